@@ -1,0 +1,36 @@
+# The two commands people use: `make run` and `make test`. Each does its own set-up.
+#   make test SANITIZE=1   builds into a separate folder with AddressSanitizer and UBSan.
+#   make bench             builds the benchmarks and runs them.
+BUILD_TYPE ?= RelWithDebInfo
+JOBS ?= $(shell nproc)
+ifeq ($(SANITIZE),1)
+BUILD_DIR ?= build-sanitize
+CMAKE_FLAGS += -DVELTRIN_SANITIZE=ON -DVELTRIN_BENCHMARKS=OFF
+else
+BUILD_DIR ?= build
+endif
+
+.PHONY: all deps configure build test run bench clean
+
+all: build
+
+deps:
+	@if [ -z "$$VELTRIN_SKIP_DEPS" ]; then scripts/install-deps; fi
+
+configure: deps
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+test: build
+	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+run: build
+	@scripts/run $(BUILD_DIR)
+
+bench: build
+	@scripts/run-benchmarks $(BUILD_DIR)
+
+clean:
+	rm -rf build build-sanitize

@@ -1,0 +1,37 @@
+include(GoogleTest)
+
+# veltrin_library(<name> [LINKS <targets...>])
+# A static library made of every .cpp in the calling folder; its headers are reached as
+# "<folder path from the project root>/<File>.h" and, inside the folder, by their plain name.
+function(veltrin_library name)
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+  target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+  veltrin_warnings(${name})
+endfunction()
+
+# veltrin_test(<name> [LINKS <targets...>])
+# One GoogleTest program made of every .cpp in the calling folder, registered with CTest case by case.
+function(veltrin_test name)
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS} veltrin_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
+  veltrin_warnings(${name})
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "VELTRIN_RESOURCES=${VELTRIN_BUILD_RESOURCES};VELTRIN_BUILD_DIR=${CMAKE_BINARY_DIR};VELTRIN_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+               TIMEOUT 300)
+endfunction()
+
+# veltrin_benchmark(<name> <source> [LINKS <targets...>])
+function(veltrin_benchmark name source)
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  add_executable(${name} ${source})
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS} benchmark::benchmark)
+  veltrin_warnings(${name})
+endfunction()

@@ -1,0 +1,71 @@
+#pragma once
+// One run loop per thread; the main one drives the program. Work reaches a loop as posts (next
+// turn), delayed performs, timers and file-descriptor sources (poll()).
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace platform::foundation {
+
+class Timer;
+
+class RunLoop {
+ public:
+  using Task = std::function<void()>;
+  using TaskId = std::uint64_t;
+  using SourceId = std::uint64_t;
+
+  // The main thread's loop. The thread that first calls main() (or makeMainThread()) is the main thread.
+  static RunLoop& main();
+  // This thread's loop, created on first use.
+  static RunLoop& current();
+  static bool isMainThread();
+  // Declares the calling thread as the main thread (tests and the program's entry call it first).
+  static void makeMainThread();
+
+  // Runs `task` on a later turn of this loop. Thread-safe.
+  TaskId post(Task task);
+  // Runs `task` after `seconds` (Clock::monotonic). Thread-safe. Returns an ID for cancel().
+  TaskId performAfter(double seconds, Task task);
+  // Cancels a post or delayed perform that has not run yet; returns whether it was pending.
+  bool cancel(TaskId id);
+
+  // Keeps `object` alive until the event being handled now has finished (the deferred release).
+  void releaseLater(std::shared_ptr<void> object);
+
+  // Calls `handler(revents)` when poll() reports any of `events` (POLLIN, POLLOUT) on `fd`.
+  // Owner thread only. The handler may remove its own source.
+  SourceId addSource(int fd, short events, std::function<void(short revents)> handler);
+  void updateSource(SourceId id, short events);
+  void removeSource(SourceId id);
+
+  // Runs until stop() is called.
+  void run();
+  void stop();
+  // Handles the work that is due, waiting at most `maxWaitSeconds` (real time) for some to arrive.
+  // Returns whether anything was handled.
+  bool runOnce(double maxWaitSeconds = 0);
+  // Runs until `done()` is true or `timeoutSeconds` of real time pass; returns done().
+  bool runUntil(const std::function<bool()>& done, double timeoutSeconds);
+
+  // Runs `task` on the main loop. Inline when called on the main thread; otherwise posted, and with
+  // `wait` the caller blocks until it has run.
+  static void performOnMain(Task task, bool wait);
+
+  // Wakes the loop's poll from another thread.
+  void wakeUp();
+
+  RunLoop(const RunLoop&) = delete;
+  RunLoop& operator=(const RunLoop&) = delete;
+  ~RunLoop();
+
+  // For Clock and Timer.
+  struct Impl;
+  Impl& impl() { return *impl_; }
+
+ private:
+  RunLoop();
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform::foundation

@@ -1,0 +1,75 @@
+#pragma once
+// Text helpers with the platform's semantics. Strings are UTF-8; where the system counts or indexes text
+// it counts UTF-16 code units, and these helpers cross between the two.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/foundation/Range.h"
+
+namespace platform::foundation::text {
+
+// --- UTF-16 counting and conversion (invalid UTF-8 bytes count as one U+FFFD each) ---
+std::size_t utf16Length(std::string_view s);
+std::u16string toUtf16(std::string_view s);
+std::string fromUtf16(std::u16string_view s);
+// Byte offset in `s` of the UTF-16 offset `index` (clamped to the end; an index inside a surrogate pair
+// maps to the start of that character).
+std::size_t utf8Offset(std::string_view s, std::size_t utf16Index);
+// UTF-16 offset of the byte offset `byteOffset` (clamped).
+std::size_t utf16Offset(std::string_view s, std::size_t byteOffset);
+// Substring by a UTF-16 range (clamped to the text).
+std::string substring(std::string_view s, Range utf16Range);
+std::string substringFrom(std::string_view s, std::size_t utf16Index);
+std::string substringTo(std::string_view s, std::size_t utf16Index);
+bool isValidUtf8(std::string_view s);
+
+// --- Search and comparison (ICU); results are UTF-16 ranges ---
+enum Options : unsigned {
+  None = 0,
+  CaseInsensitive = 1,
+  Literal = 2,
+  Backwards = 4,
+  Anchored = 8,
+  DiacriticInsensitive = 128,
+  RegularExpression = 1024,
+};
+Range find(std::string_view haystack, std::string_view needle, unsigned options = None);
+bool contains(std::string_view haystack, std::string_view needle, unsigned options = None);
+std::string replaceAll(std::string_view s, std::string_view target, std::string_view replacement,
+                       unsigned options = None);
+int compare(std::string_view a, std::string_view b, unsigned options = None);  // -1, 0, 1
+std::string lowercase(std::string_view s);
+std::string uppercase(std::string_view s);
+bool hasPrefix(std::string_view s, std::string_view prefix);
+bool hasSuffix(std::string_view s, std::string_view suffix);
+
+// Trims Unicode whitespace and newlines at both ends.
+std::string trimWhitespaceAndNewlines(std::string_view s);
+std::string trimWhitespace(std::string_view s);
+
+// --- Percent escaping ---
+// Escapes every byte outside the URL-allowed set (RFC 3986 unreserved and reserved characters, the
+// platform's default), plus the characters of `alsoEscape`, except those of `leaveUnescaped`.
+std::string addPercentEscapes(std::string_view s, std::string_view leaveUnescaped = {},
+                              std::string_view alsoEscape = {});
+// Decodes %XX escapes; nullopt when an escape is malformed or the result is not valid UTF-8.
+std::optional<std::string> replacePercentEscapes(std::string_view s);
+
+// --- Number views of a string, as the platform's string methods behave ---
+int intValue(std::string_view s);              // saturates to INT_MIN/INT_MAX
+long long longLongValue(std::string_view s);   // saturates
+float floatValue(std::string_view s);
+double doubleValue(std::string_view s);
+bool boolValue(std::string_view s);            // Y/y/T/t or a non-zero digit after whitespace and sign
+// strtoull with base 0 ("0x" hex, leading "0" octal), 0 on failure, saturating.
+unsigned long long strtoullBase0(std::string_view s);
+
+// --- Formatting helpers ---
+std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string fromLongLong(long long v);            // "%lld"
+std::string fromUnsignedLongLong(unsigned long long v);  // "%llu"
+std::string fromDouble(double v);                 // the platform's "%@" of a number (shortest round-trip)
+
+}  // namespace platform::foundation::text

@@ -1,0 +1,34 @@
+#include "support/TempHome.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+#include "platform/foundation/Paths.h"
+
+namespace veltrin::testing {
+
+TempHome::TempHome() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "veltrin-test-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary data home");
+  path_ = pattern;
+  if (const char* prev = std::getenv("VELTRIN_HOME")) {
+    previous_ = prev;
+    hadPrevious_ = true;
+  }
+  ::setenv("VELTRIN_HOME", path_.c_str(), 1);
+  platform::foundation::Paths::reset();
+}
+
+TempHome::~TempHome() {
+  if (hadPrevious_) {
+    ::setenv("VELTRIN_HOME", previous_.c_str(), 1);
+  } else {
+    ::unsetenv("VELTRIN_HOME");
+  }
+  platform::foundation::Paths::reset();
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+}  // namespace veltrin::testing
