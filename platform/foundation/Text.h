@@ -50,8 +50,9 @@ std::string trimWhitespaceAndNewlines(std::string_view s);
 std::string trimWhitespace(std::string_view s);
 
 // --- Percent escaping ---
-// Escapes every byte outside the URL-allowed set (RFC 3986 unreserved and reserved characters, the
-// platform's default), plus the characters of `alsoEscape`, except those of `leaveUnescaped`.
+// Escapes (as UTF-8, "%XX" upper-case) every character outside the URL-allowed set — the platform's
+// default: RFC 2396 unreserved and reserved characters, so "%", "#", "[" and "]" are escaped too —
+// except those of `leaveUnescaped`, and also the allowed characters listed in `alsoEscape`.
 std::string addPercentEscapes(std::string_view s, std::string_view leaveUnescaped = {},
                               std::string_view alsoEscape = {});
 // Decodes %XX escapes; nullopt when an escape is malformed or the result is not valid UTF-8.

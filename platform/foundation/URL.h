@@ -31,13 +31,15 @@ class URL {
 
  private:
   std::string text_;
-  // Component offsets into text_ are filled by parse().
+  // Component offsets into text_, filled by parse(). `authority_` spans user, password, host and port.
   struct Part {
     std::size_t start = 0, length = 0;
     bool present = false;
   };
-  Part scheme_, user_, password_, host_, port_, path_, query_, fragment_;
+  Part scheme_, authority_, user_, password_, host_, port_, path_, query_, fragment_;
+  int portNumber_ = -1;
   std::string part(const Part& p) const { return p.present ? text_.substr(p.start, p.length) : std::string(); }
+  static std::optional<URL> parseReference(std::string_view text);
 };
 
 }  // namespace platform::foundation
