@@ -15,7 +15,8 @@ class RunLoop {
   using TaskId = std::uint64_t;
   using SourceId = std::uint64_t;
 
-  // The main thread's loop. The thread that first calls main() (or makeMainThread()) is the main thread.
+  // The main thread's loop. The main thread is the process's initial thread unless makeMainThread()
+  // names another.
   static RunLoop& main();
   // This thread's loop, created on first use.
   static RunLoop& current();
@@ -29,6 +30,9 @@ class RunLoop {
   TaskId performAfter(double seconds, Task task);
   // Cancels a post or delayed perform that has not run yet; returns whether it was pending.
   bool cancel(TaskId id);
+  // Drops every pending post, delayed perform, timer (invalidated) and source; tests call it between
+  // cases so nothing scheduled by one case runs in the next.
+  void discardPendingWork();
 
   // Keeps `object` alive until the event being handled now has finished (the deferred release).
   void releaseLater(std::shared_ptr<void> object);
@@ -39,8 +43,9 @@ class RunLoop {
   void updateSource(SourceId id, short events);
   void removeSource(SourceId id);
 
-  // Runs until stop() is called.
+  // Runs until stop() is called. A stop() while the loop is not running ends the next run() at once.
   void run();
+  // Thread-safe.
   void stop();
   // Handles the work that is due, waiting at most `maxWaitSeconds` (real time) for some to arrive.
   // Returns whether anything was handled.
