@@ -2,6 +2,7 @@
 // The one dynamic value of the system: JSON trees, property lists, user defaults and the direct
 // messages kept as dictionaries are all Values. Values have value semantics: copying copies deeply.
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,10 +23,24 @@ struct Decimal {
   bool operator==(const Decimal&) const = default;
 };
 
+// Calendar fields of a point in time in UTC (proleptic Gregorian calendar).
+struct UTCFields {
+  long long year = 1970;
+  int month = 1;  // 1-12
+  int day = 1;    // 1-31
+  int hour = 0;
+  int minute = 0;
+  double second = 0;  // 0 <= second < 60, fraction included
+};
+
 // A point in time: seconds since 1970-01-01T00:00:00Z.
 struct DateValue {
   double seconds = 0;
   bool operator==(const DateValue&) const = default;
+
+  UTCFields utcFields() const;
+  // Fields out of their range carry over (month 13 is January of the next year).
+  static DateValue fromUTCFields(const UTCFields& fields);
 };
 
 // A dictionary that keeps its keys in insertion order; setting an existing key replaces the value in place.
@@ -42,6 +57,10 @@ class Dictionary {
   ~Dictionary();
 
   void set(std::string key, Value value);
+  // Adds at the end without looking for the key first: for builders that know their keys are new.
+  // Adding a key that is already present keeps the first entry visible to get().
+  void append(std::string key, Value value);
+  void reserve(std::size_t count);
   // nullptr when the key is absent.
   const Value* get(std::string_view key) const;
   Value* get(std::string_view key);
@@ -58,7 +77,14 @@ class Dictionary {
   bool operator==(const Dictionary& other) const;  // same keys with equal values; order is ignored
 
  private:
+  struct Index;  // hash slots over entries_, kept only for larger dictionaries
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+  std::size_t find(std::string_view key) const;
+  void indexEntry(std::size_t position);
+  void rebuildIndex();
+
   std::vector<Entry> entries_;
+  std::unique_ptr<Index> index_;
 };
 
 class Value {

@@ -1,0 +1,623 @@
+#include "platform/foundation/Value.h"
+
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "platform/foundation/Text.h"
+#include "platform/foundation/Utf8.h"
+
+namespace platform::foundation {
+namespace {
+
+// ---------- Number views of text ----------
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Leading digits as an unsigned magnitude; saturates at the maximum and reports it.
+unsigned long long parseMagnitude(std::string_view s, std::size_t& i, bool& overflow) {
+  unsigned long long value = 0;
+  overflow = false;
+  for (; i < s.size() && isDigit(s[i]); ++i) {
+    unsigned digit = static_cast<unsigned>(s[i] - '0');
+    if (overflow) continue;
+    if (value > (ULLONG_MAX - digit) / 10) {
+      overflow = true;
+      value = ULLONG_MAX;
+    } else {
+      value = value * 10 + digit;
+    }
+  }
+  return value;
+}
+
+// Decimal digits after white space and a sign, as strtoull reads them: saturates, and a leading '-'
+// negates modulo 2^64.
+unsigned long long textUnsignedLongLong(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    char32_t cp = 0;
+    std::size_t n = text::utf8::decode(s, i, cp);
+    if (!u_isUWhiteSpace(static_cast<UChar32>(cp))) break;
+    i += n;
+  }
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  bool overflow = false;
+  unsigned long long magnitude = parseMagnitude(s, i, overflow);
+  if (overflow) return ULLONG_MAX;
+  return negative ? 0 - magnitude : magnitude;
+}
+
+// ---------- Exact comparison of decimal numbers ----------
+
+// A number as sign, significant digits and a power of ten: value = digits × 10^exponent.
+struct Canonical {
+  bool negative = false;
+  std::string digits;  // no leading or trailing zeros; empty for zero
+  long long exponent = 0;
+  bool valid = true;
+  bool operator==(const Canonical&) const = default;
+};
+
+Canonical canonicalOf(std::string_view text) {
+  Canonical c;
+  std::size_t i = 0;
+  while (i < text.size() && isSpace(text[i])) ++i;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) c.negative = text[i++] == '-';
+  std::string digits;
+  long long pointShift = 0;
+  bool any = false;
+  for (; i < text.size() && isDigit(text[i]); ++i, any = true) digits += text[i];
+  if (i < text.size() && text[i] == '.') {
+    for (++i; i < text.size() && isDigit(text[i]); ++i, any = true) {
+      digits += text[i];
+      --pointShift;
+    }
+  }
+  if (!any) c.valid = false;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    bool negative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    bool overflow = false;
+    std::size_t start = i;
+    unsigned long long e = parseMagnitude(text, i, overflow);
+    if (i == start || overflow || e > (1ULL << 40)) c.valid = false;
+    pointShift += negative ? -static_cast<long long>(e) : static_cast<long long>(e);
+  }
+  while (i < text.size() && isSpace(text[i])) ++i;
+  if (i != text.size()) c.valid = false;
+  std::size_t first = digits.find_first_not_of('0');
+  if (first == std::string::npos) {
+    c.negative = false;
+    return c;
+  }
+  std::size_t last = digits.find_last_not_of('0');
+  c.exponent = pointShift + static_cast<long long>(digits.size() - 1 - last);
+  c.digits = digits.substr(first, last - first + 1);
+  return c;
+}
+
+// Decimal text with no fraction or exponent: parses exactly as an integer.
+bool isIntegerText(std::string_view text) {
+  return text.find_first_of(".eE") == std::string_view::npos;
+}
+
+long long saturatingLongLong(double d) {
+  if (std::isnan(d)) return 0;
+  if (d >= 9223372036854775808.0) return LLONG_MAX;
+  if (d < -9223372036854775808.0) return LLONG_MIN;
+  return static_cast<long long>(d);
+}
+
+unsigned long long saturatingUnsigned(double d) {
+  if (std::isnan(d)) return 0;
+  if (d < 0) return static_cast<unsigned long long>(saturatingLongLong(d));
+  if (d >= 18446744073709551616.0) return ULLONG_MAX;
+  return static_cast<unsigned long long>(d);
+}
+
+// ---------- Calendar arithmetic (days since 1970-01-01, proleptic Gregorian) ----------
+
+long long daysFromCivil(long long y, long long m, long long d) {
+  y -= m <= 2;
+  long long era = (y >= 0 ? y : y - 399) / 400;
+  long long yoe = y - era * 400;
+  long long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+void civilFromDays(long long z, long long& y, int& m, int& d) {
+  z += 719468;
+  long long era = (z >= 0 ? z : z - 146096) / 146097;
+  long long doe = z - era * 146097;
+  long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  y = yoe + era * 400;
+  long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  long long mp = (5 * doy + 2) / 153;
+  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  if (m <= 2) ++y;
+}
+
+// ---------- Description in the platform's style ----------
+
+bool needsQuotes(std::string_view s) {
+  if (s.empty()) return true;
+  for (unsigned char c : s) {
+    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                 c == '$' || c == '+' || c == '/' || c == ':' || c == '.' || c == '-' || c >= 0x80;
+    if (!plain) return true;
+  }
+  return false;
+}
+
+void appendQuoted(std::string& out, std::string_view s) {
+  if (!needsQuotes(s)) {
+    out += s;
+    return;
+  }
+  out += '"';
+  for (unsigned char c : s) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\t': out += "\\t"; break;
+      case '\r': out += "\\r"; break;
+      default:
+        if (c < 0x20) {
+          char buffer[8];
+          std::snprintf(buffer, sizeof buffer, "\\U%04x", c);
+          out += buffer;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  out += '"';
+}
+
+std::string dateDescription(const DateValue& date) {
+  UTCFields f = date.utcFields();
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%04lld-%02d-%02d %02d:%02d:%02d +0000", f.year, f.month, f.day, f.hour,
+                f.minute, static_cast<int>(f.second));
+  return buffer;
+}
+
+std::string dataDescription(const Data& data) {
+  static const char* hex = "0123456789abcdef";
+  std::string out = "<";
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    if (i > 0 && i % 4 == 0) out += ' ';
+    out += hex[data[i] >> 4];
+    out += hex[data[i] & 15];
+  }
+  out += '>';
+  return out;
+}
+
+constexpr std::uint64_t kFnvOffset = 1469598103934665603ULL;
+constexpr std::uint64_t kFnvPrime = 1099511628211ULL;
+
+std::uint64_t hashKey(std::string_view key) {
+  std::uint64_t h = kFnvOffset;
+  for (unsigned char c : key) {
+    h ^= c;
+    h *= kFnvPrime;
+  }
+  return h;
+}
+
+// Dictionaries up to this size are searched linearly; larger ones keep a hash index.
+constexpr std::size_t kIndexThreshold = 12;
+
+}  // namespace
+
+// ---------- DateValue ----------
+
+UTCFields DateValue::utcFields() const {
+  UTCFields f;
+  // Beyond about three billion years either way the fields are clamped rather than overflowing.
+  constexpr double kLimit = 1e17;
+  double s = std::isfinite(seconds) ? std::clamp(seconds, -kLimit, kLimit) : 0;
+  double days = std::floor(s / 86400.0);
+  double rest = s - days * 86400.0;
+  if (rest < 0) rest = 0;
+  if (rest >= 86400.0) rest = std::nextafter(86400.0, 0.0);
+  civilFromDays(static_cast<long long>(days), f.year, f.month, f.day);
+  int whole = static_cast<int>(rest);
+  f.hour = whole / 3600;
+  f.minute = whole / 60 % 60;
+  f.second = rest - (f.hour * 3600 + f.minute * 60);
+  return f;
+}
+
+DateValue DateValue::fromUTCFields(const UTCFields& f) {
+  long long monthIndex = f.year * 12 + (f.month - 1);
+  long long year = monthIndex >= 0 ? monthIndex / 12 : (monthIndex - 11) / 12;
+  long long month = monthIndex - year * 12 + 1;
+  long long days = daysFromCivil(year, month, 1) + (f.day - 1);
+  return DateValue{static_cast<double>(days) * 86400.0 + f.hour * 3600.0 + f.minute * 60.0 + f.second};
+}
+
+// ---------- Dictionary ----------
+
+struct Dictionary::Index {
+  std::vector<std::uint32_t> slots;  // entry position + 1; 0 marks an empty slot
+};
+
+Dictionary::Dictionary() = default;
+
+Dictionary::Dictionary(std::initializer_list<Entry> entries) {
+  entries_.reserve(entries.size());
+  for (const Entry& e : entries) set(e.first, e.second);
+}
+
+Dictionary::Dictionary(const Dictionary& other) : entries_(other.entries_) {
+  if (other.index_) index_ = std::make_unique<Index>(*other.index_);
+}
+
+Dictionary::Dictionary(Dictionary&&) noexcept = default;
+
+Dictionary& Dictionary::operator=(const Dictionary& other) {
+  if (this != &other) {
+    entries_ = other.entries_;
+    index_ = other.index_ ? std::make_unique<Index>(*other.index_) : nullptr;
+  }
+  return *this;
+}
+
+Dictionary& Dictionary::operator=(Dictionary&&) noexcept = default;
+Dictionary::~Dictionary() = default;
+
+std::size_t Dictionary::find(std::string_view key) const {
+  if (!index_) {
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      if (entries_[i].first == key) return i;
+    }
+    return npos;
+  }
+  const std::vector<std::uint32_t>& slots = index_->slots;
+  std::size_t mask = slots.size() - 1;
+  for (std::size_t slot = hashKey(key) & mask;; slot = (slot + 1) & mask) {
+    std::uint32_t position = slots[slot];
+    if (position == 0) return npos;
+    if (entries_[position - 1].first == key) return position - 1;
+  }
+}
+
+void Dictionary::indexEntry(std::size_t position) {
+  if (!index_) {
+    if (entries_.size() <= kIndexThreshold) return;
+    rebuildIndex();
+    return;
+  }
+  std::vector<std::uint32_t>& slots = index_->slots;
+  if ((entries_.size()) * 2 > slots.size()) {
+    rebuildIndex();
+    return;
+  }
+  std::size_t mask = slots.size() - 1;
+  std::size_t slot = hashKey(entries_[position].first) & mask;
+  while (slots[slot] != 0) slot = (slot + 1) & mask;
+  slots[slot] = static_cast<std::uint32_t>(position + 1);
+}
+
+void Dictionary::rebuildIndex() {
+  if (entries_.size() <= kIndexThreshold) {
+    index_.reset();
+    return;
+  }
+  std::size_t capacity = 32;
+  while (capacity < entries_.size() * 2) capacity *= 2;
+  if (!index_) index_ = std::make_unique<Index>();
+  std::vector<std::uint32_t>& slots = index_->slots;
+  slots.assign(capacity, 0);
+  std::size_t mask = capacity - 1;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    std::size_t slot = hashKey(entries_[i].first) & mask;
+    while (slots[slot] != 0) {
+      // The first of two equal keys stays the one found.
+      if (entries_[slots[slot] - 1].first == entries_[i].first) break;
+      slot = (slot + 1) & mask;
+    }
+    if (slots[slot] == 0) slots[slot] = static_cast<std::uint32_t>(i + 1);
+  }
+}
+
+void Dictionary::set(std::string key, Value value) {
+  std::size_t position = find(key);
+  if (position != npos) {
+    entries_[position].second = std::move(value);
+    return;
+  }
+  append(std::move(key), std::move(value));
+}
+
+void Dictionary::append(std::string key, Value value) {
+  entries_.emplace_back(std::move(key), std::move(value));
+  std::size_t position = entries_.size() - 1;
+  if (index_) {
+    // A repeated key: the earlier entry stays the visible one; the index needs no slot for this one.
+    std::size_t existing = find(entries_[position].first);
+    if (existing != npos && existing != position) return;
+  }
+  indexEntry(position);
+}
+
+void Dictionary::reserve(std::size_t count) { entries_.reserve(count); }
+
+const Value* Dictionary::get(std::string_view key) const {
+  std::size_t position = find(key);
+  return position == npos ? nullptr : &entries_[position].second;
+}
+
+Value* Dictionary::get(std::string_view key) {
+  std::size_t position = find(key);
+  return position == npos ? nullptr : &entries_[position].second;
+}
+
+bool Dictionary::contains(std::string_view key) const { return find(key) != npos; }
+
+bool Dictionary::remove(std::string_view key) {
+  std::size_t position = find(key);
+  if (position == npos) return false;
+  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(position));
+  rebuildIndex();
+  return true;
+}
+
+void Dictionary::clear() {
+  entries_.clear();
+  index_.reset();
+}
+
+std::size_t Dictionary::size() const { return entries_.size(); }
+bool Dictionary::empty() const { return entries_.empty(); }
+
+std::vector<std::string> Dictionary::keys() const {
+  std::vector<std::string> out;
+  out.reserve(entries_.size());
+  for (const Entry& e : entries_) out.push_back(e.first);
+  return out;
+}
+
+const Dictionary::Entry* Dictionary::begin() const { return entries_.data(); }
+const Dictionary::Entry* Dictionary::end() const { return entries_.data() + entries_.size(); }
+
+bool Dictionary::operator==(const Dictionary& other) const {
+  if (entries_.size() != other.entries_.size()) return false;
+  for (const Entry& e : entries_) {
+    const Value* theirs = other.get(e.first);
+    if (!theirs || !(*theirs == e.second)) return false;
+  }
+  return true;
+}
+
+// ---------- Value ----------
+
+bool Value::isNumber() const {
+  switch (type()) {
+    case Type::Bool:
+    case Type::Int:
+    case Type::UInt:
+    case Type::Real:
+    case Type::Decimal:
+      return true;
+    default:
+      return false;
+  }
+}
+
+long long Value::longLongValue() const {
+  switch (type()) {
+    case Type::Bool: return std::get<bool>(v_) ? 1 : 0;
+    case Type::Int: return std::get<std::int64_t>(v_);
+    case Type::UInt: return static_cast<long long>(std::get<std::uint64_t>(v_));
+    case Type::Real: return saturatingLongLong(std::get<double>(v_));
+    case Type::Decimal: {
+      const std::string& number = std::get<foundation::Decimal>(v_).text;
+      return isIntegerText(number) ? text::longLongValue(number) : saturatingLongLong(text::doubleValue(number));
+    }
+    case Type::String: return text::longLongValue(std::get<std::string>(v_));
+    default: return 0;
+  }
+}
+
+unsigned long long Value::unsignedLongLongValue() const {
+  switch (type()) {
+    case Type::Bool: return std::get<bool>(v_) ? 1 : 0;
+    case Type::Int: return static_cast<unsigned long long>(std::get<std::int64_t>(v_));
+    case Type::UInt: return std::get<std::uint64_t>(v_);
+    case Type::Real: return saturatingUnsigned(std::get<double>(v_));
+    case Type::Decimal: {
+      const std::string& number = std::get<foundation::Decimal>(v_).text;
+      return isIntegerText(number) ? textUnsignedLongLong(number) : saturatingUnsigned(text::doubleValue(number));
+    }
+    case Type::String: return textUnsignedLongLong(std::get<std::string>(v_));
+    default: return 0;
+  }
+}
+
+int Value::intValue() const {
+  // Text saturates as the platform's string views do; numbers keep their low 32 bits as its number views do.
+  if (const std::string* s = asString()) return text::intValue(*s);
+  return static_cast<int>(longLongValue());
+}
+
+double Value::doubleValue() const {
+  switch (type()) {
+    case Type::Bool: return std::get<bool>(v_) ? 1.0 : 0.0;
+    case Type::Int: return static_cast<double>(std::get<std::int64_t>(v_));
+    case Type::UInt: return static_cast<double>(std::get<std::uint64_t>(v_));
+    case Type::Real: return std::get<double>(v_);
+    case Type::Decimal: return text::doubleValue(std::get<foundation::Decimal>(v_).text);
+    case Type::String: return text::doubleValue(std::get<std::string>(v_));
+    default: return 0;
+  }
+}
+
+bool Value::boolValue() const {
+  switch (type()) {
+    case Type::Bool: return std::get<bool>(v_);
+    case Type::Int: return std::get<std::int64_t>(v_) != 0;
+    case Type::UInt: return std::get<std::uint64_t>(v_) != 0;
+    case Type::Real: return std::get<double>(v_) != 0;
+    case Type::Decimal: return !canonicalOf(std::get<foundation::Decimal>(v_).text).digits.empty();
+    case Type::String: return text::boolValue(std::get<std::string>(v_));
+    default: return false;
+  }
+}
+
+std::string Value::stringValue() const {
+  switch (type()) {
+    case Type::Null: return {};
+    case Type::Bool: return std::get<bool>(v_) ? "1" : "0";
+    case Type::Int: return std::to_string(std::get<std::int64_t>(v_));
+    case Type::UInt: return std::to_string(std::get<std::uint64_t>(v_));
+    case Type::Real: return text::fromDouble(std::get<double>(v_));
+    case Type::Decimal: return std::get<foundation::Decimal>(v_).text;
+    case Type::String: return std::get<std::string>(v_);
+    default: return description();
+  }
+}
+
+const Value& Value::operator[](std::string_view key) const {
+  static const Value null;
+  if (const foundation::Dictionary* d = asDictionary()) {
+    if (const Value* v = d->get(key)) return *v;
+  }
+  return null;
+}
+
+const Value& Value::operator[](std::size_t index) const {
+  static const Value null;
+  if (const foundation::Array* a = asArray()) {
+    if (index < a->size()) return (*a)[index];
+  }
+  return null;
+}
+
+std::size_t Value::count() const {
+  if (const foundation::Array* a = asArray()) return a->size();
+  if (const foundation::Dictionary* d = asDictionary()) return d->size();
+  return 0;
+}
+
+namespace {
+
+// Numbers of different kinds compare by their exact value.
+bool numbersEqual(const Value& a, const Value& b) {
+  using T = Value::Type;
+  auto integral = [](const Value& v) { return v.type() == T::Bool || v.type() == T::Int || v.type() == T::UInt; };
+  auto canonical = [](const Value& v) {
+    switch (v.type()) {
+      case T::Decimal: return canonicalOf(v.asDecimal()->text);
+      case T::Real: return canonicalOf(text::fromDouble(v.doubleValue()));
+      case T::Int: return canonicalOf(std::to_string(v.longLongValue()));
+      default: return canonicalOf(std::to_string(v.unsignedLongLongValue()));
+    }
+  };
+  if (integral(a) && integral(b)) {
+    bool aNegative = a.type() == T::Int && a.longLongValue() < 0;
+    bool bNegative = b.type() == T::Int && b.longLongValue() < 0;
+    if (aNegative != bNegative) return false;
+    return a.unsignedLongLongValue() == b.unsignedLongLongValue();
+  }
+  if (a.type() == T::Real && b.type() == T::Real) return a.doubleValue() == b.doubleValue();
+  if ((a.type() == T::Real && integral(b)) || (integral(a) && b.type() == T::Real)) {
+    const Value& real = a.type() == T::Real ? a : b;
+    const Value& whole = a.type() == T::Real ? b : a;
+    double d = real.doubleValue();
+    if (!std::isfinite(d) || d != std::trunc(d)) return false;
+    if (d < 0) {
+      return whole.type() == T::Int && d >= -9223372036854775808.0 && static_cast<long long>(d) == whole.longLongValue();
+    }
+    if (d >= 18446744073709551616.0) return false;
+    if (whole.type() == T::Int && whole.longLongValue() < 0) return false;
+    return static_cast<unsigned long long>(d) == whole.unsignedLongLongValue();
+  }
+  if (a.type() == T::Real || b.type() == T::Real) {
+    double d = (a.type() == T::Real ? a : b).doubleValue();
+    if (!std::isfinite(d)) return false;
+  }
+  Canonical ca = canonical(a);
+  Canonical cb = canonical(b);
+  if (!ca.valid || !cb.valid) {
+    return a.type() == T::Decimal && b.type() == T::Decimal && a.asDecimal()->text == b.asDecimal()->text;
+  }
+  return ca == cb;
+}
+
+void describe(const Value& value, std::string& out, int level);
+
+void indent(std::string& out, int level) { out.append(static_cast<std::size_t>(level) * 4, ' '); }
+
+void describeNested(const Value& value, std::string& out, int level) {
+  if (value.isString()) {
+    appendQuoted(out, *value.asString());
+  } else {
+    describe(value, out, level);
+  }
+}
+
+void describe(const Value& value, std::string& out, int level) {
+  using T = Value::Type;
+  switch (value.type()) {
+    case T::Null: out += "<null>"; break;
+    case T::Data: out += dataDescription(*value.asData()); break;
+    case T::Date: out += dateDescription(*value.asDate()); break;
+    case T::Array: {
+      out += "(\n";
+      const Array& array = *value.asArray();
+      for (std::size_t i = 0; i < array.size(); ++i) {
+        indent(out, level + 1);
+        describeNested(array[i], out, level + 1);
+        if (i + 1 < array.size()) out += ',';
+        out += '\n';
+      }
+      indent(out, level);
+      out += ')';
+      break;
+    }
+    case T::Dictionary: {
+      out += "{\n";
+      for (const Dictionary::Entry& entry : *value.asDictionary()) {
+        indent(out, level + 1);
+        appendQuoted(out, entry.first);
+        out += " = ";
+        describeNested(entry.second, out, level + 1);
+        out += ";\n";
+      }
+      indent(out, level);
+      out += '}';
+      break;
+    }
+    default: out += value.stringValue(); break;
+  }
+}
+
+}  // namespace
+
+bool Value::operator==(const Value& other) const {
+  if (isNumber() && other.isNumber()) return numbersEqual(*this, other);
+  if (type() != other.type()) return false;
+  return v_ == other.v_;
+}
+
+std::string Value::description() const {
+  std::string out;
+  describe(*this, out, 0);
+  return out;
+}
+
+}  // namespace platform::foundation
