@@ -2,17 +2,30 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 
 using platform::foundation::UUID;
 
+namespace {
+
+// 8-4-4-4-12 upper-case hex digits, version 4, RFC 4122 variant.
+bool hasPlatformForm(const std::string& s) {
+  if (s.size() != 36) return false;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
+    bool hex = (s[i] >= '0' && s[i] <= '9') || (s[i] >= 'A' && s[i] <= 'F');
+    if (hyphen ? s[i] != '-' : !hex) return false;
+  }
+  return s[14] == '4' && std::string("89AB").find(s[19]) != std::string::npos;
+}
+
+}  // namespace
+
 TEST(UUID, IsThirtySixUpperCaseHexCharactersWithHyphens) {
-  const std::regex form("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}");
   std::set<std::string> seen;
   for (int i = 0; i < 200; ++i) {
     std::string s = UUID::newString();
-    EXPECT_TRUE(std::regex_match(s, form)) << s;
+    EXPECT_TRUE(hasPlatformForm(s)) << s;
     seen.insert(s);
   }
   EXPECT_EQ(seen.size(), 200u);
