@@ -1,0 +1,30 @@
+#pragma once
+// An OAuth token (access or request token). An empty key stands for no token: signing then leaves
+// oauth_token out.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace veltrin {
+
+class OAToken {
+ public:
+  OAToken() = default;
+  OAToken(std::string key, std::string secret) : key_(std::move(key)), secret_(std::move(secret)) {}
+  // Reads an account's stored token text ("oauth_token=…&oauth_token_secret=…&…"): the values of the
+  // oauth_token and oauth_token_secret pairs, not percent-decoded; later pairs win; other pairs are
+  // ignored. Missing pairs leave key or secret empty.
+  static OAToken fromHTTPResponseBody(std::optional<std::string_view> body);
+
+  const std::string& key() const { return key_; }
+  void setKey(std::string key) { key_ = std::move(key); }
+  const std::string& secret() const { return secret_; }
+  void setSecret(std::string secret) { secret_ = std::move(secret); }
+
+ private:
+  std::string key_;
+  std::string secret_;
+};
+
+}  // namespace veltrin
