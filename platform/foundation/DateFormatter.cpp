@@ -39,6 +39,8 @@ icu::DateFormat::EStyle icuStyle(DateFormatter::Style style) {
 
 DateFormatter::DateFormatter() = default;
 DateFormatter::~DateFormatter() = default;
+DateFormatter::DateFormatter(DateFormatter&&) noexcept = default;
+DateFormatter& DateFormatter::operator=(DateFormatter&&) noexcept = default;
 
 void DateFormatter::setDateFormat(std::string pattern) {
   pattern_ = std::move(pattern);

@@ -25,6 +25,8 @@ class DateFormatter {
   ~DateFormatter();
   DateFormatter(const DateFormatter&) = delete;
   DateFormatter& operator=(const DateFormatter&) = delete;
+  DateFormatter(DateFormatter&&) noexcept;
+  DateFormatter& operator=(DateFormatter&&) noexcept;
 
   void setDateFormat(std::string pattern);
   // The explicit pattern, or the pattern the styles stand for in the locale ("" with both styles None).

@@ -90,6 +90,8 @@ TEST_F(DateFixture, FormatsWithPatternSymbolsAndZone) {
   f.setPMSymbol("pm");
   EXPECT_EQ(f.stringFromDate(Date(kMarch3)), "03/03/11 9:05 pm");
   EXPECT_EQ(f.dateFormat(), "MM/dd/yy h:mm a");
+  DateFormatter moved = std::move(f);
+  EXPECT_EQ(moved.stringFromDate(Date(kMarch3)), "03/03/11 9:05 pm");
 
   DateFormatter http;
   http.setDateFormat("EEE, dd MMM yyyy HH:mm:ss 'GMT'");
