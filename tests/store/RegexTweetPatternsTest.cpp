@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Classes/store/RegexLayer.h"
+#include "RegexTweetPatterns.h"
+
+namespace veltrin::rx {
+namespace {
+
+using test::kLinkPattern;
+using test::kNamePattern;
+using test::kTagPattern;
+using Strings = std::vector<std::string>;
+
+struct TweetCase {
+  const char* text;
+  Strings links;
+  Strings names;
+  Strings tags;
+};
+
+const TweetCase kTweets[] = {
+    {"Check http://example.com/a_(b) now", {"http://example.com/a_(b)"}, {}, {}},
+    {"go to www.example.org, or example.co.uk/path.", {"www.example.org", "example.co.uk/path"}, {}, {}},
+    {"\"https://x.io/p?q=1&r=2\" and (HTTP://Y.IO/z)!", {"https://x.io/p?q=1&r=2", "HTTP://Y.IO/z"}, {}, {}},
+    {"😀 @alice and @bob_99 said hi @alice 😀", {}, {"@alice", "@bob_99", "@alice"}, {}},
+    {"mail a@b or @x-y_z, not @", {}, {"@x-y_z"}, {}},
+    {"#swift is fun ＃日本語 tag", {}, {}, {"#swift", " ＃日本語"}},
+    {"&#39; and /#frag are no tags, (#ok) is", {}, {}, {"(#ok"}},
+    {"Привет @иван #тест", {}, {}, {" #тест"}},
+    {"café\u0301 #nai\u0308ve e\u0301te\u0301", {}, {}, {" #nai\u0308ve"}},
+    {"مرحبا #عربي @ali_1 https://例え.jp/パス 🎉",
+     {"https://例え.jp/パス"},
+     {"@ali_1"},
+     {" #عربي"}},
+    {"👍🏽 see https://t.co/abc 👍🏽 #a1#b2 @c1@d2", {"https://t.co/abc"}, {"@c1", "@d2"}, {" #a1"}},
+    {"", {}, {}, {}},
+};
+
+TEST(RegexTweetPatternsTest, FindsLinksNamesAndTagsInTextOrder) {
+  for (const TweetCase& tweet : kTweets) {
+    SCOPED_TRACE(tweet.text);
+    EXPECT_EQ(componentsMatchedByRegex(tweet.text, kLinkPattern), tweet.links);
+    EXPECT_EQ(componentsMatchedByRegex(tweet.text, kNamePattern), tweet.names);
+    EXPECT_EQ(componentsMatchedByRegex(tweet.text, kTagPattern), tweet.tags);
+  }
+}
+
+TEST(RegexTweetPatternsTest, RangesCountUtf16UnitsPastEmojiAndMarks) {
+  // 😀 is two UTF-16 units; the combining acute accent is one.
+  EXPECT_EQ(rangeOfRegex("😀 @alice", kNamePattern), (Range{3, 6}));
+  EXPECT_EQ(rangeOfRegex("e\u0301 #tag", kTagPattern), (Range{2, 5}));
+  EXPECT_EQ(rangeOfRegex("😀 @alice", kNamePattern, 1), (Range{4, 5}));
+  EXPECT_EQ(stringByMatching("😀😀 ＃タグ!", kTagPattern, 2), "タグ");
+}
+
+TEST(RegexTweetPatternsTest, NameScanCapturesTheNameWithoutTheAtSign) {
+  EXPECT_EQ(componentsMatchedByRegex("hi @alice, @bob!", kNamePattern, 1), (Strings{"alice", "bob"}));
+  // A tag at the very start has no character before it: group 1 took part, matching nothing.
+  EXPECT_EQ(captureComponentsMatchedByRegex("#first and #second", kTagPattern), (Strings{"#first", "", "first"}));
+}
+
+}  // namespace
+}  // namespace veltrin::rx
