@@ -90,8 +90,11 @@ TEST(PropertyList, ReadsTheCommonFormAndTheResultCanChange) {
   EXPECT_EQ(v->operator[]("empty"), Value(""));
   v->asDictionary()->set("added", 1);
   EXPECT_EQ(v->count(), 8u);
-  // A document without the <plist> wrapper is read too.
+  // A document without the <plist> wrapper is read too, and a DTD named by address is not fetched.
   EXPECT_EQ(PropertyList::read("<array><integer>1</integer></array>"), Value(Array{1}));
+  EXPECT_EQ(PropertyList::read("<?xml version=\"1.0\"?>\n<!DOCTYPE plist PUBLIC \"-//Example//DTD PLIST 1.0//EN\" "
+                               "\"http://127.0.0.1:9/PropertyList-1.0.dtd\">\n<plist><true/></plist>"),
+            Value(true));
 }
 
 TEST(PropertyList, MalformedAndTruncatedInputGivesAnError) {
