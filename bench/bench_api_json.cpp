@@ -1,0 +1,214 @@
+// Reading timeline replies: our reader beside nlohmann::json on the same generated texts (a 630 KB reply
+// of about 200 statuses and a 5 MB one), with the memory the resulting tree holds.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <string>
+
+#include "Classes/api/JSONCategories.h"
+
+// --- Allocation accounting (the whole program's heap, so a tree's size can be read off) ---
+namespace {
+
+std::atomic<std::int64_t> liveBytes{0};
+std::atomic<std::int64_t> peakBytes{0};
+constexpr std::size_t kHeader = 16;
+
+void* countedAllocate(std::size_t size) {
+  void* block = std::malloc(size + kHeader);
+  if (!block) throw std::bad_alloc();
+  *static_cast<std::size_t*>(block) = size;
+  std::int64_t now = liveBytes.fetch_add(static_cast<std::int64_t>(size)) + static_cast<std::int64_t>(size);
+  std::int64_t peak = peakBytes.load();
+  while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) {
+  }
+  return static_cast<char*>(block) + kHeader;
+}
+
+void countedFree(void* p) {
+  if (!p) return;
+  void* block = static_cast<char*>(p) - kHeader;
+  liveBytes.fetch_sub(static_cast<std::int64_t>(*static_cast<std::size_t*>(block)));
+  std::free(block);
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return countedAllocate(size); }
+void* operator new[](std::size_t size) { return countedAllocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return countedAllocate(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void operator delete(void* p) noexcept { countedFree(p); }
+void operator delete[](void* p) noexcept { countedFree(p); }
+void operator delete(void* p, std::size_t) noexcept { countedFree(p); }
+void operator delete[](void* p, std::size_t) noexcept { countedFree(p); }
+
+namespace {
+
+// --- A timeline reply shaped like the service's ---
+class TimelineGenerator {
+ public:
+  explicit TimelineGenerator(std::uint32_t seed) : random_(seed) {}
+
+  std::string reply(std::size_t targetBytes) {
+    nlohmann::ordered_json statuses = nlohmann::ordered_json::array();
+    std::size_t approximate = 2;
+    while (approximate < targetBytes) {
+      nlohmann::ordered_json status = makeStatus(true);
+      approximate += status.dump().size() + 1;
+      statuses.push_back(std::move(status));
+    }
+    return statuses.dump();
+  }
+
+ private:
+  std::uint64_t number(std::uint64_t low, std::uint64_t high) {
+    return std::uniform_int_distribution<std::uint64_t>(low, high)(random_);
+  }
+  std::string word() {
+    static const char* words[] = {"morning", "train", "coffee", "release", "weekend", "caf\xc3\xa9", "music", "rain",
+                                  "meeting", "\xe6\x9d\xb1\xe4\xba\xac", "photo", "link", "dinner", "match", "\xf0\x9f\x98\x80"};
+    return words[number(0, std::size(words) - 1)];
+  }
+  std::string sentence(int words) {
+    std::string text;
+    for (int i = 0; i < words; ++i) text += (i ? " " : "") + word();
+    return text;
+  }
+  std::string screenName() { return "user_" + std::to_string(number(1, 500)); }
+
+  nlohmann::ordered_json makeUser() {
+    std::uint64_t id = number(10000, 900000000);
+    std::string name = screenName();
+    nlohmann::ordered_json user;
+    user["id"] = id;
+    user["id_str"] = std::to_string(id);
+    user["name"] = "The " + word() + " " + name;
+    user["screen_name"] = name;
+    user["location"] = word() + ", " + word();
+    user["description"] = sentence(static_cast<int>(number(4, 18)));
+    user["url"] = "http://example.org/~" + name;
+    user["profile_image_url"] = "http://127.0.0.1:8480/avatars/" + name + "_normal.png";
+    user["protected"] = false;
+    user["followers_count"] = number(0, 100000);
+    user["friends_count"] = number(0, 5000);
+    user["listed_count"] = number(0, 300);
+    user["created_at"] = "Tue Mar 02 09:15:27 +0000 2010";
+    user["favourites_count"] = number(0, 3000);
+    user["utc_offset"] = 3600;
+    user["time_zone"] = "Berlin";
+    user["geo_enabled"] = number(0, 1) == 1;
+    user["verified"] = false;
+    user["statuses_count"] = number(1, 40000);
+    user["lang"] = "en";
+    user["profile_background_color"] = "C0DEED";
+    user["profile_text_color"] = "333333";
+    user["profile_link_color"] = "0084B4";
+    user["profile_sidebar_fill_color"] = "DDEEF6";
+    user["profile_sidebar_border_color"] = "C0DEED";
+    user["profile_background_tile"] = false;
+    user["profile_use_background_image"] = true;
+    user["following"] = nullptr;
+    user["notifications"] = nullptr;
+    return user;
+  }
+
+  nlohmann::ordered_json makeStatus(bool mayRetweet) {
+    std::uint64_t id = number(1000000000000000000ull, 9000000000000000000ull);
+    std::string text = sentence(static_cast<int>(number(3, 14))) + " #" + word() + " @" + screenName() +
+                       " http://example.org/p/" + std::to_string(number(1, 99999));
+    nlohmann::ordered_json status;
+    status["created_at"] = "Wed Nov 18 18:54:12 +0000 2009";
+    status["id"] = id;
+    status["id_str"] = std::to_string(id);
+    status["text"] = text;
+    status["source"] = "<a href=\"http://example.org/app\" rel=\"nofollow\">Veltrin</a>";
+    status["truncated"] = false;
+    bool reply = number(0, 3) == 0;
+    status["in_reply_to_status_id"] = reply ? nlohmann::ordered_json(id - 1000) : nlohmann::ordered_json(nullptr);
+    status["in_reply_to_status_id_str"] = reply ? nlohmann::ordered_json(std::to_string(id - 1000)) : nlohmann::ordered_json(nullptr);
+    status["in_reply_to_screen_name"] = reply ? nlohmann::ordered_json(screenName()) : nlohmann::ordered_json(nullptr);
+    status["user"] = makeUser();
+    if (number(0, 4) == 0) {
+      status["geo"] = {{"type", "Point"}, {"coordinates", {52.520008, 13.404954}}};
+    } else {
+      status["geo"] = nullptr;
+    }
+    status["coordinates"] = nullptr;
+    status["place"] = nullptr;
+    status["retweet_count"] = number(0, 50);
+    status["favorited"] = false;
+    status["retweeted"] = false;
+    nlohmann::ordered_json entities;
+    entities["hashtags"] = nlohmann::ordered_json::array({{{"text", word()}, {"indices", {10, 18}}}});
+    entities["urls"] = nlohmann::ordered_json::array(
+        {{{"url", "http://example.org/p/1"}, {"expanded_url", nullptr}, {"indices", {30, 52}}}});
+    entities["user_mentions"] = nlohmann::ordered_json::array(
+        {{{"screen_name", screenName()}, {"name", word()}, {"id", number(1, 1000000)}, {"indices", {20, 29}}}});
+    status["entities"] = std::move(entities);
+    if (mayRetweet && number(0, 2) == 0) status["retweeted_status"] = makeStatus(false);
+    return status;
+  }
+
+  std::mt19937 random_;
+};
+
+const std::string& reply(std::size_t bytes) {
+  static std::string small = TimelineGenerator(7).reply(630 * 1024);
+  static std::string large = TimelineGenerator(11).reply(5 * 1024 * 1024);
+  return bytes < 1024 * 1024 ? small : large;
+}
+
+// Bytes held after a read, and the high-water mark during it, per byte of input.
+template <typename Read>
+void reportMemory(benchmark::State& state, const std::string& text, Read read) {
+  std::int64_t before = liveBytes.load();
+  peakBytes.store(before);
+  auto tree = read(text);
+  std::int64_t held = liveBytes.load() - before;
+  std::int64_t peak = peakBytes.load() - before;
+  benchmark::DoNotOptimize(tree);
+  state.counters["tree_x_input"] = static_cast<double>(held) / static_cast<double>(text.size());
+  state.counters["peak_x_input"] = static_cast<double>(peak) / static_cast<double>(text.size());
+  state.counters["input_KB"] = static_cast<double>(text.size()) / 1024.0;
+}
+
+void BM_VeltrinJSON(benchmark::State& state) {
+  const std::string& text = reply(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    auto tree = veltrin::JSONValue(text);
+    if (!tree) state.SkipWithError("reply did not read");
+    benchmark::DoNotOptimize(tree);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  reportMemory(state, text, [](const std::string& t) { return veltrin::JSONValue(t); });
+}
+
+void BM_NlohmannJSON(benchmark::State& state) {
+  const std::string& text = reply(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    auto tree = nlohmann::json::parse(text);
+    benchmark::DoNotOptimize(tree);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  reportMemory(state, text, [](const std::string& t) { return nlohmann::json::parse(t); });
+}
+
+BENCHMARK(BM_VeltrinJSON)->Arg(630 * 1024)->Arg(5 * 1024 * 1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NlohmannJSON)->Arg(630 * 1024)->Arg(5 * 1024 * 1024)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
