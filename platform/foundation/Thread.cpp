@@ -1,6 +1,7 @@
 #include "Thread.h"
 
 #include <future>
+#include <memory>
 
 #include "RunLoop.h"
 
@@ -14,13 +15,17 @@ Thread::~Thread() { stop(); }
 
 void Thread::start(Body setup) {
   if (loop_) return;
-  std::promise<RunLoop*> ready;
-  auto loop = ready.get_future();
-  thread_ = std::thread([&ready, setup = std::move(setup)] {
+  // Shared, so the new thread may still be inside set_value() when the starter moves on.
+  auto ready = std::make_shared<std::promise<RunLoop*>>();
+  auto loop = ready->get_future();
+  exitRequested_ = std::make_shared<std::atomic<bool>>(false);
+  thread_ = std::thread([ready, exit = exitRequested_, setup = std::move(setup)] {
     RunLoop& own = RunLoop::current();
-    ready.set_value(&own);  // `ready` is gone after this: the starter stops waiting
+    ready->set_value(&own);
     if (setup) setup();
-    own.run();
+    // Work on the thread may stop its loop (a request that ran to its end); only stop() ends the thread,
+    // so the loop outlives every pointer to it.
+    while (!*exit) own.run();
   });
   loop_ = loop.get();
 }
@@ -32,6 +37,7 @@ RunLoop& Thread::runLoop() {
 
 void Thread::stop() {
   if (!loop_) return;
+  *exitRequested_ = true;
   loop_->stop();
   if (thread_.get_id() == std::this_thread::get_id()) {
     thread_.detach();

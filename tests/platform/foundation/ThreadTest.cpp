@@ -36,6 +36,16 @@ TEST_F(ThreadTest, WorkPostedToTheThreadsLoopRunsOnThatThread) {
   EXPECT_FALSE(thread.isRunning());
 }
 
+TEST_F(ThreadTest, WorkThatStopsItsOwnLoopDoesNotEndTheThread) {
+  Thread thread;
+  std::promise<void> afterStop;
+  thread.runLoop().post([] { RunLoop::current().stop(); });
+  thread.runLoop().post([&] { afterStop.set_value(); });
+  afterStop.get_future().wait();
+  EXPECT_TRUE(thread.isRunning());
+  thread.stop();
+}
+
 TEST_F(ThreadTest, AdvancingVirtualTimeFiresTimersOfOtherThreads) {
   Thread thread;
   std::promise<double> firedAt;
