@@ -1,0 +1,47 @@
+#pragma once
+// Writes the store's rows as the service's JSON objects: statuses, users, lists, direct messages,
+// search results and saved searches, with the members and formats the clients read.
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "Records.h"
+
+namespace veltrin::service {
+
+class Store;
+
+class JsonRenderer {
+ public:
+  // publicBase is the service's own http address ("http://127.0.0.1:8080"), used in links and images.
+  JsonRenderer(Store& store, std::string publicBase);
+
+  const std::string& publicBase() const { return publicBase_; }
+  // Stored text with the host marker replaced by the service's address.
+  std::string expand(const std::string& storedText) const;
+  std::string avatarUrl(const UserRecord& user, const std::string& size) const;
+
+  nlohmann::json user(const UserRecord& user, std::optional<int64_t> viewer, bool withStatus = false);
+  nlohmann::json user(int64_t userId, std::optional<int64_t> viewer);
+  nlohmann::json status(const StatusRecord& status, std::optional<int64_t> viewer, bool withUser = true);
+  nlohmann::json statuses(const std::vector<StatusRecord>& statuses, std::optional<int64_t> viewer);
+  nlohmann::json list(const ListRecord& list, std::optional<int64_t> viewer);
+  nlohmann::json message(const MessageRecord& message);
+  nlohmann::json searchResult(const StatusRecord& status);
+  nlohmann::json savedSearch(const SavedSearchRecord& search);
+  nlohmann::json place(const PlaceRecord& place);
+  nlohmann::json entities(const std::string& text);
+
+ private:
+  const nlohmann::json& baseUser(const UserRecord& user);
+
+  Store& store_;
+  std::string publicBase_;
+  std::map<int64_t, nlohmann::json> userCache_;
+  uint64_t cacheGeneration_ = 0;
+};
+
+}  // namespace veltrin::service

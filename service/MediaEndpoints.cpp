@@ -1,0 +1,117 @@
+#include "MediaEndpoints.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "JsonRenderer.h"
+#include "PngWriter.h"
+#include "Router.h"
+#include "ServiceContext.h"
+#include "Store.h"
+#include "TextEntities.h"
+
+namespace veltrin::service {
+namespace {
+
+uint64_t mix(uint64_t v) {
+  v ^= v >> 33;
+  v *= 0xff51afd7ed558ccdULL;
+  v ^= v >> 33;
+  v *= 0xc4ceb9fe1a85ec53ULL;
+  return v ^ (v >> 33);
+}
+
+int sizeNamed(const std::string& name) {
+  if (name == "mini") return 24;
+  if (name == "normal") return 48;
+  if (name == "bigger") return 73;
+  return 128;
+}
+
+void setCaching(ApiCall& call) { call.response().set_header("Cache-Control", "max-age=86400"); }
+
+}  // namespace
+
+std::string MediaEndpoints::avatarPng(int64_t userId, int size) {
+  uint64_t h = mix(static_cast<uint64_t>(userId));
+  PngWriter::Rgb top{static_cast<uint8_t>(h), static_cast<uint8_t>(h >> 8), static_cast<uint8_t>(h >> 16)};
+  PngWriter::Rgb bottom{static_cast<uint8_t>(h >> 24), static_cast<uint8_t>(h >> 32), static_cast<uint8_t>(h >> 40)};
+  PngWriter::Rgb disc{static_cast<uint8_t>(255 - top.r / 2), static_cast<uint8_t>(255 - top.g / 2), static_cast<uint8_t>(255 - top.b / 2)};
+  double radius = size * 0.3;
+  return PngWriter::encode(size, size, [&](int x, int y) {
+    double dx = x - size / 2.0, dy = y - size * 0.42;
+    if (dx * dx + dy * dy < radius * radius) return disc;
+    double t = static_cast<double>(y) / size;
+    return PngWriter::Rgb{static_cast<uint8_t>(top.r + (bottom.r - top.r) * t), static_cast<uint8_t>(top.g + (bottom.g - top.g) * t),
+                          static_cast<uint8_t>(top.b + (bottom.b - top.b) * t)};
+  });
+}
+
+std::string MediaEndpoints::photoPng(const std::string& code, int width, int height) {
+  uint64_t h = mix(std::hash<std::string>{}(code) ^ 0x5bd1e995ULL);
+  return PngWriter::encode(width, height, [&](int x, int y) {
+    double u = static_cast<double>(x) / width, v = static_cast<double>(y) / height;
+    bool sun = (u - 0.7) * (u - 0.7) + (v - 0.3) * (v - 0.3) < 0.01;
+    if (sun) return PngWriter::Rgb{250, 220, 90};
+    if (v > 0.65 - 0.1 * ((h >> (x % 17)) & 1) * u) {
+      return PngWriter::Rgb{static_cast<uint8_t>(40 + (h & 63)), static_cast<uint8_t>(110 + ((h >> 6) & 63)), 60};
+    }
+    return PngWriter::Rgb{static_cast<uint8_t>(90 + 80 * v), static_cast<uint8_t>(140 + 60 * v),
+                          static_cast<uint8_t>(200 + ((h >> 12) & 31))};
+  });
+}
+
+void MediaEndpoints::add(Router& router, ServiceContext& c) {
+  using A = Router::Access;
+  router.add("GET", R"(/images/avatars/(\d+)/(\d+)_(mini|normal|bigger|original)\.(png|jpg|gif))", A::Open, [&c](ApiCall& call) {
+    int64_t id = 0, version = 0;
+    ApiCall::parseSigned(call.capture(0), &id);
+    ApiCall::parseSigned(call.capture(1), &version);
+    auto user = c.store.userById(id);
+    if (!user || user->avatarVersion != version || user->avatarType != call.capture(3)) return call.error(404, "Not found");
+    if (version == 0) {
+      setCaching(call);
+      return call.text(avatarPng(id, sizeNamed(call.capture(2))), "image/png");
+    }
+    std::ifstream in(c.dataFolder + "/avatars/" + std::to_string(id) + "-" + std::to_string(version) + "." + user->avatarType,
+                     std::ios::binary);
+    if (!in) return call.error(404, "Not found");
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    const std::string type = user->avatarType == "jpg" ? "image/jpeg" : "image/" + user->avatarType;
+    setCaching(call);
+    call.text(bytes.str(), type);
+  });
+
+  const std::string hosts = "(twitpic|yfrog|imgly|tweetphoto|twitgoo|moby)";
+  router.add("GET", "/" + hosts + R"(/([A-Za-z0-9]{1,16}))", A::Open, [&c](ApiCall& call) {
+    std::string base = c.renderer.publicBase() + "/" + call.capture(0);
+    std::string code = TextEntities::escapeHtml(call.capture(1));
+    call.text("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Photo " + code + "</title></head><body>"
+              "<img id=\"photo\" src=\"" + base + "/show/full/" + code + "\" width=\"600\" height=\"400\" alt=\"photo\">"
+              "</body></html>",
+              "text/html; charset=utf-8");
+  });
+  router.add("GET", "/" + hosts + R"(/show/(thumb|mini|large|full)/([A-Za-z0-9]{1,16}))", A::Open, [](ApiCall& call) {
+    bool small = call.capture(1) == "thumb" || call.capture(1) == "mini";
+    setCaching(call);
+    call.text(photoPng(call.capture(2), small ? 150 : 600, small ? 150 : 400), "image/png");
+  });
+  router.add("GET", R"(/tweetphoto/api/TPAPI\.svc/imagefromurl)", A::Open, [](ApiCall& call) {
+    std::string url = call.param("url");
+    std::string code = url.substr(url.find_last_of('/') + 1);
+    bool small = call.param("size") != "big";
+    setCaching(call);
+    call.text(photoPng(code, small ? 150 : 600, small ? 150 : 400), "image/png");
+  });
+
+  router.add("GET", R"(/pages/(\d{1,9}))", A::Open, [](ApiCall& call) {
+    std::string n = call.capture(0);
+    call.text("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Article " + n + "</title></head><body>"
+              "<h1>Article " + n + "</h1><p>A page linked from a status, served by the stand-in service.</p>"
+              "</body></html>",
+              "text/html; charset=utf-8");
+  });
+}
+
+}  // namespace veltrin::service

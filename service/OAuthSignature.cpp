@@ -1,0 +1,74 @@
+#include "OAuthSignature.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "Crypto.h"
+#include "PercentEncoding.h"
+
+namespace veltrin::service {
+
+std::optional<ParameterList> OAuthSignature::parseHeader(const std::string& header) {
+  size_t pos = 0;
+  while (pos < header.size() && header[pos] == ' ') ++pos;
+  if (header.size() < pos + 5) return std::nullopt;
+  std::string scheme = header.substr(pos, 5);
+  std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (scheme != "oauth") return std::nullopt;
+  pos += 5;
+  if (pos < header.size() && header[pos] != ' ' && header[pos] != '\t') return std::nullopt;
+
+  ParameterList params;
+  while (true) {
+    while (pos < header.size() && (header[pos] == ' ' || header[pos] == '\t' || header[pos] == ',')) ++pos;
+    if (pos >= header.size()) break;
+    size_t eq = header.find('=', pos);
+    if (eq == std::string::npos) return std::nullopt;
+    std::string name = header.substr(pos, eq - pos);
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
+    if (name.empty() || name.find_first_of("\" ,") != std::string::npos) return std::nullopt;
+    pos = eq + 1;
+    if (pos >= header.size() || header[pos] != '"') return std::nullopt;
+    size_t close = header.find('"', pos + 1);
+    if (close == std::string::npos) return std::nullopt;
+    std::string value = header.substr(pos + 1, close - pos - 1);
+    params.emplace_back(PercentEncoding::decode(name, false), PercentEncoding::decode(value, false));
+    pos = close + 1;
+    while (pos < header.size() && (header[pos] == ' ' || header[pos] == '\t')) ++pos;
+    if (pos < header.size() && header[pos] != ',') return std::nullopt;
+  }
+  return params;
+}
+
+std::string OAuthSignature::baseString(const std::string& method, const std::string& baseUrl,
+                                       const ParameterList& parameters, Order order) {
+  std::vector<std::pair<std::string, std::string>> encoded;
+  encoded.reserve(parameters.size());
+  for (const auto& [name, value] : parameters) {
+    encoded.emplace_back(PercentEncoding::encode(name), PercentEncoding::encode(value));
+  }
+  if (order == Order::NameThenValue) {
+    std::sort(encoded.begin(), encoded.end());
+  } else {
+    std::sort(encoded.begin(), encoded.end(), [](const auto& a, const auto& b) {
+      return a.first + "=" + a.second < b.first + "=" + b.second;
+    });
+  }
+  std::string joined;
+  for (const auto& [name, value] : encoded) {
+    if (!joined.empty()) joined += '&';
+    joined += name + "=" + value;
+  }
+  std::string upperMethod = method;
+  std::transform(upperMethod.begin(), upperMethod.end(), upperMethod.begin(),
+                 [](unsigned char c) { return std::toupper(c); });
+  return upperMethod + "&" + PercentEncoding::encode(baseUrl) + "&" + PercentEncoding::encode(joined);
+}
+
+std::string OAuthSignature::sign(const std::string& baseString, const std::string& consumerSecret,
+                                 const std::string& tokenSecret) {
+  return Crypto::hmacSha1Base64(PercentEncoding::encode(consumerSecret) + "&" + PercentEncoding::encode(tokenSecret),
+                                baseString);
+}
+
+}  // namespace veltrin::service

@@ -1,0 +1,78 @@
+#pragma once
+// The stand-in service: opens (and seeds) its data, makes its certificates, and serves the API on an
+// http and an https port of the loopback interface until stopped.
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "KeyFile.h"
+#include "SeedGenerator.h"
+#include "ServiceOptions.h"
+#include "SignInSessions.h"
+#include "Store.h"
+
+namespace httplib {
+class Server;
+class SSLServer;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace veltrin::service {
+
+class JsonRenderer;
+class OAuthVerifier;
+class Router;
+struct ServiceContext;
+
+class Server {
+ public:
+  static constexpr size_t kMaxBodyBytes = 8 * 1024 * 1024;
+
+  explicit Server(ServiceOptions options);
+  ~Server();
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  bool start(std::string* error);
+  void stop();
+
+  int port() const { return port_; }
+  int tlsPort() const { return tlsPort_; }
+  std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+  std::string tlsAddress() const { return "127.0.0.1:" + std::to_string(tlsPort_); }
+  std::string caPath() const { return caPath_; }
+  const KeyFile& keys() const { return keys_; }
+  std::vector<SeedGenerator::DemoAccount> demoAccounts() const;
+
+ private:
+  bool loadKeys(std::string* error);
+  bool openData(std::string* error);
+  void installHandlers(httplib::Server& server, bool secure);
+  void tickLoop();
+
+  ServiceOptions options_;
+  KeyFile keys_;
+  Store store_;
+  std::unique_ptr<OAuthVerifier> verifier_;
+  std::unique_ptr<JsonRenderer> renderer_;
+  std::unique_ptr<ServiceContext> context_;
+  std::unique_ptr<Router> router_;
+  SignInSessions sessions_;
+  std::unique_ptr<httplib::Server> http_;
+  std::unique_ptr<httplib::SSLServer> https_;
+  std::vector<std::thread> threads_;
+  std::mutex requestMutex_;  // one request at a time touches the store
+  std::mutex tickMutex_;
+  std::condition_variable tickWake_;
+  bool stopping_ = false;
+  bool started_ = false;
+  int port_ = 0;
+  int tlsPort_ = 0;
+  std::string caPath_;
+};
+
+}  // namespace veltrin::service

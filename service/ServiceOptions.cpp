@@ -1,0 +1,82 @@
+#include "ServiceOptions.h"
+
+#include <cstdlib>
+
+#include "ApiCall.h"
+
+namespace veltrin::service {
+namespace {
+
+bool number(const std::string& text, int64_t low, int64_t high, int64_t* value) {
+  return ApiCall::parseSigned(text, value) && *value >= low && *value <= high;
+}
+
+}  // namespace
+
+std::string ServiceOptions::usage() {
+  return "usage: veltrin-service --port N --tls-port M --data DIR [--seed S] [--tick SECONDS] [--regenerate]"
+         " [--keys FILE] [--statuses N]\n"
+         "  port 0 picks a free port; the chosen ones are printed on the line starting with READY.\n";
+}
+
+bool ServiceOptions::parse(int argc, char** argv, std::string* error) {
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto value = [&](std::string* out) {
+      if (i + 1 >= argc) {
+        *error = arg + " needs a value";
+        return false;
+      }
+      *out = argv[++i];
+      return true;
+    };
+    std::string text;
+    int64_t n = 0;
+    if (arg == "--port" || arg == "--tls-port") {
+      if (!value(&text)) return false;
+      if (!number(text, 0, 65535, &n)) {
+        *error = "bad port: " + text;
+        return false;
+      }
+      (arg == "--port" ? port : tlsPort) = static_cast<int>(n);
+    } else if (arg == "--data") {
+      if (!value(&dataFolder)) return false;
+    } else if (arg == "--seed") {
+      if (!value(&text)) return false;
+      uint64_t s = 0;
+      if (!ApiCall::parseId(text, &s)) {
+        *error = "bad seed: " + text;
+        return false;
+      }
+      seed = s;
+    } else if (arg == "--tick") {
+      if (!value(&text)) return false;
+      if (!number(text, 1, 86400, &n)) {
+        *error = "bad tick: " + text;
+        return false;
+      }
+      tickSeconds = static_cast<int>(n);
+    } else if (arg == "--statuses") {
+      if (!value(&text)) return false;
+      if (!number(text, 0, 1000000, &n)) {
+        *error = "bad status count: " + text;
+        return false;
+      }
+      statuses = static_cast<int>(n);
+    } else if (arg == "--regenerate") {
+      regenerate = true;
+    } else if (arg == "--keys") {
+      if (!value(&keysPath)) return false;
+    } else {
+      *error = "unknown argument: " + arg;
+      return false;
+    }
+  }
+  if (dataFolder.empty()) {
+    *error = "--data is required";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace veltrin::service

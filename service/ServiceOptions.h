@@ -1,0 +1,26 @@
+#pragma once
+// The command line: veltrin-service --port N --tls-port M --data DIR [--seed S] [--tick SECONDS]
+// [--regenerate] [--keys FILE] [--statuses N].
+#include <cstdint>
+#include <string>
+
+namespace veltrin::service {
+
+struct ServiceOptions {
+  static constexpr uint64_t kDefaultSeed = 20100401;
+
+  int port = 0;      // 0: a free port is chosen
+  int tlsPort = 0;
+  std::string dataFolder;
+  uint64_t seed = kDefaultSeed;
+  int tickSeconds = 0;  // 0: no new statuses while running
+  bool regenerate = false;
+  std::string keysPath;  // empty: the keys.plist of the resources
+  int statuses = 5000;
+
+  // false with a message for a bad or missing argument.
+  bool parse(int argc, char** argv, std::string* error);
+  static std::string usage();
+};
+
+}  // namespace veltrin::service

@@ -1,0 +1,47 @@
+// veltrin-service: runs the stand-in service until SIGINT or SIGTERM.
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+
+#include "Server.h"
+#include "ServiceOptions.h"
+
+int main(int argc, char** argv) {
+  using veltrin::service::Server;
+  using veltrin::service::ServiceOptions;
+  ServiceOptions options;
+  std::string error;
+  if (!options.parse(argc, argv, &error)) {
+    std::cerr << "veltrin-service: " << error << "\n" << ServiceOptions::usage();
+    return 2;
+  }
+  // Block the stop signals in every thread; the main thread waits for them below.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+
+  Server server(options);
+  if (!server.start(&error)) {
+    std::cerr << "veltrin-service: " << error << "\n";
+    return 1;
+  }
+  std::cout << "Veltrin stand-in service\n"
+            << "  API, search and web:  http://" << server.address() << "\n"
+            << "  the same over https:  https://" << server.tlsAddress() << "\n"
+            << "  CA certificate:       " << server.caPath() << "\n";
+  for (const auto& account : server.demoAccounts()) {
+    std::cout << "DEMO screen_name=" << account.screenName << " password=" << account.password
+              << " user_id=" << account.userId << "\n";
+  }
+  std::cout << "READY http=" << server.address() << " https=" << server.tlsAddress() << " ca=" << server.caPath()
+            << std::endl;
+
+  int received = 0;
+  sigwait(&signals, &received);
+  std::cout << "stopping (signal " << received << ")" << std::endl;
+  server.stop();
+  return 0;
+}

@@ -1,0 +1,152 @@
+#include "support/ServiceFixture.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <thread>
+
+namespace veltrin::testing {
+namespace {
+
+std::map<std::string, std::string> fields(const std::string& line) {
+  std::map<std::string, std::string> out;
+  std::istringstream in(line);
+  std::string item;
+  while (in >> item) {
+    size_t eq = item.find('=');
+    if (eq != std::string::npos) out[item.substr(0, eq)] = item.substr(eq + 1);
+  }
+  return out;
+}
+
+bool answers(const std::string& hostPort) {
+  size_t colon = hostPort.rfind(':');
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return false;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(std::atoi(hostPort.c_str() + colon + 1)));
+  ::inet_pton(AF_INET, hostPort.substr(0, colon).c_str(), &address.sin_addr);
+  bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace
+
+std::string ServiceFixture::programPath() {
+  const char* build = std::getenv("VELTRIN_BUILD_DIR");
+  return std::string(build ? build : ".") + "/service/veltrin-service";
+}
+
+ServiceFixture::~ServiceFixture() { stop(); }
+
+bool ServiceFixture::start(std::string* error, const std::vector<std::string>& extraArguments) {
+  std::string program = programPath();
+  if (::access(program.c_str(), X_OK) != 0) {
+    *error = "the service program is missing: " + program + " (build the veltrin-service target)";
+    return false;
+  }
+  char folder[] = "/tmp/veltrin-service-XXXXXX";
+  if (!::mkdtemp(folder)) {
+    *error = "cannot make a temporary folder";
+    return false;
+  }
+  dataFolder_ = folder;
+  int pipeFds[2];
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
+    *error = "cannot make a pipe";
+    return false;
+  }
+  std::vector<std::string> args = {program, "--port", "0", "--tls-port", "0", "--data", dataFolder_ + "/data"};
+  args.insert(args.end(), extraArguments.begin(), extraArguments.end());
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    ::dup2(pipeFds[1], STDOUT_FILENO);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  ::close(pipeFds[1]);
+  output_ = pipeFds[0];
+  if (pid_ < 0) {
+    *error = "cannot start the service";
+    return false;
+  }
+
+  std::string buffer;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd p{output_, POLLIN, 0};
+    if (::poll(&p, 1, 500) > 0) {
+      char chunk[4096];
+      ssize_t n = ::read(output_, chunk, sizeof chunk);
+      if (n <= 0) break;
+      buffer.append(chunk, static_cast<size_t>(n));
+    }
+    size_t start = 0, end;
+    while ((end = buffer.find('\n', start)) != std::string::npos) {
+      std::string line = buffer.substr(start, end - start);
+      start = end + 1;
+      if (line.rfind("DEMO ", 0) == 0) {
+        auto f = fields(line);
+        demoAccounts_.push_back({f["screen_name"], f["password"], f["user_id"]});
+      } else if (line.rfind("READY ", 0) == 0) {
+        auto f = fields(line);
+        host_ = f["http"];
+        tlsHost_ = f["https"];
+        caPath_ = f["ca"];
+        if (answers(host_) && answers(tlsHost_)) return true;
+        *error = "the service does not answer on " + host_;
+        return false;
+      }
+    }
+    buffer.erase(0, start);
+  }
+  *error = "the service did not become ready; its output: " + buffer;
+  stop();
+  return false;
+}
+
+int ServiceFixture::stop() {
+  int result = -1;
+  if (pid_ > 0) {
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    bool exited = false;
+    for (int i = 0; i < 200 && !exited; ++i) {
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) exited = true;
+      else std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!exited) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, &status, 0);
+    } else if (WIFEXITED(status)) {
+      result = WEXITSTATUS(status);
+    }
+    pid_ = -1;
+  }
+  if (output_ >= 0) ::close(output_);
+  output_ = -1;
+  if (!dataFolder_.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(dataFolder_, ignored);
+    dataFolder_.clear();
+  }
+  return result;
+}
+
+}  // namespace veltrin::testing

@@ -1,0 +1,47 @@
+#pragma once
+// Runs the built veltrin-service program ($VELTRIN_BUILD_DIR/service/veltrin-service) on free loopback
+// ports with a temporary data folder, and stops it with SIGTERM at the end.
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace veltrin::testing {
+
+class ServiceFixture {
+ public:
+  struct DemoAccount {
+    std::string screenName;
+    std::string password;
+    std::string userId;
+  };
+
+  ServiceFixture() = default;
+  ~ServiceFixture();
+  ServiceFixture(const ServiceFixture&) = delete;
+  ServiceFixture& operator=(const ServiceFixture&) = delete;
+
+  // Starts the program and waits until it answers; false with a reason when it cannot.
+  bool start(std::string* error, const std::vector<std::string>& extraArguments = {});
+  // Sends SIGTERM and waits; returns the program's exit status (-1 when it had to be killed).
+  int stop();
+
+  const std::string& host() const { return host_; }        // "127.0.0.1:port", plain http
+  const std::string& tlsHost() const { return tlsHost_; }  // "127.0.0.1:port", https
+  const std::string& caPath() const { return caPath_; }
+  const std::string& dataFolder() const { return dataFolder_; }
+  const std::vector<DemoAccount>& demoAccounts() const { return demoAccounts_; }
+  pid_t pid() const { return pid_; }
+
+  static std::string programPath();
+
+ private:
+  pid_t pid_ = -1;
+  int output_ = -1;
+  std::string host_;
+  std::string tlsHost_;
+  std::string caPath_;
+  std::string dataFolder_;
+  std::vector<DemoAccount> demoAccounts_;
+};
+
+}  // namespace veltrin::testing
