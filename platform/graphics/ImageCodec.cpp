@@ -1,0 +1,354 @@
+#include "platform/graphics/ImageCodec.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <gif_lib.h>
+#include <jerror.h>
+#include <jpeglib.h>
+#include <png.h>
+
+#include "platform/graphics/ImageRaster.h"
+
+namespace platform::graphics {
+
+using foundation::Data;
+using foundation::Error;
+
+// ---------------------------------------------------------------- PNG
+
+Image ImageCodec::decodePNG(const std::uint8_t* bytes, std::size_t length, const Image::DecodeOptions& options,
+                            Error* error) {
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&png, bytes, length)) {
+    setImageError(error, Image::CorruptData, std::string("The PNG data is corrupt: ") + png.message);
+    png_image_free(&png);
+    return {};
+  }
+  if (!checkRasterSize(png.width, png.height, options.limits, error)) {
+    png_image_free(&png);
+    return {};
+  }
+  png.format = PNG_FORMAT_BGRA;
+  auto raster = std::make_shared<Image::Raster>(int(png.width), int(png.height));
+  if (!png_image_finish_read(&png, nullptr, raster->pixels.data(), 0, nullptr)) {
+    setImageError(error, Image::CorruptData, std::string("The PNG data is corrupt or truncated: ") + png.message);
+    png_image_free(&png);
+    return {};
+  }
+  png_image_free(&png);
+  for (std::uint32_t& p : raster->pixels) {
+    std::uint8_t a = p >> 24;
+    if (a != 0xFF) p = premultiply((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF, a);
+  }
+  return wrap(std::move(raster), Image::Orientation::Up);
+}
+
+Data ImageCodec::encodePNG(const Image& upright, Error* error) {
+  std::vector<std::uint32_t> straight(upright.premultipliedPixels(),
+                                      upright.premultipliedPixels() +
+                                          static_cast<std::size_t>(upright.pixelWidth()) * upright.pixelHeight());
+  for (std::uint32_t& p : straight) {
+    Image::RGBA c = unpremultiply(p);
+    p = (std::uint32_t(c.a) << 24) | (std::uint32_t(c.r) << 16) | (std::uint32_t(c.g) << 8) | c.b;
+  }
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  png.width = upright.pixelWidth();
+  png.height = upright.pixelHeight();
+  png.format = PNG_FORMAT_BGRA;
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&png, nullptr, &size, 0, straight.data(), 0, nullptr)) {
+    setImageError(error, Image::EncodingFailed, std::string("PNG encoding failed: ") + png.message);
+    png_image_free(&png);
+    return {};
+  }
+  Data out(size);
+  if (!png_image_write_to_memory(&png, out.data(), &size, 0, straight.data(), 0, nullptr)) {
+    setImageError(error, Image::EncodingFailed, std::string("PNG encoding failed: ") + png.message);
+    png_image_free(&png);
+    return {};
+  }
+  png_image_free(&png);
+  out.resize(size);
+  return out;
+}
+
+// ---------------------------------------------------------------- JPEG
+
+namespace {
+
+struct JpegErrorManager {
+  jpeg_error_mgr pub;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void jpegErrorExit(j_common_ptr cinfo) {
+  auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+  (*cinfo->err->format_message)(cinfo, err->message);
+  std::longjmp(err->jump, 1);
+}
+
+// Warnings are not printed; data that ends early is an error rather than a grey-filled picture.
+void jpegEmitMessage(j_common_ptr cinfo, int level) {
+  if (level >= 0) return;
+  cinfo->err->num_warnings++;
+  if (cinfo->err->msg_code == JWRN_JPEG_EOF) jpegErrorExit(cinfo);
+}
+
+std::uint16_t read16(const std::uint8_t* p, bool little) {
+  return little ? std::uint16_t(p[0] | (p[1] << 8)) : std::uint16_t((p[0] << 8) | p[1]);
+}
+
+std::uint32_t read32(const std::uint8_t* p, bool little) {
+  return little ? std::uint32_t(p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24))
+                : std::uint32_t((std::uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]);
+}
+
+// Decodes into `raster` (allocated here once the header is read). Only plain data lives in this frame,
+// so the error handler's jump skips no destructor.
+bool decodeJpegInto(const std::uint8_t* bytes, std::size_t length, const Image::DecodeOptions& options,
+                    std::shared_ptr<Image::Raster>* raster, Image::Orientation* orientation, Error* error) {
+  jpeg_decompress_struct cinfo;
+  JpegErrorManager jerr;
+  cinfo.err = jpeg_std_error(&jerr.pub);
+  jerr.pub.error_exit = jpegErrorExit;
+  jerr.pub.emit_message = jpegEmitMessage;
+  if (setjmp(jerr.jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    setImageError(error, Image::CorruptData, std::string("The JPEG data is corrupt or truncated: ") + jerr.message);
+    raster->reset();
+    return false;
+  }
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, bytes, static_cast<unsigned long>(length));
+  jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
+  jpeg_read_header(&cinfo, TRUE);
+  if (!checkRasterSize(cinfo.image_width, cinfo.image_height, options.limits, error)) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  *orientation = Image::Orientation::Up;
+  for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next) {
+    if (m->marker == JPEG_APP0 + 1 && m->data_length > 6 && std::memcmp(m->data, "Exif\0\0", 6) == 0) {
+      *orientation = ImageCodec::exifOrientation(m->data + 6, m->data_length - 6);
+      break;
+    }
+  }
+  if (options.reduceToShorterSide > 0) {
+    unsigned shorter = std::min(cinfo.image_width, cinfo.image_height);
+    unsigned num = 8;
+    while (num > 1 && (shorter * (num - 1) + 7) / 8 >= unsigned(options.reduceToShorterSide)) --num;
+    cinfo.scale_num = num;
+    cinfo.scale_denom = 8;
+  }
+  bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+  cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+  jpeg_start_decompress(&cinfo);
+  *raster = std::make_shared<Image::Raster>(int(cinfo.output_width), int(cinfo.output_height));
+  auto* pixels = (*raster)->pixels.data();
+  while (cinfo.output_scanline < cinfo.output_height) {
+    auto* row = reinterpret_cast<JSAMPROW>(pixels + static_cast<std::size_t>(cinfo.output_scanline) * cinfo.output_width);
+    jpeg_read_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  if (cmyk) {
+    // Photo editors write inverted CMYK; C·K etc. give the RGB values.
+    bool inverted = cinfo.saw_Adobe_marker;
+    for (std::uint32_t& p : (*raster)->pixels) {
+      std::uint32_t c = p & 0xFF, m = (p >> 8) & 0xFF, y = (p >> 16) & 0xFF, k = p >> 24;
+      if (!inverted) { c = 255 - c; m = 255 - m; y = 255 - y; k = 255 - k; }
+      p = 0xFF000000u | ((c * k / 255) << 16) | ((m * k / 255) << 8) | (y * k / 255);
+    }
+  }
+  return true;
+}
+
+bool encodeJpegInto(const Image& image, int quality, unsigned char** buffer, unsigned long* size, Error* error) {
+  jpeg_compress_struct cinfo;
+  JpegErrorManager jerr;
+  cinfo.err = jpeg_std_error(&jerr.pub);
+  jerr.pub.error_exit = jpegErrorExit;
+  jerr.pub.emit_message = jpegEmitMessage;
+  if (setjmp(jerr.jump)) {
+    jpeg_destroy_compress(&cinfo);
+    setImageError(error, Image::EncodingFailed, std::string("JPEG encoding failed: ") + jerr.message);
+    return false;
+  }
+  jpeg_create_compress(&cinfo);
+  jpeg_mem_dest(&cinfo, buffer, size);
+  cinfo.image_width = image.pixelWidth();
+  cinfo.image_height = image.pixelHeight();
+  cinfo.input_components = 4;
+  cinfo.in_color_space = JCS_EXT_BGRX;  // premultiplied: transparent parts come out black, as on the platform
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, quality, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  const std::uint32_t* pixels = image.premultipliedPixels();
+  while (cinfo.next_scanline < cinfo.image_height) {
+    auto* row = reinterpret_cast<JSAMPROW>(const_cast<std::uint32_t*>(pixels) +
+                                           static_cast<std::size_t>(cinfo.next_scanline) * cinfo.image_width);
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  return true;
+}
+
+}  // namespace
+
+Image::Orientation ImageCodec::exifOrientation(const std::uint8_t* tiff, std::size_t length) {
+  if (length < 8) return Image::Orientation::Up;
+  bool little;
+  if (tiff[0] == 'I' && tiff[1] == 'I') little = true;
+  else if (tiff[0] == 'M' && tiff[1] == 'M') little = false;
+  else return Image::Orientation::Up;
+  if (read16(tiff + 2, little) != 42) return Image::Orientation::Up;
+  std::uint32_t ifd = read32(tiff + 4, little);
+  if (ifd > length || length - ifd < 2) return Image::Orientation::Up;
+  unsigned count = read16(tiff + ifd, little);
+  for (unsigned i = 0; i < count; ++i) {
+    std::size_t entry = std::size_t(ifd) + 2 + std::size_t(i) * 12;
+    if (entry + 12 > length) break;
+    if (read16(tiff + entry, little) != 0x0112) continue;
+    if (read16(tiff + entry + 2, little) != 3) break;  // SHORT
+    switch (read16(tiff + entry + 8, little)) {
+      case 2: return Image::Orientation::UpMirrored;
+      case 3: return Image::Orientation::Down;
+      case 4: return Image::Orientation::DownMirrored;
+      case 5: return Image::Orientation::LeftMirrored;
+      case 6: return Image::Orientation::Right;
+      case 7: return Image::Orientation::RightMirrored;
+      case 8: return Image::Orientation::Left;
+      default: return Image::Orientation::Up;
+    }
+  }
+  return Image::Orientation::Up;
+}
+
+Image ImageCodec::decodeJPEG(const std::uint8_t* bytes, std::size_t length, const Image::DecodeOptions& options,
+                             Error* error) {
+  std::shared_ptr<Image::Raster> raster;
+  Image::Orientation orientation = Image::Orientation::Up;
+  if (!decodeJpegInto(bytes, length, options, &raster, &orientation, error)) return {};
+  return wrap(std::move(raster), orientation);
+}
+
+Data ImageCodec::encodeJPEG(const Image& upright, int quality, Error* error) {
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  bool ok = encodeJpegInto(upright, quality, &buffer, &size, error);
+  Data out;
+  if (ok && buffer) out.assign(buffer, buffer + size);
+  std::free(buffer);
+  return out;
+}
+
+// ---------------------------------------------------------------- GIF
+
+namespace {
+
+struct GifSource {
+  const std::uint8_t* bytes;
+  std::size_t length;
+  std::size_t offset;
+};
+
+int gifRead(GifFileType* gif, GifByteType* into, int wanted) {
+  auto* src = static_cast<GifSource*>(gif->UserData);
+  std::size_t n = std::min<std::size_t>(std::size_t(std::max(wanted, 0)), src->length - src->offset);
+  std::memcpy(into, src->bytes + src->offset, n);
+  src->offset += n;
+  return int(n);
+}
+
+struct GifCloser {
+  void operator()(GifFileType* gif) const {
+    int ignored = 0;
+    DGifCloseFile(gif, &ignored);
+  }
+};
+
+}  // namespace
+
+Image ImageCodec::decodeGIF(const std::uint8_t* bytes, std::size_t length, const Image::DecodeOptions& options,
+                            Error* error) {
+  GifSource source{bytes, length, 0};
+  int status = 0;
+  std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&source, gifRead, &status));
+  auto corrupt = [&](const char* what) {
+    int code = gif ? gif->Error : status;
+    const char* text = GifErrorString(code);
+    setImageError(error, Image::CorruptData,
+                  std::string("The GIF data is corrupt or truncated: ") + what + (text ? std::string(" (") + text + ")" : ""));
+    return Image();
+  };
+  if (!gif) return corrupt("no header");
+  int canvasWidth = gif->SWidth, canvasHeight = gif->SHeight;
+  int transparent = -1;
+  for (;;) {
+    GifRecordType type;
+    if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR) return corrupt("no image");
+    if (type == TERMINATE_RECORD_TYPE) return corrupt("no image");
+    if (type == EXTENSION_RECORD_TYPE) {
+      int code = 0;
+      GifByteType* ext = nullptr;
+      if (DGifGetExtension(gif.get(), &code, &ext) == GIF_ERROR) return corrupt("bad extension");
+      if (code == GRAPHICS_EXT_FUNC_CODE && ext && ext[0] >= 4) transparent = (ext[1] & 1) ? ext[4] : -1;
+      while (ext) {
+        if (DGifGetExtensionNext(gif.get(), &ext) == GIF_ERROR) return corrupt("bad extension");
+      }
+      continue;
+    }
+    if (type != IMAGE_DESC_RECORD_TYPE) continue;
+    if (DGifGetImageDesc(gif.get()) == GIF_ERROR) return corrupt("bad image descriptor");
+    const GifImageDesc& desc = gif->Image;
+    if (canvasWidth <= 0 || canvasHeight <= 0) {
+      canvasWidth = desc.Left + desc.Width;
+      canvasHeight = desc.Top + desc.Height;
+    }
+    if (!checkRasterSize(canvasWidth, canvasHeight, options.limits, error) ||
+        !checkRasterSize(desc.Width, desc.Height, options.limits, error))
+      return {};
+    const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
+    if (!map || !map->Colors) return corrupt("no colour table");
+    auto raster = std::make_shared<Image::Raster>(canvasWidth, canvasHeight);
+    std::vector<GifPixelType> line(static_cast<std::size_t>(desc.Width));
+    auto putRow = [&](int row) {
+      int y = desc.Top + row;
+      if (y < 0 || y >= canvasHeight) return;
+      std::uint32_t* out = raster->pixels.data() + static_cast<std::size_t>(y) * canvasWidth;
+      for (int x = 0; x < desc.Width; ++x) {
+        int cx = desc.Left + x;
+        int index = line[static_cast<std::size_t>(x)];
+        if (cx >= canvasWidth || index == transparent || index >= map->ColorCount) continue;
+        const GifColorType& c = map->Colors[index];
+        out[cx] = 0xFF000000u | (std::uint32_t(c.Red) << 16) | (std::uint32_t(c.Green) << 8) | c.Blue;
+      }
+    };
+    if (desc.Interlace) {
+      static const int start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
+      for (int pass = 0; pass < 4; ++pass) {
+        for (int row = start[pass]; row < desc.Height; row += step[pass]) {
+          if (DGifGetLine(gif.get(), line.data(), desc.Width) == GIF_ERROR) return corrupt("missing rows");
+          putRow(row);
+        }
+      }
+    } else {
+      for (int row = 0; row < desc.Height; ++row) {
+        if (DGifGetLine(gif.get(), line.data(), desc.Width) == GIF_ERROR) return corrupt("missing rows");
+        putRow(row);
+      }
+    }
+    return wrap(std::move(raster), Image::Orientation::Up);
+  }
+}
+
+}  // namespace platform::graphics

@@ -1,0 +1,57 @@
+#pragma once
+// The pixel store behind Image: premultiplied native-endian ARGB words (the rasteriser's own format),
+// never changed after it is filled, so images share it freely across threads.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Error.h"
+#include "platform/graphics/Image.h"
+
+namespace platform::graphics {
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixel words are stored as B, G, R, A bytes");
+
+struct Image::Raster {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;
+
+  Raster(int w, int h) : width(w), height(h), pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0) {}
+  Raster(const Raster&) = delete;
+  Raster& operator=(const Raster&) = delete;
+  ~Raster();
+
+  cairo_surface_t* surface() const;
+
+ private:
+  mutable std::once_flag surfaceOnce_;
+  mutable cairo_surface_t* surface_ = nullptr;
+};
+
+inline foundation::Error imageError(Image::ErrorCode code, const std::string& description) {
+  return foundation::Error(kImageErrorDomain, code, description);
+}
+
+inline void setImageError(foundation::Error* error, Image::ErrorCode code, const std::string& description) {
+  if (error) *error = imageError(code, description);
+}
+
+// Checks a raster size against the limits (and the rasteriser's own 32767-pixel side limit).
+bool checkRasterSize(long long width, long long height, const Image::Limits& limits, foundation::Error* error);
+
+inline std::uint32_t premultiply(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+  auto mul = [a](std::uint32_t c) { std::uint32_t t = c * a + 128; return (t + (t >> 8)) >> 8; };
+  return (std::uint32_t(a) << 24) | (mul(r) << 16) | (mul(g) << 8) | mul(b);
+}
+
+inline Image::RGBA unpremultiply(std::uint32_t p) {
+  std::uint8_t a = p >> 24;
+  if (a == 0) return {};
+  auto div = [a](std::uint32_t c) { return static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (c * 255 + a / 2) / a)); };
+  return {div((p >> 16) & 0xFF), div((p >> 8) & 0xFF), div(p & 0xFF), a};
+}
+
+}  // namespace platform::graphics

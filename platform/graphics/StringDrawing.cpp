@@ -1,0 +1,109 @@
+#include "platform/graphics/StringDrawing.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/graphics/StringLayout.h"
+
+namespace platform::graphics {
+
+int StringDrawing::linesFitting(const Font& font, double height) {
+  double lineHeight = font.lineHeight();
+  if (!(lineHeight > 0) || !(height > 0)) return 1;
+  double lines = std::floor(height / lineHeight + 1e-9);
+  if (lines >= 1e6) return 0;  // no practical limit
+  return std::max(1, int(lines));
+}
+
+Size StringDrawing::sizeWithFont(std::string_view text, const Font& font) {
+  return StringLayout(text, font, 0, LineBreakMode::WordWrap, 1, true).size();
+}
+
+Size StringDrawing::sizeWithFont(std::string_view text, const Font& font, double width, LineBreakMode mode) {
+  return StringLayout(text, font, width, mode, 1, true).size();
+}
+
+Size StringDrawing::sizeWithFont(std::string_view text, const Font& font, Size constrainedSize, LineBreakMode mode) {
+  return StringLayout(text, font, constrainedSize.width, mode, linesFitting(font, constrainedSize.height), false).size();
+}
+
+double StringDrawing::fittingFontSize(std::string_view text, const Font& font, double minFontSize, double width) {
+  double size = font.pointSize();
+  double natural = StringLayout(text, font, 0, LineBreakMode::Clip, 1, true).naturalWidth();
+  if (!(width > 0) || natural <= width || !(minFontSize < size)) return size;
+  double floorSize = std::max(minFontSize, 0.0);
+  // Widths scale with the size (no hinting), so the proportional size nearly always fits at once.
+  double candidate = std::max(floorSize, size * width / natural);
+  for (int step = 0; step < 64 && candidate > floorSize; ++step) {
+    if (StringLayout(text, font.withSize(candidate), 0, LineBreakMode::Clip, 1, true).naturalWidth() <= width) break;
+    candidate = std::max(floorSize, candidate - 0.5);
+  }
+  return candidate;
+}
+
+Size StringDrawing::sizeWithFont(std::string_view text, const Font& font, double minFontSize, double* actualFontSize,
+                                 double width, LineBreakMode mode) {
+  double size = fittingFontSize(text, font, minFontSize, width);
+  if (actualFontSize) *actualFontSize = size;
+  return StringLayout(text, font.withSize(size), width, mode, 1, true).size();
+}
+
+namespace {
+
+DrawCommand textCommand(const GraphicsContext& context, std::string_view text, const Rect& rect, const Font& font,
+                        LineBreakMode mode, bool singleLine) {
+  DrawCommand c;
+  c.kind = DrawCommand::Kind::DrawText;
+  c.text = std::string(text);
+  c.rect = rect;
+  c.font = font;
+  c.value = font.pointSize();
+  c.lineBreakMode = mode;
+  c.singleLine = singleLine;
+  c.color = context.fillColor();
+  return c;
+}
+
+}  // namespace
+
+Size StringDrawing::drawAtPoint(GraphicsContext& context, std::string_view text, Point point, const Font& font) {
+  Size size = sizeWithFont(text, font);
+  context.record(textCommand(context, text, Rect(point, Size{0, size.height}), font, LineBreakMode::WordWrap, true));
+  return size;
+}
+
+Size StringDrawing::drawAtPoint(GraphicsContext& context, std::string_view text, Point point, double width,
+                                const Font& font, LineBreakMode mode) {
+  Size size = sizeWithFont(text, font, width, mode);
+  context.record(textCommand(context, text, Rect(point, Size{width, size.height}), font, mode, true));
+  return size;
+}
+
+Size StringDrawing::drawAtPoint(GraphicsContext& context, std::string_view text, Point point, double width,
+                                const Font& font, double minFontSize, double* actualFontSize, LineBreakMode mode,
+                                BaselineAdjustment adjustment) {
+  double actual = fittingFontSize(text, font, minFontSize, width);
+  if (actualFontSize) *actualFontSize = actual;
+  Font used = font.withSize(actual);
+  Size size = sizeWithFont(text, used, width, mode);
+  Point top = point;
+  if (adjustment == BaselineAdjustment::AlignBaselines) top.y += font.ascender() - used.ascender();
+  if (adjustment == BaselineAdjustment::AlignCenters) top.y += (font.lineHeight() - used.lineHeight()) / 2;
+  DrawCommand c = textCommand(context, text, Rect(top, Size{width, size.height}), used, mode, true);
+  c.value = font.pointSize();
+  c.minFontSize = minFontSize;
+  c.baselineAdjustment = adjustment;
+  context.record(std::move(c));
+  return size;
+}
+
+Size StringDrawing::drawInRect(GraphicsContext& context, std::string_view text, const Rect& rect, const Font& font,
+                               LineBreakMode mode, TextAlignment alignment) {
+  Size size = sizeWithFont(text, font, rect.size, mode);
+  DrawCommand c = textCommand(context, text, rect, font, mode, false);
+  c.alignment = alignment;
+  context.record(std::move(c));
+  return size;
+}
+
+}  // namespace platform::graphics

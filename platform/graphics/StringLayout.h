@@ -1,0 +1,57 @@
+#pragma once
+// Plain text set in one font, the way string measuring and drawing lay it out: lines advance by the
+// font's line height (ascender + descender + line gap), wrapping and truncation follow the line break
+// mode, and only whole lines are kept. Holds the text engine's lock while it lives.
+#include <mutex>
+#include <string_view>
+#include <vector>
+
+#include "platform/graphics/Font.h"
+#include "platform/graphics/Point.h"
+#include "platform/graphics/Size.h"
+#include "platform/graphics/TextOptions.h"
+
+typedef struct _PangoLayout PangoLayout;
+typedef struct _PangoLayoutLine PangoLayoutLine;
+typedef struct _cairo cairo_t;
+
+namespace platform::graphics {
+
+class StringLayout {
+ public:
+  // `width` ≤ 0 means no limit; `maxLines` 0 means no limit; a single line ignores line breaks.
+  StringLayout(std::string_view text, const Font& font, double width, LineBreakMode mode, int maxLines,
+               bool singleLine);
+  StringLayout(const StringLayout&) = delete;
+  StringLayout& operator=(const StringLayout&) = delete;
+  ~StringLayout();
+
+  // Whole points: the widest line and the lines' total height, rounded up.
+  Size size() const;
+  std::size_t lineCount() const { return lines_.size(); }
+  double naturalWidth() const { return width_; }
+  double lineHeight() const { return lineHeight_; }
+  double ascent() const { return ascent_; }
+
+  // Draws with the Cairo context's current source; the first line's top at `topLeft`. `boxWidth` places
+  // centred and right-aligned lines (and clips in clip mode).
+  void draw(cairo_t* cr, Point topLeft, TextAlignment alignment, double boxWidth) const;
+
+ private:
+  struct Line {
+    PangoLayoutLine* line;
+    double width;
+  };
+  PangoLayout* newLayout(const std::string& text, const Font& font);
+
+  std::unique_lock<std::recursive_mutex> lock_;
+  std::vector<PangoLayout*> layouts_;
+  std::vector<Line> lines_;
+  LineBreakMode mode_;
+  double limit_ = 0;
+  double width_ = 0;
+  double ascent_ = 0;
+  double lineHeight_ = 0;
+};
+
+}  // namespace platform::graphics

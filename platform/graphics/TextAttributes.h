@@ -1,0 +1,28 @@
+#pragma once
+// The attributes of a stretch of attributed text: font, foreground colour and the program's own named
+// string attributes (such as the markers of links in laid-out text).
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/graphics/Color.h"
+#include "platform/graphics/Font.h"
+
+namespace platform::graphics {
+
+struct TextAttributes {
+  std::optional<Font> font;
+  std::optional<Color> foregroundColor;
+  std::map<std::string, std::string, std::less<>> custom;
+
+  // The value of a named attribute; nullptr when the stretch does not carry it.
+  const std::string* value(std::string_view name) const {
+    auto found = custom.find(name);
+    return found == custom.end() ? nullptr : &found->second;
+  }
+
+  bool operator==(const TextAttributes&) const = default;
+};
+
+}  // namespace platform::graphics

@@ -1,0 +1,140 @@
+#include "platform/graphics/TextEngine.h"
+
+#include <fontconfig/fontconfig.h>
+#include <hb-ot.h>
+#include <hb.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Paths.h"
+#include "platform/graphics/Font.h"
+
+namespace platform::graphics {
+
+namespace {
+constexpr double kUnitSize = 100.0;  // the size unit metrics are read at
+}
+
+TextEngine& TextEngine::shared() {
+  static TextEngine* engine = new TextEngine();  // lives for the whole process: fonts outlive every user
+  return *engine;
+}
+
+TextEngine::TextEngine() {
+  configFile_ = foundation::Paths::resourcePath("fonts/fonts.conf");
+  FcConfig* config = nullptr;
+  if (!configFile_.empty()) {
+    // fontconfig reads relative names against its own folder.
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(configFile_, ec);
+    if (!ec) configFile_ = absolute.string();
+    config = FcConfigCreate();
+    if (!FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(configFile_.c_str()), FcTrue) ||
+        !FcConfigBuildFonts(config)) {
+      FcConfigDestroy(config);
+      config = nullptr;
+    }
+  }
+  if (config) {
+    // Anything else in the process that starts fontconfig later reads the same setup.
+    setenv("FONTCONFIG_FILE", configFile_.c_str(), 1);
+  } else {
+    foundation::log("fonts: the bundled fontconfig setup is missing; measurements use the system's fonts");
+    configFile_.clear();
+  }
+  fontMap_ = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+  if (config) {
+    pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fontMap_), config);
+    FcConfigDestroy(config);  // the font map keeps its own reference
+  }
+  pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(fontMap_), 72.0);
+  context_ = pango_font_map_create_context(fontMap_);
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  pango_cairo_context_set_font_options(context_, options);
+  cairo_font_options_destroy(options);
+  pango_context_set_round_glyph_positions(context_, FALSE);
+}
+
+PangoFontDescription* TextEngine::describe(const Font& font) {
+  PangoFontDescription* d = pango_font_description_new();
+  pango_font_description_set_family(d, font.fontName().c_str());
+  double size = font.pointSize() > 0 ? font.pointSize() : 0.0;
+  pango_font_description_set_absolute_size(d, size * PANGO_SCALE);
+  return d;
+}
+
+TextEngine::Metrics TextEngine::metrics(PangoFont* font) {
+  auto lockHeld = lock();
+  auto found = metricsByFont_.find(font);
+  if (found != metricsByFont_.end()) return found->second;
+  Metrics m;
+  if (hb_font_t* hb = font ? pango_font_get_hb_font(font) : nullptr) {
+    hb_font_extents_t extents;
+    hb_font_get_h_extents(hb, &extents);
+    hb_position_t gap = 0;
+    hb_ot_metrics_get_position(hb, HB_OT_METRICS_TAG_HORIZONTAL_LINE_GAP, &gap);
+    // Pango's HarfBuzz fonts are scaled in Pango units.
+    m.ascent = double(extents.ascender) / PANGO_SCALE;
+    m.descent = double(-extents.descender) / PANGO_SCALE;
+    m.leading = double(gap) / PANGO_SCALE;
+  }
+  if (font) g_object_ref(font);
+  metricsByFont_.emplace(font, m);
+  return m;
+}
+
+PangoFont* TextEngine::loadUnitFont(const std::string& name) {
+  PangoFontDescription* d = describe(Font(name, kUnitSize));
+  PangoFont* font = pango_font_map_load_font(fontMap_, context_, d);
+  pango_font_description_free(d);
+  return font;
+}
+
+TextEngine::Metrics TextEngine::metrics(const Font& font) {
+  auto lockHeld = lock();
+  auto found = unitMetricsByName_.find(font.fontName());
+  if (found == unitMetricsByName_.end()) {
+    Metrics unit;
+    if (PangoFont* loaded = loadUnitFont(font.fontName())) {
+      Metrics m = metrics(loaded);
+      unit = {m.ascent / kUnitSize, m.descent / kUnitSize, m.leading / kUnitSize};
+      g_object_unref(loaded);
+    }
+    found = unitMetricsByName_.emplace(font.fontName(), unit).first;
+  }
+  double s = font.pointSize() > 0 ? font.pointSize() : 0.0;
+  return {found->second.ascent * s, found->second.descent * s, found->second.leading * s};
+}
+
+std::string TextEngine::resolvedFamily(const Font& font) {
+  auto lockHeld = lock();
+  std::string family;
+  if (PangoFont* loaded = loadUnitFont(font.fontName())) {
+    PangoFontDescription* d = pango_font_describe(loaded);
+    if (const char* f = pango_font_description_get_family(d)) family = f;
+    pango_font_description_free(d);
+    g_object_unref(loaded);
+  }
+  return family;
+}
+
+bool TextEngine::resolvesToBold(const Font& font) {
+  auto lockHeld = lock();
+  bool bold = false;
+  if (PangoFont* loaded = loadUnitFont(font.fontName())) {
+    PangoFontDescription* d = pango_font_describe(loaded);
+    bold = pango_font_description_get_weight(d) >= PANGO_WEIGHT_BOLD;
+    pango_font_description_free(d);
+    g_object_unref(loaded);
+  }
+  return bold;
+}
+
+}  // namespace platform::graphics

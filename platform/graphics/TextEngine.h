@@ -1,0 +1,61 @@
+#pragma once
+// The shared Pango set-up behind fonts, measuring and layout: one font map on the program's own
+// fontconfig configuration, 72 units per inch (one unit per point), no hinting and unrounded glyph
+// positions, so every machine measures alike. Pango is not thread-safe: hold lock() around every call.
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+typedef struct _PangoContext PangoContext;
+typedef struct _PangoFontMap PangoFontMap;
+typedef struct _PangoFont PangoFont;
+typedef struct _PangoFontDescription PangoFontDescription;
+
+namespace platform::graphics {
+
+class Font;
+
+class TextEngine {
+ public:
+  struct Metrics {
+    double ascent = 0;   // points above the baseline
+    double descent = 0;  // points below it (positive)
+    double leading = 0;  // line gap
+  };
+
+  static TextEngine& shared();
+
+  std::unique_lock<std::recursive_mutex> lock() { return std::unique_lock<std::recursive_mutex>(mutex_); }
+
+  // With the lock held.
+  PangoContext* context() const { return context_; }
+  PangoFontMap* fontMap() const { return fontMap_; }
+  // A new description for the font (the caller frees it with pango_font_description_free).
+  PangoFontDescription* describe(const Font& font);
+  // Metrics of a font Pango chose for a run, in points.
+  Metrics metrics(PangoFont* font);
+  // Metrics of a named font at a size.
+  Metrics metrics(const Font& font);
+  // The family and boldness a name resolves to.
+  std::string resolvedFamily(const Font& font);
+  bool resolvesToBold(const Font& font);
+  // The fontconfig file in use; empty when the program's own was not found and the system's serves.
+  const std::string& configFile() const { return configFile_; }
+
+  TextEngine(const TextEngine&) = delete;
+  TextEngine& operator=(const TextEngine&) = delete;
+
+ private:
+  TextEngine();
+  PangoFont* loadUnitFont(const std::string& name);
+
+  std::recursive_mutex mutex_;
+  PangoFontMap* fontMap_ = nullptr;
+  PangoContext* context_ = nullptr;
+  std::string configFile_;
+  std::map<std::string, Metrics> unitMetricsByName_;  // per point
+  std::map<PangoFont*, Metrics> metricsByFont_;       // the fonts are kept referenced so keys stay unique
+};
+
+}  // namespace platform::graphics

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "platform/graphics/Font.h"
+#include "platform/graphics/GraphicsContext.h"
+#include "platform/graphics/StringDrawing.h"
+
+using namespace platform::graphics;
+
+namespace {
+const std::string kTweet =
+    "Reading the morning paper at the cafe on the corner, where the coffee is strong and the croissants "
+    "are warm; later a walk along the river with friends.";
+}
+
+TEST(Fonts, PlatformNamesResolveToTheBundledFaces) {
+  struct Case {
+    const char* name;
+    bool bold;
+  } cases[] = {{"Helvetica", false},     {"Helvetica-Bold", true}, {"HelveticaNeue", false},
+               {"HelveticaNeue-Bold", true}, {Font::kSystemFontName, false}, {Font::kBoldSystemFontName, true},
+               {"NoSuchFace", false}};
+  for (const Case& c : cases) {
+    Font font(c.name, 17);
+    EXPECT_EQ(font.resolvedFamily(), "Liberation Sans") << c.name;
+    EXPECT_EQ(font.resolvesToBold(), c.bold) << c.name;
+  }
+  // The face's own metrics (2048 units per em), scaled linearly: the same on every machine.
+  Font helvetica("Helvetica", 17);
+  EXPECT_NEAR(helvetica.ascender(), 17.0 * 1854 / 2048, 1e-3);
+  EXPECT_NEAR(helvetica.descender(), -17.0 * 434 / 2048, 1e-3);
+  EXPECT_NEAR(helvetica.leading(), 17.0 * 67 / 2048, 1e-3);
+  EXPECT_NEAR(helvetica.lineHeight(), helvetica.ascender() - helvetica.descender() + helvetica.leading(), 1e-9);
+  EXPECT_NEAR(Font("Helvetica", 34).lineHeight(), 2 * helvetica.lineHeight(), 1e-6);
+}
+
+TEST(StringDrawing, MoreTextNeverMeasuresSmaller) {
+  Font font = Font::systemFont(18);
+  Size previousBox, previousLine;
+  for (std::size_t n = 0; n <= kTweet.size(); n += 3) {
+    std::string text = kTweet.substr(0, n);
+    Size box = StringDrawing::sizeWithFont(text, font, Size{440, 1000});
+    Size line = StringDrawing::sizeWithFont(text, font);
+    EXPECT_GE(box.height, previousBox.height) << n;
+    EXPECT_GE(line.width, previousLine.width) << n;
+    EXPECT_LE(box.width, 440);
+    EXPECT_EQ(std::fmod(box.height, 1.0), 0) << "whole points";
+    previousBox = box;
+    previousLine = line;
+  }
+}
+
+TEST(StringDrawing, WrapsAtWordsAndKeepsWholeLines) {
+  Font font("Helvetica", 15);
+  const char* words[] = {"alpha", "beta", "gamma", "delta", "epsilon"};
+  std::string text;
+  double widest = 0;
+  for (const char* w : words) {
+    text += (text.empty() ? "" : " ") + std::string(w);
+    widest = std::max(widest, StringDrawing::sizeWithFont(w, font).width);
+  }
+  double lineHeight = font.lineHeight();
+  // Wide enough for any one word, too narrow for two: one line per word.
+  Size oneWordPerLine = StringDrawing::sizeWithFont(text, font, Size{widest + 2, 1000});
+  EXPECT_EQ(oneWordPerLine.height, std::ceil(5 * lineHeight));
+  EXPECT_LE(oneWordPerLine.width, widest + 2);
+  // A box two and a half lines high keeps two.
+  EXPECT_EQ(StringDrawing::sizeWithFont(text, font, Size{widest + 2, 2.5 * lineHeight}).height, std::ceil(2 * lineHeight));
+  // A word longer than the width breaks between characters.
+  Size longWord = StringDrawing::sizeWithFont("abcdefghijklmnopqrstuvwxyz", font, Size{40, 1000});
+  EXPECT_GT(longWord.height, 3 * lineHeight);
+  EXPECT_LE(longWord.width, 40);
+  // Line breaks start lines.
+  EXPECT_EQ(StringDrawing::sizeWithFont("a\nb\n\nc", font, Size{300, 1000}).height, std::ceil(4 * lineHeight));
+  EXPECT_EQ(StringDrawing::sizeWithFont("", font, Size{300, 1000}), (Size{0, 0}));
+}
+
+TEST(StringDrawing, SingleLineModesStayWithinTheWidth) {
+  Font font = Font::boldSystemFont(19);
+  double natural = StringDrawing::sizeWithFont(kTweet, font).width;
+  ASSERT_GT(natural, 300);
+  for (LineBreakMode mode : {LineBreakMode::WordWrap, LineBreakMode::CharacterWrap, LineBreakMode::Clip,
+                             LineBreakMode::HeadTruncation, LineBreakMode::TailTruncation, LineBreakMode::MiddleTruncation}) {
+    Size size = StringDrawing::sizeWithFont(kTweet, font, 120, mode);
+    EXPECT_LE(size.width, 120) << int(mode);
+    EXPECT_GT(size.width, 60) << int(mode);
+    EXPECT_EQ(size.height, std::ceil(font.lineHeight())) << int(mode);
+  }
+  // Truncating the last line of a box keeps it within the width.
+  Size box = StringDrawing::sizeWithFont(kTweet, font, Size{150, 2 * font.lineHeight()}, LineBreakMode::TailTruncation);
+  EXPECT_LE(box.width, 150);
+  EXPECT_EQ(box.height, std::ceil(2 * font.lineHeight()));
+}
+
+TEST(StringDrawing, ShrinksToTheMinimumFontSize) {
+  Font age("HelveticaNeue-Bold", 15);
+  double actual = 0;
+  Size fits = StringDrawing::sizeWithFont("5 m ", age, 12, &actual, 56, LineBreakMode::TailTruncation);
+  EXPECT_EQ(actual, 15);
+  EXPECT_LE(fits.width, 56);
+
+  double natural = StringDrawing::sizeWithFont("3 weeks", age).width;
+  ASSERT_GT(natural, 56);
+  Size shrunk = StringDrawing::sizeWithFont("3 weeks", age, 12, &actual, 56, LineBreakMode::TailTruncation);
+  EXPECT_LT(actual, 15);
+  EXPECT_GE(actual, 12);
+  EXPECT_LE(shrunk.width, 56);
+
+  Size floor = StringDrawing::sizeWithFont(kTweet, age, 12, &actual, 56, LineBreakMode::TailTruncation);
+  EXPECT_EQ(actual, 12);  // no smaller than asked; the rest is truncated
+  EXPECT_LE(floor.width, 56);
+}
+
+TEST(StringDrawing, DrawingRecordsAndRendersTheText) {
+  GraphicsContext context(Size{200, 60});
+  context.setFillColor(Color::red());
+  Font font("Helvetica", 15);
+  Size drawn = StringDrawing::drawInRect(context, "one two three four five six seven eight nine ten", Rect(10, 5, 100, 40), font);
+  ASSERT_EQ(context.commands().back().kind, DrawCommand::Kind::DrawText);
+  const DrawCommand& text = context.commands().back();
+  EXPECT_EQ(text.rect, Rect(10, 5, 100, 40));
+  EXPECT_EQ(text.color, Color::red());
+  EXPECT_FALSE(text.singleLine);
+  EXPECT_EQ(drawn.height, std::ceil(2 * font.lineHeight()));  // two whole lines fit in 40
+  Image image = context.makeImage();
+  int inside = 0, outside = 0;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 200; ++x) {
+      Image::RGBA p = image.pixel(x, y);
+      if (p.a == 0) continue;
+      EXPECT_EQ(p.r, 255);
+      EXPECT_EQ(p.g, 0);
+      bool inRect = x >= 10 && x < 110 && y >= 5 && y < 45;
+      (inRect ? inside : outside)++;
+    }
+  EXPECT_GT(inside, 100);
+  EXPECT_EQ(outside, 0);
+
+  // Shrunk text keeps its baseline where the asked-for font would have put it.
+  GraphicsContext cell(Size{100, 40});
+  double actual = 0;
+  Font ageFont("HelveticaNeue-Bold", 15);
+  StringDrawing::drawAtPoint(cell, "3 weeks", Point{0, 10}, 56, ageFont, 12, &actual, LineBreakMode::TailTruncation,
+                             BaselineAdjustment::AlignBaselines);
+  const DrawCommand& age = cell.commands().back();
+  EXPECT_EQ(age.font.pointSize(), actual);
+  EXPECT_EQ(age.value, 15);
+  EXPECT_NEAR(age.rect.origin.y + age.font.ascender(), 10 + ageFont.ascender(), 1e-9);
+}
+
+TEST(StringDrawing, HostileTextMeasuresWithoutHarm) {
+  Font font("Helvetica", 14);
+  std::string broken = "abc\xFF\xFE def \xC3 \xE2\x82 ghi";
+  broken += std::string(1, '\0') + "after nul";
+  Size size = StringDrawing::sizeWithFont(broken, font, Size{100, 1000});
+  EXPECT_GT(size.height, 0);
+  EXPECT_GT(StringDrawing::sizeWithFont(std::string(5000, 'W'), font, Size{300, 1000}).height, 0);
+  EXPECT_EQ(StringDrawing::sizeWithFont("text", Font("Helvetica", 0), Size{100, 100}), (Size{0, 0}));
+}

@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/graphics/AttributedString.h"
+#include "platform/graphics/Framesetter.h"
+#include "platform/graphics/GraphicsContext.h"
+
+using namespace platform::graphics;
+using platform::foundation::Range;
+
+namespace {
+
+AttributedString tweet(const std::string& text, double size = 17) {
+  TextAttributes base;
+  base.font = Font("Helvetica", size);
+  base.foregroundColor = Color::fromWhite(0.2);
+  return AttributedString(text, base);
+}
+
+// The text height the timelines use: every line's ascent + descent + leading, plus 4.
+double textHeight(const TextLayout& frame) {
+  double total = 0;
+  for (const TextLine& line : frame.lines()) total += line.ascent() + line.descent() + line.leading() + 4;
+  return total;
+}
+
+}  // namespace
+
+TEST(AttributedString, LaterAttributesReplaceEarlierOnes) {
+  AttributedString s = tweet("@alice see http://x.y/@bob now");
+  s.setAttribute({11, 14}, "isLink", "http://x.y/@bob");
+  s.setForegroundColor({11, 14}, Color::blue());
+  s.setAttribute({21, 4}, "isUsername", "@bob");
+  s.setForegroundColor({21, 4}, Color::red());
+  Range effective;
+  const TextAttributes& inName = s.attributesAt(22, &effective);
+  EXPECT_EQ(effective, (Range{21, 4}));
+  EXPECT_EQ(*inName.value("isLink"), "http://x.y/@bob");  // both markers, the later colour
+  EXPECT_EQ(*inName.value("isUsername"), "@bob");
+  EXPECT_EQ(inName.foregroundColor, Color::red());
+  const TextAttributes& inLink = s.attributesAt(12, &effective);
+  EXPECT_EQ(effective, (Range{11, 10}));
+  EXPECT_EQ(inLink.foregroundColor, Color::blue());
+  EXPECT_EQ(inLink.value("isUsername"), nullptr);
+  EXPECT_EQ(s.attributesAt(0, &effective).font, Font("Helvetica", 17));
+  EXPECT_EQ(effective, (Range{0, 11}));
+  // Ranges past the end are clamped; equal neighbours merge.
+  s.setAttribute({28, 100}, "tail", "x");
+  EXPECT_EQ(s.attributesAt(29, &effective).value("tail")->size(), 1u);
+  EXPECT_EQ(effective, (Range{28, 2}));
+  s.removeAttribute({0, 100}, "tail");
+  EXPECT_EQ(s.runs().back().range.end(), s.length());
+  EXPECT_EQ(s.attributesAt(30).value("tail"), nullptr);
+}
+
+TEST(AttributedString, CountsUtf16AcrossEmojiAndCombiningMarks) {
+  // "a", U+1F600 (two units), "e" + U+0301, "#tag"
+  AttributedString s = tweet("a\xF0\x9F\x98\x80" "e\xCC\x81 #tag");
+  EXPECT_EQ(s.length(), 10u);
+  EXPECT_EQ(s.byteOffset(1), 1u);
+  EXPECT_EQ(s.byteOffset(2), 1u);  // inside the pair: the emoji's start
+  EXPECT_EQ(s.byteOffset(3), 5u);
+  EXPECT_EQ(s.utf16Offset(6), 4u);  // the combining mark
+  EXPECT_EQ(s.utf16Offset(7), 4u);
+  AttributedString broken("x\xFFy");
+  EXPECT_EQ(broken.string(), "x\xEF\xBF\xBDy");
+  EXPECT_EQ(broken.length(), 3u);
+}
+
+TEST(TextLayout, RunsCarryAttributesOverTheRightUtf16Ranges) {
+  AttributedString s = tweet("hi \xF0\x9F\x98\x80\xF0\x9F\x98\x80 caf" "e\xCC\x81 #tag");
+  // Units: h0 i1 _2 😀3-4 😀5-6 _7 c8 a9 f10 e11 ◌́12 _13 #14 t15 a16 g17
+  s.setAttribute({3, 2}, "isLink", "first emoji");
+  s.setAttribute({8, 5}, "isUsername", "café");
+  s.setAttribute({13, 5}, "isHashtag", " #tag");
+  Framesetter setter(s);
+  auto frame = setter.createFrame({0, 0}, Rect(0, 0, 600, 1000));
+  ASSERT_EQ(frame->lines().size(), 1u);
+  const TextLine& line = frame->lines()[0];
+  EXPECT_EQ(line.stringRange(), (Range{0, 18}));
+  auto runWith = [&](const char* name) -> const TextRun* {
+    for (const TextRun& run : line.runs())
+      if (run.attributes().value(name)) return &run;
+    return nullptr;
+  };
+  ASSERT_NE(runWith("isLink"), nullptr);
+  EXPECT_EQ(runWith("isLink")->stringRange(), (Range{3, 2}));
+  EXPECT_EQ(runWith("isUsername")->stringRange(), (Range{8, 5}));
+  EXPECT_EQ(runWith("isHashtag")->stringRange(), (Range{13, 5}));
+  EXPECT_EQ(*runWith("isUsername")->attributes().value("isUsername"), "café");
+  // Runs cover the line in order without gaps, each starting where its glyphs are.
+  std::size_t next = 0;
+  double x = 0;
+  for (const TextRun& run : line.runs()) {
+    EXPECT_EQ(run.stringRange().location, next);
+    next = run.stringRange().end();
+    EXPECT_NEAR(run.x(), x, 1e-6);
+    x += run.width();
+  }
+  EXPECT_EQ(next, 18u);
+  EXPECT_NEAR(x, line.width(), 1e-3);
+  // A marked run's caret offset is where the run starts.
+  EXPECT_NEAR(line.offsetForStringIndex(8), runWith("isUsername")->x(), 1e-3);
+}
+
+TEST(TextLayout, LinesHaveTheFontsMetricsAndStackFromTheTop) {
+  std::string text = "one two three four five six seven eight nine ten eleven twelve thirteen fourteen";
+  Framesetter setter(tweet(text));
+  auto frame = setter.createFrame({0, 0}, Rect(0, 0, 150, 1000));
+  Font font("Helvetica", 17);
+  ASSERT_GE(frame->lines().size(), 4u);
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < frame->lines().size(); ++i) {
+    const TextLine& line = frame->lines()[i];
+    EXPECT_NEAR(line.ascent(), font.ascender(), 1e-3);
+    EXPECT_NEAR(line.descent(), -font.descender(), 1e-3);
+    EXPECT_NEAR(line.leading(), font.leading(), 1e-3);
+    EXPECT_LE(line.width(), 150 + 1e-6);
+    EXPECT_EQ(line.stringRange().location, next);  // trailing blanks belong to the line before
+    next = line.stringRange().end();
+    EXPECT_NEAR(frame->lineOrigins()[i].y, 1000 - font.ascender() - double(i) * font.lineHeight(), 0.01);
+    EXPECT_EQ(frame->lineOrigins()[i].x, 0);
+    double a = 0, d = 0, l = 0;
+    EXPECT_EQ(line.typographicBounds(&a, &d, &l), line.width());
+    EXPECT_EQ(a + d + l, line.ascent() + line.descent() + line.leading());
+  }
+  EXPECT_EQ(next, text.size());
+  EXPECT_EQ(frame->visibleStringRange(), (Range{0, text.size()}));
+  EXPECT_NEAR(textHeight(*frame), double(frame->lines().size()) * (font.lineHeight() + 4), 0.01);
+}
+
+TEST(TextLayout, OneWordPerLineAndLinesStopAtTheFrameHeight) {
+  Framesetter setter(tweet("alpha beta gamma delta epsilon zeta"));
+  auto narrow = setter.createFrame({0, 0}, Rect(0, 0, 75, 1000));
+  ASSERT_EQ(narrow->lines().size(), 6u);
+  EXPECT_EQ(narrow->lines()[1].stringRange(), (Range{6, 5}));  // "beta "
+  Font font("Helvetica", 17);
+  auto shallow = setter.createFrame({0, 0}, Rect(0, 0, 75, 2.5 * font.lineHeight()));
+  EXPECT_EQ(shallow->lines().size(), 2u);
+  EXPECT_EQ(shallow->visibleStringRange(), (Range{0, 11}));
+  // Part of the text, and no text.
+  auto part = setter.createFrame({6, 10}, Rect(0, 0, 500, 1000));
+  ASSERT_EQ(part->lines().size(), 1u);
+  EXPECT_EQ(part->lines()[0].stringRange(), (Range{6, 10}));
+  EXPECT_TRUE(Framesetter(tweet("")).createFrame({0, 0}, Rect(0, 0, 100, 1000))->lines().empty());
+  // Line breaks start lines; an empty paragraph still has the font's height.
+  auto paragraphs = Framesetter(tweet("a\n\nb")).createFrame({0, 0}, Rect(0, 0, 100, 1000));
+  ASSERT_EQ(paragraphs->lines().size(), 3u);
+  EXPECT_EQ(paragraphs->lines()[0].stringRange(), (Range{0, 2}));
+  EXPECT_NEAR(paragraphs->lines()[1].ascent(), font.ascender(), 1e-3);
+}
+
+TEST(TextLayout, CaretOffsetsAndIndexesAgree) {
+  const std::string texts[] = {"Plain words in a line", "emoji \xF0\x9F\x98\x80 and caf" "e\xCC\x81 here",
+                               "mixed \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D text"};
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    AttributedString s = tweet(text);
+    auto frame = Framesetter(s).createFrame({0, 0}, Rect(0, 0, 1000, 1000));
+    ASSERT_EQ(frame->lines().size(), 1u);
+    const TextLine& line = frame->lines()[0];
+    double previous = -1;
+    for (std::size_t i = 0; i < s.length(); ++i) {
+      // Only caret positions: not inside a surrogate pair or before a combining mark.
+      if (i > 0 && s.byteOffset(i) == s.byteOffset(i - 1)) continue;
+      if (text.find("\xCC\x81") != std::string::npos && s.byteOffset(i) == text.find("\xCC\x81")) continue;
+      // Where the direction changes, two indexes share one caret position.
+      if (text.find("\xD7") != std::string::npos && (i == 6 || i == 10)) continue;
+      double x = line.offsetForStringIndex(i);
+      EXPECT_EQ(line.stringIndexForPosition(Point{x, 0}), i) << "index " << i;
+      if (text.find("\xD7") == std::string::npos) {
+        EXPECT_GT(x, previous);  // left to right
+        previous = x;
+      }
+    }
+    EXPECT_NEAR(line.offsetForStringIndex(s.length()), line.width(), 1e-3);
+    EXPECT_EQ(line.stringIndexForPosition(Point{-20, 0}), 0u);
+    EXPECT_EQ(line.stringIndexForPosition(Point{line.width() + 50, 0}), s.length());
+  }
+}
+
+TEST(TextLayout, DrawsUprightInAFlippedContextWithRunColours) {
+  AttributedString s = tweet("plain LINKLINK");
+  s.setForegroundColor({6, 8}, Color::red());
+  s.setAttribute({6, 8}, "isLink", "LINKLINK");
+  auto frame = Framesetter(s).createFrame({0, 0}, Rect(0, 0, 300, 1000));
+  GraphicsContext context(Size{300, 40});
+  context.translateCTM(0, 1000);
+  context.scaleCTM(1, -1);
+  context.drawTextLayout(frame);
+  EXPECT_EQ(context.commands().back().kind, DrawCommand::Kind::DrawTextLayout);
+  Image image = context.makeImage();
+  const TextRun& link = frame->lines()[0].runs().back();
+  ASSERT_TRUE(link.attributes().value("isLink"));
+  double baseline = 1000 - frame->lineOrigins()[0].y;  // from the top of the picture
+  int red = 0, dark = 0, aboveBaseline = 0, belowBaseline = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 300; ++x) {
+      Image::RGBA p = image.pixel(x, y);
+      if (p.a < 200) continue;
+      (y < baseline ? aboveBaseline : belowBaseline)++;
+      if (p.r > 200 && p.g < 60) {
+        ++red;
+        EXPECT_GE(x, int(link.x()) - 1);
+      } else if (p.r < 80) {
+        ++dark;
+        EXPECT_LT(x, int(link.x()) + 1);
+      }
+    }
+  EXPECT_GT(red, 50);
+  EXPECT_GT(dark, 30);
+  // Upright glyphs stand on the baseline: only the descender of "p" reaches below it.
+  EXPECT_GT(aboveBaseline, 10 * belowBaseline);
+}
