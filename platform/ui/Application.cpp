@@ -1,0 +1,122 @@
+#include "platform/ui/Application.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Window.h"
+
+namespace platform::ui {
+
+namespace {
+std::set<std::string> defaultSchemes() { return {"http", "https", "mailto", "tel", "sms", "maps", "itms", "itms-apps"}; }
+}  // namespace
+
+Application::Application() : openableSchemes_(defaultSchemes()) {}
+
+Application& Application::shared() {
+  static Application app;
+  return app;
+}
+
+void Application::reset() {
+  auto keepCounter = std::move(networkActivityCounter_);
+  *this = Application();
+  networkActivityCounter_ = std::move(keepCounter);
+}
+
+void Application::post(const char* name) { foundation::NotificationCenter::defaultCenter().post(name, this); }
+
+void Application::launch(const LaunchOptions& options) {
+  state_ = State::Inactive;
+  auto keep = delegate_;
+  bool accepted = keep ? keep->didFinishLaunching(*this, options) : true;
+  post(kDidFinishLaunchingNotification);
+  if (accepted && options.url && keep) keep->handleOpenURL(*this, *options.url);
+  becomeActive();
+}
+
+void Application::becomeActive() {
+  if (state_ == State::Active) return;
+  state_ = State::Active;
+  ++activations_;
+  if (auto keep = delegate_) keep->didBecomeActive(*this);
+  post(kDidBecomeActiveNotification);
+}
+
+void Application::resignActive() {
+  if (state_ != State::Active) return;
+  state_ = State::Inactive;
+  if (auto keep = delegate_) keep->willResignActive(*this);
+  post(kWillResignActiveNotification);
+}
+
+void Application::enterBackground() {
+  if (state_ == State::Background || state_ == State::NotRunning) return;
+  resignActive();
+  state_ = State::Background;
+  if (auto keep = delegate_) keep->didEnterBackground(*this);
+  post(kDidEnterBackgroundNotification);
+}
+
+void Application::enterForeground() {
+  if (state_ != State::Background) return;
+  state_ = State::Inactive;
+  if (auto keep = delegate_) keep->willEnterForeground(*this);
+  post(kWillEnterForegroundNotification);
+  becomeActive();
+}
+
+void Application::terminate() {
+  if (state_ == State::NotRunning) return;
+  if (auto keep = delegate_) keep->willTerminate(*this);
+  post(kWillTerminateNotification);
+  state_ = State::NotRunning;
+}
+
+void Application::receiveMemoryWarning() {
+  if (auto keep = delegate_) keep->didReceiveMemoryWarning(*this);
+  post(kDidReceiveMemoryWarningNotification);
+}
+
+bool Application::handleURL(const foundation::URL& url) {
+  auto keep = delegate_;
+  return keep ? keep->handleOpenURL(*this, url) : false;
+}
+
+bool Application::openURL(const foundation::URL& url) {
+  openedURLs_.push_back(url.absoluteString());
+  return canOpenURL(url);
+}
+
+bool Application::canOpenURL(const foundation::URL& url) const {
+  std::string scheme = url.scheme();
+  std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  return openableSchemes_.count(scheme) > 0;
+}
+
+void Application::setStatusBarStyle(int style, bool) { statusBarStyle_ = style; }
+
+void Application::setStatusBarHidden(bool hidden, bool) { statusBarHidden_ = hidden; }
+
+void Application::setStatusBarOrientation(int orientation, bool) {
+  if (orientation == statusBarOrientation_) return;
+  int old = statusBarOrientation_;
+  statusBarOrientation_ = orientation;
+  if (auto keep = delegate_) keep->didChangeStatusBarOrientation(*this, old);
+  post(kDidChangeStatusBarOrientationNotification);
+}
+
+bool Application::isNetworkActivityIndicatorVisible() const {
+  return networkIndicatorSwitch_ || (networkActivityCounter_ && networkActivityCounter_() > 0);
+}
+
+Window* Application::keyWindow() const { return Window::keyWindow(); }
+
+std::vector<Window*> Application::windows() const { return Window::allWindows(); }
+
+void Application::deliverRotation(int orientation) {
+  for (Window* window : Window::allWindows()) window->deliverRotation(orientation);
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,37 @@
+#pragma once
+// What the application tells its delegate. Every method is optional: the defaults do nothing.
+#include <optional>
+#include <string>
+
+#include "platform/foundation/URL.h"
+#include "platform/foundation/Value.h"
+
+namespace platform::ui {
+
+class Application;
+
+// What the program was started with: a URL of one of its schemes, and who asked.
+struct LaunchOptions {
+  std::optional<foundation::URL> url;
+  std::string sourceApplication;
+  bool empty() const { return !url && sourceApplication.empty(); }
+};
+
+class ApplicationDelegate {
+ public:
+  virtual ~ApplicationDelegate() = default;
+
+  // False refuses a launch URL (it is then not passed to handleOpenURL).
+  virtual bool didFinishLaunching(Application&, const LaunchOptions&) { return true; }
+  virtual void didBecomeActive(Application&) {}
+  virtual void willResignActive(Application&) {}
+  virtual void didEnterBackground(Application&) {}
+  virtual void willEnterForeground(Application&) {}
+  virtual void willTerminate(Application&) {}
+  virtual void didReceiveMemoryWarning(Application&) {}
+  // A URL of the program's schemes, at launch or while it runs.
+  virtual bool handleOpenURL(Application&, const foundation::URL&) { return false; }
+  virtual void didChangeStatusBarOrientation(Application&, int /*oldOrientation*/) {}
+};
+
+}  // namespace platform::ui

@@ -1,0 +1,71 @@
+#include "platform/ui/Window.h"
+
+#include <algorithm>
+
+#include "platform/ui/Screen.h"
+
+namespace platform::ui {
+
+namespace {
+std::vector<Window*>& windows() {
+  static std::vector<Window*> list;
+  return list;
+}
+Window* gKeyWindow = nullptr;
+}  // namespace
+
+Window::Window() : Window(Screen::mainScreen().bounds()) {}
+
+Window::Window(const Rect& frame) : View(frame) { windows().push_back(this); }
+
+Window::~Window() {
+  auto& list = windows();
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  if (gKeyWindow == this) gKeyWindow = nullptr;
+}
+
+void Window::makeKeyAndVisible() {
+  setHidden(false);
+  makeKeyWindow();
+}
+
+void Window::makeKeyWindow() { gKeyWindow = this; }
+
+bool Window::isKeyWindow() const { return gKeyWindow == this; }
+
+Window* Window::keyWindow() { return gKeyWindow; }
+
+std::vector<Window*> Window::allWindows() { return windows(); }
+
+int Window::addRotationHandler(RotationHandler handler) {
+  int id = nextHandlerId_++;
+  rotationHandlers_[id] = std::move(handler);
+  return id;
+}
+
+void Window::removeRotationHandler(int id) { rotationHandlers_.erase(id); }
+
+void Window::deliverRotation(int orientation, double duration) {
+  auto handlers = rotationHandlers_;  // a handler may add or remove handlers
+  for (auto& [id, handler] : handlers)
+    if (rotationHandlers_.count(id) && handler) handler(orientation, duration);
+}
+
+void Window::sendEvent(const Event& event, Touch::Phase phase) {
+  std::vector<std::shared_ptr<View>> targets;
+  for (const auto& touch : event.allTouches)
+    if (auto view = touch.view(); view && std::find(targets.begin(), targets.end(), view) == targets.end())
+      targets.push_back(view);
+  for (auto& view : targets) {
+    auto touches = event.touchesForView(view.get());
+    switch (phase) {
+      case Touch::Phase::Began: view->touchesBegan(touches, event); break;
+      case Touch::Phase::Moved:
+      case Touch::Phase::Stationary: view->touchesMoved(touches, event); break;
+      case Touch::Phase::Ended: view->touchesEnded(touches, event); break;
+      case Touch::Phase::Cancelled: view->touchesCancelled(touches, event); break;
+    }
+  }
+}
+
+}  // namespace platform::ui

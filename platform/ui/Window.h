@@ -1,0 +1,50 @@
+#pragma once
+// A window: the root of a view tree, the screen's size by default. The key window receives typed text
+// and is where the test driver taps. Rotations of the device reach a window's rotation handlers, which
+// the view controllers install (the root controller decides whether and how the interface turns).
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "platform/ui/View.h"
+
+namespace platform::ui {
+
+class Window : public View {
+ public:
+  // Called with the device's new orientation (1-4) and the animation's duration.
+  using RotationHandler = std::function<void(int orientation, double duration)>;
+  static constexpr double kRotationDuration = 0.4;
+
+  Window();  // the screen's bounds
+  explicit Window(const Rect& frame);
+  ~Window() override;
+
+  void makeKeyAndVisible();
+  void makeKeyWindow();
+  bool isKeyWindow() const;
+  double windowLevel() const { return windowLevel_; }
+  void setWindowLevel(double level) { windowLevel_ = level; }
+
+  // The orientation the window's interface shows (1-4); set by whoever handles rotations.
+  int interfaceOrientation() const { return interfaceOrientation_; }
+  void setInterfaceOrientation(int orientation) { interfaceOrientation_ = orientation; }
+  int addRotationHandler(RotationHandler handler);
+  void removeRotationHandler(int id);
+  void deliverRotation(int orientation, double duration = kRotationDuration);
+
+  // Delivers the touches of `event` to the views they started in, by phase.
+  void sendEvent(const Event& event, Touch::Phase phase);
+
+  // Every window that exists, oldest first.
+  static std::vector<Window*> allWindows();
+  static Window* keyWindow();
+
+ private:
+  double windowLevel_ = 0;
+  int interfaceOrientation_ = 1;
+  int nextHandlerId_ = 1;
+  std::map<int, RotationHandler> rotationHandlers_;
+};
+
+}  // namespace platform::ui

@@ -1,0 +1,113 @@
+#include "platform/ui/Application.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/Window.h"
+
+namespace platform::ui {
+namespace {
+
+struct RecordingDelegate : ApplicationDelegate {
+  std::vector<std::string> events;
+  bool acceptLaunchURL = true;
+  bool didFinishLaunching(Application&, const LaunchOptions& options) override {
+    events.push_back(options.url ? "launch " + options.url->absoluteString() : "launch");
+    return acceptLaunchURL;
+  }
+  void didBecomeActive(Application&) override { events.push_back("active"); }
+  void willResignActive(Application&) override { events.push_back("resign"); }
+  void didEnterBackground(Application&) override { events.push_back("background"); }
+  void willEnterForeground(Application&) override { events.push_back("foreground"); }
+  void willTerminate(Application&) override { events.push_back("terminate"); }
+  void didReceiveMemoryWarning(Application&) override { events.push_back("memory"); }
+  bool handleOpenURL(Application&, const foundation::URL& url) override {
+    events.push_back("url " + url.absoluteString());
+    return true;
+  }
+};
+
+class ApplicationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Application::shared().reset();
+    Application::shared().setDelegate(delegate_);
+  }
+  void TearDown() override {
+    Application::shared().reset();
+    Device::current().reset();
+  }
+  Application& app() { return Application::shared(); }
+  std::shared_ptr<RecordingDelegate> delegate_ = std::make_shared<RecordingDelegate>();
+};
+
+TEST_F(ApplicationTest, LifecycleEventsInOrder) {
+  auto url = foundation::URL::parse("veltrintweet://");
+  app().launch(LaunchOptions{url, "com.example"});
+  app().enterBackground();
+  app().enterForeground();
+  app().receiveMemoryWarning();
+  app().terminate();
+  EXPECT_EQ(delegate_->events,
+            (std::vector<std::string>{"launch veltrintweet://", "url veltrintweet://", "active", "resign", "background",
+                                      "foreground", "active", "memory", "terminate"}));
+  EXPECT_EQ(app().activationCount(), 2);
+}
+
+TEST_F(ApplicationTest, RefusedLaunchURLIsNotHandled) {
+  delegate_->acceptLaunchURL = false;
+  app().launch(LaunchOptions{foundation::URL::parse("veltrin://hello"), {}});
+  EXPECT_EQ(delegate_->events, (std::vector<std::string>{"launch veltrin://hello", "active"}));
+}
+
+TEST_F(ApplicationTest, MemoryWarningReachesObserversAfterTheDelegate) {
+  std::vector<std::string> order;
+  auto token = foundation::NotificationCenter::defaultCenter().addObserver(
+      Application::kDidReceiveMemoryWarningNotification, nullptr, [&](const foundation::Notification&) {
+        order.push_back(delegate_->events.empty() ? "observer first" : "observer after delegate");
+      });
+  app().receiveMemoryWarning();
+  foundation::NotificationCenter::defaultCenter().removeObserver(token);
+  EXPECT_EQ(order, std::vector<std::string>{"observer after delegate"});
+}
+
+TEST_F(ApplicationTest, OpenURLIsRecordedAndAnsweredBySchemes) {
+  EXPECT_TRUE(app().openURL(*foundation::URL::parse("http://example.com/a")));
+  EXPECT_FALSE(app().openURL(*foundation::URL::parse("unknownscheme://x")));
+  EXPECT_EQ(app().openedURLs(), (std::vector<std::string>{"http://example.com/a", "unknownscheme://x"}));
+  EXPECT_TRUE(app().canOpenURL(*foundation::URL::parse("MAILTO:a@example.com")));
+  app().addOpenableScheme("unknownscheme");
+  EXPECT_TRUE(app().canOpenURL(*foundation::URL::parse("unknownscheme://x")));
+}
+
+TEST_F(ApplicationTest, NetworkIndicatorFollowsTheCounter) {
+  int inFlight = 0;
+  app().setNetworkActivityCounter([&] { return inFlight; });
+  EXPECT_FALSE(app().isNetworkActivityIndicatorVisible());
+  inFlight = 2;
+  EXPECT_TRUE(app().isNetworkActivityIndicatorVisible());
+  inFlight = 0;
+  app().setNetworkActivityIndicatorVisible(true);
+  EXPECT_TRUE(app().isNetworkActivityIndicatorVisible());
+  app().setNetworkActivityCounter({});
+}
+
+TEST_F(ApplicationTest, DeviceRotationReachesWindows) {
+  Window window;
+  std::vector<int> turns;
+  int id = window.addRotationHandler([&](int orientation, double) { turns.push_back(orientation); });
+  Device::current().setOrientation(Device::LandscapeLeft);
+  Device::current().setOrientation(Device::LandscapeLeft);  // no change, no event
+  Device::current().setOrientation(Device::FaceUp);         // not an interface orientation
+  window.removeRotationHandler(id);
+  Device::current().setOrientation(Device::Portrait);
+  EXPECT_EQ(turns, std::vector<int>{3});
+}
+
+}  // namespace
+}  // namespace platform::ui
