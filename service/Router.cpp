@@ -1,3 +1,5 @@
+// GCC 12 reports a false maybe-uninitialized inside <regex> when sanitizers are on.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include "Router.h"
 
 #include "OAuthVerifier.h"

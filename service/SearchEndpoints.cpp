@@ -31,6 +31,13 @@ std::string lowerAscii(std::string text) {
   return text;
 }
 
+bool parseNumber(const std::string& text, double* value) {
+  if (text.empty() || text.size() > 32) return false;
+  char* end = nullptr;
+  *value = std::strtod(text.c_str(), &end);
+  return end && *end == '\0' && std::isfinite(*value);
+}
+
 bool parseGeocode(const std::string& text, Query* query) {
   // lat,long,radius with radius in km or mi
   size_t a = text.find(',');
@@ -41,16 +48,10 @@ bool parseGeocode(const std::string& text, Query* query) {
   if (radius.size() > 2 && radius.compare(radius.size() - 2, 2, "mi") == 0) factor = 1.609344;
   else if (radius.size() > 2 && radius.compare(radius.size() - 2, 2, "km") == 0) factor = 1.0;
   else return false;
-  char* end = nullptr;
-  query->lat = std::strtod(text.substr(0, a).c_str(), &end);
-  if (*end) return false;
-  query->lon = std::strtod(text.substr(a + 1, b - a - 1).c_str(), &end);
-  if (*end) return false;
-  query->radiusKm = std::strtod(radius.substr(0, radius.size() - 2).c_str(), &end) * factor;
-  if (*end || !std::isfinite(query->lat) || !std::isfinite(query->lon) || !std::isfinite(query->radiusKm) ||
-      std::fabs(query->lat) > 90 || std::fabs(query->lon) > 180 || query->radiusKm <= 0) {
-    return false;
-  }
+  bool ok = parseNumber(text.substr(0, a), &query->lat) && parseNumber(text.substr(a + 1, b - a - 1), &query->lon) &&
+            parseNumber(radius.substr(0, radius.size() - 2), &query->radiusKm);
+  query->radiusKm *= factor;
+  if (!ok || std::fabs(query->lat) > 90 || std::fabs(query->lon) > 180 || query->radiusKm <= 0) return false;
   query->geocode = true;
   return true;
 }

@@ -1,4 +1,6 @@
 // The REST API as a client uses it, against an in-process service with the seed data.
+// GCC 12 reports a false maybe-uninitialized inside <regex> when sanitizers are on.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <gtest/gtest.h>
 
 #include <regex>

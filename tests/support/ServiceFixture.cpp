@@ -46,8 +46,12 @@ bool answers(const std::string& hostPort) {
 }  // namespace
 
 std::string ServiceFixture::programPath() {
-  const char* build = std::getenv("VELTRIN_BUILD_DIR");
-  return std::string(build ? build : ".") + "/service/veltrin-service";
+  if (const char* build = std::getenv("VELTRIN_BUILD_DIR")) return std::string(build) + "/service/veltrin-service";
+  // The resources are copied to <build>/resources, so their folder also tells where the build is.
+  if (const char* resources = std::getenv("VELTRIN_RESOURCES")) {
+    return std::filesystem::path(resources).parent_path().string() + "/service/veltrin-service";
+  }
+  return "./service/veltrin-service";
 }
 
 ServiceFixture::~ServiceFixture() { stop(); }
