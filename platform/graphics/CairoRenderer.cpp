@@ -9,7 +9,6 @@
 #include "platform/graphics/StringDrawing.h"
 #include "platform/graphics/StringLayout.h"
 #include "platform/graphics/TextEngine.h"
-#include "platform/graphics/TextRunGlyphs.h"
 
 namespace platform::graphics {
 
@@ -183,15 +182,15 @@ void drawTextLayout(cairo_t* cr, const TextLayout& layout, double alpha) {
   for (std::size_t i = 0; i < layout.lines().size(); ++i) {
     const Point& origin = layout.lineOrigins()[i];
     for (const TextRun& run : layout.lines()[i].runs()) {
-      const TextRunGlyphs* glyphs = run.glyphs();
-      if (!glyphs || run.glyphCount() == 0) continue;
+      if (run.glyphCount() == 0) continue;
+      PangoGlyphString glyphs = run.glyphView();
       Color color = run.attributes().foregroundColor.value_or(Color::black());
       cairo_save(cr);
       cairo_translate(cr, rect.minX() + origin.x + run.x(), rect.minY() + origin.y);
       cairo_scale(cr, 1, -1);  // glyphs upright in the frame's upward space
       setSource(cr, color, alpha);
       cairo_move_to(cr, 0, 0);
-      pango_cairo_show_glyph_string(cr, glyphs->font, glyphs->glyphs);
+      pango_cairo_show_glyph_string(cr, run.font(), &glyphs);
       cairo_restore(cr);
     }
   }

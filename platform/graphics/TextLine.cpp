@@ -16,6 +16,15 @@ double TextLine::typographicBounds(double* ascent, double* descent, double* lead
   return width_;
 }
 
+Rect TextLine::imageBounds() const {
+  if (!line_) return {};
+  auto lock = TextEngine::shared().lock();
+  PangoRectangle ink;
+  pango_layout_line_get_extents(line_, &ink, nullptr);
+  return Rect(double(ink.x) / PANGO_SCALE, -double(ink.y + ink.height) / PANGO_SCALE, double(ink.width) / PANGO_SCALE,
+              double(ink.height) / PANGO_SCALE);
+}
+
 double TextLine::offsetForStringIndex(std::size_t index, double* secondaryOffset) const {
   if (secondaryOffset) *secondaryOffset = 0;
   if (!line_ || !data_) return 0;

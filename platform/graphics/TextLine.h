@@ -28,7 +28,7 @@ class TextLine {
   // Returns the width and fills the ascent, descent and leading (each pointer may be null).
   double typographicBounds(double* ascent, double* descent, double* leading) const;
   // The ink bounds of the line's glyphs, y upward.
-  Rect imageBounds() const { return imageBounds_; }
+  Rect imageBounds() const;
 
   // The x offset of the caret before the character at `index` (an index of the whole text); indexes
   // before the line give its start, after it its end. `secondaryOffset` gets the other caret of a
@@ -42,7 +42,6 @@ class TextLine {
   foundation::Range range_;
   std::vector<TextRun> runs_;
   double ascent_ = 0, descent_ = 0, leading_ = 0, width_ = 0;
-  Rect imageBounds_;
   std::shared_ptr<const TextLayoutData> data_;
   PangoLayoutLine* line_ = nullptr;  // owned by data_'s layout
 };

@@ -1,0 +1,2 @@
+veltrin_benchmark(bench_graphics_avatars ${CMAKE_CURRENT_SOURCE_DIR}/bench_graphics_avatars.cpp LINKS platform_graphics)
+veltrin_benchmark(bench_graphics_layout ${CMAKE_CURRENT_SOURCE_DIR}/bench_graphics_layout.cpp LINKS platform_graphics)
