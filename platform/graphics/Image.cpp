@@ -70,8 +70,12 @@ Image Image::create(int width, int height, Error* error, const Limits& limits) {
 }
 
 Image Image::fromRGBA(int width, int height, const std::uint8_t* rgba, Error* error) {
+  if (!rgba) {
+    setImageError(error, InvalidSize, "There are no pixels to make an image of.");
+    return {};
+  }
   Image image = create(width, height, error);
-  if (image.isNull() || !rgba) return image.isNull() ? image : Image();
+  if (image.isNull()) return image;
   auto& pixels = image.raster_->pixels;
   for (std::size_t i = 0; i < pixels.size(); ++i) {
     const std::uint8_t* p = rgba + i * 4;
