@@ -17,14 +17,18 @@ endfunction()
 function(veltrin_test name)
   cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
-  add_executable(${name} ${sources})
+  add_executable(${name} ${sources} "${CMAKE_SOURCE_DIR}/tests/support/env/TestEnvironment.cpp")
+  target_compile_definitions(${name} PRIVATE
+    VELTRIN_TEST_RESOURCES="${VELTRIN_BUILD_RESOURCES}"
+    VELTRIN_TEST_BUILD_DIR="${CMAKE_BINARY_DIR}"
+    VELTRIN_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} veltrin_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
   veltrin_warnings(${name})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "VELTRIN_RESOURCES=${VELTRIN_BUILD_RESOURCES};VELTRIN_BUILD_DIR=${CMAKE_BINARY_DIR};VELTRIN_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+    PROPERTIES ENVIRONMENT "VELTRIN_RESOURCES=${VELTRIN_BUILD_RESOURCES}"
                TIMEOUT 300)
 endfunction()
 

@@ -1,0 +1,13 @@
+// Compiled into every test program: gives the tests the build's folders even when they run outside
+// CTest (which passes only VELTRIN_RESOURCES), without overriding what the caller set.
+#include <cstdlib>
+
+namespace {
+
+__attribute__((constructor)) void setTestEnvironment() {
+  ::setenv("VELTRIN_RESOURCES", VELTRIN_TEST_RESOURCES, 0);
+  ::setenv("VELTRIN_BUILD_DIR", VELTRIN_TEST_BUILD_DIR, 0);
+  ::setenv("VELTRIN_SOURCE_DIR", VELTRIN_TEST_SOURCE_DIR, 0);
+}
+
+}  // namespace
