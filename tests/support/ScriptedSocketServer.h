@@ -1,0 +1,53 @@
+#pragma once
+// A raw TCP server on a free loopback port that plays a script on every connection it accepts: read a
+// request head (and its sized body), send bytes, close, or hold the connection open silently until the
+// client closes it. For replies no real server would send (truncated, malformed, oversized, silent).
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace veltrin::testing {
+
+class ScriptedSocketServer {
+ public:
+  struct Step {
+    enum class Kind { ReadRequest, Send, Close, Hold };
+    Kind kind;
+    std::string bytes;
+    static Step readRequest() { return {Kind::ReadRequest, {}}; }
+    static Step send(std::string bytes) { return {Kind::Send, std::move(bytes)}; }
+    static Step close() { return {Kind::Close, {}}; }
+    static Step hold() { return {Kind::Hold, {}}; }
+  };
+
+  explicit ScriptedSocketServer(std::vector<Step> script);
+  ~ScriptedSocketServer();
+  ScriptedSocketServer(const ScriptedSocketServer&) = delete;
+  ScriptedSocketServer& operator=(const ScriptedSocketServer&) = delete;
+
+  int port() const { return port_; }
+  std::string url(const std::string& path) const;
+  int connectionsAccepted() const { return accepted_.load(); }
+  // The request heads read so far, in order.
+  std::vector<std::string> requests() const;
+
+ private:
+  void acceptLoop();
+  void serve(int fd);
+  bool waitReadable(int fd);
+
+  std::vector<Step> script_;
+  int listenFd_ = -1;
+  int wakePipe_[2] = {-1, -1};
+  int port_ = 0;
+  std::atomic<bool> stopping_{false};
+  std::atomic<int> accepted_{0};
+  std::thread acceptThread_;
+  std::mutex mutex_;
+  std::vector<std::thread> workers_;
+  std::vector<std::string> requests_;
+};
+
+}  // namespace veltrin::testing
