@@ -100,7 +100,7 @@ class TimelineGenerator {
     user["location"] = word() + ", " + word();
     user["description"] = sentence(static_cast<int>(number(4, 18)));
     user["url"] = "http://example.org/~" + name;
-    user["profile_image_url"] = "http://127.0.0.1:8480/avatars/" + name + "_normal.png";
+    user["profile_image_url"] = "http://127.0.0.1:8080/avatars/" + name + "_normal.png";
     user["protected"] = false;
     user["followers_count"] = number(0, 100000);
     user["friends_count"] = number(0, 5000);
