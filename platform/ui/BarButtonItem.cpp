@@ -1,0 +1,89 @@
+#include "platform/ui/BarButtonItem.h"
+
+#include "platform/graphics/StringDrawing.h"
+#include "platform/ui/Button.h"
+
+namespace platform::ui {
+
+std::shared_ptr<BarButtonItem> BarButtonItem::withTitle(std::string title, Style style) {
+  auto item = std::make_shared<BarButtonItem>();
+  item->BarItem::setTitle(std::move(title));
+  item->style_ = style;
+  return item;
+}
+
+std::shared_ptr<BarButtonItem> BarButtonItem::withImage(const Image& image, Style style) {
+  auto item = std::make_shared<BarButtonItem>();
+  item->BarItem::setImage(image);
+  item->style_ = style;
+  return item;
+}
+
+std::shared_ptr<BarButtonItem> BarButtonItem::withSystemItem(SystemItem system) {
+  auto item = std::make_shared<BarButtonItem>();
+  item->systemItem_ = system;
+  item->style_ = system == SystemItem::Done ? Style::Done : Style::Bordered;
+  return item;
+}
+
+std::shared_ptr<BarButtonItem> BarButtonItem::withCustomView(std::shared_ptr<View> view) {
+  auto item = std::make_shared<BarButtonItem>();
+  item->customView_ = std::move(view);
+  return item;
+}
+
+void BarButtonItem::setAction(std::weak_ptr<void> target, Action action) {
+  hasTarget_ = !target.expired();
+  target_ = std::move(target);
+  action_ = std::move(action);
+}
+
+bool BarButtonItem::tap() {
+  if (!isEnabled() || !action_ || isSpace()) return false;
+  auto target = target_.lock();
+  if (hasTarget_ && !target) return false;
+  auto keep = std::static_pointer_cast<BarButtonItem>(shared_from_this());
+  auto action = action_;
+  action(*this);
+  return true;
+}
+
+void BarButtonItem::setEnabled(bool enabled) {
+  BarItem::setEnabled(enabled);
+  refreshButton();
+}
+
+void BarButtonItem::setTitle(std::string title) {
+  BarItem::setTitle(std::move(title));
+  refreshButton();
+}
+
+void BarButtonItem::setImage(const Image& image) {
+  BarItem::setImage(image);
+  refreshButton();
+}
+
+void BarButtonItem::refreshButton() {
+  if (!button_) return;
+  button_->setTitle(title(), Control::Normal);
+  button_->setImage(image(), Control::Normal);
+  button_->setEnabled(isEnabled());
+  double width = width_ > 0 ? width_ : std::max(30.0, button_->sizeThatFits({}).width + 20);
+  button_->setFrame(Rect(button_->frame().origin, Size{width, 30}));
+}
+
+std::shared_ptr<View> BarButtonItem::itemView() {
+  if (customView_) return customView_;
+  if (isSpace()) return nullptr;
+  if (!button_) {
+    button_ = std::make_shared<Button>();
+    std::weak_ptr<BarItem> weak = weak_from_this();
+    button_->addTarget(std::weak_ptr<void>(), [weak](Control&) {
+      if (auto item = std::static_pointer_cast<BarButtonItem>(weak.lock())) item->tap();
+    }, Control::TouchUpInside);
+    refreshButton();
+  }
+  return button_;
+}
+
+}  // namespace platform::ui

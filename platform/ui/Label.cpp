@@ -1,0 +1,108 @@
+#include "platform/ui/Label.h"
+
+#include <algorithm>
+
+#include "platform/graphics/StringDrawing.h"
+
+namespace platform::ui {
+
+using graphics::StringDrawing;
+
+Label::Label() : Label(Rect()) {}
+
+Label::Label(const Rect& frame) : View(frame) {
+  setBackgroundColor(Color::white());
+  setUserInteractionEnabled(false);
+}
+
+void Label::setText(std::string text) {
+  text_ = std::move(text);
+  setNeedsDisplay();
+}
+
+void Label::setFont(const Font& font) {
+  font_ = font;
+  setNeedsDisplay();
+}
+
+void Label::setTextColor(const Color& color) {
+  textColor_ = color;
+  setNeedsDisplay();
+}
+
+void Label::setHighlighted(bool highlighted) {
+  highlighted_ = highlighted;
+  setNeedsDisplay();
+}
+
+void Label::setHighlightedTextColor(const Color& color) {
+  highlightedTextColor_ = color;
+  hasHighlightedTextColor_ = true;
+}
+
+void Label::setEnabled(bool enabled) {
+  enabled_ = enabled;
+  setNeedsDisplay();
+}
+
+Color Label::currentTextColor() const {
+  Color c = highlighted_ && hasHighlightedTextColor_ ? highlightedTextColor_ : textColor_;
+  return enabled_ ? c : c.withAlpha(c.alpha() * 0.5);
+}
+
+void Label::setTextAlignment(TextAlignment alignment) {
+  alignment_ = alignment;
+  setNeedsDisplay();
+}
+
+void Label::setNumberOfLines(int lines) {
+  numberOfLines_ = std::max(0, lines);
+  setNeedsDisplay();
+}
+
+void Label::setLineBreakMode(LineBreakMode mode) {
+  lineBreakMode_ = mode;
+  setNeedsDisplay();
+}
+
+Rect Label::textRectForBounds(const Rect& bounds, int lines) const {
+  if (text_.empty()) return Rect(bounds.origin, Size{0, 0});
+  Size limit = bounds.size;
+  if (lines > 0) limit.height = std::min(limit.height, font_.lineHeight() * lines);
+  Size size;
+  if (lines == 1) {
+    size = StringDrawing::sizeWithFont(text_, font_, limit.width, lineBreakMode_);
+    size.height = std::min(size.height, std::max(limit.height, font_.lineHeight()));
+  } else {
+    size = StringDrawing::sizeWithFont(text_, font_, limit, lineBreakMode_);
+  }
+  return Rect(bounds.origin, Size{std::min(size.width, bounds.size.width), size.height});
+}
+
+void Label::drawTextInRect(const Rect& rect) {
+  auto context = graphics::GraphicsContext::currentContext();
+  if (!context || text_.empty()) return;
+  Rect textRect = textRectForBounds(rect, numberOfLines_);
+  double top = rect.origin.y + std::max(0.0, (rect.size.height - textRect.size.height) / 2);
+  Rect target(rect.origin.x, top, rect.size.width, textRect.size.height);
+  context->setFillColor(currentTextColor());
+  if (numberOfLines_ == 1 && adjustsFontSize_ && minimumFontSize_ > 0) {
+    double actual = font_.pointSize();
+    StringDrawing::drawAtPoint(*context, text_, target.origin, rect.size.width, font_, minimumFontSize_, &actual,
+                               lineBreakMode_, graphics::BaselineAdjustment::AlignBaselines);
+  } else {
+    StringDrawing::drawInRect(*context, text_, target, font_, lineBreakMode_, alignment_);
+  }
+}
+
+void Label::drawRect(const Rect&) { drawTextInRect(bounds()); }
+
+Size Label::sizeThatFits(Size size) const {
+  if (text_.empty()) return {0, 0};
+  if (numberOfLines_ == 1) return StringDrawing::sizeWithFont(text_, font_);
+  Size limit{size.width > 0 ? size.width : 1e6, 1e6};
+  if (numberOfLines_ > 0) limit.height = font_.lineHeight() * numberOfLines_;
+  return StringDrawing::sizeWithFont(text_, font_, limit, lineBreakMode_);
+}
+
+}  // namespace platform::ui

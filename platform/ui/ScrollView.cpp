@@ -1,0 +1,173 @@
+#include "platform/ui/ScrollView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/foundation/RunLoop.h"
+
+namespace platform::ui {
+
+ScrollView::ScrollView() : ScrollView(Rect()) {}
+
+ScrollView::ScrollView(const Rect& frame) : View(frame) { setClipsToBounds(true); }
+
+ScrollView::~ScrollView() {
+  if (pendingTask_) foundation::RunLoop::main().cancel(pendingTask_);
+}
+
+void ScrollView::setContentOffset(Point offset) {
+  Rect b = bounds();
+  if (b.origin == offset) return;
+  b.origin = offset;
+  setBounds(b);
+  contentOffsetDidChange();
+  if (auto d = delegateRef()) d->scrollViewDidScroll(*this);
+}
+
+void ScrollView::setContentOffset(Point offset, bool animated) {
+  bool moved = !(offset == contentOffset());
+  setContentOffset(offset);
+  if (animated && moved) scheduleScrollingAnimationEnd();
+}
+
+void ScrollView::scheduleScrollingAnimationEnd() {
+  if (pendingTask_) foundation::RunLoop::main().cancel(pendingTask_);
+  std::weak_ptr<ScrollView> weak = sharedAs<ScrollView>();
+  pendingTask_ = foundation::RunLoop::main().performAfter(kAnimationDuration, [weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    self->pendingTask_ = 0;
+    if (auto d = self->delegateRef()) d->scrollViewDidEndScrollingAnimation(*self);
+  });
+}
+
+void ScrollView::setContentSize(Size size) {
+  contentSize_ = size;
+  setNeedsLayout();
+}
+
+void ScrollView::setContentInset(EdgeInsets inset) {
+  contentInset_ = inset;
+  setNeedsLayout();
+}
+
+Point ScrollView::minimumContentOffset() const { return {-contentInset_.left, -contentInset_.top}; }
+
+Point ScrollView::maximumContentOffset() const {
+  Size view = bounds().size;
+  Point min = minimumContentOffset();
+  return {std::max(min.x, contentSize_.width + contentInset_.right - view.width),
+          std::max(min.y, contentSize_.height + contentInset_.bottom - view.height)};
+}
+
+Point ScrollView::clampedOffset(Point offset) const {
+  Point min = minimumContentOffset(), max = maximumContentOffset();
+  return {std::clamp(offset.x, min.x, max.x), std::clamp(offset.y, min.y, max.y)};
+}
+
+void ScrollView::scrollRectToVisible(const Rect& rect, bool animated) {
+  Point offset = contentOffset();
+  Size view = bounds().size;
+  if (rect.maxY() > offset.y + view.height) offset.y = rect.maxY() - view.height;
+  if (rect.minY() < offset.y) offset.y = rect.minY();
+  if (rect.maxX() > offset.x + view.width) offset.x = rect.maxX() - view.width;
+  if (rect.minX() < offset.x) offset.x = rect.minX();
+  setContentOffset(clampedOffset(offset), animated);
+}
+
+void ScrollView::beginDragging() {
+  if (!scrollEnabled_) return;
+  if (decelerating_) {
+    // A finger stops a glide where it is.
+    if (pendingTask_) foundation::RunLoop::main().cancel(pendingTask_);
+    pendingTask_ = 0;
+    decelerating_ = false;
+  }
+  tracking_ = true;
+  dragging_ = true;
+  if (auto d = delegateRef()) d->scrollViewWillBeginDragging(*this);
+}
+
+void ScrollView::dragTo(Point offset) {
+  if (!dragging_) return;
+  if (!bounces_) offset = clampedOffset(offset);
+  setContentOffset(offset);
+}
+
+void ScrollView::endDragging(bool decelerate, std::optional<Point> restingOffset) {
+  if (!dragging_) return;
+  tracking_ = false;
+  Point target = restingOffset.value_or(contentOffset());
+  if (pagingEnabled_) {
+    Size page = bounds().size;
+    if (page.width > 0) target.x = std::round(target.x / page.width) * page.width;
+    if (page.height > 0) target.y = std::round(target.y / page.height) * page.height;
+  }
+  // Clamped only when the glide ends, so an inset set meanwhile (a refresh header) is respected.
+  bool glides = decelerate || !(clampedOffset(target) == contentOffset());
+  dragging_ = false;
+  if (auto d = delegateRef()) d->scrollViewDidEndDragging(*this, glides);
+  if (!glides) return;
+  decelerating_ = true;
+  if (auto d = delegateRef()) d->scrollViewWillBeginDecelerating(*this);
+  std::weak_ptr<ScrollView> weak = sharedAs<ScrollView>();
+  if (pendingTask_) foundation::RunLoop::main().cancel(pendingTask_);
+  pendingTask_ = foundation::RunLoop::main().performAfter(kDecelerationDuration, [weak, target] {
+    if (auto self = weak.lock()) self->finishDeceleration(target);
+  });
+}
+
+void ScrollView::finishDeceleration(Point target) {
+  pendingTask_ = 0;
+  setContentOffset(clampedOffset(target));
+  decelerating_ = false;
+  if (auto d = delegateRef()) d->scrollViewDidEndDecelerating(*this);
+}
+
+bool ScrollView::scrollToTop() {
+  if (!scrollsToTop_) return false;
+  if (auto d = delegateRef(); d && !d->scrollViewShouldScrollToTop(*this)) return false;
+  setContentOffset({contentOffset().x, -contentInset_.top});
+  if (auto d = delegateRef()) d->scrollViewDidScrollToTop(*this);
+  return true;
+}
+
+void ScrollView::setZoomScale(double scale, bool animated) {
+  auto d = delegateRef();
+  std::shared_ptr<View> zoomView = d ? d->viewForZoomingInScrollView(*this) : nullptr;
+  if (!zoomView) return;
+  scale = std::clamp(scale, minimumZoomScale_, std::max(minimumZoomScale_, maximumZoomScale_));
+  Rect unscaled = zoomView->bounds();
+  zoomScale_ = scale;
+  zoomView->setTransform(AffineTransform::makeScale(scale, scale));
+  Rect f = zoomView->frame();
+  zoomView->setCenter({zoomView->center().x - f.origin.x, zoomView->center().y - f.origin.y});
+  setContentSize({unscaled.size.width * scale, unscaled.size.height * scale});
+  d->scrollViewDidZoom(*this);
+  if (!animated) {
+    d->scrollViewDidEndZooming(*this, zoomView.get(), scale);
+    return;
+  }
+  zooming_ = true;
+  std::weak_ptr<ScrollView> weak = sharedAs<ScrollView>();
+  std::weak_ptr<View> weakView = zoomView;
+  foundation::RunLoop::main().performAfter(kAnimationDuration, [weak, weakView, scale] {
+    auto self = weak.lock();
+    if (!self) return;
+    self->zooming_ = false;
+    auto view = weakView.lock();
+    if (auto delegate = self->delegateRef()) delegate->scrollViewDidEndZooming(*self, view.get(), scale);
+  });
+}
+
+void ScrollView::zoomToRect(const Rect& rect, bool animated) {
+  Size view = bounds().size;
+  if (rect.width() <= 0 || rect.height() <= 0) return;
+  double scale = std::min(view.width / rect.width(), view.height / rect.height());
+  scale = std::clamp(scale, minimumZoomScale_, std::max(minimumZoomScale_, maximumZoomScale_));
+  setZoomScale(scale, animated);
+  Point offset{rect.midX() * zoomScale_ - view.width / 2, rect.midY() * zoomScale_ - view.height / 2};
+  setContentOffset(clampedOffset(offset));
+}
+
+}  // namespace platform::ui

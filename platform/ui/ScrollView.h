@@ -1,0 +1,129 @@
+#pragma once
+// A scroll view: a window onto content larger than itself. The bounds' origin is the content offset.
+// Offsets are never clamped when set; a user's drag released outside the content bounces back to the
+// nearest edge while decelerating. Animated scrolling and zooming end after kAnimationDuration on the
+// run loop, deceleration after kDecelerationDuration.
+#include <memory>
+#include <optional>
+
+#include "platform/ui/ScrollViewDelegate.h"
+#include "platform/ui/View.h"
+
+namespace platform::ui {
+
+class ScrollView : public View {
+ public:
+  static constexpr double kAnimationDuration = 0.3;
+  static constexpr double kDecelerationDuration = 0.5;
+
+  ScrollView();
+  explicit ScrollView(const Rect& frame);
+  ~ScrollView() override;
+
+  ScrollViewDelegate* delegate() const { return delegate_.lock().get(); }
+  void setDelegate(std::weak_ptr<ScrollViewDelegate> delegate) { delegate_ = std::move(delegate); }
+
+  Point contentOffset() const { return bounds().origin; }
+  void setContentOffset(Point offset);
+  void setContentOffset(Point offset, bool animated);
+  Size contentSize() const { return contentSize_; }
+  void setContentSize(Size size);
+  EdgeInsets contentInset() const { return contentInset_; }
+  void setContentInset(EdgeInsets inset);
+  EdgeInsets scrollIndicatorInsets() const { return indicatorInsets_; }
+  void setScrollIndicatorInsets(EdgeInsets insets) { indicatorInsets_ = insets; }
+  // The largest offset the content allows in each direction (never below the smallest).
+  Point minimumContentOffset() const;
+  Point maximumContentOffset() const;
+  // Scrolls the least distance that shows `rect` (content coordinates).
+  void scrollRectToVisible(const Rect& rect, bool animated);
+
+  bool isDragging() const { return dragging_; }
+  bool isDecelerating() const { return decelerating_; }
+  bool isTracking() const { return tracking_; }
+  bool isScrollEnabled() const { return scrollEnabled_; }
+  void setScrollEnabled(bool enabled) { scrollEnabled_ = enabled; }
+  bool bounces() const { return bounces_; }
+  void setBounces(bool bounces) { bounces_ = bounces; }
+  bool alwaysBounceVertical() const { return alwaysBounceVertical_; }
+  void setAlwaysBounceVertical(bool b) { alwaysBounceVertical_ = b; }
+  bool alwaysBounceHorizontal() const { return alwaysBounceHorizontal_; }
+  void setAlwaysBounceHorizontal(bool b) { alwaysBounceHorizontal_ = b; }
+  bool isPagingEnabled() const { return pagingEnabled_; }
+  void setPagingEnabled(bool enabled) { pagingEnabled_ = enabled; }
+  bool scrollsToTop() const { return scrollsToTop_; }
+  void setScrollsToTop(bool scrolls) { scrollsToTop_ = scrolls; }
+  bool showsVerticalScrollIndicator() const { return showsVertical_; }
+  void setShowsVerticalScrollIndicator(bool shows) { showsVertical_ = shows; }
+  bool showsHorizontalScrollIndicator() const { return showsHorizontal_; }
+  void setShowsHorizontalScrollIndicator(bool shows) { showsHorizontal_ = shows; }
+  bool delaysContentTouches() const { return delaysContentTouches_; }
+  void setDelaysContentTouches(bool delays) { delaysContentTouches_ = delays; }
+  bool canCancelContentTouches() const { return canCancelContentTouches_; }
+  void setCanCancelContentTouches(bool can) { canCancelContentTouches_ = can; }
+  int indicatorStyle() const { return indicatorStyle_; }
+  void setIndicatorStyle(int style) { indicatorStyle_ = style; }
+  double decelerationRate() const { return decelerationRate_; }
+  void setDecelerationRate(double rate) { decelerationRate_ = rate; }
+
+  // --- Zooming: the delegate's view for zooming is scaled by its transform.
+  double zoomScale() const { return zoomScale_; }
+  void setZoomScale(double scale, bool animated = false);
+  double minimumZoomScale() const { return minimumZoomScale_; }
+  void setMinimumZoomScale(double scale) { minimumZoomScale_ = scale; }
+  double maximumZoomScale() const { return maximumZoomScale_; }
+  void setMaximumZoomScale(double scale) { maximumZoomScale_ = scale; }
+  bool bouncesZoom() const { return bouncesZoom_; }
+  void setBouncesZoom(bool b) { bouncesZoom_ = b; }
+  // Zooms so that `rect` (in the zooming view's coordinates) fills the view, within the scale limits.
+  void zoomToRect(const Rect& rect, bool animated);
+  bool isZooming() const { return zooming_; }
+
+  // --- A user's finger (the test driver and the display call these).
+  void beginDragging();
+  // Moves the content under the finger to `offset` (telling the delegate it scrolled).
+  void dragTo(Point offset);
+  // Lifts the finger. With `decelerate` the content glides on to `restingOffset` (or stays where it is),
+  // ending after kDecelerationDuration; outside the content it bounces back to the nearest edge.
+  void endDragging(bool decelerate, std::optional<Point> restingOffset = std::nullopt);
+  // A tap on the status bar: back to the top when the delegate agrees.
+  bool scrollToTop();
+
+ protected:
+  // Subclasses (tables) re-lay out their content when the offset moves.
+  virtual void contentOffsetDidChange() {}
+
+ private:
+  Point clampedOffset(Point offset) const;
+  void finishDeceleration(Point target);
+  void scheduleScrollingAnimationEnd();
+  std::shared_ptr<ScrollViewDelegate> delegateRef() const { return delegate_.lock(); }
+
+  std::weak_ptr<ScrollViewDelegate> delegate_;
+  Size contentSize_;
+  EdgeInsets contentInset_;
+  EdgeInsets indicatorInsets_;
+  bool dragging_ = false;
+  bool decelerating_ = false;
+  bool tracking_ = false;
+  bool zooming_ = false;
+  bool scrollEnabled_ = true;
+  bool bounces_ = true;
+  bool alwaysBounceVertical_ = false;
+  bool alwaysBounceHorizontal_ = false;
+  bool pagingEnabled_ = false;
+  bool scrollsToTop_ = true;
+  bool showsVertical_ = true;
+  bool showsHorizontal_ = true;
+  bool delaysContentTouches_ = true;
+  bool canCancelContentTouches_ = true;
+  int indicatorStyle_ = 0;
+  double decelerationRate_ = 0.998;
+  double zoomScale_ = 1;
+  double minimumZoomScale_ = 1;
+  double maximumZoomScale_ = 1;
+  bool bouncesZoom_ = true;
+  foundation::RunLoop::TaskId pendingTask_ = 0;
+};
+
+}  // namespace platform::ui
