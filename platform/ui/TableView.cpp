@@ -275,9 +275,7 @@ void TableView::updateVisibleCells() {
   if (backgroundView_) backgroundView_->setFrame(bounds());
 }
 
-void TableView::beginUpdates() {
-  if (pending_.depth++ == 0) ensureLoaded();
-}
+void TableView::beginUpdates() { ++pending_.depth; }
 
 void TableView::endUpdates() {
   if (pending_.depth == 0) return;

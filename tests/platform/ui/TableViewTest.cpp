@@ -1,0 +1,207 @@
+#include "platform/ui/TableView.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/InconsistencyError.h"
+#include "support/VirtualClock.h"
+
+namespace platform::ui {
+namespace {
+
+// A data source over a list of sections of row names; heights come from a per-row table.
+struct Model : TableViewDataSource, TableViewDelegate {
+  std::vector<std::vector<std::string>> sections{{}};
+  std::map<IndexPath, double> heights;
+  int cellsMade = 0;
+  std::vector<IndexPath> selected;
+  std::vector<IndexPath> deleted;
+  bool editable = true;
+
+  int numberOfSections(TableView&) override { return int(sections.size()); }
+  int numberOfRows(TableView&, int section) override { return int(sections[std::size_t(section)].size()); }
+  std::shared_ptr<TableViewCell> cellForRow(TableView& table, const IndexPath& p) override {
+    auto cell = table.dequeueReusableCell("row");
+    if (!cell) {
+      ++cellsMade;
+      cell = std::make_shared<TableViewCell>(TableViewCell::Style::Default, "row");
+    }
+    cell->textLabel()->setText(sections[std::size_t(p.section)][std::size_t(p.row)]);
+    return cell;
+  }
+  double heightForRow(TableView& table, const IndexPath& p) override {
+    auto it = heights.find(p);
+    return it == heights.end() ? table.rowHeight() : it->second;
+  }
+  bool canEditRow(TableView&, const IndexPath&) override { return editable; }
+  void commitEditingStyle(TableView& table, TableViewCell::EditingStyle, const IndexPath& p) override {
+    deleted.push_back(p);
+    auto& rows = sections[std::size_t(p.section)];
+    rows.erase(rows.begin() + p.row);
+    table.deleteRows({p}, TableView::RowAnimation::Fade);
+  }
+  void didSelectRow(TableView&, const IndexPath& p) override { selected.push_back(p); }
+
+  void fill(int section, int count) {
+    sections.resize(std::max(sections.size(), std::size_t(section) + 1));
+    for (int i = 0; i < count; ++i) sections[std::size_t(section)].push_back("row " + std::to_string(i));
+  }
+};
+
+class TableViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    table_->setDataSource(model_);
+    table_->setDelegate(model_);
+  }
+  std::vector<int> visibleRows() {
+    std::vector<int> rows;
+    for (const auto& p : table_->indexPathsForVisibleRows()) rows.push_back(p.row);
+    return rows;
+  }
+  veltrin::testing::VirtualClock clock_;
+  std::shared_ptr<Model> model_ = std::make_shared<Model>();
+  std::shared_ptr<TableView> table_ = std::make_shared<TableView>(Rect(0, 0, 320, 200));
+};
+
+TEST_F(TableViewTest, InsertWithoutChangingTheDataSourceFails) {
+  model_->fill(0, 3);
+  table_->reloadData();
+  try {
+    table_->insertRows({IndexPath{0, 3}}, TableView::RowAnimation::Bottom);
+    FAIL() << "the update was accepted";
+  } catch (const InconsistencyError& error) {
+    EXPECT_STREQ(error.what(),
+                 "attempt to insert row 3 into section 0, but there are only 3 rows in section 0 after the update");
+  }
+  // Inside a batch that deletes and inserts different amounts, the count check speaks.
+  model_->sections[0].push_back("new");
+  table_->reloadData();
+  table_->beginUpdates();
+  table_->deleteRows({IndexPath{0, 0}}, TableView::RowAnimation::Left);
+  table_->insertRows({IndexPath{0, 0}, IndexPath{0, 1}}, TableView::RowAnimation::Top);
+  EXPECT_THROW(
+      {
+        try {
+          table_->endUpdates();
+        } catch (const InconsistencyError& error) {
+          EXPECT_NE(std::string(error.what()).find("invalid number of rows in section 0"), std::string::npos);
+          EXPECT_NE(std::string(error.what()).find("(4) must be equal"), std::string::npos);
+          EXPECT_NE(std::string(error.what()).find("(2 inserted, 1 deleted)"), std::string::npos);
+          throw;
+        }
+      },
+      InconsistencyError);
+  // The table carries on with what the data source holds.
+  EXPECT_EQ(table_->numberOfRowsInSection(0), 4);
+}
+
+TEST_F(TableViewTest, ConsistentUpdatesPassAndKeepCellsOfMovedRows) {
+  model_->fill(0, 3);
+  table_->reloadData();
+  auto firstCell = table_->cellForRow({0, 0});
+  ASSERT_NE(firstCell, nullptr);
+
+  model_->sections.reserve(4);  // keeps `rows` below valid
+  // Two new rows at the top and a new section after the first, in one batch.
+  auto& rows = model_->sections[0];
+  rows.insert(rows.begin(), {"a", "b"});
+
+  model_->sections.push_back({"x"});
+  table_->beginUpdates();
+  table_->insertRows({IndexPath{0, 0}, IndexPath{0, 1}}, TableView::RowAnimation::Top);
+  table_->insertSections({1}, TableView::RowAnimation::Fade);
+  EXPECT_NO_THROW(table_->endUpdates());
+  EXPECT_EQ(table_->numberOfSections(), 2);
+  EXPECT_EQ(table_->numberOfRowsInSection(0), 5);
+  EXPECT_EQ(table_->cellForRow({0, 2}), firstCell);  // the old first row moved down with its cell
+
+  // Deleting a section and a row of another one.
+  model_->sections.erase(model_->sections.begin() + 1);
+  rows.erase(rows.begin());
+  table_->beginUpdates();
+  table_->deleteSections({1}, TableView::RowAnimation::Fade);
+  table_->deleteRows({IndexPath{0, 0}}, TableView::RowAnimation::Left);
+  EXPECT_NO_THROW(table_->endUpdates());
+  EXPECT_EQ(table_->cellForRow({0, 1}), firstCell);
+
+  // A section count that does not add up.
+  model_->sections.push_back({"y"});
+  EXPECT_THROW(table_->reloadSections({0}, TableView::RowAnimation::None), InconsistencyError);
+
+  ASSERT_FALSE(table_->changes().empty());
+}
+
+TEST_F(TableViewTest, UpdatesBeforeTheFirstLoadJustLoad) {
+  model_->fill(0, 2);
+  EXPECT_NO_THROW(table_->insertRows({IndexPath{0, 1}}, TableView::RowAnimation::Fade));
+  EXPECT_EQ(table_->numberOfRowsInSection(0), 2);
+}
+
+TEST_F(TableViewTest, VisibleRowsFollowTheOffsetAndHeights) {
+  model_->fill(0, 30);
+  model_->heights[{0, 1}] = 100;  // rows: 0-44, 44-144, then 44 each
+  table_->reloadData();
+  EXPECT_EQ(visibleRows(), (std::vector<int>{0, 1, 2, 3}));  // 200 points high: row 3 starts at 188
+  EXPECT_EQ(table_->contentSize().height, 29 * 44 + 100);
+
+  table_->setContentOffset({0, 150});  // 150..350: rows 2 (144-188) to 6 (320-364)
+  EXPECT_EQ(visibleRows(), (std::vector<int>{2, 3, 4, 5, 6}));
+  EXPECT_EQ(table_->cellForRow({0, 0}), nullptr);
+  ASSERT_NE(table_->cellForRow({0, 4}), nullptr);
+  EXPECT_EQ(table_->cellForRow({0, 4})->textLabel()->text(), "row 4");
+  EXPECT_EQ(table_->cellForRow({0, 4})->frame(), Rect(0, 232, 320, 44));
+  // Cells were reused rather than made for every row shown.
+  EXPECT_LE(model_->cellsMade, 7);
+
+  table_->scrollToRow({0, 29}, TableView::ScrollPosition::Bottom, false);
+  EXPECT_EQ(table_->contentOffset().y, table_->contentSize().height - 200);
+  table_->scrollToRow({0, 10}, TableView::ScrollPosition::Top, false);
+  EXPECT_EQ(table_->contentOffset().y, 100 + 9 * 44);
+  table_->scrollToRow({0, 10}, TableView::ScrollPosition::Middle, false);
+  EXPECT_EQ(table_->contentOffset().y, 100 + 9 * 44 + 22 - 100);
+  EXPECT_THROW(table_->scrollToRow({0, 30}, TableView::ScrollPosition::Top, false), InconsistencyError);
+}
+
+TEST_F(TableViewTest, HeadersTakeTheirHeightOnlyWithATitle) {
+  struct Titled : Model {
+    std::optional<std::string> titleForHeader(TableView&, int section) override {
+      if (section == 0) return std::nullopt;
+      return "Section " + std::to_string(section);
+    }
+  };
+  auto titled = std::make_shared<Titled>();
+  titled->fill(0, 2);
+  titled->fill(1, 2);
+  table_->setDataSource(titled);
+  table_->setDelegate(titled);
+  EXPECT_EQ(table_->rectForRow({0, 0}).minY(), 0);
+  EXPECT_EQ(table_->rectForHeaderInSection(1), Rect(0, 88, 320, 22));
+  EXPECT_EQ(table_->rectForRow({1, 0}).minY(), 110);
+  EXPECT_EQ(table_->headerTitle(1), std::optional<std::string>("Section 1"));
+}
+
+TEST_F(TableViewTest, UserSelectionAndSwipeDelete) {
+  model_->fill(0, 3);
+  EXPECT_TRUE(table_->userSelectRow({0, 1}));
+  EXPECT_EQ(model_->selected, (std::vector<IndexPath>{IndexPath{0, 1}}));
+  EXPECT_TRUE(table_->cellForRow({0, 1})->isSelected());
+  table_->deselectRow({0, 1}, true);
+  EXPECT_FALSE(table_->indexPathForSelectedRow());
+  EXPECT_FALSE(table_->cellForRow({0, 1})->isSelected());
+
+  EXPECT_TRUE(table_->userSwipeToDelete({0, 0}));
+  EXPECT_EQ(model_->deleted, (std::vector<IndexPath>{IndexPath{0, 0}}));
+  EXPECT_EQ(table_->numberOfRowsInSection(0), 2);
+  model_->editable = false;
+  EXPECT_FALSE(table_->userSwipeToDelete({0, 0}));
+
+  table_->setEditing(true);
+  EXPECT_FALSE(table_->userSelectRow({0, 0}));  // no selection while editing by default
+}
+
+}  // namespace
+}  // namespace platform::ui
