@@ -1,0 +1,85 @@
+#include "Classes/store/PhotoHosts.h"
+
+#include "Classes/store/PageEscaping.h"
+
+namespace veltrin {
+namespace {
+
+constexpr std::string_view kTwitPicHost = "twitpic.com";
+constexpr std::string_view kImgLyHost = "img.ly";
+constexpr std::string_view kTweetPhotoAPIHost = "api.tweetphoto.com";
+
+constexpr std::string_view kBoxOpening =
+    "style=\"border-radius: 6px;-moz-border-radius: 6px;-khtml-border-radius: 6px;-webkit-border-radius: "
+    "6px;width: 72px;height: 72px;float:right;margin-left:3 px;margin-right:";
+
+std::string lastPathSegment(std::string_view link) {
+  std::size_t slash = link.rfind('/');
+  return std::string(slash == std::string_view::npos ? link : link.substr(slash + 1));
+}
+
+}  // namespace
+
+std::string_view PhotoHosts::prefix(Host host) {
+  switch (host) {
+    case YFrog: return "http://yfrog.";
+    case TwitPic: return "http://twitpic.com";
+    case ImgLy: return "http://img.ly/";
+    case TweetPhoto: return "http://tweetphoto.com/";
+    case Twitgoo: return "http://twitgoo.com";
+    case Mobypicture: return "http://moby.to";
+  }
+  return {};
+}
+
+bool PhotoHosts::textLinksPhoto(std::string_view text, bool withShortLinkHosts) {
+  for (Host host : {YFrog, TwitPic, ImgLy, TweetPhoto, Twitgoo, Mobypicture}) {
+    if (!withShortLinkHosts && (host == Twitgoo || host == Mobypicture)) continue;
+    if (text.find(prefix(host)) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+std::optional<PhotoHosts::Host> PhotoHosts::thumbnailHost(std::string_view link) {
+  for (Host host : {TwitPic, YFrog, ImgLy, TweetPhoto}) {
+    if (link.find(prefix(host)) != std::string_view::npos) return host;
+  }
+  return std::nullopt;
+}
+
+std::string PhotoHosts::thumbnailElement(Host host, std::string_view link, int index, int theTheme) {
+  // The link sits in a CSS url('…') inside a double-quoted attribute and in a double-quoted href.
+  const std::string target = PageEscaping::attributeURL(link);
+  const char* boxColour = theTheme == 1 ? "rgb(238, 238, 238)" : "rgb(51, 51, 51)";
+  const std::string number = std::to_string(index);
+  const std::string margin = index == 0 ? "2" : "110";
+  std::string element;
+  element.reserve(512 + 2 * target.size());
+  if (host == YFrog) {
+    element.append("<div id = \"").append(number).append("\"  ").append(kBoxOpening).append(margin);
+    element.append(" px;padding: 1px ;margin: 5px;background-color:").append(boxColour);
+    element.append(";background-image: url('").append(target).append(".th.jpg');\"><a  class = \"box\" href=\"");
+    element.append(target).append("\"></a></div>");
+    return element;
+  }
+  std::string address;
+  switch (host) {
+    case TwitPic:
+      address = "http://" + std::string(kTwitPicHost) + "/show/thumb/" + lastPathSegment(target);
+      break;
+    case ImgLy:
+      address = "http://" + std::string(kImgLyHost) + "/show/thumb/" + lastPathSegment(target);
+      break;
+    default:
+      address = "http://" + std::string(kTweetPhotoAPIHost) + "/api/TPAPI.svc/imagefromurl?size=thumbnail&amp;url=" +
+                target;
+      break;
+  }
+  element.append("<div id = \"").append(number).append("\" ").append(kBoxOpening).append(margin);
+  element.append(" px;padding: 1px ;margin: 5px;background-color:").append(boxColour);
+  element.append(";background-image: url('").append(address).append("');\"><a class = \"box\" href=\"");
+  element.append(target).append("\"></a></div>");
+  return element;
+}
+
+}  // namespace veltrin

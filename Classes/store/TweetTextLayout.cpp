@@ -1,0 +1,61 @@
+#include "Classes/store/TweetTextLayout.h"
+
+#include "Classes/store/TweetPatterns.h"
+#include "Classes/store/TweetTextScanner.h"
+
+namespace veltrin {
+
+using platform::graphics::AttributedString;
+using platform::graphics::Color;
+using platform::graphics::Font;
+using platform::graphics::Framesetter;
+
+Color TweetTextLayout::linkColour() {
+  return Color(0.43530f, 0.50196f, 0.65882f, 1.0f);
+}
+
+AttributedString TweetTextLayout::markedText(std::string_view text, int fontSize, const Color& textColour) {
+  AttributedString marked{std::string(text)};
+  const platform::foundation::Range whole{0, marked.length()};
+  marked.setFont(whole, Font("Helvetica", static_cast<double>(fontSize)));
+  marked.setForegroundColor(whole, textColour);
+  struct Kind {
+    const char* pattern;
+    const char* marker;
+    Color colour;
+  };
+  const Kind kinds[] = {{tweet_patterns::kLink, kIsLink, linkColour()},
+                        {tweet_patterns::kName, kIsUsername, linkColour()},
+                        {tweet_patterns::kTag, kIsHashtag, Color::gray()}};
+  for (const Kind& kind : kinds) {
+    for (const TweetSpan& span : TweetTextScanner::matches(text, kind.pattern, TweetSpan::Kind::Link)) {
+      marked.setAttribute(span.utf16, kind.marker, span.text);
+      marked.setForegroundColor(span.utf16, kind.colour);
+    }
+  }
+  return marked;
+}
+
+std::shared_ptr<const Framesetter> TweetTextLayout::framesetter(std::string_view text, int fontSize,
+                                                                const Color& textColour) {
+  return std::make_shared<const Framesetter>(markedText(text, fontSize, textColour));
+}
+
+float TweetTextLayout::heightForWidth(const Framesetter& framesetter, double width) {
+  auto frame = framesetter.createFrame({0, 0}, platform::graphics::Rect(0, 0, width, 1000));
+  float total = 0;
+  for (const auto& line : frame->lines()) {
+    double ascent = 0, descent = 0, leading = 0;
+    line.typographicBounds(&ascent, &descent, &leading);
+    total += static_cast<float>(ascent) + static_cast<float>(descent) + static_cast<float>(leading) + 4.0f;
+  }
+  return total;
+}
+
+int TweetTextLayout::rowHeight(float textHeight, bool retweet, int shortRetweetBonus) {
+  const int whole = static_cast<int>(textHeight);
+  if (whole < 57) return 102 + (retweet ? shortRetweetBonus : 0);
+  return whole + 55 + (retweet ? 20 : 0);
+}
+
+}  // namespace veltrin

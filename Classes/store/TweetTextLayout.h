@@ -1,0 +1,45 @@
+#pragma once
+// A tweet's text laid out for the rows: Helvetica at the user's size in the theme's colour, with links,
+// @names and #tags coloured and carrying the markers "isLink", "isUsername" and "isHashtag" (each with
+// the matched text), and the row heights measured from it.
+#include <memory>
+#include <string_view>
+
+#include "platform/graphics/AttributedString.h"
+#include "platform/graphics/Color.h"
+#include "platform/graphics/Framesetter.h"
+
+namespace veltrin {
+
+class TweetTextLayout {
+ public:
+  static constexpr const char* kIsLink = "isLink";
+  static constexpr const char* kIsUsername = "isUsername";
+  static constexpr const char* kIsHashtag = "isHashtag";
+
+  // The row widths of the three layouts and their short-text retweet bonuses.
+  static constexpr double kPortraitWidth = 768 - 102 - 65;
+  static constexpr double kLandscapeWidth = 512 - 102 - 65;
+  static constexpr double kLandscapeListWidth = 1024 - 102 - 65;
+  static constexpr int kPortraitRetweetBonus = 30;
+  static constexpr int kLandscapeRetweetBonus = 20;
+
+  static platform::graphics::Color linkColour();
+
+  // The marked text. Links, names and tags are marked independently; where kinds overlap, the colour of
+  // the later kind (names after links, tags after names) wins.
+  static platform::graphics::AttributedString markedText(std::string_view text, int fontSize,
+                                                         const platform::graphics::Color& textColour);
+  static std::shared_ptr<const platform::graphics::Framesetter> framesetter(
+      std::string_view text, int fontSize, const platform::graphics::Color& textColour);
+
+  // The height of the text laid out at `width` in a 1000-point-high frame: for each line, ascent + descent
+  // + leading + 4, summed in single precision.
+  static float heightForWidth(const platform::graphics::Framesetter& framesetter, double width);
+
+  // A row's height from the text height: 102 (plus the layout's bonus for a retweet) below 57 points,
+  // else the whole text height + 55 (plus 20 for a retweet).
+  static int rowHeight(float textHeight, bool retweet, int shortRetweetBonus);
+};
+
+}  // namespace veltrin

@@ -1,0 +1,36 @@
+#pragma once
+// Finds the web links, @names and #tags of a tweet's text, as texts or as spans with their positions.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/foundation/Range.h"
+
+namespace veltrin {
+
+struct TweetSpan {
+  enum class Kind { Link, Name, Tag };
+  Kind kind = Kind::Link;
+  platform::foundation::Range utf16;  // where it stands, in UTF-16 units
+  std::size_t byteBegin = 0;          // and in bytes of the UTF-8 text
+  std::size_t byteEnd = 0;
+  std::string text;
+};
+
+class TweetTextScanner {
+ public:
+  // The texts of every non-overlapping match, in text order.
+  static std::vector<std::string> scanStringForLinks(std::string_view text);
+  static std::vector<std::string> scanStringForUsernames(std::string_view text);
+  static std::vector<std::string> scanStringForHashtags(std::string_view text);
+
+  // Every non-overlapping match of `pattern` with its position, in text order.
+  static std::vector<TweetSpan> matches(std::string_view text, const char* pattern, TweetSpan::Kind kind);
+
+  // The spans a page turns into anchors, in text order and never overlapping: the links of `linkPattern`
+  // whose scheme may be linked, then the names and then the tags that lie outside every span before them.
+  static std::vector<TweetSpan> pageSpans(std::string_view text, const char* linkPattern);
+};
+
+}  // namespace veltrin

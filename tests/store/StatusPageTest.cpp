@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+#include <libxml/HTMLparser.h>
+#include <libxml/tree.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <set>
+
+#include "Classes/store/MyStatus.h"
+#include "Classes/store/MyStatusMini.h"
+#include "Classes/store/NearByStatus.h"
+#include "Classes/store/SearchItem.h"
+#include "Classes/store/StatusPageBuilder.h"
+#include "FakeModelApp.h"
+#include "ModelFixtures.h"
+#include "support/VirtualClock.h"
+#include "platform/foundation/ServiceTime.h"
+
+namespace veltrin {
+namespace {
+
+using platform::foundation::Dictionary;
+using platform::foundation::ServiceTime;
+using platform::foundation::Value;
+using testing::FakeModelApp;
+using testing::fixture;
+
+constexpr const char* kClient = "<a href=\"http://client.example/\" rel=\"nofollow\">Client</a>";
+
+// Statuses written five minutes before the virtual now.
+class StatusPageTest : public ::testing::Test {
+ protected:
+  StatusPageTest() : clock_(ServiceTime::parseCreatedAt(kWritten).value_or(0) + 300) {}
+
+  static constexpr const char* kWritten = "Wed Aug 27 13:08:45 +0000 2008";
+
+  static Value status(const std::string& text, const std::string& author = "alice") {
+    return Value(Dictionary{{"id_str", "10"},
+                            {"text", text},
+                            {"created_at", kWritten},
+                            {"source", kClient},
+                            {"user", Value(Dictionary{{"screen_name", author}})}});
+  }
+  static Value searchResult(const std::string& text, Dictionary extra = {}) {
+    Dictionary result{{"id_str", "11"},
+                      {"text", text},
+                      {"from_user", "alice"},
+                      {"created_at", "Wed, 27 Aug 2008 13:08:45 +0000"},
+                      {"source", "&lt;a href=&quot;http://client.example/&quot;&gt;Client&lt;/a&gt;"}};
+    for (const auto& [key, value] : extra) result.set(key, value);
+    return Value(std::move(result));
+  }
+
+  testing::VirtualClock clock_;
+  FakeModelApp app_;
+};
+
+// Compares with the golden file; VELTRIN_UPDATE_GOLDEN=1 rewrites it instead.
+void expectGolden(const std::string& html, const std::string& name) {
+  const std::string path = testing::storeDataPath("pages/" + name);
+  if (std::getenv("VELTRIN_UPDATE_GOLDEN") != nullptr) {
+    std::ofstream(path, std::ios::binary) << html;
+    return;
+  }
+  EXPECT_EQ(html, testing::readStoreData("pages/" + name)) << name;
+}
+
+struct ParsedPage {
+  int errors = 0;
+  std::vector<std::string> hrefs;
+  std::string text;  // the visible text of the body
+  int scripts = 0;
+};
+
+void collect(xmlNode* node, ParsedPage& page) {
+  for (; node != nullptr; node = node->next) {
+    if (node->type == XML_ELEMENT_NODE) {
+      const std::string name = reinterpret_cast<const char*>(node->name);
+      if (name == "script") ++page.scripts;
+      for (xmlAttr* attribute = node->properties; attribute; attribute = attribute->next) {
+        const std::string attributeName = reinterpret_cast<const char*>(attribute->name);
+        if (attributeName.starts_with("on")) ++page.scripts;
+        if (name == "a" && attributeName == "href") {
+          xmlChar* value = xmlNodeListGetString(node->doc, attribute->children, 1);
+          page.hrefs.emplace_back(value ? reinterpret_cast<const char*>(value) : "");
+          xmlFree(value);
+        }
+      }
+    } else if (node->type == XML_TEXT_NODE && node->parent && xmlStrcmp(node->parent->name, BAD_CAST "style") != 0) {
+      page.text += reinterpret_cast<const char*>(node->content);
+    }
+    collect(node->children, page);
+  }
+}
+
+ParsedPage parse(const std::string& html) {
+  ParsedPage page;
+  htmlParserCtxtPtr context = htmlNewParserCtxt();
+  xmlSetStructuredErrorFunc(&page, [](void* counted, xmlErrorPtr error) {
+    const std::string message = error && error->message ? error->message : "?";
+    // The compact and nearby templates put their viewport meta before <head>, as the screens expect.
+    if (message.find("misplaced <head> tag") != std::string::npos) return;
+    ++static_cast<ParsedPage*>(counted)->errors;
+    ADD_FAILURE() << "HTML error: " << message;
+  });
+  htmlDocPtr document = htmlCtxtReadMemory(context, html.data(), static_cast<int>(html.size()), "page.html", "UTF-8",
+                                           HTML_PARSE_NONET);
+  xmlSetStructuredErrorFunc(nullptr, nullptr);
+  if (document == nullptr) {
+    ++page.errors;
+  } else {
+    collect(xmlDocGetRootElement(document), page);
+    xmlFreeDoc(document);
+  }
+  htmlFreeParserCtxt(context);
+  return page;
+}
+
+// Parses without errors, runs nothing, and links only by the allowed schemes (or relatively).
+void expectSafePage(const std::string& html) {
+  const ParsedPage page = parse(html);
+  EXPECT_EQ(page.errors, 0) << html;
+  EXPECT_EQ(page.scripts, 0) << html;
+  static const std::set<std::string> kAllowed = {"http", "https", "ftp", "profile", "hash"};
+  for (const std::string& href : page.hrefs) {
+    const std::size_t colon = href.find(':');
+    const std::size_t slash = href.find('/');
+    if (colon == std::string::npos || (slash != std::string::npos && slash < colon)) continue;
+    std::string scheme = href.substr(0, colon);
+    for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_TRUE(kAllowed.count(scheme)) << href;
+  }
+}
+
+TEST_F(StatusPageTest, GoldenPages) {
+  struct Case {
+    const char* file;
+    std::string html;
+  };
+  MyStatus plain(fixture("statuses.json", "plain"));
+  MyStatus retweet(fixture("statuses.json", "retweet"));
+  MyStatus photos(status("shots http://twitpic.com/abc12 http://yfrog.com/xyz "
+                         "http://img.ly/q9 and http://tweetphoto.com/55"));
+  MyStatus repeated(status("http://a.example/x and http://a.example/x www.b.example/x www.b.example/x"));
+  MyStatus names(status("@bob @bobby @Bob #bob"));
+  MyStatusMini compactPhotos(status("two http://twitpic.com/p1 http://twitpic.com/p2 www.c.example"));
+  MyStatusMini compactRetweet(fixture("statuses.json", "retweet"));
+  SearchItem search(searchResult("near @bob http://twitpic.com/p1 #here"));
+  NearByStatus place(searchResult("here I am", {{"geo", nullptr}, {"location", "ÜT: 52.52,13.40"}}));
+  const Case cases[] = {
+      {"plain.html", plain.getWebText()},
+      {"retweet.html", retweet.getWebText()},
+      {"photos.html", photos.getWebText()},
+      {"repeated-links.html", repeated.getWebText()},
+      {"names.html", names.getWebText()},
+      {"compact-photos.html", compactPhotos.getWebText()},
+      {"compact-retweet.html", compactRetweet.getWebText()},
+      {"search.html", search.webText()},
+      {"place.html", place.webText()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    expectGolden(c.html, c.file);
+    expectSafePage(c.html);
+  }
+  EXPECT_EQ(names.contactsInTweet(), (std::vector<std::string>{"@bob", "@bobby", "@Bob"}));
+}
+
+TEST_F(StatusPageTest, EachSpanIsWrappedOnce) {
+  MyStatus repeated(status("http://a.example/x http://a.example/x"));
+  const std::string page = repeated.getWebText();
+  const std::string anchor = "<a href = 'http://a.example/x'>http://a.example/x</a>";
+  EXPECT_NE(page.find(anchor + " " + anchor + "<p"), std::string::npos) << page;
+
+  MyStatus names(status("@bob @bobby"));
+  EXPECT_NE(names.getWebText().find("<a href = 'profile://bob'>@bob</a> <a href = 'profile://bobby'>@bobby</a><p"),
+            std::string::npos);
+  EXPECT_EQ(names.contactsInTweet(), (std::vector<std::string>{"@bob", "@bobby"}));
+
+  // a name or tag inside a link belongs to the link
+  MyStatus inLink(status("http://x.example/@bob#top @bob"));
+  const std::string linked = inLink.getWebText();
+  EXPECT_NE(linked.find("<a href = 'http://x.example/@bob#top'>http://x.example/@bob#top</a> "
+                        "<a href = 'profile://bob'>@bob</a>"),
+            std::string::npos)
+      << linked;
+  EXPECT_EQ(inLink.contactsInTweet(), (std::vector<std::string>{"@bob"}));
+}
+
+TEST_F(StatusPageTest, AnchorsKeepTheirDocumentedForms) {
+  struct Case {
+    const char* text;
+    bool compact;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"go www.x.example/a", false, "go <a href = 'http://www.x.example/a'>www.x.example/a</a>"},
+      {"go www.x.example/a", true, "go <a href = 'www.x.example/a'>www.x.example/a</a>"},
+      {"a #tag", false, "a<a href = 'hash:// #tag'> #tag</a>"},
+      {"#first", true, "<a href = 'hash://#first'>#first</a>"},
+      {"a ＃全角", false, "a<a href = 'hash:// ＃全角'> ＃全角</a>"},
+      {"x&#38; a/#b c#d", false, "x&amp;#38; a/#b c#d"},
+      {"@ab @cd @ab", true,
+       "<a href = 'profile://ab'>@ab</a> <a href = 'profile://cd'>@cd</a> <a href = 'profile://ab'>@ab</a>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string page =
+        c.compact ? MyStatusMini(status(c.text)).getWebText() : MyStatus(status(c.text)).getWebText();
+    EXPECT_NE(page.find(std::string("<body>") + c.expected), std::string::npos) << page;
+    expectSafePage(page);
+  }
+  MyStatusMini contacts(status("@ab @cd @ab"));
+  contacts.getWebText();
+  EXPECT_EQ(contacts.contactsInTweet(), (std::vector<std::string>{"@ab", "@cd", "@ab"}));
+}
+
+TEST_F(StatusPageTest, HostileTextIsEscapedWhereItLands) {
+  const std::string hostile =
+      "<script>alert(1)</script> http://x.example/a'onmouseover='alert(1)' javascript:alert(document.cookie) "
+      "data:text/html,hi \"quoted\" <b>#x'y</b> @a\"b http://twitpic.com/a'b\"c";
+  MyStatus timeline(status(hostile));
+  MyStatusMini compact(status(hostile));
+  SearchItem search(searchResult(hostile));
+  NearByStatus nearby(searchResult(hostile));
+  for (const std::string& page :
+       {timeline.getWebText(), compact.getWebText(), search.webText(), std::string(nearby.webText())}) {
+    expectSafePage(page);
+    const ParsedPage parsed = parse(page);
+    EXPECT_NE(parsed.text.find("<script>alert(1)</script>"), std::string::npos) << "shown as text";
+    EXPECT_NE(parsed.text.find("javascript:alert(document.cookie)"), std::string::npos);
+    bool sawQuoteLink = false;
+    for (const std::string& href : parsed.hrefs) {
+      if (href == "http://x.example/a'onmouseover='alert(1)") sawQuoteLink = true;
+    }
+    EXPECT_TRUE(sawQuoteLink) << page;
+  }
+}
+
+TEST_F(StatusPageTest, HostileSourceAndRetweeterAreEscaped) {
+  Value json = status("hi");
+  json.asDictionary()->set("source", "<a href=\"javascript:alert(1)\" onclick=\"x()\">Evil</a><script>x()</script>");
+  MyStatus odd(json);
+  std::string page = odd.getWebText();
+  expectSafePage(page);
+  EXPECT_EQ(page.find("<script"), std::string::npos);
+
+  json.asDictionary()->set("source", "<a href=\"javascript:alert(1)\">Evil</a>");
+  page = MyStatus(json).getWebText();
+  EXPECT_NE(page.find(" . Evil</p>"), std::string::npos) << page;
+
+  Value rt = Value(Dictionary{{"id_str", "3"},
+                              {"user", Value(Dictionary{{"screen_name", "x'><script>y()</script>"}})},
+                              {"retweeted_status", status("hi")}});
+  page = MyStatus(rt).getWebText();
+  expectSafePage(page);
+  EXPECT_EQ(page.find("<script"), std::string::npos);
+  page = MyStatusMini(rt).getWebText();
+  expectSafePage(page);
+}
+
+TEST_F(StatusPageTest, ThemeAndOrientationChooseColoursAndBar) {
+  struct Case {
+    int theme;
+    const char* text;
+    const char* background;
+    const char* box;
+  };
+  const Case cases[] = {{1, "rgb(0, 0, 0)", "rgb(245,245,245)", "rgb(238, 238, 238)"},
+                        {0, "rgb(200, 200, 200)", "rgb(26,26,26)", "rgb(51, 51, 51)"},
+                        {2, "rgb(200, 200, 200)", "rgb(245,245,245)", "rgb(51, 51, 51)"}};
+  for (const Case& c : cases) {
+    app_.theme = c.theme;
+    const std::string page = MyStatus(status("http://twitpic.com/a")).getWebText();
+    EXPECT_NE(page.find(std::string("color: ") + c.text + "; background-color: " + c.background + ";"),
+              std::string::npos)
+        << page;
+    EXPECT_NE(page.find(std::string("background-color:") + c.box + ";"), std::string::npos);
+  }
+  app_.orientation = 1;
+  EXPECT_NE(MyStatus(status("http://twitpic.com/a")).getWebText().find("top: 265px;"), std::string::npos);
+  app_.orientation = 0;
+  EXPECT_NE(MyStatus(status("http://twitpic.com/a")).getWebText().find("top: 89px;"), std::string::npos);
+  EXPECT_EQ(MyStatus(status("plain")).getWebText().find("position: fixed"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace veltrin
