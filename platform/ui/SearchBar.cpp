@@ -1,0 +1,85 @@
+#include "platform/ui/SearchBar.h"
+
+#include "platform/foundation/Text.h"
+#include "platform/ui/TextEditing.h"
+
+namespace platform::ui {
+
+SearchBar::SearchBar() : SearchBar(Rect(0, 0, 320, 44)) {}
+
+SearchBar::SearchBar(const Rect& frame) : View(frame) {}
+
+void SearchBar::setShowsCancelButton(bool shows, bool) { showsCancel_ = shows; }
+
+bool SearchBar::becomeFirstResponder() {
+  if (isFirstResponder()) return true;
+  auto d = delegateRef();
+  if (d && !d->searchBarShouldBeginEditing(*this)) return false;
+  if (!View::becomeFirstResponder()) return false;
+  if (d) d->searchBarTextDidBeginEditing(*this);
+  return true;
+}
+
+bool SearchBar::resignFirstResponder() {
+  if (!isFirstResponder()) return true;
+  auto d = delegateRef();
+  if (d && !d->searchBarShouldEndEditing(*this)) return false;
+  if (!View::resignFirstResponder()) return false;
+  if (d) d->searchBarTextDidEndEditing(*this);
+  return true;
+}
+
+bool SearchBar::replace(foundation::Range range, const std::string& text) {
+  auto keep = sharedAs<SearchBar>();
+  range = TextEditing::clamp(text_, range);
+  auto d = delegateRef();
+  if (d && !d->shouldChangeTextInRange(*this, range, text)) return false;
+  text_ = TextEditing::replace(text_, range, text);
+  if (d) d->textDidChange(*this, text_);
+  return true;
+}
+
+bool SearchBar::insertText(const std::string& text) {
+  return replace({foundation::text::utf16Length(text_), 0}, text);
+}
+
+bool SearchBar::deleteBackward() {
+  auto range = TextEditing::backspaceRange(text_, foundation::text::utf16Length(text_));
+  return range.length > 0 && replace(range, "");
+}
+
+bool SearchBar::clearText() {
+  if (text_.empty()) return false;
+  return replace({0, foundation::text::utf16Length(text_)}, "");
+}
+
+void SearchBar::tapSearchButton() {
+  auto keep = sharedAs<SearchBar>();
+  if (auto d = delegateRef()) d->searchButtonClicked(*this);
+}
+
+bool SearchBar::tapCancelButton() {
+  if (!showsCancel_) return false;
+  auto keep = sharedAs<SearchBar>();
+  if (auto d = delegateRef()) d->cancelButtonClicked(*this);
+  return true;
+}
+
+bool SearchBar::tapBookmarkButton() {
+  if (!showsBookmark_) return false;
+  auto keep = sharedAs<SearchBar>();
+  if (auto d = delegateRef()) d->bookmarkButtonClicked(*this);
+  return true;
+}
+
+bool SearchBar::tapScopeButton(int index) {
+  if (!showsScopeBar_ || index < 0 || index >= int(scopeTitles_.size())) return false;
+  auto keep = sharedAs<SearchBar>();
+  bool changed = index != scope_;
+  scope_ = index;
+  if (changed)
+    if (auto d = delegateRef()) d->selectedScopeButtonIndexDidChange(*this, index);
+  return true;
+}
+
+}  // namespace platform::ui

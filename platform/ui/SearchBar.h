@@ -1,0 +1,75 @@
+#pragma once
+// A search bar: a text, a placeholder, an optional cancel button and scope bar, and the delegate's events.
+// Text set from code sends no notice; a person's typing asks the delegate and then tells it the new text.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/SearchBarDelegate.h"
+#include "platform/ui/TextInputTraits.h"
+#include "platform/ui/View.h"
+
+namespace platform::ui {
+
+class SearchBar : public View {
+ public:
+  SearchBar();
+  explicit SearchBar(const Rect& frame);
+
+  SearchBarDelegate* delegate() const { return delegate_.lock().get(); }
+  void setDelegate(std::weak_ptr<SearchBarDelegate> delegate) { delegate_ = std::move(delegate); }
+
+  const std::string& text() const { return text_; }
+  void setText(std::string text) { text_ = std::move(text); }
+  const std::string& placeholder() const { return placeholder_; }
+  void setPlaceholder(std::string placeholder) { placeholder_ = std::move(placeholder); }
+  const std::string& prompt() const { return prompt_; }
+  void setPrompt(std::string prompt) { prompt_ = std::move(prompt); }
+  bool showsCancelButton() const { return showsCancel_; }
+  void setShowsCancelButton(bool shows, bool animated = false);
+  bool showsBookmarkButton() const { return showsBookmark_; }
+  void setShowsBookmarkButton(bool shows) { showsBookmark_ = shows; }
+  const std::vector<std::string>& scopeButtonTitles() const { return scopeTitles_; }
+  void setScopeButtonTitles(std::vector<std::string> titles) { scopeTitles_ = std::move(titles); }
+  int selectedScopeButtonIndex() const { return scope_; }
+  void setSelectedScopeButtonIndex(int index) { scope_ = index; }
+  bool showsScopeBar() const { return showsScopeBar_; }
+  void setShowsScopeBar(bool shows) { showsScopeBar_ = shows; }
+  int barStyle() const { return barStyle_; }
+  void setBarStyle(int style) { barStyle_ = style; }
+  bool hasTintColor() const { return hasTint_; }
+  const Color& tintColor() const { return tint_; }
+  void setTintColor(const Color& color) { tint_ = color; hasTint_ = true; }
+  TextInputTraits& traits() { return traits_; }
+
+  bool canBecomeFirstResponder() const override { return true; }
+  bool becomeFirstResponder() override;
+  bool resignFirstResponder() override;
+
+  // --- A person's input. Each returns whether it took effect.
+  bool insertText(const std::string& text);
+  bool deleteBackward();
+  bool clearText();  // the clear button in the field
+  void tapSearchButton();
+  bool tapCancelButton();
+  bool tapBookmarkButton();
+  bool tapScopeButton(int index);
+
+ private:
+  bool replace(foundation::Range range, const std::string& text);
+  std::shared_ptr<SearchBarDelegate> delegateRef() const { return delegate_.lock(); }
+
+  std::weak_ptr<SearchBarDelegate> delegate_;
+  std::string text_, placeholder_, prompt_;
+  bool showsCancel_ = false;
+  bool showsBookmark_ = false;
+  std::vector<std::string> scopeTitles_;
+  int scope_ = 0;
+  bool showsScopeBar_ = false;
+  int barStyle_ = 0;
+  Color tint_;
+  bool hasTint_ = false;
+  TextInputTraits traits_;
+};
+
+}  // namespace platform::ui

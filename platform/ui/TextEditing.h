@@ -1,0 +1,19 @@
+#pragma once
+// Edits of UTF-8 text addressed by UTF-16 ranges, shared by the text inputs.
+#include <string>
+
+#include "platform/foundation/Range.h"
+
+namespace platform::ui {
+
+class TextEditing {
+ public:
+  // `range` clamped to the text's UTF-16 length.
+  static foundation::Range clamp(const std::string& text, foundation::Range range);
+  // The text with `range` replaced by `replacement`.
+  static std::string replace(const std::string& text, foundation::Range range, const std::string& replacement);
+  // The range a backspace removes with the caret at `caret` (a whole surrogate pair).
+  static foundation::Range backspaceRange(const std::string& text, std::size_t caret);
+};
+
+}  // namespace platform::ui

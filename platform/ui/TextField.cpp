@@ -1,0 +1,113 @@
+#include "platform/ui/TextField.h"
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Text.h"
+#include "platform/graphics/StringDrawing.h"
+#include "platform/ui/TextEditing.h"
+
+namespace platform::ui {
+
+TextField::TextField() : TextField(Rect()) {}
+
+TextField::TextField(const Rect& frame) : Control(frame) {
+  setOpaque(false);
+  setContentVerticalAlignment(VerticalAlignment::Top);
+}
+
+void TextField::setText(std::string text) {
+  text_ = std::move(text);
+  setNeedsDisplay();
+}
+
+void TextField::setLeftView(std::shared_ptr<View> view) {
+  if (leftView_) leftView_->removeFromSuperview();
+  leftView_ = std::move(view);
+  if (leftView_) addSubview(leftView_);
+}
+
+void TextField::setRightView(std::shared_ptr<View> view) {
+  if (rightView_) rightView_->removeFromSuperview();
+  rightView_ = std::move(view);
+  if (rightView_) addSubview(rightView_);
+}
+
+std::string TextField::displayedText() const {
+  if (text_.empty()) return placeholder_;
+  if (!traits_.secureTextEntry) return text_;
+  return std::string(foundation::text::utf16Length(text_), '*');
+}
+
+bool TextField::becomeFirstResponder() {
+  if (isFirstResponder()) return true;
+  if (!isEnabled()) return false;
+  auto keep = sharedAs<TextField>();
+  auto d = delegateRef();
+  if (d && !d->textFieldShouldBeginEditing(*this)) return false;
+  if (!Control::becomeFirstResponder()) return false;
+  if (clearsOnBeginEditing_) text_.clear();
+  if (d) d->textFieldDidBeginEditing(*this);
+  sendActionsForControlEvents(EditingDidBegin);
+  return true;
+}
+
+bool TextField::resignFirstResponder() {
+  if (!isFirstResponder()) return true;
+  auto keep = sharedAs<TextField>();
+  auto d = delegateRef();
+  if (d && !d->textFieldShouldEndEditing(*this)) return false;
+  if (!Control::resignFirstResponder()) return false;
+  if (d) d->textFieldDidEndEditing(*this);
+  sendActionsForControlEvents(EditingDidEnd);
+  return true;
+}
+
+bool TextField::replace(foundation::Range range, const std::string& text) {
+  if (!isEnabled()) return false;
+  auto keep = sharedAs<TextField>();
+  range = TextEditing::clamp(text_, range);
+  if (auto d = delegateRef(); d && !d->shouldChangeCharactersInRange(*this, range, text)) return false;
+  text_ = TextEditing::replace(text_, range, text);
+  setNeedsDisplay();
+  sendActionsForControlEvents(EditingChanged);
+  foundation::NotificationCenter::defaultCenter().post(kTextDidChangeNotification, this);
+  return true;
+}
+
+bool TextField::insertText(const std::string& text) {
+  return replace({foundation::text::utf16Length(text_), 0}, text);
+}
+
+bool TextField::deleteBackward() {
+  auto range = TextEditing::backspaceRange(text_, foundation::text::utf16Length(text_));
+  return range.length > 0 && replace(range, "");
+}
+
+bool TextField::tapClearButton() {
+  if (!isEnabled()) return false;
+  auto keep = sharedAs<TextField>();
+  if (auto d = delegateRef(); d && !d->textFieldShouldClear(*this)) return false;
+  text_.clear();
+  setNeedsDisplay();
+  sendActionsForControlEvents(EditingChanged);
+  foundation::NotificationCenter::defaultCenter().post(kTextDidChangeNotification, this);
+  return true;
+}
+
+bool TextField::pressReturn() {
+  auto keep = sharedAs<TextField>();
+  bool agreed = true;
+  if (auto d = delegateRef()) agreed = d->textFieldShouldReturn(*this);
+  if (agreed) sendActionsForControlEvents(EditingDidEndOnExit);
+  return agreed;
+}
+
+void TextField::drawRect(const Rect& rect) {
+  auto context = graphics::GraphicsContext::currentContext();
+  if (!context) return;
+  std::string shown = displayedText();
+  if (shown.empty()) return;
+  context->setFillColor(text_.empty() ? Color::fromWhite(0.7) : textColor_);
+  graphics::StringDrawing::drawInRect(*context, shown, rect, font_, LineBreakMode::TailTruncation, alignment_);
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,79 @@
+#pragma once
+// A multi-line text view. A person's edits (typing, deleting, pasting) are put to the delegate first and
+// happen only when it agrees; each then moves the selection, tells the delegate of the new selection and
+// the change, and can be undone. Text set from code sends no notice. Ranges count UTF-16 code units.
+#include <memory>
+#include <string>
+
+#include "platform/foundation/Range.h"
+#include "platform/foundation/UndoManager.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TextInputTraits.h"
+#include "platform/ui/TextViewDelegate.h"
+
+namespace platform::ui {
+
+class TextView : public ScrollView {
+ public:
+  TextView();
+  explicit TextView(const Rect& frame);
+
+  TextViewDelegate* delegate() const { return delegate_.lock().get(); }
+  // Also the scroll view's delegate. May be a forwarding proxy in front of another delegate.
+  void setDelegate(std::weak_ptr<TextViewDelegate> delegate);
+
+  const std::string& text() const { return text_; }
+  // No delegate notice; the selection goes to the end.
+  void setText(std::string text);
+  foundation::Range selectedRange() const { return selected_; }
+  void setSelectedRange(foundation::Range range);
+  const Font& font() const { return font_; }
+  void setFont(const Font& font) { font_ = font; setNeedsDisplay(); }
+  const Color& textColor() const { return textColor_; }
+  void setTextColor(const Color& color) { textColor_ = color; setNeedsDisplay(); }
+  TextAlignment textAlignment() const { return alignment_; }
+  void setTextAlignment(TextAlignment alignment) { alignment_ = alignment; setNeedsDisplay(); }
+  bool isEditable() const { return editable_; }
+  void setEditable(bool editable);
+  int dataDetectorTypes() const { return dataDetectorTypes_; }
+  void setDataDetectorTypes(int types) { dataDetectorTypes_ = types; }
+  TextInputTraits& traits() { return traits_; }
+  bool hasText() const { return !text_.empty(); }
+
+  // Scrolls so that the line holding the range's start shows; the range is remembered.
+  void scrollRangeToVisible(foundation::Range range);
+  foundation::Range lastScrolledRange() const { return lastScrolled_; }
+
+  bool canBecomeFirstResponder() const override { return editable_; }
+  bool becomeFirstResponder() override;
+  bool resignFirstResponder() override;
+  foundation::UndoManager* undoManager() override { return &undo_; }
+
+  // --- A person's edits (the keyboard and the test driver). Each returns whether the edit happened.
+  bool insertText(const std::string& text);
+  bool deleteBackward();
+  bool replaceRange(foundation::Range range, const std::string& text);
+  // A person moving the caret or the selection (the delegate hears of it).
+  void userSelectRange(foundation::Range range);
+
+  void drawRect(const Rect& rect) override;
+
+ private:
+  void applyEdit(foundation::Range range, const std::string& replacement, bool registerUndo);
+  void updateContentSize();
+  std::shared_ptr<TextViewDelegate> delegateRef() const { return delegate_.lock(); }
+
+  std::weak_ptr<TextViewDelegate> delegate_;
+  std::string text_;
+  foundation::Range selected_{0, 0};
+  Font font_ = Font("Helvetica", 12);
+  Color textColor_ = Color::black();
+  TextAlignment alignment_ = TextAlignment::Left;
+  bool editable_ = true;
+  int dataDetectorTypes_ = 0;
+  TextInputTraits traits_;
+  foundation::Range lastScrolled_{foundation::NotFound, 0};
+  foundation::UndoManager undo_;
+};
+
+}  // namespace platform::ui
