@@ -1,0 +1,99 @@
+#include "platform/ui/AlertView.h"
+
+#include <algorithm>
+
+#include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
+
+namespace platform::ui {
+
+namespace {
+std::vector<std::shared_ptr<AlertView>>& shownAlerts() {
+  static std::vector<std::shared_ptr<AlertView>> list;
+  return list;
+}
+constexpr double kAlertWidth = 284;
+constexpr double kAlertHeight = 180;
+}  // namespace
+
+AlertView::AlertView() = default;
+
+AlertView::AlertView(std::string title, std::string message, std::weak_ptr<AlertViewDelegate> delegate,
+                     const std::string& cancelButtonTitle, const std::vector<std::string>& otherButtonTitles)
+    : title_(std::move(title)), message_(std::move(message)), delegate_(std::move(delegate)) {
+  if (!cancelButtonTitle.empty()) cancelIndex_ = addButtonWithTitle(cancelButtonTitle);
+  for (const auto& other : otherButtonTitles) addButtonWithTitle(other);
+}
+
+AlertView::~AlertView() = default;
+
+void AlertView::setAlertViewStyle(int style) {
+  style_ = style;
+  inputs_.clear();
+  switch (style) {
+    case SecureTextInput: inputs_.push_back({"", true}); break;
+    case PlainTextInput: inputs_.push_back({"", false}); break;
+    case LoginAndPasswordInput:
+      inputs_.push_back({"", false});
+      inputs_.push_back({"", true});
+      break;
+    default: break;
+  }
+}
+
+std::string AlertView::textOfInput(int index) const {
+  if (index < 0 || index >= numberOfTextInputs()) return {};
+  return inputs_[std::size_t(index)].text;
+}
+
+void AlertView::setTextOfInput(int index, std::string text) {
+  if (index >= 0 && index < numberOfTextInputs()) inputs_[std::size_t(index)].text = std::move(text);
+}
+
+bool AlertView::isInputSecure(int index) const {
+  return index >= 0 && index < numberOfTextInputs() && inputs_[std::size_t(index)].secure;
+}
+
+void AlertView::show() {
+  auto self = sharedAs<AlertView>();
+  if (!self || visible_) return;
+  auto delegate = delegate_.lock();
+  if (delegate) delegate->willPresentAlertView(*this);
+  visible_ = true;
+  shownAlerts().push_back(self);
+  setFrame(Rect((Screen::kWidth - kAlertWidth) / 2, (Screen::kHeight - kAlertHeight) / 2, kAlertWidth, kAlertHeight));
+  if (auto* window = Window::keyWindow()) window->addSubview(self);
+  if (delegate) delegate->didPresentAlertView(*this);
+}
+
+void AlertView::finish(int index, bool clicked) {
+  auto self = sharedAs<AlertView>();
+  auto delegate = delegate_.lock();
+  clickedIndex_ = index;
+  if (clicked && delegate) delegate->alertViewClickedButtonAtIndex(*this, index);
+  if (delegate) delegate->alertViewWillDismissWithButtonIndex(*this, index);
+  visible_ = false;
+  removeFromSuperview();
+  auto& shown = shownAlerts();
+  shown.erase(std::remove(shown.begin(), shown.end(), self), shown.end());
+  if (delegate) delegate->alertViewDidDismissWithButtonIndex(*this, index);
+}
+
+void AlertView::dismissWithClickedButtonIndex(int index, bool) {
+  if (visible_) finish(index, false);
+}
+
+bool AlertView::tapButton(int index) {
+  if (!visible_ || !buttons_.contains(index)) return false;
+  finish(index, true);
+  return true;
+}
+
+bool AlertView::tapButton(const std::string& title) {
+  int index = buttons_.indexOf(title);
+  return index >= 0 && tapButton(index);
+}
+
+std::vector<std::shared_ptr<AlertView>> AlertView::visibleAlerts() { return shownAlerts(); }
+
+}  // namespace platform::ui

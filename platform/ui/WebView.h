@@ -1,0 +1,117 @@
+#pragma once
+// A web view without a web engine: it keeps the page it was given (HTML and base URL, or a request),
+// finds the page's links so they can be followed, keeps a history, and tells its delegate of loads as
+// the platform's does: should-start is asked at once for every load, did-start and did-finish (or
+// did-fail) follow on later turns of the main run loop. Pages for requests come from the content
+// provider that tests (or the display) install; without one a request loads an empty page.
+// JavaScript is not run: each evaluation is recorded and answered from a table set by tests.
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/foundation/Error.h"
+#include "platform/foundation/URL.h"
+#include "platform/net/URLRequest.h"
+#include "platform/ui/HTMLLinkScanner.h"
+#include "platform/ui/View.h"
+#include "platform/ui/WebViewDelegate.h"
+
+namespace platform::ui {
+
+class WebView : public View {
+ public:
+  enum NavigationType : int {
+    LinkClicked = 0,
+    FormSubmitted = 1,
+    BackForward = 2,
+    Reload = 3,
+    FormResubmitted = 4,
+    Other = 5,
+  };
+  // The platform's code for a load that was cancelled (stopped, or replaced by another load).
+  static constexpr long long kCancelledErrorCode = -999;
+  static constexpr const char* kURLErrorDomain = "NSURLErrorDomain";
+
+  // A page for a request: its HTML, or the error the load fails with.
+  using Content = std::variant<std::string, foundation::Error>;
+  using ContentProvider = std::function<Content(const net::URLRequest&)>;
+  static void setContentProvider(ContentProvider provider);
+
+  WebView();
+  explicit WebView(const Rect& frame);
+  ~WebView() override;
+
+  WebViewDelegate* delegate() const { return delegate_.lock().get(); }
+  void setDelegate(std::weak_ptr<WebViewDelegate> delegate) { delegate_ = std::move(delegate); }
+  bool scalesPageToFit() const { return scalesPageToFit_; }
+  void setScalesPageToFit(bool scales) { scalesPageToFit_ = scales; }
+  int dataDetectorTypes() const { return dataDetectorTypes_; }
+  void setDataDetectorTypes(int types) { dataDetectorTypes_ = types; }
+
+  void loadHTMLString(const std::string& html, const std::optional<foundation::URL>& baseURL);
+  void loadRequest(const net::URLRequest& request);
+  void reload();
+  void stopLoading();
+  void goBack();
+  void goForward();
+  bool canGoBack() const { return index_ > 0; }
+  bool canGoForward() const { return index_ + 1 < int(history_.size()); }
+  bool isLoading() const { return loading_; }
+  // The request of the page shown (or being loaded); none before the first load.
+  const std::optional<net::URLRequest>& request() const { return request_; }
+
+  // The page shown: its HTML (empty while a request's page has not arrived) and base URL.
+  const std::string& html() const { return html_; }
+  const std::optional<foundation::URL>& baseURL() const { return baseURL_; }
+  const std::vector<HTMLLink>& links() const { return links_; }
+  // A link's address made absolute against the page's base; none when it cannot be.
+  std::optional<foundation::URL> resolveLink(const HTMLLink& link) const;
+
+  // A person (or the display) follows a link of the page, found by its href as written, its absolute
+  // address or its text, in that order. The delegate is asked as for a clicked link. Returns false when
+  // the page has no such link or its address cannot be resolved.
+  bool activateLink(const std::string& hrefOrText);
+  // Follows an address as though a link to it had been clicked (a page's script or a form).
+  bool navigate(const foundation::URL& url, int navigationType = LinkClicked);
+
+  // --- JavaScript
+  std::string stringByEvaluatingJavaScriptFromString(const std::string& script);
+  const std::vector<std::string>& evaluatedScripts() const { return scripts_; }
+  // The answer to an exact script; others are answered with the default answer (empty at first).
+  void setJavaScriptAnswer(const std::string& script, std::string answer) { answers_[script] = std::move(answer); }
+  void setDefaultJavaScriptAnswer(std::string answer) { defaultAnswer_ = std::move(answer); }
+
+ private:
+  struct Entry {
+    net::URLRequest request;
+    std::optional<std::string> html;  // a page given as a string
+    std::optional<foundation::URL> baseURL;
+  };
+  bool ask(const net::URLRequest& request, int navigationType);
+  void begin(const Entry& entry);
+  void showPage(std::string html, const std::optional<foundation::URL>& base);
+  void cancelLoad();
+  void commit(Entry entry);
+
+  std::weak_ptr<WebViewDelegate> delegate_;
+  bool scalesPageToFit_ = false;
+  int dataDetectorTypes_ = 0;
+  std::vector<Entry> history_;
+  int index_ = -1;
+  std::optional<net::URLRequest> request_;
+  std::string html_;
+  std::optional<foundation::URL> baseURL_;
+  std::vector<HTMLLink> links_;
+  std::string linkBaseHref_;
+  bool loading_ = false;
+  unsigned loadGeneration_ = 0;
+  std::vector<std::string> scripts_;
+  std::map<std::string, std::string> answers_;
+  std::string defaultAnswer_;
+};
+
+}  // namespace platform::ui

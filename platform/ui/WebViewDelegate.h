@@ -1,0 +1,23 @@
+#pragma once
+// What a web view asks and tells its delegate. Every method is optional.
+#include "platform/foundation/Error.h"
+#include "platform/net/URLRequest.h"
+
+namespace platform::ui {
+
+class WebView;
+
+class WebViewDelegate {
+ public:
+  virtual ~WebViewDelegate() = default;
+  // Asked before every load: the first one and each navigation (link, back/forward, reload). False
+  // stops it; nothing else happens then.
+  virtual bool webViewShouldStartLoadWithRequest(WebView&, const net::URLRequest&, int /*navigationType*/) {
+    return true;
+  }
+  virtual void webViewDidStartLoad(WebView&) {}
+  virtual void webViewDidFinishLoad(WebView&) {}
+  virtual void webViewDidFailLoadWithError(WebView&, const foundation::Error&) {}
+};
+
+}  // namespace platform::ui
