@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "Classes/store/StatusRecord.h"
+#include "Classes/store/FrameSetterSource.h"
 #include "Classes/store/TweetLayoutCache.h"
 #include "platform/foundation/Value.h"
 #include "platform/graphics/Framesetter.h"
 
 namespace veltrin {
 
-class MyStatus : public StatusRecord {
+class MyStatus : public StatusRecord, public FrameSetterSource {
  public:
   // A tweet by the construction rule; never fails for a well-formed status.
   explicit MyStatus(const platform::foundation::Value& status);
@@ -29,7 +30,7 @@ class MyStatus : public StatusRecord {
   void parseAttributedString();
   // The laid-out text for the current font size and theme colour. It is laid out again only when one of
   // them changed since the last layout, so callers may keep it until then.
-  std::shared_ptr<const platform::graphics::Framesetter> getFrameSetter();
+  std::shared_ptr<const platform::graphics::Framesetter> getFrameSetter() override;
   // Height of the laid-out text at `width` (0 without text).
   float heightForAttributedStringWithWidth(double width) const;
   // Row heights of the portrait, landscape and wide-list layouts, measured once.

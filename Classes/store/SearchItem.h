@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "Classes/store/SearchResultRecord.h"
+#include "Classes/store/FrameSetterSource.h"
 #include "Classes/store/TweetLayoutCache.h"
 #include "platform/foundation/Value.h"
 #include "platform/graphics/Framesetter.h"
 
 namespace veltrin {
 
-class SearchItem : public SearchResultRecord {
+class SearchItem : public SearchResultRecord, public FrameSetterSource {
  public:
   explicit SearchItem(const platform::foundation::Value& result);
 
@@ -22,7 +23,7 @@ class SearchItem : public SearchResultRecord {
   static std::vector<std::string> scanStringForHashtags(std::string_view text);
   void parseAttributedString();
   // Laid out again only when the font size or the theme colour changed since the last layout.
-  std::shared_ptr<const platform::graphics::Framesetter> getFrameSetter();
+  std::shared_ptr<const platform::graphics::Framesetter> getFrameSetter() override;
   float heightForAttributedStringWithWidth(double width) const;
   // Row heights measured once: 102 below 57 points of text, else the text height + 55.
   float portraitHeight();
