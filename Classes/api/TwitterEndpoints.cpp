@@ -177,11 +177,11 @@ EndpointRequest TwitterEndpoints::getUserLists(const std::string& screenName, st
 }
 
 EndpointRequest TwitterEndpoints::getListsUserFollows(const std::string& screenName, std::int64_t cursor) const {
-  return apiGet("/1/" + screenName + "/lists/subscriptions.json?cursor=" + id(cursor));
+  return apiGet("/1/" + enc(screenName) + "/lists/subscriptions.json?cursor=" + id(cursor));
 }
 
 EndpointRequest TwitterEndpoints::getListsFollowingUser(const std::string& screenName, std::int64_t cursor) const {
-  return apiGet("/1/" + screenName + "/lists/memberships.json?cursor=" + id(cursor));
+  return apiGet("/1/" + enc(screenName) + "/lists/memberships.json?cursor=" + id(cursor));
 }
 
 EndpointRequest TwitterEndpoints::getListStatuses(std::int64_t listId, const std::string& ownerScreenName,
@@ -195,22 +195,22 @@ EndpointRequest TwitterEndpoints::subscribedToList(const std::string& owner, con
 }
 
 EndpointRequest TwitterEndpoints::subscribeToList(const std::string& owner, std::int64_t listId) const {
-  return apiPost("/1/" + owner + "/" + id(listId) + "/subscribers.json", "");
+  return apiPost("/1/" + enc(owner) + "/" + id(listId) + "/subscribers.json", "");
 }
 
 EndpointRequest TwitterEndpoints::deleteList(const std::string& owner, std::int64_t listId) const {
-  return apiPost("/1/" + owner + "/lists/" + id(listId) + ".json", "_method=DELETE");
+  return apiPost("/1/" + enc(owner) + "/lists/" + id(listId) + ".json", "_method=DELETE");
 }
 
 EndpointRequest TwitterEndpoints::saveList(const std::string& owner, std::int64_t listId, const std::string& name,
                                            const std::string& description, const std::string& mode) const {
-  return apiPost("/1/" + owner + "/lists/" + id(listId) + ".json",
+  return apiPost("/1/" + enc(owner) + "/lists/" + id(listId) + ".json",
                  "name=" + enc(name) + "&description=" + enc(description) + "&mode=" + enc(mode));
 }
 
 EndpointRequest TwitterEndpoints::createList(const std::string& owner, const std::string& name,
                                              const std::string& description, const std::string& mode) const {
-  return apiPost("/1/" + owner + "/lists.json",
+  return apiPost("/1/" + enc(owner) + "/lists.json",
                  "name=" + enc(name) + "&description=" + enc(description) + "&mode=" + enc(mode));
 }
 
@@ -221,12 +221,12 @@ EndpointRequest TwitterEndpoints::isMemberOfList(const std::string& owner, const
 
 EndpointRequest TwitterEndpoints::addMemberToList(const std::string& owner, std::int64_t listId,
                                                   std::int64_t userId) const {
-  return apiPost("/1/" + owner + "/" + id(listId) + "/members.json", "id=" + id(userId));
+  return apiPost("/1/" + enc(owner) + "/" + id(listId) + "/members.json", "id=" + id(userId));
 }
 
 EndpointRequest TwitterEndpoints::removeMemberFromList(const std::string& owner, std::int64_t listId,
                                                        std::int64_t userId) const {
-  return apiPost("/1/" + owner + "/" + id(listId) + "/members.json", "_method=DELETE&id=" + id(userId));
+  return apiPost("/1/" + enc(owner) + "/" + id(listId) + "/members.json", "_method=DELETE&id=" + id(userId));
 }
 
 EndpointRequest TwitterEndpoints::getMyRetweets(const Params& params) const {

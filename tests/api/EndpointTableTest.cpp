@@ -100,6 +100,8 @@ TEST(EndpointTableTest, EveryOperation) {
       {"subscribeToList", e.subscribeToList("ann", 123), "POST", "http://api.test/1/ann/123/subscribers.json", "", kForm,
        0},
       {"deleteList", e.deleteList("ann", 123), "POST", "http://api.test/1/ann/lists/123.json", "_method=DELETE", kForm, 0},
+      {"deleteList owner stays in its segment", e.deleteList("../x", 123), "POST",
+       "http://api.test/1/%2E%2E%2Fx/lists/123.json", "_method=DELETE", kForm, 0},
       {"saveList", e.saveList("ann", 123, "a b", "d&e", "private"), "POST", "http://api.test/1/ann/lists/123.json",
        "name=a%20b&description=d%26e&mode=private", kForm, 0},
       {"createList", e.createList("ann", "n", "", "public"), "POST", "http://api.test/1/ann/lists.json",
