@@ -24,6 +24,7 @@ function(veltrin_test name)
     VELTRIN_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} veltrin_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
+  add_dependencies(${name} veltrin_resources)
   veltrin_warnings(${name})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
