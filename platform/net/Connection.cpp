@@ -349,6 +349,8 @@ void Connection::readAvailable() {
     }
     DataHandler handler = onData_;
     handler(readBuffer_.data(), static_cast<std::size_t>(n));
+    // A short plain read drained the socket: poll says when more comes, without a read that only fails.
+    if (!ssl_ && static_cast<std::size_t>(n) < readBuffer_.size()) return;
   }
 }
 

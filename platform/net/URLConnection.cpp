@@ -248,9 +248,11 @@ void URLConnection::deliverResponse() {
 
 void URLConnection::deliverData(const std::uint8_t* data, std::size_t length) {
   if (ended_ || length == 0) return;
-  foundation::Data chunk;
+  const std::uint8_t* bytes = data;
+  std::size_t count = length;
   if (decoder_) {
-    auto result = decoder_->decode(data, length, chunk);
+    decoded_.clear();
+    auto result = decoder_->decode(data, length, decoded_);
     if (result == ContentDecoder::Result::Corrupt) {
       failWithCode(URLError::CannotDecodeRawData);
       return;
@@ -259,16 +261,16 @@ void URLConnection::deliverData(const std::uint8_t* data, std::size_t length) {
       failWithCode(URLError::DataLengthExceedsMaximum);
       return;
     }
-  } else {
-    chunk.assign(data, data + length);
+    bytes = decoded_.data();
+    count = decoded_.size();
   }
-  deliveredBytes_ += chunk.size();
+  deliveredBytes_ += count;
   if (deliveredBytes_ > currentRequest_.maximumResponseBytes()) {
     failWithCode(URLError::DataLengthExceedsMaximum);
     return;
   }
-  if (chunk.empty()) return;
-  if (auto delegate = delegate_) delegate->didReceiveData(*this, chunk);
+  if (count == 0) return;
+  if (auto delegate = delegate_) delegate->didReceiveBytes(*this, bytes, count);
 }
 
 void URLConnection::handleBody(const std::uint8_t* data, std::size_t length) {

@@ -84,6 +84,7 @@ class URLConnection : public std::enable_shared_from_this<URLConnection>, privat
   foundation::Data held_;
   std::uint64_t heldBytes_ = 0;
   std::unique_ptr<ContentDecoder> decoder_;
+  foundation::Data decoded_;
   std::uint64_t deliveredBytes_ = 0;
   int redirects_ = 0;
   std::shared_ptr<HTTPAuthentication> authentication_;

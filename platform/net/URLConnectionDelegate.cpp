@@ -18,4 +18,8 @@ void URLConnectionDelegate::didReceiveAuthenticationChallenge(URLConnection& con
   }
 }
 
+void URLConnectionDelegate::didReceiveBytes(URLConnection& connection, const std::uint8_t* bytes, std::size_t length) {
+  didReceiveData(connection, foundation::Data(bytes, bytes + length));
+}
+
 }  // namespace platform::net

@@ -28,6 +28,8 @@ class URLConnectionDelegate {
   virtual void didCancelAuthenticationChallenge(URLConnection&, const URLAuthenticationChallenge&) {}
   virtual void didReceiveResponse(URLConnection&, const HTTPURLResponse&) {}
   virtual void didReceiveData(URLConnection&, const foundation::Data&) {}
+  // The same bytes without a copy; the default hands them to didReceiveData. Override one of the two.
+  virtual void didReceiveBytes(URLConnection& connection, const std::uint8_t* bytes, std::size_t length);
   virtual void didSendBodyData(URLConnection&, long long /*bytesWritten*/, long long /*totalBytesWritten*/,
                                long long /*totalBytesExpected*/) {}
   virtual void didFinishLoading(URLConnection&) {}
