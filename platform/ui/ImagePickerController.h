@@ -1,0 +1,52 @@
+#pragma once
+// The photo picker: the library, the saved-photos album or the camera. Nothing is browsed here: the
+// person's pick (an image or a movie, injected by tests or the display) or cancel goes to the delegate.
+// Which sources exist is set by tests (the camera is absent by default, as on a device without one).
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/ui/ImagePickerControllerDelegate.h"
+#include "platform/ui/NavigationController.h"
+
+namespace platform::ui {
+
+class ImagePickerController : public NavigationController {
+ public:
+  enum SourceType : int { PhotoLibrary = 0, Camera = 1, SavedPhotosAlbum = 2 };
+  static constexpr const char* kMediaTypeImage = "public.image";
+  static constexpr const char* kMediaTypeMovie = "public.movie";
+
+  ImagePickerController();
+
+  static bool isSourceTypeAvailable(int sourceType);
+  static void setSourceTypeAvailable(int sourceType, bool available);
+  static std::vector<std::string> availableMediaTypesForSourceType(int sourceType);
+
+  int sourceType() const { return sourceType_; }
+  // An unavailable source is refused (the platform raises; here the source stays as it was).
+  bool setSourceType(int sourceType);
+  const std::vector<std::string>& mediaTypes() const { return mediaTypes_; }
+  void setMediaTypes(std::vector<std::string> types) { mediaTypes_ = std::move(types); }
+  bool allowsEditing() const { return allowsEditing_; }
+  void setAllowsEditing(bool allows) { allowsEditing_ = allows; }
+  ImagePickerControllerDelegate* delegate() const { return pickerDelegate_.lock().get(); }
+  void setDelegate(std::weak_ptr<ImagePickerControllerDelegate> delegate) { pickerDelegate_ = std::move(delegate); }
+
+  // --- The person using the picker
+  // Picks an image; with editing allowed the edited image is `edited`, or the image itself when none.
+  void pickImage(const Image& image, const std::optional<Image>& edited = std::nullopt);
+  void pickMovie(const foundation::URL& fileURL);
+  void cancel();
+
+ private:
+  static std::set<int>& availableSources();
+
+  int sourceType_ = PhotoLibrary;
+  std::vector<std::string> mediaTypes_{kMediaTypeImage};
+  bool allowsEditing_ = false;
+  std::weak_ptr<ImagePickerControllerDelegate> pickerDelegate_;
+};
+
+}  // namespace platform::ui

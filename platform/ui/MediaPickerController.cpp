@@ -1,0 +1,16 @@
+#include "platform/ui/MediaPickerController.h"
+
+namespace platform::ui {
+
+void MediaPickerController::pick(std::vector<MediaItem> items) {
+  if (!multiple_ && items.size() > 1) items.resize(1);
+  auto keep = sharedAs<MediaPickerController>();
+  if (auto delegate = delegate_.lock()) delegate->mediaPickerDidPickMediaItems(*this, items);
+}
+
+void MediaPickerController::cancel() {
+  auto keep = sharedAs<MediaPickerController>();
+  if (auto delegate = delegate_.lock()) delegate->mediaPickerDidCancel(*this);
+}
+
+}  // namespace platform::ui
