@@ -13,9 +13,24 @@ namespace {
 namespace text = platform::foundation::text;
 using platform::foundation::Range;
 
+bool mayMatch(std::string_view subject, std::string_view pattern);
+
 std::vector<std::string> matchedTexts(std::string_view subject, const char* pattern) {
-  if (subject.data() == nullptr) return {};
+  if (subject.data() == nullptr || !mayMatch(subject, pattern)) return {};
   return rx::componentsMatchedByRegex(subject, pattern).value_or(std::vector<std::string>());
+}
+
+// Whether the text holds what every match of one of the tweet patterns needs (a link a ":" or "." of its
+// scheme or domain, a name its "@", a tag its number sign); saves the regex scan of most texts.
+bool mayMatch(std::string_view subject, std::string_view pattern) {
+  if (pattern == tweet_patterns::kLink || pattern == tweet_patterns::kCompactLink) {
+    return subject.find_first_of(":.") != std::string_view::npos;
+  }
+  if (pattern == tweet_patterns::kName) return subject.find('@') != std::string_view::npos;
+  if (pattern == tweet_patterns::kTag) {
+    return subject.find('#') != std::string_view::npos || subject.find("\xEF\xBC\x83") != std::string_view::npos;
+  }
+  return true;
 }
 
 bool overlapsAny(const TweetSpan& span, const std::vector<TweetSpan>& taken) {
@@ -41,7 +56,7 @@ std::vector<std::string> TweetTextScanner::scanStringForHashtags(std::string_vie
 std::vector<TweetSpan> TweetTextScanner::matches(std::string_view subject, const char* pattern,
                                                  TweetSpan::Kind kind) {
   std::vector<TweetSpan> spans;
-  if (subject.empty()) return spans;
+  if (subject.empty() || !mayMatch(subject, pattern)) return spans;
   std::vector<Range> ranges;
   rx::enumerateStringsMatchedByRegex(subject, pattern, rx::RXNoOptions, rx::RXWholeRange, nullptr,
                                      rx::RXEnumerationNoStrings,
