@@ -7,6 +7,7 @@
 #include "AsciiText.h"
 #include "Connection.h"
 #include "ConnectionPool.h"
+#include "Transport.h"
 #include "platform/foundation/Clock.h"
 
 namespace platform::net {
@@ -76,7 +77,8 @@ std::string HTTPExchange::poolKey() const {
   const auto& url = request_->requestURL();
   return ascii::lowercase(url.scheme()) + "|" + ascii::lowercase(url.host()) + "|" + std::to_string(url.effectivePort()) +
          "|" + ascii::lowercase(options_.proxyHost) + "|" + std::to_string(options_.proxyPort) + "|" +
-         (options_.validateCertificate ? "v" : "n") + "|" + options_.poolTag;
+         (options_.validateCertificate ? "v" + std::to_string(Transport::trustGeneration()) : std::string("n")) + "|" +
+         options_.poolTag;
 }
 
 void HTTPExchange::resetParser(bool connectRequest) {

@@ -17,6 +17,7 @@ namespace {
 struct Contexts {
   std::mutex mutex;
   std::string extraCAFile;
+  unsigned generation = 0;
   SSL_CTX* validating = nullptr;
   SSL_CTX* trusting = nullptr;
   ~Contexts() {
@@ -61,6 +62,7 @@ void Transport::setExtraCAFile(const std::string& path) {
   std::lock_guard lock(c.mutex);
   if (c.extraCAFile == path) return;
   c.extraCAFile = path;
+  ++c.generation;
   // Contexts in use by open sessions stay alive through OpenSSL's reference counts.
   if (c.validating) SSL_CTX_free(c.validating);
   c.validating = nullptr;
@@ -70,6 +72,12 @@ std::string Transport::extraCAFile() {
   auto& c = contexts();
   std::lock_guard lock(c.mutex);
   return c.extraCAFile;
+}
+
+unsigned Transport::trustGeneration() {
+  auto& c = contexts();
+  std::lock_guard lock(c.mutex);
+  return c.generation;
 }
 
 SSL_CTX* Transport::sslContext(bool validateCertificate) {

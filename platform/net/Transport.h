@@ -18,6 +18,8 @@ class Transport {
   // A PEM file of CA certificates trusted besides the system's; "" for none. Takes effect for new connections.
   static void setExtraCAFile(const std::string& path);
   static std::string extraCAFile();
+  // Changes whenever the trusted certificates change, so that connections checked before are not reused.
+  static unsigned trustGeneration();
   // The TLS context for new connections, with or without certificate validation.
   static SSL_CTX* sslContext(bool validateCertificate);
   // Prepares a TLS session: SNI for host names, host-name (or IP) check when validating.

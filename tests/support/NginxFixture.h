@@ -1,0 +1,40 @@
+#pragma once
+// Debian's nginx on free loopback ports (plain and, with a certificate, TLS) from a configuration written
+// into a temporary folder: gzip for text, keep-alive, an access log that names each connection, and the
+// locations a test adds. Files to serve go below root().
+#include <string>
+
+#include "support/LoopbackProcess.h"
+
+namespace veltrin::testing {
+
+class NginxFixture {
+ public:
+  static constexpr const char* kProgram = "/usr/sbin/nginx";
+
+  // `locations`: extra directives inside the server block; "@FOLDER@" in them names the fixture's folder. `certFile`/`keyFile`: a TLS port as well.
+  NginxFixture(const std::string& locations, const std::string& certFile = {}, const std::string& keyFile = {});
+  ~NginxFixture();
+
+  // Starts nginx; false with a clear reason (also when the program is missing).
+  bool start(std::string* error);
+  const std::string& root() const { return root_; }
+  const std::string& folder() const { return folder_; }
+  int port() const { return port_; }
+  int tlsPort() const { return tlsPort_; }
+  std::string url(const std::string& path, const std::string& host = "127.0.0.1") const;
+  std::string tlsURL(const std::string& path, const std::string& host = "localhost") const;
+  // The access log so far: "<connection> <request on it> <request line> <status>" per request.
+  std::string accessLog() const;
+
+ private:
+  std::string withFolder(std::string text) const;
+  std::string folder_;
+  std::string root_;
+  std::string config_;
+  int port_ = 0;
+  int tlsPort_ = 0;
+  LoopbackProcess process_;
+};
+
+}  // namespace veltrin::testing

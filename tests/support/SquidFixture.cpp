@@ -1,0 +1,52 @@
+#include "support/SquidFixture.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace veltrin::testing {
+
+SquidFixture::SquidFixture() {
+  folder_ = LoopbackProcess::makeTemporaryFolder("veltrin-squid");
+  port_ = LoopbackProcess::freePort();
+  const std::string& d = folder_;
+  // Started as root, squid drops to cache_effective_user, which must be able to write the folder.
+  std::string user = "proxy";
+  if (::getuid() == 0) {
+    if (passwd* pw = ::getpwnam(user.c_str())) {
+      ::chown(d.c_str(), pw->pw_uid, pw->pw_gid);
+    } else {
+      user = "nobody";
+      ::chmod(d.c_str(), 0777);
+    }
+  }
+  std::string config = "http_port 127.0.0.1:" + std::to_string(port_) +
+                       "\nacl localsource src 127.0.0.1/32\nhttp_access allow localsource\nhttp_access deny all\n"
+                       "cache deny all\ncache_mem 0 MB\nmemory_cache_shared off\n"
+                       "access_log stdio:" + d + "/access.log\ncache_log " + d + "/cache.log\ncache_store_log none\n"
+                       "pid_filename " + d + "/squid.pid\ncoredump_dir " + d + "\n" +
+                       (::getuid() == 0 ? "cache_effective_user " + user + "\n" : std::string()) +
+                       "shutdown_lifetime 0 seconds\nnetdb_filename none\nlogfile_rotate 0\n";
+  LoopbackProcess::writeFile(d + "/squid.conf", config);
+}
+
+SquidFixture::~SquidFixture() {
+  process_.stop();
+  std::error_code ec;
+  std::filesystem::remove_all(folder_, ec);
+}
+
+bool SquidFixture::start(std::string* error) {
+  std::string program = LoopbackProcess::findProgram(kProgram);
+  if (program.empty()) {
+    if (error) *error = "squid is not installed (Debian package squid); run scripts/install-deps";
+    return false;
+  }
+  return process_.start(program, {"-N", "-f", folder_ + "/squid.conf"}, port_, 30, folder_ + "/output.log", error);
+}
+
+std::string SquidFixture::accessLog() const { return LoopbackProcess::readFile(folder_ + "/access.log"); }
+
+}  // namespace veltrin::testing

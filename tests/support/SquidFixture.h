@@ -1,0 +1,29 @@
+#pragma once
+// Debian's squid as a forward proxy (absolute-URI requests and CONNECT tunnels) on a free loopback port,
+// without a disk cache, its logs and pid in a temporary folder.
+#include <string>
+
+#include "support/LoopbackProcess.h"
+
+namespace veltrin::testing {
+
+class SquidFixture {
+ public:
+  static constexpr const char* kProgram = "/usr/sbin/squid";
+
+  SquidFixture();
+  ~SquidFixture();
+  // Starts squid; false with a clear reason (also when the program is missing).
+  bool start(std::string* error);
+  int port() const { return port_; }
+  std::string proxyURL() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  // The access log so far (one line per proxied request or tunnel).
+  std::string accessLog() const;
+
+ private:
+  std::string folder_;
+  int port_ = 0;
+  LoopbackProcess process_;
+};
+
+}  // namespace veltrin::testing
