@@ -1,0 +1,184 @@
+#pragma once
+// The database handler: every screen reads and writes local data through it. It owns the cache file
+// "veltrin13.sql" in the caches folder, kept open for the life of the process, and the accounts-and-drafts
+// file "accounts_drafts.db" in the documents folder, opened for each call (0600, in a 0700 folder, since it
+// holds tokens and passwords). Nothing is reported to callers: a failing write writes nothing and a query
+// on a file that did not open returns nothing. Every statement binds its values; no SQL is built from text
+// that comes from outside.
+//
+// The cache connection is shared with the account-switch thread: the connection's lock makes a colliding
+// call wait, and the load* operations fill new containers that the main thread swaps in; the get*
+// operations append to the shared lists of the application delegate (StoreAppServices).
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Classes/store/DecodedText.h"
+#include "Classes/store/MyDraft.h"
+#include "Classes/store/SQLDatabase.h"
+#include "Classes/store/StatusColumns.h"
+#include "Classes/store/StoreAppServices.h"
+#include "Classes/store/UserAccount.h"
+#include "platform/foundation/Value.h"
+#include "platform/graphics/Image.h"
+
+namespace veltrin {
+
+class DBHandlerUpdate {
+ public:
+  using Value = platform::foundation::Value;
+  using Data = platform::foundation::Data;
+  using Image = platform::graphics::Image;
+  // The whole body at a URL, fetched synchronously; nullopt when the fetch failed.
+  using AvatarFetcher = std::function<std::optional<Data>(const std::string& url)>;
+
+  static constexpr const char* kCacheFileName = "veltrin13.sql";
+  static constexpr const char* kAccountsFileName = "accounts_drafts.db";
+  static constexpr const char* kIndexingScript = "indexingupdate.sql";
+  static constexpr const char* kAccountsScript = "accounts_drafts_scripts.sql";
+  static constexpr int kRestoredTimelineLimit = 50;
+  static constexpr int kKeptAfterCleaning = 300;
+
+  // Places the cache file when needed (from the template, or moved from the documents folder) and opens it.
+  DBHandlerUpdate();
+  ~DBHandlerUpdate();
+  DBHandlerUpdate(const DBHandlerUpdate&) = delete;
+  DBHandlerUpdate& operator=(const DBHandlerUpdate&) = delete;
+
+  static std::string cacheFilePath();
+  static std::string oldCacheFilePath();
+  static std::string accountsFilePath();
+
+  // --- Files, migration and the main connection
+  void createEditableCopyOfDatabaseIfNeeded();
+  void executeIndexingScripts(const std::string& path);
+  void moveAccountsAndDrafts(const std::string& path);
+  // true when the cache file is open. A file that does not open or is not a cache database is moved aside
+  // and made again from the template; the accounts-and-drafts file is never touched by that.
+  bool openDB();
+  void closeDB();
+  void startTransaction();
+  void commitTransaction();
+  // Drops the stored account avatars, compacts the cache file and empties the image cache of every image
+  // that nothing else holds.
+  void doVacuum();
+  SQLDatabase* db() const { return db_.get(); }
+
+  // --- Timeline cache: storing and restoring
+  void storeTweet(const std::string& account, const StatusRecord& status);
+  void storeMention(const std::string& account, const StatusRecord& status);
+  void storeFave(const std::string& account, const StatusRecord& status);
+  void storeTweet(const std::string& account, const StatusColumns& row);
+  void storeMention(const std::string& account, const StatusColumns& row);
+  void storeFave(const std::string& account, const StatusColumns& row);
+  // The stored rows as the loaders read them: home and mentions newest first (at most 50, each gap row
+  // directly below the status it was made under, no gap row at either end), favourites in stored order.
+  std::vector<StatusColumns> storedTweetRows(const std::string& account);
+  std::vector<StatusColumns> storedMentionRows(const std::string& account);
+  std::vector<StatusColumns> storedFaveRows(const std::string& account);
+  // New lists of tweet objects built from those rows (any thread).
+  TimelineList loadStoredTweets(const std::string& account);
+  TimelineList loadStoredMentions(const std::string& account);
+  TimelineList loadStoredFaves(const std::string& account);
+  // Append to the delegate's statuses, mentions and favorites.
+  void getStoredTweets(const std::string& account);
+  void getStoredMentions(const std::string& account);
+  void getStoredFaves(const std::string& account);
+
+  // --- Timeline cache: marks, deletions and house cleaning
+  void markTweetAsRead(const StatusRecord& status, const std::string& account);
+  void markTweetAsRead2(const std::string& statusIDText);
+  void markAllTweetsRead(const std::string& account);
+  void markMentionAsRead(const StatusRecord& status, const std::string& account);
+  void markMentionAsRead2(const std::string& statusIDText);
+  void markAllMentionsRead(const std::string& account);
+  void markAsFaved(const StatusRecord& status);
+  // Stores the favourite mark (0 or 1) in the home and mention tables, wherever the status is.
+  void setFavorite(std::uint64_t statusID, int favorited);
+  void deleteGapTweet(const StatusRecord& gap);
+  void deleteGapMention(const StatusRecord& gap);
+  void deleteGapTweet(std::uint64_t gapID);
+  void deleteGapMention(std::uint64_t gapID);
+  void deleteTweet(std::uint64_t statusID);
+  void deleteFave(std::uint64_t statusID);
+  void deleteMention(std::uint64_t statusID);
+  // Keeps the account's newest 300 rows of the home and mention tables (each only when the delegate's
+  // in-memory list of it is not empty).
+  void houseCleaning(const std::string& account);
+
+  // --- Direct messages
+  struct StoredMessages {
+    MessageList messages;
+    std::vector<int> readFlags;  // received: readornot of each message; sent: empty
+  };
+  void storeDM(const std::string& account, const Value& message);
+  void storeDMSent(const std::string& account, const Value& message);
+  StoredMessages loadStoredDMs(const std::string& account);
+  StoredMessages loadStoredDMsSent(const std::string& account);
+  void getStoredDMs(const std::string& account);
+  void getStoredDMsSent(const std::string& account);
+  void markDMAsRead(const Value& message, const std::string& account);
+  void markAllDMsRead(const std::string& account);
+  void deleteDM(std::uint64_t messageID);
+  void deleteDMReceived(std::uint64_t messageID);
+
+  // --- Accounts
+  void setAvatarFetcher(AvatarFetcher fetcher) { avatarFetcher_ = std::move(fetcher); }
+  AccountList loadAccounts();
+  void getAccounts();
+  void saveAccount(const Value& user, const std::string& password, int oauthEnabled);
+  void updateAccount(const Value& user);
+  void updateOauthStatus(const std::string& screenName);
+  void updateAccountTokenInfo(const std::string& tokenText, const std::string& screenName);
+  void deleteAccount(const std::string& screenName, bool justUpdate);
+  void doProfileUpdates(const DecodedText& name, const DecodedText& bio, const DecodedText& url,
+                        const DecodedText& location);
+  // Scales an avatar larger than 72 on a side so its shorter side is 72 and cuts the centre 72×72.
+  static Image resizeImage(const Image& image);
+  // The image in a 72×72 square with corners of radius 3 (transparent outside).
+  static Image convertImage(const Image& image);
+
+  // --- Drafts
+  // Answers the new draft's ID, 0 when it was not stored.
+  long long storeDraftForAccount(int tweetType, const std::string& text, const std::optional<std::string>& sentTo,
+                                 std::uint64_t inReplyToID, const MyDraft::ImageList& images,
+                                 const MyDraft::URLList& videos, const std::string& account);
+  std::vector<std::shared_ptr<MyDraft>> getDraftsForAccount(const std::string& account);
+  void deleteDraft(long long draftID);
+
+  // --- Friends and the avatar store
+  using ContactGroups = std::map<std::string, std::vector<std::shared_ptr<UserAccount>>>;
+  bool containsContact(const std::string& screenName, const std::string& account);
+  void storeContact(const UserAccount& contact, const std::string& account);
+  void removeContact(const UserAccount& contact, const std::string& account);
+  ContactGroups getContacts(const std::string& account);
+  std::vector<std::shared_ptr<UserAccount>> returnFilteredContacts(const std::string& term, const std::string& account);
+  std::string randomContacts(const std::string& account, int count);
+  Image getImageFromDB(const std::string&) { return Image(); }
+  void insertImageIntoDB(const Image&, const std::string&) {}
+
+ private:
+  // A new connection to the accounts-and-drafts file (made 0600 in a 0700 folder), or nullptr.
+  std::unique_ptr<SQLDatabase> openAccountsDB();
+  void placeFromTemplate(const std::string& path);
+  bool isUsableCacheFile();
+  void moveAsideAndRecreate(const std::string& path);
+  bool update(const std::string& sql, const std::vector<Value>& args = {},
+              const std::vector<std::string>& unsignedArgs = {});
+  void storeStatusRow(const char* table, const std::string& account, const StatusColumns& row);
+  std::vector<StatusColumns> readStatusRows(const std::string& sql, const std::string& account, bool hasRetweetColumns);
+  TimelineList buildTimeline(const std::vector<StatusColumns>& rows, bool retweetShape, bool allRead);
+  void storeMessage(const char* sql, const std::string& account, const Value& message, bool received);
+  StoredMessages loadMessages(const char* sql, const std::string& account, bool received);
+  std::optional<Data> fetchAvatar(const std::string& url) const;
+  static Image shapeAvatar(const std::optional<Data>& bytes);
+
+  std::unique_ptr<SQLDatabase> db_;
+  AvatarFetcher avatarFetcher_;
+};
+
+}  // namespace veltrin

@@ -1,0 +1,89 @@
+// The drafts store: a draft's row in the accounts-and-drafts file, its attachments in the cache file, one
+// row per image or video found by the draft's ID (rows of the older layout, one per kind with the row id
+// equal to the draft ID, are found the same way).
+#include "Classes/store/DBHandlerUpdate.h"
+#include "Classes/store/SQLResultSet.h"
+
+namespace veltrin {
+
+using platform::foundation::URL;
+using platform::foundation::Value;
+using platform::graphics::Image;
+
+namespace {
+
+// Attachments keep the file path of a video; a path reads back as a file URL.
+std::optional<URL> videoURL(const std::string& text) {
+  if (text.starts_with("/")) return URL::parse("file://" + text);
+  return URL::parse(text);
+}
+
+std::string videoText(const URL& url) { return url.scheme() == "file" || url.scheme().empty() ? url.path() : url.absoluteString(); }
+
+}  // namespace
+
+long long DBHandlerUpdate::storeDraftForAccount(int tweetType, const std::string& text,
+                                                const std::optional<std::string>& sentTo, std::uint64_t inReplyToID,
+                                                const MyDraft::ImageList& images, const MyDraft::URLList& videos,
+                                                const std::string& account) {
+  auto file = openAccountsDB();
+  if (!file) return 0;
+  if (!file->executeUpdate("REPLACE INTO drafts (tweetType, tweetText, account, sentTo, inReplyToID) VALUES (?, ?, ?, ?, ?);",
+                           nullptr, {Value(tweetType), Value(text), Value(account), Value(sentTo.value_or(""))},
+                           {std::to_string(inReplyToID)}))
+    return 0;
+  long long draftID = file->lastInsertRowId();
+  for (const Image& image : images) {
+    auto png = image.encodePNG();
+    if (!png.empty()) update("INSERT INTO ImageAttachments (dID, image) VALUES(?, ?)", {Value(draftID), Value(std::move(png))});
+  }
+  for (const URL& video : videos)
+    update("INSERT INTO VideoAttachments (dID, videoUrl) VALUES(?, ?)", {Value(draftID), Value(videoText(video))});
+  return draftID;
+}
+
+std::vector<std::shared_ptr<MyDraft>> DBHandlerUpdate::getDraftsForAccount(const std::string& account) {
+  std::vector<std::shared_ptr<MyDraft>> drafts;
+  auto file = openAccountsDB();
+  if (!file) return drafts;
+  auto rows = file->executeQuery("SELECT dID, tweetType, sentTo, tweetText, inReplyToID FROM drafts where account = ?",
+                                 {Value(account)});
+  if (!rows) return drafts;
+  while (rows->next()) {
+    long long draftID = rows->longLongIntForColumnIndex(0);
+    auto images = std::make_shared<MyDraft::ImageList>();
+    auto videos = std::make_shared<MyDraft::URLList>();
+    if (db_) {
+      if (auto imageRows = db_->executeQuery("SELECT image FROM ImageAttachments where dID = ? ORDER BY rowid", {Value(draftID)})) {
+        while (imageRows->next()) {
+          auto bytes = imageRows->dataForColumnIndex(0);
+          Image image = bytes ? Image::decode(*bytes) : Image();
+          if (!image.isNull()) images->push_back(std::move(image));
+        }
+      }
+      if (auto videoRows = db_->executeQuery("SELECT videoUrl FROM VideoAttachments where dID = ? ORDER BY rowid", {Value(draftID)})) {
+        while (videoRows->next()) {
+          auto text = videoRows->stringForColumnIndex(0);
+          if (auto url = text ? videoURL(*text) : std::nullopt) videos->push_back(std::move(*url));
+        }
+      }
+    }
+    drafts.push_back(std::make_shared<MyDraft>(draftID, rows->intForColumnIndex(1),
+                                               rows->stringForColumnIndex(2).value_or(""),
+                                               rows->stringForColumnIndex(3).value_or(""),
+                                               rows->unsignedLongLongIntForColumnIndex(4), images, videos));
+  }
+  rows->close();
+  return drafts;
+}
+
+void DBHandlerUpdate::deleteDraft(long long draftID) {
+  auto file = openAccountsDB();
+  if (!file) return;
+  file->executeUpdate("DELETE from drafts where dID = ? or rowid = ?", nullptr, {Value(draftID), Value(draftID)});
+  // By draft ID only: in the row-per-attachment layout a row id may belong to another draft.
+  update("DELETE from ImageAttachments where dID = ?", {Value(draftID)});
+  update("DELETE from VideoAttachments where dID = ?", {Value(draftID)});
+}
+
+}  // namespace veltrin

@@ -1,0 +1,146 @@
+// The two database files: first launch, the move from the older place, purged caches, unreadable cache
+// files and cache clearing.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "DBHandlerTestSupport.h"
+
+namespace veltrin::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+int mode(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+}
+
+std::string bytesOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void exec(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  char* message = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "");
+  sqlite3_free(message);
+  sqlite3_close(db);
+}
+
+TEST_F(DBHandlerTest, FirstLaunchPlacesTheTemplateAndAPrivateAccountsFile) {
+  EXPECT_EQ(cacheScalar("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('storedtweets', "
+                        "'storedmentions', 'storedfaves', 'storedDMs', 'storedDMsSent', 'friends', "
+                        "'ImageAttachments', 'VideoAttachments')"),
+            8);
+  EXPECT_EQ(cacheScalar("SELECT count(*) FROM sqlite_master WHERE name = 'friends_account_screenname'"), 1);
+  EXPECT_EQ(accountsScalar("SELECT count(*) FROM sqlite_master WHERE name IN ('accounts', 'drafts')"), 2);
+  EXPECT_EQ(mode(DBHandlerUpdate::accountsFilePath()), 0600);
+  EXPECT_EQ(mode(fs::path(DBHandlerUpdate::accountsFilePath()).parent_path()), 0700);
+  EXPECT_TRUE(handler->db()->goodConnection());
+}
+
+class DBHandlerMigrationTest : public DBHandlerTest {
+ protected:
+  // An older cache file in the documents folder, still holding an account and a draft.
+  void writeOldCacheFile() {
+    handler.reset();
+    fs::remove(DBHandlerUpdate::cacheFilePath());
+    std::string old = DBHandlerUpdate::oldCacheFilePath();
+    fs::copy_file(platform::foundation::Paths::resourcePath("veltrin13.sql"), old);
+    exec(old,
+         "CREATE TABLE accounts (aID INTEGER PRIMARY KEY, username TEXT, name TEXT, pImage TEXT, bio TEXT, "
+         "website TEXT, password TEXT, image BLOB, oauth_enabled INTEGER, token_info TEXT, location TEXT, "
+         "createdAt TEXT, statusCount INTEGER, friendCount INTEGER, followerCount INTEGER, faveCount INTEGER, "
+         "userid INTEGER);"
+         "INSERT INTO accounts VALUES (1, 'olduser', 'Old', 'http://a', 'bio', 'w', ' ', x'0102', 1, "
+         "'oauth_token=t&oauth_token_secret=s', 'loc', 'c', 1, 2, 3, 4, 4611686018427387909);"
+         "CREATE TABLE drafts (dID INTEGER PRIMARY KEY, account TEXT, tweetType INTEGER, sentTo TEXT, "
+         "tweetText TEXT, inReplyToID INTEGER, extra INTEGER);"
+         "INSERT INTO drafts VALUES (7, 'olduser', 1, NULL, 'draft text', -9223372036854775801, 0);"
+         "INSERT INTO storedtweets (id, accountusername, status_text, favorited) VALUES (5, 'olduser', 'kept', 0);");
+  }
+};
+
+TEST_F(DBHandlerMigrationTest, AnOldCacheFileMovesWithItsAccountsAndDrafts) {
+  writeOldCacheFile();
+  handler = std::make_unique<DBHandlerUpdate>();
+  EXPECT_FALSE(fs::exists(DBHandlerUpdate::oldCacheFilePath()));
+  EXPECT_EQ(cacheScalar("SELECT count(*) FROM storedtweets"), 1);
+  EXPECT_EQ(cacheScalar("SELECT count(*) FROM accounts"), 0);
+  EXPECT_EQ(cacheScalar("SELECT count(*) FROM drafts"), 0);
+  EXPECT_EQ(accountsScalar("SELECT userid FROM accounts WHERE username = 'olduser'"), 4611686018427387909LL);
+
+  auto drafts = handler->getDraftsForAccount("olduser");
+  ASSERT_EQ(drafts.size(), 1u);
+  EXPECT_EQ(drafts[0]->draftID(), 7);
+  EXPECT_EQ(drafts[0]->sentToUsername(), "");
+  EXPECT_EQ(drafts[0]->inReplyToID(), 9223372036854775815ull);  // 2^63 + 7
+  // A new draft after the move gets a new ID.
+  EXPECT_GT(handler->storeDraftForAccount(0, "new", std::nullopt, 0, {}, {}, "olduser"), 7);
+}
+
+TEST_F(DBHandlerMigrationTest, WithACacheFileInPlaceTheOldOneIsOnlyDeleted) {
+  writeOldCacheFile();
+  fs::copy_file(platform::foundation::Paths::resourcePath("veltrin13.sql"), DBHandlerUpdate::cacheFilePath());
+  handler = std::make_unique<DBHandlerUpdate>();
+  EXPECT_FALSE(fs::exists(DBHandlerUpdate::oldCacheFilePath()));
+  EXPECT_EQ(cacheScalar("SELECT count(*) FROM storedtweets"), 0);
+  EXPECT_EQ(accountsScalar("SELECT count(*) FROM accounts"), 0);
+}
+
+TEST_F(DBHandlerTest, PurgedCachesAreMadeAgainAndTheAccountsStay) {
+  handler->saveAccount(Value(Dictionary{{"id", 42}, {"screen_name", "bob"}}), " ", 0);
+  handler->storeTweet("bob", MyStatus(serviceStatus(1, "hello")));
+  handler.reset();
+  fs::remove(DBHandlerUpdate::cacheFilePath());
+  handler = std::make_unique<DBHandlerUpdate>();
+  EXPECT_EQ(cacheScalar("SELECT count(*) FROM storedtweets"), 0);
+  EXPECT_EQ(accountsScalar("SELECT userid FROM accounts WHERE username = 'bob'"), 42);
+}
+
+TEST_F(DBHandlerTest, AnUnreadableCacheFileIsSetAsideAndMadeAgainFromTheTemplate) {
+  const struct {
+    const char* what;
+    std::function<void(const std::string&)> spoil;
+  } cases[] = {
+      {"garbage", [](const std::string& path) { std::ofstream(path, std::ios::binary) << std::string(5000, '\x5a'); }},
+      {"empty file", [](const std::string& path) { std::ofstream(path, std::ios::trunc); }},
+      {"foreign database", [](const std::string& path) { exec(path, "CREATE TABLE other (a);"); }},
+      {"folder in its place", [](const std::string& path) { fs::create_directory(path); }},
+  };
+  handler->saveAccount(Value(Dictionary{{"id", 1}, {"screen_name", "carol"}}), "pw", 0);
+  for (const auto& spoilt : cases) {
+    SCOPED_TRACE(spoilt.what);
+    handler.reset();
+    std::string path = DBHandlerUpdate::cacheFilePath();
+    fs::remove_all(path);
+    fs::remove_all(path + ".unreadable");
+    spoilt.spoil(path);
+    std::string accountsBefore = bytesOf(DBHandlerUpdate::accountsFilePath());
+
+    handler = std::make_unique<DBHandlerUpdate>();
+    EXPECT_TRUE(fs::exists(path + ".unreadable"));
+    handler->storeTweet("carol", MyStatus(serviceStatus(9, "after recovery")));
+    EXPECT_EQ(handler->loadStoredTweets("carol").size(), 1u);
+    EXPECT_EQ(bytesOf(DBHandlerUpdate::accountsFilePath()), accountsBefore);
+  }
+}
+
+TEST_F(DBHandlerTest, ClearingTheCacheDropsAvatarsAndImagesNothingElseHolds) {
+  handler->saveAccount(Value(Dictionary{{"id", 1}, {"screen_name", "dave"}}), " ", 0);
+  exec(DBHandlerUpdate::accountsFilePath(), "UPDATE accounts SET image = x'00'");
+  auto held = std::make_shared<const platform::graphics::Image>(platform::graphics::Image::create(2, 2));
+  delegate.images["http://held"] = held;
+  delegate.images["http://cached"] = std::make_shared<const platform::graphics::Image>(platform::graphics::Image::create(2, 2));
+  handler->doVacuum();
+  EXPECT_EQ(accountsScalar("SELECT count(*) FROM accounts WHERE image IS NULL"), 1);
+  EXPECT_EQ(delegate.images.size(), 1u);
+  EXPECT_TRUE(delegate.images.contains("http://held"));
+}
+
+}  // namespace
+}  // namespace veltrin::testing

@@ -1,0 +1,216 @@
+// The SQLite wrapper against real files: binding, typed getters, result-set lifetimes, busy waits against
+// a second connection, sharing one connection between threads, and a write killed half way.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+#include "Classes/store/SQLDatabase.h"
+#include "Classes/store/SQLResultSet.h"
+#include "support/TempHome.h"
+
+namespace veltrin {
+namespace {
+
+using platform::foundation::Data;
+using platform::foundation::Error;
+using platform::foundation::Value;
+
+class SQLDatabaseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path = home.path() + "/test.db";
+    ASSERT_TRUE(db.open());
+    ASSERT_TRUE(db.executeUpdate("CREATE TABLE t (id INTEGER, name TEXT, data BLOB, real REAL)"));
+  }
+
+  testing::TempHome home;
+  std::string path;
+  SQLDatabase db{home.path() + "/test.db"};
+};
+
+TEST_F(SQLDatabaseTest, InsertAnswersItsRowIdAndValuesComeBackByKind) {
+  const std::uint64_t bigID = 18446744073709551557ull;  // above 2^63
+  const std::string odd = "quote ' \" back\\slash; DROP TABLE t; -- é 漢字 🎉 \u200f";
+  ASSERT_TRUE(db.executeUpdate("INSERT INTO t (name, data, real, id) VALUES (?, ?, ?, ?)", nullptr,
+                               {Value(odd), Value(Data{0, 1, 2, 255}), Value(1.5)}, {std::to_string(bigID)}));
+  EXPECT_EQ(db.lastInsertRowId(), 1);
+  ASSERT_TRUE(db.executeUpdate("INSERT INTO t (name, id) VALUES (?, ?)", nullptr, {Value(), Value(true)}));
+  EXPECT_EQ(db.lastInsertRowId(), 2);
+
+  auto rows = db.executeQuery("SELECT id, name, data, real FROM t ORDER BY rowid");
+  ASSERT_TRUE(rows);
+  ASSERT_TRUE(rows->next());
+  EXPECT_EQ(rows->unsignedLongLongIntForColumnIndex(0), bigID);
+  EXPECT_EQ(rows->stringForColumnIndex(1), odd);
+  EXPECT_EQ(rows->dataForColumnIndex(2), (Data{0, 1, 2, 255}));
+  EXPECT_DOUBLE_EQ(rows->doubleForColumn("REAL"), 1.5);
+  ASSERT_TRUE(rows->next());
+  EXPECT_EQ(rows->intForColumnIndex(0), 1);  // a boolean binds as 1
+  EXPECT_FALSE(rows->stringForColumnIndex(1).has_value());
+  EXPECT_TRUE(rows->objectForColumnIndex(1).isNull());
+  EXPECT_EQ(rows->columnIndexForName("missing"), -1);
+  EXPECT_EQ(rows->intForColumn("missing"), 0);
+  EXPECT_FALSE(rows->stringForColumn("missing").has_value());
+  EXPECT_FALSE(rows->next());
+  EXPECT_FALSE(rows->next());  // closed itself; stepping again is harmless
+  rows->close();
+}
+
+TEST_F(SQLDatabaseTest, ArgumentCountMismatchFailsAndLeavesTheConnectionUsable) {
+  EXPECT_FALSE(db.executeUpdate("INSERT INTO t (id, name, real) VALUES (?, ?, ?)", nullptr, {Value(1), Value("a")}));
+  EXPECT_EQ(db.executeQuery("SELECT * FROM t WHERE id = ? AND name = ?", {Value(1)}), nullptr);
+  Error error;
+  EXPECT_FALSE(db.executeUpdate("INSERT INTO nowhere VALUES (1)", &error));
+  EXPECT_EQ(error.code, SQLITE_ERROR);
+  EXPECT_FALSE(db.executeUpdate("SELECT 1"));  // a statement with rows is no update
+  EXPECT_TRUE(db.executeUpdate("INSERT INTO t (id) VALUES (?)", nullptr, {Value(7)}));
+  EXPECT_FALSE(db.inUse());
+}
+
+TEST_F(SQLDatabaseTest, ResultSetsOpenSideBySideAndCloseWithTheConnection) {
+  for (int i = 1; i <= 3; ++i) ASSERT_TRUE(db.executeUpdate("INSERT INTO t (id) VALUES (?)", nullptr, {Value(i)}));
+  auto first = db.executeQuery("SELECT id FROM t ORDER BY id");
+  auto second = db.executeQuery("SELECT id FROM t ORDER BY id DESC");
+  ASSERT_TRUE(first && second);
+  std::string order;
+  while (first->next() && second->next())
+    order += std::to_string(first->intForColumnIndex(0)) + std::to_string(second->intForColumnIndex(0)) + " ";
+  EXPECT_EQ(order, "13 22 31 ");
+
+  auto unfinished = db.executeQuery("SELECT id FROM t");
+  ASSERT_TRUE(unfinished && unfinished->next());
+  EXPECT_TRUE(db.close());
+  EXPECT_FALSE(unfinished->next());
+  EXPECT_EQ(db.executeQuery("SELECT id FROM t"), nullptr);  // not open
+}
+
+TEST_F(SQLDatabaseTest, ScriptsAndTransactions) {
+  EXPECT_TRUE(db.doExec("CREATE TABLE u (a); INSERT INTO u VALUES (1); INSERT INTO u VALUES (2);"));
+  EXPECT_FALSE(db.doExec("INSERT INTO nowhere VALUES (1);"));
+  ASSERT_TRUE(db.beginTransaction());
+  EXPECT_TRUE(db.inTransaction());
+  EXPECT_TRUE(db.executeUpdate("INSERT INTO u VALUES (3)"));
+  ASSERT_TRUE(db.rollback());
+  EXPECT_FALSE(db.inTransaction());
+  auto rows = db.executeQuery("SELECT count(*) FROM u");
+  ASSERT_TRUE(rows && rows->next());
+  EXPECT_EQ(rows->intForColumnIndex(0), 2);
+}
+
+// Another connection holds the file with BEGIN EXCLUSIVE.
+class ExclusiveHolder {
+ public:
+  explicit ExclusiveHolder(const std::string& path) {
+    sqlite3_open(path.c_str(), &db_);
+    ok_ = sqlite3_exec(db_, "BEGIN EXCLUSIVE TRANSACTION; INSERT INTO t (id) VALUES (100);", nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
+  ~ExclusiveHolder() { sqlite3_close(db_); }
+  bool ok() const { return ok_; }
+  void commit() { sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr); }
+
+ private:
+  sqlite3* db_ = nullptr;
+  bool ok_ = false;
+};
+
+TEST_F(SQLDatabaseTest, BusyBeyondTheRetriesWritesNothing) {
+  {
+    ExclusiveHolder holder(path);
+    ASSERT_TRUE(holder.ok());
+    db.setBusyRetryTimeout(5);
+    EXPECT_FALSE(db.executeUpdate("INSERT INTO t (id) VALUES (1)"));
+    EXPECT_FALSE(db.inUse());
+  }
+  auto rows = db.executeQuery("SELECT count(*) FROM t");
+  ASSERT_TRUE(rows && rows->next());
+  EXPECT_EQ(rows->intForColumnIndex(0), 0);
+}
+
+TEST_F(SQLDatabaseTest, BusyWaitsUntilTheOtherConnectionCommits) {
+  auto holder = std::make_unique<ExclusiveHolder>(path);
+  ASSERT_TRUE(holder->ok());
+  db.setBusyRetryTimeout(0);  // for ever
+  std::atomic<bool> started{false};
+  std::thread releaser([&] {
+    while (!started) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    holder->commit();
+  });
+  started = true;
+  EXPECT_TRUE(db.executeUpdate("INSERT INTO t (id) VALUES (1)"));
+  releaser.join();
+  auto rows = db.executeQuery("SELECT count(*) FROM t");
+  ASSERT_TRUE(rows && rows->next());
+  EXPECT_EQ(rows->intForColumnIndex(0), 2);
+}
+
+TEST_F(SQLDatabaseTest, CallsFromTwoThreadsWaitForEachOtherInsteadOfFailing) {
+  constexpr int kEach = 300;
+  ASSERT_TRUE(db.executeUpdate("PRAGMA synchronous=OFF"));
+  std::atomic<int> failures{0};
+  auto writer = [&](int base) {
+    for (int i = 0; i < kEach; ++i)
+      if (!db.executeUpdate("INSERT INTO t (id) VALUES (?)", nullptr, {Value(base + i)})) ++failures;
+  };
+  auto reader = [&] {
+    for (int i = 0; i < kEach; ++i) {
+      auto rows = db.executeQuery("SELECT id FROM t ORDER BY id DESC LIMIT 5");
+      if (!rows) ++failures;
+      else while (rows->next()) {}
+    }
+  };
+  std::thread a(writer, 0), b(writer, 100000), c(reader);
+  a.join();
+  b.join();
+  c.join();
+  EXPECT_EQ(failures, 0);
+  auto rows = db.executeQuery("SELECT count(*) FROM t");
+  ASSERT_TRUE(rows && rows->next());
+  EXPECT_EQ(rows->intForColumnIndex(0), 2 * kEach);
+}
+
+TEST_F(SQLDatabaseTest, AWriterKilledHalfWayLeavesAnIntactDatabase) {
+  db.close();
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    SQLDatabase writer(path);
+    writer.open();
+    writer.setBusyRetryTimeout(0);
+    const std::string filler(2000, 'x');
+    for (int batch = 0;; ++batch) {
+      writer.beginTransaction();
+      for (int i = 0; i < 200; ++i)
+        writer.executeUpdate("INSERT INTO t (id, name) VALUES (?, ?)", nullptr, {Value(batch * 1000 + i), Value(filler)});
+      writer.commit();
+      if (batch == 2) (void)!write(ready[1], "r", 1);
+    }
+  }
+  close(ready[1]);
+  char signal = 0;
+  ASSERT_EQ(read(ready[0], &signal, 1), 1);
+  close(ready[0]);
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+
+  SQLDatabase reopened(path);
+  ASSERT_TRUE(reopened.open());
+  auto check = reopened.executeQuery("PRAGMA integrity_check");
+  ASSERT_TRUE(check && check->next());
+  EXPECT_EQ(check->stringForColumnIndex(0), "ok");
+  check->close();
+  auto count = reopened.executeQuery("SELECT count(*) % 200 FROM t");
+  ASSERT_TRUE(count && count->next());
+  EXPECT_EQ(count->intForColumnIndex(0), 0);  // whole batches only
+}
+
+}  // namespace
+}  // namespace veltrin
