@@ -104,9 +104,14 @@ void Connection::connect(const std::string& host, int port, Completion done) {
     return;
   }
   bool numeric = isNumericHost(host);
-  if (numeric || lower == "localhost" || ascii::endsWithIgnoringCase(lower, ".localhost")) {
+  // Only the main loop lives for the whole process; other threads' loops may end before a lookup
+  // thread could report back, and those threads may block anyway.
+  bool lookUpHere = numeric || lower == "localhost" || ascii::endsWithIgnoringCase(lower, ".localhost") ||
+                    !foundation::RunLoop::isMainThread();
+  if (lookUpHere) {
     std::vector<std::pair<sockaddr_storage, socklen_t>> found;
-    int rc = lookUp(numeric ? host : std::string("localhost"), port, numeric, found);
+    bool local = lower == "localhost" || ascii::endsWithIgnoringCase(lower, ".localhost");
+    int rc = lookUp(local ? std::string("localhost") : host, port, numeric, found);
     std::vector<Address> addresses;
     for (auto& [s, l] : found) addresses.push_back(Address{s, l});
     std::weak_ptr<Connection> weak = weak_from_this();

@@ -377,6 +377,11 @@ void URLConnection::askForCredentials() {
     applyCredential(URLCredential(url.user(), url.password(), URLCredential::Persistence::None));
     return;
   }
+  if (lastCredential_ && authentication_->method() == HTTPAuthentication::kSchemeDigest && isStaleChallenge()) {
+    // Only the nonce expired: the same credential answers again without counting a failure.
+    applyCredential(*lastCredential_);
+    return;
+  }
   auto proposed = CredentialStorage::shared().defaultCredentialForProtectionSpace(space);
   URLAuthenticationChallenge challenge(space, proposed, failures, response_, ++challengeId_);
   challengePending_ = true;
@@ -386,6 +391,19 @@ void URLConnection::askForCredentials() {
   } else {
     continueWithoutCredential(challenge);
   }
+}
+
+bool URLConnection::isStaleChallenge() const {
+  bool proxy = authentication_ && authentication_->isForProxy();
+  for (const auto& value : response_.headers().getAll(proxy ? "Proxy-Authenticate" : "WWW-Authenticate")) {
+    for (const auto& c : HTTPAuthentication::parseChallenges(value)) {
+      if (ascii::equalsIgnoringCase(c.scheme, HTTPAuthentication::kSchemeDigest) &&
+          ascii::equalsIgnoringCase(c.param("stale"), "true")) {
+        return true;
+      }
+    }
+  }
+  return false;
 }
 
 void URLConnection::applyCredential(const URLCredential& credential) {

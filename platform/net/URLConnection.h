@@ -64,6 +64,7 @@ class URLConnection : public std::enable_shared_from_this<URLConnection>, privat
   void followRedirect();
   void askForCredentials();
   void applyCredential(const URLCredential& credential);
+  bool isStaleChallenge() const;
   void finish();
   void fail(const foundation::Error& error);
   void failWithCode(long long code);

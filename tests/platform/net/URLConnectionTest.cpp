@@ -9,6 +9,7 @@
 #include "platform/net/ConnectionPool.h"
 #include "platform/net/CookieStorage.h"
 #include "platform/net/CredentialStorage.h"
+#include "platform/net/HTTPAuthentication.h"
 #include "platform/net/NetworkActivity.h"
 #include "platform/net/ProxySettings.h"
 #include "platform/net/Transport.h"
@@ -254,6 +255,38 @@ TEST_F(URLConnectionTest, ChallengesGoToTheDelegate) {
   auto cancelled = URLConnection::create(*URLRequest::create(server.url("/private")), cancelling);
   ASSERT_TRUE(cancelling->wait());
   EXPECT_EQ(cancelling->events, (std::vector<std::string>{"challenge 0", "fail -1012"}));
+}
+
+TEST_F(URLConnectionTest, DigestChallengesAreAnsweredAndStaleNoncesRenewed) {
+  LoopbackServer server;
+  int nonce = 0;
+  std::vector<std::string> seen;
+  server.server().Get("/digest", [&](const httplib::Request& req, httplib::Response& res) {
+    std::string auth = req.get_header_value("Authorization");
+    seen.push_back(auth);
+    auto challenges = HTTPAuthentication::parseChallenges(auth);
+    std::string current = "n" + std::to_string(nonce);
+    if (!challenges.empty() && challenges[0].param("nonce") == current && nonce >= 2) {
+      res.set_content("digest ok", "text/plain");
+      return;
+    }
+    bool stale = !challenges.empty();
+    ++nonce;
+    res.status = 401;
+    res.set_header("WWW-Authenticate", "Digest realm=\"d\", qop=\"auth\", nonce=\"n" + std::to_string(nonce) + "\"" +
+                                           (stale ? ", stale=true" : ""));
+  });
+  server.start();
+  auto delegate = std::make_shared<RecordingDelegate>();
+  delegate->onChallenge = [](URLConnection& c, const URLAuthenticationChallenge& ch) {
+    EXPECT_EQ(ch.protectionSpace().authenticationMethod(), URLProtectionSpace::kMethodHTTPDigest);
+    c.useCredential(URLCredential("u", "p", URLCredential::Persistence::None), ch);
+  };
+  auto connection = URLConnection::create(*URLRequest::create(server.url("/digest")), delegate);
+  ASSERT_TRUE(delegate->wait());
+  EXPECT_EQ(delegate->events, (std::vector<std::string>{"challenge 0", "response 200", "data", "finish"}));
+  EXPECT_EQ(delegate->text(), "digest ok");
+  EXPECT_EQ(seen.size(), 3u);  // the stale nonce was renewed without asking again
 }
 
 TEST_F(URLConnectionTest, CredentialsInTheURLAnswerTheFirstChallenge) {
