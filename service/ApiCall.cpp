@@ -6,6 +6,26 @@
 
 namespace veltrin::service {
 
+void ApiCall::holdMultipartBody(httplib::Request& request) {
+  request.headers.erase(kMultipartTypeHeader);  // only the server sets it
+  auto type = request.headers.find("Content-Type");
+  if (type == request.headers.end() || !MultipartForm::isMultipart(type->second)) return;
+  std::string original = type->second;
+  request.headers.erase(type);
+  request.headers.emplace("Content-Type", "application/octet-stream");
+  request.headers.emplace(kMultipartTypeHeader, original);
+}
+
+std::string ApiCall::contentTypeOf(const httplib::Request& request) {
+  if (request.has_header(kMultipartTypeHeader)) return request.get_header_value(kMultipartTypeHeader);
+  return request.get_header_value("Content-Type");
+}
+
+bool ApiCall::readForm(std::string* error) {
+  if (!request_.has_header(kMultipartTypeHeader)) return true;
+  return form_.parse(request_.body, MultipartForm::boundaryOf(request_.get_header_value(kMultipartTypeHeader)), error);
+}
+
 ApiCall::ApiCall(const httplib::Request& request, httplib::Response& response, bool secure)
     : request_(request), response_(response), secure_(secure) {}
 
@@ -16,14 +36,14 @@ const std::string& ApiCall::capture(size_t index) const {
 
 bool ApiCall::has(const std::string& name) const {
   if (request_.has_param(name.c_str())) return true;
-  auto it = request_.files.find(name);
-  return it != request_.files.end() && it->second.filename.empty();
+  const auto* field = form_.find(name);
+  return field && !field->filename;
 }
 
 std::string ApiCall::param(const std::string& name) const {
   if (request_.has_param(name.c_str())) return request_.get_param_value(name.c_str());
-  auto it = request_.files.find(name);
-  if (it != request_.files.end() && it->second.filename.empty()) return it->second.content;
+  const auto* field = form_.find(name);
+  if (field && !field->filename) return field->content;
   return {};
 }
 

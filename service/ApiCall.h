@@ -9,12 +9,21 @@
 #include <string>
 #include <vector>
 
+#include "MultipartForm.h"
 #include "Records.h"
 
 namespace veltrin::service {
 
 class ApiCall {
  public:
+  // The server hands multipart bodies to us unparsed (their writers are lenient, httplib is not): it
+  // moves the request's Content-Type here and reads the body as plain bytes.
+  static constexpr const char* kMultipartTypeHeader = "X-Veltrin-Multipart-Type";
+  // Call on every request before routing, so that httplib leaves a multipart body to us.
+  static void holdMultipartBody(httplib::Request& request);
+  // The Content-Type the client sent.
+  static std::string contentTypeOf(const httplib::Request& request);
+
   ApiCall(const httplib::Request& request, httplib::Response& response, bool secure);
 
   const httplib::Request& request() const { return request_; }
@@ -27,7 +36,14 @@ class ApiCall {
   std::optional<UserRecord>& viewer() { return viewer_; }
   std::optional<int64_t> viewerId() const { return viewer_ ? std::optional<int64_t>(viewer_->id) : std::nullopt; }
 
+  // Reads a multipart body; false with a reason when it is malformed. Other bodies read as empty forms.
+  bool readForm(std::string* error);
+  const MultipartForm& form() const { return form_; }
+  // A part of the multipart body, with or without a file name.
+  const MultipartForm::Part* part(const std::string& name) const { return form_.find(name); }
+
   bool has(const std::string& name) const;
+  // A query or form parameter, or a multipart part without a file name.
   std::string param(const std::string& name) const;
   // The request's method, with the POST form's "_method" override applied.
   std::string method() const;
@@ -50,6 +66,7 @@ class ApiCall {
   httplib::Response& response_;
   bool secure_;
   std::vector<std::string> captures_;
+  MultipartForm form_;
   std::optional<UserRecord> viewer_;
 };
 

@@ -1,14 +1,13 @@
 #include "MediaEndpoints.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "JsonRenderer.h"
+#include "MediaFiles.h"
 #include "PngWriter.h"
 #include "Router.h"
 #include "ServiceContext.h"
 #include "Store.h"
 #include "TextEntities.h"
+#include "XmlText.h"
 
 namespace veltrin::service {
 namespace {
@@ -73,29 +72,53 @@ void MediaEndpoints::add(Router& router, ServiceContext& c) {
       setCaching(call);
       return call.text(avatarPng(id, sizeNamed(call.capture(2))), "image/png");
     }
-    std::ifstream in(c.dataFolder + "/avatars/" + std::to_string(id) + "-" + std::to_string(version) + "." + user->avatarType,
-                     std::ios::binary);
-    if (!in) return call.error(404, "Not found");
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    const std::string type = user->avatarType == "jpg" ? "image/jpeg" : "image/" + user->avatarType;
+    auto bytes = MediaFiles::read(c.dataFolder + "/avatars/" + std::to_string(id) + "-" + std::to_string(version) + "." +
+                                  user->avatarType);
+    if (!bytes) return call.error(404, "Not found");
     setCaching(call);
-    call.text(bytes.str(), type);
+    call.text(*bytes, MediaFiles::mimeType(user->avatarType));
   });
 
-  const std::string hosts = "(twitpic|yfrog|imgly|tweetphoto|twitgoo|moby)";
+  // Photo and video pages: uploads as stored, the seed data's codes as generated pictures.
+  const std::string hosts = "(twitpic|yfrog|imgly|tweetphoto|twitgoo|moby|posterous|twitvid|render)";
   router.add("GET", "/" + hosts + R"(/([A-Za-z0-9]{1,16}))", A::Open, [&c](ApiCall& call) {
     std::string base = c.renderer.publicBase() + "/" + call.capture(0);
     std::string code = TextEntities::escapeHtml(call.capture(1));
-    call.text("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Photo " + code + "</title></head><body>"
-              "<img id=\"photo\" src=\"" + base + "/show/full/" + code + "\" width=\"600\" height=\"400\" alt=\"photo\">"
-              "</body></html>",
+    auto upload = c.store.uploadByCode(call.capture(0), call.capture(1));
+    std::string media = "<img id=\"photo\" src=\"" + base + "/show/full/" + code + "\" alt=\"photo\">";
+    if (upload && upload->file.empty()) {
+      media = "<p id=\"pending\">This video is still on its way.</p>";
+    } else if (upload && upload->kind == "video") {
+      media = "<video id=\"video\" controls src=\"" + base + "/show/full/" + code + "\"></video>";
+    }
+    std::string caption = upload && !upload->message.empty()
+                              ? "<p id=\"message\">" + XmlText::escape(upload->message) + "</p>"
+                              : std::string();
+    call.text("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + std::string(upload && upload->kind == "video" ? "Video " : "Photo ") +
+                  code + "</title></head><body>" + media + caption + "</body></html>",
               "text/html; charset=utf-8");
   });
-  router.add("GET", "/" + hosts + R"(/show/(thumb|mini|large|full)/([A-Za-z0-9]{1,16}))", A::Open, [](ApiCall& call) {
-    bool small = call.capture(1) == "thumb" || call.capture(1) == "mini";
+  auto picture = [&c](ApiCall& call, const std::string& host, const std::string& size, const std::string& code) {
     setCaching(call);
-    call.text(photoPng(call.capture(2), small ? 150 : 600, small ? 150 : 400), "image/png");
+    auto upload = c.store.uploadByCode(host, code);
+    bool small = size == "thumb" || size == "mini";
+    if (upload && upload->kind == "photo" && !upload->file.empty()) {
+      auto bytes = MediaFiles::read(c.dataFolder + "/media/" + upload->file);
+      if (!bytes) return call.error(404, "Not found");
+      return call.text(*bytes, upload->contentType);
+    }
+    if (upload && upload->kind == "video" && !upload->file.empty() && !small) {
+      auto bytes = MediaFiles::read(c.dataFolder + "/media/" + upload->file);
+      if (!bytes) return call.error(404, "Not found");
+      return call.text(*bytes, upload->contentType);
+    }
+    call.text(photoPng(code, small ? 150 : 600, small ? 150 : 400), "image/png");
+  };
+  router.add("GET", "/" + hosts + R"(/show/(thumb|mini|large|full)/([A-Za-z0-9]{1,16}))", A::Open, [picture](ApiCall& call) {
+    picture(call, call.capture(0), call.capture(1), call.capture(2));
+  });
+  router.add("GET", "/" + hosts + R"(/([A-Za-z0-9]{1,16})\.th\.jpg)", A::Open, [picture](ApiCall& call) {
+    picture(call, call.capture(0), "thumb", call.capture(1));
   });
   router.add("GET", R"(/tweetphoto/api/TPAPI\.svc/imagefromurl)", A::Open, [](ApiCall& call) {
     std::string url = call.param("url");

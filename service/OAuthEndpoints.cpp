@@ -2,6 +2,7 @@
 
 #include "Crypto.h"
 #include "OAuthVerifier.h"
+#include "Passwords.h"
 #include "PercentEncoding.h"
 #include "Router.h"
 #include "ServiceContext.h"
@@ -17,11 +18,6 @@ std::string tokenReply(const TokenRecord& token, const UserRecord* user) {
                       "&oauth_token_secret=" + PercentEncoding::encode(token.secret);
   if (user) reply += "&user_id=" + std::to_string(user->id) + "&screen_name=" + PercentEncoding::encode(user->screenName);
   return reply;
-}
-
-bool passwordMatches(const UserRecord& user, const std::string& password) {
-  return !user.passwordHash.empty() &&
-         Crypto::constantTimeEquals(Crypto::passwordHash(password, user.passwordSalt), user.passwordHash);
 }
 
 TokenRecord accessTokenFor(Store& store, const std::string& consumerKey, int64_t userId) {
@@ -137,7 +133,7 @@ void OAuthEndpoints::add(Router& router, ServiceContext& c, SignInSessions& sess
       if (auto id = sessions.userOf(call.request().get_header_value("Cookie"), TimeFormat::now())) user = c.store.userById(*id);
     } else {
       auto candidate = c.store.userByScreenName(call.param("session[username_or_email]"));
-      if (candidate && passwordMatches(*candidate, call.param("session[password]"))) user = candidate;
+      if (candidate && Passwords::matches(*candidate, call.param("session[password]"))) user = candidate;
     }
     if (!user) {
       return call.text(authorizePage(*token, call.param("session[username_or_email]"),
@@ -168,7 +164,7 @@ void OAuthEndpoints::add(Router& router, ServiceContext& c, SignInSessions& sess
       if (!call.secure()) return call.text("xAuth requires https.", "text/plain", 403);
       if (call.param("x_auth_mode") != "client_auth") return call.text("Unsupported x_auth_mode.", "text/plain", 400);
       auto user = c.store.userByScreenName(call.param("x_auth_username"));
-      if (!user || !passwordMatches(*user, call.param("x_auth_password"))) {
+      if (!user || !Passwords::matches(*user, call.param("x_auth_password"))) {
         return call.text("Invalid user name or password.", "text/plain", 401);
       }
       TokenRecord token = accessTokenFor(c.store, check.consumerKey, user->id);

@@ -3,9 +3,14 @@
 #include <algorithm>
 
 #include "JsonRenderer.h"
+#include "LongTextEndpoints.h"
+#include "PhotoHostEndpoints.h"
+#include "ReadingEndpoints.h"
 #include "Router.h"
 #include "ServiceContext.h"
+#include "ShortenerEndpoints.h"
 #include "Store.h"
+#include "TranslationEndpoints.h"
 
 namespace veltrin::service {
 namespace {
@@ -19,6 +24,12 @@ std::string lowerAscii(std::string text) {
 
 void OutsideServiceEndpoints::add(Router& router, ServiceContext& c) {
   using A = Router::Access;
+  PhotoHostEndpoints::add(router, c);
+  LongTextEndpoints::add(router, c);
+  ShortenerEndpoints::add(router, c);
+  ReadingEndpoints::add(router, c);
+  TranslationEndpoints::add(router, c);
+
   // Geocoding: the places of the seed data answer by name.
   router.add("GET", R"(/maps/api/geocode/json)", A::Open, [&c](ApiCall& call) {
     std::string address = lowerAscii(call.param("address"));

@@ -1,5 +1,7 @@
 #pragma once
-// The outside services the client calls, each under its own path prefix: geocoding first.
+// The outside services the client calls, each under its own path prefix: the photo and video hosts,
+// the long-text service, the shorteners, the read-later and link-saving services, translation and
+// geocoding.
 namespace veltrin::service {
 
 class Router;

@@ -84,6 +84,45 @@ struct TokenRecord {
   int64_t createdAt = 0;
 };
 
+// A photo or video put on one of the outside hosts.
+struct UploadRecord {
+  std::string code;         // the link's last path segment
+  std::string host;         // "twitpic", "yfrog", ... (the link's path prefix)
+  std::string kind;         // "photo" or "video"
+  int64_t userId = 0;       // the uploader, 0 when the host does not know one
+  std::string message;
+  std::string contentType;
+  std::string file;         // name of the stored file under the data folder's media/
+  int64_t size = 0;
+  int64_t createdAt = 0;
+  std::string uploadToken;  // the render service's secret for the second step; empty otherwise
+};
+
+// A link of one of the shorteners.
+struct ShortLinkRecord {
+  std::string service;  // "bitly" or "tinyurl"
+  std::string code;
+  std::string longUrl;
+  int64_t createdAt = 0;
+};
+
+// A text kept by the long-text service.
+struct LongTextRecord {
+  std::string id;
+  int64_t userId = 0;
+  std::string text;
+  int64_t createdAt = 0;
+};
+
+// A link saved to a read-later or link-saving service.
+struct SavedLinkRecord {
+  std::string service;  // "instapaper", "readitlater" or "wacchen"
+  std::string account;
+  std::string url;
+  std::string title;
+  int64_t createdAt = 0;
+};
+
 struct UserCounts {
   int64_t followers = 0;
   int64_t friends = 0;

@@ -8,8 +8,8 @@
 
 namespace veltrin::service {
 
-void Router::add(const std::string& method, const std::string& pattern, Access access, Handler handler) {
-  routes_.push_back({method, std::regex(pattern), access, std::move(handler)});
+void Router::add(const std::string& method, const std::string& pattern, Access access, Handler handler, Body body) {
+  routes_.push_back({method, std::regex(pattern), access, std::move(handler), body});
 }
 
 bool Router::authenticate(ApiCall& call, Access access) {
@@ -40,7 +40,7 @@ SignedRequest Router::signedRequestOf(const httplib::Request& request, bool secu
   size_t question = request.target.find('?');
   signedRequest.rawPath = request.target.substr(0, question);
   signedRequest.rawQuery = question == std::string::npos ? std::string() : request.target.substr(question + 1);
-  signedRequest.contentType = request.get_header_value("Content-Type");
+  signedRequest.contentType = ApiCall::contentTypeOf(request);
   signedRequest.body = request.body;
   signedRequest.authorization = request.get_header_value("Authorization");
   return signedRequest;
@@ -56,6 +56,8 @@ void Router::dispatch(const httplib::Request& request, httplib::Response& respon
     pathKnown = true;
     if (route.method != method && !(route.method == "GET" && method == "HEAD")) continue;
     for (size_t i = 1; i < match.size(); ++i) call.captures().push_back(match[i].str());
+    std::string formError;
+    if (route.body == Body::Form && !call.readForm(&formError)) return call.error(400, formError);
     if (!authenticate(call, route.access)) return;
     try {
       route.handler(call);

@@ -20,13 +20,18 @@ class Router {
     Optional,  // a signature is checked when present
     User,      // a valid signature with an access token is required
   };
+  enum class Body {
+    Form,  // a multipart body is read into parts before the handler runs; a malformed one is refused
+    Raw,   // the handler reads the body itself
+  };
   using Handler = std::function<void(ApiCall&)>;
 
   explicit Router(ServiceContext& context) : context_(context) {}
 
   // method is "GET", "POST" or "DELETE" ("DELETE" also matches a POST with _method=DELETE); the
   // pattern must match the whole decoded path; its groups become the call's captures.
-  void add(const std::string& method, const std::string& pattern, Access access, Handler handler);
+  void add(const std::string& method, const std::string& pattern, Access access, Handler handler,
+           Body body = Body::Form);
 
   void dispatch(const httplib::Request& request, httplib::Response& response, bool secure);
 
@@ -39,6 +44,7 @@ class Router {
     std::regex pattern;
     Access access;
     Handler handler;
+    Body body;
   };
   bool authenticate(ApiCall& call, Access access);
 

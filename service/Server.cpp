@@ -105,6 +105,11 @@ void Server::installHandlers(httplib::Server& server, bool secure) {
   server.Post(".*", handler);
   server.Put(".*", handler);
   server.Delete(".*", handler);
+  server.set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {
+    // The request object is ours and not const while it is routed; see ApiCall::holdMultipartBody.
+    ApiCall::holdMultipartBody(const_cast<httplib::Request&>(request));
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
   server.set_payload_max_length(kMaxBodyBytes);
   server.set_read_timeout(30, 0);
   server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request& request, httplib::Response& response) {
@@ -146,7 +151,8 @@ bool Server::start(std::string* error) {
   std::map<std::string, std::string> consumers = {{*keys_.value("ConsumerKey"), *keys_.value("ConsumerSecret")}};
   verifier_ = std::make_unique<OAuthVerifier>(store_, consumers);
   renderer_ = std::make_unique<JsonRenderer>(store_, "http://" + address());
-  context_ = std::make_unique<ServiceContext>(ServiceContext{store_, *renderer_, *verifier_, keys_, options_.dataFolder, options_.seed});
+  context_ = std::make_unique<ServiceContext>(ServiceContext{store_, *renderer_, *verifier_, keys_, options_.dataFolder, options_.seed,
+                                                                address(), tlsAddress()});
   router_ = std::make_unique<Router>(*context_);
   OAuthEndpoints::add(*router_, *context_, sessions_);
   TimelineEndpoints::add(*router_, *context_);

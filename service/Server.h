@@ -46,6 +46,8 @@ class Server {
   std::string tlsAddress() const { return "127.0.0.1:" + std::to_string(tlsPort_); }
   std::string caPath() const { return caPath_; }
   const KeyFile& keys() const { return keys_; }
+  // The data, for tests that look behind the replies; only while no request is running.
+  Store& store() { return store_; }
   std::vector<SeedGenerator::DemoAccount> demoAccounts() const;
 
  private:

@@ -18,6 +18,8 @@ struct ServiceContext {
   const KeyFile& keys;
   std::string dataFolder;
   uint64_t seed = 0;
+  std::string address;     // "127.0.0.1:port" of the http side
+  std::string tlsAddress;  // the same of the https side
 };
 
 }  // namespace veltrin::service

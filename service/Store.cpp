@@ -45,6 +45,14 @@ CREATE TABLE IF NOT EXISTS saved_searches(id INTEGER PRIMARY KEY, user_id INTEGE
   created_at INTEGER);
 CREATE TABLE IF NOT EXISTS places(id TEXT PRIMARY KEY, name TEXT, full_name TEXT, country TEXT,
   country_code TEXT, place_type TEXT, lat REAL, lon REAL);
+CREATE TABLE IF NOT EXISTS uploads(host TEXT, code TEXT, kind TEXT, user_id INTEGER, message TEXT,
+  content_type TEXT, file TEXT, size INTEGER, created_at INTEGER, upload_token TEXT, PRIMARY KEY(host, code));
+CREATE TABLE IF NOT EXISTS short_links(service TEXT, code TEXT, long_url TEXT, created_at INTEGER,
+  PRIMARY KEY(service, code));
+CREATE INDEX IF NOT EXISTS short_links_by_url ON short_links(service, long_url);
+CREATE TABLE IF NOT EXISTS long_texts(id TEXT PRIMARY KEY, user_id INTEGER, text TEXT, created_at INTEGER);
+CREATE TABLE IF NOT EXISTS saved_links(service TEXT, account TEXT, url TEXT, title TEXT, created_at INTEGER);
+CREATE INDEX IF NOT EXISTS saved_links_by_account ON saved_links(service, account);
 CREATE TABLE IF NOT EXISTS tokens(token TEXT PRIMARY KEY, secret TEXT, consumer_key TEXT, kind TEXT,
   user_id INTEGER, callback TEXT, verifier TEXT, created_at INTEGER);
 )SQL";
@@ -194,7 +202,8 @@ void Store::setMeta(const std::string& key, const std::string& value) {
 void Store::clearAll() {
   for (const char* table : {"meta", "users", "statuses", "mentions", "follows", "favorites", "blocks",
                             "spam_reports", "lists", "list_members", "list_subscribers", "messages",
-                            "saved_searches", "places", "tokens"}) {
+                            "saved_searches", "places", "tokens", "uploads", "short_links", "long_texts",
+                            "saved_links"}) {
     exec(std::string("DELETE FROM ") + table);
   }
   changed();
@@ -656,6 +665,95 @@ std::vector<PlaceRecord> Store::allPlaces() {
   std::vector<PlaceRecord> out;
   auto& s = prepare("SELECT id, name, full_name, country, country_code, place_type, lat, lon FROM places ORDER BY id");
   while (s.step()) out.push_back({s.text(0), s.text(1), s.text(2), s.text(3), s.text(4), s.text(5), s.real(6), s.real(7)});
+  return out;
+}
+
+// ---- the outside services
+
+namespace {
+constexpr const char* kUploadColumns =
+    "host, code, kind, user_id, message, content_type, file, size, created_at, upload_token";
+
+UploadRecord readUpload(const Statement& s) {
+  UploadRecord u;
+  u.host = s.text(0);
+  u.code = s.text(1);
+  u.kind = s.text(2);
+  u.userId = s.int64(3);
+  u.message = s.text(4);
+  u.contentType = s.text(5);
+  u.file = s.text(6);
+  u.size = s.int64(7);
+  u.createdAt = s.int64(8);
+  u.uploadToken = s.text(9);
+  return u;
+}
+}  // namespace
+
+bool Store::insertUpload(const UploadRecord& u) {
+  return prepare(std::string("INSERT INTO uploads(") + kUploadColumns + ") VALUES(?,?,?,?,?,?,?,?,?,?)")
+      .bind(1, u.host).bind(2, u.code).bind(3, u.kind).bind(4, u.userId).bind(5, u.message).bind(6, u.contentType)
+      .bind(7, u.file).bind(8, u.size).bind(9, u.createdAt).bind(10, u.uploadToken)
+      .run();
+}
+
+std::optional<UploadRecord> Store::uploadByCode(const std::string& host, const std::string& code) {
+  auto& s = prepare(std::string("SELECT ") + kUploadColumns + " FROM uploads WHERE host = ? AND code = ?")
+                .bind(1, host).bind(2, code);
+  if (s.step()) return readUpload(s);
+  return std::nullopt;
+}
+
+bool Store::updateUpload(const UploadRecord& u) {
+  return prepare("UPDATE uploads SET content_type = ?, file = ?, size = ?, upload_token = ? WHERE host = ? AND code = ?")
+      .bind(1, u.contentType).bind(2, u.file).bind(3, u.size).bind(4, u.uploadToken).bind(5, u.host).bind(6, u.code)
+      .run();
+}
+
+bool Store::insertShortLink(const ShortLinkRecord& l) {
+  return prepare("INSERT INTO short_links(service, code, long_url, created_at) VALUES(?,?,?,?)")
+      .bind(1, l.service).bind(2, l.code).bind(3, l.longUrl).bind(4, l.createdAt)
+      .run();
+}
+
+std::optional<ShortLinkRecord> Store::shortLinkByCode(const std::string& service, const std::string& code) {
+  auto& s = prepare("SELECT service, code, long_url, created_at FROM short_links WHERE service = ? AND code = ?")
+                .bind(1, service).bind(2, code);
+  if (s.step()) return ShortLinkRecord{s.text(0), s.text(1), s.text(2), s.int64(3)};
+  return std::nullopt;
+}
+
+std::optional<ShortLinkRecord> Store::shortLinkByUrl(const std::string& service, const std::string& longUrl) {
+  auto& s = prepare("SELECT service, code, long_url, created_at FROM short_links WHERE service = ? AND long_url = ? LIMIT 1")
+                .bind(1, service).bind(2, longUrl);
+  if (s.step()) return ShortLinkRecord{s.text(0), s.text(1), s.text(2), s.int64(3)};
+  return std::nullopt;
+}
+
+bool Store::insertLongText(const LongTextRecord& t) {
+  return prepare("INSERT INTO long_texts(id, user_id, text, created_at) VALUES(?,?,?,?)")
+      .bind(1, t.id).bind(2, t.userId).bind(3, t.text).bind(4, t.createdAt)
+      .run();
+}
+
+std::optional<LongTextRecord> Store::longTextById(const std::string& id) {
+  auto& s = prepare("SELECT id, user_id, text, created_at FROM long_texts WHERE id = ?").bind(1, id);
+  if (s.step()) return LongTextRecord{s.text(0), s.int64(1), s.text(2), s.int64(3)};
+  return std::nullopt;
+}
+
+bool Store::insertSavedLink(const SavedLinkRecord& l) {
+  return prepare("INSERT INTO saved_links(service, account, url, title, created_at) VALUES(?,?,?,?,?)")
+      .bind(1, l.service).bind(2, l.account).bind(3, l.url).bind(4, l.title).bind(5, l.createdAt)
+      .run();
+}
+
+std::vector<SavedLinkRecord> Store::savedLinksOf(const std::string& service, const std::string& account) {
+  std::vector<SavedLinkRecord> out;
+  auto& s = prepare("SELECT service, account, url, title, created_at FROM saved_links WHERE service = ? AND account = ? "
+                    "ORDER BY rowid DESC")
+                .bind(1, service).bind(2, account);
+  while (s.step()) out.push_back({s.text(0), s.text(1), s.text(2), s.text(3), s.int64(4)});
   return out;
 }
 

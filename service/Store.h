@@ -124,6 +124,18 @@ class Store {
   std::optional<PlaceRecord> placeById(const std::string& id);
   std::vector<PlaceRecord> allPlaces();
 
+  // The outside services' data.
+  bool insertUpload(const UploadRecord& upload);
+  std::optional<UploadRecord> uploadByCode(const std::string& host, const std::string& code);
+  bool updateUpload(const UploadRecord& upload);
+  bool insertShortLink(const ShortLinkRecord& link);
+  std::optional<ShortLinkRecord> shortLinkByCode(const std::string& service, const std::string& code);
+  std::optional<ShortLinkRecord> shortLinkByUrl(const std::string& service, const std::string& longUrl);
+  bool insertLongText(const LongTextRecord& text);
+  std::optional<LongTextRecord> longTextById(const std::string& id);
+  bool insertSavedLink(const SavedLinkRecord& link);
+  std::vector<SavedLinkRecord> savedLinksOf(const std::string& service, const std::string& account);
+
   // OAuth tokens.
   bool insertToken(const TokenRecord& token);
   std::optional<TokenRecord> tokenByKey(const std::string& token);

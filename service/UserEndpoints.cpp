@@ -1,10 +1,8 @@
 #include "UserEndpoints.h"
 
-#include <fstream>
-#include <sys/stat.h>
-
 #include "CursorPage.h"
 #include "JsonRenderer.h"
+#include "MediaFiles.h"
 #include "Router.h"
 #include "ServiceContext.h"
 #include "Store.h"
@@ -16,16 +14,6 @@ namespace veltrin::service {
 namespace {
 
 constexpr size_t kMaxAvatarBytes = 700 * 1024;
-
-std::string imageType(const std::string& bytes) {
-  if (bytes.size() > 3 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xD8 &&
-      static_cast<unsigned char>(bytes[2]) == 0xFF) {
-    return "jpg";
-  }
-  if (bytes.rfind("\x89PNG\r\n\x1a\n", 0) == 0) return "png";
-  if (bytes.rfind("GIF87a", 0) == 0 || bytes.rfind("GIF89a", 0) == 0) return "gif";
-  return {};
-}
 
 }  // namespace
 
@@ -165,25 +153,17 @@ void UserEndpoints::add(Router& router, ServiceContext& c) {
   });
 
   router.add("POST", R"(/1/account/update_profile_image\.json)", A::User, [&c](ApiCall& call) {
-    auto file = call.request().files.find("image");
-    if (file == call.request().files.end()) return call.error(400, "The multipart body holds no image part.");
-    const std::string& bytes = file->second.content;
+    const auto* file = call.part("image");
+    if (!file) return call.error(400, "The multipart body holds no image part.");
+    const std::string& bytes = file->content;
     if (bytes.size() > kMaxAvatarBytes) return call.error(403, "Image is too large (maximum 700KB).");
-    std::string type = imageType(bytes);
+    std::string type = MediaFiles::imageType(bytes);
     if (type.empty()) return call.error(403, "Image is not a JPEG, PNG or GIF.");
     UserRecord me = *call.viewer();
     me.avatarVersion += 1;
     me.avatarType = type;
-    std::string folder = c.dataFolder + "/avatars";
-    ::mkdir(folder.c_str(), 0700);
-    std::string path = folder + "/" + std::to_string(me.id) + "-" + std::to_string(me.avatarVersion) + "." + type;
-    std::string partial = path + ".part";
-    {
-      std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-      if (!out) return call.error(500, "Could not store the image.");
-    }
-    if (std::rename(partial.c_str(), path.c_str()) != 0 || !c.store.updateUser(me)) {
+    std::string name = std::to_string(me.id) + "-" + std::to_string(me.avatarVersion) + "." + type;
+    if (!MediaFiles::store(c.dataFolder + "/avatars", name, bytes) || !c.store.updateUser(me)) {
       return call.error(500, "Could not store the image.");
     }
     call.json(c.renderer.user(me, call.viewerId(), true));

@@ -89,8 +89,9 @@ std::string ApiHarness::header(const Reply& reply, const std::string& name) {
 Reply ApiHarness::raw(const std::string& method, const std::string& path, const httplib::Headers& headers,
                       const std::string& body, const std::string& contentType, bool secure) {
   auto c = client(secure);
-  httplib::Result result = method == "GET" ? c->Get(path.c_str(), headers)
-                                           : c->Post(path.c_str(), headers, body, contentType.c_str());
+  httplib::Result result = method == "GET"   ? c->Get(path.c_str(), headers)
+                           : method == "PUT" ? c->Put(path.c_str(), headers, body, contentType.c_str())
+                                             : c->Post(path.c_str(), headers, body, contentType.c_str());
   Reply reply;
   if (result) {
     reply.status = result->status;

@@ -6,28 +6,17 @@
 #include <regex>
 #include <set>
 
-#include "ApiHarness.h"
+#include "HarnessSuite.h"
 
 namespace veltrin::service::testing {
 namespace {
 
 using nlohmann::json;
 
-class ServiceApiTest : public ::testing::Test {
+class ServiceApiTest : public HarnessSuite {
  protected:
-  static void SetUpTestSuite() { harness_ = new ApiHarness(); }
-  static void TearDownTestSuite() {
-    delete harness_;
-    harness_ = nullptr;
-  }
-  void SetUp() override { ASSERT_TRUE(harness_->started()) << harness_->error(); }
-
-  ApiHarness& h() { return *harness_; }
   std::string demoName(int i) { return h().server().demoAccounts()[static_cast<size_t>(i)].screenName; }
-
-  static ApiHarness* harness_;
 };
-ApiHarness* ServiceApiTest::harness_ = nullptr;
 
 void expectStatusShape(const json& s, const std::string& where) {
   SCOPED_TRACE(where);
