@@ -40,6 +40,12 @@ bool InterfaceFile::exists(const std::string& name) {
 }
 
 std::optional<InterfaceFile::Objects> InterfaceFile::load(const std::string& name, Responder& owner) {
+  return run(name, &owner);
+}
+
+std::optional<InterfaceFile::Objects> InterfaceFile::load(const std::string& name) { return run(name, nullptr); }
+
+std::optional<InterfaceFile::Objects> InterfaceFile::run(const std::string& name, Responder* owner) {
   Builder builder;
   {
     auto& r = registry();

@@ -17,8 +17,10 @@ class InterfaceFile {
  public:
   // The objects at the top level of the file, besides the owner.
   using Objects = std::vector<std::shared_ptr<Responder>>;
-  // Builds the file's objects for `owner` and connects them; returns the top-level objects.
-  using Builder = std::function<Objects(Responder& owner)>;
+  // Builds the file's objects for `owner` and connects them; returns the top-level objects. The owner
+  // is null for a file the application itself loads (the main interface file): its builder makes the
+  // application's delegate, the window and the root controller.
+  using Builder = std::function<Objects(Responder* owner)>;
 
   // Registers (or replaces) the builder of `name`.
   static void registerBuilder(const std::string& name, Builder builder);
@@ -26,6 +28,8 @@ class InterfaceFile {
   static bool exists(const std::string& name);
   // Runs the builder of `name` for `owner`; nothing when no file of that name is registered.
   static std::optional<Objects> load(const std::string& name, Responder& owner);
+  // Loads a file that the application owns.
+  static std::optional<Objects> load(const std::string& name);
   // How many times `name` has been loaded (tests).
   static int loadCount(const std::string& name);
 
@@ -33,6 +37,9 @@ class InterfaceFile {
   struct Registration {
     Registration(const std::string& name, Builder builder) { registerBuilder(name, std::move(builder)); }
   };
+
+ private:
+  static std::optional<Objects> run(const std::string& name, Responder* owner);
 };
 
 }  // namespace platform::ui

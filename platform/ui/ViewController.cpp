@@ -25,7 +25,8 @@ std::vector<ViewController*>& liveControllers() {
 // The root controller of each window, with the rotation handler it installed there.
 struct RootBinding {
   std::shared_ptr<ViewController> controller;
-  std::weak_ptr<View> view;
+  std::weak_ptr<Responder> window;  // empty for a window not owned by a shared_ptr
+  bool windowShared = false;
   int rotationHandler = 0;
 };
 
@@ -34,23 +35,21 @@ std::map<const Window*, RootBinding>& rootBindings() {
   return bindings;
 }
 
-// A binding is stale when its window went away (the root view then has no window any more); a new
-// window may reuse the address.
+bool windowExists(const Window* window) {
+  auto all = Window::allWindows();
+  return window && std::find(all.begin(), all.end(), window) != all.end();
+}
+
+// A binding is stale when its window went away; a new window may reuse the address.
 RootBinding* findBinding(const Window& window) {
   auto& bindings = rootBindings();
   auto it = bindings.find(&window);
   if (it == bindings.end()) return nullptr;
-  auto view = it->second.view.lock();
-  if (!view || view->window() != &window) {
+  if (!windowExists(&window) || (it->second.windowShared && it->second.window.expired())) {
     bindings.erase(it);
     return nullptr;
   }
   return &it->second;
-}
-
-bool windowExists(const Window* window) {
-  auto all = Window::allWindows();
-  return window && std::find(all.begin(), all.end(), window) != all.end();
 }
 
 bool isFullScreenStyle(int style) {
@@ -462,7 +461,8 @@ void ViewController::setRootViewController(Window& window, const std::shared_ptr
     auto root = bound->controller;
     if (root->handleRotation(orientation, duration)) target->setInterfaceOrientation(orientation);
   });
-  rootBindings()[&window] = RootBinding{controller, view, handler};
+  std::weak_ptr<Responder> windowRef = window.weak_from_this();
+  rootBindings()[&window] = RootBinding{controller, windowRef, !windowRef.expired(), handler};
   window.setInterfaceOrientation(controller->interfaceOrientation());
 }
 

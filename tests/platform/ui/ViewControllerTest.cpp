@@ -9,6 +9,7 @@
 #include "RecordingController.h"
 #include "platform/ui/AnimationLog.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ControllerTestDriver.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/InterfaceFile.h"
 #include "platform/ui/NavigationBar.h"
@@ -196,6 +197,7 @@ TEST_F(ViewControllerTest, DismissingFromInsideAPushedScreenClosesTheWholeStackA
   extra->setModalPresentationStyle(ViewController::FormSheet);
   s2->presentModalViewController(extra, false);
   EXPECT_EQ(g->modalViewController(), extra);
+  EXPECT_EQ(ControllerTestDriver::topViewController(*window_), extra);
   take();
 
   s1->dismissModalViewControllerAnimated(true);
@@ -206,12 +208,13 @@ TEST_F(ViewControllerTest, DismissingFromInsideAPushedScreenClosesTheWholeStackA
   EXPECT_EQ(f->presentingViewController(), nullptr);
   EXPECT_EQ(window_->subviews().size(), 1u);
   EXPECT_EQ(window_->subviews().front(), a->view());
+  EXPECT_EQ(ControllerTestDriver::topViewController(*window_), a);
 }
 
 TEST_F(ViewControllerTest, MemoryWarningsUnloadOffScreenViewsWhichLoadAgainOnNextUse) {
   int built = 0;
-  InterfaceFile::registerBuilder("ListScreen", [&built](Responder& owner) -> InterfaceFile::Objects {
-    auto& controller = dynamic_cast<ViewController&>(owner);
+  InterfaceFile::registerBuilder("ListScreen", [&built](Responder* owner) -> InterfaceFile::Objects {
+    auto& controller = dynamic_cast<ViewController&>(*owner);
     auto view = std::make_shared<View>(Rect(0, 0, 768, 1004));
     view->addSubview(std::make_shared<View>(Rect(0, 0, 10, 10)));
     view->subviews().front()->setTag(7);
@@ -240,6 +243,7 @@ TEST_F(ViewControllerTest, MemoryWarningsUnloadOffScreenViewsWhichLoadAgainOnNex
   EXPECT_NE(a->view()->viewWithTag(7), nullptr);
   EXPECT_EQ(a->view()->superview(), navigation->view().get());
   InterfaceFile::unregisterBuilder("ListScreen");
+  EXPECT_FALSE(InterfaceFile::load("ListScreen"));
 
   // Without a registered file the screen gets a plain view of the application frame.
   auto plain = screen("Plain", "NoSuchFile");
@@ -274,6 +278,16 @@ TEST_F(ViewControllerTest, RotationAsksTheTopmostScreenAndTellsEveryVisibleOneIn
   Device::current().setOrientation(Device::LandscapeRight);
   // Turning back to portrait is allowed; landscape is not.
   EXPECT_EQ(a->interfaceOrientation(), 1);
+
+  // A full-screen screen decides while it covers the root, and the root comes back turned.
+  auto full = screen("Full");
+  a->presentModalViewController(full, false);
+  take();
+  Device::current().setOrientation(Device::Portrait);
+  Device::current().setOrientation(Device::LandscapeLeft);
+  EXPECT_EQ(take(), (EventLog{"Full willRotate 3 from 1", "Full willAnimate 3 4 width 1024", "Full didRotate from 1"}));
+  a->dismissModalViewControllerAnimated(false);
+  EXPECT_EQ(tabs->view()->frame(), Rect(0, 20, 1024, 748));
 }
 
 }  // namespace
