@@ -243,6 +243,7 @@ void URLConnection::deliverResponse() {
     decoder_.reset();
   }
   deliveredBytes_ = 0;
+  encodedBytes_ = 0;
   if (auto delegate = delegate_) delegate->didReceiveResponse(*this, response_);
 }
 
@@ -251,6 +252,7 @@ void URLConnection::deliverData(const std::uint8_t* data, std::size_t length) {
   const std::uint8_t* bytes = data;
   std::size_t count = length;
   if (decoder_) {
+    encodedBytes_ += length;
     decoded_.clear();
     auto result = decoder_->decode(data, length, decoded_);
     if (result == ContentDecoder::Result::Corrupt) {
@@ -298,7 +300,7 @@ void URLConnection::handleFinished() {
     case Mode::Challenge: askForCredentials(); return;
     case Mode::Deliver: break;
   }
-  if (decoder_ && deliveredBytes_ > 0 && !decoder_->finish()) {
+  if (decoder_ && encodedBytes_ > 0 && !decoder_->finish()) {
     failWithCode(URLError::CannotDecodeRawData);
     return;
   }

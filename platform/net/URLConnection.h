@@ -87,6 +87,7 @@ class URLConnection : public std::enable_shared_from_this<URLConnection>, privat
   std::unique_ptr<ContentDecoder> decoder_;
   foundation::Data decoded_;
   std::uint64_t deliveredBytes_ = 0;
+  std::uint64_t encodedBytes_ = 0;
   int redirects_ = 0;
   std::shared_ptr<HTTPAuthentication> authentication_;
   std::optional<URLCredential> lastCredential_;

@@ -118,6 +118,10 @@ TEST_F(URLConnectionTest, DecodesGzipReplies) {
     res.set_header("Content-Encoding", "gzip");
     res.set_content("this is not gzip at all", "application/octet-stream");
   });
+  server.server().Get("/cut", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_header("Content-Encoding", "gzip");
+    res.set_content(gzipped(text).substr(0, 8), "application/octet-stream");  // the gzip header alone
+  });
   server.server().Get("/bomb", [&](const httplib::Request&, httplib::Response& res) {
     res.set_header("Content-Encoding", "gzip");
     res.set_content(gzipped(std::string(2 * 1024 * 1024, '\0')), "application/octet-stream");
@@ -126,6 +130,7 @@ TEST_F(URLConnectionTest, DecodesGzipReplies) {
   EXPECT_TRUE(load(server.url("/gz"))->text() == text);
   auto broken = load(server.url("/broken"));
   EXPECT_EQ(broken->events.back(), "fail -1015");
+  EXPECT_EQ(load(server.url("/cut"))->events.back(), "fail -1015");
   // The decoded size is capped by the request's limit, however small the compressed reply is.
   auto request = *URLRequest::create(server.url("/bomb"));
   request.setMaximumResponseBytes(1024 * 1024);
