@@ -32,7 +32,8 @@ inline platform::foundation::Value decodeJSON(const std::string& json) {
   platform::foundation::Error error;
   auto value = reader.objectWithString(json, &error);
   EXPECT_TRUE(value.has_value()) << error.localizedDescription();
-  return value.value_or(platform::foundation::Value());
+  if (!value) return platform::foundation::Value();
+  return std::move(*value);
 }
 
 // The fixture file's dictionary member `name`.

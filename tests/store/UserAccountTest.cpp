@@ -25,7 +25,8 @@ Value decode(const char* json) {
   KWJSON reader;
   auto value = reader.objectWithString(json);
   EXPECT_TRUE(value.has_value()) << json;
-  return value.value_or(Value());
+  if (!value) return Value();
+  return std::move(*value);
 }
 
 TEST(UserAccountTest, NullAndMissingMembersAreNormalisedOnlyWhereDocumented) {
