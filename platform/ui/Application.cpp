@@ -99,8 +99,9 @@ void Application::setStatusBarStyle(int style, bool) { statusBarStyle_ = style; 
 
 void Application::setStatusBarHidden(bool hidden, bool) { statusBarHidden_ = hidden; }
 
-void Application::setStatusBarOrientation(int orientation, bool) {
+void Application::setStatusBarOrientation(int orientation, bool animated, double duration) {
   if (orientation == statusBarOrientation_) return;
+  if (auto keep = delegate_) keep->willChangeStatusBarOrientation(*this, orientation, animated ? duration : 0);
   int old = statusBarOrientation_;
   statusBarOrientation_ = orientation;
   if (auto keep = delegate_) keep->didChangeStatusBarOrientation(*this, old);

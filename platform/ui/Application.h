@@ -63,7 +63,8 @@ class Application {
   bool isStatusBarHidden() const { return statusBarHidden_; }
   void setStatusBarHidden(bool hidden, bool animated = false);
   int statusBarOrientation() const { return statusBarOrientation_; }
-  void setStatusBarOrientation(int orientation, bool animated = false);
+  // Tells the delegate will-change (with `duration`), changes, then tells it did-change.
+  void setStatusBarOrientation(int orientation, bool animated = false, double duration = 0);
 
   // --- Network activity. The indicator shows while it is switched on or while the counter (installed by
   // the networking layer) is above zero.

@@ -31,6 +31,8 @@ class ApplicationDelegate {
   virtual void didReceiveMemoryWarning(Application&) {}
   // A URL of the program's schemes, at launch or while it runs.
   virtual bool handleOpenURL(Application&, const foundation::URL&) { return false; }
+  // Told before the interface turns, with the rotation's duration (0 when it is not animated).
+  virtual void willChangeStatusBarOrientation(Application&, int /*newOrientation*/, double /*duration*/) {}
   virtual void didChangeStatusBarOrientation(Application&, int /*oldOrientation*/) {}
 };
 

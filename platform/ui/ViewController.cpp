@@ -192,7 +192,7 @@ bool ViewController::handleRotation(int orientation, double duration) {
     layer = presenter ? presenter->presented_.get() : nullptr;
   }
   for (auto& controller : visible) controller->willRotateToInterfaceOrientation(orientation, duration);
-  Application::shared().setStatusBarOrientation(orientation, duration > 0);
+  Application::shared().setStatusBarOrientation(orientation, duration > 0, duration);
   View::animate(duration, [&] {
     if (view_) view_->setFrame(interfaceFrame(orientation));
     for (ViewController* layer = this; layer;) {

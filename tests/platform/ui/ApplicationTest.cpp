@@ -26,6 +26,13 @@ struct RecordingDelegate : ApplicationDelegate {
   void willEnterForeground(Application&) override { events.push_back("foreground"); }
   void willTerminate(Application&) override { events.push_back("terminate"); }
   void didReceiveMemoryWarning(Application&) override { events.push_back("memory"); }
+  void willChangeStatusBarOrientation(Application& app, int orientation, double duration) override {
+    events.push_back("will turn " + std::to_string(app.statusBarOrientation()) + "->" + std::to_string(orientation) +
+                     " in " + std::to_string(duration));
+  }
+  void didChangeStatusBarOrientation(Application& app, int old) override {
+    events.push_back("did turn " + std::to_string(old) + "->" + std::to_string(app.statusBarOrientation()));
+  }
   bool handleOpenURL(Application&, const foundation::URL& url) override {
     events.push_back("url " + url.absoluteString());
     return true;
@@ -95,6 +102,14 @@ TEST_F(ApplicationTest, NetworkIndicatorFollowsTheCounter) {
   app().setNetworkActivityIndicatorVisible(true);
   EXPECT_TRUE(app().isNetworkActivityIndicatorVisible());
   app().setNetworkActivityCounter({});
+}
+
+TEST_F(ApplicationTest, StatusBarTurnsAreAnnouncedBeforeAndAfter) {
+  app().setStatusBarOrientation(3, true, 0.4);
+  app().setStatusBarOrientation(3, true, 0.4);  // no change, no events
+  app().setStatusBarOrientation(1);
+  EXPECT_EQ(delegate_->events, (std::vector<std::string>{"will turn 1->3 in 0.400000", "did turn 1->3",
+                                                          "will turn 3->1 in 0.000000", "did turn 3->1"}));
 }
 
 TEST_F(ApplicationTest, DeviceRotationReachesWindows) {
