@@ -1,5 +1,6 @@
 #include "JsonRenderer.h"
 
+#include "RenderCache.h"
 #include "SeedGenerator.h"
 #include "Store.h"
 #include "TextEntities.h"
@@ -30,14 +31,14 @@ std::string JsonRenderer::avatarUrl(const UserRecord& user, const std::string& s
          size + "." + (user.avatarType.empty() ? "png" : user.avatarType);
 }
 
-const json& JsonRenderer::baseUser(const UserRecord& user) {
+const json& JsonRenderer::baseUser(const UserRecord& user, RenderCache& cache) {
   if (cacheGeneration_ != store_.generation()) {
     userCache_.clear();
     cacheGeneration_ = store_.generation();
   }
   auto it = userCache_.find(user.id);
   if (it != userCache_.end()) return it->second;
-  UserCounts counts = store_.countsOf(user.id);
+  const UserCounts& counts = cache.counts(user.id);
   json j = {
       {"id", user.id},
       {"id_str", std::to_string(user.id)},
@@ -70,10 +71,15 @@ const json& JsonRenderer::baseUser(const UserRecord& user) {
 }
 
 json JsonRenderer::user(const UserRecord& user, std::optional<int64_t> viewer, bool withStatus) {
-  json j = baseUser(user);
-  j["following"] = viewer && *viewer != user.id ? store_.isFollowing(*viewer, user.id) : false;
+  RenderCache cache(store_, viewer);
+  return this->user(user, cache, withStatus);
+}
+
+json JsonRenderer::user(const UserRecord& user, RenderCache& cache, bool withStatus) {
+  json j = baseUser(user, cache);
+  j["following"] = cache.viewerFollows(user.id);
   if (withStatus) {
-    if (auto latest = store_.latestStatusOf(user.id)) j["status"] = status(*latest, viewer, false);
+    if (auto latest = store_.latestStatusOf(user.id)) j["status"] = status(*latest, cache, false);
   }
   return j;
 }
@@ -85,13 +91,18 @@ json JsonRenderer::user(int64_t userId, std::optional<int64_t> viewer) {
 }
 
 json JsonRenderer::entities(const std::string& text) {
+  RenderCache cache(store_, std::nullopt);
+  return entities(text, cache);
+}
+
+json JsonRenderer::entities(const std::string& text, RenderCache& cache) {
   json urls = json::array(), mentions = json::array(), tags = json::array();
   for (const auto& e : TextEntities::urls(text)) {
     urls.push_back({{"url", e.text}, {"expanded_url", nullptr}, {"indices", {e.start, e.end}}});
   }
   for (const auto& e : TextEntities::mentions(text)) {
     json m = {{"screen_name", e.text}, {"indices", {e.start, e.end}}};
-    if (auto u = store_.userByScreenName(e.text)) {
+    if (const auto& u = cache.userByName(e.text)) {
       m["screen_name"] = u->screenName;
       m["name"] = u->name;
       m["id"] = u->id;
@@ -119,6 +130,11 @@ json JsonRenderer::place(const PlaceRecord& p) {
 }
 
 json JsonRenderer::status(const StatusRecord& s, std::optional<int64_t> viewer, bool withUser) {
+  RenderCache cache(store_, viewer);
+  return status(s, cache, withUser);
+}
+
+json JsonRenderer::status(const StatusRecord& s, RenderCache& cache, bool withUser) {
   std::string text = expand(s.text);
   json j = {
       {"created_at", TimeFormat::rest(s.createdAt)},
@@ -127,9 +143,9 @@ json JsonRenderer::status(const StatusRecord& s, std::optional<int64_t> viewer, 
       {"text", TextEntities::escapeText(text)},
       {"source", s.source},
       {"truncated", false},
-      {"favorited", viewer ? store_.isFavorite(*viewer, s.id) : false},
-      {"retweeted", viewer && !s.retweetedStatusId ? store_.retweetBy(*viewer, s.id).has_value() : false},
-      {"retweet_count", store_.retweetCount(s.retweetedStatusId ? s.retweetedStatusId : s.id)},
+      {"favorited", cache.favorited(s.id)},
+      {"retweeted", !s.retweetedStatusId && cache.retweetedByViewer(s.id)},
+      {"retweet_count", cache.retweetCount(s.retweetedStatusId ? s.retweetedStatusId : s.id)},
       {"in_reply_to_status_id", s.inReplyToStatusId ? json(s.inReplyToStatusId) : json(nullptr)},
       {"in_reply_to_status_id_str", s.inReplyToStatusId ? json(std::to_string(s.inReplyToStatusId)) : json(nullptr)},
       {"in_reply_to_user_id", s.inReplyToUserId ? json(s.inReplyToUserId) : json(nullptr)},
@@ -139,32 +155,61 @@ json JsonRenderer::status(const StatusRecord& s, std::optional<int64_t> viewer, 
       {"coordinates", nullptr},
       {"place", nullptr},
       {"contributors", nullptr},
-      {"entities", entities(text)},
+      {"entities", entities(text, cache)},
   };
   if (s.latitude && s.longitude) {
     j["geo"] = {{"type", "Point"}, {"coordinates", {*s.latitude, *s.longitude}}};
     j["coordinates"] = {{"type", "Point"}, {"coordinates", {*s.longitude, *s.latitude}}};
   }
   if (!s.placeId.empty()) {
-    if (auto p = store_.placeById(s.placeId)) j["place"] = place(*p);
+    if (const auto& p = cache.place(s.placeId)) j["place"] = place(*p);
   }
   if (withUser) {
-    if (auto author = store_.userById(s.userId)) j["user"] = user(*author, viewer);
+    if (const auto& author = cache.user(s.userId)) j["user"] = user(*author, cache, false);
   }
   if (s.retweetedStatusId) {
-    if (auto inner = store_.statusById(s.retweetedStatusId)) j["retweeted_status"] = status(*inner, viewer);
+    if (const auto& inner = cache.status(s.retweetedStatusId)) j["retweeted_status"] = status(*inner, cache, true);
   }
   return j;
 }
 
+void JsonRenderer::prefetch(const std::vector<StatusRecord>& list, RenderCache& cache) {
+  auto namesIn = [](const std::vector<StatusRecord>& statuses) {
+    std::vector<std::string> names;
+    for (const auto& s : statuses) {
+      for (auto& e : TextEntities::mentions(s.text)) names.push_back(std::move(e.text));
+    }
+    return names;
+  };
+  cache.prefetch(list, namesIn(list));
+  std::vector<StatusRecord> inner;
+  for (const auto& s : list) {
+    if (!s.retweetedStatusId) continue;
+    if (const auto& original = cache.status(s.retweetedStatusId)) inner.push_back(*original);
+  }
+  cache.prefetch({}, namesIn(inner));
+  if (cacheGeneration_ != store_.generation()) {
+    userCache_.clear();
+    cacheGeneration_ = store_.generation();
+  }
+  std::vector<int64_t> uncached;
+  for (int64_t id : cache.knownUserIds()) {
+    if (!userCache_.count(id)) uncached.push_back(id);
+  }
+  cache.prefetchCounts(uncached);
+}
+
 json JsonRenderer::statuses(const std::vector<StatusRecord>& list, std::optional<int64_t> viewer) {
+  RenderCache cache(store_, viewer);
+  prefetch(list, cache);
   json out = json::array();
-  for (const auto& s : list) out.push_back(status(s, viewer));
+  for (const auto& s : list) out.push_back(status(s, cache, true));
   return out;
 }
 
 json JsonRenderer::list(const ListRecord& l, std::optional<int64_t> viewer) {
-  auto owner = store_.userById(l.ownerId);
+  RenderCache cache(store_, viewer);
+  const auto& owner = cache.user(l.ownerId);
   std::string ownerName = owner ? owner->screenName : std::string();
   return {{"id", l.id},
           {"id_str", std::to_string(l.id)},
@@ -177,12 +222,13 @@ json JsonRenderer::list(const ListRecord& l, std::optional<int64_t> viewer) {
           {"uri", "/" + ownerName + "/" + l.slug},
           {"mode", l.mode},
           {"following", viewer ? store_.isListSubscriber(l.id, *viewer) : false},
-          {"user", owner ? user(*owner, viewer) : json(nullptr)}};
+          {"user", owner ? user(*owner, cache, false) : json(nullptr)}};
 }
 
 json JsonRenderer::message(const MessageRecord& m) {
-  auto sender = store_.userById(m.senderId);
-  auto recipient = store_.userById(m.recipientId);
+  RenderCache cache(store_, std::nullopt);
+  const auto& sender = cache.user(m.senderId);
+  const auto& recipient = cache.user(m.recipientId);
   return {{"id", m.id},
           {"id_str", std::to_string(m.id)},
           {"text", TextEntities::escapeText(expand(m.text))},
@@ -193,8 +239,8 @@ json JsonRenderer::message(const MessageRecord& m) {
           {"recipient_id", m.recipientId},
           {"recipient_id_str", std::to_string(m.recipientId)},
           {"recipient_screen_name", recipient ? recipient->screenName : ""},
-          {"sender", sender ? user(*sender, std::nullopt) : json(nullptr)},
-          {"recipient", recipient ? user(*recipient, std::nullopt) : json(nullptr)}};
+          {"sender", sender ? user(*sender, cache, false) : json(nullptr)},
+          {"recipient", recipient ? user(*recipient, cache, false) : json(nullptr)}};
 }
 
 json JsonRenderer::searchResult(const StatusRecord& s) {

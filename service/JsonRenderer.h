@@ -12,6 +12,7 @@
 
 namespace veltrin::service {
 
+class RenderCache;
 class Store;
 
 class JsonRenderer {
@@ -36,7 +37,12 @@ class JsonRenderer {
   nlohmann::json entities(const std::string& text);
 
  private:
-  const nlohmann::json& baseUser(const UserRecord& user);
+  const nlohmann::json& baseUser(const UserRecord& user, RenderCache& cache);
+  nlohmann::json user(const UserRecord& user, RenderCache& cache, bool withStatus);
+  nlohmann::json status(const StatusRecord& status, RenderCache& cache, bool withUser);
+  nlohmann::json entities(const std::string& text, RenderCache& cache);
+  // Batch-fetches what the statuses' replies need.
+  void prefetch(const std::vector<StatusRecord>& statuses, RenderCache& cache);
 
   Store& store_;
   std::string publicBase_;

@@ -2,7 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <nlohmann/json.hpp>
+
 #include <limits>
+#include <type_traits>
 
 namespace veltrin::service {
 namespace {
@@ -142,6 +145,26 @@ TokenRecord readToken(const Statement& s) {
   return t;
 }
 
+// A JSON array of the values, bound to one "json_each(?)" parameter so that a batch query is one
+// prepared statement whatever its length.
+template <typename T>
+std::string jsonArray(const std::vector<T>& values) {
+  std::string out = "[";
+  for (const auto& v : values) {
+    if (out.size() > 1) out += ',';
+    if constexpr (std::is_same_v<T, std::string>) {
+      out += nlohmann::json(v).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    } else {
+      out += std::to_string(v);
+    }
+  }
+  return out + "]";
+}
+
+PlaceRecord readPlace(const Statement& s) {
+  return {s.text(0), s.text(1), s.text(2), s.text(3), s.text(4), s.text(5), s.real(6), s.real(7)};
+}
+
 int64_t offsetOf(const Paging& paging) {
   return static_cast<int64_t>(paging.page > 1 ? paging.page - 1 : 0) * paging.count;
 }
@@ -263,6 +286,100 @@ UserCounts Store::countsOf(int64_t userId) {
   return c;
 }
 
+std::vector<UserRecord> Store::usersByIds(const std::vector<int64_t>& ids) {
+  std::vector<UserRecord> users;
+  if (ids.empty()) return users;
+  auto& s = prepare(std::string("SELECT ") + kUserColumns + " FROM users WHERE id IN (SELECT value FROM json_each(?))")
+                .bind(1, jsonArray(ids));
+  while (s.step()) users.push_back(readUser(s));
+  return users;
+}
+
+std::vector<UserRecord> Store::usersByScreenNames(const std::vector<std::string>& names) {
+  std::vector<UserRecord> users;
+  if (names.empty()) return users;
+  auto& s = prepare(std::string("SELECT ") + kUserColumns + " FROM users WHERE screen_name IN (SELECT value FROM json_each(?))")
+                .bind(1, jsonArray(names));
+  while (s.step()) users.push_back(readUser(s));
+  return users;
+}
+
+std::map<int64_t, UserCounts> Store::countsOfUsers(const std::vector<int64_t>& ids) {
+  std::map<int64_t, UserCounts> counts;
+  if (ids.empty()) return counts;
+  for (int64_t id : ids) counts[id];
+  const std::string list = jsonArray(ids);
+  struct Count {
+    const char* sql;
+    int64_t UserCounts::*field;
+  };
+  static const Count kCounts[] = {
+      {"SELECT followee_id, COUNT(*) FROM follows WHERE followee_id IN (SELECT value FROM json_each(?)) GROUP BY followee_id",
+       &UserCounts::followers},
+      {"SELECT follower_id, COUNT(*) FROM follows WHERE follower_id IN (SELECT value FROM json_each(?)) GROUP BY follower_id",
+       &UserCounts::friends},
+      {"SELECT user_id, COUNT(*) FROM statuses WHERE user_id IN (SELECT value FROM json_each(?)) GROUP BY user_id",
+       &UserCounts::statuses},
+      {"SELECT user_id, COUNT(*) FROM favorites WHERE user_id IN (SELECT value FROM json_each(?)) GROUP BY user_id",
+       &UserCounts::favourites},
+      {"SELECT user_id, COUNT(*) FROM list_members WHERE user_id IN (SELECT value FROM json_each(?)) GROUP BY user_id",
+       &UserCounts::listed},
+  };
+  for (const auto& count : kCounts) {
+    auto& s = prepare(count.sql).bind(1, list);
+    while (s.step()) counts[s.int64(0)].*count.field = s.int64(1);
+  }
+  return counts;
+}
+
+std::vector<uint64_t> Store::favoritedAmong(int64_t userId, const std::vector<uint64_t>& statusIds) {
+  std::vector<uint64_t> out;
+  if (statusIds.empty()) return out;
+  auto& s = prepare("SELECT status_id FROM favorites WHERE user_id = ? AND status_id IN (SELECT value FROM json_each(?))")
+                .bind(1, userId).bind(2, jsonArray(statusIds));
+  while (s.step()) out.push_back(s.uint64(0));
+  return out;
+}
+
+std::vector<uint64_t> Store::retweetedAmong(int64_t userId, const std::vector<uint64_t>& statusIds) {
+  std::vector<uint64_t> out;
+  if (statusIds.empty()) return out;
+  auto& s = prepare("SELECT DISTINCT retweeted_status_id FROM statuses WHERE user_id = ? AND retweeted_status_id IN "
+                    "(SELECT value FROM json_each(?))")
+                .bind(1, userId).bind(2, jsonArray(statusIds));
+  while (s.step()) out.push_back(s.uint64(0));
+  return out;
+}
+
+std::map<uint64_t, int64_t> Store::retweetCounts(const std::vector<uint64_t>& statusIds) {
+  std::map<uint64_t, int64_t> out;
+  if (statusIds.empty()) return out;
+  auto& s = prepare("SELECT retweeted_status_id, COUNT(*) FROM statuses WHERE retweeted_status_id IN "
+                    "(SELECT value FROM json_each(?)) GROUP BY retweeted_status_id")
+                .bind(1, jsonArray(statusIds));
+  while (s.step()) out[s.uint64(0)] = s.int64(1);
+  return out;
+}
+
+std::vector<int64_t> Store::followedAmong(int64_t follower, const std::vector<int64_t>& userIds) {
+  std::vector<int64_t> out;
+  if (userIds.empty()) return out;
+  auto& s = prepare("SELECT followee_id FROM follows WHERE follower_id = ? AND followee_id IN (SELECT value FROM json_each(?))")
+                .bind(1, follower).bind(2, jsonArray(userIds));
+  while (s.step()) out.push_back(s.int64(0));
+  return out;
+}
+
+std::vector<PlaceRecord> Store::placesByIds(const std::vector<std::string>& ids) {
+  std::vector<PlaceRecord> out;
+  if (ids.empty()) return out;
+  auto& s = prepare("SELECT id, name, full_name, country, country_code, place_type, lat, lon FROM places WHERE id IN "
+                    "(SELECT value FROM json_each(?))")
+                .bind(1, jsonArray(ids));
+  while (s.step()) out.push_back(readPlace(s));
+  return out;
+}
+
 std::optional<StatusRecord> Store::latestStatusOf(int64_t userId) {
   auto& s = prepare(std::string("SELECT ") + kStatusColumns +
                     " FROM statuses s WHERE s.user_id = ? ORDER BY s.id DESC LIMIT 1")
@@ -297,9 +414,12 @@ std::optional<StatusRecord> Store::statusById(uint64_t id) {
 
 std::vector<StatusRecord> Store::statusesByIds(const std::vector<uint64_t>& ids) {
   std::vector<StatusRecord> out;
-  for (uint64_t id : ids) {
-    if (auto s = statusById(id)) out.push_back(*s);
-  }
+  if (ids.empty()) return out;
+  std::vector<int64_t> clamped;
+  for (uint64_t id : ids) clamped.push_back(clampId(id));
+  auto& s = prepare(std::string("SELECT ") + kStatusColumns + " FROM statuses s WHERE s.id IN (SELECT value FROM json_each(?))")
+                .bind(1, jsonArray(clamped));
+  while (s.step()) out.push_back(readStatus(s));
   return out;
 }
 
@@ -347,7 +467,9 @@ std::vector<StatusRecord> Store::statusQuery(const std::string& where, const std
 }
 
 std::vector<StatusRecord> Store::homeTimeline(int64_t userId, const Paging& paging) {
-  return statusQuery("(s.user_id = ? OR s.user_id IN (SELECT followee_id FROM follows WHERE follower_id = ?))",
+  // The unary plus keeps SQLite from gathering every followed status through the user index and
+  // sorting them: walking the statuses newest first and stopping at the page's end is far cheaper.
+  return statusQuery("+s.user_id IN (SELECT ? UNION ALL SELECT followee_id FROM follows WHERE follower_id = ?)",
                      {userId, userId}, paging);
 }
 
@@ -657,14 +779,14 @@ bool Store::insertPlace(const PlaceRecord& p) {
 std::optional<PlaceRecord> Store::placeById(const std::string& id) {
   auto& s = prepare("SELECT id, name, full_name, country, country_code, place_type, lat, lon FROM places WHERE id = ?")
                 .bind(1, id);
-  if (s.step()) return PlaceRecord{s.text(0), s.text(1), s.text(2), s.text(3), s.text(4), s.text(5), s.real(6), s.real(7)};
+  if (s.step()) return readPlace(s);
   return std::nullopt;
 }
 
 std::vector<PlaceRecord> Store::allPlaces() {
   std::vector<PlaceRecord> out;
   auto& s = prepare("SELECT id, name, full_name, country, country_code, place_type, lat, lon FROM places ORDER BY id");
-  while (s.step()) out.push_back({s.text(0), s.text(1), s.text(2), s.text(3), s.text(4), s.text(5), s.real(6), s.real(7)});
+  while (s.step()) out.push_back(readPlace(s));
   return out;
 }
 

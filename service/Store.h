@@ -45,11 +45,22 @@ class Store {
   std::vector<UserRecord> allUsers();
   bool updateUser(const UserRecord& user);
   UserCounts countsOf(int64_t userId);
+  // Batch forms for rendering a page of statuses: one query each, whatever the page's size.
+  std::vector<UserRecord> usersByIds(const std::vector<int64_t>& ids);
+  std::vector<UserRecord> usersByScreenNames(const std::vector<std::string>& names);
+  std::map<int64_t, UserCounts> countsOfUsers(const std::vector<int64_t>& ids);
+  std::vector<uint64_t> favoritedAmong(int64_t userId, const std::vector<uint64_t>& statusIds);
+  // The statuses among statusIds that the user has retweeted.
+  std::vector<uint64_t> retweetedAmong(int64_t userId, const std::vector<uint64_t>& statusIds);
+  std::map<uint64_t, int64_t> retweetCounts(const std::vector<uint64_t>& statusIds);
+  std::vector<int64_t> followedAmong(int64_t follower, const std::vector<int64_t>& userIds);
+  std::vector<PlaceRecord> placesByIds(const std::vector<std::string>& ids);
   std::optional<StatusRecord> latestStatusOf(int64_t userId);
 
   // Statuses.
   bool insertStatus(const StatusRecord& status, const std::vector<int64_t>& mentionedUserIds);
   std::optional<StatusRecord> statusById(uint64_t id);
+  // The statuses that exist among ids, in no particular order.
   std::vector<StatusRecord> statusesByIds(const std::vector<uint64_t>& ids);
   bool deleteStatus(uint64_t id);  // also its retweets, favourites and mentions
   uint64_t maxStatusId();
