@@ -17,6 +17,7 @@ bool SearchBar::becomeFirstResponder() {
   if (d && !d->searchBarShouldBeginEditing(*this)) return false;
   if (!View::becomeFirstResponder()) return false;
   if (d) d->searchBarTextDidBeginEditing(*this);
+  if (auto c = displayController_.lock()) c->searchBarTextDidBeginEditing(*this);
   return true;
 }
 
@@ -26,6 +27,7 @@ bool SearchBar::resignFirstResponder() {
   if (d && !d->searchBarShouldEndEditing(*this)) return false;
   if (!View::resignFirstResponder()) return false;
   if (d) d->searchBarTextDidEndEditing(*this);
+  if (auto c = displayController_.lock()) c->searchBarTextDidEndEditing(*this);
   return true;
 }
 
@@ -36,6 +38,7 @@ bool SearchBar::replace(foundation::Range range, const std::string& text) {
   if (d && !d->shouldChangeTextInRange(*this, range, text)) return false;
   text_ = TextEditing::replace(text_, range, text);
   if (d) d->textDidChange(*this, text_);
+  if (auto c = displayController_.lock()) c->textDidChange(*this, text_);
   return true;
 }
 
@@ -56,12 +59,14 @@ bool SearchBar::clearText() {
 void SearchBar::tapSearchButton() {
   auto keep = sharedAs<SearchBar>();
   if (auto d = delegateRef()) d->searchButtonClicked(*this);
+  if (auto c = displayController_.lock()) c->searchButtonClicked(*this);
 }
 
 bool SearchBar::tapCancelButton() {
   if (!showsCancel_) return false;
   auto keep = sharedAs<SearchBar>();
   if (auto d = delegateRef()) d->cancelButtonClicked(*this);
+  if (auto c = displayController_.lock()) c->cancelButtonClicked(*this);
   return true;
 }
 
@@ -77,8 +82,10 @@ bool SearchBar::tapScopeButton(int index) {
   auto keep = sharedAs<SearchBar>();
   bool changed = index != scope_;
   scope_ = index;
-  if (changed)
+  if (changed) {
     if (auto d = delegateRef()) d->selectedScopeButtonIndexDidChange(*this, index);
+    if (auto c = displayController_.lock()) c->selectedScopeButtonIndexDidChange(*this, index);
+  }
   return true;
 }
 

@@ -18,6 +18,9 @@ class SearchBar : public View {
 
   SearchBarDelegate* delegate() const { return delegate_.lock().get(); }
   void setDelegate(std::weak_ptr<SearchBarDelegate> delegate) { delegate_ = std::move(delegate); }
+  // The search display controller over this bar hears the bar's events after the delegate, whoever the
+  // delegate is (screens make themselves the bar's delegate after their layout set up the display).
+  void setDisplayController(std::weak_ptr<SearchBarDelegate> controller) { displayController_ = std::move(controller); }
 
   const std::string& text() const { return text_; }
   void setText(std::string text) { text_ = std::move(text); }
@@ -60,6 +63,7 @@ class SearchBar : public View {
   std::shared_ptr<SearchBarDelegate> delegateRef() const { return delegate_.lock(); }
 
   std::weak_ptr<SearchBarDelegate> delegate_;
+  std::weak_ptr<SearchBarDelegate> displayController_;
   std::string text_, placeholder_, prompt_;
   bool showsCancel_ = false;
   bool showsBookmark_ = false;
