@@ -112,6 +112,13 @@ void ApiCall::json(const nlohmann::json& body, int status) {
                         "application/json; charset=utf-8");
 }
 
+void ApiCall::jsonText(std::string body, int status) {
+  response_.status = status;
+  response_.body = std::move(body);  // a page of statuses is large: no copy
+  response_.headers.erase("Content-Type");
+  response_.set_header("Content-Type", "application/json; charset=utf-8");
+}
+
 void ApiCall::error(int status, const std::string& message) {
   json({{"error", message}, {"request", request_.path}}, status);
 }

@@ -54,6 +54,8 @@ class ApiCall {
   int64_t cursor() const;
 
   void json(const nlohmann::json& body, int status = 200);
+  // A reply body that is JSON text already.
+  void jsonText(std::string body, int status = 200);
   void error(int status, const std::string& message);
   void text(const std::string& body, const std::string& contentType, int status = 200);
 

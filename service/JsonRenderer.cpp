@@ -1,5 +1,6 @@
 #include "JsonRenderer.h"
 
+#include "JsonWriter.h"
 #include "RenderCache.h"
 #include "SeedGenerator.h"
 #include "Store.h"
@@ -31,7 +32,7 @@ std::string JsonRenderer::avatarUrl(const UserRecord& user, const std::string& s
          size + "." + (user.avatarType.empty() ? "png" : user.avatarType);
 }
 
-const json& JsonRenderer::baseUser(const UserRecord& user, RenderCache& cache) {
+const JsonRenderer::UserText& JsonRenderer::baseUser(const UserRecord& user, RenderCache& cache) {
   if (cacheGeneration_ != store_.generation()) {
     userCache_.clear();
     cacheGeneration_ = store_.generation();
@@ -39,35 +40,55 @@ const json& JsonRenderer::baseUser(const UserRecord& user, RenderCache& cache) {
   auto it = userCache_.find(user.id);
   if (it != userCache_.end()) return it->second;
   const UserCounts& counts = cache.counts(user.id);
-  json j = {
-      {"id", user.id},
-      {"id_str", std::to_string(user.id)},
-      {"name", user.name},
-      {"screen_name", user.screenName},
-      {"location", user.location},
-      {"description", user.description},
-      {"url", user.url.empty() ? json(nullptr) : json(user.url)},
-      {"profile_image_url", avatarUrl(user, "normal")},
-      {"protected", false},
-      {"followers_count", counts.followers},
-      {"friends_count", counts.friends},
-      {"statuses_count", counts.statuses},
-      {"favourites_count", counts.favourites},
-      {"listed_count", counts.listed},
-      {"created_at", TimeFormat::rest(user.createdAt)},
-      {"utc_offset", 0},
-      {"time_zone", "London"},
-      {"geo_enabled", user.geoEnabled},
-      {"verified", user.verified},
-      {"lang", "en"},
-      {"contributors_enabled", false},
-      {"profile_background_color", "C0DEED"},
-      {"profile_text_color", "333333"},
-      {"profile_link_color", "0084B4"},
-      {"notifications", false},
-      {"follow_request_sent", false},
-  };
-  return userCache_.emplace(user.id, std::move(j)).first->second;
+  // Members in byte order of their names; "following" depends on the viewer and goes between the two.
+  JsonWriter before;
+  before.beginObject();
+  before.key("contributors_enabled").value(false);
+  before.key("created_at").value(TimeFormat::rest(user.createdAt));
+  before.key("description").value(user.description);
+  before.key("favourites_count").value(counts.favourites);
+  before.key("follow_request_sent").value(false);
+  before.key("followers_count").value(counts.followers);
+  JsonWriter after;
+  after.key("friends_count").value(counts.friends);
+  after.key("geo_enabled").value(user.geoEnabled);
+  after.key("id").value(user.id);
+  after.key("id_str").value(std::to_string(user.id));
+  after.key("lang").value("en");
+  after.key("listed_count").value(counts.listed);
+  after.key("location").value(user.location);
+  after.key("name").value(user.name);
+  after.key("notifications").value(false);
+  after.key("profile_background_color").value("C0DEED");
+  after.key("profile_image_url").value(avatarUrl(user, "normal"));
+  after.key("profile_link_color").value("0084B4");
+  after.key("profile_text_color").value("333333");
+  after.key("protected").value(false);
+  after.key("screen_name").value(user.screenName);
+  after.key("statuses_count").value(counts.statuses);
+  after.key("time_zone").value("London");
+  if (user.url.empty()) {
+    after.key("url").null();
+  } else {
+    after.key("url").value(user.url);
+  }
+  after.key("utc_offset").value(0);
+  after.key("verified").value(user.verified);
+  return userCache_.emplace(user.id, UserText{before.text() + ",", after.text()}).first->second;
+}
+
+void JsonRenderer::writeUser(JsonWriter& out, const UserRecord& user, RenderCache& cache, bool withStatus) {
+  const UserText& text = baseUser(user, cache);
+  out.raw(text.beforeFollowing);
+  out.text() += cache.viewerFollows(user.id) ? "\"following\":true," : "\"following\":false,";
+  out.text() += text.afterFollowing;
+  if (withStatus) {
+    if (auto latest = store_.latestStatusOf(user.id)) {
+      out.key("status");
+      writeStatus(out, *latest, cache, false);
+    }
+  }
+  out.endObject();
 }
 
 json JsonRenderer::user(const UserRecord& user, std::optional<int64_t> viewer, bool withStatus) {
@@ -76,12 +97,9 @@ json JsonRenderer::user(const UserRecord& user, std::optional<int64_t> viewer, b
 }
 
 json JsonRenderer::user(const UserRecord& user, RenderCache& cache, bool withStatus) {
-  json j = baseUser(user, cache);
-  j["following"] = cache.viewerFollows(user.id);
-  if (withStatus) {
-    if (auto latest = store_.latestStatusOf(user.id)) j["status"] = status(*latest, cache, false);
-  }
-  return j;
+  JsonWriter out;
+  writeUser(out, user, cache, withStatus);
+  return json::parse(out.text());
 }
 
 json JsonRenderer::user(int64_t userId, std::optional<int64_t> viewer) {
@@ -92,41 +110,61 @@ json JsonRenderer::user(int64_t userId, std::optional<int64_t> viewer) {
 
 json JsonRenderer::entities(const std::string& text) {
   RenderCache cache(store_, std::nullopt);
-  return entities(text, cache);
+  JsonWriter out;
+  writeEntities(out, text, cache);
+  return json::parse(out.text());
 }
 
-json JsonRenderer::entities(const std::string& text, RenderCache& cache) {
-  json urls = json::array(), mentions = json::array(), tags = json::array();
+void JsonRenderer::writeEntities(JsonWriter& out, const std::string& text, RenderCache& cache) {
+  out.beginObject();
+  out.key("hashtags").beginArray();
+  for (const auto& e : TextEntities::hashtags(text)) {
+    out.beginObject().key("indices").beginArray().value(e.start).value(e.end).endArray();
+    out.key("text").value(e.text).endObject();
+  }
+  out.endArray();
+  out.key("urls").beginArray();
   for (const auto& e : TextEntities::urls(text)) {
-    urls.push_back({{"url", e.text}, {"expanded_url", nullptr}, {"indices", {e.start, e.end}}});
+    out.beginObject().key("expanded_url").null();
+    out.key("indices").beginArray().value(e.start).value(e.end).endArray();
+    out.key("url").value(e.text).endObject();
   }
+  out.endArray();
+  out.key("user_mentions").beginArray();
   for (const auto& e : TextEntities::mentions(text)) {
-    json m = {{"screen_name", e.text}, {"indices", {e.start, e.end}}};
-    if (const auto& u = cache.userByName(e.text)) {
-      m["screen_name"] = u->screenName;
-      m["name"] = u->name;
-      m["id"] = u->id;
-      m["id_str"] = std::to_string(u->id);
-      mentions.push_back(m);
-    }
+    const auto& u = cache.userByName(e.text);
+    if (!u) continue;
+    out.beginObject().key("id").value(u->id).key("id_str").value(std::to_string(u->id));
+    out.key("indices").beginArray().value(e.start).value(e.end).endArray();
+    out.key("name").value(u->name).key("screen_name").value(u->screenName).endObject();
   }
-  for (const auto& e : TextEntities::hashtags(text)) tags.push_back({{"text", e.text}, {"indices", {e.start, e.end}}});
-  return {{"urls", urls}, {"user_mentions", mentions}, {"hashtags", tags}};
+  out.endArray();
+  out.endObject();
 }
 
 json JsonRenderer::place(const PlaceRecord& p) {
+  JsonWriter out;
+  writePlace(out, p);
+  return json::parse(out.text());
+}
+
+void JsonRenderer::writePlace(JsonWriter& out, const PlaceRecord& p) {
   const double d = 0.05;
-  json ring = json::array({json::array({p.longitude - d, p.latitude - d}), json::array({p.longitude + d, p.latitude - d}),
-                           json::array({p.longitude + d, p.latitude + d}), json::array({p.longitude - d, p.latitude + d})});
-  return {{"id", p.id},
-          {"url", publicBase_ + "/1/geo/id/" + p.id + ".json"},
-          {"place_type", p.placeType},
-          {"name", p.name},
-          {"full_name", p.fullName},
-          {"country_code", p.countryCode},
-          {"country", p.country},
-          {"bounding_box", {{"type", "Polygon"}, {"coordinates", json::array({ring})}}},
-          {"attributes", json::object()}};
+  out.beginObject();
+  out.key("attributes").beginObject().endObject();
+  out.key("bounding_box").beginObject().key("coordinates").beginArray().beginArray();
+  for (auto [x, y] : {std::pair{-d, -d}, {d, -d}, {d, d}, {-d, d}}) {
+    out.beginArray().value(p.longitude + x).value(p.latitude + y).endArray();
+  }
+  out.endArray().endArray().key("type").value("Polygon").endObject();
+  out.key("country").value(p.country);
+  out.key("country_code").value(p.countryCode);
+  out.key("full_name").value(p.fullName);
+  out.key("id").value(p.id);
+  out.key("name").value(p.name);
+  out.key("place_type").value(p.placeType);
+  out.key("url").value(publicBase_ + "/1/geo/id/" + p.id + ".json");
+  out.endObject();
 }
 
 json JsonRenderer::status(const StatusRecord& s, std::optional<int64_t> viewer, bool withUser) {
@@ -135,42 +173,65 @@ json JsonRenderer::status(const StatusRecord& s, std::optional<int64_t> viewer, 
 }
 
 json JsonRenderer::status(const StatusRecord& s, RenderCache& cache, bool withUser) {
+  JsonWriter out;
+  writeStatus(out, s, cache, withUser);
+  return json::parse(out.text());
+}
+
+void JsonRenderer::writeStatus(JsonWriter& out, const StatusRecord& s, RenderCache& cache, bool withUser) {
   std::string text = expand(s.text);
-  json j = {
-      {"created_at", TimeFormat::rest(s.createdAt)},
-      {"id", s.id},
-      {"id_str", std::to_string(s.id)},
-      {"text", TextEntities::escapeText(text)},
-      {"source", s.source},
-      {"truncated", false},
-      {"favorited", cache.favorited(s.id)},
-      {"retweeted", !s.retweetedStatusId && cache.retweetedByViewer(s.id)},
-      {"retweet_count", cache.retweetCount(s.retweetedStatusId ? s.retweetedStatusId : s.id)},
-      {"in_reply_to_status_id", s.inReplyToStatusId ? json(s.inReplyToStatusId) : json(nullptr)},
-      {"in_reply_to_status_id_str", s.inReplyToStatusId ? json(std::to_string(s.inReplyToStatusId)) : json(nullptr)},
-      {"in_reply_to_user_id", s.inReplyToUserId ? json(s.inReplyToUserId) : json(nullptr)},
-      {"in_reply_to_user_id_str", s.inReplyToUserId ? json(std::to_string(s.inReplyToUserId)) : json(nullptr)},
-      {"in_reply_to_screen_name", s.inReplyToScreenName.empty() ? json(nullptr) : json(s.inReplyToScreenName)},
-      {"geo", nullptr},
-      {"coordinates", nullptr},
-      {"place", nullptr},
-      {"contributors", nullptr},
-      {"entities", entities(text, cache)},
+  bool located = s.latitude && s.longitude;
+  auto point = [&out](double first, double second) {
+    out.beginObject().key("coordinates").beginArray().value(first).value(second).endArray();
+    out.key("type").value("Point").endObject();
   };
-  if (s.latitude && s.longitude) {
-    j["geo"] = {{"type", "Point"}, {"coordinates", {*s.latitude, *s.longitude}}};
-    j["coordinates"] = {{"type", "Point"}, {"coordinates", {*s.longitude, *s.latitude}}};
+  out.beginObject();
+  out.key("contributors").null();
+  out.key("coordinates");
+  located ? point(*s.longitude, *s.latitude) : void(out.null());
+  out.key("created_at").value(TimeFormat::rest(s.createdAt));
+  out.key("entities");
+  writeEntities(out, text, cache);
+  out.key("favorited").value(cache.favorited(s.id));
+  out.key("geo");
+  located ? point(*s.latitude, *s.longitude) : void(out.null());
+  out.key("id").value(s.id);
+  out.key("id_str").value(std::to_string(s.id));
+  s.inReplyToScreenName.empty() ? out.key("in_reply_to_screen_name").null()
+                                : out.key("in_reply_to_screen_name").value(s.inReplyToScreenName);
+  if (s.inReplyToStatusId) {
+    out.key("in_reply_to_status_id").value(s.inReplyToStatusId);
+    out.key("in_reply_to_status_id_str").value(std::to_string(s.inReplyToStatusId));
+  } else {
+    out.key("in_reply_to_status_id").null().key("in_reply_to_status_id_str").null();
   }
-  if (!s.placeId.empty()) {
-    if (const auto& p = cache.place(s.placeId)) j["place"] = place(*p);
+  if (s.inReplyToUserId) {
+    out.key("in_reply_to_user_id").value(s.inReplyToUserId);
+    out.key("in_reply_to_user_id_str").value(std::to_string(s.inReplyToUserId));
+  } else {
+    out.key("in_reply_to_user_id").null().key("in_reply_to_user_id_str").null();
   }
-  if (withUser) {
-    if (const auto& author = cache.user(s.userId)) j["user"] = user(*author, cache, false);
-  }
+  out.key("place");
+  const std::optional<PlaceRecord>* place = s.placeId.empty() ? nullptr : &cache.place(s.placeId);
+  place && *place ? writePlace(out, **place) : void(out.null());
+  out.key("retweet_count").value(cache.retweetCount(s.retweetedStatusId ? s.retweetedStatusId : s.id));
+  out.key("retweeted").value(!s.retweetedStatusId && cache.retweetedByViewer(s.id));
   if (s.retweetedStatusId) {
-    if (const auto& inner = cache.status(s.retweetedStatusId)) j["retweeted_status"] = status(*inner, cache, true);
+    if (const auto& inner = cache.status(s.retweetedStatusId)) {
+      out.key("retweeted_status");
+      writeStatus(out, *inner, cache, true);
+    }
   }
-  return j;
+  out.key("source").value(s.source);
+  out.key("text").value(TextEntities::escapeText(text));
+  out.key("truncated").value(false);
+  if (withUser) {
+    if (const auto& author = cache.user(s.userId)) {
+      out.key("user");
+      writeUser(out, *author, cache, false);
+    }
+  }
+  out.endObject();
 }
 
 void JsonRenderer::prefetch(const std::vector<StatusRecord>& list, RenderCache& cache) {
@@ -199,12 +260,15 @@ void JsonRenderer::prefetch(const std::vector<StatusRecord>& list, RenderCache& 
   cache.prefetchCounts(uncached);
 }
 
-json JsonRenderer::statuses(const std::vector<StatusRecord>& list, std::optional<int64_t> viewer) {
+std::string JsonRenderer::statuses(const std::vector<StatusRecord>& list, std::optional<int64_t> viewer) {
   RenderCache cache(store_, viewer);
   prefetch(list, cache);
-  json out = json::array();
-  for (const auto& s : list) out.push_back(status(s, cache, true));
-  return out;
+  JsonWriter out;
+  out.text().reserve(list.size() * 1600);
+  out.beginArray();
+  for (const auto& s : list) writeStatus(out, s, cache, true);
+  out.endArray();
+  return std::move(out.text());
 }
 
 json JsonRenderer::list(const ListRecord& l, std::optional<int64_t> viewer) {

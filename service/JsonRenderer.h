@@ -12,6 +12,7 @@
 
 namespace veltrin::service {
 
+class JsonWriter;
 class RenderCache;
 class Store;
 
@@ -28,7 +29,8 @@ class JsonRenderer {
   nlohmann::json user(const UserRecord& user, std::optional<int64_t> viewer, bool withStatus = false);
   nlohmann::json user(int64_t userId, std::optional<int64_t> viewer);
   nlohmann::json status(const StatusRecord& status, std::optional<int64_t> viewer, bool withUser = true);
-  nlohmann::json statuses(const std::vector<StatusRecord>& statuses, std::optional<int64_t> viewer);
+  // A page of statuses as JSON text, ready to send.
+  std::string statuses(const std::vector<StatusRecord>& statuses, std::optional<int64_t> viewer);
   nlohmann::json list(const ListRecord& list, std::optional<int64_t> viewer);
   nlohmann::json message(const MessageRecord& message);
   nlohmann::json searchResult(const StatusRecord& status);
@@ -37,7 +39,16 @@ class JsonRenderer {
   nlohmann::json entities(const std::string& text);
 
  private:
-  const nlohmann::json& baseUser(const UserRecord& user, RenderCache& cache);
+  // A user object's text around its viewer-dependent "following" member, kept until the data changes.
+  struct UserText {
+    std::string beforeFollowing;  // "{" and the members before it, with the closing comma
+    std::string afterFollowing;   // the members after it, without the closing "}"
+  };
+  const UserText& baseUser(const UserRecord& user, RenderCache& cache);
+  void writeUser(JsonWriter& out, const UserRecord& user, RenderCache& cache, bool withStatus);
+  void writeStatus(JsonWriter& out, const StatusRecord& status, RenderCache& cache, bool withUser);
+  void writeEntities(JsonWriter& out, const std::string& text, RenderCache& cache);
+  void writePlace(JsonWriter& out, const PlaceRecord& place);
   nlohmann::json user(const UserRecord& user, RenderCache& cache, bool withStatus);
   nlohmann::json status(const StatusRecord& status, RenderCache& cache, bool withUser);
   nlohmann::json entities(const std::string& text, RenderCache& cache);
@@ -46,7 +57,7 @@ class JsonRenderer {
 
   Store& store_;
   std::string publicBase_;
-  std::map<int64_t, nlohmann::json> userCache_;
+  std::map<int64_t, UserText> userCache_;
   uint64_t cacheGeneration_ = 0;
 };
 

@@ -147,7 +147,7 @@ void ListEndpoints::add(Router& router, ServiceContext& c) {
   router.add("GET", owner + R"(/lists/([^/]+)/statuses\.json)", A::Optional, [&c](ApiCall& call) {
     auto list = findList(c, call, call.capture(0), call.capture(1));
     if (!list) return call.error(404, "Not found");
-    call.json(c.renderer.statuses(c.store.listTimeline(list->id, call.paging(20, 200)), call.viewerId()));
+    call.jsonText(c.renderer.statuses(c.store.listTimeline(list->id, call.paging(20, 200)), call.viewerId()));
   });
 
   // Members and subscribers share their shape: a collection, an add, a removal and a test.
