@@ -161,6 +161,13 @@ bool DBHandlerUpdate::openDB() {
     if (!db_->open() || !isUsableCacheFile()) return false;
   }
   db_->executeUpdate("PRAGMA CACHE_SIZE=50");
+  // A cache: write-ahead logging with syncs at checkpoints keeps a page commit from waiting on the disk,
+  // and a commit cut short still leaves a consistent file.
+  if (auto mode = db_->executeQuery("PRAGMA journal_mode=WAL")) {
+    mode->next();
+    mode->close();
+  }
+  db_->executeUpdate("PRAGMA synchronous=NORMAL");
   db_->setShouldCacheStatements(false);
   db_->setBusyRetryTimeout(10000);
   return true;

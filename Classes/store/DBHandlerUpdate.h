@@ -127,7 +127,10 @@ class DBHandlerUpdate {
   void deleteDMReceived(std::uint64_t messageID);
 
   // --- Accounts
+  // Replaces the synchronous download of avatars (tests fetch from memory).
   void setAvatarFetcher(AvatarFetcher fetcher) { avatarFetcher_ = std::move(fetcher); }
+  // The body of a 200 reply at `url`, fetched on the calling thread; nullopt on any failure.
+  static std::optional<Data> downloadAvatar(const std::string& url);
   AccountList loadAccounts();
   void getAccounts();
   void saveAccount(const Value& user, const std::string& password, int oauthEnabled);

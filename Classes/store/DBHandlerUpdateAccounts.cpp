@@ -7,6 +7,7 @@
 #include "Classes/store/SQLResultSet.h"
 #include "platform/foundation/Text.h"
 #include "platform/graphics/GraphicsContext.h"
+#include "platform/net/URLConnection.h"
 
 namespace veltrin {
 
@@ -68,9 +69,21 @@ Image DBHandlerUpdate::convertImage(const Image& image) {
   return context.makeImage();
 }
 
+std::optional<DBHandlerUpdate::Data> DBHandlerUpdate::downloadAvatar(const std::string& url) {
+  auto address = platform::foundation::URL::parse(url);
+  if (!address) return std::nullopt;
+  platform::net::URLRequest request(*address);
+  request.setMaximumResponseBytes(Image::Limits{}.maxBytes);
+  std::optional<platform::net::HTTPURLResponse> response;
+  std::optional<platform::foundation::Error> error;
+  auto body = platform::net::URLConnection::sendSynchronousRequest(request, &response, &error);
+  if (!body || error || !response || response->statusCode() != 200) return std::nullopt;
+  return body;
+}
+
 std::optional<DBHandlerUpdate::Data> DBHandlerUpdate::fetchAvatar(const std::string& url) const {
-  if (!avatarFetcher_ || url.empty()) return std::nullopt;
-  auto bytes = avatarFetcher_(url);
+  if (url.empty()) return std::nullopt;
+  auto bytes = avatarFetcher_ ? avatarFetcher_(url) : downloadAvatar(url);
   // A body that is not an image counts as a failed fetch.
   if (!bytes || Image::decode(*bytes).isNull()) return std::nullopt;
   return bytes;

@@ -1,6 +1,9 @@
 // The accounts store: sign-in, refresh, token and OAuth flag, profile edits and deletion, with avatars
 // shaped to a rounded 72×72 square.
+#include <httplib.h>
+
 #include "DBHandlerTestSupport.h"
+#include "support/LoopbackServer.h"
 
 namespace veltrin::testing {
 namespace {
@@ -154,6 +157,26 @@ TEST_F(DBHandlerAccountsTest, DeletingAnAccountTakesItsCachedDataDraftsAndAttach
   EXPECT_EQ(accountsScalar("SELECT count(*) FROM drafts"), 1);
   EXPECT_EQ(cacheScalar("SELECT count(*) FROM ImageAttachments"), 1);
   EXPECT_EQ(cacheScalar("SELECT count(*) FROM VideoAttachments"), 1);
+}
+
+TEST_F(DBHandlerTest, AvatarsAreDownloadedAndAFailedDownloadStoresNone) {
+  LoopbackServer server;
+  const Data png = pngOf(80, 80, 1);
+  server.server().Get("/ann_bigger.png", [&](const httplib::Request&, httplib::Response& reply) {
+    reply.set_content(std::string(png.begin(), png.end()), "image/png");
+  });
+  server.server().Get("/gone_bigger.png", [](const httplib::Request&, httplib::Response& reply) { reply.status = 404; });
+  server.start();
+  Value ann = user("ann");
+  ann.asDictionary()->set("profile_image_url", server.url("/ann_normal.png"));
+  Value gone = user("gone", 2);
+  gone.asDictionary()->set("profile_image_url", server.url("/gone_normal.png"));
+  handler->saveAccount(ann, " ", 0);
+  handler->saveAccount(gone, " ", 0);
+  EXPECT_EQ(delegate.accounts[0]->pImage().pixelWidth(), 72);
+  EXPECT_TRUE(delegate.accounts[1]->pImage().isNull());
+  EXPECT_EQ(accountsScalar("SELECT length(image) FROM accounts WHERE username = 'ann'"), static_cast<long long>(png.size()));
+  EXPECT_EQ(accountsScalar("SELECT count(*) FROM accounts WHERE username = 'gone' AND image IS NULL"), 1);
 }
 
 TEST(DBHandlerAvatarTest, ResizingScalesTheShorterSideTo72AndKeepsTheCentre) {
