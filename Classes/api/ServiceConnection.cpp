@@ -2,6 +2,7 @@
 
 #include "AppShellServices.h"
 #include "ConsumerKeys.h"
+#include "OAMutableURLRequestLoading.h"
 #include "OAURLEncoding.h"
 #include "StringUtils.h"
 #include "platform/foundation/Text.h"
@@ -15,22 +16,6 @@ using platform::foundation::RunLoop;
 using platform::net::URLError;
 using platform::net::URLRequest;
 
-namespace {
-
-Data bytesOf(std::string_view text) { return Data(text.begin(), text.end()); }
-
-URLRequest::CachePolicy toNetPolicy(OAMutableURLRequest::CachePolicy policy) {
-  switch (policy) {
-    case OAMutableURLRequest::CachePolicy::UseProtocolCachePolicy: return URLRequest::CachePolicy::UseProtocolCachePolicy;
-    case OAMutableURLRequest::CachePolicy::ReloadIgnoringLocalCacheData:
-      return URLRequest::CachePolicy::ReloadIgnoringLocalCacheData;
-    case OAMutableURLRequest::CachePolicy::ReloadIgnoringLocalAndRemoteCacheData:
-      return URLRequest::CachePolicy::ReloadIgnoringLocalAndRemoteCacheData;
-  }
-  return URLRequest::CachePolicy::UseProtocolCachePolicy;
-}
-
-}  // namespace
 
 ServiceConnection::ServiceConnection(std::weak_ptr<void> delegate) : delegate_(std::move(delegate)) {}
 
@@ -76,17 +61,8 @@ OAMutableURLRequest ServiceConnection::signedRequest(const std::string& method) 
 }
 
 std::optional<URLRequest> ServiceConnection::toURLRequest(const OAMutableURLRequest& signedRequest) {
-  std::optional<URLRequest> request = URLRequest::create(signedRequest.url());
-  if (!request) {
-    reportLater(URLError::make(URLError::BadURL, signedRequest.url()));
-    return std::nullopt;
-  }
-  request->setHTTPMethod(signedRequest.HTTPMethod());
-  for (const auto& [field, value] : signedRequest.allHTTPHeaderFields()) request->setValueForHTTPHeaderField(value, field);
-  if (signedRequest.HTTPBody()) request->setHTTPBody(bytesOf(*signedRequest.HTTPBody()));
-  request->setTimeoutInterval(signedRequest.timeoutInterval());
-  request->setCachePolicy(toNetPolicy(signedRequest.cachePolicy()));
-  request->setHTTPShouldHandleCookies(signedRequest.HTTPShouldHandleCookies());
+  std::optional<URLRequest> request = URLRequestForLoading(signedRequest);
+  if (!request) reportLater(URLError::make(URLError::BadURL, signedRequest.url()));
   return request;
 }
 
