@@ -31,6 +31,7 @@ class HTTPFormDataRequest : public HTTPRequest {
   // A value's text form under `key`; a null value removes the field.
   void setPostValue(const platform::foundation::Value& value, const std::string& key);
   void setPostValue(const std::string& value, const std::string& key);
+  void setPostValue(const char* value, const std::string& key) { setPostValue(std::string(value), key); }
   void setFile(const std::string& path, const std::string& key);
   void setFile(const std::string& path, const std::optional<std::string>& fileName,
                const std::optional<std::string>& contentType, const std::string& key);

@@ -180,6 +180,8 @@ void HTTPRequest::startAsynchronous() {
   inProgress_ = true;
   try {
     if (isCancelled() || complete_) {
+      // A request that has ended does not run again, nor does it read as executing.
+      inProgress_ = false;
       announceStateChange();
       return;
     }

@@ -28,7 +28,10 @@ bool NginxFixture::start(const Options& options, std::string* error) {
   routes << "    location = /hello { default_type text/plain; return 200 \"" << "hello from nginx\\n" << "\"; }\n"
          << "    location = /echo { default_type text/plain; return 200 \"$request_method $content_length "
             "$http_content_type\\n\"; }\n"
-         << "    location = /upload { default_type text/plain; return 201 \"$content_length\\n\"; }\n"
+         // The proxy reads the whole body before it forwards the request (without the body).
+         << "    location = /upload { proxy_pass http://127.0.0.1:" << port_ << "/sink; proxy_pass_request_body off; "
+            "proxy_set_header Content-Length \"\"; proxy_set_header X-Body-Length $content_length; }\n"
+         << "    location = /sink { default_type text/plain; return 201 \"$http_x_body_length\\n\"; }\n"
          << "    location = /noreuse { keepalive_timeout 0; default_type text/plain; return 200 \"once\\n\"; }\n"
          << "    location = /r301 { return 301 /echo; }\n"
          << "    location = /r302 { return 302 /echo; }\n"
