@@ -2,6 +2,7 @@
 // message, the read stream with its body, certificate and proxy settings, the pooled connection, the
 // status timer, and the wait of a request that runs on its own thread or synchronously.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -56,6 +57,26 @@ std::string lowercase(std::string text) {
   return text;
 }
 
+// Copies the rest of `source` to the end of `destination` in the kernel, chunk by chunk; false (nothing
+// copied) when the file systems cannot, so the caller copies through memory instead.
+bool copyFileInKernel(std::FILE* source, std::FILE* destination) {
+  if (std::fflush(destination) != 0) return false;
+  int in = ::fileno(source);
+  int out = ::fileno(destination);
+  bool copiedAny = false;
+  for (;;) {
+    ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, HTTPRequest::kFileAppendChunkSize, 0);
+    if (n == 0) break;
+    if (n < 0) {
+      if (!copiedAny) return false;
+      break;
+    }
+    copiedAny = true;
+  }
+  std::fseek(destination, 0, SEEK_END);
+  return true;
+}
+
 }  // namespace
 
 // --- The body ---
@@ -90,6 +111,13 @@ void HTTPRequest::appendPostDataFromFile(const std::string& path) {
   setupPostBody();
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return;
+  {
+    std::lock_guard lock(fieldsMutex_);
+    if (shouldStreamPostDataFromDisk_ && postBodyWriteStream_ && copyFileInKernel(file, postBodyWriteStream_)) {
+      std::fclose(file);
+      return;
+    }
+  }
   Data chunk(kFileAppendChunkSize);
   for (;;) {
     std::size_t n = std::fread(chunk.data(), 1, chunk.size(), file);
