@@ -22,6 +22,10 @@ void MessageEndpoints::add(Router& router, ServiceContext& c) {
   };
   router.add("GET", R"(/1/direct_messages\.json)", A::User, [listing](ApiCall& call) { listing(call, false); });
   router.add("GET", R"(/1/direct_messages/sent\.json)", A::User, [listing](ApiCall& call) { listing(call, true); });
+  // The client's timeline call reads the same lists under the statuses prefix.
+  router.add("GET", R"(/1/statuses/direct_messages\.json)", A::User, [listing](ApiCall& call) { listing(call, false); });
+  router.add("GET", R"(/1/statuses/direct_messages/sent\.json)", A::User,
+             [listing](ApiCall& call) { listing(call, true); });
 
   router.add("POST", R"(/1/direct_messages/new\.json)", A::User, [&c](ApiCall& call) {
     std::optional<UserRecord> recipient;
