@@ -1,11 +1,12 @@
-// The program's entry. Until the application shell exists it only reports where its data lives.
-#include <cstdio>
+// The program's entry. Until the application shell exists it prints the demo account's home timeline
+// from the service (see InterimProgram).
+#include <iostream>
 
-#include "platform/foundation/Paths.h"
+#include "InterimProgram.h"
 #include "platform/foundation/RunLoop.h"
 
 int main() {
-  std::printf("Veltrin HD\ndata: %s\nresources: %s\n", platform::foundation::Paths::dataHome().c_str(),
-              platform::foundation::Paths::resourcesDirectory().c_str());
-  return 0;
+  platform::foundation::RunLoop::makeMainThread();
+  veltrin::InterimProgram program(veltrin::InterimProgram::Settings::fromEnvironment());
+  return program.run(std::cout, std::cerr);
 }

@@ -1,0 +1,196 @@
+// The interim program against the real stand-in service: the first run signs in and keeps the token,
+// later runs use it, a refused token is replaced, and every failure ends with its texts and a non-zero
+// status. Neither the password nor the token text is ever printed.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "Classes/api/OAToken.h"
+#include "app/InterimProgram.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/net/ConnectionPool.h"
+#include "platform/net/Transport.h"
+#include "support/LoopbackProcess.h"
+#include "support/ServiceFixture.h"
+#include "support/TempHome.h"
+
+namespace veltrin {
+namespace {
+
+using platform::foundation::UserDefaults;
+
+struct ProgramRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+int countBlocks(const std::string& out) {
+  int blocks = 0;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) blocks += line.rfind("@", 0) == 0;
+  return blocks;
+}
+
+class InterimProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    resetStores();
+    previousCA_ = platform::net::Transport::extraCAFile();
+    std::string error;
+    ASSERT_TRUE(service_.start(&error)) << error;
+    setenv("VELTRIN_SERVICE_HOST", service_.host().c_str(), 1);
+    setenv("VELTRIN_SERVICE_TLS_HOST", service_.tlsHost().c_str(), 1);
+  }
+  void TearDown() override {
+    platform::net::ConnectionPool::current().closeAll();
+    platform::net::Transport::setExtraCAFile(previousCA_);
+    unsetenv("VELTRIN_SERVICE_HOST");
+    unsetenv("VELTRIN_SERVICE_TLS_HOST");
+    resetStores();
+  }
+  static void resetStores() {
+    UserDefaults::resetStandardUserDefaults();
+    platform::foundation::Paths::reset();
+  }
+
+  const std::string& screenName() const { return service_.demoAccounts()[0].screenName; }
+  const std::string& password() const { return service_.demoAccounts()[0].password; }
+  InterimProgram::Settings settings() const {
+    InterimProgram::Settings s;
+    s.caFile = service_.caPath();
+    s.screenName = screenName();
+    s.password = password();
+    s.timeoutSeconds = 30;
+    return s;
+  }
+  static std::string storedToken() {
+    return UserDefaults::standardUserDefaults().stringForKey(InterimProgram::kTokenInfoKey);
+  }
+  static void storeToken(const std::string& text) {
+    UserDefaults::standardUserDefaults().setObject(text, InterimProgram::kTokenInfoKey);
+    UserDefaults::standardUserDefaults().synchronize();
+  }
+
+  ProgramRun run(const InterimProgram::Settings& s) {
+    std::ostringstream out, err;
+    ProgramRun result;
+    result.status = InterimProgram(s).run(out, err);
+    result.out = out.str();
+    result.err = err.str();
+    // Nothing secret in what a person sees.
+    for (const std::string* text : {&result.out, &result.err}) {
+      EXPECT_EQ(text->find(password()), std::string::npos) << *text;
+      EXPECT_EQ(text->find("oauth_token"), std::string::npos) << *text;
+    }
+    OAToken token = OAToken::fromHTTPResponseBody(storedToken());
+    for (const std::string* secret : {&token.key(), &token.secret()}) {
+      if (secret->empty()) continue;
+      EXPECT_EQ(result.out.find(*secret), std::string::npos);
+      EXPECT_EQ(result.err.find(*secret), std::string::npos);
+    }
+    return result;
+  }
+
+  testing::TempHome home_;
+  testing::ServiceFixture service_;
+  std::string previousCA_;
+};
+
+TEST_F(InterimProgramTest, TheFirstRunSignsInAndLaterRunsUseTheStoredToken) {
+  ProgramRun first = run(settings());
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.err, "");
+  EXPECT_EQ(first.out.rfind("Home timeline of @" + screenName() + " (20 statuses)\n\n@", 0), 0u) << first.out;
+  EXPECT_EQ(countBlocks(first.out), 20);
+
+  std::string token = storedToken();
+  EXPECT_NE(token.find("oauth_token_secret="), std::string::npos);
+  EXPECT_NE(token.find("screen_name=" + screenName()), std::string::npos);
+  struct stat info {};
+  ASSERT_EQ(::stat(UserDefaults::standardUserDefaults().path().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+  // The next run needs no password; it reads the settings file as a fresh process would.
+  resetStores();
+  InterimProgram::Settings withoutPassword = settings();
+  withoutPassword.password.clear();
+  ProgramRun second = run(withoutPassword);
+  ASSERT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(second.err, "");
+  EXPECT_EQ(countBlocks(second.out), 20);
+  EXPECT_EQ(storedToken(), token);
+}
+
+TEST_F(InterimProgramTest, StoredTokensThatCannotBeUsed) {
+  const std::string forged = "oauth_token=1-forged&oauth_token_secret=forged&screen_name=" + screenName();
+
+  // Refused by the service: with the password at hand, a fresh sign-in replaces it.
+  storeToken(forged);
+  ProgramRun replaced = run(settings());
+  ASSERT_EQ(replaced.status, 0) << replaced.err;
+  EXPECT_NE(replaced.err.find("signing in again"), std::string::npos) << replaced.err;
+  EXPECT_EQ(countBlocks(replaced.out), 20);
+  EXPECT_NE(storedToken(), forged);
+  EXPECT_NE(storedToken().find("screen_name=" + screenName()), std::string::npos);
+
+  // Without it, the refusal is the outcome.
+  storeToken(forged);
+  InterimProgram::Settings withoutPassword = settings();
+  withoutPassword.password.clear();
+  ProgramRun refused = run(withoutPassword);
+  EXPECT_NE(refused.status, 0);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_NE(refused.err.find("Authentication Failed: Invalid username and password"), std::string::npos)
+      << refused.err;
+
+  // A token of another account is not used for the configured one.
+  storeToken("oauth_token=1-x&oauth_token_secret=y&screen_name=someone_else");
+  ProgramRun other = run(settings());
+  ASSERT_EQ(other.status, 0) << other.err;
+  EXPECT_EQ(other.err, "");
+  EXPECT_NE(storedToken().find("screen_name=" + screenName()), std::string::npos);
+}
+
+TEST_F(InterimProgramTest, FailuresEndWithTheirTextsAndAnExitStatus) {
+  int closedPort = testing::LoopbackProcess::freePort();
+  struct Case {
+    const char* name;
+    std::string screenName;
+    std::string password;
+    std::string caFile;
+    std::string tlsHost;  // empty: the service's
+    std::string expected;
+  } cases[] = {
+      {"wrong password", screenName(), password() + "x", service_.caPath(), "",
+       "Could not sign in @" + screenName() + ": Login Failed"},
+      {"no account", "", "", service_.caPath(), "", "No account to sign in"},
+      {"unreadable CA file", screenName(), password(), home_.path() + "/missing.pem", "", "Cannot read the CA file"},
+      {"the service's CA not trusted", screenName(), password(), "", "", "Connection Failed"},
+      {"service not there", screenName(), password(), service_.caPath(), "127.0.0.1:" + std::to_string(closedPort),
+       "Connection Failed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::net::ConnectionPool::current().closeAll();
+    platform::net::Transport::setExtraCAFile("");
+    if (!c.tlsHost.empty()) setenv("VELTRIN_SERVICE_TLS_HOST", c.tlsHost.c_str(), 1);
+    InterimProgram::Settings s = settings();
+    s.screenName = c.screenName;
+    s.password = c.password;
+    s.caFile = c.caFile;
+    ProgramRun result = run(s);
+    EXPECT_NE(result.status, 0);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find(c.expected), std::string::npos) << result.err;
+    EXPECT_EQ(storedToken(), "");
+    setenv("VELTRIN_SERVICE_TLS_HOST", service_.tlsHost().c_str(), 1);
+  }
+}
+
+}  // namespace
+}  // namespace veltrin

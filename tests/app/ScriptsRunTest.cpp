@@ -1,0 +1,100 @@
+// `make run` as a person runs it: scripts/run starts the service, the program prints the demo account's
+// home timeline, and the service is stopped afterwards. Runs in a folder of its own that links to the
+// built programs, so the build's own run data stay untouched.
+#include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "support/LoopbackProcess.h"
+
+namespace veltrin {
+namespace {
+
+struct ScriptRun {
+  int status = -1;
+  std::string output;
+};
+
+bool answers(int port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+  bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return ok;
+}
+
+class ScriptsRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string build = std::getenv("VELTRIN_BUILD_DIR");
+    for (const char* program : {"/service/veltrin-service", "/app/veltrin"}) {
+      ASSERT_EQ(::access((build + program).c_str(), X_OK), 0) << build + program << " is not built";
+    }
+    root_ = testing::LoopbackProcess::makeTemporaryFolder("veltrin-run");
+    ASSERT_FALSE(root_.empty());
+    std::filesystem::create_directory_symlink(build + "/service", root_ + "/service");
+    std::filesystem::create_directory_symlink(build + "/app", root_ + "/app");
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
+  }
+
+  ScriptRun runScript() {
+    std::string command = "cd '" + root_ +
+                          "' && env -u VELTRIN_HOME -u VELTRIN_SERVICE_HOST -u VELTRIN_SERVICE_TLS_HOST "
+                          "-u VELTRIN_SERVICE_CA -u VELTRIN_SERVICE_PORT -u VELTRIN_SERVICE_TLS_PORT bash '" +
+                          std::getenv("VELTRIN_SOURCE_DIR") + "/scripts/run' '" + root_ + "' 2>&1";
+    ScriptRun run;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return run;
+    char chunk[4096];
+    while (std::size_t n = std::fread(chunk, 1, sizeof chunk, pipe)) run.output.append(chunk, n);
+    int status = ::pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+  }
+
+  std::string root_;
+};
+
+TEST_F(ScriptsRunTest, PrintsTheHomeTimelineAndStopsTheService) {
+  for (int round = 1; round <= 2; ++round) {  // the second round signs in with the kept token
+    SCOPED_TRACE(round);
+    ScriptRun run = runScript();
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Home timeline of @veltrin_demo (20 statuses)"), std::string::npos) << run.output;
+    int blocks = 0;
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);) {
+      blocks += std::regex_match(line, std::regex(R"(@\w+ · (\d+[smhd] ago|just now|\d{4}-\d\d-\d\d \d\d:\d\d UTC).*)"));
+    }
+    EXPECT_EQ(blocks, 20) << run.output;
+
+    std::smatch ports;
+    ASSERT_TRUE(std::regex_search(run.output, ports, std::regex(R"(service: http://127\.0\.0\.1:(\d+)  https://127\.0\.0\.1:(\d+))")))
+        << run.output;
+    EXPECT_FALSE(answers(std::stoi(ports[1])));
+    EXPECT_FALSE(answers(std::stoi(ports[2])));
+  }
+  struct stat info {};
+  ASSERT_EQ(::stat((root_ + "/run-home").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+}  // namespace
+}  // namespace veltrin
