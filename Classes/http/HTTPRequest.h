@@ -303,8 +303,41 @@ class HTTPRequest : public platform::foundation::Operation {
 
   // --- Credentials (see HTTPRequestAuthentication.cpp) ---
   void attemptToApplyCredentialsAndResume();
+  void attemptToApplyProxyCredentialsAndResume();
   void retryUsingSuppliedCredentials();
   void cancelAuthentication();
+  // Credentials found for the challenge (URL, main request, request, permanent storage); none when none.
+  std::shared_ptr<const Dictionary> findCredentials();
+  std::shared_ptr<const Dictionary> findProxyCredentials();
+  // Applies credentials to the message with the challenge's authentication object and remembers them.
+  bool applyCredentials(const std::shared_ptr<const Dictionary>& credentials);
+  bool applyProxyCredentials(const std::shared_ptr<const Dictionary>& credentials);
+  // Asks the delegate (or the queue) on the main thread; false when neither answers such questions.
+  bool askDelegateForCredentials();
+  bool askDelegateForProxyCredentials();
+  // Presents the login dialog on the main thread; false when the request may not show it.
+  bool showAuthenticationDialog();
+  bool showProxyAuthenticationDialog();
+  void saveCredentialsToKeychain(const Dictionary& credentials);
+  void saveProxyCredentialsToKeychain(const Dictionary& credentials);
+  std::shared_ptr<const Dictionary> requestCredentials() const;
+  std::shared_ptr<const Dictionary> proxyCredentials() const;
+  static void storeProxyAuthenticationCredentialsInSessionStore(const SessionCredentials& entry);
+  static std::vector<SessionCredentials> sessionCredentialsStore();
+  static std::vector<SessionCredentials> sessionProxyCredentialsStore();
+  // Permanent credentials by protection space (the default credential of the space).
+  static void saveCredentials(const std::string& user, const std::string& password, const std::string& host, int port,
+                              const std::string& protocol, const std::string& realm);
+  static void saveCredentialsForProxy(const std::string& user, const std::string& password, const std::string& host,
+                                      int port, const std::string& realm);
+  static std::optional<std::pair<std::string, std::string>> savedCredentialsForHost(const std::string& host, int port,
+                                                                                    const std::string& protocol,
+                                                                                    const std::string& realm);
+  static std::optional<std::pair<std::string, std::string>> savedCredentialsForProxy(const std::string& host, int port,
+                                                                                     const std::string& realm);
+  static void removeCredentialsForHost(const std::string& host, int port, const std::string& protocol,
+                                       const std::string& realm);
+  static void removeCredentialsForProxy(const std::string& host, int port, const std::string& realm);
   void addBasicAuthenticationHeaderWithUsername(const std::string& username, const std::string& password);
   std::optional<SessionCredentials> findSessionAuthenticationCredentials();
   std::optional<SessionCredentials> findSessionProxyAuthenticationCredentials();
@@ -420,6 +453,8 @@ class HTTPRequest : public platform::foundation::Operation {
 
  protected:
   // Credentials state, for HTTPRequestAuthentication.cpp.
+  void answerChallenge(bool proxy);
+  bool trySessionCredentials(bool proxy);
   std::shared_ptr<platform::net::HTTPAuthentication> requestAuthentication_;
   std::shared_ptr<const Dictionary> requestCredentials_;
   std::atomic<int> authenticationRetryCount_{0};

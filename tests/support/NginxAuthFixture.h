@@ -1,0 +1,43 @@
+#pragma once
+// Debian's nginx on a free loopback port with Basic authentication (auth_basic) over /private/, for the
+// request engine's challenge tests. Files under /private/ and /public/ come from one folder; the access
+// log names each request's status and the user it authenticated as.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/LoopbackProcess.h"
+
+namespace veltrin::testing {
+
+class NginxAuthFixture {
+ public:
+  struct LogEntry {
+    std::string method;
+    std::string uri;
+    int status = 0;
+    std::string user;  // "-" when none
+  };
+  static constexpr const char* kProgram = "/usr/sbin/nginx";
+  static constexpr const char* kRealm = "Veltrin private area";
+
+  explicit NginxAuthFixture(std::vector<std::pair<std::string, std::string>> users);
+  ~NginxAuthFixture();
+  NginxAuthFixture(const NginxAuthFixture&) = delete;
+  NginxAuthFixture& operator=(const NginxAuthFixture&) = delete;
+
+  bool start(std::string* error);
+  int port() const { return port_; }
+  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  // Writes a file served as /private/<name> and /public/<name>.
+  void addFile(const std::string& name, const std::string& contents);
+  std::vector<LogEntry> accessLog() const;
+
+ private:
+  std::vector<std::pair<std::string, std::string>> users_;
+  std::string folder_;
+  int port_ = 0;
+  LoopbackProcess process_;
+};
+
+}  // namespace veltrin::testing

@@ -1,0 +1,37 @@
+#pragma once
+// Debian's squid as a forward proxy that demands Basic proxy authentication (407) from every client,
+// checked by squid's basic_ncsa_auth helper against an htpasswd file written by the fixture. Runs on a
+// free loopback port without a disk cache; its logs and pid live in a temporary folder.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/LoopbackProcess.h"
+
+namespace veltrin::testing {
+
+class SquidAuthProxyFixture {
+ public:
+  static constexpr const char* kProgram = "/usr/sbin/squid";
+  static constexpr const char* kHelper = "/usr/lib/squid/basic_ncsa_auth";
+  static constexpr const char* kRealm = "Veltrin test proxy";
+
+  explicit SquidAuthProxyFixture(std::vector<std::pair<std::string, std::string>> users);
+  ~SquidAuthProxyFixture();
+  SquidAuthProxyFixture(const SquidAuthProxyFixture&) = delete;
+  SquidAuthProxyFixture& operator=(const SquidAuthProxyFixture&) = delete;
+
+  // Starts squid; false with a clear reason (also when squid or its helper is missing).
+  bool start(std::string* error);
+  int port() const { return port_; }
+  // One line per request squid handled: its status and the user it accepted ("-" when none).
+  std::string accessLog() const;
+
+ private:
+  std::vector<std::pair<std::string, std::string>> users_;
+  std::string folder_;
+  int port_ = 0;
+  LoopbackProcess process_;
+};
+
+}  // namespace veltrin::testing
