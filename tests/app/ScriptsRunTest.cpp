@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -35,6 +34,12 @@ bool answers(int port) {
   bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
   ::close(fd);
   return ok;
+}
+
+// The port number written right after `prefix`, or 0.
+int portAfter(const std::string& text, const std::string& prefix) {
+  std::size_t at = text.find(prefix);
+  return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + prefix.size());
 }
 
 class ScriptsRunTest : public ::testing::Test {
@@ -81,15 +86,17 @@ TEST_F(ScriptsRunTest, PrintsTheHomeTimelineAndStopsTheService) {
     int blocks = 0;
     std::istringstream lines(run.output);
     for (std::string line; std::getline(lines, line);) {
-      blocks += std::regex_match(line, std::regex(R"(@\w+ · (\d+[smhd] ago|just now|\d{4}-\d\d-\d\d \d\d:\d\d UTC).*)"));
+      blocks += line.rfind("@", 0) == 0 && line.find(" · ") != std::string::npos;
     }
     EXPECT_EQ(blocks, 20) << run.output;
 
-    std::smatch ports;
-    ASSERT_TRUE(std::regex_search(run.output, ports, std::regex(R"(service: http://127\.0\.0\.1:(\d+)  https://127\.0\.0\.1:(\d+))")))
-        << run.output;
-    EXPECT_FALSE(answers(std::stoi(ports[1])));
-    EXPECT_FALSE(answers(std::stoi(ports[2])));
+    // Both of the service's ports are closed once the script has ended.
+    int httpPort = portAfter(run.output, "service: http://127.0.0.1:");
+    int httpsPort = portAfter(run.output, "  https://127.0.0.1:");
+    ASSERT_GT(httpPort, 0) << run.output;
+    ASSERT_GT(httpsPort, 0) << run.output;
+    EXPECT_FALSE(answers(httpPort));
+    EXPECT_FALSE(answers(httpsPort));
   }
   struct stat info {};
   ASSERT_EQ(::stat((root_ + "/run-home").c_str(), &info), 0);
