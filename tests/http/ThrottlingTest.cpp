@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Classes/http/BandwidthThrottle.h"
+#include "Classes/http/HTTPInputStream.h"
 #include "support/VirtualClock.h"
 
 namespace veltrin {
@@ -145,6 +146,37 @@ TEST_F(ThrottlingTest, CellularOnlyThrottlingOffTheCellularNetwork) {
   EXPECT_EQ(throttle.maxBandwidthPerSecond(), 0u);
   EXPECT_FALSE(throttle.throttlesOnlyOnCellularNetwork());
   EXPECT_FALSE(throttle.isBandwidthThrottled());
+}
+
+TEST(MeteredBodyStream, BodyReadsFollowTheSharedBudget) {
+  testing::VirtualClock clock;
+  auto& shared = BandwidthThrottle::shared();
+  shared.reset();
+  auto data = std::make_shared<const platform::foundation::Data>(20'000, std::uint8_t{'x'});
+  std::uint8_t buffer[8'000];
+  struct Case {
+    std::uint64_t maximum;
+    std::uint64_t used;
+    long long read;
+  };
+  const Case cases[] = {
+      {0, 50'000, 8'000},       // no maximum: the full length asked for
+      {14'800, 3'700, 3'700},   // a quarter of the maximum
+      {14'800, 12'000, 2'800},  // what is left of the budget
+      {14'800, 15'000, 1},      // spent: one byte at a time
+  };
+  for (const auto& c : cases) {
+    shared.reset();
+    shared.setMaxBandwidthPerSecond(c.maximum);
+    shared.measureBandwidthUsage();
+    shared.incrementBandwidthUsedInLastSecond(c.used);
+    auto stream = HTTPInputStream::inputStreamWithData(data, {});
+    stream->open();
+    EXPECT_EQ(stream->read(buffer, sizeof buffer), c.read) << c.maximum << " " << c.used;
+    // What was asked of the body counts against the current second.
+    EXPECT_EQ(shared.bandwidthUsedInLastSecond(), c.used + std::uint64_t(c.read));
+  }
+  shared.reset();
 }
 
 }  // namespace
