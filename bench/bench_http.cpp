@@ -16,14 +16,14 @@
 #include "Classes/http/HTTPRequest.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/ConnectionPool.h"
-#include "support/NginxFixture.h"
+#include "support/EngineNginxFixture.h"
 #include "support/ServerProcess.h"
 
 namespace {
 
 using veltrin::HTTPFormDataRequest;
 using veltrin::HTTPRequest;
-using veltrin::testing::NginxFixture;
+using veltrin::testing::EngineNginxFixture;
 using veltrin::testing::ServerProcess;
 
 constexpr std::uint64_t kUploadBytes = 100ull * 1024 * 1024;
@@ -31,7 +31,7 @@ constexpr int kGets = 1000;
 constexpr const char* kCurl = "/usr/bin/curl";
 
 struct Setup {
-  NginxFixture nginx;
+  EngineNginxFixture nginx;
   std::string folder;
   std::string uploadFile;
   std::string error;

@@ -12,7 +12,7 @@
 #include "Classes/http/HTTPRequestError.h"
 #include "RequestTestSupport.h"
 #include "platform/net/ConnectionPool.h"
-#include "support/NginxFixture.h"
+#include "support/EngineNginxFixture.h"
 #include "support/ServerProcess.h"
 #include "support/TempHome.h"
 
@@ -214,7 +214,7 @@ long residentKilobytes() {
 
 TEST(HTTPFormDataRequest, AHundredMegabyteFileIsStreamedFromDiskWithFlatMemory) {
   testing::TempHome home;
-  testing::NginxFixture nginx;
+  testing::EngineNginxFixture nginx;
   std::string error;
   ASSERT_TRUE(nginx.start(&error)) << error;
   const std::uint64_t size = 100ull * 1024 * 1024;

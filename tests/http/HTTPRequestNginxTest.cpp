@@ -10,14 +10,14 @@
 #include "RequestTestSupport.h"
 #include "platform/foundation/Clock.h"
 #include "platform/net/ConnectionPool.h"
-#include "support/NginxFixture.h"
+#include "support/EngineNginxFixture.h"
 #include "support/ServerProcess.h"
 #include "support/VirtualClock.h"
 
 namespace veltrin {
 namespace {
 
-using testing::NginxFixture;
+using testing::EngineNginxFixture;
 using testing::parseURL;
 using testing::RecordingDelegate;
 using testing::runRequest;
@@ -36,7 +36,7 @@ class NginxTest : public ::testing::Test {
   std::shared_ptr<HTTPRequest> request(const std::string& path) {
     return HTTPRequest::requestWithURL(parseURL(nginx.url(path)));
   }
-  NginxFixture nginx;
+  EngineNginxFixture nginx;
 };
 
 TEST_F(NginxTest, GetPostAndPutInEveryRunMode) {
@@ -248,7 +248,7 @@ TEST_F(NginxTest, ASelfSignedCertificateFailsUnlessValidationIsOff) {
   trusting->setValidatesSecureCertificate(false);
   trusting->startSynchronous();
   EXPECT_FALSE(trusting->error());
-  EXPECT_EQ(trusting->responseString().value_or(""), NginxFixture::kHelloBody);
+  EXPECT_EQ(trusting->responseString().value_or(""), EngineNginxFixture::kHelloBody);
 }
 
 TEST_F(NginxTest, CancellingAnAsynchronousRequestReportsOnce) {

@@ -1,55 +1,40 @@
 #pragma once
-// Debian's nginx on free loopback ports for the request engine's tests: a plain server and a TLS server
-// (self-signed certificate for localhost), keep-alive, gzip, redirects of each kind and chains of them,
-// method echo, uploads, rate limits, and an access log that names each request's connection so tests
-// can see reuse. The configuration is written into a temporary folder; the server stops with the fixture.
+// Debian's nginx on free loopback ports (plain and, with a certificate, TLS) from a configuration written
+// into a temporary folder: gzip for text, keep-alive, an access log that names each connection, and the
+// locations a test adds. Files to serve go below root().
 #include <string>
-#include <vector>
 
-#include "support/ServerProcess.h"
+#include "support/LoopbackProcess.h"
 
 namespace veltrin::testing {
 
 class NginxFixture {
  public:
-  struct LogEntry {
-    long long connection = 0;  // nginx's connection serial number
-    long long connectionRequests = 0;
-    std::string method;
-    std::string uri;
-    int status = 0;
-    long long requestLength = 0;  // bytes received: line, headers and body
-    long long bodyBytesSent = 0;
-  };
-  struct Options {
-    double keepAliveSeconds = 30;
-  };
-
   static constexpr const char* kProgram = "/usr/sbin/nginx";
-  static constexpr const char* kHelloBody = "hello from nginx\n";
 
-  NginxFixture() = default;
+  // `locations`: extra directives inside the server block; "@FOLDER@" in them names the fixture's folder. `certFile`/`keyFile`: a TLS port as well.
+  NginxFixture(const std::string& locations, const std::string& certFile = {}, const std::string& keyFile = {});
   ~NginxFixture();
-  NginxFixture(const NginxFixture&) = delete;
-  NginxFixture& operator=(const NginxFixture&) = delete;
 
-  bool start(std::string* error) { return start(Options{}, error); }
-  bool start(const Options& options, std::string* error);
-  void stop();
-
+  // Starts nginx; false with a clear reason (also when the program is missing).
+  bool start(std::string* error);
+  const std::string& root() const { return root_; }
+  const std::string& folder() const { return folder_; }
   int port() const { return port_; }
   int tlsPort() const { return tlsPort_; }
   std::string url(const std::string& path, const std::string& host = "127.0.0.1") const;
-  std::string tlsURL(const std::string& path) const;
-  // The folder served under /static/ and /slow/.
-  std::string wwwFolder() const { return folder_ + "/www"; }
-  std::vector<LogEntry> accessLog() const;
+  std::string tlsURL(const std::string& path, const std::string& host = "localhost") const;
+  // The access log so far: "<connection> <request on it> <request line> <status>" per request.
+  std::string accessLog() const;
 
  private:
-  ServerProcess process_;
+  std::string withFolder(std::string text) const;
   std::string folder_;
+  std::string root_;
+  std::string config_;
   int port_ = 0;
   int tlsPort_ = 0;
+  LoopbackProcess process_;
 };
 
 }  // namespace veltrin::testing
