@@ -9,23 +9,49 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/foundation/Text.h"
+
 namespace platform::ui {
 
 namespace {
 
+// The parser lets some bytes of a page that is not UTF-8 through as they are (after "&", in text);
+// they become U+FFFD so what leaves here is always UTF-8.
+std::string wellFormed(std::string_view text) {
+  if (foundation::text::isValidUtf8(text)) return std::string(text);
+  return foundation::text::fromUtf16(foundation::text::toUtf16(text));
+}
+
 std::string attribute(xmlNode* node, const char* name) {
   xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
   if (!value) return {};
-  std::string text(reinterpret_cast<const char*>(value));
+  std::string text = wellFormed(reinterpret_cast<const char*>(value));
   xmlFree(value);
   return text;
 }
 
-std::string collapsedText(xmlNode* node) {
-  xmlChar* content = xmlNodeGetContent(node);
-  if (!content) return {};
-  std::string raw(reinterpret_cast<const char*>(content));
-  xmlFree(content);
+bool isElement(xmlNode* node, const char* name) {
+  return node->type == XML_ELEMENT_NODE && node->name &&
+         xmlStrcasecmp(node->name, reinterpret_cast<const xmlChar*>(name)) == 0;
+}
+
+// The anchor's text without that of links nested in it: the parser nests an unclosed anchor in the
+// one before, and taking every nested text again for each of them made a page of many unclosed
+// anchors cost time and memory by the square of its length. Iterative: hostile pages nest deeply.
+std::string collapsedText(xmlNode* anchor) {
+  std::string raw;
+  xmlNode* node = anchor->children;
+  while (node) {
+    if ((node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) && node->content)
+      raw += reinterpret_cast<const char*>(node->content);
+    if (node->type == XML_ELEMENT_NODE && node->children && !isElement(node, "a")) {
+      node = node->children;
+      continue;
+    }
+    while (node != anchor && !node->next) node = node->parent;
+    node = node == anchor ? nullptr : node->next;
+  }
+  raw = wellFormed(raw);
   std::string text;
   bool space = false;
   for (char c : raw) {
@@ -38,11 +64,6 @@ std::string collapsedText(xmlNode* node) {
     }
   }
   return text;
-}
-
-bool isElement(xmlNode* node, const char* name) {
-  return node->type == XML_ELEMENT_NODE && node->name &&
-         xmlStrcasecmp(node->name, reinterpret_cast<const xmlChar*>(name)) == 0;
 }
 
 // Iterative walk: hostile pages may nest very deeply.
@@ -73,9 +94,12 @@ HTMLLinkScanner::Result HTMLLinkScanner::scan(std::string_view html) {
   std::call_once(init, [] { xmlInitParser(); });
   Result result;
   if (html.empty() || html.size() > std::size_t(INT_MAX)) return result;
+  // Without XML_PARSE_HUGE the parser gives up at 256 levels of nesting and drops every later link
+  // (unclosed <font> or <div> tags get there); the walks here do not recurse, so depth costs nothing.
+  const int options =
+      HTML_PARSE_NONET | HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | XML_PARSE_HUGE;
   std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> doc(
-      htmlReadMemory(html.data(), int(html.size()), nullptr, "UTF-8",
-                     HTML_PARSE_NONET | HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING),
+      htmlReadMemory(html.data(), int(html.size()), nullptr, "UTF-8", options),
       xmlFreeDoc);
   if (!doc) return result;
   walk(xmlDocGetRootElement(doc.get()), result);
