@@ -1,6 +1,6 @@
 // Decoding and shaping avatars: 1,000 pictures of 48 to 500 pixels a side (four in five JPEG, the rest
-// PNG) become 72 × 72 squares with corners of radius 3, the way the timelines shape them (scale the
-// shorter side to 72 and cut the middle, then clip to the rounded square). The floor decodes the same
+// PNG) become 72 × 72 squares with corners of radius 3, with the database handler's own shaping (scale
+// the shorter side to 72 and cut the middle, then clip to the rounded square). The floor decodes the same
 // bytes and does the scaling and clipping in one direct Cairo pass.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -8,11 +8,12 @@
 #include <random>
 #include <vector>
 
-#include "platform/graphics/GraphicsContext.h"
+#include "Classes/store/DBHandlerUpdate.h"
 #include "platform/graphics/Image.h"
 
 using namespace platform::graphics;
 using platform::foundation::Data;
+using veltrin::DBHandlerUpdate;
 
 namespace {
 
@@ -48,29 +49,6 @@ Image::DecodeOptions thumbnailOptions() {
   return options;
 }
 
-Image resizeImage(const Image& image) {
-  Size s = image.size();
-  if (s.width == 0 || s.height == 0 || (s.width <= 72 && s.height <= 72)) return image;
-  double w = s.width, h = s.height;
-  if (w > h) { w = w * 72 / h; h = 72; } else { h = h * 72 / w; w = 72; }
-  GraphicsContext context(Size{72, 72});
-  context.drawImage(image, Rect(-(w - 72) / 2, -(h - 72) / 2, w, h));
-  return context.makeImage();
-}
-
-Image convertImage(const Image& image) {
-  GraphicsContext context(Size{72, 72});
-  context.moveToPoint(72, 36);
-  context.addArcToPoint(72, 72, 36, 72, 3);
-  context.addArcToPoint(0, 72, 0, 36, 3);
-  context.addArcToPoint(0, 0, 36, 0, 3);
-  context.addArcToPoint(72, 0, 72, 36, 3);
-  context.closePath();
-  context.clip();
-  context.drawImage(image, Point{0, 0});
-  return context.makeImage();
-}
-
 // Argument: 0 every avatar, 1 only the JPEGs, 2 only the PNGs.
 bool chosen(benchmark::State& state, const Data& bytes) {
   bool png = Image::sniffFormat(bytes.data(), bytes.size()) == Image::Format::PNG;
@@ -95,7 +73,7 @@ void overAvatars(benchmark::State& state, Work work) {
 void BM_AvatarDecodeAndShape(benchmark::State& state) {
   Image::DecodeOptions options = thumbnailOptions();
   overAvatars(state, [&](const Data& bytes) {
-    Image shaped = convertImage(resizeImage(Image::decode(bytes, nullptr, options)));
+    Image shaped = DBHandlerUpdate::convertImage(DBHandlerUpdate::resizeImage(Image::decode(bytes, nullptr, options)));
     benchmark::DoNotOptimize(shaped);
   });
 }

@@ -11,6 +11,7 @@
 #include "Classes/store/DBHandlerUpdate.h"
 #include "Classes/store/MyStatus.h"
 #include "platform/foundation/Paths.h"
+#include "tests/store/FakeAppDelegate.h"
 
 using namespace veltrin;
 using platform::foundation::Array;
@@ -18,24 +19,6 @@ using platform::foundation::Dictionary;
 using platform::foundation::Value;
 
 namespace {
-
-class BenchDelegate : public StoreAppServices {
- public:
-  std::optional<std::string> activeUsername() const override { return "ann"; }
-  AccountList& accountsInfo() override { return accounts; }
-  TimelineList& statuses() override { return home; }
-  TimelineList& mentions() override { return mentionList; }
-  TimelineList& favorites() override { return faves; }
-  MessageList& activeAccountDMs() override { return received; }
-  MessageList& activeAccountDMsSent() override { return sent; }
-  std::vector<int>& DMsReadOrNot() override { return flags; }
-  ImageStore& imageStore() override { return images; }
-  AccountList accounts;
-  TimelineList home, mentionList, faves;
-  MessageList received, sent;
-  std::vector<int> flags;
-  ImageStore images;
-};
 
 // A fresh data home with a placed cache file, for one benchmark.
 struct Fixture {
@@ -45,6 +28,7 @@ struct Fixture {
     setenv("VELTRIN_HOME", home.c_str(), 1);
     setenv("VELTRIN_RESOURCES", VELTRIN_BENCH_RESOURCES, 0);
     platform::foundation::Paths::reset();
+    delegate.active = "ann";
     delegate.home.push_back(std::make_shared<MyStatus>(MyStatus::initForGap(1)));
     delegate.mentionList = delegate.home;
     StoreAppServices::setDelegate(&delegate);
@@ -56,7 +40,7 @@ struct Fixture {
     std::filesystem::remove_all(home);
   }
   std::string home;
-  BenchDelegate delegate;
+  veltrin::testing::FakeAppDelegate delegate;
   std::unique_ptr<DBHandlerUpdate> handler;
 };
 

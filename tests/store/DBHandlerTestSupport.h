@@ -10,6 +10,7 @@
 #include "Classes/api/StringUtils.h"
 #include "Classes/store/DBHandlerUpdate.h"
 #include "Classes/store/StoreAppServices.h"
+#include "FakeAppDelegate.h"
 #include "platform/foundation/Paths.h"
 #include "support/TempHome.h"
 
@@ -40,26 +41,6 @@ inline Value serviceRetweet(std::uint64_t id, const Value& inner, std::string re
                    {"user", Dictionary{{"screen_name", std::move(retweeter)}, {"profile_image_url", "http://img/rt.png"}}}};
   return Value(std::move(outer));
 }
-
-class FakeAppDelegate : public StoreAppServices {
- public:
-  std::optional<std::string> activeUsername() const override { return active; }
-  AccountList& accountsInfo() override { return accounts; }
-  TimelineList& statuses() override { return home; }
-  TimelineList& mentions() override { return mentionList; }
-  TimelineList& favorites() override { return faves; }
-  MessageList& activeAccountDMs() override { return received; }
-  MessageList& activeAccountDMsSent() override { return sent; }
-  std::vector<int>& DMsReadOrNot() override { return readFlags; }
-  ImageStore& imageStore() override { return images; }
-
-  std::optional<std::string> active;
-  AccountList accounts;
-  TimelineList home, mentionList, faves;
-  MessageList received, sent;
-  std::vector<int> readFlags;
-  ImageStore images;
-};
 
 // A fresh data home, the fake delegate installed, and a handler with its files placed.
 class DBHandlerTest : public ::testing::Test {
