@@ -334,7 +334,7 @@ void HTTPRequest::markAsFinished() {
     std::lock_guard lock(fieldsMutex_);
     hold = std::move(inFlightHold_);
   }
-  if (runLoop_) runLoop_->wakeUp();
+  RunLoop::wakeUpIfAlive(runLoop_);
   if (hold) RunLoop::current().releaseLater(std::move(hold));
 }
 

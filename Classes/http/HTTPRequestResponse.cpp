@@ -404,7 +404,7 @@ void HTTPRequest::updateStatus() {
   checkRequestStatus();
   if (!inProgress_) {
     setStatusTimer(nullptr);
-    if (runLoop_) runLoop_->wakeUp();
+    RunLoop::wakeUpIfAlive(runLoop_);
   }
 }
 
@@ -514,9 +514,10 @@ void HTTPRequest::destroyReadStream() {
   // A stream belongs to the loop that carries it: a cancel from another thread tears it down there.
   if (!loop || &RunLoop::current() == loop) {
     teardown();
-  } else {
-    loop->post(teardown);
-    loop->wakeUp();
+  } else if (!RunLoop::postIfAlive(loop, teardown)) {
+    // The stream's thread has ended and its loop with it: close the stream here.
+    stream->setClient(0, nullptr);
+    if (!reusable) stream->close();
   }
 }
 

@@ -456,6 +456,21 @@ void RunLoop::performOnMain(Task task, bool wait) {
   waiter->done.wait(lock, [&] { return waiter->finished; });
 }
 
+bool RunLoop::postIfAlive(RunLoop* loop, Task task) {
+  // The registry lock keeps a loop from being destroyed while work is handed to it.
+  std::lock_guard lock(registryMutex());
+  if (!loop || !registry().count(loop)) return false;
+  loop->post(std::move(task));
+  return true;
+}
+
+bool RunLoop::wakeUpIfAlive(RunLoop* loop) {
+  std::lock_guard lock(registryMutex());
+  if (!loop || !registry().count(loop)) return false;
+  loop->wakeUp();
+  return true;
+}
+
 void RunLoop::wakeUp() {
   std::uint64_t one = 1;
   [[maybe_unused]] auto written = ::write(impl_->wakeFd, &one, sizeof one);

@@ -60,6 +60,11 @@ class RunLoop {
   // Wakes the loop's poll from another thread.
   void wakeUp();
 
+  // For work aimed at another thread's loop, which ends with its thread: these act only while `loop`
+  // still exists and return whether it did.
+  static bool postIfAlive(RunLoop* loop, Task task);
+  static bool wakeUpIfAlive(RunLoop* loop);
+
   RunLoop(const RunLoop&) = delete;
   RunLoop& operator=(const RunLoop&) = delete;
   ~RunLoop();

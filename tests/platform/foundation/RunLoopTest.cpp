@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Thread.h"
 #include "support/VirtualClock.h"
 
 namespace platform::foundation {
@@ -217,6 +218,24 @@ TEST_F(RunLoopTest, PostFromAnotherThreadWakesAWaitingLoop) {
   std::thread poster([&] { RunLoop::main().post([&] { ran = true; }); });
   EXPECT_TRUE(loop_.runUntil([&] { return ran.load(); }, 30));
   poster.join();
+}
+
+TEST_F(RunLoopTest, WorkAimedAtAnEndedThreadsLoopIsRefused) {
+  RunLoop* workerLoop = nullptr;
+  std::atomic<bool> ran{false};
+  {
+    Thread worker;
+    workerLoop = &worker.runLoop();
+    EXPECT_TRUE(RunLoop::wakeUpIfAlive(workerLoop));
+    ASSERT_TRUE(RunLoop::postIfAlive(workerLoop, [&] {
+      ran = true;
+      RunLoop::main().wakeUp();
+    }));
+    EXPECT_TRUE(loop_.runUntil([&] { return ran.load(); }, 30));
+  }  // the thread ends and its loop with it
+  EXPECT_FALSE(RunLoop::postIfAlive(workerLoop, [] { ADD_FAILURE() << "ran on an ended loop"; }));
+  EXPECT_FALSE(RunLoop::wakeUpIfAlive(workerLoop));
+  EXPECT_FALSE(RunLoop::postIfAlive(nullptr, [] {}));
 }
 
 TEST_F(RunLoopTest, RunUntilReturnsTheConditionAtTheDeadline) {
