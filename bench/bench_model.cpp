@@ -9,19 +9,13 @@
 #include <vector>
 
 #include "Classes/api/KWJSON.h"
-#include "Classes/store/ModelAppServices.h"
 #include "Classes/store/MyStatus.h"
 #include "Classes/store/MyStatusMini.h"
+#include "tests/store/FakeModelApp.h"
 
 using platform::foundation::Value;
 
 namespace {
-
-class BenchApp : public veltrin::ModelAppServices {
- public:
-  std::optional<std::string> activeUsername() const override { return "bob"; }
-  std::optional<std::string> myMentionString() const override { return "@bob"; }
-};
 
 std::string tweetText(std::mt19937& random, int index) {
   static const std::vector<std::string> words = {"morning", "coffee", "river", "walk", "the", "and", "tonight",
@@ -69,8 +63,7 @@ const Value& timelineReply() {
 }
 
 void BM_TimelineStatuses(benchmark::State& state) {
-  BenchApp app;
-  veltrin::ModelAppServices::setDelegate(&app);
+  veltrin::testing::FakeModelApp app;
   const Value& reply = timelineReply();
   for (auto _ : state) {
     for (const Value& json : *reply.asArray()) {
@@ -79,14 +72,12 @@ void BM_TimelineStatuses(benchmark::State& state) {
     }
   }
   state.SetItemsProcessed(state.iterations() * static_cast<long long>(reply.count()));
-  veltrin::ModelAppServices::setDelegate(nullptr);
 }
 BENCHMARK(BM_TimelineStatuses)->Unit(benchmark::kMillisecond);
 
 // The same without the row heights: the part that does not wait for the text engine's three layouts.
 void BM_TimelineStatusesWithoutHeights(benchmark::State& state) {
-  BenchApp app;
-  veltrin::ModelAppServices::setDelegate(&app);
+  veltrin::testing::FakeModelApp app;
   const Value& reply = timelineReply();
   for (auto _ : state) {
     for (const Value& json : *reply.asArray()) {
@@ -95,13 +86,11 @@ void BM_TimelineStatusesWithoutHeights(benchmark::State& state) {
     }
   }
   state.SetItemsProcessed(state.iterations() * static_cast<long long>(reply.count()));
-  veltrin::ModelAppServices::setDelegate(nullptr);
 }
 BENCHMARK(BM_TimelineStatusesWithoutHeights)->Unit(benchmark::kMillisecond);
 
 void BM_CompactStatuses(benchmark::State& state) {
-  BenchApp app;
-  veltrin::ModelAppServices::setDelegate(&app);
+  veltrin::testing::FakeModelApp app;
   const Value& reply = timelineReply();
   for (auto _ : state) {
     for (const Value& json : *reply.asArray()) {
@@ -110,15 +99,13 @@ void BM_CompactStatuses(benchmark::State& state) {
     }
   }
   state.SetItemsProcessed(state.iterations() * static_cast<long long>(reply.count()));
-  veltrin::ModelAppServices::setDelegate(nullptr);
 }
 BENCHMARK(BM_CompactStatuses)->Unit(benchmark::kMillisecond);
 
 // 10,000 pages: each of the 200 tweets renders its page 50 times.
 template <typename Status>
 void BM_StatusPages(benchmark::State& state) {
-  BenchApp app;
-  veltrin::ModelAppServices::setDelegate(&app);
+  veltrin::testing::FakeModelApp app;
   std::vector<Status> statuses;
   for (const Value& json : *timelineReply().asArray()) statuses.emplace_back(json);
   std::size_t bytes = 0;
@@ -129,7 +116,6 @@ void BM_StatusPages(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * 10000);
   state.SetBytesProcessed(static_cast<long long>(bytes));
-  veltrin::ModelAppServices::setDelegate(nullptr);
 }
 BENCHMARK_TEMPLATE(BM_StatusPages, veltrin::MyStatus)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_StatusPages, veltrin::MyStatusMini)->Unit(benchmark::kMillisecond);
