@@ -48,27 +48,32 @@ bool validIpLiteral(std::string_view literal) {
 }
 
 std::string removeDotSegments(std::string_view input) {
-  std::string in(input), out;
+  // The rules only ever drop a prefix of what is left (a rule that leaves "/" keeps the slash already
+  // there), so a view walks the input once: erasing from the front of a copy made a long path cost
+  // the square of its length.
+  static constexpr std::string_view kSlash = "/";
+  std::string_view in = input;
+  std::string out;
   while (!in.empty()) {
-    if (in.rfind("../", 0) == 0) {
-      in.erase(0, 3);
-    } else if (in.rfind("./", 0) == 0) {
-      in.erase(0, 2);
-    } else if (in.rfind("/./", 0) == 0) {
-      in.replace(0, 3, "/");
+    if (in.starts_with("../")) {
+      in.remove_prefix(3);
+    } else if (in.starts_with("./")) {
+      in.remove_prefix(2);
+    } else if (in.starts_with("/./")) {
+      in.remove_prefix(2);
     } else if (in == "/.") {
-      in = "/";
-    } else if (in.rfind("/../", 0) == 0 || in == "/..") {
-      in = in.size() == 3 ? std::string("/") : in.replace(0, 4, "/");
+      in = kSlash;
+    } else if (in.starts_with("/../") || in == "/..") {
+      in = in.size() == 3 ? kSlash : in.substr(3);
       std::size_t slash = out.rfind('/');
       out.erase(slash == std::string::npos ? 0 : slash);
     } else if (in == "." || in == "..") {
-      in.clear();
+      in = {};
     } else {
       std::size_t next = in.find('/', in[0] == '/' ? 1 : 0);
-      if (next == std::string::npos) next = in.size();
-      out.append(in, 0, next);
-      in.erase(0, next);
+      if (next == std::string_view::npos) next = in.size();
+      out.append(in.substr(0, next));
+      in.remove_prefix(next);
     }
   }
   return out;
