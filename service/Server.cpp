@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 
@@ -169,7 +170,13 @@ bool Server::start(std::string* error) {
   threads_.emplace_back([this] { http_->listen_after_bind(); });
   threads_.emplace_back([this] { https_->listen_after_bind(); });
   if (options_.tickSeconds > 0) threads_.emplace_back([this] { tickLoop(); });
-  // The sockets already listen (bound above), so clients may connect before the loops run.
+  // The sockets already listen (bound above), so clients may connect before the loops run. A stop()
+  // that came before a loop starts running would be lost and leave that loop running, so start()
+  // returns only once both loops run.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while ((!http_->is_running() || !https_->is_running()) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   started_ = true;
   return true;
 }
