@@ -134,7 +134,9 @@ bool HTTPAuthentication::adopt(const Challenge& c) {
   qopAuth_ = qopAuth;
   nonceCount_ = 0;
   domains_.clear();
-  for (auto d : ascii::split(c.param("domain"), ' ')) {
+  // Named: the views split() returns point into it.
+  std::string domainList = c.param("domain");
+  for (auto d : ascii::split(domainList, ' ')) {
     if (!d.empty()) domains_.emplace_back(d);
   }
   return true;
