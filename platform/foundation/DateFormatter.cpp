@@ -5,6 +5,7 @@
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
+#include <unicode/uchar.h>
 
 #include <mutex>
 
@@ -16,6 +17,20 @@ std::string gDefaultLocale = "en_US";
 
 icu::UnicodeString toIcu(std::string_view s) {
   return icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
+}
+
+// ICU scales a fractional-second field by a power of ten kept in 32 bits, which wraps to zero and is
+// divided by once the field has 35 digits: the process dies of SIGFPE. No date has that many digits in
+// a row, in any script, so such text is refused before ICU sees it.
+constexpr int32_t kMaxDigitRun = 32;
+
+bool hasOverlongDigitRun(const icu::UnicodeString& text) {
+  int32_t run = 0;
+  for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) {
+    run = u_isdigit(text.char32At(i)) ? run + 1 : 0;
+    if (run > kMaxDigitRun) return true;
+  }
+  return false;
 }
 
 std::string toUtf8(const icu::UnicodeString& s) {
@@ -154,6 +169,7 @@ std::optional<Date> DateFormatter::dateFromString(std::string_view text) const {
   icu::SimpleDateFormat* f = formatter();
   if (!f || text.empty()) return std::nullopt;
   icu::UnicodeString input = toIcu(text);
+  if (hasOverlongDigitRun(input)) return std::nullopt;
   icu::ParsePosition position(0);
   UDate parsed = f->parse(input, position);
   if (position.getErrorIndex() >= 0 || position.getIndex() != input.length()) return std::nullopt;

@@ -1,9 +1,12 @@
-// Hostile input to the foundation's parsers: long inputs cost time in proportion to their length.
+// Hostile input to the foundation's parsers: long inputs cost time in proportion to their length, and
+// no text takes the process down.
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 
+#include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/TimeZone.h"
 #include "platform/foundation/URL.h"
 
 namespace platform::foundation {
@@ -48,6 +51,40 @@ INSTANTIATE_TEST_SUITE_P(
         LongReference{"CurrentSegments", repeated("./", kMillion) + "g", "/b/g"},
         LongReference{"AbsolutePathWithDots", repeated("/x/.", kMillion / 2), repeated("/x", kMillion / 2) + "/"},
         LongReference{"LongSegmentDroppedByParent", "/" + std::string(kMillion, 'y') + "/../z", "/z"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct DateText {
+  const char* name;
+  const char* pattern;
+  std::string text;
+  bool parses;
+};
+
+void PrintTo(const DateText& date, std::ostream* out) { *out << date.name; }
+
+class DateFormatterHostileTextTest : public ::testing::TestWithParam<DateText> {};
+
+// A fractional-second field of 35 digits or more made ICU divide by zero, killing the process.
+TEST_P(DateFormatterHostileTextTest, RefusesOrParsesWithoutDying) {
+  const DateText& date = GetParam();
+  DateFormatter formatter;
+  formatter.setLocale("en_US");
+  formatter.setTimeZone(TimeZone::gmt());
+  formatter.setDateFormat(date.pattern);
+  EXPECT_EQ(formatter.dateFromString(date.text).has_value(), date.parses);
+}
+
+constexpr const char* kIsoWithFraction = "yyyy-MM-dd'T'HH:mm:ss.SSSZ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, DateFormatterHostileTextTest,
+    ::testing::Values(
+        DateText{"ThreeFractionDigits", kIsoWithFraction, "2010-01-02T03:04:05.123+0000", true},
+        DateText{"ThirtyFiveFractionDigits", kIsoWithFraction, "2010-01-02T03:04:05." + std::string(35, '5') + "+0000", false},
+        DateText{"ManyFractionDigits", kIsoWithFraction, "2010-01-02T03:04:05." + std::string(5000, '9') + "+0000", false},
+        DateText{"ArabicIndicFractionDigits", kIsoWithFraction, "2010-01-02T03:04:05." + repeated("\u0665", 40) + "+0000", false},
+        DateText{"FractionAlone", "S", std::string(80, '1'), false},
+        DateText{"AbuttingFieldsStillRead", "yyyyMMddHHmmssSSS", "20100102030405123", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
