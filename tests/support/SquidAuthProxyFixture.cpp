@@ -1,12 +1,12 @@
 #include "support/SquidAuthProxyFixture.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 
 #include "support/Htpasswd.h"
+#include "support/SquidFixture.h"
 
 namespace veltrin::testing {
 
@@ -31,16 +31,7 @@ bool SquidAuthProxyFixture::start(std::string* error) {
   std::string passwords = Htpasswd::contents(users_, error);
   if (passwords.empty()) return false;
   const std::string& d = folder_;
-  // Started as root, squid and its helpers drop to cache_effective_user, which must read and write here.
-  std::string user = "proxy";
-  if (::getuid() == 0) {
-    if (passwd* pw = ::getpwnam(user.c_str())) {
-      ::chown(d.c_str(), pw->pw_uid, pw->pw_gid);
-    } else {
-      user = "nobody";
-      ::chmod(d.c_str(), 0777);
-    }
-  }
+  std::string user = SquidFixture::prepareFolder(d);
   LoopbackProcess::writeFile(d + "/passwd", passwords);
   ::chmod((d + "/passwd").c_str(), 0644);
   std::string config =

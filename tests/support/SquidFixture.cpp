@@ -8,20 +8,26 @@
 
 namespace veltrin::testing {
 
+std::string SquidFixture::prepareFolder(const std::string& folder) {
+  // Started as root, squid (and its helpers) drop to cache_effective_user, which must be able to write
+  // the folder.
+  std::string user = "proxy";
+  if (::getuid() == 0) {
+    if (passwd* pw = ::getpwnam(user.c_str())) {
+      ::chown(folder.c_str(), pw->pw_uid, pw->pw_gid);
+    } else {
+      user = "nobody";
+      ::chmod(folder.c_str(), 0777);
+    }
+  }
+  return user;
+}
+
 SquidFixture::SquidFixture() {
   folder_ = LoopbackProcess::makeTemporaryFolder("veltrin-squid");
   port_ = LoopbackProcess::freePort();
   const std::string& d = folder_;
-  // Started as root, squid drops to cache_effective_user, which must be able to write the folder.
-  std::string user = "proxy";
-  if (::getuid() == 0) {
-    if (passwd* pw = ::getpwnam(user.c_str())) {
-      ::chown(d.c_str(), pw->pw_uid, pw->pw_gid);
-    } else {
-      user = "nobody";
-      ::chmod(d.c_str(), 0777);
-    }
-  }
+  std::string user = prepareFolder(d);
   std::string config = "http_port 127.0.0.1:" + std::to_string(port_) +
                        "\nacl localsource src 127.0.0.1/32\nhttp_access allow localsource\nhttp_access deny all\n"
                        "cache deny all\ncache_mem 0 MB\nmemory_cache_shared off\n"

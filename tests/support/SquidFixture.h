@@ -11,6 +11,9 @@ class SquidFixture {
  public:
   static constexpr const char* kProgram = "/usr/sbin/squid";
 
+  // Lets the user squid runs as when started by root write `folder`; returns that user's name.
+  static std::string prepareFolder(const std::string& folder);
+
   SquidFixture();
   ~SquidFixture();
   // Starts squid; false with a clear reason (also when the program is missing).
