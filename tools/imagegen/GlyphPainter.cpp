@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -30,15 +31,6 @@ void triangle(cairo_t* cr, double x1, double y1, double x2, double y2, double x3
   polyline(cr, {{x1, y1}, {x2, y2}, {x3, y3}});
   cairo_close_path(cr);
   cairo_fill(cr);
-}
-
-void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
-  cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
-  cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
-  cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
-  cairo_close_path(cr);
 }
 
 void circle(cairo_t* cr, double x, double y, double r) {
@@ -80,7 +72,7 @@ void star(cairo_t* cr, bool filled) {
 }
 
 void bubble(cairo_t* cr, double x, double y, double w, double h) {
-  roundedRect(cr, x, y, w, h, std::min(w, h) * 0.3);
+  GlyphPainter::roundedRect(cr, x, y, w, h, std::min(w, h) * 0.3);
   cairo_fill(cr);
   triangle(cr, x + w * 0.2, y + h - 0.02, x + w * 0.12, y + h + 0.2, x + w * 0.45, y + h - 0.02);
 }
@@ -115,13 +107,13 @@ const std::map<std::string, Shape>& shapes() {
        }},
       {"translate",
        [](cairo_t* cr, bool, bool) {
-         roundedRect(cr, 0.06, 0.06, 0.5, 0.5, 0.08);
+         GlyphPainter::roundedRect(cr, 0.06, 0.06, 0.5, 0.5, 0.08);
          strokeWidth(cr, 0.08);
          polyline(cr, {{0.18, 0.46}, {0.31, 0.16}, {0.44, 0.46}});
          cairo_move_to(cr, 0.23, 0.36);
          cairo_line_to(cr, 0.39, 0.36);
          strokeWidth(cr, 0.07);
-         roundedRect(cr, 0.44, 0.44, 0.5, 0.5, 0.08);
+         GlyphPainter::roundedRect(cr, 0.44, 0.44, 0.5, 0.5, 0.08);
          cairo_fill(cr);
          cairo_save(cr);
          cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
@@ -151,7 +143,7 @@ const std::map<std::string, Shape>& shapes() {
       {"thread",
        [](cairo_t* cr, bool, bool) {
          bubble(cr, 0.04, 0.06, 0.56, 0.34);
-         roundedRect(cr, 0.4, 0.56, 0.56, 0.34, 0.1);
+         GlyphPainter::roundedRect(cr, 0.4, 0.56, 0.56, 0.34, 0.1);
          strokeWidth(cr, 0.08);
          cairo_move_to(cr, 0.46, 0.42);
          cairo_line_to(cr, 0.6, 0.56);
@@ -182,7 +174,7 @@ const std::map<std::string, Shape>& shapes() {
        }},
       {"photo",
        [](cairo_t* cr, bool, bool) {
-         roundedRect(cr, 0.06, 0.16, 0.88, 0.68, 0.06);
+         GlyphPainter::roundedRect(cr, 0.06, 0.16, 0.88, 0.68, 0.06);
          strokeWidth(cr, 0.08);
          triangle(cr, 0.14, 0.76, 0.4, 0.42, 0.62, 0.76);
          triangle(cr, 0.46, 0.76, 0.66, 0.52, 0.86, 0.76);
@@ -423,6 +415,16 @@ const std::map<std::string, Shape>& shapes() {
 }
 
 }  // namespace
+
+void GlyphPainter::roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
+  r = std::min({r, w / 2, h / 2});
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
+  cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
+  cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
+  cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
+  cairo_close_path(cr);
+}
 
 bool GlyphPainter::knows(const std::string& shape) { return shapes().contains(shape); }
 

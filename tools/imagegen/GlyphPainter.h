@@ -14,6 +14,8 @@ class GlyphPainter {
   // gives the solid form of an outlined mark (star); `plus` adds a "+" (bookmark).
   static void paint(cairo_t* cr, const std::string& shape, bool filled, bool plus, double x, double y, double w,
                     double h);
+  // A rounded rectangle as a new sub-path (the radius kept within half the sides).
+  static void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r);
 };
 
 }  // namespace veltrin::tools

@@ -26,16 +26,6 @@ RecipeColor mix(const RecipeColor& a, const RecipeColor& b, double t) {
   return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 
-void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
-  r = std::min({r, w / 2, h / 2});
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
-  cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
-  cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
-  cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
-  cairo_close_path(cr);
-}
-
 cairo_pattern_t* verticalGradient(double height, const RecipeColor& top, const RecipeColor& bottom) {
   cairo_pattern_t* pattern = cairo_pattern_create_linear(0, 0, 0, height);
   cairo_pattern_add_color_stop_rgba(pattern, 0, top.r, top.g, top.b, top.a);
@@ -48,6 +38,15 @@ void fillGradient(cairo_t* cr, double height, const RecipeColor& top, const Reci
   cairo_set_source(cr, pattern);
   cairo_fill_preserve(cr);
   cairo_pattern_destroy(pattern);
+}
+
+// A rounded panel of the recipe's first colour with a faint gloss from the top, outlined in its second.
+void outlinedPanel(cairo_t* cr, double w, double h, const ImageRecipe& recipe, double inset, double radius, double gloss) {
+  GlyphPainter::roundedRect(cr, inset, inset, w - 2 * inset, h - 2 * inset, radius);
+  fillGradient(cr, h, mix(recipe.color(0), {1, 1, 1, 1}, gloss), recipe.color(0));
+  setColor(cr, recipe.color(1));
+  cairo_set_line_width(cr, inset * 1.5);
+  cairo_stroke(cr);
 }
 
 // A small deterministic generator: textures depend on the image's name only.
@@ -189,14 +188,9 @@ cairo_surface_t* ImagePainter::draw(const ManifestEntry& entry, const ImageRecip
       }
       break;
     }
-    case F::Pane: {
-      roundedRect(cr, 1.5, 1.5, w - 3, h - 3, 12);
-      fillGradient(cr, h, mix(recipe.color(0), {1, 1, 1, 1}, 0.04), recipe.color(0));
-      setColor(cr, recipe.color(1));
-      cairo_set_line_width(cr, 1.5);
-      cairo_stroke(cr);
+    case F::Pane:
+      outlinedPanel(cr, w, h, recipe, 1.5, 12, 0.04);
       break;
-    }
     case F::Line: {
       setColor(cr, recipe.color(0));
       cairo_rectangle(cr, std::floor(w / 2) - 1, 0, 2, h);
@@ -214,7 +208,7 @@ cairo_surface_t* ImagePainter::draw(const ManifestEntry& entry, const ImageRecip
       break;
     }
     case F::Panel: {
-      roundedRect(cr, 0, 0, w, h, 20);
+      GlyphPainter::roundedRect(cr, 0, 0, w, h, 20);
       setColor(cr, recipe.color(0));
       cairo_fill(cr);
       break;
@@ -223,7 +217,7 @@ cairo_surface_t* ImagePainter::draw(const ManifestEntry& entry, const ImageRecip
       const bool right = recipe.option("tail") == "right";
       const double tail = 8;
       const double x0 = right ? 1 : tail, x1 = right ? w - tail : w - 1;
-      roundedRect(cr, x0, 1, x1 - x0, h - 2, 14);
+      GlyphPainter::roundedRect(cr, x0, 1, x1 - x0, h - 2, 14);
       if (right) {
         cairo_move_to(cr, x1 - 2, h - 16);
         cairo_curve_to(cr, x1, h - 6, x1 + tail * 0.6, h - 2, w, h - 1);
@@ -240,18 +234,13 @@ cairo_surface_t* ImagePainter::draw(const ManifestEntry& entry, const ImageRecip
       cairo_stroke(cr);
       break;
     }
-    case F::Frame: {
-      roundedRect(cr, 1, 1, w - 2, h - 2, 8);
-      fillGradient(cr, h, mix(recipe.color(0), {1, 1, 1, 1}, 0.06), recipe.color(0));
-      setColor(cr, recipe.color(1));
-      cairo_set_line_width(cr, 2);
-      cairo_stroke(cr);
+    case F::Frame:
+      outlinedPanel(cr, w, h, recipe, 1, 8, 0.06);
       break;
-    }
     case F::Grid:
     case F::Button: {
       const double radius = recipe.family() == F::Grid ? 10 : 8;
-      roundedRect(cr, 0.5, 0.5, w - 1, h - 1, radius);
+      GlyphPainter::roundedRect(cr, 0.5, 0.5, w - 1, h - 1, radius);
       fillGradient(cr, h, recipe.color(0), recipe.color(1));
       setColor(cr, recipe.color(2));
       cairo_set_line_width(cr, 1);
@@ -276,7 +265,7 @@ cairo_surface_t* ImagePainter::draw(const ManifestEntry& entry, const ImageRecip
     case F::Badge: {
       const RecipeColor ink = inkFor(entry, recipe);
       setColor(cr, ink);
-      roundedRect(cr, 1, 1, w - 2, h - 2, (h - 2) / 2);
+      GlyphPainter::roundedRect(cr, 1, 1, w - 2, h - 2, (h - 2) / 2);
       cairo_set_line_width(cr, 1.5);
       cairo_stroke(cr);
       paintText(cr, recipe.arguments()[0], h * 0.46, 0, 0, w, h);
@@ -284,7 +273,7 @@ cairo_surface_t* ImagePainter::draw(const ManifestEntry& entry, const ImageRecip
     }
     case F::AppIcon: {
       const double s = std::min(w, h);
-      roundedRect(cr, 0, 0, w, h, s * 0.22);
+      GlyphPainter::roundedRect(cr, 0, 0, w, h, s * 0.22);
       fillGradient(cr, h, {0.29, 0.604, 0.941, 1}, {0.11, 0.341, 0.678, 1});
       cairo_new_path(cr);
       cairo_set_source_rgba(cr, 1, 1, 1, 1);
