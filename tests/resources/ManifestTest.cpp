@@ -1,5 +1,7 @@
 // Every name of the manifest resolves in the build's resources folder with the form its users expect,
 // and every resource name the code asks for is listed.
+// GCC 12 reports a false maybe-uninitialized inside <regex> when sanitizers are on.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <gtest/gtest.h>
 
 #include <cstring>
