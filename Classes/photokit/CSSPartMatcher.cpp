@@ -1,3 +1,4 @@
+#include "MarkupWorkMeter.h"
 #include "CSSPartMatcher.h"
 
 #include <algorithm>
@@ -25,6 +26,7 @@ bool CSSPartMatcher::verbHolds(const char* verb, const Element& element) const {
 }
 
 bool CSSPartMatcher::matchNextElement(const std::shared_ptr<Element>& element, int partIndex) {
+  MarkupWorkMeter::step();
   const CSSSelector& selector = *selectorMatcher_->selector();
   if (partIndex >= selector.countOfParts()) return false;
   bool partMatched = selectorMatcher_->partMatchesOfferedElement(*element, partIndex) &&

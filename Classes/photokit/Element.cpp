@@ -1,3 +1,4 @@
+#include "MarkupWorkMeter.h"
 #include "Element.h"
 
 #include <algorithm>
@@ -33,6 +34,7 @@ Element::~Element() {
   while (!pending.empty()) {
     std::shared_ptr<Element> element = std::move(pending.back());
     pending.pop_back();
+    MarkupWorkMeter::step();
     if (element.use_count() == 1) {
       take(element->nextElement_);
       take(element->nextSybling_);
@@ -133,6 +135,7 @@ std::shared_ptr<Element> Element::firstChild() const {
 
 bool Element::hasAncestor(const Element& element) const {
   for (auto ancestor = parent_.lock(); ancestor; ancestor = ancestor->parent_.lock()) {
+    MarkupWorkMeter::step();
     if (ancestor.get() == &element) return true;
   }
   return false;

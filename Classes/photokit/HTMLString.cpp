@@ -1,5 +1,6 @@
 // The chunk scanner: one pass over the text in windows of at most 60,000 units, each construct handed to
 // the delegate the moment it is recognised.
+#include "MarkupWorkMeter.h"
 #include "HTMLString.h"
 
 #include <algorithm>
@@ -120,6 +121,7 @@ void parseHTML(const MarkupText& source, const ChunkDelegate& delegate, void* co
       found.chunk->setRange({static_cast<std::uint32_t>(buffer.location + position),
                              static_cast<std::uint32_t>(found.length)});
       found.chunk->setBuffer(&buffer);
+      MarkupWorkMeter::step();
       if (!delegate(*found.chunk, context)) stopped = true;
       position += found.length;
     }

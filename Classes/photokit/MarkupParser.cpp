@@ -1,3 +1,4 @@
+#include "MarkupWorkMeter.h"
 #include "MarkupParser.h"
 
 #include <array>
@@ -163,11 +164,15 @@ void MarkupParser::closeElementWithTag(const TagChunk* tag) {
         !openNameCounts_.contains(foldedName(std::u16string_view(tag->tagName()).substr(1)))) {
       return;  // closes no open element
     }
-    while (i > 0 && !tag->closesTag(*tagStack_[static_cast<std::size_t>(i)])) --i;
+    while (i > 0 && !tag->closesTag(*tagStack_[static_cast<std::size_t>(i)])) {
+      MarkupWorkMeter::step();
+      --i;
+    }
   }
   if (i <= 0) return;
   while (static_cast<std::int64_t>(tagStack_.size()) > i) {
     std::shared_ptr<Element> element = tagStack_.back();
+    MarkupWorkMeter::step();
     std::int64_t length;
     if (!tag) {
       length = static_cast<std::int64_t>(lastChunk_ ? lastChunk_->location : 0) - element->range().end();
