@@ -95,7 +95,8 @@ void MarkupParser::prepareParseWithString(MarkupText source) {
   lastClosedBeforeOpen_ = nullptr;
   root_ = std::make_shared<DocumentRoot>(std::move(source), MarkupRange{0, 0});
   treeIdentifier_ = nextTreeIdentifier.fetch_add(1);
-  lastOrder_ = 0;
+  lastOrder_ = 1;
+  root_->setDocumentOrder(treeIdentifier_, lastOrder_);
   lastOpened_ = root_.get();
   lastChunk_.reset();
   tagStack_.push_back(root_);

@@ -5,6 +5,9 @@
 #include "CSSSelectorMatcher.h"
 #include "DocumentRoot.h"
 #include "Element.h"
+#include "HTMLString.h"
+
+#include <random>
 
 namespace veltrin {
 namespace {
@@ -147,6 +150,39 @@ TEST(SelectorTest, StreamingMatcherAnswers) {
   for (auto e = page->nextElement(); e; e = e->nextElement()) forwards.matchElement(e);
   EXPECT_EQ(contents(forwards.matches()), "b");
   EXPECT_EQ(forwards.firstMatch()->contentsText(), "b");
+}
+
+// Matches found when the matcher may use document order to skip starting points, and when it must ask
+// every one of them (as for elements offered as they close), are the same.
+TEST(SelectorTest, SkippingStartingPointsGivesTheSameAnswers) {
+  std::mt19937 random(7);
+  auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+  const std::vector<std::string> selectors = {"a b", "a > a", "b + b", "a b c", "a > b > c", "a + b c", "* > a",
+                                              "a b + c", "c c c", "a > * + b", "b", "a a > b + c"};
+  for (int round = 0; round < 30; ++round) {
+    std::string page;
+    std::vector<char> open;
+    for (int i = 0; i < 300; ++i) {
+      if (!open.empty() && pick(3) == 0) {
+        page += std::string("</") + open.back() + ">";
+        open.pop_back();
+      } else {
+        char tag = static_cast<char>('a' + pick(3));
+        page += std::string("<") + tag + ">";
+        open.push_back(tag);
+      }
+    }
+    for (; !open.empty(); open.pop_back()) page += std::string("</") + open.back() + ">";
+    auto root = Element::parseXML(page);
+    for (const auto& selector : selectors) {
+      auto fast = root->selectElements(selector);
+      CSSSelectorMatcher literal(std::make_shared<CSSSelector>(selector));
+      literal.matchElement(element(""));  // an element outside any tree: every starting point is asked
+      EXPECT_FALSE(literal.offeredInDocumentOrder());
+      for (auto e = root->nextElement(); e; e = e->nextElement()) literal.matchElement(e);
+      EXPECT_EQ(fast, literal.matches()) << selector << " in " << page;
+    }
+  }
 }
 
 }  // namespace
