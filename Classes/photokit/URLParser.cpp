@@ -42,8 +42,9 @@ URLParser::~URLParser() {
 }
 
 void URLParser::parseURL(const platform::foundation::URL& url) {
-  connection_ = platform::net::URLConnection::create(platform::net::URLRequest(url), shared_from_this());
+  // The parse is ready before the connection starts, so no event can find it unprepared.
   parser_->beginParsing();
+  connection_ = platform::net::URLConnection::create(platform::net::URLRequest(url), shared_from_this());
 }
 
 void URLParser::performSelector(ElementCallback callback, std::string_view selectorText) {
