@@ -42,18 +42,13 @@ MarkupParser::MarkupParser() { tagStack_.reserve(24); }
 
 MarkupParser::~MarkupParser() = default;
 
-std::shared_ptr<DocumentRoot> MarkupParser::parseHTML(const MarkupText& source) {
-  if (!source) return nullptr;
-  mode_ = kModeHTML;
-  prepareParseWithString(source);
-  parseMoreWithPartial(false);
-  closeAllTags();
-  return root_;
-}
+std::shared_ptr<DocumentRoot> MarkupParser::parseHTML(const MarkupText& source) { return parseWhole(source, kModeHTML); }
 
-std::shared_ptr<DocumentRoot> MarkupParser::parseXML(const MarkupText& source) {
+std::shared_ptr<DocumentRoot> MarkupParser::parseXML(const MarkupText& source) { return parseWhole(source, kModeXML); }
+
+std::shared_ptr<DocumentRoot> MarkupParser::parseWhole(const MarkupText& source, std::int32_t mode) {
   if (!source) return nullptr;
-  mode_ = kModeXML;
+  mode_ = mode;
   prepareParseWithString(source);
   parseMoreWithPartial(false);
   closeAllTags();

@@ -75,6 +75,7 @@ class MarkupParser {
   const std::vector<std::shared_ptr<Element>>& tagStack() const { return tagStack_; }
 
  private:
+  std::shared_ptr<DocumentRoot> parseWhole(const MarkupText& text, std::int32_t mode);
   void pushOpen(const std::shared_ptr<Element>& element);
   void popOpen();
 
