@@ -1,10 +1,10 @@
-#include "MarkupWorkMeter.h"
 #include "CSSPartMatcher.h"
 
 #include <algorithm>
 
 #include "CSSSelectorMatcher.h"
 #include "Element.h"
+#include "MarkupWorkMeter.h"
 #include "platform/foundation/Text.h"
 
 namespace veltrin {

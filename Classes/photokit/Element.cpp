@@ -1,4 +1,3 @@
-#include "MarkupWorkMeter.h"
 #include "Element.h"
 
 #include <algorithm>
@@ -8,6 +7,7 @@
 #include "DocumentRoot.h"
 #include "HTMLString.h"
 #include "MarkupParser.h"
+#include "MarkupWorkMeter.h"
 #include "platform/foundation/Text.h"
 
 namespace veltrin {

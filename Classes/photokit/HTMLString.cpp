@@ -1,7 +1,7 @@
 // The chunk scanner: one pass over the text in windows of at most 60,000 units, each construct handed to
 // the delegate the moment it is recognised.
-#include "MarkupWorkMeter.h"
 #include "HTMLString.h"
+#include "MarkupWorkMeter.h"
 
 #include <algorithm>
 
@@ -30,11 +30,10 @@ struct ScanChunks {
         instruction(std::make_shared<ProcessingInstructionChunk>(text, MarkupRange{})),
         cdata(std::make_shared<CDataChunk>(text, MarkupRange{})),
         txt(std::make_shared<TxtChunk>(text, MarkupRange{})) {}
+  // Chunks a delegate kept must not point at the buffer once the scan has ended.
   ~ScanChunks() {
-    for (Chunk* chunk : {static_cast<Chunk*>(tag.get()), static_cast<Chunk*>(comment.get()),
-                         static_cast<Chunk*>(entity.get()), static_cast<Chunk*>(doctype.get()),
-                         static_cast<Chunk*>(instruction.get()), static_cast<Chunk*>(cdata.get()),
-                         static_cast<Chunk*>(txt.get())}) {
+    for (Chunk* chunk : std::initializer_list<Chunk*>{tag.get(), comment.get(), entity.get(), doctype.get(),
+                                                      instruction.get(), cdata.get(), txt.get()}) {
       chunk->setBuffer(nullptr);
     }
   }

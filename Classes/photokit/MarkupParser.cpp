@@ -1,4 +1,3 @@
-#include "MarkupWorkMeter.h"
 #include "MarkupParser.h"
 
 #include <array>
@@ -7,6 +6,7 @@
 #include "CSSSelector.h"
 #include "CSSSelectorMatcher.h"
 #include "HTMLString.h"
+#include "MarkupWorkMeter.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Text.h"
 
