@@ -1,11 +1,11 @@
 // The chunk scanner: one pass over the text in windows of at most 60,000 units, each construct handed to
 // the delegate the moment it is recognised.
 #include "HTMLString.h"
-#include "MarkupWorkMeter.h"
 
 #include <algorithm>
 
 #include "MarkupParser.h"
+#include "MarkupWorkMeter.h"
 #include "TagChunk.h"
 #include "platform/foundation/Text.h"
 

@@ -191,5 +191,20 @@ TEST(ElementTreeTest, ElementOperations) {
   EXPECT_TRUE(div->attributes().empty());
 }
 
+TEST(ElementTreeTest, VoidNamesCloseAtOnceOnlyInHtml) {
+  for (const char* name : {"img", "meta", "br", "hr", "area", "base", "basefont", "col", "frame", "input", "isindex",
+                           "link", "param"}) {
+    std::string page = std::string("<div><") + name + ">text</div>";
+    auto html = Element::parseHTML(page);
+    auto element = html->firstChild()->firstChild();
+    EXPECT_EQ(element->contentsLength(), 0) << name;
+    EXPECT_EQ(element->nextElement(), nullptr) << name;
+    auto xml = Element::parseXML(page);
+    EXPECT_EQ(xml->firstChild()->firstChild()->contentsSource(), "text") << name;
+  }
+  // Other names stay open in HTML too.
+  EXPECT_EQ(Element::parseHTML("<div><embed>text</div>")->firstChild()->firstChild()->contentsSource(), "text");
+}
+
 }  // namespace
 }  // namespace veltrin
