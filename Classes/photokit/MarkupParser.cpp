@@ -121,7 +121,8 @@ bool MarkupParser::buildElementTreeWithChunk(Chunk& chunk, void*) {
         openElement(element);
         closeElementWithTag(element.get());
       } else {
-        if (!element->acceptsParent(*parentElement())) closeElementWithTag(parentElement().get());
+        auto parent = parentElement();
+        if (parent && !element->acceptsParent(*parent)) closeElementWithTag(parent.get());
         openElement(element);
       }
     }
@@ -143,6 +144,7 @@ void MarkupParser::popOpen() {
 }
 
 void MarkupParser::openElement(const std::shared_ptr<Element>& element) {
+  if (!element || tagStack_.empty()) return;
   element->setParent(tagStack_.back());
   element->setDocumentOrder(treeIdentifier_, ++lastOrder_);
   if (lastOpened_) lastOpened_->setNextElement(element);

@@ -47,7 +47,8 @@ class MarkupParser {
   void prepareParseWithString(MarkupText text);
   void parseMoreWithPartial(bool partial);
   bool buildElementTreeWithChunk(Chunk& chunk, void* context);
-  const std::shared_ptr<Element>& parentElement() const { return tagStack_.back(); }
+  // The top of the tag stack; nullptr before a parse is prepared.
+  std::shared_ptr<Element> parentElement() const { return tagStack_.empty() ? nullptr : tagStack_.back(); }
   void openElement(const std::shared_ptr<Element>& element);
   // Closes what `tag` closes: a closing tag chunk, an element (itself), or, for nullptr, the top element.
   void closeElementWithTag(const TagChunk* tag);
