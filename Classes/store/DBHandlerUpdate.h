@@ -172,7 +172,8 @@ class DBHandlerUpdate {
   void moveAsideAndRecreate(const std::string& path);
   bool update(const std::string& sql, const std::vector<Value>& args = {},
               const std::vector<std::string>& unsignedArgs = {});
-  void storeStatusRow(const char* table, const std::string& account, const StatusColumns& row);
+  void storeStatusRow(const char* sql, const std::string& account, const StatusColumns& row);
+  void storeStatusRow(const char* sql, const std::string& account, const StatusRecord& status);
   std::vector<StatusColumns> readStatusRows(const std::string& sql, const std::string& account, bool hasRetweetColumns);
   TimelineList buildTimeline(const std::vector<StatusColumns>& rows, bool retweetShape, bool allRead);
   void storeMessage(const char* sql, const std::string& account, const Value& message, bool received);

@@ -72,6 +72,36 @@ TEST_F(SQLDatabaseTest, ArgumentCountMismatchFailsAndLeavesTheConnectionUsable) 
   EXPECT_FALSE(db.inUse());
 }
 
+// A kept statement runs again with fresh arguments (texts bound in place must not leak from one row into
+// the next), refuses a wrong count without running, and is prepared anew after the connection reopens.
+TEST_F(SQLDatabaseTest, KeptStatementsRunRepeatedlyAndSurviveReopening) {
+  static constexpr const char* kInsert = "INSERT INTO t (id, name) VALUES (?, ?)";
+  const std::uint64_t bigID = 18446744073709551557ull;
+  for (std::uint64_t id : {std::uint64_t(1), bigID}) {
+    std::string name = "row " + std::to_string(id) + " 漢字";
+    std::vector<SQLArgument> args{SQLArgument(id), SQLArgument(name)};
+    ASSERT_TRUE(db.executeKeptUpdate(kInsert, args));
+    name.assign(name.size(), 'x');  // the caller's text changes after the call: the row keeps what was bound
+  }
+  std::vector<SQLArgument> tooFew{SQLArgument(3)};
+  EXPECT_FALSE(db.executeKeptUpdate(kInsert, tooFew));
+  EXPECT_FALSE(db.executeKeptUpdate("INSERT INTO nowhere VALUES (?)", tooFew));
+  EXPECT_FALSE(db.inUse());
+
+  ASSERT_TRUE(db.close());
+  ASSERT_TRUE(db.open());
+  std::string name = "after reopening";
+  std::vector<SQLArgument> args{SQLArgument(4), SQLArgument(name)};
+  ASSERT_TRUE(db.executeKeptUpdate(kInsert, args));
+
+  auto rows = db.executeQuery("SELECT id, name FROM t ORDER BY rowid");
+  ASSERT_TRUE(rows);
+  std::vector<std::pair<std::uint64_t, std::string>> seen;
+  while (rows->next()) seen.emplace_back(rows->unsignedLongLongIntForColumnIndex(0), *rows->stringForColumnIndex(1));
+  EXPECT_EQ(seen, (std::vector<std::pair<std::uint64_t, std::string>>{
+                      {1, "row 1 漢字"}, {bigID, "row " + std::to_string(bigID) + " 漢字"}, {4, "after reopening"}}));
+}
+
 TEST_F(SQLDatabaseTest, ResultSetsOpenSideBySideAndCloseWithTheConnection) {
   for (int i = 1; i <= 3; ++i) ASSERT_TRUE(db.executeUpdate("INSERT INTO t (id) VALUES (?)", nullptr, {Value(i)}));
   auto first = db.executeQuery("SELECT id FROM t ORDER BY id");
