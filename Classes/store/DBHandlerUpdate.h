@@ -109,6 +109,11 @@ class DBHandlerUpdate {
   // Keeps the account's newest 300 rows of the home and mention tables (each only when the delegate's
   // in-memory list of it is not empty).
   void houseCleaning(const std::string& account);
+  // Removes the home-timeline rows of that status number. Nothing in the program calls it.
+  void clearOldAccountTweets(std::int64_t number);
+  // Kept for callers of the store's interface; they do nothing.
+  void storeRecentFaves(const Value&) {}
+  void updateAccountsOrders() {}
 
   // --- Direct messages
   struct StoredMessages {

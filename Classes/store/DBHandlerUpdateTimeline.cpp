@@ -368,6 +368,10 @@ void DBHandlerUpdate::deleteMention(std::uint64_t statusID) {
   update("DELETE from storedmentions where id = ?", {}, {idText(statusID)});
 }
 
+void DBHandlerUpdate::clearOldAccountTweets(std::int64_t number) {
+  update("DELETE from storedtweets where id = ?", {Value(number)});
+}
+
 void DBHandlerUpdate::houseCleaning(const std::string& account) {
   StoreAppServices* delegate = StoreAppServices::getDelegate();
   if (delegate == nullptr) return;

@@ -267,6 +267,53 @@ bool SQLDatabase::executeUpdate(const std::string& sql, Error* error, const std:
   return finishCode == SQLITE_OK && !yieldedRow && code == SQLITE_DONE;
 }
 
+void SQLDatabase::extractSQL(const std::string& format, const std::vector<Value>& arguments, std::string& sql,
+                             std::vector<Value>& values) {
+  std::size_t next = 0;
+  auto take = [&]() -> Value { return next < arguments.size() ? arguments[next++] : Value(); };
+  auto starts = [&](std::size_t at, std::string_view prefix) { return format.compare(at, prefix.size(), prefix) == 0; };
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    if (format[i] != '%' || i + 1 == format.size()) {
+      if (format[i] != '%') sql.push_back(format[i]);
+      continue;
+    }
+    std::size_t at = i + 1;
+    std::size_t length = 0;
+    Value value;
+    if (starts(at, "lld") || starts(at, "llu")) {
+      length = 3;
+      Value given = take();
+      value = format[at + 2] == 'u' ? Value(given.unsignedLongLongValue()) : Value(given.longLongValue());
+    } else if (starts(at, "qi") || starts(at, "qu") || starts(at, "hi") || starts(at, "hu") || starts(at, "ld") ||
+               starts(at, "lu")) {
+      length = 2;
+      Value given = take();
+      char kind = format[at + 1];
+      if (format[at] == 'h') value = Value(static_cast<std::int32_t>(given.longLongValue()));
+      else if (kind == 'u') value = Value(given.unsignedLongLongValue());
+      else value = Value(given.longLongValue());
+    } else {
+      char c = format[at];
+      length = 1;
+      switch (c) {
+        case '@': value = take(); break;
+        case 'c': value = Value(std::string(1, static_cast<char>(take().longLongValue()))); break;
+        case 's': value = Value(take().stringValue()); break;
+        case 'd': case 'D': case 'i': value = Value(static_cast<std::int32_t>(take().longLongValue())); break;
+        case 'u': case 'U': value = Value(static_cast<std::uint32_t>(take().unsignedLongLongValue())); break;
+        case 'f': case 'g': value = Value(take().doubleValue()); break;
+        default:
+          sql.push_back(c);  // "%" dropped, the character kept
+          i = at;
+          continue;
+      }
+    }
+    sql.push_back('?');
+    values.push_back(std::move(value));
+    i = at + length - 1;
+  }
+}
+
 int SQLDatabase::stepUpdate(sqlite3_stmt* handle) {
   int code;
   int retries = 0;

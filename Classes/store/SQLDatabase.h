@@ -72,6 +72,14 @@ class SQLDatabase {
   // transaction): it is prepared once and kept until the connection closes, apart from the statement cache.
   // The statement is known by the address of its text, so callers pass a string constant.
   bool executeKeptUpdate(const char* sql, std::span<const SQLArgument> args);
+  // A printf-like format turned into SQL with "?" placeholders and the values they stand for, taken in
+  // order from `arguments` (what a variable argument list held). After "%": @ takes the value as it is;
+  // c a one-character text; s a text; d, D, i, hi, hu a 32-bit integer; u, U an unsigned 32-bit one;
+  // qi, lld a 64-bit integer; qu, llu an unsigned 64-bit one; ld a long; lu an unsigned long; f, g a
+  // double. "%" before any other character is dropped and the character copied ("%%" gives "%"). A
+  // conversion with no argument left takes null. Nothing in the program calls it.
+  static void extractSQL(const std::string& format, const std::vector<Value>& arguments, std::string& sql,
+                         std::vector<Value>& values);
   // Runs a whole script of statements.
   bool doExec(const std::string& script);
 
