@@ -3,14 +3,13 @@
 // outside the reply.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "Classes/api/ZTTwitterMessagesParser.h"
 #include "Classes/api/ZTTwitterMiscParser.h"
 #include "Classes/api/ZTTwitterStatusesParser.h"
 #include "Classes/api/ZTTwitterUsersParser.h"
+#include "ReplyFixtures.h"
 
 namespace veltrin {
 namespace {
@@ -21,13 +20,8 @@ using platform::foundation::DateValue;
 using platform::foundation::Error;
 using platform::foundation::Value;
 
-Data fixture(const std::string& name) {
-  std::ifstream file(std::string(VELTRIN_TEST_SOURCE_DIR) + "/tests/api/data/" + name, std::ios::binary);
-  EXPECT_TRUE(file) << name;
-  return Data(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-Data bytes(std::string_view text) { return Data(text.begin(), text.end()); }
+using testing::bytes;
+using testing::fixture;
 
 struct Recorder : ZTTwitterParserDelegate {
   int successes = 0, failures = 0;
