@@ -21,6 +21,11 @@ struct LogState {
   bool chattyRead = false;
 };
 
+std::unique_ptr<UserDefaults>& preferenceStore() {
+  static std::unique_ptr<UserDefaults> defaults;
+  return defaults;
+}
+
 LogState& state() {
   static LogState s;
   return s;
@@ -43,13 +48,16 @@ SXLogging& SXLogging::logger() {
 }
 
 UserDefaults& SXLogging::preferences() {
-  static std::unique_ptr<UserDefaults> defaults;
+  auto& defaults = preferenceStore();
   std::string path = platform::foundation::Paths::dataHome() + "/" + sx::kPreferencesFileName;
   if (!defaults || defaults->path() != path) defaults = std::make_unique<UserDefaults>(path);
   return *defaults;
 }
 
-void SXLogging::forgetPreferences() { state() = LogState(); }
+void SXLogging::forgetPreferences() {
+  state() = LogState();
+  preferenceStore().reset();
+}
 
 void SXLogging::setLoggingEnabled(bool enabled) {
   state().enabled = enabled;
