@@ -19,20 +19,6 @@ class SnippetStoreTest : public SnippetEngineTest {
     store().clearSettings();
     Pasteboard::pasteboardWithName("com.veltrin.snippets.settings", true)->setString(text);
   }
-  static Dictionary settingsWith(const std::vector<std::pair<std::string, std::string>>& snippets) {
-    Array records, uuids;
-    int n = 0;
-    for (const auto& [abbreviation, text] : snippets) {
-      std::string uuid = "00000000-0000-4000-8000-00000000000" + std::to_string(n++);
-      records.emplace_back(Dictionary{{"abbreviation", Value(abbreviation)}, {"plainText", Value(text)},
-                                      {"uuidString", Value(uuid)}});
-      uuids.emplace_back(uuid);
-    }
-    Dictionary group{{"name", Value("G")}, {"snippetUUIDs", Value(uuids)}};
-    return {{"Snippets Imported", Value(platform::foundation::DateValue{0})},
-            {"groupsTE2", Value(Array{Value(group)})},
-            {"snippetsTE2", Value(records)}};
-  }
 };
 
 TEST_F(SnippetStoreTest, SettingsComeFromThePasteboardElseTheBundledDefault) {
@@ -139,7 +125,7 @@ TEST_F(SnippetStoreTest, TrailingMarksAreFoundAndKept) {
       {"plain", {}, "plain"},
   };
   for (const auto& c : cases) {
-    useSettings(settingsWith({{"ab", c.text}}));
+    useSettings(snippetSettings({{"ab", c.text}}));
     store().load();
     auto s = store().snippetGroups().at(0)->snippets().at(0);
     EXPECT_EQ(s->cursor, c.cursor) << c.text;

@@ -7,6 +7,7 @@
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Text.h"
 #include "platform/foundation/TimeZone.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/SystemSound.h"
@@ -65,6 +66,24 @@ std::shared_ptr<SXSnippetGroup> SnippetEngineTest::addGroup(const std::vector<Sn
     group->insertObjectInSnippets(s, group->snippets().size());
   }
   return group;
+}
+
+Dictionary SnippetEngineTest::snippetSettings(const std::vector<SnippetSpec>& snippets, Dictionary extra) {
+  using platform::foundation::Array;
+  using platform::foundation::Value;
+  Array records, uuids;
+  int n = 0;
+  for (const auto& spec : snippets) {
+    std::string uuid = platform::foundation::text::format("00000000-0000-4000-8000-%012d", n++);
+    records.emplace_back(Dictionary{{"abbreviation", Value(spec.abbreviation)}, {"plainText", Value(spec.text)},
+                                    {"abbreviationMode", Value(spec.mode)}, {"uuidString", Value(uuid)}});
+    uuids.emplace_back(uuid);
+  }
+  Dictionary group{{"name", Value("G")}, {"snippetUUIDs", Value(uuids)}};
+  extra.set("Snippets Imported", Value(platform::foundation::DateValue{0}));
+  extra.set("groupsTE2", Value(Array{Value(group)}));
+  extra.set("snippetsTE2", Value(records));
+  return extra;
 }
 
 std::string SnippetEngineTest::run(const std::string& command) {

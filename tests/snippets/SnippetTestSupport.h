@@ -37,6 +37,9 @@ class SnippetEngineTest : public ::testing::Test {
   void useSettings(platform::foundation::Dictionary settings);
   std::shared_ptr<SXSnippetGroup> addGroup(const std::vector<SnippetSpec>& snippets, unsigned expandAfterMode = 0,
                                            const std::string& name = "Group");
+  // Settings holding one group of these snippets, already converted from the older layout.
+  static platform::foundation::Dictionary snippetSettings(const std::vector<SnippetSpec>& snippets,
+                                                          platform::foundation::Dictionary extra = {});
   // Runs a command and answers its standard output (trailing newline removed).
   static std::string run(const std::string& command);
   // Writes `content` to a file in the temporary home and answers its path.
