@@ -30,7 +30,7 @@ void putTag(std::vector<std::uint8_t>& out, const char* tag) {
 
 // The sample rate as the 80-bit IEEE extended number AIFF asks for.
 void putExtended(std::vector<std::uint8_t>& out, unsigned value) {
-  int exponent = 16383 + 31;
+  int exponent = 16383 + 63;
   std::uint64_t mantissa = value;
   while (!(mantissa & (std::uint64_t(1) << 63))) {
     mantissa <<= 1;
