@@ -123,3 +123,76 @@ TEST_F(WebBridgeTest, OrdinaryNavigationsReachTheNextDelegate) {
 
 }  // namespace
 }  // namespace veltrin::testing
+
+namespace veltrin::testing {
+namespace {
+
+// The page side in a JavaScript engine, with just enough of a document for the script: a text area that
+// takes focus and key presses. Typed keys come back as the bridge addresses the page navigated to.
+std::string pageHarness(const std::string& typed, const std::string& afterwards) {
+  std::string script = R"JS(
+const listeners = {};
+const navigations = [];
+global.document = { addEventListener(n, f) { listeners[n] = f; }, activeElement: null };
+global.window = global;
+Object.defineProperty(global, "location", { set(v) { navigations.push(String(v)); }, get() { return ""; } });
+global.setTimeout = (f) => f();
+)JS" + SXDelegateController::injectedScript() + R"JS(
+const area = { value: "", selectionStart: 0, handlers: {},
+  addEventListener(n, f) { this.handlers[n] = f; }, removeEventListener(n) { delete this.handlers[n]; },
+  setSelectionRange(a) { this.selectionStart = a; }, focus() {} };
+document.activeElement = area;
+listeners.DOMFocusIn({ target: area });
+for (const ch of TYPED) {
+  const p = area.selectionStart;
+  area.handlers.keypress({ charCode: ch.codePointAt(0), keyCode: ch.codePointAt(0), target: area });
+  area.value = area.value.slice(0, p) + ch + area.value.slice(p);
+  area.selectionStart = p + ch.length;
+}
+AFTERWARDS;
+console.log(JSON.stringify({ navigations, value: area.value, caret: area.selectionStart }));
+)JS";
+  auto replace = [&script](const std::string& what, const std::string& with) {
+    script.replace(script.find(what), what.size(), with);
+  };
+  replace("TYPED", "\"" + typed + "\"");
+  replace("AFTERWARDS", afterwards);
+  return script;
+}
+
+TEST_F(WebBridgeTest, InjectedScriptRunsInAJavaScriptEngine) {
+  ASSERT_FALSE(run("command -v node").empty()) << "node (package nodejs) is needed";
+  struct Case {
+    std::string typed;
+    std::string value;
+    int caret;
+  } cases[] = {{"ok ty", "ok thank you", 12}, {"cf", "caf\xC3\xA9 \\\"x\\\"", 8}};
+  platform::ui::Pasteboard::generalPasteboard().setString("x");
+  for (const auto& c : cases) {
+    std::string first = writeFile("page1.js", pageHarness(c.typed, ""));
+    std::string reported = run("node " + first);
+    ASSERT_NE(reported.find("\"veltrin-snippets:/clear\""), std::string::npos) << reported;
+    load(ownPage());
+    std::size_t before = replacements().size();
+    // Feed each reported address to the view as the page's navigation.
+    for (std::size_t at = reported.find("veltrin-snippets:"); at != std::string::npos;
+         at = reported.find("veltrin-snippets:", at + 1)) {
+      std::string address = reported.substr(at, reported.find('"', at) - at);
+      // The page's URL parser escapes what a URL cannot hold, as a browser does.
+      for (std::size_t blank = address.find(' '); blank != std::string::npos; blank = address.find(' '))
+        address.replace(blank, 1, "%20");
+      auto url = URL::parse(address);
+      ASSERT_TRUE(url) << address;
+      web_->navigate(*url);
+    }
+    auto calls = replacements();
+    ASSERT_EQ(calls.size(), before + 1) << reported;
+    std::string second = writeFile("page2.js", pageHarness(c.typed, calls.back()));
+    std::string result = run("node " + second);
+    EXPECT_NE(result.find("\"value\":\"" + c.value + "\",\"caret\":" + std::to_string(c.caret)), std::string::npos)
+        << result;
+  }
+}
+
+}  // namespace
+}  // namespace veltrin::testing
