@@ -226,6 +226,39 @@ bool SXDelegateController::respondsTo(SXDelegateMessage message) const {
   return next(message) != nullptr;
 }
 
+// --- Typing runs
+
+std::optional<SXDelegateController::TypedExpansion> SXDelegateController::expansionForTyping(const std::u16string& typed,
+                                                                                           std::size_t typedEnd) {
+  if (!keyLog_) initController();
+  keyLog_->append(typed);
+  const bool immediately = expandImmediately();
+  if (!immediately) {
+    if (typed != u" ") return std::nullopt;
+    if (keyLog_->size() > 1) keyLog_->pop_back();
+  }
+  std::shared_ptr<SXSnippet> snippet;
+  std::size_t cursor = NotFound;
+  auto expansion = handleAbbreviation(*keyLog_, &snippet, &cursor);
+  std::size_t replaced = snippet ? text::utf16Length(snippet->abbreviation()) + (immediately ? 0 : 1) : 0;
+  // A run that no longer matches the view (its text was set from code) cannot be replaced in it.
+  if (expansion && typedEnd < replaced) expansion.reset();
+  if (!expansion) {
+    if (!immediately) keyLog_->push_back(u' ');
+    return std::nullopt;
+  }
+  return TypedExpansion{snippet, std::move(*expansion), replaced, cursor == NotFound ? 0 : cursor};
+}
+
+void SXDelegateController::endTypedChange(Range range) {
+  std::size_t location = range.location;
+  if (range.location == lastRange_.location && range.length == 1) {
+    if (keyLog_ && !keyLog_->empty()) keyLog_->pop_back();
+    location = range.location > 0 ? range.location - 1 : 0;
+  }
+  lastRange_ = {location, range.length};
+}
+
 // --- Text view
 
 bool SXDelegateController::shouldChangeTextInRange(TextView& view, Range range, const std::string& r) {
@@ -248,70 +281,40 @@ bool SXDelegateController::shouldChangeTextInRange(TextView& view, Range range, 
   const bool freshSelection = lastNotFound && len != 0 && keyLog_ && keyLog_->empty();
   const bool continues = ((lastNotFound || lastRange_.location < loc) && len <= 1) ||
                          (lastRange_.location == loc && len == 0 && lastRange_.length == 1) || freshSelection;
-  bool answer = true;
-  bool settled = false;
-  if (continues) {
-    if (!keyLog_) initController();
-    keyLog_->append(r16);
-    const bool immediately = expandImmediately();
-    bool lookAt = true;
-    if (!immediately) {
-      if (r != " ") lookAt = false;
-      else if (keyLog_->size() > 1) keyLog_->pop_back();
+  std::optional<TypedExpansion> expansion;
+  if (continues) expansion = expansionForTyping(r16, loc + r16.size());
+  if (expansion) {
+    const std::size_t a = expansion->replacedLength, k = expansion->cursorFromEnd;
+    const std::string& e = expansion->text;
+    std::string full = freshSelection ? TextEditing::replace(view.text(), range, r)
+                                      : TextEditing::replace(view.text(), Range{loc, 0}, r);
+    const std::size_t start = loc + r16.size() - a;
+    const std::size_t expansionLength = text::utf16Length(e);
+    bool declined = false;
+    if (auto n = next(Msg::TextViewShouldChangeText)) {
+      view.setScrollEnabled(false);
+      view.setText(full);
+      view.setScrollEnabled(true);
+      declined = !n->shouldChangeTextInRange(view, Range{start, a}, e);
     }
-    if (lookAt) {
-      std::shared_ptr<SXSnippet> snippet;
-      std::size_t cursor = NotFound;
-      auto expansion = handleAbbreviation(*keyLog_, &snippet, &cursor);
-      std::size_t a = snippet ? text::utf16Length(snippet->abbreviation()) + (immediately ? 0 : 1) : 0;
-      // A run that no longer matches the view (its text was set from code) cannot be replaced in it.
-      if (expansion && loc + r16.size() < a) expansion.reset();
-      if (!expansion) {
-        if (!immediately) keyLog_->push_back(u' ');
-      } else {
-        const std::size_t k = cursor == NotFound ? 0 : cursor;
-        std::string full = freshSelection ? TextEditing::replace(view.text(), range, r)
-                                          : TextEditing::replace(view.text(), Range{loc, 0}, r);
-        const std::size_t start = loc + r16.size() - a;
-        const std::size_t expansionLength = text::utf16Length(*expansion);
-        bool declined = false;
-        if (auto n = next(Msg::TextViewShouldChangeText)) {
-          view.setScrollEnabled(false);
-          view.setText(full);
-          view.setScrollEnabled(true);
-          declined = !n->shouldChangeTextInRange(view, Range{start, a}, *expansion);
-        }
-        if (declined) {
-          answer = false;
-          settled = true;
-        } else {
-          view.setScrollEnabled(false);
-          undo.resume();
-          std::string oldText = text::substring(full, Range{start, a});
-          setTextView(view, full, Range{start, a}, oldText, Range{start, expansionLength}, *expansion);
-          undo.suspend();
-          view.setScrollEnabled(true);
-          const long long caret = static_cast<long long>(start + expansionLength) - static_cast<long long>(k);
-          view.setSelectedRange(Range{static_cast<std::size_t>(std::max(0LL, caret)), 0});
-          long long visible = std::min(caret - 1, static_cast<long long>(text::utf16Length(view.text())));
-          if (visible >= 0) view.scrollRangeToVisible(Range{static_cast<std::size_t>(visible), 1});
-          clearKeyLog();
-          playSound();
-          answer = false;
-          settled = true;
-        }
-      }
+    if (!declined) {
+      view.setScrollEnabled(false);
+      undo.resume();
+      setTextView(view, full, Range{start, a}, text::substring(full, Range{start, a}), Range{start, expansionLength}, e);
+      undo.suspend();
+      view.setScrollEnabled(true);
+      const long long caret = static_cast<long long>(start + expansionLength) - static_cast<long long>(k);
+      view.setSelectedRange(Range{static_cast<std::size_t>(std::max(0LL, caret)), 0});
+      long long visible = std::min(caret - 1, static_cast<long long>(text::utf16Length(view.text())));
+      if (visible >= 0) view.scrollRangeToVisible(Range{static_cast<std::size_t>(visible), 1});
+      clearKeyLog();
+      playSound();
     }
   }
-  // Tail: a deletion of the last typed character keeps the run.
-  std::size_t location = loc;
-  if (loc == lastRange_.location && len == 1) {
-    if (keyLog_ && !keyLog_->empty()) keyLog_->pop_back();
-    location = loc > 0 ? loc - 1 : 0;
-  }
-  lastRange_ = {location, len};
-  if (settled) return answer;
-  return accepted(forwardedAnswer(answer));
+  endTypedChange(range);
+  // After an expansion the view must not apply the typed change: the new text already holds it.
+  if (expansion) return false;
+  return accepted(forwardedAnswer(true));
 }
 
 void SXDelegateController::textViewDidChangeSelection(TextView& view) {
@@ -363,54 +366,30 @@ bool SXDelegateController::shouldChangeCharactersInRange(TextField& field, Range
     lastRange_ = range;
     return forwardedAnswer(true);
   }
-  bool answer = true;
-  bool settled = false;
-  if (continues) {
-    if (!keyLog_) initController();
-    keyLog_->append(r16);
-    const bool immediately = expandImmediately();
-    bool lookAt = true;
-    if (!immediately) {
-      if (r != " ") lookAt = false;
-      else if (keyLog_->size() > 1) keyLog_->pop_back();
+  std::optional<TypedExpansion> expansion;
+  if (continues) expansion = expansionForTyping(r16, loc + r16.size());
+  if (expansion) {
+    const std::size_t a = expansion->replacedLength;
+    const std::string& e = expansion->text;
+    std::string full = TextEditing::replace(field.text(), Range{loc, 0}, r);
+    const std::size_t start = loc + r16.size() - a;
+    bool declined = false;
+    if (auto n = next(Msg::TextFieldShouldChangeCharacters)) {
+      field.setText(full);
+      declined = !n->shouldChangeCharactersInRange(field, Range{start, a}, e);
     }
-    if (lookAt) {
-      std::shared_ptr<SXSnippet> snippet;
-      std::size_t cursor = NotFound;
-      auto expansion = handleAbbreviation(*keyLog_, &snippet, &cursor);
-      std::size_t a = snippet ? text::utf16Length(snippet->abbreviation()) + (immediately ? 0 : 1) : 0;
-      if (expansion && loc + r16.size() < a) expansion.reset();
-      if (!expansion) {
-        if (!immediately) keyLog_->push_back(u' ');
-      } else {
-        std::string full = TextEditing::replace(field.text(), Range{loc, 0}, r);
-        const std::size_t start = loc + r16.size() - a;
-        bool declined = false;
-        if (auto n = next(Msg::TextFieldShouldChangeCharacters)) {
-          field.setText(full);
-          declined = !n->shouldChangeCharactersInRange(field, Range{start, a}, *expansion);
-        }
-        if (!declined) {
-          undo.resume();
-          std::string oldText = text::substring(full, Range{start, a});
-          setTextField(field, full, Range{start, a}, oldText, Range{start, text::utf16Length(*expansion)}, *expansion);
-          undo.suspend();
-          clearKeyLog();
-          playSound();
-        }
-        answer = false;
-        settled = true;
-      }
+    if (!declined) {
+      undo.resume();
+      setTextField(field, full, Range{start, a}, text::substring(full, Range{start, a}),
+                   Range{start, text::utf16Length(e)}, e);
+      undo.suspend();
+      clearKeyLog();
+      playSound();
     }
   }
-  std::size_t location = loc;
-  if (loc == lastRange_.location && len == 1) {
-    if (keyLog_ && !keyLog_->empty()) keyLog_->pop_back();
-    location = loc > 0 ? loc - 1 : 0;
-  }
-  lastRange_ = {location, len};
-  if (settled) return answer;
-  return forwardedAnswer(answer);
+  endTypedChange(range);
+  if (expansion) return false;
+  return forwardedAnswer(true);
 }
 
 bool SXDelegateController::textFieldShouldBeginEditing(TextField& field) {

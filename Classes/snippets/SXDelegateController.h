@@ -126,7 +126,17 @@ class SXDelegateController : public SXNextDelegate, public std::enable_shared_fr
   void webViewDidFailLoadWithError(WebView& view, const platform::foundation::Error& error) override;
 
  private:
+  struct TypedExpansion {
+    std::shared_ptr<SXSnippet> snippet;
+    std::string text;
+    std::size_t replacedLength;  // the abbreviation, and the blank that completed it
+    std::size_t cursorFromEnd;
+  };
   std::shared_ptr<SXNextDelegate> next(SXDelegateMessage message) const;
+  // Logs typed text ending at `typedEnd`; answers the expansion when the run now ends with an abbreviation.
+  std::optional<TypedExpansion> expansionForTyping(const std::u16string& typed, std::size_t typedEnd);
+  // The end of every change that was looked at: a deletion of the last typed character keeps the run.
+  void endTypedChange(Range range);
   bool expandImmediately();
   bool playsSound();
   void playSound();

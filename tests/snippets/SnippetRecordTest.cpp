@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "SnippetTestSupport.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
 
 namespace veltrin::testing {
@@ -177,6 +178,22 @@ TEST_F(SnippetRecordTest, ObservedEditsStampTheModificationDate) {
   s->observe();
   s->setPlainSnippetReplacement("changed");
   EXPECT_EQ(s->modificationDate().timeIntervalSince1970(), kFixedNow + 60);
+}
+
+TEST_F(SnippetRecordTest, DroppingTheFormattedTextTellsTheSettingsPane) {
+  auto s = SXSnippet::fromPlist({{"richText", Value(Data{1})}, {"plainText", Value("x")}});
+  int posted = 0;
+  auto& center = platform::foundation::NotificationCenter::defaultCenter();
+  auto token = center.addObserver("SXPreferencePaneUpdateSnippetContent", s.get(),
+                                  [&posted](const platform::foundation::Notification&) { ++posted; });
+  s->setIsFormattedSnippet(true);
+  EXPECT_TRUE(s->isFormattedSnippet());
+  EXPECT_EQ(posted, 0);
+  s->setIsFormattedSnippet(false);
+  EXPECT_FALSE(s->isFormattedSnippet());
+  EXPECT_EQ(*s->plainText(), "x");
+  EXPECT_EQ(posted, 1);
+  center.removeObserver(token);
 }
 
 TEST_F(SnippetRecordTest, WrongValueTypesLeaveFieldsAsTheyWere) {
