@@ -291,6 +291,12 @@ void SXSnippetGroup::removeSnippet(const SXSnippet* snippet) {
   }
 }
 
+void SXSnippetGroup::appendToSnippetsQuietly(const SnippetPtr& snippet) {
+  if (!snippet) return;
+  snippets_.push_back(snippet);
+  filteredSnippets_.reset();
+}
+
 // Sets the member's group too, so that later edits of its abbreviation keep the tables in step.
 void SXSnippetGroup::addSnippet(const SnippetPtr& snippet) {
   if (!snippet) return;

@@ -54,6 +54,8 @@ class SXSnippetGroup : public std::enable_shared_from_this<SXSnippetGroup> {
   void insertObjectInSnippets(const SnippetPtr& snippet, std::size_t index);
   void removeObjectFromSnippetsAtIndex(std::size_t index);
   void removeSnippet(const SXSnippet* snippet);
+  // Appends without the insertion notice: the member gets no group and no table entry until a reload.
+  void appendToSnippetsQuietly(const SnippetPtr& snippet);
   void addSnippet(const SnippetPtr& snippet);
   void deleteSnippet(const SnippetPtr& snippet);
   void changeSnippetAbbreviationTo(const SnippetPtr& snippet, std::string abbreviation);

@@ -192,9 +192,7 @@ void SXSnippetsController::importSnippets(Array& legacy, const GroupPtr& group, 
       }
     }
     // Straight into the list: the tables are built when the store reloads.
-    std::vector<SnippetPtr> members = group->snippets();
-    members.push_back(s);
-    group->setFilteredSnippets(members);
+    group->appendToSnippetsQuietly(s);
   }
 }
 

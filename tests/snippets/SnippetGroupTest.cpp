@@ -128,6 +128,43 @@ TEST_F(SnippetGroupTest, DisplayFilterIgnoresCaseAndAccents) {
   }
 }
 
+TEST_F(SnippetGroupTest, RemovalThroughTheStoreClearsTheTables) {
+  auto group = addGroup({{"ab", "x"}, {"cd", "y", 1}});
+  std::string uuid = group->snippets()[1]->uuidString();
+  EXPECT_EQ(store().snippetByUUID(uuid), group->snippets()[1]);
+  store().removeSnippetWithUUID(uuid);
+  EXPECT_EQ(group->snippets().size(), 1u);
+  EXPECT_EQ(found(store(), "cd"), "-");
+  EXPECT_EQ(store().snippetByUUID(uuid), nullptr);
+  store().deleteGroup(group);
+  EXPECT_TRUE(store().snippetGroups().empty());
+  EXPECT_EQ(found(store(), "ab"), "-");
+}
+
+TEST_F(SnippetGroupTest, SyncRecordsCarryTheMembership) {
+  auto group = addGroup({{"ab", "x"}}, 0, "Synced");
+  auto s = group->snippets()[0];
+  auto record = s->syncRecord();
+  EXPECT_EQ(record.get("com.apple.syncservices.RecordEntityName")->stringValue(), "com.veltrin.snippets.snippet");
+  EXPECT_EQ((*record.get("group"))[std::size_t(0)].stringValue(), group->uuidString());
+  auto back = SXSnippet::createWithSyncRecord(record);
+  EXPECT_EQ(back->uuidString(), s->uuidString());
+  EXPECT_EQ(back->abbreviation(), "ab");
+  EXPECT_EQ(back->group(), nullptr);
+  back->setUUIDString("00000000-0000-4000-8000-0000000000AA");
+  back->setAbbreviation("zz");
+  back->updateFromDictionary(record);  // joins the group named by the record
+  EXPECT_EQ(back->group(), group);
+  EXPECT_EQ(found(store(), "ab"), "ab");
+
+  auto groupRecord = group->syncRecord();
+  EXPECT_EQ(groupRecord.get("name")->stringValue(), "Synced");
+  auto copy = SXSnippetGroup::createWithSyncRecord(groupRecord);
+  EXPECT_EQ(copy->uuidString(), group->uuidString());
+  copy->updateFromDictionary(groupRecord);
+  EXPECT_EQ(copy->snippetUUIDs().size(), 0u);
+}
+
 TEST_F(SnippetGroupTest, RecordKeepsItsKeysInOrder) {
   auto group = addGroup({{"ab", "x"}});
   auto record = group->plist();
