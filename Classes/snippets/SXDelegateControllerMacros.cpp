@@ -47,9 +47,11 @@ std::u16string asciiLower(std::u16string_view s) {
   return out;
 }
 
+bool isBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+
 // Reads an integer as the platform's scanner does: white space skipped, an optional sign, digits.
 bool scanInteger(std::u16string_view s, std::size_t pos, long long& value, std::size_t& end) {
-  while (pos < s.size() && (s[pos] == u' ' || s[pos] == u'\t' || s[pos] == u'\n' || s[pos] == u'\r')) ++pos;
+  while (pos < s.size() && isBlank(s[pos])) ++pos;
   bool negative = false;
   if (pos < s.size() && (s[pos] == u'+' || s[pos] == u'-')) negative = s[pos++] == u'-';
   if (pos >= s.size() || !isAsciiDigit(s[pos])) return false;
@@ -179,7 +181,14 @@ void SXDelegateController::teReplace(std::u16string& x, Date baseDate, int caseC
           long long amount = 0;
           std::size_t after = 0;
           std::size_t at = end;
-          while (at < n && !scanInteger(x, at, amount, after)) ++at;
+          while (at < n && !scanInteger(x, at, amount, after)) {
+            // Every place inside a run of blanks reads the same as the run's end: go there at once.
+            if (isBlank(x[at])) {
+              while (at < n && isBlank(x[at])) ++at;
+            } else {
+              ++at;
+            }
+          }
           if (at >= n || after >= n) {
             end = n;  // the offset runs into the end of the text: nothing changes
             break;

@@ -160,7 +160,6 @@ void SXSnippetsController::normaliseTrailingMarks(SXSnippet& snippet, bool aband
     marks.push_back(mark);
     snippet.cursor.emplace_back(1, mark);
     t.resize(t.size() - 2);
-    snippet.setPlainSnippetReplacement(t);
   }
   if (marks.empty()) return;
   std::string rebuilt = t;

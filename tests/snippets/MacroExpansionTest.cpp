@@ -165,6 +165,8 @@ TEST_F(MacroExpansionTest, HostileTextsExpandWithoutHarm) {
   EXPECT_NO_FATAL_FAILURE(expand("x%snippet:sig"));
   EXPECT_NO_FATAL_FAILURE(expand("%snippet:%"));
   EXPECT_EQ(expand("%@"), "");
+  EXPECT_EQ(expand("%@+" + std::string(200000, ' ') + "x"), "");
+  EXPECT_EQ(expand("%@+" + std::string(200000, ' ') + "1Dx"), "x");
 }
 
 TEST_F(MacroExpansionTest, TextWithoutMacrosIsUnchanged) {
