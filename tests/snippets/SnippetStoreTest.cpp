@@ -50,14 +50,21 @@ TEST_F(SnippetStoreTest, SettingsComeFromThePasteboardElseTheBundledDefault) {
   }
 }
 
-TEST_F(SnippetStoreTest, DeeplyNestedPasteboardTextIsRefusedOrReadWithoutHarm) {
+TEST_F(SnippetStoreTest, DeeplyNestedPasteboardTextIsRefused) {
   std::string nested;
   for (int i = 0; i < 300; ++i) nested += "<dict><key>k</key>";
   nested += "<string>x</string>";
   for (int i = 0; i < 300; ++i) nested += "</dict>";
   fromPasteboard("<?xml version=\"1.0\"?><plist version=\"1.0\">" + nested + "</plist>");
+  SXLogging::logger().setLoggingEnabled(true);
+  ::testing::internal::CaptureStderr();
+  const auto& settings = store().settings();
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("Error creating settings dictionary from pasteboard"),
+            std::string::npos);
+  EXPECT_FALSE(settings.contains("k"));
+  EXPECT_TRUE(settings.contains("groupsTE2"));  // the bundled default instead
   store().load();
-  EXPECT_TRUE(store().snippetGroups().empty() || store().totalNumberOfSnippets() > 0);
+  EXPECT_EQ(store().totalNumberOfSnippets(), 5u);
 }
 
 TEST_F(SnippetStoreTest, WithoutPasteboardOrDefaultTheSettingsAreEmpty) {
