@@ -3,6 +3,7 @@
 #include <set>
 
 #include "SXDelegateController.h"
+#include "SXLogging.h"
 #include "SnippetTestSupport.h"
 #include "platform/ui/SystemSound.h"
 #include "platform/ui/TestDriver.h"
@@ -205,6 +206,16 @@ TEST_F(ExpansionDelegateTest, MessagesReachTheNextDelegate) {
   next_.reset();
   keys("b");  // a next delegate that is gone is skipped
   EXPECT_EQ(view_->text(), "ab");
+}
+
+TEST_F(ExpansionDelegateTest, LogLinesWhenLoggingIsOn) {
+  snippets({{"ty", "thank you"}});
+  SXLogging::logger().setLoggingEnabled(true);
+  ::testing::internal::CaptureStderr();
+  keys("t");
+  std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("groups: (\n    SXSnippetGroup ("), std::string::npos) << log;
+  EXPECT_NE(log.find("textView:shouldChangeTextInRange: {0, 0} {9223372036854775807, 0}"), std::string::npos) << log;
 }
 
 TEST_F(ExpansionDelegateTest, TextFieldPath) {
