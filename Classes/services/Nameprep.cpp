@@ -86,7 +86,8 @@ int canonicalDecompose(const uint32_t* codePoints, int count, uint32_t* output, 
   int written = 0;
   for (int i = 0; i < count; ++i) {
     if (codePoints[i] == 0) return kZeroCodePoint;
-    uint32_t list[kDecompositionListSize] = {};
+    uint32_t list[kDecompositionListSize];
+    list[0] = 0;  // an empty list: appends keep it terminated
     decomposeCodePoint(0, codePoints[i], list);
     for (int j = 0; list[j] != 0; ++j) {
       uint32_t combiningClass = combiningClassOf(list[j]);
@@ -171,8 +172,9 @@ int insertCodePoint(uint32_t* codePoints, int* length, int capacity, int index, 
 
 void appendCodePoints(uint32_t* list, const uint32_t* codePoints, int count) {
   int at = codePointListLength(list);
-  // The last slot stays 0 so the list remains terminated.
+  // The last slot is kept for the terminating 0.
   for (int i = 0; i < count && at < kDecompositionListSize - 1; ++i) list[at++] = codePoints[i];
+  list[at] = 0;
 }
 
 int codePointListLength(const uint32_t* list) {

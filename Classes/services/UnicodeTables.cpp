@@ -5,8 +5,8 @@ namespace {
 
 // The index of the entry whose key equals `key`, or -1. The bounds start outside the table and close in
 // until adjacent; the high bound is then the only candidate.
-template <typename Entry, typename Compare>
-int binarySearch(const Entry* table, int count, Compare keyBelow, auto isMatch) {
+template <typename Entry, typename KeyBelow, typename IsMatch>
+int binarySearch(const Entry* table, int count, KeyBelow keyBelow, IsMatch isMatch) {
   int low = -1;
   int high = count;
   while (high - low > 1) {
@@ -20,6 +20,18 @@ int binarySearch(const Entry* table, int count, Compare keyBelow, auto isMatch) 
   return -1;
 }
 
+int searchKeys(const uint32_t* keys, int count, uint32_t key) {
+  return binarySearch(keys, count, [&](uint32_t k) { return k < key; }, [&](uint32_t k) { return k == key; });
+}
+
+// False when the code point cannot be a key of the table (every code point above U+10FFFF too).
+bool mayHold(const uint32_t* bmp, const uint32_t* blocks, uint32_t codePoint) {
+  if (codePoint < 0x10000) return (bmp[codePoint / 32] >> (codePoint % 32)) & 1u;
+  if (codePoint > 0x10FFFF) return false;
+  uint32_t block = codePoint >> kBlockShift;
+  return (blocks[block / 32] >> (block % 32)) & 1u;
+}
+
 bool inRanges(const CodePointRange* ranges, int count, uint32_t codePoint) {
   for (int i = 0; i < count; ++i) {
     if (codePoint >= ranges[i].first && codePoint <= ranges[i].last) return true;
@@ -30,14 +42,13 @@ bool inRanges(const CodePointRange* ranges, int count, uint32_t codePoint) {
 }  // namespace
 
 const DecompositionEntry* lookupDecomposition(uint32_t codePoint) {
-  int index = binarySearch(
-      kDecompositionTable, kDecompositionCount,
-      [&](const DecompositionEntry& e) { return e.codePoint < codePoint; },
-      [&](const DecompositionEntry& e) { return e.codePoint == codePoint; });
+  if (!mayHold(kDecompositionBMP, kDecompositionBlocks, codePoint)) return nullptr;
+  int index = searchKeys(kDecompositionKeys, kDecompositionCount, codePoint);
   return index < 0 ? nullptr : &kDecompositionTable[index];
 }
 
 uint32_t combiningClassOf(uint32_t codePoint) {
+  if (!mayHold(kCombiningClassBMP, kCombiningClassBlocks, codePoint)) return 0;
   int index = binarySearch(
       kCombiningClassTable, kCombiningClassCount,
       [&](const CombiningClassEntry& e) { return e.codePoint < codePoint; },
@@ -46,6 +57,7 @@ uint32_t combiningClassOf(uint32_t codePoint) {
 }
 
 uint32_t lookupComposition(uint32_t first, uint32_t second) {
+  if (!mayHold(kCompositionBMP, kCompositionBlocks, first)) return 0;
   int index = binarySearch(
       kCompositionTable, kCompositionCount,
       [&](const CompositionEntry& e) { return e.first < first || (e.first == first && e.second < second); },
@@ -54,10 +66,8 @@ uint32_t lookupComposition(uint32_t first, uint32_t second) {
 }
 
 int lookupCaseMapping(uint32_t codePoint, uint32_t* mapping) {
-  int index = binarySearch(
-      kCaseMappingTable, kCaseMappingCount,
-      [&](const CaseMappingEntry& e) { return e.codePoint < codePoint; },
-      [&](const CaseMappingEntry& e) { return e.codePoint == codePoint; });
+  if (!mayHold(kCaseMappingBMP, kCaseMappingBlocks, codePoint)) return -1;
+  int index = searchKeys(kCaseMappingKeys, kCaseMappingCount, codePoint);
   if (index < 0) return -1;
   const CaseMappingEntry& entry = kCaseMappingTable[index];
   if (mapping) {
@@ -66,15 +76,17 @@ int lookupCaseMapping(uint32_t codePoint, uint32_t* mapping) {
   return static_cast<int>(entry.count);
 }
 
-bool isProhibitedCodePoint(uint32_t codePoint) { return inRanges(kProhibitedTable, kProhibitedCount, codePoint); }
-
-bool isRandALCat(uint32_t codePoint) {
-  if (codePoint == 0) return false;
-  return binarySearch(
-             kRandALCatTable, kRandALCatCount, [&](uint32_t e) { return e < codePoint; },
-             [&](uint32_t e) { return e == codePoint; }) >= 0;
+bool isProhibitedCodePoint(uint32_t codePoint) {
+  return mayHold(kProhibitedBMP, kProhibitedBlocks, codePoint) && inRanges(kProhibitedTable, kProhibitedCount, codePoint);
 }
 
-bool isLCat(uint32_t codePoint) { return inRanges(kLCatTable, kLCatCount, codePoint); }
+bool isRandALCat(uint32_t codePoint) {
+  if (codePoint == 0 || !mayHold(kRandALCatBMP, kRandALCatBlocks, codePoint)) return false;
+  return searchKeys(kRandALCatTable, kRandALCatCount, codePoint) >= 0;
+}
+
+bool isLCat(uint32_t codePoint) {
+  return mayHold(kLCatBMP, kLCatBlocks, codePoint) && inRanges(kLCatTable, kLCatCount, codePoint);
+}
 
 }  // namespace veltrin

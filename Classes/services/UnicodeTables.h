@@ -47,6 +47,14 @@ struct CodePointRange {
   uint32_t last;  // inclusive
 };
 
+// Search aids: the keys of the two wide tables on their own (the search touches far less memory); for
+// each table one bit per code point of the Basic Multilingual Plane telling whether it is a key, and one
+// bit per 256-code-point block above it telling whether the block holds any key. Most code points are
+// answered without a search.
+inline constexpr int kBlockShift = 8;
+inline constexpr int kBlockWords = ((0x10FFFF >> kBlockShift) + 1 + 31) / 32;
+inline constexpr int kBMPWords = 0x10000 / 32;
+
 extern const DecompositionEntry kDecompositionTable[kDecompositionCount];
 extern const CombiningClassEntry kCombiningClassTable[kCombiningClassCount];
 extern const CompositionEntry kCompositionTable[kCompositionCount];
@@ -54,6 +62,22 @@ extern const CaseMappingEntry kCaseMappingTable[kCaseMappingCount];
 extern const CodePointRange kProhibitedTable[kProhibitedCount];
 extern const uint32_t kRandALCatTable[kRandALCatCount];
 extern const CodePointRange kLCatTable[kLCatCount];
+extern const uint32_t kDecompositionKeys[kDecompositionCount];
+extern const uint32_t kCaseMappingKeys[kCaseMappingCount];
+extern const uint32_t kDecompositionBlocks[kBlockWords];
+extern const uint32_t kCombiningClassBlocks[kBlockWords];
+extern const uint32_t kCompositionBlocks[kBlockWords];
+extern const uint32_t kCaseMappingBlocks[kBlockWords];
+extern const uint32_t kProhibitedBlocks[kBlockWords];
+extern const uint32_t kRandALCatBlocks[kBlockWords];
+extern const uint32_t kLCatBlocks[kBlockWords];
+extern const uint32_t kDecompositionBMP[kBMPWords];
+extern const uint32_t kCombiningClassBMP[kBMPWords];
+extern const uint32_t kCompositionBMP[kBMPWords];
+extern const uint32_t kCaseMappingBMP[kBMPWords];
+extern const uint32_t kProhibitedBMP[kBMPWords];
+extern const uint32_t kRandALCatBMP[kBMPWords];
+extern const uint32_t kLCatBMP[kBMPWords];
 
 // The entry for `codePoint`, or nullptr.
 const DecompositionEntry* lookupDecomposition(uint32_t codePoint);

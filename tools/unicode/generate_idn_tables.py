@@ -129,6 +129,48 @@ def lcat_ranges():
     return ranges_of(cp for cp in all_code_points() if stringprep.in_table_d2(chr(cp)))
 
 
+BLOCK_SHIFT = 8
+BLOCK_WORDS = ((LAST_CODE_POINT >> BLOCK_SHIFT) + 1 + 31) // 32
+
+
+def block_bitmap(name, code_points_and_ranges):
+    """Bit b is set when the 256-code-point block b holds any key of the table: most code points are
+    then answered without a search."""
+    words = [0] * BLOCK_WORDS
+    for first, last in code_points_and_ranges:
+        for block in range(first >> BLOCK_SHIFT, (last >> BLOCK_SHIFT) + 1):
+            words[block // 32] |= 1 << (block % 32)
+    lines = ["const uint32_t %s[kBlockWords] = {" % name]
+    for i in range(0, len(words), 8):
+        lines.append("  " + ", ".join("0x%Xu" % w for w in words[i:i + 8]) + ",")
+    lines.append("};")
+    return lines
+
+
+BMP_WORDS = 0x10000 // 32
+
+
+def bmp_bitmap(name, code_points_and_ranges):
+    """Bit c is set when code point c of the Basic Multilingual Plane is a key of the table."""
+    words = [0] * BMP_WORDS
+    for first, last in code_points_and_ranges:
+        for cp in range(first, min(last, 0xFFFF) + 1):
+            words[cp // 32] |= 1 << (cp % 32)
+    lines = ["const uint32_t %s[kBMPWords] = {" % name]
+    for i in range(0, len(words), 8):
+        lines.append("  " + ", ".join("0x%Xu" % w for w in words[i:i + 8]) + ",")
+    lines.append("};")
+    return lines
+
+
+def key_list(name, count_name, keys):
+    lines = ["const uint32_t %s[%s] = {" % (name, count_name)]
+    for i in range(0, len(keys), 8):
+        lines.append("  " + ", ".join("0x%X" % k for k in keys[i:i + 8]) + ",")
+    lines.append("};")
+    return lines
+
+
 def hex_list(values, width):
     padded = list(values) + [0] * (width - len(values))
     return ", ".join("0x%X" % v for v in padded)
@@ -203,6 +245,23 @@ def main():
     for first, last in lcat:
         out.append("  {0x%X, 0x%X}," % (first, last))
     out.append("};")
+    out.append("")
+    out += key_list("kDecompositionKeys", "kDecompositionCount", [cp for cp, _ in decomposition])
+    out += key_list("kCaseMappingKeys", "kCaseMappingCount", [cp for cp, _ in mapping])
+    out += block_bitmap("kDecompositionBlocks", [(cp, cp) for cp, _ in decomposition])
+    out += block_bitmap("kCombiningClassBlocks", [(cp, cp) for cp, _ in combining])
+    out += block_bitmap("kCompositionBlocks", [(first, first) for _, first, _ in composition])
+    out += block_bitmap("kCaseMappingBlocks", [(cp, cp) for cp, _ in mapping])
+    out += block_bitmap("kProhibitedBlocks", prohibited)
+    out += block_bitmap("kRandALCatBlocks", [(cp, cp) for cp in randalcat])
+    out += block_bitmap("kLCatBlocks", lcat)
+    out += bmp_bitmap("kDecompositionBMP", [(cp, cp) for cp, _ in decomposition])
+    out += bmp_bitmap("kCombiningClassBMP", [(cp, cp) for cp, _ in combining])
+    out += bmp_bitmap("kCompositionBMP", [(first, first) for _, first, _ in composition])
+    out += bmp_bitmap("kCaseMappingBMP", [(cp, cp) for cp, _ in mapping])
+    out += bmp_bitmap("kProhibitedBMP", prohibited)
+    out += bmp_bitmap("kRandALCatBMP", [(cp, cp) for cp in randalcat])
+    out += bmp_bitmap("kLCatBMP", lcat)
     out.append("")
     out.append("}  // namespace veltrin")
     out.append("")
