@@ -110,9 +110,13 @@ std::shared_ptr<View> PhotoPreviewController::viewForZoomingInScrollView(ScrollV
 }
 
 void PhotoPreviewController::scrollViewDidEndZooming(ScrollView& scrollView, View*, double scale) {
-  // Nudging the scale redraws the image sharp at its new size.
+  // Nudging the scale redraws the image sharp at its new size. The scroll view may report the nudge's
+  // own end of zooming: that one is not nudged again.
+  if (nudging_) return;
+  nudging_ = true;
   scrollView.setZoomScale(scale + kZoomNudge, false);
   scrollView.setZoomScale(scale, false);
+  nudging_ = false;
 }
 
 Rect PhotoPreviewController::zoomRectForScale(double scale, Point center) const {

@@ -92,6 +92,7 @@ class PhotoPreviewController : public platform::ui::ViewController,
   std::string downloadAddress_;
   platform::graphics::Image theImage_;
   bool loaded_ = false;
+  bool nudging_ = false;
   std::shared_ptr<platform::ui::ActionSheet> actionSheet_;
   std::shared_ptr<platform::foundation::Timer> noticeTimer_;
 };
