@@ -45,6 +45,30 @@ bool anyAtOrAbove128(const char16_t* units, int count) {
   return false;
 }
 
+// Walks the labels of a domain in order: each non-empty label goes to `onLabel`, each separator to
+// `onSeparator` (so empty labels add nothing and every dot stays); the first code other than 0 ends it.
+template <typename OnLabel, typename OnSeparator>
+int walkDomain(const char16_t* domain, int count, OnLabel onLabel, OnSeparator onSeparator) {
+  char16_t label[kMaximumLabelUnits];
+  int labelLength = 0;
+  for (int i = 0; i < count; ++i) {
+    bool separator = isLabelSeparator(domain[i]);
+    if (!separator) {
+      if (labelLength >= kMaximumLabelUnits) return kLimit;
+      label[labelLength++] = domain[i];
+      if (i + 1 < count) continue;
+    }
+    if (labelLength > 0) {
+      if (int rc = onLabel(label, labelLength)) return rc;
+      labelLength = 0;
+    }
+    if (separator) {
+      if (int rc = onSeparator()) return rc;
+    }
+  }
+  return kOK;
+}
+
 }  // namespace
 
 char punycodeEncodeDigit(uint32_t digit) {
@@ -310,29 +334,22 @@ int domainToASCII(const char16_t* domain, int count, char* output, int* length) 
 
   char result[kDomainCapacity];
   int resultLength = 0;
-  char16_t label[kMaximumLabelUnits];
-  int labelLength = 0;
-  for (int i = 0; i < count; ++i) {
-    bool separator = isLabelSeparator(domain[i]);
-    if (!separator) {
-      if (labelLength >= kMaximumLabelUnits) return kLimit;
-      label[labelLength++] = domain[i];
-    }
-    if (!separator && i + 1 < count) continue;
-    if (labelLength > 0) {
-      char ascii[kLabelASCIICapacity];
-      int asciiLength = kLabelASCIICapacity;
-      if (int rc = labelToASCII(label, labelLength, ascii, &asciiLength)) return rc;
-      if (resultLength + asciiLength > kDomainCapacity) return kLimit;
-      std::memcpy(result + resultLength, ascii, static_cast<std::size_t>(asciiLength));
-      resultLength += asciiLength;
-      labelLength = 0;
-    }
-    if (separator) {
-      if (resultLength + 1 > kDomainCapacity) return kLimit;
-      result[resultLength++] = '.';
-    }
-  }
+  auto append = [&](const char* text, int n) {
+    if (resultLength + n > kDomainCapacity) return kLimit;
+    std::memcpy(result + resultLength, text, static_cast<std::size_t>(n));
+    resultLength += n;
+    return kOK;
+  };
+  int rc = walkDomain(
+      domain, count,
+      [&](const char16_t* label, int labelLength) {
+        char ascii[kLabelASCIICapacity];
+        int asciiLength = kLabelASCIICapacity;
+        if (int code = labelToASCII(label, labelLength, ascii, &asciiLength)) return code;
+        return append(ascii, asciiLength);
+      },
+      [&] { return append(".", 1); });
+  if (rc != kOK) return rc;
   std::memcpy(output, result, static_cast<std::size_t>(resultLength));
   *length = resultLength;
   return kOK;
@@ -344,33 +361,23 @@ int domainToUnicode(const char16_t* domain, int count, char16_t* output, int* le
 
   char16_t result[kDomainCapacity];
   int resultLength = 0;
-  char16_t label[kMaximumLabelUnits];
-  int labelLength = 0;
-  for (int i = 0; i < count; ++i) {
-    bool separator = isLabelSeparator(domain[i]);
-    if (!separator) {
-      if (labelLength >= kMaximumLabelUnits) return kLimit;
-      label[labelLength++] = domain[i];
-    }
-    if (!separator && i + 1 < count) continue;
-    if (labelLength > 0) {
-      char16_t converted[kLabelUnicodeCapacity];
-      int convertedLength = kLabelUnicodeCapacity;
-      const char16_t* piece = converted;
-      if (labelToUnicode(label, labelLength, converted, &convertedLength) != kOK) {
-        piece = label;
-        convertedLength = labelLength;
-      }
-      if (resultLength + convertedLength > kDomainCapacity) return kLimit;
-      std::memcpy(result + resultLength, piece, static_cast<std::size_t>(convertedLength) * sizeof *piece);
-      resultLength += convertedLength;
-      labelLength = 0;
-    }
-    if (separator) {
-      if (resultLength + 1 > kDomainCapacity) return kLimit;
-      result[resultLength++] = u'.';
-    }
-  }
+  auto append = [&](const char16_t* text, int n) {
+    if (resultLength + n > kDomainCapacity) return kLimit;
+    std::memcpy(result + resultLength, text, static_cast<std::size_t>(n) * sizeof *text);
+    resultLength += n;
+    return kOK;
+  };
+  int rc = walkDomain(
+      domain, count,
+      [&](const char16_t* label, int labelLength) {
+        char16_t converted[kLabelUnicodeCapacity];
+        int convertedLength = kLabelUnicodeCapacity;
+        // A label that does not convert is kept as written.
+        if (labelToUnicode(label, labelLength, converted, &convertedLength) != kOK) return append(label, labelLength);
+        return append(converted, convertedLength);
+      },
+      [&] { return append(u".", 1); });
+  if (rc != kOK) return rc;
   std::memcpy(output, result, static_cast<std::size_t>(resultLength) * sizeof *result);
   *length = resultLength;
   return kOK;

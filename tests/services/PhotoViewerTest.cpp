@@ -27,7 +27,7 @@
 #include "platform/ui/Window.h"
 #include "support/LoopbackServer.h"
 #include "support/ScriptedSocketServer.h"
-#include "support/ServiceFixture.h"
+#include "StandInService.h"
 #include "support/TempHome.h"
 #include "support/VirtualClock.h"
 
@@ -71,18 +71,10 @@ std::string reply(const std::string& contentType, const std::string& body, int s
 
 class PhotoViewerTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    service_ = new testing::ServiceFixture;
-    std::string error;
-    serviceStarted_ = service_->start(&error);
-    startError_ = error;
-  }
-  static void TearDownTestSuite() {
-    delete service_;
-    service_ = nullptr;
-  }
   void SetUp() override {
-    ASSERT_TRUE(serviceStarted_) << startError_;
+    std::string error;
+    service_ = testing::standInService(&error);
+    ASSERT_TRUE(service_) << error;
     platform::foundation::Paths::reset();
     platform::foundation::UserDefaults::resetStandardUserDefaults();
     setenv("VELTRIN_SERVICE_HOST", service_->host().c_str(), 1);
@@ -128,19 +120,13 @@ class PhotoViewerTest : public ::testing::Test {
     EXPECT_FALSE(viewer.loading->isAnimating()) << name;
   }
 
-  static testing::ServiceFixture* service_;
-  static bool serviceStarted_;
-  static std::string startError_;
+  testing::ServiceFixture* service_ = nullptr;
   testing::TempHome home;
   testing::VirtualClock clock;
   testing::FakeMediaApp app;
   testing::LoopbackServer images;
   std::shared_ptr<platform::ui::Window> window;
 };
-
-testing::ServiceFixture* PhotoViewerTest::service_ = nullptr;
-bool PhotoViewerTest::serviceStarted_ = false;
-std::string PhotoViewerTest::startError_;
 
 TEST_F(PhotoViewerTest, FullSizeAddressPerHost) {
   const std::string local = stand("");

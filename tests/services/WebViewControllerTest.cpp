@@ -25,7 +25,7 @@
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
-#include "support/ServiceFixture.h"
+#include "StandInService.h"
 #include "support/TempHome.h"
 #include "support/VirtualClock.h"
 
@@ -56,19 +56,11 @@ const std::map<std::string, std::string>& madeUpPages() {
 
 class WebViewControllerTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    service_ = new testing::ServiceFixture;
-    std::string error;
-    serviceStarted_ = service_->start(&error);
-    startError_ = error;
-  }
-  static void TearDownTestSuite() {
-    delete service_;
-    service_ = nullptr;
-  }
 
   void SetUp() override {
-    ASSERT_TRUE(serviceStarted_) << startError_;
+    std::string error;
+    service_ = testing::standInService(&error);
+    ASSERT_TRUE(service_) << error;
     platform::foundation::Paths::reset();
     UserDefaults::resetStandardUserDefaults();
     setenv("VELTRIN_SERVICE_HOST", service_->host().c_str(), 1);
@@ -134,9 +126,7 @@ class WebViewControllerTest : public ::testing::Test {
     std::string title;
   };
 
-  static testing::ServiceFixture* service_;
-  static bool serviceStarted_;
-  static std::string startError_;
+  testing::ServiceFixture* service_ = nullptr;
   testing::TempHome home;
   testing::VirtualClock clock;
   testing::FakeMediaApp app;
@@ -147,10 +137,6 @@ class WebViewControllerTest : public ::testing::Test {
   std::vector<std::weak_ptr<ReadLaterClientDelegate>> saveDelegates;
   int cancelled = 0;
 };
-
-testing::ServiceFixture* WebViewControllerTest::service_ = nullptr;
-bool WebViewControllerTest::serviceStarted_ = false;
-std::string WebViewControllerTest::startError_;
 
 TEST_F(WebViewControllerTest, FirstLoadConvertsTheHostAndTakesOnlyWebAddresses) {
   auto browser = open(stand("/wacchen/show-my-id"));

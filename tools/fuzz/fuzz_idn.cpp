@@ -27,7 +27,7 @@ bool documented(int code) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider input(data, size);
-  int capacity = input.ConsumeIntInRange<int>(0, 1100);
+  int capacity = input.ConsumeIntegralInRange<int>(0, 1100);
   bool asUnits = input.ConsumeBool();
   std::string rest = input.ConsumeRemainingBytesAsString();
 
