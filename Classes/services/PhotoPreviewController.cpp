@@ -99,7 +99,7 @@ void PhotoPreviewController::showImage(const Image& image) {
   imageView->setContentMode(View::ContentMode::ScaleAspectFit);
   imageView->setFrame(Rect(0, 0, kFrameWidth, kFrameHeight));
   if (width <= kWideImage) {
-    imageScrollView->setContentSize(Size(kFrameWidth, kFrameHeight));
+    imageScrollView->setContentSize(Size{kFrameWidth, kFrameHeight});
     imageView->setContentMode(View::ContentMode::Center);
   }
   if (loading) loading->stopAnimating();
@@ -120,7 +120,7 @@ void PhotoPreviewController::scrollViewDidEndZooming(ScrollView& scrollView, Vie
 }
 
 Rect PhotoPreviewController::zoomRectForScale(double scale, Point center) const {
-  Size frame = imageScrollView ? imageScrollView->frame().size : Size(kFrameWidth, kFrameHeight);
+  Size frame = imageScrollView ? imageScrollView->frame().size : Size{kFrameWidth, kFrameHeight};
   double height = frame.height / scale;
   double width = frame.width / scale;
   return Rect(center.x - width / 2, center.y - height / 2, width, height);

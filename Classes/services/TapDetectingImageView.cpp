@@ -15,7 +15,7 @@ TapDetectingImageView::TapDetectingImageView(const platform::graphics::Image& im
 
 TapDetectingImageView::~TapDetectingImageView() { cancelPendingSingleTap(); }
 
-Point TapDetectingImageView::midpointOfTouchPoints(Point a, Point b) { return Point((a.x + b.x) / 2, (a.y + b.y) / 2); }
+Point TapDetectingImageView::midpointOfTouchPoints(Point a, Point b) { return Point{(a.x + b.x) / 2, (a.y + b.y) / 2}; }
 
 void TapDetectingImageView::cancelPendingSingleTap() {
   if (pendingSingleTap_) platform::foundation::RunLoop::main().cancel(*pendingSingleTap_);
