@@ -255,7 +255,7 @@ bool WebViewController::webViewShouldStartLoadWithRequest(WebView&, const URLReq
     std::string name = row.name;
     std::size_t at = message.find("%@");
     if (at != std::string::npos) message.replace(at, 2, name);
-    auto alert = std::make_shared<AlertView>("Veltrin", message,
+    auto alert = std::make_shared<AlertView>(localized("Veltrin"), message,
                                              std::weak_ptr<AlertViewDelegate>(sharedAs<WebViewController>()),
                                              localized("Cancel"), std::vector<std::string>{localized("Open")});
     alert->show();

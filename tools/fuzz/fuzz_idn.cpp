@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   int count = static_cast<int>(units.size());
   auto domain = std::make_unique<char16_t[]>(units.size() + 1);
-  std::memcpy(domain.get(), units.data(), units.size() * sizeof(char16_t));
+  if (!units.empty()) std::memcpy(domain.get(), units.data(), units.size() * sizeof(char16_t));
 
   auto ascii = std::make_unique<char[]>(static_cast<std::size_t>(capacity) + 1);
   int asciiLength = capacity;
