@@ -1,0 +1,69 @@
+#include "TwitVidClient.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "Classes/api/OutsideServiceHosts.h"
+#include "HostUploadClient.h"
+#include "MediaAppServices.h"
+#include "ServiceReplies.h"
+#include "VideoFile.h"
+#include "platform/foundation/RunLoop.h"
+
+namespace veltrin {
+
+TwitVidClient::TwitVidClient(std::weak_ptr<MediaClientDelegate> target, Action action)
+    : ServiceConnection(target), target_(std::move(target)), action_(std::move(action)) {}
+
+void TwitVidClient::startVideoUpload() {
+  MediaAppServices* shell = MediaAppServices::getDelegate();
+  // The password field always carries a blank, as for an account signed in with OAuth: the device
+  // never sends the account's password to a third party.
+  const MultipartFields fields = {
+      {"key", HostUploadClient::apiKey("RenderServiceKey").value_or("")},
+      {"t_username", shell ? shell->activeUsername() : std::string()},
+      {"t_password", " "},
+      {"filename", "vid.mp4"},
+      {"tags", "skarnvale, iphone"},
+      {"source", "DoruDARazidadiza"},
+  };
+  const std::string body = nameValString(fields) + multipartClosingLine();
+  postIMAGE(OutsideServiceHosts::address(OutsideServiceHosts::RenderService) + "/renderapi/start",
+            platform::foundation::Data(body.begin(), body.end()));
+}
+
+void TwitVidClient::uploadVideoData(const std::string& path, const std::string& toLink) {
+  platform::foundation::Data body;
+  std::ifstream file(path, std::ios::binary);
+  if (isReadableVideoFile(path) && file) body.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  if (!isReadableVideoFile(path) || !file || file.bad()) return failLater("Yfrog Error", "Can't find Video");
+  const std::string closing = multipartClosingLine();
+  body.insert(body.end(), closing.begin(), closing.end());
+  putIMAGE(toLink, body, 0, static_cast<int>(body.size()) - 1);
+}
+
+void TwitVidClient::fail(const std::string& error, const std::string& detail) {
+  if (auto target = target_.lock()) target->TwitVidClientDidFail(*this, error, detail);
+}
+
+void TwitVidClient::failLater(const std::string& error, const std::string& detail) {
+  std::shared_ptr<ServiceConnection> keepAlive = shared_from_this();
+  platform::foundation::RunLoop::main().post([this, keepAlive, error, detail] { fail(error, detail); });
+}
+
+void TwitVidClient::ServiceConnectionDidFinishLoading(const std::optional<std::string>& text) {
+  std::shared_ptr<ServiceConnection> keepAlive = shared_from_this();
+  if (ServiceReplies::isSuccess(statusCode())) {
+    if (action_ && !target_.expired()) action_(*this, text);
+  } else {
+    fail("Yfrog Error: " + std::to_string(statusCode()), "Yfrog Error");
+  }
+}
+
+void TwitVidClient::ServiceConnectionDidFailWithError(const platform::foundation::Error& error) {
+  std::shared_ptr<ServiceConnection> keepAlive = shared_from_this();
+  auto [title, detail] = ServiceReplies::connectionFailure(error);
+  fail(title, detail);
+}
+
+}  // namespace veltrin
