@@ -181,7 +181,8 @@ void UploadEngine::readXMLReply(const std::optional<std::string>& text) {
   if (!delegate) return;
   const std::string marker = service_ == 0 ? "<rsp stat=\"ok\">" : "<rsp status=\"ok\">";
   std::vector<std::string> groups;
-  if (!text || text->find(marker) != std::string::npos) {
+  // A reply without text counts as carrying the marker.
+  if (!text || text->empty() || text->find(marker) != std::string::npos) {
     if (text && matchesWithSubstring(*text, "<mediaid>([A-Za-z0-9]+)</mediaid>", &groups) && !groups.empty()) {
       delegate->yFrogDidFinishUpload(*this, groups[0]);
     } else {

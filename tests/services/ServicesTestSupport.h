@@ -242,9 +242,16 @@ class StandInSuite : public ::testing::Test {
                          " 2>&1");
   }
 
+  // Waits for a condition that another thread may change: the main loop alone may have nothing to wake it.
+  bool waitFor(const std::function<bool()>& done, double seconds = 30) {
+    for (double waited = 0; waited < seconds; waited += 0.01) {
+      if (clock_.runUntil(done, 0.01)) return true;
+    }
+    return done();
+  }
   // Runs the main loop until the target heard `count` callbacks (and a little after, to catch extras).
   bool waitForCallbacks(const RecordingTarget& target, std::size_t count = 1, double seconds = 30) {
-    bool done = clock_.runUntil([&] { return target.heard.size() >= count; }, seconds);
+    bool done = waitFor([&] { return target.heard.size() >= count; }, seconds);
     clock_.runUntil([] { return false; }, 0.05);
     return done;
   }
