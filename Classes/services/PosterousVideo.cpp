@@ -41,7 +41,10 @@ void PosterousVideo::uploadVideo(const std::string& path, const std::string& use
   inFlight_ = shared_from_this();
   if (!isReadableVideoFile(path)) {
     std::shared_ptr<PosterousVideo> keepAlive = shared_from_this();
-    RunLoop::main().post([this, keepAlive] { fail("Posterous Error", "Can't find Video"); });
+    pendingFailure_ = RunLoop::main().post([this, keepAlive] {
+      pendingFailure_ = 0;
+      fail("Posterous Error", "Can't find Video");
+    });
     return;
   }
   auto url = platform::foundation::URL::parse(OutsideServiceHosts::address(OutsideServiceHosts::Posterous) + "/api/upload");
@@ -58,6 +61,10 @@ void PosterousVideo::uploadVideo(const std::string& path, const std::string& use
 }
 
 void PosterousVideo::cancel() {
+  if (pendingFailure_) {
+    RunLoop::main().cancel(pendingFailure_);
+    pendingFailure_ = 0;
+  }
   if (pRequest_) {
     std::shared_ptr<HTTPFormDataRequest> request = std::move(pRequest_);
     request->setDelegate({});

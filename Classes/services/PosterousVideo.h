@@ -9,6 +9,7 @@
 #include "Classes/http/HTTPRequestDelegate.h"
 #include "MediaClientDelegate.h"
 #include "MultipartText.h"
+#include "platform/foundation/RunLoop.h"
 
 namespace veltrin {
 
@@ -47,6 +48,7 @@ class PosterousVideo : public HTTPRequestDelegate, public std::enable_shared_fro
   std::weak_ptr<MediaClientDelegate> delegate_;
   std::shared_ptr<HTTPFormDataRequest> pRequest_;
   std::shared_ptr<PosterousVideo> inFlight_;
+  platform::foundation::RunLoop::TaskId pendingFailure_ = 0;
 };
 
 }  // namespace veltrin

@@ -33,10 +33,10 @@ void TwitVidClient::startVideoUpload() {
 }
 
 void TwitVidClient::uploadVideoData(const std::string& path, const std::string& toLink) {
-  platform::foundation::Data body;
+  if (!isReadableVideoFile(path)) return failLater("Yfrog Error", "Can't find Video");
   std::ifstream file(path, std::ios::binary);
-  if (isReadableVideoFile(path) && file) body.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  if (!isReadableVideoFile(path) || !file || file.bad()) return failLater("Yfrog Error", "Can't find Video");
+  platform::foundation::Data body{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  if (file.bad()) return failLater("Yfrog Error", "Can't find Video");
   const std::string closing = multipartClosingLine();
   body.insert(body.end(), closing.begin(), closing.end());
   putIMAGE(toLink, body, 0, static_cast<int>(body.size()) - 1);
