@@ -168,6 +168,26 @@ TEST_F(HostClientsTest, MissingEmptyAndUnreadableVideosEndInTheFailureCallback) 
   }
 }
 
+TEST_F(HostClientsTest, VideosAboveTheGeneralBodyLimitReachTheVideoHosts) {
+  signInAs(0);
+  const std::size_t size = 9 * 1024 * 1024;  // above the 8 MB every other path takes
+  const std::string video = testing::writeFile(home_.path(), "big.mov", testing::videoBytes(size));
+  auto target = std::make_shared<RecordingTarget>();
+  auto client = YFrogClient::create(target, 0);
+  client->uploadVideo(video, "big");
+  ASSERT_TRUE(waitForCallbacks(*target, 1, 120));
+  ASSERT_EQ(target->heard.at(0).name, "YFrogVideoClientDidPost") << target->heard[0];
+  const std::string link = target->heard[0].first;
+  EXPECT_EQ(query("select size from uploads where host='yfrog' and code='" + link.substr(link.rfind('/') + 1) + "'"),
+            std::to_string(size) + "\n");
+
+  // Any other path still refuses such a body.
+  auto request = HTTPRequest::requestWithURL(platform::foundation::URL::parse("http://" + service().host() + "/twitlonger/api_post"));
+  request->appendPostData(std::string(size, 'x'));
+  request->startSynchronous();
+  EXPECT_EQ(request->responseStatusCode(), 413);
+}
+
 TEST_F(HostClientsTest, AnImageThatDoesNotEncodeEndsInTheFailureCallback) {
   signInAs(0);
   auto target = std::make_shared<RecordingTarget>();
