@@ -30,8 +30,7 @@ class ActionTarget : public testing::RecordingTarget {
 };
 
 std::string reply(const std::string& status, const std::string& body) {
-  return "HTTP/1.1 " + status + "\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: " +
-         std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+  return testing::scriptedReply(status, body, "text/xml; charset=utf-8");
 }
 
 std::string attribute(const std::string& text, const std::string& name) {

@@ -20,8 +20,7 @@ using testing::RecordingTarget;
 using testing::ScriptedSocketServer;
 
 std::string reply(const std::string& status, const std::string& body) {
-  return "HTTP/1.1 " + status + "\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) +
-         "\r\nConnection: close\r\n\r\n" + body;
+  return testing::scriptedReply(status, body, "text/plain");
 }
 
 // The decoded value of a query parameter in a request head's target.

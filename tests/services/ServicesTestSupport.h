@@ -121,6 +121,12 @@ class RecordingTarget : public MediaClientDelegate, public ReadLaterClientDelega
   void add(const std::string& name, const std::string& a, const std::string& b = {}) { heard.push_back({name, a, b}); }
 };
 
+// A whole HTTP reply for a scripted host, closing the connection after it.
+inline std::string scriptedReply(const std::string& status, const std::string& body, const std::string& type) {
+  return "HTTP/1.1 " + status + "\r\nContent-Type: " + type + "\r\nContent-Length: " + std::to_string(body.size()) +
+         "\r\nConnection: close\r\n\r\n" + body;
+}
+
 // Writes bytes to a new file in the folder and returns its path.
 inline std::string writeFile(const std::string& folder, const std::string& name, const std::string& bytes) {
   std::string path = folder + "/" + name;

@@ -39,8 +39,7 @@ Image smallImage() {
 }
 
 std::string reply(const std::string& status, const std::string& body, const std::string& type = "application/json") {
-  return "HTTP/1.1 " + status + "\r\nContent-Type: " + type + "\r\nContent-Length: " + std::to_string(body.size()) +
-         "\r\nConnection: close\r\n\r\n" + body;
+  return testing::scriptedReply(status, body, type);
 }
 
 class UploadEngineRepliesTest : public ::testing::Test {
