@@ -4,12 +4,8 @@
 #include "Classes/api/OutsideServiceHosts.h"
 #include "HostUploadClient.h"
 #include "MediaAppServices.h"
-#include "ServiceReplies.h"
 
 namespace veltrin {
-
-TwitLongerClient::TwitLongerClient(std::weak_ptr<MediaClientDelegate> target, Action action)
-    : ServiceConnection(target), target_(std::move(target)), action_(std::move(action)) {}
 
 std::string TwitLongerClient::urlEncodeValue(const std::string& text) { return percentEncodeAllBut(text, "-_.~"); }
 
@@ -34,23 +30,12 @@ void TwitLongerClient::getFullText(const std::string& messageId) {
 
 void TwitLongerClient::callBackWith(const std::string&, std::int64_t) {}
 
+std::string TwitLongerClient::statusTitle(int statusCode) const {
+  return "TwitLonger Error: " + std::to_string(statusCode);
+}
+
 void TwitLongerClient::fail(const std::string& error, const std::string& detail) {
-  if (auto target = target_.lock()) target->TwitLongerClientDidFail(*this, error, detail);
-}
-
-void TwitLongerClient::ServiceConnectionDidFinishLoading(const std::optional<std::string>& text) {
-  std::shared_ptr<ServiceConnection> keepAlive = shared_from_this();
-  if (ServiceReplies::isSuccess(statusCode())) {
-    if (action_ && !target_.expired()) action_(*this, text);
-  } else {
-    fail("TwitLonger Error: " + std::to_string(statusCode()), "TwitLonger Error");
-  }
-}
-
-void TwitLongerClient::ServiceConnectionDidFailWithError(const platform::foundation::Error& error) {
-  std::shared_ptr<ServiceConnection> keepAlive = shared_from_this();
-  auto [title, detail] = ServiceReplies::connectionFailure(error);
-  fail(title, detail);
+  if (auto delegate = target().lock()) delegate->TwitLongerClientDidFail(*this, error, detail);
 }
 
 }  // namespace veltrin

@@ -1,38 +1,18 @@
 #pragma once
 // The long-text service: posts a text longer than a tweet (the service answers with the shortened form
-// to tweet) and reads the full text behind one of its links. A success (200, 201 or 202) performs the
-// action with the client and the reply text; anything else reaches the target's
-// TwitLongerClientDidFail. The client lives until its answer, then lets itself go.
+// to tweet) and reads the full text behind one of its links. A success performs the action with the
+// client and the reply text; anything else reaches the target's TwitLongerClientDidFail.
 #include <cstdint>
-#include <functional>
-#include <memory>
-#include <optional>
 #include <string>
 
-#include "Classes/api/ServiceConnection.h"
-#include "MediaClientDelegate.h"
+#include "ActionServiceClient.h"
 #include "MultipartText.h"
 
 namespace veltrin {
 
-class TwitLongerClient : public ServiceConnection {
+class TwitLongerClient : public ActionServiceClient<TwitLongerClient> {
  public:
-  // The reply text; nullopt when the body is not UTF-8.
-  using Action = std::function<void(TwitLongerClient& client, const std::optional<std::string>& text)>;
-
-  TwitLongerClient(std::weak_ptr<MediaClientDelegate> target, Action action);
-  static std::shared_ptr<TwitLongerClient> create(std::weak_ptr<MediaClientDelegate> target, Action action) {
-    return std::make_shared<TwitLongerClient>(std::move(target), std::move(action));
-  }
-  template <typename Target>
-  static std::shared_ptr<TwitLongerClient> create(const std::shared_ptr<Target>& target,
-                                                  void (Target::*method)(TwitLongerClient&, const std::optional<std::string>&)) {
-    std::weak_ptr<Target> weak = target;
-    return create(std::weak_ptr<MediaClientDelegate>(target),
-                  [weak, method](TwitLongerClient& client, const std::optional<std::string>& text) {
-                    if (auto strong = weak.lock()) ((*strong).*method)(client, text);
-                  });
-  }
+  using ActionServiceClient::ActionServiceClient;
 
   // Percent-escaped as UTF-8, with !*'();:@&=+$,/?%#[] escaped as well.
   static std::string urlEncodeValue(const std::string& text);
@@ -43,14 +23,9 @@ class TwitLongerClient : public ServiceConnection {
   void callBackWith(const std::string& text, std::int64_t tId);
   static std::string nameValString(const MultipartFields& fields) { return multipartText(fields); }
 
-  void ServiceConnectionDidFinishLoading(const std::optional<std::string>& text) override;
-  void ServiceConnectionDidFailWithError(const platform::foundation::Error& error) override;
-
- private:
-  void fail(const std::string& error, const std::string& detail);
-
-  std::weak_ptr<MediaClientDelegate> target_;
-  Action action_;
+  std::string statusTitle(int statusCode) const override;
+  std::string statusDetail() const override { return "TwitLonger Error"; }
+  void fail(const std::string& error, const std::string& detail) override;
 };
 
 }  // namespace veltrin

@@ -6,14 +6,10 @@
 #include "Classes/api/OutsideServiceHosts.h"
 #include "HostUploadClient.h"
 #include "MediaAppServices.h"
-#include "ServiceReplies.h"
 #include "VideoFile.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace veltrin {
-
-TwitVidClient::TwitVidClient(std::weak_ptr<MediaClientDelegate> target, Action action)
-    : ServiceConnection(target), target_(std::move(target)), action_(std::move(action)) {}
 
 void TwitVidClient::startVideoUpload() {
   MediaAppServices* shell = MediaAppServices::getDelegate();
@@ -43,27 +39,12 @@ void TwitVidClient::uploadVideoData(const std::string& path, const std::string& 
 }
 
 void TwitVidClient::fail(const std::string& error, const std::string& detail) {
-  if (auto target = target_.lock()) target->TwitVidClientDidFail(*this, error, detail);
+  if (auto delegate = target().lock()) delegate->TwitVidClientDidFail(*this, error, detail);
 }
 
 void TwitVidClient::failLater(const std::string& error, const std::string& detail) {
   std::shared_ptr<ServiceConnection> keepAlive = shared_from_this();
   platform::foundation::RunLoop::main().post([this, keepAlive, error, detail] { fail(error, detail); });
-}
-
-void TwitVidClient::ServiceConnectionDidFinishLoading(const std::optional<std::string>& text) {
-  std::shared_ptr<ServiceConnection> keepAlive = shared_from_this();
-  if (ServiceReplies::isSuccess(statusCode())) {
-    if (action_ && !target_.expired()) action_(*this, text);
-  } else {
-    fail("Yfrog Error: " + std::to_string(statusCode()), "Yfrog Error");
-  }
-}
-
-void TwitVidClient::ServiceConnectionDidFailWithError(const platform::foundation::Error& error) {
-  std::shared_ptr<ServiceConnection> keepAlive = shared_from_this();
-  auto [title, detail] = ServiceReplies::connectionFailure(error);
-  fail(title, detail);
 }
 
 }  // namespace veltrin
