@@ -6,8 +6,9 @@
 
 #include <chrono>
 #include <climits>
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
-#include <regex>
 
 #include "CertificateAuthority.h"
 #include "JsonRenderer.h"
@@ -56,11 +57,22 @@ void refuseTooLarge(const httplib::Request& request, httplib::Response& response
 }  // namespace
 
 size_t Server::bodyLimitFor(const std::string& method, const std::string& path) {
-  static const std::regex videoUploads(
-      R"(/(yfrog/api/xauth_upload|posterous/api2/upload\.json|posterous/api/upload|twitvid/api/upload|moby/api/2\.0/upload\.json))");
-  static const std::regex renderUpload(R"(/render/upload/[A-Za-z0-9]{1,16})");
-  if (method == "POST" && std::regex_match(path, videoUploads)) return kMaxVideoBodyBytes;
-  if (method == "PUT" && std::regex_match(path, renderUpload)) return kMaxVideoBodyBytes;
+  static const char* const kVideoUploads[] = {"/yfrog/api/xauth_upload", "/posterous/api2/upload.json",
+                                              "/posterous/api/upload", "/twitvid/api/upload", "/moby/api/2.0/upload.json"};
+  if (method == "POST") {
+    for (const char* upload : kVideoUploads) {
+      if (path == upload) return kMaxVideoBodyBytes;
+    }
+  }
+  // The render service's second step: "/render/upload/" and the upload's code.
+  const std::string render = "/render/upload/";
+  if (method == "PUT" && path.rfind(render, 0) == 0) {
+    const std::string code = path.substr(render.size());
+    if (!code.empty() && code.size() <= 16 &&
+        std::all_of(code.begin(), code.end(), [](unsigned char c) { return std::isalnum(c) != 0; })) {
+      return kMaxVideoBodyBytes;
+    }
+  }
   return kMaxBodyBytes;
 }
 
