@@ -3,9 +3,8 @@
 // scripted hosts.
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "Classes/api/OAURLEncoding.h"
+#include "Classes/api/POSIXRegex.h"
 #include "Classes/services/PosterousVideo.h"
 #include "Classes/services/TwitLongerClient.h"
 #include "Classes/services/TwitVidClient.h"
@@ -34,9 +33,9 @@ std::string reply(const std::string& status, const std::string& body) {
 }
 
 std::string attribute(const std::string& text, const std::string& name) {
-  std::smatch match;
-  if (!std::regex_search(text, match, std::regex(name + "=\"([^\"]*)\""))) return {};
-  return match[1];
+  std::vector<std::string> groups;
+  if (!matchesWithSubstring(text, name + "=\"([^\"]*)\"", &groups)) return {};
+  return groups.at(0);
 }
 
 class ConnectionClientsTest : public testing::StandInSuite {
@@ -55,15 +54,16 @@ TEST_F(ConnectionClientsTest, ALongTextIsPostedAndReadBackWhole) {
   ASSERT_TRUE(waitForCallbacks(*target));
   ASSERT_EQ(target->heard.size(), 1u);
   ASSERT_EQ(target->heard[0].name, "action") << target->heard[0];
-  std::smatch id;
-  ASSERT_TRUE(std::regex_search(target->heard[0].first, id, std::regex("<id>([A-Za-z0-9]+)</id>"))) << target->heard[0].first;
-  const std::string messageId = id[1];
+  std::vector<std::string> id;
+  ASSERT_TRUE(matchesWithSubstring(target->heard[0].first, "<id>([A-Za-z0-9]+)</id>", &id)) << target->heard[0].first;
+  const std::string messageId = id.at(0);
 
   target->heard.clear();
   TwitLongerClient::create(target, &ActionTarget::didGetText)->getFullText(messageId);
   ASSERT_TRUE(waitForCallbacks(*target));
   ASSERT_EQ(target->heard.size(), 1u);
-  std::string escaped = std::regex_replace(text, std::regex("&"), "&amp;");
+  std::string escaped;
+  for (char c : text) escaped += c == '&' ? std::string("&amp;") : std::string(1, c);
   EXPECT_NE(target->heard[0].first.find("<content>" + escaped + "</content>"), std::string::npos) << target->heard[0].first;
 
   target->heard.clear();

@@ -2,7 +2,6 @@
 // realm out (recomputed here and by python3-oauthlib).
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 
 #include "Classes/api/OAHMAC_SHA1SignatureProvider.h"
@@ -27,9 +26,15 @@ OARequestHeader header() {
 std::vector<std::pair<std::string, std::string>> items(const std::string& value) {
   std::vector<std::pair<std::string, std::string>> out;
   EXPECT_EQ(value.rfind("OAuth ", 0), 0u) << value;
-  std::regex item(R"(([a-z_]+)=\"([^\"]*)\")");
-  for (auto it = std::sregex_iterator(value.begin(), value.end(), item); it != std::sregex_iterator(); ++it) {
-    out.emplace_back((*it)[1], (*it)[2]);
+  // name="value" items joined by ", " after the scheme.
+  std::size_t at = value.find(' ');
+  while (at != std::string::npos && at < value.size()) {
+    std::size_t start = value.find_first_not_of(", ", at);
+    std::size_t equals = value.find("=\"", start);
+    std::size_t close = equals == std::string::npos ? std::string::npos : value.find('"', equals + 2);
+    if (start == std::string::npos || close == std::string::npos) break;
+    out.emplace_back(value.substr(start, equals - start), value.substr(equals + 2, close - equals - 2));
+    at = close + 1;
   }
   return out;
 }
@@ -47,7 +52,8 @@ TEST(EchoValueTest, EightItemsInOrderWithTheRealmFirstAndASignatureWithoutIt) {
   EXPECT_EQ(parts[2].second, "14-token%20key");
   EXPECT_EQ(parts[3].second, "HMAC-SHA1");
   EXPECT_EQ(parts[4].second, "1767225600");
-  EXPECT_TRUE(std::regex_match(parts[5].second, std::regex("[0-9a-f]{40}"))) << parts[5].second;
+  EXPECT_EQ(parts[5].second.size(), 40u);
+  EXPECT_EQ(parts[5].second.find_first_not_of("0123456789abcdef"), std::string::npos) << parts[5].second;
   EXPECT_EQ(parts[6].second, "1.0");
   EXPECT_EQ(encodedURLParameterString(echo.signature()), parts[7].second);
 
