@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <climits>
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 #include "CertificateAuthority.h"
@@ -46,7 +48,33 @@ bool fileExists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+void refuseTooLarge(const httplib::Request& request, httplib::Response& response) {
+  response.status = 413;
+  nlohmann::json body = {{"error", "Request body too large."}, {"request", request.path}};
+  response.set_content(body.dump(), "application/json; charset=utf-8");
+}
+
 }  // namespace
+
+size_t Server::bodyLimitFor(const std::string& method, const std::string& path) {
+  static const char* const kVideoUploads[] = {"/yfrog/api/xauth_upload", "/posterous/api2/upload.json",
+                                              "/posterous/api/upload", "/twitvid/api/upload", "/moby/api/2.0/upload.json"};
+  if (method == "POST") {
+    for (const char* upload : kVideoUploads) {
+      if (path == upload) return kMaxVideoBodyBytes;
+    }
+  }
+  // The render service's second step: "/render/upload/" and the upload's code.
+  const std::string render = "/render/upload/";
+  if (method == "PUT" && path.rfind(render, 0) == 0) {
+    const std::string code = path.substr(render.size());
+    if (!code.empty() && code.size() <= 16 &&
+        std::all_of(code.begin(), code.end(), [](unsigned char c) { return std::isalnum(c) != 0; })) {
+      return kMaxVideoBodyBytes;
+    }
+  }
+  return kMaxBodyBytes;
+}
 
 Server::Server(ServiceOptions options) : options_(std::move(options)) {}
 
@@ -102,16 +130,47 @@ void Server::installHandlers(httplib::Server& server, bool secure) {
     std::lock_guard<std::mutex> lock(requestMutex_);
     router_->dispatch(request, response, secure);
   };
+  // Bodies are read here, each path to its own limit (the video uploads' is larger than the rest's).
+  auto bodyHandler = [handler](const httplib::Request& request, httplib::Response& response,
+                               const httplib::ContentReader& reader) {
+    const size_t limit = bodyLimitFor(request.method, request.path);
+    std::string body;
+    bool tooLarge = false;
+    // Past the limit the rest is read and dropped, so the client is still there to hear the refusal.
+    reader([&](const char* data, size_t length) {
+      if (tooLarge || body.size() + length > limit) {
+        tooLarge = true;
+        body.clear();
+        return true;
+      }
+      body.append(data, length);
+      return true;
+    });
+    if (tooLarge) {
+      refuseTooLarge(request, response);
+      return;
+    }
+    // The request object is ours and not const while it is routed. A form body's fields join the
+    // parameters, as when the server reads the body itself.
+    auto& routed = const_cast<httplib::Request&>(request);
+    routed.body = std::move(body);
+    if (routed.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0) {
+      httplib::detail::parse_query_text(routed.body, routed.params);
+    }
+    handler(request, response);
+  };
   server.Get(".*", handler);
   server.Post(".*", handler);
+  server.Post(".*", bodyHandler);
   server.Put(".*", handler);
+  server.Put(".*", bodyHandler);
   server.Delete(".*", handler);
   server.set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {
     // The request object is ours and not const while it is routed; see ApiCall::holdMultipartBody.
     ApiCall::holdMultipartBody(const_cast<httplib::Request&>(request));
     return httplib::Server::HandlerResponse::Unhandled;
   });
-  server.set_payload_max_length(kMaxBodyBytes);
+  server.set_payload_max_length(kMaxVideoBodyBytes);
   server.set_read_timeout(30, 0);
   server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request& request, httplib::Response& response) {
     if (!response.body.empty()) return httplib::Server::HandlerResponse::Unhandled;

@@ -31,6 +31,11 @@ struct ServiceContext;
 class Server {
  public:
   static constexpr size_t kMaxBodyBytes = 8 * 1024 * 1024;
+  // The video hosts' upload paths take bodies up to this size.
+  static constexpr size_t kMaxVideoBodyBytes = 1024ull * 1024 * 1024;
+
+  // The largest body a request of this method and path may send.
+  static size_t bodyLimitFor(const std::string& method, const std::string& path);
 
   explicit Server(ServiceOptions options);
   ~Server();

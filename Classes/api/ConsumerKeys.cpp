@@ -35,4 +35,10 @@ OAConsumer ConsumerKeys::applicationConsumer() {
   return OAConsumer(lookUp(user, bundle, kConsumerKey), lookUp(user, bundle, kConsumerSecret));
 }
 
+std::string ConsumerKeys::value(const char* key) {
+  std::optional<Value> user = readIfPresent(Paths::dataHome() + "/" + kFileName);
+  std::optional<Value> bundle = readIfPresent(Paths::resourcePath(kFileName));
+  return lookUp(user, bundle, key);
+}
+
 }  // namespace veltrin

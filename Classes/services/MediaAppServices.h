@@ -1,7 +1,8 @@
 #pragma once
-// What the in-app browser and the image viewers need of the application shell: the notice panel, the
-// orientation flag, the rotation setting, the image cache, the mail bar colour and the composer. The
-// shell implements it and installs itself at launch; tests install a recording fake. Main thread only.
+// What the outside-service clients, their forms, the in-app browser and the image viewers need of the
+// application shell: the active account, the one notice panel, the orientation flag, the rotation setting,
+// the image cache, the mail bar colour and the composer. The shell implements it and installs itself at
+// launch; tests install a recording fake. Main thread only.
 #include <memory>
 #include <string>
 
@@ -23,6 +24,11 @@ class MediaAppServices {
   static MediaAppServices* getDelegate();
   // Installs (or, with nullptr, removes) the delegate. The caller keeps it alive while installed.
   static void setDelegate(MediaAppServices* delegate);
+
+  // The active account's stored token text ("oauth_token=…&oauth_token_secret=…"); empty when none.
+  virtual std::string activeTokenInfo() const = 0;
+  // The active account's screen name; empty when none.
+  virtual std::string activeUsername() const = 0;
 
   // The notice panel over `host`: shown with the message (nothing while one is up anywhere), hidden again.
   virtual void showNotification(const std::string& message, platform::ui::View& host) = 0;

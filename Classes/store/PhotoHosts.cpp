@@ -1,6 +1,9 @@
 #include "Classes/store/PhotoHosts.h"
 
+#include "Classes/api/OutsideServiceHosts.h"
 #include "Classes/store/PageEscaping.h"
+
+#include <vector>
 
 namespace veltrin {
 namespace {
@@ -12,6 +15,29 @@ constexpr std::string_view kTweetPhotoAPIHost = "api.tweetphoto.com";
 constexpr std::string_view kBoxOpening =
     "style=\"border-radius: 6px;-moz-border-radius: 6px;-khtml-border-radius: 6px;-webkit-border-radius: "
     "6px;width: 72px;height: 72px;float:right;margin-left:3 px;margin-right:";
+
+OutsideServiceHosts::Service pagesOf(PhotoHosts::Host host) {
+  switch (host) {
+    case PhotoHosts::YFrog: return OutsideServiceHosts::YFrog;
+    case PhotoHosts::TwitPic: return OutsideServiceHosts::TwitPicPages;
+    case PhotoHosts::ImgLy: return OutsideServiceHosts::ImgLy;
+    case PhotoHosts::TweetPhoto: return OutsideServiceHosts::TweetPhoto;
+    case PhotoHosts::Twitgoo: return OutsideServiceHosts::Twitgoo;
+    case PhotoHosts::Mobypicture: return OutsideServiceHosts::MobypicturePages;
+  }
+  return OutsideServiceHosts::YFrog;
+}
+
+// The configured prefixes of all hosts, read once per call of the caller.
+struct ConfiguredPrefixes {
+  std::vector<std::string> all = OutsideServiceHosts::addresses();
+  std::string of(PhotoHosts::Host host) const { return all.at(static_cast<std::size_t>(pagesOf(host))) + "/"; }
+};
+
+bool linksTo(std::string_view text, PhotoHosts::Host host, const ConfiguredPrefixes& configured) {
+  return text.find(PhotoHosts::prefix(host)) != std::string_view::npos ||
+         text.find(configured.of(host)) != std::string_view::npos;
+}
 
 std::string lastPathSegment(std::string_view link) {
   std::size_t slash = link.rfind('/');
@@ -32,17 +58,23 @@ std::string_view PhotoHosts::prefix(Host host) {
   return {};
 }
 
+std::string PhotoHosts::configuredPrefix(Host host) { return OutsideServiceHosts::address(pagesOf(host)) + "/"; }
+
 bool PhotoHosts::textLinksPhoto(std::string_view text, bool withShortLinkHosts) {
+  if (text.find("http") == std::string_view::npos) return false;
+  ConfiguredPrefixes configured;
   for (Host host : {YFrog, TwitPic, ImgLy, TweetPhoto, Twitgoo, Mobypicture}) {
     if (!withShortLinkHosts && (host == Twitgoo || host == Mobypicture)) continue;
-    if (text.find(prefix(host)) != std::string_view::npos) return true;
+    if (linksTo(text, host, configured)) return true;
   }
   return false;
 }
 
 std::optional<PhotoHosts::Host> PhotoHosts::thumbnailHost(std::string_view link) {
+  if (link.find("http") == std::string_view::npos) return std::nullopt;
+  ConfiguredPrefixes configured;
   for (Host host : {TwitPic, YFrog, ImgLy, TweetPhoto}) {
-    if (link.find(prefix(host)) != std::string_view::npos) return host;
+    if (linksTo(link, host, configured)) return host;
   }
   return std::nullopt;
 }
@@ -62,17 +94,23 @@ std::string PhotoHosts::thumbnailElement(Host host, std::string_view link, int i
     element.append(target).append("\"></a></div>");
     return element;
   }
+  // A link of the configured address gets its thumbnail from there too.
+  const std::string configured = configuredPrefix(host);
+  const bool atConfigured = link.find(prefix(host)) == std::string_view::npos &&
+                            link.find(configured) != std::string_view::npos;
+  const std::string base =
+      atConfigured ? PageEscaping::attributeURL(configured.substr(0, configured.size() - 1)) : std::string();
   std::string address;
   switch (host) {
     case TwitPic:
-      address = "http://" + std::string(kTwitPicHost) + "/show/thumb/" + lastPathSegment(target);
+      address = (atConfigured ? base : "http://" + std::string(kTwitPicHost)) + "/show/thumb/" + lastPathSegment(target);
       break;
     case ImgLy:
-      address = "http://" + std::string(kImgLyHost) + "/show/thumb/" + lastPathSegment(target);
+      address = (atConfigured ? base : "http://" + std::string(kImgLyHost)) + "/show/thumb/" + lastPathSegment(target);
       break;
     default:
-      address = "http://" + std::string(kTweetPhotoAPIHost) + "/api/TPAPI.svc/imagefromurl?size=thumbnail&amp;url=" +
-                target;
+      address = (atConfigured ? base : "http://" + std::string(kTweetPhotoAPIHost)) +
+                "/api/TPAPI.svc/imagefromurl?size=thumbnail&amp;url=" + target;
       break;
   }
   element.append("<div id = \"").append(number).append("\" ").append(kBoxOpening).append(margin);

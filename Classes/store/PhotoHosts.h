@@ -1,5 +1,7 @@
 #pragma once
-// The photo hosts whose links mark a tweet as carrying a photo and get a thumbnail on its page.
+// The photo hosts whose links mark a tweet as carrying a photo and get a thumbnail on its page. Each host
+// is recognised by its public link prefix and by its configured address (OutsideServiceHosts), so links
+// of the stand-in service count as well.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +14,8 @@ class PhotoHosts {
 
   // The link prefix of a host ("http://" and the host name, as the attachment test matches it).
   static std::string_view prefix(Host host);
+  // The configured address of a host's pages with a closing slash ("http://127.0.0.1:8080/twitpic/").
+  static std::string configuredPrefix(Host host);
   // Whether the text contains the prefix of any of the four photo hosts, or (with `withShortLinkHosts`)
   // also of Twitgoo and Mobypicture. Case-sensitive.
   static bool textLinksPhoto(std::string_view text, bool withShortLinkHosts);

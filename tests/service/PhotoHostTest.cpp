@@ -249,7 +249,10 @@ TEST_F(PhotoHostTest, BadUploadsGetTheHostsOwnErrorReply) {
       {"over the body limit", std::string(Server::kMaxBodyBytes + 1, 'x'), "multipart/form-data; boundary=b6", 413},
   };
   for (const auto& b : bodies) {
-    Reply reply = h().raw("POST", yfrog.path, {}, b.body, b.contentType);
+    // The video hosts take larger bodies; the photo-only host keeps the general limit.
+    const bool overLimit = b.status == 413;
+    Reply reply = h().raw("POST", overLimit ? std::string("/twitpic/api/2/upload.json") : std::string(yfrog.path), {}, b.body,
+                          b.contentType);
     EXPECT_EQ(reply.status, b.status) << b.name << ": " << reply.body;
     if (b.status == 400) {
       EXPECT_EQ(errorCodeOf(Format::Rsp, reply), 1008) << b.name << ": " << reply.body;

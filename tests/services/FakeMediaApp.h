@@ -1,27 +1,48 @@
 #pragma once
-// A recording stand-in for the shell's side of MediaAppServices: notices shown and hidden, the
-// orientation flag, the composer asked for. Installs itself for its lifetime.
+// A recording stand-in for the shell's side of MediaAppServices and AppShellServices: the active account,
+// notices shown and hidden, the orientation flag, the composer asked for. Installs itself for its lifetime.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "Classes/api/AppShellServices.h"
 #include "Classes/services/MediaAppServices.h"
 #include "platform/ui/ViewController.h"
 
 namespace veltrin::testing {
 
-class FakeMediaApp : public MediaAppServices {
+class FakeMediaApp : public MediaAppServices, public AppShellServices {
  public:
-  FakeMediaApp() { MediaAppServices::setDelegate(this); }
-  ~FakeMediaApp() override { MediaAppServices::setDelegate(nullptr); }
+  FakeMediaApp() {
+    MediaAppServices::setDelegate(this);
+    AppShellServices::setDelegate(this);
+  }
+  ~FakeMediaApp() override {
+    MediaAppServices::setDelegate(nullptr);
+    AppShellServices::setDelegate(nullptr);
+  }
+  FakeMediaApp(const FakeMediaApp&) = delete;
+  FakeMediaApp& operator=(const FakeMediaApp&) = delete;
 
+  std::string activeTokenInfo() const override { return tokenInfo; }
+  std::string activeUsername() const override { return username; }
+  std::optional<ActiveAccount> activeUser() const override {
+    if (tokenInfo.empty()) return std::nullopt;
+    return ActiveAccount{true, tokenInfo};
+  }
+  std::string activePassword() const override { return " "; }
+  // One panel at a time: a show while one is up is recorded but changes nothing.
   void showNotification(const std::string& message, platform::ui::View&) override {
     events.push_back("show " + message);
-    if (!notice.empty()) return;  // one panel at a time
+    if (noticeUp) return;
+    noticeUp = true;
     notice = message;
+    notices.push_back(message);
   }
   void hideNotification(platform::ui::View&) override {
     events.push_back("hide");
+    noticeUp = false;
     notice.clear();
   }
   void setcurrentOrientation(int orientation) override { orientations.push_back(orientation); }
@@ -35,10 +56,14 @@ class FakeMediaApp : public MediaAppServices {
     return composer;
   }
 
-  std::vector<std::string> events;
-  std::string notice;  // the text on screen, empty when none
-  std::vector<int> orientations;
+  std::string tokenInfo;
+  std::string username;
   int rotate = 0;
+  bool noticeUp = false;
+  std::string notice;                // the text on screen, empty when none
+  std::vector<std::string> notices;  // every notice that went up
+  std::vector<std::string> events;   // "show …" and "hide", in order
+  std::vector<int> orientations;
   ImageStore images;
   std::vector<std::string> composedTexts;
   std::vector<std::shared_ptr<platform::ui::ViewController>> composers;
