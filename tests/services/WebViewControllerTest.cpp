@@ -360,9 +360,9 @@ TEST_F(WebViewControllerTest, LoadFailuresBelowCancellationShowTheNoticeForOneSe
     auto browser = open(c.address);
     EXPECT_EQ(browser->toolbar->items().at(6)->systemItem(), BarButtonItem::SystemItem::Refresh);
     if (c.notice) {
-      EXPECT_EQ(app.notice, "FailedLoadingpage!");
+      EXPECT_EQ(app.notice, "Failed loading page!");  // the string table's text for its key
       clock.advance(0.999);
-      EXPECT_EQ(app.notice, "FailedLoadingpage!");
+      EXPECT_EQ(app.notice, "Failed loading page!");  // the string table's text for its key
       clock.advance(0.002);
     }
     EXPECT_EQ(app.notice, "");
