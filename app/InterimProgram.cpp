@@ -6,7 +6,7 @@
 #include <ostream>
 
 #include "InterimShell.h"
-#include "InterimSignIn.h"
+#include "Classes/shell/XAuthSignIn.h"
 #include "TimelineText.h"
 #include "Classes/api/XAuthTwitterEngine.h"
 #include "platform/foundation/Clock.h"
@@ -98,8 +98,8 @@ bool InterimProgram::activateAccount(InterimShell& shell, bool allowStoredToken,
     err << "No account to sign in: set VELTRIN_DEMO_SCREEN_NAME and VELTRIN_DEMO_PASSWORD\n";
     return false;
   }
-  InterimSignIn::Outcome outcome =
-      InterimSignIn::exchange(settings_.screenName, settings_.password, settings_.timeoutSeconds);
+  XAuthSignIn::Outcome outcome =
+      XAuthSignIn::exchange(settings_.screenName, settings_.password, settings_.timeoutSeconds);
   if (!outcome.succeeded()) {
     report(err, "Could not sign in @" + TimelineText::printable(settings_.screenName), outcome.errorMessage,
            outcome.errorDetail);
