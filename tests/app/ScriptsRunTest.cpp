@@ -1,5 +1,5 @@
 // `make run` as a person runs it: scripts/run starts the service, the program prints the window as text and
-// home timeline, and the service is stopped afterwards. Runs in a folder of its own that links to the
+// the demo account's home timeline, and the service is stopped afterwards. Runs in a folder of its own that links to the
 // built programs, so the build's own run data stay untouched.
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
