@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/foundation/Paths.h"
+#include "platform/graphics/GraphicsContext.h"
 
 namespace veltrin {
 
@@ -37,6 +38,13 @@ platform::graphics::Image BundleImages::named(const std::string& name) {
   // Missing images are not remembered: the resources may arrive later in a run (tests).
   if (!image.isNull()) cache().emplace(name, image);
   return image;
+}
+
+void BundleImages::drawFilling(const std::string& name, double width, double height) {
+  auto context = platform::graphics::GraphicsContext::currentContext();
+  platform::graphics::Image image = named(name);
+  if (!context || image.isNull()) return;
+  context->drawImage(image, platform::graphics::Rect(0, 0, width, height));
 }
 
 void BundleImages::clear() {

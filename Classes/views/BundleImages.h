@@ -10,6 +10,9 @@ namespace veltrin {
 class BundleImages {
  public:
   static platform::graphics::Image named(const std::string& name);
+  // Draws the image stretched over (0, 0, width, height) of the current drawing context; nothing when the
+  // image or the context is missing.
+  static void drawFilling(const std::string& name, double width, double height);
   // Forgets the decoded images (tests that swap the resources folder).
   static void clear();
 };

@@ -1,7 +1,6 @@
 #include "Classes/views/ClearToolBar.h"
 
 #include "Classes/views/BundleImages.h"
-#include "platform/graphics/GraphicsContext.h"
 
 namespace veltrin {
 
@@ -16,10 +15,7 @@ void ClearToolBar::setUp() {
 }
 
 void ClearToolBar::drawRect(const platform::ui::Rect&) {
-  auto context = platform::graphics::GraphicsContext::currentContext();
-  platform::graphics::Image image = BundleImages::named(kBackgroundImage);
-  if (!context || image.isNull()) return;
-  context->drawImage(image, platform::ui::Rect(0, 0, frame().size.width, frame().size.height));
+  BundleImages::drawFilling(kBackgroundImage, frame().size.width, frame().size.height);
 }
 
 }  // namespace veltrin
