@@ -197,6 +197,15 @@ TEST_F(LifecycleTest, ChangesFanOutToTheTabScreens) {
   delegate->soundOnOff = 0;
   delegate->playSound();
   EXPECT_TRUE(platform::ui::SystemSound::playedSounds().empty());
+  // With the sound on, the new-item sound plays when the bundle ships it.
+  delegate->soundOnOff = 1;
+  delegate->playSound();
+  if (platform::foundation::Paths::resourcePath(VeltrinHDAppDelegate::kSoundName).empty()) {
+    EXPECT_TRUE(platform::ui::SystemSound::playedSounds().empty());
+  } else {
+    ASSERT_EQ(platform::ui::SystemSound::playedSounds().size(), 1u);
+    EXPECT_TRUE(platform::ui::SystemSound::playedSounds()[0].ends_with(VeltrinHDAppDelegate::kSoundName));
+  }
 }
 
 TEST_F(LifecycleTest, ThemesSetTheLookForTheWholeProgram) {
