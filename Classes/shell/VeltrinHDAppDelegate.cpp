@@ -145,7 +145,7 @@ bool VeltrinHDAppDelegate::didFinishLaunching(platform::ui::Application&, const 
   accountLoaded_ = false;
   accountsNeedReloading_ = true;
 
-  if (!dbHandler_) dbHandler_ = std::make_unique<DBHandlerUpdate>();
+  if (!dbHandler_) dbHandler_ = std::make_shared<DBHandlerUpdate>();
   statuses_.clear();
   favorites_.clear();
   mentions_.clear();
@@ -277,7 +277,7 @@ void VeltrinHDAppDelegate::initThread(std::function<void()> done) {
   if (!activeUser_ || !dbHandler_) return;
   std::string name = activeUser_->username().text();
   recentDataBelongsTo_ = name;
-  DBHandlerUpdate* handler = dbHandler_.get();
+  std::shared_ptr<DBHandlerUpdate> handler = dbHandler_;
   std::weak_ptr<VeltrinHDAppDelegate> weakSelf = sharedAs<VeltrinHDAppDelegate>();
   std::thread([handler, name, weakSelf, done = std::move(done)] {
     // New lists are filled here and swapped in on the main thread: the shared ones are never touched

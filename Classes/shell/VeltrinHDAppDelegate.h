@@ -269,8 +269,8 @@ class VeltrinHDAppDelegate : public platform::ui::Responder,
   std::optional<std::string> myMentionString_;
   int savedAccount_ = 0;
   std::shared_ptr<UserAccount> activeUser_;
-  std::shared_ptr<TwitterClient> twitterClient_;
-  std::unique_ptr<DBHandlerUpdate> dbHandler_;
+  // Shared with a background load that may still be reading.
+  std::shared_ptr<DBHandlerUpdate> dbHandler_;
   bool accountsNeedReloading_ = true;
   bool accountLoaded_ = false;
   bool didSendNewTweet_ = false;

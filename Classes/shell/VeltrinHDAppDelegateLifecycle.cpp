@@ -191,7 +191,7 @@ void VeltrinHDAppDelegate::didEnterBackground(platform::ui::Application&) {
 }
 
 void VeltrinHDAppDelegate::willEnterForeground(platform::ui::Application&) {
-  if (!dbHandler_) dbHandler_ = std::make_unique<DBHandlerUpdate>();
+  if (!dbHandler_) dbHandler_ = std::make_shared<DBHandlerUpdate>();
 }
 
 void VeltrinHDAppDelegate::willTerminate(platform::ui::Application&) {
