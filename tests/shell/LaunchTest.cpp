@@ -115,7 +115,6 @@ TEST_F(ShellTest, AFreshInstallStoresItsDefaults) {
   EXPECT_EQ(defaults().integerForKey(SettingsKeys::fontsize), 18);
   // The shell answers the lower layers once launched.
   EXPECT_EQ(StoreAppServices::getDelegate()->imageStore().size(), 0u);
-  EXPECT_EQ(&ModelAppServices::current() != nullptr, true);
   EXPECT_EQ(ModelAppServices::current().fontSize(), 18);
 }
 
