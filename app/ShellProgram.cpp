@@ -50,11 +50,13 @@ struct ClosesConnections {
   ~ClosesConnections() { platform::net::ConnectionPool::current().closeAll(); }
 };
 
-// The application is told it ends, whichever way the run ends.
+// The application is told it ends, whichever way the run ends, and lets go of its delegate and screens
+// while the program's registries still exist (they go before a static application object would).
 struct TerminatesApplication {
   bool launched = false;
   ~TerminatesApplication() {
     if (launched) platform::ui::Application::shared().terminate();
+    platform::ui::Application::shared().reset();
   }
 };
 
