@@ -227,5 +227,17 @@ TEST_F(ShellTest, TheBackgroundLoadSwapsInNewListsOnTheMainThread) {
   EXPECT_EQ(countCalls(0, "getTimeline"), 1);
 }
 
+TEST_F(ShellTest, FirstLoadShowsTheTabsAndLoadsFourOfTheirScreens) {
+  launch();
+  tabs().view()->setHidden(true);
+  delegate->firstLoad();
+  EXPECT_FALSE(tabs().view()->isHidden());
+  for (int i = 0; i < VeltrinHDAppDelegate::kTabCount; ++i) {
+    bool expected = i == 0 || i == 1 || i == 2 || i == 5 || i == tabs().selectedIndex();
+    EXPECT_EQ(tabs().viewControllers()[i]->isViewLoaded(), expected) << i;
+  }
+  EXPECT_EQ(VeltrinHDAppDelegate::getDelegate(), delegate.get());
+}
+
 }  // namespace
 }  // namespace veltrin::testing
