@@ -161,6 +161,18 @@ bool SeedGenerator::generate(Store& store, int userCount, int statusCount) {
     ok = ok && store.insertUser(u);
     users_.push_back(u);
   }
+  // The program's own account, which its follow prompt offers. Nobody signs in with it, and it is made
+  // without drawing from the generator so the rest of the data stays as it was.
+  UserRecord own;
+  own.id = kFirstUserId + static_cast<int64_t>(userCount) * 7919;
+  own.screenName = kProgramAccount;
+  own.name = "Veltrin";
+  own.description = "News and updates about Veltrin";
+  own.createdAt = now_ - 86400 * 400;
+  own.verified = true;
+  own.passwordSalt = Crypto::sha1Hex("own-salt:" + std::to_string(seed_)).substr(0, 16);
+  own.passwordHash = Crypto::passwordHash(Crypto::sha1Hex("own-password:" + std::to_string(seed_)), own.passwordSalt);
+  ok = ok && store.insertUser(own);
   for (const auto& place : kPlaces) ok = ok && store.insertPlace(place);
   places_ = kPlaces;
 

@@ -19,6 +19,8 @@ class SeedGenerator {
   // so links keep working whatever port the service runs on.
   static constexpr const char* kHostMarker = "\x01";
 
+  // The program's own account on the service.
+  static constexpr const char* kProgramAccount = "veltrin";
   static constexpr int64_t kFirstUserId = 9007199254740993LL;            // 2^53 + 1
   static constexpr uint64_t kFirstStatusId = 450359962737049600ULL;      // 50 * 2^53
   static constexpr uint64_t kFirstMessageId = 540431955284459520ULL;     // 60 * 2^53

@@ -1,5 +1,5 @@
-// `make run` as a person runs it: scripts/run starts the service, the program prints the demo account's
-// home timeline, and the service is stopped afterwards. Runs in a folder of its own that links to the
+// `make run` as a person runs it: scripts/run starts the service, the program prints the window as text and
+// the demo account's home timeline, and the service is stopped afterwards. Runs in a folder of its own that links to the
 // built programs, so the build's own run data stay untouched.
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
@@ -82,6 +82,8 @@ TEST_F(ScriptsRunTest, PrintsTheHomeTimelineAndStopsTheService) {
     SCOPED_TRACE(round);
     ScriptRun run = runScript();
     ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("No display is present"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Active account: veltrin_demo\n"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Home timeline of @veltrin_demo (20 statuses)"), std::string::npos) << run.output;
     int blocks = 0;
     std::istringstream lines(run.output);

@@ -1,4 +1,4 @@
-#include "InterimSignIn.h"
+#include "Classes/shell/XAuthSignIn.h"
 
 #include "Classes/api/ConsumerKeys.h"
 #include "Classes/api/XAuthTwitterEngine.h"
@@ -6,9 +6,9 @@
 
 namespace veltrin {
 
-InterimSignIn::Outcome InterimSignIn::exchange(const std::string& screenName, const std::string& password,
+XAuthSignIn::Outcome XAuthSignIn::exchange(const std::string& screenName, const std::string& password,
                                                double timeoutSeconds) {
-  auto form = std::make_shared<InterimSignIn>();
+  auto form = std::make_shared<XAuthSignIn>();
   OAConsumer consumer = ConsumerKeys::applicationConsumer();
   if (consumer.key().empty() || consumer.secret().empty()) {
     form->outcome_.errorMessage = "Login Failed";
@@ -27,7 +27,7 @@ InterimSignIn::Outcome InterimSignIn::exchange(const std::string& screenName, co
   return form->outcome_;
 }
 
-void InterimSignIn::storeCachedTwitterXAuthAccessTokenString(const std::string& tokenString,
+void XAuthSignIn::storeCachedTwitterXAuthAccessTokenString(const std::string& tokenString,
                                                              const std::string& username) {
   // Clearing a token also arrives here, with the empty text; only a real token ends the exchange.
   if (tokenString.empty()) return;
@@ -36,13 +36,13 @@ void InterimSignIn::storeCachedTwitterXAuthAccessTokenString(const std::string& 
   finished_ = true;
 }
 
-void InterimSignIn::twitterXAuthConnectionDidFailWithError(const std::optional<platform::foundation::Error>& error) {
+void XAuthSignIn::twitterXAuthConnectionDidFailWithError(const std::optional<platform::foundation::Error>& error) {
   outcome_.errorMessage = "Connection Failed";
   outcome_.errorDetail = error ? error->localizedDescription() : "the connection could not be made";
   finished_ = true;
 }
 
-void InterimSignIn::twitterXAuthConnectionDidFailWithErrorString(const std::string& message) {
+void XAuthSignIn::twitterXAuthConnectionDidFailWithErrorString(const std::string& message) {
   outcome_.errorMessage = message;
   outcome_.errorDetail = "the service refused the screen name or password";
   finished_ = true;

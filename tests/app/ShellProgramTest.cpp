@@ -1,6 +1,7 @@
-// The interim program against the real stand-in service: the first run signs in and keeps the token,
-// later runs use it, a refused token is replaced, and every failure ends with its texts and a non-zero
-// status. Neither the password nor the token text is ever printed.
+// The program against the real stand-in service, with no display: the first run signs in and keeps the
+// account, later runs use it, a refused token is replaced, the window's outline and the home timeline are
+// printed, a launch URL takes effect, and every failure ends with its texts and a non-zero status. Neither
+// the password nor the token text is ever printed.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -9,7 +10,10 @@
 #include <string>
 
 #include "Classes/api/OAToken.h"
-#include "app/InterimProgram.h"
+#include "Classes/store/DBHandlerUpdate.h"
+#include "app/ShellProgram.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/TestDriver.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/ConnectionPool.h"
@@ -22,6 +26,7 @@ namespace veltrin {
 namespace {
 
 using platform::foundation::UserDefaults;
+using platform::foundation::Value;
 
 struct ProgramRun {
   int status = -1;
@@ -36,7 +41,7 @@ int countBlocks(const std::string& out) {
   return blocks;
 }
 
-class InterimProgramTest : public ::testing::Test {
+class ShellProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
     resetStores();
@@ -60,26 +65,40 @@ class InterimProgramTest : public ::testing::Test {
 
   const std::string& screenName() const { return service_.demoAccounts()[0].screenName; }
   const std::string& password() const { return service_.demoAccounts()[0].password; }
-  InterimProgram::Settings settings() const {
-    InterimProgram::Settings s;
+  ShellProgram::Settings settings() const {
+    ShellProgram::Settings s;
     s.caFile = service_.caPath();
     s.screenName = screenName();
     s.password = password();
     s.timeoutSeconds = 30;
     return s;
   }
-  static std::string storedToken() {
-    return UserDefaults::standardUserDefaults().stringForKey(InterimProgram::kTokenInfoKey);
+  // The token text of the stored account (the accounts file, as a sign-in leaves it).
+  std::string storedToken() const {
+    DBHandlerUpdate handler;
+    for (const auto& account : handler.loadAccounts())
+      if (account->username().text() == screenName()) return account->token_info().text();
+    return {};
   }
   static void storeToken(const std::string& text) {
-    UserDefaults::standardUserDefaults().setObject(text, InterimProgram::kTokenInfoKey);
+    DBHandlerUpdate handler;
+    std::string name = text.substr(text.find("screen_name=") + 12);
+    handler.saveAccount(Value(platform::foundation::Dictionary{{"screen_name", name}}), "", 1);
+    handler.updateAccountTokenInfo(text, name);
+    UserDefaults::standardUserDefaults().setInteger(1, "firstLaunchAfterOAuthStuff");
     UserDefaults::standardUserDefaults().synchronize();
   }
+  static void forgetAccounts() {
+    DBHandlerUpdate handler;
+    for (const auto& account : handler.loadAccounts()) handler.deleteAccount(account->username().text(), true);
+  }
 
-  ProgramRun run(const InterimProgram::Settings& s) {
+  ProgramRun run(const ShellProgram::Settings& s) {
     std::ostringstream out, err;
     ProgramRun result;
-    result.status = InterimProgram(s).run(out, err);
+    platform::ui::TestDriver::reset();
+    result.status = ShellProgram(s).run(out, err);
+    platform::ui::Application::shared().reset();
     result.out = out.str();
     result.err = err.str();
     // Nothing secret in what a person sees.
@@ -101,11 +120,18 @@ class InterimProgramTest : public ::testing::Test {
   std::string previousCA_;
 };
 
-TEST_F(InterimProgramTest, TheFirstRunSignsInAndLaterRunsUseTheStoredToken) {
+TEST_F(ShellProgramTest, TheFirstRunSignsInAndLaterRunsUseTheStoredToken) {
   ProgramRun first = run(settings());
   ASSERT_EQ(first.status, 0) << first.err;
   EXPECT_EQ(first.err, "");
-  EXPECT_EQ(first.out.rfind("Home timeline of @" + screenName() + " (20 statuses)\n\n@", 0), 0u) << first.out;
+  EXPECT_EQ(first.out.rfind("No display is present", 0), 0u) << first.out;
+  EXPECT_NE(first.out.find("Tabs: [Home] | Mentions | Messages | Search | Lists | Favorites\n"), std::string::npos)
+      << first.out;
+  EXPECT_NE(first.out.find("Presented: nothing\nNotice: none\nActive account: " + screenName() + "\n"),
+            std::string::npos)
+      << first.out;
+  EXPECT_NE(first.out.find("Home timeline of @" + screenName() + " (20 statuses)\n\n@"), std::string::npos)
+      << first.out;
   EXPECT_EQ(countBlocks(first.out), 20);
 
   std::string token = storedToken();
@@ -117,7 +143,7 @@ TEST_F(InterimProgramTest, TheFirstRunSignsInAndLaterRunsUseTheStoredToken) {
 
   // The next run needs no password; it reads the settings file as a fresh process would.
   resetStores();
-  InterimProgram::Settings withoutPassword = settings();
+  ShellProgram::Settings withoutPassword = settings();
   withoutPassword.password.clear();
   ProgramRun second = run(withoutPassword);
   ASSERT_EQ(second.status, 0) << second.err;
@@ -126,7 +152,7 @@ TEST_F(InterimProgramTest, TheFirstRunSignsInAndLaterRunsUseTheStoredToken) {
   EXPECT_EQ(storedToken(), token);
 }
 
-TEST_F(InterimProgramTest, StoredTokensThatCannotBeUsed) {
+TEST_F(ShellProgramTest, StoredTokensThatCannotBeUsed) {
   const std::string forged = "oauth_token=1-forged&oauth_token_secret=forged&screen_name=" + screenName();
 
   // Refused by the service: with the password at hand, a fresh sign-in replaces it.
@@ -140,7 +166,7 @@ TEST_F(InterimProgramTest, StoredTokensThatCannotBeUsed) {
 
   // Without it, the refusal is the outcome.
   storeToken(forged);
-  InterimProgram::Settings withoutPassword = settings();
+  ShellProgram::Settings withoutPassword = settings();
   withoutPassword.password.clear();
   ProgramRun refused = run(withoutPassword);
   EXPECT_NE(refused.status, 0);
@@ -149,6 +175,7 @@ TEST_F(InterimProgramTest, StoredTokensThatCannotBeUsed) {
       << refused.err;
 
   // A token of another account is not used for the configured one.
+  forgetAccounts();
   storeToken("oauth_token=1-x&oauth_token_secret=y&screen_name=someone_else");
   ProgramRun other = run(settings());
   ASSERT_EQ(other.status, 0) << other.err;
@@ -156,7 +183,28 @@ TEST_F(InterimProgramTest, StoredTokensThatCannotBeUsed) {
   EXPECT_NE(storedToken().find("screen_name=" + screenName()), std::string::npos);
 }
 
-TEST_F(InterimProgramTest, FailuresEndWithTheirTextsAndAnExitStatus) {
+TEST_F(ShellProgramTest, LaunchURLsShowInTheOutline) {
+  struct Case {
+    const char* url;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"veltrindm://", "Tabs: Home | Mentions | [Messages] | Search | Lists | Favorites\n"},
+      {"veltrincompose://Hello%20world", "Presented: ComposeView (Hello world)\n"},
+      {"not a url at all", "Presented: nothing\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    ShellProgram::Settings s = settings();
+    s.launchURL = c.url;
+    ProgramRun result = run(s);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find(c.expected), std::string::npos) << result.out;
+    EXPECT_EQ(countBlocks(result.out), 20);
+  }
+}
+
+TEST_F(ShellProgramTest, FailuresEndWithTheirTextsAndAnExitStatus) {
   int closedPort = testing::LoopbackProcess::freePort();
   struct Case {
     const char* name;
@@ -179,7 +227,7 @@ TEST_F(InterimProgramTest, FailuresEndWithTheirTextsAndAnExitStatus) {
     platform::net::ConnectionPool::current().closeAll();
     platform::net::Transport::setExtraCAFile("");
     if (!c.tlsHost.empty()) setenv("VELTRIN_SERVICE_TLS_HOST", c.tlsHost.c_str(), 1);
-    InterimProgram::Settings s = settings();
+    ShellProgram::Settings s = settings();
     s.screenName = c.screenName;
     s.password = c.password;
     s.caFile = c.caFile;

@@ -10,7 +10,7 @@
 
 namespace veltrin {
 
-class InterimSignIn : public XAuthTwitterEngineDelegate {
+class XAuthSignIn : public XAuthTwitterEngineDelegate {
  public:
   struct Outcome {
     std::string tokenText;   // the service's reply, kept as the account's token text; empty on failure

@@ -1,0 +1,68 @@
+#pragma once
+// Where the shell gets the screens and service clients that live in the screen folders. Each screen's
+// own code fills its maker when it exists; until then a maker left empty gives a titled placeholder and
+// a client left empty fails on the next run-loop turn, so the shell's paths can be followed end to end.
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Classes/shell/ReadLaterClient.h"
+#include "Classes/shell/VideoUploadClient.h"
+#include "Classes/store/UserAccount.h"
+#include "platform/ui/ViewController.h"
+
+namespace veltrin {
+
+class ShellScreens {
+ public:
+  using Screen = std::shared_ptr<platform::ui::ViewController>;
+  using ScreenMaker = std::function<Screen()>;
+  using TextScreenMaker = std::function<Screen(const std::string& text)>;
+  using ReadLaterMaker = std::function<std::shared_ptr<ReadLaterClient>(std::weak_ptr<ReadLaterClientDelegate>)>;
+  using VideoMaker = std::function<std::shared_ptr<VideoUploadClient>(std::weak_ptr<VideoUploadClientDelegate>)>;
+
+  static constexpr int kTabCount = 6;
+
+  // The six tab screens, by index: home, mentions, messages, search, lists, favourites.
+  std::array<ScreenMaker, kTabCount> tabs;
+  TextScreenMaker composer;             // ComposeView with an initial text
+  ScreenMaker accounts;                 // AccountsViewController ("Accounts")
+  TextScreenMaker webView;              // WebViewController with its URL
+  TextScreenMaker middleImagePreviewer; // MiddleImagePreviewer with the image URL
+  TextScreenMaker profileLarge;         // ProfileLarge with a screen name
+  std::function<Screen(const std::shared_ptr<UserAccount>&)> myProfileLarge;  // set up with the account
+  ScreenMaker instaPaperLogin;          // InstaPaperViewController
+  ScreenMaker readItLaterLogin;         // ReadItLaterViewController
+  ScreenMaker bitLyApiKey;              // BitLyApiKeyViewController
+  ReadLaterMaker instaPaperClient;
+  ReadLaterMaker readItLaterClient;
+  VideoMaker twitVidClient;
+  VideoMaker realTwitVidClient;
+  // FirstLastExampleTableViewCell rebuilds its colours from the look.
+  std::function<void()> resetCellTheme;
+
+  // The program's one set of makers.
+  static ShellScreens& current();
+
+  // The makers, or placeholders where none is filled in.
+  Screen makeTab(int index) const;
+  Screen makeComposer(const std::string& text) const;
+  Screen makeAccounts() const;
+  Screen makeWebView(const std::string& url) const;
+  Screen makeMiddleImagePreviewer(const std::string& url) const;
+  Screen makeProfileLarge(const std::string& screenName) const;
+  Screen makeMyProfileLarge(const std::shared_ptr<UserAccount>& account) const;
+  Screen makeInstaPaperLogin() const;
+  Screen makeReadItLaterLogin() const;
+  Screen makeBitLyApiKey() const;
+  std::shared_ptr<ReadLaterClient> makeInstaPaperClient(std::weak_ptr<ReadLaterClientDelegate> delegate) const;
+  std::shared_ptr<ReadLaterClient> makeReadItLaterClient(std::weak_ptr<ReadLaterClientDelegate> delegate) const;
+  std::shared_ptr<VideoUploadClient> makeTwitVidClient(std::weak_ptr<VideoUploadClientDelegate> delegate) const;
+  std::shared_ptr<VideoUploadClient> makeRealTwitVidClient(std::weak_ptr<VideoUploadClientDelegate> delegate) const;
+
+  // The titles the tab placeholders show.
+  static const char* tabTitle(int index);
+};
+
+}  // namespace veltrin

@@ -1,0 +1,325 @@
+#include "Classes/shell/VeltrinHDAppDelegate.h"
+
+#include <algorithm>
+#include <climits>
+#include <thread>
+
+#include "Classes/shell/SettingsKeys.h"
+#include "Classes/shell/ShellScreens.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Text.h"
+#include "platform/foundation/TimeZone.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/ActionSheet.h"
+
+namespace veltrin {
+
+using platform::foundation::UserDefaults;
+
+// The lower layers declare what they need of the shell; these adapters answer from the delegate.
+class VeltrinHDAppDelegate::ApiServices : public AppShellServices {
+ public:
+  explicit ApiServices(VeltrinHDAppDelegate& owner) : owner_(owner) {}
+  std::optional<ActiveAccount> activeUser() const override {
+    if (!owner_.activeUser_) return std::nullopt;
+    return ActiveAccount{owner_.activeUser_->oauthEnabled() != 0, owner_.activeUser_->token_info().text()};
+  }
+  std::string activeUsername() const override { return owner_.activeUsername_.value_or(""); }
+  std::string activePassword() const override { return owner_.activePassword_; }
+
+ private:
+  VeltrinHDAppDelegate& owner_;
+};
+
+class VeltrinHDAppDelegate::ModelServices : public ModelAppServices {
+ public:
+  explicit ModelServices(VeltrinHDAppDelegate& owner) : owner_(owner) {}
+  std::optional<std::string> activeUsername() const override { return owner_.activeUsername_; }
+  std::optional<std::string> myMentionString() const override { return owner_.myMentionString_; }
+  int fontSize() const override { return VeltrinHDAppDelegate::fontSize(); }
+  int theTheme() const override { return VeltrinHDAppDelegate::theTheme(); }
+  platform::graphics::Color CellFontColor2() const override {
+    auto color = VeltrinHDAppDelegate::CellFontColor2();
+    return color ? *color : ModelAppServices::CellFontColor2();
+  }
+  int getCurrentOrientation() const override { return VeltrinHDAppDelegate::getCurrentOrientation(); }
+  void showURL(const std::string& text, int type) override { owner_.showURL(text, type); }
+
+ private:
+  VeltrinHDAppDelegate& owner_;
+};
+
+class VeltrinHDAppDelegate::StoreServices : public StoreAppServices {
+ public:
+  explicit StoreServices(VeltrinHDAppDelegate& owner) : owner_(owner) {}
+  std::optional<std::string> activeUsername() const override { return owner_.activeUsername_; }
+  AccountList& accountsInfo() override { return owner_.accountsInfo_; }
+  TimelineList& statuses() override { return owner_.statuses_; }
+  TimelineList& mentions() override { return owner_.mentions_; }
+  TimelineList& favorites() override { return owner_.favorites_; }
+  MessageList& activeAccountDMs() override { return owner_.activeAccountDMs_; }
+  MessageList& activeAccountDMsSent() override { return owner_.activeAccountDMsSent_; }
+  std::vector<int>& DMsReadOrNot() override { return owner_.DMsReadOrNot_; }
+  ImageStore& imageStore() override { return owner_.imageStore_; }
+
+ private:
+  VeltrinHDAppDelegate& owner_;
+};
+
+const std::vector<std::string>& VeltrinHDAppDelegate::launchSchemes() {
+  static const std::vector<std::string> schemes = {"veltrin://", "veltrincompose://", "veltrintweet://",
+                                                   "veltrinmention://", "veltrindm://"};
+  return schemes;
+}
+
+VeltrinHDAppDelegate::VeltrinHDAppDelegate()
+    : apiServices_(std::make_unique<ApiServices>(*this)),
+      modelServices_(std::make_unique<ModelServices>(*this)),
+      storeServices_(std::make_unique<StoreServices>(*this)) {}
+
+VeltrinHDAppDelegate::~VeltrinHDAppDelegate() {
+  if (updateTweetsTimer_) updateTweetsTimer_->invalidate();
+  if (topClick_ != 0) platform::ui::SystemSound::disposeSystemSoundID(topClick_);
+  uninstallServices();
+}
+
+VeltrinHDAppDelegate* VeltrinHDAppDelegate::getDelegate() {
+  return dynamic_cast<VeltrinHDAppDelegate*>(platform::ui::Application::shared().delegate());
+}
+
+void VeltrinHDAppDelegate::installServices() {
+  AppShellServices::setDelegate(apiServices_.get());
+  ModelAppServices::setDelegate(modelServices_.get());
+  StoreAppServices::setDelegate(storeServices_.get());
+}
+
+void VeltrinHDAppDelegate::uninstallServices() {
+  if (AppShellServices::getDelegate() == apiServices_.get()) AppShellServices::setDelegate(nullptr);
+  if (ModelAppServices::getDelegate() == modelServices_.get()) ModelAppServices::setDelegate(nullptr);
+  if (StoreAppServices::getDelegate() == storeServices_.get()) StoreAppServices::setDelegate(nullptr);
+}
+
+void VeltrinHDAppDelegate::setTabBarController(std::shared_ptr<platform::ui::TabBarController> controller) {
+  tabBarController_ = std::move(controller);
+}
+
+TabScreen* VeltrinHDAppDelegate::tabScreen(int index) const {
+  if (!tabBarController_) return nullptr;
+  const auto& screens = tabBarController_->viewControllers();
+  if (index < 0 || index >= static_cast<int>(screens.size())) return nullptr;
+  return dynamic_cast<TabScreen*>(screens[index].get());
+}
+
+void VeltrinHDAppDelegate::presentModal(const std::shared_ptr<ViewController>& screen, int style, bool animated) {
+  if (!screen || !tabBarController_) return;
+  screen->setModalPresentationStyle(style);
+  tabBarController_->presentModalViewController(screen, animated);
+}
+
+bool VeltrinHDAppDelegate::didFinishLaunching(platform::ui::Application&, const platform::ui::LaunchOptions& options) {
+  UserDefaults& defaults = UserDefaults::standardUserDefaults();
+  installServices();
+  accountViewControllerRef_.reset();
+  noAccountsSet_ = true;
+  tapCount_ = 0;
+
+  int orientation = tabBarController_ ? tabBarController_->interfaceOrientation() : 1;
+  setcurrentOrientation(orientation == 3 || orientation == 4 ? 1 : 0);
+  attachedMovies_.clear();
+  attachedImages_.clear();
+
+  std::string zoneName = defaults.stringForKey(SettingsKeys::timeZoneName);
+  auto zone = zoneName.empty() ? std::nullopt : platform::foundation::TimeZone::named(zoneName);
+  if (zoneName.empty()) {
+    platform::foundation::TimeZone system = platform::foundation::TimeZone::system();
+    defaults.setObject(system.name(), SettingsKeys::timeZoneName);
+    platform::foundation::TimeZone::setDefault(system);
+  } else if (zone) {
+    platform::foundation::TimeZone::setDefault(*zone);
+  }
+
+  initPrefs();
+  long long saved = defaults.integerForKey(SettingsKeys::savedAccount);
+  savedAccount_ = saved < INT_MIN || saved > INT_MAX ? -1 : static_cast<int>(saved);
+  accountLoaded_ = false;
+  accountsNeedReloading_ = true;
+
+  if (!dbHandler_) dbHandler_ = std::make_shared<DBHandlerUpdate>();
+  statuses_.clear();
+  favorites_.clear();
+  mentions_.clear();
+  activeAccountDMs_.clear();
+  activeAccountDMsSent_.clear();
+  DMsReadOrNot_.clear();
+  imageStore_.clear();
+  accountsInfo_.clear();
+  savedSearches_.clear();
+  savedSearchesIDs_.clear();
+  userLists_.clear();
+  trends_.clear();
+  activeUserLists_.clear();
+  activeUsername_.reset();
+  activePassword_.clear();
+  activeUser_.reset();
+  putUrls_.clear();
+  videosToUpload_.clear();
+
+  if (topClick_ == 0) {
+    std::string soundPath = platform::foundation::Paths::resourcesDirectory() + "/" + kSoundName;
+    platform::ui::SystemSound::createSystemSoundID(soundPath, topClick_);
+  }
+  didSendNewTweet_ = false;
+  updateTweetsTimer_.reset();
+
+  auto tabView = tabBarController_ ? tabBarController_->view() : nullptr;
+  if (tabView) {
+    tabView->setHidden(true);
+    if (window_ && tabView->superview() != window_.get()) window_->addSubview(tabView);
+  }
+  auto showTabs = [&] {
+    if (tabView) tabView->setHidden(false);
+    if (window_) window_->makeKeyAndVisible();
+  };
+
+  checkAccounts();
+  if (noAccountsSet_) {
+    defaults.setInteger(1, SettingsKeys::firstLaunchAfterOAuthStuff);
+    presentModal(ShellScreens::current().makeAccounts(), platform::ui::ViewController::FullScreen, true);
+    showTabs();
+  } else if (defaults.integerForKey(SettingsKeys::firstLaunchAfterOAuthStuff) == 0) {
+    showTabs();
+    platform::foundation::Dictionary unverified;
+    for (const auto& account : accountsInfo_) unverified.append(account->username().text(), 0);
+    defaults.setObject(Value(std::move(unverified)), SettingsKeys::accUnver);
+    defaults.synchronize();
+    // Stored accounts must sign in again: none is active until they have.
+    activeUser_.reset();
+    presentModal(ShellScreens::current().makeAccounts(), platform::ui::ViewController::FullScreen, true);
+  } else {
+    std::string name = activeUser_->username().text();
+    activeUsername_ = name;
+    recentDataBelongsTo_ = name;
+    activePassword_ = activeUser_->password().text();
+    myMentionString_ = "@" + name;
+    showTabs();
+    initializeSelectedAccount();
+    if (TabScreen* home = tabScreen(0)) home->initializeFirstLoad();
+  }
+
+  if (refreshMode < kRefreshOff) {
+    autoRefresh();
+    scheduleRefreshTimerIfStopped();
+  }
+
+  lastTabBarVisited_ = static_cast<int>(std::clamp<long long>(defaults.integerForKey(SettingsKeys::lastTabBarVisited),
+                                                               0, kTabCount - 1));
+  if (tabBarController_ && !tabBarController_->viewControllers().empty()) {
+    tabBarController_->setSelectedIndex(
+        std::min(lastTabBarVisited_, static_cast<int>(tabBarController_->viewControllers().size()) - 1));
+  }
+
+  if (!options.empty()) {
+    if (!options.url) return true;
+    handleLaunchURL(options);
+  }
+  defaults.synchronize();
+  return true;
+}
+
+bool VeltrinHDAppDelegate::handleLaunchURL(const platform::ui::LaunchOptions& options) {
+  const std::string& text = options.url->absoluteString();
+  if (text.size() <= 10 || noAccountsSet_) return false;
+  for (const std::string& scheme : launchSchemes()) {
+    std::size_t found = text.find(scheme);
+    if (found == std::string::npos) continue;
+    if (scheme == "veltrin://" || scheme == "veltrincompose://") {
+      // Escapes that do not decode to UTF-8 give the composer no text.
+      std::string initial =
+          platform::foundation::text::replacePercentEscapes(std::string_view(text).substr(found + scheme.size())).value_or("");
+      presentModal(ShellScreens::current().makeComposer(initial), platform::ui::ViewController::PageSheet, false);
+    } else if (tabBarController_) {
+      int tab = scheme == "veltrintweet://" ? 0 : scheme == "veltrinmention://" ? 1 : 2;
+      tabBarController_->setSelectedIndex(tab);
+    }
+    return true;
+  }
+  return false;
+}
+
+void VeltrinHDAppDelegate::checkAccounts() {
+  if (dbHandler_) dbHandler_->getAccounts();
+  if (accountsInfo_.empty()) {
+    noAccountsSet_ = true;
+    return;
+  }
+  noAccountsSet_ = false;
+  if (savedAccount_ < 0 || static_cast<std::size_t>(savedAccount_) >= accountsInfo_.size()) {
+    // Screens index the accounts with savedAccount: keep it pointing at the account made active.
+    savedAccount_ = 0;
+    UserDefaults::standardUserDefaults().setInteger(0, SettingsKeys::savedAccount);
+  }
+  activeUser_ = accountsInfo_[savedAccount_];
+}
+
+void VeltrinHDAppDelegate::initializeSelectedAccount() {
+  if (!activeUser_ || !dbHandler_) return;
+  std::string name = activeUser_->username().text();
+  dbHandler_->getStoredTweets(name);
+  dbHandler_->getStoredMentions(name);
+  dbHandler_->getStoredDMs(name);
+  dbHandler_->getStoredDMsSent(name);
+  accountLoaded_ = true;
+  recentDataBelongsTo_ = name;
+}
+
+void VeltrinHDAppDelegate::initThread(std::function<void()> done) {
+  if (!activeUser_ || !dbHandler_) return;
+  std::string name = activeUser_->username().text();
+  recentDataBelongsTo_ = name;
+  std::shared_ptr<DBHandlerUpdate> handler = dbHandler_;
+  std::weak_ptr<VeltrinHDAppDelegate> weakSelf = sharedAs<VeltrinHDAppDelegate>();
+  std::thread([handler, name, weakSelf, done = std::move(done)] {
+    // New lists are filled here and swapped in on the main thread: the shared ones are never touched
+    // from this thread.
+    auto tweets = std::make_shared<TimelineList>(handler->loadStoredTweets(name));
+    auto mentions = std::make_shared<TimelineList>(handler->loadStoredMentions(name));
+    auto received = std::make_shared<DBHandlerUpdate::StoredMessages>(handler->loadStoredDMs(name));
+    auto sent = std::make_shared<DBHandlerUpdate::StoredMessages>(handler->loadStoredDMsSent(name));
+    platform::foundation::RunLoop::performOnMain(
+        [weakSelf, tweets, mentions, received, sent, name, done] {
+          auto self = weakSelf.lock();
+          if (!self) return;
+          self->statuses_ = std::move(*tweets);
+          self->mentions_ = std::move(*mentions);
+          self->activeAccountDMs_ = std::move(received->messages);
+          self->DMsReadOrNot_ = std::move(received->readFlags);
+          self->activeAccountDMsSent_ = std::move(sent->messages);
+          self->DMsReadOrNot_.insert(self->DMsReadOrNot_.end(), self->activeAccountDMsSent_.size(), 0);
+          self->accountLoaded_ = true;
+          self->doneLoadingDBInfo();
+          if (done) done();
+        },
+        false);
+  }).detach();
+}
+
+void VeltrinHDAppDelegate::doneLoadingDBInfo() {
+  if (TabScreen* home = tabScreen(0)) home->initializeFirstLoad();
+  if (refreshMode < kRefreshOff) {
+    autoRefresh();
+    scheduleRefreshTimerIfStopped();
+  }
+}
+
+void VeltrinHDAppDelegate::firstLoad() {
+  if (!tabBarController_) return;
+  if (auto view = tabBarController_->view()) view->setHidden(false);
+  if (window_) window_->makeKeyAndVisible();
+  const auto& screens = tabBarController_->viewControllers();
+  for (int index : {0, 1, 2, 5}) {
+    if (index < static_cast<int>(screens.size())) screens[index]->view();
+  }
+}
+
+}  // namespace veltrin

@@ -1,0 +1,106 @@
+// The one notice panel of the program: a message with a spinner zoomed in over a screen.
+#include "Classes/shell/VeltrinHDAppDelegate.h"
+#include "Classes/views/BundleImages.h"
+#include "platform/foundation/Timer.h"
+#include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+
+namespace veltrin {
+
+using platform::ui::Rect;
+using platform::ui::View;
+
+namespace {
+
+// The panel that is up; expired or empty when none is.
+std::weak_ptr<View> gNoticePanel;
+
+void animatePanel(View& panel, double alpha, double scale) {
+  View::beginAnimations("anim");
+  View::setAnimationDuration(0.2);
+  View::setAnimationDelay(0);
+  View::setAnimationCurve(View::AnimationCurve::EaseIn);
+  panel.setAlpha(alpha);
+  panel.setTransform(platform::graphics::AffineTransform::makeScale(scale, scale));
+  View::commitAnimations();
+}
+
+}  // namespace
+
+bool VeltrinHDAppDelegate::isNoticeShowing() { return !gNoticePanel.expired(); }
+
+void VeltrinHDAppDelegate::showNotification(const std::string& message, View* host) {
+  if (!gNoticePanel.expired()) return;
+  // Without a host nothing could be seen, so nothing is marked as up either.
+  if (host == nullptr) return;
+  if (auto old = host->viewWithTag(kNoticeTag); old && old.get() != host) old->removeFromSuperview();
+
+  Rect bounds = host->bounds();
+  auto panel = std::make_shared<View>(Rect(bounds.size.width / 2 - 150, bounds.size.height / 2 - 150, 300, 300));
+  panel->setTag(kNoticeTag);
+  panel->setAutoresizesSubviews(false);
+  panel->setAutoresizingMask(View::FlexibleLeftMargin | View::FlexibleRightMargin | View::FlexibleTopMargin |
+                             View::FlexibleBottomMargin);
+
+  auto background = std::make_shared<platform::ui::ImageView>(Rect(0, 0, 300, 300));
+  background->setImage(BundleImages::named("noteImage.png"));
+  panel->addSubview(background);
+
+  auto label = std::make_shared<platform::ui::Label>(Rect(40, 190, 220, 60));
+  label->setTextAlignment(platform::ui::TextAlignment::Center);
+  label->setTextColor(platform::graphics::Color(1, 1, 1, 1));
+  label->setBackgroundColor(platform::graphics::Color::clear());
+  label->setShadowColor(platform::graphics::Color::black());
+  label->setShadowOffset({0, 1});
+  label->setNumberOfLines(2);
+  label->setFont(platform::graphics::Font("HelveticaNeue-Bold", 19));
+  label->setText(message);
+  label->setAlpha(0);
+  panel->addSubview(label);
+
+  auto spinner = std::make_shared<platform::ui::ActivityIndicator>(Rect(132, 100, 37, 37),
+                                                                    platform::ui::ActivityIndicator::WhiteLarge);
+  spinner->setHidesWhenStopped(true);
+  spinner->startAnimating();
+  spinner->setAlpha(0);
+  panel->addSubview(spinner);
+
+  gNoticePanel = panel;
+  host->addSubview(panel);
+  panel->setAlpha(0);
+  panel->setTransform(platform::graphics::AffineTransform::makeScale(2.0, 2.0));
+  animatePanel(*panel, 1, 1.0);
+  spinner->setAlpha(1);
+  label->setAlpha(1);
+}
+
+void VeltrinHDAppDelegate::hideNotification(View* host) {
+  // The panel that is up goes down wherever it was shown, so none is stranded on screen.
+  auto up = gNoticePanel.lock();
+  if (up) animatePanel(*up, 0, 0.1);
+  if (host != nullptr) {
+    auto panel = host->viewWithTag(kNoticeTag);
+    if (panel && panel.get() != host && panel != up) animatePanel(*panel, 0, 0.1);
+  }
+  gNoticePanel.reset();
+}
+
+View* VeltrinHDAppDelegate::selectedTabView() const {
+  if (!tabBarController_) return nullptr;
+  auto selected = tabBarController_->selectedViewController();
+  return selected ? selected->view().get() : nullptr;
+}
+
+void VeltrinHDAppDelegate::dismissError() { hideNotification(selectedTabView()); }
+
+void VeltrinHDAppDelegate::showAlert(const std::string& message) {
+  if (!tabBarController_) return;
+  std::weak_ptr<View> host = tabBarController_->view();
+  showNotification(message, tabBarController_->view().get());
+  platform::foundation::Timer::schedule(kAlertCloseDelay, false, [host](platform::foundation::Timer&) {
+    hideNotification(host.lock().get());
+  });
+}
+
+}  // namespace veltrin

@@ -1,0 +1,244 @@
+#include "ShellProgram.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <ostream>
+
+#include "Classes/http/HTTPRequest.h"
+#include "Classes/shell/MainInterface.h"
+#include "Classes/shell/SettingsKeys.h"
+#include "Classes/shell/VeltrinHDAppDelegate.h"
+#include "Classes/shell/XAuthSignIn.h"
+#include "Classes/store/DBHandlerUpdate.h"
+#include "DisplayHandOver.h"
+#include "TimelineText.h"
+#include "WindowOutline.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/net/ConnectionPool.h"
+#include "platform/net/NetworkActivity.h"
+#include "platform/net/Transport.h"
+
+namespace veltrin {
+
+using platform::foundation::Dictionary;
+using platform::foundation::UserDefaults;
+using platform::foundation::Value;
+
+namespace {
+
+std::atomic<bool> gTerminationRequested{false};
+
+std::string environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+void report(std::ostream& err, const std::string& what, const std::string& message, const std::string& detail) {
+  err << what << ": " << message;
+  if (!detail.empty()) err << ": " << detail;
+  err << "\n";
+}
+
+// Open connections go before the program's objects do.
+struct ClosesConnections {
+  ~ClosesConnections() { platform::net::ConnectionPool::current().closeAll(); }
+};
+
+// The application is told it ends, whichever way the run ends, and lets go of its delegate and screens
+// while the program's registries still exist (they go before a static application object would).
+struct TerminatesApplication {
+  bool launched = false;
+  ~TerminatesApplication() {
+    if (launched) platform::ui::Application::shared().terminate();
+    platform::ui::Application::shared().reset();
+  }
+};
+
+// The bundle's values from Info.plist; a program without one names itself plainly.
+Dictionary bundleInfo() {
+  std::string path = platform::foundation::Paths::resourcePath("Info.plist");
+  if (!path.empty()) {
+    auto value = platform::foundation::PropertyList::readFile(path);
+    if (value && value->asDictionary()) return *value->asDictionary();
+  }
+  return Dictionary{{"CFBundleName", "Veltrin HD"}, {"CFBundleDisplayName", "Veltrin HD"},
+                    {"CFBundleVersion", "1.0"}, {"CFBundleShortVersionString", "1.0"}};
+}
+
+// The URL schemes the bundle declares; the program's own when it declares none.
+std::vector<std::string> urlSchemes(const Dictionary& info) {
+  std::vector<std::string> schemes;
+  if (const Value* types = info.get("CFBundleURLTypes"); types && types->asArray()) {
+    for (const Value& type : *types->asArray()) {
+      const Value& list = type["CFBundleURLSchemes"];
+      if (!list.asArray()) continue;
+      for (const Value& scheme : *list.asArray())
+        if (scheme.isString()) schemes.push_back(scheme.stringValue());
+    }
+  }
+  if (schemes.empty()) {
+    schemes = {"veltrinHD", "veltrin", "veltrincompose", "veltrintweet", "veltrinmention", "veltrindm"};
+  }
+  return schemes;
+}
+
+}  // namespace
+
+ShellProgram::Settings ShellProgram::Settings::fromEnvironment() {
+  Settings settings;
+  settings.caFile = environment("VELTRIN_SERVICE_CA");
+  settings.screenName = environment("VELTRIN_DEMO_SCREEN_NAME");
+  settings.password = environment("VELTRIN_DEMO_PASSWORD");
+  return settings;
+}
+
+void ShellProgram::requestTermination() { gTerminationRequested = true; }
+
+int ShellProgram::run(std::ostream& out, std::ostream& err) {
+  gTerminationRequested = false;
+  if (!settings_.caFile.empty()) {
+    if (::access(settings_.caFile.c_str(), R_OK) != 0) {
+      err << "Cannot read the CA file " << settings_.caFile << "\n";
+      return 1;
+    }
+    platform::net::Transport::setExtraCAFile(settings_.caFile);
+  }
+  Dictionary info = bundleInfo();
+  HTTPRequest::setBundleInfo(info);
+  platform::ui::Application& application = platform::ui::Application::shared();
+  for (const std::string& scheme : urlSchemes(info)) application.addOpenableScheme(scheme);
+  application.setNetworkActivityCounter([] { return platform::net::NetworkActivity::count(); });
+
+  ClosesConnections closer;
+  if (!ensureAccount(err)) return 1;
+
+  platform::ui::LaunchOptions options;
+  if (!settings_.launchURL.empty()) {
+    options.url = platform::foundation::URL::parse(settings_.launchURL);
+    if (!options.url) err << "The launch URL is not a URL; starting without it.\n";
+  }
+  TerminatesApplication terminator;
+  auto delegate = MainInterface::load();
+  if (!delegate) {
+    err << "The main interface could not be loaded.\n";
+    return 1;
+  }
+  application.launch(options);
+  terminator.launched = true;
+
+  if (auto status = handOverToDisplay(application, DisplayOptions{})) return *status;
+  return printHeadless(out, err);
+}
+
+bool ShellProgram::ensureAccount(std::ostream& err) {
+  DBHandlerUpdate handler;
+  AccountList accounts = handler.loadAccounts();
+  UserDefaults& defaults = UserDefaults::standardUserDefaults();
+  for (std::size_t i = 0; i < accounts.size(); ++i) {
+    const auto& account = accounts[i];
+    bool wanted = settings_.screenName.empty() || account->username().text() == settings_.screenName;
+    if (wanted && !account->token_info().text().empty()) {
+      defaults.setInteger(static_cast<long long>(i), SettingsKeys::savedAccount);
+      defaults.synchronize();
+      return true;
+    }
+  }
+  return signIn(err);
+}
+
+bool ShellProgram::signIn(std::ostream& err) {
+  if (settings_.screenName.empty() || settings_.password.empty()) {
+    err << "No account to sign in: set VELTRIN_DEMO_SCREEN_NAME and VELTRIN_DEMO_PASSWORD\n";
+    return false;
+  }
+  XAuthSignIn::Outcome outcome = XAuthSignIn::exchange(settings_.screenName, settings_.password, settings_.timeoutSeconds);
+  if (!outcome.succeeded()) {
+    report(err, "Could not sign in @" + TimelineText::printable(settings_.screenName), outcome.errorMessage,
+           outcome.errorDetail);
+    return false;
+  }
+  // Stored as a sign-in stores an account, so the launch finds it.
+  DBHandlerUpdate handler;
+  Dictionary user{{"screen_name", outcome.screenName}};
+  handler.saveAccount(Value(std::move(user)), "", 1);
+  handler.updateAccountTokenInfo(outcome.tokenText, outcome.screenName);
+  handler.updateOauthStatus(outcome.screenName);
+  AccountList accounts = handler.loadAccounts();
+  long long index = 0;
+  for (std::size_t i = 0; i < accounts.size(); ++i)
+    if (accounts[i]->username().text() == outcome.screenName) index = static_cast<long long>(i);
+  UserDefaults& defaults = UserDefaults::standardUserDefaults();
+  defaults.setInteger(index, SettingsKeys::savedAccount);
+  defaults.setInteger(1, SettingsKeys::firstLaunchAfterOAuthStuff);
+  if (!defaults.synchronize()) err << "The sign-in could not be kept for the next run (settings not written).\n";
+  return true;
+}
+
+ShellProgram::TimelineReply ShellProgram::fetchHomeTimeline() {
+  auto reply = std::make_shared<TimelineReply>();
+  bool done = false;
+  auto client = TwitterClient::create(std::weak_ptr<void>(reply), [&done, reply](TwitterClient& c,
+                                                                                TwitterClient::Result result) {
+    reply->hasError = c.hasError();
+    reply->statusCode = c.statusCode();
+    reply->errorMessage = c.errorMessage();
+    reply->errorDetail = c.errorDetail();
+    reply->result = std::move(result);
+    done = true;
+  });
+  client->getTimeline(0, {{"count", settings_.count}});
+  bool answered = platform::foundation::RunLoop::main().runUntil([&] { return done || gTerminationRequested; },
+                                                                 settings_.timeoutSeconds);
+  if (!answered || !done) {
+    client->cancel();
+    reply->hasError = true;
+    reply->errorMessage = gTerminationRequested ? "Interrupted" : "Connection Failed";
+    reply->errorDetail = gTerminationRequested ? "" : "no reply in time";
+  }
+  return *reply;
+}
+
+int ShellProgram::printHeadless(std::ostream& out, std::ostream& err) {
+  VeltrinHDAppDelegate* delegate = VeltrinHDAppDelegate::getDelegate();
+  if (!delegate) return 1;
+  TimelineReply reply = fetchHomeTimeline();
+  // A stored token the service no longer knows (its data made again, say): sign in afresh once.
+  if (reply.hasError && reply.statusCode == 401 && !settings_.password.empty() && !gTerminationRequested) {
+    err << "The stored sign-in was refused; signing in again.\n";
+    XAuthSignIn::Outcome outcome =
+        XAuthSignIn::exchange(settings_.screenName, settings_.password, settings_.timeoutSeconds);
+    if (!outcome.succeeded()) {
+      report(err, "Could not sign in @" + TimelineText::printable(settings_.screenName), outcome.errorMessage,
+             outcome.errorDetail);
+      return 1;
+    }
+    if (delegate->dbHandler()) delegate->dbHandler()->updateAccountTokenInfo(outcome.tokenText, outcome.screenName);
+    reply = fetchHomeTimeline();
+  }
+  if (gTerminationRequested) return 130;
+  if (reply.hasError) {
+    report(err, "Could not load the home timeline", reply.errorMessage, reply.errorDetail);
+    return 1;
+  }
+  const platform::foundation::Array* statuses = reply.result ? reply.result->asArray() : nullptr;
+  if (!statuses) {
+    report(err, "Could not load the home timeline", "Server error", "the reply is not a list of statuses");
+    return 1;
+  }
+  std::string name = delegate->activeUsername().value_or("");
+  out << "No display is present: the window as text, then the home timeline.\n\n"
+      << WindowOutline::describe(*delegate) << "\n"
+      << "Home timeline of @" << TimelineText::printable(name) << " (" << statuses->size()
+      << (statuses->size() == 1 ? " status" : " statuses") << ")\n\n"
+      << TimelineText::format(*statuses, platform::foundation::Clock::now());
+  out.flush();
+  return 0;
+}
+
+}  // namespace veltrin

@@ -1,0 +1,52 @@
+#pragma once
+// The program: trusts the service's CA, gives the HTTP engine the bundle's values, makes sure an account
+// is stored (signing the demo account in when one is configured), loads the main interface and launches
+// the application with the URL it was given. The launched application goes to the display; with no
+// display present the program prints the window's outline and the home timeline's rows, and ends.
+#include <iosfwd>
+#include <string>
+
+#include "Classes/api/TwitterClient.h"
+
+namespace veltrin {
+
+class ShellProgram {
+ public:
+  struct Settings {
+    std::string caFile;      // a CA to trust besides the system's (the stand-in service's own)
+    std::string screenName;  // the account to sign in when none is stored
+    std::string password;
+    std::string launchURL;   // a URL of the program's schemes, as given on the command line
+    int count = 20;
+    double timeoutSeconds = 90;
+    // VELTRIN_SERVICE_CA, VELTRIN_DEMO_SCREEN_NAME, VELTRIN_DEMO_PASSWORD.
+    static Settings fromEnvironment();
+  };
+
+  explicit ShellProgram(Settings settings) : settings_(std::move(settings)) {}
+
+  // The exit status: 0 when the window was shown (or printed); otherwise the error texts went to `err`.
+  // Neither stream ever carries the password or the token text.
+  int run(std::ostream& out, std::ostream& err);
+
+  // Asks a running program to end (the signal handlers): the application is told it terminates.
+  static void requestTermination();
+
+ private:
+  struct TimelineReply {
+    bool hasError = false;
+    int statusCode = 0;
+    std::string errorMessage;
+    std::string errorDetail;
+    TwitterClient::Result result;
+  };
+  // The stored account to make active, signing in when none is stored.
+  bool ensureAccount(std::ostream& err);
+  bool signIn(std::ostream& err);
+  TimelineReply fetchHomeTimeline();
+  int printHeadless(std::ostream& out, std::ostream& err);
+
+  Settings settings_;
+};
+
+}  // namespace veltrin

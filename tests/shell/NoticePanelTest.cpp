@@ -1,0 +1,128 @@
+// The one notice panel: a show while one is up is dropped, a hide takes the panel down wherever it is,
+// and a show without a host marks nothing.
+#include "ShellTestSupport.h"
+#include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/Label.h"
+
+namespace veltrin::testing {
+namespace {
+
+using platform::ui::Rect;
+using platform::ui::View;
+
+class NoticePanelTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    VeltrinHDAppDelegate::hideNotification(nullptr);
+    first = std::make_shared<View>(Rect(0, 0, 768, 1004));
+    second = std::make_shared<View>(Rect(0, 0, 1024, 748));
+  }
+  static std::vector<std::shared_ptr<View>> panels(View& host) {
+    std::vector<std::shared_ptr<View>> found;
+    for (const auto& view : host.subviews())
+      if (view->tag() == VeltrinHDAppDelegate::kNoticeTag) found.push_back(view);
+    return found;
+  }
+  static std::string textOf(View& panel) {
+    for (const auto& view : panel.subviews())
+      if (auto label = std::dynamic_pointer_cast<platform::ui::Label>(view)) return label->text();
+    return {};
+  }
+  static bool isUp(View& panel) { return panel.alpha() == 1 && panel.transform().a == 1; }
+  static bool isDown(View& panel) { return panel.alpha() == 0 && std::abs(panel.transform().a - 0.1) < 1e-9; }
+
+  std::shared_ptr<View> first;
+  std::shared_ptr<View> second;
+};
+
+TEST_F(NoticePanelTest, ThePanelIsLaidOutAndZoomsIn) {
+  VeltrinHDAppDelegate::showNotification("Saving...", first.get());
+  auto shown = panels(*first);
+  ASSERT_EQ(shown.size(), 1u);
+  View& panel = *shown.front();
+  EXPECT_EQ(panel.frame(), Rect(768 / 2 - 150, 1004 / 2 - 150, 300, 300));
+  EXPECT_EQ(panel.autoresizingMask(), 45);
+  EXPECT_FALSE(panel.autoresizesSubviews());
+  EXPECT_TRUE(isUp(panel));
+  EXPECT_EQ(textOf(panel), "Saving...");
+  ASSERT_EQ(panel.subviews().size(), 3u);
+  auto label = std::dynamic_pointer_cast<platform::ui::Label>(panel.subviews()[1]);
+  ASSERT_TRUE(label);
+  EXPECT_EQ(label->frame(), Rect(40, 190, 220, 60));
+  EXPECT_EQ(label->numberOfLines(), 2);
+  EXPECT_EQ(label->font().pointSize(), 19);
+  EXPECT_EQ(label->textColor(), platform::graphics::Color::white());
+  auto spinner = std::dynamic_pointer_cast<platform::ui::ActivityIndicator>(panel.subviews()[2]);
+  ASSERT_TRUE(spinner);
+  EXPECT_EQ(spinner->frame(), Rect(132, 100, 37, 37));
+  EXPECT_TRUE(spinner->isAnimating());
+  const auto& entries = platform::ui::AnimationLog::entries();
+  ASSERT_FALSE(entries.empty());
+  EXPECT_EQ(entries.back().name, "anim");
+  EXPECT_DOUBLE_EQ(entries.back().duration, 0.2);
+
+  // Turning the host keeps the panel centred and its size.
+  first->setFrame(Rect(0, 0, 1024, 748));
+  EXPECT_EQ(panel.frame().size, (platform::ui::Size{300, 300}));
+  EXPECT_NEAR(panel.center().x, 512, 1);
+}
+
+TEST_F(NoticePanelTest, SequencesOfShowsAndHides) {
+  // Only the first of two shows is seen.
+  VeltrinHDAppDelegate::showNotification("Saving...", first.get());
+  VeltrinHDAppDelegate::showNotification("Done", first.get());
+  ASSERT_EQ(panels(*first).size(), 1u);
+  EXPECT_EQ(textOf(*panels(*first).front()), "Saving...");
+
+  // Show, hide, show in the same view: the old panel is replaced by a fresh one.
+  VeltrinHDAppDelegate::hideNotification(first.get());
+  EXPECT_TRUE(isDown(*panels(*first).front()));
+  EXPECT_FALSE(VeltrinHDAppDelegate::isNoticeShowing());
+  VeltrinHDAppDelegate::showNotification("Again", first.get());
+  ASSERT_EQ(panels(*first).size(), 1u);
+  EXPECT_EQ(textOf(*panels(*first).front()), "Again");
+  EXPECT_TRUE(isUp(*panels(*first).front()));
+
+  // Hiding twice leaves the panel down and nothing marked.
+  VeltrinHDAppDelegate::hideNotification(first.get());
+  VeltrinHDAppDelegate::hideNotification(first.get());
+  EXPECT_TRUE(isDown(*panels(*first).front()));
+  EXPECT_FALSE(VeltrinHDAppDelegate::isNoticeShowing());
+}
+
+TEST_F(NoticePanelTest, NoPanelIsStrandedAndNoNoticeDroppedForGood) {
+  // A hide sent to another view still takes down the panel that is up.
+  VeltrinHDAppDelegate::showNotification("Loading Account", first.get());
+  VeltrinHDAppDelegate::hideNotification(second.get());
+  EXPECT_TRUE(isDown(*panels(*first).front()));
+  EXPECT_FALSE(VeltrinHDAppDelegate::isNoticeShowing());
+
+  // A show without a host marks nothing: the next show is seen.
+  VeltrinHDAppDelegate::showNotification("Nowhere", nullptr);
+  EXPECT_FALSE(VeltrinHDAppDelegate::isNoticeShowing());
+  VeltrinHDAppDelegate::showNotification("Seen", second.get());
+  ASSERT_EQ(panels(*second).size(), 1u);
+  EXPECT_EQ(textOf(*panels(*second).front()), "Seen");
+
+  // A host that goes away takes its panel with it; later notices still show.
+  second.reset();
+  EXPECT_FALSE(VeltrinHDAppDelegate::isNoticeShowing());
+  VeltrinHDAppDelegate::showNotification("Later", first.get());
+  EXPECT_TRUE(isUp(*panels(*first).back()));
+}
+
+TEST_F(NoticePanelTest, AnAlertClosesItselfAfterTwoSeconds) {
+  launch();
+  delegate->showAlert("Hello");
+  auto host = tabs().view();
+  ASSERT_EQ(panels(*host).size(), 1u);
+  clock.advance(1.9);
+  EXPECT_TRUE(isUp(*panels(*host).front()));
+  clock.advance(0.2);
+  EXPECT_TRUE(isDown(*panels(*host).front()));
+  EXPECT_FALSE(VeltrinHDAppDelegate::isNoticeShowing());
+}
+
+}  // namespace
+}  // namespace veltrin::testing
