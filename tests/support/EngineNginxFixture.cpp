@@ -1,5 +1,8 @@
 #include "EngineNginxFixture.h"
 
+#include "support/BoundedWait.h"
+
+
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -106,6 +109,19 @@ std::vector<EngineNginxFixture::LogEntry> EngineNginxFixture::accessLog() const 
     }
   }
   return entries;
+}
+
+}  // namespace veltrin::testing
+
+namespace veltrin::testing {
+
+std::vector<EngineNginxFixture::LogEntry> EngineNginxFixture::awaitAccessLog(std::size_t entries) const {
+  std::vector<LogEntry> log;
+  waitUntil([&] {
+    log = accessLog();
+    return log.size() >= entries;
+  });
+  return log;
 }
 
 }  // namespace veltrin::testing

@@ -1,5 +1,7 @@
 #include "support/NginxAuthFixture.h"
 
+#include "support/BoundedWait.h"
+
 #include <filesystem>
 #include <sstream>
 
@@ -65,6 +67,19 @@ std::vector<NginxAuthFixture::LogEntry> NginxAuthFixture::accessLog() const {
     if (fields >> entry.method >> entry.uri >> entry.status >> entry.user) entries.push_back(entry);
   }
   return entries;
+}
+
+}  // namespace veltrin::testing
+
+namespace veltrin::testing {
+
+std::vector<NginxAuthFixture::LogEntry> NginxAuthFixture::awaitAccessLog(std::size_t entries) const {
+  std::vector<LogEntry> log;
+  waitUntil([&] {
+    log = accessLog();
+    return log.size() >= entries;
+  });
+  return log;
 }
 
 }  // namespace veltrin::testing

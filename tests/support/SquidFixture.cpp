@@ -1,5 +1,7 @@
 #include "support/SquidFixture.h"
 
+#include "support/BoundedWait.h"
+
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,5 +56,20 @@ bool SquidFixture::start(std::string* error) {
 }
 
 std::string SquidFixture::accessLog() const { return LoopbackProcess::readFile(folder_ + "/access.log"); }
+
+}  // namespace veltrin::testing
+
+namespace veltrin::testing {
+
+std::string SquidFixture::awaitAccessLog(const std::string& marker, int count) const {
+  std::string log;
+  waitUntil([&] {
+    log = accessLog();
+    int seen = 0;
+    for (std::size_t at = log.find(marker); at != std::string::npos; at = log.find(marker, at + 1)) ++seen;
+    return seen >= count;
+  });
+  return log;
+}
 
 }  // namespace veltrin::testing
