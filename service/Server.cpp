@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "CertificateAuthority.h"
+#include "HttpListener.h"
 #include "JsonRenderer.h"
 #include "ListEndpoints.h"
 #include "MediaEndpoints.h"
@@ -97,30 +98,11 @@ bool Server::openData(std::string* error) {
   return true;
 }
 
-void Server::installHandlers(httplib::Server& server, bool secure) {
-  auto handler = [this, secure](const httplib::Request& request, httplib::Response& response) {
-    std::lock_guard<std::mutex> lock(requestMutex_);
-    router_->dispatch(request, response, secure);
-  };
-  server.Get(".*", handler);
-  server.Post(".*", handler);
-  server.Put(".*", handler);
-  server.Delete(".*", handler);
-  server.set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {
-    // The request object is ours and not const while it is routed; see ApiCall::holdMultipartBody.
-    ApiCall::holdMultipartBody(const_cast<httplib::Request&>(request));
-    return httplib::Server::HandlerResponse::Unhandled;
-  });
-  server.set_payload_max_length(kMaxBodyBytes);
-  server.set_read_timeout(30, 0);
-  server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request& request, httplib::Response& response) {
-    if (!response.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-    std::string message = response.status == 413 ? "Request body too large." : "Bad request.";
-    if (response.status == 404) message = "Not found";
-    nlohmann::json body = {{"error", message}, {"request", request.path}};
-    response.set_content(body.dump(), "application/json; charset=utf-8");
-    return httplib::Server::HandlerResponse::Handled;
-  }));
+void Server::handle(httplib::Request& request, httplib::Response& response, bool secure) {
+  // Only the server marks a held multipart body; see ApiCall::holdMultipartBody.
+  ApiCall::holdMultipartBody(request);
+  std::lock_guard<std::mutex> lock(requestMutex_);
+  router_->dispatch(request, response, secure);
 }
 
 bool Server::start(std::string* error) {
@@ -134,20 +116,13 @@ bool Server::start(std::string* error) {
   }
   caPath_ = authority.caCertificatePath();
 
-  http_ = std::make_unique<httplib::Server>();
-  https_ = std::make_unique<httplib::SSLServer>(authority.serverCertificatePath().c_str(), authority.serverKeyPath().c_str());
-  if (!https_->is_valid()) {
-    *error = "cannot load the server certificate";
-    return false;
-  }
-  port_ = options_.port ? (http_->bind_to_port("127.0.0.1", options_.port) ? options_.port : -1)
-                        : http_->bind_to_any_port("127.0.0.1");
-  tlsPort_ = options_.tlsPort ? (https_->bind_to_port("127.0.0.1", options_.tlsPort) ? options_.tlsPort : -1)
-                              : https_->bind_to_any_port("127.0.0.1");
-  if (port_ <= 0 || tlsPort_ <= 0) {
-    *error = "cannot listen on the given ports";
-    return false;
-  }
+  HttpListener::Limits limits;
+  limits.maxBodyBytes = kMaxBodyBytes;
+  listener_ = std::make_unique<HttpListener>(
+      limits, [this](httplib::Request& request, httplib::Response& response, bool secure) { handle(request, response, secure); });
+  port_ = listener_->listen(options_.port, error);
+  if (port_ > 0) tlsPort_ = listener_->listenTls(options_.tlsPort, authority.serverCertificatePath(), authority.serverKeyPath(), error);
+  if (port_ <= 0 || tlsPort_ <= 0) return false;
 
   std::map<std::string, std::string> consumers = {{*keys_.value("ConsumerKey"), *keys_.value("ConsumerSecret")}};
   verifier_ = std::make_unique<OAuthVerifier>(store_, consumers);
@@ -165,18 +140,9 @@ bool Server::start(std::string* error) {
   OutsideServiceEndpoints::add(*router_, *context_);
   ListEndpoints::add(*router_, *context_);  // last: its owner-name patterns are the widest
 
-  installHandlers(*http_, false);
-  installHandlers(*https_, true);
-  threads_.emplace_back([this] { http_->listen_after_bind(); });
-  threads_.emplace_back([this] { https_->listen_after_bind(); });
+  // The sockets listen already; requests are served from here on.
+  listener_->start();
   if (options_.tickSeconds > 0) threads_.emplace_back([this] { tickLoop(); });
-  // The sockets already listen (bound above), so clients may connect before the loops run. A stop()
-  // that came before a loop starts running would be lost and leave that loop running, so start()
-  // returns only once both loops run.
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while ((!http_->is_running() || !https_->is_running()) && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
   started_ = true;
   return true;
 }
@@ -196,8 +162,7 @@ void Server::stop() {
     stopping_ = true;
   }
   tickWake_.notify_all();
-  if (http_) http_->stop();
-  if (https_) https_->stop();
+  if (listener_) listener_->stop();
   for (auto& thread : threads_) {
     if (thread.joinable()) thread.join();
   }
