@@ -17,6 +17,7 @@
 #include "OAuthEndpoints.h"
 #include "OAuthVerifier.h"
 #include "OutsideServiceEndpoints.h"
+#include "PrivateFiles.h"
 #include "Router.h"
 #include "SearchEndpoints.h"
 #include "ServiceContext.h"
@@ -27,12 +28,6 @@
 
 namespace veltrin::service {
 namespace {
-
-bool makeFolder(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-  return ::mkdir(path.c_str(), 0700) == 0;
-}
 
 std::string executableFolder() {
   char buf[PATH_MAX];
@@ -82,11 +77,18 @@ bool Server::loadKeys(std::string* error) {
 }
 
 bool Server::openData(std::string* error) {
-  if (!makeFolder(options_.dataFolder)) {
+  if (!PrivateFiles::folder(options_.dataFolder)) {
     *error = "cannot make the data folder " + options_.dataFolder;
     return false;
   }
-  if (!store_.open(options_.dataFolder + "/service.db", error)) return false;
+  // SQLite gives its journal and WAL files the database's own mode.
+  const std::string database = options_.dataFolder + "/service.db";
+  if (!PrivateFiles::file(database)) {
+    *error = "cannot make " + database;
+    return false;
+  }
+  for (const char* suffix : {"-wal", "-shm", "-journal"}) PrivateFiles::restrict(database + suffix);
+  if (!store_.open(database, error)) return false;
   auto seeded = store_.meta("seed");
   if (options_.regenerate || !seeded || *seeded != std::to_string(options_.seed)) {
     SeedGenerator generator(options_.seed, TimeFormat::now());
@@ -110,7 +112,7 @@ bool Server::start(std::string* error) {
   if (!loadKeys(error) || !openData(error)) return false;
 
   CertificateAuthority authority(options_.dataFolder + "/tls");
-  if (!makeFolder(options_.dataFolder + "/tls") || !authority.ensure(error)) {
+  if (!PrivateFiles::folder(options_.dataFolder + "/tls") || !authority.ensure(error)) {
     if (error->empty()) *error = "cannot make the tls folder";
     return false;
   }
