@@ -264,7 +264,8 @@ TEST_F(NginxTest, CancellingAnAsynchronousRequestReportsOnce) {
   loop.runUntil([&] { return r->totalBytesRead() > 0; }, 20);
   r->cancel();
   r->cancel();
-  loop.runUntil([] { return false; }, 0.2);
+  ASSERT_TRUE(loop.runUntil([&] { return delegate->failed + delegate->finished > 0; }, 20));
+  loop.runUntil([] { return false; }, 0.2);  // a second report would come now
   EXPECT_EQ(delegate->failed, 1);
   EXPECT_EQ(delegate->finished, 0);
   ASSERT_TRUE(r->error());
