@@ -14,4 +14,18 @@ bool waitUntil(const std::function<bool()>& done, double seconds) {
   }
 }
 
+std::string waitForOccurrences(const std::function<std::string()>& read, const std::string& marker, int count,
+                               double seconds) {
+  std::string text;
+  waitUntil(
+      [&] {
+        text = read();
+        int seen = 0;
+        for (std::size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1)) ++seen;
+        return seen >= count;
+      },
+      seconds);
+  return text;
+}
+
 }  // namespace veltrin::testing

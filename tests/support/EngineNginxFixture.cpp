@@ -111,17 +111,8 @@ std::vector<EngineNginxFixture::LogEntry> EngineNginxFixture::accessLog() const 
   return entries;
 }
 
-}  // namespace veltrin::testing
-
-namespace veltrin::testing {
-
 std::vector<EngineNginxFixture::LogEntry> EngineNginxFixture::awaitAccessLog(std::size_t entries) const {
-  std::vector<LogEntry> log;
-  waitUntil([&] {
-    log = accessLog();
-    return log.size() >= entries;
-  });
-  return log;
+  return waitForEntries<LogEntry>([this] { return accessLog(); }, entries);
 }
 
 }  // namespace veltrin::testing

@@ -69,17 +69,8 @@ std::vector<NginxAuthFixture::LogEntry> NginxAuthFixture::accessLog() const {
   return entries;
 }
 
-}  // namespace veltrin::testing
-
-namespace veltrin::testing {
-
 std::vector<NginxAuthFixture::LogEntry> NginxAuthFixture::awaitAccessLog(std::size_t entries) const {
-  std::vector<LogEntry> log;
-  waitUntil([&] {
-    log = accessLog();
-    return log.size() >= entries;
-  });
-  return log;
+  return waitForEntries<LogEntry>([this] { return accessLog(); }, entries);
 }
 
 }  // namespace veltrin::testing

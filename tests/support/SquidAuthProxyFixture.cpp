@@ -55,19 +55,8 @@ bool SquidAuthProxyFixture::start(std::string* error) {
 
 std::string SquidAuthProxyFixture::accessLog() const { return LoopbackProcess::readFile(folder_ + "/access.log"); }
 
-}  // namespace veltrin::testing
-
-namespace veltrin::testing {
-
 std::string SquidAuthProxyFixture::awaitAccessLog(const std::string& marker, int count) const {
-  std::string log;
-  waitUntil([&] {
-    log = accessLog();
-    int seen = 0;
-    for (std::size_t at = log.find(marker); at != std::string::npos; at = log.find(marker, at + 1)) ++seen;
-    return seen >= count;
-  });
-  return log;
+  return waitForOccurrences([this] { return accessLog(); }, marker, count);
 }
 
 }  // namespace veltrin::testing
