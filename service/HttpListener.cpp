@@ -9,6 +9,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core.hpp>
@@ -112,15 +113,16 @@ http::response<http::string_body> fromRouterResponse(httplib::Response&& respons
 }  // namespace
 
 struct HttpListener::State {
+  // Declared before the io context: connections still open when it goes are ended then, and use these.
   Limits limits;
   Handler handler;
+  std::mutex countsMutex;
+  std::map<std::string, int> connectionsByAddress;
   std::optional<asio::ssl::context> tls;
   asio::io_context io;
   std::optional<tcp::acceptor> plainAcceptor;
   std::optional<tcp::acceptor> tlsAcceptor;
   std::vector<std::thread> threads;
-  std::mutex countsMutex;
-  std::map<std::string, int> connectionsByAddress;
 
   State(Limits l, Handler h) : limits(l), handler(std::move(h)), io(l.threads) {}
 
@@ -136,6 +138,12 @@ struct HttpListener::State {
     std::lock_guard<std::mutex> lock(countsMutex);
     if (--connectionsByAddress[address] <= 0) connectionsByAddress.erase(address);
   }
+  // Gives the connection's place back however the connection ends.
+  struct Admission {
+    State& state;
+    std::string address;
+    ~Admission() { state.release(address); }
+  };
 
   template <class Stream>
   asio::awaitable<void> serve(Stream& stream, bool secure, std::string address);
@@ -196,7 +204,15 @@ asio::awaitable<void> HttpListener::State::serve(Stream& stream, bool secure, st
     bool headRequest = request.method() == http::verb::head;
     httplib::Request routed = toRouterRequest(std::move(request), address);
     httplib::Response response;
-    handler(routed, response, secure);
+    try {
+      handler(routed, response, secure);
+    } catch (const std::exception&) {
+      // One request's fault ends that request, not the connection's count or the server.
+      response = httplib::Response();
+      response.status = 500;
+      response.set_content(nlohmann::json{{"error", "Internal error."}, {"request", routed.path}}.dump(),
+                           "application/json; charset=utf-8");
+    }
     http::response<http::string_body> reply = fromRouterResponse(std::move(response), routed, headRequest, keepAlive);
     tcpOf(stream).expires_after(seconds(limits.bodySeconds));
     co_await http::async_write(stream, reply, asio::redirect_error(asio::use_awaitable, error));
@@ -219,6 +235,7 @@ asio::awaitable<void> HttpListener::State::serveConnection(tcp::socket socket, b
     stream.socket().shutdown(tcp::socket::shutdown_send, error);
     co_return;
   }
+  Admission admission{*this, address};
   if (secure) {
     TlsStream stream(std::move(socket), *tls);
     beast::get_lowest_layer(stream).expires_after(seconds(limits.headSeconds));
@@ -228,7 +245,6 @@ asio::awaitable<void> HttpListener::State::serveConnection(tcp::socket socket, b
     PlainStream stream(std::move(socket));
     co_await serve(stream, false, address);
   }
-  release(address);
 }
 
 asio::awaitable<void> HttpListener::State::accept(tcp::acceptor& acceptor, bool secure) {
@@ -236,7 +252,12 @@ asio::awaitable<void> HttpListener::State::accept(tcp::acceptor& acceptor, bool 
     beast::error_code error;
     tcp::socket socket = co_await acceptor.async_accept(asio::make_strand(io), asio::redirect_error(asio::use_awaitable, error));
     if (error == asio::error::operation_aborted || !acceptor.is_open()) co_return;
-    if (error) continue;  // a connection that failed before it was accepted
+    if (error) {
+      // Out of descriptors, or a connection that failed before it was accepted: try again shortly.
+      asio::steady_timer pause(io, std::chrono::milliseconds(50));
+      co_await pause.async_wait(asio::redirect_error(asio::use_awaitable, error));
+      continue;
+    }
     auto executor = socket.get_executor();
     asio::co_spawn(executor, serveConnection(std::move(socket), secure), asio::detached);
   }
