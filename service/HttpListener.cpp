@@ -24,6 +24,10 @@
 
 #include "PercentEncoding.h"
 
+// g++ 12 pairs the coroutine frames' operator delete with the wrong operator new when sanitizers are on
+// (Asio allocates the frames itself, through its own matching pair); the warning is the compiler's error.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace veltrin::service {
 namespace {
 
