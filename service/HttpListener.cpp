@@ -15,6 +15,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -171,6 +172,16 @@ asio::awaitable<void> HttpListener::State::serve(Stream& stream, bool secure, st
       if (head.find(http::field::transfer_encoding) != head.end() && head.find(http::field::content_length) != head.end()) {
         error = http::error::bad_transfer_encoding;
       }
+    }
+    if (!error && limits.bodyLimit) {
+      // Each path to its own limit: a declared length over it is refused before any body is read.
+      const auto& head = parser.get();
+      std::string target(head.target());
+      size_t limit = std::min(limits.bodyLimit(std::string(head.method_string()),
+                                               PercentEncoding::decode(target.substr(0, target.find('?')), false)),
+                              limits.maxBodyBytes);
+      parser.body_limit(limit);
+      if (parser.content_length() && *parser.content_length() > limit) error = http::error::body_limit;
     }
     if (!error && beast::iequals(parser.get()[http::field::expect], "100-continue")) {
       http::response<http::empty_body> proceed{http::status::continue_, 11};

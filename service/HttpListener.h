@@ -22,7 +22,9 @@ class HttpListener {
  public:
   struct Limits {
     size_t maxHeadBytes = 64 * 1024;
-    size_t maxBodyBytes = 8 * 1024 * 1024;
+    size_t maxBodyBytes = 8 * 1024 * 1024;  // the largest body any request may send
+    // The body limit of one request by its method and decoded path, at most maxBodyBytes; none: maxBodyBytes.
+    std::function<size_t(const std::string& method, const std::string& path)> bodyLimit;
     double headSeconds = 5;   // from the start of waiting for a request to its last header line
     double bodySeconds = 30;  // for the whole body, and for writing a reply
     int maxConnectionsPerAddress = 64;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "HarnessSuite.h"
+#include "service/HttpListener.h"
 #include "support/BoundedWait.h"
 
 namespace veltrin::service::testing {
@@ -158,6 +159,40 @@ TEST_F(HostileClientTest, OneAddressHoldsABoundedNumberOfConnections) {
   held.clear();
   // Once they are gone, the address is served again.
   EXPECT_TRUE(veltrin::testing::waitUntil([&] { return apiAnswers(); }));
+}
+
+TEST(HttpListenerTest, EachPathHasItsOwnBodyLimit) {
+  HttpListener::Limits limits;
+  limits.maxBodyBytes = 1000;
+  limits.bodyLimit = [](const std::string&, const std::string& path) { return path == "/small path" ? 10 : 1000; };
+  HttpListener listener(limits, [](httplib::Request& request, httplib::Response& response, bool) {
+    response.set_content(std::to_string(request.body.size()), "text/plain");
+  });
+  std::string error;
+  int port = listener.listen(0, &error);
+  ASSERT_GT(port, 0) << error;
+  listener.start();
+  struct Case {
+    const char* name;
+    std::string head, body;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"within the path's limit", "POST /small%20path HTTP/1.1\r\nHost: x\r\nContent-Length: 10\r\n\r\n", std::string(10, 'a'), 200},
+      {"over the path's limit", "POST /small%20path HTTP/1.1\r\nHost: x\r\nContent-Length: 11\r\n\r\n", std::string(11, 'a'), 413},
+      {"chunks over the path's limit", "POST /small%20path HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n",
+       "8\r\naaaaaaaa\r\n8\r\naaaaaaaa\r\n0\r\n\r\n", 413},
+      {"another path's larger limit", "POST /other HTTP/1.1\r\nHost: x\r\nContent-Length: 500\r\n\r\n", std::string(500, 'a'), 200},
+      {"over the largest limit", "POST /other HTTP/1.1\r\nHost: x\r\nContent-Length: 1001\r\n\r\n", "", 413},
+  };
+  for (const auto& c : cases) {
+    RawConnection connection(port);
+    ASSERT_TRUE(connection.connected()) << c.name;
+    connection.send(c.head + c.body);
+    std::string reply = connection.receive(10);
+    EXPECT_EQ(RawConnection::statusOf(reply), c.status) << c.name << ": " << reply.substr(0, 200);
+  }
+  listener.stop();
 }
 
 }  // namespace
