@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -80,12 +81,16 @@ Image Screenshot::capture(const std::string& time) {
 }
 
 bool Screenshot::settle(double timeoutSeconds) {
+  // Real time: under a virtual clock nothing else would move it on.
   auto& loop = foundation::RunLoop::main();
-  double start = foundation::Clock::monotonic();
+  auto seconds = [] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  };
+  double start = seconds();
   double quietSince = start;
-  while (foundation::Clock::monotonic() - start < timeoutSeconds) {
+  while (seconds() - start < timeoutSeconds) {
     bool busy = loop.runOnce(0.05);
-    double now = foundation::Clock::monotonic();
+    double now = seconds();
     if (busy || ui::Application::shared().isNetworkActivityIndicatorVisible()) quietSince = now;
     if (now - quietSince >= 0.3) return true;
   }

@@ -10,6 +10,7 @@
 #include "platform/display/ListPainter.h"
 #include "platform/display/OverlayPainter.h"
 #include "platform/display/StateHash.h"
+#include "platform/display/TextPainter.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/AnnotationView.h"
@@ -227,6 +228,7 @@ bool ViewRenderer::drawContents(View& view, cairo_t* cr, bool front) {
   drawLayerContents(cr, layer, b);
   bool painted = ControlPainter::paint(cr, view, replaces) || BarPainter::paint(cr, view) ||
                  ListPainter::paint(cr, view) || OverlayPainter::paint(cr, view);
+  if (TextPainter::paint(cr, view)) replaces = true;
   (void)painted;  // a plain view has only its background and its recorded drawing
   if (!replaces) {
     if (auto drawing = view.lastDrawing(); drawing && !drawing->commands().empty()) {
