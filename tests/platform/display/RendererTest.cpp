@@ -15,6 +15,7 @@
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/TextView.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "support/LoopbackProcess.h"
 #include "support/VirtualClock.h"
@@ -149,9 +150,20 @@ TEST_F(RendererTest, HostileContentDrawsWhatItCanAndNeverCrashes) {
   EXPECT_GT(pixel.b, 200);
 }
 
+class TurningController : public ui::ViewController {
+ public:
+  void loadView() override {
+    auto view = std::make_shared<ui::View>(Rect(0, 0, 100, 100));
+    view->setBackgroundColor(Color::red());
+    view->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
+    setView(view);
+  }
+  bool shouldAutorotateToInterfaceOrientation(int) override { return true; }
+};
+
 TEST_F(RendererTest, ScreenshotIsLandscapeUnlessPortraitIsAsked) {
   auto window = std::make_shared<ui::Window>();
-  window->setBackgroundColor(Color::red());
+  ui::ViewController::setRootViewController(*window, std::make_shared<TurningController>());
   window->makeKeyAndVisible();
   std::string folder = veltrin::testing::LoopbackProcess::makeTemporaryFolder("veltrin-shot");
   struct Case {
