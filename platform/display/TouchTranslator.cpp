@@ -178,6 +178,7 @@ void TouchTranslator::selectRowUnder(Point point) {
 
 void TouchTranslator::release(Point point, double time) {
   if (!tracking_) return;
+  if (dragging_) move(point, time);  // the content ends under the pointer
   tracking_ = false;
   samples_.push_back({point, time});
   if (dragging_) {
