@@ -227,6 +227,19 @@ bool WindowHost::displayAvailable() {
 
 void WindowHost::requestQuit() { gQuitRequested = true; }
 
+bool WindowHost::windowPointFor(Point screen, Point* inWindow) const {
+  const Impl& host = *impl_;
+  if (!host.window || !host.area || !gtk_widget_get_mapped(host.area)) return false;
+  graphene_point_t in = GRAPHENE_POINT_INIT(float(screen.x * host.scale + host.originX),
+                                            float(screen.y * host.scale + host.originY));
+  graphene_point_t out;
+  if (!gtk_widget_compute_point(host.area, host.window, &in, &out)) return false;
+  double sx = 0, sy = 0;
+  gtk_native_get_surface_transform(GTK_NATIVE(host.window), &sx, &sy);
+  *inWindow = {out.x + sx, out.y + sy};
+  return true;
+}
+
 WindowHost::WindowHost(ui::Application& application, const DisplayOptions& options)
     : impl_(std::make_unique<Impl>(application, options)) {}
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/display/DisplayOptions.h"
+#include "platform/display/DrawingKit.h"
 
 namespace platform::ui {
 class Application;
@@ -28,6 +29,9 @@ class WindowHost {
   int run();
   // Asks the loop to end as a close would (any thread, signal handlers included).
   static void requestQuit();
+  // Where a screen point shows in the X window's own coordinates (main thread, while running; tests
+  // aim real pointer events with it). False before the window shows.
+  bool windowPointFor(Point screen, Point* inWindow) const;
 
   struct Impl;
 
