@@ -2,11 +2,18 @@
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <X11/Xlib.h>
+#include <gdk/x11/gdkx.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
+
+#include <unistd.h>
 
 #include "platform/display/KeyboardRouter.h"
 #include "platform/display/Screenshot.h"
@@ -23,6 +30,21 @@ namespace platform::display {
 namespace {
 
 std::atomic<bool> gQuitRequested{false};
+ui::Application* gRunningApplication = nullptr;
+
+#ifdef GDK_WINDOWING_X11
+// Xlib calls this when the X server goes away, and the program may not return from it: the application
+// still hears that it goes to the background and terminates before the process ends with status 0.
+int lostXServer(Display*) {
+  if (ui::Application* app = gRunningApplication) {
+    gRunningApplication = nullptr;
+    app->enterBackground();
+    app->terminate();
+  }
+  std::fflush(nullptr);
+  ::_exit(0);
+}
+#endif
 
 }  // namespace
 
@@ -301,6 +323,10 @@ int WindowHost::run() {
   host.signalSources.push_back(g_unix_signal_add(SIGINT, quitSignal, nullptr));
   host.signalSources.push_back(g_unix_signal_add(SIGTERM, quitSignal, nullptr));
 
+#ifdef GDK_WINDOWING_X11
+  if (GDK_IS_X11_DISPLAY(gtk_widget_get_display(host.window))) XSetIOErrorHandler(lostXServer);
+#endif
+  gRunningApplication = &host.app;
   gtk_window_present(GTK_WINDOW(host.window));
   gtk_widget_grab_focus(host.area);
   gtk_im_context_focus_in(host.im);
@@ -320,6 +346,7 @@ int WindowHost::run() {
       if (host.area) gtk_widget_queue_draw(host.area);
     }
   }
+  gRunningApplication = nullptr;
   if (memory) {
     g_signal_handlers_disconnect_by_data(memory, &host);
     g_object_unref(memory);

@@ -192,4 +192,12 @@ TEST_F(WindowHostTest, SigtermAndSigintEndTheProgramWithStatusZero) {
   }
 }
 
+TEST_F(WindowHostTest, LosingTheDisplayEndsTheProgramThroughTerminate) {
+  GalleryProcess gallery;
+  ASSERT_TRUE(gallery.start());
+  ASSERT_FALSE(run("xdotool search --sync --onlyvisible --name '^Veltrin HD$'").empty());
+  xvfb_.stop();
+  EXPECT_EQ(gallery.wait(10), 0);
+}
+
 }  // namespace
