@@ -76,13 +76,13 @@ bool KeyboardRouter::cut() {
   ui::Responder* r = responder();
   if (auto* view = dynamic_cast<ui::TextView*>(r)) return view->replaceRange(view->selectedRange(), "");
   // Fields keep no selection: a cut takes the whole text, one asked deletion at a time.
-  bool any = false;
-  while (!dynamic_cast<ui::TextField*>(r) ? false : !static_cast<ui::TextField*>(r)->text().empty()) {
-    if (!static_cast<ui::TextField*>(r)->deleteBackward()) break;
-    any = true;
+  if (auto* field = dynamic_cast<ui::TextField*>(r)) {
+    bool any = false;
+    while (!field->text().empty() && field->deleteBackward()) any = true;
+    return any;
   }
-  if (auto* bar = dynamic_cast<ui::SearchBar*>(r)) any = bar->clearText();
-  return any;
+  if (auto* bar = dynamic_cast<ui::SearchBar*>(r)) return bar->clearText();
+  return false;
 }
 
 bool KeyboardRouter::paste() {
