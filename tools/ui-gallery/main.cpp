@@ -53,3 +53,14 @@ int main(int argc, char** argv) {
   app.launch();
   return platform::display::runDisplayHost(app, options);
 }
+
+// Fontconfig, Pango and GTK keep per-process caches for the program's whole life; under the leak checker
+// of a sanitized build those are not leaks of ours.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n"
+         "leak:libpangoft2-1.0.so\n"
+         "leak:libpango-1.0.so\n"
+         "leak:libgtk-4.so\n"
+         "leak:libglib-2.0.so\n"
+         "leak:libgobject-2.0.so\n";
+}

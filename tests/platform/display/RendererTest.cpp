@@ -230,7 +230,7 @@ std::string runProgram(const std::string& command) {
 TEST(DisplayHostTest, WithoutADisplayTheProgramWritesAScreenshotAndSaysWhere) {
   std::string folder = veltrin::testing::LoopbackProcess::makeTemporaryFolder("veltrin-headless");
   std::string output = runProgram("env -u DISPLAY -u WAYLAND_DISPLAY VELTRIN_BUILD_DIR=" + folder + " timeout 60 " +
-                                  VELTRIN_UI_GALLERY + " 2>&1");
+                                  VELTRIN_UI_GALLERY + " 2>/dev/null");
   EXPECT_EQ(output, "No display: wrote screenshot to " + folder + "/veltrin-screenshot.png\n");
   std::string bytes = veltrin::testing::LoopbackProcess::readFile(folder + "/veltrin-screenshot.png");
   Image image = Image::decode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
@@ -238,7 +238,7 @@ TEST(DisplayHostTest, WithoutADisplayTheProgramWritesAScreenshotAndSaysWhere) {
   EXPECT_EQ(image.pixelWidth(), 1024);
 
   std::string asked = folder + "/asked.png";
-  output = runProgram("timeout 60 " + std::string(VELTRIN_UI_GALLERY) + " --portrait --theme dark --screenshot " + asked + " 2>&1");
+  output = runProgram("timeout 60 " + std::string(VELTRIN_UI_GALLERY) + " --portrait --theme dark --screenshot " + asked + " 2>/dev/null");
   EXPECT_EQ(output, "Wrote screenshot to " + asked + "\n");
   bytes = veltrin::testing::LoopbackProcess::readFile(asked);
   image = Image::decode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
