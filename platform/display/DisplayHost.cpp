@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/display/DesktopOpener.h"
 #include "platform/display/Screenshot.h"
 #include "platform/display/WindowHost.h"
 #include "platform/ui/Application.h"
@@ -28,6 +29,7 @@ int runDisplayHost(ui::Application& application, const DisplayOptions& options) 
   if (!options.screenshotPath.empty()) {
     status = writeScreenshotAndReport(options.screenshotPath, options.portrait, options.settleSeconds, "Wrote screenshot to ");
   } else if (WindowHost::displayAvailable()) {
+    DesktopOpener::install();
     WindowHost host(application, options);
     return host.run();  // the host ends the application itself
   } else {
