@@ -23,6 +23,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/Pasteboard.h"
 #include "platform/ui/Screen.h"
 
 namespace platform::display {
@@ -169,6 +170,29 @@ void commit(GtkIMContext*, const char* text, gpointer data) {
   host->post([typed] { KeyboardRouter::insertText(typed); });
 }
 
+constexpr std::size_t kClipboardLimit = 1 << 20;  // text beyond this stays where it is
+
+// Copies and cuts also put the text on the desktop's clipboard.
+void copyToClipboard(Impl* host, bool cut) {
+  host->post([host, cut] {
+    std::string text = KeyboardRouter::selectedText();
+    bool done = cut ? KeyboardRouter::cut() : KeyboardRouter::copy();
+    if (!done || text.size() > kClipboardLimit || !host->area) return;
+    gdk_clipboard_set_text(gtk_widget_get_clipboard(host->area), text.c_str());
+  });
+}
+
+void clipboardRead(GObject* source, GAsyncResult* result, gpointer data) {
+  auto* host = static_cast<Impl*>(data);
+  char* text = gdk_clipboard_read_text_finish(GDK_CLIPBOARD(source), result, nullptr);
+  std::string pasted = text ? text : "";
+  g_free(text);
+  host->post([pasted] {
+    if (!pasted.empty() && pasted.size() <= kClipboardLimit) ui::Pasteboard::generalPasteboard().setString(pasted);
+    KeyboardRouter::paste();
+  });
+}
+
 gboolean keyPressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType state, gpointer data) {
   auto* host = static_cast<Impl*>(data);
   bool control = (state & GDK_CONTROL_MASK) != 0;
@@ -176,9 +200,11 @@ gboolean keyPressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType
     switch (gdk_keyval_to_lower(keyval)) {
       case GDK_KEY_r: host->turn(!host->portrait); return TRUE;
       case GDK_KEY_a: host->post([] { KeyboardRouter::selectAll(); }); return TRUE;
-      case GDK_KEY_c: host->post([] { KeyboardRouter::copy(); }); return TRUE;
-      case GDK_KEY_x: host->post([] { KeyboardRouter::cut(); }); return TRUE;
-      case GDK_KEY_v: host->post([] { KeyboardRouter::paste(); }); return TRUE;
+      case GDK_KEY_c: copyToClipboard(host, false); return TRUE;
+      case GDK_KEY_x: copyToClipboard(host, true); return TRUE;
+      case GDK_KEY_v:
+        gdk_clipboard_read_text_async(gtk_widget_get_clipboard(host->area), nullptr, clipboardRead, host);
+        return TRUE;
       case GDK_KEY_z: host->post([] { KeyboardRouter::undo(); }); return TRUE;
       default: return FALSE;
     }

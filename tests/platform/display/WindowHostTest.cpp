@@ -133,6 +133,10 @@ TEST_F(WindowHostTest, ClicksAndTypingReachTheViewsDrawnUnderThem) {
       if (failure.empty() && !waitFor([&] { return text() == "Grüße @bob"; })) failure = "typed text arrived as '" + text() + "'";
       run("xdotool key --delay 30 dead_diaeresis a");
       if (failure.empty() && !waitFor([&] { return text() == "Grüße @bobä"; })) failure = "the dead key gave '" + text() + "'";
+      // Copy and paste through the desktop's clipboard.
+      run("xdotool key --delay 30 ctrl+c ctrl+v");
+      if (failure.empty() && !waitFor([&] { return text() == "Grüße @bobäGrüße @bobä"; }))
+        failure = "the clipboard gave '" + text() + "'";
     }
     display::WindowHost::requestQuit();
   });
