@@ -203,7 +203,12 @@ gboolean keyPressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType
       case GDK_KEY_c: copyToClipboard(host, false); return TRUE;
       case GDK_KEY_x: copyToClipboard(host, true); return TRUE;
       case GDK_KEY_v:
-        gdk_clipboard_read_text_async(gtk_widget_get_clipboard(host->area), nullptr, clipboardRead, host);
+        // In turn after any copy still waiting; our own clipboard content is on the pasteboard already.
+        host->post([host] {
+          GdkClipboard* clipboard = gtk_widget_get_clipboard(host->area);
+          if (gdk_clipboard_is_local(clipboard)) KeyboardRouter::paste();
+          else gdk_clipboard_read_text_async(clipboard, nullptr, clipboardRead, host);
+        });
         return TRUE;
       case GDK_KEY_z: host->post([] { KeyboardRouter::undo(); }); return TRUE;
       default: return FALSE;

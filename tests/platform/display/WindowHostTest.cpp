@@ -89,7 +89,9 @@ TEST_F(WindowHostTest, ClicksAndTypingReachTheViewsDrawnUnderThem) {
   std::atomic<int> taps{0};
   std::mutex mutex;
   std::string typed;
+  std::atomic<bool> editing{false};
   button->addTarget(std::weak_ptr<void>(), [&](ui::Control&) { ++taps; }, ui::Control::TouchUpInside);
+  field->addTarget(std::weak_ptr<void>(), [&](ui::Control&) { editing = true; }, ui::Control::EditingDidBegin);
   field->addTarget(std::weak_ptr<void>(), [&](ui::Control&) {
     std::lock_guard<std::mutex> lock(mutex);
     typed = field->text();
@@ -129,6 +131,8 @@ TEST_F(WindowHostTest, ClicksAndTypingReachTheViewsDrawnUnderThem) {
       Point on = aim({300, 215});
       run("xdotool mousemove --window " + id + " " + std::to_string(int(on.x)) + " " + std::to_string(int(on.y)) + " click 1");
       run("xdotool windowfocus " + id);
+      if (!waitFor([&] { return run("xdotool getwindowfocus") == id && editing.load(); }))
+        failure = "the field did not take the focus";
       run("xdotool type --delay 30 --window " + id + " 'Grüße @bob'");
       if (failure.empty() && !waitFor([&] { return text() == "Grüße @bob"; })) failure = "typed text arrived as '" + text() + "'";
       run("xdotool key --delay 30 dead_diaeresis a");
