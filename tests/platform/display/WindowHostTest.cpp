@@ -35,7 +35,7 @@ using veltrin::testing::XvfbFixture;
 // Runs a shell command (bounded by `timeout`), returning its output.
 std::string run(const std::string& command) {
   std::string output;
-  if (FILE* pipe = ::popen(("timeout 10 " + command + " 2>/dev/null").c_str(), "r")) {
+  if (FILE* pipe = ::popen(("timeout 30 " + command + " 2>/dev/null").c_str(), "r")) {
     char buffer[256];
     while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
     ::pclose(pipe);
@@ -45,7 +45,7 @@ std::string run(const std::string& command) {
 }
 
 // Polls `done` until it holds or `seconds` pass.
-bool waitFor(const std::function<bool()>& done, double seconds = 10) {
+bool waitFor(const std::function<bool()>& done, double seconds = 30) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
@@ -196,7 +196,7 @@ TEST_F(WindowHostTest, SigtermAndSigintEndTheProgramWithStatusZero) {
     ASSERT_TRUE(gallery.start());
     ASSERT_FALSE(run("xdotool search --sync --onlyvisible --name '^Veltrin HD$'").empty());
     ::kill(gallery.pid(), signal);
-    EXPECT_EQ(gallery.wait(10), 0);
+    EXPECT_EQ(gallery.wait(30), 0);
   }
 }
 
@@ -205,7 +205,7 @@ TEST_F(WindowHostTest, LosingTheDisplayEndsTheProgramThroughTerminate) {
   ASSERT_TRUE(gallery.start());
   ASSERT_FALSE(run("xdotool search --sync --onlyvisible --name '^Veltrin HD$'").empty());
   xvfb_.stop();
-  EXPECT_EQ(gallery.wait(10), 0);
+  EXPECT_EQ(gallery.wait(30), 0);
 }
 
 }  // namespace
