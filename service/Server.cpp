@@ -25,6 +25,7 @@
 #include "ServiceContext.h"
 #include "StatusEndpoints.h"
 #include "TimeFormat.h"
+#include "TileEndpoints.h"
 #include "TimelineEndpoints.h"
 #include "UserEndpoints.h"
 
@@ -164,6 +165,7 @@ bool Server::start(std::string* error) {
   SearchEndpoints::add(*router_, *context_);
   MediaEndpoints::add(*router_, *context_);
   OutsideServiceEndpoints::add(*router_, *context_);
+  TileEndpoints::add(*router_, *context_);
   ListEndpoints::add(*router_, *context_);  // last: its owner-name patterns are the widest
 
   // The sockets listen already; requests are served from here on.

@@ -86,10 +86,12 @@ bool Application::handleURL(const foundation::URL& url) {
 
 bool Application::openURL(const foundation::URL& url) {
   openedURLs_.push_back(url.absoluteString());
+  if (urlOpener_) return urlOpener_(url);
   return canOpenURL(url);
 }
 
 bool Application::canOpenURL(const foundation::URL& url) const {
+  if (urlChecker_) return urlChecker_(url);
   std::string scheme = url.scheme();
   std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return char(std::tolower(c)); });
   return openableSchemes_.count(scheme) > 0;

@@ -56,6 +56,12 @@ class Application {
   // Schemes some installed program handles (http, https, mailto, tel, sms, maps, itms, itms-apps by default).
   void setOpenableSchemes(std::set<std::string> schemes) { openableSchemes_ = std::move(schemes); }
   void addOpenableScheme(const std::string& scheme) { openableSchemes_.insert(scheme); }
+  // The display's hand-over to the desktop: openURL (still recorded) and canOpenURL ask these when set.
+  using URLCheck = std::function<bool(const foundation::URL&)>;
+  void setURLOpener(URLCheck open, URLCheck canOpen) {
+    urlOpener_ = std::move(open);
+    urlChecker_ = std::move(canOpen);
+  }
 
   // --- Status bar: style 0 default, 1 black translucent, 2 black opaque; orientation 1-4.
   int statusBarStyle() const { return statusBarStyle_; }
@@ -101,6 +107,7 @@ class Application {
   State state_ = State::NotRunning;
   std::vector<std::string> openedURLs_;
   std::set<std::string> openableSchemes_;
+  URLCheck urlOpener_, urlChecker_;
   int statusBarStyle_ = 0;
   bool statusBarHidden_ = false;
   int statusBarOrientation_ = 1;

@@ -1,5 +1,7 @@
 #include "platform/ui/BarButtonItem.h"
 
+#include <algorithm>
+
 #include "platform/graphics/StringDrawing.h"
 #include "platform/ui/Button.h"
 
@@ -63,12 +65,28 @@ void BarButtonItem::setImage(const Image& image) {
   refreshButton();
 }
 
+std::string BarButtonItem::systemItemTitle(SystemItem item) {
+  switch (item) {
+    case SystemItem::Done: return "Done";
+    case SystemItem::Cancel: return "Cancel";
+    case SystemItem::Edit: return "Edit";
+    case SystemItem::Save: return "Save";
+    case SystemItem::Undo: return "Undo";
+    case SystemItem::Redo: return "Redo";
+    default: return {};
+  }
+}
+
 void BarButtonItem::refreshButton() {
   if (!button_) return;
   button_->setTitle(title(), Control::Normal);
   button_->setImage(image(), Control::Normal);
   button_->setEnabled(isEnabled());
-  double width = width_ > 0 ? width_ : std::max(30.0, button_->sizeThatFits({}).width + 20);
+  double natural = button_->sizeThatFits({}).width;
+  // A system item's word is drawn by the display; the button is as wide as the word needs.
+  if (std::string word = isSystemItem() ? systemItemTitle(systemItem()) : std::string(); !word.empty())
+    natural = std::max(natural, graphics::StringDrawing::sizeWithFont(word, Font::boldSystemFont(12)).width);
+  double width = width_ > 0 ? width_ : std::max(30.0, natural + 20);
   button_->setFrame(Rect(button_->frame().origin, Size{width, 30}));
 }
 

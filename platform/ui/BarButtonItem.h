@@ -44,6 +44,8 @@ class BarButtonItem : public BarItem {
   bool tap();
 
   bool isSystemItem() const { return systemItem_.has_value(); }
+  // The word a system item shows instead of a glyph ("Done", "Cancel", ...); empty for glyph items.
+  static std::string systemItemTitle(SystemItem item);
   // Meaningful only when isSystemItem().
   SystemItem systemItem() const { return systemItem_.value_or(SystemItem::Done); }
   bool isSpace() const {

@@ -79,9 +79,34 @@ Rect Label::textRectForBounds(const Rect& bounds, int lines) const {
   return Rect(bounds.origin, Size{std::min(size.width, bounds.size.width), size.height});
 }
 
+namespace {
+
+// The longest start of `text` that `lines` lines of `width` could show (narrow glyphs, four bytes each),
+// cut at a character boundary: a label holding megabytes lays out only that.
+std::string_view visiblePart(std::string_view text, const Font& font, double width, double lines) {
+  double perLine = std::max(1.0, width / std::max(1.0, font.pointSize() * 0.2));
+  std::size_t limit = std::size_t(perLine * std::max(1.0, lines) * 4) + 64;
+  if (text.size() <= limit) return text;
+  while (limit > 0 && (static_cast<unsigned char>(text[limit]) & 0xC0) == 0x80) --limit;
+  return text.substr(0, limit);
+}
+
+}  // namespace
+
 void Label::drawTextInRect(const Rect& rect) {
   auto context = graphics::GraphicsContext::currentContext();
   if (!context || text_.empty()) return;
+  double lines = numberOfLines_ > 0 ? numberOfLines_ : rect.size.height / std::max(1.0, font_.lineHeight()) + 1;
+  std::string_view shown = visiblePart(text_, font_, rect.size.width, lines);
+  if (shown.size() < text_.size()) {
+    Size limit{rect.size.width, std::min(rect.size.height, font_.lineHeight() * lines)};
+    Size size = StringDrawing::sizeWithFont(shown, font_, limit, lineBreakMode_);
+    double top = rect.origin.y + std::max(0.0, (rect.size.height - size.height) / 2);
+    context->setFillColor(currentTextColor());
+    StringDrawing::drawInRect(*context, shown, Rect(rect.origin.x, top, rect.size.width, size.height), font_,
+                              lineBreakMode_, alignment_);
+    return;
+  }
   Rect textRect = textRectForBounds(rect, numberOfLines_);
   double top = rect.origin.y + std::max(0.0, (rect.size.height - textRect.size.height) / 2);
   Rect target(rect.origin.x, top, rect.size.width, textRect.size.height);

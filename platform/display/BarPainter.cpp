@@ -1,0 +1,294 @@
+#include "platform/display/BarPainter.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/display/BarGlyphs.h"
+#include "platform/display/ChromeLayout.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/SearchBar.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TabBarItem.h"
+#include "platform/ui/Toolbar.h"
+
+namespace platform::display {
+
+namespace {
+
+const Font kItemFont = Font::boldSystemFont(12);
+
+Rect own(const ui::View& view) { return Rect(0, 0, view.bounds().width(), view.bounds().height()); }
+
+// Shifts a part rectangle from the view's bounds into the surface's space (origin at the top left).
+Rect local(const ui::View& view, const Rect& rect) {
+  return rect.offsetBy(-view.bounds().origin.x, -view.bounds().origin.y);
+}
+
+void paintBarBackground(cairo_t* cr, const Rect& rect, const Color& tint, bool translucent) {
+  Color top = DrawingKit::lighter(tint, 0.35), bottom = tint;
+  if (translucent) {
+    top = top.withAlpha(0.75);
+    bottom = bottom.withAlpha(0.75);
+  }
+  DrawingKit::fillGradient(cr, rect, 0, top, bottom);
+  DrawingKit::line(cr, {rect.minX(), rect.maxY() - 0.5}, {rect.maxX(), rect.maxY() - 0.5}, DrawingKit::darker(tint, 0.5));
+}
+
+void paintItem(cairo_t* cr, const ui::BarButtonItem& item, const Rect& rect, const Color& tint) {
+  if (item.customView()) return;  // the renderer draws custom views
+  bool bordered = item.style() != ui::BarButtonItem::Style::Plain;
+  Color fill = item.style() == ui::BarButtonItem::Style::Done ? Color(0.16, 0.4, 0.85) : tint;
+  if (item.tintColor().alpha() > 0) fill = item.tintColor();
+  if (bordered) {
+    DrawingKit::fillGradient(cr, rect.insetBy(0.5, 0.5), 5, DrawingKit::lighter(fill, 0.25), DrawingKit::darker(fill, 0.1));
+    DrawingKit::strokeRoundedRect(cr, rect, 5, DrawingKit::darker(fill, 0.45));
+  }
+  Color ink = Color::fromWhite(1, item.isEnabled() ? 1 : 0.4);
+  std::string title = item.isSystemItem() ? BarGlyphs::systemItemTitle(item.systemItem()) : item.title();
+  if (!title.empty()) {
+    DrawingKit::text(cr, title, rect.insetBy(6, 0), kItemFont, ink, graphics::TextAlignment::Center);
+  } else if (item.isSystemItem()) {
+    BarGlyphs::drawSystemItem(cr, item.systemItem(), rect, ink);
+  } else if (!item.image().isNull()) {
+    Size s = item.image().size();
+    DrawingKit::image(cr, item.image(), Rect(rect.midX() - s.width / 2, rect.midY() - s.height / 2, s.width, s.height),
+                      item.isEnabled() ? 1 : 0.4);
+  }
+}
+
+void paintBackButton(cairo_t* cr, const std::string& title, const Rect& rect, const Color& tint) {
+  double arrow = 10;
+  cairo_new_path(cr);
+  cairo_move_to(cr, rect.minX(), rect.midY());
+  cairo_line_to(cr, rect.minX() + arrow, rect.minY() + 0.5);
+  cairo_line_to(cr, rect.maxX() - 5, rect.minY() + 0.5);
+  cairo_arc(cr, rect.maxX() - 5.5, rect.minY() + 5.5, 5, -M_PI / 2, 0);
+  cairo_line_to(cr, rect.maxX() - 0.5, rect.maxY() - 5.5);
+  cairo_arc(cr, rect.maxX() - 5.5, rect.maxY() - 5.5, 5, 0, M_PI / 2);
+  cairo_line_to(cr, rect.minX() + arrow, rect.maxY() - 0.5);
+  cairo_close_path(cr);
+  cairo_pattern_t* pattern = cairo_pattern_create_linear(0, rect.minY(), 0, rect.maxY());
+  Color top = DrawingKit::lighter(tint, 0.25), bottom = DrawingKit::darker(tint, 0.1);
+  cairo_pattern_add_color_stop_rgb(pattern, 0, top.redComponent(), top.greenComponent(), top.blueComponent());
+  cairo_pattern_add_color_stop_rgb(pattern, 1, bottom.redComponent(), bottom.greenComponent(), bottom.blueComponent());
+  cairo_set_source(cr, pattern);
+  cairo_fill_preserve(cr);
+  cairo_pattern_destroy(pattern);
+  DrawingKit::setColor(cr, DrawingKit::darker(tint, 0.45));
+  cairo_set_line_width(cr, 1);
+  cairo_stroke(cr);
+  DrawingKit::text(cr, title, Rect(rect.minX() + arrow, rect.minY(), rect.width() - arrow - 4, rect.height()), kItemFont,
+                   Color::white(), graphics::TextAlignment::Center);
+}
+
+void paintNavigationBar(cairo_t* cr, const ui::NavigationBar& bar) {
+  Color tint = DrawingKit::barTint(bar.barStyle(), bar.hasTintColor(), bar.tintColor());
+  paintBarBackground(cr, own(bar), tint, bar.isTranslucent() || bar.barStyle() == 2);
+  auto top = bar.topItem();
+  if (!top) return;
+  auto parts = ChromeLayout::navigationBar(bar);
+  if (!parts.back.isEmpty()) paintBackButton(cr, bar.backButtonTitle(), local(bar, parts.back), tint);
+  if (auto item = top->leftBarButtonItem()) paintItem(cr, *item, local(bar, parts.left), tint);
+  if (auto item = top->rightBarButtonItem()) paintItem(cr, *item, local(bar, parts.right), tint);
+  if (!top->titleView()) {
+    Color shadow = Color::fromWhite(0, 0.4);
+    Rect title = local(bar, parts.title);
+    DrawingKit::text(cr, top->title(), title.offsetBy(0, -1), Font::boldSystemFont(20), shadow,
+                     graphics::TextAlignment::Center);
+    DrawingKit::text(cr, top->title(), title, Font::boldSystemFont(20), Color::white(), graphics::TextAlignment::Center);
+  }
+}
+
+void paintBadge(cairo_t* cr, const std::string& badge, const Rect& item) {
+  Font font = Font::boldSystemFont(13);
+  double w = std::max(22.0, DrawingKit::textWidth(badge, font) + 12), h = 22;
+  Rect rect(std::min(item.maxX() - w, item.midX() + 6), item.minY() - 2, w, h);
+  DrawingKit::fillRoundedRect(cr, rect, h / 2, Color::white());
+  DrawingKit::fillGradient(cr, rect.insetBy(2, 2), h / 2 - 2, Color(0.95, 0.3, 0.3), Color(0.75, 0.05, 0.05));
+  DrawingKit::text(cr, badge, rect, font, Color::white(), graphics::TextAlignment::Center);
+}
+
+void paintTabBar(cairo_t* cr, const ui::TabBar& bar) {
+  Rect b = own(bar);
+  DrawingKit::fillGradient(cr, b, 0, Color::fromWhite(0.22), Color::fromWhite(0.02));
+  DrawingKit::line(cr, {0, 0.5}, {b.width(), 0.5}, Color::fromWhite(0.35));
+  auto rects = ChromeLayout::tabBarItems(bar);
+  auto selected = bar.selectedItem();
+  for (std::size_t i = 0; i < rects.size(); ++i) {
+    const auto& item = bar.items()[i];
+    Rect r = local(bar, rects[i]);
+    bool isSelected = item == selected;
+    if (isSelected) DrawingKit::fillRoundedRect(cr, r.insetBy(2, 1), 4, Color::fromWhite(1, 0.15));
+    Color ink = isSelected ? Color(0.3, 0.65, 1) : Color::fromWhite(0.6);
+    if (!item->isEnabled()) ink = ink.withAlpha(0.4);
+    Rect glyph(r.minX(), r.minY() + 3, r.width(), 30);
+    std::string title = item->isSystemItem() ? BarGlyphs::tabItemTitle(item->systemItem()) : item->title();
+    if (item->isSystemItem()) {
+      BarGlyphs::drawTabItem(cr, item->systemItem(), glyph, ink);
+    } else if (!item->image().isNull()) {
+      // Tab images are masks: their alpha shows in the item's colour.
+      Image image = item->image().upright();
+      Size s = image.size();
+      double scale = std::min(1.0, std::min(30 / std::max(1.0, s.width), 30 / std::max(1.0, s.height)));
+      cairo_save(cr);
+      cairo_translate(cr, glyph.midX() - s.width * scale / 2, glyph.midY() - s.height * scale / 2);
+      cairo_scale(cr, scale * s.width / std::max(1, image.pixelWidth()), scale * s.height / std::max(1, image.pixelHeight()));
+      DrawingKit::setColor(cr, ink);
+      if (cairo_surface_t* surface = image.surface()) cairo_mask_surface(cr, surface, 0, 0);
+      cairo_restore(cr);
+    }
+    DrawingKit::text(cr, title, Rect(r.minX(), r.maxY() - 16, r.width(), 14), Font::boldSystemFont(10), ink,
+                     graphics::TextAlignment::Center);
+    if (item->badgeValue()) paintBadge(cr, *item->badgeValue(), r);
+  }
+}
+
+void paintSearchBar(cairo_t* cr, const ui::SearchBar& bar) {
+  Rect b = own(bar);
+  Color tint = DrawingKit::barTint(bar.barStyle(), bar.hasTintColor(), bar.tintColor());
+  paintBarBackground(cr, b, tint, false);
+  auto parts = ChromeLayout::searchBar(bar);
+  Rect field = local(bar, parts.field);
+  DrawingKit::fillRoundedRect(cr, field, field.height() / 2, Color::white());
+  DrawingKit::strokeRoundedRect(cr, field, field.height() / 2, DrawingKit::darker(tint, 0.4));
+  cairo_save(cr);
+  DrawingKit::setColor(cr, Color::fromWhite(0.5));
+  cairo_set_line_width(cr, 1.8);
+  cairo_new_path(cr);
+  cairo_arc(cr, field.minX() + 16, field.midY() - 1.5, 5.5, 0, 2 * M_PI);
+  cairo_stroke(cr);
+  cairo_move_to(cr, field.minX() + 20, field.midY() + 2.5);
+  cairo_line_to(cr, field.minX() + 25, field.midY() + 7.5);
+  cairo_stroke(cr);
+  cairo_restore(cr);
+  Rect textRect(field.minX() + 30, field.minY(), std::max(0.0, field.width() - 40), field.height());
+  bool empty = bar.text().empty();
+  if (!empty) {
+    double r = 9;
+    Point c{field.maxX() - 16, field.midY()};
+    DrawingKit::fillCircle(cr, c, r, Color::fromWhite(0.7));
+    DrawingKit::line(cr, {c.x - 3.5, c.y - 3.5}, {c.x + 3.5, c.y + 3.5}, Color::white(), 2);
+    DrawingKit::line(cr, {c.x + 3.5, c.y - 3.5}, {c.x - 3.5, c.y + 3.5}, Color::white(), 2);
+    textRect.size.width = std::max(0.0, textRect.width() - 20);
+  }
+  DrawingKit::text(cr, empty ? bar.placeholder() : bar.text(), textRect, Font::systemFont(14),
+                   empty ? Color::fromWhite(0.65) : Color::black());
+  if (bar.isFirstResponder()) {
+    double x = textRect.minX() + (empty ? 0 : std::min(textRect.width(), DrawingKit::textWidth(bar.text(), Font::systemFont(14)))) + 1;
+    cairo_rectangle(cr, x, field.midY() - 9, 2, 18);
+    DrawingKit::setColor(cr, Color(0.26, 0.42, 0.95));
+    cairo_fill(cr);
+  }
+  if (!parts.cancel.isEmpty()) {
+    ui::BarButtonItem cancel;
+    cancel.setStyle(ui::BarButtonItem::Style::Bordered);
+    cancel.setTitle("Cancel");
+    paintItem(cr, cancel, local(bar, parts.cancel), tint);
+  }
+  for (std::size_t i = 0; i < parts.scopes.size(); ++i) {
+    Rect r = local(bar, parts.scopes[i]);
+    bool selected = int(i) == bar.selectedScopeButtonIndex();
+    DrawingKit::fillGradient(cr, r, 0, selected ? DrawingKit::darker(tint, 0.2) : DrawingKit::lighter(tint, 0.3),
+                             selected ? DrawingKit::darker(tint, 0.35) : tint);
+    DrawingKit::strokeRoundedRect(cr, r, 0, DrawingKit::darker(tint, 0.45));
+    DrawingKit::text(cr, bar.scopeButtonTitles()[i], r.insetBy(4, 0), kItemFont, Color::white(),
+                     graphics::TextAlignment::Center);
+  }
+}
+
+}  // namespace
+
+bool BarPainter::paint(cairo_t* cr, ui::View& view) {
+  if (auto* bar = dynamic_cast<ui::Toolbar*>(&view)) {
+    Color tint = DrawingKit::barTint(bar->barStyle(), bar->hasTintColor(), bar->tintColor());
+    paintBarBackground(cr, own(view), tint, bar->isTranslucent() || bar->barStyle() == 2);
+    return true;
+  }
+  if (auto* bar = dynamic_cast<ui::NavigationBar*>(&view)) {
+    paintNavigationBar(cr, *bar);
+    return true;
+  }
+  if (auto* bar = dynamic_cast<ui::TabBar*>(&view)) {
+    paintTabBar(cr, *bar);
+    return true;
+  }
+  if (auto* bar = dynamic_cast<ui::SearchBar*>(&view)) {
+    paintSearchBar(cr, *bar);
+    return true;
+  }
+  return false;
+}
+
+namespace {
+
+void addItem(StateHash& hash, const ui::BarButtonItem* item) {
+  if (!item) {
+    hash.add(0);
+    return;
+  }
+  hash.add(item->title()).add(item->image()).add(int(item->style())).add(item->isEnabled()).add(item->isSystemItem());
+  hash.add(int(item->systemItem())).add(item->width()).add(item->tintColor()).add(item->customView() != nullptr);
+}
+
+}  // namespace
+
+void BarPainter::addState(StateHash& hash, const ui::View& view) {
+  if (auto* bar = dynamic_cast<const ui::Toolbar*>(&view)) {
+    hash.add(bar->barStyle()).add(bar->tintColor()).add(bar->isTranslucent());
+  } else if (auto* bar = dynamic_cast<const ui::NavigationBar*>(&view)) {
+    hash.add(bar->barStyle()).add(bar->tintColor()).add(bar->isTranslucent()).add(bar->backButtonTitle());
+    hash.add(std::uint64_t(bar->items().size()));
+    if (auto top = bar->topItem()) {
+      hash.add(top->title()).add(top->hidesBackButton()).add(top->titleView() != nullptr);
+      addItem(hash, top->leftBarButtonItem().get());
+      addItem(hash, top->rightBarButtonItem().get());
+    }
+  } else if (auto* bar = dynamic_cast<const ui::TabBar*>(&view)) {
+    auto selected = bar->selectedItem();
+    for (auto& item : bar->items()) {
+      hash.add(item->title()).add(item->image()).add(item->isEnabled()).add(item == selected);
+      hash.add(item->isSystemItem()).add(int(item->systemItem())).add(item->badgeValue().has_value());
+      if (item->badgeValue()) hash.add(*item->badgeValue());
+    }
+  } else if (auto* bar = dynamic_cast<const ui::SearchBar*>(&view)) {
+    hash.add(bar->text()).add(bar->placeholder()).add(bar->showsCancelButton()).add(bar->isFirstResponder());
+    hash.add(bar->showsScopeBar()).add(bar->selectedScopeButtonIndex()).add(bar->barStyle()).add(bar->tintColor());
+    for (auto& title : bar->scopeButtonTitles()) hash.add(title);
+  }
+}
+
+void BarPainter::paintStatusBar(cairo_t* cr, double width, const std::string& time) {
+  auto& app = ui::Application::shared();
+  Rect bar(0, 0, width, kStatusBarHeight);
+  bool black = app.statusBarStyle() != 0;
+  if (black) DrawingKit::fillRoundedRect(cr, bar, 0, Color::fromWhite(0, app.statusBarStyle() == 1 ? 0.6 : 1));
+  else DrawingKit::fillGradient(cr, bar, 0, Color::fromWhite(0.78), Color::fromWhite(0.6));
+  Color ink = black ? Color::white() : Color::black();
+  Font font = Font::boldSystemFont(14);
+  DrawingKit::text(cr, "Veltrin", Rect(6, 0, 100, kStatusBarHeight), font, ink);
+  DrawingKit::text(cr, time, bar, font, ink, graphics::TextAlignment::Center);
+  // The battery, full.
+  Rect battery(width - 34, 5, 24, 11);
+  DrawingKit::strokeRoundedRect(cr, battery, 2, ink);
+  DrawingKit::fillRoundedRect(cr, battery.insetBy(2, 2), 1, ink);
+  DrawingKit::fillRoundedRect(cr, Rect(battery.maxX(), 8, 2, 5), 0, ink);
+  if (app.isNetworkActivityIndicatorVisible()) {
+    double cx = 76, cy = kStatusBarHeight / 2, r = 7;
+    for (int i = 0; i < 12; ++i) {
+      double angle = i * M_PI / 6;
+      DrawingKit::line(cr, {cx + std::cos(angle) * r * 0.45, cy + std::sin(angle) * r * 0.45},
+                       {cx + std::cos(angle) * r, cy + std::sin(angle) * r}, ink.withAlpha(0.25 + 0.75 * i / 11.0), 1.5);
+    }
+  }
+}
+
+void BarPainter::addStatusBarState(StateHash& hash) {
+  auto& app = ui::Application::shared();
+  hash.add(app.statusBarStyle()).add(app.isNetworkActivityIndicatorVisible()).add(app.isStatusBarHidden());
+}
+
+}  // namespace platform::display

@@ -1,0 +1,26 @@
+#pragma once
+// Draws the bars: toolbars, navigation bars (title, back button and items), tab bars (items with their
+// badges), search bars (field, cancel button, scope bar) and the status bar along the screen's top.
+#include <string>
+
+#include "platform/display/DrawingKit.h"
+#include "platform/display/StateHash.h"
+
+namespace platform::ui {
+class View;
+}
+
+namespace platform::display {
+
+class BarPainter {
+ public:
+  static bool paint(cairo_t* cr, ui::View& view);
+  static void addState(StateHash& hash, const ui::View& view);
+  // The status bar across `width` points: the time in the middle, the battery on the right, the
+  // network-activity spinner on the left while requests run; its style is the application's.
+  static void paintStatusBar(cairo_t* cr, double width, const std::string& time);
+  static void addStatusBarState(StateHash& hash);
+  static constexpr double kStatusBarHeight = 20;
+};
+
+}  // namespace platform::display

@@ -1,0 +1,48 @@
+#pragma once
+// Small drawing helpers the painters share: rounded shapes, gradients, text through the graphics layer's
+// text engine (so sizes match what the view model measures), images, and the standard palette.
+#include <string_view>
+
+#include "platform/graphics/Color.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/Rect.h"
+#include "platform/graphics/TextOptions.h"
+
+typedef struct _cairo cairo_t;
+
+namespace platform::display {
+
+using graphics::Color;
+using graphics::Font;
+using graphics::Image;
+using graphics::Point;
+using graphics::Rect;
+using graphics::Size;
+
+class DrawingKit {
+ public:
+  static void setColor(cairo_t* cr, const Color& color, double alpha = 1);
+  static void roundedRectPath(cairo_t* cr, const Rect& rect, double radius);
+  static void fillRoundedRect(cairo_t* cr, const Rect& rect, double radius, const Color& color);
+  static void strokeRoundedRect(cairo_t* cr, const Rect& rect, double radius, const Color& color, double width = 1);
+  // A top-to-bottom gradient between two colours.
+  static void fillGradient(cairo_t* cr, const Rect& rect, double radius, const Color& top, const Color& bottom);
+  static void fillCircle(cairo_t* cr, Point centre, double radius, const Color& color);
+  static void line(cairo_t* cr, Point from, Point to, const Color& color, double width = 1);
+  // Text in `rect`, cut by `mode`, aligned; vertically centred when `centreVertically`.
+  static void text(cairo_t* cr, std::string_view text, const Rect& rect, const Font& font, const Color& color,
+                   graphics::TextAlignment alignment = graphics::TextAlignment::Left,
+                   graphics::LineBreakMode mode = graphics::LineBreakMode::TailTruncation, bool centreVertically = true);
+  static double textWidth(std::string_view text, const Font& font);
+  // The image upright in `rect` (stretchable caps honoured); nothing for the null image.
+  static void image(cairo_t* cr, const Image& image, const Rect& rect, double alpha = 1);
+
+  // Bar tints by bar style: default blue-grey, black, black translucent.
+  static Color barTint(int barStyle, bool hasTint, const Color& tint);
+  static Color lighter(const Color& color, double amount);
+  static Color darker(const Color& color, double amount);
+  static Color selectionBlue() { return Color(0.02, 0.45, 0.93); }
+};
+
+}  // namespace platform::display

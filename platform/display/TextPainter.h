@@ -1,0 +1,22 @@
+#pragma once
+// Draws a text view whose text is far longer than what can show, laying out only the stretch near its
+// content offset. Shorter texts keep their own recorded drawing.
+#include "platform/display/DrawingKit.h"
+
+namespace platform::ui {
+class View;
+}
+
+namespace platform::display {
+
+class TextPainter {
+ public:
+  // Texts up to this many bytes draw as recorded.
+  static constexpr std::size_t kLongText = 16 * 1024;
+  // True when it drew `view` (a text view with a long text).
+  static bool paint(cairo_t* cr, ui::View& view);
+  // The start of the UTF-8 character at or before `index`.
+  static std::size_t characterStart(const std::string& text, std::size_t index);
+};
+
+}  // namespace platform::display

@@ -1,0 +1,274 @@
+#include "platform/display/TouchTranslator.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/display/ChromeLayout.h"
+#include "platform/foundation/Clock.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/Event.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/Popover.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/SearchBar.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/Window.h"
+
+namespace platform::display {
+
+using ui::ScrollView;
+using ui::View;
+
+namespace {
+
+bool drawsOwnParts(const View* view) {
+  return dynamic_cast<const ui::NavigationBar*>(view) || dynamic_cast<const ui::TabBar*>(view) ||
+         dynamic_cast<const ui::AlertView*>(view) || dynamic_cast<const ui::ActionSheet*>(view) ||
+         dynamic_cast<const ui::SegmentedControl*>(view) || dynamic_cast<const ui::SearchBar*>(view);
+}
+
+std::shared_ptr<ScrollView> scrollViewAbove(View* view) {
+  for (View* v = view; v; v = v->superview())
+    if (auto* scroll = dynamic_cast<ScrollView*>(v); scroll && scroll->isScrollEnabled())
+      return scroll->sharedAs<ScrollView>();
+  return nullptr;
+}
+
+bool isInside(const View* view, const View* ancestor) { return view && ancestor && view->isDescendantOfView(ancestor); }
+
+}  // namespace
+
+TouchTranslator::~TouchTranslator() {
+  if (wheelTask_) foundation::RunLoop::main().cancel(wheelTask_);
+}
+
+ui::Window* TouchTranslator::window() const { return ui::Window::keyWindow(); }
+
+Point TouchTranslator::restingOffset(Point offset, Point velocity, double rate) {
+  // Speed falls by `rate` each millisecond: the distance left is v·r/(1−r) per millisecond of speed.
+  rate = std::clamp(rate, 0.0, 0.9999);
+  double factor = rate / (1 - rate) / 1000;
+  return {offset.x + velocity.x * factor, offset.y + velocity.y * factor};
+}
+
+void TouchTranslator::deliver(int phase, Point point, double time) {
+  if (!touched_) return;
+  ui::Event event;
+  event.timestamp = time;
+  ui::Touch touch(touched_, point, tapCount_, static_cast<ui::Touch::Phase>(phase), time);
+  event.allTouches.push_back(touch);
+  auto keep = touched_;
+  switch (static_cast<ui::Touch::Phase>(phase)) {
+    case ui::Touch::Phase::Began: keep->touchesBegan(event.allTouches, event); break;
+    case ui::Touch::Phase::Moved:
+    case ui::Touch::Phase::Stationary: keep->touchesMoved(event.allTouches, event); break;
+    case ui::Touch::Phase::Ended: keep->touchesEnded(event.allTouches, event); break;
+    case ui::Touch::Phase::Cancelled: keep->touchesCancelled(event.allTouches, event); break;
+  }
+}
+
+// A press outside the popovers and action sheets on screen answers them as a tap outside.
+bool TouchTranslator::answerOutsideTaps(View* hit) {
+  bool answered = false;
+  for (auto& popover : ui::Popover::visiblePopovers()) {
+    if (isInside(hit, popover->containerView().get())) continue;
+    bool passthrough = false;
+    for (auto& weak : popover->passthroughViews())
+      if (auto view = weak.lock(); view && isInside(hit, view.get())) passthrough = true;
+    if (!passthrough) answered = popover->tapOutside() || answered;
+  }
+  for (auto& sheet : ui::ActionSheet::visibleSheets()) {
+    if (isInside(hit, sheet.get())) continue;
+    sheet->tapOutside();
+    answered = true;
+  }
+  return answered;
+}
+
+void TouchTranslator::press(Point point, double time, int clickCount) {
+  cancel();
+  glide_.reset();
+  ui::Window* win = window();
+  if (!win || ui::Application::shared().isIgnoringInteractionEvents()) return;
+  auto& app = ui::Application::shared();
+  if (!app.isStatusBarHidden() && point.y < 20) {
+    // A tap on the status bar: the scroll view that scrolls to top does.
+    std::vector<View*> pending{win};
+    while (!pending.empty()) {
+      View* v = pending.back();
+      pending.pop_back();
+      if (auto* scroll = dynamic_cast<ScrollView*>(v); scroll && scroll->scrollsToTop() && !scroll->isHidden()) {
+        scroll->scrollToTop();
+        return;
+      }
+      for (auto it = v->subviews().rbegin(); it != v->subviews().rend(); ++it) pending.push_back(it->get());
+    }
+    return;
+  }
+  View* hit = win->hitTest(win->convertPointFromWindow(point), nullptr);
+  if (answerOutsideTaps(hit)) return;
+  if (!hit) return;
+  tracking_ = true;
+  pressPoint_ = point;
+  tapCount_ = std::max(1, clickCount);
+  samples_.assign({Sample{point, time}});
+  scrollCandidate_ = scrollViewAbove(hit);
+  if (scrollCandidate_) dragStartOffset_ = scrollCandidate_->contentOffset();
+  if (drawsOwnParts(hit)) {
+    chromeView_ = hit->sharedAs<View>();
+    return;
+  }
+  touched_ = hit->sharedAs<View>();
+  deliver(int(ui::Touch::Phase::Began), point, time);
+}
+
+void TouchTranslator::move(Point point, double time) {
+  if (!tracking_) return;
+  samples_.push_back({point, time});
+  while (samples_.size() > 2 && time - samples_.front().time > 0.1) samples_.pop_front();
+  if (!dragging_ && scrollCandidate_) {
+    double dx = point.x - pressPoint_.x, dy = point.y - pressPoint_.y;
+    if (std::hypot(dx, dy) >= kDragThreshold) {
+      // The press becomes a drag: the touch is taken back from the view it began in.
+      deliver(int(ui::Touch::Phase::Cancelled), point, time);
+      touched_.reset();
+      chromeView_.reset();
+      dragging_ = scrollCandidate_;
+      dragging_->beginDragging();
+    }
+  }
+  if (dragging_) {
+    Point offset{dragStartOffset_.x - (point.x - pressPoint_.x), dragStartOffset_.y - (point.y - pressPoint_.y)};
+    Size content = dragging_->contentSize(), size = dragging_->bounds().size;
+    if (content.width <= size.width && !dragging_->alwaysBounceHorizontal()) offset.x = dragStartOffset_.x;
+    if (content.height <= size.height && !dragging_->alwaysBounceVertical() && content.width > size.width)
+      offset.y = dragStartOffset_.y;
+    dragging_->dragTo(offset);
+    return;
+  }
+  deliver(int(ui::Touch::Phase::Moved), point, time);
+}
+
+void TouchTranslator::selectRowUnder(Point point) {
+  ui::Window* win = window();
+  if (!win) return;
+  View* hit = win->hitTest(win->convertPointFromWindow(point), nullptr);
+  if (!hit || dynamic_cast<ui::Control*>(hit)) return;
+  for (View* v = hit; v; v = v->superview()) {
+    auto* cell = dynamic_cast<ui::TableViewCell*>(v);
+    if (!cell) continue;
+    auto* table = dynamic_cast<ui::TableView*>(cell->superview());
+    if (!table) return;
+    auto path = table->indexPathForCell(cell);
+    if (!path) return;
+    Point local = cell->convertPointFromWindow(point);
+    bool accessory = cell->accessoryType() == ui::TableViewCell::AccessoryType::DetailDisclosureButton &&
+                     local.x > cell->bounds().width() - 44;
+    if (accessory) table->userTapAccessory(*path);
+    else table->userSelectRow(*path);
+    return;
+  }
+}
+
+void TouchTranslator::release(Point point, double time) {
+  if (!tracking_) return;
+  if (dragging_) move(point, time);  // the content ends under the pointer
+  tracking_ = false;
+  samples_.push_back({point, time});
+  if (dragging_) {
+    auto scroll = std::move(dragging_);
+    Point velocity;
+    const Sample& first = samples_.front();
+    double dt = time - first.time;
+    if (dt > 0.001 && time - samples_[samples_.size() - 2].time < 0.1) {
+      velocity = {-(point.x - first.point.x) / dt, -(point.y - first.point.y) / dt};
+    }
+    bool decelerate = std::hypot(velocity.x, velocity.y) > 50;
+    if (decelerate) {
+      Point rest = restingOffset(scroll->contentOffset(), velocity, scroll->decelerationRate());
+      Point from = scroll->contentOffset();
+      scroll->endDragging(true, rest);
+      Point lo = scroll->minimumContentOffset(), hi = scroll->maximumContentOffset();
+      Point to{std::clamp(rest.x, lo.x, hi.x), std::clamp(rest.y, lo.y, hi.y)};
+      glide_ = Glide{scroll, from, to, foundation::Clock::now()};
+    } else {
+      scroll->endDragging(false);
+    }
+    scrollCandidate_.reset();
+    samples_.clear();
+    return;
+  }
+  scrollCandidate_.reset();
+  samples_.clear();
+  if (chromeView_) {
+    auto view = std::move(chromeView_);
+    Point local = view->convertPointFromWindow(point);
+    if (view->pointInside(local, nullptr)) ChromeLayout::tap(*view, local);
+    return;
+  }
+  bool wasTable = touched_ && !dynamic_cast<ui::Control*>(touched_.get());
+  deliver(int(ui::Touch::Phase::Ended), point, time);
+  touched_.reset();
+  if (wasTable) selectRowUnder(point);
+}
+
+void TouchTranslator::cancel() {
+  if (!tracking_) return;
+  tracking_ = false;
+  if (dragging_) {
+    dragging_->endDragging(false);
+    dragging_.reset();
+  }
+  deliver(int(ui::Touch::Phase::Cancelled), pressPoint_, foundation::Clock::now());
+  touched_.reset();
+  chromeView_.reset();
+  scrollCandidate_.reset();
+  samples_.clear();
+}
+
+void TouchTranslator::wheel(Point point, double dx, double dy) {
+  if (tracking_) return;
+  ui::Window* win = window();
+  if (!win) return;
+  if (!wheeling_) {
+    View* hit = win->hitTest(win->convertPointFromWindow(point), nullptr);
+    wheeling_ = scrollViewAbove(hit);
+    if (!wheeling_) return;
+    glide_.reset();
+    wheeling_->beginDragging();
+  }
+  Point offset = wheeling_->contentOffset();
+  Point lo = wheeling_->minimumContentOffset(), hi = wheeling_->maximumContentOffset();
+  wheeling_->dragTo({std::clamp(offset.x + dx, lo.x, hi.x), std::clamp(offset.y + dy, lo.y, hi.y)});
+  auto& loop = foundation::RunLoop::main();
+  if (wheelTask_) loop.cancel(wheelTask_);
+  wheelTask_ = loop.performAfter(kWheelBurstEnd, [this] { endWheelBurst(); });
+}
+
+void TouchTranslator::endWheelBurst() {
+  wheelTask_ = 0;
+  if (!wheeling_) return;
+  auto scroll = std::move(wheeling_);
+  scroll->endDragging(false);
+}
+
+void TouchTranslator::tick(double now) {
+  if (!glide_) return;
+  auto scroll = glide_->view.lock();
+  if (!scroll || !scroll->isDecelerating()) {
+    glide_.reset();
+    return;
+  }
+  double t = std::clamp((now - glide_->start) / ScrollView::kDecelerationDuration, 0.0, 1.0);
+  double eased = 1 - (1 - t) * (1 - t) * (1 - t);
+  scroll->setContentOffset({glide_->from.x + (glide_->to.x - glide_->from.x) * eased,
+                            glide_->from.y + (glide_->to.y - glide_->from.y) * eased});
+}
+
+}  // namespace platform::display

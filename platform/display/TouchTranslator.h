@@ -1,0 +1,82 @@
+#pragma once
+// Turns a mouse into the touches of the view model. A press and release is a tap (a double click is a
+// tap count of 2); a press that moves 10 points inside a scroll view becomes a drag of it, and on release
+// the speed of the last moves and the scroll view's deceleration rate give where it comes to rest, glided
+// to frame by frame over the scroll view's fixed deceleration time. Wheel and touchpad bursts drag the
+// scroll view under the pointer and end 150 ms after their last event. Escape cancels the touch. Parts
+// that views draw themselves (bar items, tabs, alert and sheet buttons, segments) are hit where drawn;
+// a press outside a popover or action sheet answers it as a tap outside; the status bar scrolls to top.
+#include <deque>
+#include <memory>
+#include <optional>
+
+#include "platform/display/DrawingKit.h"
+#include "platform/foundation/RunLoop.h"
+
+namespace platform::ui {
+class ScrollView;
+class View;
+class Window;
+}  // namespace platform::ui
+
+namespace platform::display {
+
+class TouchTranslator {
+ public:
+  static constexpr double kDragThreshold = 10;
+  static constexpr double kWheelBurstEnd = 0.15;
+  static constexpr double kWheelStep = 40;  // points per wheel notch
+
+  TouchTranslator() = default;
+  ~TouchTranslator();
+
+  // Screen points (the window's coordinates); times in seconds.
+  void press(Point point, double time, int clickCount);
+  void move(Point point, double time);
+  void release(Point point, double time);
+  void cancel();
+  // A wheel or touchpad step at `point` of (dx, dy) points.
+  void wheel(Point point, double dx, double dy);
+  // Moves gliding scroll views on; call once a frame.
+  void tick(double now);
+
+  bool isTracking() const { return tracking_; }
+  bool isDragging() const { return dragging_ != nullptr; }
+  bool isGliding() const { return glide_.has_value(); }
+
+  // Where a drag released with `velocity` (points a second, content direction) comes to rest for a
+  // scroll view's deceleration `rate` (kept per millisecond, as the platform's).
+  static Point restingOffset(Point offset, Point velocity, double rate);
+
+ private:
+  struct Sample {
+    Point point;
+    double time;
+  };
+  struct Glide {
+    std::weak_ptr<ui::ScrollView> view;
+    Point from, to;
+    double start = 0;
+  };
+  ui::Window* window() const;
+  void deliver(int phase, Point point, double time);
+  bool tapChrome(Point point);
+  bool answerOutsideTaps(ui::View* hit);
+  void selectRowUnder(Point point);
+  void endWheelBurst();
+
+  bool tracking_ = false;
+  std::shared_ptr<ui::View> touched_;
+  std::shared_ptr<ui::View> chromeView_;
+  std::shared_ptr<ui::ScrollView> scrollCandidate_;
+  std::shared_ptr<ui::ScrollView> dragging_;
+  Point pressPoint_;
+  Point dragStartOffset_;
+  int tapCount_ = 1;
+  std::deque<Sample> samples_;
+  std::optional<Glide> glide_;
+  std::shared_ptr<ui::ScrollView> wheeling_;
+  foundation::RunLoop::TaskId wheelTask_ = 0;
+};
+
+}  // namespace platform::display

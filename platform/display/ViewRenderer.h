@@ -1,0 +1,76 @@
+#pragma once
+// Draws a platform/ui view tree with Cairo, for the window and for screenshots alike. Each view's own
+// picture (background, layer contents, the insides its class draws, its recorded drawRect) is kept as a
+// surface and drawn again only after setNeedsDisplay, a resize or a change of the state it shows;
+// composing a frame then costs a paint per visible view, so scrolling lays out no text.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "platform/display/DrawingKit.h"
+#include "platform/ui/Responder.h"
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace platform::ui {
+class View;
+class Window;
+}  // namespace platform::ui
+
+namespace platform::display {
+
+class ViewRenderer {
+ public:
+  ViewRenderer();
+  ~ViewRenderer();
+  ViewRenderer(const ViewRenderer&) = delete;
+  ViewRenderer& operator=(const ViewRenderer&) = delete;
+
+  // Pixels per point of the cached surfaces (the window's zoom); a change drops them.
+  void setScale(double scale);
+  double scale() const { return scale_; }
+
+  // Lays out and draws the tree under `view`, then composes it at its frame in `cr`'s user space.
+  void render(ui::View& view, cairo_t* cr);
+  // The whole screen of `size` points (landscape or portrait): every window by level, the status bar on
+  // top showing `time`. Forgets the surfaces of views no longer on screen.
+  void renderScreen(cairo_t* cr, Size size, const std::string& time);
+  // `view` alone with its top left at the origin, on a transparent background.
+  Image renderToImage(ui::View& view);
+
+  struct Stats {
+    int surfacesDrawn = 0;   // views whose picture was drawn anew
+    int surfacesReused = 0;  // views whose cached picture was composed again
+  };
+  const Stats& stats() const { return stats_; }
+  void resetStats() { stats_ = {}; }
+  std::size_t cachedSurfaceCount() const { return cache_.size(); }
+  void purge();
+
+  // Views larger than this many pixels are drawn straight into the frame instead of a surface.
+  static constexpr double kMaxCachedPixels = 8.0 * 1024 * 1024;
+
+ private:
+  struct Entry {
+    std::weak_ptr<ui::Responder> owner;
+    std::uint64_t key = 0;
+    cairo_surface_t* back = nullptr;   // under the subviews
+    cairo_surface_t* front = nullptr;  // over them (accessories, index); may be null
+    std::uint64_t usedInPass = 0;
+  };
+  void prepare(ui::View& view);
+  void draw(ui::View& view, cairo_t* cr);
+  bool drawContents(ui::View& view, cairo_t* cr, bool front);
+  void composeSurface(ui::View& view, cairo_t* cr, bool front);
+  std::uint64_t stateKey(ui::View& view) const;
+  Entry& entryFor(ui::View& view);
+  static void release(Entry& entry);
+
+  double scale_ = 1;
+  std::unordered_map<const ui::View*, Entry> cache_;
+  std::uint64_t pass_ = 0;
+  Stats stats_;
+};
+
+}  // namespace platform::display

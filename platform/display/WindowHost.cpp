@@ -1,0 +1,390 @@
+#include "platform/display/WindowHost.h"
+
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <X11/Xlib.h>
+#include <gdk/x11/gdkx.h>
+#endif
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+
+#include <unistd.h>
+
+#include "platform/display/KeyboardRouter.h"
+#include "platform/display/Screenshot.h"
+#include "platform/display/TouchTranslator.h"
+#include "platform/display/ViewRenderer.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/Pasteboard.h"
+#include "platform/ui/Screen.h"
+
+namespace platform::display {
+
+namespace {
+
+std::atomic<bool> gQuitRequested{false};
+ui::Application* gRunningApplication = nullptr;
+
+#ifdef GDK_WINDOWING_X11
+// Xlib calls this when the X server goes away, and the program may not return from it: the application
+// still hears that it goes to the background and terminates before the process ends with status 0.
+int lostXServer(Display*) {
+  if (ui::Application* app = gRunningApplication) {
+    gRunningApplication = nullptr;
+    app->enterBackground();
+    app->terminate();
+  }
+  std::fflush(nullptr);
+  ::_exit(0);
+}
+#endif
+
+}  // namespace
+
+struct WindowHost::Impl {
+  ui::Application& app;
+  DisplayOptions options;
+  GtkWidget* window = nullptr;
+  GtkWidget* area = nullptr;
+  GtkIMContext* im = nullptr;
+  ViewRenderer renderer;
+  TouchTranslator touches;
+  bool portrait = false;
+  bool minimised = false;
+  bool ending = false;
+  bool needsDraw = true;
+  // The mapping from widget pixels to screen points of the last frame.
+  double scale = 1, originX = 0, originY = 0;
+  Point pointer;
+  Point dragStart;
+  double lastPressTime = -1;
+  Point lastPressPoint;
+  int clickCount = 1;
+  std::vector<guint> signalSources;
+
+  Impl(ui::Application& application, const DisplayOptions& opts) : app(application), options(opts) {}
+
+  Size screenSize() const { return Screenshot::screenSize(); }
+
+  Point toScreen(double x, double y) const { return {(x - originX) / scale, (y - originY) / scale}; }
+
+  void post(foundation::RunLoop::Task task) {
+    foundation::RunLoop::main().post(std::move(task));
+    needsDraw = true;
+  }
+
+  void end() {
+    if (ending) return;
+    ending = true;
+    app.enterBackground();
+    app.terminate();
+  }
+
+  void turn(bool upright) {
+    if (upright == portrait) return;
+    portrait = upright;
+    post([upright] { ui::Device::current().setOrientation(upright ? 1 : 3); });
+  }
+};
+
+namespace {
+
+using Impl = WindowHost::Impl;
+
+void draw(GtkDrawingArea*, cairo_t* cr, int width, int height, gpointer data) {
+  auto* host = static_cast<Impl*>(data);
+  Size size = host->screenSize();
+  double scale = std::min(width / size.width, height / size.height);
+  if (scale <= 0) return;
+  host->scale = scale;
+  host->originX = (width - size.width * scale) / 2;
+  host->originY = (height - size.height * scale) / 2;
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_paint(cr);
+  cairo_translate(cr, host->originX, host->originY);
+  cairo_scale(cr, scale, scale);
+  host->renderer.setScale(scale);
+  host->renderer.renderScreen(cr, size, Screenshot::statusBarTime());
+}
+
+double eventTime(GtkEventController* controller) {
+  return double(gtk_event_controller_get_current_event_time(controller)) / 1000.0;
+}
+
+void dragBegin(GtkGestureDrag* gesture, double x, double y, gpointer data) {
+  auto* host = static_cast<Impl*>(data);
+  double time = eventTime(GTK_EVENT_CONTROLLER(gesture));
+  Point point = host->toScreen(x, y);
+  // Quick presses close together count up as a double (or triple) tap.
+  bool repeat = host->lastPressTime >= 0 && time - host->lastPressTime < 0.4 &&
+                std::hypot(point.x - host->lastPressPoint.x, point.y - host->lastPressPoint.y) < 8;
+  host->clickCount = repeat ? host->clickCount + 1 : 1;
+  host->lastPressTime = time;
+  host->lastPressPoint = point;
+  host->dragStart = {x, y};
+  int clicks = host->clickCount;
+  host->post([host, point, time, clicks] { host->touches.press(point, time, clicks); });
+  gtk_widget_grab_focus(host->area);
+}
+
+void dragUpdate(GtkGestureDrag* gesture, double dx, double dy, gpointer data) {
+  auto* host = static_cast<Impl*>(data);
+  double time = eventTime(GTK_EVENT_CONTROLLER(gesture));
+  Point point = host->toScreen(host->dragStart.x + dx, host->dragStart.y + dy);
+  host->post([host, point, time] { host->touches.move(point, time); });
+}
+
+void dragEnd(GtkGestureDrag* gesture, double dx, double dy, gpointer data) {
+  auto* host = static_cast<Impl*>(data);
+  double time = eventTime(GTK_EVENT_CONTROLLER(gesture));
+  Point point = host->toScreen(host->dragStart.x + dx, host->dragStart.y + dy);
+  host->post([host, point, time] { host->touches.release(point, time); });
+}
+
+void motion(GtkEventControllerMotion*, double x, double y, gpointer data) {
+  auto* host = static_cast<Impl*>(data);
+  host->pointer = host->toScreen(x, y);
+}
+
+gboolean scroll(GtkEventControllerScroll* controller, double dx, double dy, gpointer data) {
+  auto* host = static_cast<Impl*>(data);
+  double step = gtk_event_controller_scroll_get_unit(controller) == GDK_SCROLL_UNIT_WHEEL
+                    ? TouchTranslator::kWheelStep
+                    : 1 / host->scale;
+  Point point = host->pointer;
+  host->post([host, point, dx, dy, step] { host->touches.wheel(point, dx * step, dy * step); });
+  return TRUE;
+}
+
+void commit(GtkIMContext*, const char* text, gpointer data) {
+  auto* host = static_cast<Impl*>(data);
+  std::string typed = text ? text : "";
+  host->post([typed] { KeyboardRouter::insertText(typed); });
+}
+
+constexpr std::size_t kClipboardLimit = 1 << 20;  // text beyond this stays where it is
+
+// Copies and cuts also put the text on the desktop's clipboard.
+void copyToClipboard(Impl* host, bool cut) {
+  host->post([host, cut] {
+    std::string text = KeyboardRouter::selectedText();
+    bool done = cut ? KeyboardRouter::cut() : KeyboardRouter::copy();
+    if (!done || text.size() > kClipboardLimit || !host->area) return;
+    gdk_clipboard_set_text(gtk_widget_get_clipboard(host->area), text.c_str());
+  });
+}
+
+void clipboardRead(GObject* source, GAsyncResult* result, gpointer data) {
+  auto* host = static_cast<Impl*>(data);
+  char* text = gdk_clipboard_read_text_finish(GDK_CLIPBOARD(source), result, nullptr);
+  std::string pasted = text ? text : "";
+  g_free(text);
+  host->post([pasted] {
+    if (!pasted.empty() && pasted.size() <= kClipboardLimit) ui::Pasteboard::generalPasteboard().setString(pasted);
+    KeyboardRouter::paste();
+  });
+}
+
+gboolean keyPressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType state, gpointer data) {
+  auto* host = static_cast<Impl*>(data);
+  bool control = (state & GDK_CONTROL_MASK) != 0;
+  if (control) {
+    switch (gdk_keyval_to_lower(keyval)) {
+      case GDK_KEY_r: host->turn(!host->portrait); return TRUE;
+      case GDK_KEY_a: host->post([] { KeyboardRouter::selectAll(); }); return TRUE;
+      case GDK_KEY_c: copyToClipboard(host, false); return TRUE;
+      case GDK_KEY_x: copyToClipboard(host, true); return TRUE;
+      case GDK_KEY_v:
+        // In turn after any copy still waiting; our own clipboard content is on the pasteboard already.
+        host->post([host] {
+          GdkClipboard* clipboard = gtk_widget_get_clipboard(host->area);
+          if (gdk_clipboard_is_local(clipboard)) KeyboardRouter::paste();
+          else gdk_clipboard_read_text_async(clipboard, nullptr, clipboardRead, host);
+        });
+        return TRUE;
+      case GDK_KEY_z: host->post([] { KeyboardRouter::undo(); }); return TRUE;
+      default: return FALSE;
+    }
+  }
+  switch (keyval) {
+    case GDK_KEY_Escape: host->post([host] { host->touches.cancel(); }); return TRUE;
+    case GDK_KEY_BackSpace: host->post([] { KeyboardRouter::deleteBackward(); }); return TRUE;
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter: host->post([] { KeyboardRouter::pressReturn(); }); return TRUE;
+    default: return FALSE;
+  }
+}
+
+gboolean closeRequest(GtkWindow*, gpointer data) {
+  auto* host = static_cast<Impl*>(data);
+  host->post([host] { host->end(); });
+  return TRUE;  // the loop ends and destroys the window itself
+}
+
+void resized(GObject* object, GParamSpec*, gpointer data) {
+  auto* host = static_cast<Impl*>(data);
+  int width = gtk_widget_get_width(GTK_WIDGET(object)), height = gtk_widget_get_height(GTK_WIDGET(object));
+  if (width <= 1 || height <= 1) return;
+  // Dragging the window across square turns the device.
+  if (height > width * 1.05) host->turn(true);
+  else if (width > height * 1.05) host->turn(false);
+}
+
+void toplevelState(GObject* object, GParamSpec*, gpointer data) {
+  auto* host = static_cast<Impl*>(data);
+  GdkToplevelState state = gdk_toplevel_get_state(GDK_TOPLEVEL(object));
+  bool minimised = (state & GDK_TOPLEVEL_STATE_MINIMIZED) != 0;
+  if (minimised == host->minimised) return;
+  host->minimised = minimised;
+  if (minimised) host->post([host] { host->app.enterBackground(); });
+  else host->post([host] { host->app.enterForeground(); });
+}
+
+void displayClosed(GdkDisplay*, gboolean, gpointer data) {
+  auto* host = static_cast<Impl*>(data);
+  host->post([host] { host->end(); });
+}
+
+void lowMemory(GMemoryMonitor*, GMemoryMonitorWarningLevel, gpointer data) {
+  auto* host = static_cast<Impl*>(data);
+  host->post([host] { host->app.receiveMemoryWarning(); });
+}
+
+gboolean quitSignal(gpointer) {
+  gQuitRequested = true;
+  return G_SOURCE_CONTINUE;
+}
+
+void realized(GtkWidget* widget, gpointer data) {
+  GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(widget));
+  if (surface && GDK_IS_TOPLEVEL(surface))
+    g_signal_connect(surface, "notify::state", G_CALLBACK(toplevelState), data);
+}
+
+}  // namespace
+
+bool WindowHost::displayAvailable() {
+  const char* display = g_getenv("DISPLAY");
+  const char* wayland = g_getenv("WAYLAND_DISPLAY");
+  if ((!display || !*display) && (!wayland || !*wayland)) return false;
+  return gtk_init_check();
+}
+
+void WindowHost::requestQuit() { gQuitRequested = true; }
+
+bool WindowHost::windowPointFor(Point screen, Point* inWindow) const {
+  const Impl& host = *impl_;
+  if (!host.window || !host.area || !gtk_widget_get_mapped(host.area)) return false;
+  graphene_point_t in = GRAPHENE_POINT_INIT(float(screen.x * host.scale + host.originX),
+                                            float(screen.y * host.scale + host.originY));
+  graphene_point_t out;
+  if (!gtk_widget_compute_point(host.area, host.window, &in, &out)) return false;
+  double sx = 0, sy = 0;
+  gtk_native_get_surface_transform(GTK_NATIVE(host.window), &sx, &sy);
+  *inWindow = {out.x + sx, out.y + sy};
+  return true;
+}
+
+WindowHost::WindowHost(ui::Application& application, const DisplayOptions& options)
+    : impl_(std::make_unique<Impl>(application, options)) {}
+
+WindowHost::~WindowHost() {
+  for (guint id : impl_->signalSources) g_source_remove(id);
+  if (impl_->im) g_object_unref(impl_->im);
+  if (impl_->window) gtk_window_destroy(GTK_WINDOW(impl_->window));
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+}
+
+int WindowHost::run() {
+  Impl& host = *impl_;
+  if (!gtk_init_check()) return 1;
+  gQuitRequested = false;
+  host.portrait = host.options.portrait;
+  ui::Device::current().setOrientation(host.portrait ? 1 : 3);
+
+  host.window = gtk_window_new();
+  gtk_window_set_title(GTK_WINDOW(host.window), "Veltrin HD");
+  Size size = host.screenSize();
+  gtk_window_set_default_size(GTK_WINDOW(host.window), int(size.width), int(size.height));
+  host.area = gtk_drawing_area_new();
+  gtk_widget_set_focusable(host.area, TRUE);
+  gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(host.area), draw, &host, nullptr);
+  gtk_window_set_child(GTK_WINDOW(host.window), host.area);
+
+  GtkGesture* drag = gtk_gesture_drag_new();
+  gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(drag), GDK_BUTTON_PRIMARY);
+  g_signal_connect(drag, "drag-begin", G_CALLBACK(dragBegin), &host);
+  g_signal_connect(drag, "drag-update", G_CALLBACK(dragUpdate), &host);
+  g_signal_connect(drag, "drag-end", G_CALLBACK(dragEnd), &host);
+  gtk_widget_add_controller(host.area, GTK_EVENT_CONTROLLER(drag));
+
+  GtkEventController* pointer = gtk_event_controller_motion_new();
+  g_signal_connect(pointer, "motion", G_CALLBACK(motion), &host);
+  gtk_widget_add_controller(host.area, pointer);
+
+  GtkEventController* wheel =
+      gtk_event_controller_scroll_new(GTK_EVENT_CONTROLLER_SCROLL_BOTH_AXES);
+  g_signal_connect(wheel, "scroll", G_CALLBACK(scroll), &host);
+  gtk_widget_add_controller(host.area, wheel);
+
+  host.im = gtk_im_multicontext_new();
+  gtk_im_context_set_client_widget(host.im, host.area);
+  g_signal_connect(host.im, "commit", G_CALLBACK(commit), &host);
+  GtkEventController* keys = gtk_event_controller_key_new();
+  gtk_event_controller_key_set_im_context(GTK_EVENT_CONTROLLER_KEY(keys), host.im);
+  g_signal_connect(keys, "key-pressed", G_CALLBACK(keyPressed), &host);
+  gtk_widget_add_controller(host.area, keys);
+
+  g_signal_connect(host.window, "close-request", G_CALLBACK(closeRequest), &host);
+  g_signal_connect(host.window, "notify::default-width", G_CALLBACK(resized), &host);
+  g_signal_connect(host.window, "notify::default-height", G_CALLBACK(resized), &host);
+  g_signal_connect(host.window, "realize", G_CALLBACK(realized), &host);
+  g_signal_connect(gtk_widget_get_display(host.window), "closed", G_CALLBACK(displayClosed), &host);
+  GMemoryMonitor* memory = g_memory_monitor_dup_default();
+  if (memory) g_signal_connect(memory, "low-memory-warning", G_CALLBACK(lowMemory), &host);
+  host.signalSources.push_back(g_unix_signal_add(SIGINT, quitSignal, nullptr));
+  host.signalSources.push_back(g_unix_signal_add(SIGTERM, quitSignal, nullptr));
+
+#ifdef GDK_WINDOWING_X11
+  if (GDK_IS_X11_DISPLAY(gtk_widget_get_display(host.window))) XSetIOErrorHandler(lostXServer);
+#endif
+  gRunningApplication = &host.app;
+  gtk_window_present(GTK_WINDOW(host.window));
+  gtk_widget_grab_focus(host.area);
+  gtk_im_context_focus_in(host.im);
+
+  auto& loop = foundation::RunLoop::main();
+  while (!host.ending) {
+    if (gQuitRequested.exchange(false)) host.end();
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    bool handled = loop.runOnce(0.008);
+    if (host.touches.isGliding()) {
+      host.touches.tick(foundation::Clock::now());
+      handled = true;
+    }
+    if (handled || host.needsDraw) {
+      host.needsDraw = false;
+      if (host.area) gtk_widget_queue_draw(host.area);
+    }
+  }
+  gRunningApplication = nullptr;
+  if (memory) {
+    g_signal_handlers_disconnect_by_data(memory, &host);
+    g_object_unref(memory);
+  }
+  if (GdkDisplay* display = host.window ? gtk_widget_get_display(host.window) : nullptr)
+    g_signal_handlers_disconnect_by_data(display, &host);
+  return 0;
+}
+
+}  // namespace platform::display

@@ -1,0 +1,42 @@
+#pragma once
+// The GTK 4 window that shows the key window: 1024 × 768 points (768 × 1024 upright) scaled to the
+// window. GLib's main context and the run loop share the main thread: GTK's handlers only post work to
+// the run loop, which does everything else. Ctrl+R, or resizing the window across the square, turns
+// the device. Minimising sends the application to the background, restoring brings it back and active;
+// closing, SIGINT, SIGTERM or losing the display end it (background, terminate) with status 0.
+#include <memory>
+
+#include "platform/display/DisplayOptions.h"
+#include "platform/display/DrawingKit.h"
+
+namespace platform::ui {
+class Application;
+}
+
+namespace platform::display {
+
+class WindowHost {
+ public:
+  // Whether GTK can open the display (false without one).
+  static bool displayAvailable();
+
+  WindowHost(ui::Application& application, const DisplayOptions& options);
+  ~WindowHost();
+  WindowHost(const WindowHost&) = delete;
+  WindowHost& operator=(const WindowHost&) = delete;
+
+  // Shows the window and runs until the program ends; returns the exit status.
+  int run();
+  // Asks the loop to end as a close would (any thread, signal handlers included).
+  static void requestQuit();
+  // Where a screen point shows in the X window's own coordinates (main thread, while running; tests
+  // aim real pointer events with it). False before the window shows.
+  bool windowPointFor(Point screen, Point* inWindow) const;
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform::display

@@ -1,0 +1,106 @@
+// Handing things to the desktop: addresses go to the default program through GIO (never a local file),
+// and a composed mail becomes an RFC 6068 mailto: address with every part encoded.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "platform/display/DesktopOpener.h"
+#include "platform/display/MailtoAddress.h"
+#include "platform/ui/Application.h"
+#include "support/LoopbackProcess.h"
+
+namespace {
+
+using platform::display::DesktopOpener;
+using platform::display::MailtoAddress;
+using veltrin::testing::LoopbackProcess;
+
+TEST(MailtoAddressTest, EncodesEveryPartAndRefusesSmuggledFields) {
+  struct Case {
+    const char* name;
+    MailtoAddress::Mail mail;
+    std::optional<std::string> address;
+  };
+  const Case cases[] = {
+      {"plain", {{"bob@example.com"}, {}, {}, "Hi", "See you"}, "mailto:bob@example.com?subject=Hi&body=See%20you"},
+      {"several recipients and copies",
+       {{"a@example.com", "b@example.com"}, {"c@example.com"}, {"d@example.com"}, "", ""},
+       "mailto:a@example.com,b@example.com?cc=c@example.com&bcc=d@example.com"},
+      {"reserved characters and UTF-8",
+       {{"x+y@example.com"}, {}, {}, "a&b=c?d #5 100%", "Grüße\nline two"},
+       "mailto:x%2By@example.com?subject=a%26b%3Dc%3Fd%20%235%20100%25&body=Gr%C3%BC%C3%9Fe%0D%0Aline%20two"},
+      {"no recipient", {{}, {}, {}, "Subject only", ""}, "mailto:?subject=Subject%20only"},
+      {"line feed in a recipient", {{"bob@example.com\nBcc: eve@example.com"}, {}, {}, "", ""}, std::nullopt},
+      {"carriage return in a copy", {{"bob@example.com"}, {"eve@example.com\r"}, {}, "", ""}, std::nullopt},
+      {"question mark in a recipient", {{"bob@example.com?bcc=eve@example.com"}, {}, {}, "", ""}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(MailtoAddress::build(c.mail), c.address);
+  }
+}
+
+// A recorder program for https addresses, as the desktop's default, in temporary XDG folders.
+class DesktopOpenerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = LoopbackProcess::makeTemporaryFolder("veltrin-desktop");
+    std::filesystem::create_directories(folder_ + "/data/applications");
+    std::filesystem::create_directories(folder_ + "/config");
+    log_ = folder_ + "/opened.txt";
+    LoopbackProcess::writeFile(folder_ + "/record.sh", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + log_ + "'\n");
+    std::filesystem::permissions(folder_ + "/record.sh", std::filesystem::perms::owner_all);
+    LoopbackProcess::writeFile(folder_ + "/data/applications/recorder.desktop",
+                               "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" + folder_ +
+                                   "/record.sh %u\nMimeType=x-scheme-handler/https;x-scheme-handler/file;\n");
+    LoopbackProcess::writeFile(folder_ + "/config/mimeapps.list",
+                               "[Default Applications]\nx-scheme-handler/https=recorder.desktop\n"
+                               "x-scheme-handler/file=recorder.desktop\n");
+    ::setenv("XDG_DATA_HOME", (folder_ + "/data").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (folder_ + "/config").c_str(), 1);
+    ::setenv("XDG_DATA_DIRS", (folder_ + "/none").c_str(), 1);
+    ::setenv("XDG_CONFIG_DIRS", (folder_ + "/none").c_str(), 1);
+  }
+  void TearDown() override {
+    platform::ui::Application::shared().reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  std::string opened(double seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::string text = LoopbackProcess::readFile(log_);
+      if (!text.empty() && text.back() == '\n') return text;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return LoopbackProcess::readFile(log_);
+  }
+  std::string folder_, log_;
+};
+
+TEST_F(DesktopOpenerTest, AddressesGoToTheDefaultProgramButLocalFilesNever) {
+  struct Case {
+    const char* url;
+    bool may;
+  };
+  for (const Case& c : {Case{"https://example.com/a?b=1", true}, Case{"mailto:bob@example.com", true},
+                        Case{"file:///etc/passwd", false}, Case{"FILE:///etc/passwd", false}, Case{"/etc/passwd", false},
+                        Case{"no scheme", false}, Case{"1http://x", false}}) {
+    SCOPED_TRACE(c.url);
+    EXPECT_EQ(DesktopOpener::mayOpen(c.url), c.may);
+  }
+  DesktopOpener::install();
+  auto& app = platform::ui::Application::shared();
+  EXPECT_FALSE(app.openURL(*platform::foundation::URL::parse("file:///etc/passwd")));
+  EXPECT_FALSE(app.canOpenURL(*platform::foundation::URL::parse("file:///etc/passwd")));
+  EXPECT_TRUE(app.canOpenURL(*platform::foundation::URL::parse("https://example.com/")));
+  EXPECT_FALSE(app.canOpenURL(*platform::foundation::URL::parse("veltrin-nothing-takes-this:x")));
+  EXPECT_TRUE(app.openURL(*platform::foundation::URL::parse("https://example.com/a?b=1")));
+  EXPECT_EQ(opened(10), "https://example.com/a?b=1\n");
+  EXPECT_EQ(app.openedURLs().size(), 2u);
+}
+
+}  // namespace

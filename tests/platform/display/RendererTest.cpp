@@ -1,0 +1,249 @@
+// What the renderer keeps and redraws, and how it copes with hostile input.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <chrono>
+
+#include "platform/display/DisplayOptions.h"
+#include "platform/display/Screenshot.h"
+#include "platform/display/ViewRenderer.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Switch.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewDataSource.h"
+#include "platform/ui/TestDriver.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "support/LoopbackProcess.h"
+#include "support/VirtualClock.h"
+
+namespace {
+
+using namespace platform;
+using display::ViewRenderer;
+using graphics::Color;
+using graphics::Image;
+using graphics::Rect;
+
+class Rows : public ui::TableViewDataSource {
+ public:
+  int numberOfRows(ui::TableView&, int) override { return 200; }
+  std::shared_ptr<ui::TableViewCell> cellForRow(ui::TableView& table, const ui::IndexPath& path) override {
+    auto cell = table.dequeueReusableCell("row");
+    if (!cell) cell = std::make_shared<ui::TableViewCell>(ui::TableViewCell::Style::Subtitle, "row");
+    cell->textLabel()->setText("Row " + std::to_string(path.row));
+    cell->detailTextLabel()->setText("Detail of row " + std::to_string(path.row));
+    return cell;
+  }
+};
+
+class RendererTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ui::TestDriver::reset(); }
+  void TearDown() override { ui::TestDriver::reset(); }
+
+  // One frame of `view` into a scratch surface.
+  void frame(ViewRenderer& renderer, ui::View& view) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1024, 1024);
+    cairo_t* cr = cairo_create(surface);
+    renderer.render(view, cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+  }
+
+  veltrin::testing::VirtualClock clock_;
+};
+
+TEST_F(RendererTest, ScrollingComposesCachedRowsAndDrawsOnlyRowsThatAppear) {
+  auto source = std::make_shared<Rows>();
+  auto table = std::make_shared<ui::TableView>(Rect(0, 0, 400, 440));
+  table->setDataSource(source);
+  ViewRenderer renderer;
+  frame(renderer, *table);
+  ASSERT_GT(renderer.stats().surfacesDrawn, 10);
+
+  struct Step {
+    double offset;
+    int newRows;  // rows that come on screen
+  };
+  // Rows are 44 points: 10 points reveal part of row 10 (one new cell), 30 more stay within it, 88 more
+  // bring two more rows.
+  const Step steps[] = {{10, 1}, {40, 0}, {128, 2}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.offset);
+    renderer.resetStats();
+    table->setContentOffset({0, step.offset});
+    frame(renderer, *table);
+    // Each new cell draws its own picture and its labels'.
+    EXPECT_LE(renderer.stats().surfacesDrawn, step.newRows * 4);
+    EXPECT_GT(renderer.stats().surfacesReused, 10);
+  }
+}
+
+TEST_F(RendererTest, RedrawsAViewAfterSetNeedsDisplayAResizeOrAChangeOfWhatItShows) {
+  auto root = std::make_shared<ui::View>(Rect(0, 0, 300, 200));
+  auto label = std::make_shared<ui::Label>(Rect(10, 10, 200, 30));
+  label->setText("Hello");
+  auto toggle = std::make_shared<ui::Switch>(Rect(10, 60, 94, 27));
+  root->addSubview(label);
+  root->addSubview(toggle);
+  ViewRenderer renderer;
+  frame(renderer, *root);
+
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    int drawn;
+  };
+  const Case cases[] = {
+      {"nothing", [] {}, 0},
+      {"set needs display", [&] { label->setNeedsDisplay(); }, 1},
+      {"new text", [&] { label->setText("Goodbye"); }, 1},
+      {"resize", [&] { label->setFrame(Rect(10, 10, 250, 30)); }, 1},
+      {"switch flipped from code", [&] { toggle->setOn(true); }, 1},
+      {"move only", [&] { label->setFrame(Rect(20, 10, 250, 30)); }, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.change();
+    renderer.resetStats();
+    frame(renderer, *root);
+    EXPECT_EQ(renderer.stats().surfacesDrawn, c.drawn);
+  }
+}
+
+TEST_F(RendererTest, HostileContentDrawsWhatItCanAndNeverCrashes) {
+  auto root = std::make_shared<ui::View>(Rect(0, 0, 600, 400));
+  root->setBackgroundColor(Color::white());
+  // An image over the pixel limit is refused when made, so its view shows nothing.
+  auto huge = std::make_shared<ui::ImageView>(Rect(0, 0, 100, 100));
+  huge->setImage(Image::create(30000, 30000));
+  root->addSubview(huge);
+  auto broken = std::make_shared<ui::Label>(Rect(0, 110, 600, 30));
+  broken->setText(std::string("bad \xC3\x28 \xFF\xFE tail"));
+  root->addSubview(broken);
+  auto big = std::make_shared<ui::Label>(Rect(0, 150, 600, 100));
+  big->setNumberOfLines(0);
+  big->setText(std::string(1 << 20, 'x'));
+  root->addSubview(big);
+  auto text = std::make_shared<ui::TextView>(Rect(0, 260, 600, 140));
+  std::string longText;
+  for (int i = 0; i < 3000; ++i) longText += "line " + std::to_string(i) + " of a long text view\n";
+  text->setText(longText);
+  text->setContentOffset({0, 30000});
+  root->addSubview(text);
+  // A view far larger than any surface is drawn straight into the frame.
+  auto vast = std::make_shared<ui::View>(Rect(0, 0, 40000, 40000));
+  vast->setBackgroundColor(Color(0, 0, 1, 0.1));
+  root->addSubview(vast);
+
+  ViewRenderer renderer;
+  Image image = renderer.renderToImage(*root);
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(image.pixelWidth(), 600);
+  // Where the huge image would be, the white background shows (through the faint blue).
+  auto pixel = image.pixel(50, 50);
+  EXPECT_GT(pixel.r, 200);
+  EXPECT_GT(pixel.b, 200);
+}
+
+class TurningController : public ui::ViewController {
+ public:
+  void loadView() override {
+    auto view = std::make_shared<ui::View>(Rect(0, 0, 100, 100));
+    view->setBackgroundColor(Color::red());
+    view->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
+    setView(view);
+  }
+  bool shouldAutorotateToInterfaceOrientation(int) override { return true; }
+};
+
+TEST_F(RendererTest, ScreenshotIsLandscapeUnlessPortraitIsAsked) {
+  auto window = std::make_shared<ui::Window>();
+  ui::ViewController::setRootViewController(*window, std::make_shared<TurningController>());
+  window->makeKeyAndVisible();
+  std::string folder = veltrin::testing::LoopbackProcess::makeTemporaryFolder("veltrin-shot");
+  struct Case {
+    bool portrait;
+    int width, height;
+  };
+  for (const Case& c : {Case{false, 1024, 768}, Case{true, 768, 1024}}) {
+    SCOPED_TRACE(c.portrait ? "portrait" : "landscape");
+    std::string path = folder + "/shot.png";
+    foundation::Error error;
+    ASSERT_TRUE(display::Screenshot::write(path, c.portrait, 0.5, &error)) << error.localizedDescription();
+    std::string bytes = veltrin::testing::LoopbackProcess::readFile(path);
+    Image image = Image::decode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.pixelWidth(), c.width);
+    EXPECT_EQ(image.pixelHeight(), c.height);
+    EXPECT_EQ(image.pixel(c.width / 2, c.height / 2), (Image::RGBA{255, 0, 0, 255}));
+  }
+  foundation::Error error;
+  EXPECT_FALSE(display::Screenshot::write(folder + "/missing/folder/shot.png", false, 0.1, &error));
+  EXPECT_FALSE(error.localizedDescription().empty());
+}
+
+TEST(DisplayOptionsTest, TakesItsOwnArgumentsAndLeavesTheRest) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string path;
+    bool portrait;
+    bool error;
+    std::vector<std::string> rest;
+  };
+  const Case cases[] = {
+      {{"veltrin"}, "", false, false, {"veltrin"}},
+      {{"veltrin", "--screenshot", "a.png"}, "a.png", false, false, {"veltrin"}},
+      {{"veltrin", "--portrait", "--screenshot=b.png", "-x"}, "b.png", true, false, {"veltrin", "-x"}},
+      {{"veltrin", "--screenshot"}, "", false, true, {"veltrin"}},
+      {{"veltrin", "--screenshot", "--portrait"}, "", true, true, {"veltrin"}},
+  };
+  for (const auto& c : cases) {
+    auto arguments = c.arguments;
+    auto options = display::DisplayOptions::parse(arguments);
+    EXPECT_EQ(options.screenshotPath, c.path);
+    EXPECT_EQ(options.portrait, c.portrait);
+    EXPECT_EQ(!options.error.empty(), c.error);
+    EXPECT_EQ(arguments, c.rest);
+    EXPECT_FALSE(options.fallbackScreenshotPath.empty());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+std::string runProgram(const std::string& command) {
+  std::string output;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    ::pclose(pipe);
+  }
+  return output;
+}
+
+TEST(DisplayHostTest, WithoutADisplayTheProgramWritesAScreenshotAndSaysWhere) {
+  std::string folder = veltrin::testing::LoopbackProcess::makeTemporaryFolder("veltrin-headless");
+  std::string output = runProgram("env -u DISPLAY -u WAYLAND_DISPLAY VELTRIN_BUILD_DIR=" + folder + " timeout 60 " +
+                                  VELTRIN_UI_GALLERY + " 2>/dev/null");
+  EXPECT_EQ(output, "No display: wrote screenshot to " + folder + "/veltrin-screenshot.png\n");
+  std::string bytes = veltrin::testing::LoopbackProcess::readFile(folder + "/veltrin-screenshot.png");
+  Image image = Image::decode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(image.pixelWidth(), 1024);
+
+  std::string asked = folder + "/asked.png";
+  output = runProgram("timeout 60 " + std::string(VELTRIN_UI_GALLERY) + " --portrait --theme dark --screenshot " + asked + " 2>/dev/null");
+  EXPECT_EQ(output, "Wrote screenshot to " + asked + "\n");
+  bytes = veltrin::testing::LoopbackProcess::readFile(asked);
+  image = Image::decode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(image.pixelWidth(), 768);
+}
+
+}  // namespace

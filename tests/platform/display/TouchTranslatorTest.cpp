@@ -1,0 +1,215 @@
+// The mouse as the view model's touches: taps land on what hitTest finds under the drawn control (turned
+// and scaled views included), drawn parts answer where drawn, drags become scroll drags that glide to
+// rest, and wheel bursts end 150 ms after their last step.
+#include <gtest/gtest.h>
+
+#include "platform/display/ChromeLayout.h"
+#include "platform/display/TouchTranslator.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/AlertViewDelegate.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/ScrollViewDelegate.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TabBarItem.h"
+#include "platform/ui/TestDriver.h"
+#include "platform/ui/Window.h"
+#include "support/VirtualClock.h"
+
+namespace {
+
+using namespace platform;
+using display::TouchTranslator;
+using graphics::AffineTransform;
+using graphics::Point;
+using graphics::Rect;
+
+class TouchTranslatorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui::TestDriver::reset();
+    window_ = std::make_shared<ui::Window>();
+    window_->makeKeyAndVisible();
+  }
+  void TearDown() override {
+    window_.reset();
+    ui::TestDriver::reset();
+  }
+  void click(Point point, int count = 1) {
+    touches_.press(point, clock_.now(), count);
+    touches_.release(point, clock_.now());
+  }
+
+  veltrin::testing::VirtualClock clock_;
+  std::shared_ptr<ui::Window> window_;
+  TouchTranslator touches_;
+};
+
+TEST_F(TouchTranslatorTest, ClickOnADrawnButtonReachesWhatHitTestFinds) {
+  struct Case {
+    const char* name;
+    AffineTransform transform;
+  };
+  const Case cases[] = {
+      {"plain", AffineTransform()},
+      {"turned", AffineTransform::makeRotation(0.6)},
+      {"scaled", AffineTransform::makeScale(1.8, 0.7)},
+      {"turned and scaled", AffineTransform::makeRotation(-1.2).scaled(1.5, 1.5)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto holder = std::make_shared<ui::View>(Rect(100, 200, 400, 300));
+    auto button = std::make_shared<ui::Button>(Rect(150, 100, 100, 40), ui::Button::Type::RoundedRect);
+    button->setTransform(c.transform);
+    int taps = 0, counts = 0;
+    button->addTarget(std::weak_ptr<void>(), [&](ui::Control&) { ++taps; }, ui::Control::TouchUpInside);
+    button->addTarget(std::weak_ptr<void>(), [&](ui::Control&) { ++counts; }, ui::Control::TouchDownRepeat);
+    holder->addSubview(button);
+    window_->addSubview(holder);
+    // Near a corner of the button as drawn: inside for any of the transforms.
+    Point inside = button->convertPointToWindow({80, 30});
+    ASSERT_EQ(window_->hitTest(inside, nullptr), button.get());
+    click(inside);
+    EXPECT_EQ(taps, 1);
+    click(inside, 2);
+    EXPECT_EQ(taps, 2);
+    // Just outside its turned or scaled edge, the holder is hit and the button stays untouched.
+    Point outside = button->convertPointToWindow({-6, -6});
+    EXPECT_NE(window_->hitTest(outside, nullptr), button.get());
+    click(outside);
+    EXPECT_EQ(taps, 2);
+    holder->removeFromSuperview();
+  }
+}
+
+class AlertAnswers : public ui::AlertViewDelegate {
+ public:
+  void alertViewClickedButtonAtIndex(ui::AlertView&, int index) override { clicked.push_back(index); }
+  std::vector<int> clicked;
+};
+
+TEST_F(TouchTranslatorTest, DrawnPartsAnswerWhereTheyAreDrawn) {
+  auto tabs = std::make_shared<ui::TabBar>(Rect(0, 975, 768, ui::TabBar::kHeight));
+  std::vector<std::shared_ptr<ui::TabBarItem>> items;
+  for (int i = 0; i < 4; ++i) items.push_back(std::make_shared<ui::TabBarItem>(ui::TabBarItem::SystemItem(i), i));
+  tabs->setItems(items);
+  std::vector<int> tapped;
+  tabs->setTapHandler([&](int index) { tapped.push_back(index); });
+  window_->addSubview(tabs);
+  auto segments = std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"One", "Two", "Three"});
+  segments->setFrame(Rect(100, 100, 300, 30));
+  window_->addSubview(segments);
+
+  auto rects = display::ChromeLayout::tabBarItems(*tabs);
+  for (int i : {2, 0, 3}) click(tabs->convertPointToWindow({rects[std::size_t(i)].midX(), rects[std::size_t(i)].midY()}));
+  EXPECT_EQ(tapped, (std::vector<int>{2, 0, 3}));
+  auto parts = display::ChromeLayout::segments(*segments);
+  click(segments->convertPointToWindow({parts[2].midX(), parts[2].midY()}));
+  EXPECT_EQ(segments->selectedSegmentIndex(), 2);
+
+  for (int buttons = 1; buttons <= 3; ++buttons) {
+    SCOPED_TRACE(buttons);
+    auto answers = std::make_shared<AlertAnswers>();
+    std::vector<std::string> others(std::size_t(buttons - 1), "Other");
+    auto alert = std::make_shared<ui::AlertView>("Title", "Message", answers, "Cancel", others);
+    alert->show();
+    auto layout = display::ChromeLayout::alert(*alert);
+    ASSERT_EQ(int(layout.buttons.size()), buttons);
+    Rect last = layout.buttons.back();
+    click(alert->convertPointToWindow({last.midX(), last.midY()}));
+    EXPECT_EQ(answers->clicked, (std::vector<int>{buttons - 1}));
+    EXPECT_FALSE(alert->isVisible());
+  }
+}
+
+class ScrollRecorder : public ui::ScrollViewDelegate {
+ public:
+  void scrollViewWillBeginDragging(ui::ScrollView&) override { ++began; }
+  void scrollViewDidEndDragging(ui::ScrollView&, bool decelerate) override { ended.push_back(decelerate); }
+  void scrollViewDidEndDecelerating(ui::ScrollView&) override { ++stopped; }
+  int began = 0, stopped = 0;
+  std::vector<bool> ended;
+};
+
+TEST_F(TouchTranslatorTest, PressThatMovesTenPointsDragsAndGlidesToRest) {
+  auto scroll = std::make_shared<ui::ScrollView>(Rect(0, 0, 768, 1024));
+  scroll->setContentSize({768, 20000});
+  auto recorder = std::make_shared<ScrollRecorder>();
+  scroll->setDelegate(recorder);
+  window_->addSubview(scroll);
+
+  // Nine points is still a touch.
+  touches_.press({300, 600}, clock_.now(), 1);
+  touches_.move({300, 591}, clock_.now() + 0.01);
+  EXPECT_FALSE(touches_.isDragging());
+  // Ten is a drag that follows the pointer; a quick release glides on.
+  touches_.move({300, 500}, clock_.now() + 0.05);
+  ASSERT_TRUE(touches_.isDragging());
+  EXPECT_EQ(recorder->began, 1);
+  EXPECT_DOUBLE_EQ(scroll->contentOffset().y, 100);
+  touches_.release({300, 400}, clock_.now() + 0.1);
+  ASSERT_EQ(recorder->ended, (std::vector<bool>{true}));
+  EXPECT_TRUE(touches_.isGliding());
+  // 200 points in 0.1 s upwards: 2000 points a second, and the platform's rate gives the rest.
+  Point rest = TouchTranslator::restingOffset({0, 200}, {0, 2000}, scroll->decelerationRate());
+  EXPECT_NEAR(rest.y, 200 + 2000 * 0.998 / 0.002 / 1000, 1e-6);
+  double previous = scroll->contentOffset().y;
+  for (int frame = 1; frame <= 5; ++frame) {
+    clock_.advance(ui::ScrollView::kDecelerationDuration / 6);
+    touches_.tick(clock_.now());
+    EXPECT_GT(scroll->contentOffset().y, previous);
+    previous = scroll->contentOffset().y;
+  }
+  clock_.advance(ui::ScrollView::kDecelerationDuration);
+  touches_.tick(clock_.now());
+  EXPECT_EQ(recorder->stopped, 1);
+  EXPECT_NEAR(scroll->contentOffset().y, rest.y, 0.01);
+  EXPECT_FALSE(touches_.isGliding());
+}
+
+TEST_F(TouchTranslatorTest, WheelBurstIsOneDragEndingAfterItsLastStep) {
+  auto scroll = std::make_shared<ui::ScrollView>(Rect(0, 0, 768, 1024));
+  scroll->setContentSize({768, 5000});
+  auto recorder = std::make_shared<ScrollRecorder>();
+  scroll->setDelegate(recorder);
+  window_->addSubview(scroll);
+
+  for (int step = 0; step < 3; ++step) {
+    touches_.wheel({300, 300}, 0, TouchTranslator::kWheelStep);
+    clock_.advance(0.1);  // within the burst
+  }
+  EXPECT_EQ(recorder->began, 1);
+  EXPECT_TRUE(recorder->ended.empty());
+  EXPECT_DOUBLE_EQ(scroll->contentOffset().y, 3 * TouchTranslator::kWheelStep);
+  clock_.advance(TouchTranslator::kWheelBurstEnd);
+  EXPECT_EQ(recorder->ended, (std::vector<bool>{false}));
+  // Upwards past the top stops at the top.
+  for (int step = 0; step < 10; ++step) touches_.wheel({300, 300}, 0, -TouchTranslator::kWheelStep);
+  EXPECT_DOUBLE_EQ(scroll->contentOffset().y, 0);
+  clock_.advance(TouchTranslator::kWheelBurstEnd);
+  EXPECT_EQ(recorder->began, 2);
+  EXPECT_EQ(recorder->ended.size(), 2u);
+}
+
+TEST_F(TouchTranslatorTest, EscapeCancelsTheTouchAndTheStatusBarScrollsToTop) {
+  auto scroll = std::make_shared<ui::ScrollView>(Rect(0, 20, 768, 1004));
+  scroll->setContentSize({768, 5000});
+  window_->addSubview(scroll);
+  auto button = std::make_shared<ui::Button>(Rect(10, 10, 100, 40), ui::Button::Type::RoundedRect);
+  int taps = 0, cancels = 0;
+  button->addTarget(std::weak_ptr<void>(), [&](ui::Control&) { ++taps; }, ui::Control::TouchUpInside);
+  button->addTarget(std::weak_ptr<void>(), [&](ui::Control&) { ++cancels; }, ui::Control::TouchCancel);
+  scroll->addSubview(button);
+  Point on = button->convertPointToWindow({50, 20});
+  touches_.press(on, clock_.now(), 1);
+  touches_.cancel();
+  touches_.release(on, clock_.now());
+  EXPECT_EQ(taps, 0);
+  EXPECT_EQ(cancels, 1);
+  scroll->setContentOffset({0, 900});
+  click({384, 10});
+  EXPECT_DOUBLE_EQ(scroll->contentOffset().y, 0);
+}
+
+}  // namespace

@@ -1,0 +1,211 @@
+// The GTK window on a private X server, driven by real X events from xdotool: clicks reach the control
+// drawn under them, typed text (a dead key included) reaches the first responder, and closing or
+// SIGTERM ends the program through terminate with status 0.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+#include "platform/display/WindowHost.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ApplicationDelegate.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/TestDriver.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
+#include "support/LoopbackProcess.h"
+#include "support/XvfbFixture.h"
+
+namespace {
+
+using namespace platform;
+using graphics::Point;
+using graphics::Rect;
+using veltrin::testing::LoopbackProcess;
+using veltrin::testing::XvfbFixture;
+
+// Runs a shell command (bounded by `timeout`), returning its output.
+std::string run(const std::string& command) {
+  std::string output;
+  if (FILE* pipe = ::popen(("timeout 30 " + command + " 2>/dev/null").c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    ::pclose(pipe);
+  }
+  while (!output.empty() && (output.back() == '\n' || output.back() == ' ')) output.pop_back();
+  return output;
+}
+
+// Polls `done` until it holds or `seconds` pass.
+bool waitFor(const std::function<bool()>& done, double seconds = 30) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+class Lifecycle : public ui::ApplicationDelegate {
+ public:
+  void didEnterBackground(ui::Application&) override { events.push_back("background"); }
+  void willTerminate(ui::Application&) override { events.push_back("terminate"); }
+  std::vector<std::string> events;
+};
+
+class WindowHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui::TestDriver::reset();
+    if (LoopbackProcess::findProgram("xdotool").empty()) GTEST_FAIL() << "xdotool is not installed (scripts/install-deps)";
+    std::string error;
+    ASSERT_TRUE(xvfb_.start(&error)) << error;
+    ASSERT_TRUE(display::WindowHost::displayAvailable());
+  }
+  void TearDown() override {
+    ui::TestDriver::reset();
+    xvfb_.stop();
+  }
+  XvfbFixture xvfb_;
+};
+
+TEST_F(WindowHostTest, ClicksAndTypingReachTheViewsDrawnUnderThem) {
+  auto& app = ui::Application::shared();
+  auto lifecycle = std::make_shared<Lifecycle>();
+  app.setDelegate(lifecycle);
+  auto window = std::make_shared<ui::Window>();
+  window->setBackgroundColor(graphics::Color::white());
+  auto button = std::make_shared<ui::Button>(Rect(100, 100, 200, 44), ui::Button::Type::RoundedRect);
+  auto field = std::make_shared<ui::TextField>(Rect(100, 200, 400, 31));
+  field->setBorderStyle(ui::TextField::BorderStyle::RoundedRect);
+  std::atomic<int> taps{0};
+  std::mutex mutex;
+  std::string typed;
+  std::atomic<bool> editing{false};
+  button->addTarget(std::weak_ptr<void>(), [&](ui::Control&) { ++taps; }, ui::Control::TouchUpInside);
+  field->addTarget(std::weak_ptr<void>(), [&](ui::Control&) { editing = true; }, ui::Control::EditingDidBegin);
+  field->addTarget(std::weak_ptr<void>(), [&](ui::Control&) {
+    std::lock_guard<std::mutex> lock(mutex);
+    typed = field->text();
+  }, ui::Control::EditingChanged);
+  window->addSubview(button);
+  window->addSubview(field);
+  window->makeKeyAndVisible();
+  app.launch();
+
+  // A layout with ü, ß and dead keys of its own, so typing needs no remapped keys.
+  run("setxkbmap -layout us -variant intl");
+  display::DisplayOptions options;
+  options.portrait = true;
+  display::WindowHost host(app, options);
+  auto text = [&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    return typed;
+  };
+  // Where a point of the screen is in the X window, asked on the main thread.
+  auto aim = [&](Point screen) {
+    Point at;
+    bool ok = false;
+    foundation::RunLoop::performOnMain([&] { ok = host.windowPointFor(screen, &at); }, true);
+    return ok ? at : Point{-1, -1};
+  };
+  std::string failure;
+  std::thread driver([&] {
+    std::string id = run("xdotool search --sync --onlyvisible --name '^Veltrin HD$'");
+    id = id.substr(0, id.find('\n'));
+    Point target;
+    if (id.empty() || !waitFor([&] { return (target = aim({200, 122})).x >= 0; })) {
+      failure = "the window did not show";
+    } else {
+      run("xdotool mousemove --window " + id + " " + std::to_string(int(target.x)) + " " + std::to_string(int(target.y)) +
+          " click 1");
+      if (!waitFor([&] { return taps.load() == 1; })) failure = "the click did not reach the button";
+      Point on = aim({300, 215});
+      run("xdotool mousemove --window " + id + " " + std::to_string(int(on.x)) + " " + std::to_string(int(on.y)) + " click 1");
+      run("xdotool windowfocus " + id);
+      if (!waitFor([&] { return run("xdotool getwindowfocus") == id && editing.load(); }))
+        failure = "the field did not take the focus";
+      run("xdotool type --delay 30 --window " + id + " 'Grüße @bob'");
+      if (failure.empty() && !waitFor([&] { return text() == "Grüße @bob"; })) failure = "typed text arrived as '" + text() + "'";
+      run("xdotool key --delay 30 dead_diaeresis a");
+      if (failure.empty() && !waitFor([&] { return text() == "Grüße @bobä"; })) failure = "the dead key gave '" + text() + "'";
+      // Copy and paste through the desktop's clipboard.
+      run("xdotool key --delay 30 ctrl+c ctrl+v");
+      if (failure.empty() && !waitFor([&] { return text() == "Grüße @bobäGrüße @bobä"; }))
+        failure = "the clipboard gave '" + text() + "'";
+    }
+    display::WindowHost::requestQuit();
+  });
+  int status = host.run();
+  driver.join();
+  EXPECT_TRUE(failure.empty()) << failure;
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(taps.load(), 1);
+  EXPECT_EQ(lifecycle->events, (std::vector<std::string>{"background", "terminate"}));
+}
+
+// The gallery program on the private display, ended from outside.
+class GalleryProcess {
+ public:
+  bool start() {
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::setpgid(0, 0);
+      ::execl(VELTRIN_UI_GALLERY, "ui-gallery", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    return pid_ > 0;
+  }
+  // The exit status, or -1 when it did not end within `seconds`.
+  int wait(double seconds) {
+    int status = 0;
+    bool ended = waitFor([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, seconds);
+    if (!ended) {
+      ::kill(-pid_, SIGKILL);
+      ::waitpid(pid_, &status, 0);
+      pid_ = -1;
+      return -1;
+    }
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  ~GalleryProcess() {
+    if (pid_ > 0) {
+      ::kill(-pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+TEST_F(WindowHostTest, SigtermAndSigintEndTheProgramWithStatusZero) {
+  for (int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    GalleryProcess gallery;
+    ASSERT_TRUE(gallery.start());
+    ASSERT_FALSE(run("xdotool search --sync --onlyvisible --name '^Veltrin HD$'").empty());
+    ::kill(gallery.pid(), signal);
+    EXPECT_EQ(gallery.wait(30), 0);
+  }
+}
+
+TEST_F(WindowHostTest, LosingTheDisplayEndsTheProgramThroughTerminate) {
+  GalleryProcess gallery;
+  ASSERT_TRUE(gallery.start());
+  ASSERT_FALSE(run("xdotool search --sync --onlyvisible --name '^Veltrin HD$'").empty());
+  xvfb_.stop();
+  EXPECT_EQ(gallery.wait(30), 0);
+}
+
+}  // namespace
