@@ -184,6 +184,7 @@ class TimelineScreenTest : public ::testing::Test {
     screen = TimeLineView::create();
     screen->view();
     screen->tableView->setFrame(platform::ui::Rect(0, 44, 768, 911));
+    screen->tableView->reloadData();
     shell.noAccounts = false;
   }
   // Runs the loop until the screen's request has been answered.
