@@ -1,6 +1,7 @@
 #include "Classes/timeline/TimeZoneCell.h"
 
 #include <cmath>
+#include <unordered_map>
 
 #include "Classes/store/RelativeAge.h"
 #include "Classes/timeline/TimelineAppServices.h"
@@ -47,8 +48,43 @@ std::string TimeZoneCell::getPostedTime(std::string_view createdAt) {
   return age ? shortAge(*age) : "months";
 }
 
+namespace {
+// Text heights measured before, per status, width, font size and look: rows shown again skip the layout.
+struct HeightKey {
+  const MyStatus* status;
+  int width, fontSize, theme;
+  bool operator==(const HeightKey&) const = default;
+};
+struct HeightKeyHash {
+  std::size_t operator()(const HeightKey& k) const {
+    return std::hash<const void*>()(k.status) ^ (static_cast<std::size_t>(k.width) << 1) ^
+           (static_cast<std::size_t>(k.fontSize) << 12) ^ (static_cast<std::size_t>(k.theme) << 20);
+  }
+};
+struct KnownHeight {
+  std::weak_ptr<MyStatus> owner;  // a freed status's address may be reused
+  double height;
+};
+constexpr std::size_t kKnownHeightsLimit = 200000;
+std::unordered_map<HeightKey, KnownHeight, HeightKeyHash>& knownHeights() {
+  static std::unordered_map<HeightKey, KnownHeight, HeightKeyHash> heights;
+  return heights;
+}
+}  // namespace
+
 double TimeZoneCell::textHeight(MyStatus& status, double width) {
   return std::floor(status.heightForAttributedStringWithWidth(width));
+}
+
+double TimeZoneCell::textHeight(const std::shared_ptr<MyStatus>& status, double width) {
+  auto& heights = knownHeights();
+  const HeightKey key{status.get(), static_cast<int>(width), fontSize(), theme()};
+  if (auto found = heights.find(key); found != heights.end() && found->second.owner.lock() == status)
+    return found->second.height;
+  if (heights.size() >= kKnownHeightsLimit) heights.clear();
+  const double height = textHeight(*status, width);
+  heights[key] = KnownHeight{status, height};
+  return height;
 }
 
 TimeZoneCell::TimeZoneCell(int style, const std::string& reuseIdentifier)
@@ -145,7 +181,7 @@ void TimeZoneCell::setStatus(std::shared_ptr<MyStatus> status) {
 
   const double W = layoutWidth();
   auto text = content.viewWithTagAs<SMTextView>(1);
-  text->setFrame(Rect(102, 40, W - 162, textHeight(s, W - 162)));
+  text->setFrame(Rect(102, 40, W - 162, textHeight(status_, W - 162)));
   text->setString(s.tweetText().text());
   text->setStatus(std::weak_ptr<FrameSetterSource>(status_));
 

@@ -66,6 +66,8 @@ class TimeZoneCell : public platform::ui::TableViewCell, public platform::ui::Ac
   static std::string shortAge(long long seconds);
   // Height of the status text at `width`, fraction dropped.
   static double textHeight(MyStatus& status, double width);
+  // The same, remembered per status, width, font size and look.
+  static double textHeight(const std::shared_ptr<MyStatus>& status, double width);
 
  private:
   TimeZoneCell(int style, const std::string& reuseIdentifier);
