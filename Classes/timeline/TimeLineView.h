@@ -186,6 +186,8 @@ class TimeLineView : public platform::ui::ViewController,
   // True when the request was made for the account that is active now.
   bool sameAccount(const std::string& requestAccount) const;
   void stopGapSpinner();
+  // The downloader under the index path when its row still shows its status.
+  std::shared_ptr<IconDownloader> downloaderOfShownRow(const IndexPath& indexPath);
   void resetHeader(bool animated);
   void relocateActiveStatus();
 

@@ -112,19 +112,25 @@ void TimeLineView::loadImagesForOnscreenRows() {
   }
 }
 
-void TimeLineView::appImageDidLoad(const IndexPath& indexPath) {
+std::shared_ptr<IconDownloader> TimeLineView::downloaderOfShownRow(const IndexPath& indexPath) {
   auto found = imageDownloadsInProgress.find(indexPath);
-  if (found == imageDownloadsInProgress.end()) return;
+  if (found == imageDownloadsInProgress.end()) return nullptr;
   auto downloader = found->second;
   const IndexPath& path = downloader->indexPathInTableView();
   auto& list = shownList();
   // Rows may have been inserted above since the download began: only the row still showing its status.
-  if (path.row < 0 || path.row >= static_cast<int>(list.size())) return;
-  if (list[static_cast<std::size_t>(path.row)] != downloader->st() || isGap(*downloader->st())) return;
-  auto cell = std::dynamic_pointer_cast<TimeZoneCell>(tableView->cellForRow(path));
+  if (path.row < 0 || path.row >= static_cast<int>(list.size())) return nullptr;
+  if (list[static_cast<std::size_t>(path.row)] != downloader->st()) return nullptr;
+  return downloader;
+}
+
+void TimeLineView::appImageDidLoad(const IndexPath& indexPath) {
+  auto downloader = downloaderOfShownRow(indexPath);
+  if (!downloader || isGap(*downloader->st())) return;
+  auto cell = std::dynamic_pointer_cast<TimeZoneCell>(tableView->cellForRow(downloader->indexPathInTableView()));
   auto image = app().imageStore().find(downloader->st()->pImageURL().text());
   if (!cell || image == app().imageStore().end()) return;
-  if (cell->avatar()->hasImageForState(0) && !cell->avatar()->imageForState(0).isNull()) return;
+  if (!cell->avatar()->imageForState(0).isNull()) return;
   cell->avatar()->setImage(*image->second, 0);
   cell->avatar()->setImage(*image->second, 1);
   cell->avatar()->layer().addAnimation(
@@ -134,14 +140,9 @@ void TimeLineView::appImageDidLoad(const IndexPath& indexPath) {
 }
 
 void TimeLineView::appImageDidLoadRT(const IndexPath& indexPath) {
-  auto found = imageDownloadsInProgress.find(indexPath);
-  if (found == imageDownloadsInProgress.end()) return;
-  auto downloader = found->second;
-  const IndexPath& path = downloader->indexPathInTableView();
-  auto& list = shownList();
-  if (path.row < 0 || path.row >= static_cast<int>(list.size())) return;
-  if (list[static_cast<std::size_t>(path.row)] != downloader->st()) return;
-  auto cell = std::dynamic_pointer_cast<TimeZoneCell>(tableView->cellForRow(path));
+  auto downloader = downloaderOfShownRow(indexPath);
+  if (!downloader) return;
+  auto cell = std::dynamic_pointer_cast<TimeZoneCell>(tableView->cellForRow(downloader->indexPathInTableView()));
   auto image = app().imageStore().find(downloader->st()->rtImageUrl().text());
   if (cell && image != app().imageStore().end()) cell->imvRT()->setImage(*image->second);
 }
