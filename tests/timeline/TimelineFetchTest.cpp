@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TimelineTestSupport.h"
+#include "platform/net/URLError.h"
 
 namespace veltrin::testing {
 namespace {
@@ -108,6 +109,13 @@ TEST_F(TimelineFetchTest, ErrorsShowTheirNoticeExceptATimeOut) {
   EXPECT_EQ(rowsOf(shell.list), (Rows{"500", "400"}));
   clock.advance(1.0);
   EXPECT_EQ(shell.hidden, 1) << "the notice goes after one second";
+
+  // The platform's time-out text is no exact "timed out": it shows like any other error.
+  service.replies.push_back(platform::net::TestResponder::Response::failure(
+      platform::net::URLError::make(-1001, "http://api.timeline.test/")));
+  refresh();
+  ASSERT_EQ(shell.notices.size(), 2u);
+  EXPECT_EQ(shell.notices.back(), "The request timed out.");
 
   // An older page and a gap load have their own texts.
   service.reply("{}", 500);
