@@ -79,6 +79,25 @@ TEST_F(TimelineListTest, DrawingCountsSeenStatusesAndScrollingMarksThemRead) {
   for (const auto& status : shell.list) EXPECT_TRUE(status->isRead());
 }
 
+TEST_F(TimelineListTest, TheDelayedScrollOnlyFollowsARowStillShowingItsStatus) {
+  for (bool rowsPutAbove : {false, true}) {
+    SCOPED_TRACE(rowsPutAbove);
+    shell.list.clear();
+    seedUnread(30);
+    load();
+    screen->sliden = false;
+    screen->tableView->setContentOffset({0, 0});
+    tapRow(8);
+    EXPECT_TRUE(screen->sliden);
+    if (rowsPutAbove) {
+      shell.list.insert(shell.list.begin(), statusWithID(999));
+      screen->reloadTable();
+    }
+    clock.advance(0.45);
+    EXPECT_EQ(screen->tableView->contentOffset().y > 0, !rowsPutAbove);
+  }
+}
+
 TEST_F(TimelineListTest, BadgesSwitchedOff) {
   seedUnread(30);
   shell.badgeSetting = 1;
