@@ -273,16 +273,9 @@ void TimeLineView::didReceiveMemoryWarning() {
     keep = 1000;
   if (keep < list.size()) list.resize(keep);
   if (!list.empty() && list.back()->isFave() == -1) list.pop_back();
-  // The pane's status stays alive through the shared pointer; its index is looked up again.
-  if (activeStatus) {
-    auto found = std::find(list.begin(), list.end(), activeStatus);
-    if (found != list.end())
-      activeTweetIndex = static_cast<int>(found - list.begin());
-    else
-      activeTweetIndex = list.empty() ? 0 : std::min<int>(activeTweetIndex, static_cast<int>(list.size()) - 1);
-  }
+  // The pane's status stays alive through its shared pointer; its index is looked up again.
   const double offset = tableView->contentOffset().y;
-  tableView->reloadData();
+  reloadTable();
   if (tableView->contentSize().height > offset && offset >= 0) tableView->setContentOffset({0, offset}, false);
 }
 

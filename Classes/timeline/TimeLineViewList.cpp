@@ -187,7 +187,18 @@ void TimeLineView::markAllRead() {
   reloadTable();
 }
 
-void TimeLineView::reloadTable() { tableView->reloadData(); }
+void TimeLineView::reloadTable() {
+  // The shell may have cut the list: find the pane's status again, or keep the index inside the list.
+  auto& list = timelineList();
+  if (!searchOn && activeStatus) {
+    auto found = std::find(list.begin(), list.end(), activeStatus);
+    if (found != list.end())
+      activeTweetIndex = static_cast<int>(found - list.begin());
+    else
+      activeTweetIndex = list.empty() ? 0 : std::min(activeTweetIndex, static_cast<int>(list.size()) - 1);
+  }
+  tableView->reloadData();
+}
 
 void TimeLineView::refreshUnreadCount() {
   unReadCount = 0;

@@ -299,8 +299,17 @@ TEST_F(TimelineScrollTest, MemoryWarningTrimsTheListAndKeepsThePaneStatus) {
     EXPECT_EQ(shell.list.size(), c.rows);
     EXPECT_TRUE(shell.images.empty());
     EXPECT_EQ(screen->activeStatus, pane) << "the pane's status outlives the cut";
-    EXPECT_LT(screen->activeTweetIndex, static_cast<int>(shell.list.size()));
+    if (c.rows > 1200)
+      EXPECT_EQ(screen->activeTweetIndex, 1200);
+    else
+      EXPECT_EQ(screen->activeTweetIndex, static_cast<int>(c.rows) - 1) << "clamped: the status was cut";
   }
+  // The shell's own cut reloads the list the same way.
+  auto pane = shell.list[100];
+  screen->activeStatus = pane;
+  shell.list.erase(shell.list.begin(), shell.list.begin() + 50);
+  screen->reloadTable();
+  EXPECT_EQ(screen->activeTweetIndex, 50);
 }
 
 }  // namespace
