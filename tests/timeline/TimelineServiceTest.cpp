@@ -34,18 +34,38 @@ class TimelineServiceTest : public ::testing::Test {
     platform::net::Transport::setExtraCAFile(service.caPath());
     setenv("VELTRIN_SERVICE_HOST", service.host().c_str(), 1);
     setenv("VELTRIN_SERVICE_TLS_HOST", service.tlsHost().c_str(), 1);
-    const auto& demo = service.demoAccounts().at(0);
-    auto form = std::make_shared<SignInForm>();
-    OAConsumer consumer = ConsumerKeys::applicationConsumer();
-    auto engine = XAuthTwitterEngine::XAuthTwitterEngineWithDelegate(form);
-    engine->setConsumerKey(consumer.key());
-    engine->setConsumerSecret(consumer.secret());
-    engine->exchangeAccessTokenForUsername(demo.screenName, demo.password);
-    ASSERT_TRUE(clock.runUntil([&] { return form->reported(); }, 30));
-    ASSERT_FALSE(form->tokenText.empty()) << form->failure;
-    api.account = AppShellServices::ActiveAccount{true, form->tokenText};
+    for (int index : {0, 1}) {
+      const auto& demo = service.demoAccounts().at(static_cast<std::size_t>(index));
+      auto form = std::make_shared<SignInForm>();
+      OAConsumer consumer = ConsumerKeys::applicationConsumer();
+      auto engine = XAuthTwitterEngine::XAuthTwitterEngineWithDelegate(form);
+      engine->setConsumerKey(consumer.key());
+      engine->setConsumerSecret(consumer.secret());
+      engine->exchangeAccessTokenForUsername(demo.screenName, demo.password);
+      ASSERT_TRUE(clock.runUntil([&] { return form->reported(); }, 30));
+      ASSERT_FALSE(form->tokenText.empty()) << form->failure;
+      tokens.push_back(form->tokenText);
+    }
+    actAs(0);
+  }
+  void actAs(int index) {
+    const auto& demo = service.demoAccounts().at(static_cast<std::size_t>(index));
+    api.account = AppShellServices::ActiveAccount{true, tokens.at(static_cast<std::size_t>(index))};
     api.username = demo.screenName;
-    shell.username = demo.screenName;
+    shell.username = service.demoAccounts().at(0).screenName;
+  }
+  // Posts as the second demo account, which the first follows; answers the new status's ID.
+  void postAsFollowed(const std::string& text) {
+    actAs(1);
+    bool done = false;
+    auto holder = std::make_shared<int>();
+    auto client = TwitterClient::create(std::weak_ptr<void>(holder), [&](TwitterClient& c, TwitterClient::Result) {
+      EXPECT_FALSE(c.hasError()) << c.errorDetail();
+      done = true;
+    });
+    client->post(text, 0);
+    ASSERT_TRUE(clock.runUntil([&] { return done; }, 30));
+    actAs(0);
   }
   void TearDown() override {
     screen.reset();
@@ -65,6 +85,7 @@ class TimelineServiceTest : public ::testing::Test {
   RecordingTimelineShell shell;
   ServiceFixture service;
   std::string previousCA;
+  std::vector<std::string> tokens;
   std::shared_ptr<TimeLineView> screen;
 };
 
@@ -100,6 +121,38 @@ TEST_F(TimelineServiceTest, RefreshOlderPageAndAvatarsFromTheService) {
   screen->loadImagesForOnscreenRows();
   ASSERT_TRUE(clock.runUntil([&] { return shell.images.count(shell.list[0]->pImageURL().text()) > 0; }, 30));
   EXPECT_EQ(shell.images.at(shell.list[0]->pImageURL().text())->pixelWidth(), 72);
+}
+
+TEST_F(TimelineServiceTest, APageTooSmallLeavesAGapThatItsTapFills) {
+  screen = TimeLineView::create();
+  screen->view();
+  settle();
+  ASSERT_GE(shell.list.size(), 2u);
+  const auto oldTop = shell.list[0]->ID();
+  for (int i = 1; i <= 5; ++i) postAsFollowed("gap test " + std::to_string(i));
+
+  // Three of the five come back: the oldest of them is dropped and a gap row goes below the other two.
+  shell.pageSize = 3;
+  screen->getTimeline();
+  settle();
+  ASSERT_GE(shell.list.size(), 3u);
+  EXPECT_EQ(shell.list[0]->tweetText().text(), "gap test 5");
+  EXPECT_EQ(shell.list[1]->tweetText().text(), "gap test 4");
+  ASSERT_EQ(shell.list[2]->isFave(), -1);
+  EXPECT_EQ(shell.list[2]->ID(), shell.list[1]->ID() + 1);
+  EXPECT_EQ(shell.list[3]->ID(), oldTop);
+  auto stored = shell.dbHandler().loadStoredTweets(shell.username);
+  ASSERT_GE(stored.size(), 3u);
+  EXPECT_EQ(stored[2]->isFave(), -1) << "the gap row is stored with its statuses";
+
+  // The tap loads the hole and closes it at the old top.
+  screen->tableView->setContentOffset({0, 0});
+  screen->didSelectRow(*screen->tableView, platform::ui::IndexPath::forRow(2, 0));
+  settle();
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(shell.list[static_cast<std::size_t>(i)]->tweetText().text(), "gap test " + std::to_string(5 - i));
+  EXPECT_EQ(shell.list[5]->ID(), oldTop);
+  for (const auto& status : shell.list) EXPECT_NE(status->isFave(), -1);
+  for (const auto& status : shell.dbHandler().loadStoredTweets(shell.username)) EXPECT_NE(status->isFave(), -1);
 }
 
 }  // namespace
