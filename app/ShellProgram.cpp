@@ -8,7 +8,9 @@
 
 #include "Classes/http/HTTPRequest.h"
 #include "Classes/shell/MainInterface.h"
+#include "Classes/shell/ServiceScreenMakers.h"
 #include "Classes/shell/SettingsKeys.h"
+#include "Classes/shell/ShellScreens.h"
 #include "Classes/shell/VeltrinHDAppDelegate.h"
 #include "Classes/shell/XAuthSignIn.h"
 #include "Classes/store/DBHandlerUpdate.h"
@@ -124,6 +126,7 @@ int ShellProgram::run(std::ostream& out, std::ostream& err) {
     if (!options.url) err << "The launch URL is not a URL; starting without it.\n";
   }
   TerminatesApplication terminator;
+  installServiceScreenMakers(ShellScreens::current());
   auto delegate = MainInterface::load();
   if (!delegate) {
     err << "The main interface could not be loaded.\n";

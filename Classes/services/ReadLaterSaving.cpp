@@ -1,5 +1,8 @@
 #include "ReadLaterSaving.h"
 
+#include "InstaPaperClient.h"
+#include "ReadItLaterClient.h"
+
 namespace veltrin {
 namespace {
 
@@ -8,13 +11,26 @@ ReadLaterSaving::Starter& installed() {
   return starter;
 }
 
+// The read-later clients themselves, when no other starter is installed.
+ReadLaterSave startWithClients(ReadLaterSaving::Service service, std::weak_ptr<ReadLaterClientDelegate> delegate,
+                               const std::string& url, const std::string& title) {
+  if (service == ReadLaterSaving::InstaPaper) {
+    auto client = InstaPaperClient::create(std::move(delegate));
+    client->saveLink(url);
+    return {client, [client] { client->cancel(); }};
+  }
+  auto client = ReadItLaterClient::create(std::move(delegate));
+  client->saveLink(url, title);
+  return {client, [client] { client->cancel(); }};
+}
+
 }  // namespace
 
 void ReadLaterSaving::setStarter(Starter starter) { installed() = std::move(starter); }
 
 ReadLaterSave ReadLaterSaving::start(Service service, std::weak_ptr<ReadLaterClientDelegate> delegate,
                                      const std::string& url, const std::string& title) {
-  if (!installed()) return {};
+  if (!installed()) return startWithClients(service, std::move(delegate), url, title);
   return installed()(service, std::move(delegate), url, title);
 }
 

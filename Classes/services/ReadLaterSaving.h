@@ -1,7 +1,7 @@
 #pragma once
 // How the browser starts a read-later save. A save is the client in flight, kept by the browser until
-// the client answers through the delegate; `cancel` ends it early (the browser going away). The starter
-// is set once by the code that knows the clients, and by tests.
+// the client answers through the delegate; `cancel` ends it early (the browser going away). Saves go
+// through the read-later clients unless a test installs a starter of its own.
 #include <functional>
 #include <memory>
 #include <string>

@@ -15,9 +15,9 @@ Screen placeholder(const char* title, std::string detail = {}) {
 }
 
 // A client whose service is not built yet: every request fails on the next turn, as a refused one would.
-class UnavailableReadLaterClient : public ReadLaterClient, public std::enable_shared_from_this<UnavailableReadLaterClient> {
+class UnavailableReadLaterClient : public ReadLaterPort, public std::enable_shared_from_this<UnavailableReadLaterClient> {
  public:
-  explicit UnavailableReadLaterClient(std::weak_ptr<ReadLaterClientDelegate> delegate) : delegate_(std::move(delegate)) {}
+  explicit UnavailableReadLaterClient(std::weak_ptr<ReadLaterPortDelegate> delegate) : delegate_(std::move(delegate)) {}
   void saveLink(const std::string&, const std::string&) override {
     auto self = shared_from_this();
     platform::foundation::RunLoop::main().post([self] {
@@ -26,12 +26,12 @@ class UnavailableReadLaterClient : public ReadLaterClient, public std::enable_sh
   }
 
  private:
-  std::weak_ptr<ReadLaterClientDelegate> delegate_;
+  std::weak_ptr<ReadLaterPortDelegate> delegate_;
 };
 
-class UnavailableVideoClient : public VideoUploadClient, public std::enable_shared_from_this<UnavailableVideoClient> {
+class UnavailableVideoClient : public VideoUploadPort, public std::enable_shared_from_this<UnavailableVideoClient> {
  public:
-  explicit UnavailableVideoClient(std::weak_ptr<VideoUploadClientDelegate> delegate) : delegate_(std::move(delegate)) {}
+  explicit UnavailableVideoClient(std::weak_ptr<VideoUploadPortDelegate> delegate) : delegate_(std::move(delegate)) {}
   void uploadVideoData(const platform::foundation::Data&, const std::string&, const std::string&) override {
     auto self = shared_from_this();
     platform::foundation::RunLoop::main().post([self] {
@@ -40,7 +40,7 @@ class UnavailableVideoClient : public VideoUploadClient, public std::enable_shar
   }
 
  private:
-  std::weak_ptr<VideoUploadClientDelegate> delegate_;
+  std::weak_ptr<VideoUploadPortDelegate> delegate_;
 };
 
 }  // namespace
@@ -91,20 +91,20 @@ Screen ShellScreens::makeBitLyApiKey() const {
   return bitLyApiKey ? bitLyApiKey() : placeholder("BitLyApiKeyViewController");
 }
 
-std::shared_ptr<ReadLaterClient> ShellScreens::makeInstaPaperClient(std::weak_ptr<ReadLaterClientDelegate> delegate) const {
+std::shared_ptr<ReadLaterPort> ShellScreens::makeInstaPaperClient(std::weak_ptr<ReadLaterPortDelegate> delegate) const {
   if (instaPaperClient) return instaPaperClient(std::move(delegate));
   return std::make_shared<UnavailableReadLaterClient>(std::move(delegate));
 }
-std::shared_ptr<ReadLaterClient> ShellScreens::makeReadItLaterClient(std::weak_ptr<ReadLaterClientDelegate> delegate) const {
+std::shared_ptr<ReadLaterPort> ShellScreens::makeReadItLaterClient(std::weak_ptr<ReadLaterPortDelegate> delegate) const {
   if (readItLaterClient) return readItLaterClient(std::move(delegate));
   return std::make_shared<UnavailableReadLaterClient>(std::move(delegate));
 }
-std::shared_ptr<VideoUploadClient> ShellScreens::makeTwitVidClient(std::weak_ptr<VideoUploadClientDelegate> delegate) const {
+std::shared_ptr<VideoUploadPort> ShellScreens::makeTwitVidClient(std::weak_ptr<VideoUploadPortDelegate> delegate) const {
   if (twitVidClient) return twitVidClient(std::move(delegate));
   return std::make_shared<UnavailableVideoClient>(std::move(delegate));
 }
-std::shared_ptr<VideoUploadClient> ShellScreens::makeRealTwitVidClient(
-    std::weak_ptr<VideoUploadClientDelegate> delegate) const {
+std::shared_ptr<VideoUploadPort> ShellScreens::makeRealTwitVidClient(
+    std::weak_ptr<VideoUploadPortDelegate> delegate) const {
   if (realTwitVidClient) return realTwitVidClient(std::move(delegate));
   return std::make_shared<UnavailableVideoClient>(std::move(delegate));
 }

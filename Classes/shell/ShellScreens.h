@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "Classes/shell/ReadLaterClient.h"
-#include "Classes/shell/VideoUploadClient.h"
+#include "Classes/shell/ReadLaterPort.h"
+#include "Classes/shell/VideoUploadPort.h"
 #include "Classes/store/UserAccount.h"
 #include "platform/ui/ViewController.h"
 
@@ -19,8 +19,8 @@ class ShellScreens {
   using Screen = std::shared_ptr<platform::ui::ViewController>;
   using ScreenMaker = std::function<Screen()>;
   using TextScreenMaker = std::function<Screen(const std::string& text)>;
-  using ReadLaterMaker = std::function<std::shared_ptr<ReadLaterClient>(std::weak_ptr<ReadLaterClientDelegate>)>;
-  using VideoMaker = std::function<std::shared_ptr<VideoUploadClient>(std::weak_ptr<VideoUploadClientDelegate>)>;
+  using ReadLaterMaker = std::function<std::shared_ptr<ReadLaterPort>(std::weak_ptr<ReadLaterPortDelegate>)>;
+  using VideoMaker = std::function<std::shared_ptr<VideoUploadPort>(std::weak_ptr<VideoUploadPortDelegate>)>;
 
   static constexpr int kTabCount = 6;
 
@@ -56,10 +56,10 @@ class ShellScreens {
   Screen makeInstaPaperLogin() const;
   Screen makeReadItLaterLogin() const;
   Screen makeBitLyApiKey() const;
-  std::shared_ptr<ReadLaterClient> makeInstaPaperClient(std::weak_ptr<ReadLaterClientDelegate> delegate) const;
-  std::shared_ptr<ReadLaterClient> makeReadItLaterClient(std::weak_ptr<ReadLaterClientDelegate> delegate) const;
-  std::shared_ptr<VideoUploadClient> makeTwitVidClient(std::weak_ptr<VideoUploadClientDelegate> delegate) const;
-  std::shared_ptr<VideoUploadClient> makeRealTwitVidClient(std::weak_ptr<VideoUploadClientDelegate> delegate) const;
+  std::shared_ptr<ReadLaterPort> makeInstaPaperClient(std::weak_ptr<ReadLaterPortDelegate> delegate) const;
+  std::shared_ptr<ReadLaterPort> makeReadItLaterClient(std::weak_ptr<ReadLaterPortDelegate> delegate) const;
+  std::shared_ptr<VideoUploadPort> makeTwitVidClient(std::weak_ptr<VideoUploadPortDelegate> delegate) const;
+  std::shared_ptr<VideoUploadPort> makeRealTwitVidClient(std::weak_ptr<VideoUploadPortDelegate> delegate) const;
 
   // The titles the tab placeholders show.
   static const char* tabTitle(int index);

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "Classes/shell/SettingsKeys.h"
+#include "Classes/services/MediaAppServices.h"
 #include "Classes/shell/ShellScreens.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
@@ -12,6 +13,7 @@
 #include "platform/foundation/TimeZone.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/View.h"
 
 namespace veltrin {
 
@@ -27,6 +29,39 @@ class VeltrinHDAppDelegate::ApiServices : public AppShellServices {
   }
   std::string activeUsername() const override { return owner_.activeUsername_.value_or(""); }
   std::string activePassword() const override { return owner_.activePassword_; }
+  // A request's own alert goes over its screen's view, else over the selected tab.
+  void showNotification(const std::string& message, const std::shared_ptr<platform::ui::View>& host) override {
+    VeltrinHDAppDelegate::showNotification(message, host ? host.get() : owner_.selectedTabView());
+  }
+  void hideNotification(const std::shared_ptr<platform::ui::View>& host) override {
+    VeltrinHDAppDelegate::hideNotification(host ? host.get() : owner_.selectedTabView());
+  }
+
+ private:
+  VeltrinHDAppDelegate& owner_;
+};
+
+class VeltrinHDAppDelegate::MediaServices : public MediaAppServices {
+ public:
+  explicit MediaServices(VeltrinHDAppDelegate& owner) : owner_(owner) {}
+  std::string activeTokenInfo() const override {
+    return owner_.activeUser_ ? owner_.activeUser_->token_info().text() : std::string();
+  }
+  std::string activeUsername() const override { return owner_.activeUsername_.value_or(""); }
+  void showNotification(const std::string& message, platform::ui::View& host) override {
+    VeltrinHDAppDelegate::showNotification(message, &host);
+  }
+  void hideNotification(platform::ui::View& host) override { VeltrinHDAppDelegate::hideNotification(&host); }
+  void setcurrentOrientation(int orientation) override { VeltrinHDAppDelegate::setcurrentOrientation(orientation); }
+  int rotateMode() const override { return owner_.rotateMode; }
+  ImageStore& imageStore() override { return owner_.imageStore_; }
+  platform::graphics::Color navBarTintColor() const override {
+    auto color = VeltrinHDAppDelegate::navBarTintColor();
+    return color ? *color : platform::graphics::Color(0, 0, 0);
+  }
+  std::shared_ptr<platform::ui::ViewController> makeComposeView(const std::string& text) override {
+    return ShellScreens::current().makeComposer(text);
+  }
 
  private:
   VeltrinHDAppDelegate& owner_;
@@ -76,7 +111,8 @@ const std::vector<std::string>& VeltrinHDAppDelegate::launchSchemes() {
 VeltrinHDAppDelegate::VeltrinHDAppDelegate()
     : apiServices_(std::make_unique<ApiServices>(*this)),
       modelServices_(std::make_unique<ModelServices>(*this)),
-      storeServices_(std::make_unique<StoreServices>(*this)) {}
+      storeServices_(std::make_unique<StoreServices>(*this)),
+      mediaServices_(std::make_unique<MediaServices>(*this)) {}
 
 VeltrinHDAppDelegate::~VeltrinHDAppDelegate() {
   if (updateTweetsTimer_) updateTweetsTimer_->invalidate();
@@ -92,12 +128,14 @@ void VeltrinHDAppDelegate::installServices() {
   AppShellServices::setDelegate(apiServices_.get());
   ModelAppServices::setDelegate(modelServices_.get());
   StoreAppServices::setDelegate(storeServices_.get());
+  MediaAppServices::setDelegate(mediaServices_.get());
 }
 
 void VeltrinHDAppDelegate::uninstallServices() {
   if (AppShellServices::getDelegate() == apiServices_.get()) AppShellServices::setDelegate(nullptr);
   if (ModelAppServices::getDelegate() == modelServices_.get()) ModelAppServices::setDelegate(nullptr);
   if (StoreAppServices::getDelegate() == storeServices_.get()) StoreAppServices::setDelegate(nullptr);
+  if (MediaAppServices::getDelegate() == mediaServices_.get()) MediaAppServices::setDelegate(nullptr);
 }
 
 void VeltrinHDAppDelegate::setTabBarController(std::shared_ptr<platform::ui::TabBarController> controller) {

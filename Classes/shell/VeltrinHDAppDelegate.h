@@ -14,9 +14,9 @@
 
 #include "Classes/api/AppShellServices.h"
 #include "Classes/api/TwitterClient.h"
-#include "Classes/shell/ReadLaterClient.h"
+#include "Classes/shell/ReadLaterPort.h"
 #include "Classes/shell/TabScreen.h"
-#include "Classes/shell/VideoUploadClient.h"
+#include "Classes/shell/VideoUploadPort.h"
 #include "Classes/store/DBHandlerUpdate.h"
 #include "Classes/store/ModelAppServices.h"
 #include "Classes/store/StoreAppServices.h"
@@ -39,8 +39,8 @@ class VeltrinHDAppDelegate : public platform::ui::Responder,
                              public platform::ui::TabBarControllerDelegate,
                              public platform::ui::ActionSheetDelegate,
                              public platform::ui::AlertViewDelegate,
-                             public ReadLaterClientDelegate,
-                             public VideoUploadClientDelegate {
+                             public ReadLaterPortDelegate,
+                             public VideoUploadPortDelegate {
  public:
   using Color = platform::graphics::Color;
   using Value = platform::foundation::Value;
@@ -209,8 +209,8 @@ class VeltrinHDAppDelegate : public platform::ui::Responder,
   void setAccountViewControllerRef(std::weak_ptr<SignInCallbackReceiver> receiver) {
     accountViewControllerRef_ = std::move(receiver);
   }
-  void readLaterDidSucceed(ReadLaterClient& client, const std::string& message) override;
-  void readLaterDidFail(ReadLaterClient& client, const std::string& message) override;
+  void readLaterDidSucceed(ReadLaterPort& client, const std::string& message) override;
+  void readLaterDidFail(ReadLaterPort& client, const std::string& message) override;
   const std::string& currentURL() const { return currentURL_; }
 
   // --- Services for other screens
@@ -224,9 +224,9 @@ class VeltrinHDAppDelegate : public platform::ui::Responder,
   void uploadTVVideoData(const std::vector<platform::foundation::Data>& videos, const std::vector<std::string>& urls,
                          const std::string& message);
   int videoUploadsInFlight() const { return videoUploadsInFlight_; }
-  void videoDidUpload(VideoUploadClient& client) override;
-  void videoDidPost(VideoUploadClient& client, const std::string& mediaId) override;
-  void videoDidFail(VideoUploadClient& client, const std::string& error, const std::string& detail) override;
+  void videoDidUpload(VideoUploadPort& client) override;
+  void videoDidPost(VideoUploadPort& client, const std::string& mediaId) override;
+  void videoDidFail(VideoUploadPort& client, const std::string& error, const std::string& detail) override;
   void showInstaPaper();
   void showReadLater();
   void showBitLyView();
@@ -241,6 +241,7 @@ class VeltrinHDAppDelegate : public platform::ui::Responder,
   class ApiServices;
   class ModelServices;
   class StoreServices;
+  class MediaServices;
 
   void installServices();
   void uninstallServices();
@@ -253,7 +254,7 @@ class VeltrinHDAppDelegate : public platform::ui::Responder,
   void saveToInstaPaper();
   void saveToReadItLater(const char* notice);
   void finishReadLater(const std::string& message);
-  void finishVideoUpload(VideoUploadClient& client);
+  void finishVideoUpload(VideoUploadPort& client);
   void storeActiveAccountState();
   void cutInMemory(TimelineList& list, int tab);
   void deletionAnswered(TwitterClient& client, std::uint64_t id);
@@ -299,8 +300,8 @@ class VeltrinHDAppDelegate : public platform::ui::Responder,
   bool isInstaPaper_ = false;
   std::string currentURL_;
   std::shared_ptr<platform::ui::ActionSheet> actionSheet_;
-  std::shared_ptr<ReadLaterClient> instaClient_;
-  std::shared_ptr<ReadLaterClient> RLclient_;
+  std::shared_ptr<ReadLaterPort> instaClient_;
+  std::shared_ptr<ReadLaterPort> RLclient_;
   int tapCount_ = 0;
   bool handlingDoubleTap_ = false;
   platform::ui::SystemSound::SoundID topClick_ = 0;
@@ -310,11 +311,12 @@ class VeltrinHDAppDelegate : public platform::ui::Responder,
   std::vector<std::uint64_t> deletedIDs_;
   std::vector<std::string> deletionErrors_;
   DeletionDone deletionDone_;
-  std::vector<std::shared_ptr<VideoUploadClient>> videoClients_;
+  std::vector<std::shared_ptr<VideoUploadPort>> videoClients_;
   int videoUploadsInFlight_ = 0;
   std::unique_ptr<ApiServices> apiServices_;
   std::unique_ptr<ModelServices> modelServices_;
   std::unique_ptr<StoreServices> storeServices_;
+  std::unique_ptr<MediaServices> mediaServices_;
 };
 
 }  // namespace veltrin

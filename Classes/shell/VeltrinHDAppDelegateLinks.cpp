@@ -102,13 +102,13 @@ void VeltrinHDAppDelegate::saveToReadItLater(const char* notice) {
   RLclient_->saveLink(currentURL_, currentURL_);
 }
 
-void VeltrinHDAppDelegate::readLaterDidSucceed(ReadLaterClient& client, const std::string& message) {
+void VeltrinHDAppDelegate::readLaterDidSucceed(ReadLaterPort& client, const std::string& message) {
   if (&client == instaClient_.get()) instaClient_.reset();
   if (&client == RLclient_.get()) RLclient_.reset();
   finishReadLater(message);
 }
 
-void VeltrinHDAppDelegate::readLaterDidFail(ReadLaterClient& client, const std::string& message) {
+void VeltrinHDAppDelegate::readLaterDidFail(ReadLaterPort& client, const std::string& message) {
   readLaterDidSucceed(client, message);
 }
 

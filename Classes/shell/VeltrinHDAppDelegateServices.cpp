@@ -113,7 +113,7 @@ void VeltrinHDAppDelegate::uploadTVVideoData(const std::vector<platform::foundat
   }
 }
 
-void VeltrinHDAppDelegate::finishVideoUpload(VideoUploadClient& client) {
+void VeltrinHDAppDelegate::finishVideoUpload(VideoUploadPort& client) {
   auto found = std::find_if(videoClients_.begin(), videoClients_.end(),
                             [&client](const auto& held) { return held.get() == &client; });
   if (found == videoClients_.end()) return;  // one answer per upload
@@ -122,9 +122,9 @@ void VeltrinHDAppDelegate::finishVideoUpload(VideoUploadClient& client) {
   platform::ui::Application::shared().setNetworkActivityIndicatorVisible(videoUploadsInFlight_ > 0);
 }
 
-void VeltrinHDAppDelegate::videoDidUpload(VideoUploadClient& client) { finishVideoUpload(client); }
-void VeltrinHDAppDelegate::videoDidPost(VideoUploadClient& client, const std::string&) { finishVideoUpload(client); }
-void VeltrinHDAppDelegate::videoDidFail(VideoUploadClient& client, const std::string&, const std::string&) {
+void VeltrinHDAppDelegate::videoDidUpload(VideoUploadPort& client) { finishVideoUpload(client); }
+void VeltrinHDAppDelegate::videoDidPost(VideoUploadPort& client, const std::string&) { finishVideoUpload(client); }
+void VeltrinHDAppDelegate::videoDidFail(VideoUploadPort& client, const std::string&, const std::string&) {
   finishVideoUpload(client);
 }
 

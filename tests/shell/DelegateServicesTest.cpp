@@ -150,8 +150,8 @@ TEST_F(ServiceShellTest, TheFollowPromptShowsOncePerAccountAndFollows) {
   EXPECT_EQ(ControllerTestDriver::visibleAlert(), nullptr);
 }
 
-struct RecordingVideoClient : VideoUploadClient {
-  std::weak_ptr<VideoUploadClientDelegate> delegate;
+struct RecordingVideoClient : VideoUploadPort {
+  std::weak_ptr<VideoUploadPortDelegate> delegate;
   std::vector<std::string>* uploads = nullptr;
   void uploadVideoData(const platform::foundation::Data& video, const std::string& link,
                        const std::string& message) override {
@@ -166,7 +166,7 @@ TEST_F(ShellTest, TheActivityIndicatorFollowsTheUploadsInFlight) {
   launch();
   std::vector<std::string> uploads;
   std::vector<std::shared_ptr<RecordingVideoClient>> clients;
-  ShellScreens::current().realTwitVidClient = [&](std::weak_ptr<VideoUploadClientDelegate> d) {
+  ShellScreens::current().realTwitVidClient = [&](std::weak_ptr<VideoUploadPortDelegate> d) {
     auto client = std::make_shared<RecordingVideoClient>();
     client->delegate = std::move(d);
     client->uploads = &uploads;

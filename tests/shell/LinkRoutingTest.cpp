@@ -94,8 +94,8 @@ TEST_F(LinkRoutingTest, TheReadLaterSheetSavesAndReports) {
   defaults().setObject(Value("me2"), SettingsKeys::ReadItLaterLogin);
   launch();
   std::vector<std::string> saved;
-  struct FakeClient : ReadLaterClient {
-    std::weak_ptr<ReadLaterClientDelegate> delegate;
+  struct FakeClient : ReadLaterPort {
+    std::weak_ptr<ReadLaterPortDelegate> delegate;
     std::vector<std::string>* saved;
     std::string name;
     void saveLink(const std::string& link, const std::string& title) override {
@@ -109,7 +109,7 @@ TEST_F(LinkRoutingTest, TheReadLaterSheetSavesAndReports) {
   };
   std::vector<std::shared_ptr<FakeClient>> clients;
   auto maker = [&](const char* name) {
-    return [&, name](std::weak_ptr<ReadLaterClientDelegate> d) {
+    return [&, name](std::weak_ptr<ReadLaterPortDelegate> d) {
       auto client = std::make_shared<FakeClient>();
       client->delegate = std::move(d);
       client->saved = &saved;

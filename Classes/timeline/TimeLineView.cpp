@@ -1,0 +1,299 @@
+#include "Classes/timeline/TimeLineView.h"
+
+#include <algorithm>
+
+#include "Classes/store/DBHandlerUpdate.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/InterfaceFile.h"
+
+namespace veltrin {
+
+using platform::graphics::Color;
+using platform::ui::Rect;
+using platform::ui::TableView;
+
+namespace {
+constexpr double kViewWidth = 768;
+constexpr double kViewHeight = 955;
+}  // namespace
+
+void TimeLineView::registerInterfaceFile() {
+  platform::ui::InterfaceFile::registerBuilder("TimeLineView", [](platform::ui::Responder* owner) {
+    if (auto* screen = dynamic_cast<TimeLineView*>(owner)) screen->buildInterface();
+    return platform::ui::InterfaceFile::Objects{};
+  });
+}
+
+std::shared_ptr<TimeLineView> TimeLineView::create() {
+  if (!platform::ui::InterfaceFile::exists("TimeLineView")) registerInterfaceFile();
+  return std::make_shared<TimeLineView>();
+}
+
+TimeLineView::TimeLineView() : ViewController("TimeLineView") {}
+
+TimeLineView::~TimeLineView() {
+  for (auto& [path, downloader] : imageDownloadsInProgress) downloader->cancelDownload();
+  if (twitterClient) twitterClient->cancel();
+  if (tableView) {
+    tableView->setDataSource({});
+    tableView->setDelegate({});
+  }
+}
+
+TimelineAppServices& TimeLineView::app() const {
+  // The shell installs itself before any screen exists; a missing delegate is a wiring fault.
+  return *TimelineAppServices::getDelegate();
+}
+
+TimelineList& TimeLineView::timelineList() { return app().statuses(); }
+TimelineList& TimeLineView::shownList() { return searchOn ? filteredList : timelineList(); }
+
+void TimeLineView::storeStatus(DBHandlerUpdate& db, const std::string& account, const MyStatus& status) {
+  db.storeTweet(account, status);
+}
+
+void TimeLineView::markAllStoredRead(DBHandlerUpdate& db, const std::string& account) { db.markAllTweetsRead(account); }
+
+std::string TimeLineView::lastVisitedKey() const { return "lastTVisited_" + app().activeUsername(); }
+
+void TimeLineView::stampRefreshHeader() {
+  if (refreshHeaderView) refreshHeaderView->setCurrentDate();
+}
+
+void TimeLineView::buildInterface() {
+  auto root = std::make_shared<platform::ui::View>(Rect(0, 0, kViewWidth, kViewHeight));
+  topView = std::make_shared<platform::ui::View>(Rect(0, 44, 768, 320));
+  tableView = std::make_shared<TableView>(Rect(0, 44, 768, 911));
+  topToolBar = std::make_shared<platform::ui::Toolbar>(Rect(0, 0, kViewWidth, 44));
+  theToolBar = std::make_shared<platform::ui::Toolbar>(Rect(0, 364, kViewWidth, 44));
+  titleLabel = std::make_shared<platform::ui::Label>(Rect(284, 0, 200, 44));
+  topToolBar->addSubview(titleLabel);
+  root->addSubview(topView);
+  root->addSubview(theToolBar);
+  root->addSubview(tableView);
+  root->addSubview(topToolBar);
+  setView(root);
+  tableView->setDataSource(std::weak_ptr<platform::ui::TableViewDataSource>(self()));
+  tableView->setDelegate(std::weak_ptr<platform::ui::TableViewDelegate>(self()));
+}
+
+void TimeLineView::viewDidLoad() {
+  activeStatus.reset();
+  sliden = false;
+  firstload = true;
+  unreadBuffer.clear();
+  imageDownloadsInProgress.clear();
+  hh1 = 0;
+  hasGap = detectingGap = false;
+  gapIndexPath.reset();
+  view()->setAutoresizingMask(platform::ui::View::FlexibleWidth | platform::ui::View::FlexibleHeight);
+  tableView->setClipsToBounds(true);
+  filteredList.clear();
+  filteredList.reserve(timelineList().size());
+  tableView->setSeparatorColor(timelineList().empty() ? Color::clear() : app().CellSep());
+  scrollToCellNotSet = true;
+  ip.reset();
+  midVis = 0;
+  tweetsToLoad = app().tweetsToLoad();
+  page = 1;
+
+  auto footer = std::make_shared<platform::ui::View>(Rect(0, 0, 768, 44));
+  footer->setAutoresizingMask(platform::ui::View::FlexibleWidth);
+  footer->setBackgroundColor(app().loadingmoreColor());
+  loadingmore = std::make_shared<platform::ui::ActivityIndicator>(Rect(364, 15, 20, 20),
+                                                                 platform::ui::ActivityIndicator::Gray);
+  loadingmore->setHidesWhenStopped(true);
+  loadingmore->setTag(1);
+  loadingmore->setAutoresizingMask(platform::ui::View::FlexibleLeftMargin | platform::ui::View::FlexibleRightMargin);
+  footer->addSubview(loadingmore);
+  tableView->setTableFooterView(footer);
+  unReadCount = 0;
+
+  if (!refreshHeaderView) {
+    const Rect bounds = tableView->bounds();
+    refreshHeaderView = std::make_shared<RefreshTableHeaderView>(
+        Rect(0, -bounds.size.height, bounds.size.width, bounds.size.height));
+    refreshHeaderView->setBackgroundColor(app().theTheme() == 1 ? Color::fromWhite(235 / 255.0)
+                                                                : Color::fromWhite(30 / 255.0));
+    tableView->addSubview(refreshHeaderView);
+    tableView->setShowsVerticalScrollIndicator(true);
+  }
+  relocateActiveStatus();
+  if (!app().noAccountsSet()) getTimeline();
+}
+
+void TimeLineView::relocateActiveStatus() {
+  auto& list = timelineList();
+  if (!list.empty()) {
+    activeStatus = list[0];
+    activeTweetIndex = 0;
+  } else {
+    activeStatus.reset();
+    topView->setHidden(true);
+  }
+}
+
+void TimeLineView::setTheme() {
+  const bool light = app().theTheme() == 1;
+  const Color background = light ? Color::fromWhite(0.9) : Color::fromWhite(0.1);
+  const Color pane = light ? Color::fromWhite(245 / 255.0) : Color::fromWhite(26 / 255.0);
+  topView->setBackgroundColor(pane);
+  view()->setBackgroundColor(background);
+  tableView->setBackgroundColor(background);
+  setLayoutForOrientation();
+  tableView->setSeparatorColor(timelineList().empty() ? Color::clear() : app().CellSep());
+  if (auto footer = tableView->tableFooterView()) footer->setBackgroundColor(app().loadingmoreColor());
+  if (refreshHeaderView) {
+    refreshHeaderView->setBackgroundColor(light ? Color::fromWhite(235 / 255.0) : Color::fromWhite(30 / 255.0));
+    refreshHeaderView->changeTheme();
+  }
+  if (activeStatus) showTweet(activeStatus, false);
+  tableView->reloadData();
+}
+
+void TimeLineView::setLayoutForOrientation() {
+  const Rect bounds = view()->bounds();
+  if (app().getCurrentOrientation() == 1) {
+    app().setOrientationFlag(1);
+    tableView->setFrame(Rect(0, 44, 512, 655));
+    topView->setFrame(Rect(512, 44, 512, 675));
+    theToolBar->setHidden(true);
+    theToolBar->setUserInteractionEnabled(false);
+    if (app().split() == 0) tableView->setFrame(Rect(0, 44, 1024, 655));
+  } else {
+    app().setOrientationFlag(0);
+    topView->setFrame(Rect(0, 44, 768, 320));
+    tableView->setFrame(sliden ? Rect(0, 351, bounds.size.width, bounds.size.height - 351) : Rect(0, 44, 768, 911));
+    theToolBar->setHidden(false);
+    theToolBar->setUserInteractionEnabled(true);
+  }
+}
+
+void TimeLineView::initializeFirstLoad() {
+  setTheme();
+  titleLabel->setText(app().activeUsername());
+  scrollToSavedPosition();
+  if (firstload) {
+    firstload = false;
+    unReadCount = 0;
+    for (const auto& status : timelineList())
+      if (!status->isRead() && status->isFave() != -1 && status->r_c() == 0) ++unReadCount;
+    setBadge();
+  }
+}
+
+void TimeLineView::viewWillAppear(bool) { initializeFirstLoad(); }
+
+void TimeLineView::viewWillDisappear(bool) {
+  saveScrollPosition();
+  if (!unreadBuffer.empty()) cleanUnreadBuffer();
+}
+
+void TimeLineView::cancelConnection() {
+  if (twitterClient) twitterClient->cancel();
+  twitterClient.reset();
+}
+
+void TimeLineView::changeAccounts() {
+  cancelConnection();
+  stopGapSpinner();
+  app().resetTimer();
+  refreshUnreadCount();
+  tableView->reloadData();
+  relocateActiveStatus();
+  if (app().getCurrentOrientation() == 0) hideTopView();
+  scrollToSavedPosition();
+  getTimeline();
+}
+
+void TimeLineView::showTweet(const std::shared_ptr<MyStatus>& status, bool slide) {
+  activeStatus = status;
+  topView->setHidden(false);
+  if (slide && app().getCurrentOrientation() == 0) {
+    sliden = true;
+    setLayoutForOrientation();
+  }
+}
+
+void TimeLineView::hideTopView() {
+  sliden = false;
+  if (app().getCurrentOrientation() == 0) setLayoutForOrientation();
+}
+
+bool TimeLineView::shouldAutorotateToInterfaceOrientation(int orientation) {
+  return app().rotateMode() != 1 || orientation == 1;
+}
+
+void TimeLineView::willAnimateRotationToInterfaceOrientation(int orientation, double) {
+  if (orientation == 3 || orientation == 4) {
+    app().setOrientationFlag(1);
+    setLayoutForOrientation();
+  } else if (orientation == 1 || orientation == 2) {
+    app().setOrientationFlag(0);
+    setLayoutForOrientation();
+  }
+  performRotationActions();
+}
+
+void TimeLineView::performRotationActions() {
+  tableView->setHidden(true);
+  topView->setHidden(true);
+  auto visible = tableView->indexPathsForVisibleRows();
+  if (!visible.empty() && scrollToCellNotSet) {
+    midVis = static_cast<int>(visible.size()) / 2;
+    ip.reset();
+    if (visible.front().row != 0) ip = visible[static_cast<std::size_t>(midVis)];
+  }
+}
+
+void TimeLineView::didRotateFromInterfaceOrientation(int) { performSecond(); }
+
+void TimeLineView::performSecond() {
+  tableView->reloadData();
+  if (ip && ip->row < static_cast<int>(shownList().size()))
+    tableView->scrollToRow(*ip, TableView::ScrollPosition::Middle, false);
+  scrollToCellNotSet = false;
+  tableView->setHidden(false);
+  if (!timelineList().empty()) topView->setHidden(false);
+}
+
+void TimeLineView::didReceiveMemoryWarning() {
+  // The tab's view stays loaded: the shell keeps it in the tab bar.
+  app().imageStore().clear();
+  for (auto& [path, downloader] : imageDownloadsInProgress) downloader->cancelDownload();
+  if (!unreadBuffer.empty()) cleanUnreadBuffer();
+  auto& list = timelineList();
+  auto visible = tableView->indexPathsForVisibleRows();
+  if (list.size() <= 1000 || visible.empty()) return;
+  const std::size_t L = static_cast<std::size_t>(visible.back().row) + 1;
+  std::size_t keep = list.size();
+  if (list.size() > L && L > 200)
+    keep = L;
+  else if (L < 200)
+    keep = 1000;
+  if (keep < list.size()) list.resize(keep);
+  if (!list.empty() && list.back()->isFave() == -1) list.pop_back();
+  // The pane's status stays alive through its shared pointer; its index is looked up again.
+  const double offset = tableView->contentOffset().y;
+  reloadTable();
+  if (tableView->contentSize().height > offset && offset >= 0) tableView->setContentOffset({0, offset}, false);
+}
+
+void TimeLineView::newTweet() { app().openComposer(*this); }
+void TimeLineView::showSettings() { app().openSettings(*this); }
+void TimeLineView::showDratfs() { app().openDrafts(*this); }
+void TimeLineView::showAccounts() { app().openAccounts(*this); }
+void TimeLineView::showMyProfile() { showMyProfile(app().activeAccountRecord()); }
+void TimeLineView::showMyProfile(const std::shared_ptr<UserAccount>& account) { app().openProfile(*this, account, true); }
+void TimeLineView::showProfile(const std::shared_ptr<UserAccount>& user) { app().openProfile(*this, user, false); }
+void TimeLineView::showConversation(const std::shared_ptr<MyStatus>& status) { app().openConversation(*this, status); }
+
+void TimeLineView::showNotice(const std::string& text) {
+  app().showNotification(text, *view());
+  std::weak_ptr<TimeLineView> weak = self();
+  noticeTimer = platform::foundation::Timer::schedule(1.0, false, [weak](platform::foundation::Timer&) {
+    if (auto screen = weak.lock()) screen->app().hideNotification(*screen->view());
+  });
+}
+
+}  // namespace veltrin

@@ -1,0 +1,78 @@
+#pragma once
+// What the timeline screens need of the application shell: the shared lists and caches, the settings
+// they read, the notice panel, the sound and timer, and the screens they open. The shell implements it
+// and installs itself at launch; tests install a recording fake. Main thread only.
+#include <memory>
+#include <string>
+
+#include "Classes/store/StoreAppServices.h"
+#include "Classes/store/UserAccount.h"
+#include "platform/graphics/Color.h"
+
+namespace platform::ui {
+class View;
+class ViewController;
+}  // namespace platform::ui
+
+namespace veltrin {
+
+class DBHandlerUpdate;
+class MyStatus;
+
+class TimelineAppServices {
+ public:
+  virtual ~TimelineAppServices() = default;
+
+  // The installed delegate, or nullptr.
+  static TimelineAppServices* getDelegate();
+  // Installs (or, with nullptr, removes) the delegate. The caller keeps it alive while installed.
+  static void setDelegate(TimelineAppServices* delegate);
+
+  // --- shared state
+  virtual TimelineList& statuses() = 0;
+  virtual ImageStore& imageStore() = 0;
+  virtual DBHandlerUpdate& dbHandler() = 0;
+  // Screen name of the active account; empty when none.
+  virtual std::string activeUsername() const = 0;
+  // The stored record of the active account (accountsInfo at savedAccount); null when none.
+  virtual std::shared_ptr<UserAccount> activeAccountRecord() const { return nullptr; }
+  virtual bool noAccountsSet() const { return false; }
+
+  // --- settings and look
+  virtual int tweetsToLoad() const { return 50; }
+  virtual int badges() const { return 0; }
+  virtual int scrollToTop() const { return 0; }
+  virtual int split() const { return 1; }
+  virtual int theTheme() const { return 0; }
+  virtual int fontSize() const { return 18; }
+  virtual int showNameOption() const { return 0; }
+  virtual int rotateMode() const { return 0; }
+  // 1 in landscape, 0 in portrait; the screens set it when they rotate.
+  virtual int getCurrentOrientation() const = 0;
+  virtual void setOrientationFlag(int landscape) = 0;
+  // Colours and background image of the rows in the current look.
+  virtual platform::graphics::Color CellFontColor() const { return platform::graphics::Color::fromWhite(0.85); }
+  virtual platform::graphics::Color CellFontColor2() const { return platform::graphics::Color::white(); }
+  virtual platform::graphics::Color CellSep() const { return platform::graphics::Color::fromWhite(0.2); }
+  virtual platform::graphics::Color loadingmoreColor() const { return platform::graphics::Color::fromWhite(0.1); }
+  virtual std::string CellBackGround() const { return "cellBackDark2.png"; }
+  // Name of the zone the last-refresh lines are written in.
+  virtual std::string timeZoneName() const { return "UTC"; }
+
+  // --- services
+  virtual void showNotification(const std::string& text, platform::ui::View& over) = 0;
+  virtual void hideNotification(platform::ui::View& over) = 0;
+  virtual void playSound() = 0;
+  virtual void resetTimer() = 0;
+
+  // --- screens the timelines open (each optional for the shell)
+  virtual void openComposer(platform::ui::ViewController& /*from*/) {}
+  virtual void openSettings(platform::ui::ViewController& /*from*/) {}
+  virtual void openDrafts(platform::ui::ViewController& /*from*/) {}
+  virtual void openAccounts(platform::ui::ViewController& /*from*/) {}
+  virtual void openProfile(platform::ui::ViewController& /*from*/, const std::shared_ptr<UserAccount>& /*user*/,
+                           bool /*own*/) {}
+  virtual void openConversation(platform::ui::ViewController& /*from*/, const std::shared_ptr<MyStatus>& /*status*/) {}
+};
+
+}  // namespace veltrin

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Classes/timeline/TimeZoneCell.h"
+#include "TimelineTestSupport.h"
+
+namespace veltrin::testing {
+namespace {
+
+using platform::ui::Rect;
+
+struct CellRecorder : TimeZoneCellDelegate {
+  std::vector<std::string> calls;
+  void record(const char* what, const std::shared_ptr<MyStatus>& s) { calls.push_back(what + std::to_string(s->ID())); }
+  void normalReplyWithStatus(const std::shared_ptr<MyStatus>& s) override { record("reply ", s); }
+  void replyAllWithStatus(const std::shared_ptr<MyStatus>& s) override { record("replyAll ", s); }
+  void dmTweetWithStatus(const std::shared_ptr<MyStatus>& s) override { record("dm ", s); }
+  void retweetQuoteWithStatus(const std::shared_ptr<MyStatus>& s) override { record("quote ", s); }
+  void retweetNormalWithStatus(const std::shared_ptr<MyStatus>& s) override { record("retweet ", s); }
+  void emailTweetWithStatus(const std::shared_ptr<MyStatus>& s) override { record("email ", s); }
+  void toggleFave(const std::shared_ptr<MyStatus>& s) override { record("fave ", s); }
+  void translateTweet2(const std::shared_ptr<MyStatus>& s) override { record("translate ", s); }
+  void showMyProfile(const std::shared_ptr<UserAccount>& a) override {
+    calls.push_back("myProfile " + (a ? a->username().text() : std::string("none")));
+  }
+  void showProfile(const std::shared_ptr<UserAccount>& u) override { calls.push_back("profile " + u->username().text()); }
+  void showConversation(const std::shared_ptr<MyStatus>& s) override { record("conversation ", s); }
+};
+
+class TimeZoneCellTest : public ::testing::Test {
+ protected:
+  TempHome home;
+  VirtualClock clock{1300000000};
+  RecordingTimelineShell shell;
+  std::shared_ptr<CellRecorder> recorder = std::make_shared<CellRecorder>();
+};
+
+TEST_F(TimeZoneCellTest, GeometryFollowsTheLayoutWidth) {
+  struct Case {
+    int orientation, split;
+    double name, text, ageX;
+  };
+  const Case cases[] = {{0, 1, 618, 606, 708}, {1, 1, 362, 350, 452}, {1, 0, 874, 862, 964}, {1, 2, 874, 862, 964}};
+  auto status = statusWithID(10);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.orientation) + "/" + std::to_string(c.split));
+    shell.orientation = c.orientation;
+    shell.splitSetting = c.split;
+    auto cell = TimeZoneCell::create();
+    cell->setStatus(status);
+    auto& content = *cell->contentView();
+    EXPECT_EQ(content.viewWithTag(2)->frame().size.width, c.name);
+    EXPECT_EQ(content.viewWithTag(1)->frame().size.width, c.text);
+    EXPECT_EQ(content.viewWithTag(1)->frame().size.height,
+              std::floor(status->heightForAttributedStringWithWidth(c.text)));
+    EXPECT_EQ(content.viewWithTag(3)->frame(), Rect(c.ageX, 17, 56, 20));
+  }
+
+  // Made in portrait, reused in landscape: the name keeps its width, the text and the age follow.
+  shell.orientation = 0;
+  auto cell = TimeZoneCell::create();
+  shell.orientation = 1;
+  shell.splitSetting = 1;
+  cell->setStatus(status);
+  EXPECT_EQ(cell->contentView()->viewWithTag(2)->frame().size.width, 618);
+  EXPECT_EQ(cell->contentView()->viewWithTag(1)->frame().size.width, 350);
+  EXPECT_EQ(cell->contentView()->viewWithTag(3)->frame().origin.x, 452);
+}
+
+TEST_F(TimeZoneCellTest, ShortAges) {
+  const std::pair<long long, const char*> cases[] = {
+      {59, "59 s "}, {60, "1 m "}, {86399, "23 h "}, {86400, "1 d "}, {2419199, "3 w "}, {2419200, "months"}, {-5, "0 s "}};
+  for (const auto& [seconds, text] : cases) {
+    SCOPED_TRACE(seconds);
+    EXPECT_EQ(TimeZoneCell::shortAge(seconds), text);
+  }
+  // 1300000000 is Sun Mar 13 07:06:40 2011 UTC; the offset in the stamp is honoured.
+  EXPECT_EQ(TimeZoneCell::getPostedTime("Sun Mar 13 07:01:40 +0000 2011"), "5 m ");
+  EXPECT_EQ(TimeZoneCell::getPostedTime("Sun Mar 13 09:01:40 +0200 2011"), "5 m ");
+  EXPECT_EQ(TimeZoneCell::getPostedTime("Sun Mar 13 08:00:00 +0000 2011"), "0 s ");
+}
+
+TEST_F(TimeZoneCellTest, MarksAndRetweetLineFollowTheStatus) {
+  auto cell = TimeZoneCell::create();
+  auto& content = *cell->contentView();
+  auto plain = statusWithID(5);
+  cell->setStatus(plain);
+  EXPECT_FALSE(content.viewWithTag(6)->isHidden()) << "unread mark while never drawn";
+  EXPECT_TRUE(content.viewWithTag(5)->isHidden());
+  EXPECT_TRUE(content.viewWithTag(8)->isHidden());
+  EXPECT_TRUE(content.viewWithTag(9)->isHidden());
+  plain->setR_c(1);
+  plain->setisFave(2);
+  cell->setStatus(plain);
+  EXPECT_TRUE(content.viewWithTag(6)->isHidden());
+  EXPECT_FALSE(content.viewWithTag(9)->isHidden());
+
+  shell.nameOption = 1;
+  auto retweet = std::make_shared<MyStatus>(platform::foundation::Value(platform::foundation::Dictionary{
+      {"id_str", "6"}, {"user", platform::foundation::Dictionary{{"screen_name", "rita"}}},
+      {"retweeted_status", platform::foundation::Dictionary{
+                               {"id_str", "6"}, {"text", "hi"},
+                               {"user", platform::foundation::Dictionary{{"screen_name", "olga"}, {"name", "Olga"}}}}}}));
+  cell->setStatus(retweet);
+  EXPECT_EQ(content.viewWithTagAs<platform::ui::Label>(4)->text(), "Retweeted by @rita");
+  EXPECT_FALSE(content.viewWithTag(5)->isHidden());
+  EXPECT_EQ(content.viewWithTagAs<platform::ui::Label>(2)->text(), "olga");
+  cell->setStatus(plain);
+  EXPECT_EQ(content.viewWithTagAs<platform::ui::Label>(4)->text(), "");
+  EXPECT_TRUE(content.viewWithTag(5)->isHidden());
+}
+
+TEST_F(TimeZoneCellTest, SheetButtonsAndAvatarTaps) {
+  auto cell = TimeZoneCell::create();
+  cell->setDelegate(recorder);
+  auto status = statusWithID(8, "bob");
+  cell->setStatus(status);
+  const std::vector<std::string> expected{"reply 8", "replyAll 8", "dm 8",  "quote 8",
+                                          "retweet 8", "email 8",  "fave 8", "translate 8"};
+  for (int index = 0; index < 8; ++index) {
+    SCOPED_TRACE(index);
+    cell->promptReply();
+    ASSERT_TRUE(cell->actionSheet()->isVisible());
+    EXPECT_EQ(cell->actionSheet()->buttonTitleAtIndex(6), "Favorite");
+    ASSERT_TRUE(cell->actionSheet()->tapButton(index));
+    EXPECT_EQ(recorder->calls.back(), expected[static_cast<std::size_t>(index)]);
+  }
+  status->setisFave(1);
+  cell->promptReply();
+  EXPECT_EQ(cell->actionSheet()->buttonTitleAtIndex(6), "UnFavorite");
+  // Reusing the row closes its sheet without an action.
+  recorder->calls.clear();
+  cell->setStatus(statusWithID(9));
+  EXPECT_FALSE(cell->actionSheet()->isVisible());
+  EXPECT_TRUE(recorder->calls.empty());
+
+  shell.account = std::make_shared<UserAccount>();
+  shell.account->setUsername(DecodedText("alice"));
+  cell->setStatus(statusWithID(10, "alice"));
+  cell->goToProfile();
+  cell->setStatus(statusWithID(11, "bob"));
+  cell->goToProfile();
+  EXPECT_EQ(recorder->calls, (std::vector<std::string>{"myProfile alice", "profile bob"}));
+}
+
+}  // namespace
+}  // namespace veltrin::testing

@@ -1,0 +1,229 @@
+#pragma once
+// A recording shell for the timeline screens, replies scripted in-process, and the fixture that puts a
+// screen on a real cache file in a temporary home under the virtual clock.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Classes/store/DBHandlerUpdate.h"
+#include "Classes/store/MyStatus.h"
+#include "Classes/timeline/TimeLineView.h"
+#include "Classes/timeline/TimelineAppServices.h"
+#include "api/FakeAppShell.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/URL.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/net/TestResponder.h"
+#include "platform/ui/AnimationLog.h"
+#include "platform/ui/TestDriver.h"
+#include "support/TempHome.h"
+#include "support/VirtualClock.h"
+
+namespace veltrin::testing {
+
+class RecordingTimelineShell : public TimelineAppServices {
+ public:
+  RecordingTimelineShell() { TimelineAppServices::setDelegate(this); }
+  ~RecordingTimelineShell() override { TimelineAppServices::setDelegate(nullptr); }
+  RecordingTimelineShell(const RecordingTimelineShell&) = delete;
+  RecordingTimelineShell& operator=(const RecordingTimelineShell&) = delete;
+
+  TimelineList& statuses() override { return list; }
+  ImageStore& imageStore() override { return images; }
+  DBHandlerUpdate& dbHandler() override {
+    if (!db) db = std::make_unique<DBHandlerUpdate>();
+    return *db;
+  }
+  std::string activeUsername() const override { return username; }
+  std::shared_ptr<UserAccount> activeAccountRecord() const override { return account; }
+  bool noAccountsSet() const override { return noAccounts; }
+  int tweetsToLoad() const override { return pageSize; }
+  int badges() const override { return badgeSetting; }
+  int scrollToTop() const override { return scrollTop; }
+  int split() const override { return splitSetting; }
+  int theTheme() const override { return theme; }
+  int showNameOption() const override { return nameOption; }
+  int rotateMode() const override { return rotate; }
+  int getCurrentOrientation() const override { return orientation; }
+  void setOrientationFlag(int landscape) override { orientation = landscape; }
+  std::string timeZoneName() const override { return zone; }
+  void showNotification(const std::string& text, platform::ui::View&) override { notices.push_back(text); }
+  void hideNotification(platform::ui::View&) override { ++hidden; }
+  void playSound() override { ++sounds; }
+  void resetTimer() override { ++timerResets; }
+  void openProfile(platform::ui::ViewController&, const std::shared_ptr<UserAccount>& user, bool own) override {
+    profiles.push_back({user ? user->username().text() : std::string(), own});
+  }
+
+  TimelineList list;
+  ImageStore images;
+  std::unique_ptr<DBHandlerUpdate> db;
+  std::string username = "alice";
+  std::shared_ptr<UserAccount> account;
+  bool noAccounts = false;
+  int pageSize = 50, badgeSetting = 0, scrollTop = 0, splitSetting = 1, theme = 0, nameOption = 0, rotate = 0;
+  int orientation = 0;
+  std::string zone = "UTC";
+  std::vector<std::string> notices;
+  int hidden = 0, sounds = 0, timerResets = 0;
+  std::vector<std::pair<std::string, bool>> profiles;
+};
+
+// A status dictionary as the service sends it.
+inline std::string statusJSON(std::uint64_t id, const std::string& author = "bob", bool retweet = false) {
+  std::string user = "{\"id_str\":\"42\",\"screen_name\":\"" + author + "\",\"name\":\"" + author +
+                     " B.\",\"profile_image_url\":\"http://img.test/" + author + "_normal.png\"," +
+                     "\"created_at\":\"Mon Jan 01 00:00:00 +0000 2007\"}";
+  std::string body = "{\"id_str\":\"" + std::to_string(id) + "\",\"text\":\"status " + std::to_string(id) +
+                     "\",\"created_at\":\"Tue Feb 02 10:00:00 +0000 2010\",\"favorited\":false,\"source\":\"web\"," +
+                     "\"in_reply_to_status_id_str\":null,\"user\":" + user;
+  if (retweet) {
+    std::string inner = "{\"id_str\":\"" + std::to_string(id) + "\",\"text\":\"inner\",\"created_at\":" +
+                        "\"Tue Feb 02 10:00:00 +0000 2010\",\"favorited\":false,\"source\":\"web\"," +
+                        "\"in_reply_to_status_id_str\":null,\"user\":{\"id_str\":\"43\",\"screen_name\":\"carol\"," +
+                        "\"name\":\"Carol\",\"profile_image_url\":\"http://img.test/carol_normal.png\"," +
+                        "\"created_at\":\"Mon Jan 01 00:00:00 +0000 2007\"}}";
+    body += ",\"retweeted_status\":" + inner;
+  }
+  return body + "}";
+}
+
+inline std::string listJSON(const std::vector<std::uint64_t>& ids) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < ids.size(); ++i) out += (i ? "," : "") + statusJSON(ids[i]);
+  return out + "]";
+}
+
+inline std::shared_ptr<MyStatus> statusWithID(std::uint64_t id, const std::string& author = "bob") {
+  platform::foundation::Dictionary user{{"screen_name", author}, {"name", author + " B."},
+                                        {"profile_image_url", "http://img.test/" + author + "_normal.png"},
+                                        {"id_str", "42"}, {"created_at", "Mon Jan 01 00:00:00 +0000 2007"}};
+  platform::foundation::Value v(platform::foundation::Dictionary{
+      {"id_str", std::to_string(id)}, {"text", "status " + std::to_string(id)}, {"user", std::move(user)},
+      {"created_at", "Tue Feb 02 10:00:00 +0000 2010"}, {"favorited", false}, {"source", "web"},
+      {"in_reply_to_status_id_str", nullptr}});
+  return std::make_shared<MyStatus>(v);
+}
+
+inline std::shared_ptr<MyStatus> gapWithID(std::uint64_t id) {
+  return std::make_shared<MyStatus>(MyStatus::initForGap(id));
+}
+
+// "g<ID>" for gap rows, the ID otherwise.
+inline std::vector<std::string> rowsOf(const TimelineList& list) {
+  std::vector<std::string> rows;
+  for (const auto& status : list)
+    rows.push_back((status->isFave() == -1 ? "g" : "") + std::to_string(status->ID()));
+  return rows;
+}
+
+// The home timeline requests the screen made, and scripted answers for them.
+class ScriptedTimeline {
+ public:
+  ScriptedTimeline() {
+    id_ = platform::net::TestResponder::install([this](const platform::net::URLRequest& request)
+                                                    -> std::optional<platform::net::TestResponder::Response> {
+      const std::string url = request.url().absoluteString();
+      if (url.find("home_timeline") == std::string::npos) return std::nullopt;
+      requests.push_back(url);
+      if (replies.empty()) return platform::net::TestResponder::Response::text(200, "[]", "application/json");
+      auto reply = replies.front();
+      replies.erase(replies.begin());
+      return reply;
+    });
+  }
+  ~ScriptedTimeline() { platform::net::TestResponder::remove(id_); }
+  void reply(const std::string& json, int status = 200) {
+    replies.push_back(platform::net::TestResponder::Response::text(status, json, "application/json"));
+  }
+  // The value of a parameter of request `index`, nullopt when absent.
+  std::optional<std::string> param(std::size_t index, const std::string& name) const {
+    auto url = platform::foundation::URL::parse(requests.at(index));
+    std::string query = url ? url->query() : std::string();
+    std::size_t at = 0;
+    while (at <= query.size()) {
+      std::size_t end = query.find('&', at);
+      if (end == std::string::npos) end = query.size();
+      std::string pair = query.substr(at, end - at);
+      if (pair.rfind(name + "=", 0) == 0) return pair.substr(name.size() + 1);
+      at = end + 1;
+    }
+    return std::nullopt;
+  }
+
+  std::vector<std::string> requests;
+  std::vector<platform::net::TestResponder::Response> replies;
+
+ private:
+  int id_ = 0;
+};
+
+class TimelineScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::foundation::Paths::reset();
+    platform::foundation::UserDefaults::resetStandardUserDefaults();
+    platform::ui::AnimationLog::clear();
+    setenv("VELTRIN_SERVICE_HOST", "api.timeline.test", 1);
+  }
+  void TearDown() override {
+    screen.reset();
+    shell.db.reset();
+    unsetenv("VELTRIN_SERVICE_HOST");
+    platform::foundation::UserDefaults::resetStandardUserDefaults();
+    platform::foundation::Paths::reset();
+  }
+
+  // Loads the screen's view; viewDidLoad refreshes unless told there is no account.
+  void load(bool refresh = false) {
+    shell.noAccounts = !refresh;
+    screen = TimeLineView::create();
+    screen->view();
+    screen->tableView->setFrame(platform::ui::Rect(0, 44, 768, 911));
+    screen->tableView->reloadData();
+    shell.noAccounts = false;
+  }
+  // Runs the loop until the screen's request has been answered.
+  void settle() {
+    ASSERT_TRUE(clock.runUntil([&] { return !screen->twitterClient; }, 20)) << "no reply arrived";
+  }
+  void refresh() {
+    screen->getTimeline();
+    settle();
+  }
+  void tapRow(int row) { screen->didSelectRow(*screen->tableView, platform::ui::IndexPath::forRow(row, 0)); }
+  // New statuses counted as unread: those still in the count and those already drawn, waiting in the buffer.
+  int counted() const { return screen->unReadCount + static_cast<int>(screen->unreadBuffer.size()); }
+  std::vector<std::string> storedRows() {
+    std::vector<std::string> rows;
+    for (const auto& status : shell.dbHandler().loadStoredTweets(shell.username))
+      rows.push_back((status->isFave() == -1 ? "g" : "") + std::to_string(status->ID()));
+    return rows;
+  }
+  void seed(const std::vector<std::string>& rows, bool store = true) {
+    for (const auto& row : rows) {
+      auto status = row[0] == 'g' ? gapWithID(std::stoull(row.substr(1))) : statusWithID(std::stoull(row));
+      status->setToRead(true);
+      status->setR_c(1);
+      shell.list.push_back(status);
+    }
+    if (!store) return;
+    auto& db = shell.dbHandler();
+    db.startTransaction();
+    for (const auto& status : shell.list) db.storeTweet(shell.username, *status);
+    db.commitTransaction();
+  }
+
+  TempHome home;
+  VirtualClock clock{1300000000};
+  FakeAppShell api;
+  RecordingTimelineShell shell;
+  ScriptedTimeline service;
+  std::shared_ptr<TimeLineView> screen;
+};
+
+}  // namespace veltrin::testing
