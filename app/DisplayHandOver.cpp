@@ -1,9 +1,30 @@
 #include "DisplayHandOver.h"
 
+#include <cstdio>
+
+#include "platform/display/DisplayHost.h"
+#include "platform/display/WindowHost.h"
+
 namespace veltrin {
 
-std::optional<int> handOverToDisplay(platform::ui::Application&, const DisplayOptions&) {
-  // No display host is built into the program yet.
+namespace {
+// Without a display the screen is drawn once the launch has settled; the refresh timer keeps the run
+// loop from ever falling idle, so the wait is short.
+constexpr double kHeadlessSettleSeconds = 3;
+}  // namespace
+
+std::optional<int> handOverToDisplay(platform::ui::Application& application, const DisplayOptions& options) {
+  if (options.headless) return std::nullopt;
+  const platform::display::DisplayOptions& display = options.display;
+  if (!display.error.empty()) {
+    std::fprintf(stderr, "%s\n", display.error.c_str());
+    return 2;
+  }
+  if (!display.screenshotPath.empty() || platform::display::WindowHost::displayAvailable())
+    return platform::display::runDisplayHost(application, display);
+  std::string path = display.fallbackScreenshotPath.empty() ? "veltrin-screenshot.png" : display.fallbackScreenshotPath;
+  platform::display::writeScreenshotAndReport(path, display.portrait, kHeadlessSettleSeconds,
+                                              "No display: wrote screenshot to ");
   return std::nullopt;
 }
 

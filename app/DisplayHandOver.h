@@ -1,19 +1,21 @@
 #pragma once
-// The one place where the launched application is handed to a display. When the display host is built
-// in, it takes the application and runs until the window closes; until then there is none, and the
-// program shows the window as text instead.
+// The one place where the launched application is handed to a display: a window when one is present,
+// a screenshot when one is asked for. Without a display the screen is drawn into a PNG and the program
+// also shows the window as text.
 #include <optional>
 
+#include "platform/display/DisplayOptions.h"
 #include "platform/ui/Application.h"
 
 namespace veltrin {
 
 struct DisplayOptions {
-  bool headless = false;  // never open a window, even where a display is present
+  bool headless = false;  // never open a window or draw a screenshot (the tests of the text outline)
+  platform::display::DisplayOptions display;  // from the command line
 };
 
 // Runs the application on a display and returns the program's exit status; nullopt when no display is
-// present (or none is built in), so the caller shows the window another way.
+// present, after the screenshot is written, so the caller shows the window as text as well.
 std::optional<int> handOverToDisplay(platform::ui::Application& application, const DisplayOptions& options);
 
 }  // namespace veltrin

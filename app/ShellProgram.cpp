@@ -135,7 +135,7 @@ int ShellProgram::run(std::ostream& out, std::ostream& err) {
   application.launch(options);
   terminator.launched = true;
 
-  if (auto status = handOverToDisplay(application, DisplayOptions{})) return *status;
+  if (auto status = handOverToDisplay(application, settings_.display)) return *status;
   return printHeadless(out, err);
 }
 

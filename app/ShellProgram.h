@@ -6,6 +6,8 @@
 #include <iosfwd>
 #include <string>
 
+#include "DisplayHandOver.h"
+
 #include "Classes/api/TwitterClient.h"
 
 namespace veltrin {
@@ -19,6 +21,8 @@ class ShellProgram {
     std::string launchURL;   // a URL of the program's schemes, as given on the command line
     int count = 20;
     double timeoutSeconds = 90;
+    // How the window is shown; the program's entry turns the display on, tests keep it off.
+    DisplayOptions display{.headless = true};
     // VELTRIN_SERVICE_CA, VELTRIN_DEMO_SCREEN_NAME, VELTRIN_DEMO_PASSWORD.
     static Settings fromEnvironment();
   };
