@@ -22,8 +22,7 @@ std::optional<int> handOverToDisplay(platform::ui::Application& application, con
   }
   if (!display.screenshotPath.empty() || platform::display::WindowHost::displayAvailable())
     return platform::display::runDisplayHost(application, display);
-  std::string path = display.fallbackScreenshotPath.empty() ? "veltrin-screenshot.png" : display.fallbackScreenshotPath;
-  platform::display::writeScreenshotAndReport(path, display.portrait, kHeadlessSettleSeconds,
+  platform::display::writeScreenshotAndReport(display.fallbackScreenshotPath, display.portrait, kHeadlessSettleSeconds,
                                               "No display: wrote screenshot to ");
   return std::nullopt;
 }
