@@ -1,12 +1,21 @@
-// Requests per second of the stand-in service: 1,000 signed home-timeline requests of 200 statuses,
-// one keep-alive connection, the seed data set.
+// Requests per second of the stand-in service: 1,000 signed home-timeline requests of 200 statuses over
+// one keep-alive connection; 8 parallel signed clients; and the same while 50 slow clients hold
+// connections, sending one header line a second.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <arpa/inet.h>
+
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
+#include <vector>
 
 #include "service/OAuthSignature.h"
 #include "service/PercentEncoding.h"
@@ -31,7 +40,7 @@ std::string authorization(const std::string& method, const std::string& url, con
   if (!token.empty()) oauth.emplace_back("oauth_token", token);
   ParameterList all = oauth;
   all.insert(all.end(), params.begin(), params.end());
-  std::string signature = OAuthSignature::sign(OAuthSignature::baseString(method, url, all, OAuthSignature::Order::NameThenValue),
+  std::string signature = OAuthSignature::sign(OAuthSignature::baseString(method, url, all),
                                                consumerSecret, tokenSecret);
   std::string header = "OAuth ";
   for (const auto& [k, v] : oauth) header += k + "=\"" + PercentEncoding::encode(v) + "\", ";
@@ -89,6 +98,132 @@ void HomeTimeline200(benchmark::State& state) {
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(HomeTimeline200)->Iterations(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One running service with a signed-in demo account, shared by the parallel benchmarks.
+struct RunningService {
+  std::string folder, key, secret, token, tokenSecret, error;
+  std::unique_ptr<Server> server;
+
+  RunningService() {
+    folder = (std::filesystem::temp_directory_path() / ("veltrin-bench-par-" + std::to_string(::getpid()))).string();
+    ServiceOptions options;
+    options.dataFolder = folder;
+    const char* source = std::getenv("VELTRIN_SOURCE_DIR");
+    options.keysPath = std::string(source ? source : VELTRIN_SOURCE_ROOT) + "/resources/keys.plist";
+    server = std::make_unique<Server>(options);
+    if (!server->start(&error)) return;
+    key = *server->keys().value("ConsumerKey");
+    secret = *server->keys().value("ConsumerSecret");
+    auto demo = server->demoAccounts()[0];
+    httplib::Client tls("https://" + server->tlsAddress());
+    tls.set_ca_cert_path(server->caPath().c_str());
+    tls.enable_server_certificate_verification(true);
+    ParameterList xauth = {{"x_auth_mode", "client_auth"}, {"x_auth_username", demo.screenName}, {"x_auth_password", demo.password}};
+    std::string body;
+    for (const auto& [k, v] : xauth) body += (body.empty() ? "" : "&") + k + "=" + PercentEncoding::encode(v);
+    httplib::Headers headers = {{"Authorization", authorization("POST", "https://" + server->tlsAddress() + "/oauth/access_token",
+                                                                xauth, key, secret, "", "", "bench-par-xauth")}};
+    auto reply = tls.Post("/oauth/access_token", headers, body, "application/x-www-form-urlencoded");
+    if (!reply || reply->status != 200) {
+      error = "xAuth failed";
+      return;
+    }
+    token = pairValue(reply->body, "oauth_token");
+    tokenSecret = pairValue(reply->body, "oauth_token_secret");
+  }
+  ~RunningService() {
+    server->stop();
+    std::filesystem::remove_all(folder);
+  }
+};
+
+RunningService& runningService() {
+  static RunningService service;
+  return service;
+}
+
+// Slow clients: each opens a connection and sends a request head one line a second, never finishing it.
+class SlowClients {
+ public:
+  SlowClients(int port, int count) {
+    for (int i = 0; i < count; ++i) {
+      int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+      sockaddr_in address{};
+      address.sin_family = AF_INET;
+      address.sin_port = htons(static_cast<uint16_t>(port));
+      address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        (void)!::send(fd, "GET /1/help/test.json HTTP/1.1\r\n", 32, MSG_NOSIGNAL);
+        sockets_.push_back(fd);
+      } else {
+        ::close(fd);
+      }
+    }
+    dripper_ = std::thread([this] {
+      while (!stop_) {
+        for (int fd : sockets_) (void)!::send(fd, "X-Slow: 1\r\n", 11, MSG_NOSIGNAL);
+        for (int i = 0; i < 20 && !stop_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+    });
+  }
+  ~SlowClients() {
+    stop_ = true;
+    dripper_.join();
+    for (int fd : sockets_) ::close(fd);
+  }
+
+ private:
+  std::vector<int> sockets_;
+  std::atomic<bool> stop_{false};
+  std::thread dripper_;
+};
+
+void parallelClients(benchmark::State& state, int slowClients) {
+  RunningService& service = runningService();
+  if (!service.error.empty()) {
+    state.SkipWithError(service.error.c_str());
+    return;
+  }
+  std::unique_ptr<SlowClients> slow;
+  if (slowClients > 0) slow = std::make_unique<SlowClients>(service.server->port(), slowClients);
+  constexpr int kClients = 8, kRequestsEach = 40;
+  const std::string url = "http://" + service.server->address() + "/1/statuses/home_timeline.json";
+  std::atomic<long> answered{0}, failed{0};
+  long round = 0;
+  for (auto _ : state) {
+    ++round;
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kClients; ++c) {
+      clients.emplace_back([&, c] {
+        httplib::Client client("http://" + service.server->address());
+        client.set_keep_alive(true);
+        client.set_connection_timeout(3, 0);
+        client.set_read_timeout(3, 0);
+        for (int i = 0; i < kRequestsEach; ++i) {
+          std::string nonce = "bench-par-" + std::to_string(slowClients) + "-" + std::to_string(round) + "-" +
+                              std::to_string(c) + "-" + std::to_string(i);
+          httplib::Headers h = {{"Authorization", authorization("GET", url, {{"count", "20"}}, service.key, service.secret,
+                                                                service.token, service.tokenSecret, nonce)}};
+          auto reply = client.Get("/1/statuses/home_timeline.json?count=20", h);
+          if (reply && reply->status == 200) {
+            ++answered;
+          } else {
+            ++failed;
+            break;  // a client that gets no answer gives up
+          }
+        }
+      });
+    }
+    for (auto& client : clients) client.join();
+  }
+  state.counters["requests_per_second"] = benchmark::Counter(static_cast<double>(answered), benchmark::Counter::kIsRate);
+  state.counters["failed_clients"] = static_cast<double>(failed);
+}
+
+void EightSignedClients(benchmark::State& state) { parallelClients(state, 0); }
+void EightSignedClientsBeside50SlowClients(benchmark::State& state) { parallelClients(state, 50); }
+BENCHMARK(EightSignedClients)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(EightSignedClientsBeside50SlowClients)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -41,19 +41,13 @@ std::optional<ParameterList> OAuthSignature::parseHeader(const std::string& head
 }
 
 std::string OAuthSignature::baseString(const std::string& method, const std::string& baseUrl,
-                                       const ParameterList& parameters, Order order) {
+                                       const ParameterList& parameters) {
   std::vector<std::pair<std::string, std::string>> encoded;
   encoded.reserve(parameters.size());
   for (const auto& [name, value] : parameters) {
     encoded.emplace_back(PercentEncoding::encode(name), PercentEncoding::encode(value));
   }
-  if (order == Order::NameThenValue) {
-    std::sort(encoded.begin(), encoded.end());
-  } else {
-    std::sort(encoded.begin(), encoded.end(), [](const auto& a, const auto& b) {
-      return a.first + "=" + a.second < b.first + "=" + b.second;
-    });
-  }
+  std::sort(encoded.begin(), encoded.end());
   std::string joined;
   for (const auto& [name, value] : encoded) {
     if (!joined.empty()) joined += '&';
@@ -63,6 +57,24 @@ std::string OAuthSignature::baseString(const std::string& method, const std::str
   std::transform(upperMethod.begin(), upperMethod.end(), upperMethod.begin(),
                  [](unsigned char c) { return std::toupper(c); });
   return upperMethod + "&" + PercentEncoding::encode(baseUrl) + "&" + PercentEncoding::encode(joined);
+}
+
+std::string OAuthSignature::baseURL(const std::string& scheme, const std::string& host, const std::string& rawPath) {
+  auto lower = [](std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+  };
+  std::string lowerScheme = lower(scheme);
+  std::string authority = lower(host);
+  size_t bracket = authority.rfind(']');
+  size_t colon = authority.rfind(':');
+  if (colon != std::string::npos && (bracket == std::string::npos || colon > bracket)) {
+    std::string port = authority.substr(colon + 1);
+    if (port.empty() || (lowerScheme == "http" && port == "80") || (lowerScheme == "https" && port == "443")) {
+      authority.erase(colon);
+    }
+  }
+  return lowerScheme + "://" + authority + (rawPath.empty() ? std::string("/") : rawPath);
 }
 
 std::string OAuthSignature::sign(const std::string& baseString, const std::string& consumerSecret,

@@ -12,18 +12,16 @@ using ParameterList = std::vector<std::pair<std::string, std::string>>;
 
 class OAuthSignature {
  public:
-  enum class Order {
-    NameThenValue,  // RFC 5849 3.4.1.3.2: by encoded name, then encoded value
-    WholePair,      // by the whole encoded "name=value" text, as some clients sort
-  };
-
   // Parameters of an "OAuth ..." Authorization header, decoded, in header order; nothing when the
   // header is not of that scheme or is malformed.
   static std::optional<ParameterList> parseHeader(const std::string& header);
   // The base string of the method, the base URL (scheme://host[:port]/path, no query) and the decoded
-  // parameters (oauth_signature and realm already left out).
+  // parameters (oauth_signature and realm already left out), sorted by encoded name, then encoded value.
   static std::string baseString(const std::string& method, const std::string& baseUrl,
-                                const ParameterList& parameters, Order order);
+                                const ParameterList& parameters);
+  // The base URL of a request as received: scheme and host in lower case, the default port dropped, "/"
+  // for an empty path.
+  static std::string baseURL(const std::string& scheme, const std::string& host, const std::string& rawPath);
   static std::string sign(const std::string& baseString, const std::string& consumerSecret,
                           const std::string& tokenSecret);
 };

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <set>
 
 #include "Crypto.h"
 #include "PercentEncoding.h"
 #include "Store.h"
 #include "TimeFormat.h"
+#include "Utf8.h"
 
 namespace veltrin::service {
 namespace {
@@ -23,11 +23,6 @@ bool isFormBody(const std::string& contentType) {
   std::string lower = contentType;
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
   return lower.rfind("application/x-www-form-urlencoded", 0) == 0;
-}
-
-std::string lowerCase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
 }
 
 bool allDigits(const std::string& text) {
@@ -86,38 +81,24 @@ OAuthCheck OAuthVerifier::verify(const SignedRequest& request, bool requireToken
     return refuse("Could not authenticate you.");
   }
 
-  // The parameters as received: query, then form body.
-  ParameterList queryRfc = PercentEncoding::parseForm(request.rawQuery, true);
-  ParameterList queryLiteral = PercentEncoding::parseForm(request.rawQuery, false);
-  ParameterList bodyRfc, bodyLiteral;
-  if (isFormBody(request.contentType)) {
-    bodyRfc = PercentEncoding::parseForm(request.body, true);
-    bodyLiteral = PercentEncoding::parseForm(request.body, false);
-  }
-  std::string baseUrl = lowerCase(request.scheme) + "://" + lowerCase(request.host) + request.rawPath;
-
-  // RFC 5849 first; then the form some clients sign: GET signs its query, any other method only its
-  // body, pairs ordered by their whole "name=value" text and '+' taken literally.
-  std::set<std::string> candidates;
-  ParameterList rfc = signedParams;
-  rfc.insert(rfc.end(), queryRfc.begin(), queryRfc.end());
-  rfc.insert(rfc.end(), bodyRfc.begin(), bodyRfc.end());
-  candidates.insert(OAuthSignature::baseString(request.method, baseUrl, rfc, OAuthSignature::Order::NameThenValue));
-  ParameterList lenient = signedParams;
-  bool queryOnly = request.method == "GET" || request.method == "DELETE";
-  const ParameterList& source = queryOnly ? queryLiteral : bodyLiteral;
-  lenient.insert(lenient.end(), source.begin(), source.end());
-  candidates.insert(OAuthSignature::baseString(request.method, baseUrl, lenient, OAuthSignature::Order::WholePair));
-  candidates.insert(OAuthSignature::baseString(request.method, baseUrl, lenient, OAuthSignature::Order::NameThenValue));
-
-  const std::string tokenSecret = token ? token->secret : std::string();
-  bool matched = false;
-  for (const auto& base : candidates) {
-    if (Crypto::constantTimeEquals(OAuthSignature::sign(base, consumer->second, tokenSecret), oauth["oauth_signature"])) {
-      matched = true;
+  // RFC 5849 only: the query and a form body, decoded as forms are ("+" is a space), every pair split at
+  // its first "=", bytes that are not UTF-8 read as U+FFFD. Any other base string is refused, so nothing
+  // can be added to a signed request.
+  ParameterList query = PercentEncoding::parseForm(request.rawQuery, true);
+  ParameterList body;
+  if (isFormBody(request.contentType)) body = PercentEncoding::parseForm(request.body, true);
+  ParameterList signedRequestParameters = signedParams;
+  for (const ParameterList* part : {&query, &body}) {
+    for (const auto& [name, value] : *part) {
+      signedRequestParameters.emplace_back(Utf8::replacingInvalid(name), Utf8::replacingInvalid(value));
     }
   }
-  if (!matched) return refuse("Incorrect signature");
+  std::string base = OAuthSignature::baseString(
+      request.method, OAuthSignature::baseURL(request.scheme, request.host, request.rawPath), signedRequestParameters);
+  const std::string tokenSecret = token ? token->secret : std::string();
+  if (!Crypto::constantTimeEquals(OAuthSignature::sign(base, consumer->second, tokenSecret), oauth["oauth_signature"])) {
+    return refuse("Incorrect signature");
+  }
 
   if (!nonces_.remember(consumer->first, tokenKey, oauth["oauth_nonce"], timestamp, now)) {
     return refuse("Nonce has already been used.");
@@ -129,8 +110,8 @@ OAuthCheck OAuthVerifier::verify(const SignedRequest& request, bool requireToken
   check.consumerKey = consumer->first;
   check.token = token;
   check.oauthParameters = std::move(oauth);
-  check.requestParameters = queryRfc;
-  check.requestParameters.insert(check.requestParameters.end(), bodyRfc.begin(), bodyRfc.end());
+  check.requestParameters = std::move(query);
+  check.requestParameters.insert(check.requestParameters.end(), body.begin(), body.end());
   return check;
 }
 

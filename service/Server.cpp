@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "CertificateAuthority.h"
+#include "HttpListener.h"
 #include "JsonRenderer.h"
 #include "ListEndpoints.h"
 #include "MediaEndpoints.h"
@@ -16,6 +17,7 @@
 #include "OAuthEndpoints.h"
 #include "OAuthVerifier.h"
 #include "OutsideServiceEndpoints.h"
+#include "PrivateFiles.h"
 #include "Router.h"
 #include "SearchEndpoints.h"
 #include "ServiceContext.h"
@@ -26,12 +28,6 @@
 
 namespace veltrin::service {
 namespace {
-
-bool makeFolder(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-  return ::mkdir(path.c_str(), 0700) == 0;
-}
 
 std::string executableFolder() {
   char buf[PATH_MAX];
@@ -81,11 +77,18 @@ bool Server::loadKeys(std::string* error) {
 }
 
 bool Server::openData(std::string* error) {
-  if (!makeFolder(options_.dataFolder)) {
+  if (!PrivateFiles::folder(options_.dataFolder)) {
     *error = "cannot make the data folder " + options_.dataFolder;
     return false;
   }
-  if (!store_.open(options_.dataFolder + "/service.db", error)) return false;
+  // SQLite gives its journal and WAL files the database's own mode.
+  const std::string database = options_.dataFolder + "/service.db";
+  if (!PrivateFiles::file(database)) {
+    *error = "cannot make " + database;
+    return false;
+  }
+  for (const char* suffix : {"-wal", "-shm", "-journal"}) PrivateFiles::restrict(database + suffix);
+  if (!store_.open(database, error)) return false;
   auto seeded = store_.meta("seed");
   if (options_.regenerate || !seeded || *seeded != std::to_string(options_.seed)) {
     SeedGenerator generator(options_.seed, TimeFormat::now());
@@ -97,30 +100,11 @@ bool Server::openData(std::string* error) {
   return true;
 }
 
-void Server::installHandlers(httplib::Server& server, bool secure) {
-  auto handler = [this, secure](const httplib::Request& request, httplib::Response& response) {
-    std::lock_guard<std::mutex> lock(requestMutex_);
-    router_->dispatch(request, response, secure);
-  };
-  server.Get(".*", handler);
-  server.Post(".*", handler);
-  server.Put(".*", handler);
-  server.Delete(".*", handler);
-  server.set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {
-    // The request object is ours and not const while it is routed; see ApiCall::holdMultipartBody.
-    ApiCall::holdMultipartBody(const_cast<httplib::Request&>(request));
-    return httplib::Server::HandlerResponse::Unhandled;
-  });
-  server.set_payload_max_length(kMaxBodyBytes);
-  server.set_read_timeout(30, 0);
-  server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request& request, httplib::Response& response) {
-    if (!response.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-    std::string message = response.status == 413 ? "Request body too large." : "Bad request.";
-    if (response.status == 404) message = "Not found";
-    nlohmann::json body = {{"error", message}, {"request", request.path}};
-    response.set_content(body.dump(), "application/json; charset=utf-8");
-    return httplib::Server::HandlerResponse::Handled;
-  }));
+void Server::handle(httplib::Request& request, httplib::Response& response, bool secure) {
+  // Only the server marks a held multipart body; see ApiCall::holdMultipartBody.
+  ApiCall::holdMultipartBody(request);
+  std::lock_guard<std::mutex> lock(requestMutex_);
+  router_->dispatch(request, response, secure);
 }
 
 bool Server::start(std::string* error) {
@@ -128,26 +112,19 @@ bool Server::start(std::string* error) {
   if (!loadKeys(error) || !openData(error)) return false;
 
   CertificateAuthority authority(options_.dataFolder + "/tls");
-  if (!makeFolder(options_.dataFolder + "/tls") || !authority.ensure(error)) {
+  if (!PrivateFiles::folder(options_.dataFolder + "/tls") || !authority.ensure(error)) {
     if (error->empty()) *error = "cannot make the tls folder";
     return false;
   }
   caPath_ = authority.caCertificatePath();
 
-  http_ = std::make_unique<httplib::Server>();
-  https_ = std::make_unique<httplib::SSLServer>(authority.serverCertificatePath().c_str(), authority.serverKeyPath().c_str());
-  if (!https_->is_valid()) {
-    *error = "cannot load the server certificate";
-    return false;
-  }
-  port_ = options_.port ? (http_->bind_to_port("127.0.0.1", options_.port) ? options_.port : -1)
-                        : http_->bind_to_any_port("127.0.0.1");
-  tlsPort_ = options_.tlsPort ? (https_->bind_to_port("127.0.0.1", options_.tlsPort) ? options_.tlsPort : -1)
-                              : https_->bind_to_any_port("127.0.0.1");
-  if (port_ <= 0 || tlsPort_ <= 0) {
-    *error = "cannot listen on the given ports";
-    return false;
-  }
+  HttpListener::Limits limits;
+  limits.maxBodyBytes = kMaxBodyBytes;
+  listener_ = std::make_unique<HttpListener>(
+      limits, [this](httplib::Request& request, httplib::Response& response, bool secure) { handle(request, response, secure); });
+  port_ = listener_->listen(options_.port, error);
+  if (port_ > 0) tlsPort_ = listener_->listenTls(options_.tlsPort, authority.serverCertificatePath(), authority.serverKeyPath(), error);
+  if (port_ <= 0 || tlsPort_ <= 0) return false;
 
   std::map<std::string, std::string> consumers = {{*keys_.value("ConsumerKey"), *keys_.value("ConsumerSecret")}};
   verifier_ = std::make_unique<OAuthVerifier>(store_, consumers);
@@ -165,18 +142,9 @@ bool Server::start(std::string* error) {
   OutsideServiceEndpoints::add(*router_, *context_);
   ListEndpoints::add(*router_, *context_);  // last: its owner-name patterns are the widest
 
-  installHandlers(*http_, false);
-  installHandlers(*https_, true);
-  threads_.emplace_back([this] { http_->listen_after_bind(); });
-  threads_.emplace_back([this] { https_->listen_after_bind(); });
+  // The sockets listen already; requests are served from here on.
+  listener_->start();
   if (options_.tickSeconds > 0) threads_.emplace_back([this] { tickLoop(); });
-  // The sockets already listen (bound above), so clients may connect before the loops run. A stop()
-  // that came before a loop starts running would be lost and leave that loop running, so start()
-  // returns only once both loops run.
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while ((!http_->is_running() || !https_->is_running()) && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
   started_ = true;
   return true;
 }
@@ -196,8 +164,7 @@ void Server::stop() {
     stopping_ = true;
   }
   tickWake_.notify_all();
-  if (http_) http_->stop();
-  if (https_) https_->stop();
+  if (listener_) listener_->stop();
   for (auto& thread : threads_) {
     if (thread.joinable()) thread.join();
   }

@@ -15,14 +15,13 @@
 #include "Store.h"
 
 namespace httplib {
-class Server;
-class SSLServer;
 struct Request;
 struct Response;
 }  // namespace httplib
 
 namespace veltrin::service {
 
+class HttpListener;
 class JsonRenderer;
 class OAuthVerifier;
 class Router;
@@ -53,7 +52,7 @@ class Server {
  private:
   bool loadKeys(std::string* error);
   bool openData(std::string* error);
-  void installHandlers(httplib::Server& server, bool secure);
+  void handle(httplib::Request& request, httplib::Response& response, bool secure);
   void tickLoop();
 
   ServiceOptions options_;
@@ -64,8 +63,7 @@ class Server {
   std::unique_ptr<ServiceContext> context_;
   std::unique_ptr<Router> router_;
   SignInSessions sessions_;
-  std::unique_ptr<httplib::Server> http_;
-  std::unique_ptr<httplib::SSLServer> https_;
+  std::unique_ptr<HttpListener> listener_;
   std::vector<std::thread> threads_;
   std::mutex requestMutex_;  // one request at a time touches the store
   std::mutex tickMutex_;

@@ -18,18 +18,6 @@ bool sameFieldName(std::string_view a, std::string_view b) {
 
 bool carriesQueryParameters(std::string_view method) { return method == "GET" || method == "DELETE"; }
 
-std::string queryOf(std::string_view url) {
-  std::size_t question = url.find('?');
-  if (question == std::string_view::npos) return {};
-  std::string_view query = url.substr(question + 1);
-  return std::string(query.substr(0, query.find('#')));
-}
-
-std::string decodedOrRaw(std::string_view text) {
-  std::optional<std::string> decoded = URLDecodedString(text);
-  return decoded ? std::move(*decoded) : std::string(text);
-}
-
 }  // namespace
 
 OAMutableURLRequest::OAMutableURLRequest(std::string url, OAConsumer consumer, std::optional<OAToken> token,
@@ -76,27 +64,24 @@ std::string OAMutableURLRequest::generateTimestamp() {
 std::string OAMutableURLRequest::generateNonce() { return platform::foundation::UUID::newString(); }
 
 std::optional<std::vector<OARequestParameter>> OAMutableURLRequest::parameters() const {
-  std::string source = carriesQueryParameters(method_) ? queryOf(url_) : body_.value_or(std::string());
-  if (source.empty()) return std::nullopt;
-  std::vector<OARequestParameter> result;
-  std::string_view rest = source;
-  while (true) {
-    std::size_t ampersand = rest.find('&');
-    std::string_view piece = rest.substr(0, ampersand);
-    if (!piece.empty()) {
-      std::size_t equals = piece.find('=');
-      std::string_view name = piece.substr(0, equals);
-      std::string_view value;
-      if (equals != std::string_view::npos) {
-        value = piece.substr(equals + 1);
-        value = value.substr(0, value.find('='));
-      }
-      result.emplace_back(decodedOrRaw(name), decodedOrRaw(value));
-    }
-    if (ampersand == std::string_view::npos) break;
-    rest.remove_prefix(ampersand + 1);
+  // The query is signed whatever the method; a body only when it is a form (a multipart body never is).
+  std::vector<std::pair<std::string, std::string>> pairs = formDecodedPairs(queryOfURL(url_));
+  if (!carriesQueryParameters(method_) && body_ && bodyIsForm()) {
+    auto bodyPairs = formDecodedPairs(*body_);
+    pairs.insert(pairs.end(), std::make_move_iterator(bodyPairs.begin()), std::make_move_iterator(bodyPairs.end()));
   }
+  if (pairs.empty()) return std::nullopt;
+  std::vector<OARequestParameter> result;
+  result.reserve(pairs.size());
+  for (auto& [name, value] : pairs) result.emplace_back(std::move(name), std::move(value));
   return result;
+}
+
+bool OAMutableURLRequest::bodyIsForm() const {
+  std::optional<std::string> type = valueForHTTPHeaderField("Content-Type");
+  if (!type) return true;
+  constexpr std::string_view kForm = "application/x-www-form-urlencoded";
+  return type->size() >= kForm.size() && strncasecmp(type->c_str(), kForm.data(), kForm.size()) == 0;
 }
 
 void OAMutableURLRequest::setParameters(const std::vector<OARequestParameter>& parameters) {
@@ -144,7 +129,7 @@ std::string OAMutableURLRequest::signatureBaseString() const {
     }
   }
   std::string normalized = normalizedParameterString(std::move(pairs));
-  return method_ + "&" + URLEncodedString(URLStringWithoutQuery(url_)) + "&" + URLEncodedString(normalized);
+  return method_ + "&" + URLEncodedString(signatureBaseURL(url_)) + "&" + URLEncodedString(normalized);
 }
 
 void OAMutableURLRequest::prepare() {

@@ -54,7 +54,8 @@ class OAMutableURLRequest {
   // Signs the request as it is now and sets the Authorization header.
   void prepare();
   std::string signatureBaseString() const;
-  // The query (GET, DELETE) or the form body (other methods) as decoded pairs; nullopt when empty.
+  // The query's pairs, then those of a form body (methods other than GET and DELETE), decoded as forms
+  // are; nullopt when there are none.
   std::optional<std::vector<OARequestParameter>> parameters() const;
   // Writes the pairs into the query (GET, DELETE) or as a form body.
   void setParameters(const std::vector<OARequestParameter>& parameters);
@@ -69,6 +70,7 @@ class OAMutableURLRequest {
   const std::string& timestamp() const { return timestamp_; }
 
  private:
+  bool bodyIsForm() const;
   static std::string generateTimestamp();
   static std::string generateNonce();
 

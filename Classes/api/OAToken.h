@@ -12,9 +12,9 @@ class OAToken {
  public:
   OAToken() = default;
   OAToken(std::string key, std::string secret) : key_(std::move(key)), secret_(std::move(secret)) {}
-  // Reads an account's stored token text ("oauth_token=…&oauth_token_secret=…&…"): the values of the
-  // oauth_token and oauth_token_secret pairs, not percent-decoded; later pairs win; other pairs are
-  // ignored. Missing pairs leave key or secret empty.
+  // Reads an account's stored token text ("oauth_token=…&oauth_token_secret=…&…", form-encoded as the
+  // service sends it): the decoded values of the oauth_token and oauth_token_secret pairs; later pairs
+  // win; other pairs are ignored. Missing pairs leave key or secret empty.
   static OAToken fromHTTPResponseBody(std::optional<std::string_view> body);
 
   const std::string& key() const { return key_; }

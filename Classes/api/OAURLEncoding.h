@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace veltrin {
 
@@ -21,6 +23,17 @@ std::string addURLEscapes(std::string_view text, std::string_view leaveUnescaped
 // Every %XX replaced by its byte; nullopt when an escape is malformed or the bytes are not UTF-8.
 std::optional<std::string> URLDecodedString(std::string_view text);
 inline std::optional<std::string> decodedURLString(std::string_view text) { return URLDecodedString(text); }
+// Reads one name or value of form-encoded text (a query, a form body, a token reply): "+" is a space, each
+// %XX its byte, a malformed escape stays as written, and bytes that are not UTF-8 become U+FFFD.
+std::string formDecodedString(std::string_view text);
+// Splits form-encoded text at "&" and each piece at its first "=" (a piece without one has an empty
+// value), decoding both parts; empty pieces are skipped.
+std::vector<std::pair<std::string, std::string>> formDecodedPairs(std::string_view text);
+// The address as a signature base string holds it: scheme and host in lower case, no user, the default
+// port dropped, "/" for an empty path, no query and no fragment.
+std::string signatureBaseURL(std::string_view url);
+// The query of an address: after the first "?", before any "#"; "" when there is none.
+std::string queryOfURL(std::string_view url);
 // Drops one leading and one trailing double quote.
 std::string removeQuotes(std::string_view text);
 // The URL text up to, not including, the first "?".

@@ -40,6 +40,7 @@ bool exists(const std::string& path) {
 DBHandlerUpdate::DBHandlerUpdate() {
   createEditableCopyOfDatabaseIfNeeded();
   openDB();
+  removeOrphanedAttachments();
 }
 
 DBHandlerUpdate::~DBHandlerUpdate() = default;

@@ -152,6 +152,9 @@ class DBHandlerUpdate {
                                  const MyDraft::URLList& videos, const std::string& account);
   std::vector<std::shared_ptr<MyDraft>> getDraftsForAccount(const std::string& account);
   void deleteDraft(long long draftID);
+  // Removes attachment rows that no stored draft owns: those of a store cut short, or of a deleted
+  // account's drafts. Run at launch.
+  void removeOrphanedAttachments();
 
   // --- Friends and the avatar store
   using ContactGroups = std::map<std::string, std::vector<std::shared_ptr<UserAccount>>>;
@@ -167,6 +170,7 @@ class DBHandlerUpdate {
  private:
   // A new connection to the accounts-and-drafts file (made 0600 in a 0700 folder), or nullptr.
   std::unique_ptr<SQLDatabase> openAccountsDB();
+  void removeAttachments(long long draftID);
   void placeFromTemplate(const std::string& path);
   bool isUsableCacheFile();
   void moveAsideAndRecreate(const std::string& path);

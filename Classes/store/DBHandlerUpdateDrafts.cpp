@@ -1,6 +1,11 @@
 // The drafts store: a draft's row in the accounts-and-drafts file, its attachments in the cache file, one
 // row per image or video found by the draft's ID (rows of the older layout, one per kind with the row id
 // equal to the draft ID, are found the same way).
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <set>
+
 #include "Classes/store/DBHandlerUpdate.h"
 #include "Classes/store/SQLResultSet.h"
 
@@ -20,26 +25,87 @@ std::optional<URL> videoURL(const std::string& text) {
 
 std::string videoText(const URL& url) { return url.scheme() == "file" || url.scheme().empty() ? url.path() : url.absoluteString(); }
 
+// The largest number the query's first column gives; 0 when it gives none.
+long long largest(SQLDatabase& file, const char* sql) {
+  auto rows = file.executeQuery(sql);
+  long long value = rows && rows->next() ? rows->longLongIntForColumnIndex(0) : 0;
+  if (rows) rows->close();
+  return value;
+}
+
 }  // namespace
 
+// The attachments are written first, in one transaction of the cache file, and the draft row last: a
+// process killed at any point leaves the draft whole or absent, and the attachment rows of a draft that
+// never got its row are removed at the next launch. So the draft's ID is chosen before its row exists:
+// past every ID the drafts table has given and every ID an attachment row carries.
 long long DBHandlerUpdate::storeDraftForAccount(int tweetType, const std::string& text,
                                                 const std::optional<std::string>& sentTo, std::uint64_t inReplyToID,
                                                 const MyDraft::ImageList& images, const MyDraft::URLList& videos,
                                                 const std::string& account) {
   auto file = openAccountsDB();
   if (!file) return 0;
-  if (!file->executeUpdate("REPLACE INTO drafts (tweetType, tweetText, account, sentTo, inReplyToID) VALUES (?, ?, ?, ?, ?);",
-                           nullptr, {Value(tweetType), Value(text), Value(account), Value(sentTo.value_or(""))},
-                           {std::to_string(inReplyToID)}))
-    return 0;
-  long long draftID = file->lastInsertRowId();
-  for (const Image& image : images) {
-    auto png = image.encodePNG();
-    if (!png.empty()) update("INSERT INTO ImageAttachments (dID, image) VALUES(?, ?)", {Value(draftID), Value(std::move(png))});
+  bool hasAttachments = !images.empty() || !videos.empty();
+  if (hasAttachments && !db_) return 0;
+  long long draftID = std::max(largest(*file, "SELECT max(dID) FROM drafts"),
+                               largest(*file, "SELECT seq FROM sqlite_sequence WHERE name = 'drafts'"));
+  if (db_) {
+    draftID = std::max({draftID, largest(*db_, "SELECT max(dID) FROM ImageAttachments"),
+                        largest(*db_, "SELECT max(dID) FROM VideoAttachments")});
   }
-  for (const URL& video : videos)
-    update("INSERT INTO VideoAttachments (dID, videoUrl) VALUES(?, ?)", {Value(draftID), Value(videoText(video))});
+  ++draftID;
+
+  if (hasAttachments) {
+    bool ownTransaction = sqlite3_get_autocommit(db_->sqliteHandle()) != 0 && db_->beginTransaction();
+    bool written = true;
+    for (const Image& image : images) {
+      auto png = image.encodePNG();
+      if (!png.empty()) {
+        written = written && update("INSERT INTO ImageAttachments (dID, image) VALUES(?, ?)", {Value(draftID), Value(std::move(png))});
+      }
+    }
+    for (const URL& video : videos) {
+      written = written && update("INSERT INTO VideoAttachments (dID, videoUrl) VALUES(?, ?)", {Value(draftID), Value(videoText(video))});
+    }
+    if (ownTransaction) written = written ? db_->commit() : (db_->rollback(), false);
+    if (!written) {
+      removeAttachments(draftID);
+      return 0;
+    }
+  }
+  if (!file->executeUpdate(
+          "INSERT INTO drafts (dID, tweetType, tweetText, account, sentTo, inReplyToID) VALUES (?, ?, ?, ?, ?, ?);",
+          nullptr, {Value(draftID), Value(tweetType), Value(text), Value(account), Value(sentTo.value_or(""))},
+          {std::to_string(inReplyToID)})) {
+    if (hasAttachments) removeAttachments(draftID);
+    return 0;
+  }
   return draftID;
+}
+
+void DBHandlerUpdate::removeAttachments(long long draftID) {
+  update("DELETE from ImageAttachments where dID = ?", {Value(draftID)});
+  update("DELETE from VideoAttachments where dID = ?", {Value(draftID)});
+}
+
+void DBHandlerUpdate::removeOrphanedAttachments() {
+  if (!db_) return;
+  auto file = openAccountsDB();
+  if (!file) return;  // without the drafts, no attachment can be known to be an orphan
+  auto rows = file->executeQuery("SELECT dID FROM drafts");
+  if (!rows) return;
+  std::set<long long> drafts;
+  while (rows->next()) drafts.insert(rows->longLongIntForColumnIndex(0));
+  rows->close();
+  std::set<long long> orphans;
+  if (auto attached = db_->executeQuery("SELECT dID FROM ImageAttachments UNION SELECT dID FROM VideoAttachments")) {
+    while (attached->next()) {
+      long long id = attached->longLongIntForColumnIndex(0);
+      if (!drafts.count(id)) orphans.insert(id);
+    }
+    attached->close();
+  }
+  for (long long id : orphans) removeAttachments(id);
 }
 
 std::vector<std::shared_ptr<MyDraft>> DBHandlerUpdate::getDraftsForAccount(const std::string& account) {
@@ -82,8 +148,7 @@ void DBHandlerUpdate::deleteDraft(long long draftID) {
   if (!file) return;
   file->executeUpdate("DELETE from drafts where dID = ? or rowid = ?", nullptr, {Value(draftID), Value(draftID)});
   // By draft ID only: in the row-per-attachment layout a row id may belong to another draft.
-  update("DELETE from ImageAttachments where dID = ?", {Value(draftID)});
-  update("DELETE from VideoAttachments where dID = ?", {Value(draftID)});
+  removeAttachments(draftID);
 }
 
 }  // namespace veltrin

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "PrivateFiles.h"
 #include "Server.h"
 #include "ServiceOptions.h"
 
@@ -22,6 +23,10 @@ int main(int argc, char** argv) {
   sigaddset(&signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
+
+  // The output names the demo accounts' passwords: a log file it goes to is the user's alone.
+  veltrin::service::PrivateFiles::restrictDescriptor(1);
+  veltrin::service::PrivateFiles::restrictDescriptor(2);
 
   Server server(options);
   if (!server.start(&error)) {

@@ -222,7 +222,7 @@ TEST_F(EndToEndServiceTest, DirectMessagesTravelOverHttps) {
 
 TEST_F(EndToEndServiceTest, APostIsReadBackAndADuplicateIsRefused) {
   signInDemo();
-  const std::string text = "End-to-end <check> & \"quotes\" ünïcödé 🐦 #veltrin";
+  const std::string text = "End-to-end <check> & \"quotes\" 1+1=2 at 100% ünïcödé 🐦 #veltrin";
   auto posted = call([&](TwitterClient& c) { c.post(text, 0); });
   ASSERT_FALSE(posted->hasError) << posted->errorMessage << ": " << posted->errorDetail;
   ASSERT_TRUE(posted->result && posted->result->isDictionary());

@@ -114,7 +114,7 @@ TEST(OAuthSigningTest, ParametersAreReadAndWritten) {
   ASSERT_TRUE(read);
   ASSERT_EQ(read->size(), 4u);
   EXPECT_EQ((*read)[1].value(), "x y");
-  EXPECT_EQ((*read)[2].value(), "d");  // a raw "=" ends the value
+  EXPECT_EQ((*read)[2].value(), "d=e");  // split at the first "=" only
   EXPECT_EQ((*read)[3].name(), "flag");
 
   EXPECT_FALSE(photosRequest("http://h.example/p").parameters());
@@ -133,7 +133,7 @@ TEST(OAuthSigningTest, ParametersAreReadAndWritten) {
 TEST(OAuthSigningTest, TokenTextGivesKeyAndSecret) {
   OAToken token = OAToken::fromHTTPResponseBody("oauth_token=abc&oauth_token_secret=s%2Bt&oauth_verifier=v");
   EXPECT_EQ(token.key(), "abc");
-  EXPECT_EQ(token.secret(), "s%2Bt");  // stored values are not decoded
+  EXPECT_EQ(token.secret(), "s+t");  // the text is form-encoded
   OAToken xauth = OAToken::fromHTTPResponseBody("oauth_token=1&user_id=5&oauth_token=2&screen_name=a&oauth_token_secret=x");
   EXPECT_EQ(xauth.key(), "2");
   EXPECT_EQ(xauth.secret(), "x");

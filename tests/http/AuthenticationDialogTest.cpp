@@ -114,7 +114,8 @@ TEST_F(AuthenticationDialogTest, ProxyLoginCancelledThenGivenThenRemembered) {
   EXPECT_EQ(given->responseStatusCode(), 200);
   EXPECT_EQ(given->responseString().value_or(""), "the private note\n");
   EXPECT_EQ(given->proxyUsername(), "carol");
-  EXPECT_NE(squid.accessLog().find(" carol "), std::string::npos) << squid.accessLog();
+  std::string proxyLog = squid.awaitAccessLog(" carol ");
+  EXPECT_NE(proxyLog.find(" carol "), std::string::npos) << proxyLog;
 
   // The proxy login is remembered for the session: no dialog the next time.
   auto remembered = throughProxy();

@@ -39,10 +39,10 @@ class NginxAuthenticationTest : public ::testing::Test {
     if (!userInfo.empty()) url.insert(std::string("http://").size(), userInfo + "@");
     return HTTPRequest::requestWithURL(parseURL(url));
   }
-  // Status and user of each request nginx saw.
-  std::vector<std::string> seen() {
+  // Status and user of each request nginx saw, once it has logged `entries` of them.
+  std::vector<std::string> seen(std::size_t entries) {
     std::vector<std::string> out;
-    for (const auto& entry : nginx.accessLog()) out.push_back(std::to_string(entry.status) + " " + entry.user);
+    for (const auto& entry : nginx.awaitAccessLog(entries)) out.push_back(std::to_string(entry.status) + " " + entry.user);
     return out;
   }
   static bool sessionHoldsUser(const std::string& user) {
@@ -61,7 +61,7 @@ TEST_F(NginxAuthenticationTest, URLCredentialsThenTheSessionStoreWithoutASecondC
   for (RunMode mode : {RunMode::Asynchronous, RunMode::Synchronous, RunMode::Operation}) {
     SCOPED_TRACE(testing::runModeName(mode));
     HTTPRequest::clearSession();
-    std::size_t before = seen().size();
+    std::size_t before = seen(0).size();
     auto first = request("/private/note.txt", "alice:wonderland");
     auto delegate = std::make_shared<RecordingDelegate>();
     ASSERT_TRUE(runRequest(first, mode, delegate));
@@ -82,7 +82,7 @@ TEST_F(NginxAuthenticationTest, URLCredentialsThenTheSessionStoreWithoutASecondC
       EXPECT_EQ(next->responseStatusCode(), 200) << path;
       EXPECT_EQ(next->authenticationRetryCount(), 0) << path;
     }
-    auto log = seen();
+    auto log = seen(before + 4);
     ASSERT_EQ(log.size(), before + 4);
     EXPECT_EQ(std::vector<std::string>(log.begin() + long(before), log.end()),
               (std::vector<std::string>{"401 -", "200 alice", "200 alice", "200 alice"}));
@@ -102,7 +102,7 @@ TEST_F(NginxAuthenticationTest, RejectedPasswordFailsWithAuthenticationNeeded) {
   EXPECT_EQ(r->responseStatusCode(), 401);
   // Rejected credentials leave the session store.
   EXPECT_FALSE(sessionHoldsUser("bob"));
-  EXPECT_EQ(seen(), (std::vector<std::string>{"401 -", "401 bob"}));
+  EXPECT_EQ(seen(2), (std::vector<std::string>{"401 -", "401 bob"}));
 }
 
 TEST_F(NginxAuthenticationTest, NoCredentialsAndNobodyToAsk) {
@@ -153,7 +153,7 @@ TEST_F(NginxAuthenticationTest, OwnCredentialsGoOutBeforeAnyChallenge) {
   r->setPassword("wonderland");
   ASSERT_TRUE(runRequest(r, RunMode::Asynchronous, std::make_shared<RecordingDelegate>()));
   EXPECT_EQ(r->responseStatusCode(), 200);
-  EXPECT_EQ(seen(), (std::vector<std::string>{"200 alice"}));
+  EXPECT_EQ(seen(1), (std::vector<std::string>{"200 alice"}));
   // Accepted without a challenge, they are kept for the session all the same.
   EXPECT_TRUE(sessionHoldsUser("alice"));
 }

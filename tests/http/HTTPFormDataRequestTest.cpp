@@ -12,6 +12,7 @@
 #include "Classes/http/HTTPRequestError.h"
 #include "RequestTestSupport.h"
 #include "platform/net/ConnectionPool.h"
+#include "support/BoundedWait.h"
 #include "support/EngineNginxFixture.h"
 #include "support/ServerProcess.h"
 #include "support/TempHome.h"
@@ -246,8 +247,13 @@ TEST(HTTPFormDataRequest, AHundredMegabyteFileIsStreamedFromDiskWithFlatMemory) 
   EXPECT_LT(peak - before, 32 * 1024) << "resident memory grew by " << (peak - before) << " KiB";
   // The body file the request made is gone once it has ended.
   EXPECT_TRUE(request->postBodyFilePath().empty());
-  auto log = nginx.accessLog();
-  auto upload = std::find_if(log.begin(), log.end(), [](const auto& entry) { return entry.uri == "/upload"; });
+  std::vector<testing::EngineNginxFixture::LogEntry> log;
+  auto isUpload = [](const auto& entry) { return entry.uri == "/upload"; };
+  testing::waitUntil([&] {
+    log = nginx.accessLog();
+    return std::any_of(log.begin(), log.end(), isUpload);
+  });
+  auto upload = std::find_if(log.begin(), log.end(), isUpload);
   ASSERT_NE(upload, log.end());
   EXPECT_GT(static_cast<std::uint64_t>(upload->requestLength), size);
   platform::net::ConnectionPool::current().closeAll();

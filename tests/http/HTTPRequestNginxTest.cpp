@@ -68,7 +68,7 @@ TEST_F(NginxTest, GetPostAndPutInEveryRunMode) {
       EXPECT_EQ(r->responseStatusMessage(), "HTTP/1.1 200 OK");
     }
   }
-  auto log = nginx.accessLog();
+  auto log = nginx.awaitAccessLog(9);
   ASSERT_EQ(log.size(), 9u);
   EXPECT_EQ(log[1].method, "POST");
   EXPECT_EQ(log[2].method, "PUT");
@@ -200,7 +200,7 @@ TEST_F(NginxTest, KeptAliveConnectionsAreReusedUntilTheyExpire) {
   ASSERT_FALSE(third->error());
   EXPECT_NE(third->connectionInfo()->id, second->connectionInfo()->id);
 
-  auto log = nginx.accessLog();
+  auto log = nginx.awaitAccessLog(3);
   ASSERT_EQ(log.size(), 3u);
   EXPECT_EQ(log[0].connection, log[1].connection);
   EXPECT_EQ(log[1].connectionRequests, 2);
@@ -215,7 +215,7 @@ TEST_F(NginxTest, WithoutPersistentConnectionsEveryRequestHasItsOwn) {
     EXPECT_FALSE(r->error());
   }
   std::set<long long> connections;
-  for (const auto& entry : nginx.accessLog()) connections.insert(entry.connection);
+  for (const auto& entry : nginx.awaitAccessLog(3)) connections.insert(entry.connection);
   EXPECT_EQ(connections.size(), 3u);
 }
 
@@ -227,7 +227,7 @@ TEST_F(NginxTest, AServerThatClosesIdleConnectionsIsReachedAgainOnANewOne) {
   EXPECT_FALSE(first->error());
   EXPECT_FALSE(second->error());
   EXPECT_FALSE(second->connectionCanBeReused());
-  auto log = nginx.accessLog();
+  auto log = nginx.awaitAccessLog(2);
   ASSERT_EQ(log.size(), 2u);
   EXPECT_NE(log[0].connection, log[1].connection);
 }
@@ -264,7 +264,8 @@ TEST_F(NginxTest, CancellingAnAsynchronousRequestReportsOnce) {
   loop.runUntil([&] { return r->totalBytesRead() > 0; }, 20);
   r->cancel();
   r->cancel();
-  loop.runUntil([] { return false; }, 0.2);
+  ASSERT_TRUE(loop.runUntil([&] { return delegate->failed + delegate->finished > 0; }, 20));
+  loop.runUntil([] { return false; }, 0.2);  // a second report would come now
   EXPECT_EQ(delegate->failed, 1);
   EXPECT_EQ(delegate->finished, 0);
   ASSERT_TRUE(r->error());

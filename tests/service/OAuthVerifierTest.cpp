@@ -17,7 +17,7 @@ TEST(OAuthSignatureTest, BuildsTheBaseStringOfTheRfcExample) {
                           {"oauth_consumer_key", "9djdj82h48djs9d2"}, {"oauth_token", "kkk9d7dh3k39sjv7"},
                           {"oauth_signature_method", "HMAC-SHA1"}, {"oauth_timestamp", "137131201"},
                           {"oauth_nonce", "7d8f3e4a"}};
-  EXPECT_EQ(OAuthSignature::baseString("POST", "http://example.com/request", params, OAuthSignature::Order::NameThenValue),
+  EXPECT_EQ(OAuthSignature::baseString("POST", "http://example.com/request", params),
             "POST&http%3A%2F%2Fexample.com%2Frequest&a2%3Dr%2520b%26a3%3D2%2520q%26a3%3Da%26b5%3D%253D%25253D%26c%2540%3D%26"
             "c2%3D%26oauth_consumer_key%3D9djdj82h48djs9d2%26oauth_nonce%3D7d8f3e4a%26oauth_signature_method%3DHMAC-SHA1"
             "%26oauth_timestamp%3D137131201%26oauth_token%3Dkkk9d7dh3k39sjv7");
@@ -115,27 +115,64 @@ TEST_F(OAuthVerifierTest, RefusesTamperedStaleAndUnknownRequests) {
   }
 }
 
-TEST_F(OAuthVerifierTest, AcceptsAnIndependentSignersFormBodyAndTheClientsPairOrder) {
+TEST_F(OAuthVerifierTest, AcceptsOnlyTheRfcBaseString) {
   testing::TestSigner signer{"dpf43f3p2l4k3l03", "kd94hf93k423kf44", "nnch734d00sl2jdk", "pfkkdhi9sl3r4s00"};
-  SignedRequest r;
-  r.method = "POST";
-  r.scheme = "http";
-  r.host = "127.0.0.1:8080";
-  r.rawPath = "/1/statuses/update.json";
-  r.contentType = "application/x-www-form-urlencoded";
-  r.body = "status=caf%C3%A9%20%26%20%F0%9F%8E%89&page2=1&page=1";
-  r.authorization = signer.header("POST", "http://127.0.0.1:8080/1/statuses/update.json",
-                                  {{"status", "café & 🎉"}, {"page2", "1"}, {"page", "1"}}, "n1", now_);
-  OAuthCheck check = verifier_->verify(r, true, "access");
-  EXPECT_TRUE(check.ok) << check.error;
+  const std::string form = "application/x-www-form-urlencoded";
+  struct Case {
+    const char* name;
+    std::string method, host, path, query, contentType, body;
+    std::string signedURL;
+    ParameterList signedParameters;  // decoded, as the signer saw them
+    bool accepted;
+  };
+  const std::vector<Case> cases = {
+      {"form body with escapes", "POST", "127.0.0.1:8080", "/1/statuses/update.json", "", form,
+       "status=caf%C3%A9%20%26%20%F0%9F%8E%89&page2=1&page=1", "http://127.0.0.1:8080/1/statuses/update.json",
+       {{"status", "café & 🎉"}, {"page2", "1"}, {"page", "1"}}, true},
+      {"query and form body of a POST", "POST", "127.0.0.1:8080", "/s", "a=1", form, "b=2",
+       "http://127.0.0.1:8080/s", {{"a", "1"}, {"b", "2"}}, true},
+      {"a query added to a POST signed over its body", "POST", "127.0.0.1:8080", "/1/statuses/update.json",
+       "in_reply_to_status_id=5", form, "status=hi", "http://127.0.0.1:8080/1/statuses/update.json",
+       {{"status", "hi"}}, false},
+      {"a plus is a space", "GET", "127.0.0.1:8080", "/s", "q=a+b", "", "", "http://127.0.0.1:8080/s",
+       {{"q", "a b"}}, true},
+      {"a plus signed literally", "GET", "127.0.0.1:8080", "/s", "q=a+b", "", "", "http://127.0.0.1:8080/s",
+       {{"q", "a+b"}}, false},
+      {"a plus in a form body signed literally", "POST", "127.0.0.1:8080", "/s", "", form, "q=a+b",
+       "http://127.0.0.1:8080/s", {{"q", "a+b"}}, false},
+      {"a value holding =", "GET", "127.0.0.1:8080", "/s", "c=d=e", "", "", "http://127.0.0.1:8080/s",
+       {{"c", "d=e"}}, true},
+      {"a value cut at its second =", "GET", "127.0.0.1:8080", "/s", "c=d=e", "", "", "http://127.0.0.1:8080/s",
+       {{"c", "d"}}, false},
+      {"default port in the Host header", "GET", "Example.NET:80", "/p", "", "", "", "http://example.net/p", {}, true},
+      {"an escape that is not UTF-8", "GET", "127.0.0.1:8080", "/s", "q=%FF", "", "", "http://127.0.0.1:8080/s",
+       {{"q", "\xEF\xBF\xBD"}}, true},
+      {"a multipart body is not signed", "POST", "127.0.0.1:8080", "/up", "x=1", "multipart/form-data; boundary=b",
+       "--b\r\n", "http://127.0.0.1:8080/up", {{"x", "1"}}, true},
+  };
+  int nonce = 0;
+  for (const auto& c : cases) {
+    SignedRequest r;
+    r.method = c.method;
+    r.scheme = "http";
+    r.host = c.host;
+    r.rawPath = c.path;
+    r.rawQuery = c.query;
+    r.contentType = c.contentType;
+    r.body = c.body;
+    r.authorization = signer.header(c.method, c.signedURL, c.signedParameters, "n" + std::to_string(++nonce), now_);
+    OAuthCheck check = verifier_->verify(r, true, "access");
+    EXPECT_EQ(check.ok, c.accepted) << c.name << ": " << check.error;
+    if (!c.accepted) {
+      EXPECT_EQ(check.status, 401) << c.name;
+    }
+  }
 
-  // Some clients sort the whole "name=value" texts (page2=1 before page=1); that form is accepted too.
-  ParameterList pairs = {{"page2", "1"}, {"page", "1"}, {"oauth_consumer_key", "dpf43f3p2l4k3l03"},
-                         {"oauth_nonce", "n2"}, {"oauth_signature_method", "HMAC-SHA1"},
-                         {"oauth_timestamp", std::to_string(now_)}, {"oauth_version", "1.0"},
-                         {"oauth_token", "nnch734d00sl2jdk"}};
-  std::string base = OAuthSignature::baseString("GET", "http://127.0.0.1:8080/x", pairs, OAuthSignature::Order::WholePair);
-  EXPECT_NE(base, OAuthSignature::baseString("GET", "http://127.0.0.1:8080/x", pairs, OAuthSignature::Order::NameThenValue));
+  // Pairs sorted by their whole "name=value" text (page2=1 before page=1) make another base string.
+  std::string joined = "oauth_consumer_key=dpf43f3p2l4k3l03&oauth_nonce=whole&oauth_signature_method=HMAC-SHA1"
+                       "&oauth_timestamp=" + std::to_string(now_) + "&oauth_token=nnch734d00sl2jdk&oauth_version=1.0"
+                       "&page2=1&page=1";
+  std::string base = "GET&" + testing::TestSigner::encode("http://127.0.0.1:8080/x") + "&" + testing::TestSigner::encode(joined);
   std::string signature = testing::TestSigner::hmacBase64("kd94hf93k423kf44&pfkkdhi9sl3r4s00", base);
   SignedRequest g;
   g.method = "GET";
@@ -145,9 +182,8 @@ TEST_F(OAuthVerifierTest, AcceptsAnIndependentSignersFormBodyAndTheClientsPairOr
   g.rawQuery = "page2=1&page=1";
   g.authorization = "OAuth oauth_consumer_key=\"dpf43f3p2l4k3l03\", oauth_token=\"nnch734d00sl2jdk\", "
                     "oauth_signature_method=\"HMAC-SHA1\", oauth_signature=\"" + testing::TestSigner::encode(signature) +
-                    "\", oauth_timestamp=\"" + std::to_string(now_) + "\", oauth_nonce=\"n2\", oauth_version=\"1.0\"";
-  check = verifier_->verify(g, true, "access");
-  EXPECT_TRUE(check.ok) << check.error;
+                    "\", oauth_timestamp=\"" + std::to_string(now_) + "\", oauth_nonce=\"whole\", oauth_version=\"1.0\"";
+  EXPECT_EQ(verifier_->verify(g, true, "access").error, "Incorrect signature");
 }
 
 }  // namespace

@@ -2,8 +2,13 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
 
+#include "support/BoundedWait.h"
+#include "support/ServerProcess.h"
 #include "support/ServiceFixture.h"
 
 namespace veltrin::testing {
@@ -40,6 +45,39 @@ TEST(ServiceProcessTest, RefusesBadArguments) {
   ServiceFixture service;
   std::string error;
   EXPECT_FALSE(service.start(&error, {"--tick", "soon"}));
+}
+
+TEST(ServiceProcessTest, DataAndLogAreTheUsersAloneWhoeverMadeThem) {
+  // A folder, database and log left readable by everyone, as a script or an older run made them.
+  std::string root = ServerProcess::makeTemporaryFolder("veltrin-private");
+  std::string data = root + "/data", log = root + "/service.log";
+  std::filesystem::create_directory(data);
+  ::chmod(data.c_str(), 0755);
+  for (const std::string& path : {data + "/service.db", log}) {
+    std::ofstream(path).flush();
+    ::chmod(path.c_str(), 0644);
+  }
+  ServerProcess service;
+  std::string error;
+  int port = ServerProcess::freePort();
+  ASSERT_TRUE(service.start({ServiceFixture::programPath(), "--port", std::to_string(port), "--tls-port", "0", "--data", data},
+                            log, &error))
+      << error;
+  ASSERT_TRUE(service.waitForPort(port, 120, &error)) << error;
+  ASSERT_TRUE(waitUntil([&] { return ServerProcess::readFile(log).find("READY ") != std::string::npos; }))
+      << ServerProcess::readFile(log);
+  auto modeOf = [](const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 0777) : -1;
+  };
+  EXPECT_EQ(modeOf(data), 0700);
+  EXPECT_EQ(modeOf(data + "/tls"), 0700);
+  EXPECT_EQ(modeOf(data + "/service.db"), 0600);
+  EXPECT_EQ(modeOf(data + "/service.db-wal"), 0600);
+  EXPECT_EQ(modeOf(data + "/service.db-shm"), 0600);
+  EXPECT_EQ(modeOf(log), 0600);
+  service.stop();
+  std::filesystem::remove_all(root);
 }
 
 }  // namespace

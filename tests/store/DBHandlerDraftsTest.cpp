@@ -1,4 +1,11 @@
-// The drafts store: every attachment kept, IDs never reused, rows of the older layout still read.
+// The drafts store: every attachment kept, IDs never reused, rows of the older layout still read, and a
+// draft whole or absent after the process is killed while storing it.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+
 #include "DBHandlerTestSupport.h"
 
 namespace veltrin::testing {
@@ -75,6 +82,73 @@ TEST_F(DBHandlerTest, AttachmentRowsOfTheOlderLayoutAreStillRead) {
   // Deleting by draft ID leaves another draft's row whose row id happens to match alone.
   handler->deleteDraft(id);
   EXPECT_EQ(handler->getDraftsForAccount("ann")[0]->draftID(), other);
+  EXPECT_EQ(handler->getDraftsForAccount("ann")[0]->imageAttachments()->size(), 1u);
+}
+
+TEST_F(DBHandlerTest, ADraftIsWholeOrAbsentAfterAKillWhileItIsStored) {
+  const std::vector<Image> images = {solid(96, 1), solid(96, 2), solid(96, 3)};
+  const MyDraft::URLList videos = {*URL::parse("file:///v/a.mov"), *URL::parse("file:///v/b.mov")};
+  // How long one store takes here: the kills below land at points spread across one.
+  auto started = std::chrono::steady_clock::now();
+  handler->deleteDraft(handler->storeDraftForAccount(0, "timing", std::nullopt, 0, images, videos, "ann"));
+  auto storeTime = std::chrono::steady_clock::now() - started;
+  constexpr int kTrials = 16;
+  for (int trial = 0; trial < kTrials; ++trial) {
+    SCOPED_TRACE(trial);
+    handler.reset();
+    int stored[2];
+    ASSERT_EQ(pipe(stored), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // Stores drafts until killed, telling the parent after each.
+      close(stored[0]);
+      DBHandlerUpdate writer;
+      for (;;) {
+        writer.storeDraftForAccount(0, "draft", std::nullopt, 0, images, videos, "ann");
+        if (write(stored[1], "s", 1) != 1) _exit(0);
+      }
+    }
+    close(stored[1]);
+    // Killed after a few whole drafts, at a point inside the next one that moves from trial to trial.
+    char done = 0;
+    for (int i = 0; i <= trial % 3; ++i) ASSERT_EQ(read(stored[0], &done, 1), 1);
+    auto killAt = std::chrono::steady_clock::now() + storeTime * trial / kTrials;
+    while (std::chrono::steady_clock::now() < killAt) {
+    }
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(stored[0]);
+
+    handler = std::make_unique<DBHandlerUpdate>();  // the next launch
+    auto drafts = handler->getDraftsForAccount("ann");
+    ASSERT_FALSE(drafts.empty());
+    for (const auto& draft : drafts) {
+      EXPECT_EQ(draft->imageAttachments()->size(), images.size()) << "draft " << draft->draftID();
+      EXPECT_EQ(draft->videoAttachments()->size(), videos.size()) << "draft " << draft->draftID();
+    }
+    EXPECT_EQ(cacheScalar("SELECT count(*) FROM ImageAttachments"), static_cast<long long>(drafts.size() * images.size()));
+    EXPECT_EQ(cacheScalar("SELECT count(*) FROM VideoAttachments"), static_cast<long long>(drafts.size() * videos.size()));
+  }
+}
+
+TEST_F(DBHandlerTest, LaunchRemovesAttachmentsNoDraftOwns) {
+  long long kept = handler->storeDraftForAccount(0, "kept", std::nullopt, 0, {solid(4, 1)}, {}, "ann");
+  // Rows a store cut short left behind, for a draft ID no draft row has.
+  ASSERT_TRUE(handler->db()->executeUpdate("INSERT INTO ImageAttachments (dID, image) VALUES (?, ?)", nullptr,
+                                           {Value(kept + 1), Value(solid(4, 2).encodePNG())}));
+  ASSERT_TRUE(handler->db()->executeUpdate("INSERT INTO VideoAttachments (dID, videoUrl) VALUES (?, ?)", nullptr,
+                                           {Value(kept + 1), Value("/v.mov")}));
+  // The next draft takes an ID past those rows, so it never meets them.
+  long long next = handler->storeDraftForAccount(0, "next", std::nullopt, 0, {}, {}, "ann");
+  EXPECT_GT(next, kept + 1);
+  EXPECT_TRUE(handler->getDraftsForAccount("ann")[1]->imageAttachments()->empty());
+
+  handler = std::make_unique<DBHandlerUpdate>();
+  EXPECT_EQ(cacheScalar("SELECT count(*) FROM ImageAttachments WHERE dID = " + std::to_string(kept + 1)), 0);
+  EXPECT_EQ(cacheScalar("SELECT count(*) FROM VideoAttachments"), 0);
+  ASSERT_EQ(handler->getDraftsForAccount("ann").size(), 2u);
   EXPECT_EQ(handler->getDraftsForAccount("ann")[0]->imageAttachments()->size(), 1u);
 }
 

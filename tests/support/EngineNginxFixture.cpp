@@ -1,5 +1,8 @@
 #include "EngineNginxFixture.h"
 
+#include "support/BoundedWait.h"
+
+
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -106,6 +109,10 @@ std::vector<EngineNginxFixture::LogEntry> EngineNginxFixture::accessLog() const 
     }
   }
   return entries;
+}
+
+std::vector<EngineNginxFixture::LogEntry> EngineNginxFixture::awaitAccessLog(std::size_t entries) const {
+  return waitForEntries<LogEntry>([this] { return accessLog(); }, entries);
 }
 
 }  // namespace veltrin::testing

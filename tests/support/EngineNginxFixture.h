@@ -43,7 +43,10 @@ class EngineNginxFixture {
   std::string tlsURL(const std::string& path) const;
   // The folder served under /static/ and /slow/.
   std::string wwwFolder() const { return folder_ + "/www"; }
+  // nginx writes a line after it has answered: the log so far, then the log once it holds `entries` lines
+  // (or ten seconds have passed).
   std::vector<LogEntry> accessLog() const;
+  std::vector<LogEntry> awaitAccessLog(std::size_t entries) const;
 
  private:
   ServerProcess process_;

@@ -1,5 +1,7 @@
 #include "support/NginxAuthFixture.h"
 
+#include "support/BoundedWait.h"
+
 #include <filesystem>
 #include <sstream>
 
@@ -65,6 +67,10 @@ std::vector<NginxAuthFixture::LogEntry> NginxAuthFixture::accessLog() const {
     if (fields >> entry.method >> entry.uri >> entry.status >> entry.user) entries.push_back(entry);
   }
   return entries;
+}
+
+std::vector<NginxAuthFixture::LogEntry> NginxAuthFixture::awaitAccessLog(std::size_t entries) const {
+  return waitForEntries<LogEntry>([this] { return accessLog(); }, entries);
 }
 
 }  // namespace veltrin::testing

@@ -31,7 +31,10 @@ class NginxAuthFixture {
   std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
   // Writes a file served as /private/<name> and /public/<name>.
   void addFile(const std::string& name, const std::string& contents);
+  // nginx writes a line after it has answered: the log so far, then the log once it holds `entries` lines
+  // (or ten seconds have passed).
   std::vector<LogEntry> accessLog() const;
+  std::vector<LogEntry> awaitAccessLog(std::size_t entries) const;
 
  private:
   std::vector<std::pair<std::string, std::string>> users_;

@@ -1,5 +1,7 @@
 #include "support/NginxFixture.h"
 
+#include "support/BoundedWait.h"
+
 #include <filesystem>
 
 namespace veltrin::testing {
@@ -63,5 +65,9 @@ std::string NginxFixture::tlsURL(const std::string& path, const std::string& hos
 }
 
 std::string NginxFixture::accessLog() const { return LoopbackProcess::readFile(folder_ + "/access.log"); }
+
+std::string NginxFixture::awaitAccessLog(const std::string& marker, int count) const {
+  return waitForOccurrences([this] { return accessLog(); }, marker, count);
+}
 
 }  // namespace veltrin::testing

@@ -26,6 +26,9 @@ class NginxFixture {
   std::string tlsURL(const std::string& path, const std::string& host = "localhost") const;
   // The access log so far: "<connection> <request on it> <request line> <status>" per request.
   std::string accessLog() const;
+  // The log once `marker` shows in it `count` times (or ten seconds have passed): the server writes a
+  // line after it has answered.
+  std::string awaitAccessLog(const std::string& marker, int count = 1) const;
 
  private:
   std::string withFolder(std::string text) const;

@@ -1,5 +1,7 @@
 #include "support/SquidAuthProxyFixture.h"
 
+#include "support/BoundedWait.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,5 +54,9 @@ bool SquidAuthProxyFixture::start(std::string* error) {
 }
 
 std::string SquidAuthProxyFixture::accessLog() const { return LoopbackProcess::readFile(folder_ + "/access.log"); }
+
+std::string SquidAuthProxyFixture::awaitAccessLog(const std::string& marker, int count) const {
+  return waitForOccurrences([this] { return accessLog(); }, marker, count);
+}
 
 }  // namespace veltrin::testing

@@ -26,6 +26,9 @@ class SquidAuthProxyFixture {
   int port() const { return port_; }
   // One line per request squid handled: its status and the user it accepted ("-" when none).
   std::string accessLog() const;
+  // The log once `marker` shows in it `count` times (or ten seconds have passed): the server writes a
+  // line after it has answered.
+  std::string awaitAccessLog(const std::string& marker, int count = 1) const;
 
  private:
   std::vector<std::pair<std::string, std::string>> users_;

@@ -1,5 +1,7 @@
 #include "support/SquidFixture.h"
 
+#include "support/BoundedWait.h"
+
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,5 +56,9 @@ bool SquidFixture::start(std::string* error) {
 }
 
 std::string SquidFixture::accessLog() const { return LoopbackProcess::readFile(folder_ + "/access.log"); }
+
+std::string SquidFixture::awaitAccessLog(const std::string& marker, int count) const {
+  return waitForOccurrences([this] { return accessLog(); }, marker, count);
+}
 
 }  // namespace veltrin::testing

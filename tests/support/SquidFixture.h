@@ -22,6 +22,9 @@ class SquidFixture {
   std::string proxyURL() const { return "http://127.0.0.1:" + std::to_string(port_); }
   // The access log so far (one line per proxied request or tunnel).
   std::string accessLog() const;
+  // The log once `marker` shows in it `count` times (or ten seconds have passed): the server writes a
+  // line after it has answered.
+  std::string awaitAccessLog(const std::string& marker, int count = 1) const;
 
  private:
   std::string folder_;

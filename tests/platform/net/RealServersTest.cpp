@@ -150,18 +150,6 @@ int connectionsServing(const std::string& log, const std::string& marker) {
   return static_cast<int>(ids.size());
 }
 
-std::string waitForLog(const std::function<std::string()>& read, const std::string& marker, int expected) {
-  std::string log;
-  for (int i = 0; i < 500; ++i) {
-    log = read();
-    std::size_t count = 0;
-    for (std::size_t at = log.find(marker); at != std::string::npos; at = log.find(marker, at + 1)) ++count;
-    if (static_cast<int>(count) >= expected) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return log;
-}
-
 TEST_F(RealServersTest, KeptAliveConnectionsCarryManyRequests) {
   for (int i = 0; i < 10; ++i) EXPECT_EQ(load(nginx_->url("/data.bin?keep=1"))->body.size(), 630u * 1024);
   // A HEAD reply has no body, and the connection goes on.
@@ -171,7 +159,7 @@ TEST_F(RealServersTest, KeptAliveConnectionsCarryManyRequests) {
   EXPECT_EQ(h->events, (std::vector<std::string>{"response 200", "finish"}));
   EXPECT_EQ(h->response->expectedContentLength(), 630 * 1024);
   EXPECT_EQ(load(nginx_->url("/data.bin?keep=1"))->body.size(), 630u * 1024);
-  std::string log = waitForLog([] { return nginx_->accessLog(); }, "?keep=1", 12);
+  std::string log = nginx_->awaitAccessLog("?keep=1", 12);
   EXPECT_EQ(connectionsServing(log, "?keep=1"), 1) << log;
 }
 
@@ -235,7 +223,7 @@ TEST_F(RealServersTest, SquidForwardsPlainRequestsAndTunnelsTLS) {
   // Squid logs a tunnel when it closes.
   ConnectionPool::current().closeAll();
   std::string tunnel = "CONNECT localhost:" + std::to_string(nginx_->tlsPort());
-  std::string log = waitForLog([] { return squid_->accessLog(); }, tunnel, 2);
+  std::string log = squid_->awaitAccessLog(tunnel, 2);
   EXPECT_NE(log.find(nginx_->url("/text.txt")), std::string::npos) << log;
   EXPECT_NE(log.find(tunnel), std::string::npos) << log;
 }

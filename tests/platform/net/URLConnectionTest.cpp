@@ -332,26 +332,34 @@ TEST_F(URLConnectionTest, CancelSilencesTheConnectionAtAnyPoint) {
   server.server().Get("/slow", [](const httplib::Request&, httplib::Response& res) {
     res.set_content(std::string(2 * 1024 * 1024, 's'), "text/plain");
   });
+  server.server().Get("/after", [](const httplib::Request&, httplib::Response& res) { res.set_content("after", "text/plain"); });
   server.start();
   // Cancelled at once, after the response, and in the middle of the data.
   for (int when : {0, 1, 2}) {
-    auto delegate = std::make_shared<RecordingDelegate>();
     struct Canceller : RecordingDelegate {
       int when = 0;
+      bool cancelled = false;
+      void cancel(URLConnection& c) {
+        cancelled = true;
+        c.cancel();
+      }
       void didReceiveResponse(URLConnection& c, const HTTPURLResponse& r) override {
         RecordingDelegate::didReceiveResponse(c, r);
-        if (when == 1) c.cancel();
+        if (when == 1) cancel(c);
       }
       void didReceiveData(URLConnection& c, const foundation::Data& d) override {
         RecordingDelegate::didReceiveData(c, d);
-        if (when == 2) c.cancel();
+        if (when == 2) cancel(c);
       }
     };
     auto canceller = std::make_shared<Canceller>();
     canceller->when = when;
     auto connection = URLConnection::create(*URLRequest::create(server.url("/slow")), canceller);
-    if (when == 0) connection->cancel();
-    foundation::RunLoop::current().runUntil([] { return false; }, 0.3);
+    if (when == 0) canceller->cancel(*connection);
+    ASSERT_TRUE(foundation::RunLoop::current().runUntil([&] { return canceller->cancelled; }, 20)) << when;
+    // A later load from start to end: whatever the cancelled one still had on its way has come by then.
+    auto after = load(server.url("/after"));
+    EXPECT_EQ(after->text(), "after") << when;
     EXPECT_EQ(canceller->endings, 0) << when;
     EXPECT_EQ(NetworkActivity::count(), 0) << when;
   }
