@@ -32,6 +32,8 @@ class ScriptedSocketServer {
   int connectionsAccepted() const { return accepted_.load(); }
   // The request heads read so far, in order.
   std::vector<std::string> requests() const;
+  // Their sized bodies, in the same order.
+  std::vector<std::string> bodies() const;
 
  private:
   void acceptLoop();
@@ -48,6 +50,7 @@ class ScriptedSocketServer {
   std::mutex mutex_;
   std::vector<std::thread> workers_;
   std::vector<std::string> requests_;
+  std::vector<std::string> bodies_;
 };
 
 }  // namespace veltrin::testing
