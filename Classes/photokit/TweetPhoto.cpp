@@ -159,8 +159,12 @@ std::string TweetPhoto::describeEventTimeStamp(Date date) {
     if (age / 86400 + 1 > 6) return counted((age / 86400 + 1) / 7, "week");
     return counted(age / 86400, "day");
   }
-  DateFormatter formatter;
-  formatter.setDateFormat("MM/dd/yyyy");
+  // One formatter per thread: making one per call cost more than the rest of a reply's packaging.
+  thread_local DateFormatter formatter = [] {
+    DateFormatter made;
+    made.setDateFormat("MM/dd/yyyy");
+    return made;
+  }();
   return "on " + formatter.stringFromDate(date);
 }
 
