@@ -7,12 +7,7 @@ namespace veltrin {
 
 std::string Profiles::description() const {
   std::string text = "\r\nProfiles\r\n___\r\n";
-  text += "count=";
-  text += std::to_string(count());
-  text += ", list=";
-  text += RecordText::list(list_);
-  text += ", startIndex=";
-  text += std::to_string(startIndex());
+  text += RecordText::page(count(), list_, startIndex());
   text += ", filter=";
   text += RecordText::text(filter_);
   text += ", linkedServices=";

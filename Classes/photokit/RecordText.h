@@ -32,6 +32,12 @@ struct RecordText {
     return text;
   }
 
+  // The fields every page of records begins with.
+  template <typename Record>
+  static std::string page(int count, const std::shared_ptr<std::vector<std::shared_ptr<Record>>>& items, int startIndex) {
+    return "count=" + std::to_string(count) + ", list=" + list(items) + ", startIndex=" + std::to_string(startIndex);
+  }
+
   // "%.6f" of the value widened to double.
   static std::string decimal(float value) {
     char buffer[64];

@@ -246,3 +246,24 @@ TEST(PhotoUploadBodyTest, TweetPhotoBodyIsLineFeedFramedMultipart) {
 
 }  // namespace
 }  // namespace veltrin
+
+namespace veltrin {
+namespace {
+
+TEST(PhotoUploadChallengeTest, ARefusedChallengeReportsAndLetsGo) {
+  auto recorder = std::make_shared<Recorder>();
+  std::weak_ptr<TweetPhotoClient> weak;
+  {
+    auto client = TweetPhotoClient::create(recorder, 3);
+    weak = client;
+    client->didCancelAuthenticationChallenge();
+    EXPECT_FALSE(client->isLoading());
+  }
+  EXPECT_TRUE(weak.expired());
+  ASSERT_EQ(recorder->failures.size(), 1u);
+  EXPECT_EQ(recorder->failures[0],
+            std::make_pair(std::string("Authentication Failed"), std::string("Wrong username/Email and password combination.")));
+}
+
+}  // namespace
+}  // namespace veltrin
