@@ -148,6 +148,7 @@ TEST_F(PhotoReplyPackagingTest, ProfilePicturesComeOnlyFromWebLinks) {
   ScriptedSocketServer server({ScriptedSocketServer::Step::readRequest(),
                                ScriptedSocketServer::Step::send("HTTP/1.1 200 OK\r\nContent-Length: 4\r\nConnection: close\r\n\r\nPNG!"),
                                ScriptedSocketServer::Step::close()});
+  ScriptedSocketServer silent({ScriptedSocketServer::Step::readRequest(), ScriptedSocketServer::Step::hold()});
   struct Case {
     std::string link;
     std::optional<std::string> bytes;
@@ -158,6 +159,7 @@ TEST_F(PhotoReplyPackagingTest, ProfilePicturesComeOnlyFromWebLinks) {
       {"javascript:x", std::nullopt},
       {"not a link", std::nullopt},
       {"http://127.0.0.1:1/refused.png", std::nullopt},
+      {silent.url("/never.png"), std::nullopt},  // given up after the picture's time-out
   };
   for (const Case& c : cases) {
     auto profile = client_.packageProfile("<Profile><ProfileImage>" + c.link + "</ProfileImage></Profile>");
