@@ -1,3 +1,5 @@
+// GCC 12 reports a false mismatched new/delete on Asio coroutine frames when sanitizers are on.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #include "HttpListener.h"
 
 #include <httplib.h>

@@ -5,6 +5,7 @@
 #include "JsonRenderer.h"
 #include "LongTextEndpoints.h"
 #include "PhotoHostEndpoints.h"
+#include "PhotoServiceEndpoints.h"
 #include "ReadingEndpoints.h"
 #include "Router.h"
 #include "ServiceContext.h"
@@ -25,6 +26,7 @@ std::string lowerAscii(std::string text) {
 void OutsideServiceEndpoints::add(Router& router, ServiceContext& c) {
   using A = Router::Access;
   PhotoHostEndpoints::add(router, c);
+  PhotoServiceEndpoints::add(router, c);
   LongTextEndpoints::add(router, c);
   ShortenerEndpoints::add(router, c);
   ReadingEndpoints::add(router, c);

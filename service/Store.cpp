@@ -194,7 +194,8 @@ bool Store::open(const std::string& path, std::string* error) {
 
 void Store::close() {
   statements_.clear();
-  if (db_) sqlite3_close(db_);
+  // Statements that other tables' keepers still hold are finalised later; the connection goes with the last.
+  if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
 }
 

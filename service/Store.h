@@ -37,6 +37,8 @@ class Store {
 
   // Bumped by every write that changes what a user or status renders as.
   uint64_t generation() const { return generation_; }
+  // The open database, for endpoint groups that keep tables of their own beside these.
+  sqlite3* handle() const { return db_; }
 
   // Users.
   bool insertUser(const UserRecord& user);
