@@ -62,22 +62,27 @@ std::string MediaEndpoints::photoPng(const std::string& code, int width, int hei
 
 void MediaEndpoints::add(Router& router, ServiceContext& c) {
   using A = Router::Access;
-  router.add("GET", R"(/images/avatars/(\d+)/(\d+)_(mini|normal|bigger|original)\.(png|jpg|gif))", A::Open, [&c](ApiCall& call) {
+  // The avatar sizes by suffix; without one (the viewer's full-size address) the original.
+  auto avatar = [&c](ApiCall& call, const std::string& size, const std::string& type) {
     int64_t id = 0, version = 0;
     ApiCall::parseSigned(call.capture(0), &id);
     ApiCall::parseSigned(call.capture(1), &version);
     auto user = c.store.userById(id);
-    if (!user || user->avatarVersion != version || user->avatarType != call.capture(3)) return call.error(404, "Not found");
+    if (!user || user->avatarVersion != version || user->avatarType != type) return call.error(404, "Not found");
     if (version == 0) {
       setCaching(call);
-      return call.text(avatarPng(id, sizeNamed(call.capture(2))), "image/png");
+      return call.text(avatarPng(id, sizeNamed(size)), "image/png");
     }
     auto bytes = MediaFiles::read(c.dataFolder + "/avatars/" + std::to_string(id) + "-" + std::to_string(version) + "." +
                                   user->avatarType);
     if (!bytes) return call.error(404, "Not found");
     setCaching(call);
     call.text(*bytes, MediaFiles::mimeType(user->avatarType));
-  });
+  };
+  router.add("GET", R"(/images/avatars/(\d+)/(\d+)_(mini|normal|bigger|original)\.(png|jpg|gif))", A::Open,
+             [avatar](ApiCall& call) { avatar(call, call.capture(2), call.capture(3)); });
+  router.add("GET", R"(/images/avatars/(\d+)/(\d+)\.(png|jpg|gif))", A::Open,
+             [avatar](ApiCall& call) { avatar(call, "original", call.capture(2)); });
 
   // Photo and video pages: uploads as stored, the seed data's codes as generated pictures.
   const std::string hosts = "(twitpic|yfrog|imgly|tweetphoto|twitgoo|moby|posterous|twitvid|render)";
@@ -116,6 +121,10 @@ void MediaEndpoints::add(Router& router, ServiceContext& c) {
   };
   router.add("GET", "/" + hosts + R"(/show/(thumb|mini|large|full)/([A-Za-z0-9]{1,16}))", A::Open, [picture](ApiCall& call) {
     picture(call, call.capture(0), call.capture(1), call.capture(2));
+  });
+  // yfrog's full size for small screens is the page address with ":iphone" after it.
+  router.add("GET", R"(/yfrog/([A-Za-z0-9]{1,16}):iphone)", A::Open, [picture](ApiCall& call) {
+    picture(call, "yfrog", "full", call.capture(0));
   });
   router.add("GET", "/" + hosts + R"(/([A-Za-z0-9]{1,16})\.th\.jpg)", A::Open, [picture](ApiCall& call) {
     picture(call, call.capture(0), "thumb", call.capture(1));

@@ -298,3 +298,37 @@ TEST_F(PhotoHostTest, RenderServiceAnnouncesThenTakesTheFileByPut) {
 
 }  // namespace
 }  // namespace veltrin::service::testing
+
+namespace veltrin::service::testing {
+namespace {
+
+// The addresses the photo viewers ask for: yfrog's page address with ":iphone", and an avatar with its
+// size suffix dropped (the original).
+TEST_F(PhotoHostTest, ViewersFullSizeAddresses) {
+  const HostCase& yfrog = kHosts[1];
+  ASSERT_EQ(yfrog.host, "yfrog");
+  std::string bytes = jpegBytes();
+  Reply reply = upload(yfrog, FormPart{"media", bytes, "file", "application/octet-stream"});
+  ASSERT_EQ(reply.status, 200) << reply.body;
+  std::string link = linkOf(yfrog.format, reply);
+  Reply full = h().raw("GET", link.substr(base().size()) + ":iphone", {});
+  EXPECT_EQ(full.status, 200);
+  EXPECT_EQ(full.body, bytes);
+  Reply seeded = h().raw("GET", "/yfrog/seedcode1:iphone", {});
+  EXPECT_EQ(seeded.status, 200);
+  EXPECT_EQ(ApiHarness::header(seeded, "Content-Type"), "image/png");
+  EXPECT_EQ(h().raw("GET", "/yfrog/seed-code:iphone", {}).status, 404);
+
+  const std::string avatars = "/images/avatars/" + std::to_string(account(0).userId) + "/";
+  Reply original = h().raw("GET", avatars + "0_original.png", {});
+  ASSERT_EQ(original.status, 200);
+  Reply plain = h().raw("GET", avatars + "0.png", {});
+  EXPECT_EQ(plain.status, 200);
+  EXPECT_EQ(plain.body, original.body);
+  EXPECT_NE(h().raw("GET", avatars + "0_bigger.png", {}).body, original.body);
+  EXPECT_EQ(h().raw("GET", avatars + "0.jpg", {}).status, 404) << "the stored type only";
+  EXPECT_EQ(h().raw("GET", avatars + "7.png", {}).status, 404) << "the current version only";
+}
+
+}  // namespace
+}  // namespace veltrin::service::testing

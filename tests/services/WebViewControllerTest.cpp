@@ -1,0 +1,444 @@
+// The in-app browser against the stand-in service: pages come over real connections, outside links
+// ask before leaving, the sheet follows the stored logins, the link-saving page stores the address.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "Classes/services/WebViewController.h"
+#include "FakeMediaApp.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/net/ConnectionPool.h"
+#include "platform/net/URLConnection.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/ControllerTestDriver.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/MailComposeViewController.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/StringTable.h"
+#include "platform/ui/TestDriver.h"
+#include "platform/ui/Toolbar.h"
+#include "platform/ui/WebView.h"
+#include "platform/ui/Window.h"
+#include "StandInService.h"
+#include "support/TempHome.h"
+#include "support/VirtualClock.h"
+
+namespace veltrin {
+namespace {
+
+using platform::foundation::Error;
+using platform::foundation::URL;
+using platform::foundation::UserDefaults;
+using platform::net::URLRequest;
+using platform::ui::ActionSheet;
+using platform::ui::Application;
+using platform::ui::BarButtonItem;
+using platform::ui::ControllerTestDriver;
+using platform::ui::WebView;
+
+// Pages of an outside site the tests make up; everything else is fetched from the stand-in.
+const std::map<std::string, std::string>& madeUpPages() {
+  static const std::map<std::string, std::string> pages = {
+      {"http://pages.test/links",
+       "<html><body><a href=\"mailto:someone@example.com\">mail</a> <a href=\"tel:+15550100\">call</a>"
+       " <a href=\"http://maps.google.com/maps?q=Berlin\">map</a> <a href=\"http://itunes.apple.com/app/x\">store</a>"
+       " <a href=\"http://pages.test/search?q=tel:123\">query</a> <a href=\"/second\">second</a></body></html>"},
+      {"http://pages.test/second", "<html><body><a href=\"/links\">back</a></body></html>"},
+  };
+  return pages;
+}
+
+class WebViewControllerTest : public ::testing::Test {
+ protected:
+
+  void SetUp() override {
+    std::string error;
+    service_ = testing::standInService(&error);
+    ASSERT_TRUE(service_) << error;
+    platform::foundation::Paths::reset();
+    UserDefaults::resetStandardUserDefaults();
+    setenv("VELTRIN_SERVICE_HOST", service_->host().c_str(), 1);
+    WebView::setContentProvider([this](const URLRequest& request) -> WebView::Content {
+      requested.push_back(request.url().absoluteString());
+      auto made = madeUpPages().find(request.url().absoluteString());
+      if (made != madeUpPages().end()) return made->second;
+      if (request.url().host() == "timeout.test") return Error(WebView::kURLErrorDomain, -1001, "timed out");
+      if (request.url().host() == "refused.test") return Error("WebKitErrorDomain", 102, "frame load interrupted");
+      return fetch(request.url().absoluteString());
+    });
+    ReadLaterSaving::setStarter([this](ReadLaterSaving::Service service, std::weak_ptr<ReadLaterClientDelegate> delegate,
+                                       const std::string& url, const std::string& title) {
+      saves.push_back({service, url, title});
+      saveDelegates.push_back(delegate);
+      auto token = std::make_shared<int>(0);
+      return ReadLaterSave{token, [this] { ++cancelled; }};
+    });
+    window = std::make_shared<platform::ui::Window>();
+    window->makeKeyAndVisible();
+    root = std::make_shared<platform::ui::ViewController>();
+    platform::ui::ViewController::setRootViewController(*window, root);
+  }
+  void TearDown() override {
+    WebView::setContentProvider({});
+    ReadLaterSaving::setStarter({});
+    platform::ui::TestDriver::reset();
+    platform::net::ConnectionPool::current().closeAll();
+    unsetenv("VELTRIN_SERVICE_HOST");
+    UserDefaults::resetStandardUserDefaults();
+    platform::foundation::Paths::reset();
+  }
+
+  static WebView::Content fetch(const std::string& address) {
+    auto url = URL::parse(address);
+    if (!url) return Error(WebView::kURLErrorDomain, -1000, "bad URL");
+    std::optional<platform::net::HTTPURLResponse> response;
+    std::optional<Error> error;
+    auto body = platform::net::URLConnection::sendSynchronousRequest(URLRequest(*url), &response, &error);
+    if (error) return *error;
+    return std::string(body ? body->begin() : platform::foundation::Data().begin(),
+                       body ? body->end() : platform::foundation::Data().end());
+  }
+
+  // A browser opened on `address` and on screen, its first page loaded.
+  std::shared_ptr<WebViewController> open(const std::string& address) {
+    auto browser = std::make_shared<WebViewController>();
+    browser->setUrl(address);
+    root->presentModalViewController(browser, false);
+    settle(*browser);
+    return browser;
+  }
+  void settle(WebViewController& browser) {
+    clock.runUntil([&] { return !browser.webView || !browser.webView->isLoading(); });
+  }
+  std::string stand(const std::string& path) const { return "http://" + service_->host() + path; }
+  std::string shown(const WebViewController& browser) const { return browser.titleLabel->text(); }
+  std::size_t opened() const { return Application::shared().openedURLs().size(); }
+
+  struct Save {
+    ReadLaterSaving::Service service;
+    std::string url;
+    std::string title;
+  };
+
+  testing::ServiceFixture* service_ = nullptr;
+  testing::TempHome home;
+  testing::VirtualClock clock;
+  testing::FakeMediaApp app;
+  std::shared_ptr<platform::ui::Window> window;
+  std::shared_ptr<platform::ui::ViewController> root;
+  std::vector<std::string> requested;
+  std::vector<Save> saves;
+  std::vector<std::weak_ptr<ReadLaterClientDelegate>> saveDelegates;
+  int cancelled = 0;
+};
+
+TEST_F(WebViewControllerTest, FirstLoadConvertsTheHostAndTakesOnlyWebAddresses) {
+  auto browser = open(stand("/wacchen/show-my-id"));
+  ASSERT_FALSE(requested.empty());
+  EXPECT_EQ(requested.front(), stand("/wacchen/show-my-id"));
+  EXPECT_NE(browser->webView->html().find("Your Wacchen ID"), std::string::npos) << "the stand-in's page arrived";
+  EXPECT_EQ(shown(*browser), stand("/wacchen/show-my-id"));
+  EXPECT_FALSE(browser->notloaded());
+  root->dismissModalViewControllerAnimated(false);
+
+  requested.clear();
+  auto idn = open("http://Bücher.pages.test/ü");
+  ASSERT_FALSE(requested.empty());
+  EXPECT_EQ(requested.front(), "http://xn--bcher-kva.pages.test/%C3%BC");
+  EXPECT_EQ(shown(*idn), "http://Bücher.pages.test/ü") << "the title shows the address as given";
+  root->dismissModalViewControllerAnimated(false);
+
+  for (const char* text : {"javascript:alert(1)", "file:///etc/passwd", "data:text/html,<b>x</b>", "no address"}) {
+    requested.clear();
+    auto refused = open(text);
+    EXPECT_TRUE(requested.empty()) << text;
+    EXPECT_FALSE(refused->webView->request()) << text;
+    EXPECT_EQ(shown(*refused), text);
+    root->dismissModalViewControllerAnimated(false);
+  }
+}
+
+TEST_F(WebViewControllerTest, OutsideLinksAskBeforeLeaving) {
+  auto browser = open("http://pages.test/links");
+  struct Case {
+    const char* link;
+    const char* name;
+    const char* address;
+  };
+  const Case cases[] = {
+      {"mail", "Mail", "mailto:someone@example.com"},
+      {"call", "Phone", "tel:+15550100"},
+      {"map", "Maps", "http://maps.google.com/maps?q=Berlin"},
+      {"store", "iTunes", "http://itunes.apple.com/app/x"},
+      {"query", "Phone", "http://pages.test/search?q=tel:123"},
+  };
+  for (const Case& c : cases) {
+    std::size_t before = opened();
+    ASSERT_TRUE(ControllerTestDriver::activateLink(*browser->webView, c.link)) << c.link;
+    auto alert = ControllerTestDriver::visibleAlert();
+    ASSERT_TRUE(alert) << c.link;
+    EXPECT_EQ(alert->title(), "Veltrin");
+    EXPECT_EQ(alert->message(), std::string("You are opening ") + c.name);
+    EXPECT_EQ(alert->buttonTitles(), (std::vector<std::string>{"Cancel", "Open"}));
+    EXPECT_EQ(shown(*browser), c.address) << "the title already shows the outside address";
+    EXPECT_EQ(browser->webView->request()->url().absoluteString(), "http://pages.test/links") << "not followed";
+    ASSERT_TRUE(ControllerTestDriver::answerAlert("Open"));
+    ASSERT_EQ(opened(), before + 1);
+    EXPECT_EQ(Application::shared().openedURLs().back(), c.address) << "the link itself is handed over";
+  }
+  std::size_t before = opened();
+  ASSERT_TRUE(ControllerTestDriver::activateLink(*browser->webView, "mail"));
+  ASSERT_TRUE(ControllerTestDriver::answerAlert("Cancel"));
+  EXPECT_EQ(opened(), before);
+
+  // The alert texts come from the string table.
+  platform::ui::StringTable::setTable("Localizable", {{"You are opening %@", "Sie öffnen %@"}, {"Open", "Öffnen"}});
+  ASSERT_TRUE(ControllerTestDriver::activateLink(*browser->webView, "call"));
+  EXPECT_EQ(ControllerTestDriver::visibleAlert()->message(), "Sie öffnen Phone");
+  EXPECT_TRUE(ControllerTestDriver::answerAlert("Öffnen"));
+  platform::ui::StringTable::reset();
+}
+
+TEST_F(WebViewControllerTest, SheetFollowsTheStoredLoginsAndToggles) {
+  struct Case {
+    std::vector<std::string> keys;
+    std::vector<std::string> buttons;
+  };
+  const std::vector<std::string> base = {"Open with Safari", "Email This Link", "Tweet Link"};
+  auto with = [&](std::vector<std::string> extra) {
+    std::vector<std::string> all = base;
+    all.insert(all.end(), extra.begin(), extra.end());
+    return all;
+  };
+  const std::vector<Case> cases = {
+      {{}, base},
+      {{"InstaPaperLogin"}, with({"Instapaper"})},
+      {{"wacchenid", "ReadItLaterLogin"}, with({"Read It Later", "Wacchen"})},
+      {{"InstaPaperLogin", "wacchenid", "ReadItLaterLogin"}, with({"Read It Later", "Instapaper", "Wacchen"})},
+  };
+  auto browser = open("http://pages.test/second");
+  for (const Case& c : cases) {
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    for (const char* key : {"InstaPaperLogin", "ReadItLaterLogin", "wacchenid"}) defaults.removeObjectForKey(key);
+    for (const std::string& key : c.keys) defaults.setObject(platform::foundation::Value(std::string("me")), key);
+    ASSERT_TRUE(platform::ui::TestDriver::tap(*browser->actionButton));
+    auto sheet = ControllerTestDriver::visibleSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->buttonTitles(), c.buttons);
+    EXPECT_EQ(sheet->cancelButtonIndex(), -1);
+    EXPECT_EQ(sheet->anchorItem(), browser->actionButton.get());
+    ASSERT_TRUE(platform::ui::TestDriver::tap(*browser->actionButton)) << "a second press closes it";
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_FALSE(ControllerTestDriver::visibleSheet());
+  }
+  // An empty link-saving id offers nothing.
+  UserDefaults::standardUserDefaults().setObject(platform::foundation::Value(std::string()), "wacchenid");
+  ASSERT_TRUE(platform::ui::TestDriver::tap(*browser->actionButton));
+  auto titles = ControllerTestDriver::visibleSheet()->buttonTitles();
+  EXPECT_EQ(std::count(titles.begin(), titles.end(), "Wacchen"), 0);
+}
+
+TEST_F(WebViewControllerTest, ReadLaterSavesTheOpenedAddressAndShowsTheAnswer) {
+  UserDefaults& defaults = UserDefaults::standardUserDefaults();
+  defaults.setObject(platform::foundation::Value(std::string("reader")), "InstaPaperLogin");
+  defaults.setObject(platform::foundation::Value(std::string("reader")), "ReadItLaterLogin");
+  auto browser = open("http://pages.test/links");
+  ASSERT_TRUE(ControllerTestDriver::activateLink(*browser->webView, "second"));
+  settle(*browser);
+  ASSERT_EQ(shown(*browser), "http://pages.test/second");
+
+  ASSERT_TRUE(platform::ui::TestDriver::tap(*browser->actionButton));
+  ASSERT_TRUE(ControllerTestDriver::answerSheet("Instapaper"));
+  ASSERT_EQ(saves.size(), 1u);
+  EXPECT_EQ(saves[0].service, ReadLaterSaving::InstaPaper);
+  EXPECT_EQ(saves[0].url, "http://pages.test/links") << "the address the browser was opened with";
+  EXPECT_EQ(app.notice, "Saving to InstaPaper");
+  EXPECT_TRUE(browser->isSavingToInstaPaper());
+
+  // A second tap while the save is in flight does nothing.
+  ASSERT_TRUE(platform::ui::TestDriver::tap(*browser->actionButton));
+  ASSERT_TRUE(ControllerTestDriver::answerSheet("Instapaper"));
+  EXPECT_EQ(saves.size(), 1u);
+
+  ASSERT_TRUE(platform::ui::TestDriver::tap(*browser->actionButton));
+  ASSERT_TRUE(ControllerTestDriver::answerSheet("Read It Later"));
+  ASSERT_EQ(saves.size(), 2u);
+  EXPECT_EQ(saves[1].service, ReadLaterSaving::ReadItLater);
+  EXPECT_EQ(saves[1].url, "http://pages.test/links");
+  EXPECT_EQ(saves[1].title, "http://pages.test/second") << "the title line goes with it";
+
+  auto delegate = saveDelegates[0].lock();
+  ASSERT_TRUE(delegate);
+  app.events.clear();
+  delegate->instaPaperDidSucceed("Saved");
+  delegate.reset();
+  EXPECT_FALSE(browser->isSavingToInstaPaper());
+  EXPECT_EQ(app.events, (std::vector<std::string>{"hide", "show Saved"}));
+  clock.advance(0.99);
+  EXPECT_EQ(app.notice, "Saved");
+  clock.advance(0.02);
+  EXPECT_EQ(app.notice, "");
+  saveDelegates[1].lock()->ReadItLaterDidFail("Invalid Credentials");
+  EXPECT_EQ(app.notice, "Invalid Credentials");
+  EXPECT_FALSE(browser->isSavingToReadItLater());
+
+  // A login removed since the sheet opened makes the entry do nothing; a save still in flight is
+  // cancelled when the browser goes.
+  ASSERT_TRUE(platform::ui::TestDriver::tap(*browser->actionButton));
+  defaults.removeObjectForKey("InstaPaperLogin");
+  ASSERT_TRUE(ControllerTestDriver::answerSheet("Instapaper"));
+  EXPECT_EQ(saves.size(), 2u);
+  ASSERT_TRUE(platform::ui::TestDriver::tap(*browser->actionButton));
+  ASSERT_TRUE(ControllerTestDriver::answerSheet("Read It Later"));
+  EXPECT_EQ(saves.size(), 3u);
+  std::weak_ptr<WebViewController> weak = browser;
+  root->dismissModalViewControllerAnimated(false);
+  browser.reset();
+  clock.advance(1);
+  EXPECT_TRUE(weak.expired());
+  EXPECT_EQ(cancelled, 1);
+}
+
+TEST_F(WebViewControllerTest, LinkSavingPageStoresTheAddressEscaped) {
+  const std::string address = "http://pages.test/second?a=1&b=ü#top";
+  UserDefaults::standardUserDefaults().setObject(platform::foundation::Value(std::string("reader-1")), "wacchenid");
+  auto browser = open(address);
+  ASSERT_TRUE(platform::ui::TestDriver::tap(*browser->actionButton));
+  ASSERT_TRUE(ControllerTestDriver::answerSheet("Wacchen"));
+  settle(*browser);
+  ASSERT_FALSE(requested.empty());
+  EXPECT_EQ(requested.back(), stand("/wacchen/reader-1/add?url=http%3A%2F%2Fpages%2Etest%2Fsecond%3Fa%3D1%26b%3D%C3%BC%23top"));
+  EXPECT_NE(browser->webView->html().find("id=\"saved\""), std::string::npos) << browser->webView->html();
+  auto list = fetch(stand("/wacchen/reader-1"));
+  ASSERT_TRUE(std::holds_alternative<std::string>(list));
+  EXPECT_NE(std::get<std::string>(list).find("http://pages.test/second?a=1&amp;b=ü#top"), std::string::npos)
+      << std::get<std::string>(list);
+}
+
+TEST_F(WebViewControllerTest, ToolbarShowsStopWhileLoadingAndFollowsTheHistory) {
+  auto browser = std::make_shared<WebViewController>();
+  browser->setUrl("http://pages.test/links");
+  root->presentModalViewController(browser, false);
+  auto slot = [&] { return browser->toolbar->items().at(WebViewController::kReloadSlot); };
+  EXPECT_EQ(slot()->systemItem(), BarButtonItem::SystemItem::Stop);
+  settle(*browser);
+  EXPECT_EQ(slot()->systemItem(), BarButtonItem::SystemItem::Refresh);
+  EXPECT_FALSE(browser->backButton->isEnabled());
+  EXPECT_FALSE(browser->forwardButton->isEnabled());
+  EXPECT_EQ(UserDefaults::standardUserDefaults().integerForKey("WebKitCacheModelPreferenceKey"), 0);
+  EXPECT_TRUE(UserDefaults::standardUserDefaults().objectForKey("WebKitCacheModelPreferenceKey").isNumber());
+
+  ASSERT_TRUE(ControllerTestDriver::activateLink(*browser->webView, "second"));
+  settle(*browser);
+  EXPECT_TRUE(browser->backButton->isEnabled());
+  ASSERT_TRUE(platform::ui::TestDriver::tap(*browser->backButton));
+  settle(*browser);
+  EXPECT_FALSE(browser->backButton->isEnabled());
+  EXPECT_TRUE(browser->forwardButton->isEnabled());
+  EXPECT_EQ(browser->currentURL()->absoluteString(), "http://pages.test/links");
+
+  ASSERT_TRUE(platform::ui::TestDriver::tap(*slot()));  // Refresh
+  EXPECT_EQ(slot()->systemItem(), BarButtonItem::SystemItem::Stop);
+  ASSERT_TRUE(platform::ui::TestDriver::tap(*slot()));  // Stop
+  EXPECT_EQ(slot()->systemItem(), BarButtonItem::SystemItem::Refresh);
+  EXPECT_FALSE(browser->webView->isLoading());
+}
+
+TEST_F(WebViewControllerTest, LoadFailuresBelowCancellationShowTheNoticeForOneSecond) {
+  struct Case {
+    const char* address;
+    bool notice;
+  };
+  for (const Case& c : {Case{"http://timeout.test/", true}, Case{"http://refused.test/", false}}) {
+    app.events.clear();
+    auto browser = open(c.address);
+    EXPECT_EQ(browser->toolbar->items().at(6)->systemItem(), BarButtonItem::SystemItem::Refresh);
+    if (c.notice) {
+      EXPECT_EQ(app.notice, "FailedLoadingpage!");
+      clock.advance(0.999);
+      EXPECT_EQ(app.notice, "FailedLoadingpage!");
+      clock.advance(0.002);
+    }
+    EXPECT_EQ(app.notice, "");
+    EXPECT_EQ(app.events.empty(), !c.notice) << c.address;
+    root->dismissModalViewControllerAnimated(false);
+  }
+}
+
+TEST_F(WebViewControllerTest, MailAndTweetUseTheCurrentPage) {
+  auto browser = open("http://pages.test/links");
+  ASSERT_TRUE(ControllerTestDriver::activateLink(*browser->webView, "second"));
+  settle(*browser);
+
+  ASSERT_TRUE(platform::ui::TestDriver::tap(*browser->actionButton));
+  ASSERT_TRUE(ControllerTestDriver::answerSheet("Email This Link"));
+  auto mail = std::dynamic_pointer_cast<platform::ui::MailComposeViewController>(browser->modalViewController());
+  ASSERT_TRUE(mail);
+  EXPECT_EQ(mail->subject(), "http://pages.test/second");
+  EXPECT_TRUE(mail->isBodyHTML());
+  EXPECT_EQ(mail->messageBody(),
+            "http://pages.test/second\n\n<p>Sent via <a href=\"http://veltrin.example/\">Veltrin</a></p>");
+  EXPECT_TRUE(mail->navigationBar()->hasTintColor()) << "dark theme";
+  mail->finish(platform::ui::MailComposeViewController::Failed, Error("mail", 1, "no"));
+  EXPECT_EQ(app.notice, "Error Sending!");
+  EXPECT_FALSE(browser->modalViewController());
+  clock.advance(1.01);
+  EXPECT_EQ(app.notice, "");
+
+  ASSERT_TRUE(platform::ui::TestDriver::tap(*browser->actionButton));
+  ASSERT_TRUE(ControllerTestDriver::answerSheet("Tweet Link"));
+  ASSERT_EQ(app.composedTexts, (std::vector<std::string>{"http://pages.test/second"}));
+  EXPECT_EQ(browser->modalViewController(), app.composers.back());
+  EXPECT_EQ(app.composers.back()->modalPresentationStyle(), platform::ui::ViewController::PageSheet);
+  browser->dismissModalViewControllerAnimated(false);
+
+  // After an outside link the title holds that address while the page stays: "%@ %@".
+  ASSERT_TRUE(ControllerTestDriver::activateLink(*browser->webView, "back"));
+  settle(*browser);
+  ASSERT_TRUE(ControllerTestDriver::activateLink(*browser->webView, "mail"));
+  ASSERT_TRUE(ControllerTestDriver::answerAlert("Cancel"));
+  browser->setCurrentURL(URL::parse("http://pages.test/links"));
+  browser->postTweet();
+  EXPECT_EQ(app.composedTexts.back(), "mailto:someone@example.com http://pages.test/links");
+
+  // Leaving keeps the browser from following links while something covers it, and only while then.
+  browser->dismissModalViewControllerAnimated(false);
+  EXPECT_TRUE(browser->webView->delegate()) << "the delegate is back once the browser shows again";
+}
+
+TEST_F(WebViewControllerTest, ClosingRotationAndMemory) {
+  auto browser = open("http://pages.test/links");
+  app.rotate = 1;
+  EXPECT_TRUE(browser->shouldAutorotateToInterfaceOrientation(1));
+  EXPECT_FALSE(browser->shouldAutorotateToInterfaceOrientation(3));
+  app.rotate = 0;
+  EXPECT_TRUE(browser->shouldAutorotateToInterfaceOrientation(4));
+  ASSERT_TRUE(platform::ui::TestDriver::tap(*browser->actionButton));
+  auto sheet = ControllerTestDriver::visibleSheet();
+  browser->willAnimateRotationToInterfaceOrientation(3, 0.3);
+  browser->willAnimateRotationToInterfaceOrientation(2, 0.3);
+  EXPECT_FALSE(sheet->isVisible());
+  EXPECT_EQ(app.orientations, (std::vector<int>{1, 0}));
+
+  auto kept = std::make_shared<const platform::graphics::Image>();
+  app.images["kept"] = kept;
+  app.images["only cached"] = std::make_shared<const platform::graphics::Image>();
+  browser->didReceiveMemoryWarning();
+  EXPECT_EQ(app.images.size(), 1u);
+  EXPECT_EQ(app.images.count("kept"), 1u);
+
+  Application::shared().setNetworkActivityIndicatorVisible(true);
+  browser->dismissView();
+  EXPECT_EQ(browser->webView->request()->url().absoluteString(), "about:blank");
+  EXPECT_FALSE(browser->webView->delegate());
+  EXPECT_FALSE(root->modalViewController());
+}
+
+}  // namespace
+}  // namespace veltrin
