@@ -1,0 +1,63 @@
+#pragma once
+// What the profile screens need of the application shell: the notice panel, the look, the rotation
+// setting and orientation flag, the image cache, the active account and its database, and the screens
+// of other folders they open (composer, search, lists, map). The shell implements it and installs itself
+// at launch; tests install a recording fake. A maker that returns nullptr opens nothing. Main thread only.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Classes/store/StoreAppServices.h"
+#include "platform/graphics/Color.h"
+
+namespace platform::ui {
+class View;
+class ViewController;
+}  // namespace platform::ui
+
+namespace veltrin {
+
+class DBHandlerUpdate;
+
+class ProfileAppServices {
+ public:
+  using Screen = std::shared_ptr<platform::ui::ViewController>;
+
+  virtual ~ProfileAppServices() = default;
+
+  // The one installed delegate, or nullptr before the shell installed itself.
+  static ProfileAppServices* getDelegate();
+  // Installs (or, with nullptr, removes) the delegate. The caller keeps it alive while installed.
+  static void setDelegate(ProfileAppServices* delegate);
+
+  // The notice panel over `host`: shown with the message (nothing while one is up), hidden again.
+  virtual void showNotification(const std::string& message, platform::ui::View& host) = 0;
+  virtual void hideNotification(platform::ui::View& host) = 0;
+  // 1 light, anything else dark.
+  virtual int theTheme() const = 0;
+  // The navigation bar and toolbar tint of the dark theme.
+  virtual platform::graphics::Color navBarTintColor() const = 0;
+  // 1: the screens allow portrait only.
+  virtual int rotateMode() const = 0;
+  // The program-wide orientation flag: 0 portrait, 1 landscape.
+  virtual void setcurrentOrientation(int orientation) = 0;
+  virtual ImageStore& imageStore() = 0;
+  // The active account's screen name; nullopt while none is active.
+  virtual std::optional<std::string> activeUsername() const = 0;
+  virtual DBHandlerUpdate& dbHandler() = 0;
+
+  // Screens of other folders, made but not shown.
+  virtual Screen makeComposeView(const std::string& text) = 0;              // ComposeView initWithText:
+  virtual Screen makeDirectMessageComposer(const std::string& screenName) = 0;  // initWithDMandText:
+  virtual Screen makeSearchResults(const std::string& term) = 0;            // SearchResultsViewController
+  virtual Screen makeMapView(const std::string& location, const std::string& user) = 0;  // MapViewController
+  // UserListsViewController: type 0 the user's lists, 1 lists the user follows, 2 lists following the user.
+  virtual Screen makeUserLists(const std::string& screenName, int type) = 0;
+  virtual Screen makeListMemberships(const std::string& screenName) = 0;
+  // The user's tweets and favourites lists and the friends and followers lists, until they live here.
+  virtual Screen makeFriendTweets(const std::string& /*screenName*/) { return nullptr; }
+  virtual Screen makeFriendsFaves(const std::string& /*screenName*/) { return nullptr; }
+  virtual Screen makeFriendFollower(const std::string& /*screenName*/, bool /*isFollowers*/) { return nullptr; }
+};
+
+}  // namespace veltrin
