@@ -122,8 +122,13 @@ void ProfileLarge::blockDidUpdate(TwitterClient& client, TwitterClient::Result o
   blockCaption();
   learnUserID(obj);
   // A block ends the follow both ways; an unblock gives back the contact only to a user still followed.
-  if (iBlock_) removeContact();
-  else if (iFollow_) storeContact();
+  if (iBlock_) {
+    iFollow_ = heFollow_ = false;
+    followCaptions();
+    removeContact();
+  } else if (iFollow_) {
+    storeContact();
+  }
 }
 
 void ProfileLarge::reportUserAsSpam() {

@@ -115,6 +115,7 @@ class ProfileScreenTest : public ::testing::Test {
     return out;
   }
   std::string friendRows() {
+    app.dbHandler();  // the cache file exists from the first handler on
     return query("SELECT screenname || ':' || userID FROM friends WHERE account = '" + me() + "' ORDER BY screenname");
   }
 
