@@ -9,6 +9,7 @@
 
 #include "Classes/store/StoreAppServices.h"
 #include "platform/graphics/Color.h"
+#include "platform/ui/GraphicsTypes.h"
 
 namespace platform::ui {
 class View;
@@ -37,6 +38,12 @@ class ProfileAppServices {
   virtual int theTheme() const = 0;
   // The navigation bar and toolbar tint of the dark theme.
   virtual platform::graphics::Color navBarTintColor() const = 0;
+  // The table look of the current theme: separator and background colours, the row background image's
+  // name and the rows' text colour.
+  virtual platform::graphics::Color CellSep() const = 0;
+  virtual platform::graphics::Color tBackGround() const = 0;
+  virtual std::string CellBackGround() const = 0;
+  virtual platform::graphics::Color CellFontColor() const = 0;
   // 1: the screens allow portrait only.
   virtual int rotateMode() const = 0;
   // The program-wide orientation flag: 0 portrait, 1 landscape.
@@ -58,6 +65,12 @@ class ProfileAppServices {
   virtual Screen makeFriendTweets(const std::string& /*screenName*/) { return nullptr; }
   virtual Screen makeFriendsFaves(const std::string& /*screenName*/) { return nullptr; }
   virtual Screen makeFriendFollower(const std::string& /*screenName*/, bool /*isFollowers*/) { return nullptr; }
+  // The own profile for the active account (MyProfileLarge with the stored account, already filled).
+  virtual Screen makeMyProfileLarge() { return nullptr; }
+  // The small pull-to-refresh header of the timelines for a frame, and its state: 0 pulling, 1 normal,
+  // 2 loading. Without one the lists refresh by pulling all the same, under a plain view.
+  virtual std::shared_ptr<platform::ui::View> makePullRefreshHeader(const platform::ui::Rect& frame);
+  virtual void setPullHeaderState(platform::ui::View& /*header*/, int /*state*/) {}
 };
 
 }  // namespace veltrin

@@ -30,6 +30,10 @@ class FakeProfileApp : public ProfileAppServices {
   }
   int theTheme() const override { return theme; }
   platform::graphics::Color navBarTintColor() const override { return platform::graphics::Color(0.1, 0.2, 0.3); }
+  platform::graphics::Color CellSep() const override { return platform::graphics::Color::fromWhite(0.3); }
+  platform::graphics::Color tBackGround() const override { return platform::graphics::Color::fromWhite(0.15); }
+  std::string CellBackGround() const override { return theme == 1 ? "cellBack0.png" : "cellBackDark2.png"; }
+  platform::graphics::Color CellFontColor() const override { return platform::graphics::Color::fromWhite(0.9); }
   int rotateMode() const override { return rotate; }
   void setcurrentOrientation(int orientation) override { orientations.push_back(orientation); }
   ImageStore& imageStore() override { return images; }
@@ -54,6 +58,8 @@ class FakeProfileApp : public ProfileAppServices {
   Screen makeFriendFollower(const std::string& name, bool isFollowers) override {
     return screen((isFollowers ? "followers " : "following ") + name);
   }
+  Screen makeMyProfileLarge() override { return screen("own profile"); }
+  void setPullHeaderState(platform::ui::View&, int state) override { pullStates.push_back(state); }
 
   std::vector<std::string> events;
   std::string notice;  // the text on screen, empty when none
@@ -64,6 +70,7 @@ class FakeProfileApp : public ProfileAppServices {
   std::optional<std::string> active;
   std::unique_ptr<DBHandlerUpdate> db;
   std::vector<std::string> screensMade;
+  std::vector<int> pullStates;
 
  private:
   Screen screen(const std::string& title) {
