@@ -21,12 +21,6 @@ void setHidden(const std::shared_ptr<platform::ui::View>& view, bool hidden) {
 
 }  // namespace
 
-template <typename Method>
-std::shared_ptr<TwitterClient> ProfileLarge::startRequest(Method method) {
-  twitterClient_ = TwitterClient::create(sharedAs<ProfileLarge>(), method);
-  return twitterClient_;
-}
-
 void ProfileLarge::followCaptions() {
   if (!thisUser_) return;
   const std::string& username = thisUser_->username().text();
@@ -66,7 +60,8 @@ void ProfileLarge::doIfollow() {
   setHidden(following, true);
   if (checkingFriendship) checkingFriendship->startAnimating();
   if (followchecking) followchecking->setText("checking friendship...");
-  startRequest(&ProfileLarge::relationshipDidCheck)->getRelationShip(me, thisUser_->username().text());
+  startRequest(sharedAs<ProfileLarge>(), &ProfileLarge::relationshipDidCheck);
+  twitterClient_->getRelationShip(me, thisUser_->username().text());
 }
 
 void ProfileLarge::relationshipDidCheck(TwitterClient& client, TwitterClient::Result obj) {
@@ -84,7 +79,8 @@ void ProfileLarge::updateFriendship() {
   if (twitterClient_ || !thisUser_) return;
   setHidden(following, true);
   if (checkingFriendship) checkingFriendship->startAnimating();
-  startRequest(&ProfileLarge::friendshipUpdated)->friendship(thisUser_->username().text(), !iFollow_);
+  startRequest(sharedAs<ProfileLarge>(), &ProfileLarge::friendshipUpdated);
+  twitterClient_->friendship(thisUser_->username().text(), !iFollow_);
 }
 
 void ProfileLarge::friendshipUpdated(TwitterClient& client, TwitterClient::Result obj) {
@@ -106,7 +102,8 @@ void ProfileLarge::updateBlock() {
   if (twitterClient_ || !thisUser_) return;
   setHidden(doBlock, true);
   if (blocking) blocking->startAnimating();
-  startRequest(&ProfileLarge::blockDidUpdate)->toggleBlock(thisUser_->username().text(), iBlock_);
+  startRequest(sharedAs<ProfileLarge>(), &ProfileLarge::blockDidUpdate);
+  twitterClient_->toggleBlock(thisUser_->username().text(), iBlock_);
 }
 
 void ProfileLarge::blockDidUpdate(TwitterClient& client, TwitterClient::Result obj) {
@@ -135,7 +132,8 @@ void ProfileLarge::reportUserAsSpam() {
   if (twitterClient_ || !thisUser_) return;
   setHidden(doSpam, true);
   if (reportingSpam) reportingSpam->startAnimating();
-  startRequest(&ProfileLarge::reportSpamSent)->reportUserAsSpam(thisUser_->username().text());
+  startRequest(sharedAs<ProfileLarge>(), &ProfileLarge::reportSpamSent);
+  twitterClient_->reportUserAsSpam(thisUser_->username().text());
 }
 
 void ProfileLarge::reportSpamSent(TwitterClient& client, TwitterClient::Result obj) {
