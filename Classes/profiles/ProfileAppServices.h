@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Classes/store/StoreAppServices.h"
+#include "Classes/store/UserAccount.h"
 #include "platform/graphics/Color.h"
 #include "platform/ui/GraphicsTypes.h"
 
@@ -65,6 +66,12 @@ class ProfileAppServices {
   virtual Screen makeFriendTweets(const std::string& /*screenName*/) { return nullptr; }
   virtual Screen makeFriendsFaves(const std::string& /*screenName*/) { return nullptr; }
   virtual Screen makeFriendFollower(const std::string& /*screenName*/, bool /*isFollowers*/) { return nullptr; }
+  // The active account's retweet lists: 0 retweets by me, 1 my tweets retweeted, 2 retweets by others.
+  virtual Screen makeRetweetList(int /*which*/) { return nullptr; }
+  // CreateListViewController.
+  virtual Screen makeCreateList() = 0;
+  // The profile editor for the shown account, until it lives here.
+  virtual Screen makeProfileEditor(const std::shared_ptr<UserAccount>& /*account*/) { return nullptr; }
   // The own profile for the active account (MyProfileLarge with the stored account, already filled).
   virtual Screen makeMyProfileLarge() { return nullptr; }
   // The small pull-to-refresh header of the timelines for a frame, and its state: 0 pulling, 1 normal,
