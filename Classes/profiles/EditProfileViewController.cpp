@@ -1,5 +1,6 @@
 #include "EditProfileViewController.h"
 
+#include "ProfileTableInterface.h"
 #include "ShowEditProfileViewController.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/BarButtonItem.h"
@@ -13,28 +14,10 @@ using namespace platform::ui;
 using platform::graphics::Color;
 using platform::graphics::Font;
 
-namespace {
-
-InterfaceFile::Objects buildInterface(Responder* owner) {
-  auto* screen = dynamic_cast<EditProfileViewController*>(owner);
-  if (!screen) return {};
-  auto view = std::make_shared<View>(Rect(0, 0, 540, 576));
-  auto table = std::make_shared<TableView>(Rect(0, 0, 540, 576), TableView::Style::Grouped);
-  table->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
-  if (auto self = screen->sharedAs<EditProfileViewController>()) {
-    table->setDataSource(std::weak_ptr<TableViewDataSource>(self));
-    table->setDelegate(std::weak_ptr<TableViewDelegate>(self));
-  }
-  view->addSubview(table);
-  screen->tableView = table;
-  screen->setView(view);
-  return {};
-}
-
-}  // namespace
-
 void EditProfileViewController::registerInterfaceFile() {
-  static const InterfaceFile::Registration registration(kInterfaceFile, buildInterface);
+  static const InterfaceFile::Registration registration(kInterfaceFile, [](Responder* owner) {
+    return buildProfileTableInterface<EditProfileViewController>(owner, TableView::Style::Grouped);
+  });
 }
 
 EditProfileViewController::EditProfileViewController() : ViewController(kInterfaceFile) { registerInterfaceFile(); }

@@ -6,6 +6,7 @@
 #include "Classes/views/BundleImages.h"
 #include "Classes/views/MyUILabel.h"
 #include "ProfileAppServices.h"
+#include "ProfileTableInterface.h"
 #include "ProfileLarge.h"
 #include "ProfileUserReply.h"
 #include "platform/graphics/Font.h"
@@ -33,21 +34,6 @@ namespace {
 ProfileAppServices* app() { return ProfileAppServices::getDelegate(); }
 bool isDark() { return !app() || app()->theTheme() != 1; }
 
-InterfaceFile::Objects buildInterface(Responder* owner) {
-  auto* screen = dynamic_cast<FriendFollowerViewController*>(owner);
-  if (!screen) return {};
-  auto view = std::make_shared<View>(Rect(0, 0, 540, 576));
-  auto table = std::make_shared<TableView>(Rect(0, 0, 540, 576));
-  table->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
-  if (auto self = screen->sharedAs<FriendFollowerViewController>()) {
-    table->setDataSource(std::weak_ptr<TableViewDataSource>(self));
-    table->setDelegate(std::weak_ptr<TableViewDelegate>(self));
-  }
-  view->addSubview(table);
-  screen->tableView = table;
-  screen->setView(view);
-  return {};
-}
 
 // A page is usable only as a dictionary with a "users" array of user dictionaries and a numeric cursor.
 const Array* usablePage(const Value& reply) {
@@ -60,7 +46,9 @@ const Array* usablePage(const Value& reply) {
 }  // namespace
 
 void FriendFollowerViewController::registerInterfaceFile() {
-  static const InterfaceFile::Registration registration(kInterfaceFile, buildInterface);
+  static const InterfaceFile::Registration registration(kInterfaceFile, [](Responder* owner) {
+    return buildProfileTableInterface<FriendFollowerViewController>(owner, TableView::Style::Plain);
+  });
 }
 
 FriendFollowerViewController::FriendFollowerViewController() : ViewController(kInterfaceFile) { registerInterfaceFile(); }
@@ -76,9 +64,7 @@ std::shared_ptr<FriendFollowerViewController> FriendFollowerViewController::crea
 
 FriendFollowerViewController::~FriendFollowerViewController() {
   if (twitterClient_) twitterClient_->cancel();
-  for (auto* timer : {&firstPageTimer_, &alertTimer_}) {
-    if (*timer) (*timer)->invalidate();
-  }
+  if (firstPageTimer_) firstPageTimer_->invalidate();
 }
 
 void FriendFollowerViewController::viewDidLoad() {
@@ -128,20 +114,15 @@ void FriendFollowerViewController::viewDidUnload() {
 
 void FriendFollowerViewController::didReceiveMemoryWarning() {
   ViewController::didReceiveMemoryWarning();
-  if (ProfileAppServices* services = app()) {
-    std::erase_if(services->imageStore(), [](const auto& entry) { return entry.second.use_count() == 1; });
-  }
+  ProfileNotice::purgeImageCache();
 }
 
 bool FriendFollowerViewController::shouldAutorotateToInterfaceOrientation(int orientation) {
-  if (app() && app()->rotateMode() == 1) return orientation == 1;
-  return true;
+  return ProfileNotice::allowsOrientation(orientation);
 }
 
 void FriendFollowerViewController::willAnimateRotationToInterfaceOrientation(int orientation, double) {
-  if (!app()) return;
-  if (orientation == 1 || orientation == 2) app()->setcurrentOrientation(0);
-  else if (orientation == 3 || orientation == 4) app()->setcurrentOrientation(1);
+  ProfileNotice::recordOrientation(orientation);
 }
 
 void FriendFollowerViewController::dismissView() {
@@ -231,21 +212,9 @@ void FriendFollowerViewController::scrollViewDidEndDragging(ScrollView& scrollVi
   View::commitAnimations();
 }
 
-void FriendFollowerViewController::showAlert(const std::string& text) {
-  if (app() && isViewLoaded()) app()->showNotification(text, *view());
-  if (alertTimer_) alertTimer_->invalidate();
-  std::weak_ptr<FriendFollowerViewController> weak = sharedAs<FriendFollowerViewController>();
-  alertTimer_ = Timer::schedule(kNoticeSeconds, false, [weak](Timer&) {
-    if (auto self = weak.lock()) {
-      self->alertTimer_.reset();
-      self->dismissAlert();
-    }
-  });
-}
+void FriendFollowerViewController::showAlert(const std::string& text) { notice_.show(*this, text, kNoticeSeconds); }
 
-void FriendFollowerViewController::dismissAlert() {
-  if (app() && isViewLoaded()) app()->hideNotification(*view());
-}
+void FriendFollowerViewController::dismissAlert() { notice_.hide(*this); }
 
 int FriendFollowerViewController::numberOfRows(TableView&, int) {
   if (friends_.empty()) return 0;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Classes/api/TwitterClient.h"
+#include "ProfileNotice.h"
 #include "platform/foundation/Timer.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/ActivityIndicator.h"
@@ -101,7 +102,7 @@ class FriendFollowerViewController : public platform::ui::ViewController,
   int pullState_ = PullHeaderNormal;
   bool reloading_ = false;
   std::shared_ptr<platform::foundation::Timer> firstPageTimer_;
-  std::shared_ptr<platform::foundation::Timer> alertTimer_;
+  ProfileNotice notice_;
 };
 
 }  // namespace veltrin

@@ -39,9 +39,7 @@ ProfileScreen::ProfileScreen(std::string interfaceFile) : ViewController(std::mo
 
 ProfileScreen::~ProfileScreen() {
   if (twitterClient_) twitterClient_->cancel();
-  for (auto* timer : {&generalTimer_, &alertTimer_}) {
-    if (*timer) (*timer)->invalidate();
-  }
+  if (generalTimer_) generalTimer_->invalidate();
 }
 
 bool ProfileScreen::isDarkTheme() { return !app() || app()->theTheme() != 1; }
@@ -136,15 +134,11 @@ void ProfileScreen::viewDidUnload() {
 
 void ProfileScreen::didReceiveMemoryWarning() {
   ViewController::didReceiveMemoryWarning();
-  if (ProfileAppServices* services = app()) {
-    std::erase_if(services->imageStore(), [](const auto& entry) { return entry.second.use_count() == 1; });
-  }
+  ProfileNotice::purgeImageCache();
 }
 
 bool ProfileScreen::shouldAutorotateToInterfaceOrientation(int orientation) {
-  ProfileAppServices* services = app();
-  if (services && services->rotateMode() == 1) return orientation == 1;
-  return true;
+  return ProfileNotice::allowsOrientation(orientation);
 }
 
 void ProfileScreen::fetchUserInfo() {
@@ -281,21 +275,9 @@ void ProfileScreen::showListsUserFollows() {
   if (thisUser_ && app()) pushScreen(app()->makeUserLists(thisUser_->username().text(), 1));
 }
 
-void ProfileScreen::showAlert(const std::string& text) {
-  if (ProfileAppServices* services = app()) services->showNotification(text, *view());
-  if (alertTimer_) alertTimer_->invalidate();
-  std::weak_ptr<ProfileScreen> weak = sharedAs<ProfileScreen>();
-  alertTimer_ = Timer::schedule(kNoticeSeconds, false, [weak](Timer&) {
-    if (auto self = weak.lock()) {
-      self->alertTimer_.reset();
-      self->dismissAlert();
-    }
-  });
-}
+void ProfileScreen::showAlert(const std::string& text) { notice_.show(*this, text, kNoticeSeconds); }
 
-void ProfileScreen::dismissAlert() {
-  if (ProfileAppServices* services = app(); services && isViewLoaded()) services->hideNotification(*view());
-}
+void ProfileScreen::dismissAlert() { notice_.hide(*this); }
 
 void ProfileScreen::dismissError() { dismissAlert(); }
 

@@ -10,6 +10,7 @@
 #include "Classes/services/ImagePreviewViewController.h"
 #include "Classes/store/UserAccount.h"
 #include "Classes/views/AsyncImageView.h"
+#include "ProfileNotice.h"
 #include "platform/foundation/Timer.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Button.h"
@@ -118,7 +119,7 @@ class ProfileScreen : public platform::ui::ViewController,
 
  private:
   std::shared_ptr<platform::foundation::Timer> generalTimer_;
-  std::shared_ptr<platform::foundation::Timer> alertTimer_;
+  ProfileNotice notice_;
   std::shared_ptr<platform::ui::ViewController> mailSheet_;
 };
 

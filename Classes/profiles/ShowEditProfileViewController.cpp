@@ -6,6 +6,7 @@
 #include "Classes/store/DBHandlerUpdate.h"
 #include "EditProfileViewController.h"
 #include "ProfileAppServices.h"
+#include "ProfileTableInterface.h"
 #include "platform/foundation/Text.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/ActionSheet.h"
@@ -33,21 +34,6 @@ namespace {
 
 ProfileAppServices* app() { return ProfileAppServices::getDelegate(); }
 
-InterfaceFile::Objects buildInterface(Responder* owner) {
-  auto* screen = dynamic_cast<ShowEditProfileViewController*>(owner);
-  if (!screen) return {};
-  auto view = std::make_shared<View>(Rect(0, 0, 540, 576));
-  auto table = std::make_shared<TableView>(Rect(0, 0, 540, 576), TableView::Style::Grouped);
-  table->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
-  if (auto self = screen->sharedAs<ShowEditProfileViewController>()) {
-    table->setDataSource(std::weak_ptr<TableViewDataSource>(self));
-    table->setDelegate(std::weak_ptr<TableViewDelegate>(self));
-  }
-  view->addSubview(table);
-  screen->tableView = table;
-  screen->setView(view);
-  return {};
-}
 
 std::shared_ptr<Label> rowLabel(Rect frame, double size) {
   auto label = std::make_shared<Label>(frame);
@@ -59,7 +45,9 @@ std::shared_ptr<Label> rowLabel(Rect frame, double size) {
 }  // namespace
 
 void ShowEditProfileViewController::registerInterfaceFile() {
-  static const InterfaceFile::Registration registration(kInterfaceFile, buildInterface);
+  static const InterfaceFile::Registration registration(kInterfaceFile, [](Responder* owner) {
+    return buildProfileTableInterface<ShowEditProfileViewController>(owner, TableView::Style::Grouped);
+  });
 }
 
 ShowEditProfileViewController::ShowEditProfileViewController() : ViewController(kInterfaceFile) { registerInterfaceFile(); }
@@ -79,7 +67,6 @@ std::shared_ptr<ShowEditProfileViewController> ShowEditProfileViewController::cr
 
 ShowEditProfileViewController::~ShowEditProfileViewController() {
   if (twitterClient_) twitterClient_->cancel();
-  if (alertTimer_) alertTimer_->invalidate();
   if (popoverController_) popoverController_->dismissPopoverAnimated(false);
 }
 
@@ -107,19 +94,16 @@ void ShowEditProfileViewController::viewDidUnload() {
 
 void ShowEditProfileViewController::didReceiveMemoryWarning() {
   ViewController::didReceiveMemoryWarning();
-  if (app()) std::erase_if(app()->imageStore(), [](const auto& entry) { return entry.second.use_count() == 1; });
+  ProfileNotice::purgeImageCache();
 }
 
 bool ShowEditProfileViewController::shouldAutorotateToInterfaceOrientation(int orientation) {
-  if (app() && app()->rotateMode() == 1) return orientation == 1;
-  return true;
+  return ProfileNotice::allowsOrientation(orientation);
 }
 
 void ShowEditProfileViewController::willAnimateRotationToInterfaceOrientation(int orientation, double) {
   if (popoverController_ && popoverController_->isPopoverVisible()) popoverController_->dismissPopoverAnimated(true);
-  if (!app()) return;
-  if (orientation == 1 || orientation == 2) app()->setcurrentOrientation(0);
-  else if (orientation == 3 || orientation == 4) app()->setcurrentOrientation(1);
+  ProfileNotice::recordOrientation(orientation);
 }
 
 void ShowEditProfileViewController::showOKAlert(const std::string& title, const std::string& message) {
@@ -188,21 +172,9 @@ void ShowEditProfileViewController::dismissView() {
   if (auto* navigation = navigationController()) navigation->popViewControllerAnimated(true);
 }
 
-void ShowEditProfileViewController::showAlert(const std::string& message) {
-  if (app() && isViewLoaded()) app()->showNotification(message, *view());
-  if (alertTimer_) alertTimer_->invalidate();
-  std::weak_ptr<ShowEditProfileViewController> weak = sharedAs<ShowEditProfileViewController>();
-  alertTimer_ = Timer::schedule(kNoticeSeconds, false, [weak](Timer&) {
-    if (auto self = weak.lock()) {
-      self->alertTimer_.reset();
-      self->dismissAlert();
-    }
-  });
-}
+void ShowEditProfileViewController::showAlert(const std::string& message) { notice_.show(*this, message, kNoticeSeconds); }
 
-void ShowEditProfileViewController::dismissAlert() {
-  if (app() && isViewLoaded()) app()->hideNotification(*view());
-}
+void ShowEditProfileViewController::dismissAlert() { notice_.hide(*this); }
 
 void ShowEditProfileViewController::promptForImageOptions() {
   if (!ImagePickerController::isSourceTypeAvailable(ImagePickerController::Camera)) {

@@ -7,6 +7,7 @@
 
 #include "Classes/api/TwitterClient.h"
 #include "Classes/store/UserAccount.h"
+#include "ProfileNotice.h"
 #include "platform/foundation/Timer.h"
 #include "platform/ui/ActionSheetDelegate.h"
 #include "platform/ui/ImagePickerControllerDelegate.h"
@@ -96,7 +97,7 @@ class ShowEditProfileViewController : public platform::ui::ViewController,
   platform::graphics::Image tempImage_;
   std::shared_ptr<TwitterClient> twitterClient_;
   std::shared_ptr<platform::ui::Popover> popoverController_;
-  std::shared_ptr<platform::foundation::Timer> alertTimer_;
+  ProfileNotice notice_;
 };
 
 }  // namespace veltrin
