@@ -2,6 +2,7 @@
 
 #include "ProfileAppServices.h"
 #include "ProfileScreenLayout.h"
+#include "ShowEditProfileViewController.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/InterfaceFile.h"
 
@@ -86,8 +87,7 @@ void MyProfileLarge::viewDidUnload() {
 }
 
 void MyProfileLarge::editProfile() {
-  ProfileAppServices* services = ProfileAppServices::getDelegate();
-  if (services) pushScreen(services->makeProfileEditor(thisUser_));
+  pushScreen(ShowEditProfileViewController::create(thisUser_));
 }
 
 void MyProfileLarge::showRetweetList(int which) {

@@ -62,16 +62,13 @@ class ProfileAppServices {
   // UserListsViewController: type 0 the user's lists, 1 lists the user follows, 2 lists following the user.
   virtual Screen makeUserLists(const std::string& screenName, int type) = 0;
   virtual Screen makeListMemberships(const std::string& screenName) = 0;
-  // The user's tweets and favourites lists and the friends and followers lists, until they live here.
+  // The user's tweets and favourites lists, until they live here.
   virtual Screen makeFriendTweets(const std::string& /*screenName*/) { return nullptr; }
   virtual Screen makeFriendsFaves(const std::string& /*screenName*/) { return nullptr; }
-  virtual Screen makeFriendFollower(const std::string& /*screenName*/, bool /*isFollowers*/) { return nullptr; }
   // The active account's retweet lists: 0 retweets by me, 1 my tweets retweeted, 2 retweets by others.
   virtual Screen makeRetweetList(int /*which*/) { return nullptr; }
   // CreateListViewController.
   virtual Screen makeCreateList() = 0;
-  // The profile editor for the shown account, until it lives here.
-  virtual Screen makeProfileEditor(const std::shared_ptr<UserAccount>& /*account*/) { return nullptr; }
   // The own profile for the active account (MyProfileLarge with the stored account, already filled).
   virtual Screen makeMyProfileLarge() { return nullptr; }
   // The small pull-to-refresh header of the timelines for a frame, and its state: 0 pulling, 1 normal,

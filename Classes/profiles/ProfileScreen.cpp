@@ -4,6 +4,7 @@
 
 #include "Classes/services/WebViewController.h"
 #include "Classes/views/BundleImages.h"
+#include "FriendFollowerViewController.h"
 #include "ProfileAppServices.h"
 #include "ProfileUserReply.h"
 #include "platform/ui/BarButtonItem.h"
@@ -242,11 +243,11 @@ void ProfileScreen::showLocation() {
 }
 
 void ProfileScreen::showFollowing() {
-  if (thisUser_ && app()) pushScreen(app()->makeFriendFollower(thisUser_->username().text(), false));
+  if (thisUser_) pushScreen(FriendFollowerViewController::create(thisUser_->username().text(), false));
 }
 
 void ProfileScreen::showFollowers() {
-  if (thisUser_ && app()) pushScreen(app()->makeFriendFollower(thisUser_->username().text(), true));
+  if (thisUser_) pushScreen(FriendFollowerViewController::create(thisUser_->username().text(), true));
 }
 
 void ProfileScreen::showTweets() {

@@ -55,16 +55,10 @@ class FakeProfileApp : public ProfileAppServices {
   Screen makeListMemberships(const std::string& name) override { return screen("memberships " + name); }
   Screen makeFriendTweets(const std::string& name) override { return screen("tweets " + name); }
   Screen makeFriendsFaves(const std::string& name) override { return screen("faves " + name); }
-  Screen makeFriendFollower(const std::string& name, bool isFollowers) override {
-    return screen((isFollowers ? "followers " : "following ") + name);
-  }
   Screen makeMyProfileLarge() override { return screen("own profile"); }
   Screen makeRetweetList(int which) override { return screen("retweets " + std::to_string(which)); }
   Screen makeCreateList() override { return screen("create list"); }
-  Screen makeProfileEditor(const std::shared_ptr<UserAccount>& account) override {
-    editedAccounts.push_back(account);
-    return screen("editor");
-  }
+
   void setPullHeaderState(platform::ui::View&, int state) override { pullStates.push_back(state); }
 
   std::vector<std::string> events;
@@ -77,7 +71,6 @@ class FakeProfileApp : public ProfileAppServices {
   std::unique_ptr<DBHandlerUpdate> db;
   std::vector<std::string> screensMade;
   std::vector<int> pullStates;
-  std::vector<std::shared_ptr<UserAccount>> editedAccounts;
 
  private:
   Screen screen(const std::string& title) {

@@ -1,6 +1,7 @@
 // The own profile against the stand-in service: the stored record at once, the service's values after
 // the refresh without storing them, and the kept retweet lists and the editor's user.
 #include "Classes/profiles/MyProfileLarge.h"
+#include "Classes/profiles/ShowEditProfileViewController.h"
 #include "Classes/store/DBHandlerUpdate.h"
 #include "ProfileTestSupport.h"
 #include "platform/ui/ControllerTestDriver.h"
@@ -86,15 +87,17 @@ TEST_F(MyProfileLargeTest, KeptRetweetListsAndTheEditorsUser) {
   auto account = storedAccount();
   auto screen = open(account);
   auto* navigation = screen->navigationController();
-  // Before the refresh arrives the editor gets the stored record.
+  // Before the refresh arrives the editor gets the stored record, after it the fetched profile.
   screen->editProfile();
-  ASSERT_EQ(app.editedAccounts.size(), 1u);
-  EXPECT_EQ(app.editedAccounts[0], account);
+  auto editor = std::dynamic_pointer_cast<ShowEditProfileViewController>(navigation->topViewController());
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->tempName(), "Stored Name");
   ASSERT_TRUE(platform::ui::ControllerTestDriver::tapBackButton(*navigation));
   settle(*screen);
   screen->editProfile();
-  ASSERT_EQ(app.editedAccounts.size(), 2u);
-  EXPECT_EQ(app.editedAccounts[1], screen->thisUser());
+  editor = std::dynamic_pointer_cast<ShowEditProfileViewController>(navigation->topViewController());
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->tempName(), screen->thisUser()->name().text());
   ASSERT_TRUE(platform::ui::ControllerTestDriver::tapBackButton(*navigation));
 
   struct Case {

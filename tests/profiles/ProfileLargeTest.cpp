@@ -1,5 +1,6 @@
 // Another user's profile against the stand-in service: the fill opened by name and by object, the reply
 // sheet, mentions, rotation, unloading, hostile users/show replies and the avatar mail.
+#include "Classes/profiles/FriendFollowerViewController.h"
 #include "Classes/profiles/ProfileLarge.h"
 #include "ProfileTestSupport.h"
 #include "platform/ui/ControllerTestDriver.h"
@@ -176,12 +177,19 @@ TEST_F(ProfileLargeTest, NavigationButtonsOpenTheirScreens) {
     std::string made;
   };
   const Case cases[] = {
-      {&ProfileLarge::showFollowing, "following " + n}, {&ProfileLarge::showFollowers, "followers " + n},
       {&ProfileLarge::showTweets, "tweets " + n},       {&ProfileLarge::showFaves, "faves " + n},
       {&ProfileLarge::showUserLists, "lists " + n + " 0"}, {&ProfileLarge::showListsUserFollows, "lists " + n + " 1"},
       {&ProfileLarge::showListsFollowingUser, "lists " + n + " 2"}, {&ProfileLarge::showMemberships, "memberships " + n},
   };
   auto* navigation = screen->navigationController();
+  for (bool isFollowers : {false, true}) {
+    (isFollowers ? screen->showFollowers() : screen->showFollowing());
+    auto list = std::dynamic_pointer_cast<FriendFollowerViewController>(navigation->topViewController());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->title(), isFollowers ? "Followers" : "Following");
+    EXPECT_EQ(list->screenName(), n);
+    ASSERT_TRUE(ControllerTestDriver::tapBackButton(*navigation));
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.made);
     app.screensMade.clear();
