@@ -2,7 +2,7 @@
 
 namespace veltrin::service {
 
-CursorPage::CursorPage(int64_t cursor, int64_t pageSize) : size_(pageSize) {
+CursorPage::CursorPage(int64_t cursor, int64_t pageSize) : size_(pageSize), ended_(cursor == 0) {
   if (cursor > kBase) offset_ = cursor - kBase;
   else if (cursor < -kBase) offset_ = -cursor - kBase;
 }

@@ -12,6 +12,8 @@ class CursorPage {
 
   CursorPage(int64_t cursor, int64_t pageSize);
   int64_t offset() const { return offset_; }
+  // Cursor 0 is where a list ends: it names no page.
+  bool ended() const { return ended_; }
   // Asks one more than a page so the next cursor is known.
   int64_t fetchLimit() const { return size_ + 1; }
   int64_t size() const { return size_; }
@@ -21,6 +23,7 @@ class CursorPage {
  private:
   int64_t offset_ = 0;
   int64_t size_;
+  bool ended_ = false;
 };
 
 }  // namespace veltrin::service

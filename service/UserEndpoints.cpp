@@ -29,8 +29,11 @@ void UserEndpoints::add(Router& router, ServiceContext& c) {
     auto user = UserLookup::namesUser(call) ? UserLookup::fromParameters(c.store, call) : call.viewer();
     if (!user) return call.error(UserLookup::namesUser(call) ? 404 : 401, UserLookup::namesUser(call) ? "Not found" : "Could not authenticate you.");
     CursorPage page(call.cursor(), 100);
-    auto ids = call.capture(0) == "friends" ? c.store.followeeIds(user->id, page.offset(), page.fetchLimit())
-                                             : c.store.followerIds(user->id, page.offset(), page.fetchLimit());
+    std::vector<int64_t> ids;
+    if (!page.ended()) {
+      ids = call.capture(0) == "friends" ? c.store.followeeIds(user->id, page.offset(), page.fetchLimit())
+                                         : c.store.followerIds(user->id, page.offset(), page.fetchLimit());
+    }
     bool more = static_cast<int64_t>(ids.size()) > page.size();
     if (more) ids.pop_back();
     nlohmann::json users = nlohmann::json::array();

@@ -84,10 +84,7 @@ void AsyncImageView::connectionDidFinishLoading(URLConnection&) {
   Image shaped;
   if (!decoded.isNull()) {
     shaped = convertImage(resizeImage(decoded));
-    if (!shaped.isNull()) {
-      if (auto* services = StoreAppServices::getDelegate())
-        services->imageStore()[imageURL_] = std::make_shared<const Image>(shaped);
-    }
+    if (!shaped.isNull()) cacheShapedImage(shaped);
   }
   if (imageView) {
     imageView->setImage(shaped);
@@ -95,6 +92,12 @@ void AsyncImageView::connectionDidFinishLoading(URLConnection&) {
     imageView->setFrame(platform::ui::Rect(0, 0, kAvatarSide, kAvatarSide));
   }
   releaseDownload();
+}
+
+void AsyncImageView::cacheShapedImage(const Image& shaped) {
+  if (auto* services = StoreAppServices::getDelegate()) {
+    services->imageStore()[imageURL_] = std::make_shared<const Image>(shaped);
+  }
 }
 
 void AsyncImageView::didFailWithError(URLConnection&, const platform::foundation::Error&) { releaseDownload(); }

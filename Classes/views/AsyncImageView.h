@@ -42,6 +42,10 @@ class AsyncImageView : public platform::ui::View {
   const std::string& imageURL() const { return imageURL_; }
   void setImageURL(std::string url) { imageURL_ = std::move(url); }
 
+ protected:
+  // Where a shaped picture goes besides the view: the shared image cache.
+  virtual void cacheShapedImage(const platform::graphics::Image& shaped);
+
  private:
   class Loader;
   void releaseDownload();

@@ -385,3 +385,25 @@ TEST_F(ServiceApiTest, BadInputGetsItsErrorReplyAndChangesNothing) {
 
 }  // namespace
 }  // namespace veltrin::service::testing
+
+namespace veltrin::service::testing {
+namespace {
+
+// Cursor 0 is where a user list ends: it answers an empty page, never the first page again.
+TEST_F(ServiceApiTest, UserListsEndAtCursorZero) {
+  TestSigner me = h().demoSigner(0);
+  for (const char* path : {"/1/statuses/friends.json", "/1/statuses/followers.json"}) {
+    SCOPED_TRACE(path);
+    Reply first = h().get(me, path, {{"screen_name", demoName(0)}, {"cursor", "-1"}});
+    ASSERT_EQ(first.status, 200) << first.body;
+    ASSERT_FALSE(first.json()["users"].empty());
+    Reply end = h().get(me, path, {{"screen_name", demoName(0)}, {"cursor", "0"}});
+    ASSERT_EQ(end.status, 200) << end.body;
+    EXPECT_TRUE(end.json()["users"].is_array());
+    EXPECT_TRUE(end.json()["users"].empty());
+    EXPECT_EQ(end.json()["next_cursor"], 0);
+  }
+}
+
+}  // namespace
+}  // namespace veltrin::service::testing

@@ -1,0 +1,53 @@
+#pragma once
+// One text of the profile editor in a single field: Save or the return key hands it back to the editor,
+// the back button ("Cancel") keeps the old value.
+#include <memory>
+#include <string>
+
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewDataSource.h"
+#include "platform/ui/TableViewDelegate.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextFieldDelegate.h"
+#include "platform/ui/ViewController.h"
+
+namespace veltrin {
+
+class ShowEditProfileViewController;
+
+class EditProfileViewController : public platform::ui::ViewController,
+                                  public platform::ui::TableViewDataSource,
+                                  public platform::ui::TableViewDelegate,
+                                  public platform::ui::TextFieldDelegate {
+ public:
+  static constexpr const char* kInterfaceFile = "EditProfileViewController";
+  static constexpr int kFieldTag = 1;
+
+  // initWithElement:eTitle:ind:; index 0 name, 1 biography, 2 web address, 3 location.
+  static std::shared_ptr<EditProfileViewController> create(std::weak_ptr<ShowEditProfileViewController> editor,
+                                                           std::string title, int index);
+  EditProfileViewController();
+  static void registerInterfaceFile();
+
+  std::shared_ptr<platform::ui::TableView> tableView;  // outlet
+  std::shared_ptr<platform::ui::TextField> field() const { return field_; }
+
+  void viewDidLoad() override;
+  void viewDidAppear(bool animated) override;
+  void viewDidUnload() override;
+  void updateProfileElement();
+  bool textFieldShouldReturn(platform::ui::TextField& field) override;
+
+  int numberOfRows(platform::ui::TableView&, int) override { return 1; }
+  std::shared_ptr<platform::ui::TableViewCell> cellForRow(platform::ui::TableView& table,
+                                                          const platform::ui::IndexPath& indexPath) override;
+  double heightForRow(platform::ui::TableView&, const platform::ui::IndexPath&) override { return 50; }
+
+ private:
+  std::weak_ptr<ShowEditProfileViewController> delegate_;
+  std::string theElementTitle_;
+  int theElementIndex_ = 0;
+  std::shared_ptr<platform::ui::TextField> field_;
+};
+
+}  // namespace veltrin

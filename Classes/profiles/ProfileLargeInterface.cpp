@@ -1,0 +1,54 @@
+// The interface file of ProfileLarge: the shared profile content, then the follow panel, the four list
+// buttons, block and spam side by side, and the reply item in the toolbar.
+#include "ProfileLarge.h"
+#include "ProfileScreenLayout.h"
+#include "platform/ui/InterfaceFile.h"
+
+namespace veltrin {
+
+using namespace platform::ui;
+
+namespace {
+
+InterfaceFile::Objects buildInterface(Responder* owner) {
+  auto* screen = dynamic_cast<ProfileLarge*>(owner);
+  if (!screen) return {};
+  ProfileScreenLayout layout(*screen);
+  screen->doIF = layout.button(Rect(30, 282, 480, 44), &ProfileLarge::toggleFollow);
+  screen->following = layout.label(Rect(44, 284, 300, 20), 15, true);
+  screen->followchecking = layout.label(Rect(44, 304, 300, 18), 12);
+  screen->checkingFriendship = layout.spinner(Rect(470, 294, 20, 20));
+
+  screen->userlists = layout.button(Rect(30, 334, 480, 44), &ProfileLarge::showUserLists);
+  screen->l1 = layout.label(Rect(44, 346, 440, 20), 15);
+  screen->listsFollowingUser = layout.button(Rect(30, 380, 480, 44), &ProfileLarge::showListsFollowingUser);
+  screen->l2 = layout.label(Rect(44, 392, 440, 20), 15);
+  screen->listUserFollows = layout.button(Rect(30, 426, 480, 44), &ProfileLarge::showListsUserFollows);
+  screen->l3 = layout.label(Rect(44, 438, 440, 20), 15);
+  screen->listMemberships = layout.button(Rect(30, 472, 480, 44), &ProfileLarge::showMemberships);
+  screen->listMemberships->setTitle("Lists Memberships", Control::Normal);
+  screen->blockUser = layout.button(Rect(30, 522, 236, 44), &ProfileLarge::toggleBlock);
+  screen->doBlock = layout.label(Rect(44, 534, 180, 20), 15);
+  screen->blocking = layout.spinner(Rect(236, 534, 20, 20));
+  screen->reportUserSpam = layout.button(Rect(274, 522, 236, 44), &ProfileLarge::doReportSpam);
+  screen->doSpam = layout.label(Rect(288, 534, 180, 20), 15);
+  screen->reportingSpam = layout.spinner(Rect(480, 534, 20, 20));
+
+  screen->actionB = BarButtonItem::withSystemItem(BarButtonItem::SystemItem::Reply);
+  if (auto self = screen->sharedAs<ProfileLarge>()) {
+    std::weak_ptr<ProfileLarge> weak = self;
+    screen->actionB->setAction(std::weak_ptr<void>(self), [weak](BarButtonItem&) {
+      if (auto s = weak.lock()) s->sendActions();
+    });
+  }
+  layout.finish({BarButtonItem::withSystemItem(BarButtonItem::SystemItem::FlexibleSpace), screen->actionB});
+  return {};
+}
+
+}  // namespace
+
+void ProfileLarge::registerInterfaceFile() {
+  static const InterfaceFile::Registration registration(kInterfaceFile, buildInterface);
+}
+
+}  // namespace veltrin

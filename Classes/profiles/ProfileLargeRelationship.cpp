@@ -1,0 +1,156 @@
+// The follow, block and spam-report panel of ProfileLarge. Flags, captions and the contacts table change
+// only on a reply the service confirmed; a refusal leaves all three as they were.
+#include "Classes/store/DBHandlerUpdate.h"
+#include "ProfileAppServices.h"
+#include "ProfileLarge.h"
+#include "ProfileUserReply.h"
+
+namespace veltrin {
+
+using platform::foundation::Value;
+
+namespace {
+
+bool isConfirmed(const TwitterClient& client, const TwitterClient::Result& obj) {
+  return !client.hasError() && obj && obj->isDictionary();
+}
+
+void setHidden(const std::shared_ptr<platform::ui::View>& view, bool hidden) {
+  if (view) view->setHidden(hidden);
+}
+
+}  // namespace
+
+void ProfileLarge::followCaptions() {
+  if (!thisUser_) return;
+  const std::string& username = thisUser_->username().text();
+  if (following) following->setText((iFollow_ ? "UnFollow @" : "Follow @") + username);
+  if (followchecking) followchecking->setText("@" + username + (heFollow_ ? " follows you." : " does not follow you."));
+}
+
+void ProfileLarge::blockCaption() {
+  if (!thisUser_ || !doBlock) return;
+  doBlock->setText(iBlock_ ? std::string("UnBlock") : "Block @" + thisUser_->username().text());
+}
+
+void ProfileLarge::learnUserID(const TwitterClient::Result& obj) {
+  if (!thisUser_ || thisUser_->idValue() > 0 || !obj) return;
+  long long id = userIDFromReply(*obj);
+  if (id > 0) thisUser_->setID(Value(platform::foundation::Decimal{std::to_string(id)}));
+}
+
+// Rows are keyed by user ID: a user whose ID is still unknown is neither stored nor removed, so the
+// account's other rows without an ID are never touched.
+void ProfileLarge::storeContact() {
+  ProfileAppServices* services = ProfileAppServices::getDelegate();
+  if (!services || !thisUser_ || thisUser_->idValue() <= 0) return;
+  if (auto account = services->activeUsername()) services->dbHandler().storeContact(*thisUser_, *account);
+}
+
+void ProfileLarge::removeContact() {
+  ProfileAppServices* services = ProfileAppServices::getDelegate();
+  if (!services || !thisUser_ || thisUser_->idValue() <= 0) return;
+  if (auto account = services->activeUsername()) services->dbHandler().removeContact(*thisUser_, *account);
+}
+
+void ProfileLarge::doIfollow() {
+  if (twitterClient_ || !thisUser_) return;
+  ProfileAppServices* services = ProfileAppServices::getDelegate();
+  std::string me = services ? services->activeUsername().value_or("") : "";
+  setHidden(following, true);
+  if (checkingFriendship) checkingFriendship->startAnimating();
+  if (followchecking) followchecking->setText("checking friendship...");
+  startRequest(sharedAs<ProfileLarge>(), &ProfileLarge::relationshipDidCheck);
+  twitterClient_->getRelationShip(me, thisUser_->username().text());
+}
+
+void ProfileLarge::relationshipDidCheck(TwitterClient& client, TwitterClient::Result obj) {
+  twitterClient_.reset();
+  if (checkingFriendship) checkingFriendship->stopAnimating();
+  setHidden(following, false);
+  if (!isConfirmed(client, obj)) return;
+  const Value& relationship = (*obj)["relationship"];
+  iFollow_ = relationship["source"]["following"].boolValue();
+  heFollow_ = relationship["target"]["following"].boolValue();
+  followCaptions();
+}
+
+void ProfileLarge::updateFriendship() {
+  if (twitterClient_ || !thisUser_) return;
+  setHidden(following, true);
+  if (checkingFriendship) checkingFriendship->startAnimating();
+  startRequest(sharedAs<ProfileLarge>(), &ProfileLarge::friendshipUpdated);
+  twitterClient_->friendship(thisUser_->username().text(), !iFollow_);
+}
+
+void ProfileLarge::friendshipUpdated(TwitterClient& client, TwitterClient::Result obj) {
+  twitterClient_.reset();
+  setHidden(following, false);
+  if (checkingFriendship) checkingFriendship->stopAnimating();
+  int kind = client.request();
+  if (client.hasError()) showAlert(client.errorDetail());
+  bool confirmed = isConfirmed(client, obj);
+  if (confirmed) iFollow_ = kind == kFollowKind;
+  followCaptions();
+  if (!confirmed) return;
+  learnUserID(obj);
+  if (iFollow_) storeContact();
+  else removeContact();
+}
+
+void ProfileLarge::updateBlock() {
+  if (twitterClient_ || !thisUser_) return;
+  setHidden(doBlock, true);
+  if (blocking) blocking->startAnimating();
+  startRequest(sharedAs<ProfileLarge>(), &ProfileLarge::blockDidUpdate);
+  twitterClient_->toggleBlock(thisUser_->username().text(), iBlock_);
+}
+
+void ProfileLarge::blockDidUpdate(TwitterClient& client, TwitterClient::Result obj) {
+  twitterClient_.reset();
+  setHidden(doBlock, false);
+  if (blocking) blocking->stopAnimating();
+  if (client.hasError()) showAlert(client.errorDetail());
+  if (!isConfirmed(client, obj)) {
+    blockCaption();
+    return;
+  }
+  iBlock_ = !iBlock_;
+  blockCaption();
+  learnUserID(obj);
+  // A block ends the follow both ways; an unblock gives back the contact only to a user still followed.
+  if (iBlock_) {
+    iFollow_ = heFollow_ = false;
+    followCaptions();
+    removeContact();
+  } else if (iFollow_) {
+    storeContact();
+  }
+}
+
+void ProfileLarge::reportUserAsSpam() {
+  if (twitterClient_ || !thisUser_) return;
+  setHidden(doSpam, true);
+  if (reportingSpam) reportingSpam->startAnimating();
+  startRequest(sharedAs<ProfileLarge>(), &ProfileLarge::reportSpamSent);
+  twitterClient_->reportUserAsSpam(thisUser_->username().text());
+}
+
+void ProfileLarge::reportSpamSent(TwitterClient& client, TwitterClient::Result obj) {
+  twitterClient_.reset();
+  setHidden(doSpam, false);
+  if (reportingSpam) reportingSpam->stopAnimating();
+  if (client.hasError()) {
+    reported_ = false;
+    showAlert(client.errorDetail());
+    if (doSpam) doSpam->setText("Report as Spam");
+    return;
+  }
+  if (!isConfirmed(client, obj)) return;
+  reported_ = true;
+  if (doSpam) doSpam->setText("Reported");
+  learnUserID(obj);
+  removeContact();
+}
+
+}  // namespace veltrin

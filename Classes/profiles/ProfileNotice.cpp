@@ -1,0 +1,53 @@
+#include "ProfileNotice.h"
+
+#include <algorithm>
+
+#include "ProfileAppServices.h"
+
+namespace veltrin {
+
+using platform::foundation::Timer;
+
+ProfileNotice::~ProfileNotice() {
+  if (timer_) timer_->invalidate();
+}
+
+void ProfileNotice::show(platform::ui::ViewController& screen, const std::string& text, double seconds) {
+  ProfileAppServices* app = ProfileAppServices::getDelegate();
+  if (app && screen.isViewLoaded()) app->showNotification(text, *screen.view());
+  if (timer_) timer_->invalidate();
+  std::weak_ptr<platform::ui::ViewController> weak = screen.sharedAs<platform::ui::ViewController>();
+  timer_ = Timer::schedule(seconds, false, [this, weak](Timer&) {
+    // The screen owns this notice: while it lives, so does the notice.
+    if (auto strong = weak.lock()) {
+      timer_.reset();
+      hide(*strong);
+    }
+  });
+}
+
+void ProfileNotice::hide(platform::ui::ViewController& screen) {
+  ProfileAppServices* app = ProfileAppServices::getDelegate();
+  if (app && screen.isViewLoaded()) app->hideNotification(*screen.view());
+}
+
+void ProfileNotice::purgeImageCache() {
+  if (ProfileAppServices* app = ProfileAppServices::getDelegate()) {
+    std::erase_if(app->imageStore(), [](const auto& entry) { return entry.second.use_count() == 1; });
+  }
+}
+
+bool ProfileNotice::allowsOrientation(int orientation) {
+  ProfileAppServices* app = ProfileAppServices::getDelegate();
+  if (app && app->rotateMode() == 1) return orientation == 1;
+  return true;
+}
+
+void ProfileNotice::recordOrientation(int orientation) {
+  ProfileAppServices* app = ProfileAppServices::getDelegate();
+  if (!app) return;
+  if (orientation == 1 || orientation == 2) app->setcurrentOrientation(0);
+  else if (orientation == 3 || orientation == 4) app->setcurrentOrientation(1);
+}
+
+}  // namespace veltrin

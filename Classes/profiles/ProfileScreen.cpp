@@ -1,0 +1,319 @@
+#include "ProfileScreen.h"
+
+#include <algorithm>
+
+#include "Classes/services/WebViewController.h"
+#include "Classes/views/BundleImages.h"
+#include "FriendFollowerViewController.h"
+#include "ProfileAppServices.h"
+#include "ProfileUserReply.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/LayerAnimation.h"
+#include "platform/ui/MailComposeViewController.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+
+namespace veltrin {
+
+using namespace platform::ui;
+using platform::foundation::Timer;
+using platform::graphics::Color;
+using platform::graphics::Image;
+
+namespace {
+
+constexpr const char* kProductWebSite = "http://veltrin.example/";
+
+ProfileAppServices* app() { return ProfileAppServices::getDelegate(); }
+
+void reveal(View& view) {
+  view.layer().addAnimation(LayerAnimation::transition(LayerAnimation::kTypeReveal, ProfileScreen::kRevealSeconds,
+                                                       LayerAnimation::kTimingEaseIn),
+                            LayerAnimation::kTypeReveal);
+}
+
+}  // namespace
+
+ProfileScreen::ProfileScreen(std::string interfaceFile) : ViewController(std::move(interfaceFile)) {}
+
+ProfileScreen::~ProfileScreen() {
+  if (twitterClient_) twitterClient_->cancel();
+  if (generalTimer_) generalTimer_->invalidate();
+}
+
+bool ProfileScreen::isDarkTheme() { return !app() || app()->theTheme() != 1; }
+
+void ProfileScreen::installCloseButton() {
+  view()->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
+  auto close = BarButtonItem::withTitle("Close", BarButtonItem::Style::Bordered);
+  std::weak_ptr<ProfileScreen> weak = sharedAs<ProfileScreen>();
+  close->setAction(std::weak_ptr<void>(sharedAs<ProfileScreen>()), [weak](BarButtonItem&) {
+    if (auto self = weak.lock()) self->dismissView();
+  });
+  navigationItem()->setRightBarButtonItem(close);
+}
+
+void ProfileScreen::applyTheme(const std::vector<std::shared_ptr<Label>>& countLabels,
+                               const std::vector<std::shared_ptr<Button>>& wideButtons) {
+  ProfileAppServices* services = app();
+  bool dark = isDarkTheme();
+  Color shadow = dark ? Color::fromWhite(0, 0.5) : Color::fromWhite(1, 0.5);
+  auto paint = [&](const std::shared_ptr<Label>& label, double grey) {
+    if (!label) return;
+    label->setTextColor(Color::fromWhite(grey));
+    label->setShadowColor(shadow);
+  };
+  auto* navigation = navigationController();
+  if (dark) {
+    Color tint = services ? services->navBarTintColor() : Color::fromWhite(0.2);
+    if (toolB) toolB->setTintColor(tint);
+    if (navigation) navigation->navigationBar()->setTintColor(tint);
+    view()->setBackgroundColor(Color::fromWhite(0.1));
+  } else {
+    view()->setBackgroundColor(Color::fromWhite(0.95));
+    view()->setBackgroundColor(Color::fromPatternImage(BundleImages::named("background.png")));
+  }
+  if (statImage) statImage->setImage(BundleImages::named(dark ? "stats.png" : "stats2.png"));
+  for (const auto& label : countLabels) paint(label, dark ? 0.9 : 0.4);
+  paint(name, dark ? 0.9 : 0.2);
+  paint(screenname, dark ? 0.8 : 0.4);
+  paint(bio, dark ? 0.8 : 0.4);
+  if (locationName) {
+    locationName->setTitleColor(Color::fromWhite(dark ? 0.8 : 0.4), Control::Normal);
+    locationName->setTitleShadowColor(shadow, Control::Normal);
+  }
+  Image bar = BundleImages::named(dark ? "widebar.png" : "widebarLight.png");
+  for (const auto& button : wideButtons) {
+    if (button) button->setImage(bar, Control::Normal);
+  }
+}
+
+void ProfileScreen::dismissView() { dismissModalViewControllerAnimated(true); }
+
+void ProfileScreen::viewWillAppear(bool) {
+  if (auto* navigation = navigationController()) navigation->setToolbarHidden(true, false);
+  if (!thisUser_) {
+    if (loadingUser) loadingUser->startAnimating();
+    if (name) name->setText("Loading...");
+    if (screenname) screenname->setText("@" + theUserName_);
+    if (hiddenView) hiddenView->setHidden(true);
+    fetchUserInfo();
+  } else {
+    if (hiddenView) hiddenView->setHidden(false);
+    setProfileWithUser();
+  }
+}
+
+void ProfileScreen::viewWillDisappear(bool) {
+  if (generalTimer_) {
+    generalTimer_->invalidate();
+    generalTimer_.reset();
+  }
+}
+
+void ProfileScreen::viewDidUnload() {
+  ViewController::viewDidUnload();
+  profileImage.reset();
+  innerImage.reset();
+  for (auto* label : {&name, &screenname, &bio, &followingNumber, &followerNumer, &tweetNumber, &favNumber, &l1, &l2,
+                      &l3, &mentionsSymbol}) {
+    label->reset();
+  }
+  for (auto* button : {&locationName, &website, &tweets, &favorites, &followingnumberbutton, &followers, &mentions,
+                       &userlists, &listsFollowingUser, &listUserFollows, &userlocation, &avatarButton}) {
+    button->reset();
+  }
+  loadingUser.reset();
+  toolB.reset();
+  verifieduser.reset();
+  hiddenView.reset();
+  statImage.reset();
+  thisUser_.reset();
+}
+
+void ProfileScreen::didReceiveMemoryWarning() {
+  ViewController::didReceiveMemoryWarning();
+  ProfileNotice::purgeImageCache();
+}
+
+bool ProfileScreen::shouldAutorotateToInterfaceOrientation(int orientation) {
+  return ProfileNotice::allowsOrientation(orientation);
+}
+
+void ProfileScreen::fetchUserInfo() {
+  if (twitterClient_ || theUserName_.empty()) return;
+  startRequest(sharedAs<ProfileScreen>(), &ProfileScreen::userInfoFetched);
+  twitterClient_->getUser(theUserName_);
+}
+
+void ProfileScreen::userInfoFetched(TwitterClient& client, TwitterClient::Result obj) {
+  twitterClient_.reset();
+  if (loadingUser) loadingUser->stopAnimating();
+  if (client.hasError()) {
+    showAlert(client.errorDetail());
+    return;
+  }
+  if (!obj || !obj->isDictionary()) {
+    if (generalTimer_) generalTimer_->invalidate();
+    std::weak_ptr<ProfileScreen> weak = sharedAs<ProfileScreen>();
+    generalTimer_ = Timer::schedule(kNoticeSeconds, false, [weak](Timer&) {
+      if (auto self = weak.lock()) {
+        self->generalTimer_.reset();
+        self->dismissError();
+      }
+    });
+    return;
+  }
+  thisUser_ = userFromReply(*obj);
+  setProfileWithUser();
+  userWasFetched();
+}
+
+void ProfileScreen::setProfileWithUser() {
+  if (!thisUser_) return;
+  const UserAccount& user = *thisUser_;
+  const std::string& username = user.username().text();
+  navigationItem()->setTitle(username);
+  if (!isViewLoaded()) return;
+  if (hiddenView && hiddenView->isHidden()) {
+    reveal(*hiddenView);
+    hiddenView->setHidden(false);
+  }
+  const std::string& imageURL = user.profileImageURL().text();
+  ProfileAppServices* services = app();
+  std::shared_ptr<const Image> cached;
+  if (services) {
+    auto found = services->imageStore().find(imageURL);
+    if (found != services->imageStore().end()) cached = found->second;
+  }
+  if (cached && innerImage) {
+    innerImage->setImage(convertImage(*cached));
+    reveal(*innerImage);
+  } else if (profileImage) {
+    profileImage->loadImageFromURL(imageURL);
+  }
+  if (name) name->setText(user.name().text());
+  if (screenname) screenname->setText("@" + username);
+  if (bio) bio->setText(isPresentText(user.bio()) ? user.bio().text() : std::string());
+  if (website) {
+    bool present = isPresentText(user.website());
+    website->setTitle(present ? user.website().text() : std::string(), Control::Normal);
+    website->setEnabled(present);
+    website->setHidden(!present);
+  }
+  bool hasLocation = isPresentText(user.location());
+  for (const auto& button : {userlocation, locationName}) {
+    if (!button) continue;
+    button->setHidden(!hasLocation);
+    button->setEnabled(hasLocation);
+  }
+  if (hasLocation && locationName) locationName->setTitle(user.location().text(), Control::Normal);
+  if (followingNumber) followingNumber->setText(std::to_string(user.friends()));
+  if (followerNumer) followerNumer->setText(std::to_string(user.followers()));
+  if (tweetNumber) tweetNumber->setText(std::to_string(user.statusCount()));
+  if (favNumber) favNumber->setText(std::to_string(user.favesCount()));
+  if (l1) l1->setText(username + "'s Lists");
+  if (l2) l2->setText("Lists following " + username);
+  if (l3) l3->setText("Lists " + username + " follows");
+  if (verifieduser) verifieduser->setHidden(user.verified() != 1);
+}
+
+void ProfileScreen::pushScreen(const std::shared_ptr<ViewController>& screen) {
+  if (!screen) return;
+  if (auto* navigation = navigationController()) navigation->pushViewController(screen, true);
+}
+
+void ProfileScreen::getProfileImage() {
+  if (!thisUser_) return;
+  auto viewer = std::make_shared<ImagePreviewViewController>();
+  viewer->setImageURL(thisUser_->profileImageURL().text());
+  viewer->setDelegate(std::weak_ptr<ImagePreviewDelegate>(sharedAs<ProfileScreen>()));
+  pushScreen(viewer);
+}
+
+void ProfileScreen::showWebsite() {
+  if (!thisUser_) return;
+  presentModalViewController(WebViewController::createWithURLString(thisUser_->website().text()), true);
+}
+
+void ProfileScreen::showLocation() {
+  if (thisUser_ && app()) pushScreen(app()->makeMapView(thisUser_->location().text(), thisUser_->username().text()));
+}
+
+void ProfileScreen::showFollowing() {
+  if (thisUser_) pushScreen(FriendFollowerViewController::create(thisUser_->username().text(), false));
+}
+
+void ProfileScreen::showFollowers() {
+  if (thisUser_) pushScreen(FriendFollowerViewController::create(thisUser_->username().text(), true));
+}
+
+void ProfileScreen::showTweets() {
+  if (thisUser_ && app()) pushScreen(app()->makeFriendTweets(thisUser_->username().text()));
+}
+
+void ProfileScreen::showFaves() {
+  if (thisUser_ && app()) pushScreen(app()->makeFriendsFaves(thisUser_->username().text()));
+}
+
+void ProfileScreen::showMentions() {
+  if (!thisUser_ || !app()) return;
+  if (!srViewController_) srViewController_ = app()->makeSearchResults("@" + thisUser_->username().text());
+  pushScreen(srViewController_);
+}
+
+void ProfileScreen::showUserLists() {
+  if (thisUser_ && app()) pushScreen(app()->makeUserLists(thisUser_->username().text(), 0));
+}
+
+void ProfileScreen::showListsFollowingUser() {
+  if (thisUser_ && app()) pushScreen(app()->makeUserLists(thisUser_->username().text(), 2));
+}
+
+void ProfileScreen::showListsUserFollows() {
+  if (thisUser_ && app()) pushScreen(app()->makeUserLists(thisUser_->username().text(), 1));
+}
+
+void ProfileScreen::showAlert(const std::string& text) { notice_.show(*this, text, kNoticeSeconds); }
+
+void ProfileScreen::dismissAlert() { notice_.hide(*this); }
+
+void ProfileScreen::dismissError() { dismissAlert(); }
+
+void ProfileScreen::emailPhoto(const Image& image) {
+  // A desktop without a mail sender gets the failure notice instead of an empty sheet.
+  if (!MailComposeViewController::canSendMail()) {
+    mailComposeControllerDidFinishWithResult(*std::make_shared<MailComposeViewController>(), 3, std::nullopt);
+    return;
+  }
+  auto mail = std::make_shared<MailComposeViewController>();
+  ProfileAppServices* services = app();
+  if (services && isDarkTheme()) mail->navigationBar()->setTintColor(services->navBarTintColor());
+  mail->setSubject("Photo via Veltrin");
+  mail->setMessageBody(std::string("<br/><p>Sent via <a href=\"") + kProductWebSite + "\">Veltrin</a></p>", true);
+  mail->setMailComposeDelegate(std::weak_ptr<MailComposeViewControllerDelegate>(sharedAs<ProfileScreen>()));
+  if (!image.isNull()) mail->addAttachmentData(image.encodeJPEG(0.9), "image/jpeg", "TwitterPhoto.jpeg");
+  mailSheet_ = mail;
+  presentModalViewController(mail, true);
+}
+
+void ProfileScreen::mailComposeControllerDidFinishWithResult(MailComposeViewController&, int result,
+                                                             const std::optional<platform::foundation::Error>&) {
+  if (result == 3) {
+    if (ProfileAppServices* services = app()) services->showNotification("Error Sending!", *view());
+    std::weak_ptr<ProfileScreen> weak = sharedAs<ProfileScreen>();
+    Timer::schedule(kMailNoticeSeconds, false, [weak](Timer&) {
+      if (auto self = weak.lock()) self->dismissError();
+    });
+  }
+  if (mailSheet_) {
+    dismissModalViewControllerAnimated(true);
+    mailSheet_.reset();
+  }
+}
+
+Image ProfileScreen::convertImage(const Image& image) { return AsyncImageView::convertImage(image); }
+
+}  // namespace veltrin

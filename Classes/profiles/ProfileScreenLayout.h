@@ -1,0 +1,42 @@
+#pragma once
+// Builds the interface files of the two profile screens: a 540×620 form sheet whose content view holds the
+// avatar, names, web site, location, biography and the counts strip on top; each screen adds its own
+// buttons below and the toolbar at the foot.
+#include <memory>
+
+#include "ProfileScreen.h"
+#include "platform/graphics/Font.h"
+
+namespace veltrin {
+
+class ProfileScreenLayout {
+ public:
+  static constexpr double kWidth = 540;
+  static constexpr double kHeight = 620;
+  static constexpr double kToolbarHeight = 44;
+  // Where the screens' own buttons start.
+  static constexpr double kButtonsTop = 282;
+
+  explicit ProfileScreenLayout(ProfileScreen& screen);
+
+  std::shared_ptr<platform::ui::Label> label(platform::ui::Rect frame, double size, bool bold = false);
+  std::shared_ptr<platform::ui::ActivityIndicator> spinner(platform::ui::Rect frame);
+  template <typename Screen>
+  std::shared_ptr<platform::ui::Button> button(platform::ui::Rect frame, void (Screen::*action)()) {
+    auto b = std::make_shared<platform::ui::Button>(frame);
+    if (auto self = screen_.sharedAs<Screen>()) b->addTarget(self, action, platform::ui::Control::TouchUpInside);
+    content_->addSubview(b);
+    return b;
+  }
+  // The toolbar at the foot holding `items`; the content is the screen's hidden view; the view is set.
+  void finish(std::vector<std::shared_ptr<platform::ui::BarButtonItem>> items);
+
+ private:
+  void buildSharedContent();
+
+  ProfileScreen& screen_;
+  std::shared_ptr<platform::ui::View> view_;
+  std::shared_ptr<platform::ui::View> content_;
+};
+
+}  // namespace veltrin

@@ -1,0 +1,132 @@
+#pragma once
+// A profile screen's world for each test: a temporary home with real cache files, the virtual clock at the
+// real time (the service checks OAuth time stamps), the stand-in service with its first demo account
+// signed in by xAuth and active, the recording shell, and a window whose root presents the screen in a
+// navigation controller as a form sheet, as the openers do.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <string>
+
+#include "Classes/api/ConsumerKeys.h"
+#include "Classes/api/XAuthTwitterEngine.h"
+#include "Classes/api/XAuthTwitterEngineDelegate.h"
+#include "FakeProfileApp.h"
+#include "api/FakeAppShell.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/net/ConnectionPool.h"
+#include "platform/net/Transport.h"
+#include "platform/ui/MailComposeViewController.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TestDriver.h"
+#include "platform/ui/Window.h"
+#include "support/ServiceFixture.h"
+#include "support/TempHome.h"
+#include "support/VirtualClock.h"
+
+namespace veltrin::testing {
+
+struct SignInForm : XAuthTwitterEngineDelegate {
+  std::string tokenText;
+  std::string failure;
+  bool connectionFailed = false;
+  void storeCachedTwitterXAuthAccessTokenString(const std::string& token, const std::string&) override {
+    tokenText = token;
+  }
+  void twitterXAuthConnectionDidFailWithError(const std::optional<platform::foundation::Error>&) override {
+    connectionFailed = true;
+  }
+  void twitterXAuthConnectionDidFailWithErrorString(const std::string& message) override { failure = message; }
+  bool reported() const { return !tokenText.empty() || !failure.empty() || connectionFailed; }
+};
+
+class ProfileScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::foundation::Paths::reset();
+    platform::foundation::UserDefaults::resetStandardUserDefaults();
+    platform::ui::MailComposeViewController::setCanSendMail(true);
+    std::string error;
+    ASSERT_TRUE(service.start(&error)) << error;
+    ASSERT_GE(service.demoAccounts().size(), 2u);
+    previousCA = platform::net::Transport::extraCAFile();
+    platform::net::Transport::setExtraCAFile(service.caPath());
+    setenv("VELTRIN_SERVICE_HOST", service.host().c_str(), 1);
+    setenv("VELTRIN_SERVICE_TLS_HOST", service.tlsHost().c_str(), 1);
+    signIn();
+    window = std::make_shared<platform::ui::Window>();
+    window->makeKeyAndVisible();
+    root = std::make_shared<platform::ui::ViewController>();
+    platform::ui::ViewController::setRootViewController(*window, root);
+  }
+  void TearDown() override {
+    platform::ui::TestDriver::reset();
+    window.reset();
+    root.reset();
+    platform::net::ConnectionPool::current().closeAll();
+    platform::net::Transport::setExtraCAFile(previousCA);
+    unsetenv("VELTRIN_SERVICE_HOST");
+    unsetenv("VELTRIN_SERVICE_TLS_HOST");
+    app.db.reset();
+    platform::foundation::UserDefaults::resetStandardUserDefaults();
+    platform::foundation::Paths::reset();
+  }
+
+  void signIn() {
+    const auto& demo = service.demoAccounts().at(0);
+    auto form = std::make_shared<SignInForm>();
+    OAConsumer consumer = ConsumerKeys::applicationConsumer();
+    auto engine = XAuthTwitterEngine::XAuthTwitterEngineWithDelegate(form);
+    engine->setConsumerKey(consumer.key());
+    engine->setConsumerSecret(consumer.secret());
+    engine->exchangeAccessTokenForUsername(demo.screenName, demo.password);
+    ASSERT_TRUE(clock.runUntil([&] { return form->reported(); }, 30)) << "the exchange did not end";
+    ASSERT_FALSE(form->tokenText.empty()) << form->failure;
+    shell.account = AppShellServices::ActiveAccount{true, form->tokenText};
+    shell.username = demo.screenName;
+    app.active = demo.screenName;
+  }
+
+  const std::string& me() const { return service.demoAccounts().at(0).screenName; }
+  const std::string& other() const { return service.demoAccounts().at(1).screenName; }
+
+  // The screen as the root of a navigation controller presented as a form sheet, on screen.
+  template <typename Screen>
+  std::shared_ptr<platform::ui::NavigationController> present(const std::shared_ptr<Screen>& screen) {
+    auto navigation = std::make_shared<platform::ui::NavigationController>(screen);
+    navigation->setModalPresentationStyle(platform::ui::ViewController::FormSheet);
+    root->presentModalViewController(navigation, false);
+    return navigation;
+  }
+
+  // One query of the cache database through the sqlite3 program; rows joined by newlines.
+  std::string query(const std::string& sql) {
+    std::string command = "sqlite3 '" + platform::foundation::Paths::cachesDirectory() + "/veltrin13.sql' \"" + sql + "\"";
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+      char buffer[512];
+      while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+      pclose(pipe);
+    }
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+  }
+  std::string friendRows() {
+    app.dbHandler();  // the cache file exists from the first handler on
+    return query("SELECT screenname || ':' || userID FROM friends WHERE account = '" + me() + "' ORDER BY screenname");
+  }
+
+  TempHome home;
+  VirtualClock clock{static_cast<double>(std::time(nullptr))};
+  FakeAppShell shell;
+  FakeProfileApp app;
+  ServiceFixture service;
+  std::string previousCA;
+  std::shared_ptr<platform::ui::Window> window;
+  std::shared_ptr<platform::ui::ViewController> root;
+};
+
+}  // namespace veltrin::testing
