@@ -16,6 +16,8 @@ class View;
 
 namespace veltrin {
 
+class DBHandlerUpdate;
+
 class ComposeAppServices {
  public:
   using ImageList = std::vector<platform::graphics::Image>;
@@ -47,6 +49,8 @@ class ComposeAppServices {
 
   // The active account's screen name; empty when none.
   virtual std::string activeUsername() const = 0;
+  // The store that keeps the drafts; nullptr when none is open.
+  virtual DBHandlerUpdate* dbHandler() = 0;
 
   // The notice panel over `host`.
   virtual void showNotification(const std::string& message, platform::ui::View& host) = 0;

@@ -17,6 +17,9 @@
 #include "platform/foundation/Range.h"
 #include "platform/foundation/Timer.h"
 #include "platform/ui/ActionSheetDelegate.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/ImagePickerControllerDelegate.h"
+#include "platform/ui/MediaPickerControllerDelegate.h"
 #include "platform/ui/TextViewDelegate.h"
 #include "platform/ui/ViewController.h"
 
@@ -24,8 +27,11 @@ namespace platform::ui {
 class ActionSheet;
 class BarButtonItem;
 class Button;
+class ImagePickerController;
 class ImageView;
 class Label;
+class MediaPickerController;
+class Popover;
 class TextView;
 class Toolbar;
 }  // namespace platform::ui
@@ -49,7 +55,9 @@ class ComposeViewDelegate {
 class ComposeView : public platform::ui::ViewController,
                     public MediaClientDelegate,
                     public SXNextDelegate,
-                    public platform::ui::ActionSheetDelegate {
+                    public platform::ui::ActionSheetDelegate,
+                    public platform::ui::ImagePickerControllerDelegate,
+                    public platform::ui::MediaPickerControllerDelegate {
  public:
   static constexpr int kAttachmentLength = 27;
   static constexpr double kErrorSeconds = 1.0;
@@ -104,8 +112,35 @@ class ComposeView : public platform::ui::ViewController,
   void dismissError();
   void showAlert(const std::string& text);
   void dismissAlert();
-  // Leaves the screen: every client is cancelled first, so nothing reports into a closed composer.
+  // The close button: every client is cancelled first, so nothing reports into a closed composer; an
+  // empty composer closes at once, any other asks whether to save a draft.
   void dismissModal();
+  // Closes, discarding the text and the attachments.
+  void dismissSyncView();
+
+  // --- Accessories
+  void clearText();
+  // Friends picker: the text and a blank go in at the remembered cursor.
+  void updateTextWithString(const std::optional<std::string>& text);
+  // Hashtag picker: as above, then its popover closes.
+  void updateTextWithString2(const std::optional<std::string>& text);
+  void getSong();
+  void showImageOptions();
+  void showImagePicker(bool camera);
+  // Upright, neither side above 800 pixels.
+  static platform::graphics::Image resizeImage(const platform::graphics::Image& image);
+  // The "#nowplaying" line for a song, with or without a leading blank.
+  static std::string songLine(const std::string& title, const std::string& artist, bool leadingBlank);
+  void mediaPickerDidPickMediaItems(platform::ui::MediaPickerController&,
+                                    const std::vector<platform::ui::MediaItem>& items) override;
+  void mediaPickerDidCancel(platform::ui::MediaPickerController&) override;
+  void imagePickerControllerDidFinishPickingMediaWithInfo(platform::ui::ImagePickerController& picker,
+                                                          const platform::ui::PickedMedia& media) override;
+  const std::shared_ptr<platform::ui::Popover>& popoverController() const { return popoverController_; }
+  const std::shared_ptr<platform::ui::AlertView>& songAlert() const { return songAlert_; }
+  const std::shared_ptr<platform::ui::ImagePickerController>& imagepicker() const { return imagepicker_; }
+  // Remembers the selection where picked text goes.
+  void setCursorLocation(platform::foundation::Range range) { cursorLocation_ = range; }
 
   // Host results.
   void twitPicClientDidPost(TwitPicClient&, const std::string& link) override;
@@ -186,6 +221,13 @@ class ComposeView : public platform::ui::ViewController,
   void startNotice(const std::string& text, double seconds, void (ComposeView::*then)());
   void cancelClients();
   void applyLongTextReply(const std::optional<std::string>& text);
+  void showSheet(std::shared_ptr<platform::ui::ActionSheet> sheet);
+  void insertAtCursor(const std::string& text);
+  void appendSong(const std::string& title, const std::string& artist);
+  bool saveDraft();
+  void closeComposer();
+  void presentPopover(std::shared_ptr<platform::ui::ViewController> content,
+                      const std::shared_ptr<platform::ui::Button>& from);
 
   std::weak_ptr<ComposeViewDelegate> delegate_;
   std::uint64_t draftReplyID_ = 0;
@@ -250,6 +292,11 @@ class ComposeView : public platform::ui::ViewController,
   std::shared_ptr<platform::ui::BarButtonItem> closeButton_;
   std::shared_ptr<platform::ui::ActionSheet> actionSheet_;
   std::shared_ptr<AsyncImageView> asyncImage_;
+  std::shared_ptr<platform::ui::Popover> popoverController_;
+  std::shared_ptr<platform::ui::MediaPickerController> songpicker_;
+  std::shared_ptr<platform::ui::ImagePickerController> imagepicker_;
+  std::shared_ptr<platform::ui::AlertView> songAlert_;
+  platform::foundation::Range cursorLocation_{0, 0};
 };
 
 }  // namespace veltrin

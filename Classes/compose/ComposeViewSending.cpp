@@ -125,6 +125,7 @@ void ComposeView::sendTweet() {
     actionSheet_ = std::make_shared<ui::ActionSheet>("Message longer than 140 characters!",
                                                      std::static_pointer_cast<ui::ActionSheetDelegate>(self()), "", "",
                                                      std::vector<std::string>{"Post to TwitLonger"});
+    showSheet(actionSheet_);
     actionSheet_->showFromBarButtonItem(sendButton_, true);
     return;
   }
@@ -134,26 +135,6 @@ void ComposeView::sendTweet() {
   blackWindow_->setHidden(false);
   TweetText_->resignFirstResponder();
   processTweet();
-}
-
-void ComposeView::actionSheetClickedButtonAtIndex(ui::ActionSheet&, int buttonIndex) {
-  if (!forTwitLonger_) return;
-  if (buttonIndex == 0) {
-    usingTwitLonger_ = true;
-    sendButton_->setEnabled(false);
-    closeButton_->setEnabled(false);
-    blackWindow_->setHidden(false);
-    TweetText_->resignFirstResponder();
-    if (ComposeAppServices* app = shell()) app->showNotification("Processing", *view());
-    processTweet();
-    return;
-  }
-  forTwitLonger_ = false;
-  sendButton_->setEnabled(true);
-  closeButton_->setEnabled(true);
-  blackWindow_->setHidden(true);
-  if (ComposeAppServices* app = shell()) app->hideNotification(*view());
-  TweetText_->becomeFirstResponder();
 }
 
 void ComposeView::processTweet() {
@@ -523,17 +504,6 @@ void ComposeView::cancelClients() {
   cancelAndClear(twitLongerClient_);
   if (noticeTimer_) noticeTimer_->invalidate();
   noticeTimer_.reset();
-}
-
-void ComposeView::dismissModal() {
-  cancelClients();
-  if (ComposeAppServices* app = shell()) {
-    app->setComposeActive(false);
-    app->setTweetTextBackUp("");
-    app->attachedImages().clear();
-    app->attachedMovies().clear();
-  }
-  dismissModalViewControllerAnimated(true);
 }
 
 }  // namespace veltrin

@@ -282,6 +282,8 @@ TEST_F(ComposeSendTest, ClosingStopsEveryClientSoNothingReportsLater) {
   ASSERT_TRUE(composer->uploading());
   composer->dismissModal();
   EXPECT_FALSE(composer->uploading());
+  ASSERT_TRUE(composer->actionSheet() && composer->actionSheet()->isVisible());
+  composer->actionSheet()->dismissWithClickedButtonIndex(1, false);  // "Don't Save"
   EXPECT_TRUE(compose.attachedImages().empty());
   clock_.runUntil([] { return false; }, 0.5);
   EXPECT_EQ(opener->refreshed, 0);

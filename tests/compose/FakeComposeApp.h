@@ -27,6 +27,7 @@ class FakeComposeApp : public FakeMediaApp, public ComposeAppServices {
   int videoService() const override { return videoHost; }
   platform::graphics::Color navBarTintColor() const override { return FakeMediaApp::navBarTintColor(); }
   std::string activeUsername() const override { return username; }
+  DBHandlerUpdate* dbHandler() override { return store; }
   void showNotification(const std::string& message, platform::ui::View& host) override {
     FakeMediaApp::showNotification(message, host);
   }
@@ -41,6 +42,7 @@ class FakeComposeApp : public FakeMediaApp, public ComposeAppServices {
     handedTargets = putUrls;
   }
 
+  DBHandlerUpdate* store = nullptr;
   std::string backUp;
   bool composeActive = false;
   int snippets = 0;
