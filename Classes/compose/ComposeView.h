@@ -14,6 +14,7 @@
 #include "Classes/snippets/SXNextDelegate.h"
 #include "ComposeStatus.h"
 #include "ExtraPhotoClient.h"
+#include "LinkShortenerDelegate.h"
 #include "platform/foundation/Range.h"
 #include "platform/foundation/Timer.h"
 #include "platform/ui/ActionSheetDelegate.h"
@@ -57,7 +58,8 @@ class ComposeView : public platform::ui::ViewController,
                     public SXNextDelegate,
                     public platform::ui::ActionSheetDelegate,
                     public platform::ui::ImagePickerControllerDelegate,
-                    public platform::ui::MediaPickerControllerDelegate {
+                    public platform::ui::MediaPickerControllerDelegate,
+                    public LinkShortenerDelegate {
  public:
   static constexpr int kAttachmentLength = 27;
   static constexpr double kErrorSeconds = 1.0;
@@ -117,6 +119,19 @@ class ComposeView : public platform::ui::ViewController,
   void dismissModal();
   // Closes, discarding the text and the attachments.
   void dismissSyncView();
+
+  // --- Link shortening
+  static constexpr double kShorteningSeconds = 1.5;
+  // The links of a text, in order, repeats included.
+  static std::vector<std::string> linksIn(const std::string& text);
+  // The shrink button: every link goes to the chosen shortener at once.
+  void processLinks();
+  void editWithURL(const std::string& link);
+  void encodeTinyURLDidSucceed(const std::string& shortLink, const std::string& longLink) override;
+  void tinyURLDidFail(TinyURL& client, const std::string& error) override;
+  void encodeBitLyDidSucceed(const std::string& shortLink, const std::string& longLink) override;
+  void BitLyDidFail(BitLy& client, const std::string& error) override;
+  std::size_t shorteningRequests() const;
 
   // --- Accessories
   void clearText();
@@ -221,6 +236,7 @@ class ComposeView : public platform::ui::ViewController,
   void startNotice(const std::string& text, double seconds, void (ComposeView::*then)());
   void cancelClients();
   void applyLongTextReply(const std::optional<std::string>& text);
+  void replaceLink(const std::string& shortLink, const std::string& longLink);
   void showSheet(std::shared_ptr<platform::ui::ActionSheet> sheet);
   void insertAtCursor(const std::string& text);
   void appendSong(const std::string& title, const std::string& artist);
@@ -268,6 +284,9 @@ class ComposeView : public platform::ui::ViewController,
   std::shared_ptr<ExtraPhotoClient> tweetpClient_;
   std::shared_ptr<TwitLongerClient> twitLongerClient_;
   std::shared_ptr<platform::foundation::Timer> noticeTimer_;
+  std::shared_ptr<platform::foundation::Timer> shorteningTimer_;
+  // Kept only so that closing can stop them.
+  std::vector<std::weak_ptr<ServiceConnection>> shorteners_;
 
   std::shared_ptr<SXDelegateController> snippetExpander_;
   std::shared_ptr<platform::ui::TextView> TweetText_;

@@ -502,8 +502,14 @@ void ComposeView::cancelClients() {
   cancelAndClear(imglyClient_);
   cancelAndClear(tweetpClient_);
   cancelAndClear(twitLongerClient_);
+  for (const auto& weak : shorteners_) {
+    if (auto shortener = weak.lock()) shortener->cancel();
+  }
+  shorteners_.clear();
   if (noticeTimer_) noticeTimer_->invalidate();
   noticeTimer_.reset();
+  if (shorteningTimer_) shorteningTimer_->invalidate();
+  shorteningTimer_.reset();
 }
 
 }  // namespace veltrin
