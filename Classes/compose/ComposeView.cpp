@@ -23,6 +23,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LocationManager.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Toolbar.h"
@@ -258,6 +259,10 @@ void ComposeView::loadView() {
 
 void ComposeView::viewDidLoad() {
   ViewController::viewDidLoad();
+  locationManager_ = std::make_shared<ui::LocationManager>();
+  locationManager_->setDelegate(std::static_pointer_cast<ui::LocationManagerDelegate>(self()));
+  locationManager_->setDesiredAccuracy(ui::LocationManager::kAccuracyBest);
+  wireButtons();
   std::weak_ptr<ComposeView> weak = self();
   sendButton_->setAction(weak, [weak](ui::BarButtonItem&) {
     if (auto composer = weak.lock()) composer->sendTweet();
@@ -371,6 +376,20 @@ bool ComposeView::shouldAutorotateToInterfaceOrientation(int orientation) {
 void ComposeView::willAnimateRotationToInterfaceOrientation(int, double) {
   if (actionSheet_ && actionSheet_->isVisible()) actionSheet_->dismissWithClickedButtonIndex(-1, true);
   if (shell()) shell()->setcurrentOrientation(interfaceOrientation() <= 2 ? 0 : 1);
+}
+
+void ComposeView::wireButtons() {
+  std::weak_ptr<ComposeView> weak = self();
+  const std::vector<std::pair<std::shared_ptr<ui::Button>, void (ComposeView::*)()>> actions = {
+      {locationButton_, &ComposeView::geoTagTweet}, {songButton_, &ComposeView::getSong},
+      {photoButton_, &ComposeView::showImageOptions}, {shrinkButton_, &ComposeView::processLinks},
+      {delButton_, &ComposeView::clearText},
+  };
+  for (const auto& [button, action] : actions) {
+    button->addTarget(weak, [weak, action = action](ui::Control&) {
+      if (auto composer = weak.lock()) ((*composer).*action)();
+    }, ui::Control::TouchUpInside);
+  }
 }
 
 bool ComposeView::respondsTo(SXDelegateMessage message) const {

@@ -20,6 +20,7 @@
 #include "platform/ui/ActionSheetDelegate.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ImagePickerControllerDelegate.h"
+#include "platform/ui/LocationManagerDelegate.h"
 #include "platform/ui/MediaPickerControllerDelegate.h"
 #include "platform/ui/TextViewDelegate.h"
 #include "platform/ui/ViewController.h"
@@ -29,6 +30,7 @@ class ActionSheet;
 class BarButtonItem;
 class Button;
 class ImagePickerController;
+class LocationManager;
 class ImageView;
 class Label;
 class MediaPickerController;
@@ -59,7 +61,8 @@ class ComposeView : public platform::ui::ViewController,
                     public platform::ui::ActionSheetDelegate,
                     public platform::ui::ImagePickerControllerDelegate,
                     public platform::ui::MediaPickerControllerDelegate,
-                    public LinkShortenerDelegate {
+                    public LinkShortenerDelegate,
+                    public platform::ui::LocationManagerDelegate {
  public:
   static constexpr int kAttachmentLength = 27;
   static constexpr double kErrorSeconds = 1.0;
@@ -119,6 +122,23 @@ class ComposeView : public platform::ui::ViewController,
   void dismissModal();
   // Closes, discarding the text and the attachments.
   void dismissSyncView();
+
+  // --- Place
+  static constexpr double kWorstAccuracy = 150;
+  static constexpr double kLocatingSeconds = 10.0;
+  // The location button: removes a taken place, or looks for one.
+  void geoTagTweet();
+  void getLocation();
+  void stopUpdatingLocation(const std::string& reason);
+  void locationManagerDidUpdateToLocation(platform::ui::LocationManager& manager,
+                                          const platform::ui::Location& newLocation,
+                                          const std::optional<platform::ui::Location>& oldLocation) override;
+  void locationManagerDidFailWithError(platform::ui::LocationManager& manager,
+                                       const platform::foundation::Error& error) override;
+  bool isGeoTagged() const { return isGeoTagged_; }
+  const std::string& lat() const { return lat_; }
+  const std::string& longt() const { return longt_; }
+  const std::shared_ptr<platform::ui::LocationManager>& locationManager() const { return locationManager_; }
 
   // --- Link shortening
   static constexpr double kShorteningSeconds = 1.5;
@@ -236,6 +256,8 @@ class ComposeView : public platform::ui::ViewController,
   void startNotice(const std::string& text, double seconds, void (ComposeView::*then)());
   void cancelClients();
   void applyLongTextReply(const std::optional<std::string>& text);
+  void untag();
+  void wireButtons();
   void replaceLink(const std::string& shortLink, const std::string& longLink);
   void showSheet(std::shared_ptr<platform::ui::ActionSheet> sheet);
   void insertAtCursor(const std::string& text);
@@ -316,6 +338,9 @@ class ComposeView : public platform::ui::ViewController,
   std::shared_ptr<platform::ui::ImagePickerController> imagepicker_;
   std::shared_ptr<platform::ui::AlertView> songAlert_;
   platform::foundation::Range cursorLocation_{0, 0};
+  std::shared_ptr<platform::ui::LocationManager> locationManager_;
+  std::optional<platform::ui::Location> bestEffortAtLocation_;
+  std::shared_ptr<platform::foundation::Timer> locatingTimer_;
 };
 
 }  // namespace veltrin
