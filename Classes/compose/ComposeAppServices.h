@@ -46,6 +46,10 @@ class ComposeAppServices {
   // 0 yfrog, 1 Posterous, 2 TwitVid, 3 Mobypicture.
   virtual int videoService() const = 0;
   virtual platform::graphics::Color navBarTintColor() const = 0;
+  // The list look of the current theme: separator, text colour and row background image name.
+  virtual platform::graphics::Color CellSep() const = 0;
+  virtual platform::graphics::Color CellFontColor() const = 0;
+  virtual std::string CellBackGround() const = 0;
 
   // The active account's screen name; empty when none.
   virtual std::string activeUsername() const = 0;

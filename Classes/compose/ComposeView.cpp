@@ -373,9 +373,10 @@ bool ComposeView::shouldAutorotateToInterfaceOrientation(int orientation) {
   return true;
 }
 
-void ComposeView::willAnimateRotationToInterfaceOrientation(int, double) {
+void ComposeView::willAnimateRotationToInterfaceOrientation(int orientation, double) {
   if (actionSheet_ && actionSheet_->isVisible()) actionSheet_->dismissWithClickedButtonIndex(-1, true);
-  if (shell()) shell()->setcurrentOrientation(interfaceOrientation() <= 2 ? 0 : 1);
+  if (popoverController_ && popoverController_->isPopoverVisible()) popoverController_->dismissPopoverAnimated(true);
+  if (shell()) shell()->setcurrentOrientation(orientation <= 2 ? 0 : 1);
 }
 
 void ComposeView::wireButtons() {

@@ -26,6 +26,9 @@ class FakeComposeApp : public FakeMediaApp, public ComposeAppServices {
   int imageService() const override { return imageHost; }
   int videoService() const override { return videoHost; }
   platform::graphics::Color navBarTintColor() const override { return FakeMediaApp::navBarTintColor(); }
+  platform::graphics::Color CellSep() const override { return platform::graphics::Color(0.3, 0.3, 0.3); }
+  platform::graphics::Color CellFontColor() const override { return platform::graphics::Color::white(); }
+  std::string CellBackGround() const override { return "cellBack.png"; }
   std::string activeUsername() const override { return username; }
   DBHandlerUpdate* dbHandler() override { return store; }
   void showNotification(const std::string& message, platform::ui::View& host) override {
