@@ -384,7 +384,7 @@ void ComposeView::wireButtons() {
   const std::vector<std::pair<std::shared_ptr<ui::Button>, void (ComposeView::*)()>> actions = {
       {locationButton_, &ComposeView::geoTagTweet}, {songButton_, &ComposeView::getSong},
       {photoButton_, &ComposeView::showImageOptions}, {shrinkButton_, &ComposeView::processLinks},
-      {delButton_, &ComposeView::clearText},
+      {delButton_, &ComposeView::clearText}, {hashesButton_, &ComposeView::attachHashTag},
   };
   for (const auto& [button, action] : actions) {
     button->addTarget(weak, [weak, action = action](ui::Control&) {

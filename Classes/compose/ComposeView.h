@@ -105,6 +105,8 @@ class ComposeView : public platform::ui::ViewController,
   void textViewDidChange(platform::ui::TextView& textView) override;
   // Shows the attachments button and count when anything is attached, then recounts.
   void updateAttachments();
+  // The hashes button: the hashtag picker in a popover; the picked tag goes in at the cursor.
+  void attachHashTag();
 
   // --- Sending
   void sendTweet();

@@ -2,6 +2,7 @@
 // now playing and photos.
 #include "Classes/api/ImageUtilities.h"
 #include "Classes/store/DBHandlerUpdate.h"
+#include "AttachRecentSearchViewController.h"
 #include "ComposeAppServices.h"
 #include "ComposeView.h"
 #include "platform/foundation/Text.h"
@@ -188,6 +189,12 @@ void ComposeView::presentPopover(std::shared_ptr<ui::ViewController> content, co
   if (popoverController_ && popoverController_->isPopoverVisible()) popoverController_->dismissPopoverAnimated(false);
   popoverController_ = std::make_shared<ui::Popover>(std::move(content));
   popoverController_->presentPopoverFromRect(from->frame(), view().get(), kAnyArrow, true);
+}
+
+void ComposeView::attachHashTag() {
+  auto picker = AttachRecentSearchViewController::initWithDelegate(self());
+  presentPopover(picker, hashesButton_);
+  popoverController_->setPopoverContentSize({320, 480});
 }
 
 // --- Song
