@@ -385,6 +385,7 @@ void ComposeView::wireButtons() {
       {locationButton_, &ComposeView::geoTagTweet}, {songButton_, &ComposeView::getSong},
       {photoButton_, &ComposeView::showImageOptions}, {shrinkButton_, &ComposeView::processLinks},
       {delButton_, &ComposeView::clearText}, {hashesButton_, &ComposeView::attachHashTag},
+      {attachmentsButton_, &ComposeView::showAttachments},
   };
   for (const auto& [button, action] : actions) {
     button->addTarget(weak, [weak, action = action](ui::Control&) {

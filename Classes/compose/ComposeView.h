@@ -107,6 +107,8 @@ class ComposeView : public platform::ui::ViewController,
   void updateAttachments();
   // The hashes button: the hashtag picker in a popover; the picked tag goes in at the cursor.
   void attachHashTag();
+  // The attachments button: the list of what is attached, where items can be removed.
+  void showAttachments();
 
   // --- Sending
   void sendTweet();

@@ -3,6 +3,7 @@
 #include "Classes/api/ImageUtilities.h"
 #include "Classes/store/DBHandlerUpdate.h"
 #include "AttachRecentSearchViewController.h"
+#include "AttachmentsViewController.h"
 #include "ComposeAppServices.h"
 #include "ComposeView.h"
 #include "platform/foundation/Text.h"
@@ -194,6 +195,13 @@ void ComposeView::presentPopover(std::shared_ptr<ui::ViewController> content, co
 void ComposeView::attachHashTag() {
   auto picker = AttachRecentSearchViewController::initWithDelegate(self());
   presentPopover(picker, hashesButton_);
+  popoverController_->setPopoverContentSize({320, 480});
+}
+
+void ComposeView::showAttachments() {
+  if (!shell()) return;
+  auto list = AttachmentsViewController::initWithImagesAndVideos(shell()->attachedImages(), shell()->attachedMovies(), self());
+  presentPopover(list, attachmentsButton_);
   popoverController_->setPopoverContentSize({320, 480});
 }
 
