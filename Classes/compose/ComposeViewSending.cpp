@@ -429,7 +429,9 @@ void ComposeView::sendTweetAfterUpload() {
   }
 }
 
-void ComposeView::didPostToTwitLonger(TwitLongerClient&, const std::optional<std::string>& text) {
+void ComposeView::didPostToTwitLonger(TwitLongerClient& client, const std::optional<std::string>& text) {
+  // One long-text step at a time: a reply ends it, so another request still out is stopped.
+  if (twitLongerClient_ && twitLongerClient_.get() != &client) twitLongerClient_->cancel();
   twitLongerClient_.reset();
   applyLongTextReply(text);
 }
