@@ -22,6 +22,8 @@ const std::vector<OutsideServiceHosts::Entry>& OutsideServiceHosts::table() {
       {TwitLongerLinks, "TwitLongerLinksAddress", false, "/tl"},
       {Instapaper, "InstapaperAddress", true, "/instapaper"},
       {ReadItLater, "ReadItLaterAddress", true, "/readitlater"},
+      {TinyURL, "TinyURLAddress", false, "/tinyurl"},
+      {BitLy, "BitLyAddress", false, "/bitly"},
   };
   return entries;
 }

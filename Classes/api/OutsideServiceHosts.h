@@ -26,6 +26,8 @@ class OutsideServiceHosts {
     TwitLongerLinks,  // the short links of the long texts
     Instapaper,
     ReadItLater,
+    TinyURL,          // "/api-create.php" follows; also the host of its short links
+    BitLy,            // API base ("/v3/shorten" follows) and the prefix of its short links
   };
 
   struct Entry {

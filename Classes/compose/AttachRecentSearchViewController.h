@@ -1,0 +1,68 @@
+#pragma once
+// The composer's hashtag picker: the recent searches, filtered as the user types (ignoring case and
+// accents), handed to the composer as a hashtag. A typed term chosen is remembered with the searches.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/SearchBarDelegate.h"
+#include "platform/ui/TableViewDataSource.h"
+#include "platform/ui/TableViewDelegate.h"
+#include "platform/ui/ViewController.h"
+
+namespace platform::ui {
+class SearchBar;
+class TableView;
+}  // namespace platform::ui
+
+namespace veltrin {
+
+class ComposeView;
+
+class AttachRecentSearchViewController : public platform::ui::ViewController,
+                                         public platform::ui::TableViewDataSource,
+                                         public platform::ui::TableViewDelegate,
+                                         public platform::ui::SearchBarDelegate {
+ public:
+  static constexpr const char* kRecentSearchesKey = "recentsearches";
+  static constexpr double kRowHeight = 57;
+
+  static std::shared_ptr<AttachRecentSearchViewController> initWithDelegate(std::weak_ptr<ComposeView> composer);
+  AttachRecentSearchViewController();
+
+  void loadView() override;
+  void viewDidLoad() override;
+
+  // The recent searches holding the text, in stored order.
+  void filterContentForSearchText(const std::string& text);
+  // The typed-text row of the results: remembered when new, then "#" and the text to the composer.
+  void chooseTypedText(const std::string& text);
+  // A stored search: as it is when it starts with "#", else with "#" before it.
+  void chooseRecentSearch(const std::string& term);
+  // Whether `text` holds `part`, ignoring case and accents.
+  static bool containsIgnoringCaseAndAccents(const std::string& text, const std::string& part);
+
+  int numberOfRows(platform::ui::TableView&, int section) override;
+  std::shared_ptr<platform::ui::TableViewCell> cellForRow(platform::ui::TableView& table,
+                                                         const platform::ui::IndexPath& indexPath) override;
+  double heightForRow(platform::ui::TableView&, const platform::ui::IndexPath&) override { return kRowHeight; }
+  void didSelectRow(platform::ui::TableView& table, const platform::ui::IndexPath& indexPath) override;
+  void cancelButtonClicked(platform::ui::SearchBar&) override;
+  void textDidChange(platform::ui::SearchBar&, const std::string& text) override;
+
+  const std::vector<std::string>& recentSearches() const { return recentSearches_; }
+  const std::vector<std::string>& filteredList() const { return filteredList_; }
+  const std::shared_ptr<platform::ui::TableView>& tableView() const { return tableView_; }
+
+ private:
+  void hand(const std::optional<std::string>& hashtag);
+
+  std::weak_ptr<ComposeView> theDelegate_;
+  std::vector<std::string> recentSearches_;
+  std::vector<std::string> filteredList_;
+  std::shared_ptr<platform::ui::SearchBar> sBar_;
+  std::shared_ptr<platform::ui::TableView> tableView_;
+};
+
+}  // namespace veltrin

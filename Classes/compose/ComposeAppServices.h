@@ -1,0 +1,71 @@
+#pragma once
+// What the composer needs of the application shell: the attachments of the open composer, the text
+// backup, the composer-open flag, the settings it reads, the active account, the one notice panel, the
+// orientation flag and the hand-over of link-first video uploads. The shell implements it and installs
+// itself at launch; tests install a recording fake. Main thread only.
+#include <string>
+#include <vector>
+
+#include "platform/foundation/URL.h"
+#include "platform/graphics/Color.h"
+#include "platform/graphics/Image.h"
+
+namespace platform::ui {
+class View;
+}
+
+namespace veltrin {
+
+class DBHandlerUpdate;
+
+class ComposeAppServices {
+ public:
+  using ImageList = std::vector<platform::graphics::Image>;
+  using URLList = std::vector<platform::foundation::URL>;
+
+  virtual ~ComposeAppServices() = default;
+
+  // The installed delegate, or nullptr.
+  static ComposeAppServices* getDelegate();
+  // Installs (or, with nullptr, removes) the delegate. The caller keeps it alive while installed.
+  static void setDelegate(ComposeAppServices* delegate);
+
+  // Photos and video files attached to the open composer; the first is the next to go.
+  virtual ImageList& attachedImages() = 0;
+  virtual URLList& attachedMovies() = 0;
+  virtual const std::string& tweetTextBackUp() const = 0;
+  virtual void setTweetTextBackUp(const std::string& text) = 0;
+  virtual void setComposeActive(bool active) = 0;
+
+  // Settings: 1 puts the snippet engine in front of the text view; 1 is the light look; 1 keeps portrait.
+  virtual int snippetExpansion() const = 0;
+  virtual int theTheme() const = 0;
+  virtual int rotateMode() const = 0;
+  // 0 yfrog, 1 TwitPic, 2 Posterous, 3 Mobypicture, 4 Twitgoo.
+  virtual int imageService() const = 0;
+  // 0 yfrog, 1 Posterous, 2 TwitVid, 3 Mobypicture.
+  virtual int videoService() const = 0;
+  virtual platform::graphics::Color navBarTintColor() const = 0;
+  // The list look of the current theme: separator, text colour and row background image name.
+  virtual platform::graphics::Color CellSep() const = 0;
+  virtual platform::graphics::Color CellFontColor() const = 0;
+  virtual std::string CellBackGround() const = 0;
+
+  // The active account's screen name; empty when none.
+  virtual std::string activeUsername() const = 0;
+  // The store that keeps the drafts; nullptr when none is open.
+  virtual DBHandlerUpdate* dbHandler() = 0;
+
+  // The notice panel over `host`.
+  virtual void showNotification(const std::string& message, platform::ui::View& host) = 0;
+  virtual void hideNotification(platform::ui::View& host) = 0;
+  // 0 portrait, 1 landscape.
+  virtual void setcurrentOrientation(int orientation) = 0;
+
+  // Link-first video flow: the shell uploads the files to the targets the links came with.
+  virtual void uploadVideoData(const URLList& movies, const std::vector<std::string>& putUrls) = 0;
+  virtual void uploadTVVideoData(const URLList& movies, const std::vector<std::string>& putUrls,
+                                 const std::string& message) = 0;
+};
+
+}  // namespace veltrin

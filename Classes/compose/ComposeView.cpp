@@ -1,0 +1,432 @@
+#include "ComposeView.h"
+
+#include <unicode/regex.h>
+#include <unicode/unistr.h>
+
+#include "Classes/services/MobyClient.h"
+#include "Classes/services/Posterous.h"
+#include "Classes/services/RealTwitVidClient.h"
+#include "Classes/services/TwitGoo.h"
+#include "Classes/services/TwitLongerClient.h"
+#include "Classes/services/TwitPicClient.h"
+#include "Classes/services/TwitVidClient.h"
+#include "Classes/services/YFrogClient.h"
+#include "Classes/snippets/SXDelegateController.h"
+#include "Classes/store/MyDraft.h"
+#include "Classes/views/AsyncImageView.h"
+#include "Classes/views/BundleImages.h"
+#include "Classes/views/MyUILabel.h"
+#include "ComposeAppServices.h"
+#include "platform/foundation/Text.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/LocationManager.h"
+#include "platform/ui/Popover.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/Toolbar.h"
+
+namespace veltrin {
+
+namespace ui = platform::ui;
+using platform::graphics::Color;
+
+namespace {
+
+std::string format(const char* pattern, const std::string& a, const std::string& b = {}) {
+  std::string out;
+  int argument = 0;
+  for (const char* p = pattern; *p; ++p) {
+    if (p[0] == '%' && p[1] == '@') {
+      out += argument++ == 0 ? a : b;
+      ++p;
+    } else {
+      out += *p;
+    }
+  }
+  return out;
+}
+
+std::string lowered(const std::string& text) {
+  std::string out;
+  icu::UnicodeString::fromUTF8(text).toLower().toUTF8String(out);
+  return out;
+}
+
+ComposeAppServices* shell() { return ComposeAppServices::getDelegate(); }
+
+}  // namespace
+
+ComposeView::ComposeView() : ViewController("ComposeView") {}
+
+ComposeView::~ComposeView() { cancelClients(); }
+
+std::shared_ptr<ComposeView> ComposeView::make() { return std::make_shared<ComposeView>(); }
+
+std::shared_ptr<ComposeView> ComposeView::self() {
+  return std::static_pointer_cast<ComposeView>(std::static_pointer_cast<ui::Responder>(shared_from_this()));
+}
+
+// --- Modes
+
+std::shared_ptr<ComposeView> ComposeView::initWithDelegate(std::weak_ptr<ComposeViewDelegate> delegate) {
+  auto composer = make();
+  composer->delegate_ = std::move(delegate);
+  return composer;
+}
+
+std::shared_ptr<ComposeView> ComposeView::initWithText(const std::string& text) {
+  auto composer = make();
+  composer->textPassed_ = text;
+  return composer;
+}
+
+std::shared_ptr<ComposeView> ComposeView::initWithDMandText(const std::string& screenName) {
+  auto composer = make();
+  composer->isDM_ = true;
+  composer->noStatus_ = true;
+  composer->textPassed_ = screenName;
+  return composer;
+}
+
+std::shared_ptr<ComposeView> ComposeView::initWithReplyandText(const std::string& screenName) {
+  auto composer = make();
+  composer->isReply_ = true;
+  composer->noStatus_ = true;
+  composer->textPassed_ = screenName;
+  return composer;
+}
+
+std::shared_ptr<ComposeView> ComposeView::initWithReplyStatusSingleUser(const ComposeStatus& status) {
+  auto composer = make();
+  composer->isReply_ = true;
+  composer->textPassed_ = format("@%@ ", status.screenname);
+  composer->replyToStatus_ = status;
+  return composer;
+}
+
+std::shared_ptr<ComposeView> ComposeView::initWithReplyStatusSingleUserSearch(const ComposeStatus& status) {
+  return initWithReplyStatusSingleUser(status);
+}
+
+std::shared_ptr<ComposeView> ComposeView::initWithReplyStatus(const ComposeStatus& status) {
+  auto composer = make();
+  composer->isReply_ = true;
+  composer->textPassed_ = replyToAllText(status, shell() ? shell()->activeUsername() : std::string());
+  composer->replyToStatus_ = status;
+  return composer;
+}
+
+std::shared_ptr<ComposeView> ComposeView::quoteRetweet(const ComposeStatus& status) {
+  auto composer = make();
+  composer->isRT_ = true;
+  composer->textPassed_ = format("RT @%@: %@", status.screenname, status.tweetText);
+  return composer;
+}
+
+std::shared_ptr<ComposeView> ComposeView::quoteRetweetSearch(const ComposeStatus& status) { return quoteRetweet(status); }
+
+std::shared_ptr<ComposeView> ComposeView::initWithDMStatus(const ComposeStatus& status) {
+  auto composer = make();
+  composer->isDM_ = true;
+  composer->replyToStatus_ = status;
+  return composer;
+}
+
+std::shared_ptr<ComposeView> ComposeView::initWithDraft(const MyDraft& draft) {
+  auto composer = make();
+  composer->isDraft_ = true;
+  composer->noStatus_ = true;
+  composer->textPassed_ = draft.tweetText();
+  switch (draft.tweetType()) {
+    case 0:
+      break;
+    case 1:
+      composer->isReply_ = true;
+      composer->draftReplyID_ = draft.inReplyToID();
+      if (draft.inReplyToID() != 0) composer->toUserDraft_ = draft.sentToUsername();
+      break;
+    case 2:
+      composer->isDM_ = true;
+      composer->toUserDraft_ = draft.sentToUsername();
+      break;
+    default:
+      break;
+  }
+  if (ComposeAppServices* app = shell()) {
+    app->attachedImages() = draft.imageAttachments() ? *draft.imageAttachments() : ComposeAppServices::ImageList{};
+    app->attachedMovies() = draft.videoAttachments() ? *draft.videoAttachments() : ComposeAppServices::URLList{};
+  }
+  return composer;
+}
+
+std::string ComposeView::replyToAllText(const ComposeStatus& status, const std::string& activeUsername) {
+  std::string text = format("@%@ ", status.screenname);
+  UErrorCode error = U_ZERO_ERROR;
+  static const icu::UnicodeString pattern = icu::UnicodeString::fromUTF8("(@[\\w]+)");
+  std::unique_ptr<icu::RegexPattern> regex(icu::RegexPattern::compile(pattern, 0, error));
+  if (U_FAILURE(error)) return text;
+  icu::UnicodeString body = icu::UnicodeString::fromUTF8(status.tweetText);
+  std::unique_ptr<icu::RegexMatcher> matcher(regex->matcher(body, error));
+  const std::string me = lowered("@" + activeUsername);
+  while (U_SUCCESS(error) && matcher->find()) {
+    std::string match;
+    matcher->group(1, error).toUTF8String(match);
+    if (lowered(match) != me) text += format("%@ ", match);
+  }
+  return text;
+}
+
+int ComposeView::charactersLeft(const std::string& text, std::size_t photos, std::size_t videos) {
+  return 140 - static_cast<int>(platform::foundation::text::utf16Length(text)) -
+         kAttachmentLength * static_cast<int>(photos) - kAttachmentLength * static_cast<int>(videos);
+}
+
+// --- Screen
+
+void ComposeView::loadView() {
+  auto root = std::make_shared<ui::View>(ui::Rect{0, 0, kFormSheetWidth, kFormSheetHeight});
+  back_ = std::make_shared<ui::ImageView>();
+  back_->setFrame({0, 0, kFormSheetWidth, kFormSheetHeight});
+  root->addSubview(back_);
+
+  theToolBar_ = std::make_shared<ui::Toolbar>(ui::Rect{0, 0, kFormSheetWidth, 44});
+  closeButton_ = ui::BarButtonItem::withTitle("Close");
+  sendButton_ = ui::BarButtonItem::withTitle("Send", ui::BarButtonItem::Style::Done);
+  theToolBar_->setItems({closeButton_, ui::BarButtonItem::withSystemItem(ui::BarButtonItem::SystemItem::FlexibleSpace),
+                         sendButton_});
+  root->addSubview(theToolBar_);
+
+  titleLabel_ = std::make_shared<ui::Label>(ui::Rect{120, 8, 300, 28});
+  titleLabel_->setText("New Tweet");
+  titleLabel_->setTextAlignment(ui::TextAlignment::Center);
+  root->addSubview(titleLabel_);
+
+  asyncImage_ = std::make_shared<AsyncImageView>(ui::Rect{20, 60, 72, 72});
+  root->addSubview(asyncImage_);
+
+  ReplyBubble_ = std::make_shared<ui::ImageView>();
+  ReplyBubble_->setFrame({110, 54, 410, 50});
+  root->addSubview(ReplyBubble_);
+  inReplyToText_ = std::make_shared<MyUILabel>(ui::Rect{120, 58, 390, 42});
+  root->addSubview(inReplyToText_);
+
+  inputBubble_ = std::make_shared<ui::ImageView>();
+  inputBubble_->setFrame({110, 110, 410, 260});
+  root->addSubview(inputBubble_);
+  TweetText_ = std::make_shared<ui::TextView>(ui::Rect{120, 120, 390, 240});
+  TweetText_->setFont(ui::Font("Helvetica", 18));
+  root->addSubview(TweetText_);
+
+  charsLeft_ = std::make_shared<ui::Label>(ui::Rect{440, 380, 80, 24});
+  charsLeft_->setTextAlignment(ui::TextAlignment::Right);
+  root->addSubview(charsLeft_);
+
+  double x = 20;
+  auto button = [&](std::shared_ptr<ui::Button>& field) {
+    field = std::make_shared<ui::Button>(ui::Rect{x, 380, 44, 44});
+    root->addSubview(field);
+    x += 52;
+  };
+  std::shared_ptr<ui::Button> photo, song, contact, hashes, shrink, del;
+  button(photo);
+  button(locationButton_);
+  button(song);
+  button(contact);
+  button(hashes);
+  button(shrink);
+  button(del);
+  photoButton_ = photo;
+  songButton_ = song;
+  contactButton_ = contact;
+  hashesButton_ = hashes;
+  shrinkButton_ = shrink;
+  delButton_ = del;
+
+  attachmentsButton_ = std::make_shared<ui::Button>(ui::Rect{20, 440, 44, 44});
+  root->addSubview(attachmentsButton_);
+  numberOfAttachments_ = std::make_shared<ui::Label>(ui::Rect{70, 450, 60, 24});
+  root->addSubview(numberOfAttachments_);
+
+  blackWindow_ = std::make_shared<ui::View>(ui::Rect{0, 0, kFormSheetWidth, kFormSheetHeight});
+  blackWindow_->setBackgroundColor(Color::fromWhite(0, 0.5));
+  blackWindow_->setHidden(true);
+  root->addSubview(blackWindow_);
+  setView(root);
+}
+
+void ComposeView::viewDidLoad() {
+  ViewController::viewDidLoad();
+  locationManager_ = std::make_shared<ui::LocationManager>();
+  locationManager_->setDelegate(std::static_pointer_cast<ui::LocationManagerDelegate>(self()));
+  locationManager_->setDesiredAccuracy(ui::LocationManager::kAccuracyBest);
+  wireButtons();
+  std::weak_ptr<ComposeView> weak = self();
+  sendButton_->setAction(weak, [weak](ui::BarButtonItem&) {
+    if (auto composer = weak.lock()) composer->sendTweet();
+  });
+  closeButton_->setAction(weak, [weak](ui::BarButtonItem&) {
+    if (auto composer = weak.lock()) composer->dismissModal();
+  });
+
+  ComposeAppServices* app = shell();
+  const int theme = app ? app->theTheme() : 0;
+  const std::vector<std::pair<std::shared_ptr<ui::Button>, std::pair<const char*, const char*>>> images = {
+      {photoButton_, {"photosCompose.png", "photosCompose2.png"}},
+      {locationButton_, {"geoTagCompose.png", "geoTagCompose3.png"}},
+      {songButton_, {"musicCompose.png", "musicCompose2.png"}},
+      {contactButton_, {"contactsCompose.png", "contactsCompose2.png"}},
+      {hashesButton_, {"hashesCompose.png", "hashesCompose2.png"}},
+      {shrinkButton_, {"shrinkCompose.png", "shrinkCompose2.png"}},
+      {delButton_, {"deleteicon.png", "deleteicon2.png"}},
+  };
+  const bool dark = theme == 0;
+  for (const auto& [button, names] : images) button->setImage(BundleImages::named(dark ? names.first : names.second), 0);
+  if (dark) {
+    back_->setImage(BundleImages::named("composeBack.png"));
+    view()->setBackgroundColor(Color::fromPatternImage(BundleImages::named("backLinenDark.png")));
+    theToolBar_->setTintColor(app ? app->navBarTintColor() : Color::black());
+    for (const auto& label : {titleLabel_, charsLeft_}) {
+      label->setTextColor(Color(0.9, 0.9, 0.9));
+      label->setShadowColor(Color::black());
+    }
+    inputBubble_->setImage(BundleImages::named("composeBubble.png"));
+    inReplyToText_->setTextColor(Color(0.6, 0.6, 0.6));
+    inReplyToText_->setShadowColor(Color::black());
+  } else {
+    back_->setImage(platform::graphics::Image());
+    view()->setBackgroundColor(Color::fromPatternImage(BundleImages::named("background.png")));
+    for (const auto& label : {titleLabel_, charsLeft_, std::static_pointer_cast<ui::Label>(inReplyToText_)}) {
+      label->setTextColor(Color(0.4, 0.4, 0.4));
+      label->setShadowColor(Color::fromWhite(1, 0.5));
+    }
+    inputBubble_->setImage(BundleImages::named("composeBubble2.png"));
+  }
+
+  if (app) {
+    app->setComposeActive(true);
+    TweetText_->setText(app->tweetTextBackUp());
+  }
+  TweetText_->becomeFirstResponder();
+  parseCount_ = 0;
+  putUrls_.clear();
+  attachmentLength_ = kAttachmentLength;
+  countCharacters();
+  showAttachmentCount(static_cast<int>(photoCount() + videoCount()));
+
+  if (app && app->snippetExpansion() == 1) {
+    snippetExpander_ = std::make_shared<SXDelegateController>();
+    TweetText_->setDelegate(snippetExpander_);
+    snippetExpander_->setNextDelegate(std::static_pointer_cast<SXNextDelegate>(self()));
+  } else {
+    TweetText_->setDelegate(std::static_pointer_cast<SXNextDelegate>(self()));
+  }
+
+  if (isDraft_) {
+    TweetText_->setText(textPassed_);
+    countCharacters();
+    sendButton_->setEnabled(true);
+    showAttachmentCount(static_cast<int>(photoCount() + videoCount()));
+  } else if (!textPassed_.empty() && !isDM_) {
+    TweetText_->setText(noStatus_ ? "@" + textPassed_ : textPassed_);
+    countCharacters();
+    sendButton_->setEnabled(true);
+  }
+
+  twitLongerContent_.clear();
+  isGeoTagged_ = false;
+  locationButton_->setEnabled(!isDM_);
+  lat_.clear();
+  longt_.clear();
+}
+
+void ComposeView::viewWillAppear(bool animated) {
+  ViewController::viewWillAppear(animated);
+  if (isDraft_) {
+    if (isReply_) titleLabel_->setText(format("Reply to: @%@", toUserDraft_));
+    else if (isDM_) titleLabel_->setText(format("Direct Message: @%@", toUserDraft_));
+    else titleLabel_->setText("New Tweet");
+  } else if (isDM_ || isReply_) {
+    std::string name = noStatus_ ? textPassed_ : (replyToStatus_ ? replyToStatus_->screenname : std::string());
+    titleLabel_->setText(format(isDM_ ? "Direct Message: @%@" : "Reply to: @%@", name));
+  }
+  const bool replyLine = isReply_ && replyToStatus_.has_value();
+  if (replyLine) inReplyToText_->setText(format("In reply to @%@: %@", replyToStatus_->screenname, replyToStatus_->tweetText));
+  inReplyToText_->setHidden(!replyLine);
+  ReplyBubble_->setHidden(!replyLine);
+}
+
+void ComposeView::viewDidAppear(bool animated) {
+  ViewController::viewDidAppear(animated);
+  if (isRT_) TweetText_->setSelectedRange({0, 0});
+}
+
+void ComposeView::didReceiveMemoryWarning() {
+  if (isViewLoaded() && shell()) shell()->setTweetTextBackUp(TweetText_->text());
+  ViewController::didReceiveMemoryWarning();
+}
+
+bool ComposeView::shouldAutorotateToInterfaceOrientation(int orientation) {
+  if (shell() && shell()->rotateMode() == 1) return orientation == 1;
+  return true;
+}
+
+void ComposeView::willAnimateRotationToInterfaceOrientation(int orientation, double) {
+  if (actionSheet_ && actionSheet_->isVisible()) actionSheet_->dismissWithClickedButtonIndex(-1, true);
+  if (popoverController_ && popoverController_->isPopoverVisible()) popoverController_->dismissPopoverAnimated(true);
+  if (shell()) shell()->setcurrentOrientation(orientation <= 2 ? 0 : 1);
+}
+
+void ComposeView::wireButtons() {
+  std::weak_ptr<ComposeView> weak = self();
+  const std::vector<std::pair<std::shared_ptr<ui::Button>, void (ComposeView::*)()>> actions = {
+      {locationButton_, &ComposeView::geoTagTweet}, {songButton_, &ComposeView::getSong},
+      {photoButton_, &ComposeView::showImageOptions}, {shrinkButton_, &ComposeView::processLinks},
+      {delButton_, &ComposeView::clearText}, {hashesButton_, &ComposeView::attachHashTag},
+      {attachmentsButton_, &ComposeView::showAttachments},
+  };
+  for (const auto& [button, action] : actions) {
+    button->addTarget(weak, [weak, action = action](ui::Control&) {
+      if (auto composer = weak.lock()) ((*composer).*action)();
+    }, ui::Control::TouchUpInside);
+  }
+}
+
+bool ComposeView::respondsTo(SXDelegateMessage message) const {
+  return message == SXDelegateMessage::TextViewDidChange;
+}
+
+void ComposeView::textViewDidChange(ui::TextView&) { countCharacters(); }
+
+void ComposeView::updateAttachments() {
+  showAttachmentCount(static_cast<int>(photoCount() + videoCount()));
+  countCharacters();
+}
+
+void ComposeView::showAttachmentCount(int count) {
+  if (!isViewLoaded()) return;
+  attachmentsButton_->setHidden(count == 0);
+  numberOfAttachments_->setHidden(count == 0);
+  if (count > 0) numberOfAttachments_->setText(std::to_string(count));
+}
+
+void ComposeView::countCharacters() {
+  if (!TweetText_) return;
+  cLeft_ = 140 - static_cast<int>(platform::foundation::text::utf16Length(TweetText_->text())) -
+           attachmentLength_ * static_cast<int>(photoCount()) - kAttachmentLength * static_cast<int>(videoCount());
+  charsLeft_->setText(std::to_string(cLeft_));
+}
+
+std::size_t ComposeView::photoCount() const { return shell() ? shell()->attachedImages().size() : 0; }
+
+std::size_t ComposeView::videoCount() const { return shell() ? shell()->attachedMovies().size() : 0; }
+
+void ComposeView::setPlace(const std::string& latitude, const std::string& longitude) {
+  lat_ = latitude;
+  longt_ = longitude;
+  isGeoTagged_ = !latitude.empty() && !longitude.empty();
+}
+
+}  // namespace veltrin

@@ -1,0 +1,290 @@
+// The composer's accessories: the one sheet handler, closing and drafts, text from the pickers, the song
+// now playing and photos.
+#include "Classes/api/ImageUtilities.h"
+#include "Classes/store/DBHandlerUpdate.h"
+#include "AttachRecentSearchViewController.h"
+#include "AttachmentsViewController.h"
+#include "ComposeAppServices.h"
+#include "ComposeView.h"
+#include "platform/foundation/Text.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImagePickerController.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/MediaPickerController.h"
+#include "platform/ui/MusicPlayerController.h"
+#include "platform/ui/Popover.h"
+#include "platform/ui/SavedPhotosAlbum.h"
+#include "platform/ui/TextView.h"
+
+namespace veltrin {
+
+namespace ui = platform::ui;
+
+namespace {
+
+ComposeAppServices* shell() { return ComposeAppServices::getDelegate(); }
+
+constexpr float kLargestPhotoSide = 800;
+constexpr int kAnyArrow = 15;
+
+}  // namespace
+
+// --- Sheets
+
+void ComposeView::showSheet(std::shared_ptr<ui::ActionSheet> sheet) {
+  if (actionSheet_ && actionSheet_ != sheet && actionSheet_->isVisible()) actionSheet_->dismissWithClickedButtonIndex(-1, false);
+  actionSheet_ = std::move(sheet);
+}
+
+void ComposeView::actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet, int buttonIndex) {
+  if (buttonIndex == sheet.cancelButtonIndex() || buttonIndex < 0) {
+    if (forTwitLonger_) {
+      forTwitLonger_ = false;
+      closeButton_->setEnabled(true);
+      blackWindow_->setHidden(true);
+      if (ComposeAppServices* app = shell()) app->hideNotification(*view());
+      TweetText_->becomeFirstResponder();
+    }
+    closeButton_->setEnabled(true);
+    sendButton_->setEnabled(true);
+    return;
+  }
+  if (forImage_) {
+    if (buttonIndex == 0 && ui::ImagePickerController::isSourceTypeAvailable(ui::ImagePickerController::Camera)) {
+      showImagePicker(true);
+    } else if (buttonIndex == 1) {
+      showImagePicker(false);
+    }
+  } else if (forSong_) {
+    if (buttonIndex == 0) {
+      const auto& playing = ui::MusicPlayerController::iPodMusicPlayer().nowPlayingItem();
+      if (!playing) {
+        songAlert_ = std::make_shared<ui::AlertView>(
+            "No Song Playing",
+            "Veltrin could not find any songs playing in the background. A song must be playing for this ferature "
+            "to work.",
+            std::weak_ptr<ui::AlertViewDelegate>(), "OK", std::vector<std::string>{});
+        songAlert_->show();
+      } else {
+        appendSong(playing->title, playing->artist);
+      }
+    } else if (buttonIndex == 1) {
+      if (!songpicker_) {
+        songpicker_ = std::make_shared<ui::MediaPickerController>(ui::MediaPickerController::Music);
+        songpicker_->setAllowsPickingMultipleItems(false);
+        songpicker_->setDelegate(std::static_pointer_cast<ui::MediaPickerControllerDelegate>(self()));
+      }
+      presentPopover(songpicker_, songButton_);
+    }
+  } else if (forTwitLonger_) {
+    if (buttonIndex == 0) {
+      usingTwitLonger_ = true;
+      sendButton_->setEnabled(false);
+      closeButton_->setEnabled(false);
+      blackWindow_->setHidden(false);
+      TweetText_->resignFirstResponder();
+      if (ComposeAppServices* app = shell()) app->showNotification("Processing", *view());
+      processTweet();
+    }
+  } else if (forDraft_) {
+    if (buttonIndex == 0) {
+      // A draft the store did not keep must not be thrown away with the composer.
+      if (!saveDraft()) {
+        startNotice("Error Saving Draft!", kErrorSeconds, &ComposeView::dismissError);
+        return;
+      }
+      dismissSyncView();
+    } else if (buttonIndex == 1) {
+      dismissSyncView();
+    }
+  }
+}
+
+// --- Closing
+
+void ComposeView::dismissModal() {
+  cancelClients();
+  sendButton_->setEnabled(true);
+  blackWindow_->setHidden(true);
+  if (ComposeAppServices* app = shell()) app->hideNotification(*view());
+  countCharacters();
+  if (cLeft_ >= 140 && photoCount() == 0 && videoCount() == 0) {
+    closeComposer();
+    return;
+  }
+  forDraft_ = true;
+  forImage_ = forSong_ = forTwitLonger_ = false;
+  if (actionSheet_ && actionSheet_->isVisible()) {
+    actionSheet_->dismissWithClickedButtonIndex(-1, true);
+    return;
+  }
+  auto sheet = std::make_shared<ui::ActionSheet>("", std::static_pointer_cast<ui::ActionSheetDelegate>(self()), "Cancel",
+                                                 "", std::vector<std::string>{"Save as Draft", "Don't Save"});
+  showSheet(sheet);
+  sheet->showFromBarButtonItem(closeButton_, true);
+}
+
+void ComposeView::dismissSyncView() {
+  cancelClients();
+  closeComposer();
+}
+
+void ComposeView::closeComposer() {
+  if (ComposeAppServices* app = shell()) {
+    app->setComposeActive(false);
+    app->setTweetTextBackUp("");
+    app->attachedImages().clear();
+    app->attachedMovies().clear();
+  }
+  if (popoverController_) popoverController_->dismissPopoverAnimated(false);
+  dismissModalViewControllerAnimated(true);
+}
+
+bool ComposeView::saveDraft() {
+  ComposeAppServices* app = shell();
+  DBHandlerUpdate* store = app ? app->dbHandler() : nullptr;
+  if (!store) return false;
+  const int type = isDM_ ? 2 : isReply_ ? 1 : 0;
+  std::optional<std::string> recipient;
+  if (replyToStatus_) recipient = replyToStatus_->screenname;
+  else if ((isReply_ || isDM_) && isDraft_) recipient = toUserDraft_;
+  else if ((isReply_ || isDM_) && noStatus_) recipient = textPassed_;
+  const std::uint64_t inReplyTo = replyToStatus_ ? replyToStatus_->ID : draftReplyID_;
+  return store->storeDraftForAccount(type, TweetText_->text(), recipient, inReplyTo, app->attachedImages(),
+                                     app->attachedMovies(), app->activeUsername()) != 0;
+}
+
+// --- Text from the pickers
+
+void ComposeView::clearText() {
+  TweetText_->setText("");
+  countCharacters();
+}
+
+void ComposeView::insertAtCursor(const std::string& text) {
+  const std::string& current = TweetText_->text();
+  if (current.empty()) {
+    TweetText_->setText(text + " ");
+  } else {
+    namespace t = platform::foundation::text;
+    std::size_t at = t::utf8Offset(current, std::min<std::size_t>(cursorLocation_.location, t::utf16Length(current)));
+    TweetText_->setText(current.substr(0, at) + text + " " + current.substr(at));
+  }
+  countCharacters();
+}
+
+void ComposeView::updateTextWithString(const std::optional<std::string>& text) {
+  if (!text) return;
+  insertAtCursor(*text);
+}
+
+void ComposeView::updateTextWithString2(const std::optional<std::string>& text) {
+  if (text) insertAtCursor(*text);
+  if (popoverController_) popoverController_->dismissPopoverAnimated(true);
+}
+
+void ComposeView::presentPopover(std::shared_ptr<ui::ViewController> content, const std::shared_ptr<ui::Button>& from) {
+  cursorLocation_ = TweetText_->selectedRange();
+  if (popoverController_ && popoverController_->isPopoverVisible()) popoverController_->dismissPopoverAnimated(false);
+  popoverController_ = std::make_shared<ui::Popover>(std::move(content));
+  popoverController_->presentPopoverFromRect(from->frame(), view().get(), kAnyArrow, true);
+}
+
+void ComposeView::attachHashTag() {
+  auto picker = AttachRecentSearchViewController::initWithDelegate(self());
+  presentPopover(picker, hashesButton_);
+  popoverController_->setPopoverContentSize({320, 480});
+}
+
+void ComposeView::showAttachments() {
+  if (!shell()) return;
+  auto list = AttachmentsViewController::initWithImagesAndVideos(shell()->attachedImages(), shell()->attachedMovies(), self());
+  presentPopover(list, attachmentsButton_);
+  popoverController_->setPopoverContentSize({320, 480});
+}
+
+// --- Song
+
+std::string ComposeView::songLine(const std::string& title, const std::string& artist, bool leadingBlank) {
+  // A song the library knows nothing about still makes a readable line.
+  const std::string& t = title.empty() ? std::string("Unknown") : title;
+  const std::string a = artist.empty() ? std::string("Unknown") : artist;
+  return std::string(leadingBlank ? " " : "") + "#nowplaying " + t + " by " + a + ", via @Veltrin";
+}
+
+void ComposeView::appendSong(const std::string& title, const std::string& artist) {
+  const std::string& current = TweetText_->text();
+  TweetText_->setText(current + songLine(title, artist, !current.empty()));
+  countCharacters();
+}
+
+void ComposeView::getSong() {
+  forSong_ = true;
+  forImage_ = forDraft_ = forTwitLonger_ = false;
+  auto sheet = std::make_shared<ui::ActionSheet>("", std::static_pointer_cast<ui::ActionSheetDelegate>(self()), "", "",
+                                                 std::vector<std::string>{"Tweet Playing Song", "Tweet Song from Library"});
+  showSheet(sheet);
+  sheet->showFromRect(songButton_->frame(), view().get(), true);
+}
+
+void ComposeView::mediaPickerDidPickMediaItems(ui::MediaPickerController&, const std::vector<ui::MediaItem>& items) {
+  if (popoverController_) popoverController_->dismissPopoverAnimated(true);
+  if (items.empty()) return;
+  appendSong(items.front().title, items.front().artist);
+}
+
+void ComposeView::mediaPickerDidCancel(ui::MediaPickerController&) {
+  if (popoverController_) popoverController_->dismissPopoverAnimated(true);
+}
+
+// --- Photos
+
+void ComposeView::showImageOptions() {
+  if (!ui::ImagePickerController::isSourceTypeAvailable(ui::ImagePickerController::Camera)) {
+    showImagePicker(false);
+    return;
+  }
+  forImage_ = true;
+  forSong_ = forDraft_ = forTwitLonger_ = false;
+  auto sheet = std::make_shared<ui::ActionSheet>("", std::static_pointer_cast<ui::ActionSheetDelegate>(self()), "Cancel",
+                                                 "", std::vector<std::string>{"Camera", "Media Library"});
+  showSheet(sheet);
+  sheet->showInView(view().get());
+}
+
+void ComposeView::showImagePicker(bool camera) {
+  if (!imagepicker_) {
+    imagepicker_ = std::make_shared<ui::ImagePickerController>();
+    imagepicker_->setDelegate(std::static_pointer_cast<ui::ImagePickerControllerDelegate>(self()));
+    imagepicker_->setAllowsEditing(false);
+  }
+  if (camera) {
+    imagepicker_->setSourceType(ui::ImagePickerController::Camera);
+    imagepicker_->setMediaTypes({ui::ImagePickerController::kMediaTypeImage});
+  } else {
+    imagepicker_->setSourceType(ui::ImagePickerController::PhotoLibrary);
+    imagepicker_->setMediaTypes(
+        ui::ImagePickerController::availableMediaTypesForSourceType(ui::ImagePickerController::PhotoLibrary));
+  }
+  presentPopover(imagepicker_, photoButton_);
+}
+
+platform::graphics::Image ComposeView::resizeImage(const platform::graphics::Image& image) {
+  return scaleAndRotateImage(image, kLargestPhotoSide);
+}
+
+void ComposeView::imagePickerControllerDidFinishPickingMediaWithInfo(ui::ImagePickerController& picker,
+                                                                     const ui::PickedMedia& media) {
+  if (media.mediaType == ui::ImagePickerController::kMediaTypeImage && media.originalImage && shell()) {
+    if (picker.sourceType() == ui::ImagePickerController::Camera) ui::SavedPhotosAlbum::writeImage(*media.originalImage);
+    shell()->attachedImages().push_back(resizeImage(*media.originalImage));
+    numberOfAttachments_->setText(std::to_string(photoCount() + videoCount()));
+    countCharacters();
+  }
+  attachmentsButton_->setHidden(false);
+  numberOfAttachments_->setHidden(false);
+}
+
+}  // namespace veltrin

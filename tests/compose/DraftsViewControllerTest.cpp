@@ -1,0 +1,122 @@
+// The drafts list over real draft storage: rows, headers, attachment counts, picking, editing, deleting.
+#include <gtest/gtest.h>
+
+#include "Classes/compose/ComposeView.h"
+#include "Classes/compose/DraftsViewController.h"
+#include "Classes/store/DBHandlerUpdate.h"
+#include "FakeComposeApp.h"
+#include "platform/foundation/Paths.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextView.h"
+#include "support/TempHome.h"
+#include "support/VirtualClock.h"
+
+namespace veltrin::testing {
+namespace {
+
+namespace ui = platform::ui;
+using platform::graphics::Image;
+
+class Opener : public DraftsViewControllerDelegate {
+ public:
+  std::vector<std::shared_ptr<MyDraft>> picked;
+  void composeDraft(const std::shared_ptr<MyDraft>& draft) override { picked.push_back(draft); }
+};
+
+class DraftsViewControllerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::foundation::Paths::reset();
+    store = std::make_unique<DBHandlerUpdate>();
+    app.store = store.get();
+    app.username = "ann";
+  }
+  void TearDown() override {
+    store.reset();
+    platform::foundation::Paths::reset();
+  }
+  std::shared_ptr<DraftsViewController> open() {
+    auto screen = DraftsViewController::initWithDelegate(opener);
+    screen->view();
+    return screen;
+  }
+  std::string labelText(ui::TableViewCell& cell, int tag) {
+    return std::static_pointer_cast<ui::Label>(cell.contentView()->viewWithTag(tag))->text();
+  }
+
+  TempHome home;
+  VirtualClock clock;
+  FakeComposeApp app;
+  std::unique_ptr<DBHandlerUpdate> store;
+  std::shared_ptr<Opener> opener = std::make_shared<Opener>();
+};
+
+TEST_F(DraftsViewControllerTest, RowsShowKindRecipientTextAndAttachmentCount) {
+  const auto movie = *platform::foundation::URL::parse("file:///videos/clip.mov");
+  store->storeDraftForAccount(0, "a tweet", std::nullopt, 0, {}, {}, "ann");
+  store->storeDraftForAccount(1, "a reply", std::string(""), 0, {}, {}, "ann");
+  store->storeDraftForAccount(2, "psst", std::string("bob"), 0, {Image::create(4, 4), Image::create(4, 4)}, {movie}, "ann");
+  store->storeDraftForAccount(0, "someone else's", std::nullopt, 0, {}, {}, "bea");
+  auto screen = open();
+  ASSERT_EQ(screen->tableView()->numberOfRowsInSection(0), 3);
+  struct Row {
+    std::string header, text, count;  // count empty: icon hidden
+  };
+  std::vector<Row> rows;
+  for (int i = 0; i < 3; ++i) {
+    auto cell = screen->cellForRow(*screen->tableView(), {0, i});
+    const bool shown = !cell->contentView()->viewWithTag(3)->isHidden();
+    rows.push_back({labelText(*cell, 1), labelText(*cell, 2), shown ? labelText(*cell, 4) : ""});
+  }
+  std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.text < b.text; });
+  EXPECT_EQ(rows[0].header, "Reply To ");  // "a reply"
+  EXPECT_EQ(rows[1].header, "New Tweet");  // "a tweet"
+  EXPECT_EQ(rows[2].header, "Direct Message To bob");
+  EXPECT_EQ(rows[2].count, "3");
+  EXPECT_EQ(rows[0].count, "");
+  const double oneLine = screen->heightForRow(*screen->tableView(), {0, 0});
+  EXPECT_GT(oneLine, 70);
+  EXPECT_LT(oneLine, 110);
+}
+
+TEST_F(DraftsViewControllerTest, APickedDraftReopensInItsModeAndStaysStored) {
+  store->storeDraftForAccount(2, "psst", std::string("bob"), 0, {}, {}, "ann");
+  auto screen = open();
+  screen->didSelectRow(*screen->tableView(), {0, 0});
+  ASSERT_EQ(opener->picked.size(), 1u);
+  auto composer = ComposeView::initWithDraft(*opener->picked[0]);
+  composer->view();
+  composer->viewWillAppear(false);
+  EXPECT_EQ(composer->titleLabel()->text(), "Direct Message: @bob");
+  EXPECT_EQ(composer->TweetText()->text(), "psst");
+  EXPECT_EQ(store->getDraftsForAccount("ann").size(), 1u);
+}
+
+TEST_F(DraftsViewControllerTest, EditingTogglesAndDeletingRemovesTheDraftFromTheStore) {
+  store->storeDraftForAccount(0, "only one", std::nullopt, 0, {}, {}, "ann");
+  auto screen = open();
+  auto edit = screen->navigationItem()->rightBarButtonItem();
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->title(), "Edit");
+  edit->tap();
+  EXPECT_TRUE(screen->tableView()->isEditing());
+  EXPECT_EQ(edit->title(), "Done");
+  screen->commitEditingStyle(*screen->tableView(), ui::TableViewCell::EditingStyle::Delete, {0, 0});
+  EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 0);
+  EXPECT_TRUE(store->getDraftsForAccount("ann").empty());
+  edit->tap();
+  EXPECT_FALSE(screen->tableView()->isEditing());
+  EXPECT_EQ(edit->title(), "Edit");
+}
+
+TEST_F(DraftsViewControllerTest, NoStoreMeansAnEmptyList) {
+  app.store = nullptr;
+  auto screen = open();
+  EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 0);
+}
+
+}  // namespace
+}  // namespace veltrin::testing
