@@ -1,10 +1,13 @@
 // Camera photos of 2592 × 1936 and 4032 × 3024 pixels, shot in portrait (orientation Right), redrawn
 // upright with their larger side at 800 before an upload. Besides the time, each run reports the peak
 // resident memory it added, in bytes and in full-size rasters (at most two should be alive: the photo
-// and, at worst, one working copy). The floor is the graphics layer's own one-pass resample of the
-// shown image.
+// and, at worst, one working copy). The floor is one Cairo paint of the stored raster into the upright,
+// scaled result.
 #include <benchmark/benchmark.h>
+#include <cairo.h>
 #include <malloc.h>
+
+#include <cmath>
 
 #include <cstdio>
 #include <cstring>
@@ -76,17 +79,32 @@ void BM_ScaleAndRotateImage(benchmark::State& state) {
   run(state, [](const Image& source) { return veltrin::scaleAndRotateImage(source, 800); });
 }
 
-void BM_Floor_ResampleShownImage(benchmark::State& state) {
+// The floor: one Cairo paint from the stored raster straight into the upright, scaled target (the turn and
+// the scale in one transform), with the same smoothing filter.
+void BM_Floor_OnePassPaint(benchmark::State& state) {
   run(state, [](const Image& source) {
-    double ratio = source.size().width / source.size().height;
-    return source.scaled(int(800 * ratio + 0.999), 800);
+    const double scale = 800.0 / source.pixelWidth();  // turned: the stored width is shown as the height
+    const int width = int(source.pixelHeight() * scale + 0.999);
+    Image target = Image::create(width, 800);
+    cairo_t* cr = cairo_create(target.surface());
+    cairo_translate(cr, width, 0);
+    cairo_rotate(cr, M_PI / 2);
+    cairo_scale(cr, scale, scale);
+    cairo_set_source_surface(cr, source.surface(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_mark_dirty(target.surface());
+    return target;
   });
 }
 
 }  // namespace
 
 BENCHMARK(BM_ScaleAndRotateImage)->Args({2592, 1936})->Args({4032, 3024})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Floor_ResampleShownImage)->Args({2592, 1936})->Args({4032, 3024})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_OnePassPaint)->Args({2592, 1936})->Args({4032, 3024})->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   // A fixed threshold keeps every raster in its own mapping that goes back to the system when freed, so
   // the resident peak of one run shows what that run held.

@@ -1,5 +1,6 @@
-// Reading timeline replies: our reader beside nlohmann::json on the same generated texts (a 630 KB reply
-// of about 200 statuses and a 5 MB one), with the memory the resulting tree holds.
+// Reading timeline replies: our reader beside RapidJSON's DOM parser (the floor) and nlohmann::json on the
+// same generated texts (a 630 KB reply of about 200 statuses, a 5 MB one and a 20 MB one, so the cost per
+// byte can be compared across sizes), with the memory the resulting tree holds.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -9,6 +10,7 @@
 #include <new>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <rapidjson/document.h>
 #include <string>
 
 #include "Classes/api/JSONCategories.h"
@@ -168,7 +170,8 @@ class TimelineGenerator {
 const std::string& reply(std::size_t bytes) {
   static std::string small = TimelineGenerator(7).reply(630 * 1024);
   static std::string large = TimelineGenerator(11).reply(5 * 1024 * 1024);
-  return bytes < 1024 * 1024 ? small : large;
+  static std::string huge = TimelineGenerator(13).reply(20 * 1024 * 1024);
+  return bytes < 1024 * 1024 ? small : bytes < 10 * 1024 * 1024 ? large : huge;
 }
 
 // Bytes held after a read, and the high-water mark during it, per byte of input.
@@ -206,8 +209,21 @@ void BM_NlohmannJSON(benchmark::State& state) {
   reportMemory(state, text, [](const std::string& t) { return nlohmann::json::parse(t); });
 }
 
-BENCHMARK(BM_VeltrinJSON)->Arg(630 * 1024)->Arg(5 * 1024 * 1024)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NlohmannJSON)->Arg(630 * 1024)->Arg(5 * 1024 * 1024)->Unit(benchmark::kMillisecond);
+void BM_RapidJSON(benchmark::State& state) {
+  const std::string& text = reply(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    rapidjson::Document tree;
+    tree.Parse(text.data(), text.size());
+    if (tree.HasParseError()) state.SkipWithError("reply did not read");
+    benchmark::DoNotOptimize(tree);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+#define READ_SIZES ->Arg(630 * 1024)->Arg(5 * 1024 * 1024)->Arg(20 * 1024 * 1024)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_VeltrinJSON) READ_SIZES;
+BENCHMARK(BM_RapidJSON) READ_SIZES;
+BENCHMARK(BM_NlohmannJSON) READ_SIZES;
 
 }  // namespace
 

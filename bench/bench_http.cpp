@@ -1,10 +1,8 @@
-// The request engine beside curl's command line on the same nginx in the same run: a 100 MB multipart
-// upload streamed from disk (throughput and peak memory), the same bytes from a body file as it is, and
-// 1,000 small GETs over kept-alive connections.
+// The request engine beside libcurl in the same process, on the same nginx in the same run: a 100 MB
+// multipart upload streamed from disk (throughput and peak memory), the same bytes from a body file as it
+// is, and 1,000 small GETs over kept-alive connections.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <curl/curl.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -28,7 +26,6 @@ using veltrin::testing::ServerProcess;
 
 constexpr std::uint64_t kUploadBytes = 100ull * 1024 * 1024;
 constexpr int kGets = 1000;
-constexpr const char* kCurl = "/usr/bin/curl";
 
 struct Setup {
   EngineNginxFixture nginx;
@@ -62,30 +59,20 @@ long residentKilobytes() {
   return 0;
 }
 
-// Runs curl with `arguments`; its peak resident memory in KiB, or -1 when it failed.
-long runCurl(const std::vector<std::string>& arguments) {
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(kCurl));
-    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    ::execv(kCurl, argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return usage.ru_maxrss;
+std::size_t discard(char*, std::size_t size, std::size_t count, void*) { return size * count; }
+
+// A libcurl handle that sends nowhere but to nginx, bypassing any proxy of the environment.
+CURL* curlHandle(const std::string& url) {
+  CURL* handle = curl_easy_init();
+  curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &discard);
+  curl_easy_setopt(handle, CURLOPT_PROXY, "");
+  return handle;
 }
 
 bool ready(benchmark::State& state) {
   if (!setup().error.empty()) {
     state.SkipWithError(setup().error.c_str());
-    return false;
-  }
-  if (!ServerProcess::canExecute(kCurl)) {
-    state.SkipWithError("curl is missing");
     return false;
   }
   return true;
@@ -130,16 +117,40 @@ void BM_FileBodyUpload100MB_Engine(benchmark::State& state) {
 
 void BM_MultipartUpload100MB_Curl(benchmark::State& state) {
   if (!ready(state)) return;
-  long peak = 0;
+  long peakGrowth = 0;
   for (auto _ : state) {
-    long rss = runCurl({"-s", "-o", "/dev/null", "-F", "message=a movie", "-F",
-                        "media=@" + setup().uploadFile + ";type=video/quicktime;filename=video.mov",
-                        setup().nginx.url("/upload")});
-    if (rss < 0) state.SkipWithError("curl failed");
-    peak = std::max(peak, rss);
+    CURL* handle = curlHandle(setup().nginx.url("/upload"));
+    curl_mime* form = curl_mime_init(handle);
+    curl_mimepart* message = curl_mime_addpart(form);
+    curl_mime_name(message, "message");
+    curl_mime_data(message, "a movie", CURL_ZERO_TERMINATED);
+    curl_mimepart* media = curl_mime_addpart(form);
+    curl_mime_name(media, "media");
+    curl_mime_filedata(media, setup().uploadFile.c_str());
+    curl_mime_filename(media, "video.mov");
+    curl_mime_type(media, "video/quicktime");
+    curl_easy_setopt(handle, CURLOPT_MIMEPOST, form);
+    long before = residentKilobytes();
+    long peak = before;
+    // Resident memory sampled as the transfer goes, as the engine's run loop samples it.
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &peak);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION,
+                     +[](void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t) -> int {
+                       long& sampled = *static_cast<long*>(data);
+                       sampled = std::max(sampled, residentKilobytes());
+                       return 0;
+                     });
+    long status = 0;
+    if (curl_easy_perform(handle) != CURLE_OK) state.SkipWithError("curl failed");
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    if (status != 201) state.SkipWithError("upload failed");
+    peakGrowth = std::max(peakGrowth, peak - before);
+    curl_easy_cleanup(handle);
+    curl_mime_free(form);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kUploadBytes));
-  state.counters["curl_peak_rss_KiB"] = static_cast<double>(peak);
+  state.counters["peak_rss_growth_KiB"] = static_cast<double>(peakGrowth);
 }
 
 void BM_KeptAliveGets1000_Engine(benchmark::State& state) {
@@ -161,16 +172,17 @@ void BM_KeptAliveGets1000_Engine(benchmark::State& state) {
 
 void BM_KeptAliveGets1000_Curl(benchmark::State& state) {
   if (!ready(state)) return;
-  // One curl process, one connection kept alive across the 1,000 URLs of its configuration.
-  std::string config = setup().folder + "/gets.conf";
-  {
-    std::ofstream out(config);
-    out << "silent\n";
-    for (int i = 0; i < kGets; ++i) out << "url = \"" << setup().nginx.url("/hello") << "\"\noutput = \"/dev/null\"\n";
-  }
+  // One handle reused for every GET keeps its connection alive, as the engine's pool does.
+  CURL* handle = curlHandle(setup().nginx.url("/hello"));
   for (auto _ : state) {
-    if (runCurl({"-K", config}) < 0) state.SkipWithError("curl failed");
+    for (int i = 0; i < kGets; ++i) {
+      if (curl_easy_perform(handle) != CURLE_OK) {
+        state.SkipWithError("GET failed");
+        break;
+      }
+    }
   }
+  curl_easy_cleanup(handle);
   state.SetItemsProcessed(state.iterations() * kGets);
 }
 
@@ -182,4 +194,12 @@ BENCHMARK(BM_KeptAliveGets1000_Curl)->Unit(benchmark::kMillisecond)->UseRealTime
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  curl_global_cleanup();
+  return 0;  // the fixture stops nginx and removes its folder as static objects are torn down
+}

@@ -73,27 +73,30 @@ void BM_Layer(benchmark::State& state) {
 }
 
 // The floor: a precompiled expression, the text converted once, every match converted back.
+std::u16string toUnits(const std::string& text) {
+  std::u16string units(text.size(), u'\0');
+  int32_t length = 0;
+  UErrorCode status = U_ZERO_ERROR;
+  u_strFromUTF8WithSub(reinterpret_cast<UChar*>(units.data()), static_cast<int32_t>(units.size()), &length,
+                       text.data(), static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &status);
+  units.resize(static_cast<std::size_t>(length));
+  return units;
+}
+
 struct DirectScanner {
   URegularExpression* regex = nullptr;
-  std::u16string units;
 
   explicit DirectScanner(const char* pattern) {
-    std::u16string patternUnits(std::string(pattern).size(), u'\0');
-    int32_t length = 0;
+    std::u16string patternUnits = toUnits(pattern);
     UErrorCode status = U_ZERO_ERROR;
-    u_strFromUTF8(reinterpret_cast<UChar*>(patternUnits.data()), static_cast<int32_t>(patternUnits.size()), &length,
-                  pattern, -1, &status);
-    regex = uregex_open(reinterpret_cast<const UChar*>(patternUnits.data()), length, 0, nullptr, &status);
+    regex = uregex_open(reinterpret_cast<const UChar*>(patternUnits.data()), static_cast<int32_t>(patternUnits.size()),
+                        0, nullptr, &status);
   }
   ~DirectScanner() { uregex_close(regex); }
 
-  std::vector<std::string> scan(const std::string& text) {
-    units.resize(text.size());
-    int32_t length = 0;
+  std::vector<std::string> scan(const std::u16string& units) {
     UErrorCode status = U_ZERO_ERROR;
-    u_strFromUTF8WithSub(reinterpret_cast<UChar*>(units.data()), static_cast<int32_t>(units.size()), &length,
-                         text.data(), static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &status);
-    uregex_setText(regex, reinterpret_cast<const UChar*>(units.data()), length, &status);
+    uregex_setText(regex, reinterpret_cast<const UChar*>(units.data()), static_cast<int32_t>(units.size()), &status);
     std::vector<std::string> matches;
     while (uregex_findNext(regex, &status)) {
       const int32_t start = uregex_start(regex, 0, &status);
@@ -114,7 +117,7 @@ void BM_DirectICU(benchmark::State& state) {
   const auto& texts = tweets();
   std::size_t found = 0;
   for (auto _ : state) {
-    for (const std::string& text : texts) found += scanner.scan(text).size();
+    for (const std::string& text : texts) found += scanner.scan(toUnits(text)).size();
   }
   benchmark::DoNotOptimize(found);
   setPerTweet(state, kTweets);
@@ -139,7 +142,9 @@ void BM_DirectICUAllThree(benchmark::State& state) {
   std::size_t found = 0;
   for (auto _ : state) {
     for (const std::string& text : texts) {
-      found += link.scan(text).size() + name.scan(text).size() + tag.scan(text).size();
+      // Converted once for the three scans, as the layer's subject buffer is.
+      std::u16string units = toUnits(text);
+      found += link.scan(units).size() + name.scan(units).size() + tag.scan(units).size();
     }
   }
   benchmark::DoNotOptimize(found);

@@ -1,7 +1,10 @@
-// The database handler on a real cache file: a received page of 200 statuses stored in one transaction,
+// The database handler on a real cache file: a received page of 200 statuses stored in one transaction
+// (beside its floor: the same columns read from the same status objects and bound to one prepared
+// statement in a plain sqlite3 loop, on the same file with the same pragmas),
 // the newest 50 of 100,000 stored rows restored (rows alone, and as tweet objects with their text laid
 // out), and house cleaning of 50,000 rows down to each account's newest 300.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -80,6 +83,71 @@ void BM_Store200StatusesInOneTransaction(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 200);
 }
 BENCHMARK(BM_Store200StatusesInOneTransaction)->Unit(benchmark::kMillisecond);
+
+void BM_Store200StatusesFloor(benchmark::State& state) {
+  Fixture fixture;
+  fixture.handler.reset();  // the floor gets the file to itself
+  std::vector<MyStatus> page;
+  for (std::uint64_t id = 1; id <= 200; ++id) page.emplace_back(status(id));
+  sqlite3* db = nullptr;
+  sqlite3_open(DBHandlerUpdate::cacheFilePath().c_str(), &db);
+  sqlite3_exec(db, "PRAGMA CACHE_SIZE=50; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr,
+               nullptr);
+  sqlite3_stmt* statement = nullptr;
+  sqlite3_prepare_v2(db,
+                     "REPLACE INTO storedtweets (accountusername, status_date, profile_image_url, status_text, "
+                     "screen_name, user_name, user_url, favorited, user_location, protected, followers_count, "
+                     "friends_count, created_at, statuses_count, verified, favorites_count, geo_enabled, geolocation, "
+                     "status_source, in_reply_to_screen_name, bio, rt_screen_name, isRT, rtImageUrl, lat, longt, "
+                     "isread, id, in_reply_to_status_id) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
+                     "?,?,?)",
+                     -1, &statement, nullptr);
+  auto text = [&](int column, const std::string& value) {
+    sqlite3_bind_text(statement, column, value.data(), int(value.size()), SQLITE_STATIC);
+  };
+  const std::string account = "ann", empty;
+  for (auto _ : state) {
+    sqlite3_exec(db, "BEGIN EXCLUSIVE TRANSACTION;", nullptr, nullptr, nullptr);
+    for (const MyStatus& tweet : page) {
+      text(1, account);
+      text(2, tweet.sinceTime().text());
+      text(3, tweet.pImageURL().text());
+      text(4, tweet.tweetText().text());
+      text(5, tweet.screenname().text());
+      text(6, tweet.name().text());
+      text(7, tweet.userUrl().text());
+      sqlite3_bind_int(statement, 8, tweet.isFave());
+      text(9, tweet.userLocation().text());
+      sqlite3_bind_int(statement, 10, 0);
+      sqlite3_bind_int(statement, 11, tweet.followerNumber());
+      sqlite3_bind_int(statement, 12, tweet.followingNumber());
+      text(13, tweet.userCreatedAt().text());
+      sqlite3_bind_int(statement, 14, tweet.statusNumber());
+      sqlite3_bind_int(statement, 15, tweet.isVerified());
+      sqlite3_bind_int(statement, 16, tweet.favesCount());
+      sqlite3_bind_int(statement, 17, tweet.geoEnabled());
+      text(18, empty);
+      text(19, tweet.statSource().text());
+      text(20, tweet.inreplyToUser().text());
+      text(21, tweet.user_bio().text());
+      text(22, tweet.retweetedBy().text());
+      sqlite3_bind_int(statement, 23, tweet.isRT() ? 1 : 0);
+      text(24, tweet.rtImageUrl().text());
+      text(25, tweet.lat().text());
+      text(26, tweet.longt().text());
+      sqlite3_bind_int(statement, 27, tweet.isRead() ? 1 : 0);
+      sqlite3_bind_int64(statement, 28, sqlite3_int64(tweet.ID()));
+      sqlite3_bind_int64(statement, 29, sqlite3_int64(tweet.inreplyToID()));
+      sqlite3_step(statement);
+      sqlite3_reset(statement);
+    }
+    sqlite3_exec(db, "COMMIT TRANSACTION;", nullptr, nullptr, nullptr);
+  }
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  state.SetItemsProcessed(state.iterations() * 200);
+}
+BENCHMARK(BM_Store200StatusesFloor)->Unit(benchmark::kMillisecond);
 
 void BM_RestoreNewest50RowsOf100000(benchmark::State& state) {
   Fixture fixture;

@@ -259,14 +259,14 @@ void Reader::closeFrame() {
   frames_.pop_back();
   std::size_t count = values_.size() - frame.firstValue;
   if (frame.isObject) {
-    Dictionary dictionary;
-    dictionary.reserve(count);
+    std::vector<Dictionary::Entry> entries;
+    entries.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
-      dictionary.set(std::move(keys_[frame.firstKey + i]), std::move(values_[frame.firstValue + i]));
+      entries.emplace_back(std::move(keys_[frame.firstKey + i]), std::move(values_[frame.firstValue + i]));
     }
     keys_.resize(frame.firstKey);
     values_.resize(frame.firstValue);
-    values_.emplace_back(std::move(dictionary));
+    values_.emplace_back(Dictionary::fromEntries(std::move(entries)));
   } else {
     Array array;
     array.reserve(count);

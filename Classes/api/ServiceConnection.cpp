@@ -4,6 +4,7 @@
 #include "ConsumerKeys.h"
 #include "OAMutableURLRequestLoading.h"
 #include "OAURLEncoding.h"
+#include "ServiceHosts.h"
 #include "StringUtils.h"
 #include "platform/foundation/Text.h"
 #include "platform/net/URLError.h"
@@ -166,6 +167,57 @@ void ServiceConnection::putIMAGE(const std::string& url, const Data& data, int f
   request->setHTTPBody(data);
   addAuthHeader(*request);
   startConnection(std::move(*request));
+}
+
+void ServiceConnection::postIMAGETP(const std::string& url, const Data& data) {
+  if (!beginSend(url, false)) return;
+  auto request = plainRequest("POST", kUnsignedTimeout, URLRequest::CachePolicy::ReloadIgnoringLocalCacheData);
+  if (!request) return;
+  request->setValueForHTTPHeaderField(std::string(kFormContentType) + "; boundary=" + kMultipartBoundary,
+                                      "Content-Type");
+  request->setValueForHTTPHeaderField(std::to_string(data.size()), "Content-Length");
+  request->setHTTPBody(data);
+  needAuth_ = true;
+  addAuthHeader(*request);
+  startConnection(std::move(*request));
+}
+
+void ServiceConnection::postVideo(const std::string& url, const std::string& body) {
+  if (!beginSend(url, false)) return;
+  auto request = plainRequest("POST", kUnsignedTimeout, URLRequest::CachePolicy::ReloadIgnoringLocalCacheData);
+  if (!request) return;
+  request->setValueForHTTPHeaderField("multipart/form-data", "Content-Type");
+  request->setValueForHTTPHeaderField(std::to_string(body.size()), "Content-Length");
+  request->setHTTPBody(Data(body.begin(), body.end()));
+  addAuthHeader(*request);
+  startConnection(std::move(*request));
+}
+
+std::string ServiceConnection::longTextPostingAddress() {
+  return "http://" + ServiceHosts::current().api + "/twitlonger/api_post";
+}
+
+void ServiceConnection::postTwitLonger(const std::string& /*url*/, const platform::foundation::Dictionary& fields) {
+  if (!beginSend(longTextPostingAddress(), false)) return;
+  auto request = plainRequest("POST", kUnsignedTimeout, URLRequest::CachePolicy::ReloadIgnoringLocalCacheData);
+  if (!request) return;
+  request->setValueForHTTPHeaderField(multipartContentType(), "Content-Type");
+  std::string body = nameValString(fields);
+  request->setHTTPBody(Data(body.begin(), body.end()));
+  startConnection(std::move(*request));
+}
+
+std::string ServiceConnection::nameValString(const platform::foundation::Dictionary& fields) {
+  std::string text;
+  for (const auto& [name, value] : fields) {
+    text += std::string("--") + kMultipartBoundary + "\nContent-Disposition: form-data; name=\"" + name + "\"\n\n" +
+            value.stringValue() + "\n";
+  }
+  return text;
+}
+
+std::string ServiceConnection::multipartMIMEStringWithDictionary(const platform::foundation::Dictionary& fields) {
+  return nameValString(fields) + "\n--" + kMultipartBoundary + "--\n";
 }
 
 void ServiceConnection::cancel() {

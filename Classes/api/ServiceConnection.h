@@ -57,6 +57,19 @@ class ServiceConnection : public platform::net::URLConnectionDelegate,
   void postIMAGE(const std::string& url, const platform::foundation::Data& data);
   // Unsigned multipart PUT with "Content-Range: bytes from-to/length"; for any account.
   void putIMAGE(const std::string& url, const platform::foundation::Data& data, int from, int to);
+  // Unsigned form POST of the data with Basic authorization (needAuth is set first); for any account.
+  void postIMAGETP(const std::string& url, const platform::foundation::Data& data);
+  // Unsigned POST of the text as "multipart/form-data" without a boundary, Basic authorization when
+  // needAuth is set; for any account.
+  void postVideo(const std::string& url, const std::string& body);
+  // Multipart POST of the fields to the long-text service's posting address (`url` is not used); unsigned.
+  void postTwitLonger(const std::string& url, const platform::foundation::Dictionary& fields);
+  // The multipart parts of the fields in their order, with line feeds only and no closing delimiter.
+  static std::string nameValString(const platform::foundation::Dictionary& fields);
+  // The parts followed by the closing delimiter.
+  static std::string multipartMIMEStringWithDictionary(const platform::foundation::Dictionary& fields);
+  // The address postTwitLonger sends to.
+  static std::string longTextPostingAddress();
   // Abandons the request; no hook is called afterwards.
   void cancel();
 

@@ -2,9 +2,15 @@
 
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
 
 #include "Base64LineEncoder.h"
 #include "OAURLEncoding.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/ui/StringTable.h"
 
 namespace veltrin {
 namespace {
@@ -73,6 +79,26 @@ std::string unescapeHTML(std::string_view text) {
     position = ampersand + consumed;
   }
   return out;
+}
+
+std::optional<std::string> localizedString(const std::string& key) {
+  using platform::foundation::Paths;
+  std::map<std::string, std::string> localized;
+  std::string stringsPath = Paths::resourcePath("en.lproj/InfoPlist.strings");
+  if (!stringsPath.empty()) {
+    std::ifstream in(stringsPath, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    platform::ui::StringTable::parse(text.str(), localized);
+    if (auto found = localized.find(key); found != localized.end()) return found->second;
+  }
+  std::string infoPath = Paths::resourcePath("Info.plist");
+  if (infoPath.empty()) return std::nullopt;
+  auto info = platform::foundation::PropertyList::readFile(infoPath);
+  if (!info || !info->isDictionary()) return std::nullopt;
+  const platform::foundation::Value* value = info->asDictionary()->get(key);
+  if (value == nullptr || !value->isString()) return std::nullopt;
+  return *value->asString();
 }
 
 }  // namespace veltrin

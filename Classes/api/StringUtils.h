@@ -1,6 +1,7 @@
 #pragma once
 // The small text transformations used all over the client: query and form encoding, Base64 for Basic
 // authorization, and the four-character HTML escaping of tweet pages.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,5 +16,8 @@ std::string base64encode(std::string_view text);
 std::string escapeHTML(std::string_view text);
 // The reverse of escapeHTML, one level only; other entities stay as they are.
 std::string unescapeHTML(std::string_view text);
+// The text under `key` in the bundle's information list (resources/Info.plist), as localised by
+// en.lproj/InfoPlist.strings when that names the key; nullopt when neither holds a text for it.
+std::optional<std::string> localizedString(const std::string& key);
 
 }  // namespace veltrin

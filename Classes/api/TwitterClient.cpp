@@ -1,6 +1,8 @@
 #include "TwitterClient.h"
 
+#include "AppShellServices.h"
 #include "JSONCategories.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 #include "platform/net/HTTPURLResponse.h"
 #include "platform/net/URLError.h"
@@ -233,5 +235,17 @@ void TwitterClient::getDayTrends() { start(endpoints().getDayTrends()); }
 void TwitterClient::getWeekTrends() { start(endpoints().getWeekTrends()); }
 void TwitterClient::getPublicTimeLine(const Params& params) { start(endpoints().getPublicTimeLine(params)); }
 void TwitterClient::upload(const Data& jpeg) { start(endpoints().upload(jpeg)); }
+
+void TwitterClient::alert() {
+  if (AppShellServices* shell = AppShellServices::getDelegate())
+    shell->showNotification(errorDetail_, targetView_ ? targetView_() : nullptr);
+  // A pending timer keeps the request alive until it fires.
+  platform::foundation::RunLoop::main().performAfter(
+      1.0, [self = std::static_pointer_cast<TwitterClient>(shared_from_this())] { self->dismissError(); });
+}
+
+void TwitterClient::dismissError() {
+  if (AppShellServices* shell = AppShellServices::getDelegate()) shell->hideNotification(targetView_ ? targetView_() : nullptr);
+}
 
 }  // namespace veltrin

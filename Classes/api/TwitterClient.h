@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <optional>
 #include <string>
 
@@ -13,6 +14,10 @@
 #include "ServiceConnection.h"
 #include "TwitterEndpoints.h"
 #include "platform/foundation/Value.h"
+
+namespace platform::ui {
+class View;
+}
 
 namespace veltrin {
 
@@ -25,14 +30,29 @@ class TwitterClient : public ServiceConnection {
 
   // The target is not retained: when it is gone by the time the call ends, the action is skipped.
   static std::shared_ptr<TwitterClient> create(std::weak_ptr<void> target, Action action);
-  template <typename Target>
+  // The method may be the target's own or one it inherits.
+  template <typename Target, typename Owner>
+    requires std::is_base_of_v<Owner, Target>
   static std::shared_ptr<TwitterClient> create(const std::shared_ptr<Target>& target,
-                                               void (Target::*method)(TwitterClient&, Result)) {
+                                               void (Owner::*method)(TwitterClient&, Result)) {
     std::weak_ptr<Target> weak = target;
-    return create(std::weak_ptr<void>(target), [weak, method](TwitterClient& client, Result result) {
+    auto client = create(std::weak_ptr<void>(target), [weak, method](TwitterClient& client, Result result) {
       if (auto strong = weak.lock()) ((*strong).*method)(client, std::move(result));
     });
+    // A screen's view hosts the request's own error alert.
+    if constexpr (requires(Target& t) { std::shared_ptr<platform::ui::View>(t.view()); }) {
+      client->targetView_ = [weak]() -> std::shared_ptr<platform::ui::View> {
+        if (auto strong = weak.lock()) return strong->view();
+        return nullptr;
+      };
+    }
+    return client;
   }
+
+  // Shows errorDetail in the shell's notice panel over the target's view and hides it 1.0 s later.
+  // Nothing in the program calls it: screens show their errors themselves.
+  void alert();
+  void dismissError();
 
   TwitterClient(std::weak_ptr<void> target, Action action);
   using ServiceConnection::post;
@@ -132,6 +152,7 @@ class TwitterClient : public ServiceConnection {
   bool hasError_ = false;
   std::string errorMessage_;
   std::string errorDetail_;
+  std::function<std::shared_ptr<platform::ui::View>()> targetView_;
   bool reported_ = false;
 };
 

@@ -7,6 +7,7 @@
 #include "ZTTwitterStatusesLibXMLParser.h"
 #include "ZTTwitterUsersLibXMLParser.h"
 #include "platform/foundation/Text.h"
+#include "platform/foundation/TimeZone.h"
 #include "platform/net/CookieStorage.h"
 #include "platform/net/URLCredential.h"
 
@@ -92,6 +93,23 @@ void ZTTwitterEngine::finishConnection(ZTTwitterHTTPURLConnection& connection) {
   // Already closed by the delegate from one of its reports: it has heard the end.
   if (connections_.erase(identifier) == 0) return;
   if (auto delegate = delegate_.lock()) delegate->connectionFinished(identifier);
+}
+
+// "GMT" is quoted: unquoted, its letters are the era, month and… fields of the pattern language.
+platform::foundation::DateFormatter ZTTwitterEngine::HTTPDateFormatter() {
+  platform::foundation::DateFormatter formatter;
+  formatter.setLocale("en_US_POSIX");
+  formatter.setTimeZone(platform::foundation::TimeZone::gmt());
+  formatter.setDateFormat("EEE, dd MMM yyyy HH:mm:ss 'GMT'");
+  return formatter;
+}
+
+std::optional<platform::foundation::Date> ZTTwitterEngine::HTTPToDate(const std::string& text) {
+  return HTTPDateFormatter().dateFromString(text);
+}
+
+std::string ZTTwitterEngine::dateToHTTP(platform::foundation::Date date) {
+  return HTTPDateFormatter().stringFromDate(date);
 }
 
 std::string ZTTwitterEngine::queryStringWithBase(const std::optional<std::string>& base, const Parameters& parameters,

@@ -18,6 +18,8 @@
 #include "ZTTwitterEngineDelegate.h"
 #include "ZTTwitterHTTPURLConnection.h"
 #include "ZTTwitterParserDelegate.h"
+#include "platform/foundation/Date.h"
+#include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Value.h"
 #include "platform/net/URLRequest.h"
 
@@ -91,6 +93,11 @@ class ZTTwitterEngine : public ZTTwitterHTTPURLConnection::Delegate,
   // Cancels and removes every connection, reporting nothing.
   void closeAllConnections();
 
+  // --- HTTP dates ("Sun, 06 Nov 1994 08:49:37 GMT", always in GMT, English names). Nothing calls them.
+  static platform::foundation::DateFormatter HTTPDateFormatter();
+  static std::optional<platform::foundation::Date> HTTPToDate(const std::string& text);
+  static std::string dateToHTTP(platform::foundation::Date date);
+
   // --- Request building
   // The base text (or "") followed by the pairs, "?" before the first when prefixed, "&" between them;
   // values escaped with encodeString.
@@ -141,7 +148,7 @@ class ZTTwitterEngine : public ZTTwitterHTTPURLConnection::Delegate,
   std::optional<std::string> deleteDirectMessage(unsigned long long messageID);
   std::optional<std::string> enableUpdatesFor(const std::optional<std::string>& username);
   std::optional<std::string> disableUpdatesFor(const std::optional<std::string>& username);
-  std::optional<std::string> isUserReceivingUpdatesFor(const std::optional<std::string>& username1,
+  std::optional<std::string> isUser(const std::optional<std::string>& username1,
                                                        const std::optional<std::string>& username2);
   std::optional<std::string> checkUserCredentials();
   std::optional<std::string> endUserSession();
@@ -149,7 +156,7 @@ class ZTTwitterEngine : public ZTTwitterHTTPURLConnection::Delegate,
   std::optional<std::string> setNotificationsDeliveryMethod(const std::optional<std::string>& method);
   std::optional<std::string> getRateLimitStatus();
   std::optional<std::string> getFavoriteUpdatesFor(const std::optional<std::string>& username, int page);
-  std::optional<std::string> markUpdateAsFavorite(unsigned long long updateID, bool favorite);
+  std::optional<std::string> markUpdate(unsigned long long updateID, bool favorite);
   std::optional<std::string> enableNotificationsFor(const std::optional<std::string>& username);
   std::optional<std::string> disableNotificationsFor(const std::optional<std::string>& username);
   std::optional<std::string> block(const std::optional<std::string>& username);

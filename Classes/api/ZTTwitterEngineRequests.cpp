@@ -176,7 +176,7 @@ std::optional<std::string> ZTTwitterEngine::disableUpdatesFor(const std::optiona
   return nameRequest("POST", "friendships/destroy", username, kFriendshipsRequestDestroy, kUser);
 }
 
-std::optional<std::string> ZTTwitterEngine::isUserReceivingUpdatesFor(const std::optional<std::string>& username1,
+std::optional<std::string> ZTTwitterEngine::isUser(const std::optional<std::string>& username1,
                                                                       const std::optional<std::string>& username2) {
   if (!username1 || !username2) return std::nullopt;
   return sendRequestWithMethod(std::nullopt, "friendships/exists.xml", {{"user_a", *username1}, {"user_b", *username2}},
@@ -214,7 +214,7 @@ std::optional<std::string> ZTTwitterEngine::getFavoriteUpdatesFor(const std::opt
                          given(username) ? kFavoritesRequestFetchForUser : kFavoritesRequestFetch, kStatuses);
 }
 
-std::optional<std::string> ZTTwitterEngine::markUpdateAsFavorite(unsigned long long updateID, bool favorite) {
+std::optional<std::string> ZTTwitterEngine::markUpdate(unsigned long long updateID, bool favorite) {
   return sendRequestWithMethod("POST",
                                std::string(favorite ? "favorites/create/" : "favorites/destroy/") + number(updateID) +
                                    ".xml",

@@ -357,6 +357,9 @@ class HTTPRequest : public platform::foundation::Operation {
 
   // --- Progress (see HTTPRequestProgress.cpp) ---
   void updateProgressIndicators();
+  // The two halves of an update: the bytes sent, then the bytes read.
+  void updateUploadProgress();
+  void updateDownloadProgress();
   void resetUploadProgress(std::uint64_t amount);
   void resetDownloadProgress(std::uint64_t amount);
   void removeUploadProgressSoFar();

@@ -20,9 +20,11 @@ struct Pool {
   std::int64_t nextRequestNumber = 0;
 };
 
+// Never destroyed: its streams refer to the transport's per-thread pools, which are gone by the time static
+// objects are torn down at exit.
 Pool& pool() {
-  static Pool instance;
-  return instance;
+  static Pool* instance = new Pool;
+  return *instance;
 }
 
 }  // namespace

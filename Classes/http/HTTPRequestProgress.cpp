@@ -13,9 +13,12 @@ void HTTPRequest::updateProgressIndicators() {
   // A HEAD request made for another request only reports the expected size of the reply.
   if (mainRequest()) return;
   if (!showAccurateProgress_ && !(complete_ && !updatedProgress_)) return;
-  auto queue = this->queue();
+  updateUploadProgress();
+  updateDownloadProgress();
+}
 
-  // Upload.
+void HTTPRequest::updateUploadProgress() {
+  auto queue = this->queue();
   if (!isCancelled()) {
     std::uint64_t sent = totalBytesSent_;
     std::uint64_t length = postLength_;
@@ -45,7 +48,10 @@ void HTTPRequest::updateProgressIndicators() {
     }
   }
 
-  // Download.
+}
+
+void HTTPRequest::updateDownloadProgress() {
+  auto queue = this->queue();
   if (!responseHeaders()) return;
   std::uint64_t expected = contentLength_;
   if (expected == 0 && !complete_) return;

@@ -109,6 +109,11 @@ class DBHandlerUpdate {
   // Keeps the account's newest 300 rows of the home and mention tables (each only when the delegate's
   // in-memory list of it is not empty).
   void houseCleaning(const std::string& account);
+  // Removes the home-timeline rows of that status number. Nothing in the program calls it.
+  void clearOldAccountTweets(std::int64_t number);
+  // Kept for callers of the store's interface; they do nothing.
+  void storeRecentFaves(const Value&) {}
+  void updateAccountsOrders() {}
 
   // --- Direct messages
   struct StoredMessages {
@@ -172,7 +177,8 @@ class DBHandlerUpdate {
   void moveAsideAndRecreate(const std::string& path);
   bool update(const std::string& sql, const std::vector<Value>& args = {},
               const std::vector<std::string>& unsignedArgs = {});
-  void storeStatusRow(const char* table, const std::string& account, const StatusColumns& row);
+  void storeStatusRow(const char* sql, const std::string& account, const StatusColumns& row);
+  void storeStatusRow(const char* sql, const std::string& account, const StatusRecord& status);
   std::vector<StatusColumns> readStatusRows(const std::string& sql, const std::string& account, bool hasRetweetColumns);
   TimelineList buildTimeline(const std::vector<StatusColumns>& rows, bool retweetShape, bool allRead);
   void storeMessage(const char* sql, const std::string& account, const Value& message, bool received);

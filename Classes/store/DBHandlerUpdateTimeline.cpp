@@ -1,6 +1,8 @@
 // The timeline cache: storing and restoring the home timeline, the mentions and the favourites, their read
 // and favourite marks, deletions and house cleaning.
 #include <algorithm>
+#include <array>
+#include <span>
 
 #include "Classes/store/DBHandlerUpdate.h"
 #include "Classes/store/SQLResultSet.h"
@@ -74,40 +76,111 @@ void arrangeGapRows(std::vector<StatusColumns>& rows) {
 
 }  // namespace
 
-void DBHandlerUpdate::storeStatusRow(const char* sql, const std::string& account, const StatusColumns& row) {
-  bool retweetColumns = sql != kStoreMention;
-  std::vector<Value> args;
-  args.reserve(27);
-  args.emplace_back(account);
-  args.emplace_back(row.status_date);
-  args.emplace_back(row.profile_image_url);
-  args.emplace_back(row.status_text);
-  args.emplace_back(row.screen_name);
-  args.emplace_back(row.user_name);
-  args.emplace_back(row.user_url);
-  args.emplace_back(row.favorited);
-  args.emplace_back(row.user_location);
-  args.emplace_back(0);  // protected
-  args.emplace_back(row.followers_count);
-  args.emplace_back(row.friends_count);
-  args.emplace_back(row.created_at);
-  args.emplace_back(row.statuses_count);
-  args.emplace_back(row.verified);
-  args.emplace_back(row.favorites_count);
-  args.emplace_back(row.geo_enabled);
-  args.emplace_back("");  // geolocation
-  args.emplace_back(row.status_source);
-  args.emplace_back(row.in_reply_to_screen_name);
-  args.emplace_back(row.bio);
-  if (retweetColumns) {
-    args.emplace_back(row.rt_screen_name);
-    args.emplace_back(row.isRT);
-    args.emplace_back(row.rtImageUrl);
+namespace {
+
+// A tweet object's columns read where they are, under the names StatusColumns gives them, so one binding
+// serves stored rows and tweet objects without copying the texts.
+struct StatusFieldsOf {
+  explicit StatusFieldsOf(const StatusRecord& status)
+      : id(status.ID()),
+        status_date(status.sinceTime().text()),
+        profile_image_url(status.pImageURL().text()),
+        status_text(status.tweetText().text()),
+        screen_name(status.screenname().text()),
+        user_name(status.name().text()),
+        user_url(status.userUrl().text()),
+        favorited(status.isFave()),
+        user_location(status.userLocation().text()),
+        followers_count(status.followerNumber()),
+        friends_count(status.followingNumber()),
+        created_at(status.userCreatedAt().text()),
+        statuses_count(status.statusNumber()),
+        verified(status.isVerified()),
+        favorites_count(status.favesCount()),
+        geo_enabled(status.geoEnabled()),
+        status_source(status.statSource().text()),
+        in_reply_to_screen_name(status.inreplyToUser().text()),
+        in_reply_to_status_id(status.inreplyToID()),
+        bio(status.user_bio().text()),
+        rt_screen_name(status.retweetedBy().text()),
+        isRT(status.isRT() ? 1 : 0),
+        rtImageUrl(status.rtImageUrl().text()),
+        lat(status.lat().text()),
+        longt(status.longt().text()),
+        isread((status.isRead() || status.r_c() == 1) ? 1 : 0) {}
+  std::uint64_t id;
+  const std::string& status_date;
+  const std::string& profile_image_url;
+  const std::string& status_text;
+  const std::string& screen_name;
+  const std::string& user_name;
+  const std::string& user_url;
+  int favorited;
+  const std::string& user_location;
+  int followers_count;
+  int friends_count;
+  const std::string& created_at;
+  int statuses_count;
+  int verified;
+  int favorites_count;
+  int geo_enabled;
+  const std::string& status_source;
+  const std::string& in_reply_to_screen_name;
+  std::uint64_t in_reply_to_status_id;
+  const std::string& bio;
+  const std::string& rt_screen_name;
+  int isRT;
+  const std::string& rtImageUrl;
+  const std::string& lat;
+  const std::string& longt;
+  int isread;
+};
+
+// The arguments of one of the three REPLACE statements, in their column order; the count bound.
+template <typename Row>
+std::size_t statusArguments(std::array<SQLArgument, 29>& args, const char* sql, const std::string& account,
+                            const Row& row) {
+  static const std::string kNoGeolocation;
+  std::size_t n = 0;
+  for (SQLArgument argument : {SQLArgument(account), SQLArgument(row.status_date), SQLArgument(row.profile_image_url),
+                               SQLArgument(row.status_text), SQLArgument(row.screen_name), SQLArgument(row.user_name),
+                               SQLArgument(row.user_url), SQLArgument(row.favorited), SQLArgument(row.user_location),
+                               SQLArgument(0),  // protected
+                               SQLArgument(row.followers_count), SQLArgument(row.friends_count),
+                               SQLArgument(row.created_at), SQLArgument(row.statuses_count), SQLArgument(row.verified),
+                               SQLArgument(row.favorites_count), SQLArgument(row.geo_enabled),
+                               SQLArgument(kNoGeolocation), SQLArgument(row.status_source),
+                               SQLArgument(row.in_reply_to_screen_name), SQLArgument(row.bio)})
+    args[n++] = argument;
+  if (sql != kStoreMention) {
+    args[n++] = SQLArgument(row.rt_screen_name);
+    args[n++] = SQLArgument(row.isRT);
+    args[n++] = SQLArgument(row.rtImageUrl);
   }
-  args.emplace_back(row.lat);
-  args.emplace_back(row.longt);
-  args.emplace_back(sql == kStoreFave ? 1 : row.isread);
-  update(sql, args, {idText(row.id), idText(row.in_reply_to_status_id)});
+  args[n++] = SQLArgument(row.lat);
+  args[n++] = SQLArgument(row.longt);
+  args[n++] = SQLArgument(sql == kStoreFave ? 1 : row.isread);
+  args[n++] = SQLArgument(row.id);
+  args[n++] = SQLArgument(row.in_reply_to_status_id);
+  return n;
+}
+
+}  // namespace
+
+// Pages arrive a few hundred rows at a time in one transaction: the statement stays prepared and the texts
+// are bound where they are.
+void DBHandlerUpdate::storeStatusRow(const char* sql, const std::string& account, const StatusColumns& row) {
+  if (!db_) return;
+  std::array<SQLArgument, 29> args;
+  db_->executeKeptUpdate(sql, std::span(args.data(), statusArguments(args, sql, account, row)));
+}
+
+void DBHandlerUpdate::storeStatusRow(const char* sql, const std::string& account, const StatusRecord& status) {
+  if (!db_) return;
+  if (status.isFave() == -1) return storeStatusRow(sql, account, StatusColumns::of(status));  // a gap row
+  std::array<SQLArgument, 29> args;
+  StatusFieldsOf row(status);
+  db_->executeKeptUpdate(sql, std::span(args.data(), statusArguments(args, sql, account, row)));
 }
 
 void DBHandlerUpdate::storeTweet(const std::string& account, const StatusColumns& row) {
@@ -120,13 +193,13 @@ void DBHandlerUpdate::storeFave(const std::string& account, const StatusColumns&
   storeStatusRow(kStoreFave, account, row);
 }
 void DBHandlerUpdate::storeTweet(const std::string& account, const StatusRecord& status) {
-  storeTweet(account, StatusColumns::of(status));
+  storeStatusRow(kStoreTweet, account, status);
 }
 void DBHandlerUpdate::storeMention(const std::string& account, const StatusRecord& status) {
-  storeMention(account, StatusColumns::of(status));
+  storeStatusRow(kStoreMention, account, status);
 }
 void DBHandlerUpdate::storeFave(const std::string& account, const StatusRecord& status) {
-  storeFave(account, StatusColumns::of(status));
+  storeStatusRow(kStoreFave, account, status);
 }
 
 std::vector<StatusColumns> DBHandlerUpdate::readStatusRows(const std::string& sql, const std::string& account,
@@ -293,6 +366,10 @@ void DBHandlerUpdate::deleteFave(std::uint64_t statusID) {
 
 void DBHandlerUpdate::deleteMention(std::uint64_t statusID) {
   update("DELETE from storedmentions where id = ?", {}, {idText(statusID)});
+}
+
+void DBHandlerUpdate::clearOldAccountTweets(std::int64_t number) {
+  update("DELETE from storedtweets where id = ?", {Value(number)});
 }
 
 void DBHandlerUpdate::houseCleaning(const std::string& account) {

@@ -78,6 +78,7 @@ bool SQLDatabase::openWithFlags(int flags) {
 bool SQLDatabase::close() {
   std::lock_guard guard(lock_);
   clearCachedStatements();
+  keptStatements_.clear();
   closeOpenResultSets();
   if (db_ == nullptr) return true;
 
@@ -250,6 +251,70 @@ bool SQLDatabase::executeUpdate(const std::string& sql, Error* error, const std:
   }
 
   sqlite3_stmt* handle = statement->statement();
+  int code = stepUpdate(handle);
+  // Only statements without rows belong here; one that yields a row fails cleanly.
+  bool yieldedRow = code == SQLITE_ROW;
+
+  bool cached = shouldCacheStatements_ && cachedStatementForQuery(sql) == statement;
+  int finishCode;
+  if (cached) {
+    statement->setUseCount(statement->useCount() + 1);
+    finishCode = sqlite3_reset(handle);
+  } else {
+    finishCode = sqlite3_finalize(handle);
+    statement->setStatement(nullptr);
+  }
+  return finishCode == SQLITE_OK && !yieldedRow && code == SQLITE_DONE;
+}
+
+void SQLDatabase::extractSQL(const std::string& format, const std::vector<Value>& arguments, std::string& sql,
+                             std::vector<Value>& values) {
+  std::size_t next = 0;
+  auto take = [&]() -> Value { return next < arguments.size() ? arguments[next++] : Value(); };
+  auto starts = [&](std::size_t at, std::string_view prefix) { return format.compare(at, prefix.size(), prefix) == 0; };
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    if (format[i] != '%' || i + 1 == format.size()) {
+      if (format[i] != '%') sql.push_back(format[i]);
+      continue;
+    }
+    std::size_t at = i + 1;
+    std::size_t length = 0;
+    Value value;
+    if (starts(at, "lld") || starts(at, "llu")) {
+      length = 3;
+      Value given = take();
+      value = format[at + 2] == 'u' ? Value(given.unsignedLongLongValue()) : Value(given.longLongValue());
+    } else if (starts(at, "qi") || starts(at, "qu") || starts(at, "hi") || starts(at, "hu") || starts(at, "ld") ||
+               starts(at, "lu")) {
+      length = 2;
+      Value given = take();
+      char kind = format[at + 1];
+      if (format[at] == 'h') value = Value(static_cast<std::int32_t>(given.longLongValue()));
+      else if (kind == 'u') value = Value(given.unsignedLongLongValue());
+      else value = Value(given.longLongValue());
+    } else {
+      char c = format[at];
+      length = 1;
+      switch (c) {
+        case '@': value = take(); break;
+        case 'c': value = Value(std::string(1, static_cast<char>(take().longLongValue()))); break;
+        case 's': value = Value(take().stringValue()); break;
+        case 'd': case 'D': case 'i': value = Value(static_cast<std::int32_t>(take().longLongValue())); break;
+        case 'u': case 'U': value = Value(static_cast<std::uint32_t>(take().unsignedLongLongValue())); break;
+        case 'f': case 'g': value = Value(take().doubleValue()); break;
+        default:
+          sql.push_back(c);  // "%" dropped, the character kept
+          i = at;
+          continue;
+      }
+    }
+    sql.push_back('?');
+    values.push_back(std::move(value));
+    i = at + length - 1;
+  }
+}
+
+int SQLDatabase::stepUpdate(sqlite3_stmt* handle) {
   int code;
   int retries = 0;
   for (;;) {
@@ -262,21 +327,51 @@ bool SQLDatabase::executeUpdate(const std::string& sql, Error* error, const std:
     }
     break;
   }
-  // Only statements without rows belong here; one that yields a row fails cleanly.
-  bool yieldedRow = code == SQLITE_ROW;
-  if (code != SQLITE_DONE && !yieldedRow && logsErrors_)
+  if (code != SQLITE_DONE && code != SQLITE_ROW && logsErrors_)
     log(format("Error calling sqlite3_step (%d: %s) eu", code, sqlite3_errmsg(db_)));
+  return code;
+}
 
-  bool cached = shouldCacheStatements_ && cachedStatementForQuery(sql) == statement;
-  int finishCode;
-  if (cached) {
-    statement->setUseCount(statement->useCount() + 1);
-    finishCode = sqlite3_reset(handle);
-  } else {
-    finishCode = sqlite3_finalize(handle);
-    statement->setStatement(nullptr);
+bool SQLDatabase::executeKeptUpdate(const char* sql, std::span<const SQLArgument> args) {
+  std::lock_guard guard(lock_);
+  if (!databaseExists() || !enterGuarded()) return false;
+  GuardScope scope(this, inUse_);
+
+  std::unique_ptr<SQLStatement>& kept = keptStatements_[sql];
+  if (!kept || kept->statement() == nullptr) {
+    sqlite3_stmt* handle = nullptr;
+    int retries = 0;
+    for (;;) {
+      int code = sqlite3_prepare_v2(db_, sql, -1, &handle, nullptr);
+      if (code == SQLITE_OK) break;
+      sqlite3_finalize(handle);
+      handle = nullptr;
+      if (isBusy(code) && waitWhileBusy(retries)) continue;
+      keptStatements_.erase(sql);
+      return false;
+    }
+    kept = std::make_unique<SQLStatement>(handle);
+    kept->setQuery(sql);
   }
-  return finishCode == SQLITE_OK && !yieldedRow && code == SQLITE_DONE;
+
+  sqlite3_stmt* handle = kept->statement();
+  if (static_cast<int>(args.size()) != sqlite3_bind_parameter_count(handle)) return false;
+  bool bound = true;
+  int column = 0;
+  for (const SQLArgument& argument : args) {
+    ++column;
+    int code = argument.kind == SQLArgument::Kind::Text
+                   ? sqlite3_bind_text64(handle, column, argument.text->data(), argument.text->size(), SQLITE_STATIC,
+                                         SQLITE_UTF8)
+                   : sqlite3_bind_int64(handle, column, argument.integer);
+    bound = bound && code == SQLITE_OK;
+  }
+  int code = bound ? stepUpdate(handle) : SQLITE_MISUSE;
+  // The texts were bound in place: let go of them before the caller's strings go.
+  int resetCode = sqlite3_reset(handle);
+  sqlite3_clear_bindings(handle);
+  kept->setUseCount(kept->useCount() + 1);
+  return code == SQLITE_DONE && resetCode == SQLITE_OK;
 }
 
 bool SQLDatabase::doExec(const std::string& script) {

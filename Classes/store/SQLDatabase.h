@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,20 @@ namespace veltrin {
 
 class SQLResultSet;
 class SQLStatement;
+
+// One argument of a kept statement, bound without a copy: the text must outlive the call.
+struct SQLArgument {
+  enum class Kind { Text, Integer };
+  SQLArgument() : kind(Kind::Integer) {}
+  SQLArgument(const std::string& value) : kind(Kind::Text), text(&value) {}
+  SQLArgument(std::int64_t value) : kind(Kind::Integer), integer(value) {}
+  SQLArgument(int value) : kind(Kind::Integer), integer(value) {}
+  // Unsigned 64-bit values are stored with the same bits, as the unsigned arguments of executeUpdate are.
+  SQLArgument(std::uint64_t value) : kind(Kind::Integer), integer(static_cast<std::int64_t>(value)) {}
+  Kind kind;
+  const std::string* text = nullptr;
+  std::int64_t integer = 0;
+};
 
 class SQLDatabase {
  public:
@@ -53,6 +68,18 @@ class SQLDatabase {
   // true when the statement ran to completion. `error` receives a failed prepare's message and code.
   bool executeUpdate(const std::string& sql, platform::foundation::Error* error = nullptr,
                      const std::vector<Value>& args = {}, const std::vector<std::string>& unsignedLLArgs = {});
+  // The same as executeUpdate for a statement that runs many times in a row (a page of rows in one
+  // transaction): it is prepared once and kept until the connection closes, apart from the statement cache.
+  // The statement is known by the address of its text, so callers pass a string constant.
+  bool executeKeptUpdate(const char* sql, std::span<const SQLArgument> args);
+  // A printf-like format turned into SQL with "?" placeholders and the values they stand for, taken in
+  // order from `arguments` (what a variable argument list held). After "%": @ takes the value as it is;
+  // c a one-character text; s a text; d, D, i, hi, hu a 32-bit integer; u, U an unsigned 32-bit one;
+  // qi, lld a 64-bit integer; qu, llu an unsigned 64-bit one; ld a long; lu an unsigned long; f, g a
+  // double. "%" before any other character is dropped and the character copied ("%%" gives "%"). A
+  // conversion with no argument left takes null. Nothing in the program calls it.
+  static void extractSQL(const std::string& format, const std::vector<Value>& arguments, std::string& sql,
+                         std::vector<Value>& values);
   // Runs a whole script of statements.
   bool doExec(const std::string& script);
 
@@ -110,6 +137,8 @@ class SQLDatabase {
                                         const std::vector<std::string>& unsignedLLArgs, int* prepareCode);
   bool bindObject(const Value& value, int column, sqlite3_stmt* statement);
   bool bindUnsignedLongLong(unsigned long long value, int column, sqlite3_stmt* statement);
+  // Steps an update statement through busy and locked answers; the library's last result code.
+  int stepUpdate(sqlite3_stmt* handle);
   // Logs and refuses a call re-entering the connection from the thread that is already inside it.
   bool enterGuarded();
   void warnInUse() const;
@@ -125,6 +154,7 @@ class SQLDatabase {
   int busyRetryTimeout_ = 0;
   bool shouldCacheStatements_ = false;
   std::map<std::string, std::shared_ptr<SQLStatement>> cachedStatements_;
+  std::map<const char*, std::unique_ptr<SQLStatement>> keptStatements_;
   std::set<SQLResultSet*> openResultSets_;
   mutable std::recursive_mutex lock_;
 };

@@ -72,9 +72,17 @@ class SQLResultSet {
   const std::shared_ptr<SQLStatement>& statement() const { return statement_; }
   SQLDatabase* parentDB() const { return parentDB_; }
   void setParentDB(SQLDatabase* db) { parentDB_ = db; }
+  // Every column's lower-case name to its index; built on the first lookup by name.
+  void setupColumnNames();
+  bool columnNamesSetup() const { return columnNamesSetup_; }
+  const std::map<std::string, int>& columnNameToIndexMap() const { return columnNameToIndexMap_; }
+  // A map set from outside counts as built: lookups by name use it as it is.
+  void setColumnNameToIndexMap(std::map<std::string, int> map) {
+    columnNameToIndexMap_ = std::move(map);
+    columnNamesSetup_ = true;
+  }
 
  private:
-  void setupColumnNames();
   sqlite3_stmt* handle() const;
   bool validColumn(int column) const;
 

@@ -312,10 +312,10 @@ void Dictionary::indexEntry(std::size_t position) {
   slots[slot] = static_cast<std::uint32_t>(position + 1);
 }
 
-void Dictionary::rebuildIndex() {
+bool Dictionary::rebuildIndex() {
   if (entries_.size() <= kIndexThreshold) {
     index_.reset();
-    return;
+    return true;
   }
   std::size_t capacity = 32;
   while (capacity < entries_.size() * 2) capacity *= 2;
@@ -323,15 +323,45 @@ void Dictionary::rebuildIndex() {
   std::vector<std::uint32_t>& slots = index_->slots;
   slots.assign(capacity, 0);
   std::size_t mask = capacity - 1;
+  bool unique = true;
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     std::size_t slot = hashKey(entries_[i].first) & mask;
     while (slots[slot] != 0) {
       // The first of two equal keys stays the one found.
-      if (entries_[slots[slot] - 1].first == entries_[i].first) break;
+      if (entries_[slots[slot] - 1].first == entries_[i].first) {
+        unique = false;
+        break;
+      }
       slot = (slot + 1) & mask;
     }
     if (slots[slot] == 0) slots[slot] = static_cast<std::uint32_t>(i + 1);
   }
+  return unique;
+}
+
+Dictionary Dictionary::fromEntries(std::vector<Entry> entries) {
+  Dictionary dictionary;
+  dictionary.entries_ = std::move(entries);
+  bool unique = true;
+  const auto& built = dictionary.entries_;
+  if (built.size() <= kIndexThreshold) {
+    for (std::size_t i = 1; i < built.size() && unique; ++i) {
+      for (std::size_t j = 0; j < i; ++j) {
+        if (built[i].first == built[j].first) {
+          unique = false;
+          break;
+        }
+      }
+    }
+  } else {
+    unique = dictionary.rebuildIndex();
+  }
+  if (unique) return dictionary;
+  // Rare: repeated keys take the slow road through set().
+  Dictionary merged;
+  merged.reserve(dictionary.entries_.size());
+  for (Entry& entry : dictionary.entries_) merged.set(std::move(entry.first), std::move(entry.second));
+  return merged;
 }
 
 void Dictionary::set(std::string key, Value value) {

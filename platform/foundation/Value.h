@@ -61,6 +61,9 @@ class Dictionary {
   // Adding a key that is already present keeps the first entry visible to get().
   void append(std::string key, Value value);
   void reserve(std::size_t count);
+  // The dictionary that set() of each entry in order makes (a repeated key keeps its first place and takes
+  // its last value), built in one pass: for readers that collect an object's members before making it.
+  static Dictionary fromEntries(std::vector<Entry> entries);
   // nullptr when the key is absent.
   const Value* get(std::string_view key) const;
   Value* get(std::string_view key);
@@ -81,7 +84,8 @@ class Dictionary {
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
   std::size_t find(std::string_view key) const;
   void indexEntry(std::size_t position);
-  void rebuildIndex();
+  // false when two entries have the same key (the first stays the one found).
+  bool rebuildIndex();
 
   std::vector<Entry> entries_;
   std::unique_ptr<Index> index_;

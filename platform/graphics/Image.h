@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/foundation/Error.h"
@@ -77,6 +78,13 @@ class Image {
   static Image decode(const std::uint8_t* bytes, std::size_t length, foundation::Error* error = nullptr,
                       const DecodeOptions& options = {});
   static Format sniffFormat(const std::uint8_t* bytes, std::size_t length);
+
+  // A bundle image by name ("reply2.png"; a name without an extension means its ".png"), decoded once and
+  // kept for the life of the process; safe from any thread. A name with "/" or "..", a missing file or
+  // one that does not decode gives the null image, and is looked for again on the next call.
+  static Image named(const std::string& name);
+  // Forgets the kept images (memory pressure, or tests that switch the resources folder).
+  static void purgeNamedImages();
 
   bool isNull() const { return raster_ == nullptr; }
   explicit operator bool() const { return !isNull(); }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <sstream>
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 
 namespace platform::ui {
@@ -34,7 +35,9 @@ std::map<std::string, std::string> loadTable(const std::string& table) {
   const std::string folder = foundation::Paths::resourcesDirectory();
   for (const auto& path : {folder + "/en.lproj/" + table + ".strings", folder + "/" + table + ".strings"})
     if (auto text = readFile(path)) {
-      StringTable::parse(*text, entries);
+      // A broken file keeps the entries before the fault; the rest read as their keys.
+      std::string error;
+      if (!StringTable::parse(*text, entries, &error)) foundation::log(path + ": " + error);
       break;
     }
   return entries;
@@ -66,6 +69,12 @@ class Reader {
     return true;
   }
   bool atEnd() const { return pos_ >= text_.size(); }
+  // The line (from 1) the reader stands on.
+  std::size_t line() const {
+    std::size_t lines = 1;
+    for (std::size_t i = 0; i < pos_ && i < text_.size(); ++i) lines += text_[i] == '\n';
+    return lines;
+  }
   bool take(char c) {
     if (pos_ < text_.size() && text_[pos_] == c) {
       ++pos_;
@@ -74,7 +83,9 @@ class Reader {
     return false;
   }
   // A quoted string with the usual escapes.
+  // On failure the reader stays at the opening quote, so an error names the line the string began on.
   std::optional<std::string> quoted() {
+    const std::size_t start = pos_;
     if (!take('"')) return std::nullopt;
     std::string out;
     while (pos_ < text_.size()) {
@@ -93,6 +104,7 @@ class Reader {
         default: out += e; break;  // \" \\ \' and anything else stand for themselves
       }
     }
+    pos_ = start;
     return std::nullopt;
   }
 
@@ -105,8 +117,8 @@ class Reader {
 
 bool StringTable::parse(std::string_view text, std::map<std::string, std::string>& entries, std::string* error) {
   Reader reader(text);
-  auto fail = [error](const char* why) {
-    if (error) *error = why;
+  auto fail = [error, &reader](const char* why) {
+    if (error) *error = "line " + std::to_string(reader.line()) + ": " + why;
     return false;
   };
   while (true) {

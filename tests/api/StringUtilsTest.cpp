@@ -1,10 +1,15 @@
-// Query encoding, Base64 of texts and the four-character HTML escaping.
+// Query encoding, Base64 of texts, the four-character HTML escaping and the information list's texts.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "Classes/api/OAURLEncoding.h"
 #include "Classes/api/StringUtils.h"
+#include "platform/foundation/Paths.h"
+#include "support/TempHome.h"
 
 namespace veltrin {
 namespace {
@@ -60,6 +65,38 @@ TEST(OAURLEncodingTest, DecodingAndQuotes) {
   EXPECT_EQ(removeQuotes("\"quoted\""), "quoted");
   EXPECT_EQ(removeQuotes("\"open"), "open");
   EXPECT_EQ(URLStringWithoutQuery("http://h/p?a=1?b"), "http://h/p");
+}
+
+}  // namespace
+}  // namespace veltrin
+
+namespace veltrin {
+namespace {
+
+// The bundle's information list, localised where the strings file names a key; a broken list answers nothing.
+TEST(StringUtilsTest, LocalizedStringReadsTheInformationList) {
+  testing::TempHome home;
+  std::string resources = home.path() + "/resources";
+  std::filesystem::create_directories(resources + "/en.lproj");
+  auto write = [](const std::string& path, const std::string& text) { std::ofstream(path) << text; };
+  write(resources + "/Info.plist",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+        "<key>CFBundleName</key><string>Veltrin HD</string><key>CFBundleVersion</key><string>2.1</string>"
+        "<key>Count</key><integer>3</integer></dict></plist>");
+  write(resources + "/en.lproj/InfoPlist.strings", "\"CFBundleName\" = \"Veltrin\";\n");
+  const char* previous = std::getenv("VELTRIN_RESOURCES");
+  std::string kept = previous ? previous : "";
+  setenv("VELTRIN_RESOURCES", resources.c_str(), 1);
+  platform::foundation::Paths::reset();
+  EXPECT_EQ(localizedString("CFBundleName"), "Veltrin");
+  EXPECT_EQ(localizedString("CFBundleVersion"), "2.1");
+  EXPECT_EQ(localizedString("Count"), std::nullopt);
+  EXPECT_EQ(localizedString("Missing"), std::nullopt);
+  write(resources + "/Info.plist", "<plist><dict><key>CFBundleVersion");
+  EXPECT_EQ(localizedString("CFBundleVersion"), std::nullopt);
+  if (previous) setenv("VELTRIN_RESOURCES", kept.c_str(), 1);
+  else unsetenv("VELTRIN_RESOURCES");
+  platform::foundation::Paths::reset();
 }
 
 }  // namespace

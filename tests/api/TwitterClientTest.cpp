@@ -22,6 +22,7 @@
 #include "platform/net/HTTPURLResponse.h"
 #include "platform/net/NetworkActivity.h"
 #include "platform/net/Transport.h"
+#include "platform/ui/View.h"
 #include "platform/net/URLError.h"
 #include "support/LoopbackServer.h"
 #include "support/ScriptedSocketServer.h"
@@ -526,6 +527,53 @@ TEST_F(TwitterClientTest, ATargetThatIsGoneIsNotCalled) {
   screen.reset();
   ASSERT_TRUE(clock_.runUntil([&] { return weak.expired(); }));
   EXPECT_EQ(NetworkActivity::count(), 0);
+}
+
+// A shell that records the notices a request's alert puts up and takes down.
+struct NoticeShell : FakeAppShell {
+  std::vector<std::string> events;
+  std::vector<std::shared_ptr<platform::ui::View>> hosts;
+  void showNotification(const std::string& message, const std::shared_ptr<platform::ui::View>& host) override {
+    events.push_back("show " + message);
+    hosts.push_back(host);
+  }
+  void hideNotification(const std::shared_ptr<platform::ui::View>& host) override {
+    events.push_back("hide");
+    hosts.push_back(host);
+  }
+};
+
+struct ScreenWithView : Screen {
+  std::shared_ptr<platform::ui::View> view() const { return view_; }
+  std::shared_ptr<platform::ui::View> view_ = std::make_shared<platform::ui::View>();
+};
+
+TEST(TwitterClientAlert, ShowsTheDetailOverTheTargetsViewAndHidesItASecondLater) {
+  testing::TempHome home;
+  VirtualClock clock;
+  auto shell = std::make_unique<NoticeShell>();  // replaces the fixture-less default delegate
+  auto screen = std::make_shared<ScreenWithView>();
+  std::weak_ptr<TwitterClient> weak;
+  {
+    auto call = TwitterClient::create(std::static_pointer_cast<Screen>(screen), &Screen::didReceive);
+    auto withView = TwitterClient::create(screen, &Screen::didReceive);
+    call->setErrorDetail("Rate limit exceeded");
+    withView->setErrorDetail("Not found");
+    call->alert();
+    withView->alert();
+    weak = withView;
+  }
+  EXPECT_EQ(shell->events, (std::vector<std::string>{"show Rate limit exceeded", "show Not found"}));
+  EXPECT_FALSE(weak.expired());  // the pending hide keeps it
+  clock.advance(0.99);
+  EXPECT_EQ(shell->events.size(), 2u);
+  clock.advance(0.02);
+  EXPECT_EQ(shell->events, (std::vector<std::string>{"show Rate limit exceeded", "show Not found", "hide", "hide"}));
+  // A target without a view leaves the host to the shell; a screen's view hosts its own alert.
+  EXPECT_EQ(shell->hosts, (std::vector<std::shared_ptr<platform::ui::View>>{nullptr, screen->view(), nullptr,
+                                                                            screen->view()}));
+  platform::foundation::RunLoop::main().runOnce(0);
+  EXPECT_TRUE(weak.expired());
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -9,6 +7,7 @@
 #include "Classes/api/ZTTwitterMiscLibXMLParser.h"
 #include "Classes/api/ZTTwitterStatusesLibXMLParser.h"
 #include "Classes/api/ZTTwitterUsersLibXMLParser.h"
+#include "ReplyFixtures.h"
 
 using platform::foundation::Array;
 using platform::foundation::Data;
@@ -20,13 +19,8 @@ using namespace veltrin;
 
 namespace {
 
-Data fixture(const std::string& name) {
-  std::ifstream file(std::string(VELTRIN_TEST_SOURCE_DIR) + "/tests/api/data/" + name, std::ios::binary);
-  EXPECT_TRUE(file) << name;
-  return Data(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-Data bytes(std::string_view text) { return Data(text.begin(), text.end()); }
+using veltrin::testing::bytes;
+using veltrin::testing::fixture;
 
 // Records every report, so a test sees that exactly one came.
 struct Recorder : ZTTwitterParserDelegate {

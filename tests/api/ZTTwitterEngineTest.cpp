@@ -196,7 +196,7 @@ TEST_F(ZTTwitterEngineTest, RequestsCarryTheirPathsParametersAndCredentials) {
   engine_->setUsername("jo", std::nullopt);
   ASSERT_TRUE(finished(engine_->sendUpdate(std::string("hi & bye"), 5)));
   ASSERT_TRUE(finished(engine_->deleteUpdate(18446744073709551615ull)));
-  ASSERT_TRUE(finished(engine_->isUserReceivingUpdatesFor(std::string("x y"), std::string("z"))));
+  ASSERT_TRUE(finished(engine_->isUser(std::string("x y"), std::string("z"))));
   ASSERT_TRUE(finished(engine_->sendUpdate(std::string(150, 'a') + "tail")));
   ASSERT_EQ(seen_.size(), 5u);
 
@@ -291,6 +291,24 @@ TEST_F(ZTTwitterEngineTest, RefusedConnectionsAndConfiguration) {
   EXPECT_EQ(engine_->APIDomain(), defaultDomain);
   EXPECT_EQ(ZTTwitterEngine::version(), "1.0.8");
   EXPECT_EQ(ZTTwitterEngine::encodeString("a b;/?:@&=$+{}<>,é"), "a%20b%3B%2F%3F%3A%40%26%3D%24%2B%7B%7D%3C%3E%2C%C3%A9");
+}
+
+}  // namespace
+}  // namespace veltrin
+
+namespace veltrin {
+namespace {
+
+// HTTP dates read and written in GMT with English names, whatever the program's zone and locale.
+TEST(ZTTwitterEngineDates, HTTPDatesRoundTripInGMT) {
+  auto date = ZTTwitterEngine::HTTPToDate("Sun, 06 Nov 1994 08:49:37 GMT");
+  ASSERT_TRUE(date.has_value());
+  EXPECT_DOUBLE_EQ(date->timeIntervalSince1970(), 784111777.0);
+  EXPECT_EQ(ZTTwitterEngine::dateToHTTP(*date), "Sun, 06 Nov 1994 08:49:37 GMT");
+  EXPECT_EQ(ZTTwitterEngine::dateToHTTP(platform::foundation::Date(0)),
+            "Thu, 01 Jan 1970 00:00:00 GMT");
+  for (const char* bad : {"", "Sun, 06 Nov 1994", "yesterday", "Sun, 06 Nov 1994 08:49:37 PST"})
+    EXPECT_FALSE(ZTTwitterEngine::HTTPToDate(bad).has_value()) << bad;
 }
 
 }  // namespace

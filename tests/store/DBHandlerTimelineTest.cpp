@@ -159,7 +159,9 @@ TEST_F(DBHandlerTest, MarksReachTheStoredRows) {
   EXPECT_EQ(cacheScalar("SELECT count(*) FROM storedtweets WHERE id = 7"), 2);
   handler->deleteGapTweet(*gapRow(8));
   EXPECT_EQ(cacheScalar("SELECT count(*) FROM storedtweets WHERE id = 8"), 0);
-  handler->deleteTweet(7);
+  handler->clearOldAccountTweets(7);
+  EXPECT_EQ(cacheScalar("SELECT count(*) FROM storedtweets WHERE id = 7"), 0);
+  EXPECT_GT(cacheScalar("SELECT count(*) FROM storedmentions WHERE id = 7"), 0);  // other tables keep theirs
   handler->deleteMention(7);
   EXPECT_EQ(cacheScalar("SELECT count(*) FROM storedtweets") + cacheScalar("SELECT count(*) FROM storedmentions"), 0);
 }

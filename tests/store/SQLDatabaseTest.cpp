@@ -72,6 +72,78 @@ TEST_F(SQLDatabaseTest, ArgumentCountMismatchFailsAndLeavesTheConnectionUsable) 
   EXPECT_FALSE(db.inUse());
 }
 
+// A kept statement runs again with fresh arguments (texts bound in place must not leak from one row into
+// the next), refuses a wrong count without running, and is prepared anew after the connection reopens.
+TEST_F(SQLDatabaseTest, KeptStatementsRunRepeatedlyAndSurviveReopening) {
+  static constexpr const char* kInsert = "INSERT INTO t (id, name) VALUES (?, ?)";
+  const std::uint64_t bigID = 18446744073709551557ull;
+  for (std::uint64_t id : {std::uint64_t(1), bigID}) {
+    std::string name = "row " + std::to_string(id) + " 漢字";
+    std::vector<SQLArgument> args{SQLArgument(id), SQLArgument(name)};
+    ASSERT_TRUE(db.executeKeptUpdate(kInsert, args));
+    name.assign(name.size(), 'x');  // the caller's text changes after the call: the row keeps what was bound
+  }
+  std::vector<SQLArgument> tooFew{SQLArgument(3)};
+  EXPECT_FALSE(db.executeKeptUpdate(kInsert, tooFew));
+  EXPECT_FALSE(db.executeKeptUpdate("INSERT INTO nowhere VALUES (?)", tooFew));
+  EXPECT_FALSE(db.inUse());
+
+  ASSERT_TRUE(db.close());
+  ASSERT_TRUE(db.open());
+  std::string name = "after reopening";
+  std::vector<SQLArgument> args{SQLArgument(4), SQLArgument(name)};
+  ASSERT_TRUE(db.executeKeptUpdate(kInsert, args));
+
+  auto rows = db.executeQuery("SELECT id, name FROM t ORDER BY rowid");
+  ASSERT_TRUE(rows);
+  std::vector<std::pair<std::uint64_t, std::string>> seen;
+  while (rows->next()) seen.emplace_back(rows->unsignedLongLongIntForColumnIndex(0), *rows->stringForColumnIndex(1));
+  EXPECT_EQ(seen, (std::vector<std::pair<std::uint64_t, std::string>>{
+                      {1, "row 1 漢字"}, {bigID, "row " + std::to_string(bigID) + " 漢字"}, {4, "after reopening"}}));
+}
+
+TEST(SQLDatabaseFormat, PrintfFormatsBecomePlaceholdersWithTheirValues) {
+  struct Case {
+    const char* format;
+    std::vector<Value> arguments;
+    const char* sql;
+    std::vector<Value> values;
+  };
+  const std::uint64_t big = 18446744073709551557ull;
+  const Case cases[] = {
+      {"SELECT * FROM t WHERE a = %@ AND b = %s", {Value(7), Value("x")}, "SELECT * FROM t WHERE a = ? AND b = ?",
+       {Value(7), Value("x")}},
+      {"%d %i %D %hi %hu", {Value(4294967297ll), Value(-1), Value(2), Value(3), Value(65536 + 5)}, "? ? ? ? ?",
+       {Value(1), Value(-1), Value(2), Value(3), Value(65541)}},
+      {"%u %U", {Value(-1), Value(5)}, "? ?", {Value(4294967295u), Value(5u)}},
+      {"%qi %lld %qu %llu %ld %lu", {Value(-5), Value(-6), Value(big), Value(big), Value(-7), Value(8)},
+       "? ? ? ? ? ?", {Value(-5), Value(-6), Value(big), Value(big), Value(-7), Value(8u)}},
+      {"%f %g %c", {Value(1.5), Value(2), Value(65)}, "? ? ?", {Value(1.5), Value(2.0), Value("A")}},
+      {"100%% of %x and a trailing %", {}, "100% of x and a trailing ", {}},
+      {"%@ %@", {Value(1)}, "? ?", {Value(1), Value()}},  // a missing argument is null
+  };
+  for (const Case& c : cases) {
+    std::string sql;
+    std::vector<Value> values;
+    SQLDatabase::extractSQL(c.format, c.arguments, sql, values);
+    EXPECT_EQ(sql, c.sql) << c.format;
+    EXPECT_EQ(values, c.values) << c.format;
+  }
+}
+
+TEST_F(SQLDatabaseTest, ColumnNamesMapIsBuiltOnFirstUseOrTakenAsGiven) {
+  ASSERT_TRUE(db.executeUpdate("INSERT INTO t (id, name) VALUES (1, 'a')"));
+  auto rows = db.executeQuery("SELECT id, Name FROM t");
+  ASSERT_TRUE(rows && rows->next());
+  EXPECT_FALSE(rows->columnNamesSetup());
+  EXPECT_EQ(rows->stringForColumn("NAME"), "a");
+  EXPECT_EQ(rows->columnNameToIndexMap(), (std::map<std::string, int>{{"id", 0}, {"name", 1}}));
+  rows->setColumnNameToIndexMap({{"alias", 1}});
+  EXPECT_EQ(rows->stringForColumn("Alias"), "a");
+  EXPECT_EQ(rows->columnIndexForName("id"), -1);
+  rows->close();
+}
+
 TEST_F(SQLDatabaseTest, ResultSetsOpenSideBySideAndCloseWithTheConnection) {
   for (int i = 1; i <= 3; ++i) ASSERT_TRUE(db.executeUpdate("INSERT INTO t (id) VALUES (?)", nullptr, {Value(i)}));
   auto first = db.executeQuery("SELECT id FROM t ORDER BY id");

@@ -54,6 +54,11 @@ std::vector<std::string> ScriptedSocketServer::requests() const {
   return requests_;
 }
 
+std::vector<std::string> ScriptedSocketServer::bodies() const {
+  std::lock_guard lock(const_cast<std::mutex&>(mutex_));
+  return bodies_;
+}
+
 bool ScriptedSocketServer::waitReadable(int fd) {
   pollfd fds[2] = {{fd, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
   while (true) {
@@ -101,9 +106,11 @@ void ScriptedSocketServer::serve(int fd) {
           if (n <= 0) goto done;
           pending.append(buf, static_cast<std::size_t>(n));
         }
+        std::string body = pending.substr(0, length);
         pending.erase(0, length);
         std::lock_guard lock(mutex_);
         requests_.push_back(head);
+        bodies_.push_back(std::move(body));
         break;
       }
       case Step::Kind::Send: {

@@ -30,8 +30,9 @@ class ScriptedSocketServer {
   int port() const { return port_; }
   std::string url(const std::string& path) const;
   int connectionsAccepted() const { return accepted_.load(); }
-  // The request heads read so far, in order.
+  // The request heads read so far, in order, and the sized bodies that came with them.
   std::vector<std::string> requests() const;
+  std::vector<std::string> bodies() const;
 
  private:
   void acceptLoop();
@@ -48,6 +49,7 @@ class ScriptedSocketServer {
   std::mutex mutex_;
   std::vector<std::thread> workers_;
   std::vector<std::string> requests_;
+  std::vector<std::string> bodies_;
 };
 
 }  // namespace veltrin::testing

@@ -39,10 +39,11 @@ cmake -S "$root" -B "$out/cmake" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVE
   -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link $sanitize" -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link $sanitize" \
   >"$out/cmake.log"
-cmake --build "$out/cmake" -j4 --target platform_foundation platform_net platform_graphics platform_ui veltrin_api
+cmake --build "$out/cmake" -j4 --target platform_foundation platform_net platform_graphics platform_ui veltrin_api veltrin_photokit veltrin_resources
 
 lib="$out/cmake"
 libraries=(
+  "$lib/Classes/photokit/libveltrin_photokit.a"
   "$lib/platform/ui/libplatform_ui.a" "$lib/Classes/api/libveltrin_api.a"
   "$lib/platform/graphics/libplatform_graphics.a" "$lib/platform/net/libplatform_net.a"
   "$lib/platform/foundation/libplatform_foundation.a"

@@ -164,6 +164,30 @@ TEST(Dictionary, LargeDictionariesFindEveryKeyAfterChanges) {
   EXPECT_TRUE(copy == d);
 }
 
+// Built in one pass, a dictionary matches set() of each entry in order, with and without repeated keys,
+// below and above the size at which the hash index starts.
+TEST(Dictionary, FromEntriesMatchesSetInOrder) {
+  for (int size : {0, 1, 12, 13, 40}) {
+    for (bool repeat : {false, true}) {
+      std::vector<Dictionary::Entry> entries;
+      for (int i = 0; i < size; ++i) entries.emplace_back("k" + std::to_string(i), i);
+      if (repeat && size > 1) {
+        entries.emplace_back("k1", 100);
+        entries.emplace_back("new", 7);
+        entries.emplace_back("k0", 200);
+      }
+      Dictionary expected;
+      for (const auto& [key, value] : entries) expected.set(key, value);
+      Dictionary built = Dictionary::fromEntries(entries);
+      EXPECT_EQ(built.keys(), expected.keys()) << size << repeat;
+      for (const auto& [key, value] : expected) {
+        ASSERT_NE(built.get(key), nullptr) << key;
+        EXPECT_EQ(*built.get(key), value) << key;
+      }
+    }
+  }
+}
+
 TEST(Dictionary, AppendOfARepeatedKeyKeepsTheFirstVisible) {
   for (int size : {3, 40}) {
     Dictionary d;

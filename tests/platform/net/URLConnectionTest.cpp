@@ -351,6 +351,11 @@ TEST_F(URLConnectionTest, CancelSilencesTheConnectionAtAnyPoint) {
     canceller->when = when;
     auto connection = URLConnection::create(*URLRequest::create(server.url("/slow")), canceller);
     if (when == 0) connection->cancel();
+    // Wait (bounded) for the point of cancelling, then give a late report time to arrive.
+    auto cancelled = [&] {
+      return when == 0 || (when == 1 && canceller->response) || (when == 2 && !canceller->body.empty());
+    };
+    ASSERT_TRUE(foundation::RunLoop::current().runUntil(cancelled, 30)) << when;
     foundation::RunLoop::current().runUntil([] { return false; }, 0.3);
     EXPECT_EQ(canceller->endings, 0) << when;
     EXPECT_EQ(NetworkActivity::count(), 0) << when;

@@ -1,0 +1,66 @@
+// The cache behind Image::named: bundle images are decoded once and shared by every caller.
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <shared_mutex>
+#include <unordered_map>
+
+#include "platform/foundation/Paths.h"
+#include "platform/graphics/Image.h"
+
+namespace platform::graphics {
+
+namespace {
+
+struct NamedImages {
+  std::shared_mutex mutex;
+  std::unordered_map<std::string, Image> images;
+};
+
+NamedImages& namedImages() {
+  static NamedImages instance;
+  return instance;
+}
+
+// Bundle names are plain file names: nothing that could reach outside the resources folder.
+bool isBundleName(const std::string& name) {
+  return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
+         name.find("..") == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+Image load(const std::string& name) {
+  std::string fileName = name;
+  if (fileName.find('.') == std::string::npos) fileName += ".png";
+  const std::string path = foundation::Paths::resourcePath(fileName);
+  if (path.empty()) return {};
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return {};
+  foundation::Data bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  return Image::decode(bytes);
+}
+
+}  // namespace
+
+Image Image::named(const std::string& name) {
+  if (!isBundleName(name)) return {};
+  auto& cache = namedImages();
+  {
+    std::shared_lock lock(cache.mutex);
+    auto it = cache.images.find(name);
+    if (it != cache.images.end()) return it->second;
+  }
+  // Decoded outside the lock; when two threads race for one name, the first stored image wins, so every
+  // caller shares one raster.
+  Image image = load(name);
+  if (image.isNull()) return image;
+  std::unique_lock lock(cache.mutex);
+  return cache.images.try_emplace(name, std::move(image)).first->second;
+}
+
+void Image::purgeNamedImages() {
+  auto& cache = namedImages();
+  std::unique_lock lock(cache.mutex);
+  cache.images.clear();
+}
+
+}  // namespace platform::graphics

@@ -1,0 +1,91 @@
+// Image::named: bundle images by name, decoded once and shared, never anything outside the bundle, and
+// a null image (not a crash) for what is missing or broken.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "ResourcesTestSupport.h"
+#include "platform/foundation/PropertyList.h"
+
+namespace veltrin::testing {
+namespace {
+
+using platform::graphics::Image;
+
+std::string pngOfSize(int width, int height) {
+  const auto bytes = Image::create(width, height).encodePNG();
+  return std::string(bytes.begin(), bytes.end());
+}
+
+TEST(NamedImage, FindsBundleImagesOnlyByPlainNames) {
+  ScratchResources bundle;
+  bundle.write("dot.png", pngOfSize(17, 17));
+  bundle.write("secret.png", pngOfSize(5, 5));
+  bundle.write("sub/inner.png", pngOfSize(3, 3));
+  struct Case {
+    std::string name;
+    int width;  // 0: the null image
+  };
+  const std::vector<Case> cases = {
+      {"dot.png", 17},
+      {"dot", 17},  // no extension: the .png
+      {"missing.png", 0},
+      {"", 0},
+      {"sub/inner.png", 0},
+      {"../" + std::filesystem::path(bundle.path()).filename().string() + "/secret.png", 0},
+      {"..", 0},
+      {"dot.png/..", 0},
+  };
+  for (const auto& c : cases) {
+    Image image = Image::named(c.name);
+    EXPECT_EQ(image.isNull(), c.width == 0) << c.name;
+    if (c.width) {
+      EXPECT_EQ(image.pixelWidth(), c.width) << c.name;
+    }
+  }
+}
+
+TEST(NamedImage, DecodesOnceAndSharesTheRasterAcrossThreads) {
+  ScratchResources bundle;
+  bundle.write("shared.png", pngOfSize(30, 30));
+  constexpr int kThreads = 8;
+  std::vector<Image> seen(kThreads);
+  std::atomic<int> ready{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i)
+    threads.emplace_back([&, i] {
+      ++ready;
+      while (ready < kThreads) std::this_thread::yield();
+      seen[i] = Image::named("shared.png");
+    });
+  for (auto& t : threads) t.join();
+  for (const auto& image : seen) EXPECT_TRUE(image == seen[0]) << "one raster for every caller";
+  // Kept: a later change of the file is not seen until the cache is purged.
+  bundle.write("shared.png", pngOfSize(10, 10));
+  EXPECT_TRUE(Image::named("shared.png") == seen[0]);
+  Image::purgeNamedImages();
+  EXPECT_EQ(Image::named("shared.png").pixelWidth(), 10);
+}
+
+// A resource replaced by garbage: each reader answers with its empty result, never a crash.
+TEST(NamedImage, GarbageResourcesGiveEmptyResults) {
+  ScratchResources bundle;
+  const std::vector<std::string> garbage = {"", "not a picture", std::string("\x89PNG\r\n\x1a\n", 8) + "truncated",
+                                            pngOfSize(4, 4).substr(0, 40)};
+  for (const auto& bytes : garbage) {
+    bundle.write("broken.png", bytes);
+    bundle.write("Info.plist", bytes);
+    bundle.write("en.lproj/Localizable.strings", bytes + "\"Cancel\" = ");
+    Image::purgeNamedImages();
+    platform::ui::StringTable::reset();
+    EXPECT_TRUE(Image::named("broken.png").isNull());
+    EXPECT_EQ(platform::ui::StringTable::localizedString("Cancel"), "Cancel");
+    platform::foundation::Error error;
+    EXPECT_FALSE(platform::foundation::PropertyList::readFile(bundle.path() + "/Info.plist", &error).has_value());
+    EXPECT_FALSE(error.localizedDescription().empty());
+  }
+}
+
+}  // namespace
+}  // namespace veltrin::testing
