@@ -36,6 +36,8 @@ class DetailAppServices {
   // Installs (or, with nullptr, removes) the delegate. The caller keeps it alive while installed.
   static void setDelegate(DetailAppServices* delegate);
 
+  // 1: rows name authors by screen name; 0: by display name.
+  virtual int showNameOption() const { return 0; }
   // 0: the tabs show unread counts as badges; 1: badges are left alone.
   virtual int badges() const { return 0; }
   // The Messages tab's badge text; nullopt removes it.
