@@ -134,22 +134,26 @@ std::shared_ptr<platform::ui::TableViewCell> RepliesViewController::cellForRow(T
   const std::string& identifier = s.pImageURL().text();
   auto cell = std::dynamic_pointer_cast<FirstLastExampleTableViewCell>(table.dequeueReusableCell(identifier));
   if (!cell) cell = std::make_shared<FirstLastExampleTableViewCell>(Rect(), identifier);
+  configure(*cell, s);
+  return cell;
+}
+
+void RepliesViewController::configure(FirstLastExampleTableViewCell& cell, const StatusRecord& s) {
   // Cells are shared by every status of one author, so every field is set at every use.
   auto* services = DetailAppServices::getDelegate();
   bool screenNames = services && services->showNameOption() == 1;
-  cell->setFirstText(screenNames ? s.screenname().text() : s.name().text());
-  cell->setHasAttachments(s.hasAttachments());
-  cell->setIsRT(s.isRT());
-  cell->setRtImageUrl(s.rtImageUrl().text());
-  cell->setRetweetedBy("Retweeted by " + s.retweetedBy().text());
-  cell->setIsFave(s.isFave() != 0);
-  cell->setIsMyownpost(s.isMyPost());
-  cell->setIsReply(s.isReply());
-  cell->setPimageUrl(s.pImageURL().text());
-  cell->setLastText(s.tweetText().text());
-  cell->setIsUnread(!s.isRead());
-  cell->setTimePosted(getPostedTime(RelativeAge::ageOfCreatedAt(s.sinceTime().text()).value_or(2419200)));
-  return cell;
+  cell.setFirstText(screenNames ? s.screenname().text() : s.name().text());
+  cell.setHasAttachments(s.hasAttachments());
+  cell.setIsRT(s.isRT());
+  cell.setRtImageUrl(s.rtImageUrl().text());
+  cell.setRetweetedBy("Retweeted by " + s.retweetedBy().text());
+  cell.setIsFave(s.isFave() != 0);
+  cell.setIsMyownpost(s.isMyPost());
+  cell.setIsReply(s.isReply());
+  cell.setPimageUrl(s.pImageURL().text());
+  cell.setLastText(s.tweetText().text());
+  cell.setIsUnread(!s.isRead());
+  cell.setTimePosted(getPostedTime(RelativeAge::ageOfCreatedAt(s.sinceTime().text()).value_or(2419200)));
 }
 
 void RepliesViewController::didSelectRow(TableView& table, const IndexPath& path) { rowTapped(table, path); }

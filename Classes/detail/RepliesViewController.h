@@ -15,6 +15,8 @@
 
 namespace veltrin {
 
+class FirstLastExampleTableViewCell;
+
 class RepliesViewController : public platform::ui::ViewController,
                               public platform::ui::TableViewDataSource,
                               public platform::ui::TableViewDelegate {
@@ -38,6 +40,8 @@ class RepliesViewController : public platform::ui::ViewController,
 
   // Row height of a status in the 540-wide popover.
   static double portraitHeight(const StatusRecord& status);
+  // Fills a row for a status; every field, since rows are reused by avatar address.
+  static void configure(FirstLastExampleTableViewCell& cell, const StatusRecord& status);
   // "59 s", "1 m", … "3 w", then "months".
   static std::string getPostedTime(long long seconds);
 
