@@ -166,6 +166,7 @@ TEST(ReplyChainRowsTest, EveryFieldIsSetAtEveryUse) {
   MyStatus plain(status("1", "ann", false, false, "plain"));
   MyStatus marked(status("2", "ann", true, true, "marked"));
   marked.setToRead(true);
+  marked.setisFave(1);
   // One author's cell, used for a marked status and then a plain one.
   FirstLastExampleTableViewCell cell(platform::ui::Rect(), plain.pImageURL().text());
   RepliesViewController::configure(cell, marked);
