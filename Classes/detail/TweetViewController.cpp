@@ -154,11 +154,11 @@ void TweetViewController::viewWillAppear(bool) {
   webView()->setDelegate(self);
   if (status_ && notAlreadyLoaded_) {
     fillHeader(status_->name().text(), status_->screenname().text(), status_->pImageURL().text());
-    webView()->loadHTMLString(pageOf(*status_), bundleBaseURL());
+    loadPage(pageOf(*status_), bundleBaseURL());
     notAlreadyLoaded_ = false;
   } else if (searchItem_) {
     fillHeader(searchItem_->screenname(), searchItem_->screenname(), searchItem_->pImageURL());
-    webView()->loadHTMLString(searchItem_->webText(), std::nullopt);
+    loadPage(searchItem_->webText(), std::nullopt);
     if (auto* services = DetailAppServices::getDelegate()) {
       services->showNotice(*view(), kLoadingNotice);
       noticeShown_ = true;
@@ -178,6 +178,11 @@ void TweetViewController::viewWillDisappear(bool) {
   }
   // The one notice panel would otherwise block every later notice.
   hideNotice();
+}
+
+void TweetViewController::loadPage(const std::string& html, const std::optional<platform::foundation::URL>& base) {
+  pageAddress_ = base ? base->absoluteString() : "about:blank";
+  webView()->loadHTMLString(html, base);
 }
 
 void TweetViewController::hideNotice() {
@@ -204,7 +209,7 @@ void TweetViewController::updateView() {
   buildToolbar();
   view()->viewWithTagAs<platform::ui::Label>(kNameTag)->setText(status_->name().text());
   webView()->setDelegate(std::static_pointer_cast<TweetViewController>(shared_from_this()));
-  webView()->loadHTMLString(pageOf(*status_), bundleBaseURL());
+  loadPage(pageOf(*status_), bundleBaseURL());
 }
 
 void TweetViewController::buildToolbar() {
@@ -242,15 +247,12 @@ void TweetViewController::showAlert(const std::string& text) {
   });
 }
 
-bool TweetViewController::webViewShouldStartLoadWithRequest(platform::ui::WebView& web,
+bool TweetViewController::webViewShouldStartLoadWithRequest(platform::ui::WebView&,
                                                             const platform::net::URLRequest& request,
                                                             int navigationType) {
   const std::string& address = request.url().absoluteString();
   // The page's own load, and nothing else, happens in this view.
-  if (navigationType == platform::ui::WebView::Other) {
-    std::string own = web.baseURL() ? web.baseURL()->absoluteString() : "about:blank";
-    if (address == own) return true;
-  }
+  if (navigationType == platform::ui::WebView::Other && address == pageAddress_) return true;
   if (address.rfind("inreply://", 0) == 0 && status_ && status_->inreplyToID() != 0) {
     if (auto* navigation = navigationController()) {
       auto chain = std::make_shared<RepliesViewControllerMini>(status_, std::weak_ptr<ReplyChainDelegate>());

@@ -63,6 +63,7 @@ class TweetViewController : public platform::ui::ViewController, public platform
   void fillHeader(const std::string& name, const std::string& screenName, const std::string& avatarURL);
   void buildToolbar();
   void hideNotice();
+  void loadPage(const std::string& html, const std::optional<platform::foundation::URL>& base);
 
   std::shared_ptr<StatusRecord> status_;
   std::shared_ptr<SearchResultItem> searchItem_;
@@ -70,6 +71,8 @@ class TweetViewController : public platform::ui::ViewController, public platform
   bool isDM_ = false;
   bool notAlreadyLoaded_ = true;
   bool noticeShown_ = false;
+  // The address of the page's own load, the one load the view may make.
+  std::string pageAddress_;
   std::shared_ptr<TwitterClient> twitterClient_;
 };
 
