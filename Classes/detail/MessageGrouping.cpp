@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/foundation/ServiceTime.h"
 
@@ -57,52 +59,53 @@ void MessageGrouping::clear() {
 void MessageGrouping::group(const std::vector<Value>& received, const std::vector<Value>& sent,
                             const std::vector<int>& readFlags, const std::string& me, double now) {
   clear();
-  std::vector<const Value*> merged;
-  merged.reserve(received.size() + sent.size());
-  for (const Value& m : received) merged.push_back(&m);
-  for (const Value& m : sent) merged.push_back(&m);
-
-  // One parse per message; an incomplete message has no age and joins no conversation.
-  std::vector<std::optional<long long>> ages(merged.size());
+  struct Placed {
+    const Value* message;
+    const std::string* sender;
+    const std::string* recipient;
+    long long age;
+  };
+  // One pass reads each message once: its parties and its age. An incomplete message has no place,
+  // joins no conversation, and keeps its index so the read flags stay aligned.
+  std::vector<std::optional<Placed>> merged(received.size() + sent.size());
+  std::unordered_map<std::string_view, std::vector<std::size_t>> byParty;
   for (std::size_t i = 0; i < merged.size(); ++i) {
-    if (!isComplete(*merged[i])) continue;
-    auto created = platform::foundation::ServiceTime::parseCreatedAt(*text(*merged[i], "created_at"));
+    const Value& m = i < received.size() ? received[i] : sent[i - received.size()];
+    if (!m.isDictionary()) continue;
+    const std::string* createdAt = text(m, "created_at");
+    const std::string* sender = text(m, "sender_screen_name");
+    const std::string* recipient = text(m, "recipient_screen_name");
+    if (!createdAt || !sender || !recipient || messageID(m) == 0) continue;
+    auto created = platform::foundation::ServiceTime::parseCreatedAt(*createdAt);
     if (!created) continue;
-    ages[i] = std::max(0LL, static_cast<long long>(now - *created));
+    merged[i] = Placed{&m, sender, recipient, std::max(0LL, static_cast<long long>(now - *created))};
+    byParty[*merged[i]->sender].push_back(i);
+    if (*merged[i]->recipient != *merged[i]->sender) byParty[*merged[i]->recipient].push_back(i);
   }
   auto entryOf = [&](std::size_t i) {
-    Value entry = *merged[i];
-    entry.asDictionary()->set("thedate", Value(*ages[i]));
+    Value entry = *merged[i]->message;
+    entry.asDictionary()->set("thedate", Value(merged[i]->age));
     return entry;
   };
 
   for (std::size_t i = 0; i < merged.size(); ++i) {
-    if (!ages[i]) continue;
-    const std::string& sender = *text(*merged[i], "sender_screen_name");
-    const std::string& recipient = *text(*merged[i], "recipient_screen_name");
+    if (!merged[i]) continue;
+    const std::string& sender = *merged[i]->sender;
+    const std::string& recipient = *merged[i]->recipient;
     std::vector<Value> entries;
     bool unread = false;
-    std::string key;
+    const std::string& key = sender == recipient ? sender : sender == me ? recipient : sender;
+    if (senders_.contains(key)) continue;
+    const std::vector<std::size_t>& mine = byParty[key];
     if (sender == recipient) {
       // To oneself: the received copies, else the sent ones; never unread.
-      key = sender;
-      if (senders_.contains(key)) continue;
-      for (std::size_t pass = 0; pass < 2 && entries.empty(); ++pass) {
-        std::size_t from = pass == 0 ? 0 : received.size();
-        std::size_t to = pass == 0 ? received.size() : merged.size();
-        for (std::size_t j = from; j < to; ++j) {
-          if (ages[j] && *text(*merged[j], "sender_screen_name") == key &&
-              *text(*merged[j], "recipient_screen_name") == key)
+      for (int pass = 0; pass < 2 && entries.empty(); ++pass)
+        for (std::size_t j : mine)
+          if ((j < received.size()) == (pass == 0) && *merged[j]->sender == key && *merged[j]->recipient == key)
             entries.push_back(entryOf(j));
-        }
-      }
     } else {
-      key = sender == me ? recipient : sender;
-      if (senders_.contains(key)) continue;
-      for (std::size_t t = 0; t < merged.size(); ++t) {
-        if (!ages[t]) continue;
-        if (*text(*merged[t], "sender_screen_name") != key && *text(*merged[t], "recipient_screen_name") != key)
-          continue;
+      entries.reserve(mine.size());
+      for (std::size_t t : mine) {
         entries.push_back(entryOf(t));
         if (t < readFlags.size() && readFlags[t] == 1) unread = true;
       }
