@@ -1,7 +1,10 @@
 #include "Classes/detail/TweetViewController.h"
 
+#include <algorithm>
+
 #include "Classes/detail/DetailAppServices.h"
 #include "Classes/detail/RepliesViewControllerMini.h"
+#include "Classes/store/DBHandlerUpdate.h"
 #include "Classes/store/ModelAppServices.h"
 #include "Classes/store/MyStatusMini.h"
 #include "Classes/store/PageEscaping.h"
@@ -227,11 +230,75 @@ void TweetViewController::buildToolbar() {
       items.push_back(space());
       items.push_back(BarButtonItem::withImage(BundleImages::named(name)));
     }
+    std::weak_ptr<TweetViewController> weak = self;
+    items[kFaveItem]->setAction(weak, [weak](BarButtonItem&) {
+      if (auto screen = weak.lock()) screen->markAsFavorite();
+    });
+    items[kDeleteItem]->setAction(weak, [weak](BarButtonItem&) {
+      if (auto screen = weak.lock()) screen->deleteTweet();
+    });
     // Only one's own tweets: the exact name, as the service spells it.
     auto me = ModelAppServices::current().activeUsername();
     items[kDeleteItem]->setEnabled(me && *me == status_->screenname().text());
   }
   toolbar()->setItems(std::move(items), true);
+}
+
+void TweetViewController::showStar(bool filled) {
+  auto bar = toolbar();
+  if (isDM_ || bar->items().size() <= kFaveItem) return;
+  bar->items()[kFaveItem]->setImage(BundleImages::named(filled ? "28-star.png" : "28-star2.png"));
+}
+
+void TweetViewController::markAsFavorite() {
+  if (twitterClient_ || !status_ || isDM_) return;
+  bool wasFave = status_->isFave() != 0;
+  auto self = std::static_pointer_cast<TweetViewController>(shared_from_this());
+  twitterClient_ = TwitterClient::create(self, &TweetViewController::wasFaved);
+  twitterClient_->toggleFavorite(status_->ID(), wasFave);
+  showStar(!wasFave);
+}
+
+void TweetViewController::wasFaved(TwitterClient& client, TwitterClient::Result) {
+  twitterClient_.reset();
+  if (client.hasError())
+    showAlert(client.errorDetail());
+  else
+    status_->setisFave(status_->isFave() == 0 ? 1 : 0);
+  showStar(status_->isFave() != 0);
+}
+
+void TweetViewController::deleteTweet() {
+  if (twitterClient_ || !status_ || isDM_) return;
+  if (auto* services = DetailAppServices::getDelegate()) {
+    services->showNotice(*view(), kDeletingNotice);
+    noticeShown_ = true;
+  }
+  auto self = std::static_pointer_cast<TweetViewController>(shared_from_this());
+  twitterClient_ = TwitterClient::create(self, &TweetViewController::wasDeleted);
+  twitterClient_->destroy(status_->ID(), false);
+}
+
+void TweetViewController::wasDeleted(TwitterClient& client, TwitterClient::Result) {
+  twitterClient_.reset();
+  hideNotice();
+  if (client.hasError()) {
+    showAlert(client.errorDetail());
+    return;
+  }
+  // Confirmed: the tweet leaves the home timeline, the opener's list and the cache.
+  std::uint64_t id = status_->ID();
+  auto* services = DetailAppServices::getDelegate();
+  DBHandlerUpdate* db = services ? services->dbHandler() : nullptr;
+  auto removeFrom = [&](auto& list) {
+    auto at = std::find_if(list.begin(), list.end(), [id](const auto& s) { return s && s->ID() == id; });
+    if (at == list.end()) return;
+    list.erase(at);
+    if (db) db->deleteTweet(id);
+  };
+  if (auto* store = StoreAppServices::getDelegate()) removeFrom(store->statuses());
+  if (tweetarray_) removeFrom(*tweetarray_);
+  if (auto* navigation = navigationController()) navigation->popViewControllerAnimated(true);
 }
 
 void TweetViewController::dismissView() { dismissModalViewControllerAnimated(true); }

@@ -22,6 +22,7 @@ class TweetViewController : public platform::ui::ViewController, public platform
   static constexpr int kHeaderTag = 2, kProfileButtonTag = 3, kNameTag = 4, kScreenNameTag = 5, kWebViewTag = 6,
                        kAvatarImageTag = 8, kAvatarTag = 10, kToolbarTag = 22;
   static constexpr const char* kLoadingNotice = "Loading Tweet";
+  static constexpr const char* kDeletingNotice = "Deleting off Twitter";
   // Toolbar indexes of the tweet actions; the odd ones are spaces.
   enum ToolbarIndex { kReplyItem = 0, kRetweetItem = 2, kFaveItem = 4, kMailItem = 6, kTranslateItem = 8,
                       kMessageItem = 10, kDeleteItem = 12 };
@@ -51,6 +52,10 @@ class TweetViewController : public platform::ui::ViewController, public platform
 
   void updateView();
   void dismissView();
+  // Toolbar actions: the star flips at once and back on a refusal; a deletion touches the lists, the
+  // cache and the navigation stack only once the service confirms it.
+  void markAsFavorite();
+  void deleteTweet();
   void showAlert(const std::string& text);
 
   // Page links: only the page itself loads here; everything else is routed (or refused).
@@ -60,6 +65,9 @@ class TweetViewController : public platform::ui::ViewController, public platform
  private:
   TweetViewController() = default;
   void tweetLoaded(TwitterClient& client, TwitterClient::Result result);
+  void wasFaved(TwitterClient& client, TwitterClient::Result result);
+  void wasDeleted(TwitterClient& client, TwitterClient::Result result);
+  void showStar(bool filled);
   void fillHeader(const std::string& name, const std::string& screenName, const std::string& avatarURL);
   void buildToolbar();
   void hideNotice();

@@ -7,6 +7,7 @@
 #include "Classes/detail/TweetViewController.h"
 #include "Classes/store/MyStatus.h"
 #include "Classes/store/MyStatusMini.h"
+#include "Classes/views/BundleImages.h"
 #include "ServiceScreenTest.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Label.h"
@@ -194,6 +195,77 @@ TEST(TweetDetailPageTest, MapAndInReplyLinksAndAllowedLoads) {
       << "the page's own load";
   EXPECT_TRUE(std::dynamic_pointer_cast<RepliesViewControllerMini>(navigation->topViewController()))
       << "the in-reply link pushes the chain";
+}
+
+}  // namespace
+}  // namespace veltrin
+
+namespace veltrin {
+namespace {
+
+class TweetActionsTest : public TweetDetailTest {
+ protected:
+  std::shared_ptr<TweetViewController> open(const Value& status, TweetViewController::StatusList* opener = nullptr) {
+    auto screen = TweetViewController::initWithStatus(std::make_shared<MyStatusMini>(status), opener);
+    navigation_ = std::make_shared<platform::ui::NavigationController>(std::make_shared<platform::ui::ViewController>());
+    navigation_->pushViewController(screen, false);
+    screen->view();
+    screen->viewWillAppear(false);
+    return screen;
+  }
+  bool filledStar(TweetViewController& screen) {
+    return screen.toolbar()->items()[TweetViewController::kFaveItem]->image() == BundleImages::named("28-star.png");
+  }
+  std::shared_ptr<platform::ui::NavigationController> navigation_;
+};
+
+TEST_F(TweetActionsTest, TheStarFlipsAtOnceAndBackOnARefusal) {
+  Value timeline = fetchStatus([](TwitterClient& c) { c.getTimeline(0, {{"count", 1}}); });
+  ASSERT_TRUE(timeline.isArray() && timeline.count() > 0);
+  Value status = timeline[0];
+  status.asDictionary()->set("favorited", Value(false));
+  auto screen = open(status);
+  ASSERT_FALSE(filledStar(*screen));
+  screen->markAsFavorite();
+  EXPECT_TRUE(filledStar(*screen)) << "at once";
+  ASSERT_TRUE(clock_.runUntil([&] { return !screen->isBusy(); }, 30));
+  EXPECT_TRUE(filledStar(*screen));
+  EXPECT_EQ(screen->status()->isFave(), 1);
+
+  // A status the service does not know: refused, and the star goes back.
+  Value unknown = status;
+  unknown.asDictionary()->set("id_str", Value("18446744073709551615"));
+  auto refused = open(unknown);
+  refused->markAsFavorite();
+  EXPECT_TRUE(filledStar(*refused));
+  ASSERT_TRUE(clock_.runUntil([&] { return !refused->isBusy(); }, 30));
+  EXPECT_FALSE(filledStar(*refused));
+  EXPECT_EQ(refused->status()->isFave(), 0);
+  EXPECT_TRUE(shell_.noticeShowing);
+  clock_.advance(2.0);
+  EXPECT_FALSE(shell_.noticeShowing);
+}
+
+TEST_F(TweetActionsTest, ADeletionTouchesTheListsOnlyOnceConfirmed) {
+  Value posted = fetchStatus([](TwitterClient& c) { c.post("to be deleted", 0); });
+  ASSERT_TRUE(posted.isDictionary());
+  Value other = posted;
+  other.asDictionary()->set("id_str", Value("18446744073709551615"));
+  for (bool accepted : {false, true}) {
+    const Value& status = accepted ? posted : other;
+    SCOPED_TRACE(accepted ? "accepted" : "refused");
+    auto record = std::make_shared<MyStatus>(status);
+    shell_.timeline = {record};
+    TweetViewController::StatusList opener{record};
+    auto screen = open(status, &opener);
+    screen->deleteTweet();
+    EXPECT_EQ(shell_.notices.back(), TweetViewController::kDeletingNotice);
+    EXPECT_EQ(shell_.timeline.size(), 1u) << "nothing goes before the answer";
+    ASSERT_TRUE(clock_.runUntil([&] { return !screen->isBusy(); }, 30));
+    EXPECT_EQ(shell_.timeline.empty(), accepted);
+    EXPECT_EQ(opener.empty(), accepted);
+    EXPECT_EQ(navigation_->topViewController() != screen, accepted) << "the screen pops only when deleted";
+  }
 }
 
 }  // namespace
