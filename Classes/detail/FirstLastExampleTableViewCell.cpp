@@ -213,29 +213,11 @@ void FirstLastExampleTableViewCell::downloadEnded(Download kind, bool finished) 
 }
 
 Image FirstLastExampleTableViewCell::resizeImage(const Image& image, double side) {
-  if (side == kAvatarSide) return DBHandlerUpdate::resizeImage(image);
-  auto size = image.isNull() ? platform::graphics::Size{0, 0} : image.size();
-  double w = size.width, h = size.height;
-  if (w == 0 || h == 0 || (w <= side && h <= side)) return image;
-  double scale = side / std::min(w, h);
-  GraphicsContext context(platform::graphics::Size{side, side});
-  context.drawImage(image, Rect(-(w * scale - side) / 2, -(h * scale - side) / 2, w * scale, h * scale));
-  return context.makeImage();
+  return DBHandlerUpdate::resizeImage(image, side);
 }
 
 Image FirstLastExampleTableViewCell::convertImage(const Image& image, double side) {
-  if (side == kAvatarSide) return DBHandlerUpdate::convertImage(image);
-  const double half = side / 2, radius = 3;
-  GraphicsContext context(platform::graphics::Size{side, side});
-  context.moveToPoint(side, half);
-  context.addArcToPoint(side, side, half, side, radius);
-  context.addArcToPoint(0, side, 0, half, radius);
-  context.addArcToPoint(0, 0, half, 0, radius);
-  context.addArcToPoint(side, 0, side, half, radius);
-  context.closePath();
-  context.clip();
-  if (!image.isNull()) context.drawImage(image, platform::graphics::Point{0, 0});
-  return context.makeImage();
+  return DBHandlerUpdate::convertImage(image, side);
 }
 
 void FirstLastExampleTableViewCell::drawContentView(const Rect& rect) {
