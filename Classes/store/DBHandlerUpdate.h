@@ -146,9 +146,12 @@ class DBHandlerUpdate {
   void doProfileUpdates(const DecodedText& name, const DecodedText& bio, const DecodedText& url,
                         const DecodedText& location);
   // Scales an avatar larger than 72 on a side so its shorter side is 72 and cuts the centre 72×72.
-  static Image resizeImage(const Image& image);
+  static Image resizeImage(const Image& image) { return resizeImage(image, 72); }
   // The image in a 72×72 square with corners of radius 3 (transparent outside).
-  static Image convertImage(const Image& image);
+  static Image convertImage(const Image& image) { return convertImage(image, 72); }
+  // The same for a square of another side (the retweeter's small avatar).
+  static Image resizeImage(const Image& image, double side);
+  static Image convertImage(const Image& image, double side);
 
   // --- Drafts
   // Answers the new draft's ID, 0 when it was not stored.

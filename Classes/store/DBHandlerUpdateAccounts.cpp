@@ -21,8 +21,6 @@ using platform::graphics::Size;
 
 namespace {
 
-constexpr int kAvatarSide = 72;
-
 DecodedText columnText(const std::optional<std::string>& text) { return text ? DecodedText(*text) : DecodedText(); }
 
 // The first in-memory account whose screen name is `screenName` without surrounding white space.
@@ -43,20 +41,20 @@ std::string memberText(const Value& user, const char* key) { return user[key].st
 
 }  // namespace
 
-Image DBHandlerUpdate::resizeImage(const Image& image) {
+Image DBHandlerUpdate::resizeImage(const Image& image, double side) {
   Size size = image.isNull() ? Size{0, 0} : image.size();
   double w = size.width, h = size.height;
-  if (w == 0 || h == 0 || (w <= kAvatarSide && h <= kAvatarSide)) return image;
+  if (w == 0 || h == 0 || (w <= side && h <= side)) return image;
   double shorter = h < w ? h : w;
-  double scale = kAvatarSide / shorter;
+  double scale = side / shorter;
   double scaledW = w * scale, scaledH = h * scale;
-  GraphicsContext context(Size{kAvatarSide, kAvatarSide});
-  context.drawImage(image, Rect(-(scaledW - kAvatarSide) / 2, -(scaledH - kAvatarSide) / 2, scaledW, scaledH));
+  GraphicsContext context(Size{side, side});
+  context.drawImage(image, Rect(-(scaledW - side) / 2, -(scaledH - side) / 2, scaledW, scaledH));
   return context.makeImage();
 }
 
-Image DBHandlerUpdate::convertImage(const Image& image) {
-  const double side = kAvatarSide, half = side / 2, radius = 3;
+Image DBHandlerUpdate::convertImage(const Image& image, double side) {
+  const double half = side / 2, radius = 3;
   GraphicsContext context(Size{side, side});
   context.moveToPoint(side, half);
   context.addArcToPoint(side, side, half, side, radius);

@@ -21,7 +21,7 @@ class MyStatusMini : public StatusRecord {
   static MyStatusMini initForGap(std::int64_t ID);
 
   // Builds the page (and contactsInTweet) again, keeps it as webText and answers it.
-  const std::string& getWebText();
+  const std::string& getWebText() override;
   std::string parseWebContent(std::string_view text, std::string_view source, std::string_view time, bool rt,
                               std::string_view rtBy);
   static std::string getPostedTime(std::string_view time);

@@ -53,12 +53,20 @@ class StatusRecord {
   const DecodedText& longt() const { return longt_; }
   int r_c() const { return r_c_; }
 
+  virtual ~StatusRecord() = default;
+  // The status's page, built again by each kind of status in its own way.
+  virtual const std::string& getWebText() { return webText_; }
+
   void setToRead(bool read) { isRead_ = read; }
   void setisFave(int fave) { isFave_ = fave; }
   void setR_c(int seen) { r_c_ = seen; }
 
  protected:
   StatusRecord() = default;
+  StatusRecord(const StatusRecord&) = default;
+  StatusRecord(StatusRecord&&) = default;
+  StatusRecord& operator=(const StatusRecord&) = default;
+  StatusRecord& operator=(StatusRecord&&) = default;
   // Reads a status dictionary (a retweet's fields from its inner status) and decides the flags.
   void readStatus(const platform::foundation::Value& status, Rules rules);
 

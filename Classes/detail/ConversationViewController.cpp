@@ -1,0 +1,261 @@
+#include "Classes/detail/ConversationViewController.h"
+
+#include <algorithm>
+
+#include "Classes/api/StringUtils.h"
+#include "Classes/detail/ConversationLayout.h"
+#include "Classes/detail/DetailAppServices.h"
+#include "Classes/detail/MessagePage.h"
+#include "Classes/detail/MessagesViewController.h"
+#include "Classes/store/DBHandlerUpdate.h"
+#include "Classes/store/ModelAppServices.h"
+#include "Classes/store/RelativeAge.h"
+#include "Classes/store/StoreAppServices.h"
+#include "Classes/views/BundleImages.h"
+#include "Classes/views/MyUILabel.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+
+namespace veltrin {
+
+using platform::foundation::RunLoop;
+using platform::foundation::Value;
+using platform::ui::IndexPath;
+using platform::ui::Rect;
+using platform::ui::TableView;
+using platform::ui::TableViewCell;
+
+namespace {
+constexpr int kTimeTag = 1;
+constexpr int kTextTag = 2;
+constexpr int kBubbleTag = 7;
+constexpr int kAvatarTagBase = 200;
+
+std::string senderName(const Value& message) {
+  std::string name = message["sender"]["screen_name"].stringValue();
+  return name.empty() ? message["sender_screen_name"].stringValue() : name;
+}
+bool isOwn(const Value& message) {
+  auto me = ModelAppServices::current().activeUsername();
+  return me && senderName(message) == *me;
+}
+}  // namespace
+
+ConversationViewController::ConversationViewController() = default;
+
+ConversationViewController::~ConversationViewController() {
+  for (Deletion& deletion : deletions_) deletion.client->cancel();
+}
+
+void ConversationViewController::setCurrentContact(std::string contact) { currentContact_ = std::move(contact); }
+
+void ConversationViewController::loadView() {
+  auto root = std::make_shared<platform::ui::View>(Rect(0, 0, 768, 1004));
+  tableView_ = std::make_shared<TableView>(Rect(0, 44, 768, 960));
+  root->addSubview(tableView_);
+  setView(root);
+}
+
+void ConversationViewController::viewDidLoad() {
+  setTitle(currentContact_);
+  auto self = std::static_pointer_cast<ConversationViewController>(shared_from_this());
+  tableView_->setDataSource(self);
+  tableView_->setDelegate(self);
+  bool light = ModelAppServices::current().theTheme() == 1;
+  view()->setBackgroundColor(light ? platform::ui::Color::fromWhite(240.0 / 255) : platform::ui::Color::fromWhite(26.0 / 255));
+}
+
+void ConversationViewController::viewWillAppear(bool) {
+  if (tableView_) tableView_->reloadData();
+}
+
+void ConversationViewController::reloadTable() {
+  if (auto list = delegate_.lock()) {
+    auto found = list->senders().find(currentContact_);
+    if (found != list->senders().end()) messages_ = found->second;
+  }
+  if (tableView_) tableView_->reloadData();
+}
+
+void ConversationViewController::refreshContent() {
+  if (auto list = delegate_.lock())
+    list->getMessages(std::static_pointer_cast<ConversationViewController>(shared_from_this()));
+}
+
+void ConversationViewController::doDM() {
+  auto* services = DetailAppServices::getDelegate();
+  if (!services) return;
+  // The correspondent, whoever wrote the newest message; with every message deleted, still them.
+  std::weak_ptr<ConversationViewController> weak =
+      std::static_pointer_cast<ConversationViewController>(shared_from_this());
+  auto composer = services->makeDirectMessageComposer(currentContact_, [weak] {
+    if (auto self = weak.lock()) self->refreshContent();
+  });
+  if (!composer) return;
+  composer->setModalPresentationStyle(platform::ui::ViewController::PageSheet);
+  services->presentModal(*this, composer);
+}
+
+void ConversationViewController::deleteMessage(int row) {
+  if (closed_ || row < 0 || row >= static_cast<int>(messages_->size())) return;
+  std::uint64_t id = MessageGrouping::messageID((*messages_)[row]);
+  if (id == 0) return;
+  for (const Deletion& deletion : deletions_)
+    if (deletion.id == id) return;
+  showNotice(kDeletingNotice, 0);
+  auto self = std::static_pointer_cast<ConversationViewController>(shared_from_this());
+  auto client = TwitterClient::create(self, &ConversationViewController::wasDeleted);
+  deletions_.push_back({client, id});
+  client->destroy(id, true);
+}
+
+void ConversationViewController::wasDeleted(TwitterClient& client, TwitterClient::Result) {
+  auto found = std::find_if(deletions_.begin(), deletions_.end(),
+                            [&](const Deletion& d) { return d.client.get() == &client; });
+  if (found == deletions_.end()) return;
+  std::uint64_t id = found->id;
+  deletions_.erase(found);
+  if (client.hasError()) {
+    showNotice(client.errorDetail().empty() ? client.errorMessage() : client.errorDetail(), 2.0);
+    return;
+  }
+  if (deletions_.empty()) closeNotice();
+  removeConfirmed(id);
+}
+
+void ConversationViewController::removeConfirmed(std::uint64_t id) {
+  auto* store = StoreAppServices::getDelegate();
+  auto* services = DetailAppServices::getDelegate();
+  DBHandlerUpdate* db = services ? services->dbHandler() : nullptr;
+  auto matches = [id](const Value& m) { return MessageGrouping::messageID(m) == id; };
+  if (store) {
+    auto& sent = store->activeAccountDMsSent();
+    auto& received = store->activeAccountDMs();
+    if (auto at = std::find_if(sent.begin(), sent.end(), matches); at != sent.end()) {
+      sent.erase(at);
+      if (db) db->deleteDM(id);
+    } else if (auto at2 = std::find_if(received.begin(), received.end(), matches); at2 != received.end()) {
+      auto index = static_cast<std::size_t>(at2 - received.begin());
+      received.erase(at2);
+      auto& flags = store->DMsReadOrNot();
+      if (index < flags.size()) flags.erase(flags.begin() + static_cast<std::ptrdiff_t>(index));
+      if (db) db->deleteDMReceived(id);
+    }
+  }
+  auto row = std::find_if(messages_->begin(), messages_->end(), matches);
+  if (row == messages_->end()) return;
+  int index = static_cast<int>(row - messages_->begin());
+  if (tableView_) tableView_->beginUpdates();
+  messages_->erase(row);
+  if (tableView_) {
+    tableView_->deleteRows({IndexPath::forRow(index, 0)}, TableView::RowAnimation::Left);
+    tableView_->endUpdates();
+  }
+}
+
+void ConversationViewController::dismissView() {
+  closed_ = true;
+  for (Deletion& deletion : deletions_) deletion.client->cancel();
+  deletions_.clear();
+  closeNotice();
+  if (auto list = delegate_.lock()) list->setTheReceiver({});
+  dismissModalViewControllerAnimated(true);
+}
+
+void ConversationViewController::showNotice(const std::string& text, double seconds) {
+  auto* services = DetailAppServices::getDelegate();
+  if (!services) return;
+  services->showNotice(*view(), text);
+  if (seconds <= 0) return;
+  std::weak_ptr<ConversationViewController> weak =
+      std::static_pointer_cast<ConversationViewController>(shared_from_this());
+  RunLoop::main().performAfter(seconds, [weak] {
+    if (auto self = weak.lock()) self->closeNotice();
+  });
+}
+
+void ConversationViewController::closeNotice() {
+  if (auto* services = DetailAppServices::getDelegate(); services && isViewLoaded()) services->hideNotice(*view());
+}
+
+std::string ConversationViewController::mailSubject() const { return "Conversation with @" + currentContact_; }
+
+std::string ConversationViewController::mailBody() const {
+  std::string blocks;
+  for (const Value& message : *messages_) blocks += MessagePage::mailBlock(message);
+  return MessagePage::mailDocument(blocks);
+}
+
+int ConversationViewController::numberOfRows(TableView&, int) { return static_cast<int>(messages_->size()); }
+
+double ConversationViewController::heightForRow(TableView& table, const IndexPath& path) {
+  const Value& message = (*messages_)[static_cast<std::size_t>(path.row)];
+  return ConversationLayout::rowHeight(ConversationLayout::measure(
+      unescapeHTML(message["text"].stringValue()), table.frame().size.width, ModelAppServices::current().fontSize()));
+}
+
+std::shared_ptr<TableViewCell> ConversationViewController::cellForRow(TableView& table, const IndexPath& path) {
+  const Value& message = (*messages_)[static_cast<std::size_t>(path.row)];
+  double T = table.frame().size.width;
+  int fontSize = ModelAppServices::current().fontSize();
+  bool light = ModelAppServices::current().theTheme() == 1;
+  auto cell = table.dequeueReusableCell("Cell");
+  if (!cell) {
+    cell = std::make_shared<TableViewCell>(TableViewCell::Style::Default, "Cell");
+    auto bubble = std::make_shared<platform::ui::ImageView>(Rect(90, ConversationLayout::kBubbleTop, T - 60, 50));
+    bubble->setTag(kBubbleTag);
+    cell->contentView()->addSubview(bubble);
+    auto time = std::make_shared<platform::ui::Label>(Rect(40, 0, 240, 20));
+    time->setTag(kTimeTag);
+    time->setFont(platform::ui::Font("Helvetica-Bold", 14));
+    time->setTextAlignment(platform::ui::TextAlignment::Center);
+    cell->contentView()->addSubview(time);
+    auto text = std::make_shared<MyUILabel>(Rect(102, 22, 230, 50));
+    text->setTag(kTextTag);
+    text->setNumberOfLines(0);
+    text->setFont(platform::ui::Font("Helvetica", fontSize - 2));
+    cell->contentView()->addSubview(text);
+  }
+  auto content = cell->contentView();
+  // Each row's avatar view carries its row's tag, so no avatar moves into another row.
+  auto avatar = content->viewWithTag(kAvatarTagBase + path.row);
+  if (!avatar) {
+    for (const auto& sub : content->subviews())
+      if (sub->tag() >= kAvatarTagBase) {
+        sub->removeFromSuperview();
+        break;
+      }
+    avatar = std::make_shared<platform::ui::ImageView>(Rect(10, 10, 72, 72));
+    avatar->setTag(kAvatarTagBase + path.row);
+    content->addSubview(avatar);
+  }
+  bool own = isOwn(message);
+  std::string text = unescapeHTML(message["text"].stringValue());
+  auto size = ConversationLayout::measure(text, T, fontSize);
+  auto layout = ConversationLayout::forRow(T, size, own);
+  auto timeLabel = content->viewWithTagAs<platform::ui::Label>(kTimeTag);
+  timeLabel->setText(ConversationLayout::ageWords(
+      RelativeAge::ageOfCreatedAt(message["created_at"].stringValue()).value_or(0)));
+  timeLabel->setTextColor(platform::ui::Color::fromWhite(0.6));
+  auto textLabel = content->viewWithTagAs<platform::ui::Label>(kTextTag);
+  textLabel->setText(text);
+  textLabel->setTextColor(platform::ui::Color::fromWhite(light ? 0.1 : 0.9));
+  textLabel->setFrame(layout.text);
+  auto bubble = content->viewWithTagAs<platform::ui::ImageView>(kBubbleTag);
+  std::string bubbleName = own ? (light ? "blueBubble.png" : "blueBubbleDark.png")
+                               : (light ? "grayBubble.png" : "grayBubbleDark.png");
+  bubble->setImage(BundleImages::named(bubbleName).stretchable(45, 30));
+  bubble->setFrame(layout.bubble);
+  Rect avatarFrame = avatar->frame();
+  avatarFrame.origin.x = layout.avatarX;
+  avatar->setFrame(avatarFrame);
+  return cell;
+}
+
+void ConversationViewController::commitEditingStyle(TableView&, TableViewCell::EditingStyle style,
+                                                    const IndexPath& path) {
+  if (style == TableViewCell::EditingStyle::Delete) deleteMessage(path.row);
+}
+
+}  // namespace veltrin

@@ -1,0 +1,83 @@
+#pragma once
+// One direct-message conversation as chat bubbles: own messages on the right, the correspondent's on the
+// left. It shows the Messages tab's own conversation array, replies to the correspondent, deletes a
+// message once the service confirms it and mails the conversation.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Classes/api/TwitterClient.h"
+#include "Classes/detail/MessageGrouping.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewDataSource.h"
+#include "platform/ui/TableViewDelegate.h"
+#include "platform/ui/ViewController.h"
+
+namespace veltrin {
+
+class MessagesViewController;
+
+class ConversationViewController : public platform::ui::ViewController,
+                                   public platform::ui::TableViewDataSource,
+                                   public platform::ui::TableViewDelegate {
+ public:
+  static constexpr const char* kDeletingNotice = "Deleting off Twitter...";
+
+  ConversationViewController();
+  ~ConversationViewController() override;
+
+  const std::string& currentContact() const { return currentContact_; }
+  void setCurrentContact(std::string contact);
+  const SharedConversation& messages() const { return messages_; }
+  void setMessages(SharedConversation messages) { messages_ = std::move(messages); }
+  void setDelegate(std::weak_ptr<MessagesViewController> delegate) { delegate_ = std::move(delegate); }
+
+  void loadView() override;
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  const std::shared_ptr<platform::ui::TableView>& tableView() const { return tableView_; }
+
+  // Reads the list's array for the correspondent again and reloads.
+  void reloadTable();
+  // The composer's report of a sent message: the list fetches with this screen as receiver.
+  void refreshContent();
+  // Reply: a direct message to the correspondent, also when the newest message is one's own or none is left.
+  void doDM();
+  // Deletes the row's message off the service; the lists, the cache and the row follow the confirmation.
+  void deleteMessage(int row);
+  // Closes the screen: every deletion request is cancelled and the list stops addressing it.
+  void dismissView();
+  std::size_t pendingDeletions() const { return deletions_.size(); }
+
+  // The mail of the whole conversation.
+  std::string mailSubject() const;
+  std::string mailBody() const;
+
+  // Table.
+  int numberOfRows(platform::ui::TableView&, int section) override;
+  std::shared_ptr<platform::ui::TableViewCell> cellForRow(platform::ui::TableView&,
+                                                          const platform::ui::IndexPath&) override;
+  double heightForRow(platform::ui::TableView&, const platform::ui::IndexPath&) override;
+  void commitEditingStyle(platform::ui::TableView&, platform::ui::TableViewCell::EditingStyle,
+                          const platform::ui::IndexPath&) override;
+
+ private:
+  void wasDeleted(TwitterClient& client, TwitterClient::Result result);
+  void removeConfirmed(std::uint64_t id);
+  void showNotice(const std::string& text, double seconds);
+  void closeNotice();
+
+  std::string currentContact_;
+  SharedConversation messages_ = std::make_shared<Conversation>();
+  std::weak_ptr<MessagesViewController> delegate_;
+  std::shared_ptr<platform::ui::TableView> tableView_;
+  struct Deletion {
+    std::shared_ptr<TwitterClient> client;
+    std::uint64_t id = 0;
+  };
+  std::vector<Deletion> deletions_;
+  bool closed_ = false;
+};
+
+}  // namespace veltrin

@@ -1,0 +1,67 @@
+#pragma once
+// What the tweet, message and conversation screens need of the application shell beyond the store's
+// lists (StoreAppServices) and the look (ModelAppServices): the tab badge, the notice panel, the database
+// handler, conversation deletion and the screens they open. The shell implements it and installs itself
+// at launch; tests install a recording fake. Without a delegate the screens show and open nothing.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Value.h"
+
+namespace platform::ui {
+class View;
+class ViewController;
+}  // namespace platform::ui
+
+namespace veltrin {
+
+class DBHandlerUpdate;
+
+class DetailAppServices {
+ public:
+  using Value = platform::foundation::Value;
+  // How a conversation deletion ended: every message deleted, or the error text to show.
+  struct DeletionReport {
+    bool allDeleted = false;
+    std::string error;
+  };
+  using DeletionDone = std::function<void(const DeletionReport&)>;
+
+  virtual ~DetailAppServices() = default;
+
+  static DetailAppServices* getDelegate();
+  // Installs (or, with nullptr, removes) the delegate. The caller keeps it alive while installed.
+  static void setDelegate(DetailAppServices* delegate);
+
+  // 1: rows name authors by screen name; 0: by display name.
+  virtual int showNameOption() const { return 0; }
+  // 0: the tabs show unread counts as badges; 1: badges are left alone.
+  virtual int badges() const { return 0; }
+  // The Messages tab's badge text; nullopt removes it.
+  virtual void setMessagesBadge(const std::optional<std::string>& /*text*/) {}
+  // The one notice panel over a screen's view; hideNotice closes it when it is over that view.
+  virtual void showNotice(platform::ui::View& /*over*/, const std::string& /*text*/) {}
+  virtual void hideNotice(platform::ui::View& /*over*/) {}
+  // The cache's handler; nullptr when none is open.
+  virtual DBHandlerUpdate* dbHandler() { return nullptr; }
+  // Asks the service to delete each message of a conversation, removes the confirmed ones from the lists
+  // and the cache, and reports once. A shell busy with another deletion reports an error at once.
+  virtual void deleteConversation(const std::vector<Value>& /*entries*/, DeletionDone done) {
+    if (done) done({false, "Busy"});
+  }
+  // Presents a screen modally over `from` (page sheet or full screen as the screen asks).
+  virtual void presentModal(platform::ui::ViewController& /*from*/,
+                            std::shared_ptr<platform::ui::ViewController> /*screen*/) {}
+  // The composer: a new tweet, or a direct message to a screen name whose sent message refreshes
+  // `refreshTarget` (its refreshContent) when given.
+  virtual std::shared_ptr<platform::ui::ViewController> makeComposer() { return nullptr; }
+  virtual std::shared_ptr<platform::ui::ViewController> makeDirectMessageComposer(
+      const std::string& /*screenName*/, std::function<void()> /*refreshContent*/) {
+    return nullptr;
+  }
+};
+
+}  // namespace veltrin

@@ -1,0 +1,85 @@
+#include "Classes/detail/MessagePage.h"
+
+#include "Classes/api/ServiceHosts.h"
+#include "Classes/api/StringUtils.h"
+#include "Classes/store/PageEscaping.h"
+#include "Classes/store/TweetPatterns.h"
+#include "Classes/store/TweetTextScanner.h"
+#include "platform/foundation/Text.h"
+
+namespace veltrin {
+
+namespace {
+
+std::string webHost() { return ServiceHosts::current().web; }
+
+std::string anchor(const std::string& target, const std::string& text) {
+  return "<a href = '" + PageEscaping::attributeURL(target) + "'>" + PageEscaping::content(text) + "</a>";
+}
+
+std::string replaceAll(std::string text, const std::string& what, const std::string& with) {
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+    text.replace(at, what.size(), with);
+  return text;
+}
+
+}  // namespace
+
+std::string MessagePage::userPage(const std::string& screenName, bool secure) {
+  return (secure ? "https://" : "http://") + webHost() + "/" + screenName;
+}
+
+std::string MessagePage::markedText(const std::string& text) {
+  std::string out;
+  std::size_t at = 0;
+  for (const TweetSpan& span : TweetTextScanner::pageSpans(text, tweet_patterns::kCompactLink)) {
+    out += PageEscaping::content(std::string_view(text).substr(at, span.byteBegin - at));
+    switch (span.kind) {
+      case TweetSpan::Kind::Link:
+        out += anchor(span.text, span.text);
+        break;
+      case TweetSpan::Kind::Name:
+        out += anchor("http://" + webHost() + "/" + span.text.substr(1), span.text);
+        break;
+      case TweetSpan::Kind::Tag:
+        out += anchor("http://" + webHost() + "/#search?q=" +
+                          platform::foundation::text::addPercentEscapes(span.text),
+                      span.text);
+        break;
+    }
+    at = span.byteEnd;
+  }
+  out += PageEscaping::content(std::string_view(text).substr(at));
+  return out;
+}
+
+std::string MessagePage::page(const std::string& text, const std::string& createdAt, bool lightTheme) {
+  std::string linkColour = lightTheme ? "rgb(0, 134, 227)" : "rgb(57, 153, 189)";
+  std::string time = replaceAll(createdAt, "+0000", "");
+  return "<html><head><meta name = \"viewport\" content = \"width=device-width; initial-scale=1.0; "
+         "maximum-scale=1.0;\"/><style type=\"text/css\">body {font-family: \"Helvetica\"; font-size: 17; "
+         "color: #000000;} a:link {color: " +
+         linkColour + "; text-decoration: none; font-weight: bold;}</style></head><body>" + markedText(text) +
+         "\n\n<p style=\"color:#777777;\">" + PageEscaping::content(time) + "</p></body></html>";
+}
+
+std::string MessagePage::mailBlock(const platform::foundation::Value& message) {
+  const auto& sender = message["sender"];
+  std::string screenName = sender["screen_name"].stringValue();
+  if (screenName.empty()) screenName = message["sender_screen_name"].stringValue();
+  std::string text = unescapeHTML(message["text"].stringValue());
+  return "<div><div style=\"margin:5px;padding:5px;border:1px solid #caf2fd;background:#e6f8fd;"
+         "-webkit-border-radius:5px;\"><table border=\"0\"><tr><td valign=\"top\"><img src=\"" +
+         PageEscaping::attributeURL(sender["profile_image_url"].stringValue()) +
+         "\" style=\"float:left;width:48px;height:48px;margin:8px;margin-bottom:3px;\"/></td><td><b>" +
+         PageEscaping::content(sender["name"].stringValue()) + "</b> (<a href=\"" +
+         PageEscaping::attributeURL(userPage(screenName, true)) + "\">@" + PageEscaping::content(screenName) +
+         "</a>)<br/>" + page(text, message["created_at"].stringValue(), true) + "</td></tr></table></div></div>";
+}
+
+std::string MessagePage::mailDocument(const std::string& blocks) {
+  return "<html><body bgcolor=\"#FFFFFF\">" + blocks +
+         "<br/>Sent via <a href=\"https://veltrin.example/\">Veltrin</a></body></html>";
+}
+
+}  // namespace veltrin

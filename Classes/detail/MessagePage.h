@@ -1,0 +1,25 @@
+#pragma once
+// The HTML of one direct message: its page on the detail and conversation screens, and its block in a
+// mailed conversation. The text's links, @names and #tags are found in one pass and each wrapped once;
+// every service text is escaped for where it lands.
+#include <string>
+
+#include "platform/foundation/Value.h"
+
+namespace veltrin {
+
+class MessagePage {
+ public:
+  // `text` with its entities already decoded.
+  static std::string page(const std::string& text, const std::string& createdAt, bool lightTheme);
+  // The marked-up text alone.
+  static std::string markedText(const std::string& text);
+  // One message's block of a conversation mail.
+  static std::string mailBlock(const platform::foundation::Value& message);
+  // The mail body around the blocks.
+  static std::string mailDocument(const std::string& blocks);
+
+  static std::string userPage(const std::string& screenName, bool secure);
+};
+
+}  // namespace veltrin

@@ -1,0 +1,407 @@
+#include "Classes/detail/MessagesViewController.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "Classes/detail/ConversationViewController.h"
+#include "Classes/detail/DetailAppServices.h"
+#include "Classes/store/DBHandlerUpdate.h"
+#include "Classes/store/ModelAppServices.h"
+#include "Classes/store/StoreAppServices.h"
+#include "Classes/views/AsyncImageView.h"
+#include "Classes/views/BundleImages.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+
+namespace veltrin {
+
+using platform::foundation::RunLoop;
+using platform::ui::IndexPath;
+using platform::ui::Rect;
+using platform::ui::TableView;
+using platform::ui::TableViewCell;
+
+namespace {
+std::vector<platform::foundation::Value> emptyList;
+std::vector<int> emptyFlags;
+
+std::vector<platform::foundation::Value>& received() {
+  auto* store = StoreAppServices::getDelegate();
+  return store ? store->activeAccountDMs() : emptyList;
+}
+std::vector<platform::foundation::Value>& sent() {
+  auto* store = StoreAppServices::getDelegate();
+  return store ? store->activeAccountDMsSent() : emptyList;
+}
+std::vector<int>& readFlags() {
+  auto* store = StoreAppServices::getDelegate();
+  return store ? store->DMsReadOrNot() : emptyFlags;
+}
+std::string avatarURL(const platform::foundation::Value& header, const std::string& me) {
+  const auto& sender = header["sender"];
+  const auto& party = sender["screen_name"].stringValue() == me ? header["recipient"] : sender;
+  std::string url = party["profile_image_url"].stringValue();
+  if (auto at = url.find("_normal"); at != std::string::npos) url.replace(at, 7, "_bigger");
+  return url;
+}
+}  // namespace
+
+MessagesViewController::MessagesViewController() = default;
+
+MessagesViewController::~MessagesViewController() { cancelConnection(); }
+
+std::string MessagesViewController::activeName() const {
+  return ModelAppServices::current().activeUsername().value_or("");
+}
+
+void MessagesViewController::loadView() {
+  auto root = std::make_shared<platform::ui::View>(Rect(0, 0, 768, 1004));
+  tableView_ = std::make_shared<TableView>(Rect(0, 44, 768, 911));
+  root->addSubview(tableView_);
+  setView(root);
+}
+
+void MessagesViewController::viewDidLoad() {
+  auto self = std::static_pointer_cast<MessagesViewController>(shared_from_this());
+  tableView_->setDataSource(self);
+  tableView_->setDelegate(self);
+  parseMessages();
+  setTheme();
+  recountBadge();
+}
+
+void MessagesViewController::viewWillAppear(bool) {
+  if (tableView_) tableView_->reloadData();
+  setTheme();
+}
+
+void MessagesViewController::setTheme() {
+  if (!isViewLoaded()) return;
+  bool light = ModelAppServices::current().theTheme() == 1;
+  auto background = light ? platform::ui::Color::white() : platform::ui::Color::fromWhite(0.08);
+  view()->setBackgroundColor(background);
+  tableView_->setBackgroundColor(background);
+}
+
+void MessagesViewController::clearBadges() {
+  if (auto* services = DetailAppServices::getDelegate()) services->setMessagesBadge(std::nullopt);
+}
+
+void MessagesViewController::recountBadge() {
+  const auto& flags = readFlags();
+  newCount_ = std::accumulate(flags.begin(), flags.end(), 0);
+  auto* services = DetailAppServices::getDelegate();
+  if (!services) return;
+  if (newCount_ < 1)
+    services->setMessagesBadge(std::nullopt);
+  else if (services->badges() == 0)
+    services->setMessagesBadge(std::to_string(newCount_));
+}
+
+std::uint64_t MessagesViewController::newestID(const std::vector<Value>& list) {
+  return list.empty() ? 0 : MessageGrouping::messageID(list.front());
+}
+
+void MessagesViewController::getMessages(std::weak_ptr<ConversationViewController> receiver) {
+  if (twitterClient_) return;
+  theReceiver_ = std::move(receiver);
+  auto self = std::static_pointer_cast<MessagesViewController>(shared_from_this());
+  twitterClient_ = TwitterClient::create(self, &MessagesViewController::timelineDidReceive);
+  TwitterClient::Params params;
+  if (std::uint64_t since = newestID(received())) params.set("since_id", Value(std::to_string(since)));
+  twitterClient_->getUserDirectMessgaes(params);
+}
+
+void MessagesViewController::failed(TwitterClient& client) {
+  int status = client.statusCode();
+  showNotice(status == 403 || status == 400 ? client.errorDetail() : kLoadingError, 1.0);
+}
+
+void MessagesViewController::timelineDidReceive(TwitterClient& client, TwitterClient::Result result) {
+  twitterClient_.reset();
+  if (client.hasError()) {
+    failed(client);
+    // A failed pull ends here too: nothing else would end it.
+    dataSourceDidFinishLoadingNewData();
+    return;
+  }
+  getSentMessages();
+  const auto* list = result ? result->asArray() : nullptr;
+  if (!list || list->empty()) return;
+  newCount_ += static_cast<int>(list->size());
+  auto* services = DetailAppServices::getDelegate();
+  if (services && services->badges() == 0) services->setMessagesBadge(std::to_string(newCount_));
+  DBHandlerUpdate* db = services ? services->dbHandler() : nullptr;
+  std::string me = activeName();
+  auto& into = received();
+  auto& flags = readFlags();
+  if (db) db->startTransaction();
+  for (std::size_t i = 0; i < list->size(); ++i) {
+    const Value& message = (*list)[i];
+    into.insert(into.begin() + static_cast<std::ptrdiff_t>(i), message);
+    flags.insert(flags.begin() + static_cast<std::ptrdiff_t>(std::min(i, flags.size())), 1);
+    if (db) db->storeDM(me, message);
+  }
+  if (db) db->commitTransaction();
+}
+
+void MessagesViewController::getSentMessages() {
+  if (twitterClient_) {
+    parseMessages();
+    return;
+  }
+  auto self = std::static_pointer_cast<MessagesViewController>(shared_from_this());
+  twitterClient_ = TwitterClient::create(self, &MessagesViewController::timelineDidReceiveSent);
+  TwitterClient::Params params;
+  if (std::uint64_t since = newestID(sent())) params.set("since_id", Value(std::to_string(since)));
+  twitterClient_->getUserDirectMessgaesSent(params);
+}
+
+void MessagesViewController::timelineDidReceiveSent(TwitterClient& client, TwitterClient::Result result) {
+  twitterClient_.reset();
+  const auto* list = result ? result->asArray() : nullptr;
+  if (client.hasError()) {
+    failed(client);
+  } else if (list && !list->empty()) {
+    auto* services = DetailAppServices::getDelegate();
+    DBHandlerUpdate* db = services ? services->dbHandler() : nullptr;
+    std::string me = activeName();
+    auto& into = sent();
+    if (db) db->startTransaction();
+    for (std::size_t i = 0; i < list->size(); ++i) {
+      into.insert(into.begin() + static_cast<std::ptrdiff_t>(i), (*list)[i]);
+      if (db) db->storeDMSent(me, (*list)[i]);
+    }
+    if (db) db->commitTransaction();
+  }
+  parseMessages();
+}
+
+void MessagesViewController::parseMessages() {
+  grouping_.group(received(), sent(), readFlags(), activeName(), platform::foundation::Clock::now());
+  if (tableView_) {
+    tableView_->setSeparatorColor(grouping_.sortedHeaders().empty() ? platform::ui::Color::fromWhite(0, 0)
+                                                                     : platform::ui::Color::fromWhite(0.5));
+    tableView_->reloadData();
+  }
+  if (auto receiver = theReceiver_.lock()) receiver->reloadTable();
+  dataSourceDidFinishLoadingNewData();
+}
+
+void MessagesViewController::cancelConnection() {
+  if (twitterClient_) twitterClient_->cancel();
+  twitterClient_.reset();
+}
+
+void MessagesViewController::changeAccounts() {
+  cancelConnection();
+  clearBadges();
+  grouping_.clear();
+  if (tableView_) tableView_->reloadData();
+  recountBadge();
+  parseMessages();
+  getMessages();
+}
+
+void MessagesViewController::markAsRead() {
+  newCount_ = 0;
+  std::fill(readFlags().begin(), readFlags().end(), 0);
+  for (auto& [party, unread] : grouping_.sortedHasNew()) unread = 0;
+  clearBadges();
+  auto* services = DetailAppServices::getDelegate();
+  if (DBHandlerUpdate* db = services ? services->dbHandler() : nullptr) db->markAllDMsRead(activeName());
+  if (tableView_) tableView_->reloadData();
+}
+
+void MessagesViewController::markAllR() {
+  markAsRead();
+  reloadTable();
+}
+
+void MessagesViewController::reloadTable() {
+  if (tableView_ && !grouping_.sortedHeaders().empty()) tableView_->reloadData();
+}
+
+void MessagesViewController::doDM(const std::string& screenName) {
+  auto* services = DetailAppServices::getDelegate();
+  if (!services) return;
+  std::weak_ptr<MessagesViewController> weak = std::static_pointer_cast<MessagesViewController>(shared_from_this());
+  auto composer = services->makeDirectMessageComposer(screenName, [weak] {
+    if (auto self = weak.lock()) self->refreshContent();
+  });
+  if (!composer) return;
+  composer->setModalPresentationStyle(platform::ui::ViewController::PageSheet);
+  services->presentModal(*this, composer);
+}
+
+std::string MessagesViewController::otherParty(int row) const {
+  const auto& headers = grouping_.sortedHeaders();
+  if (row < 0 || row >= static_cast<int>(headers.size())) return {};
+  return MessageGrouping::otherParty(headers[static_cast<std::size_t>(row)], activeName());
+}
+
+std::shared_ptr<ConversationViewController> MessagesViewController::openConversation(int row) {
+  std::string party = otherParty(row);
+  auto found = grouping_.senders().find(party);
+  if (found == grouping_.senders().end()) return nullptr;
+  auto conversation = std::make_shared<ConversationViewController>();
+  conversation->setCurrentContact(party);
+  conversation->setMessages(found->second);
+  conversation->setDelegate(std::static_pointer_cast<MessagesViewController>(shared_from_this()));
+  if (auto* services = DetailAppServices::getDelegate()) services->presentModal(*this, conversation);
+  grouping_.sortedHasNew()[party] = 0;
+
+  auto* services = DetailAppServices::getDelegate();
+  DBHandlerUpdate* db = services ? services->dbHandler() : nullptr;
+  auto& list = received();
+  auto& flags = readFlags();
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    std::uint64_t id = MessageGrouping::messageID(list[i]);
+    if (id == 0) continue;
+    for (const Value& entry : *found->second) {
+      if (MessageGrouping::messageID(entry) != id) continue;
+      if (i < flags.size()) flags[i] = 0;
+      if (db) db->markDMAsRead(entry, activeName());
+    }
+  }
+  recountBadge();
+  return conversation;
+}
+
+void MessagesViewController::deleteConversation(int row) {
+  std::string party = otherParty(row);
+  auto found = grouping_.senders().find(party);
+  auto* services = DetailAppServices::getDelegate();
+  if (found == grouping_.senders().end() || !services || deleting_) return;
+  deleting_ = true;
+  std::weak_ptr<MessagesViewController> weak = std::static_pointer_cast<MessagesViewController>(shared_from_this());
+  services->deleteConversation(*found->second, [weak, party](const DetailAppServices::DeletionReport& report) {
+    auto self = weak.lock();
+    if (!self) return;
+    self->deleting_ = false;
+    if (!report.allDeleted) {
+      // The row stays; the messages are still in the lists.
+      self->showNotice(report.error, 1.0);
+      return;
+    }
+    auto& headers = self->grouping_.sortedHeaders();
+    auto at = std::find_if(headers.begin(), headers.end(), [&](const Value& header) {
+      return MessageGrouping::otherParty(header, self->activeName()) == party;
+    });
+    if (at == headers.end()) return;
+    int index = static_cast<int>(at - headers.begin());
+    if (self->tableView_) self->tableView_->beginUpdates();
+    headers.erase(at);
+    self->grouping_.senders().erase(party);
+    self->grouping_.sortedHasNew().erase(party);
+    if (self->tableView_) {
+      self->tableView_->deleteRows({IndexPath::forRow(index, 0)}, TableView::RowAnimation::None);
+      self->tableView_->endUpdates();
+    }
+    self->recountBadge();
+  });
+}
+
+void MessagesViewController::showNotice(const std::string& text, double seconds) {
+  auto* services = DetailAppServices::getDelegate();
+  if (!services || !isViewLoaded()) return;
+  services->showNotice(*view(), text);
+  std::weak_ptr<MessagesViewController> weak = std::static_pointer_cast<MessagesViewController>(shared_from_this());
+  RunLoop::main().performAfter(seconds, [weak] {
+    auto self = weak.lock();
+    auto* current = DetailAppServices::getDelegate();
+    if (self && current && self->isViewLoaded()) current->hideNotice(*self->view());
+  });
+}
+
+int MessagesViewController::numberOfRows(TableView&, int) {
+  return static_cast<int>(grouping_.sortedHeaders().size());
+}
+
+std::shared_ptr<TableViewCell> MessagesViewController::cellForRow(TableView& table, const IndexPath& path) {
+  auto cell = table.dequeueReusableCell("Cell");
+  if (!cell) {
+    cell = std::make_shared<TableViewCell>(TableViewCell::Style::Default, "Cell");
+    auto mark = std::make_shared<platform::ui::ImageView>(BundleImages::named("isUnread2.png"));
+    mark->setFrame(Rect(table.frame().size.width - 17, 0, 17, 17));
+    mark->setTag(kUnreadTag);
+    cell->contentView()->addSubview(mark);
+    auto name = std::make_shared<platform::ui::Label>(Rect(102, 0, 205, 92));
+    name->setTag(kNameTag);
+    name->setFont(platform::ui::Font("HelveticaNeue-Bold", 22));
+    cell->contentView()->addSubview(name);
+    auto count = std::make_shared<platform::ui::Label>(Rect(260, 0, 60, 92));
+    count->setTag(kCountTag);
+    count->setFont(platform::ui::Font("Helvetica-Bold", 34));
+    count->setTextAlignment(platform::ui::TextAlignment::Center);
+    cell->contentView()->addSubview(count);
+  }
+  auto content = cell->contentView();
+  std::string party = otherParty(path.row);
+  const Value& header = grouping_.sortedHeaders()[static_cast<std::size_t>(path.row)];
+  auto avatar = content->viewWithTagAs<AsyncImageView>(kAvatarTagBase + path.row);
+  if (!avatar) {
+    for (const auto& sub : content->subviews())
+      if (sub->tag() >= kAvatarTagBase) {
+        sub->removeFromSuperview();
+        break;
+      }
+    avatar = std::make_shared<AsyncImageView>(Rect(10, 10, 72, 72));
+    avatar->setTag(kAvatarTagBase + path.row);
+    auto image = std::make_shared<platform::ui::ImageView>(Rect(0, 0, 72, 72));
+    image->setTag(AsyncImageView::kImageViewTag);
+    avatar->addSubview(image);
+    content->addSubview(avatar);
+  }
+  std::string url = avatarURL(header, activeName());
+  auto* store = StoreAppServices::getDelegate();
+  auto cached = store ? store->imageStore().find(url) : ImageStore::iterator{};
+  if (store && cached != store->imageStore().end() && cached->second) {
+    avatar->viewWithTagAs<platform::ui::ImageView>(AsyncImageView::kImageViewTag)
+        ->setImage(AsyncImageView::convertImage(*cached->second));
+  } else if (!url.empty() && avatar->imageURL() != url) {
+    avatar->loadImageFromURL(url);
+  }
+  bool light = ModelAppServices::current().theTheme() == 1;
+  auto name = content->viewWithTagAs<platform::ui::Label>(kNameTag);
+  name->setText(party);
+  name->setTextColor(ModelAppServices::current().CellFontColor2());
+  auto count = content->viewWithTagAs<platform::ui::Label>(kCountTag);
+  auto entries = grouping_.senders().find(party);
+  count->setText(std::to_string(entries == grouping_.senders().end() ? 0 : entries->second->size()));
+  count->setTextColor(platform::ui::Color::fromWhite(light ? 0.5 : 0.4));
+  auto unread = grouping_.sortedHasNew().find(party);
+  content->viewWithTag(kUnreadTag)->setHidden(unread == grouping_.sortedHasNew().end() || unread->second != 1);
+  return cell;
+}
+
+void MessagesViewController::didSelectRow(TableView& table, const IndexPath& path) {
+  table.deselectRow(path, true);
+  openConversation(path.row);
+}
+
+void MessagesViewController::commitEditingStyle(TableView&, TableViewCell::EditingStyle style, const IndexPath& path) {
+  if (style == TableViewCell::EditingStyle::Delete) deleteConversation(path.row);
+}
+
+void MessagesViewController::scrollViewDidEndDragging(platform::ui::ScrollView& scroll, bool) {
+  if (scroll.contentOffset().y > -kPullDistance || reloading_ || twitterClient_) return;
+  reloading_ = true;
+  getMessages();
+  auto inset = scroll.contentInset();
+  inset.top = kRefreshInset;
+  scroll.setContentInset(inset);
+}
+
+void MessagesViewController::dataSourceDidFinishLoadingNewData() {
+  if (!reloading_) return;
+  reloading_ = false;
+  if (!tableView_) return;
+  auto inset = tableView_->contentInset();
+  inset.top = 0;
+  tableView_->setContentInset(inset);
+}
+
+}  // namespace veltrin

@@ -1,0 +1,165 @@
+#include "Classes/detail/RepliesViewController.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "Classes/detail/DetailAppServices.h"
+#include "Classes/detail/FirstLastExampleTableViewCell.h"
+#include "Classes/store/ModelAppServices.h"
+#include "Classes/store/MyStatus.h"
+#include "Classes/store/RelativeAge.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/StringDrawing.h"
+
+namespace veltrin {
+
+using platform::foundation::RunLoop;
+using platform::ui::IndexPath;
+using platform::ui::Rect;
+using platform::ui::TableView;
+
+RepliesViewController::RepliesViewController(std::shared_ptr<StatusRecord> status,
+                                             std::weak_ptr<ReplyChainDelegate> delegate)
+    : delegate_(std::move(delegate)) {
+  if (status) theTweets_.push_back(std::move(status));
+}
+
+RepliesViewController::~RepliesViewController() { cancelConnection(); }
+
+void RepliesViewController::loadView() {
+  tableView_ = std::make_shared<TableView>(Rect(0, 0, 540, 540));
+  setView(tableView_);
+}
+
+void RepliesViewController::viewDidLoad() {
+  setTitle("Conversation");
+  auto self = std::static_pointer_cast<RepliesViewController>(shared_from_this());
+  tableView_->setDataSource(self);
+  tableView_->setDelegate(self);
+  bool light = ModelAppServices::current().theTheme() == 1;
+  tableView_->setBackgroundColor(light ? platform::ui::Color::white() : platform::ui::Color::fromWhite(0.08));
+  std::weak_ptr<RepliesViewController> weak = self;
+  RunLoop::main().performAfter(kStartDelay, [weak] {
+    if (auto screen = weak.lock()) screen->doRefresh();
+  });
+}
+
+void RepliesViewController::doRefresh() {
+  if (twitterClient_ || theTweets_.empty()) return;
+  if (std::uint64_t parent = theTweets_.front()->inreplyToID()) getTimeline(parent);
+}
+
+void RepliesViewController::getTimeline(std::uint64_t statusID) {
+  if (twitterClient_) return;
+  auto self = std::static_pointer_cast<RepliesViewController>(shared_from_this());
+  twitterClient_ = TwitterClient::create(self, &RepliesViewController::timelineDidReceive);
+  twitterClient_->getMessage(statusID);
+}
+
+void RepliesViewController::cancelConnection() {
+  if (twitterClient_) twitterClient_->cancel();
+  twitterClient_.reset();
+}
+
+bool RepliesViewController::inChain(std::uint64_t id) const {
+  return std::any_of(theTweets_.begin(), theTweets_.end(), [id](const auto& s) { return s->ID() == id; });
+}
+
+void RepliesViewController::timelineDidReceive(TwitterClient& client, TwitterClient::Result result) {
+  twitterClient_.reset();
+  if (client.hasError()) {
+    auto* services = DetailAppServices::getDelegate();
+    if (!services) return;
+    int status = client.statusCode();
+    services->showNotice(*view(), status == 403 || status == 400 ? client.errorDetail() : kLoadingError);
+    std::weak_ptr<RepliesViewController> weak = std::static_pointer_cast<RepliesViewController>(shared_from_this());
+    RunLoop::main().performAfter(1.0, [weak] {
+      auto screen = weak.lock();
+      auto* current = DetailAppServices::getDelegate();
+      if (screen && current) current->hideNotice(*screen->view());
+    });
+    return;
+  }
+  if (!result || !result->isDictionary()) return;
+  auto status = std::make_shared<MyStatus>(*result);
+  // A status already shown would start the walk over again.
+  if (status->ID() == 0 || inChain(status->ID())) return;
+  status->setToRead(true);
+  tableView_->beginUpdates();
+  theTweets_.insert(theTweets_.begin(), status);
+  tableView_->insertRows({IndexPath::forRow(0, 0)}, TableView::RowAnimation::Bottom);
+  tableView_->endUpdates();
+  if (theTweets_.size() >= kMaximumChain) return;
+  if (std::uint64_t parent = status->inreplyToID()) getTimeline(parent);
+}
+
+double RepliesViewController::portraitHeight(const StatusRecord& status) {
+  const std::string& text = status.tweetText().text();
+  double h = 0;
+  if (!text.empty()) {
+    h = platform::graphics::StringDrawing::sizeWithFont(text, platform::graphics::Font::systemFont(18),
+                                                        platform::graphics::Size(540 - 100, 1000))
+            .height;
+  }
+  if (h < 58) return status.isRT() ? 112 : 92;
+  return h + 50 + (status.isRT() ? 10 : 0);
+}
+
+std::string RepliesViewController::getPostedTime(long long seconds) {
+  seconds = std::max(0LL, seconds);
+  if (seconds >= 2419200) return "months";
+  struct Unit {
+    long long below, length;
+    const char* letter;
+  } static constexpr units[] = {{60, 1, "s"}, {3600, 60, "m"}, {86400, 3600, "h"}, {604800, 86400, "d"},
+                                {2419200, 604800, "w"}};
+  for (const Unit& unit : units) {
+    if (seconds >= unit.below) continue;
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%lld %s", seconds / unit.length, unit.letter);
+    return buffer;
+  }
+  return "months";
+}
+
+int RepliesViewController::numberOfRows(TableView&, int) { return static_cast<int>(theTweets_.size()); }
+
+double RepliesViewController::heightForRow(TableView&, const IndexPath& path) {
+  return portraitHeight(*theTweets_[static_cast<std::size_t>(path.row)]);
+}
+
+std::shared_ptr<platform::ui::TableViewCell> RepliesViewController::cellForRow(TableView& table,
+                                                                               const IndexPath& path) {
+  const StatusRecord& s = *theTweets_[static_cast<std::size_t>(path.row)];
+  const std::string& identifier = s.pImageURL().text();
+  auto cell = std::dynamic_pointer_cast<FirstLastExampleTableViewCell>(table.dequeueReusableCell(identifier));
+  if (!cell) cell = std::make_shared<FirstLastExampleTableViewCell>(Rect(), identifier);
+  configure(*cell, s);
+  return cell;
+}
+
+void RepliesViewController::configure(FirstLastExampleTableViewCell& cell, const StatusRecord& s) {
+  // Cells are shared by every status of one author, so every field is set at every use.
+  auto* services = DetailAppServices::getDelegate();
+  bool screenNames = services && services->showNameOption() == 1;
+  cell.setFirstText(screenNames ? s.screenname().text() : s.name().text());
+  cell.setHasAttachments(s.hasAttachments());
+  cell.setIsRT(s.isRT());
+  cell.setRtImageUrl(s.rtImageUrl().text());
+  cell.setRetweetedBy("Retweeted by " + s.retweetedBy().text());
+  cell.setIsFave(s.isFave() != 0);
+  cell.setIsMyownpost(s.isMyPost());
+  cell.setIsReply(s.isReply());
+  cell.setPimageUrl(s.pImageURL().text());
+  cell.setLastText(s.tweetText().text());
+  cell.setIsUnread(!s.isRead());
+  cell.setTimePosted(getPostedTime(RelativeAge::ageOfCreatedAt(s.sinceTime().text()).value_or(2419200)));
+}
+
+void RepliesViewController::didSelectRow(TableView& table, const IndexPath& path) { rowTapped(table, path); }
+
+void RepliesViewController::rowTapped(TableView&, const IndexPath& path) {
+  if (auto delegate = delegate_.lock()) delegate->setThreadStatus(theTweets_[static_cast<std::size_t>(path.row)]);
+}
+
+}  // namespace veltrin

@@ -1,0 +1,67 @@
+#pragma once
+// A tweet's reply chain ("Conversation"): from the opened status upward, one status per request, listed
+// oldest first with the opened status last. The walk ends at a status that replies to nothing, at a
+// failure, at a status already in the chain, or after kMaximumChain statuses.
+#include <memory>
+#include <vector>
+
+#include "Classes/api/TwitterClient.h"
+#include "Classes/detail/ReplyChainDelegate.h"
+#include "Classes/store/StatusRecord.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewDataSource.h"
+#include "platform/ui/TableViewDelegate.h"
+#include "platform/ui/ViewController.h"
+
+namespace veltrin {
+
+class FirstLastExampleTableViewCell;
+
+class RepliesViewController : public platform::ui::ViewController,
+                              public platform::ui::TableViewDataSource,
+                              public platform::ui::TableViewDelegate {
+ public:
+  static constexpr double kStartDelay = 0.1;
+  static constexpr std::size_t kMaximumChain = 200;
+  static constexpr const char* kLoadingError = "Error Loading!";
+
+  RepliesViewController(std::shared_ptr<StatusRecord> status, std::weak_ptr<ReplyChainDelegate> delegate);
+  ~RepliesViewController() override;
+
+  void loadView() override;
+  void viewDidLoad() override;
+  const std::shared_ptr<platform::ui::TableView>& tableView() const { return tableView_; }
+  const std::vector<std::shared_ptr<StatusRecord>>& theTweets() const { return theTweets_; }
+  bool isBusy() const { return twitterClient_ != nullptr; }
+
+  void doRefresh();
+  void getTimeline(std::uint64_t statusID);
+  void cancelConnection();
+
+  // Row height of a status in the 540-wide popover.
+  static double portraitHeight(const StatusRecord& status);
+  // Fills a row for a status; every field, since rows are reused by avatar address.
+  static void configure(FirstLastExampleTableViewCell& cell, const StatusRecord& status);
+  // "59 s", "1 m", … "3 w", then "months".
+  static std::string getPostedTime(long long seconds);
+
+  int numberOfRows(platform::ui::TableView&, int section) override;
+  std::shared_ptr<platform::ui::TableViewCell> cellForRow(platform::ui::TableView&,
+                                                          const platform::ui::IndexPath&) override;
+  double heightForRow(platform::ui::TableView&, const platform::ui::IndexPath& path) override;
+  void didSelectRow(platform::ui::TableView&, const platform::ui::IndexPath& path) override;
+
+ protected:
+  virtual void rowTapped(platform::ui::TableView& table, const platform::ui::IndexPath& path);
+  std::weak_ptr<ReplyChainDelegate> delegate_;
+
+ private:
+  void timelineDidReceive(TwitterClient& client, TwitterClient::Result result);
+  bool inChain(std::uint64_t id) const;
+
+  std::shared_ptr<platform::ui::TableView> tableView_;
+  std::vector<std::shared_ptr<StatusRecord>> theTweets_;
+  std::shared_ptr<TwitterClient> twitterClient_;
+};
+
+}  // namespace veltrin

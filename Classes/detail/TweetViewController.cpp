@@ -1,0 +1,332 @@
+#include "Classes/detail/TweetViewController.h"
+
+#include <algorithm>
+
+#include "Classes/detail/DetailAppServices.h"
+#include "Classes/detail/RepliesViewControllerMini.h"
+#include "Classes/store/DBHandlerUpdate.h"
+#include "Classes/store/ModelAppServices.h"
+#include "Classes/store/MyStatusMini.h"
+#include "Classes/store/PageEscaping.h"
+#include "Classes/store/StoreAppServices.h"
+#include "Classes/views/AsyncImageView.h"
+#include "Classes/views/BundleImages.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+
+namespace veltrin {
+
+using platform::foundation::RunLoop;
+using platform::ui::BarButtonItem;
+using platform::ui::Color;
+using platform::ui::Rect;
+
+namespace {
+bool lightLook() { return ModelAppServices::current().theTheme() == 1; }
+
+std::shared_ptr<platform::ui::Label> label(const Rect& frame, int tag, const char* font, double size,
+                                           double grey, const std::string& placeholder) {
+  auto made = std::make_shared<platform::ui::Label>(frame);
+  made->setTag(tag);
+  made->setFont(platform::ui::Font(font, size));
+  made->setBackgroundColor(Color::fromWhite(0, 0));
+  made->setTextColor(Color::fromWhite(grey));
+  made->setText(placeholder);
+  return made;
+}
+}  // namespace
+
+std::shared_ptr<TweetViewController> TweetViewController::initWithSearchItem(std::shared_ptr<SearchResultItem> item) {
+  std::shared_ptr<TweetViewController> screen(new TweetViewController());
+  screen->searchItem_ = std::move(item);
+  return screen;
+}
+
+std::shared_ptr<TweetViewController> TweetViewController::initWithStatus(std::shared_ptr<StatusRecord> status,
+                                                                         StatusList* tweetarray) {
+  std::shared_ptr<TweetViewController> screen(new TweetViewController());
+  screen->status_ = std::move(status);
+  screen->tweetarray_ = tweetarray;
+  return screen;
+}
+
+std::shared_ptr<TweetViewController> TweetViewController::initWithDM(std::shared_ptr<StatusRecord> status) {
+  auto screen = initWithStatus(std::move(status));
+  screen->isDM_ = true;
+  return screen;
+}
+
+TweetViewController::~TweetViewController() {
+  if (twitterClient_) twitterClient_->cancel();
+}
+
+void TweetViewController::loadView() {
+  bool light = lightLook();
+  auto root = std::make_shared<platform::ui::View>(Rect(0, 0, 540, 620));
+  root->setClipsToBounds(true);
+  auto header = std::make_shared<platform::ui::ImageView>(BundleImages::named(light ? "topMini2.png" : "topMini.png"));
+  header->setFrame(Rect(0, 0, 540, 115));
+  header->setTag(kHeaderTag);
+  root->addSubview(header);
+  auto shadow = std::make_shared<platform::ui::ImageView>(BundleImages::named("topShadow.png"));
+  shadow->setFrame(Rect(12, 11, 80, 80));
+  root->addSubview(shadow);
+  root->addSubview(label(Rect(110, 18, 300, 30), kNameTag, "HelveticaNeue-Bold", 22, light ? 0.2 : 0.9, "User's Name"));
+  root->addSubview(label(Rect(110, 55, 200, 20), kScreenNameTag, "Helvetica-Bold", 18, light ? 0.4 : 0.8, "@screenname"));
+  auto ornament = std::make_shared<platform::ui::ImageView>(BundleImages::named("customAcc2.png"));
+  ornament->setFrame(Rect(405, 17, 135, 78));
+  root->addSubview(ornament);
+  auto web = std::make_shared<platform::ui::WebView>(Rect(0, 115, 540, 461));
+  web->setTag(kWebViewTag);
+  web->setOpaque(false);
+  root->addSubview(web);
+  auto avatar = std::make_shared<AsyncImageView>(Rect(16, 14, 72, 72));
+  avatar->setTag(kAvatarTag);
+  auto avatarImage = std::make_shared<platform::ui::ImageView>(Rect(0, 0, 72, 72));
+  avatarImage->setTag(kAvatarImageTag);
+  avatar->addSubview(avatarImage);
+  root->addSubview(avatar);
+  auto button = platform::ui::Button::buttonWithType(platform::ui::Button::Type::Custom);
+  button->setFrame(Rect(0, 0, 540, 115));
+  button->setTag(kProfileButtonTag);
+  root->addSubview(button);
+  auto bar = std::make_shared<platform::ui::Toolbar>(Rect(0, 532, 540, 44));
+  bar->setTag(kToolbarTag);
+  root->addSubview(bar);
+  setView(root);
+}
+
+void TweetViewController::viewDidLoad() {
+  view()->setBackgroundColor(Color::fromWhite(lightLook() ? 245.0 / 255 : 26.0 / 255));
+  notAlreadyLoaded_ = true;
+  auto close = BarButtonItem::withTitle("Close");
+  std::weak_ptr<TweetViewController> weak = std::static_pointer_cast<TweetViewController>(shared_from_this());
+  close->setAction(weak, [weak](BarButtonItem&) {
+    if (auto self = weak.lock()) self->dismissView();
+  });
+  navigationItem()->setRightBarButtonItem(close);
+}
+
+std::shared_ptr<platform::ui::WebView> TweetViewController::webView() {
+  return view()->viewWithTagAs<platform::ui::WebView>(kWebViewTag);
+}
+std::shared_ptr<platform::ui::Toolbar> TweetViewController::toolbar() {
+  return view()->viewWithTagAs<platform::ui::Toolbar>(kToolbarTag);
+}
+
+std::optional<platform::foundation::URL> TweetViewController::bundleBaseURL() {
+  return platform::foundation::URL::parse("file://" + platform::foundation::Paths::resourcesDirectory() + "/");
+}
+
+std::string TweetViewController::pageOf(StatusRecord& status) {
+  std::string page = status.getWebText();
+  if (status.geoEnabled() != 0) {
+    page += " <a href=\"" + PageEscaping::attributeURL("mapimage://" + status.lat().text() + "," + status.longt().text()) +
+            "\"><img border=\"0\" src=\"mapLogo.png\" width=\"96\" height=\"96\"></a>";
+  }
+  if (status.inreplyToID() != 0)
+    page += " <a href=\"inreply://\"><img align=\"right\" border=\"0\" src=\"inreplyNew.png\" width=\"90\" height=\"30\"></a>";
+  return page;
+}
+
+void TweetViewController::fillHeader(const std::string& name, const std::string& screenName,
+                                     const std::string& avatarURL) {
+  view()->viewWithTagAs<platform::ui::Label>(kNameTag)->setText(name);
+  view()->viewWithTagAs<platform::ui::Label>(kScreenNameTag)->setText("@" + screenName);
+  auto avatar = view()->viewWithTagAs<AsyncImageView>(kAvatarTag);
+  auto* store = StoreAppServices::getDelegate();
+  auto found = store ? store->imageStore().find(avatarURL) : ImageStore::iterator{};
+  if (store && found != store->imageStore().end() && found->second) {
+    auto image = avatar->viewWithTagAs<platform::ui::ImageView>(kAvatarImageTag);
+    image->setImage(AsyncImageView::convertImage(*found->second));
+    image->setFrame(Rect(0, 0, 72, 72));
+  } else if (!avatarURL.empty()) {
+    avatar->loadImageFromURL(avatarURL);
+  }
+}
+
+void TweetViewController::viewWillAppear(bool) {
+  setTitle("Tweet");
+  auto self = std::static_pointer_cast<TweetViewController>(shared_from_this());
+  webView()->setDelegate(self);
+  if (status_ && notAlreadyLoaded_) {
+    fillHeader(status_->name().text(), status_->screenname().text(), status_->pImageURL().text());
+    loadPage(pageOf(*status_), bundleBaseURL());
+    notAlreadyLoaded_ = false;
+  } else if (searchItem_) {
+    fillHeader(searchItem_->screenname(), searchItem_->screenname(), searchItem_->pImageURL());
+    loadPage(searchItem_->webText(), std::nullopt);
+    if (auto* services = DetailAppServices::getDelegate()) {
+      services->showNotice(*view(), kLoadingNotice);
+      noticeShown_ = true;
+    }
+    if (twitterClient_) twitterClient_->cancel();
+    twitterClient_ = TwitterClient::create(self, &TweetViewController::tweetLoaded);
+    twitterClient_->getMessage(searchItem_->ID());
+  }
+  if (status_) buildToolbar();
+}
+
+void TweetViewController::viewWillDisappear(bool) {
+  if (auto web = webView()) web->setDelegate({});
+  if (twitterClient_) {
+    twitterClient_->cancel();
+    twitterClient_.reset();
+  }
+  // The one notice panel would otherwise block every later notice.
+  hideNotice();
+}
+
+void TweetViewController::loadPage(const std::string& html, const std::optional<platform::foundation::URL>& base) {
+  pageAddress_ = base ? base->absoluteString() : "about:blank";
+  webView()->loadHTMLString(html, base);
+}
+
+void TweetViewController::hideNotice() {
+  if (!noticeShown_) return;
+  noticeShown_ = false;
+  if (auto* services = DetailAppServices::getDelegate()) services->hideNotice(*view());
+}
+
+void TweetViewController::tweetLoaded(TwitterClient& client, TwitterClient::Result result) {
+  hideNotice();
+  twitterClient_.reset();
+  if (client.hasError()) {
+    showAlert(client.errorDetail());
+    return;
+  }
+  if (!result || !result->isDictionary()) return;
+  status_ = std::make_shared<MyStatusMini>(*result);
+  updateView();
+}
+
+void TweetViewController::updateView() {
+  if (!status_) return;
+  isDM_ = false;
+  buildToolbar();
+  view()->viewWithTagAs<platform::ui::Label>(kNameTag)->setText(status_->name().text());
+  webView()->setDelegate(std::static_pointer_cast<TweetViewController>(shared_from_this()));
+  loadPage(pageOf(*status_), bundleBaseURL());
+}
+
+void TweetViewController::buildToolbar() {
+  using SystemItem = BarButtonItem::SystemItem;
+  auto self = std::static_pointer_cast<TweetViewController>(shared_from_this());
+  std::vector<std::shared_ptr<BarButtonItem>> items;
+  auto space = [] { return BarButtonItem::withSystemItem(SystemItem::FlexibleSpace); };
+  if (isDM_) {
+    items = {BarButtonItem::withSystemItem(SystemItem::Reply), space(), BarButtonItem::withSystemItem(SystemItem::Action)};
+  } else {
+    items.push_back(BarButtonItem::withSystemItem(SystemItem::Reply));
+    const char* images[] = {"retweeted22.png", status_->isFave() != 0 ? "28-star.png" : "28-star2.png", "emailmini.png",
+                            "translatemini.png", "dmmini.png", "deleteicon.png"};
+    for (const char* name : images) {
+      items.push_back(space());
+      items.push_back(BarButtonItem::withImage(BundleImages::named(name)));
+    }
+    std::weak_ptr<TweetViewController> weak = self;
+    items[kFaveItem]->setAction(weak, [weak](BarButtonItem&) {
+      if (auto screen = weak.lock()) screen->markAsFavorite();
+    });
+    items[kDeleteItem]->setAction(weak, [weak](BarButtonItem&) {
+      if (auto screen = weak.lock()) screen->deleteTweet();
+    });
+    // Only one's own tweets: the exact name, as the service spells it.
+    auto me = ModelAppServices::current().activeUsername();
+    items[kDeleteItem]->setEnabled(me && *me == status_->screenname().text());
+  }
+  toolbar()->setItems(std::move(items), true);
+}
+
+void TweetViewController::showStar(bool filled) {
+  auto bar = toolbar();
+  if (isDM_ || bar->items().size() <= kFaveItem) return;
+  bar->items()[kFaveItem]->setImage(BundleImages::named(filled ? "28-star.png" : "28-star2.png"));
+}
+
+void TweetViewController::markAsFavorite() {
+  if (twitterClient_ || !status_ || isDM_) return;
+  bool wasFave = status_->isFave() != 0;
+  auto self = std::static_pointer_cast<TweetViewController>(shared_from_this());
+  twitterClient_ = TwitterClient::create(self, &TweetViewController::wasFaved);
+  twitterClient_->toggleFavorite(status_->ID(), wasFave);
+  showStar(!wasFave);
+}
+
+void TweetViewController::wasFaved(TwitterClient& client, TwitterClient::Result) {
+  twitterClient_.reset();
+  if (client.hasError())
+    showAlert(client.errorDetail());
+  else
+    status_->setisFave(status_->isFave() == 0 ? 1 : 0);
+  showStar(status_->isFave() != 0);
+}
+
+void TweetViewController::deleteTweet() {
+  if (twitterClient_ || !status_ || isDM_) return;
+  if (auto* services = DetailAppServices::getDelegate()) {
+    services->showNotice(*view(), kDeletingNotice);
+    noticeShown_ = true;
+  }
+  auto self = std::static_pointer_cast<TweetViewController>(shared_from_this());
+  twitterClient_ = TwitterClient::create(self, &TweetViewController::wasDeleted);
+  twitterClient_->destroy(status_->ID(), false);
+}
+
+void TweetViewController::wasDeleted(TwitterClient& client, TwitterClient::Result) {
+  twitterClient_.reset();
+  hideNotice();
+  if (client.hasError()) {
+    showAlert(client.errorDetail());
+    return;
+  }
+  // Confirmed: the tweet leaves the home timeline, the opener's list and the cache.
+  std::uint64_t id = status_->ID();
+  auto* services = DetailAppServices::getDelegate();
+  DBHandlerUpdate* db = services ? services->dbHandler() : nullptr;
+  auto removeFrom = [&](auto& list) {
+    auto at = std::find_if(list.begin(), list.end(), [id](const auto& s) { return s && s->ID() == id; });
+    if (at == list.end()) return;
+    list.erase(at);
+    if (db) db->deleteTweet(id);
+  };
+  if (auto* store = StoreAppServices::getDelegate()) removeFrom(store->statuses());
+  if (tweetarray_) removeFrom(*tweetarray_);
+  if (auto* navigation = navigationController()) navigation->popViewControllerAnimated(true);
+}
+
+void TweetViewController::dismissView() { dismissModalViewControllerAnimated(true); }
+
+void TweetViewController::showAlert(const std::string& text) {
+  auto* services = DetailAppServices::getDelegate();
+  if (!services) return;
+  services->showNotice(*view(), text);
+  noticeShown_ = true;
+  std::weak_ptr<TweetViewController> weak = std::static_pointer_cast<TweetViewController>(shared_from_this());
+  RunLoop::main().performAfter(2.0, [weak] {
+    if (auto self = weak.lock()) self->hideNotice();
+  });
+}
+
+bool TweetViewController::webViewShouldStartLoadWithRequest(platform::ui::WebView&,
+                                                            const platform::net::URLRequest& request,
+                                                            int navigationType) {
+  const std::string& address = request.url().absoluteString();
+  // The page's own load, and nothing else, happens in this view.
+  if (navigationType == platform::ui::WebView::Other && address == pageAddress_) return true;
+  if (address.rfind("inreply://", 0) == 0 && status_ && status_->inreplyToID() != 0) {
+    if (auto* navigation = navigationController()) {
+      auto chain = std::make_shared<RepliesViewControllerMini>(status_, std::weak_ptr<ReplyChainDelegate>());
+      navigation->pushViewController(chain, true);
+    }
+  }
+  return false;
+}
+
+}  // namespace veltrin

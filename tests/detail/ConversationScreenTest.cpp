@@ -1,0 +1,251 @@
+// The conversation screen: bubble and row geometry with the shipped fonts, ages without months, the reply
+// to the correspondent, deletions against the stand-in service that touch the lists only once confirmed,
+// and the mailed conversation read back by libxml2.
+#include <gtest/gtest.h>
+
+#include <libxml/HTMLparser.h>
+#include <libxml/xpath.h>
+
+#include <algorithm>
+
+#include "Classes/detail/ConversationLayout.h"
+#include "Classes/detail/ConversationViewController.h"
+#include "Classes/detail/MessagePage.h"
+#include "Classes/detail/MessagesViewController.h"
+#include "ServiceScreenTest.h"
+#include "Classes/api/ServiceHosts.h"
+#include "platform/foundation/ServiceTime.h"
+
+namespace veltrin {
+namespace {
+
+using platform::foundation::Dictionary;
+using platform::foundation::Value;
+using platform::ui::Rect;
+using platform::ui::Size;
+
+TEST(ConversationLayoutTest, BubblesOnBothSides) {
+  struct Case {
+    double textWidth;
+    bool own;
+    double bubbleX;
+    double bubbleWidth;
+    double textX;
+    double avatarX;
+  } cases[] = {
+      {100, false, 85, 139, 102, 10},
+      {120, false, 85, 145, 102, 10},
+      {110, false, 85, 135, 102, 10},  // between 109 and 114: narrower than the minimum, as shipped
+      {100, true, 768 - (139 + 92), 139, 768 - (100 + 20 + 92), 768 - 82},
+      {120, true, 768 - (155 + 92), 155, 768 - (120 + 20 + 92), 768 - 82},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.textWidth << (c.own ? " own" : " theirs"));
+    auto layout = ConversationLayout::forRow(768, Size(c.textWidth, 40), c.own);
+    EXPECT_EQ(layout.bubble, Rect(c.bubbleX, 19, c.bubbleWidth, 60));
+    EXPECT_EQ(layout.text, Rect(c.textX, 27, c.textWidth, 40));
+    EXPECT_EQ(layout.avatarX, c.avatarX);
+  }
+}
+
+TEST(ConversationLayoutTest, RowHeightsAndMeasuredText) {
+  EXPECT_EQ(ConversationLayout::rowHeight(Size(10, 69)), 112);
+  EXPECT_EQ(ConversationLayout::rowHeight(Size(10, 70)), 110);
+  EXPECT_EQ(ConversationLayout::measure("", 768, 18), Size(0, 0));
+  // Wrapped to T − 150 with the tweet font less 2 points.
+  auto one = ConversationLayout::measure("short", 768, 18);
+  auto many = ConversationLayout::measure(std::string(400, 'w') + " end", 768, 18);
+  EXPECT_GT(one.width, 0);
+  EXPECT_LE(many.width, 768 - 150);
+  EXPECT_GT(many.height, 2 * one.height);
+}
+
+TEST(ConversationLayoutTest, AgesWithoutMonths) {
+  struct Case {
+    long long seconds;
+    const char* text;
+  } cases[] = {
+      {-5, "0 seconds ago"},  {1, "1 second ago"},    {59, "59 seconds ago"}, {60, "1 minute ago"},
+      {3599, "59 minutes ago"}, {3600, "1 hour ago"}, {86400, "1 day ago"},   {8 * 86400, "1 week ago"},
+      {60 * 86400, "8 weeks ago"}, {400 * 86400, "57 weeks ago"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ConversationLayout::ageWords(c.seconds), c.text) << c.seconds;
+}
+
+// The mail and message pages as a browser would read them.
+struct ParsedPage {
+  explicit ParsedPage(const std::string& html)
+      : doc(htmlReadMemory(html.data(), static_cast<int>(html.size()), nullptr, "UTF-8",
+                           HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING)) {}
+  ~ParsedPage() { xmlFreeDoc(doc); }
+  std::vector<std::string> all(const char* path) const {
+    std::vector<std::string> out;
+    xmlXPathContextPtr context = xmlXPathNewContext(doc);
+    xmlXPathObjectPtr result = xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(path), context);
+    if (result && result->nodesetval)
+      for (int i = 0; i < result->nodesetval->nodeNr; ++i) {
+        xmlChar* text = xmlNodeGetContent(result->nodesetval->nodeTab[i]);
+        out.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
+        xmlFree(text);
+      }
+    xmlXPathFreeObject(result);
+    xmlXPathFreeContext(context);
+    return out;
+  }
+  xmlDocPtr doc;
+};
+
+TEST(MessagePageTest, EachSpanIsOneAnchorAndHostileTextStaysText) {
+  const std::string text =
+      "see http://a.example/x?y=1&z=2 and @friend_1 #tag <script>alert('x')</script> \"q\" javascript:alert(1)";
+  ParsedPage page(MessagePage::page(text, "Wed Aug 27 13:08:45 +0000 2008", true));
+  EXPECT_EQ(page.all("//a/@href"),
+            (std::vector<std::string>{"http://a.example/x?y=1&z=2", "http://" + ServiceHosts::current().web + "/friend_1",
+                                      "http://" + ServiceHosts::current().web + "/#search?q=%20%23tag"}));
+  EXPECT_TRUE(page.all("//script").empty());
+  auto body = page.all("//body");
+  ASSERT_EQ(body.size(), 1u);
+  EXPECT_NE(body[0].find("<script>alert('x')</script> \"q\" javascript:alert(1)"), std::string::npos);
+  EXPECT_EQ(page.all("//p"), std::vector<std::string>{"Wed Aug 27 13:08:45  2008"});
+}
+
+Value message(const std::string& id, const std::string& from, const std::string& to, const std::string& text) {
+  Dictionary d;
+  d.set("id_str", Value(id));
+  d.set("text", Value(text));
+  d.set("created_at", Value("Wed Aug 27 13:08:45 +0000 2008"));
+  d.set("sender_screen_name", Value(from));
+  d.set("recipient_screen_name", Value(to));
+  d.set("sender", Value(Dictionary{{"screen_name", Value(from)},
+                                   {"name", Value("Name <b>" + from + "</b>")},
+                                   {"profile_image_url", Value("http://img.example/" + from + "_normal.png\"")}}));
+  d.set("recipient", Value(Dictionary{{"screen_name", Value(to)}}));
+  return Value(std::move(d));
+}
+
+TEST(ConversationMailTest, OneBlockPerMessageNewestFirst) {
+  testing::DetailTestShell shell;
+  auto screen = std::make_shared<ConversationViewController>();
+  screen->setCurrentContact("ann");
+  screen->setMessages(std::make_shared<Conversation>(
+      Conversation{message("2", "me", "ann", "second &amp; last"), message("1", "ann", "me", "first <b>")}));
+  EXPECT_EQ(screen->mailSubject(), "Conversation with @ann");
+  ParsedPage mail(screen->mailBody());
+  EXPECT_EQ(mail.all("//td/b"), (std::vector<std::string>{"Name <b>me</b>", "Name <b>ann</b>"}));
+  EXPECT_EQ(mail.all("//td/a"), (std::vector<std::string>{"@me", "@ann"}));
+  EXPECT_EQ(mail.all("//img/@src"), (std::vector<std::string>{"http://img.example/me_normal.png%22",
+                                                              "http://img.example/ann_normal.png%22"}));
+  auto cells = mail.all("//td[2]");
+  ASSERT_EQ(cells.size(), 2u);
+  EXPECT_NE(cells[0].find("second & last"), std::string::npos);
+  EXPECT_NE(cells[1].find("first <b>"), std::string::npos);
+}
+
+class ConversationScreenTest : public testing::ServiceScreenTest {
+ protected:
+  // The list fetched, and the conversation with a party that has both received and sent messages.
+  void openConversation() {
+    list_ = std::make_shared<MessagesViewController>();
+    list_->view();
+    list_->getMessages();
+    ASSERT_TRUE(clock_.runUntil([&] { return !list_->isBusy(); }, 30));
+    for (int row = 0; row < list_->tableView()->numberOfRowsInSection(0) && !screen_; ++row) {
+      const auto& conversation = *list_->senders().at(list_->otherParty(row));
+      bool own = false, theirs = false;
+      for (const Value& m : conversation) (m["sender_screen_name"].stringValue() == shell_.username ? own : theirs) = true;
+      if (own && theirs) screen_ = list_->openConversation(row);
+    }
+    ASSERT_TRUE(screen_) << "no conversation both ways";
+    screen_->view();
+  }
+  int rowOf(bool own) const {
+    const auto& messages = *screen_->messages();
+    for (std::size_t i = 0; i < messages.size(); ++i)
+      if ((messages[i]["sender_screen_name"].stringValue() == shell_.username) == own) return static_cast<int>(i);
+    return -1;
+  }
+  static bool holds(const std::vector<Value>& list, std::uint64_t id) {
+    return std::any_of(list.begin(), list.end(), [&](const Value& m) { return MessageGrouping::messageID(m) == id; });
+  }
+
+  std::shared_ptr<MessagesViewController> list_;
+  std::shared_ptr<ConversationViewController> screen_;
+};
+
+TEST_F(ConversationScreenTest, DeletingReceivedAndSentMessagesAfterTheServiceConfirms) {
+  openConversation();
+  for (bool own : {false, true}) {
+    SCOPED_TRACE(own ? "sent" : "received");
+    int row = rowOf(own);
+    ASSERT_GE(row, 0);
+    std::uint64_t id = MessageGrouping::messageID((*screen_->messages())[static_cast<std::size_t>(row)]);
+    std::size_t rows = screen_->messages()->size();
+    std::size_t flags = shell_.readFlags.size();
+    screen_->commitEditingStyle(*screen_->tableView(), platform::ui::TableViewCell::EditingStyle::Delete,
+                                platform::ui::IndexPath::forRow(row, 0));
+    EXPECT_EQ(shell_.notices.back(), ConversationViewController::kDeletingNotice);
+    EXPECT_EQ(screen_->messages()->size(), rows) << "nothing goes before the service answers";
+    ASSERT_TRUE(clock_.runUntil([&] { return screen_->pendingDeletions() == 0; }, 30));
+    EXPECT_EQ(screen_->messages()->size(), rows - 1);
+    EXPECT_FALSE(holds(*screen_->messages(), id));
+    EXPECT_FALSE(holds(own ? shell_.sent : shell_.received, id));
+    EXPECT_EQ(shell_.readFlags.size(), own ? flags : flags - 1);
+    auto stored = own ? shell_.db->loadStoredDMsSent(shell_.username) : shell_.db->loadStoredDMs(shell_.username);
+    EXPECT_FALSE(holds(stored.messages, id));
+    EXPECT_FALSE(shell_.noticeShowing);
+  }
+}
+
+TEST_F(ConversationScreenTest, ARefusedDeletionRemovesNothing) {
+  openConversation();
+  // The message is gone from the service already: the second deletion is refused.
+  Value& entry = (*screen_->messages())[0];
+  std::uint64_t id = MessageGrouping::messageID(entry);
+  entry.asDictionary()->set("id_str", Value("999999999999"));
+  std::size_t rows = screen_->messages()->size();
+  screen_->deleteMessage(0);
+  ASSERT_TRUE(clock_.runUntil([&] { return screen_->pendingDeletions() == 0; }, 30));
+  EXPECT_EQ(screen_->messages()->size(), rows);
+  EXPECT_TRUE(holds(shell_.received, id) || holds(shell_.sent, id));
+  ASSERT_FALSE(shell_.notices.empty());
+  EXPECT_NE(shell_.notices.back(), ConversationViewController::kDeletingNotice) << "the refusal is shown";
+  EXPECT_TRUE(shell_.noticeShowing);
+  clock_.advance(2.0);
+  EXPECT_FALSE(shell_.noticeShowing);
+}
+
+TEST_F(ConversationScreenTest, ClosingCancelsEveryDeletion) {
+  openConversation();
+  std::size_t rows = screen_->messages()->size();
+  ASSERT_GE(rows, 2u);
+  screen_->deleteMessage(0);
+  screen_->deleteMessage(1);
+  EXPECT_EQ(screen_->pendingDeletions(), 2u);
+  screen_->dismissView();
+  EXPECT_EQ(screen_->pendingDeletions(), 0u);
+  EXPECT_TRUE(list_->theReceiver().expired());
+  // A whole fetch later, no answer has reached the closed screen.
+  list_->getMessages();
+  ASSERT_TRUE(clock_.runUntil([&] { return !list_->isBusy(); }, 30));
+  EXPECT_EQ(screen_->messages()->size(), rows);
+}
+
+TEST_F(ConversationScreenTest, TheReplyGoesToTheCorrespondent) {
+  openConversation();
+  // Newest message one's own, then none left: the composer is addressed to the correspondent each time.
+  std::stable_partition(screen_->messages()->begin(), screen_->messages()->end(), [&](const Value& m) {
+    return m["sender_screen_name"].stringValue() == shell_.username;
+  });
+  screen_->doDM();
+  screen_->messages()->clear();
+  screen_->doDM();
+  EXPECT_EQ(shell_.composerRecipients, std::vector<std::string>(2, screen_->currentContact()));
+  // A message sent from here refreshes the list with this screen as receiver.
+  shell_.composerRefresh();
+  EXPECT_EQ(list_->theReceiver().lock(), screen_);
+  ASSERT_TRUE(clock_.runUntil([&] { return !list_->isBusy(); }, 30));
+  EXPECT_EQ(screen_->messages(), list_->senders().at(screen_->currentContact()));
+}
+
+}  // namespace
+}  // namespace veltrin

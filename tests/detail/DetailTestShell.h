@@ -1,0 +1,107 @@
+#pragma once
+// A recording stand-in for the application shell as the detail screens see it: the active account, the
+// store's lists, the badge, the notice panel, the cache handler, conversation deletion and the screens
+// presented. Installed for the life of the object.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Classes/api/AppShellServices.h"
+#include "Classes/detail/DetailAppServices.h"
+#include "Classes/store/DBHandlerUpdate.h"
+#include "Classes/store/ModelAppServices.h"
+#include "Classes/store/StoreAppServices.h"
+#include "platform/ui/ViewController.h"
+
+namespace veltrin::testing {
+
+class DetailTestShell : public DetailAppServices,
+                        public StoreAppServices,
+                        public ModelAppServices {
+ public:
+  DetailTestShell() {
+    DetailAppServices::setDelegate(this);
+    StoreAppServices::setDelegate(this);
+    ModelAppServices::setDelegate(this);
+    AppShellServices::setDelegate(&api);
+  }
+  ~DetailTestShell() override {
+    DetailAppServices::setDelegate(nullptr);
+    StoreAppServices::setDelegate(nullptr);
+    ModelAppServices::setDelegate(nullptr);
+    AppShellServices::setDelegate(nullptr);
+  }
+  DetailTestShell(const DetailTestShell&) = delete;
+  DetailTestShell& operator=(const DetailTestShell&) = delete;
+
+  // DetailAppServices
+  int badges() const override { return badgeSetting; }
+  void setMessagesBadge(const std::optional<std::string>& text) override {
+    badge = text;
+    ++badgeWrites;
+  }
+  void showNotice(platform::ui::View&, const std::string& text) override {
+    notices.push_back(text);
+    noticeShowing = true;
+  }
+  void hideNotice(platform::ui::View&) override { noticeShowing = false; }
+  DBHandlerUpdate* dbHandler() override { return db.get(); }
+  void deleteConversation(const std::vector<Value>& entries, DeletionDone done) override {
+    deletedConversations.push_back(entries);
+    pendingDeletion = std::move(done);
+  }
+  void presentModal(platform::ui::ViewController&, std::shared_ptr<platform::ui::ViewController> screen) override {
+    presented.push_back(std::move(screen));
+  }
+  std::shared_ptr<platform::ui::ViewController> makeDirectMessageComposer(const std::string& screenName,
+                                                                          std::function<void()> refresh) override {
+    composerRecipients.push_back(screenName);
+    composerRefresh = std::move(refresh);
+    return std::make_shared<platform::ui::ViewController>();
+  }
+
+  // StoreAppServices and ModelAppServices
+  std::optional<std::string> activeUsername() const override { return username; }
+  AccountList& accountsInfo() override { return accounts; }
+  TimelineList& statuses() override { return timeline; }
+  TimelineList& mentions() override { return mentionList; }
+  TimelineList& favorites() override { return favoriteList; }
+  MessageList& activeAccountDMs() override { return received; }
+  MessageList& activeAccountDMsSent() override { return sent; }
+  std::vector<int>& DMsReadOrNot() override { return readFlags; }
+  ImageStore& imageStore() override { return images; }
+  int theTheme() const override { return theme; }
+
+  // The signed-in account as the service client sees it.
+  struct Api : AppShellServices {
+    std::optional<ActiveAccount> activeUser() const override { return account; }
+    std::string activeUsername() const override { return username; }
+    std::string activePassword() const override { return {}; }
+    std::optional<ActiveAccount> account;
+    std::string username;
+  } api;
+
+  std::string username = "me";
+  int theme = 0;
+  int badgeSetting = 0;
+  std::optional<std::string> badge;
+  int badgeWrites = 0;
+  std::vector<std::string> notices;
+  bool noticeShowing = false;
+  std::unique_ptr<DBHandlerUpdate> db;
+  std::vector<std::vector<Value>> deletedConversations;
+  DeletionDone pendingDeletion;
+  std::vector<std::shared_ptr<platform::ui::ViewController>> presented;
+  std::vector<std::string> composerRecipients;
+  std::function<void()> composerRefresh;
+
+  AccountList accounts;
+  TimelineList timeline, mentionList, favoriteList;
+  MessageList received, sent;
+  std::vector<int> readFlags;
+  ImageStore images;
+};
+
+}  // namespace veltrin::testing

@@ -1,0 +1,272 @@
+// The tweet detail screen: a search result's page and "Loading Tweet" then its full status from the
+// stand-in service, the toolbars, ownership of the delete item, leaving mid-fetch, the map and in-reply
+// links, and which loads its page view allows.
+#include <gtest/gtest.h>
+
+#include "Classes/detail/RepliesViewControllerMini.h"
+#include "Classes/detail/TweetViewController.h"
+#include "Classes/store/MyStatus.h"
+#include "Classes/store/MyStatusMini.h"
+#include "Classes/views/BundleImages.h"
+#include "ServiceScreenTest.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+
+namespace veltrin {
+namespace {
+
+using platform::foundation::Value;
+using platform::ui::BarButtonItem;
+
+struct FoundResult : SearchResultItem {
+  std::uint64_t id = 0;
+  std::string name, avatar, text, page;
+  std::uint64_t ID() const override { return id; }
+  std::string screenname() const override { return name; }
+  std::string pImageURL() const override { return avatar; }
+  std::string tweetText() const override { return text; }
+  std::string webText() const override { return page; }
+};
+
+std::string labelText(TweetViewController& screen, int tag) {
+  return screen.view()->viewWithTagAs<platform::ui::Label>(tag)->text();
+}
+
+class TweetDetailTest : public testing::ServiceScreenTest {
+ protected:
+  Value fetchStatus(const std::function<void(TwitterClient&)>& start) {
+    struct Screen {
+      TwitterClient::Result result;
+      bool done = false;
+      void didReceive(TwitterClient&, TwitterClient::Result obj) {
+        result = std::move(obj);
+        done = true;
+      }
+    };
+    auto screen = std::make_shared<Screen>();
+    auto client = TwitterClient::create(screen, &Screen::didReceive);
+    start(*client);
+    EXPECT_TRUE(clock_.runUntil([&] { return screen->done; }, 30));
+    return screen->result ? *screen->result : Value();
+  }
+  std::shared_ptr<FoundResult> resultFor(const Value& status) {
+    auto found = std::make_shared<FoundResult>();
+    found->id = std::stoull(status["id_str"].stringValue());
+    found->name = status["user"]["screen_name"].stringValue();
+    found->avatar = status["user"]["profile_image_url"].stringValue();
+    found->text = status["text"].stringValue();
+    found->page = "<html><body>the result's own page</body></html>";
+    return found;
+  }
+};
+
+TEST_F(TweetDetailTest, ASearchResultShowsItsPageThenTheFullStatus) {
+  Value timeline = fetchStatus([](TwitterClient& c) { c.getTimeline(0, {{"count", 20}}); });
+  ASSERT_TRUE(timeline.isArray() && timeline.count() > 0);
+  Value other;
+  for (const Value& s : *timeline.asArray())
+    if (s["user"]["screen_name"].stringValue() != shell_.username) other = s;
+  ASSERT_TRUE(other.isDictionary()) << "no tweet of another user";
+  auto found = resultFor(other);
+
+  auto screen = TweetViewController::initWithSearchItem(found);
+  auto navigation = std::make_shared<platform::ui::NavigationController>(screen);
+  screen->view();
+  screen->viewWillAppear(false);
+  EXPECT_EQ(screen->webView()->html(), found->page);
+  EXPECT_FALSE(screen->webView()->baseURL());
+  EXPECT_EQ(shell_.notices, std::vector<std::string>{TweetViewController::kLoadingNotice});
+  EXPECT_TRUE(screen->toolbar()->items().empty());
+  EXPECT_EQ(labelText(*screen, TweetViewController::kScreenNameTag), "@" + found->name);
+
+  ASSERT_TRUE(clock_.runUntil([&] { return !screen->isBusy(); }, 30));
+  EXPECT_FALSE(shell_.noticeShowing);
+  ASSERT_TRUE(screen->status());
+  EXPECT_EQ(screen->status()->ID(), found->id);
+  EXPECT_EQ(labelText(*screen, TweetViewController::kNameTag), other["user"]["name"].stringValue());
+  EXPECT_NE(screen->webView()->html(), found->page);
+  EXPECT_EQ(screen->webView()->baseURL(), TweetViewController::bundleBaseURL());
+  const auto& items = screen->toolbar()->items();
+  ASSERT_EQ(items.size(), 13u);
+  EXPECT_EQ(items[TweetViewController::kReplyItem]->systemItem(), BarButtonItem::SystemItem::Reply);
+  for (std::size_t i = 1; i < items.size(); i += 2) EXPECT_TRUE(items[i]->isSpace()) << i;
+  EXPECT_FALSE(items[TweetViewController::kDeleteItem]->isEnabled()) << "another user's tweet";
+}
+
+TEST_F(TweetDetailTest, LeavingMidFetchCancelsAndClosesTheNotice) {
+  Value timeline = fetchStatus([](TwitterClient& c) { c.getTimeline(0, {{"count", 1}}); });
+  ASSERT_TRUE(timeline.isArray() && timeline.count() > 0);
+  auto screen = TweetViewController::initWithSearchItem(resultFor(timeline[0]));
+  screen->view();
+  screen->viewWillAppear(false);
+  EXPECT_TRUE(screen->isBusy());
+  EXPECT_TRUE(shell_.noticeShowing);
+  screen->viewWillDisappear(false);
+  EXPECT_FALSE(screen->isBusy());
+  EXPECT_FALSE(shell_.noticeShowing) << "the one notice panel would block every later notice";
+  // The next appearance fetches again.
+  screen->viewWillAppear(false);
+  ASSERT_TRUE(clock_.runUntil([&] { return !screen->isBusy(); }, 30));
+  EXPECT_TRUE(screen->status());
+}
+
+Value statusValue(const std::string& author, bool geo, const std::string& replyTo) {
+  platform::foundation::Dictionary user{{"screen_name", Value(author)},
+                                        {"name", Value("Name")},
+                                        {"geo_enabled", Value(geo)},
+                                        {"profile_image_url", Value("http://img.example/a_normal.png")}};
+  platform::foundation::Dictionary d{{"id_str", Value("77")},
+                                     {"text", Value("hello <b>")},
+                                     {"created_at", Value("Wed Aug 27 13:08:45 +0000 2008")},
+                                     {"in_reply_to_status_id_str", Value(replyTo)},
+                                     {"user", Value(user)}};
+  if (geo) {
+    d.set("geo", Value(platform::foundation::Dictionary{
+                     {"coordinates", Value(platform::foundation::Array{Value(1.5), Value(-2.25)})}}));
+  }
+  return Value(std::move(d));
+}
+
+TEST(TweetDetailToolbarTest, DeleteByExactOwnershipAndTheMessageToolbar) {
+  testing::DetailTestShell shell;
+  shell.username = "Ann";
+  struct Case {
+    const char* author;
+    bool dm;
+    std::size_t items;
+    bool deletable;
+  } cases[] = {{"Ann", false, 13, true}, {"ann", false, 13, false}, {"bob", false, 13, false}, {"Ann", true, 3, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.author << (c.dm ? " message" : ""));
+    auto status = std::make_shared<MyStatusMini>(statusValue(c.author, false, ""));
+    auto screen = c.dm ? TweetViewController::initWithDM(status) : TweetViewController::initWithStatus(status);
+    screen->view();
+    screen->viewWillAppear(false);
+    const auto& items = screen->toolbar()->items();
+    ASSERT_EQ(items.size(), c.items);
+    if (c.dm) {
+      EXPECT_EQ(items[0]->systemItem(), BarButtonItem::SystemItem::Reply);
+      EXPECT_EQ(items[2]->systemItem(), BarButtonItem::SystemItem::Action);
+    } else {
+      EXPECT_EQ(items[TweetViewController::kDeleteItem]->isEnabled(), c.deletable);
+    }
+  }
+}
+
+TEST(TweetDetailPageTest, MapAndInReplyLinksAndAllowedLoads) {
+  testing::DetailTestShell shell;
+  auto status = std::make_shared<MyStatus>(statusValue("bob", true, "76"));
+  std::string page = TweetViewController::pageOf(*status);
+  auto map = page.find("<a href=\"mapimage://");
+  auto reply = page.find("<a href=\"inreply://\">");
+  ASSERT_NE(map, std::string::npos) << page;
+  ASSERT_NE(reply, std::string::npos);
+  EXPECT_LT(map, reply);
+  EXPECT_NE(page.find("width=\"96\" height=\"96\""), std::string::npos);
+  EXPECT_NE(page.find("width=\"90\" height=\"30\""), std::string::npos);
+
+  auto screen = TweetViewController::initWithStatus(status);
+  auto navigation = std::make_shared<platform::ui::NavigationController>(screen);
+  screen->view();
+  screen->viewWillAppear(false);
+  auto& web = *screen->webView();
+  struct Case {
+    const char* url;
+    int navigationType;
+    bool allowed;
+  } cases[] = {
+      {"javascript:alert(1)", platform::ui::WebView::LinkClicked, false},
+      {"file:///etc/passwd", platform::ui::WebView::LinkClicked, false},
+      {"data:text/html,x", platform::ui::WebView::Other, false},
+      {"ftp://example.com/x", platform::ui::WebView::LinkClicked, false},
+      {"http://example.com/", platform::ui::WebView::Other, false},
+      {"inreply://", platform::ui::WebView::LinkClicked, false},
+  };
+  for (const Case& c : cases) {
+    auto url = platform::foundation::URL::parse(c.url);
+    ASSERT_TRUE(url) << c.url;
+    EXPECT_EQ(screen->webViewShouldStartLoadWithRequest(web, platform::net::URLRequest(*url), c.navigationType),
+              c.allowed)
+        << c.url;
+  }
+  EXPECT_TRUE(screen->webViewShouldStartLoadWithRequest(
+      web, platform::net::URLRequest(*TweetViewController::bundleBaseURL()), platform::ui::WebView::Other))
+      << "the page's own load";
+  EXPECT_TRUE(std::dynamic_pointer_cast<RepliesViewControllerMini>(navigation->topViewController()))
+      << "the in-reply link pushes the chain";
+}
+
+}  // namespace
+}  // namespace veltrin
+
+namespace veltrin {
+namespace {
+
+class TweetActionsTest : public TweetDetailTest {
+ protected:
+  std::shared_ptr<TweetViewController> open(const Value& status, TweetViewController::StatusList* opener = nullptr) {
+    auto screen = TweetViewController::initWithStatus(std::make_shared<MyStatusMini>(status), opener);
+    navigation_ = std::make_shared<platform::ui::NavigationController>(std::make_shared<platform::ui::ViewController>());
+    navigation_->pushViewController(screen, false);
+    screen->view();
+    screen->viewWillAppear(false);
+    return screen;
+  }
+  bool filledStar(TweetViewController& screen) {
+    return screen.toolbar()->items()[TweetViewController::kFaveItem]->image() == BundleImages::named("28-star.png");
+  }
+  std::shared_ptr<platform::ui::NavigationController> navigation_;
+};
+
+TEST_F(TweetActionsTest, TheStarFlipsAtOnceAndBackOnARefusal) {
+  Value timeline = fetchStatus([](TwitterClient& c) { c.getTimeline(0, {{"count", 1}}); });
+  ASSERT_TRUE(timeline.isArray() && timeline.count() > 0);
+  Value status = timeline[0];
+  status.asDictionary()->set("favorited", Value(false));
+  auto screen = open(status);
+  ASSERT_FALSE(filledStar(*screen));
+  screen->markAsFavorite();
+  EXPECT_TRUE(filledStar(*screen)) << "at once";
+  ASSERT_TRUE(clock_.runUntil([&] { return !screen->isBusy(); }, 30));
+  EXPECT_TRUE(filledStar(*screen));
+  EXPECT_EQ(screen->status()->isFave(), 1);
+
+  // A status the service does not know: refused, and the star goes back.
+  Value unknown = status;
+  unknown.asDictionary()->set("id_str", Value("18446744073709551615"));
+  auto refused = open(unknown);
+  refused->markAsFavorite();
+  EXPECT_TRUE(filledStar(*refused));
+  ASSERT_TRUE(clock_.runUntil([&] { return !refused->isBusy(); }, 30));
+  EXPECT_FALSE(filledStar(*refused));
+  EXPECT_EQ(refused->status()->isFave(), 0);
+  EXPECT_TRUE(shell_.noticeShowing);
+  clock_.advance(2.0);
+  EXPECT_FALSE(shell_.noticeShowing);
+}
+
+TEST_F(TweetActionsTest, ADeletionTouchesTheListsOnlyOnceConfirmed) {
+  Value posted = fetchStatus([](TwitterClient& c) { c.post("to be deleted", 0); });
+  ASSERT_TRUE(posted.isDictionary());
+  Value other = posted;
+  other.asDictionary()->set("id_str", Value("18446744073709551615"));
+  for (bool accepted : {false, true}) {
+    const Value& status = accepted ? posted : other;
+    SCOPED_TRACE(accepted ? "accepted" : "refused");
+    auto record = std::make_shared<MyStatus>(status);
+    shell_.timeline = {record};
+    TweetViewController::StatusList opener{record};
+    auto screen = open(status, &opener);
+    screen->deleteTweet();
+    EXPECT_EQ(shell_.notices.back(), TweetViewController::kDeletingNotice);
+    EXPECT_EQ(shell_.timeline.size(), 1u) << "nothing goes before the answer";
+    ASSERT_TRUE(clock_.runUntil([&] { return !screen->isBusy(); }, 30));
+    EXPECT_EQ(shell_.timeline.empty(), accepted);
+    EXPECT_EQ(opener.empty(), accepted);
+    EXPECT_EQ(navigation_->topViewController() != screen, accepted) << "the screen pops only when deleted";
+  }
+}
+
+}  // namespace
+}  // namespace veltrin
