@@ -59,7 +59,7 @@ ComposeAppServices* shell() { return ComposeAppServices::getDelegate(); }
 
 }  // namespace
 
-ComposeView::ComposeView() : ViewController("ComposeView") {}
+ComposeView::ComposeView() = default;
 
 ComposeView::~ComposeView() { cancelClients(); }
 

@@ -33,7 +33,7 @@ std::shared_ptr<DraftsViewController> DraftsViewController::initWithDelegate(
   return screen;
 }
 
-DraftsViewController::DraftsViewController() : ViewController("DraftsViewController") {}
+DraftsViewController::DraftsViewController() = default;
 
 void DraftsViewController::loadView() {
   auto root = std::make_shared<ui::View>(ui::Rect{0, 0, 320, 600});
