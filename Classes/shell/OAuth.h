@@ -81,6 +81,8 @@ class OAuth {
     std::string apiHost;
   };
   static Endpoints currentEndpoints();
+  // The configured endpoints, or those a test set.
+  Endpoints endpoints() const;
   void setEndpoints(std::optional<Endpoints> endpoints) { endpoints_ = std::move(endpoints); }
   void setTimeOutSeconds(double seconds) { timeOutSeconds_ = seconds; }
 
@@ -95,7 +97,7 @@ class OAuth {
   // Splits "a=b&c=d" into pairs; a pair without "=" is skipped, a value is cut at its own "=".
   static std::vector<std::pair<std::string, std::string>> parsePairs(const std::string& body);
   void apply(const std::vector<std::pair<std::string, std::string>>& pairs);
-  Endpoints endpoints() const;
+
   bool cancelled() const;
 
   std::string consumerKey_;
