@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "Classes/http/HTTPRequest.h"
+#include "Classes/shell/AccountScreens.h"
 #include "Classes/shell/MainInterface.h"
 #include "Classes/shell/SettingsKeys.h"
 #include "Classes/shell/VeltrinHDAppDelegate.h"
@@ -124,6 +125,7 @@ int ShellProgram::run(std::ostream& out, std::ostream& err) {
     if (!options.url) err << "The launch URL is not a URL; starting without it.\n";
   }
   TerminatesApplication terminator;
+  AccountScreens::install(ShellScreens::current());
   auto delegate = MainInterface::load();
   if (!delegate) {
     err << "The main interface could not be loaded.\n";
