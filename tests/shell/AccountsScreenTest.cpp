@@ -144,6 +144,8 @@ TEST_F(AccountsScreenTest, AccountsFromBeforeWebSignInShowTheNoticeWithDoneDisab
   ASSERT_FALSE(alerts.empty());
   EXPECT_EQ(alerts.back()->title(), "Notice");
   EXPECT_EQ(alerts.back()->message(), AccountsViewController::kSignAgainMessage);
+  for (std::size_t i = 0; i < alerts.size(); ++i) EXPECT_TRUE(platform::ui::ControllerTestDriver::answerAlert("OK"));
+  EXPECT_TRUE(platform::ui::AlertView::visibleAlerts().empty());
 }
 
 TEST_F(AccountsScreenTest, ARowShowsItsOwnAccountsBioOrNone) {
