@@ -15,7 +15,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableViewCell.h"
-#include "support/ServiceFixture.h"
+#include "SignInTestSupport.h"
 
 namespace veltrin::testing {
 namespace {
@@ -176,33 +176,11 @@ class FirstAccountTest : public AccountsScreenTest {
   void SetUp() override {
     AccountsScreenTest::SetUp();
     std::string error;
-    ASSERT_TRUE(service.start(&error)) << error;
-    previousCA = platform::net::Transport::extraCAFile();
-    platform::net::Transport::setExtraCAFile(service.caPath());
-    setenv("VELTRIN_SERVICE_HOST", service.host().c_str(), 1);
-    setenv("VELTRIN_SERVICE_TLS_HOST", service.tlsHost().c_str(), 1);
-  }
-  void TearDown() override {
-    AccountsScreenTest::TearDown();
-    platform::net::ConnectionPool::current().closeAll();
-    platform::net::Transport::setExtraCAFile(previousCA);
-    unsetenv("VELTRIN_SERVICE_HOST");
-    unsetenv("VELTRIN_SERVICE_TLS_HOST");
-  }
-  std::string submit(const std::string& token, const std::string& name, const std::string& password) {
-    auto request = HTTPRequest::requestWithURL(platform::foundation::URL::parse("https://" + service.tlsHost() + "/oauth/authorize"));
-    request->setRequestMethod("POST");
-    request->setShouldRedirect(false);
-    request->setUseCookiePersistence(false);
-    request->addRequestHeader("Content-Type", "application/x-www-form-urlencoded");
-    request->appendPostData("oauth_token=" + URLEncodedString(token) + "&session%5Busername_or_email%5D=" +
-                            URLEncodedString(name) + "&session%5Bpassword%5D=" + URLEncodedString(password));
-    request->startSynchronous();
-    return request->responseHeader("Location").value_or(std::to_string(request->responseStatusCode()));
+    ASSERT_TRUE(standIn.start(&error)) << error;
   }
   VirtualClock realTime{static_cast<double>(std::time(nullptr))};
-  ServiceFixture service;
-  std::string previousCA;
+  StandInService standIn;
+  ServiceFixture& service = standIn.service;
 };
 
 TEST_F(FirstAccountTest, TheFirstAccountSignsInFromAnEmptyHome) {
@@ -214,7 +192,7 @@ TEST_F(FirstAccountTest, TheFirstAccountSignsInFromAnEmptyHome) {
   auto sheet = screen->loginPopup();
   ASSERT_NE(sheet, nullptr);
   ASSERT_TRUE(realTime.runUntil([&] { return !sheet->pendingRequestToken().empty(); }, 30));
-  std::string location = submit(sheet->pendingRequestToken(), demo.screenName, demo.password);
+  std::string location = standIn.authorize(sheet->pendingRequestToken(), demo.screenName, demo.password);
   auto url = platform::foundation::URL::parse(location);
   ASSERT_TRUE(url) << location;
   delegate->handleOpenURL(Application::shared(), *url);

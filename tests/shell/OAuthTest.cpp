@@ -21,7 +21,7 @@
 #include "platform/net/ConnectionPool.h"
 #include "platform/net/Transport.h"
 #include "support/LoopbackServer.h"
-#include "support/ServiceFixture.h"
+#include "SignInTestSupport.h"
 #include "support/TestCertificates.h"
 #include "support/VirtualClock.h"
 
@@ -315,13 +315,7 @@ class OAuthServiceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    ASSERT_TRUE(service.start(&error)) << error;
-    previousCA = platform::net::Transport::extraCAFile();
-    platform::net::Transport::setExtraCAFile(service.caPath());
-  }
-  void TearDown() override {
-    platform::net::ConnectionPool::current().closeAll();
-    platform::net::Transport::setExtraCAFile(previousCA);
+    ASSERT_TRUE(standIn.start(&error)) << error;
   }
   std::unique_ptr<OAuth> makeClient(const std::shared_ptr<Recorder>& recorder) {
     OAConsumer consumer = ConsumerKeys::applicationConsumer();
@@ -330,17 +324,8 @@ class OAuthServiceTest : public ::testing::Test {
     client->setDelegate(recorder);
     return client;
   }
-  // Posts the authorisation form; the redirect's address, or the page's status when there is none.
   std::string authorize(const std::string& token, const std::string& name, const std::string& password) {
-    auto request = HTTPRequest::requestWithURL(platform::foundation::URL::parse("https://" + service.tlsHost() + "/oauth/authorize"));
-    request->setRequestMethod("POST");
-    request->setShouldRedirect(false);
-    request->setUseCookiePersistence(false);
-    request->addRequestHeader("Content-Type", "application/x-www-form-urlencoded");
-    request->appendPostData("oauth_token=" + URLEncodedString(token) + "&session%5Busername_or_email%5D=" +
-                            URLEncodedString(name) + "&session%5Bpassword%5D=" + URLEncodedString(password));
-    request->startSynchronous();
-    return request->responseHeader("Location").value_or(std::to_string(request->responseStatusCode()));
+    return standIn.authorize(token, name, password);
   }
   static std::string queryValue(const std::string& url, const std::string& name) {
     std::smatch match;
@@ -349,8 +334,8 @@ class OAuthServiceTest : public ::testing::Test {
   }
 
   VirtualClock realTime{static_cast<double>(std::time(nullptr))};
-  ServiceFixture service;
-  std::string previousCA;
+  StandInService standIn;
+  ServiceFixture& service = standIn.service;
 };
 
 TEST_F(OAuthServiceTest, SignsInTheDemoAccountThroughTheWebFlow) {

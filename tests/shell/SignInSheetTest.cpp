@@ -13,7 +13,7 @@
 #include "platform/net/Transport.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationItem.h"
-#include "support/ServiceFixture.h"
+#include "SignInTestSupport.h"
 
 namespace veltrin::testing {
 namespace {
@@ -41,20 +41,12 @@ class SignInSheetTest : public ShellTest {
   void SetUp() override {
     ShellTest::SetUp();
     std::string error;
-    ASSERT_TRUE(service.start(&error)) << error;
-    previousCA = platform::net::Transport::extraCAFile();
-    platform::net::Transport::setExtraCAFile(service.caPath());
-    setenv("VELTRIN_SERVICE_HOST", service.host().c_str(), 1);
-    setenv("VELTRIN_SERVICE_TLS_HOST", service.tlsHost().c_str(), 1);
+    ASSERT_TRUE(standIn.start(&error)) << error;
   }
   void TearDown() override {
     if (owner && owner->sheet) owner->sheet->viewWillDisappear(false);
     owner.reset();
     ShellTest::TearDown();
-    platform::net::ConnectionPool::current().closeAll();
-    platform::net::Transport::setExtraCAFile(previousCA);
-    unsetenv("VELTRIN_SERVICE_HOST");
-    unsetenv("VELTRIN_SERVICE_TLS_HOST");
   }
   // Launches with `accounts` stored, the first active, and opens a sheet for `target`.
   void openSheet(const std::vector<std::string>& accounts, const std::string& target = "") {
@@ -79,18 +71,7 @@ class SignInSheetTest : public ShellTest {
   std::string submit(const std::string& name, const std::string& password, bool deny = false) {
     auto page = owner->sheet->webView()->request();
     EXPECT_TRUE(page.has_value());
-    std::string token = owner->sheet->pendingRequestToken();
-    auto request = HTTPRequest::requestWithURL(platform::foundation::URL::parse("https://" + service.tlsHost() + "/oauth/authorize"));
-    request->setRequestMethod("POST");
-    request->setShouldRedirect(false);
-    request->setUseCookiePersistence(false);
-    request->addRequestHeader("Content-Type", "application/x-www-form-urlencoded");
-    std::string body = "oauth_token=" + URLEncodedString(token) + "&session%5Busername_or_email%5D=" +
-                       URLEncodedString(name) + "&session%5Bpassword%5D=" + URLEncodedString(password);
-    if (deny) body += "&deny=Deny";
-    request->appendPostData(body);
-    request->startSynchronous();
-    return request->responseHeader("Location").value_or(std::to_string(request->responseStatusCode()));
+    return standIn.authorize(owner->sheet->pendingRequestToken(), name, password, deny);
   }
   void callBack(const std::string& location) {
     auto url = platform::foundation::URL::parse(location);
@@ -108,8 +89,8 @@ class SignInSheetTest : public ShellTest {
   }
 
   VirtualClock realTime{static_cast<double>(std::time(nullptr))};
-  ServiceFixture service;
-  std::string previousCA;
+  StandInService standIn;
+  ServiceFixture& service = standIn.service;
   std::shared_ptr<SheetOwner> owner;
 };
 
