@@ -9,7 +9,6 @@
 #include <condition_variable>
 #include <ctime>
 #include <mutex>
-#include <regex>
 #include <set>
 #include <thread>
 
@@ -118,10 +117,12 @@ TEST(OAuthSigningTest, NoncesAreFreshLowerHexFromTheRandomSource) {
   client.setEndpoints(OAuth::Endpoints{"s", "w", "a"});
   client.forget();
   std::set<std::string> seen;
-  const std::regex lowerHex("[0-9a-f]{40}");
+  auto lowerHex = [](const std::string& text) {
+    return text.size() == 40 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
+  };
   for (int i = 0; i < 10000; ++i) {
     client.oAuthHeader("GET", "https://s/x", {});
-    ASSERT_TRUE(std::regex_match(client.oauth_nonce(), lowerHex)) << client.oauth_nonce();
+    ASSERT_TRUE(lowerHex(client.oauth_nonce())) << client.oauth_nonce();
     seen.insert(client.oauth_nonce());
   }
   EXPECT_EQ(seen.size(), 10000u);
@@ -327,12 +328,6 @@ class OAuthServiceTest : public ::testing::Test {
   std::string authorize(const std::string& token, const std::string& name, const std::string& password) {
     return standIn.authorize(token, name, password);
   }
-  static std::string queryValue(const std::string& url, const std::string& name) {
-    std::smatch match;
-    std::regex pattern("[?&]" + name + "=([^&]*)");
-    return std::regex_search(url, match, pattern) ? match[1].str() : std::string();
-  }
-
   VirtualClock realTime{static_cast<double>(std::time(nullptr))};
   StandInService standIn;
   ServiceFixture& service = standIn.service;

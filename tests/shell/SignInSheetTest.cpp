@@ -2,7 +2,6 @@
 // callback through the application's URL handling, the access token and profile, the stored account; and
 // the attempts that must leave the previous account in place.
 #include <ctime>
-#include <regex>
 
 #include "Classes/api/ConsumerKeys.h"
 #include "Classes/api/OAURLEncoding.h"
@@ -114,10 +113,10 @@ TEST_F(SignInSheetTest, TheDemoAccountSignsInThroughThePage) {
   EXPECT_EQ(delegate->savedAccount(), 1);
   EXPECT_EQ(defaults().integerForKey("next_cursor_" + demo.screenName), -1);
   std::string row = storedRow(demo.screenName);
-  std::smatch match;
-  ASSERT_TRUE(std::regex_match(row, match, std::regex("oauth_token=([^&]+)&oauth_token_secret=([^&]+)&oauth_verifier=([^|]+)\\| \\|1")))
-      << row;
-  EXPECT_EQ(match[1].str(), owner->sheet->oAuth()->oauth_token());
+  const OAuth& signIn = *owner->sheet->oAuth();
+  EXPECT_EQ(row, "oauth_token=" + signIn.oauth_token() + "&oauth_token_secret=" + signIn.oauth_token_secret() +
+                     "&oauth_verifier=" + owner->sheet->oauthVerifier() + "| |1");
+  EXPECT_EQ(owner->sheet->oauthVerifier(), queryValue(location, "oauth_verifier"));
   EXPECT_EQ(delegate->recentDataBelongsTo(), demo.screenName);
 
   // The stored token signs the account's requests.
@@ -139,7 +138,9 @@ TEST_F(SignInSheetTest, ForeignUsedOrLateCallbacksAreIgnored) {
   openSheet({"prev"});
   std::string location = submit(demo.screenName, demo.password);
   ASSERT_EQ(location.rfind("veltrinHD://handleoauth?", 0), 0u) << location;
-  std::string foreign = std::regex_replace(location, std::regex("oauth_token=[^&]+"), "oauth_token=someoneelse");
+  std::string token = queryValue(location, "oauth_token");
+  std::string foreign = location;
+  foreign.replace(foreign.find(token), token.size(), "someoneelse");
   callBack(foreign);
   EXPECT_FALSE(VeltrinHDAppDelegate::isNoticeShowing());
   EXPECT_FALSE(owner->sheet->pendingRequestToken().empty());

@@ -14,6 +14,17 @@
 
 namespace veltrin::testing {
 
+// The raw value of `name` in the address's query; empty when absent.
+inline std::string queryValue(const std::string& url, const std::string& name) {
+  for (const char* lead : {"?", "&"}) {
+    std::size_t at = url.find(lead + name + "=");
+    if (at == std::string::npos) continue;
+    std::size_t start = at + name.size() + 2;
+    return url.substr(start, url.find('&', start) == std::string::npos ? std::string::npos : url.find('&', start) - start);
+  }
+  return "";
+}
+
 class StandInService {
  public:
   // Starts the service; false with a reason when it cannot.
