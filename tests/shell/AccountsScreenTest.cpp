@@ -200,7 +200,8 @@ TEST_F(FirstAccountTest, TheFirstAccountSignsInFromAnEmptyHome) {
   EXPECT_EQ(delegate->activeUsername(), demo.screenName);
   EXPECT_FALSE(delegate->noAccountsSet());
   EXPECT_EQ(defaults().integerForKey(SettingsKeys::firstLaunchAfterOAuthStuff), 1);
-  const Value* verified = defaults().dictionaryForKey(SettingsKeys::accUnver).get(demo.screenName);
+  Dictionary unverified = defaults().dictionaryForKey(SettingsKeys::accUnver);
+  const Value* verified = unverified.get(demo.screenName);
   ASSERT_NE(verified, nullptr);
   EXPECT_EQ(verified->longLongValue(), 1);
   EXPECT_TRUE(screen->doneButton()->isEnabled());
