@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "Classes/http/HTTPRequest.h"
+#include "Classes/shell/AccountScreens.h"
 #include "Classes/shell/MainInterface.h"
 #include "Classes/shell/ServiceScreenMakers.h"
 #include "Classes/shell/SettingsKeys.h"
@@ -127,6 +128,7 @@ int ShellProgram::run(std::ostream& out, std::ostream& err) {
   }
   TerminatesApplication terminator;
   installServiceScreenMakers(ShellScreens::current());
+  AccountScreens::install(ShellScreens::current());
   auto delegate = MainInterface::load();
   if (!delegate) {
     err << "The main interface could not be loaded.\n";

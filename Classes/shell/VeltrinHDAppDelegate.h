@@ -126,6 +126,9 @@ class VeltrinHDAppDelegate : public platform::ui::Responder,
   void setNoAccountsSet(bool none) { noAccountsSet_ = none; }
   bool didChangeAccount() const { return didChangeAccount_; }
   void setDidChangeAccount(bool changed) { didChangeAccount_ = changed; }
+  // While an account switch reads its stored data, the timers' refreshes wait.
+  bool accountSwitchLoading() const { return accountSwitchLoading_; }
+  void setAccountSwitchLoading(bool loading) { accountSwitchLoading_ = loading; }
   bool didSendNewTweet() const { return didSendNewTweet_; }
   void setDidSendNewTweet(bool sent) { didSendNewTweet_ = sent; }
   int composeActive() const { return composeActive_; }
@@ -276,6 +279,7 @@ class VeltrinHDAppDelegate : public platform::ui::Responder,
   bool accountLoaded_ = false;
   bool didSendNewTweet_ = false;
   bool didChangeAccount_ = false;
+  bool accountSwitchLoading_ = false;
   bool noAccountsSet_ = true;
   int lastTabBarVisited_ = 0;
   int composeActive_ = 0;

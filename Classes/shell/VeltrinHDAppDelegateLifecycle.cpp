@@ -13,6 +13,7 @@ using platform::foundation::Timer;
 using platform::foundation::UserDefaults;
 
 void VeltrinHDAppDelegate::autoRefresh() {
+  if (accountSwitchLoading_) return;
   if (TabScreen* home = tabScreen(0)) home->getTimeline();
   if (TabScreen* mentions = tabScreen(1)) mentions->getTimeline();
   if (TabScreen* messages = tabScreen(2)) messages->getMessages();

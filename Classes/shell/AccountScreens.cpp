@@ -1,0 +1,13 @@
+#include "AccountScreens.h"
+
+#include "Classes/shell/AccountsViewController.h"
+#include "Classes/shell/BitLyApiKeyViewController.h"
+
+namespace veltrin {
+
+void AccountScreens::install(ShellScreens& screens) {
+  screens.accounts = [] { return std::make_shared<AccountsViewController>(); };
+  screens.bitLyApiKey = [] { return std::make_shared<BitLyApiKeyViewController>(); };
+}
+
+}  // namespace veltrin

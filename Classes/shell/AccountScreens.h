@@ -1,0 +1,12 @@
+#pragma once
+// Fills the shell's makers for the accounts screen and the service key form.
+#include "Classes/shell/ShellScreens.h"
+
+namespace veltrin {
+
+class AccountScreens {
+ public:
+  static void install(ShellScreens& screens);
+};
+
+}  // namespace veltrin

@@ -1,0 +1,335 @@
+#include "AccountsViewController.h"
+
+#include <algorithm>
+
+#include "Classes/api/ConsumerKeys.h"
+#include "Classes/shell/SettingsKeys.h"
+#include "Classes/store/DBHandlerUpdate.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Thread.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/net/NetworkActivity.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/TableViewCell.h"
+
+namespace veltrin {
+
+using platform::foundation::RunLoop;
+using platform::foundation::UserDefaults;
+using platform::ui::BarButtonItem;
+using platform::ui::IndexPath;
+using platform::ui::Label;
+using platform::ui::Rect;
+using platform::ui::TableView;
+
+namespace {
+
+VeltrinHDAppDelegate& shared() { return *VeltrinHDAppDelegate::getDelegate(); }
+
+std::shared_ptr<Label> addLabel(platform::ui::View& content, Rect frame, int tag, const std::string& text = {}) {
+  auto label = std::make_shared<Label>(frame);
+  label->setTag(tag);
+  label->setText(text);
+  content.addSubview(label);
+  return label;
+}
+
+void setLabel(platform::ui::View& content, int tag, const std::string& text) {
+  if (auto label = content.viewWithTagAs<Label>(tag)) label->setText(text);
+}
+
+// The stored data of one account, read off the main thread.
+struct LoadedAccount {
+  TimelineList statuses;
+  TimelineList mentions;
+  TimelineList favorites;
+  DBHandlerUpdate::StoredMessages received;
+  DBHandlerUpdate::StoredMessages sent;
+};
+
+}  // namespace
+
+AccountsViewController::AccountsViewController() = default;
+
+AccountsViewController::~AccountsViewController() = default;
+
+void AccountsViewController::viewDidLoad() {
+  OAConsumer consumer = ConsumerKeys::applicationConsumer();
+  oAuth_ = std::make_shared<OAuth>(consumer.key(), consumer.secret());
+  needsReloading_ = false;
+  setTitle("Accounts");
+  auto root = view();
+  Rect bounds = root->bounds();
+  std::weak_ptr<AccountsViewController> weak = sharedAs<AccountsViewController>();
+  auto button = [&](const std::string& title, void (AccountsViewController::*action)()) {
+    auto item = BarButtonItem::withTitle(title);
+    item->setAction(weak, [weak, action](BarButtonItem&) {
+      if (auto self = weak.lock()) ((*self).*action)();
+    });
+    return item;
+  };
+  editButton_ = button("Edit", &AccountsViewController::startOrStopEditing);
+  refreshButton_ = button("Refresh", &AccountsViewController::refreshAccounts);
+  addButton_ = button("Add", &AccountsViewController::addAccount);
+  doneButton_ = button("Done", &AccountsViewController::dismissView);
+  toolBar_ = std::make_shared<platform::ui::Toolbar>(Rect{0, 0, bounds.size.width, 44});
+  toolBar_->setItems({editButton_, refreshButton_, addButton_, doneButton_});
+  root->addSubview(toolBar_);
+  tableView_ = std::make_shared<TableView>(Rect{0, 44, bounds.size.width, bounds.size.height - 44});
+  tableView_->setDataSource(weak);
+  tableView_->setDelegate(weak);
+  auto footer = std::make_shared<platform::ui::View>(Rect{0, 0, 320, 100});
+  addLabel(*footer, Rect{10, 20, 300, 100}, 0, kFooterText);
+  tableView_->setTableFooterView(footer);
+  root->addSubview(tableView_);
+  if (shared().accountsNeedReloading()) shared().setAccountsNeedReloading(false);
+  lastVisited_ = -1;
+}
+
+void AccountsViewController::viewDidAppear(bool) {
+  if (UserDefaults::standardUserDefaults().integerForKey(SettingsKeys::firstLaunchAfterOAuthStuff) == 0) {
+    doneButton_->setEnabled(false);
+    auto alert = std::make_shared<platform::ui::AlertView>(kNoticeTitle, kSignAgainMessage,
+                                                           std::weak_ptr<platform::ui::AlertViewDelegate>(), "OK",
+                                                           std::vector<std::string>{});
+    alert->show();
+  }
+  if (shared().noAccountsSet()) addAccount();
+}
+
+void AccountsViewController::addAccount() {
+  shared().setAccountViewControllerRef(sharedAs<AccountsViewController>());
+  oAuth_->forget();
+  presentLoginWithFlowType(0, "");
+  shared().setDidChangeAccount(true);
+}
+
+void AccountsViewController::presentLoginWithFlowType(int flowType, const std::string& targetUserName) {
+  if (loginPopup_) return;
+  loginPopup_ = std::make_shared<TwitterLoginPopup>(oAuth_);
+  loginPopup_->setOAuthCallbackUrl(TwitterLoginPopup::kCallbackURL);
+  loginPopup_->setTargetUserName(targetUserName);
+  loginPopup_->setFlowType(flowType);
+  loginPopup_->setDelegate(sharedAs<AccountsViewController>());
+  loginPopup_->setUiDelegate(sharedAs<AccountsViewController>());
+  auto navigation = std::make_shared<platform::ui::NavigationController>(loginPopup_);
+  presentModalViewController(navigation, true);
+}
+
+void AccountsViewController::handleOAuthVerifier(const std::string& token, const std::string& verifier) {
+  if (loginPopup_) loginPopup_->authorizeOAuthVerifier(token, verifier);
+}
+
+void AccountsViewController::twitterLoginPopupDidCancel(TwitterLoginPopup&) {
+  auto keep = loginPopup_;
+  loginPopup_.reset();
+  dismissModalViewControllerAnimated(true);
+  // Without an account the screen cannot be left: the sheet opens again.
+  viewDidAppear(true);
+}
+
+void AccountsViewController::twitterLoginPopupDidAuthorize(TwitterLoginPopup&) {
+  auto keep = loginPopup_;
+  loginPopup_.reset();
+  dismissModalViewControllerAnimated(true);
+}
+
+void AccountsViewController::authorizationRequestDidSucceed(TwitterLoginPopup& sheet) {
+  auto& defaults = UserDefaults::standardUserDefaults();
+  platform::foundation::Dictionary unverified = defaults.dictionaryForKey(SettingsKeys::accUnver);
+  unverified.set(sheet.currentUserName(), 1);
+  defaults.setObject(platform::foundation::Value(std::move(unverified)), SettingsKeys::accUnver);
+  defaults.setInteger(1, SettingsKeys::firstLaunchAfterOAuthStuff);
+  defaults.synchronize();
+  doneButton_->setEnabled(true);
+  platform::net::NetworkActivity::end();
+}
+
+void AccountsViewController::reloadTable() {
+  if (tableView_) tableView_->reloadData();
+}
+
+void AccountsViewController::dismissView() { close(); }
+
+void AccountsViewController::close() {
+  // A callback arriving after the screen closed must not reach it.
+  shared().setAccountViewControllerRef({});
+  if (presentingViewController()) dismissModalViewControllerAnimated(true);
+}
+
+int AccountsViewController::numberOfRows(TableView&, int) { return static_cast<int>(shared().accountsInfo().size()); }
+
+std::shared_ptr<platform::ui::TableViewCell> AccountsViewController::cellForRow(TableView& table, const IndexPath& path) {
+  auto cell = table.dequeueReusableCell("Cell");
+  if (!cell) {
+    cell = std::make_shared<platform::ui::TableViewCell>(platform::ui::TableViewCell::Style::Default, "Cell");
+    auto& content = *cell->contentView();
+    addLabel(content, Rect{100, 16, 205, 22}, kNameTag);
+    addLabel(content, Rect{100, 42, 245, 20}, kScreenNameTag);
+    addLabel(content, Rect{100, 70, 300, 60}, kBioTag, "bio");
+    const char* titles[] = {"Following   :   ", "Followers   :   ", "Updates   :   ", "Favorites   :   "};
+    const int titleTags[] = {55, 56, 59, 61};
+    const int valueTags[] = {kFollowingTag, kFollowersTag, kUpdatesTag, kFavoritesTag};
+    for (int i = 0; i < 4; ++i) {
+      double y = 15 + 30 * i;
+      addLabel(content, Rect{120, y, 100, 20}, titleTags[i], titles[i]);
+      addLabel(content, Rect{220, y, 100, 20}, valueTags[i]);
+    }
+  }
+  const auto& accounts = shared().accountsInfo();
+  if (path.row < 0 || path.row >= static_cast<int>(accounts.size())) return cell;
+  const UserAccount& account = *accounts[path.row];
+  auto& content = *cell->contentView();
+  setLabel(content, kNameTag, account.name().text());
+  setLabel(content, kScreenNameTag, "@" + account.username().text());
+  setLabel(content, kFollowingTag, std::to_string(account.friends()));
+  setLabel(content, kFollowersTag, std::to_string(account.followers()));
+  setLabel(content, kUpdatesTag, std::to_string(account.statusCount()));
+  setLabel(content, kFavoritesTag, std::to_string(account.favesCount()));
+  // A reused row shows its own account's bio or none, never the one it showed before.
+  setLabel(content, kBioTag, account.bio().text());
+  return cell;
+}
+
+void AccountsViewController::didSelectRow(TableView&, const IndexPath& path) {
+  auto& accounts = shared().accountsInfo();
+  if (switching_ || path.row < 0 || path.row >= static_cast<int>(accounts.size())) return;
+  const std::string name = accounts[path.row]->username().text();
+  auto unverified = UserDefaults::standardUserDefaults().dictionaryForKey(SettingsKeys::accUnver);
+  long long verified = 0;
+  if (const auto* entry = unverified.get(name)) verified = entry->longLongValue();
+  if (verified == 0) {
+    shared().setAccountViewControllerRef(sharedAs<AccountsViewController>());
+    oAuth_->forget();
+    presentLoginWithFlowType(0, name);
+    shared().setDidChangeAccount(true);
+    return;
+  }
+  beginSwitch(path.row, true, true);
+}
+
+void AccountsViewController::beginSwitch(int index, bool setSavedAccount, bool dismissWhenDone) {
+  auto& state = shared();
+  auto account = state.accountsInfo().at(index);
+  const std::string name = account->username().text();
+  VeltrinHDAppDelegate::showNotification(kLoadingNotice, view().get());
+  toolBar_->setUserInteractionEnabled(false);
+  doneButton_->setEnabled(false);
+  view()->setUserInteractionEnabled(false);
+  state.setActiveUser(account);
+  if (setSavedAccount) state.setSavedAccount(index);
+  state.setActiveUsername(name);
+  state.setActivePassword(account->password().text());
+  state.setMyMentionString("@" + name);
+  tableView_->reloadSections({0}, TableView::RowAnimation::None);
+  tableView_->deselectRow(IndexPath::forRow(index, 0), true);
+  state.userLists().clear();
+  switching_ = true;
+  state.setAccountSwitchLoading(true);
+
+  const bool reload = state.recentDataBelongsTo() != name || !state.accountLoaded();
+  std::weak_ptr<AccountsViewController> weak = sharedAs<AccountsViewController>();
+  platform::foundation::Thread::detach([weak, name, reload, dismissWhenDone] {
+    auto loaded = std::make_shared<LoadedAccount>();
+    if (reload) {
+      // A connection of the thread's own: the main thread keeps the shared handle.
+      DBHandlerUpdate reader;
+      loaded->statuses = reader.loadStoredTweets(name);
+      loaded->mentions = reader.loadStoredMentions(name);
+      loaded->received = reader.loadStoredDMs(name);
+      loaded->sent = reader.loadStoredDMsSent(name);
+      loaded->favorites = reader.loadStoredFaves(name);
+    }
+    RunLoop::main().post([weak, name, reload, dismissWhenDone, loaded] {
+      auto* state = VeltrinHDAppDelegate::getDelegate();
+      if (state) {
+        if (reload) {
+          // Swapped in in one step, so no main-thread user sees half an account.
+          state->setActiveUserLists({});
+          state->statuses() = std::move(loaded->statuses);
+          state->DMsReadOrNot() = std::move(loaded->received.readFlags);
+          state->mentions() = std::move(loaded->mentions);
+          state->activeAccountDMs() = std::move(loaded->received.messages);
+          state->activeAccountDMsSent() = std::move(loaded->sent.messages);
+          state->favorites() = std::move(loaded->favorites);
+          state->userLists().clear();
+          state->setRecentDataBelongsTo(name);
+          state->setAccountLoaded(true);
+          state->setDidChangeAccount(true);
+          state->imageStore().clear();
+        }
+        state->setAccountSwitchLoading(false);
+      }
+      auto self = weak.lock();
+      if (!self) return;
+      self->switching_ = false;
+      self->doneButton_->setEnabled(true);
+      self->toolBar_->setUserInteractionEnabled(true);
+      self->view()->setUserInteractionEnabled(true);
+      if (state && state->accountLoaded()) state->resetAccounts();
+      std::weak_ptr<platform::ui::View> host = self->view();
+      RunLoop::main().performAfter(kNoticeCloseDelay, [host] {
+        if (auto view = host.lock()) VeltrinHDAppDelegate::hideNotification(view.get());
+      });
+      if (dismissWhenDone) self->close();
+    });
+  });
+}
+
+void AccountsViewController::commitEditingStyle(TableView& table, platform::ui::TableViewCell::EditingStyle style,
+                                                const IndexPath& path) {
+  if (style != platform::ui::TableViewCell::EditingStyle::Delete || switching_) return;
+  auto& state = shared();
+  auto& accounts = state.accountsInfo();
+  if (path.row < 0 || path.row >= static_cast<int>(accounts.size())) return;
+  state.setSavedAccount(0);
+  auto& defaults = UserDefaults::standardUserDefaults();
+  defaults.setInteger(0, SettingsKeys::savedAccount);
+  defaults.synchronize();
+  auto removed = accounts[path.row];
+  state.dbHandler()->deleteAccount(removed->username().text(), false);
+  table.beginUpdates();
+  // The store may already have dropped it from the shared list.
+  auto at = std::find(accounts.begin(), accounts.end(), removed);
+  if (at != accounts.end()) accounts.erase(at);
+  table.deleteRows({path}, TableView::RowAnimation::Left);
+  table.endUpdates();
+  if (accounts.empty()) {
+    state.setNoAccountsSet(true);
+    addAccount();
+    return;
+  }
+  beginSwitch(0, false, false);
+}
+
+void AccountsViewController::refreshAccounts() {
+  auto& state = shared();
+  if (!state.activeUsername()) return;
+  refreshButton_->setEnabled(false);
+  for (const auto& account : state.accountsInfo()) {
+    auto request = TwitterClient::create(sharedAs<AccountsViewController>(), &AccountsViewController::accountInfoReceived);
+    request->getUser(account->username().text());
+  }
+}
+
+void AccountsViewController::accountInfoReceived(TwitterClient& request, TwitterClient::Result reply) {
+  refreshButton_->setEnabled(true);
+  if (request.hasError() || !reply || !reply->asDictionary()) return;
+  shared().dbHandler()->updateAccount(*reply);
+  reloadTable();
+}
+
+void AccountsViewController::startOrStopEditing() {
+  if (tableView_->isEditing()) {
+    editButton_->setTitle("Edit");
+    tableView_->setEditing(false, true);
+  } else {
+    editButton_->setTitle("Done");
+    tableView_->setEditing(true, true);
+  }
+}
+
+}  // namespace veltrin

@@ -1,0 +1,123 @@
+#pragma once
+// The client side of the service's three-legged web sign-in: a request token for a callback address, then
+// the verifier the callback brings traded for the account's access token. Both exchanges block the calling
+// thread (the sign-in sheet's queue, never the main thread). The token fields are written by that thread and
+// read by the main thread only after the result was handed over.
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "OAuthTwitterCallbacks.h"
+
+namespace veltrin {
+
+class HTTPRequest;
+
+class OAuth {
+ public:
+  using Parameters = std::map<std::string, std::string>;
+  // Setting key of the https web host the access token comes from; the API's https host when unset.
+  static constexpr const char* kWebSecureHostKey = "ServiceWebSecureHost";
+  static constexpr double kDefaultTimeOutSeconds = 30;
+
+  OAuth(std::string consumerKey, std::string consumerSecret);
+  ~OAuth();
+  OAuth(const OAuth&) = delete;
+  OAuth& operator=(const OAuth&) = delete;
+
+  // Reply pairs whose name is no field of the client.
+  void setValueForUndefinedKey(const std::string& value, const std::string& name);
+
+  std::string oAuthHeader(const std::string& method, const std::string& url, const Parameters& params);
+  std::string oAuthHeader(const std::string& method, const std::string& url, const Parameters& params,
+                          const std::string& tokenSecret);
+  void forget();
+  std::string description() const;
+
+  // Out-of-band request token from the web host; nothing in the program starts it.
+  void synchronousRequestTwitterToken();
+  void synchronousAuthorizeTwitterTokenWithVerifier(const std::string& verifier);
+  // Nothing in the program starts it.
+  bool synchronousVerifyTwitterCredentials();
+  void synchronousRequestTwitterTokenWithCallbackUrl(const std::optional<std::string>& callbackUrl);
+  // Stops a running exchange; it then ends without telling the delegate.
+  void cancelExchange();
+
+  // Makes the time stamp and nonce, then the base string from already encoded parameters.
+  std::string oauth_signature_base(const std::string& method, const std::string& url, const Parameters& encodedParams);
+  std::string oauth_authorization_header(const std::string& signature, const Parameters& encodedParams) const;
+  std::vector<std::string> oauth_base_components() const;
+  static std::string sha1(const std::string& text);
+  // 40 lower-case hex digits from the OS random source.
+  static std::string randomNonce();
+
+  const std::string& oauth_token() const { return oauthToken_; }
+  void setOauth_token(std::string value) { oauthToken_ = std::move(value); }
+  const std::string& oauth_token_secret() const { return oauthTokenSecret_; }
+  void setOauth_token_secret(std::string value) { oauthTokenSecret_ = std::move(value); }
+  const std::string& user_id() const { return userId_; }
+  void setUser_id(std::string value) { userId_ = std::move(value); }
+  const std::string& screen_name() const { return screenName_; }
+  void setScreen_name(std::string value) { screenName_ = std::move(value); }
+  bool oauth_token_authorized() const { return tokenAuthorized_; }
+  void setOauth_token_authorized(bool value) { tokenAuthorized_ = value; }
+  std::shared_ptr<OAuthTwitterCallbacks> delegate() const { return delegate_.lock(); }
+  void setDelegate(std::weak_ptr<OAuthTwitterCallbacks> delegate) { delegate_ = std::move(delegate); }
+
+  const std::string& oauth_consumer_key() const { return consumerKey_; }
+  const std::string& oauth_timestamp() const { return timestamp_; }
+  const std::string& oauth_nonce() const { return nonce_; }
+
+  // Tests fix the nonce; the time stamp follows the run loop's clock.
+  void setNonceSource(std::function<std::string()> source) { nonceSource_ = std::move(source); }
+  // Where the exchanges go: https hosts and the realm's plain host, read from the settings by default.
+  struct Endpoints {
+    std::string apiSecureHost;
+    std::string webSecureHost;
+    std::string apiHost;
+  };
+  static Endpoints currentEndpoints();
+  // The configured endpoints, or those a test set.
+  Endpoints endpoints() const;
+  void setEndpoints(std::optional<Endpoints> endpoints) { endpoints_ = std::move(endpoints); }
+  void setTimeOutSeconds(double seconds) { timeOutSeconds_ = seconds; }
+
+ private:
+  struct Reply {
+    bool transportFailed = false;
+    int status = 0;
+    std::string body;
+  };
+  void requestToken(const std::string& method, const std::string& url, const std::string& callback);
+  Reply run(const std::string& method, const std::string& url, const std::string& header);
+  // Splits "a=b&c=d" into pairs; a pair without "=" is skipped, a value is cut at its own "=".
+  static std::vector<std::pair<std::string, std::string>> parsePairs(const std::string& body);
+  void apply(const std::vector<std::pair<std::string, std::string>>& pairs);
+
+  bool cancelled() const;
+
+  std::string consumerKey_;
+  std::string consumerSecret_;
+  std::string signatureMethod_ = "HMAC-SHA1";
+  std::string timestamp_;
+  std::string nonce_;
+  std::string version_ = "1.0";
+  std::string oauthToken_;
+  std::string oauthTokenSecret_;
+  std::string userId_;
+  std::string screenName_;
+  bool tokenAuthorized_ = true;
+  std::weak_ptr<OAuthTwitterCallbacks> delegate_;
+  std::function<std::string()> nonceSource_;
+  std::optional<Endpoints> endpoints_;
+  double timeOutSeconds_ = kDefaultTimeOutSeconds;
+  mutable std::mutex requestLock_;
+  std::shared_ptr<HTTPRequest> runningRequest_;
+  bool cancelled_ = false;
+};
+
+}  // namespace veltrin

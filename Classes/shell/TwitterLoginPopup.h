@@ -1,0 +1,115 @@
+#pragma once
+// The modal sheet that signs one account in through the service's web authorisation page: it runs the two
+// token exchanges on its own queue, shows the page, takes the verifier the callback brings, reads the new
+// account's profile and stores the account as the active one. Any failure or a cancel brings the previous
+// active account back; a failure shows its reason and starts over with a fresh request token.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Classes/api/TwitterClient.h"
+#include "Classes/shell/OAuth.h"
+#include "Classes/shell/TwitterLoginPopupDelegate.h"
+#include "Classes/shell/TwitterLoginUiFeedback.h"
+#include "Classes/store/UserAccount.h"
+#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/WebView.h"
+#include "platform/ui/WebViewDelegate.h"
+
+namespace veltrin {
+
+class TwitterLoginPopup : public platform::ui::ViewController,
+                          public OAuthTwitterCallbacks,
+                          public platform::ui::WebViewDelegate {
+ public:
+  static constexpr const char* kCallbackURL = "veltrinHD://handleoauth";
+  static constexpr const char* kAuthorizingNotice = "Authorizing Account";
+  static constexpr double kFailureNoticeSeconds = 3.0;
+  static constexpr const char* kRequestTokenFailed = "Could not reach the sign-in page. Trying again…";
+  static constexpr const char* kAccessTokenFailed = "The service did not confirm the sign-in. Trying again…";
+  static constexpr const char* kProfileFailed = "Could not read the account's profile. Trying again…";
+
+  explicit TwitterLoginPopup(std::shared_ptr<OAuth> oAuth);
+  ~TwitterLoginPopup() override;
+
+  void setDelegate(std::weak_ptr<TwitterLoginPopupDelegate> delegate) { delegate_ = std::move(delegate); }
+  void setUiDelegate(std::weak_ptr<TwitterLoginUiFeedback> uiDelegate) { uiDelegate_ = std::move(uiDelegate); }
+  const std::shared_ptr<OAuth>& oAuth() const { return oAuth_; }
+  void setOAuthCallbackUrl(std::string url) { oAuthCallbackUrl_ = std::move(url); }
+  const std::string& oAuthCallbackUrl() const { return oAuthCallbackUrl_; }
+  void setTargetUserName(std::string name) { targetUserName_ = std::move(name); }
+  const std::string& targetUserName() const { return targetUserName_; }
+  const std::string& currentUserName() const { return currentUserName_; }
+  const std::string& currentTokenString() const { return currentTokenString_; }
+  const std::string& oauthVerifier() const { return oauthVerifier_; }
+  int flowType() const { return flowType_; }
+  void setFlowType(int type) { flowType_ = type; }
+
+  void viewDidLoad() override;
+  void viewWillDisappear(bool animated) override;
+
+  // The Cancel button.
+  void cancel();
+  // A callback's token and verifier; counts only for the request token the page was opened with, once.
+  void authorizeOAuthVerifier(const std::string& token, const std::string& verifier);
+  void requestTokenWithCallbackUrl(const std::string& url);
+  void fetchUserInfo(const std::string& screenName);
+  void userInfoFetched(TwitterClient& request, TwitterClient::Result reply);
+
+  // Results of the exchanges; each moves itself to the main thread.
+  void requestTwitterTokenDidSucceed(OAuth& client) override;
+  void requestTwitterTokenDidFail(OAuth& client) override;
+  void authorizeTwitterTokenDidSucceed(OAuth& client) override;
+  void authorizeTwitterTokenDidFail(OAuth& client) override;
+
+  void webViewDidStartLoad(platform::ui::WebView&) override;
+  void webViewDidFinishLoad(platform::ui::WebView&) override;
+
+  const std::shared_ptr<platform::ui::WebView>& webView() const { return webView_; }
+  // The request token the open page belongs to; empty when no page waits for a callback.
+  const std::string& pendingRequestToken() const { return pendingRequestToken_; }
+  // The authorisation page for a request token.
+  std::string authorizationURL(const std::string& requestToken) const;
+  // The token text stored with an account.
+  static std::string tokenText(const std::string& token, const std::string& secret, const std::string& verifier);
+
+ private:
+  // The shared state a sign-in attempt replaces while it runs.
+  struct PreviousAccount {
+    std::shared_ptr<UserAccount> activeUser;
+    std::optional<std::string> activeUsername;
+    std::string activePassword;
+    std::optional<std::string> myMentionString;
+    int savedAccount = 0;
+  };
+  void onMain(void (TwitterLoginPopup::*step)());
+  void requestTokenReady();
+  void requestTokenFailed();
+  void accessTokenReady();
+  void accessTokenFailed();
+  // Brings the previous account back, shows the reason and asks for a fresh request token afterwards.
+  void failWith(const std::string& reason);
+  void restorePreviousAccount();
+  void stopWork();
+
+  std::weak_ptr<TwitterLoginPopupDelegate> delegate_;
+  std::weak_ptr<TwitterLoginUiFeedback> uiDelegate_;
+  int flowType_ = 0;
+  std::shared_ptr<platform::foundation::OperationQueue> queue_;
+  std::shared_ptr<OAuth> oAuth_;
+  std::shared_ptr<platform::ui::WebView> webView_;
+  std::string oAuthCallbackUrl_ = kCallbackURL;
+  std::shared_ptr<TwitterClient> client_;
+  std::string currentUserName_;
+  std::string currentTokenString_;
+  std::string oauthVerifier_;
+  std::string targetUserName_;
+  std::string pendingRequestToken_;
+  std::optional<PreviousAccount> previous_;
+  std::optional<platform::foundation::RunLoop::TaskId> retry_;
+  bool closed_ = false;
+};
+
+}  // namespace veltrin

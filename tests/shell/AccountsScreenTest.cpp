@@ -1,0 +1,217 @@
+// The accounts screen in a launched program: the first account signed in through the sheet against the
+// stand-in service; switching (the stored data read on a thread and swapped in), removing, re-signing and
+// the rows, on real cache and accounts files in a temporary home.
+#include <ctime>
+
+#include "Classes/api/OAURLEncoding.h"
+#include "Classes/http/HTTPRequest.h"
+#include "Classes/shell/AccountScreens.h"
+#include "Classes/shell/AccountsViewController.h"
+#include "ShellTestSupport.h"
+#include "platform/net/ConnectionPool.h"
+#include "platform/net/Transport.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TableViewCell.h"
+#include "SignInTestSupport.h"
+
+namespace veltrin::testing {
+namespace {
+
+using platform::ui::IndexPath;
+
+class AccountsScreenTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    AccountScreens::install(ShellScreens::current());
+  }
+  void verify(const std::vector<std::string>& names) {
+    Dictionary unverified;
+    for (const auto& name : names) unverified.set(name, 1);
+    defaults().setObject(Value(std::move(unverified)), SettingsKeys::accUnver);
+    defaults().setInteger(1, SettingsKeys::firstLaunchAfterOAuthStuff);
+    defaults().setInteger(6, SettingsKeys::refreshMode);
+  }
+  std::shared_ptr<AccountsViewController> openScreen() {
+    auto screen = std::make_shared<AccountsViewController>();
+    tabs().presentModalViewController(screen, false);
+    screen->view();
+    return screen;
+  }
+  std::shared_ptr<AccountsViewController> presentedAccounts() {
+    return std::dynamic_pointer_cast<AccountsViewController>(tabs().modalViewController());
+  }
+  std::string labelText(platform::ui::TableViewCell& cell, int tag) {
+    auto label = cell.contentView()->viewWithTagAs<platform::ui::Label>(tag);
+    return label ? label->text() : "(none)";
+  }
+  int storedHomeRows(const std::string& account) {
+    DBHandlerUpdate handler;
+    return static_cast<int>(handler.loadStoredTweets(account).size());
+  }
+  VirtualClock clock;
+};
+
+TEST_F(AccountsScreenTest, ASwitchLoadsTheChosenAccountOffTheMainThreadAndCloses) {
+  seedAccounts({"ann", "bob", "cid"});
+  seedStoredRows("bob", 7);
+  verify({"ann", "bob", "cid"});
+  launch();
+  ASSERT_EQ(delegate->activeUsername(), "ann");
+  delegate->imageStore()["http://img/x.png"] = std::make_shared<const platform::graphics::Image>();
+  auto screen = openScreen();
+  ASSERT_TRUE(platform::ui::TestDriver::selectRow(*screen->tableView(), IndexPath::forRow(1, 0)));
+  EXPECT_TRUE(VeltrinHDAppDelegate::isNoticeShowing());
+  EXPECT_FALSE(screen->doneButton()->isEnabled());
+  EXPECT_EQ(delegate->activeUsername(), "bob");
+  EXPECT_EQ(delegate->savedAccount(), 1);
+  delegate->autoRefresh();  // waits while the switch loads
+  ASSERT_TRUE(clock.runUntil([&] { return !screen->isSwitching(); }));
+  EXPECT_EQ(delegate->statuses().size(), 7u);
+  EXPECT_EQ(delegate->mentions().size(), 2u);
+  EXPECT_EQ(delegate->activeAccountDMs().size(), 1u);
+  EXPECT_EQ(delegate->activeAccountDMsSent().size(), 1u);
+  EXPECT_EQ(delegate->recentDataBelongsTo(), "bob");
+  EXPECT_TRUE(delegate->imageStore().empty());
+  EXPECT_EQ(delegate->myMentionString(), "@bob");
+  EXPECT_EQ(tabs().modalViewController(), nullptr);
+  clock.advance(AccountsViewController::kNoticeCloseDelay);
+  EXPECT_FALSE(VeltrinHDAppDelegate::isNoticeShowing());
+}
+
+TEST_F(AccountsScreenTest, ChoosingTheLoadedAccountReloadsNothingButStillResetsAndCloses) {
+  seedAccounts({"ann", "bob"});
+  seedStoredRows("ann", 3);
+  verify({"ann", "bob"});
+  launch();
+  delegate->statuses().clear();  // whatever the lists hold stays as it is
+  clearTabCalls();
+  auto screen = openScreen();
+  ASSERT_TRUE(platform::ui::TestDriver::selectRow(*screen->tableView(), IndexPath::forRow(0, 0)));
+  ASSERT_TRUE(clock.runUntil([&] { return !screen->isSwitching(); }));
+  EXPECT_TRUE(delegate->statuses().empty());
+  EXPECT_EQ(countCalls(0, "changeAccounts"), 1);
+  EXPECT_EQ(tabs().modalViewController(), nullptr);
+}
+
+TEST_F(AccountsScreenTest, RemovingAnAccountDropsItsCacheAndActivatesTheFirst) {
+  seedAccounts({"ann", "bob", "cid"});
+  seedStoredRows("cid", 4);
+  seedStoredRows("ann", 2);
+  verify({"ann", "bob", "cid"});
+  defaults().setInteger(2, SettingsKeys::savedAccount);
+  launch();
+  ASSERT_EQ(delegate->activeUsername(), "cid");
+  auto screen = openScreen();
+  screen->commitEditingStyle(*screen->tableView(), platform::ui::TableViewCell::EditingStyle::Delete, IndexPath::forRow(2, 0));
+  EXPECT_EQ(storedHomeRows("cid"), 0);
+  EXPECT_EQ(defaults().integerForKey(SettingsKeys::savedAccount), 0);
+  ASSERT_TRUE(clock.runUntil([&] { return !screen->isSwitching(); }));
+  EXPECT_EQ(delegate->activeUsername(), "ann");
+  EXPECT_EQ(delegate->statuses().size(), 2u);
+  ASSERT_EQ(delegate->accountsInfo().size(), 2u);
+  EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 2);
+  EXPECT_EQ(tabs().modalViewController(), screen);  // stays open after a removal
+  EXPECT_TRUE(defaults().dictionaryForKey(SettingsKeys::accUnver).contains("cid"));
+}
+
+TEST_F(AccountsScreenTest, AnUnverifiedAccountOpensTheSheetForItself) {
+  seedAccounts({"ann", "bob"});
+  verify({"ann"});
+  launch();
+  auto screen = openScreen();
+  ASSERT_TRUE(platform::ui::TestDriver::selectRow(*screen->tableView(), IndexPath::forRow(1, 0)));
+  ASSERT_NE(screen->loginPopup(), nullptr);
+  EXPECT_EQ(screen->loginPopup()->targetUserName(), "bob");
+  EXPECT_FALSE(screen->isSwitching());
+  EXPECT_EQ(delegate->activeUsername(), "ann");
+  EXPECT_TRUE(delegate->didChangeAccount());
+  screen->loginPopup()->cancel();
+  EXPECT_EQ(screen->loginPopup(), nullptr);
+}
+
+TEST_F(AccountsScreenTest, AccountsFromBeforeWebSignInShowTheNoticeWithDoneDisabled) {
+  seedAccounts({"ann"});
+  launch();  // firstLaunchAfterOAuthStuff unset: every account signs in again
+  auto screen = presentedAccounts();
+  ASSERT_NE(screen, nullptr);
+  screen->viewDidAppear(false);
+  EXPECT_FALSE(screen->doneButton()->isEnabled());
+  auto alerts = platform::ui::AlertView::visibleAlerts();
+  ASSERT_FALSE(alerts.empty());
+  EXPECT_EQ(alerts.back()->title(), "Notice");
+  EXPECT_EQ(alerts.back()->message(), AccountsViewController::kSignAgainMessage);
+  for (std::size_t i = 0; i < alerts.size(); ++i) EXPECT_TRUE(platform::ui::ControllerTestDriver::answerAlert("OK"));
+  EXPECT_TRUE(platform::ui::AlertView::visibleAlerts().empty());
+}
+
+TEST_F(AccountsScreenTest, ARowShowsItsOwnAccountsBioOrNone) {
+  seedAccounts({"ann", "bob"});
+  verify({"ann", "bob"});
+  {
+    DBHandlerUpdate handler;
+    handler.setAvatarFetcher([](const std::string&) { return std::nullopt; });
+    Value ann = serviceUser("ann", 1001);
+    ann.asDictionary()->set("description", "\"Quoted\" שלום 🎉");
+    handler.updateAccount(ann);
+  }
+  launch();
+  auto screen = openScreen();
+  auto& table = *screen->tableView();
+  auto first = screen->cellForRow(table, IndexPath::forRow(0, 0));
+  EXPECT_EQ(labelText(*first, AccountsViewController::kBioTag), "\"Quoted\" שלום 🎉");
+  EXPECT_EQ(labelText(*first, AccountsViewController::kScreenNameTag), "@ann");
+  EXPECT_EQ(labelText(*first, AccountsViewController::kFollowersTag), "2");
+  auto second = screen->cellForRow(table, IndexPath::forRow(1, 0));
+  EXPECT_EQ(labelText(*second, AccountsViewController::kBioTag), "");
+}
+
+// The first launch against the stand-in service: the screen opens the sheet by itself, the user signs the
+// demo account in on the page, and the callback completes it.
+class FirstAccountTest : public AccountsScreenTest {
+ protected:
+  void SetUp() override {
+    AccountsScreenTest::SetUp();
+    std::string error;
+    ASSERT_TRUE(standIn.start(&error)) << error;
+  }
+  VirtualClock realTime{static_cast<double>(std::time(nullptr))};
+  StandInService standIn;
+  ServiceFixture& service = standIn.service;
+};
+
+TEST_F(FirstAccountTest, TheFirstAccountSignsInFromAnEmptyHome) {
+  const auto& demo = service.demoAccounts().at(0);
+  launch();
+  auto screen = presentedAccounts();
+  ASSERT_NE(screen, nullptr);
+  screen->viewDidAppear(false);
+  auto sheet = screen->loginPopup();
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_TRUE(realTime.runUntil([&] { return !sheet->pendingRequestToken().empty(); }, 30));
+  std::string location = standIn.authorize(sheet->pendingRequestToken(), demo.screenName, demo.password);
+  auto url = platform::foundation::URL::parse(location);
+  ASSERT_TRUE(url) << location;
+  delegate->handleOpenURL(Application::shared(), *url);
+  ASSERT_TRUE(realTime.runUntil([&] { return screen->loginPopup() == nullptr; }, 30));
+  EXPECT_EQ(delegate->activeUsername(), demo.screenName);
+  EXPECT_FALSE(delegate->noAccountsSet());
+  EXPECT_EQ(defaults().integerForKey(SettingsKeys::firstLaunchAfterOAuthStuff), 1);
+  Dictionary unverified = defaults().dictionaryForKey(SettingsKeys::accUnver);
+  const Value* verified = unverified.get(demo.screenName);
+  ASSERT_NE(verified, nullptr);
+  EXPECT_EQ(verified->longLongValue(), 1);
+  EXPECT_TRUE(screen->doneButton()->isEnabled());
+
+  // Done closes the screen; a late callback then reaches nobody.
+  ASSERT_TRUE(platform::ui::TestDriver::tap(*screen->doneButton()));
+  EXPECT_EQ(tabs().modalViewController(), nullptr);
+  delegate->handleOpenURL(Application::shared(), *url);
+  EXPECT_FALSE(VeltrinHDAppDelegate::isNoticeShowing());
+}
+
+}  // namespace
+}  // namespace veltrin::testing

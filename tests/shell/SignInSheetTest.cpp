@@ -1,0 +1,190 @@
+// The sign-in sheet against the stand-in service: the real request token and authorisation page, the
+// callback through the application's URL handling, the access token and profile, the stored account; and
+// the attempts that must leave the previous account in place.
+#include <ctime>
+
+#include "Classes/api/ConsumerKeys.h"
+#include "Classes/api/OAURLEncoding.h"
+#include "Classes/http/HTTPRequest.h"
+#include "Classes/shell/TwitterLoginPopup.h"
+#include "ShellTestSupport.h"
+#include "platform/net/ConnectionPool.h"
+#include "platform/net/Transport.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationItem.h"
+#include "SignInTestSupport.h"
+
+namespace veltrin::testing {
+namespace {
+
+// Stands where the accounts screen stands: owns the sheet, hears how it ends, and receives the callback.
+class SheetOwner : public TwitterLoginPopupDelegate,
+                   public TwitterLoginUiFeedback,
+                   public VeltrinHDAppDelegate::SignInCallbackReceiver {
+ public:
+  void twitterLoginPopupDidCancel(TwitterLoginPopup&) override { ended = "cancelled"; }
+  void twitterLoginPopupDidAuthorize(TwitterLoginPopup&) override { ended = "authorized"; }
+  void tokenRequestDidSucceed(TwitterLoginPopup&) override { ++pagesOpened; }
+  void authorizationRequestDidFail(TwitterLoginPopup&) override { ++failures; }
+  void handleOAuthVerifier(const std::string& token, const std::string& verifier) override {
+    if (sheet) sheet->authorizeOAuthVerifier(token, verifier);
+  }
+  std::shared_ptr<TwitterLoginPopup> sheet;
+  std::string ended;
+  int pagesOpened = 0;
+  int failures = 0;
+};
+
+class SignInSheetTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    std::string error;
+    ASSERT_TRUE(standIn.start(&error)) << error;
+  }
+  void TearDown() override {
+    if (owner && owner->sheet) owner->sheet->viewWillDisappear(false);
+    owner.reset();
+    ShellTest::TearDown();
+  }
+  // Launches with `accounts` stored, the first active, and opens a sheet for `target`.
+  void openSheet(const std::vector<std::string>& accounts, const std::string& target = "") {
+    seedAccounts(accounts);
+    defaults().setInteger(1, SettingsKeys::firstLaunchAfterOAuthStuff);
+    defaults().setInteger(6, SettingsKeys::refreshMode);
+    launch();
+    OAConsumer consumer = ConsumerKeys::applicationConsumer();
+    owner = std::make_shared<SheetOwner>();
+    owner->sheet = std::make_shared<TwitterLoginPopup>(std::make_shared<OAuth>(consumer.key(), consumer.secret()));
+    owner->sheet->setDelegate(owner);
+    owner->sheet->setUiDelegate(owner);
+    owner->sheet->setTargetUserName(target);
+    delegate->setAccountViewControllerRef(owner);
+    owner->sheet->view();
+    ASSERT_TRUE(waitForPage(1));
+  }
+  bool waitForPage(int count) {
+    return realTime.runUntil([&] { return owner->pagesOpened >= count; }, 30);
+  }
+  // Submits the page's form as the user would; the redirect's address, or the page's status.
+  std::string submit(const std::string& name, const std::string& password, bool deny = false) {
+    auto page = owner->sheet->webView()->request();
+    EXPECT_TRUE(page.has_value());
+    return standIn.authorize(owner->sheet->pendingRequestToken(), name, password, deny);
+  }
+  void callBack(const std::string& location) {
+    auto url = platform::foundation::URL::parse(location);
+    ASSERT_TRUE(url) << location;
+    delegate->handleOpenURL(Application::shared(), *url);
+  }
+  std::string storedRow(const std::string& name) {
+    DBHandlerUpdate handler;
+    for (const auto& account : handler.loadAccounts()) {
+      if (account->username().text() == name) {
+        return account->token_info().text() + "|" + account->password().text() + "|" + std::to_string(account->oauthEnabled());
+      }
+    }
+    return "(none)";
+  }
+
+  VirtualClock realTime{static_cast<double>(std::time(nullptr))};
+  StandInService standIn;
+  ServiceFixture& service = standIn.service;
+  std::shared_ptr<SheetOwner> owner;
+};
+
+TEST_F(SignInSheetTest, TheDemoAccountSignsInThroughThePage) {
+  const auto& demo = service.demoAccounts().at(0);
+  openSheet({"prev"});
+  std::string page = owner->sheet->webView()->request()->url().absoluteString();
+  EXPECT_EQ(page, owner->sheet->authorizationURL(owner->sheet->pendingRequestToken()));
+  EXPECT_NE(page.find("/oauth/authorize?force_login=true&screen_name=&oauth_token="), std::string::npos) << page;
+
+  std::string location = submit(demo.screenName, demo.password);
+  ASSERT_EQ(location.rfind("veltrinHD://handleoauth?", 0), 0u) << location;
+  callBack(location);
+  ASSERT_TRUE(realTime.runUntil([&] { return !owner->ended.empty(); }, 30));
+  EXPECT_EQ(owner->ended, "authorized");
+
+  EXPECT_EQ(delegate->activeUsername(), demo.screenName);
+  EXPECT_EQ(delegate->activePassword(), " ");
+  EXPECT_EQ(delegate->myMentionString(), "@" + demo.screenName);
+  ASSERT_EQ(delegate->accountsInfo().size(), 2u);
+  EXPECT_EQ(delegate->savedAccount(), 1);
+  EXPECT_EQ(defaults().integerForKey("next_cursor_" + demo.screenName), -1);
+  std::string row = storedRow(demo.screenName);
+  const OAuth& signIn = *owner->sheet->oAuth();
+  EXPECT_EQ(row, "oauth_token=" + signIn.oauth_token() + "&oauth_token_secret=" + signIn.oauth_token_secret() +
+                     "&oauth_verifier=" + owner->sheet->oauthVerifier() + "| |1");
+  EXPECT_EQ(owner->sheet->oauthVerifier(), queryValue(location, "oauth_verifier"));
+  EXPECT_EQ(delegate->recentDataBelongsTo(), demo.screenName);
+
+  // The stored token signs the account's requests.
+  TwitterClient::Result result;
+  bool done = false;
+  auto target = std::make_shared<int>(0);
+  auto client = TwitterClient::create(std::weak_ptr<void>(target), [&](TwitterClient& c, TwitterClient::Result r) {
+    EXPECT_FALSE(c.hasError());
+    result = std::move(r);
+    done = true;
+  });
+  client->getTimeline(0, {{"count", 5}});
+  ASSERT_TRUE(realTime.runUntil([&] { return done; }, 30));
+  EXPECT_TRUE(result && result->asArray());
+}
+
+TEST_F(SignInSheetTest, ForeignUsedOrLateCallbacksAreIgnored) {
+  const auto& demo = service.demoAccounts().at(0);
+  openSheet({"prev"});
+  std::string location = submit(demo.screenName, demo.password);
+  ASSERT_EQ(location.rfind("veltrinHD://handleoauth?", 0), 0u) << location;
+  std::string token = queryValue(location, "oauth_token");
+  std::string foreign = location;
+  foreign.replace(foreign.find(token), token.size(), "someoneelse");
+  callBack(foreign);
+  EXPECT_FALSE(VeltrinHDAppDelegate::isNoticeShowing());
+  EXPECT_FALSE(owner->sheet->pendingRequestToken().empty());
+
+  owner->sheet->cancel();
+  EXPECT_EQ(owner->ended, "cancelled");
+  callBack(location);
+  EXPECT_FALSE(VeltrinHDAppDelegate::isNoticeShowing());
+  EXPECT_EQ(delegate->activeUsername(), "prev");
+  EXPECT_EQ(storedRow(demo.screenName), "(none)");
+}
+
+TEST_F(SignInSheetTest, ARefusedExchangeBringsThePreviousAccountBackAndStartsOver) {
+  openSheet({"prev"});
+  auto previousUser = delegate->activeUser();
+  std::string firstToken = owner->sheet->pendingRequestToken();
+  // The right token with a verifier the service never issued.
+  callBack("veltrinHD://handleoauth?oauth_token=" + URLEncodedString(firstToken) + "&oauth_verifier=forged");
+  EXPECT_TRUE(VeltrinHDAppDelegate::isNoticeShowing());
+  ASSERT_TRUE(realTime.runUntil([&] { return owner->failures == 1; }, 30));
+  EXPECT_EQ(delegate->activeUser(), previousUser);
+  EXPECT_EQ(delegate->activeUsername(), "prev");
+  EXPECT_EQ(delegate->myMentionString(), "@prev");
+  EXPECT_TRUE(owner->sheet->navigationItem()->leftBarButtonItem()->isEnabled());
+  EXPECT_TRUE(owner->ended.empty());
+
+  realTime.advance(TwitterLoginPopup::kFailureNoticeSeconds);
+  ASSERT_TRUE(waitForPage(2));
+  EXPECT_NE(owner->sheet->pendingRequestToken(), firstToken);
+  EXPECT_FALSE(owner->sheet->pendingRequestToken().empty());
+}
+
+TEST_F(SignInSheetTest, DenyingLeavesThePageAndNothingStored) {
+  const auto& demo = service.demoAccounts().at(0);
+  openSheet({"prev"}, demo.screenName);
+  EXPECT_NE(owner->sheet->webView()->request()->url().absoluteString().find("screen_name=" + demo.screenName + "&"),
+            std::string::npos);
+  std::string location = submit(demo.screenName, demo.password, true);
+  callBack(location);
+  EXPECT_FALSE(VeltrinHDAppDelegate::isNoticeShowing());
+  EXPECT_TRUE(owner->ended.empty());
+  EXPECT_EQ(storedRow(demo.screenName), "(none)");
+  EXPECT_EQ(delegate->activeUsername(), "prev");
+}
+
+}  // namespace
+}  // namespace veltrin::testing
