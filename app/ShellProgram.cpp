@@ -9,7 +9,7 @@
 #include "Classes/http/HTTPRequest.h"
 #include "Classes/shell/AccountScreens.h"
 #include "Classes/shell/MainInterface.h"
-#include "Classes/shell/ServiceScreenMakers.h"
+#include "Classes/shell/ScreenMakers.h"
 #include "Classes/shell/SettingsKeys.h"
 #include "Classes/shell/ShellScreens.h"
 #include "Classes/shell/VeltrinHDAppDelegate.h"
@@ -127,7 +127,7 @@ int ShellProgram::run(std::ostream& out, std::ostream& err) {
     if (!options.url) err << "The launch URL is not a URL; starting without it.\n";
   }
   TerminatesApplication terminator;
-  installServiceScreenMakers(ShellScreens::current());
+  installScreenMakers(ShellScreens::current());
   AccountScreens::install(ShellScreens::current());
   auto delegate = MainInterface::load();
   if (!delegate) {

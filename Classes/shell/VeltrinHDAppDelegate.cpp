@@ -7,6 +7,7 @@
 #include "Classes/shell/SettingsKeys.h"
 #include "Classes/services/MediaAppServices.h"
 #include "Classes/shell/ShellScreens.h"
+#include "Classes/timeline/TimelineAppServices.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
@@ -102,6 +103,71 @@ class VeltrinHDAppDelegate::StoreServices : public StoreAppServices {
   VeltrinHDAppDelegate& owner_;
 };
 
+class VeltrinHDAppDelegate::TimelineServices : public TimelineAppServices {
+ public:
+  explicit TimelineServices(VeltrinHDAppDelegate& owner) : owner_(owner) {}
+  TimelineList& statuses() override { return owner_.statuses_; }
+  ImageStore& imageStore() override { return owner_.imageStore_; }
+  DBHandlerUpdate& dbHandler() override {
+    if (!owner_.dbHandler_) owner_.dbHandler_ = std::make_shared<DBHandlerUpdate>();
+    return *owner_.dbHandler_;
+  }
+  std::string activeUsername() const override { return owner_.activeUsername_.value_or(""); }
+  std::shared_ptr<UserAccount> activeAccountRecord() const override { return owner_.activeUser_; }
+  bool noAccountsSet() const override { return owner_.noAccountsSet_; }
+  int tweetsToLoad() const override { return owner_.tweetsToLoad; }
+  int badges() const override { return owner_.badges; }
+  int scrollToTop() const override { return owner_.scrollToTop; }
+  int split() const override { return owner_.split; }
+  int theTheme() const override { return VeltrinHDAppDelegate::theTheme(); }
+  int fontSize() const override { return VeltrinHDAppDelegate::fontSize(); }
+  int showNameOption() const override { return owner_.showNameOption; }
+  int rotateMode() const override { return owner_.rotateMode; }
+  int getCurrentOrientation() const override { return VeltrinHDAppDelegate::getCurrentOrientation(); }
+  void setOrientationFlag(int landscape) override { VeltrinHDAppDelegate::setcurrentOrientation(landscape); }
+  platform::graphics::Color CellFontColor() const override {
+    return VeltrinHDAppDelegate::CellFontColor().value_or(TimelineAppServices::CellFontColor());
+  }
+  platform::graphics::Color CellFontColor2() const override {
+    return VeltrinHDAppDelegate::CellFontColor2().value_or(TimelineAppServices::CellFontColor2());
+  }
+  platform::graphics::Color CellSep() const override {
+    return VeltrinHDAppDelegate::CellSep().value_or(TimelineAppServices::CellSep());
+  }
+  platform::graphics::Color loadingmoreColor() const override {
+    return VeltrinHDAppDelegate::loadingmoreColor().value_or(TimelineAppServices::loadingmoreColor());
+  }
+  std::string CellBackGround() const override {
+    std::string name = VeltrinHDAppDelegate::CellBackGround();
+    return name.empty() ? TimelineAppServices::CellBackGround() : name;
+  }
+  std::string timeZoneName() const override {
+    std::string name = UserDefaults::standardUserDefaults().stringForKey(SettingsKeys::timeZoneName);
+    return name.empty() ? TimelineAppServices::timeZoneName() : name;
+  }
+  void showNotification(const std::string& text, platform::ui::View& over) override {
+    VeltrinHDAppDelegate::showNotification(text, &over);
+  }
+  void hideNotification(platform::ui::View& over) override { VeltrinHDAppDelegate::hideNotification(&over); }
+  void playSound() override { owner_.playSound(); }
+  void resetTimer() override { owner_.resetTimer(); }
+  void openComposer(platform::ui::ViewController& from) override {
+    from.presentModalViewController(ShellScreens::current().makeComposer(""), true);
+  }
+  void openAccounts(platform::ui::ViewController& from) override {
+    from.presentModalViewController(ShellScreens::current().makeAccounts(), true);
+  }
+  void openProfile(platform::ui::ViewController& from, const std::shared_ptr<UserAccount>& user, bool own) override {
+    if (!user) return;
+    auto screen = own ? ShellScreens::current().makeMyProfileLarge(user)
+                      : ShellScreens::current().makeProfileLarge(user->username().text());
+    from.presentModalViewController(screen, true);
+  }
+
+ private:
+  VeltrinHDAppDelegate& owner_;
+};
+
 const std::vector<std::string>& VeltrinHDAppDelegate::launchSchemes() {
   static const std::vector<std::string> schemes = {"veltrin://", "veltrincompose://", "veltrintweet://",
                                                    "veltrinmention://", "veltrindm://"};
@@ -112,7 +178,8 @@ VeltrinHDAppDelegate::VeltrinHDAppDelegate()
     : apiServices_(std::make_unique<ApiServices>(*this)),
       modelServices_(std::make_unique<ModelServices>(*this)),
       storeServices_(std::make_unique<StoreServices>(*this)),
-      mediaServices_(std::make_unique<MediaServices>(*this)) {}
+      mediaServices_(std::make_unique<MediaServices>(*this)),
+      timelineServices_(std::make_unique<TimelineServices>(*this)) {}
 
 VeltrinHDAppDelegate::~VeltrinHDAppDelegate() {
   if (updateTweetsTimer_) updateTweetsTimer_->invalidate();
@@ -129,6 +196,7 @@ void VeltrinHDAppDelegate::installServices() {
   ModelAppServices::setDelegate(modelServices_.get());
   StoreAppServices::setDelegate(storeServices_.get());
   MediaAppServices::setDelegate(mediaServices_.get());
+  TimelineAppServices::setDelegate(timelineServices_.get());
 }
 
 void VeltrinHDAppDelegate::uninstallServices() {
@@ -136,6 +204,7 @@ void VeltrinHDAppDelegate::uninstallServices() {
   if (ModelAppServices::getDelegate() == modelServices_.get()) ModelAppServices::setDelegate(nullptr);
   if (StoreAppServices::getDelegate() == storeServices_.get()) StoreAppServices::setDelegate(nullptr);
   if (MediaAppServices::getDelegate() == mediaServices_.get()) MediaAppServices::setDelegate(nullptr);
+  if (TimelineAppServices::getDelegate() == timelineServices_.get()) TimelineAppServices::setDelegate(nullptr);
 }
 
 void VeltrinHDAppDelegate::setTabBarController(std::shared_ptr<platform::ui::TabBarController> controller) {

@@ -245,6 +245,7 @@ class VeltrinHDAppDelegate : public platform::ui::Responder,
   class ModelServices;
   class StoreServices;
   class MediaServices;
+  class TimelineServices;
 
   void installServices();
   void uninstallServices();
@@ -321,6 +322,7 @@ class VeltrinHDAppDelegate : public platform::ui::Responder,
   std::unique_ptr<ModelServices> modelServices_;
   std::unique_ptr<StoreServices> storeServices_;
   std::unique_ptr<MediaServices> mediaServices_;
+  std::unique_ptr<TimelineServices> timelineServices_;
 };
 
 }  // namespace veltrin

@@ -1,4 +1,4 @@
-#include "Classes/shell/ServiceScreenMakers.h"
+#include "Classes/shell/ScreenMakers.h"
 
 #include "Classes/services/InstaPaperViewController.h"
 #include "Classes/services/MiddleImagePreviewer.h"
@@ -6,6 +6,7 @@
 #include "Classes/services/ReadLaterClientDelegate.h"
 #include "Classes/services/ReadLaterSaving.h"
 #include "Classes/services/WebViewController.h"
+#include "Classes/shell/HomeTabScreen.h"
 #include "platform/ui/NavigationController.h"
 
 namespace veltrin {
@@ -51,7 +52,9 @@ class ReadLaterClientPort : public ReadLaterPort,
 
 }  // namespace
 
-void installServiceScreenMakers(ShellScreens& screens) {
+void installScreenMakers(ShellScreens& screens) {
+  TimeLineView::registerInterfaceFile();
+  screens.tabs[0] = [] { return std::make_shared<HomeTabScreen>(); };
   screens.webView = [](const std::string& url) -> ShellScreens::Screen {
     auto browser = std::make_shared<WebViewController>();
     browser->setUrl(url);
