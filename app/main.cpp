@@ -13,6 +13,17 @@ extern "C" void onSignal(int) { veltrin::ShellProgram::requestTermination(); }
 
 }  // namespace
 
+// Fontconfig, Pango and GTK keep per-process caches for the program's whole life (the screen is drawn
+// with them); under the leak checker of a sanitized build those are not leaks of ours.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n"
+         "leak:libpangoft2-1.0.so\n"
+         "leak:libpango-1.0.so\n"
+         "leak:libgtk-4.so\n"
+         "leak:libglib-2.0.so\n"
+         "leak:libgobject-2.0.so\n";
+}
+
 int main(int argc, char** argv) {
   platform::foundation::RunLoop::makeMainThread();
   std::signal(SIGINT, onSignal);

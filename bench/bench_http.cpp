@@ -16,8 +16,12 @@
 #include "platform/net/ConnectionPool.h"
 #include "support/EngineNginxFixture.h"
 #include "support/ServerProcess.h"
+#include "UploadBenchSetup.h"
 
 namespace {
+
+using Setup = veltrin::bench::UploadBenchSetup;
+using veltrin::bench::residentKilobytes;
 
 using veltrin::HTTPFormDataRequest;
 using veltrin::HTTPRequest;
@@ -27,36 +31,9 @@ using veltrin::testing::ServerProcess;
 constexpr std::uint64_t kUploadBytes = 100ull * 1024 * 1024;
 constexpr int kGets = 1000;
 
-struct Setup {
-  EngineNginxFixture nginx;
-  std::string folder;
-  std::string uploadFile;
-  std::string error;
-  Setup() {
-    if (!nginx.start(&error)) return;
-    folder = ServerProcess::makeTemporaryFolder("veltrin-bench-http");
-    uploadFile = folder + "/movie.mov";
-    std::ofstream out(uploadFile, std::ios::binary);
-    std::string block(1024 * 1024, 'm');
-    for (std::uint64_t written = 0; written < kUploadBytes; written += block.size()) out << block;
-  }
-  ~Setup() {
-    if (!folder.empty()) std::filesystem::remove_all(folder);
-  }
-};
-
 Setup& setup() {
-  static Setup instance;
+  static Setup instance("veltrin-bench-http", "movie.mov", kUploadBytes, 'm');
   return instance;
-}
-
-long residentKilobytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  }
-  return 0;
 }
 
 std::size_t discard(char*, std::size_t size, std::size_t count, void*) { return size * count; }
@@ -84,7 +61,7 @@ void BM_MultipartUpload100MB_Engine(benchmark::State& state) {
   for (auto _ : state) {
     auto request = HTTPFormDataRequest::requestWithURL(platform::foundation::URL::parse(setup().nginx.url("/upload")));
     request->setPostValue("a movie", "message");
-    request->setFile(setup().uploadFile, std::string("video.mov"), std::string("video/quicktime"), "media");
+    request->setFile(setup().file, std::string("video.mov"), std::string("video/quicktime"), "media");
     long before = residentKilobytes();
     long peak = before;
     request->startAsynchronous();
@@ -108,7 +85,7 @@ void BM_FileBodyUpload100MB_Engine(benchmark::State& state) {
   for (auto _ : state) {
     auto request = HTTPRequest::requestWithURL(platform::foundation::URL::parse(setup().nginx.url("/upload")));
     request->setShouldStreamPostDataFromDisk(true);
-    request->setPostBodyFilePath(setup().uploadFile);
+    request->setPostBodyFilePath(setup().file);
     request->startSynchronous();
     if (request->error() || request->responseStatusCode() != 201) state.SkipWithError("upload failed");
   }
@@ -126,7 +103,7 @@ void BM_MultipartUpload100MB_Curl(benchmark::State& state) {
     curl_mime_data(message, "a movie", CURL_ZERO_TERMINATED);
     curl_mimepart* media = curl_mime_addpart(form);
     curl_mime_name(media, "media");
-    curl_mime_filedata(media, setup().uploadFile.c_str());
+    curl_mime_filedata(media, setup().file.c_str());
     curl_mime_filename(media, "video.mov");
     curl_mime_type(media, "video/quicktime");
     curl_easy_setopt(handle, CURLOPT_MIMEPOST, form);

@@ -15,8 +15,12 @@
 #include "platform/foundation/RunLoop.h"
 #include "support/EngineNginxFixture.h"
 #include "support/ServerProcess.h"
+#include "UploadBenchSetup.h"
 
 namespace {
+
+using Setup = veltrin::bench::UploadBenchSetup;
+using veltrin::bench::residentKilobytes;
 
 using veltrin::UploadEngine;
 using veltrin::UploadEngineDelegate;
@@ -28,36 +32,9 @@ constexpr std::uint64_t kVideoBytes = 200ull * 1024 * 1024;
 constexpr const char* kCurl = "/usr/bin/curl";
 constexpr const char* kProvider = "https://127.0.0.1:8443/1/account/verify_credentials.xml";
 
-struct Setup {
-  EngineNginxFixture nginx;
-  std::string folder;
-  std::string video;
-  std::string error;
-  Setup() {
-    if (!nginx.start(&error)) return;
-    folder = ServerProcess::makeTemporaryFolder("veltrin-bench-services");
-    video = folder + "/movie.mov";
-    std::ofstream out(video, std::ios::binary);
-    std::string block(1024 * 1024, 'v');
-    for (std::uint64_t written = 0; written < kVideoBytes; written += block.size()) out << block;
-  }
-  ~Setup() {
-    if (!folder.empty()) std::filesystem::remove_all(folder);
-  }
-};
-
 Setup& setup() {
-  static Setup instance;
+  static Setup instance("veltrin-bench-services", "movie.mov", kVideoBytes, 'v');
   return instance;
-}
-
-long residentKilobytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  }
-  return 0;
 }
 
 bool ready(benchmark::State& state) {
@@ -93,7 +70,7 @@ void BM_VideoUpload200MB_UploadEngine(benchmark::State& state) {
     long before = residentKilobytes();
     long peak = before;
     // A ".json" address: the engine reads the reply as JSON and reports to the JSON pair.
-    engine->uploadVideo(setup().video, std::string("a movie"), setup().nginx.url("/upload?x=.json"), std::string("key"),
+    engine->uploadVideo(setup().file, std::string("a movie"), setup().nginx.url("/upload?x=.json"), std::string("key"),
                         kProvider);
     platform::foundation::RunLoop::main().runUntil(
         [&] {
@@ -114,7 +91,7 @@ void BM_VideoUpload200MB_CurlF(benchmark::State& state) {
   for (auto _ : state) {
     pid_t pid = ::fork();
     if (pid == 0) {
-      const std::string media = "media=@" + setup().video + ";type=video/quicktime;filename=video.mov";
+      const std::string media = "media=@" + setup().file + ";type=video/quicktime;filename=video.mov";
       const std::string url = setup().nginx.url("/upload");
       ::execl(kCurl, kCurl, "-s", "-o", "/dev/null", "-H", "X-Auth-Service-Provider: x", "-F", "message=a movie", "-F",
               "key=key", "-F", media.c_str(), url.c_str(), static_cast<char*>(nullptr));

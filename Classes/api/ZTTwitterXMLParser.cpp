@@ -1,6 +1,7 @@
 #include "ZTTwitterXMLParser.h"
 
 #include <libxml/parser.h>
+#include <libxml/tree.h>
 
 #include "ZTTwitterLibXMLParser.h"
 #include "platform/foundation/TimeZone.h"
@@ -91,6 +92,11 @@ void ZTTwitterXMLParser::parse() {
     if (!failed_ && !context->wellFormed) parseErrorOccurred("The document is not well-formed.", context->errNo);
   }
   context_ = nullptr;
+  // A document type declaration makes the parser start a document of its own; it is not ours to keep.
+  if (context->myDoc != nullptr) {
+    xmlFreeDoc(context->myDoc);
+    context->myDoc = nullptr;
+  }
   xmlFreeParserCtxt(context);
   if (!failed_) parserDidEndDocument();
 }

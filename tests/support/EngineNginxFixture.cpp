@@ -25,7 +25,6 @@ bool EngineNginxFixture::start(const Options& options, std::string* error) {
   std::filesystem::create_directories(folder_ + "/temp");
   port_ = ServerProcess::freePort();
   tlsPort_ = ServerProcess::freePort();
-  while (tlsPort_ == port_) tlsPort_ = ServerProcess::freePort();
   const auto& certificates = TestCertificates::shared();
   std::ostringstream routes;
   routes << "    location = /hello { default_type text/plain; return 200 \"" << "hello from nginx\\n" << "\"; }\n"

@@ -1,5 +1,7 @@
 #include "ServerProcess.h"
 
+#include "support/LoopbackProcess.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -86,18 +88,7 @@ void ServerProcess::stop() {
   pid_ = -1;
 }
 
-int ServerProcess::freePort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
+int ServerProcess::freePort() { return LoopbackProcess::freePort(); }
 
 bool ServerProcess::canExecute(const std::string& path) { return ::access(path.c_str(), X_OK) == 0; }
 
