@@ -5,17 +5,29 @@
 
 namespace veltrin {
 
+// Messages that only restyle or redraw wait for the view, which draws in the current look when it loads;
+// the rest load it first, since they fill it.
 class HomeTabScreen : public TimeLineView, public TabScreen {
  public:
   Kind tabKind() const override { return Kind::Home; }
-  void initializeFirstLoad() override { TimeLineView::initializeFirstLoad(); }
-  void getTimeline() override { TimeLineView::getTimeline(); }
-  void changeAccounts() override { TimeLineView::changeAccounts(); }
-  void reloadTable() override { TimeLineView::reloadTable(); }
-  void setTheme() override { TimeLineView::setTheme(); }
-  void clearBadges() override { TimeLineView::clearBadges(); }
-  void markAsRead() override { TimeLineView::markAsRead(); }
-  void handleTabBarAction() override { TimeLineView::handleTabBarAction(); }
+  void initializeFirstLoad() override { withView(&TimeLineView::initializeFirstLoad); }
+  void getTimeline() override { withView(&TimeLineView::getTimeline); }
+  void changeAccounts() override { withView(&TimeLineView::changeAccounts); }
+  void reloadTable() override {
+    if (isViewLoaded()) TimeLineView::reloadTable();
+  }
+  void setTheme() override {
+    if (isViewLoaded()) TimeLineView::setTheme();
+  }
+  void clearBadges() override { withView(&TimeLineView::clearBadges); }
+  void markAsRead() override { withView(&TimeLineView::markAsRead); }
+  void handleTabBarAction() override { withView(&TimeLineView::handleTabBarAction); }
+
+ private:
+  void withView(void (TimeLineView::*message)()) {
+    view();
+    (this->*message)();
+  }
 };
 
 }  // namespace veltrin

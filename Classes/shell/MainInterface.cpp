@@ -25,7 +25,7 @@ platform::ui::InterfaceFile::Objects build(platform::ui::Responder*) {
   tabs->setDelegate(delegate);
   delegate->setWindow(window);
   delegate->setTabBarController(tabs);
-  platform::ui::ViewController::setRootViewController(*window, tabs);
+  // The tab screens' views load at launch, once the delegate has installed the services they ask for.
   platform::ui::Application::shared().setDelegate(delegate);
   return {delegate, window, tabs};
 }

@@ -282,7 +282,7 @@ bool VeltrinHDAppDelegate::didFinishLaunching(platform::ui::Application&, const 
   auto tabView = tabBarController_ ? tabBarController_->view() : nullptr;
   if (tabView) {
     tabView->setHidden(true);
-    if (window_ && tabView->superview() != window_.get()) window_->addSubview(tabView);
+    if (window_) platform::ui::ViewController::setRootViewController(*window_, tabBarController_);
   }
   auto showTabs = [&] {
     if (tabView) tabView->setHidden(false);
