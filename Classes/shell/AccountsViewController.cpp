@@ -10,6 +10,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/NetworkActivity.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/InterfaceFile.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
@@ -52,7 +53,18 @@ struct LoadedAccount {
 
 }  // namespace
 
-AccountsViewController::AccountsViewController() = default;
+// The screen's file gives the page; its bars and table are made when the view loads.
+const platform::ui::InterfaceFile::Registration kInterfaceFile(
+    "Accounts", [](platform::ui::Responder* owner) -> platform::ui::InterfaceFile::Objects {
+      if (auto* controller = dynamic_cast<AccountsViewController*>(owner)) {
+        auto page = std::make_shared<platform::ui::View>(Rect(0, 0, 768, 1004));
+        page->setAutoresizingMask(platform::ui::View::FlexibleWidth | platform::ui::View::FlexibleHeight);
+        controller->setView(page);
+      }
+      return {};
+    });
+
+AccountsViewController::AccountsViewController() : ViewController("Accounts") {}
 
 AccountsViewController::~AccountsViewController() = default;
 
