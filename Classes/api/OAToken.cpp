@@ -1,6 +1,7 @@
 #include "OAToken.h"
 
 #include "OAURLEncoding.h"
+#include "platform/foundation/UserDefaults.h"
 
 namespace veltrin {
 
@@ -16,6 +17,29 @@ OAToken OAToken::fromHTTPResponseBody(std::optional<std::string_view> body) {
     }
   }
   return token;
+}
+
+namespace {
+
+std::string settingsKey(std::string_view prefix, std::string_view providerName, std::string_view part) {
+  return "OAUTH_" + std::string(prefix) + "_" + std::string(providerName) + "_" + std::string(part);
+}
+
+}  // namespace
+
+std::optional<OAToken> OAToken::fromUserDefaults(std::string_view providerName, std::string_view prefix) {
+  auto& settings = platform::foundation::UserDefaults::standardUserDefaults();
+  auto key = settings.objectForKey(settingsKey(prefix, providerName, "KEY"));
+  auto secret = settings.objectForKey(settingsKey(prefix, providerName, "SECRET"));
+  if (!key.asString() || !secret.asString()) return std::nullopt;
+  return OAToken(*key.asString(), *secret.asString());
+}
+
+int OAToken::storeInUserDefaults(std::string_view providerName, std::string_view prefix) const {
+  auto& settings = platform::foundation::UserDefaults::standardUserDefaults();
+  settings.setObject(key_, settingsKey(prefix, providerName, "KEY"));
+  settings.setObject(secret_, settingsKey(prefix, providerName, "SECRET"));
+  return settings.synchronize() ? 0 : -1;
 }
 
 }  // namespace veltrin
