@@ -1,8 +1,9 @@
 // Requests per second of the stand-in service: 1,000 signed home-timeline requests of 200 statuses over
-// one keep-alive connection; 8 parallel signed clients; and the same while 50 slow clients hold
+// one keep-alive connection, with 5,000 and 50,000 statuses stored; 8 parallel signed clients; and the same while 50 slow clients hold
 // connections, sending one header line a second.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
+#include <nlohmann/json.hpp>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -51,6 +52,7 @@ void HomeTimeline200(benchmark::State& state) {
   std::string folder = (std::filesystem::temp_directory_path() / ("veltrin-bench-" + std::to_string(::getpid()))).string();
   ServiceOptions options;
   options.dataFolder = folder;
+  options.statuses = static_cast<int>(state.range(0));
   const char* source = std::getenv("VELTRIN_SOURCE_DIR");
   options.keysPath = std::string(source ? source : VELTRIN_SOURCE_ROOT) + "/resources/keys.plist";
   Server server(options);
@@ -97,7 +99,47 @@ void HomeTimeline200(benchmark::State& state) {
   server.stop();
   std::filesystem::remove_all(folder);
 }
-BENCHMARK(HomeTimeline200)->Iterations(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+// One small reply after another on a kept-alive connection: each should take well under a millisecond
+// (a reply held back by Nagle's algorithm against the client's delayed ACK takes about 40 ms).
+void SmallRepliesKeptAlive(benchmark::State& state) {
+  std::string folder = (std::filesystem::temp_directory_path() / ("veltrin-bench-small-" + std::to_string(::getpid()))).string();
+  ServiceOptions options;
+  options.dataFolder = folder;
+  options.statuses = 200;
+  const char* source = std::getenv("VELTRIN_SOURCE_DIR");
+  options.keysPath = std::string(source ? source : VELTRIN_SOURCE_ROOT) + "/resources/keys.plist";
+  Server server(options);
+  std::string error;
+  if (!server.start(&error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  httplib::Client client("http://" + server.address());
+  client.set_keep_alive(true);
+  auto first = client.Get("/1/statuses/public_timeline.json");
+  std::string id;
+  if (first && first->status == 200) {
+    auto page = nlohmann::json::parse(first->body, nullptr, false);
+    if (page.is_array() && !page.empty() && page[0].contains("id_str")) id = page[0]["id_str"].get<std::string>();
+  }
+  if (id.empty()) {
+    state.SkipWithError("no status to ask for");
+  } else {
+    for (auto _ : state) {
+      auto reply = client.Get("/1/statuses/show/" + id + ".json");
+      if (!reply || reply->status != 200) {
+        state.SkipWithError("request failed");
+        break;
+      }
+    }
+  }
+  server.stop();
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(SmallRepliesKeptAlive)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A page's cost must not depend on the statuses outside it: the same page over 5,000 and 50,000 statuses.
+BENCHMARK(HomeTimeline200)->Arg(5000)->Arg(50000)->Iterations(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One running service with a signed-in demo account, shared by the parallel benchmarks.
 struct RunningService {

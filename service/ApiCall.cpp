@@ -119,6 +119,12 @@ void ApiCall::jsonText(std::string body, int status) {
   response_.set_header("Content-Type", "application/json; charset=utf-8");
 }
 
+void ApiCall::notModified() {
+  response_.status = 304;
+  response_.body.clear();
+  response_.headers.erase("Content-Type");
+}
+
 void ApiCall::error(int status, const std::string& message) {
   json({{"error", message}, {"request", request_.path}}, status);
 }

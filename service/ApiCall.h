@@ -57,6 +57,8 @@ class ApiCall {
   // A reply body that is JSON text already.
   void jsonText(std::string body, int status = 200);
   void error(int status, const std::string& message);
+  // 304: the client's copy is current; no body.
+  void notModified();
   void text(const std::string& body, const std::string& contentType, int status = 200);
 
   // Parses an unsigned 64-bit id; false for anything but plain decimal digits.

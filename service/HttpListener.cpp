@@ -275,6 +275,9 @@ asio::awaitable<void> HttpListener::State::accept(tcp::acceptor& acceptor, bool 
       co_await pause.async_wait(asio::redirect_error(asio::use_awaitable, error));
       continue;
     }
+    // Replies go out in a few writes; without this, a kept-alive client's delayed ACK holds the last
+    // piece of a small reply for tens of milliseconds.
+    socket.set_option(tcp::no_delay(true), error);
     auto executor = socket.get_executor();
     asio::co_spawn(executor, serveConnection(std::move(socket), secure), asio::detached);
   }

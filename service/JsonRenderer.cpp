@@ -285,6 +285,7 @@ json JsonRenderer::list(const ListRecord& l, std::optional<int64_t> viewer) {
           {"member_count", store_.listMemberCount(l.id)},
           {"uri", "/" + ownerName + "/" + l.slug},
           {"mode", l.mode},
+          {"created_at", TimeFormat::rest(l.createdAt)},
           {"following", viewer ? store_.isListSubscriber(l.id, *viewer) : false},
           {"user", owner ? user(*owner, cache, false) : json(nullptr)}};
 }

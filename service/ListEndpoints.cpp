@@ -163,7 +163,7 @@ void ListEndpoints::add(Router& router, ServiceContext& c) {
       if (more) ids.pop_back();
       nlohmann::json users = nlohmann::json::array();
       for (int64_t id : ids) {
-        if (auto u = c.store.userById(id)) users.push_back(c.renderer.user(*u, call.viewerId()));
+        if (auto u = c.store.userById(id)) users.push_back(c.renderer.user(*u, call.viewerId(), true));
       }
       nlohmann::json reply = {{"users", users}};
       page.describe(reply, more);
@@ -198,7 +198,7 @@ void ListEndpoints::add(Router& router, ServiceContext& c) {
         return call.error(404, members ? "The specified user is not a member of this list"
                                        : "The specified user is not a subscriber of this list");
       }
-      call.json(c.renderer.user(*user, call.viewerId()));
+      call.json(c.renderer.user(*user, call.viewerId(), true));
     });
   }
 }

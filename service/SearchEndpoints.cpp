@@ -179,8 +179,8 @@ void SearchEndpoints::add(Router& router, ServiceContext& c) {
   router.add("GET", R"(/1/trends/1\.json)", A::Optional, [&c](ApiCall& call) {
     int64_t now = TimeFormat::now();
     call.json(nlohmann::json::array({{{"trends", trendList(c, topTags(c.store, now - 86400))},
-                                      {"as_of", TimeFormat::rest(now)},
-                                      {"created_at", TimeFormat::rest(now)},
+                                      {"as_of", TimeFormat::iso(now)},
+                                      {"created_at", TimeFormat::iso(now)},
                                       {"locations", {{{"name", "Worldwide"}, {"woeid", 1}}}}}}));
   });
   router.add("GET", R"(/1/trends/(daily|weekly)\.json)", A::Optional, [&c](ApiCall& call) {
@@ -197,7 +197,10 @@ void SearchEndpoints::add(Router& router, ServiceContext& c) {
   });
   router.add("GET", R"(/trends\.json)", A::Open, [&c](ApiCall& call) {
     int64_t now = TimeFormat::now();
-    call.json({{"trends", trendList(c, topTags(c.store, now - 86400))}, {"as_of", TimeFormat::search(now)}});
+    call.json({{"trends", trendList(c, topTags(c.store, now - 86400))},
+               {"as_of", TimeFormat::search(now)},
+               {"created_at", TimeFormat::search(now)},
+               {"locations", {{{"name", "Worldwide"}, {"woeid", 1}}}}});
   });
 
   router.add("GET", R"(/1/saved_searches\.json)", A::User, [&c](ApiCall& call) {

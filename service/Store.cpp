@@ -22,6 +22,18 @@ CREATE TABLE IF NOT EXISTS statuses(
   retweeted_status_id INTEGER, lat REAL, lon REAL, place_id TEXT);
 CREATE INDEX IF NOT EXISTS statuses_by_user ON statuses(user_id, id);
 CREATE INDEX IF NOT EXISTS statuses_by_retweeted ON statuses(retweeted_status_id);
+-- Each author's number of statuses, kept as statuses come and go, so a page's authors cost the same
+-- however many statuses they have written. A data folder from before the table is counted once.
+CREATE TABLE IF NOT EXISTS status_counts(user_id INTEGER PRIMARY KEY, count INTEGER NOT NULL);
+INSERT INTO status_counts(user_id, count)
+  SELECT user_id, COUNT(*) FROM statuses WHERE NOT EXISTS (SELECT 1 FROM status_counts) GROUP BY user_id;
+CREATE TRIGGER IF NOT EXISTS status_counts_after_insert AFTER INSERT ON statuses BEGIN
+  INSERT INTO status_counts(user_id, count) VALUES (NEW.user_id, 1)
+    ON CONFLICT(user_id) DO UPDATE SET count = count + 1;
+END;
+CREATE TRIGGER IF NOT EXISTS status_counts_after_delete AFTER DELETE ON statuses BEGIN
+  UPDATE status_counts SET count = count - 1 WHERE user_id = OLD.user_id;
+END;
 CREATE TABLE IF NOT EXISTS mentions(status_id INTEGER, user_id INTEGER, PRIMARY KEY(user_id, status_id));
 CREATE INDEX IF NOT EXISTS mentions_by_status ON mentions(status_id);
 CREATE TABLE IF NOT EXISTS follows(follower_id INTEGER, followee_id INTEGER, created_at INTEGER,
@@ -184,6 +196,10 @@ bool Store::open(const std::string& path, std::string* error) {
   sqlite3_busy_timeout(db_, 2000);
   exec("PRAGMA journal_mode=WAL");
   exec("PRAGMA synchronous=NORMAL");
+  // Pages are read through the mapping and kept in a cache that holds a large data set, so a page of
+  // statuses costs the same whatever else is stored.
+  exec("PRAGMA mmap_size=268435456");
+  exec("PRAGMA cache_size=-32768");
   if (!exec(kSchema)) {
     if (error) *error = sqlite3_errmsg(db_);
     close();
@@ -281,7 +297,7 @@ UserCounts Store::countsOf(int64_t userId) {
   UserCounts c;
   c.followers = scalar("SELECT COUNT(*) FROM follows WHERE followee_id = ?", userId);
   c.friends = scalar("SELECT COUNT(*) FROM follows WHERE follower_id = ?", userId);
-  c.statuses = scalar("SELECT COUNT(*) FROM statuses WHERE user_id = ?", userId);
+  c.statuses = scalar("SELECT COALESCE((SELECT count FROM status_counts WHERE user_id = ?), 0)", userId);
   c.favourites = scalar("SELECT COUNT(*) FROM favorites WHERE user_id = ?", userId);
   c.listed = scalar("SELECT COUNT(*) FROM list_members WHERE user_id = ?", userId);
   return c;
@@ -319,7 +335,7 @@ std::map<int64_t, UserCounts> Store::countsOfUsers(const std::vector<int64_t>& i
        &UserCounts::followers},
       {"SELECT follower_id, COUNT(*) FROM follows WHERE follower_id IN (SELECT value FROM json_each(?)) GROUP BY follower_id",
        &UserCounts::friends},
-      {"SELECT user_id, COUNT(*) FROM statuses WHERE user_id IN (SELECT value FROM json_each(?)) GROUP BY user_id",
+      {"SELECT user_id, count FROM status_counts WHERE user_id IN (SELECT value FROM json_each(?))",
        &UserCounts::statuses},
       {"SELECT user_id, COUNT(*) FROM favorites WHERE user_id IN (SELECT value FROM json_each(?)) GROUP BY user_id",
        &UserCounts::favourites},

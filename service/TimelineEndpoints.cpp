@@ -1,28 +1,48 @@
 #include "TimelineEndpoints.h"
 
+#include <algorithm>
+
 #include "JsonRenderer.h"
 #include "Router.h"
 #include "ServiceContext.h"
 #include "Store.h"
+#include "TimeFormat.h"
 #include "UserLookup.h"
 
 namespace veltrin::service {
 
+namespace {
+
+// A timeline page carries its newest status's time as Last-Modified; a client that sends it back in
+// If-Modified-Since gets 304 and no body while nothing newer is on the page.
+void answerWithPage(ApiCall& call, ServiceContext& c, const std::vector<StatusRecord>& page) {
+  int64_t newest = 0;
+  for (const auto& status : page) newest = std::max(newest, status.createdAt);
+  if (call.request().has_header("If-Modified-Since")) {
+    auto since = TimeFormat::parseHttp(call.request().get_header_value("If-Modified-Since"));
+    if (since && newest <= *since) return call.notModified();
+  }
+  if (!page.empty()) call.response().set_header("Last-Modified", TimeFormat::http(newest));
+  call.jsonText(c.renderer.statuses(page, call.viewerId()));
+}
+
+}  // namespace
+
 void TimelineEndpoints::add(Router& router, ServiceContext& c) {
   using A = Router::Access;
   router.add("GET", R"(/1/statuses/home_timeline\.json)", A::User, [&c](ApiCall& call) {
-    call.jsonText(c.renderer.statuses(c.store.homeTimeline(call.viewer()->id, call.paging(20, 200)), call.viewerId()));
+    answerWithPage(call, c, c.store.homeTimeline(call.viewer()->id, call.paging(20, 200)));
   });
   router.add("GET", R"(/1/statuses/friends_timeline\.json)", A::User, [&c](ApiCall& call) {
-    call.jsonText(c.renderer.statuses(c.store.homeTimeline(call.viewer()->id, call.paging(20, 200)), call.viewerId()));
+    answerWithPage(call, c, c.store.homeTimeline(call.viewer()->id, call.paging(20, 200)));
   });
   router.add("GET", R"(/1/statuses/mentions\.json)", A::User, [&c](ApiCall& call) {
-    call.jsonText(c.renderer.statuses(c.store.mentions(call.viewer()->id, call.paging(20, 200)), call.viewerId()));
+    answerWithPage(call, c, c.store.mentions(call.viewer()->id, call.paging(20, 200)));
   });
   router.add("GET", R"(/1/statuses/public_timeline\.json)", A::Optional, [&c](ApiCall& call) {
     Paging paging;
     paging.count = 20;
-    call.jsonText(c.renderer.statuses(c.store.publicTimeline(paging), call.viewerId()));
+    answerWithPage(call, c, c.store.publicTimeline(paging));
   });
   router.add("GET", R"(/1/statuses/user_timeline(?:/([^/]+))?\.json)", A::Optional, [&c](ApiCall& call) {
     std::optional<UserRecord> user;
@@ -37,16 +57,16 @@ void TimelineEndpoints::add(Router& router, ServiceContext& c) {
       if (!UserLookup::namesUser(call) && call.capture(0).empty()) return call.error(401, "Could not authenticate you.");
       return call.error(404, "Not found");
     }
-    call.jsonText(c.renderer.statuses(c.store.userTimeline(user->id, call.paging(20, 200)), call.viewerId()));
+    answerWithPage(call, c, c.store.userTimeline(user->id, call.paging(20, 200)));
   });
   router.add("GET", R"(/1/statuses/retweeted_by_me\.json)", A::User, [&c](ApiCall& call) {
-    call.jsonText(c.renderer.statuses(c.store.retweetedBy(call.viewer()->id, call.paging(20, 100)), call.viewerId()));
+    answerWithPage(call, c, c.store.retweetedBy(call.viewer()->id, call.paging(20, 100)));
   });
   router.add("GET", R"(/1/statuses/retweeted_to_me\.json)", A::User, [&c](ApiCall& call) {
-    call.jsonText(c.renderer.statuses(c.store.retweetedTo(call.viewer()->id, call.paging(20, 100)), call.viewerId()));
+    answerWithPage(call, c, c.store.retweetedTo(call.viewer()->id, call.paging(20, 100)));
   });
   router.add("GET", R"(/1/statuses/retweets_of_me\.json)", A::User, [&c](ApiCall& call) {
-    call.jsonText(c.renderer.statuses(c.store.retweetsOf(call.viewer()->id, call.paging(20, 100)), call.viewerId()));
+    answerWithPage(call, c, c.store.retweetsOf(call.viewer()->id, call.paging(20, 100)));
   });
   router.add("GET", R"(/1/favorites(?:/([^/]+))?\.json)", A::User, [&c](ApiCall& call) {
     std::optional<UserRecord> user = call.viewer();
@@ -55,7 +75,7 @@ void TimelineEndpoints::add(Router& router, ServiceContext& c) {
     if (!user) return call.error(404, "Not found");
     Paging paging = call.paging(20, 200);
     if (!call.has("count")) paging.count = 20;
-    call.jsonText(c.renderer.statuses(c.store.favoritesOf(user->id, paging), call.viewerId()));
+    answerWithPage(call, c, c.store.favoritesOf(user->id, paging));
   });
 }
 

@@ -58,7 +58,7 @@ void UserEndpoints::add(Router& router, ServiceContext& c) {
     } else if (!c.store.unfollow(me.id, target->id)) {
       return call.error(403, "You are not friends with the specified user.");
     }
-    call.json(c.renderer.user(*target, call.viewerId()));
+    call.json(c.renderer.user(*target, call.viewerId(), true));
   });
 
   router.add("GET", R"(/1/friendships/show\.json)", A::Optional, [&c](ApiCall& call) {

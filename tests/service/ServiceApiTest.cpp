@@ -3,6 +3,7 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <regex>
 #include <set>
 
@@ -65,7 +66,7 @@ TEST_F(ServiceApiTest, EachEndpointAnswersWithTheMembersClientsRead) {
   std::string slug = firstList["slug"];
   std::string friendId = std::to_string(h().server().demoAccounts()[1].userId);
 
-  enum Shape { Statuses, User, UserCollection, ListCollection, Messages, Relationship, Trends, SavedSearches, Search, List, Boolean };
+  enum Shape { Statuses, User, UserCollection, ListCollection, Messages, Relationship, Trends, SearchTrends, SavedSearches, Search, List, Boolean };
   struct Case {
     std::string path;
     Params params;
@@ -97,6 +98,7 @@ TEST_F(ServiceApiTest, EachEndpointAnswersWithTheMembersClientsRead) {
       {"/1/friendships/show.json", {{"source_screen_name", demoName(0)}, {"target_screen_name", demoName(1)}}, Relationship},
       {"/1/friendships/exists.json", {{"user_a", demoName(1)}, {"user_b", demoName(0)}}, Boolean},
       {"/1/trends/1.json", {}, Trends},
+      {"/trends.json", {}, SearchTrends},
       {"/1/saved_searches.json", {}, SavedSearches},
       {"/search.json", {{"q", "#veltrin"}, {"rpp", "40"}}, Search},
       {"/search.json", {{"geocode", "52.52,13.405,2km"}, {"rpp", "200"}}, Search},
@@ -118,12 +120,16 @@ TEST_F(ServiceApiTest, EachEndpointAnswersWithTheMembersClientsRead) {
         ASSERT_TRUE(j["users"].is_array());
         EXPECT_FALSE(j["users"].empty());
         EXPECT_TRUE(j.contains("next_cursor") && j.contains("previous_cursor"));
+        if (c.path.ends_with("/members.json")) {
+          for (const auto& u : j["users"]) EXPECT_TRUE(u.contains("status")) << u["screen_name"];
+        }
         break;
       case ListCollection:
         ASSERT_TRUE(j["lists"].is_array());
         EXPECT_FALSE(j["lists"].empty());
         for (const auto& l : j["lists"]) {
-          for (const char* key : {"id", "full_name", "description", "slug", "subscriber_count", "member_count", "mode", "user"}) {
+          for (const char* key : {"id", "full_name", "description", "slug", "subscriber_count", "member_count", "mode", "user",
+                                  "created_at"}) {
             EXPECT_TRUE(l.contains(key)) << key;
           }
         }
@@ -149,6 +155,15 @@ TEST_F(ServiceApiTest, EachEndpointAnswersWithTheMembersClientsRead) {
         ASSERT_TRUE(j.is_array());
         EXPECT_FALSE(j[0]["trends"].empty());
         EXPECT_TRUE(j[0]["trends"][0].contains("name"));
+        for (const char* key : {"as_of", "created_at"}) {
+          static const std::regex isoTime(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)");
+          EXPECT_TRUE(std::regex_match(j[0][key].get<std::string>(), isoTime)) << key << " " << j[0][key];
+        }
+        break;
+      case SearchTrends:
+        EXPECT_FALSE(j["trends"].empty());
+        EXPECT_TRUE(j.contains("as_of") && j.contains("created_at"));
+        EXPECT_EQ(j["locations"][0]["woeid"], 1);
         break;
       case SavedSearches:
         ASSERT_FALSE(j.empty());
@@ -167,6 +182,53 @@ TEST_F(ServiceApiTest, EachEndpointAnswersWithTheMembersClientsRead) {
         break;
       }
     }
+  }
+}
+
+// The replies that carry a user carry its latest status too, as the service's do.
+TEST_F(ServiceApiTest, FollowingAndListMemberRepliesEmbedTheUsersStatus) {
+  TestSigner me = h().demoSigner(0);
+  Reply lists = h().get(me, "/1/" + demoName(0) + "/lists.json", {{"cursor", "-1"}});
+  ASSERT_EQ(lists.status, 200);
+  std::string slug = lists.json()["lists"][0]["slug"];
+  Reply members = h().get(me, "/1/" + demoName(0) + "/" + slug + "/members.json");
+  ASSERT_EQ(members.status, 200);
+  std::string member = members.json()["users"][0]["screen_name"];
+
+  Reply unfollow = h().post(me, "/1/friendships/destroy.json", {{"screen_name", demoName(1)}});
+  ASSERT_EQ(unfollow.status, 200) << unfollow.body;
+  EXPECT_TRUE(unfollow.json().contains("status"));
+  Reply follow = h().post(me, "/1/friendships/create.json", {{"screen_name", demoName(1)}});
+  ASSERT_EQ(follow.status, 200) << follow.body;
+  EXPECT_TRUE(follow.json().contains("status"));
+  Reply isMember = h().get(me, "/1/" + demoName(0) + "/" + slug + "/members/" + member + ".json");
+  ASSERT_EQ(isMember.status, 200) << isMember.body;
+  EXPECT_TRUE(isMember.json().contains("status"));
+}
+
+// A timeline page names its newest status's time; asking again with that time gives 304 and no body
+// until something newer arrives.
+TEST_F(ServiceApiTest, TimelinesAnswerAnUnchangedPageWithNotModified) {
+  TestSigner me = h().demoSigner(0);
+  Reply first = h().get(me, "/1/statuses/user_timeline.json");
+  ASSERT_EQ(first.status, 200);
+  std::string stamp = ApiHarness::header(first, "Last-Modified");
+  ASSERT_FALSE(stamp.empty());
+  EXPECT_TRUE(stamp.ends_with(" GMT")) << stamp;
+
+  auto conditional = [&](const std::string& since) {
+    std::string url = "http://" + h().server().address() + "/1/statuses/user_timeline.json";
+    return h().raw("GET", "/1/statuses/user_timeline.json",
+                   {{"Authorization", me.header("GET", url, {}, h().nextNonce(), std::time(nullptr))}, {"If-Modified-Since", since}});
+  };
+  Reply same = conditional(stamp);
+  EXPECT_EQ(same.status, 304);
+  EXPECT_TRUE(same.body.empty());
+  for (const char* ignored : {"Thu, 01 Jan 1970 00:00:00 GMT", "yesterday", "Mon, 99 Foo 2010 14:49:50 GMT", ""}) {
+    SCOPED_TRACE(ignored);
+    Reply full = conditional(ignored);
+    EXPECT_EQ(full.status, 200);
+    EXPECT_EQ(full.body, first.body);
   }
 }
 
@@ -211,6 +273,10 @@ TEST_F(ServiceApiTest, PostingThenReadingBack) {
   TestSigner other = h().demoSigner(1);
   json friendStatus = h().get(other, "/1/statuses/user_timeline.json", {{"count", "1"}}).json()[0];
   std::string replyTo = friendStatus["id_str"];
+  auto statusesCount = [&](const TestSigner& who) {
+    return h().get(who, "/1/account/verify_credentials.json").json()["statuses_count"].get<int64_t>();
+  };
+  const int64_t countBefore = statusesCount(me), otherCountBefore = statusesCount(other);
 
   Reply posted = h().post(me, "/1/statuses/update.json",
                           {{"status", "@" + demoName(1) + " Hello from the tests, #東京 café & <friends> 🎉"}, {"in_reply_to_status_id", replyTo},
@@ -221,6 +287,7 @@ TEST_F(ServiceApiTest, PostingThenReadingBack) {
   EXPECT_EQ(status["text"], "@" + demoName(1) + " Hello from the tests, #東京 café &amp; &lt;friends&gt; 🎉");
   EXPECT_EQ(status["entities"]["user_mentions"][0]["indices"], json::array({0, 15}));
   EXPECT_EQ(status["in_reply_to_status_id_str"], replyTo);
+  EXPECT_EQ(status["user"]["statuses_count"], countBefore + 1);
   EXPECT_EQ(status["geo"]["coordinates"][0], 52.5201);
   EXPECT_EQ(status["place"]["name"], "Mitte");
   EXPECT_EQ(status["entities"]["hashtags"][0]["text"], "東京");
@@ -243,6 +310,8 @@ TEST_F(ServiceApiTest, PostingThenReadingBack) {
   EXPECT_EQ(h().post(me, "/1/statuses/destroy/" + id + ".json").status, 200);
   EXPECT_EQ(h().get(me, "/1/statuses/show/" + id + ".json").status, 404);
   EXPECT_EQ(h().get(me, "/1/statuses/show/" + retweet["id_str"].get<std::string>() + ".json").status, 404);
+  EXPECT_EQ(statusesCount(me), countBefore) << "the deleted status no longer counts";
+  EXPECT_EQ(statusesCount(other), otherCountBefore) << "nor does its retweet, deleted with it";
 
   // A direct message both ways.
   json message = h().post(me, "/1/direct_messages/new.json", {{"text", "See you at 10 ☕"}, {"user", demoName(1)}}, true).json();
