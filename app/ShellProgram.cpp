@@ -24,6 +24,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/ConnectionPool.h"
+#include "platform/net/URLConnection.h"
 #include "platform/net/NetworkActivity.h"
 #include "platform/net/Transport.h"
 
@@ -49,8 +50,12 @@ void report(std::ostream& err, const std::string& what, const std::string& messa
 }
 
 // Open connections go before the program's objects do.
+// Requests still running when the program ends are cancelled, so none answers a screen that is gone.
 struct ClosesConnections {
-  ~ClosesConnections() { platform::net::ConnectionPool::current().closeAll(); }
+  ~ClosesConnections() {
+    platform::net::URLConnection::cancelAllOnThisThread();
+    platform::net::ConnectionPool::current().closeAll();
+  }
 };
 
 // The application is told it ends, whichever way the run ends, and lets go of its delegate and screens

@@ -48,11 +48,32 @@ bool URLConnection::canHandleRequest(const URLRequest& request) {
   return (scheme == "http" || scheme == "https") && !request.url().host().empty();
 }
 
+namespace {
+
+// The connections started on this thread, for cancelAllOnThisThread; ended ones are pruned as new ones start.
+std::vector<std::weak_ptr<URLConnection>>& startedOnThisThread() {
+  thread_local std::vector<std::weak_ptr<URLConnection>> started;
+  return started;
+}
+
+}  // namespace
+
+void URLConnection::cancelAllOnThisThread() {
+  auto started = std::move(startedOnThisThread());
+  startedOnThisThread().clear();
+  for (auto& weak : started) {
+    if (auto connection = weak.lock()) connection->cancel();
+  }
+}
+
 void URLConnection::start() {
   if (started_) return;
   started_ = true;
   loop_ = &foundation::RunLoop::current();
   self_ = shared_from_this();
+  auto& started = startedOnThisThread();
+  std::erase_if(started, [](const std::weak_ptr<URLConnection>& weak) { return weak.expired(); });
+  started.push_back(self_);
   NetworkActivity::begin();
   startLoad();
 }

@@ -37,6 +37,9 @@ class URLConnection : public std::enable_shared_from_this<URLConnection>, privat
 
   void start();
   void cancel();
+  // Cancels every connection still loading on this thread: a program that ends while requests run
+  // hears nothing from them afterwards.
+  static void cancelAllOnThisThread();
   const URLRequest& originalRequest() const { return originalRequest_; }
   const URLRequest& currentRequest() const { return currentRequest_; }
 

@@ -466,6 +466,16 @@ void ViewController::setRootViewController(Window& window, const std::shared_ptr
   window.setInterfaceOrientation(controller->interfaceOrientation());
 }
 
+void ViewController::windowWillGoAway(const Window& window) {
+  auto& bindings = rootBindings();
+  auto it = bindings.find(&window);
+  if (it == bindings.end()) return;
+  // Taken out first: the controller's own teardown may look the bindings up again.
+  auto controller = std::move(it->second.controller);
+  bindings.erase(it);
+  controller.reset();
+}
+
 std::shared_ptr<ViewController> ViewController::rootViewController(const Window& window) {
   auto* binding = findBinding(window);
   return binding ? binding->controller : nullptr;

@@ -116,6 +116,8 @@ class ViewController : public Responder {
   // device when the topmost presented controller allows.
   static void setRootViewController(Window& window, const std::shared_ptr<ViewController>& controller);
   static std::shared_ptr<ViewController> rootViewController(const Window& window);
+  // A window that goes away lets go of its root controller (and the screens under it) at once.
+  static void windowWillGoAway(const Window& window);
   // The frame of a root view in a window for the interface orientation.
   static Rect interfaceFrame(int orientation);
   // Every controller that exists now, oldest first (memory warnings, the test driver).

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ui/Screen.h"
+#include "platform/ui/ViewController.h"
 
 namespace platform::ui {
 
@@ -19,6 +20,7 @@ Window::Window() : Window(Screen::mainScreen().bounds()) {}
 Window::Window(const Rect& frame) : View(frame) { windows().push_back(this); }
 
 Window::~Window() {
+  ViewController::windowWillGoAway(*this);
   auto& list = windows();
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
   if (gKeyWindow == this) gKeyWindow = nullptr;

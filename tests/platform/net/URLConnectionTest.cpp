@@ -365,6 +365,27 @@ TEST_F(URLConnectionTest, CancelSilencesTheConnectionAtAnyPoint) {
   }
 }
 
+// A program that ends with requests in flight cancels them all: none reports anything afterwards.
+TEST_F(URLConnectionTest, CancellingAllOnTheThreadSilencesEveryLoadInFlight) {
+  LoopbackServer server;
+  server.server().Get("/slow", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(std::string(2 * 1024 * 1024, 's'), "text/plain");
+  });
+  server.server().Get("/after", [](const httplib::Request&, httplib::Response& res) { res.set_content("after", "text/plain"); });
+  server.start();
+  std::vector<std::shared_ptr<RecordingDelegate>> delegates;
+  for (int i = 0; i < 3; ++i) {
+    delegates.push_back(std::make_shared<RecordingDelegate>());
+    URLConnection::create(*URLRequest::create(server.url("/slow")), delegates.back());
+  }
+  EXPECT_EQ(NetworkActivity::count(), 3);
+  URLConnection::cancelAllOnThisThread();
+  EXPECT_EQ(NetworkActivity::count(), 0);
+  // A later load from start to end: whatever the cancelled ones still had on their way has come by then.
+  EXPECT_EQ(load(server.url("/after"))->text(), "after");
+  for (const auto& delegate : delegates) EXPECT_EQ(delegate->endings, 0);
+}
+
 TEST_F(URLConnectionTest, ReportsTransportFailuresWithURLErrorCodes) {
   // A port with nothing listening, and a host name that cannot resolve.
   int closedPort;

@@ -292,3 +292,21 @@ TEST_F(ViewControllerTest, RotationAsksTheTopmostScreenAndTellsEveryVisibleOneIn
 
 }  // namespace
 }  // namespace platform::ui
+
+namespace platform::ui {
+namespace {
+
+// A window that goes away takes its screens with it: nothing keeps them alive to answer later work.
+TEST(WindowRootTest, AWindowThatGoesAwayLetsGoOfItsRootController) {
+  std::weak_ptr<ViewController> root;
+  {
+    Window window;
+    auto controller = std::make_shared<ViewController>();
+    root = controller;
+    ViewController::setRootViewController(window, controller);
+  }
+  EXPECT_TRUE(root.expired());
+}
+
+}  // namespace
+}  // namespace platform::ui
