@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <thread>
+
+#include <nlohmann/json.hpp>
 
 #include "CertificateAuthority.h"
 #include "HttpListener.h"
@@ -124,6 +127,16 @@ bool Server::openData(std::string* error) {
 }
 
 void Server::handle(httplib::Request& request, httplib::Response& response, bool secure) {
+  // Faults asked for on the command line; a slow answer holds only its own connection's thread.
+  if (auto slow = options_.slowPaths.find(request.path); slow != options_.slowPaths.end()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(slow->second));
+  }
+  if (auto fail = options_.failPaths.find(request.path); fail != options_.failPaths.end()) {
+    response.status = fail->second;
+    response.set_content(nlohmann::json{{"error", "Failing as told"}, {"request", request.path}}.dump(),
+                         "application/json; charset=utf-8");
+    return;
+  }
   // Only the server marks a held multipart body; see ApiCall::holdMultipartBody.
   ApiCall::holdMultipartBody(request);
   std::lock_guard<std::mutex> lock(requestMutex_);

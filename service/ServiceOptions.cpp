@@ -11,11 +11,21 @@ bool number(const std::string& text, int64_t low, int64_t high, int64_t* value) 
   return ApiCall::parseSigned(text, value) && *value >= low && *value <= high;
 }
 
+// "PATH=N" with an absolute path and N within the bounds.
+bool pathAndNumber(const std::string& text, int64_t low, int64_t high, std::map<std::string, int>* into) {
+  auto equals = text.rfind('=');
+  if (equals == std::string::npos || equals == 0 || text[0] != '/') return false;
+  int64_t n = 0;
+  if (!number(text.substr(equals + 1), low, high, &n)) return false;
+  (*into)[text.substr(0, equals)] = static_cast<int>(n);
+  return true;
+}
+
 }  // namespace
 
 std::string ServiceOptions::usage() {
   return "usage: veltrin-service --port N --tls-port M --data DIR [--seed S] [--tick SECONDS] [--regenerate]"
-         " [--keys FILE] [--statuses N]\n"
+         " [--keys FILE] [--statuses N] [--slow PATH=MS]... [--fail PATH=STATUS]...\n"
          "  port 0 picks a free port; the chosen ones are printed on the line starting with READY.\n";
 }
 
@@ -63,6 +73,13 @@ bool ServiceOptions::parse(int argc, char** argv, std::string* error) {
         return false;
       }
       statuses = static_cast<int>(n);
+    } else if (arg == "--slow" || arg == "--fail") {
+      if (!value(&text)) return false;
+      bool slow = arg == "--slow";
+      if (!pathAndNumber(text, slow ? 1 : 400, slow ? 600000 : 599, slow ? &slowPaths : &failPaths)) {
+        *error = "bad " + arg.substr(2) + " rule (PATH=" + (slow ? "MILLISECONDS" : "STATUS") + "): " + text;
+        return false;
+      }
     } else if (arg == "--regenerate") {
       regenerate = true;
     } else if (arg == "--keys") {

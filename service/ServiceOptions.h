@@ -2,6 +2,7 @@
 // The command line: veltrin-service --port N --tls-port M --data DIR [--seed S] [--tick SECONDS]
 // [--regenerate] [--keys FILE] [--statuses N].
 #include <cstdint>
+#include <map>
 #include <string>
 
 namespace veltrin::service {
@@ -17,6 +18,10 @@ struct ServiceOptions {
   bool regenerate = false;
   std::string keysPath;  // empty: the keys.plist of the resources
   int statuses = 5000;
+  // Faults for tests, by exact request path: answers held back this many milliseconds, or refused with
+  // this HTTP status.
+  std::map<std::string, int> slowPaths;
+  std::map<std::string, int> failPaths;
 
   // false with a message for a bad or missing argument.
   bool parse(int argc, char** argv, std::string* error);

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -45,6 +46,55 @@ TEST(ServiceProcessTest, RefusesBadArguments) {
   ServiceFixture service;
   std::string error;
   EXPECT_FALSE(service.start(&error, {"--tick", "soon"}));
+}
+
+TEST(ServiceProcessTest, RefusesBadFaultRules) {
+  for (const char* rule : {"--slow=/a=10", "noslash=10", "/a", "/a=", "/a=0", "/a=soon", "/a=600001"}) {
+    SCOPED_TRACE(rule);
+    ServiceFixture service;
+    std::string error;
+    EXPECT_FALSE(service.start(&error, {"--slow", rule}));
+  }
+  for (const char* rule : {"/a=200", "/a=399", "/a=600", "=500"}) {
+    SCOPED_TRACE(rule);
+    ServiceFixture service;
+    std::string error;
+    EXPECT_FALSE(service.start(&error, {"--fail", rule}));
+  }
+}
+
+// Tests of failures make the service slow or failing on one path, and kill it and start it again.
+TEST(ServiceProcessTest, SlowAndFailingPathsAndARestartAfterAKill) {
+  ServiceFixture service;
+  std::string error;
+  ASSERT_TRUE(service.start(&error, {"--statuses", "300", "--slow", "/1/statuses/public_timeline.json=400", "--fail",
+                                     "/trends.json=503"}))
+      << error;
+  httplib::Client client("http://" + service.host());
+  auto failing = client.Get("/trends.json");
+  ASSERT_TRUE(failing);
+  EXPECT_EQ(failing->status, 503);
+  EXPECT_NE(failing->body.find("\"error\""), std::string::npos);
+
+  auto began = std::chrono::steady_clock::now();
+  auto slow = client.Get("/1/statuses/public_timeline.json");
+  ASSERT_TRUE(slow);
+  EXPECT_EQ(slow->status, 200);
+  EXPECT_GE(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(400));
+  auto other = client.Get("/search.json?q=the");
+  ASSERT_TRUE(other);
+  EXPECT_EQ(other->status, 200) << "other paths answer as usual";
+
+  const std::string host = service.host(), tlsHost = service.tlsHost();
+  service.kill();
+  EXPECT_FALSE(httplib::Client("http://" + host).Get("/search.json?q=the")) << "nothing answers after the kill";
+  ASSERT_TRUE(service.restart(&error)) << error;
+  EXPECT_EQ(service.host(), host);
+  EXPECT_EQ(service.tlsHost(), tlsHost);
+  auto again = httplib::Client("http://" + host).Get("/1/statuses/public_timeline.json");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->body, slow->body) << "the same data folder after the restart";
+  EXPECT_EQ(service.stop(), 0);
 }
 
 TEST(ServiceProcessTest, DataAndLogAreTheUsersAloneWhoeverMadeThem) {

@@ -68,13 +68,39 @@ bool ServiceFixture::start(std::string* error, const std::vector<std::string>& e
     return false;
   }
   dataFolder_ = folder;
+  extraArguments_ = extraArguments;
+  return launch("0", "0", error);
+}
+
+bool ServiceFixture::restart(std::string* error) {
+  if (dataFolder_.empty() || host_.empty()) {
+    *error = "the service was never started";
+    return false;
+  }
+  if (pid_ > 0) kill();
+  auto portOf = [](const std::string& hostPort) { return hostPort.substr(hostPort.rfind(':') + 1); };
+  return launch(portOf(host_), portOf(tlsHost_), error);
+}
+
+void ServiceFixture::kill() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  if (output_ >= 0) ::close(output_);
+  output_ = -1;
+}
+
+bool ServiceFixture::launch(const std::string& port, const std::string& tlsPort, std::string* error) {
+  std::string program = programPath();
   int pipeFds[2];
   if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
     *error = "cannot make a pipe";
     return false;
   }
-  std::vector<std::string> args = {program, "--port", "0", "--tls-port", "0", "--data", dataFolder_ + "/data"};
-  args.insert(args.end(), extraArguments.begin(), extraArguments.end());
+  std::vector<std::string> args = {program, "--port", port, "--tls-port", tlsPort, "--data", dataFolder_ + "/data"};
+  args.insert(args.end(), extraArguments_.begin(), extraArguments_.end());
   pid_ = ::fork();
   if (pid_ == 0) {
     ::dup2(pipeFds[1], STDOUT_FILENO);
@@ -91,6 +117,7 @@ bool ServiceFixture::start(std::string* error, const std::vector<std::string>& e
     return false;
   }
 
+  demoAccounts_.clear();
   std::string buffer;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   while (std::chrono::steady_clock::now() < deadline) {
@@ -121,7 +148,7 @@ bool ServiceFixture::start(std::string* error, const std::vector<std::string>& e
     buffer.erase(0, start);
   }
   *error = "the service did not become ready; its output: " + buffer;
-  stop();
+  kill();
   return false;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Runs the built veltrin-service program ($VELTRIN_BUILD_DIR/service/veltrin-service) on free loopback
-// ports with a temporary data folder, and stops it with SIGTERM at the end.
+// ports with a temporary data folder, and stops it with SIGTERM at the end; tests of crashes kill it and
+// start it again on the same ports and data.
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -22,8 +23,13 @@ class ServiceFixture {
 
   // Starts the program and waits until it answers; false with a reason when it cannot.
   bool start(std::string* error, const std::vector<std::string>& extraArguments = {});
-  // Sends SIGTERM and waits; returns the program's exit status (-1 when it had to be killed).
+  // Sends SIGTERM and waits; returns the program's exit status (-1 when it had to be killed). The data
+  // folder goes with it.
   int stop();
+  // Ends the program at once with SIGKILL, keeping its data folder, as a crash would.
+  void kill();
+  // Starts the program again on the same ports, data folder and arguments (after kill or while running).
+  bool restart(std::string* error);
 
   const std::string& host() const { return host_; }        // "127.0.0.1:port", plain http
   const std::string& tlsHost() const { return tlsHost_; }  // "127.0.0.1:port", https
@@ -35,6 +41,9 @@ class ServiceFixture {
   static std::string programPath();
 
  private:
+  bool launch(const std::string& port, const std::string& tlsPort, std::string* error);
+
+  std::vector<std::string> extraArguments_;
   pid_t pid_ = -1;
   int output_ = -1;
   std::string host_;
