@@ -4,6 +4,7 @@
 
 #include "platform/display/DesktopOpener.h"
 #include "platform/display/Screenshot.h"
+#include "platform/display/WebPage.h"
 #include "platform/display/WindowHost.h"
 #include "platform/ui/Application.h"
 
@@ -30,6 +31,7 @@ int runDisplayHost(ui::Application& application, const DisplayOptions& options) 
     status = writeScreenshotAndReport(options.screenshotPath, options.portrait, options.settleSeconds, "Wrote screenshot to ");
   } else if (WindowHost::displayAvailable()) {
     DesktopOpener::install();
+    WebPage::install();
     WindowHost host(application, options);
     return host.run();  // the host ends the application itself
   } else {

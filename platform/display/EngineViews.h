@@ -1,0 +1,31 @@
+#pragma once
+// Keeps the engines' own widgets (web pages) over the drawn screen: each frame, every web view that
+// shows on a visible window gets its page's widget placed at its frame, scaled as the screen is; the
+// others are hidden. Widgets sit in a GtkOverlay above the drawing area, so input at them goes to the
+// engine and everywhere else to the drawn views.
+#include <vector>
+
+#include "platform/display/DrawingKit.h"
+
+typedef struct _GtkWidget GtkWidget;
+
+namespace platform::display {
+
+class EngineViews {
+ public:
+  explicit EngineViews(GtkWidget* overlay) : overlay_(overlay) {}
+  ~EngineViews();
+  EngineViews(const EngineViews&) = delete;
+  EngineViews& operator=(const EngineViews&) = delete;
+
+  // Places the widgets for a screen drawn at `scale` pixels per point from (`originX`, `originY`).
+  void place(double scale, double originX, double originY);
+  // The widgets shown now (tests).
+  std::size_t shownCount() const;
+
+ private:
+  GtkWidget* overlay_;
+  std::vector<GtkWidget*> placed_;  // each holds a reference
+};
+
+}  // namespace platform::display
