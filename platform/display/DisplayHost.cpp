@@ -4,6 +4,7 @@
 
 #include "platform/display/DesktopOpener.h"
 #include "platform/display/Screenshot.h"
+#include "platform/display/SoundPlayer.h"
 #include "platform/display/WebPage.h"
 #include "platform/display/WindowHost.h"
 #include "platform/ui/Application.h"
@@ -32,6 +33,7 @@ int runDisplayHost(ui::Application& application, const DisplayOptions& options) 
   } else if (WindowHost::displayAvailable()) {
     DesktopOpener::install();
     WebPage::install();
+    SoundPlayer::install();
     WindowHost host(application, options);
     return host.run();  // the host ends the application itself
   } else {
