@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/display/DesktopOpener.h"
+#include "platform/display/DesktopPickers.h"
 #include "platform/display/Screenshot.h"
 #include "platform/display/SoundPlayer.h"
 #include "platform/display/WebPage.h"
@@ -34,6 +35,7 @@ int runDisplayHost(ui::Application& application, const DisplayOptions& options) 
     DesktopOpener::install();
     WebPage::install();
     SoundPlayer::install();
+    DesktopPickers::install();
     WindowHost host(application, options);
     return host.run();  // the host ends the application itself
   } else {
