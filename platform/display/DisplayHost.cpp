@@ -4,6 +4,7 @@
 
 #include "platform/display/DesktopOpener.h"
 #include "platform/display/DesktopPickers.h"
+#include "platform/display/NowPlayingMonitor.h"
 #include "platform/display/Screenshot.h"
 #include "platform/display/SoundPlayer.h"
 #include "platform/display/WebPage.h"
@@ -36,6 +37,7 @@ int runDisplayHost(ui::Application& application, const DisplayOptions& options) 
     WebPage::install();
     SoundPlayer::install();
     DesktopPickers::install();
+    NowPlayingMonitor::start();
     WindowHost host(application, options);
     return host.run();  // the host ends the application itself
   } else {
