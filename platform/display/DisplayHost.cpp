@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/display/DesktopLocation.h"
 #include "platform/display/DesktopOpener.h"
 #include "platform/display/DesktopPickers.h"
 #include "platform/display/NowPlayingMonitor.h"
@@ -38,6 +39,7 @@ int runDisplayHost(ui::Application& application, const DisplayOptions& options) 
     SoundPlayer::install();
     DesktopPickers::install();
     NowPlayingMonitor::start();
+    DesktopLocation::install();
     WindowHost host(application, options);
     return host.run();  // the host ends the application itself
   } else {
