@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/display/MapPane.h"
 #include "platform/display/WebPage.h"
+#include "platform/ui/MapView.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 
@@ -18,25 +20,33 @@ struct Shown {
   Rect frame;  // in screen points
 };
 
+Rect screenFrame(ui::View& view, const ui::Window& window) {
+  Rect inWindow = view.convertRectToView(view.bounds(), nullptr);
+  return inWindow.standardized().offsetBy(window.frame().minX(), window.frame().minY());
+}
+
 bool visible(const ui::View& view) {
   return !view.isHidden() && !view.layer().isHidden() && view.alpha() * view.layer().opacity() > 0.004;
 }
 
-void collect(ui::View& view, const ui::Window& window, std::vector<Shown>& shown) {
+void collect(ui::View& view, const ui::Window& window, std::vector<Shown>& shown,
+             std::vector<std::shared_ptr<ui::MapView>>& maps) {
   if (!visible(view)) return;
   if (auto* web = dynamic_cast<ui::WebView*>(&view)) {
-    if (auto* page = dynamic_cast<WebPage*>(web->engine())) {
-      Rect inWindow = view.convertRectToView(view.bounds(), nullptr);
-      Rect frame = inWindow.standardized().offsetBy(window.frame().minX(), window.frame().minY());
-      shown.push_back({page->widget(), frame});
-    }
+    if (auto* page = dynamic_cast<WebPage*>(web->engine())) shown.push_back({page->widget(), screenFrame(view, window)});
+  } else if (auto map = std::dynamic_pointer_cast<ui::MapView>(view.sharedAs<ui::View>())) {
+    maps.push_back(map);
+    shown.push_back({nullptr, screenFrame(view, window)});  // its pane's widget is filled in below
   }
-  for (const auto& sub : view.subviews()) collect(*sub, window, shown);
+  for (const auto& sub : view.subviews()) collect(*sub, window, shown, maps);
 }
 
 }  // namespace
 
+EngineViews::EngineViews(GtkWidget* overlay) : overlay_(overlay) {}
+
 EngineViews::~EngineViews() {
+  maps_.clear();
   for (GtkWidget* widget : placed_) {
     if (gtk_widget_get_parent(widget) == overlay_) gtk_overlay_remove_overlay(GTK_OVERLAY(overlay_), widget);
     g_object_unref(widget);
@@ -45,10 +55,22 @@ EngineViews::~EngineViews() {
 
 void EngineViews::place(double scale, double originX, double originY) {
   std::vector<Shown> shown;
+  std::vector<std::shared_ptr<ui::MapView>> maps;
   std::vector<ui::Window*> windows = ui::Window::allWindows();
   std::stable_sort(windows.begin(), windows.end(),
                    [](ui::Window* a, ui::Window* b) { return a->windowLevel() < b->windowLevel(); });
-  for (ui::Window* window : windows) collect(*window, *window, shown);
+  for (ui::Window* window : windows) collect(*window, *window, shown, maps);
+  // Maps whose view is gone go; each map on screen gets its pane, brought up to date.
+  maps_.erase(std::remove_if(maps_.begin(), maps_.end(), [](const auto& pane) { return !pane->alive(); }), maps_.end());
+  std::size_t next = 0;
+  for (Shown& item : shown) {
+    if (item.widget) continue;
+    const auto& view = maps[next++];
+    MapPane* pane = mapFor(view.get());
+    if (!pane) pane = maps_.emplace_back(std::make_unique<MapPane>(view)).get();
+    pane->sync(scale);
+    item.widget = pane->widget();
+  }
 
   for (const Shown& item : shown) {
     GtkWidget* widget = item.widget;
@@ -81,6 +103,12 @@ void EngineViews::place(double scale, double originX, double originY) {
     if (!isShown) gtk_widget_set_visible(widget, FALSE);
     ++it;
   }
+}
+
+MapPane* EngineViews::mapFor(const void* mapView) const {
+  for (const auto& pane : maps_)
+    if (pane->isFor(static_cast<const ui::MapView*>(mapView))) return pane.get();
+  return nullptr;
 }
 
 std::size_t EngineViews::shownCount() const {
