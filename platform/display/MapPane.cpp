@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/display/TileSource.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/MapView.h"
@@ -94,7 +95,9 @@ MapPane::MapPane(const std::shared_ptr<ui::MapView>& view) : impl_(std::make_uni
   ShumateViewport* viewport = shumate_map_get_viewport(impl.map);
   std::string url = tileURLTemplate();
   if (!url.empty()) {
-    ShumateRasterRenderer* tiles = shumate_raster_renderer_new_from_url(url.c_str());
+    ShumateDataSource* source = TileSource::create(url);
+    ShumateRasterRenderer* tiles = shumate_raster_renderer_new(source);
+    g_object_unref(source);
     shumate_viewport_set_reference_map_source(viewport, SHUMATE_MAP_SOURCE(tiles));
     shumate_map_add_layer(impl.map, SHUMATE_LAYER(shumate_map_layer_new(SHUMATE_MAP_SOURCE(tiles), viewport)));
     g_object_unref(tiles);

@@ -9,8 +9,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 
 #include "platform/display/MapPane.h"
+#include "platform/display/TileSource.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Image.h"
@@ -56,7 +59,8 @@ TEST(MapPaneTest, TilesRegionsMovesAndMarkers) {
   std::atomic<int> tiles{0};
   veltrin::testing::LoopbackServer server;
   server.server().Get(R"(/tiles/(\d+)/(\d+)/(\d+)\.png)", [&](const httplib::Request&, httplib::Response& response) {
-    ++tiles;
+    // Every other column is broken: an error page where a tile should be.
+    if (++tiles % 2 == 0) return response.set_content("<html>oops</html>", "image/png");
     response.set_content(std::string(tile.begin(), tile.end()), "image/png");
   });
   server.start();
@@ -84,6 +88,21 @@ TEST(MapPaneTest, TilesRegionsMovesAndMarkers) {
     EXPECT_NEAR(shown.center.longitude, expected.center.longitude, 1e-9);
     EXPECT_NEAR(shown.zoom, expected.zoom, 1e-9);
     ASSERT_TRUE(pumpUntil([&] { return tiles.load() > 0; })) << "no tile was asked for";
+    // Tiles land in the data home's cache; a body that is no tile does not.
+    auto cached = [] {
+      std::vector<std::string> files;
+      std::error_code ignored;
+      for (auto& entry : std::filesystem::recursive_directory_iterator(display::TileSource::cacheFolder(), ignored))
+        if (entry.is_regular_file() && entry.path().extension() == ".png") files.push_back(entry.path().string());
+      return files;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return !cached().empty(); })) << "no tile was cached";
+    for (const auto& file : cached()) {
+      std::ifstream in(file, std::ios::binary);
+      std::string head(8, '\0');
+      in.read(head.data(), 8);
+      EXPECT_EQ(head, "\x89PNG\r\n\x1a\n") << file;
+    }
     GList* layers = nullptr;
     for (GtkWidget* child = gtk_widget_get_first_child(pane.widget()); child; child = gtk_widget_get_next_sibling(child))
       if (SHUMATE_IS_MARKER_LAYER(child)) layers = shumate_marker_layer_get_markers(SHUMATE_MARKER_LAYER(child));
