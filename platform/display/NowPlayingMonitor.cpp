@@ -150,6 +150,11 @@ void busSignal(GDBusConnection*, const char*, const char*, const char*, const ch
 
 bool NowPlayingMonitor::start() {
   if (monitor()) return true;
+  // Only a session bus that exists: without one GIO would launch a bus daemon of its own.
+  const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
+  const char* runtime = g_get_user_runtime_dir();
+  std::string socket = runtime ? std::string(runtime) + "/bus" : std::string();
+  if ((!address || !*address) && (socket.empty() || !g_file_test(socket.c_str(), G_FILE_TEST_EXISTS))) return false;
   GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   if (!bus) return false;
   auto* current = new Monitor;

@@ -27,6 +27,7 @@
 #include "platform/ui/Window.h"
 #include "service/OAuthSignature.h"
 #include "service/PercentEncoding.h"
+#include "support/BoundedWait.h"
 #include "support/LoopbackProcess.h"
 #include "support/LoopbackServer.h"
 #include "support/ServiceFixture.h"
@@ -354,15 +355,6 @@ std::string run(const std::string& command) {
   return output;
 }
 
-bool waitFor(const std::function<bool()>& done, double seconds = 60) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
-
 TEST_F(WebPageTest, APersonsClickOnALinkInTheWindowIsAskedAsAClickedLinkAndRefusedStays) {
   if (veltrin::testing::LoopbackProcess::findProgram("xdotool").empty()) GTEST_FAIL() << "xdotool is not installed";
   WebServer server;
@@ -393,15 +385,15 @@ TEST_F(WebPageTest, APersonsClickOnALinkInTheWindowIsAskedAsAClickedLinkAndRefus
     std::string id = run("xdotool search --sync --onlyvisible --name '^Veltrin HD$'");
     id = id.substr(0, id.find('\n'));
     graphics::Point target;
-    if (id.empty() || !waitFor([&] { return (target = aim({350, 400})).x >= 0; })) {
+    if (id.empty() || !veltrin::testing::waitUntil([&] { return (target = aim({350, 400})).x >= 0; }, 60)) {
       failure = "the page did not show";
     } else {
       // The engine may take a moment to lay the page out under the pointer: click until it asks.
-      bool asked = waitFor([&] {
+      bool asked = veltrin::testing::waitUntil([&] {
         run("xdotool mousemove --window " + id + " " + std::to_string(int(target.x)) + " " + std::to_string(int(target.y)) +
             " click 1");
-        return waitFor([&] { return recorder_->linkAsks.load() > 0; }, 2);
-      });
+        return veltrin::testing::waitUntil([&] { return recorder_->linkAsks.load() > 0; }, 2);
+      }, 60);
       if (!asked) failure = "the click was not asked about";
     }
     display::WindowHost::requestQuit();
