@@ -96,13 +96,18 @@ TEST(MapPaneTest, TilesRegionsMovesAndMarkers) {
         if (entry.is_regular_file() && entry.path().extension() == ".png") files.push_back(entry.path().string());
       return files;
     };
-    ASSERT_TRUE(pumpUntil([&] { return !cached().empty(); })) << "no tile was cached";
-    for (const auto& file : cached()) {
-      std::ifstream in(file, std::ios::binary);
-      std::string head(8, '\0');
-      in.read(head.data(), 8);
-      EXPECT_EQ(head, "\x89PNG\r\n\x1a\n") << file;
-    }
+    // The cache writes its files in the background: wait until those present are whole.
+    auto wholeTiles = [&] {
+      auto files = cached();
+      for (const auto& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        std::string head(8, '\0');
+        in.read(head.data(), 8);
+        if (head != "\x89PNG\r\n\x1a\n") return false;
+      }
+      return !files.empty();
+    };
+    EXPECT_TRUE(pumpUntil(wholeTiles)) << "no tile was cached, or something else was";
     GList* layers = nullptr;
     for (GtkWidget* child = gtk_widget_get_first_child(pane.widget()); child; child = gtk_widget_get_next_sibling(child))
       if (SHUMATE_IS_MARKER_LAYER(child)) layers = shumate_marker_layer_get_markers(SHUMATE_MARKER_LAYER(child));

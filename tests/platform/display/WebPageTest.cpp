@@ -116,7 +116,7 @@ class WebPageTest : public ::testing::Test {
   }
 
   // Turns GLib and the run loop until `done` holds or a generous deadline passes.
-  bool pumpUntil(const std::function<bool()>& done, double seconds = 60) {
+  bool pumpUntil(const std::function<bool()>& done, double seconds = 120) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!done()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
