@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "platform/display/MapPane.h"
 #include "platform/display/WebPage.h"
@@ -17,7 +18,8 @@ namespace {
 
 struct Shown {
   GtkWidget* widget;
-  Rect frame;  // in screen points
+  Rect frame;             // in screen points
+  std::size_t drawIndex;  // views drawn from here on lie above it
 };
 
 Rect screenFrame(ui::View& view, const ui::Window& window) {
@@ -29,16 +31,45 @@ bool visible(const ui::View& view) {
   return !view.isHidden() && !view.layer().isHidden() && view.alpha() * view.layer().opacity() > 0.004;
 }
 
-void collect(ui::View& view, const ui::Window& window, std::vector<Shown>& shown,
-             std::vector<std::shared_ptr<ui::MapView>>& maps) {
+// Whether the view paints anything of its own: a clear container lets what is below show through.
+bool paints(const ui::View& view) {
+  if (typeid(view) != typeid(ui::View) && typeid(view) != typeid(ui::Window)) return true;
+  return view.backgroundColor().alpha() > 0 || view.backgroundColor().isPattern();
+}
+
+struct Walk {
+  std::vector<Shown> shown;
+  std::vector<std::shared_ptr<ui::MapView>> maps;
+  std::vector<Rect> drawn;  // frames of the views that paint, in drawing order
+};
+
+void collect(ui::View& view, const ui::Window& window, Walk& walk) {
   if (!visible(view)) return;
   if (auto* web = dynamic_cast<ui::WebView*>(&view)) {
-    if (auto* page = dynamic_cast<WebPage*>(web->engine())) shown.push_back({page->widget(), screenFrame(view, window)});
-  } else if (auto map = std::dynamic_pointer_cast<ui::MapView>(view.sharedAs<ui::View>())) {
-    maps.push_back(map);
-    shown.push_back({nullptr, screenFrame(view, window)});  // its pane's widget is filled in below
+    if (auto* page = dynamic_cast<WebPage*>(web->engine()))
+      walk.shown.push_back({page->widget(), screenFrame(view, window), walk.drawn.size()});
+    return;
   }
-  for (const auto& sub : view.subviews()) collect(*sub, window, shown, maps);
+  if (auto map = std::dynamic_pointer_cast<ui::MapView>(view.sharedAs<ui::View>())) {
+    walk.maps.push_back(map);
+    // Its pane's widget is filled in later; its pins are the map's markers.
+    walk.shown.push_back({nullptr, screenFrame(view, window), walk.drawn.size()});
+    return;
+  }
+  if (paints(view)) walk.drawn.push_back(screenFrame(view, window));
+  for (const auto& sub : view.subviews()) collect(*sub, window, walk);
+}
+
+// A drawn view above the engine's (an alert, a sheet, a popover) must not be hidden under its widget:
+// the widget steps aside and the drawn screen shows there instead.
+bool covered(const Shown& item, const std::vector<Rect>& drawn) {
+  for (std::size_t i = item.drawIndex; i < drawn.size(); ++i) {
+    const Rect& r = drawn[i];
+    bool overlaps = r.minX() < item.frame.maxX() && item.frame.minX() < r.maxX() && r.minY() < item.frame.maxY() &&
+                    item.frame.minY() < r.maxY();
+    if (overlaps) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -54,12 +85,13 @@ EngineViews::~EngineViews() {
 }
 
 void EngineViews::place(double scale, double originX, double originY) {
-  std::vector<Shown> shown;
-  std::vector<std::shared_ptr<ui::MapView>> maps;
+  Walk walk;
   std::vector<ui::Window*> windows = ui::Window::allWindows();
   std::stable_sort(windows.begin(), windows.end(),
                    [](ui::Window* a, ui::Window* b) { return a->windowLevel() < b->windowLevel(); });
-  for (ui::Window* window : windows) collect(*window, *window, shown, maps);
+  for (ui::Window* window : windows) collect(*window, *window, walk);
+  std::vector<Shown>& shown = walk.shown;
+  const auto& maps = walk.maps;
   // Maps whose view is gone go; each map on screen gets its pane, brought up to date.
   maps_.erase(std::remove_if(maps_.begin(), maps_.end(), [](const auto& pane) { return !pane->alive(); }), maps_.end());
   std::size_t next = 0;
@@ -72,6 +104,8 @@ void EngineViews::place(double scale, double originX, double originY) {
     item.widget = pane->widget();
   }
 
+  shown.erase(std::remove_if(shown.begin(), shown.end(), [&](const Shown& item) { return covered(item, walk.drawn); }),
+              shown.end());
   for (const Shown& item : shown) {
     GtkWidget* widget = item.widget;
     if (std::find(placed_.begin(), placed_.end(), widget) == placed_.end()) {

@@ -17,11 +17,13 @@
 #include <set>
 #include <thread>
 
+#include "platform/display/EngineViews.h"
 #include "platform/display/WebPage.h"
 #include "platform/display/WindowHost.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
@@ -343,6 +345,44 @@ TEST_F(WebPageTest, TheStandInsCertificateFailsUnlessItChainsToTheConfiguredCA) 
 }  // namespace
 
 namespace {
+
+TEST_F(WebPageTest, ThePageStepsAsideForDrawnViewsAboveIt) {
+  auto window = std::make_shared<ui::Window>();
+  window->setBackgroundColor(graphics::Color::white());
+  view_->setFrame(graphics::Rect(100, 100, 400, 300));
+  window->addSubview(view_);
+  window->makeKeyAndVisible();
+  view_->loadHTMLString("<p>page</p>", std::nullopt);
+  GtkWidget* overlay = g_object_ref_sink(gtk_overlay_new());
+  {
+    display::EngineViews engines(overlay);
+    engines.place(1, 0, 0);
+    EXPECT_EQ(engines.shownCount(), 1u);
+    // A clear container above it lets the page show; an alert-like panel over it does not.
+    auto container = std::make_shared<ui::View>(graphics::Rect(0, 0, 1024, 768));
+    window->addSubview(container);
+    engines.place(1, 0, 0);
+    EXPECT_EQ(engines.shownCount(), 1u);
+    auto panel = std::make_shared<ui::Label>(graphics::Rect(450, 350, 200, 100));
+    container->addSubview(panel);
+    engines.place(1, 0, 0);
+    EXPECT_EQ(engines.shownCount(), 0u);
+    panel->setFrame(graphics::Rect(600, 500, 100, 50));
+    engines.place(1, 0, 0);
+    EXPECT_EQ(engines.shownCount(), 1u);
+    view_->setHidden(true);
+    engines.place(1, 0, 0);
+    EXPECT_EQ(engines.shownCount(), 0u);
+    view_->setHidden(false);
+    engines.place(2, 10, 20);
+    EXPECT_EQ(engines.shownCount(), 1u);
+    EXPECT_EQ(gtk_widget_get_margin_start(page().widget()), 210);
+    EXPECT_EQ(gtk_widget_get_margin_top(page().widget()), 220);
+    container->removeFromSuperview();
+  }
+  view_->removeFromSuperview();
+  g_object_unref(overlay);
+}
 
 std::string run(const std::string& command) {
   std::string output;
