@@ -4,8 +4,8 @@
 
 #include <gio/gio.h>
 
-#include <chrono>
 
+#include "DisplayTestLoop.h"
 #include "platform/display/DesktopLocation.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
@@ -120,14 +120,7 @@ class DesktopLocationTest : public ::testing::Test {
     ui::TestDriver::reset();
   }
   bool answered() {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (listener_->fixes.empty() && listener_->errors.empty()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      while (g_main_context_iteration(nullptr, FALSE)) {
-      }
-      foundation::RunLoop::main().runOnce(0.005);
-    }
-    return true;
+    return veltrin::testing::pumpUntil([&] { return !listener_->fixes.empty() || !listener_->errors.empty(); });
   }
 
   veltrin::testing::TempHome home_;

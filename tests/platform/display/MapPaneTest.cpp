@@ -8,10 +8,10 @@
 #include <shumate/shumate.h>
 
 #include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 
+#include "DisplayTestLoop.h"
 #include "platform/display/MapPane.h"
 #include "platform/display/TileSource.h"
 #include "platform/foundation/RunLoop.h"
@@ -35,17 +35,6 @@ class Place : public ui::Annotation {
  private:
   ui::Coordinate at_;
 };
-
-bool pumpUntil(const std::function<bool()>& done, double seconds = 60) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
-    foundation::RunLoop::main().runOnce(0.005);
-  }
-  return true;
-}
 
 TEST(MapPaneTest, TilesRegionsMovesAndMarkers) {
   ui::TestDriver::reset();
@@ -87,7 +76,7 @@ TEST(MapPaneTest, TilesRegionsMovesAndMarkers) {
     EXPECT_NEAR(shown.center.latitude, expected.center.latitude, 1e-9);
     EXPECT_NEAR(shown.center.longitude, expected.center.longitude, 1e-9);
     EXPECT_NEAR(shown.zoom, expected.zoom, 1e-9);
-    ASSERT_TRUE(pumpUntil([&] { return tiles.load() > 0; })) << "no tile was asked for";
+    ASSERT_TRUE(veltrin::testing::pumpUntil([&] { return tiles.load() > 0; })) << "no tile was asked for";
     // Tiles land in the data home's cache; a body that is no tile does not.
     auto cached = [] {
       std::vector<std::string> files;
@@ -107,7 +96,7 @@ TEST(MapPaneTest, TilesRegionsMovesAndMarkers) {
       }
       return !files.empty();
     };
-    EXPECT_TRUE(pumpUntil(wholeTiles)) << "no tile was cached, or something else was";
+    EXPECT_TRUE(veltrin::testing::pumpUntil(wholeTiles)) << "no tile was cached, or something else was";
     GList* layers = nullptr;
     for (GtkWidget* child = gtk_widget_get_first_child(pane.widget()); child; child = gtk_widget_get_next_sibling(child))
       if (SHUMATE_IS_MARKER_LAYER(child)) layers = shumate_marker_layer_get_markers(SHUMATE_MARKER_LAYER(child));
@@ -119,7 +108,7 @@ TEST(MapPaneTest, TilesRegionsMovesAndMarkers) {
     // The person drags the map east.
     ShumateViewport* viewport = shumate_map_get_viewport(SHUMATE_MAP(pane.widget()));
     shumate_location_set_location(SHUMATE_LOCATION(viewport), 60, 25.4);
-    ASSERT_TRUE(pumpUntil([&] { return view->centerCoordinate().longitude > 25.3; }));
+    ASSERT_TRUE(veltrin::testing::pumpUntil([&] { return view->centerCoordinate().longitude > 25.3; }));
     display::MapViewport moved = pane.viewport();
     EXPECT_EQ(view->region(), moved.region(view->bounds().size));
     EXPECT_GT(view->regionChangeCount(), changesBefore);

@@ -5,9 +5,9 @@
 
 #include <gio/gio.h>
 
-#include <chrono>
 #include <string>
 
+#include "DisplayTestLoop.h"
 #include "platform/display/NowPlayingMonitor.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/MusicPlayerController.h"
@@ -104,17 +104,6 @@ GVariant* artists(const std::string& first) {
   return g_variant_new_strv(names, -1);
 }
 
-bool pumpUntil(const std::function<bool()>& done, double seconds = 30) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
-    foundation::RunLoop::main().runOnce(0.005);
-  }
-  return true;
-}
-
 TEST(NowPlayingMonitorTest, ThePlayersSongReachesTheMusicPlayerAndBadValuesAreIgnored) {
   ui::TestDriver::reset();
   DBusFixture bus;
@@ -129,7 +118,7 @@ TEST(NowPlayingMonitorTest, ThePlayersSongReachesTheMusicPlayerAndBadValuesAreIg
              g_variant_new_string("Playing"));
   player.claim();
   ASSERT_TRUE(display::NowPlayingMonitor::start());
-  ASSERT_TRUE(pumpUntil([&] { return music.nowPlayingItem().has_value(); }));
+  ASSERT_TRUE(veltrin::testing::pumpUntil([&] { return music.nowPlayingItem().has_value(); }));
   EXPECT_EQ(*music.nowPlayingItem(), (ui::MediaItem{"Grüße", "Band", "Record"}));
   EXPECT_EQ(music.playbackState(), ui::MusicPlayerController::Playing);
 
@@ -137,7 +126,7 @@ TEST(NowPlayingMonitorTest, ThePlayersSongReachesTheMusicPlayerAndBadValuesAreIg
   player.set(metadata(g_variant_new_int32(7), artists("Band"), g_variant_new_string("Second Record")),
              g_variant_new_string("Paused"));
   player.announce();
-  ASSERT_TRUE(pumpUntil([&] { return music.nowPlayingItem() && music.nowPlayingItem()->albumTitle == "Second Record"; }));
+  ASSERT_TRUE(veltrin::testing::pumpUntil([&] { return music.nowPlayingItem() && music.nowPlayingItem()->albumTitle == "Second Record"; }));
   EXPECT_EQ(*music.nowPlayingItem(), (ui::MediaItem{"", "Band", "Second Record"}));
   EXPECT_EQ(music.playbackState(), ui::MusicPlayerController::Paused);
 
@@ -145,24 +134,24 @@ TEST(NowPlayingMonitorTest, ThePlayersSongReachesTheMusicPlayerAndBadValuesAreIg
   std::string huge(display::NowPlayingMonitor::kMaxValueBytes + 1, 'x');
   player.set(metadata(g_variant_new_string("Big"), artists(huge), nullptr), g_variant_new_string("Playing"));
   player.announce();
-  ASSERT_TRUE(pumpUntil([&] { return !music.nowPlayingItem().has_value(); }));
+  ASSERT_TRUE(veltrin::testing::pumpUntil([&] { return !music.nowPlayingItem().has_value(); }));
 
   player.set(metadata(g_variant_new_string("Back"), nullptr, nullptr), g_variant_new_string("Playing"));
   player.announce();
-  ASSERT_TRUE(pumpUntil([&] { return music.nowPlayingItem().has_value(); }));
+  ASSERT_TRUE(veltrin::testing::pumpUntil([&] { return music.nowPlayingItem().has_value(); }));
 
   // Metadata that is not a dictionary at all means nothing is known to play.
   player.set(g_variant_new_string("not a dictionary"), g_variant_new_uint32(1));
   player.announce();
-  ASSERT_TRUE(pumpUntil([&] { return !music.nowPlayingItem().has_value(); }));
+  ASSERT_TRUE(veltrin::testing::pumpUntil([&] { return !music.nowPlayingItem().has_value(); }));
   EXPECT_EQ(music.playbackState(), ui::MusicPlayerController::Stopped);
 
   // The player comes back with a song, then leaves the bus.
   player.set(metadata(g_variant_new_string("Again"), nullptr, nullptr), g_variant_new_string("Playing"));
   player.announce();
-  ASSERT_TRUE(pumpUntil([&] { return music.nowPlayingItem().has_value(); }));
+  ASSERT_TRUE(veltrin::testing::pumpUntil([&] { return music.nowPlayingItem().has_value(); }));
   player.leave();
-  EXPECT_TRUE(pumpUntil([&] { return !music.nowPlayingItem().has_value(); }));
+  EXPECT_TRUE(veltrin::testing::pumpUntil([&] { return !music.nowPlayingItem().has_value(); }));
 
   display::NowPlayingMonitor::stop();
   ui::TestDriver::reset();

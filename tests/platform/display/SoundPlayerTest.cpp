@@ -4,11 +4,11 @@
 
 #include <glib.h>
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 
+#include "DisplayTestLoop.h"
 #include "platform/display/PcmSound.h"
 #include "platform/display/SoundPlayer.h"
 #include "platform/foundation/Paths.h"
@@ -156,12 +156,7 @@ TEST(SoundPlayerTest, SystemSoundsPlayThroughGStreamerAndBrokenOnesPlayNothing) 
   platform::ui::SystemSound::playSystemSound(good);
   EXPECT_EQ(SoundPlayer::playingCount(), 1);
 
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (finished.empty() && std::chrono::steady_clock::now() < deadline) {
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
-    platform::foundation::RunLoop::main().runOnce(0.005);
-  }
+  veltrin::testing::pumpUntil([&] { return !finished.empty(); });
   ASSERT_EQ(finished.size(), 1u);
   EXPECT_EQ(finished[0].first, bird);
   EXPECT_TRUE(finished[0].second);

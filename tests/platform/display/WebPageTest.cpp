@@ -29,6 +29,7 @@
 #include "platform/ui/Window.h"
 #include "service/OAuthSignature.h"
 #include "service/PercentEncoding.h"
+#include "DisplayTestLoop.h"
 #include "support/BoundedWait.h"
 #include "support/LoopbackProcess.h"
 #include "support/LoopbackServer.h"
@@ -117,19 +118,8 @@ class WebPageTest : public ::testing::Test {
     xvfb_.stop();
   }
 
-  // Turns GLib and the run loop until `done` holds or a generous deadline passes.
-  bool pumpUntil(const std::function<bool()>& done, double seconds = 120) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      while (g_main_context_iteration(nullptr, FALSE)) {
-      }
-      foundation::RunLoop::main().runOnce(0.005);
-    }
-    return true;
-  }
   bool finishes(int count) {
-    return pumpUntil([&] { return recorder_->finished + int(recorder_->failures.size()) >= count; });
+    return veltrin::testing::pumpUntil([&] { return recorder_->finished + int(recorder_->failures.size()) >= count; });
   }
   display::WebPage& page() { return *static_cast<display::WebPage*>(view_->engine()); }
 
@@ -217,7 +207,7 @@ TEST_F(WebPageTest, LinksAreAskedAsClickedARefusedLinkStaysAndAnAllowedOneLoads)
                                                   "'; document.body.appendChild(a); a.click(); 'ok'");
   };
   click("/refused");
-  ASSERT_TRUE(pumpUntil([&] { return recorder_->asked("/refused", ui::WebView::LinkClicked); })) << recorder_->describe();
+  ASSERT_TRUE(veltrin::testing::pumpUntil([&] { return recorder_->asked("/refused", ui::WebView::LinkClicked); })) << recorder_->describe();
   click("/next");
   ASSERT_TRUE(finishes(2)) << recorder_->describe();
   EXPECT_TRUE(server.received("/next"));
@@ -253,17 +243,17 @@ TEST_F(WebPageTest, RefreshesFramesFormsWindowsAndScriptLinksNeverGetPastTheDele
                      "<a id=\"j\" href=\"javascript:document.title='link ran'\">j</a>"
                      "<a id=\"own\" href=\"veltrinHD://handleoauth?x=1\">own</a></body></html>";
   view_->loadHTMLString(html, foundation::URL::parse(server.url("/")));
-  ASSERT_TRUE(pumpUntil([&] {
+  ASSERT_TRUE(veltrin::testing::pumpUntil([&] {
     return recorder_->asked("/refreshed", ui::WebView::Other) && recorder_->asked("/framed", ui::WebView::Other);
   })) << recorder_->describe();
   // Each in turn: a later navigation would replace one still waiting to be asked.
   view_->stringByEvaluatingJavaScriptFromString("document.getElementById('f').submit(); 'ok'");
-  ASSERT_TRUE(pumpUntil([&] { return recorder_->asked("/posted", ui::WebView::FormSubmitted); })) << recorder_->describe();
+  ASSERT_TRUE(veltrin::testing::pumpUntil([&] { return recorder_->asked("/posted", ui::WebView::FormSubmitted); })) << recorder_->describe();
   view_->stringByEvaluatingJavaScriptFromString("document.getElementById('w').click(); 'ok'");
-  ASSERT_TRUE(pumpUntil([&] { return recorder_->asked("/window", ui::WebView::LinkClicked); })) << recorder_->describe();
+  ASSERT_TRUE(veltrin::testing::pumpUntil([&] { return recorder_->asked("/window", ui::WebView::LinkClicked); })) << recorder_->describe();
   view_->stringByEvaluatingJavaScriptFromString("document.getElementById('j').click(); 'ok'");
   view_->stringByEvaluatingJavaScriptFromString("document.getElementById('own').click(); 'ok'");
-  ASSERT_TRUE(pumpUntil([&] { return !opened_->handled.empty(); })) << recorder_->describe();
+  ASSERT_TRUE(veltrin::testing::pumpUntil([&] { return !opened_->handled.empty(); })) << recorder_->describe();
   // Our own scheme went to the Application (the engine writes schemes in lower case), not into the page.
   EXPECT_EQ(opened_->handled, std::vector<std::string>{"veltrinhd://handleoauth?x=1"});
   EXPECT_TRUE(recorder_->asked("veltrinhd://handleoauth", ui::WebView::LinkClicked));
@@ -316,7 +306,7 @@ TEST_F(WebPageTest, TheStandInsSignInPageFilledInAndAllowedBringsTheVerifierToHa
             account.screenName);
   view_->stringByEvaluatingJavaScriptFromString("document.getElementById('password').value = '" + account.password +
                                                 "'; document.getElementById('allow').click(); 'ok'");
-  ASSERT_TRUE(pumpUntil([&] { return !opened_->handled.empty(); })) << recorder_->describe();
+  ASSERT_TRUE(veltrin::testing::pumpUntil([&] { return !opened_->handled.empty(); })) << recorder_->describe();
   ASSERT_EQ(opened_->handled.size(), 1u);
   EXPECT_EQ(opened_->handled[0].rfind("veltrinhd://handleoauth?oauth_token=" + token + "&oauth_verifier=", 0), 0u)
       << opened_->handled[0];
@@ -384,17 +374,6 @@ TEST_F(WebPageTest, ThePageStepsAsideForDrawnViewsAboveIt) {
   g_object_unref(overlay);
 }
 
-std::string run(const std::string& command) {
-  std::string output;
-  if (FILE* pipe = ::popen(("timeout 30 " + command + " 2>/dev/null").c_str(), "r")) {
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
-    ::pclose(pipe);
-  }
-  while (!output.empty() && (output.back() == '\n' || output.back() == ' ')) output.pop_back();
-  return output;
-}
-
 TEST_F(WebPageTest, APersonsClickOnALinkInTheWindowIsAskedAsAClickedLinkAndRefusedStays) {
   if (veltrin::testing::LoopbackProcess::findProgram("xdotool").empty()) GTEST_FAIL() << "xdotool is not installed";
   WebServer server;
@@ -422,7 +401,7 @@ TEST_F(WebPageTest, APersonsClickOnALinkInTheWindowIsAskedAsAClickedLinkAndRefus
       }, true);
       return ok && loaded ? at : graphics::Point{-1, -1};
     };
-    std::string id = run("xdotool search --sync --onlyvisible --name '^Veltrin HD$'");
+    std::string id = veltrin::testing::runCommand("xdotool search --sync --onlyvisible --name '^Veltrin HD$'");
     id = id.substr(0, id.find('\n'));
     graphics::Point target;
     if (id.empty() || !veltrin::testing::waitUntil([&] { return (target = aim({350, 400})).x >= 0; }, 60)) {
@@ -430,7 +409,7 @@ TEST_F(WebPageTest, APersonsClickOnALinkInTheWindowIsAskedAsAClickedLinkAndRefus
     } else {
       // The engine may take a moment to lay the page out under the pointer: click until it asks.
       bool asked = veltrin::testing::waitUntil([&] {
-        run("xdotool mousemove --window " + id + " " + std::to_string(int(target.x)) + " " + std::to_string(int(target.y)) +
+        veltrin::testing::runCommand("xdotool mousemove --window " + id + " " + std::to_string(int(target.x)) + " " + std::to_string(int(target.y)) +
             " click 1");
         return veltrin::testing::waitUntil([&] { return recorder_->linkAsks.load() > 0; }, 2);
       }, 60);
