@@ -2,8 +2,13 @@
 
 #include <cstdio>
 
+#include "platform/display/DesktopLocation.h"
 #include "platform/display/DesktopOpener.h"
+#include "platform/display/DesktopPickers.h"
+#include "platform/display/NowPlayingMonitor.h"
 #include "platform/display/Screenshot.h"
+#include "platform/display/SoundPlayer.h"
+#include "platform/display/WebPage.h"
 #include "platform/display/WindowHost.h"
 #include "platform/ui/Application.h"
 
@@ -30,6 +35,11 @@ int runDisplayHost(ui::Application& application, const DisplayOptions& options) 
     status = writeScreenshotAndReport(options.screenshotPath, options.portrait, options.settleSeconds, "Wrote screenshot to ");
   } else if (WindowHost::displayAvailable()) {
     DesktopOpener::install();
+    WebPage::install();
+    SoundPlayer::install();
+    DesktopPickers::install();
+    NowPlayingMonitor::start();
+    DesktopLocation::install();
     WindowHost host(application, options);
     return host.run();  // the host ends the application itself
   } else {

@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include "platform/display/EngineViews.h"
 #include "platform/display/KeyboardRouter.h"
 #include "platform/display/Screenshot.h"
 #include "platform/display/TouchTranslator.h"
@@ -54,6 +55,8 @@ struct WindowHost::Impl {
   DisplayOptions options;
   GtkWidget* window = nullptr;
   GtkWidget* area = nullptr;
+  GtkWidget* overlay = nullptr;
+  std::unique_ptr<EngineViews> engines;
   GtkIMContext* im = nullptr;
   ViewRenderer renderer;
   TouchTranslator touches;
@@ -297,6 +300,7 @@ WindowHost::WindowHost(ui::Application& application, const DisplayOptions& optio
     : impl_(std::make_unique<Impl>(application, options)) {}
 
 WindowHost::~WindowHost() {
+  impl_->engines.reset();
   for (guint id : impl_->signalSources) g_source_remove(id);
   if (impl_->im) g_object_unref(impl_->im);
   if (impl_->window) gtk_window_destroy(GTK_WINDOW(impl_->window));
@@ -318,7 +322,11 @@ int WindowHost::run() {
   host.area = gtk_drawing_area_new();
   gtk_widget_set_focusable(host.area, TRUE);
   gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(host.area), draw, &host, nullptr);
-  gtk_window_set_child(GTK_WINDOW(host.window), host.area);
+  // Engines' widgets (web pages) lie over the drawn screen at their views' frames.
+  host.overlay = gtk_overlay_new();
+  gtk_overlay_set_child(GTK_OVERLAY(host.overlay), host.area);
+  gtk_window_set_child(GTK_WINDOW(host.window), host.overlay);
+  host.engines = std::make_unique<EngineViews>(host.overlay);
 
   GtkGesture* drag = gtk_gesture_drag_new();
   gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(drag), GDK_BUTTON_PRIMARY);
@@ -376,6 +384,8 @@ int WindowHost::run() {
       host.needsDraw = false;
       if (host.area) gtk_widget_queue_draw(host.area);
     }
+    // After the last frame's scale: a resize moves the pages without any work of ours.
+    host.engines->place(host.scale, host.originX, host.originY);
   }
   gRunningApplication = nullptr;
   if (memory) {

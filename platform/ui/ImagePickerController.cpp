@@ -51,4 +51,18 @@ void ImagePickerController::cancel() {
   if (auto delegate = pickerDelegate_.lock()) delegate->imagePickerControllerDidCancel(*this);
 }
 
+namespace {
+ImagePickerController::Presenter& imagePickerControllerPresenter() {
+  static ImagePickerController::Presenter presenter;
+  return presenter;
+}
+}  // namespace
+
+void ImagePickerController::setPresenter(Presenter presenter) { imagePickerControllerPresenter() = std::move(presenter); }
+
+void ImagePickerController::viewDidAppear(bool animated) {
+  NavigationController::viewDidAppear(animated);
+  if (auto& presenter = imagePickerControllerPresenter()) presenter(sharedAs<ImagePickerController>());
+}
+
 }  // namespace platform::ui

@@ -2,6 +2,7 @@
 // The photo picker: the library, the saved-photos album or the camera. Nothing is browsed here: the
 // person's pick (an image or a movie, injected by tests or the display) or cancel goes to the delegate.
 // Which sources exist is set by tests (the camera is absent by default, as on a device without one).
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -39,6 +40,12 @@ class ImagePickerController : public NavigationController {
   void pickImage(const Image& image, const std::optional<Image>& edited = std::nullopt);
   void pickMovie(const foundation::URL& fileURL);
   void cancel();
+
+  // The display shows the desktop's own picker (or sheet) when one appears; it answers through the
+  // calls above. None is set in tests, which answer themselves.
+  using Presenter = std::function<void(const std::shared_ptr<ImagePickerController>&)>;
+  static void setPresenter(Presenter presenter);
+  void viewDidAppear(bool animated) override;
 
  private:
   static std::set<int>& availableSources();

@@ -29,6 +29,17 @@ LocationManager::LocationManager() = default;
 
 LocationManager::~LocationManager() = default;
 
+namespace {
+std::function<void(bool)>& updatesObserver() {
+  static std::function<void(bool)> observer;
+  return observer;
+}
+}  // namespace
+
+void LocationManager::setUpdatesObserver(std::function<void(bool updating)> observer) {
+  updatesObserver() = std::move(observer);
+}
+
 void LocationManager::startUpdatingLocation() {
   if (updating_) return;
   auto self = weak_from_this();
@@ -42,6 +53,8 @@ void LocationManager::startUpdatingLocation() {
       if (auto manager = weak.lock(); manager && manager->updating_)
         manager->deliver(foundation::Error(kErrorDomain, Denied, "The operation couldn't be completed."));
     });
+  } else if (auto observer = updatesObserver()) {
+    observer(true);
   }
 }
 
@@ -54,6 +67,7 @@ void LocationManager::stopUpdatingLocation() {
                               return !locked || locked.get() == this;
                             }),
              list.end());
+  if (auto observer = updatesObserver(); observer && updatingManagers().empty()) observer(false);
 }
 
 std::vector<std::shared_ptr<LocationManager>> LocationManager::updatingManagers() {

@@ -1,6 +1,7 @@
 #pragma once
 // The device's position, as fixes and errors fed by tests (or by a feed file the display loads) to every
 // manager that is updating. Fixes and errors reach delegates on the main run loop, each after its delay.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +52,9 @@ class LocationManager : public std::enable_shared_from_this<LocationManager> {
   // "latitude", "longitude" and optional "accuracy" (metres, default 10), or "error" (a code). Returns
   // false, and schedules nothing, for a file that is missing or malformed.
   static bool loadFeed(const std::string& path, std::string* error = nullptr);
+  // The display's position source hears when a manager starts updating (true) and when none is left
+  // updating (false); it feeds fixes through deliverAfter.
+  static void setUpdatesObserver(std::function<void(bool updating)> observer);
   // Every updating manager, oldest first.
   static std::vector<std::shared_ptr<LocationManager>> updatingManagers();
 

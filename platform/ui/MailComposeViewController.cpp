@@ -39,4 +39,18 @@ void MailComposeViewController::finish(int result, std::optional<foundation::Err
   if (auto delegate = mailDelegate_.lock()) delegate->mailComposeControllerDidFinishWithResult(*this, result, error);
 }
 
+namespace {
+MailComposeViewController::Presenter& mailComposeViewControllerPresenter() {
+  static MailComposeViewController::Presenter presenter;
+  return presenter;
+}
+}  // namespace
+
+void MailComposeViewController::setPresenter(Presenter presenter) { mailComposeViewControllerPresenter() = std::move(presenter); }
+
+void MailComposeViewController::viewDidAppear(bool animated) {
+  NavigationController::viewDidAppear(animated);
+  if (auto& presenter = mailComposeViewControllerPresenter()) presenter(sharedAs<MailComposeViewController>());
+}
+
 }  // namespace platform::ui

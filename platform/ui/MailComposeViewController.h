@@ -2,6 +2,7 @@
 // The mail composer sheet: it keeps the message a screen prepared (recipients, subject, body as text or
 // HTML, attachments with their type and file name) for tests and the display to read; the result (sent,
 // saved, cancelled or failed) is chosen by them and reaches the delegate.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +52,12 @@ class MailComposeViewController : public NavigationController {
   void finish(int result, std::optional<foundation::Error> error = std::nullopt);
   // The result the sheet was closed with, none while open.
   const std::optional<int>& result() const { return result_; }
+
+  // The display shows the desktop's own picker (or sheet) when one appears; it answers through the
+  // calls above. None is set in tests, which answer themselves.
+  using Presenter = std::function<void(const std::shared_ptr<MailComposeViewController>&)>;
+  static void setPresenter(Presenter presenter);
+  void viewDidAppear(bool animated) override;
 
  private:
   static bool& canSend();

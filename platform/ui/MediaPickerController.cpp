@@ -13,4 +13,18 @@ void MediaPickerController::cancel() {
   if (auto delegate = delegate_.lock()) delegate->mediaPickerDidCancel(*this);
 }
 
+namespace {
+MediaPickerController::Presenter& mediaPickerControllerPresenter() {
+  static MediaPickerController::Presenter presenter;
+  return presenter;
+}
+}  // namespace
+
+void MediaPickerController::setPresenter(Presenter presenter) { mediaPickerControllerPresenter() = std::move(presenter); }
+
+void MediaPickerController::viewDidAppear(bool animated) {
+  ViewController::viewDidAppear(animated);
+  if (auto& presenter = mediaPickerControllerPresenter()) presenter(sharedAs<MediaPickerController>());
+}
+
 }  // namespace platform::ui

@@ -1,6 +1,7 @@
 #pragma once
 // The picker of songs from the media library; the person's pick (injected) or cancel goes to the
 // delegate.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,12 @@ class MediaPickerController : public ViewController {
   // --- The person using the picker. One item only unless multiple picks are allowed.
   void pick(std::vector<MediaItem> items);
   void cancel();
+
+  // The display shows the desktop's own picker (or sheet) when one appears; it answers through the
+  // calls above. None is set in tests, which answer themselves.
+  using Presenter = std::function<void(const std::shared_ptr<MediaPickerController>&)>;
+  static void setPresenter(Presenter presenter);
+  void viewDidAppear(bool animated) override;
 
  private:
   int mediaTypes_;

@@ -12,6 +12,7 @@ struct Registry {
   std::map<SystemSound::SoundID, std::string> sounds;
   SystemSound::SoundID nextID = 4096;
   std::vector<std::string> played;
+  SystemSound::Player player;
 };
 
 Registry& registry() {
@@ -32,9 +33,23 @@ int SystemSound::createSystemSoundID(const std::string& path, SoundID& id) {
 
 void SystemSound::playSystemSound(SoundID id) {
   auto& r = registry();
+  std::string path;
+  Player player;
+  {
+    std::lock_guard lock(r.mutex);
+    auto it = r.sounds.find(id);
+    if (it == r.sounds.end()) return;
+    r.played.push_back(it->second);
+    path = it->second;
+    player = r.player;
+  }
+  if (player) player(path);
+}
+
+void SystemSound::setPlayer(Player player) {
+  auto& r = registry();
   std::lock_guard lock(r.mutex);
-  auto it = r.sounds.find(id);
-  if (it != r.sounds.end()) r.played.push_back(it->second);
+  r.player = std::move(player);
 }
 
 int SystemSound::disposeSystemSoundID(SoundID id) {

@@ -1,7 +1,8 @@
 #pragma once
-// Short system sounds made from a sound file. Nothing is heard here: each play is recorded with the
-// file it came from, so tests can see that a sound was played.
+// Short system sounds made from a sound file. Each play is recorded with the file it came from, so tests
+// can see that a sound was played; the display installs a player that makes it heard.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,10 @@ class SystemSound {
   static void playSystemSound(SoundID id);
   static int disposeSystemSoundID(SoundID id);
   static bool exists(SoundID id);
+
+  // Hears each play after it is recorded (main thread); an empty one plays nothing.
+  using Player = std::function<void(const std::string& path)>;
+  static void setPlayer(Player player);
 
   // The files played, in order (tests).
   static const std::vector<std::string>& playedSounds();

@@ -9,9 +9,16 @@ WebView::ContentProvider& contentProvider() {
   static WebView::ContentProvider provider;
   return provider;
 }
+
+WebView::EngineFactory& engineFactory() {
+  static WebView::EngineFactory factory;
+  return factory;
+}
 }  // namespace
 
 void WebView::setContentProvider(ContentProvider provider) { contentProvider() = std::move(provider); }
+
+void WebView::setEngineFactory(EngineFactory factory) { engineFactory() = std::move(factory); }
 
 WebView::WebView() = default;
 
@@ -59,6 +66,13 @@ void WebView::begin(const Entry& entry) {
   request_ = entry.request;
   loading_ = true;
   unsigned generation = ++loadGeneration_;
+  if (!engine_ && engineFactory()) engine_ = engineFactory()(*this);
+  if (engine_) {
+    // The engine shows the page and reports its loads.
+    showPage(entry.html.value_or(std::string()), entry.baseURL);
+    engine_->load(entry.request, entry.html, entry.baseURL);
+    return;
+  }
   std::optional<foundation::Error> failure;
   if (entry.html) {
     showPage(*entry.html, entry.baseURL);
@@ -100,7 +114,43 @@ void WebView::cancelLoad() {
         *this, foundation::Error(kURLErrorDomain, kCancelledErrorCode, "The operation couldn't be completed."));
 }
 
-void WebView::stopLoading() { cancelLoad(); }
+void WebView::stopLoading() {
+  if (engine_) engine_->stop();
+  cancelLoad();
+}
+
+void WebView::engineWillLoad(const net::URLRequest& request, bool redirect) {
+  if (redirect && index_ >= 0) {
+    history_[std::size_t(index_)] = Entry{request, std::nullopt, std::nullopt};
+    request_ = request;
+    return;
+  }
+  cancelLoad();
+  if (index_ + 1 < int(history_.size())) history_.erase(history_.begin() + (index_ + 1), history_.end());
+  history_.push_back(Entry{request, std::nullopt, std::nullopt});
+  index_ = int(history_.size()) - 1;
+  request_ = request;
+  loading_ = true;
+  ++loadGeneration_;
+  showPage(std::string(), std::nullopt);
+}
+
+void WebView::engineDidStartLoad() {
+  if (!loading_) return;
+  if (auto delegate = delegate_.lock()) delegate->webViewDidStartLoad(*this);
+}
+
+void WebView::engineDidFinishLoad() {
+  if (!loading_) return;
+  loading_ = false;
+  if (auto delegate = delegate_.lock()) delegate->webViewDidFinishLoad(*this);
+}
+
+void WebView::engineDidFailLoad(const foundation::Error& error) {
+  if (!loading_) return;
+  loading_ = false;
+  if (auto delegate = delegate_.lock()) delegate->webViewDidFailLoadWithError(*this, error);
+}
 
 void WebView::reload() {
   if (index_ < 0) return;
@@ -173,6 +223,7 @@ bool WebView::navigate(const foundation::URL& url, int navigationType) {
 
 std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& script) {
   scripts_.push_back(script);
+  if (engine_) return engine_->evaluate(script);
   auto it = answers_.find(script);
   return it == answers_.end() ? defaultAnswer_ : it->second;
 }

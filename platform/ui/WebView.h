@@ -19,6 +19,7 @@
 #include "platform/ui/HTMLLinkScanner.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WebViewDelegate.h"
+#include "platform/ui/WebViewEngine.h"
 
 namespace platform::ui {
 
@@ -40,6 +41,9 @@ class WebView : public View {
   using Content = std::variant<std::string, foundation::Error>;
   using ContentProvider = std::function<Content(const net::URLRequest&)>;
   static void setContentProvider(ContentProvider provider);
+  // Views that load after this get an engine from `factory` (the display's); an empty one stops that.
+  using EngineFactory = std::function<std::shared_ptr<WebViewEngine>(WebView&)>;
+  static void setEngineFactory(EngineFactory factory);
 
   WebView();
   explicit WebView(const Rect& frame);
@@ -85,6 +89,17 @@ class WebView : public View {
   void setJavaScriptAnswer(const std::string& script, std::string answer) { answers_[script] = std::move(answer); }
   void setDefaultJavaScriptAnswer(std::string answer) { defaultAnswer_ = std::move(answer); }
 
+  // --- What the engine reports (on the main run loop)
+  WebViewEngine* engine() const { return engine_.get(); }
+  // The page wants to load `request`: asks the delegate with its navigation type.
+  bool engineShouldStartLoad(const net::URLRequest& request, int navigationType) { return ask(request, navigationType); }
+  // An allowed load of the main frame goes ahead in the engine: a new page in the history, or the page
+  // being loaded redirected.
+  void engineWillLoad(const net::URLRequest& request, bool redirect);
+  void engineDidStartLoad();
+  void engineDidFinishLoad();
+  void engineDidFailLoad(const foundation::Error& error);
+
  private:
   struct Entry {
     net::URLRequest request;
@@ -112,6 +127,7 @@ class WebView : public View {
   std::vector<std::string> scripts_;
   std::map<std::string, std::string> answers_;
   std::string defaultAnswer_;
+  std::shared_ptr<WebViewEngine> engine_;
 };
 
 }  // namespace platform::ui

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <thread>
 
+#include "DisplayTestLoop.h"
 #include "platform/display/WindowHost.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
@@ -31,18 +32,6 @@ using graphics::Point;
 using graphics::Rect;
 using veltrin::testing::LoopbackProcess;
 using veltrin::testing::XvfbFixture;
-
-// Runs a shell command (bounded by `timeout`), returning its output.
-std::string run(const std::string& command) {
-  std::string output;
-  if (FILE* pipe = ::popen(("timeout 30 " + command + " 2>/dev/null").c_str(), "r")) {
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
-    ::pclose(pipe);
-  }
-  while (!output.empty() && (output.back() == '\n' || output.back() == ' ')) output.pop_back();
-  return output;
-}
 
 // Polls `done` until it holds or `seconds` pass.
 bool waitFor(const std::function<bool()>& done, double seconds = 30) {
@@ -102,7 +91,7 @@ TEST_F(WindowHostTest, ClicksAndTypingReachTheViewsDrawnUnderThem) {
   app.launch();
 
   // A layout with ü, ß and dead keys of its own, so typing needs no remapped keys.
-  run("setxkbmap -layout us -variant intl");
+  veltrin::testing::runCommand("setxkbmap -layout us -variant intl");
   display::DisplayOptions options;
   options.portrait = true;
   display::WindowHost host(app, options);
@@ -119,26 +108,26 @@ TEST_F(WindowHostTest, ClicksAndTypingReachTheViewsDrawnUnderThem) {
   };
   std::string failure;
   std::thread driver([&] {
-    std::string id = run("xdotool search --sync --onlyvisible --name '^Veltrin HD$'");
+    std::string id = veltrin::testing::runCommand("xdotool search --sync --onlyvisible --name '^Veltrin HD$'");
     id = id.substr(0, id.find('\n'));
     Point target;
     if (id.empty() || !waitFor([&] { return (target = aim({200, 122})).x >= 0; })) {
       failure = "the window did not show";
     } else {
-      run("xdotool mousemove --window " + id + " " + std::to_string(int(target.x)) + " " + std::to_string(int(target.y)) +
+      veltrin::testing::runCommand("xdotool mousemove --window " + id + " " + std::to_string(int(target.x)) + " " + std::to_string(int(target.y)) +
           " click 1");
       if (!waitFor([&] { return taps.load() == 1; })) failure = "the click did not reach the button";
       Point on = aim({300, 215});
-      run("xdotool mousemove --window " + id + " " + std::to_string(int(on.x)) + " " + std::to_string(int(on.y)) + " click 1");
-      run("xdotool windowfocus " + id);
-      if (!waitFor([&] { return run("xdotool getwindowfocus") == id && editing.load(); }))
+      veltrin::testing::runCommand("xdotool mousemove --window " + id + " " + std::to_string(int(on.x)) + " " + std::to_string(int(on.y)) + " click 1");
+      veltrin::testing::runCommand("xdotool windowfocus " + id);
+      if (!waitFor([&] { return veltrin::testing::runCommand("xdotool getwindowfocus") == id && editing.load(); }))
         failure = "the field did not take the focus";
-      run("xdotool type --delay 30 --window " + id + " 'Grüße @bob'");
+      veltrin::testing::runCommand("xdotool type --delay 30 --window " + id + " 'Grüße @bob'");
       if (failure.empty() && !waitFor([&] { return text() == "Grüße @bob"; })) failure = "typed text arrived as '" + text() + "'";
-      run("xdotool key --delay 30 dead_diaeresis a");
+      veltrin::testing::runCommand("xdotool key --delay 30 dead_diaeresis a");
       if (failure.empty() && !waitFor([&] { return text() == "Grüße @bobä"; })) failure = "the dead key gave '" + text() + "'";
       // Copy and paste through the desktop's clipboard.
-      run("xdotool key --delay 30 ctrl+c ctrl+v");
+      veltrin::testing::runCommand("xdotool key --delay 30 ctrl+c ctrl+v");
       if (failure.empty() && !waitFor([&] { return text() == "Grüße @bobäGrüße @bobä"; }))
         failure = "the clipboard gave '" + text() + "'";
     }
@@ -194,7 +183,7 @@ TEST_F(WindowHostTest, SigtermAndSigintEndTheProgramWithStatusZero) {
     SCOPED_TRACE(signal);
     GalleryProcess gallery;
     ASSERT_TRUE(gallery.start());
-    ASSERT_FALSE(run("xdotool search --sync --onlyvisible --name '^Veltrin HD$'").empty());
+    ASSERT_FALSE(veltrin::testing::runCommand("xdotool search --sync --onlyvisible --name '^Veltrin HD$'").empty());
     ::kill(gallery.pid(), signal);
     EXPECT_EQ(gallery.wait(30), 0);
   }
@@ -203,7 +192,7 @@ TEST_F(WindowHostTest, SigtermAndSigintEndTheProgramWithStatusZero) {
 TEST_F(WindowHostTest, LosingTheDisplayEndsTheProgramThroughTerminate) {
   GalleryProcess gallery;
   ASSERT_TRUE(gallery.start());
-  ASSERT_FALSE(run("xdotool search --sync --onlyvisible --name '^Veltrin HD$'").empty());
+  ASSERT_FALSE(veltrin::testing::runCommand("xdotool search --sync --onlyvisible --name '^Veltrin HD$'").empty());
   xvfb_.stop();
   EXPECT_EQ(gallery.wait(30), 0);
 }

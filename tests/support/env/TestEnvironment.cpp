@@ -13,9 +13,11 @@ __attribute__((constructor)) void setTestEnvironment() {
 }  // namespace
 
 // Pango and fontconfig keep font sets for the whole process in caches the leak checker cannot see
-// through; the text engine's font map lives as long as the program, so those are not our leaks.
+// through; the text engine's font map lives as long as the program, so those are not our leaks. The web
+// engine's script runtime keeps its own process-wide tables the same way.
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\n"
          "leak:libpangoft2-1.0.so\n"
-         "leak:libpango-1.0.so\n";
+         "leak:libpango-1.0.so\n"
+         "leak:libjavascriptcoregtk-6.0.so\n";
 }

@@ -1,0 +1,259 @@
+#include "platform/display/DesktopPickers.h"
+
+#include <gst/gst.h>
+#include <gst/pbutils/pbutils.h>
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/display/DesktopOpener.h"
+#include "platform/display/MailtoAddress.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UUID.h"
+#include "platform/ui/ImagePickerController.h"
+#include "platform/ui/MailComposeViewController.h"
+#include "platform/ui/MediaPickerController.h"
+
+namespace platform::display {
+
+namespace {
+
+using Done = std::function<void(std::optional<std::string>)>;
+
+constexpr std::size_t kMaxTagBytes = 1024;  // a tag longer than any title is cut
+constexpr const char* kMailErrorDomain = "MFMailComposeErrorDomain";
+
+void chooserResponse(GtkNativeDialog* dialog, int response, gpointer data) {
+  auto* done = static_cast<Done*>(data);
+  std::optional<std::string> path;
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  if (response == GTK_RESPONSE_ACCEPT) {
+    if (GFile* file = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(dialog))) {
+      if (char* local = g_file_get_path(file)) {
+        path = local;
+        g_free(local);
+      }
+      g_object_unref(file);
+    }
+  }
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  Done callback = std::move(*done);
+  delete done;
+  g_object_unref(dialog);
+  foundation::RunLoop::main().post([callback, path] { callback(path); });
+}
+
+void desktopChooser(DesktopPickers::Kind kind, Done done) {
+  GtkWindow* parent = nullptr;
+  GListModel* toplevels = gtk_window_get_toplevels();
+  for (guint i = 0; i < g_list_model_get_n_items(toplevels) && !parent; ++i) {
+    auto* window = GTK_WINDOW(g_list_model_get_item(toplevels, i));
+    if (gtk_widget_get_visible(GTK_WIDGET(window))) parent = window;
+    g_object_unref(window);
+  }
+  bool audio = kind == DesktopPickers::Kind::Audio;
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(audio ? "Choose a Song" : "Choose a Photo", parent,
+                                                             GTK_FILE_CHOOSER_ACTION_OPEN, "_Choose", "_Cancel");
+  GtkFileFilter* filter = gtk_file_filter_new();
+  if (audio) {
+    gtk_file_filter_set_name(filter, "Audio");
+    gtk_file_filter_add_mime_type(filter, "audio/*");
+  } else {
+    gtk_file_filter_set_name(filter, "Photos");
+    for (const char* type : {"image/png", "image/jpeg", "image/gif"}) gtk_file_filter_add_mime_type(filter, type);
+    if (kind == DesktopPickers::Kind::ImageOrMovie) gtk_file_filter_add_mime_type(filter, "video/*");
+  }
+  gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), filter);
+  g_object_unref(filter);
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+  g_signal_connect(dialog, "response", G_CALLBACK(chooserResponse), new Done(std::move(done)));
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+  G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
+bool desktopMail(const std::string& mailto, const std::vector<std::string>& arguments) {
+  if (arguments.empty()) return DesktopOpener::open(mailto);
+  std::vector<char*> argv;
+  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  // No shell: each field is one argument.
+  return g_spawn_async(nullptr, argv.data(), nullptr, GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL),
+                       nullptr, nullptr, nullptr, nullptr);
+}
+
+DesktopPickers::Chooser& chooser() {
+  static DesktopPickers::Chooser current = desktopChooser;
+  return current;
+}
+
+DesktopPickers::MailHandOver& mailHandOver() {
+  static DesktopPickers::MailHandOver current = desktopMail;
+  return current;
+}
+
+bool isMovieFile(const std::string& path) {
+  gboolean uncertain = FALSE;
+  char* type = g_content_type_guess(path.c_str(), nullptr, 0, &uncertain);
+  char* mime = type ? g_content_type_get_mime_type(type) : nullptr;
+  bool movie = mime && g_str_has_prefix(mime, "video/");
+  g_free(mime);
+  g_free(type);
+  return movie;
+}
+
+// The image in `path`, when the file is small enough to read and decodes within the image limits.
+graphics::Image readImage(const std::string& path) {
+  std::error_code error;
+  auto size = std::filesystem::file_size(path, error);
+  if (error || size == 0 || size > DesktopPickers::kMaxImageFileBytes) return {};
+  std::ifstream file(path, std::ios::binary);
+  foundation::Data bytes(size);
+  if (!file.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size))) return {};
+  return graphics::Image::decode(bytes);
+}
+
+void answerImagePicker(const std::shared_ptr<ui::ImagePickerController>& picker, const std::optional<std::string>& path,
+                       bool movies) {
+  if (!path) return picker->cancel();
+  if (movies && isMovieFile(*path)) {
+    if (auto url = foundation::URL::parse(std::string("file://") + *path)) return picker->pickMovie(*url);
+    return picker->cancel();
+  }
+  graphics::Image image = readImage(*path);
+  if (image.isNull()) return picker->cancel();
+  picker->pickImage(image);
+}
+
+std::string tagText(const char* text) {
+  std::string value(text, std::min(std::strlen(text), kMaxTagBytes));
+  char* valid = g_utf8_make_valid(value.c_str(), gssize(value.size()));
+  std::string result = valid;
+  g_free(valid);
+  return result;
+}
+
+// The song's tags as GStreamer reads them; the file's name stands in for a missing title.
+ui::MediaItem mediaItemFor(const std::string& path) {
+  ui::MediaItem item;
+  item.title = tagText(std::filesystem::path(path).stem().string().c_str());
+  if (!gst_init_check(nullptr, nullptr, nullptr)) return item;
+  GstDiscoverer* discoverer = gst_discoverer_new(5 * GST_SECOND, nullptr);
+  char* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+  GstDiscovererInfo* info = discoverer && uri ? gst_discoverer_discover_uri(discoverer, uri, nullptr) : nullptr;
+  if (info) {
+    if (const GstTagList* tags = gst_discoverer_info_get_tags(info)) {
+      auto read = [tags](const char* tag, std::string& into) {
+        gchar* value = nullptr;
+        if (gst_tag_list_get_string(tags, tag, &value) && value && *value) into = tagText(value);
+        g_free(value);
+      };
+      read(GST_TAG_TITLE, item.title);
+      read(GST_TAG_ARTIST, item.artist);
+      read(GST_TAG_ALBUM, item.albumTitle);
+    }
+    gst_discoverer_info_unref(info);
+  }
+  g_free(uri);
+  if (discoverer) g_object_unref(discoverer);
+  return item;
+}
+
+// An attachment's file name as the mail program will show it, never a path.
+std::string attachmentName(const std::string& name, std::size_t index) {
+  std::string base = std::filesystem::path(name).filename().string();
+  if (base.empty() || base == "." || base == ".." || base[0] == '-') base = "attachment-" + std::to_string(index + 1);
+  return base;
+}
+
+void handOverMail(const std::shared_ptr<ui::MailComposeViewController>& sheet) {
+  MailtoAddress::Mail mail{sheet->toRecipients(), sheet->ccRecipients(), sheet->bccRecipients(), sheet->subject(),
+                           sheet->messageBody()};
+  std::optional<std::string> address = MailtoAddress::build(mail);
+  std::vector<std::string> arguments;
+  if (address && !sheet->attachments().empty()) {
+    // xdg-email reads its options from the arguments: a recipient may not pass for one.
+    for (const auto* list : {&mail.to, &mail.cc, &mail.bcc})
+      for (const auto& recipient : *list)
+        if (!recipient.empty() && recipient[0] == '-') address.reset();
+  }
+  if (!address) {
+    sheet->finish(ui::MailComposeViewController::Failed,
+                  foundation::Error(kMailErrorDomain, 1, "A recipient is not a valid address."));
+    return;
+  }
+  if (!sheet->attachments().empty()) {
+    std::filesystem::path folder = std::filesystem::path(foundation::Paths::temporaryDirectory()) /
+                                   ("mail-" + foundation::UUID::create().string());
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    arguments = {"xdg-email", "--subject", mail.subject, "--body", mail.body};
+    for (const auto& cc : mail.cc) arguments.insert(arguments.end(), {"--cc", cc});
+    for (const auto& bcc : mail.bcc) arguments.insert(arguments.end(), {"--bcc", bcc});
+    const auto& attachments = sheet->attachments();
+    for (std::size_t i = 0; i < attachments.size(); ++i) {
+      std::filesystem::path file = folder / attachmentName(attachments[i].fileName, i);
+      std::ofstream out(file, std::ios::binary);
+      out.write(reinterpret_cast<const char*>(attachments[i].data.data()), std::streamsize(attachments[i].data.size()));
+      if (!out) {
+        sheet->finish(ui::MailComposeViewController::Failed,
+                      foundation::Error(kMailErrorDomain, 2, "The attachment could not be saved."));
+        return;
+      }
+      arguments.insert(arguments.end(), {"--attach", file.string()});
+    }
+    arguments.insert(arguments.end(), mail.to.begin(), mail.to.end());
+  }
+  bool taken = mailHandOver() && mailHandOver()(*address, arguments);
+  if (taken) sheet->finish(ui::MailComposeViewController::Sent);
+  else sheet->finish(ui::MailComposeViewController::Failed,
+                     foundation::Error(kMailErrorDomain, 3, "No mail program took the message."));
+}
+
+template <class Controller>
+std::function<void(const std::shared_ptr<Controller>&)> onNextTurn(void (*answer)(const std::shared_ptr<Controller>&)) {
+  // Answered after the appearance is over, as a person's answer would be.
+  return [answer](const std::shared_ptr<Controller>& controller) {
+    foundation::RunLoop::main().post([controller, answer] { answer(controller); });
+  };
+}
+
+void presentImagePicker(const std::shared_ptr<ui::ImagePickerController>& picker) {
+  const auto& types = picker->mediaTypes();
+  bool movies = std::find(types.begin(), types.end(), ui::ImagePickerController::kMediaTypeMovie) != types.end();
+  chooser()(movies ? DesktopPickers::Kind::ImageOrMovie : DesktopPickers::Kind::Image,
+            [picker, movies](std::optional<std::string> path) { answerImagePicker(picker, path, movies); });
+}
+
+void presentMediaPicker(const std::shared_ptr<ui::MediaPickerController>& picker) {
+  chooser()(DesktopPickers::Kind::Audio, [picker](std::optional<std::string> path) {
+    if (!path) return picker->cancel();
+    picker->pick({mediaItemFor(*path)});
+  });
+}
+
+}  // namespace
+
+void DesktopPickers::install() {
+  ui::ImagePickerController::setPresenter(onNextTurn<ui::ImagePickerController>(presentImagePicker));
+  ui::MediaPickerController::setPresenter(onNextTurn<ui::MediaPickerController>(presentMediaPicker));
+  ui::MailComposeViewController::setPresenter(onNextTurn<ui::MailComposeViewController>(handOverMail));
+}
+
+void DesktopPickers::uninstall() {
+  ui::ImagePickerController::setPresenter({});
+  ui::MediaPickerController::setPresenter({});
+  ui::MailComposeViewController::setPresenter({});
+}
+
+void DesktopPickers::setChooser(Chooser replacement) { chooser() = replacement ? std::move(replacement) : desktopChooser; }
+
+void DesktopPickers::setMailHandOver(MailHandOver replacement) {
+  mailHandOver() = replacement ? std::move(replacement) : desktopMail;
+}
+
+}  // namespace platform::display

@@ -1,0 +1,450 @@
+#include "platform/display/WebPage.h"
+
+#include <webkit/webkit.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <set>
+#include <vector>
+
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/Application.h"
+
+namespace platform::display {
+
+namespace {
+
+std::string& serviceCA() {
+  static std::string path;
+  return path;
+}
+
+std::set<std::string>& ownSchemes() {
+  static std::set<std::string> schemes;
+  return schemes;
+}
+
+std::string lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  return text;
+}
+
+// The schemes the bundle claims (the engine hands them over in lower case).
+std::set<std::string> bundleSchemes() {
+  std::set<std::string> schemes;
+  std::string path = foundation::Paths::resourcePath("Info.plist");
+  auto info = path.empty() ? std::nullopt : foundation::PropertyList::readFile(path);
+  if (!info) return schemes;
+  const foundation::Value& types = (*info)["CFBundleURLTypes"];
+  if (!types.asArray()) return schemes;
+  for (const foundation::Value& type : *types.asArray()) {
+    const foundation::Value& list = type["CFBundleURLSchemes"];
+    if (!list.asArray()) continue;
+    for (const foundation::Value& scheme : *list.asArray())
+      if (scheme.isString()) schemes.insert(lower(scheme.stringValue()));
+  }
+  return schemes;
+}
+
+// The pages' own context, alive until the process ends: the engine's default one is disposed by an exit
+// handler that talks to the display, which may be gone by then.
+WebKitWebContext* context() {
+  static WebKitWebContext* shared = webkit_web_context_new();
+  return shared;
+}
+
+// One session for every page: nothing kept on disk, nothing downloaded.
+WebKitNetworkSession* session() {
+  static WebKitNetworkSession* shared = [] {
+    WebKitNetworkSession* made = webkit_network_session_new_ephemeral();
+    g_signal_connect(made, "download-started",
+                     G_CALLBACK(+[](WebKitNetworkSession*, WebKitDownload* download, gpointer) { webkit_download_cancel(download); }),
+                     nullptr);
+    return made;
+  }();
+  return shared;
+}
+
+std::string lowerScheme(const std::string& uri) {
+  std::size_t colon = uri.find(':');
+  return colon == std::string::npos ? std::string() : lower(uri.substr(0, colon));
+}
+
+// Addresses the engine itself loads; any other allowed one leaves the page for the Application.
+bool isWebScheme(const std::string& scheme) {
+  return scheme == "http" || scheme == "https" || scheme == "file" || scheme == "about" || scheme == "data";
+}
+
+// The same address give or take the slash WebKit adds after a bare host.
+bool sameAddress(std::string a, std::string b) {
+  if (!a.empty() && a.back() == '/') a.pop_back();
+  if (!b.empty() && b.back() == '/') b.pop_back();
+  return a == b;
+}
+
+std::string hostOf(const std::string& uri) {
+  GUri* parsed = g_uri_parse(uri.c_str(), G_URI_FLAGS_NONE, nullptr);
+  if (!parsed) return {};
+  const char* host = g_uri_get_host(parsed);
+  std::string result = host ? host : "";
+  g_uri_unref(parsed);
+  return result;
+}
+
+// Whether `certificate` chains to the stand-in's CA (validity included; the host is the one it is
+// allowed for).
+bool chainsToServiceCA(GTlsCertificate* certificate) {
+  if (serviceCA().empty() || !certificate) return false;
+  GTlsCertificate* ca = g_tls_certificate_new_from_file(serviceCA().c_str(), nullptr);
+  if (!ca) return false;
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  GTlsCertificateFlags flags = g_tls_certificate_verify(certificate, nullptr, ca);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  g_object_unref(ca);
+  return flags == 0;
+}
+
+}  // namespace
+
+struct WebPage::Impl : std::enable_shared_from_this<Impl> {
+  ui::WebView& view;
+  WebKitWebView* web = nullptr;
+  // The load asked by the view itself: its first decision is already answered, and the engine's
+  // reports about the page before it are stale until it starts.
+  bool ownLoad = false;
+  std::string ownURI;
+  bool ownDecisionPending = false;
+  bool awaitingStart = false;
+  bool certificateRefused = false;
+  // The last navigation allowed: the engine's own address lags behind it when the load starts.
+  std::string allowedURI;
+  std::vector<WebKitPolicyDecision*> pending;
+
+  explicit Impl(ui::WebView& owner) : view(owner) {}
+
+  std::weak_ptr<Impl> weak() { return weak_from_this(); }
+
+  void post(std::function<void(Impl&)> task) {
+    std::weak_ptr<Impl> self = weak();
+    foundation::RunLoop::main().post([self, task = std::move(task)] {
+      if (auto impl = self.lock()) task(*impl);
+    });
+  }
+
+  void settle(WebKitPolicyDecision* decision, bool use) {
+    auto it = std::find(pending.begin(), pending.end(), decision);
+    if (it == pending.end()) return;
+    pending.erase(it);
+    if (use) webkit_policy_decision_use(decision);
+    else webkit_policy_decision_ignore(decision);
+    g_object_unref(decision);
+  }
+
+  void loadOwn(const std::string& uri) {
+    ownLoad = true;
+    ownDecisionPending = true;
+    awaitingStart = true;
+    ownURI = uri;
+  }
+
+  // Another program's address (or ours, reached from a page): to the Application, never into the page.
+  static void handOver(const std::string& uri) {
+    auto url = foundation::URL::parse(uri);
+    std::string scheme = lowerScheme(uri);
+    if (!url || scheme == "javascript") return;
+    auto& app = ui::Application::shared();
+    if (ownSchemes().count(scheme)) app.handleURL(*url);
+    else app.openURL(*url);
+  }
+
+  void decideNavigation(WebKitPolicyDecision* decision, bool newWindow, std::string uri, std::string method, int type,
+                        bool redirect) {
+    if (!newWindow && !redirect && ownDecisionPending && sameAddress(uri, ownURI)) {
+      ownDecisionPending = false;
+      settle(decision, true);
+      return;
+    }
+    auto url = foundation::URL::parse(uri);
+    if (!url) {
+      settle(decision, false);
+      return;
+    }
+    net::URLRequest request(*url);
+    if (!method.empty()) request.setHTTPMethod(method);
+    request.setMainDocumentURL(*url);
+    bool allowed = view.engineShouldStartLoad(request, redirect ? ui::WebView::Other : type);
+    if (!allowed) {
+      settle(decision, false);
+      return;
+    }
+    if (!isWebScheme(lowerScheme(uri))) {
+      settle(decision, false);
+      handOver(uri);
+      return;
+    }
+    if (newWindow) {
+      // No second window: an allowed new window opens in this view.
+      settle(decision, false);
+      view.engineWillLoad(request, false);
+      loadOwn(uri);
+      webkit_web_view_load_uri(web, uri.c_str());
+      return;
+    }
+    if (redirect) view.engineWillLoad(request, true);
+    else allowedURI = uri;
+    settle(decision, true);
+  }
+
+  void started(const std::string& uri) {
+    awaitingStart = false;
+    if (ownLoad) {
+      ownLoad = false;
+    } else if (auto url = foundation::URL::parse(allowedURI.empty() ? uri : allowedURI)) {
+      view.engineWillLoad(net::URLRequest(*url), false);
+    }
+    allowedURI.clear();
+    view.engineDidStartLoad();
+  }
+
+  // The address the page ended up at, after redirects the view may not have seen.
+  void committed(const std::string& uri) {
+    if (awaitingStart || uri.empty()) return;
+    auto url = foundation::URL::parse(uri);
+    if (url && (!view.request() || !sameAddress(view.request()->url().absoluteString(), uri)))
+      view.engineWillLoad(net::URLRequest(*url), true);
+  }
+
+  void failed(const std::string& domain, int code, const std::string& message, bool certificate) {
+    if (awaitingStart) return;
+    if (domain == "WebKitNetworkError" && code == WEBKIT_NETWORK_ERROR_CANCELLED) return;  // stopped or replaced
+    if (certificate) {
+      view.engineDidFailLoad(foundation::Error(ui::WebView::kURLErrorDomain, -1202,
+                                               "The certificate for this server is invalid."));
+    } else if (domain == "WebKitPolicyError") {
+      view.engineDidFailLoad(foundation::Error("WebKitErrorDomain", code, message));
+    } else {
+      view.engineDidFailLoad(foundation::Error(ui::WebView::kURLErrorDomain, -1004, message));
+    }
+  }
+};
+
+namespace {
+
+using Impl = WebPage::Impl;
+
+Impl* implOf(gpointer data) { return static_cast<Impl*>(data); }
+
+gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
+  Impl* impl = implOf(data);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    // What the engine cannot show would be a download: never.
+    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    if (webkit_response_policy_decision_is_mime_type_supported(response)) webkit_policy_decision_use(decision);
+    else webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const char* uri = webkit_uri_request_get_uri(request);
+  const char* method = webkit_uri_request_get_http_method(request);
+  bool newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+  int navigationType = int(webkit_navigation_action_get_navigation_type(action));
+  bool redirect = webkit_navigation_action_is_redirect(action);
+  // The view's delegate is asked on the run loop; the engine waits for the answer.
+  g_object_ref(decision);
+  impl->pending.push_back(decision);
+  impl->post([decision, newWindow, uri = std::string(uri ? uri : ""), method = std::string(method ? method : ""),
+              navigationType, redirect](Impl& self) {
+    self.decideNavigation(decision, newWindow, uri, method, navigationType, redirect);
+  });
+  return TRUE;
+}
+
+void loadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer data) {
+  Impl* impl = implOf(data);
+  const char* current = webkit_web_view_get_uri(web);
+  std::string uri = current ? current : "";
+  switch (event) {
+    case WEBKIT_LOAD_STARTED: impl->post([uri](Impl& self) { self.started(uri); }); break;
+    case WEBKIT_LOAD_COMMITTED: impl->post([uri](Impl& self) { self.committed(uri); }); break;
+    case WEBKIT_LOAD_FINISHED:
+      impl->post([](Impl& self) {
+        if (!self.awaitingStart) self.view.engineDidFinishLoad();
+      });
+      break;
+    default: break;
+  }
+}
+
+gboolean loadFailed(WebKitWebView*, WebKitLoadEvent, const char*, GError* error, gpointer data) {
+  Impl* impl = implOf(data);
+  bool certificate = impl->certificateRefused;
+  impl->certificateRefused = false;
+  std::string domain = error ? g_quark_to_string(error->domain) : "";
+  int code = error ? error->code : 0;
+  std::string message = error && error->message ? error->message : "";
+  impl->post([domain, code, message, certificate](Impl& self) { self.failed(domain, code, message, certificate); });
+  return TRUE;  // no error page of the engine's own
+}
+
+gboolean tlsErrors(WebKitWebView* web, const char* failingURI, GTlsCertificate* certificate, GTlsCertificateFlags,
+                   gpointer data) {
+  Impl* impl = implOf(data);
+  std::string host = hostOf(failingURI ? failingURI : "");
+  if (host.empty() || !chainsToServiceCA(certificate)) {
+    impl->certificateRefused = true;
+    return FALSE;
+  }
+  webkit_network_session_allow_tls_certificate_for_host(webkit_web_view_get_network_session(web), certificate,
+                                                         host.c_str());
+  // The view asked for this address already; load it again now that its certificate is known.
+  impl->loadOwn(failingURI);
+  webkit_web_view_load_uri(web, failingURI);
+  return TRUE;
+}
+
+GtkWidget* noWindow(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+}  // namespace
+
+void WebPage::install() {
+  if (const char* ca = std::getenv("VELTRIN_SERVICE_CA"); ca && serviceCA().empty()) serviceCA() = ca;
+  ownSchemes() = bundleSchemes();
+  ui::WebView::setEngineFactory([](ui::WebView& view) { return std::make_shared<WebPage>(view); });
+}
+
+void WebPage::uninstall() { ui::WebView::setEngineFactory({}); }
+
+void WebPage::setServiceCA(const std::string& path) { serviceCA() = path; }
+
+void WebPage::setOwnSchemes(const std::set<std::string>& schemes) {
+  ownSchemes().clear();
+  for (const auto& scheme : schemes) ownSchemes().insert(lower(scheme));
+}
+
+WebPage::WebPage(ui::WebView& view) : impl_(std::make_shared<Impl>(view)) {
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_enable_javascript(settings, FALSE);
+  webkit_settings_set_enable_javascript_markup(settings, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_javascript_can_access_clipboard(settings, FALSE);
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  impl_->web = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context(), "network-session", session(), "settings", settings,
+                   nullptr));
+  g_object_unref(settings);
+  g_object_ref_sink(impl_->web);
+  Impl* impl = impl_.get();
+  g_signal_connect(impl_->web, "decide-policy", G_CALLBACK(decidePolicy), impl);
+  g_signal_connect(impl_->web, "load-changed", G_CALLBACK(loadChanged), impl);
+  g_signal_connect(impl_->web, "load-failed", G_CALLBACK(loadFailed), impl);
+  g_signal_connect(impl_->web, "load-failed-with-tls-errors", G_CALLBACK(tlsErrors), impl);
+  g_signal_connect(impl_->web, "create", G_CALLBACK(noWindow), impl);
+}
+
+WebPage::~WebPage() {
+  Impl& impl = *impl_;
+  g_signal_handlers_disconnect_by_data(impl.web, impl_.get());
+  // A decision dropped unanswered would count as allowed.
+  for (WebKitPolicyDecision* decision : impl.pending) {
+    webkit_policy_decision_ignore(decision);
+    g_object_unref(decision);
+  }
+  impl.pending.clear();
+  webkit_web_view_stop_loading(impl.web);
+  if (GtkWidget* parent = gtk_widget_get_parent(GTK_WIDGET(impl.web))) {
+    if (GTK_IS_OVERLAY(parent)) gtk_overlay_remove_overlay(GTK_OVERLAY(parent), GTK_WIDGET(impl.web));
+    else gtk_widget_unparent(GTK_WIDGET(impl.web));
+  }
+  g_object_unref(impl.web);
+}
+
+void WebPage::load(const net::URLRequest& request, const std::optional<std::string>& html,
+                   const std::optional<foundation::URL>& baseURL) {
+  Impl& impl = *impl_;
+  if (html) {
+    std::string base = baseURL ? baseURL->absoluteString() : "about:blank";
+    impl.loadOwn(base);
+    webkit_web_view_load_html(impl.web, html->c_str(), baseURL ? base.c_str() : nullptr);
+    return;
+  }
+  std::string uri = request.url().absoluteString();
+  impl.loadOwn(uri);
+  WebKitURIRequest* engineRequest = webkit_uri_request_new(uri.c_str());
+  webkit_web_view_load_request(impl.web, engineRequest);
+  g_object_unref(engineRequest);
+}
+
+void WebPage::stop() {
+  impl_->awaitingStart = true;  // what the stopped load still reports is stale
+  webkit_web_view_stop_loading(impl_->web);
+}
+
+namespace {
+
+struct Evaluation {
+  bool done = false;
+  bool abandoned = false;
+  std::string result;
+};
+
+void evaluated(GObject* source, GAsyncResult* result, gpointer data) {
+  auto* evaluation = static_cast<Evaluation*>(data);
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+  if (value) {
+    if (!jsc_value_is_undefined(value) && !jsc_value_is_null(value)) {
+      char* text = jsc_value_to_string(value);
+      evaluation->result = text ? text : "";
+      g_free(text);
+    }
+    g_object_unref(value);
+  }
+  if (error) g_error_free(error);
+  evaluation->done = true;
+  if (evaluation->abandoned) delete evaluation;
+}
+
+}  // namespace
+
+std::string WebPage::evaluate(const std::string& script) {
+  Impl& impl = *impl_;
+  // The owner runs scripts in its pages: scripts come on, the page's own markup stays without.
+  WebKitSettings* settings = webkit_web_view_get_settings(impl.web);
+  if (!webkit_settings_get_enable_javascript(settings)) webkit_settings_set_enable_javascript(settings, TRUE);
+  auto* evaluation = new Evaluation;
+  webkit_web_view_evaluate_javascript(impl.web, script.c_str(), gssize(script.size()), nullptr, nullptr, nullptr,
+                                      evaluated, evaluation);
+  // Only GLib's sources turn while waiting: the run loop's work waits for the answer.
+  bool late = false;
+  guint timer = g_timeout_add(guint(kScriptSeconds * 1000), +[](gpointer flag) {
+    *static_cast<bool*>(flag) = true;
+    return G_SOURCE_REMOVE;
+  }, &late);
+  while (!evaluation->done && !late) g_main_context_iteration(nullptr, TRUE);
+  if (!late) g_source_remove(timer);
+  if (!evaluation->done) {
+    evaluation->abandoned = true;
+    return {};
+  }
+  std::string result = std::move(evaluation->result);
+  delete evaluation;
+  return result;
+}
+
+GtkWidget* WebPage::widget() const { return GTK_WIDGET(impl_->web); }
+
+std::string WebPage::currentURI() const {
+  const char* uri = webkit_web_view_get_uri(impl_->web);
+  return uri ? uri : "";
+}
+
+bool WebPage::scriptsEnabled() const {
+  return webkit_settings_get_enable_javascript(webkit_web_view_get_settings(impl_->web));
+}
+
+}  // namespace platform::display

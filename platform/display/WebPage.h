@@ -1,0 +1,55 @@
+#pragma once
+// A web view's page in WebKitGTK 6.0, shown at the view's frame by the window host. Safe by default:
+// every main- and sub-frame navigation, redirect and new-window request is asked through the view's
+// should-start-load with its type (on the run loop, never from inside a GTK handler); an allowed address
+// that is not the web's own (http, https, file, about, data) goes to the Application — handleURL for our
+// own schemes, else openURL. Pages run no script of their own: JavaScript comes on only once the owner
+// evaluates a script, and only for the owner's scripts. Nothing is downloaded. A certificate the engine
+// does not trust is allowed for its host only when it chains to the stand-in service's CA.
+#include <memory>
+#include <set>
+#include <string>
+
+#include "platform/ui/WebView.h"
+#include "platform/ui/WebViewEngine.h"
+
+typedef struct _GtkWidget GtkWidget;
+
+namespace platform::display {
+
+class WebPage : public ui::WebViewEngine {
+ public:
+  // Web views that load from now on show their pages in WebKit (main thread, GTK initialised). The CA
+  // comes from VELTRIN_SERVICE_CA unless set below.
+  static void install();
+  static void uninstall();
+  // The CA file whose certificates are allowed for their host; empty allows none.
+  static void setServiceCA(const std::string& path);
+  // Schemes whose addresses go to handleURL (the bundle's, from its Info.plist, at install); any other
+  // non-web address a page is allowed to open goes to openURL.
+  static void setOwnSchemes(const std::set<std::string>& schemes);
+  // How long an evaluation may take before it answers empty.
+  static constexpr double kScriptSeconds = 10;
+
+  explicit WebPage(ui::WebView& view);
+  ~WebPage() override;
+  WebPage(const WebPage&) = delete;
+  WebPage& operator=(const WebPage&) = delete;
+
+  void load(const net::URLRequest& request, const std::optional<std::string>& html,
+            const std::optional<foundation::URL>& baseURL) override;
+  void stop() override;
+  std::string evaluate(const std::string& script) override;
+
+  // The engine's widget (the window host places it) and what it shows.
+  GtkWidget* widget() const;
+  std::string currentURI() const;
+  bool scriptsEnabled() const;
+
+  struct Impl;
+
+ private:
+  std::shared_ptr<Impl> impl_;
+};
+
+}  // namespace platform::display

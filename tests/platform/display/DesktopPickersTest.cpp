@@ -1,0 +1,240 @@
+// The desktop behind the pickers and the mail sheet, with the chooser and the hand-over replaced by
+// recorders: picked files are size-checked and decoded within limits (anything else cancels), songs
+// carry their tags, and mail goes out as a mailto: address or through xdg-email with its attachments.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/display/DesktopPickers.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/ImagePickerController.h"
+#include "platform/ui/MailComposeViewController.h"
+#include "platform/ui/MediaPickerController.h"
+#include "platform/ui/TestDriver.h"
+#include "support/TempHome.h"
+
+namespace {
+
+using namespace platform;
+using display::DesktopPickers;
+
+class Answers : public ui::ImagePickerControllerDelegate,
+                public ui::MediaPickerControllerDelegate,
+                public ui::MailComposeViewControllerDelegate {
+ public:
+  void imagePickerControllerDidFinishPickingMediaWithInfo(ui::ImagePickerController&, const ui::PickedMedia& media) override {
+    picked = media;
+    ++answers;
+  }
+  void imagePickerControllerDidCancel(ui::ImagePickerController&) override {
+    ++cancels;
+    ++answers;
+  }
+  void mediaPickerDidPickMediaItems(ui::MediaPickerController&, const std::vector<ui::MediaItem>& items) override {
+    songs = items;
+    ++answers;
+  }
+  void mediaPickerDidCancel(ui::MediaPickerController&) override {
+    ++cancels;
+    ++answers;
+  }
+  void mailComposeControllerDidFinishWithResult(ui::MailComposeViewController&, int result,
+                                                const std::optional<foundation::Error>&) override {
+    mailResult = result;
+    ++answers;
+  }
+  std::optional<ui::PickedMedia> picked;
+  std::vector<ui::MediaItem> songs;
+  int cancels = 0, answers = 0;
+  int mailResult = -1;
+};
+
+class DesktopPickersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui::TestDriver::reset();
+    DesktopPickers::install();
+    DesktopPickers::setChooser([this](DesktopPickers::Kind kind, std::function<void(std::optional<std::string>)> done) {
+      kinds_.push_back(kind);
+      done(choice_);
+    });
+    DesktopPickers::setMailHandOver([this](const std::string& mailto, const std::vector<std::string>& arguments) {
+      mailto_ = mailto;
+      arguments_ = arguments;
+      return mailTaken_;
+    });
+  }
+  void TearDown() override {
+    DesktopPickers::setChooser({});
+    DesktopPickers::setMailHandOver({});
+    DesktopPickers::uninstall();
+    ui::TestDriver::reset();
+  }
+  // Shows `controller` as it would appear on screen and lets the turn after its appearance run.
+  void appear(ui::ViewController& controller) {
+    controller.beginAppearanceTransition(true, false);
+    controller.endAppearanceTransition(false);
+    int before = answers_->answers;
+    foundation::RunLoop::main().runUntil([&] { return answers_->answers > before; }, 10);
+  }
+  std::string write(const std::string& name, const std::string& bytes) {
+    std::string path = home_.path() + "/" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+
+  veltrin::testing::TempHome home_;
+  std::shared_ptr<Answers> answers_ = std::make_shared<Answers>();
+  std::optional<std::string> choice_;
+  std::vector<DesktopPickers::Kind> kinds_;
+  bool mailTaken_ = true;
+  std::string mailto_;
+  std::vector<std::string> arguments_;
+};
+
+std::string png(int width, int height) {
+  auto image = graphics::Image::create(width, height);
+  auto bytes = image.encodePNG();
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// A PNG that claims 30000 × 30000 pixels: only its header, which is all the size check may read.
+std::string hugePngHeader() {
+  std::string header = png(1, 1);
+  auto put = [&](std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) header[at + std::size_t(i)] = char(value >> (24 - 8 * i));
+  };
+  put(16, 30000);
+  put(20, 30000);
+  return header;
+}
+
+TEST_F(DesktopPickersTest, APickedPhotoIsDecodedWithinTheLimitsAndAnythingElseCancels) {
+  std::string big = write("big.png", png(2, 2));
+  std::filesystem::resize_file(big, DesktopPickers::kMaxImageFileBytes + 1);
+  struct Case {
+    const char* name;
+    std::optional<std::string> path;
+    bool picks;
+  };
+  const std::vector<Case> cases = {
+      {"a photo", write("photo.png", png(40, 30)), true},
+      {"cancelled", std::nullopt, false},
+      {"broken bytes", write("broken.png", png(40, 30).substr(0, 60)), false},
+      {"30000 x 30000", write("huge.png", hugePngHeader()), false},
+      {"over the file limit", big, false},
+      {"missing", home_.path() + "/missing.png", false},
+      {"not an image", write("notes.png", "plain text"), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto picker = std::make_shared<ui::ImagePickerController>();
+    picker->setDelegate(answers_);
+    answers_->picked.reset();
+    answers_->cancels = 0;
+    choice_ = c.path;
+    appear(*picker);
+    ASSERT_EQ(kinds_.back(), DesktopPickers::Kind::Image);
+    EXPECT_EQ(answers_->picked.has_value(), c.picks);
+    EXPECT_EQ(answers_->cancels, c.picks ? 0 : 1);
+    if (c.picks) {
+      ASSERT_TRUE(answers_->picked->originalImage);
+      EXPECT_EQ(answers_->picked->originalImage->pixelWidth(), 40);
+    }
+  }
+}
+
+TEST_F(DesktopPickersTest, APickerTakingFilmsHandsAFilmOverAsItsFile) {
+  auto picker = std::make_shared<ui::ImagePickerController>();
+  picker->setDelegate(answers_);
+  picker->setMediaTypes({ui::ImagePickerController::kMediaTypeImage, ui::ImagePickerController::kMediaTypeMovie});
+  choice_ = write("clip.mp4", "not really a film");
+  appear(*picker);
+  EXPECT_EQ(kinds_.back(), DesktopPickers::Kind::ImageOrMovie);
+  ASSERT_TRUE(answers_->picked);
+  EXPECT_EQ(answers_->picked->mediaType, ui::ImagePickerController::kMediaTypeMovie);
+  ASSERT_TRUE(answers_->picked->mediaURL);
+  EXPECT_EQ(answers_->picked->mediaURL->absoluteString(), "file://" + *choice_);
+}
+
+TEST_F(DesktopPickersTest, ASongCarriesItsTagsOrItsFileName) {
+  auto picker = std::make_shared<ui::MediaPickerController>();
+  picker->setDelegate(answers_);
+  std::string song = home_.path() + "/Morning Song.wav";
+  std::filesystem::copy_file(foundation::Paths::resourcePath("birdsound.wav"), song);
+  choice_ = song;
+  appear(*picker);
+  EXPECT_EQ(kinds_.back(), DesktopPickers::Kind::Audio);
+  ASSERT_EQ(answers_->songs.size(), 1u);
+  EXPECT_EQ(answers_->songs[0].title, "Morning Song");
+
+  choice_.reset();
+  auto again = std::make_shared<ui::MediaPickerController>();
+  again->setDelegate(answers_);
+  appear(*again);
+  EXPECT_EQ(answers_->cancels, 1);
+}
+
+TEST_F(DesktopPickersTest, MailGoesToTheDesktopAsAMailtoAddressOrWithItsAttachmentsThroughXdgEmail) {
+  auto sheet = std::make_shared<ui::MailComposeViewController>();
+  sheet->setMailComposeDelegate(answers_);
+  sheet->setToRecipients({"bob@example.com"});
+  sheet->setSubject("Grüße & more");
+  sheet->setMessageBody("line one\nline two?", false);
+  appear(*sheet);
+  EXPECT_EQ(answers_->mailResult, ui::MailComposeViewController::Sent);
+  EXPECT_EQ(mailto_, "mailto:bob@example.com?subject=Gr%C3%BC%C3%9Fe%20%26%20more&body=line%20one%0D%0Aline%20two%3F");
+  EXPECT_TRUE(arguments_.empty());
+
+  auto attached = std::make_shared<ui::MailComposeViewController>();
+  attached->setMailComposeDelegate(answers_);
+  attached->setToRecipients({"bob@example.com"});
+  attached->setCcRecipients({"carol@example.com"});
+  attached->setSubject("Photo");
+  attached->addAttachmentData(foundation::Data{'P', 'N', 'G'}, "image/png", "../../etc/photo.png");
+  appear(*attached);
+  EXPECT_EQ(answers_->mailResult, ui::MailComposeViewController::Sent);
+  ASSERT_GE(arguments_.size(), 9u);
+  EXPECT_EQ(arguments_[0], "xdg-email");
+  auto attach = std::find(arguments_.begin(), arguments_.end(), "--attach");
+  ASSERT_NE(attach, arguments_.end());
+  std::string file = *(attach + 1);
+  EXPECT_EQ(std::filesystem::path(file).filename(), "photo.png");
+  EXPECT_EQ(file.rfind(foundation::Paths::temporaryDirectory(), 0), 0u);
+  std::ifstream in(file, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "PNG");
+  EXPECT_EQ(arguments_.back(), "bob@example.com");
+  EXPECT_NE(std::find(arguments_.begin(), arguments_.end(), "carol@example.com"), arguments_.end());
+}
+
+TEST_F(DesktopPickersTest, MailWithARefusedRecipientOrThatNothingTakesFails) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> to;
+    bool attachment;
+    bool taken;
+  };
+  const std::vector<Case> cases = {
+      {"line feed", {"bob@example.com\nBcc: eve@example.com"}, false, true},
+      {"carriage return", {"bob@example.com\r"}, false, true},
+      {"question mark", {"bob@example.com?cc=eve@example.com"}, false, true},
+      {"option-like recipient with an attachment", {"--attach=/etc/passwd"}, true, true},
+      {"nothing takes it", {"bob@example.com"}, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    mailto_.clear();
+    mailTaken_ = c.taken;
+    auto sheet = std::make_shared<ui::MailComposeViewController>();
+    sheet->setMailComposeDelegate(answers_);
+    sheet->setToRecipients(c.to);
+    if (c.attachment) sheet->addAttachmentData(foundation::Data{'x'}, "text/plain", "x.txt");
+    appear(*sheet);
+    EXPECT_EQ(answers_->mailResult, ui::MailComposeViewController::Failed);
+    EXPECT_EQ(mailto_.empty(), c.taken);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,39 @@
+#pragma once
+// What the display's tests share: turning GLib's main context beside the run loop until something holds
+// (the engines report through GLib, our code through the run loop), and running a desktop command.
+#include <glib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "platform/foundation/RunLoop.h"
+
+namespace veltrin::testing {
+
+// Turns GLib and the run loop until `done` holds or `seconds` of real time pass.
+inline bool pumpUntil(const std::function<bool()>& done, double seconds = 120) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    platform::foundation::RunLoop::main().runOnce(0.005);
+  }
+  return true;
+}
+
+// Runs a shell command (at most 30 s), returning its output without the trailing line break.
+inline std::string runCommand(const std::string& command) {
+  std::string output;
+  if (FILE* pipe = ::popen(("timeout 30 " + command + " 2>/dev/null").c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    ::pclose(pipe);
+  }
+  while (!output.empty() && (output.back() == '\n' || output.back() == ' ')) output.pop_back();
+  return output;
+}
+
+}  // namespace veltrin::testing

@@ -1,0 +1,430 @@
+// Web views in the real engine on a private X server: pages keep their base folder, every navigation a
+// page makes (links, refreshes, frames, forms, redirects, new windows) is asked through should-start-load
+// with its type, refused ones go nowhere, page scripts stay off, nothing is downloaded, the stand-in's
+// sign-in page brings its verifier to handleURL, and only the stand-in's CA makes its certificate good.
+#include <gtest/gtest.h>
+
+#include <gtk/gtk.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "platform/display/EngineViews.h"
+#include "platform/display/WebPage.h"
+#include "platform/display/WindowHost.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TestDriver.h"
+#include "platform/ui/WebView.h"
+#include "platform/ui/Window.h"
+#include "service/OAuthSignature.h"
+#include "service/PercentEncoding.h"
+#include "DisplayTestLoop.h"
+#include "support/BoundedWait.h"
+#include "support/LoopbackProcess.h"
+#include "support/LoopbackServer.h"
+#include "support/ServiceFixture.h"
+#include "support/TestCertificates.h"
+#include "support/XvfbFixture.h"
+
+namespace {
+
+using namespace platform;
+using veltrin::testing::LoopbackServer;
+using veltrin::testing::ServiceFixture;
+using veltrin::testing::XvfbFixture;
+
+struct Ask {
+  std::string url;
+  int type;
+  std::string method;
+};
+
+// Records what the view asks and tells; refuses addresses containing any of `refused`.
+class Recorder : public ui::WebViewDelegate {
+ public:
+  bool webViewShouldStartLoadWithRequest(ui::WebView&, const net::URLRequest& request, int type) override {
+    std::string url = request.url().absoluteString();
+    asks.push_back({url, type, request.httpMethod()});
+    if (type == ui::WebView::LinkClicked) ++linkAsks;
+    for (const auto& part : refused)
+      if (url.find(part) != std::string::npos) return false;
+    return true;
+  }
+  void webViewDidStartLoad(ui::WebView&) override { ++started; }
+  void webViewDidFinishLoad(ui::WebView&) override { ++finished; }
+  void webViewDidFailLoadWithError(ui::WebView&, const foundation::Error& error) override { failures.push_back(error); }
+
+  bool asked(const std::string& part, int type) const {
+    for (const auto& ask : asks)
+      if (ask.url.find(part) != std::string::npos && ask.type == type) return true;
+    return false;
+  }
+  std::string describe() const {
+    std::string text;
+    for (const auto& ask : asks) text += ask.method + " " + ask.url + " as " + std::to_string(ask.type) + "\n";
+    for (const auto& failure : failures) text += "failed: " + failure.domain + " " + std::to_string(failure.code) + "\n";
+    return text;
+  }
+
+  std::vector<Ask> asks;
+  std::atomic<int> linkAsks{0};
+  std::vector<std::string> refused;
+  int started = 0, finished = 0;
+  std::vector<foundation::Error> failures;
+};
+
+class OpenedURLs : public ui::ApplicationDelegate {
+ public:
+  bool handleOpenURL(ui::Application&, const foundation::URL& url) override {
+    handled.push_back(url.absoluteString());
+    return true;
+  }
+  std::vector<std::string> handled;
+};
+
+class WebPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui::TestDriver::reset();
+    std::string error;
+    ASSERT_TRUE(xvfb_.start(&error)) << error;
+    ::setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", 1);
+    ASSERT_TRUE(gtk_init_check());
+    display::WebPage::install();
+    display::WebPage::setServiceCA("");
+    ui::Application::shared().setDelegate(opened_);
+    view_ = std::make_shared<ui::WebView>(graphics::Rect(0, 0, 768, 900));
+    view_->setDelegate(recorder_);
+  }
+  void TearDown() override {
+    std::weak_ptr<ui::WebView> weak = view_;
+    view_.reset();
+    EXPECT_TRUE(weak.expired());
+    display::WebPage::uninstall();
+    ui::TestDriver::reset();
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    xvfb_.stop();
+  }
+
+  bool finishes(int count) {
+    return veltrin::testing::pumpUntil([&] { return recorder_->finished + int(recorder_->failures.size()) >= count; });
+  }
+  display::WebPage& page() { return *static_cast<display::WebPage*>(view_->engine()); }
+
+  XvfbFixture xvfb_;
+  std::shared_ptr<Recorder> recorder_ = std::make_shared<Recorder>();
+  std::shared_ptr<OpenedURLs> opened_ = std::make_shared<OpenedURLs>();
+  std::shared_ptr<ui::WebView> view_;
+};
+
+TEST_F(WebPageTest, PageFromAStringTakesImagesFromItsBaseFolderAndRunsOnlyTheOwnersScripts) {
+  std::filesystem::path folder = std::filesystem::path(xvfb_.folder()) / "page";
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(std::filesystem::path(foundation::Paths::resourcesDirectory()) / "mapLogo.png",
+                             folder / "mapLogo.png");
+  auto base = foundation::URL::parse("file://" + folder.string() + "/");
+  view_->loadHTMLString("<html><body><img id=\"logo\" src=\"mapLogo.png\">"
+                        "<script>document.title = 'page script ran';</script>"
+                        "<p id=\"text\" onclick=\"document.title='handler ran'\">Grüße</p></body></html>",
+                        base);
+  ASSERT_TRUE(finishes(1)) << recorder_->describe();
+  EXPECT_EQ(recorder_->finished, 1) << recorder_->describe();
+  EXPECT_EQ(recorder_->started, 1);
+  ASSERT_EQ(recorder_->asks.size(), 1u) << recorder_->describe();
+  EXPECT_EQ(recorder_->asks[0].type, ui::WebView::Other);
+  EXPECT_FALSE(page().scriptsEnabled());
+
+  EXPECT_EQ(view_->stringByEvaluatingJavaScriptFromString("String(document.getElementById('logo').naturalWidth)"), "96");
+  EXPECT_TRUE(page().scriptsEnabled());
+  EXPECT_EQ(view_->stringByEvaluatingJavaScriptFromString("document.getElementById('text').textContent"), "Grüße");
+  // The page's own script and handlers never ran; the owner's did.
+  EXPECT_EQ(view_->stringByEvaluatingJavaScriptFromString("document.getElementById('text').click(); document.title"), "");
+  EXPECT_EQ(view_->stringByEvaluatingJavaScriptFromString("undefined"), "");
+  EXPECT_EQ(view_->stringByEvaluatingJavaScriptFromString("(function () { throw new Error('x'); })()"), "");
+  EXPECT_EQ(view_->evaluatedScripts().size(), 5u);
+}
+
+class WebServer {
+ public:
+  WebServer() {
+    server_.server().Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        paths_.push_back(request.path);
+      }
+      if (request.path == "/file.bin") {
+        response.set_header("Content-Disposition", "attachment; filename=\"file.bin\"");
+        response.set_content(std::string(4096, 'x'), "application/octet-stream");
+      } else if (request.path == "/moved") {
+        response.set_redirect("/landed", 302);
+      } else {
+        response.set_content("<html><body><p id=\"where\">" + request.path + "</p></body></html>", "text/html");
+      }
+    });
+    server_.server().Post(".*", [this](const httplib::Request& request, httplib::Response& response) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      paths_.push_back("POST " + request.path);
+      response.set_content("<p>posted</p>", "text/html");
+    });
+    server_.start();
+  }
+  std::string url(const std::string& path) const { return server_.url(path); }
+  bool received(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::find(paths_.begin(), paths_.end(), path) != paths_.end();
+  }
+
+ private:
+  LoopbackServer server_;
+  std::mutex mutex_;
+  std::vector<std::string> paths_;
+};
+
+TEST_F(WebPageTest, LinksAreAskedAsClickedARefusedLinkStaysAndAnAllowedOneLoads) {
+  WebServer server;
+  recorder_->refused = {"/refused"};
+  view_->loadRequest(net::URLRequest(*foundation::URL::parse(server.url("/start"))));
+  ASSERT_TRUE(finishes(1)) << recorder_->describe();
+  ASSERT_EQ(recorder_->finished, 1) << recorder_->describe();
+  std::string start = server.url("/start");
+  EXPECT_EQ(view_->request()->url().absoluteString(), start);
+
+  // Links added and followed by the owner's script, as a person's tap on them would.
+  auto click = [&](const std::string& href) {
+    view_->stringByEvaluatingJavaScriptFromString("var a = document.createElement('a'); a.href = '" + href +
+                                                  "'; document.body.appendChild(a); a.click(); 'ok'");
+  };
+  click("/refused");
+  ASSERT_TRUE(veltrin::testing::pumpUntil([&] { return recorder_->asked("/refused", ui::WebView::LinkClicked); })) << recorder_->describe();
+  click("/next");
+  ASSERT_TRUE(finishes(2)) << recorder_->describe();
+  EXPECT_TRUE(server.received("/next"));
+  EXPECT_FALSE(server.received("/refused"));
+  EXPECT_EQ(view_->request()->url().absoluteString(), server.url("/next"));
+  EXPECT_TRUE(view_->canGoBack());
+  EXPECT_EQ(page().currentURI(), server.url("/next"));
+
+  // A redirect is asked as well (type other) and the view follows it.
+  click("/moved");
+  ASSERT_TRUE(finishes(3)) << recorder_->describe();
+  EXPECT_TRUE(recorder_->asked("/moved", ui::WebView::LinkClicked));
+  EXPECT_TRUE(recorder_->asked("/landed", ui::WebView::Other)) << recorder_->describe();
+  EXPECT_EQ(view_->request()->url().absoluteString(), server.url("/landed"));
+
+  // What the engine cannot show is never downloaded.
+  click("/file.bin");
+  ASSERT_TRUE(finishes(4)) << recorder_->describe();
+  EXPECT_TRUE(server.received("/file.bin"));
+  std::size_t files = 0;
+  for (auto& entry : std::filesystem::recursive_directory_iterator(xvfb_.folder()))
+    if (entry.path().filename() == "file.bin") ++files;
+  EXPECT_EQ(files, 0u);
+}
+
+TEST_F(WebPageTest, RefreshesFramesFormsWindowsAndScriptLinksNeverGetPastTheDelegate) {
+  WebServer server;
+  recorder_->refused = {"/refreshed", "/framed", "/posted", "/window"};
+  std::string html = "<html><head><meta http-equiv=\"refresh\" content=\"0;url=" + server.url("/refreshed") +
+                     "\"></head><body><iframe src=\"" + server.url("/framed") + "\"></iframe>"
+                     "<form id=\"f\" method=\"post\" action=\"" + server.url("/posted") + "\"><input name=\"q\" value=\"1\"></form>"
+                     "<a id=\"w\" target=\"_blank\" href=\"" + server.url("/window") + "\">w</a>"
+                     "<a id=\"j\" href=\"javascript:document.title='link ran'\">j</a>"
+                     "<a id=\"own\" href=\"veltrinHD://handleoauth?x=1\">own</a></body></html>";
+  view_->loadHTMLString(html, foundation::URL::parse(server.url("/")));
+  ASSERT_TRUE(veltrin::testing::pumpUntil([&] {
+    return recorder_->asked("/refreshed", ui::WebView::Other) && recorder_->asked("/framed", ui::WebView::Other);
+  })) << recorder_->describe();
+  // Each in turn: a later navigation would replace one still waiting to be asked.
+  view_->stringByEvaluatingJavaScriptFromString("document.getElementById('f').submit(); 'ok'");
+  ASSERT_TRUE(veltrin::testing::pumpUntil([&] { return recorder_->asked("/posted", ui::WebView::FormSubmitted); })) << recorder_->describe();
+  view_->stringByEvaluatingJavaScriptFromString("document.getElementById('w').click(); 'ok'");
+  ASSERT_TRUE(veltrin::testing::pumpUntil([&] { return recorder_->asked("/window", ui::WebView::LinkClicked); })) << recorder_->describe();
+  view_->stringByEvaluatingJavaScriptFromString("document.getElementById('j').click(); 'ok'");
+  view_->stringByEvaluatingJavaScriptFromString("document.getElementById('own').click(); 'ok'");
+  ASSERT_TRUE(veltrin::testing::pumpUntil([&] { return !opened_->handled.empty(); })) << recorder_->describe();
+  // Our own scheme went to the Application (the engine writes schemes in lower case), not into the page.
+  EXPECT_EQ(opened_->handled, std::vector<std::string>{"veltrinhd://handleoauth?x=1"});
+  EXPECT_TRUE(recorder_->asked("veltrinhd://handleoauth", ui::WebView::LinkClicked));
+  for (const char* path : {"/refreshed", "/framed", "POST /posted", "/window"}) EXPECT_FALSE(server.received(path)) << path;
+  EXPECT_EQ(view_->request()->url().absoluteString(), server.url("/"));
+  EXPECT_NE(view_->stringByEvaluatingJavaScriptFromString("document.title"), "link ran");
+}
+
+// Signs the stand-in's request-token call with the demo consumer key pair.
+std::string requestToken(const ServiceFixture& service, const std::string& callback) {
+  const std::string key = "hYiECJWNIuV5sCyCrvZJLP", secret = "pRcP2qfWjBoOpqbwNZD8UuofEiNgS6RxKEL5N8Nv7R5";
+  std::string url = "https://" + service.tlsHost() + "/oauth/request_token";
+  veltrin::service::ParameterList parameters = {
+      {"oauth_callback", callback},      {"oauth_consumer_key", key},
+      {"oauth_nonce", std::to_string(std::rand()) + "n"}, {"oauth_signature_method", "HMAC-SHA1"},
+      {"oauth_timestamp", std::to_string(std::time(nullptr))}, {"oauth_version", "1.0"}};
+  std::string signature = veltrin::service::OAuthSignature::sign(
+      veltrin::service::OAuthSignature::baseString("POST", url, parameters), secret, "");
+  parameters.push_back({"oauth_signature", signature});
+  std::string header = "OAuth ";
+  for (std::size_t i = 0; i < parameters.size(); ++i)
+    header += (i ? ", " : "") + parameters[i].first + "=\"" + veltrin::service::PercentEncoding::encode(parameters[i].second) + "\"";
+  httplib::SSLClient client("127.0.0.1", std::stoi(service.tlsHost().substr(service.tlsHost().find(':') + 1)));
+  client.set_ca_cert_path(service.caPath().c_str());
+  auto reply = client.Post("/oauth/request_token", httplib::Headers{{"Authorization", header}}, "",
+                           "application/x-www-form-urlencoded");
+  if (!reply || reply->status != 200) return {};
+  std::string body = reply->body;
+  std::size_t at = body.find("oauth_token=");
+  if (at == std::string::npos) return {};
+  at += 12;
+  return body.substr(at, body.find('&', at) - at);
+}
+
+TEST_F(WebPageTest, TheStandInsSignInPageFilledInAndAllowedBringsTheVerifierToHandleURL) {
+  ServiceFixture service;
+  std::string error;
+  ASSERT_TRUE(service.start(&error)) << error;
+  ASSERT_FALSE(service.demoAccounts().empty());
+  auto account = service.demoAccounts()[0];
+  std::string token = requestToken(service, "veltrinHD://handleoauth");
+  ASSERT_FALSE(token.empty());
+  display::WebPage::setServiceCA(service.caPath());
+  std::string page = "https://" + service.tlsHost() + "/oauth/authorize?force_login=true&screen_name=" +
+                     account.screenName + "&oauth_token=" + token;
+  view_->loadRequest(net::URLRequest(*foundation::URL::parse(page)));
+  ASSERT_TRUE(finishes(1)) << recorder_->describe();
+  ASSERT_EQ(recorder_->finished, 1) << recorder_->describe();
+  EXPECT_EQ(view_->stringByEvaluatingJavaScriptFromString("document.getElementById('username_or_email').value"),
+            account.screenName);
+  view_->stringByEvaluatingJavaScriptFromString("document.getElementById('password').value = '" + account.password +
+                                                "'; document.getElementById('allow').click(); 'ok'");
+  ASSERT_TRUE(veltrin::testing::pumpUntil([&] { return !opened_->handled.empty(); })) << recorder_->describe();
+  ASSERT_EQ(opened_->handled.size(), 1u);
+  EXPECT_EQ(opened_->handled[0].rfind("veltrinhd://handleoauth?oauth_token=" + token + "&oauth_verifier=", 0), 0u)
+      << opened_->handled[0];
+  EXPECT_TRUE(recorder_->asked("/oauth/authorize", ui::WebView::FormSubmitted)) << recorder_->describe();
+  EXPECT_TRUE(recorder_->asked("veltrinhd://handleoauth?oauth_token=", ui::WebView::Other)) << recorder_->describe();
+}
+
+TEST_F(WebPageTest, TheStandInsCertificateFailsUnlessItChainsToTheConfiguredCA) {
+  ServiceFixture service;
+  std::string error;
+  ASSERT_TRUE(service.start(&error)) << error;
+  std::string page = "https://" + service.tlsHost() + "/oauth/authorize?oauth_token=none";
+  for (const std::string& ca : {std::string(), veltrin::testing::TestCertificates::shared().caFile}) {
+    SCOPED_TRACE(ca);
+    display::WebPage::setServiceCA(ca);
+    recorder_->failures.clear();
+    recorder_->finished = 0;
+    view_->loadRequest(net::URLRequest(*foundation::URL::parse(page)));
+    ASSERT_TRUE(finishes(1)) << recorder_->describe();
+    ASSERT_EQ(recorder_->failures.size(), 1u) << recorder_->describe();
+    EXPECT_EQ(recorder_->failures[0].code, -1202);
+    EXPECT_EQ(recorder_->finished, 0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WebPageTest, ThePageStepsAsideForDrawnViewsAboveIt) {
+  auto window = std::make_shared<ui::Window>();
+  window->setBackgroundColor(graphics::Color::white());
+  view_->setFrame(graphics::Rect(100, 100, 400, 300));
+  window->addSubview(view_);
+  window->makeKeyAndVisible();
+  view_->loadHTMLString("<p>page</p>", std::nullopt);
+  GtkWidget* overlay = g_object_ref_sink(gtk_overlay_new());
+  {
+    display::EngineViews engines(overlay);
+    engines.place(1, 0, 0);
+    EXPECT_EQ(engines.shownCount(), 1u);
+    // A clear container above it lets the page show; an alert-like panel over it does not.
+    auto container = std::make_shared<ui::View>(graphics::Rect(0, 0, 1024, 768));
+    window->addSubview(container);
+    engines.place(1, 0, 0);
+    EXPECT_EQ(engines.shownCount(), 1u);
+    auto panel = std::make_shared<ui::Label>(graphics::Rect(450, 350, 200, 100));
+    container->addSubview(panel);
+    engines.place(1, 0, 0);
+    EXPECT_EQ(engines.shownCount(), 0u);
+    panel->setFrame(graphics::Rect(600, 500, 100, 50));
+    engines.place(1, 0, 0);
+    EXPECT_EQ(engines.shownCount(), 1u);
+    view_->setHidden(true);
+    engines.place(1, 0, 0);
+    EXPECT_EQ(engines.shownCount(), 0u);
+    view_->setHidden(false);
+    engines.place(2, 10, 20);
+    EXPECT_EQ(engines.shownCount(), 1u);
+    EXPECT_EQ(gtk_widget_get_margin_start(page().widget()), 210);
+    EXPECT_EQ(gtk_widget_get_margin_top(page().widget()), 220);
+    container->removeFromSuperview();
+  }
+  view_->removeFromSuperview();
+  g_object_unref(overlay);
+}
+
+TEST_F(WebPageTest, APersonsClickOnALinkInTheWindowIsAskedAsAClickedLinkAndRefusedStays) {
+  if (veltrin::testing::LoopbackProcess::findProgram("xdotool").empty()) GTEST_FAIL() << "xdotool is not installed";
+  WebServer server;
+  recorder_->refused = {"/refused"};
+  auto window = std::make_shared<ui::Window>();
+  window->setBackgroundColor(graphics::Color::white());
+  view_->setFrame(graphics::Rect(100, 200, 500, 400));
+  window->addSubview(view_);
+  window->makeKeyAndVisible();
+  auto& app = ui::Application::shared();
+  app.launch();
+  view_->loadHTMLString("<html><body style=\"margin:0\"><a href=\"/refused\" style=\"display:block;height:400px;"
+                        "background:#3f8f5a\">refused</a></body></html>",
+                        foundation::URL::parse(server.url("/")));
+  display::WindowHost host(app, display::DisplayOptions{});
+  std::atomic<bool> loaded{false};
+  std::string failure;
+  std::thread driver([&] {
+    auto aim = [&](graphics::Point screen) {
+      graphics::Point at;
+      bool ok = false;
+      foundation::RunLoop::performOnMain([&] {
+        ok = host.windowPointFor(screen, &at);
+        loaded = recorder_->finished > 0;
+      }, true);
+      return ok && loaded ? at : graphics::Point{-1, -1};
+    };
+    std::string id = veltrin::testing::runCommand("xdotool search --sync --onlyvisible --name '^Veltrin HD$'");
+    id = id.substr(0, id.find('\n'));
+    graphics::Point target;
+    if (id.empty() || !veltrin::testing::waitUntil([&] { return (target = aim({350, 400})).x >= 0; }, 60)) {
+      failure = "the page did not show";
+    } else {
+      // The engine may take a moment to lay the page out under the pointer: click until it asks.
+      bool asked = veltrin::testing::waitUntil([&] {
+        veltrin::testing::runCommand("xdotool mousemove --window " + id + " " + std::to_string(int(target.x)) + " " + std::to_string(int(target.y)) +
+            " click 1");
+        return veltrin::testing::waitUntil([&] { return recorder_->linkAsks.load() > 0; }, 2);
+      }, 60);
+      if (!asked) failure = "the click was not asked about";
+    }
+    display::WindowHost::requestQuit();
+  });
+  int status = host.run();
+  driver.join();
+  EXPECT_TRUE(failure.empty()) << failure << "\n" << recorder_->describe();
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(recorder_->asked("/refused", ui::WebView::LinkClicked)) << recorder_->describe();
+  EXPECT_FALSE(server.received("/refused"));
+  EXPECT_EQ(view_->request()->url().absoluteString(), server.url("/"));
+  view_->removeFromSuperview();
+}
+
+}  // namespace
