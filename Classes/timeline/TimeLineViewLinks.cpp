@@ -1,0 +1,176 @@
+// Addresses the pane's page tries to open: its own page, profiles, tag searches, maps, photos, long texts
+// and web pages; the read-later sheet and the callbacks of the read-later and long-text clients.
+#include "Classes/services/InstaPaperClient.h"
+#include "Classes/services/ReadItLaterClient.h"
+#include "Classes/services/TwitLongerClient.h"
+#include "Classes/timeline/LongTextReply.h"
+#include "Classes/timeline/PaneLinkRouter.h"
+#include "Classes/timeline/StatusPageRenderer.h"
+#include "Classes/store/PageEscaping.h"
+#include "Classes/timeline/TimeLineView.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/NavigationController.h"
+
+namespace veltrin {
+
+using platform::ui::Rect;
+
+namespace {
+
+constexpr double kErrorSeconds = 1.0;
+
+bool hasLogin(const char* key) {
+  return !platform::foundation::UserDefaults::standardUserDefaults().stringForKey(key).empty();
+}
+
+}  // namespace
+
+bool TimeLineView::webViewShouldStartLoadWithRequest(platform::ui::WebView&, const platform::net::URLRequest& request,
+                                                     int) {
+  const std::string address = request.url().absoluteString();
+  const PaneLink link = PaneLinkRouter::route(address, loadingOwnPage_, {app().activeUsername(), true});
+  switch (link.kind) {
+    case PaneLink::Kind::Page:
+      return true;
+    case PaneLink::Kind::Refused:
+      return false;
+    case PaneLink::Kind::OwnProfile:
+      presentFormSheet(app().makeMyProfile(app().activeAccountRecord()));
+      return false;
+    case PaneLink::Kind::Profile:
+      presentFormSheet(app().makeProfileNamed(link.value));
+      return false;
+    case PaneLink::Kind::Hashtag:
+      app().searchTag(link.value);
+      return false;
+    case PaneLink::Kind::Map:
+      if (auto map = app().makeMap(link.value)) {
+        auto navigation = std::make_shared<platform::ui::NavigationController>(map);
+        navigation->setModalPresentationStyle(platform::ui::ViewController::FullScreen);
+        presentModalViewController(navigation, true);
+      }
+      return false;
+    case PaneLink::Kind::Photo: {
+      std::weak_ptr<TimeLineView> weak = self();
+      auto viewer = app().makeImagePreview(link.value, [weak](const platform::graphics::Image* image) {
+        if (auto screen = weak.lock()) screen->emailPhoto(image);
+      });
+      if (!viewer) return false;
+      popoverController =
+          std::make_shared<platform::ui::Popover>(std::make_shared<platform::ui::NavigationController>(viewer));
+      popoverController->setPopoverContentSize({450, 450}, true);
+      const double y = app().getCurrentOrientation() == 0 ? 285 : 450;
+      popoverController->presentPopoverFromRect(Rect(view()->bounds().size.width - 105, y, 5, 5), view().get(),
+                                                platform::ui::Popover::ArrowRight, true);
+      popoverController->setPopoverContentSize({540, 620}, true);
+      return false;
+    }
+    case PaneLink::Kind::LongText:
+      if (!activeStatus || twitLongerClient) return false;
+      twitLongerContent.clear();
+      twitLongerClient = TwitLongerClient::create(self(), &TimeLineView::didGetFullText);
+      twitLongerClient->getFullText(link.value);
+      app().showNotification("Loading Full Text", *view());
+      return false;
+    case PaneLink::Kind::Web:
+      if (app().ReadLaterMenu() == 1 || (!hasLogin(InstaPaperClient::kLoginKey) && !hasLogin(ReadItLaterClient::kLoginKey)))
+        showWebsite(link.value);
+      else
+        openReadLaterSheet(link.value);
+      return false;
+  }
+  return false;
+}
+
+void TimeLineView::openReadLaterSheet(const std::string& address) {
+  isInstaPaper = true;
+  currentURL = address;
+  closeSheet();
+  auto sheet = std::make_shared<platform::ui::ActionSheet>("", std::weak_ptr<platform::ui::ActionSheetDelegate>(self()),
+                                                           "", "", std::vector<std::string>{"View Now"});
+  int services = 0;
+  if (hasLogin(InstaPaperClient::kLoginKey)) {
+    sheet->addButtonWithTitle("Instapaper");
+    ++services;
+  }
+  if (hasLogin(ReadItLaterClient::kLoginKey)) {
+    sheet->addButtonWithTitle("Read It Later");
+    ++services;
+  }
+  sheet->addButtonWithTitle("Cancel");
+  sheet->setCancelButtonIndex(services + 1);
+  actionSheet = sheet;
+  const double half = view()->bounds().size.width / 2;
+  if (app().getCurrentOrientation() == 0)
+    sheet->showFromRect(Rect(half, 150, 10, 10), view().get(), true);
+  else
+    sheet->showFromRect(Rect(half + 256, 180, 10, 10), view().get(), true);
+}
+
+void TimeLineView::readLaterChoice(int index) {
+  const bool insta = hasLogin(InstaPaperClient::kLoginKey);
+  const bool later = hasLogin(ReadItLaterClient::kLoginKey);
+  if (index == 0) {
+    showWebsite(currentURL);
+  } else if (index == 1 && insta) {
+    if (instaClient) return;
+    app().showNotification("Saving to InstaPaper", *view());
+    instaClient = InstaPaperClient::create(std::weak_ptr<ReadLaterClientDelegate>(self()));
+    instaClient->saveLink(currentURL);
+  } else if ((index == 1 && later) || (index == 2 && later && insta)) {
+    if (RLclient) return;
+    app().showNotification(index == 1 ? "Saving to ReadItLater" : "Saving...", *view());
+    RLclient = ReadItLaterClient::create(std::weak_ptr<ReadLaterClientDelegate>(self()));
+    RLclient->saveLink(currentURL, activeStatus ? activeStatus->tweetText().text() : std::string());
+  }
+}
+
+void TimeLineView::flashNotice(const std::string& message, double seconds) {
+  app().hideNotification(*view());
+  app().showNotification(message, *view());
+  std::weak_ptr<TimeLineView> weak = self();
+  noticeTimer = platform::foundation::Timer::schedule(seconds, false, [weak](platform::foundation::Timer&) {
+    if (auto screen = weak.lock()) screen->app().hideNotification(*screen->view());
+  });
+}
+
+void TimeLineView::instaPaperDidSucceed(const std::string& message) {
+  instaClient.reset();
+  flashNotice(message, kErrorSeconds);
+}
+void TimeLineView::InstaPaperDidFail(const std::string& message) {
+  instaClient.reset();
+  flashNotice(message, kErrorSeconds);
+}
+void TimeLineView::ReadItLaterDidSucceed(const std::string& message) {
+  RLclient.reset();
+  flashNotice(message, kErrorSeconds);
+}
+void TimeLineView::ReadItLaterDidFail(const std::string& message) {
+  RLclient.reset();
+  flashNotice(message, kErrorSeconds);
+}
+
+void TimeLineView::didGetFullText(TwitLongerClient&, const std::optional<std::string>& reply) {
+  app().hideNotification(*view());
+  twitLongerClient.reset();
+  auto full = reply ? LongTextReply::fullText(*reply) : std::nullopt;
+  if (!full || !activeStatus) return;  // the short page stays
+  twitLongerContent = *full;
+  const MyStatus& status = *activeStatus;
+  std::string page = StatusPageRenderer::parseWebContent(
+      StatusPageRenderer::Pane::Home, twitLongerContent, status.statSource().text(), status.sinceTime().text(),
+      status.isRT(), status.retweetedBy().text(), {app().theTheme(), app().getCurrentOrientation()});
+  if (status.geoEnabled() != 0)
+    page += " <a href=\"mapimage://" + PageEscaping::attributeURL(status.lat().text()) + "," +
+            PageEscaping::attributeURL(status.longt().text()) +
+            "\"><img border=\"0\" src=\"mapLogo.png\" width=\"60\" height=\"60\"/></a>";
+  loadPanePage(page);
+}
+
+void TimeLineView::TwitLongerClientDidFail(TwitLongerClient&, const std::string&, const std::string& detail) {
+  twitLongerClient.reset();
+  flashNotice(detail, kErrorSeconds);
+}
+
+}  // namespace veltrin
