@@ -163,6 +163,23 @@ class VeltrinHDAppDelegate::TimelineServices : public TimelineAppServices {
                       : ShellScreens::current().makeProfileLarge(user->username().text());
     from.presentModalViewController(screen, true);
   }
+  Screen makeProfile(const std::shared_ptr<UserAccount>& user) override {
+    return user ? ShellScreens::current().makeProfileLarge(user->username().text()) : nullptr;
+  }
+  Screen makeProfileNamed(const std::string& name) override { return ShellScreens::current().makeProfileLarge(name); }
+  Screen makeMyProfile(const std::shared_ptr<UserAccount>& account) override {
+    return ShellScreens::current().makeMyProfileLarge(account);
+  }
+  Screen makeBrowser(const std::string& url) override { return ShellScreens::current().makeWebView(url); }
+  void searchTag(const std::string& term) override {
+    if (owner_.tabBarController_ && owner_.tabBarController_->viewControllers().size() > 3)
+      owner_.tabBarController_->setSelectedIndex(3);
+    if (TabScreen* search = owner_.tabScreen(3)) search->updateSearch(term);
+  }
+  int ReadLaterMenu() const override { return owner_.ReadLaterMenu; }
+  platform::graphics::Color navBarTintColor() const override {
+    return VeltrinHDAppDelegate::navBarTintColor().value_or(TimelineAppServices::navBarTintColor());
+  }
 
  private:
   VeltrinHDAppDelegate& owner_;
