@@ -62,6 +62,8 @@ class TimelineAppServices {
   virtual platform::graphics::Color CellSep() const { return platform::graphics::Color::fromWhite(0.2); }
   virtual platform::graphics::Color loadingmoreColor() const { return platform::graphics::Color::fromWhite(0.1); }
   virtual std::string CellBackGround() const { return "cellBackDark2.png"; }
+  // The avatar back of the rows in the current look.
+  virtual std::string pBack() const { return theTheme() == 1 ? "pBack.png" : "pBack2.png"; }
   // Name of the zone the last-refresh lines are written in.
   virtual std::string timeZoneName() const { return "UTC"; }
 
