@@ -4,6 +4,7 @@
 #include "Classes/services/ReadItLaterClient.h"
 #include "Classes/services/TwitLongerClient.h"
 #include "Classes/timeline/LongTextReply.h"
+#include "Classes/timeline/PaneSheets.h"
 #include "Classes/timeline/PaneLinkRouter.h"
 #include "Classes/timeline/StatusPageRenderer.h"
 #include "Classes/store/PageEscaping.h"
@@ -18,10 +19,6 @@ using platform::ui::Rect;
 namespace {
 
 constexpr double kErrorSeconds = 1.0;
-
-bool hasLogin(const char* key) {
-  return !platform::foundation::UserDefaults::standardUserDefaults().stringForKey(key).empty();
-}
 
 }  // namespace
 
@@ -55,14 +52,7 @@ bool TimeLineView::webViewShouldStartLoadWithRequest(platform::ui::WebView&, con
       auto viewer = app().makeImagePreview(link.value, [weak](const platform::graphics::Image* image) {
         if (auto screen = weak.lock()) screen->emailPhoto(image);
       });
-      if (!viewer) return false;
-      popoverController =
-          std::make_shared<platform::ui::Popover>(std::make_shared<platform::ui::NavigationController>(viewer));
-      popoverController->setPopoverContentSize({450, 450}, true);
-      const double y = app().getCurrentOrientation() == 0 ? 285 : 450;
-      popoverController->presentPopoverFromRect(Rect(view()->bounds().size.width - 105, y, 5, 5), view().get(),
-                                                platform::ui::Popover::ArrowRight, true);
-      popoverController->setPopoverContentSize({540, 620}, true);
+      if (viewer) popoverController = PaneSheets::presentPhoto(viewer, *view(), app().getCurrentOrientation() == 0 ? 285 : 450);
       return false;
     }
     case PaneLink::Kind::LongText:
@@ -73,7 +63,7 @@ bool TimeLineView::webViewShouldStartLoadWithRequest(platform::ui::WebView&, con
       app().showNotification("Loading Full Text", *view());
       return false;
     case PaneLink::Kind::Web:
-      if (app().ReadLaterMenu() == 1 || (!hasLogin(InstaPaperClient::kLoginKey) && !hasLogin(ReadItLaterClient::kLoginKey)))
+      if (app().ReadLaterMenu() == 1 || (!PaneSheets::hasInstapaperLogin() && !PaneSheets::hasReadItLaterLogin()))
         showWebsite(link.value);
       else
         openReadLaterSheet(link.value);
@@ -86,30 +76,13 @@ void TimeLineView::openReadLaterSheet(const std::string& address) {
   isInstaPaper = true;
   currentURL = address;
   closeSheet();
-  auto sheet = std::make_shared<platform::ui::ActionSheet>("", std::weak_ptr<platform::ui::ActionSheetDelegate>(self()),
-                                                           "", "", std::vector<std::string>{"View Now"});
-  int services = 0;
-  if (hasLogin(InstaPaperClient::kLoginKey)) {
-    sheet->addButtonWithTitle("Instapaper");
-    ++services;
-  }
-  if (hasLogin(ReadItLaterClient::kLoginKey)) {
-    sheet->addButtonWithTitle("Read It Later");
-    ++services;
-  }
-  sheet->addButtonWithTitle("Cancel");
-  sheet->setCancelButtonIndex(services + 1);
-  actionSheet = sheet;
-  const double half = view()->bounds().size.width / 2;
-  if (app().getCurrentOrientation() == 0)
-    sheet->showFromRect(Rect(half, 150, 10, 10), view().get(), true);
-  else
-    sheet->showFromRect(Rect(half + 256, 180, 10, 10), view().get(), true);
+  actionSheet = PaneSheets::readLaterSheet(std::weak_ptr<platform::ui::ActionSheetDelegate>(self()));
+  actionSheet->showFromRect(PaneSheets::readLaterAnchor(*view(), app().getCurrentOrientation()), view().get(), true);
 }
 
 void TimeLineView::readLaterChoice(int index) {
-  const bool insta = hasLogin(InstaPaperClient::kLoginKey);
-  const bool later = hasLogin(ReadItLaterClient::kLoginKey);
+  const bool insta = PaneSheets::hasInstapaperLogin();
+  const bool later = PaneSheets::hasReadItLaterLogin();
   if (index == 0) {
     showWebsite(currentURL);
   } else if (index == 1 && insta) {
@@ -126,12 +99,7 @@ void TimeLineView::readLaterChoice(int index) {
 }
 
 void TimeLineView::flashNotice(const std::string& message, double seconds) {
-  app().hideNotification(*view());
-  app().showNotification(message, *view());
-  std::weak_ptr<TimeLineView> weak = self();
-  noticeTimer = platform::foundation::Timer::schedule(seconds, false, [weak](platform::foundation::Timer&) {
-    if (auto screen = weak.lock()) screen->app().hideNotification(*screen->view());
-  });
+  noticeTimer = PaneSheets::flash(app(), *view(), message, seconds);
 }
 
 void TimeLineView::instaPaperDidSucceed(const std::string& message) {

@@ -69,8 +69,9 @@ void TimeLineView::translateTweet2(const std::shared_ptr<MyStatus>& status) {
   translateTimer =
       platform::foundation::Timer::schedule(kTranslateDelay, false, [weak, status](platform::foundation::Timer&) {
         if (auto screen = weak.lock()) {
+          auto chosen = status;  // the timer lets go of its callback when dropped
           screen->translateTimer.reset();
-          screen->doTranslateAsynEmulation(status);
+          screen->doTranslateAsynEmulation(chosen);
         }
       });
 }
