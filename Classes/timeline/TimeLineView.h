@@ -17,6 +17,7 @@
 #include "Classes/timeline/IconDownloader.h"
 #include "Classes/timeline/RefreshTableHeaderView.h"
 #include "Classes/timeline/TimeZoneCell.h"
+#include "Classes/timeline/StatusFilter.h"
 #include "Classes/timeline/StatusTranslator.h"
 #include "Classes/timeline/TimelineAppServices.h"
 #include "platform/foundation/Timer.h"
@@ -320,6 +321,7 @@ class TimeLineView : public platform::ui::ViewController,
   // Hides the notice, shows `text` and takes it down after `seconds`.
   void flashNotice(const std::string& text, double seconds);
   bool loadingOwnPage_ = false;
+  StatusFilter statusFilter_;
 
   std::string requestAccount_;
   std::shared_ptr<MyStatus> gapStatus_;

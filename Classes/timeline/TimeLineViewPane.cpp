@@ -225,17 +225,7 @@ void TimeLineView::scrollTableToBottom() {
 }
 
 void TimeLineView::filterContentForSearchText(const std::string& needle) {
-  filteredList.clear();
-  if (!needle.empty()) {
-    const unsigned options = text::CaseInsensitive | text::DiacriticInsensitive;
-    for (const auto& status : timelineList()) {
-      if (isGap(*status)) continue;
-      if (text::contains(status->tweetText().text(), needle, options) ||
-          text::contains(status->name().text(), needle, options) ||
-          text::contains(status->screenname().text(), needle, options))
-        filteredList.push_back(status);
-    }
-  }
+  filteredList = statusFilter_.filter(timelineList(), needle);
   tableView->reloadData();
 }
 
