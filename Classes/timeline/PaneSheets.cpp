@@ -35,6 +35,15 @@ std::shared_ptr<platform::ui::ActionSheet> PaneSheets::readLaterSheet(
   return sheet;
 }
 
+PaneSheets::ReadLaterChoice PaneSheets::readLaterChoice(int index) {
+  const bool insta = hasInstapaperLogin();
+  const bool later = hasReadItLaterLogin();
+  if (index == 0) return ReadLaterChoice::ViewNow;
+  if (index == 1 && insta) return ReadLaterChoice::Instapaper;
+  if ((index == 1 && later) || (index == 2 && later && insta)) return ReadLaterChoice::ReadItLater;
+  return ReadLaterChoice::None;
+}
+
 platform::ui::Rect PaneSheets::readLaterAnchor(const platform::ui::View& view, int orientation) {
   const double half = view.bounds().size.width / 2;
   return orientation == 0 ? platform::ui::Rect(half, 150, 10, 10) : platform::ui::Rect(half + 256, 180, 10, 10);

@@ -20,6 +20,11 @@ class PaneSheets {
   static bool hasReadItLaterLogin();
   // "View Now", then "Instapaper" and "Read It Later" by the stored logins, then "Cancel" (the cancel button).
   static std::shared_ptr<platform::ui::ActionSheet> readLaterSheet(std::weak_ptr<platform::ui::ActionSheetDelegate> delegate);
+  // What a button of the read-later sheet does, by the logins stored when it is chosen.
+  enum class ReadLaterChoice { None, ViewNow, Instapaper, ReadItLater };
+  static ReadLaterChoice readLaterChoice(int index);
+  // The notice while saving to the second service: its own name when it is the only one.
+  static const char* readItLaterNotice(int index) { return index == 1 ? "Saving to ReadItLater" : "Saving..."; }
   // Where the read-later sheet stands in the screen's view.
   static platform::ui::Rect readLaterAnchor(const platform::ui::View& view, int orientation);
   // The viewer in a navigation controller in a popover pointing right from the view's edge at `y`.

@@ -171,20 +171,24 @@ void SearchStatusPane::setFaveImages(bool fave) {
 void SearchStatusPane::actionSheetClickedButtonAtIndex(ActionSheet& sheet, int index) {
   if (index == sheet.cancelButtonIndex()) return;
   if (isInstaPaper) {
-    const bool insta = PaneSheets::hasInstapaperLogin();
-    const bool later = PaneSheets::hasReadItLaterLogin();
-    if (index == 0) {
-      showWebsite(currentURL);
-    } else if (index == 1 && insta) {
-      if (instaClient) return;
-      app().showNotification("Saving to InstaPaper", hostView());
-      instaClient = InstaPaperClient::create(std::weak_ptr<ReadLaterClientDelegate>(shared_from_this()));
-      instaClient->saveLink(currentURL);
-    } else if ((index == 1 && later) || (index == 2 && later && insta)) {
-      if (RLclient) return;
-      app().showNotification(index == 1 ? "Saving to ReadItLater" : "Saving...", hostView());
-      RLclient = ReadItLaterClient::create(std::weak_ptr<ReadLaterClientDelegate>(shared_from_this()));
-      RLclient->saveLink(currentURL, activeStatus ? activeStatus->tweetText().text() : std::string());
+    switch (PaneSheets::readLaterChoice(index)) {
+      case PaneSheets::ReadLaterChoice::ViewNow:
+        showWebsite(currentURL);
+        break;
+      case PaneSheets::ReadLaterChoice::Instapaper:
+        if (instaClient) break;
+        app().showNotification("Saving to InstaPaper", hostView());
+        instaClient = InstaPaperClient::create(std::weak_ptr<ReadLaterClientDelegate>(shared_from_this()));
+        instaClient->saveLink(currentURL);
+        break;
+      case PaneSheets::ReadLaterChoice::ReadItLater:
+        if (RLclient) break;
+        app().showNotification(PaneSheets::readItLaterNotice(index), hostView());
+        RLclient = ReadItLaterClient::create(std::weak_ptr<ReadLaterClientDelegate>(shared_from_this()));
+        RLclient->saveLink(currentURL, activeStatus ? activeStatus->tweetText().text() : std::string());
+        break;
+      case PaneSheets::ReadLaterChoice::None:
+        break;
     }
     return;
   }

@@ -81,20 +81,24 @@ void TimeLineView::openReadLaterSheet(const std::string& address) {
 }
 
 void TimeLineView::readLaterChoice(int index) {
-  const bool insta = PaneSheets::hasInstapaperLogin();
-  const bool later = PaneSheets::hasReadItLaterLogin();
-  if (index == 0) {
-    showWebsite(currentURL);
-  } else if (index == 1 && insta) {
-    if (instaClient) return;
-    app().showNotification("Saving to InstaPaper", *view());
-    instaClient = InstaPaperClient::create(std::weak_ptr<ReadLaterClientDelegate>(self()));
-    instaClient->saveLink(currentURL);
-  } else if ((index == 1 && later) || (index == 2 && later && insta)) {
-    if (RLclient) return;
-    app().showNotification(index == 1 ? "Saving to ReadItLater" : "Saving...", *view());
-    RLclient = ReadItLaterClient::create(std::weak_ptr<ReadLaterClientDelegate>(self()));
-    RLclient->saveLink(currentURL, activeStatus ? activeStatus->tweetText().text() : std::string());
+  switch (PaneSheets::readLaterChoice(index)) {
+    case PaneSheets::ReadLaterChoice::ViewNow:
+      showWebsite(currentURL);
+      break;
+    case PaneSheets::ReadLaterChoice::Instapaper:
+      if (instaClient) break;
+      app().showNotification("Saving to InstaPaper", *view());
+      instaClient = InstaPaperClient::create(std::weak_ptr<ReadLaterClientDelegate>(self()));
+      instaClient->saveLink(currentURL);
+      break;
+    case PaneSheets::ReadLaterChoice::ReadItLater:
+      if (RLclient) break;
+      app().showNotification(PaneSheets::readItLaterNotice(index), *view());
+      RLclient = ReadItLaterClient::create(std::weak_ptr<ReadLaterClientDelegate>(self()));
+      RLclient->saveLink(currentURL, activeStatus ? activeStatus->tweetText().text() : std::string());
+      break;
+    case PaneSheets::ReadLaterChoice::None:
+      break;
   }
 }
 
