@@ -548,6 +548,31 @@ TEST_F(StatusPaneTest, WebLinksOfferTheReadLaterSheetByTheStoredLogins) {
   }
 }
 
+TEST_F(StatusPaneTest, ReadLaterSavesReportOnceAndRefuseASecondMeanwhile) {
+  loadWith({makeStatus({.id = 10, .text = "read http://a.test/x"})});
+  auto& defaults = UserDefaults::standardUserDefaults();
+  defaults.setObject(Value("reader"), InstaPaperClient::kLoginKey);
+  defaults.setObject(Value("secret"), InstaPaperClient::kPasswordKey);
+  int saves = 0;
+  responders.push_back(TestResponder::install([&](const platform::net::URLRequest& request)
+                                                  -> std::optional<TestResponder::Response> {
+    if (request.url().absoluteString().find("/api/add?") == std::string::npos) return std::nullopt;
+    ++saves;
+    return TestResponder::Response::text(201, "201");
+  }));
+  follow("http://a.test/x");
+  screen->actionSheet->tapButton(1);
+  EXPECT_EQ(shell.notices.back(), "Saving to InstaPaper");
+  follow("http://a.test/x");
+  screen->actionSheet->tapButton(1);  // refused while the first is in flight
+  ASSERT_TRUE(clock.runUntil([&] { return !screen->instaClient; }, 20));
+  EXPECT_EQ(saves, 1);
+  EXPECT_EQ(shell.notices.back(), "Saved");
+  const int hidden = shell.hidden;
+  clock.advance(1.0);
+  EXPECT_EQ(shell.hidden, hidden + 1);
+}
+
 TEST_F(StatusPaneTest, LongTextReplacesThePageOnlyWithAWellFormedContent) {
   loadWith({makeStatus({.id = 10, .text = "short http://tl.gd/abc", .geo = true})});
   const std::string shortPage = screen->tweetContent->html();
