@@ -29,9 +29,9 @@ constexpr double kCoveredTop = 44;
 
 bool isGap(const MyStatus& status) { return status.isFave() == -1; }
 
-// The strip's images: the "2" variant in theme 0.
-platform::graphics::Image stripImage(const std::string& name, int theme) {
-  return BundleImages::named(theme == 0 ? name + "2.png" : name + ".png");
+// The strip's images: the first variant in theme 0.
+platform::graphics::Image stripImage(const char* themeZero, const char* other, int theme) {
+  return BundleImages::named(theme == 0 ? themeZero : other);
 }
 
 std::shared_ptr<Button> stripButtonAt(double x, double y, int tag) {
@@ -157,14 +157,16 @@ void TimeLineView::showTweet(const std::shared_ptr<MyStatus>& status, bool slide
 
   const bool conversation = status->inreplyToID() != 0 && status->isReply();
   if (auto* thread = stripButton(kStripThreadTag)) {
-    thread->setImage(stripImage(conversation ? "sideThreadEnabledButton" : "sideThreadDisButton", theme), Button::Normal);
+    thread->setImage(conversation ? stripImage("sideThreadEnabledButton2.png", "sideThreadEnabledButton.png", theme)
+                                 : stripImage("sideThreadDisButton2.png", "sideThreadDisButton.png", theme), Button::Normal);
     thread->setEnabled(conversation);
   }
   threadButton->setEnabled(conversation);
   const bool own = app().activeUsername() == status->screenname().text();
   deleteButton->setEnabled(own);
   if (auto* remove = stripButton(kStripDeleteTag)) {
-    remove->setImage(stripImage(own ? "sideDelEnabledButton" : "sideDelDisabledButton", theme), Button::Normal);
+    remove->setImage(own ? stripImage("sideDelEnabledButton2.png", "sideDelEnabledButton.png", theme)
+                          : stripImage("sideDelDisabledButton2.png", "sideDelDisabledButton.png", theme), Button::Normal);
     remove->setEnabled(own);
   }
   setFaveImages(status->isFave() != 0);
@@ -177,7 +179,8 @@ void TimeLineView::setFaveImages(bool fave) {
   if (!faveIcon) return;
   faveIcon->setImage(BundleImages::named(fave ? "faveicon.png" : "notfaveicon.png"), Button::Normal);
   if (auto* button = stripButton(kStripFaveTag))
-    button->setImage(stripImage(fave ? "sideIsFavedButton" : "sideFaveButton", app().theTheme()), Button::Normal);
+    button->setImage(fave ? stripImage("sideIsFavedButton2.png", "sideIsFavedButton.png", app().theTheme())
+                           : stripImage("sideFaveButton2.png", "sideFaveButton.png", app().theTheme()), Button::Normal);
 }
 
 void TimeLineView::loadPanePage(const std::string& html) {
