@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "Classes/shell/SettingsKeys.h"
+#include "Classes/services/ImagePreviewViewController.h"
 #include "Classes/services/MediaAppServices.h"
 #include "Classes/shell/ShellScreens.h"
 #include "Classes/timeline/TimelineAppServices.h"
@@ -162,6 +163,40 @@ class VeltrinHDAppDelegate::TimelineServices : public TimelineAppServices {
     auto screen = own ? ShellScreens::current().makeMyProfileLarge(user)
                       : ShellScreens::current().makeProfileLarge(user->username().text());
     from.presentModalViewController(screen, true);
+  }
+  Screen makeProfile(const std::shared_ptr<UserAccount>& user) override {
+    return user ? ShellScreens::current().makeProfileLarge(user->username().text()) : nullptr;
+  }
+  Screen makeProfileNamed(const std::string& name) override { return ShellScreens::current().makeProfileLarge(name); }
+  Screen makeMyProfile(const std::shared_ptr<UserAccount>& account) override {
+    return ShellScreens::current().makeMyProfileLarge(account);
+  }
+  Screen makeBrowser(const std::string& url) override { return ShellScreens::current().makeWebView(url); }
+  Screen makeImagePreview(const std::string& url,
+                          std::function<void(const platform::graphics::Image*)> emailPhoto) override {
+    auto viewer = std::make_shared<ImagePreviewViewController>();
+    viewer->setImageURL(url);
+    photoMail_ = std::make_shared<PhotoMail>(std::move(emailPhoto));
+    viewer->setDelegate(photoMail_);
+    return viewer;
+  }
+  void searchTag(const std::string& term) override {
+    if (owner_.tabBarController_ && owner_.tabBarController_->viewControllers().size() > 3)
+      owner_.tabBarController_->setSelectedIndex(3);
+    if (TabScreen* search = owner_.tabScreen(3)) search->updateSearch(term);
+  }
+  int ReadLaterMenu() const override { return owner_.ReadLaterMenu; }
+  // The photo viewer's "Email Image" reaches the pane that opened the last viewer.
+  struct PhotoMail : ImagePreviewDelegate {
+    explicit PhotoMail(std::function<void(const platform::graphics::Image*)> mail) : mail(std::move(mail)) {}
+    void emailPhoto(const platform::graphics::Image& image) override {
+      if (mail) mail(&image);
+    }
+    std::function<void(const platform::graphics::Image*)> mail;
+  };
+  std::shared_ptr<PhotoMail> photoMail_;
+  platform::graphics::Color navBarTintColor() const override {
+    return VeltrinHDAppDelegate::navBarTintColor().value_or(TimelineAppServices::navBarTintColor());
   }
 
  private:

@@ -32,6 +32,7 @@ std::shared_ptr<TimeLineView> TimeLineView::create() {
 TimeLineView::TimeLineView() : ViewController("TimeLineView") {}
 
 TimeLineView::~TimeLineView() {
+  cancelTranslation();
   for (auto& [path, downloader] : imageDownloadsInProgress) downloader->cancelDownload();
   if (twitterClient) twitterClient->cancel();
   if (tableView) {
@@ -73,6 +74,7 @@ void TimeLineView::buildInterface() {
   root->addSubview(tableView);
   root->addSubview(topToolBar);
   setView(root);
+  buildPane();
   tableView->setDataSource(std::weak_ptr<platform::ui::TableViewDataSource>(self()));
   tableView->setDelegate(std::weak_ptr<platform::ui::TableViewDelegate>(self()));
 }
@@ -185,6 +187,7 @@ void TimeLineView::initializeFirstLoad() {
 void TimeLineView::viewWillAppear(bool) { initializeFirstLoad(); }
 
 void TimeLineView::viewWillDisappear(bool) {
+  cancelTranslation();
   saveScrollPosition();
   if (!unreadBuffer.empty()) cleanUnreadBuffer();
 }
@@ -196,6 +199,7 @@ void TimeLineView::cancelConnection() {
 
 void TimeLineView::changeAccounts() {
   cancelConnection();
+  cancelTranslation();
   stopGapSpinner();
   app().resetTimer();
   refreshUnreadCount();
@@ -204,20 +208,6 @@ void TimeLineView::changeAccounts() {
   if (app().getCurrentOrientation() == 0) hideTopView();
   scrollToSavedPosition();
   getTimeline();
-}
-
-void TimeLineView::showTweet(const std::shared_ptr<MyStatus>& status, bool slide) {
-  activeStatus = status;
-  topView->setHidden(false);
-  if (slide && app().getCurrentOrientation() == 0) {
-    sliden = true;
-    setLayoutForOrientation();
-  }
-}
-
-void TimeLineView::hideTopView() {
-  sliden = false;
-  if (app().getCurrentOrientation() == 0) setLayoutForOrientation();
 }
 
 bool TimeLineView::shouldAutorotateToInterfaceOrientation(int orientation) {

@@ -10,15 +10,30 @@
 #include <vector>
 
 #include "Classes/api/TwitterClient.h"
+#include "Classes/services/MediaClientDelegate.h"
+#include "Classes/services/ReadLaterClientDelegate.h"
 #include "Classes/store/MyStatus.h"
 #include "Classes/store/StoreAppServices.h"
 #include "Classes/timeline/IconDownloader.h"
 #include "Classes/timeline/RefreshTableHeaderView.h"
 #include "Classes/timeline/TimeZoneCell.h"
+#include "Classes/timeline/StatusFilter.h"
+#include "Classes/timeline/StatusTranslator.h"
 #include "Classes/timeline/TimelineAppServices.h"
 #include "platform/foundation/Timer.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/ActionSheetDelegate.h"
 #include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/MailComposeViewController.h"
+#include "platform/ui/MailComposeViewControllerDelegate.h"
+#include "platform/ui/Popover.h"
+#include "platform/ui/SearchBar.h"
+#include "platform/ui/SearchBarDelegate.h"
+#include "platform/ui/WebView.h"
+#include "platform/ui/WebViewDelegate.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
@@ -28,12 +43,21 @@
 namespace veltrin {
 
 class DBHandlerUpdate;
+class InstaPaperClient;
+class ReadItLaterClient;
+class TwitLongerClient;
 
 class TimeLineView : public platform::ui::ViewController,
                      public platform::ui::TableViewDataSource,
                      public platform::ui::TableViewDelegate,
                      public IconDownloaderDelegate,
-                     public TimeZoneCellDelegate {
+                     public TimeZoneCellDelegate,
+                     public platform::ui::WebViewDelegate,
+                     public platform::ui::ActionSheetDelegate,
+                     public platform::ui::SearchBarDelegate,
+                     public platform::ui::MailComposeViewControllerDelegate,
+                     public ReadLaterClientDelegate,
+                     public MediaClientDelegate {
  public:
   using IndexPath = platform::ui::IndexPath;
 
@@ -60,6 +84,24 @@ class TimeLineView : public platform::ui::ViewController,
   std::shared_ptr<RefreshTableHeaderView> refreshHeaderView;
   void buildInterface();
 
+  // --- the detail pane (outlets)
+  static constexpr int kSideStripTag = 22;
+  static constexpr int kStripFaveTag = 2;
+  static constexpr int kStripDeleteTag = 7;
+  static constexpr int kStripThreadTag = 8;
+  std::shared_ptr<platform::ui::WebView> tweetContent;
+  std::shared_ptr<platform::ui::Button> profileButton;
+  std::shared_ptr<platform::ui::Button> userURL;
+  std::shared_ptr<platform::ui::Button> faveIcon;
+  std::shared_ptr<platform::ui::Label> fullName;
+  std::shared_ptr<platform::ui::Label> screenname;
+  std::shared_ptr<platform::ui::Label> userBio;
+  std::shared_ptr<platform::ui::SearchBar> theSearchBar;
+  std::shared_ptr<platform::ui::BarButtonItem> replyButton, retweetButton, dmButton, emailButton, deleteButton,
+      threadButton;
+  platform::ui::View* sideStrip() const;
+  platform::ui::Button* stripButton(int tag) const;
+
   // --- life and look
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
@@ -76,9 +118,63 @@ class TimeLineView : public platform::ui::ViewController,
   void performRotationActions();
   void performSecond();
   void cancelConnection();
-  // Shows a status in the pane (the pane itself lives in the detail screen's code).
+
+  // --- the detail pane
+  // Fills the pane from the status (the caller made it activeStatus) and, with slide, uncovers it.
   virtual void showTweet(const std::shared_ptr<MyStatus>& status, bool slide);
   virtual void hideTopView();
+  void goToPreviousTweet();
+  void goToNextTweet();
+  void scrollTableToTop();
+  void scrollTableToBottom();
+  void filterContentForSearchText(const std::string& text);
+  void textDidChange(platform::ui::SearchBar&, const std::string& text) override;
+  void searchBarTextDidBeginEditing(platform::ui::SearchBar&) override;
+  void searchBarTextDidEndEditing(platform::ui::SearchBar&) override;
+  void cancelButtonClicked(platform::ui::SearchBar&) override;
+  void searchButtonClicked(platform::ui::SearchBar&) override;
+  // The pane's favourite images for a favourite flag.
+  void setFaveImages(bool fave);
+
+  // --- actions on the pane's status
+  void replyToTweet();
+  void normalReply();
+  void retweet();
+  void toggleFave();
+  void dmTweet();
+  void deleteTweetAction();
+  void deleteTweet();
+  void showThread();
+  void showUserUrl();
+  void showActiveP();
+  void setThreadStatus(const std::shared_ptr<MyStatus>& status);
+  void showWebsite(const std::string& address);
+  void showAlert(const std::string& message);
+  void dismissAlert();
+  void actionSheetClickedButtonAtIndex(platform::ui::ActionSheet& sheet, int buttonIndex) override;
+  void retweetDidSucceed(TwitterClient& client, TwitterClient::Result result);
+  void wasFaved(TwitterClient& client, TwitterClient::Result result);
+  void wasFaved2(TwitterClient& client, TwitterClient::Result result);
+  void wasDeleted(TwitterClient& client, TwitterClient::Result result);
+
+  // --- links of the pane's page, read-later and long text
+  bool webViewShouldStartLoadWithRequest(platform::ui::WebView&, const platform::net::URLRequest&, int) override;
+  void instaPaperDidSucceed(const std::string& message) override;
+  void InstaPaperDidFail(const std::string& message) override;
+  void ReadItLaterDidSucceed(const std::string& message) override;
+  void ReadItLaterDidFail(const std::string& message) override;
+  void didGetFullText(TwitLongerClient& client, const std::optional<std::string>& text);
+  void TwitLongerClientDidFail(TwitLongerClient&, const std::string& error, const std::string& detail) override;
+  // Loads a page of the pane with the bundle's folder as base.
+  void loadPanePage(const std::string& html);
+
+  // --- mail and translation
+  void emailTweet();
+  void emailPhoto(const platform::graphics::Image* image);
+  void mailComposeControllerDidFinishWithResult(platform::ui::MailComposeViewController& composer, int result,
+                                                const std::optional<platform::foundation::Error>& error) override;
+  void translateTweet();
+  void doTranslateAsynEmulation(const std::shared_ptr<MyStatus>& status);
 
   // --- toolbar
   void newTweet();
@@ -126,15 +222,15 @@ class TimeLineView : public platform::ui::ViewController,
   void appImageDidLoad(const IndexPath& indexPath) override;
   void appImageDidLoadRT(const IndexPath& indexPath) override;
 
-  // --- row actions (the status actions live in the detail screen's code; the base routes profiles)
-  void normalReplyWithStatus(const std::shared_ptr<MyStatus>&) override {}
-  void replyAllWithStatus(const std::shared_ptr<MyStatus>&) override {}
-  void dmTweetWithStatus(const std::shared_ptr<MyStatus>&) override {}
-  void retweetQuoteWithStatus(const std::shared_ptr<MyStatus>&) override {}
-  void retweetNormalWithStatus(const std::shared_ptr<MyStatus>&) override {}
-  void emailTweetWithStatus(const std::shared_ptr<MyStatus>&) override {}
-  void toggleFave(const std::shared_ptr<MyStatus>&) override {}
-  void translateTweet2(const std::shared_ptr<MyStatus>&) override {}
+  // --- row actions
+  void normalReplyWithStatus(const std::shared_ptr<MyStatus>& status) override;
+  void replyAllWithStatus(const std::shared_ptr<MyStatus>& status) override;
+  void dmTweetWithStatus(const std::shared_ptr<MyStatus>& status) override;
+  void retweetQuoteWithStatus(const std::shared_ptr<MyStatus>& status) override;
+  void retweetNormalWithStatus(const std::shared_ptr<MyStatus>& status) override;
+  void emailTweetWithStatus(const std::shared_ptr<MyStatus>& status) override;
+  void toggleFave(const std::shared_ptr<MyStatus>& status) override;
+  void translateTweet2(const std::shared_ptr<MyStatus>& status) override;
   void showMyProfile(const std::shared_ptr<UserAccount>& account) override;
   void showProfile(const std::shared_ptr<UserAccount>& user) override;
   void showConversation(const std::shared_ptr<MyStatus>& status) override;
@@ -166,6 +262,22 @@ class TimeLineView : public platform::ui::ViewController,
   std::shared_ptr<platform::foundation::Timer> olderTimer;
   std::shared_ptr<platform::foundation::Timer> noticeTimer;
 
+  // --- pane state (public for tests)
+  std::shared_ptr<platform::ui::Popover> popoverController;
+  std::shared_ptr<platform::ui::ActionSheet> actionSheet;
+  bool isRT = false, isInstaPaper = false, isReply = false, isDM = false;
+  std::string currentURL;
+  std::shared_ptr<InstaPaperClient> instaClient;
+  std::shared_ptr<ReadItLaterClient> RLclient;
+  std::shared_ptr<TwitLongerClient> twitLongerClient;
+  std::string twitLongerContent;
+  std::shared_ptr<StatusTranslator> translator;
+  std::shared_ptr<platform::ui::MailComposeViewController> mailComposer;
+  std::shared_ptr<platform::foundation::Timer> alertTimer;
+  std::shared_ptr<platform::foundation::Timer> translateTimer;
+  // The status whose deletion the service has not answered yet.
+  std::shared_ptr<MyStatus> deletingStatus;
+
  protected:
   // --- what the other timelines change
   virtual TimelineList& timelineList();
@@ -190,6 +302,26 @@ class TimeLineView : public platform::ui::ViewController,
   std::shared_ptr<IconDownloader> downloaderOfShownRow(const IndexPath& indexPath);
   void resetHeader(bool animated);
   void relocateActiveStatus();
+  void buildPane();
+  void stepTo(int index);
+  // Closes the visible sheet (index -1) and popover, in that order or the other.
+  void closeSheet();
+  void closePopover();
+  void presentComposer(ComposeKind kind, const std::shared_ptr<MyStatus>& status);
+  void presentFormSheet(const std::shared_ptr<platform::ui::ViewController>& screen);
+  void showSheet(const std::shared_ptr<platform::ui::ActionSheet>& sheet, double stripX, double stripY,
+                 const std::shared_ptr<platform::ui::BarButtonItem>& portraitAnchor);
+  void startFaveRequest(const std::shared_ptr<MyStatus>& status, bool fromRow);
+  void startRetweet(std::uint64_t statusID);
+  void openReadLaterSheet(const std::string& address);
+  void readLaterChoice(int index);
+  void mailStatus(const std::shared_ptr<MyStatus>& status);
+  void presentMail(const std::shared_ptr<platform::ui::MailComposeViewController>& composer);
+  void cancelTranslation();
+  // Hides the notice, shows `text` and takes it down after `seconds`.
+  void flashNotice(const std::string& text, double seconds);
+  bool loadingOwnPage_ = false;
+  StatusFilter statusFilter_;
 
   std::string requestAccount_;
   std::shared_ptr<MyStatus> gapStatus_;

@@ -2,12 +2,14 @@
 // What the timeline screens need of the application shell: the shared lists and caches, the settings
 // they read, the notice panel, the sound and timer, and the screens they open. The shell implements it
 // and installs itself at launch; tests install a recording fake. Main thread only.
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "Classes/store/StoreAppServices.h"
 #include "Classes/store/UserAccount.h"
 #include "platform/graphics/Color.h"
+#include "platform/graphics/Image.h"
 
 namespace platform::ui {
 class View;
@@ -18,6 +20,10 @@ namespace veltrin {
 
 class DBHandlerUpdate;
 class MyStatus;
+class SearchItem;
+
+// The composers a status pane opens.
+enum class ComposeKind { ReplySingle, ReplyAll, DirectMessage, QuoteRetweet };
 
 class TimelineAppServices {
  public:
@@ -56,6 +62,8 @@ class TimelineAppServices {
   virtual platform::graphics::Color CellSep() const { return platform::graphics::Color::fromWhite(0.2); }
   virtual platform::graphics::Color loadingmoreColor() const { return platform::graphics::Color::fromWhite(0.1); }
   virtual std::string CellBackGround() const { return "cellBackDark2.png"; }
+  // The avatar back of the rows in the current look.
+  virtual std::string pBack() const { return theTheme() == 1 ? "pBack.png" : "pBack2.png"; }
   // Name of the zone the last-refresh lines are written in.
   virtual std::string timeZoneName() const { return "UTC"; }
 
@@ -73,6 +81,33 @@ class TimelineAppServices {
   virtual void openProfile(platform::ui::ViewController& /*from*/, const std::shared_ptr<UserAccount>& /*user*/,
                            bool /*own*/) {}
   virtual void openConversation(platform::ui::ViewController& /*from*/, const std::shared_ptr<MyStatus>& /*status*/) {}
+
+  // --- screens the status panes present themselves (placeholders until the screen exists)
+  using Screen = std::shared_ptr<platform::ui::ViewController>;
+  // A composer on a status, or on a search result (whose composer gets no delegate).
+  virtual Screen makeComposer(ComposeKind kind, const std::shared_ptr<MyStatus>& status);
+  virtual Screen makeComposer(ComposeKind kind, const std::shared_ptr<SearchItem>& result);
+  // Another user's profile from the user's record, or by screen name; the own profile from the record.
+  virtual Screen makeProfile(const std::shared_ptr<UserAccount>& user);
+  virtual Screen makeProfileNamed(const std::string& screenName);
+  virtual Screen makeMyProfile(const std::shared_ptr<UserAccount>& account);
+  // The conversation of a status; `chosen` hears of a status tapped in it.
+  virtual Screen makeConversation(const std::shared_ptr<MyStatus>& status,
+                                  std::function<void(const std::shared_ptr<MyStatus>&)> chosen);
+  virtual Screen makeMap(const std::string& place);
+  // The photo viewer; `emailPhoto` is its "Email Image" (with the image's JPEG data, or none).
+  virtual Screen makeImagePreview(const std::string& url, std::function<void(const platform::graphics::Image*)> emailPhoto);
+  virtual Screen makeBrowser(const std::string& url);
+  // The search tab searches the term (percent escapes still in it); the tab bar shows that tab.
+  virtual void searchTag(const std::string& term) { (void)term; }
+  virtual int ReadLaterMenu() const { return 0; }
+  virtual platform::graphics::Color navBarTintColor() const { return platform::graphics::Color::fromWhite(0.2); }
+  // The product's web address in mail footers.
+  static constexpr const char* kProductAddressKey = "ProductWebAddress";
+  virtual std::string productAddress() const;
+
+  // A titled stand-in screen.
+  static Screen placeholder(const std::string& title);
 };
 
 }  // namespace veltrin

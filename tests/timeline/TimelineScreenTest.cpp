@@ -48,11 +48,11 @@ TEST_F(TimelineListTest, DrawingCountsSeenStatusesAndScrollingMarksThemRead) {
   EXPECT_TRUE(shell.list[0]->isRead());
   EXPECT_EQ(static_cast<int>(screen->unreadBuffer.size()), drawn);
 
-  // A drag that ends at rest flushes the buffer in one go.
-  EXPECT_FALSE(storedRead(300));
+  // A drag that ends at rest flushes the buffer in one go (row 0 is the pane's status, read when shown).
+  EXPECT_FALSE(storedRead(290));
   platform::ui::TestDriver::drag(*screen->tableView, {0, 40});
   EXPECT_TRUE(screen->unreadBuffer.empty());
-  EXPECT_TRUE(storedRead(300));
+  EXPECT_TRUE(storedRead(290));
 
   // A selection marks at once.
   const int before = screen->unReadCount;

@@ -11,6 +11,7 @@
 
 #include "Classes/store/DBHandlerUpdate.h"
 #include "Classes/store/MyStatus.h"
+#include "Classes/store/SearchItem.h"
 #include "Classes/timeline/TimeLineView.h"
 #include "Classes/timeline/TimelineAppServices.h"
 #include "api/FakeAppShell.h"
@@ -58,6 +59,43 @@ class RecordingTimelineShell : public TimelineAppServices {
   void openProfile(platform::ui::ViewController&, const std::shared_ptr<UserAccount>& user, bool own) override {
     profiles.push_back({user ? user->username().text() : std::string(), own});
   }
+  // The screens the panes present, recorded by kind and argument ("composer:ReplyAll:20", "profile:bob").
+  Screen record(const std::string& what) {
+    made.push_back(what);
+    return placeholder(what);
+  }
+  Screen makeComposer(ComposeKind kind, const std::shared_ptr<MyStatus>& status) override {
+    return record("composer:" + kindName(kind) + ":" + std::to_string(status->ID()));
+  }
+  Screen makeComposer(ComposeKind kind, const std::shared_ptr<SearchItem>& result) override;
+  Screen makeProfile(const std::shared_ptr<UserAccount>& user) override {
+    return record("profile:" + user->username().text() + ":" + user->name().text());
+  }
+  Screen makeProfileNamed(const std::string& name) override { return record("profileNamed:" + name); }
+  Screen makeMyProfile(const std::shared_ptr<UserAccount>&) override { return record("myProfile"); }
+  Screen makeConversation(const std::shared_ptr<MyStatus>& status,
+                          std::function<void(const std::shared_ptr<MyStatus>&)> chosen) override {
+    conversationChosen = std::move(chosen);
+    return record("conversation:" + std::to_string(status->ID()));
+  }
+  Screen makeMap(const std::string& place) override { return record("map:" + place); }
+  Screen makeImagePreview(const std::string& url,
+                          std::function<void(const platform::graphics::Image*)> emailPhoto) override {
+    photoMail = std::move(emailPhoto);
+    return record("photo:" + url);
+  }
+  Screen makeBrowser(const std::string& url) override { return record("browser:" + url); }
+  void searchTag(const std::string& term) override { made.push_back("search:" + term); }
+  int ReadLaterMenu() const override { return readLaterMenu; }
+  static std::string kindName(ComposeKind kind) {
+    switch (kind) {
+      case ComposeKind::ReplySingle: return "Reply";
+      case ComposeKind::ReplyAll: return "ReplyAll";
+      case ComposeKind::DirectMessage: return "DM";
+      case ComposeKind::QuoteRetweet: return "Quote";
+    }
+    return "?";
+  }
 
   TimelineList list;
   ImageStore images;
@@ -71,7 +109,16 @@ class RecordingTimelineShell : public TimelineAppServices {
   std::vector<std::string> notices;
   int hidden = 0, sounds = 0, timerResets = 0;
   std::vector<std::pair<std::string, bool>> profiles;
+  std::vector<std::string> made;
+  int readLaterMenu = 0;
+  std::function<void(const std::shared_ptr<MyStatus>&)> conversationChosen;
+  std::function<void(const platform::graphics::Image*)> photoMail;
 };
+
+inline TimelineAppServices::Screen RecordingTimelineShell::makeComposer(ComposeKind kind,
+                                                                       const std::shared_ptr<SearchItem>& result) {
+  return record("resultComposer:" + kindName(kind) + ":" + std::to_string(result->ID()));
+}
 
 // A status dictionary as the service sends it.
 inline std::string statusJSON(std::uint64_t id, const std::string& author = "bob", bool retweet = false) {

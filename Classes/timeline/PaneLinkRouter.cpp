@@ -1,0 +1,114 @@
+#include "Classes/timeline/PaneLinkRouter.h"
+
+#include <cmath>
+#include <optional>
+
+#include "Classes/api/OutsideServiceHosts.h"
+#include "Classes/store/PhotoHosts.h"
+#include "platform/foundation/Text.h"
+
+namespace veltrin {
+namespace {
+
+namespace text = platform::foundation::text;
+constexpr std::string_view kLongTextPublicPrefix = "http://tl.gd/";
+
+bool contains(std::string_view address, std::string_view part) { return address.find(part) != std::string_view::npos; }
+
+std::string_view after(std::string_view address, std::string_view marker) {
+  return address.substr(address.find(marker) + marker.size());
+}
+
+std::optional<double> finiteNumber(std::string_view part) {
+  const std::string trimmed = text::trimWhitespace(part);
+  if (trimmed.empty()) return std::nullopt;
+  std::size_t used = 0;
+  double value = 0;
+  try {
+    value = std::stod(trimmed, &used);
+  } catch (...) {
+    return std::nullopt;
+  }
+  if (used != trimmed.size() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+bool containsPrefixOf(std::string_view address, PhotoHosts::Host host) {
+  return contains(address, PhotoHosts::prefix(host)) || contains(address, PhotoHosts::configuredPrefix(host));
+}
+
+}  // namespace
+
+bool PaneLinkRouter::isScreenName(std::string_view name) {
+  if (name.empty()) return false;
+  for (char c : name) {
+    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+bool PaneLinkRouter::isPlace(std::string_view place) {
+  const std::size_t comma = place.find(',');
+  if (comma == std::string_view::npos) return false;
+  auto latitude = finiteNumber(place.substr(0, comma));
+  auto longitude = finiteNumber(place.substr(comma + 1));
+  return latitude && longitude && std::fabs(*latitude) <= 90 && std::fabs(*longitude) <= 180;
+}
+
+bool PaneLinkRouter::isPhotoLink(std::string_view address, bool withTweetPhoto) {
+  // The TwitPic site's bare home page is no photo.
+  const std::string twitPic = std::string(PhotoHosts::prefix(PhotoHosts::TwitPic)) + "/";
+  const std::string twitPicConfigured = PhotoHosts::configuredPrefix(PhotoHosts::TwitPic);
+  if ((contains(address, twitPic) && address != twitPic) ||
+      (contains(address, twitPicConfigured) && address != twitPicConfigured))
+    return true;
+  if (containsPrefixOf(address, PhotoHosts::YFrog) || containsPrefixOf(address, PhotoHosts::ImgLy)) return true;
+  return withTweetPhoto && containsPrefixOf(address, PhotoHosts::TweetPhoto);
+}
+
+bool PaneLinkRouter::longTextMessageID(std::string_view address, std::string* messageID) {
+  const std::string configured = OutsideServiceHosts::address(OutsideServiceHosts::TwitLongerLinks) + "/";
+  for (std::string_view prefix : {std::string_view(kLongTextPublicPrefix), std::string_view(configured)}) {
+    if (contains(address, prefix)) {
+      *messageID = std::string(after(address, prefix));
+      return true;
+    }
+  }
+  return false;
+}
+
+PaneLink PaneLinkRouter::route(std::string_view address, bool ownPageLoad, const Options& options) {
+  using Kind = PaneLink::Kind;
+  const bool web = contains(address, "http://") || contains(address, "https://") || contains(address, "ftp://");
+  if (!web) {
+    if (contains(address, "profile://")) {
+      auto name = text::replacePercentEscapes(after(address, "profile://"));
+      if (!name || !isScreenName(*name)) return {Kind::Refused, {}};
+      return {*name == options.activeUsername ? Kind::OwnProfile : Kind::Profile, *name};
+    }
+    if (contains(address, "hash://")) {
+      const std::string_view tag = after(address, "hash://");
+      auto decoded = text::replacePercentEscapes(tag);
+      if (!decoded) return {Kind::Refused, {}};
+      // The tag's own text: what follows the blank and number sign the page links along with it.
+      std::string bare = text::trimWhitespace(*decoded);
+      if (bare.starts_with("#")) bare.erase(0, 1);
+      else if (bare.starts_with("\xEF\xBC\x83")) bare.erase(0, 3);
+      if (bare.empty()) return {Kind::Refused, {}};
+      return {Kind::Hashtag, std::string(tag)};
+    }
+    if (contains(address, "mapimage://")) {
+      const std::string_view place = after(address, "mapimage://");
+      if (!isPlace(place)) return {Kind::Refused, {}};
+      return {Kind::Map, std::string(place)};
+    }
+    return {ownPageLoad ? Kind::Page : Kind::Refused, {}};
+  }
+  if (isPhotoLink(address, options.tweetPhotoIsPhoto)) return {Kind::Photo, std::string(address)};
+  std::string messageID;
+  if (longTextMessageID(address, &messageID)) return {Kind::LongText, messageID};
+  return {Kind::Web, std::string(address)};
+}
+
+}  // namespace veltrin

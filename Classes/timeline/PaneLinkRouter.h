@@ -1,0 +1,34 @@
+#pragma once
+// Where an address that a status pane's page tries to open leads: the page itself, a profile, a tag
+// search, a map, a photo, a long text or a web page. Addresses of the page's own schemes are taken only
+// when well formed; every other address without a web scheme is refused.
+#include <string>
+#include <string_view>
+
+namespace veltrin {
+
+struct PaneLink {
+  enum class Kind { Page, Refused, OwnProfile, Profile, Hashtag, Map, Photo, LongText, Web };
+  Kind kind = Kind::Refused;
+  std::string value;  // the name, the tag as written after "hash://", "lat,long", the message ID or the address
+};
+
+class PaneLinkRouter {
+ public:
+  struct Options {
+    std::string activeUsername;
+    bool tweetPhotoIsPhoto = true;  // the search pane sends TweetPhoto links to the browser
+  };
+
+  // `ownPageLoad` is true only while the pane loads its own page.
+  static PaneLink route(std::string_view address, bool ownPageLoad, const Options& options);
+
+  static bool isScreenName(std::string_view name);
+  // "lat,long": two finite numbers, latitude within ±90 and longitude within ±180.
+  static bool isPlace(std::string_view place);
+  // The long-text link prefixes: the public short-link host and the configured address.
+  static bool longTextMessageID(std::string_view address, std::string* messageID);
+  static bool isPhotoLink(std::string_view address, bool withTweetPhoto);
+};
+
+}  // namespace veltrin

@@ -1,0 +1,310 @@
+// The actions on the pane's status and on a row's status: replies, retweets, favourites, direct
+// messages, deletion, the conversation and the profiles, the sheets and their one handler, and the
+// replies of the service. Changes reach the lists and the cache only after the service confirmed them.
+#include <algorithm>
+
+#include "Classes/store/DBHandlerUpdate.h"
+#include "Classes/timeline/StatusAuthor.h"
+#include "Classes/timeline/TimeLineView.h"
+#include "platform/ui/NavigationController.h"
+
+namespace veltrin {
+
+using platform::ui::ActionSheet;
+using platform::ui::IndexPath;
+using platform::ui::Rect;
+
+namespace {
+constexpr double kAlertSeconds = 2.0;
+constexpr double kSheetSide = 70;
+}  // namespace
+
+void TimeLineView::closeSheet() {
+  if (actionSheet && actionSheet->isVisible()) actionSheet->dismissWithClickedButtonIndex(-1, true);
+}
+
+void TimeLineView::closePopover() {
+  if (popoverController && popoverController->isPopoverVisible()) popoverController->dismissPopoverAnimated(true);
+}
+
+void TimeLineView::showSheet(const std::shared_ptr<ActionSheet>& sheet, double stripX, double stripY,
+                             const std::shared_ptr<platform::ui::BarButtonItem>& portraitAnchor) {
+  actionSheet = sheet;
+  if (app().getCurrentOrientation() == 1)
+    sheet->showFromRect(Rect(stripX, stripY, kSheetSide, kSheetSide), sideStrip(), true);
+  else
+    sheet->showFromBarButtonItem(portraitAnchor, true);
+}
+
+void TimeLineView::presentComposer(ComposeKind kind, const std::shared_ptr<MyStatus>& status) {
+  if (!status) return;
+  auto composer = app().makeComposer(kind, status);
+  if (!composer) return;
+  composer->setModalPresentationStyle(platform::ui::ViewController::PageSheet);
+  presentModalViewController(composer, true);
+}
+
+void TimeLineView::presentFormSheet(const std::shared_ptr<platform::ui::ViewController>& screen) {
+  if (!screen) return;
+  auto navigation = std::make_shared<platform::ui::NavigationController>(screen);
+  navigation->setModalPresentationStyle(platform::ui::ViewController::FormSheet);
+  presentModalViewController(navigation, true);
+}
+
+// --- the pane's buttons
+
+void TimeLineView::replyToTweet() {
+  closeSheet();
+  closePopover();
+  if (!activeStatus) return;
+  const auto& names = activeStatus->contactsInTweet();
+  if (names.empty() || (names.size() == 1 && names.front() == "@" + app().activeUsername())) {
+    normalReply();
+    return;
+  }
+  auto sheet = std::make_shared<ActionSheet>("", std::weak_ptr<platform::ui::ActionSheetDelegate>(self()), "", "",
+                                             std::vector<std::string>{"Reply All", "Reply"});
+  isReply = true;
+  isRT = isInstaPaper = false;
+  showSheet(sheet, 55, 0, replyButton);
+}
+
+void TimeLineView::normalReply() { presentComposer(ComposeKind::ReplySingle, activeStatus); }
+
+void TimeLineView::retweet() {
+  closePopover();
+  closeSheet();
+  if (!activeStatus) return;
+  auto sheet = std::make_shared<ActionSheet>("", std::weak_ptr<platform::ui::ActionSheetDelegate>(self()), "", "",
+                                             std::vector<std::string>{"Retweet", "Quoted Retweet (RT)"});
+  isRT = true;
+  isReply = isInstaPaper = false;
+  showSheet(sheet, 225, 0, retweetButton);
+}
+
+void TimeLineView::toggleFave() {
+  closeSheet();
+  closePopover();
+  if (activeStatus) startFaveRequest(activeStatus, false);
+}
+
+void TimeLineView::dmTweet() {
+  closePopover();
+  closeSheet();
+  presentComposer(ComposeKind::DirectMessage, activeStatus);
+}
+
+void TimeLineView::deleteTweetAction() {
+  closePopover();
+  closeSheet();
+  if (!activeStatus) return;
+  const bool own = activeStatus->screenname().text() == app().activeUsername();
+  auto sheet = std::make_shared<ActionSheet>("", std::weak_ptr<platform::ui::ActionSheetDelegate>(self()), "",
+                                             own ? "Delete" : "", std::vector<std::string>{});
+  isRT = isReply = isInstaPaper = false;
+  showSheet(sheet, 225, 85, deleteButton);
+}
+
+void TimeLineView::deleteTweet() {
+  if (twitterClient || !activeStatus) return;
+  app().showNotification("Deleting", *view());
+  deletingStatus = activeStatus;
+  twitterClient = TwitterClient::create(self(), &TimeLineView::wasDeleted);
+  twitterClient->destroy(activeStatus->ID(), false);
+}
+
+void TimeLineView::showThread() {
+  closeSheet();
+  if (popoverController) popoverController->dismissPopoverAnimated(true);
+  if (!activeStatus) return;
+  std::weak_ptr<TimeLineView> weak = self();
+  auto conversation = app().makeConversation(activeStatus, [weak](const std::shared_ptr<MyStatus>& chosen) {
+    if (auto screen = weak.lock()) screen->setThreadStatus(chosen);
+  });
+  if (!conversation) return;
+  popoverController = std::make_shared<platform::ui::Popover>(conversation);
+  popoverController->setPopoverContentSize({540, 540});
+  if (app().getCurrentOrientation() == 1)
+    popoverController->presentPopoverFromRect(Rect(310, 85, kSheetSide, kSheetSide), sideStrip(),
+                                              platform::ui::Popover::ArrowAny, true);
+  else
+    popoverController->presentPopoverFromBarButtonItem(threadButton, platform::ui::Popover::ArrowAny, true);
+}
+
+void TimeLineView::showUserUrl() {
+  if (activeStatus) showWebsite(activeStatus->userUrl().text());
+}
+
+void TimeLineView::showWebsite(const std::string& address) {
+  if (auto browser = app().makeBrowser(address)) presentModalViewController(browser, true);
+}
+
+void TimeLineView::showActiveP() {
+  if (!activeStatus) return;
+  if (activeStatus->screenname().text() == app().activeUsername()) {
+    showMyProfile(app().activeAccountRecord());
+    return;
+  }
+  presentFormSheet(app().makeProfile(StatusAuthor::accountOf(*activeStatus)));
+}
+
+void TimeLineView::setThreadStatus(const std::shared_ptr<MyStatus>& status) {
+  if (!status) return;
+  activeStatus = status;
+  showTweet(status, false);
+}
+
+void TimeLineView::showAlert(const std::string& message) {
+  app().showNotification(message, *view());
+  std::weak_ptr<TimeLineView> weak = self();
+  alertTimer = platform::foundation::Timer::schedule(kAlertSeconds, false, [weak](platform::foundation::Timer&) {
+    if (auto screen = weak.lock()) screen->dismissAlert();
+  });
+}
+
+void TimeLineView::dismissAlert() { app().hideNotification(*view()); }
+
+// --- the row's sheet
+
+void TimeLineView::normalReplyWithStatus(const std::shared_ptr<MyStatus>& status) {
+  presentComposer(ComposeKind::ReplySingle, status);
+}
+void TimeLineView::replyAllWithStatus(const std::shared_ptr<MyStatus>& status) {
+  presentComposer(ComposeKind::ReplyAll, status);
+}
+void TimeLineView::dmTweetWithStatus(const std::shared_ptr<MyStatus>& status) {
+  presentComposer(ComposeKind::DirectMessage, status);
+}
+void TimeLineView::retweetQuoteWithStatus(const std::shared_ptr<MyStatus>& status) {
+  presentComposer(ComposeKind::QuoteRetweet, status);
+}
+void TimeLineView::retweetNormalWithStatus(const std::shared_ptr<MyStatus>& status) {
+  if (status) startRetweet(status->ID());
+}
+void TimeLineView::toggleFave(const std::shared_ptr<MyStatus>& status) {
+  if (status) startFaveRequest(status, true);
+}
+
+// --- requests
+
+void TimeLineView::startRetweet(std::uint64_t statusID) {
+  if (twitterClient) return;
+  twitterClient = TwitterClient::create(self(), &TimeLineView::retweetDidSucceed);
+  twitterClient->retweet(statusID);
+  app().showNotification("Retweeting...", *view());
+}
+
+void TimeLineView::startFaveRequest(const std::shared_ptr<MyStatus>& status, bool fromRow) {
+  if (twitterClient) return;
+  const bool fave = status->isFave() != 0;
+  app().showNotification(fave ? "UnFavoriting Tweet" : "Marking as Favorite", *view());
+  twitterClient = TwitterClient::create(self(), fromRow ? &TimeLineView::wasFaved2 : &TimeLineView::wasFaved);
+  twitterClient->toggleFavorite(status->ID(), fave);
+}
+
+void TimeLineView::actionSheetClickedButtonAtIndex(ActionSheet& sheet, int index) {
+  if (index == sheet.cancelButtonIndex()) return;
+  if (isInstaPaper) {
+    readLaterChoice(index);
+    return;
+  }
+  if (isRT) {
+    if (index == 0 && activeStatus) startRetweet(activeStatus->ID());
+    if (index == 1) presentComposer(ComposeKind::QuoteRetweet, activeStatus);
+    return;
+  }
+  if (index >= 0 && index == sheet.destructiveButtonIndex()) {
+    deleteTweet();
+    return;
+  }
+  if (!isReply) return;
+  if (index == 0) presentComposer(ComposeKind::ReplyAll, activeStatus);
+  if (index == 1) normalReply();
+}
+
+// --- replies of the service
+
+void TimeLineView::retweetDidSucceed(TwitterClient& client, TwitterClient::Result) {
+  twitterClient.reset();
+  app().hideNotification(*view());
+  if (client.hasError()) showAlert(client.errorDetail());
+}
+
+void TimeLineView::wasFaved(TwitterClient& client, TwitterClient::Result) {
+  twitterClient.reset();
+  app().hideNotification(*view());
+  if (!activeStatus) return;
+  if (client.hasError()) {
+    showAlert(client.errorDetail());
+    setFaveImages(activeStatus->isFave() != 0);
+    return;
+  }
+  const int fave = activeStatus->isFave() == 0 ? 1 : 0;
+  activeStatus->setisFave(fave);
+  setFaveImages(fave != 0);
+  // The stored copies follow both ways, so a restart shows the same mark.
+  app().dbHandler().setFavorite(activeStatus->ID(), fave);
+}
+
+void TimeLineView::wasFaved2(TwitterClient& client, TwitterClient::Result result) {
+  twitterClient.reset();
+  app().hideNotification(*view());
+  if (client.hasError()) {
+    showAlert(client.errorDetail());
+    reloadTable();
+    return;
+  }
+  if (!result || !result->isDictionary()) return;
+  MyStatus changed(*result);
+  if (changed.ID() == 0) return;
+  const int fave = changed.isFave() != 0 ? 1 : 0;
+  app().dbHandler().setFavorite(changed.ID(), fave);
+  auto& list = timelineList();
+  auto found = std::find_if(list.begin(), list.end(), [&](const auto& s) { return s->ID() == changed.ID(); });
+  if (found != list.end()) (*found)->setisFave(fave);
+  reloadTable();
+}
+
+void TimeLineView::wasDeleted(TwitterClient& client, TwitterClient::Result) {
+  twitterClient.reset();
+  app().hideNotification(*view());
+  auto deleted = std::move(deletingStatus);
+  deletingStatus.reset();
+  if (client.hasError()) {
+    showAlert(client.errorDetail());
+    return;
+  }
+  if (!deleted) return;
+  const std::uint64_t id = deleted->ID();
+  auto& list = timelineList();
+  auto found = std::find_if(list.begin(), list.end(), [&](const auto& s) { return s->ID() == id; });
+  if (found == list.end()) return;  // shown from the conversation only: deleted at the service alone
+  const int homeIndex = static_cast<int>(found - list.begin());
+  app().dbHandler().deleteTweet(id);
+
+  // The row leaves the list being shown; with the filter on, it leaves both lists.
+  int shownIndex = homeIndex;
+  if (searchOn) {
+    auto inFiltered = std::find_if(filteredList.begin(), filteredList.end(), [&](const auto& s) { return s->ID() == id; });
+    shownIndex = inFiltered == filteredList.end() ? -1 : static_cast<int>(inFiltered - filteredList.begin());
+  }
+  tableView->beginUpdates();
+  list.erase(list.begin() + homeIndex);
+  if (searchOn && shownIndex >= 0) filteredList.erase(filteredList.begin() + shownIndex);
+  if (shownIndex >= 0)
+    tableView->deleteRows({IndexPath::forRow(shownIndex, 0)}, platform::ui::TableView::RowAnimation::Left);
+  tableView->endUpdates();
+
+  if (activeStatus != deleted) return;  // the pane moved on meanwhile
+  auto& shown = shownList();
+  const int next = searchOn ? shownIndex : homeIndex;
+  if (next >= 0 && next < static_cast<int>(shown.size())) {
+    activeTweetIndex = next;
+    activeStatus = shown[static_cast<std::size_t>(next)];
+    showTweet(activeStatus, false);
+  } else if (app().getCurrentOrientation() == 0) {
+    hideTopView();
+  }
+}
+
+}  // namespace veltrin

@@ -1,0 +1,720 @@
+// The home screen's detail pane: showing a status, stepping, sliding, the filter, the sheets, the link
+// router, long texts, mail, translation and deletion, against scripted replies on the virtual clock.
+#include <gtest/gtest.h>
+
+#include "Classes/services/InstaPaperClient.h"
+#include "Classes/services/ReadItLaterClient.h"
+#include "Classes/views/BundleImages.h"
+#include "PageChecks.h"
+#include "TimelineTestSupport.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBarItem.h"
+
+namespace veltrin::testing {
+namespace {
+
+using platform::foundation::Dictionary;
+using platform::foundation::UserDefaults;
+using platform::foundation::Value;
+using platform::net::TestResponder;
+using platform::ui::IndexPath;
+using platform::ui::Rect;
+
+struct StatusSpec {
+  std::uint64_t id = 10;
+  std::string author = "bob";
+  std::string text = "hello";
+  std::uint64_t inReplyTo = 0;
+  bool favorited = false;
+  bool geo = false;
+  std::string url;
+  std::string bio;
+};
+
+std::shared_ptr<MyStatus> makeStatus(const StatusSpec& spec) {
+  Dictionary user{{"screen_name", spec.author}, {"name", spec.author + " Name"},
+                  {"profile_image_url", "http://img.test/" + spec.author + "_normal.png"}, {"id_str", "42"},
+                  {"url", spec.url.empty() ? Value(nullptr) : Value(spec.url)}, {"description", spec.bio},
+                  {"geo_enabled", spec.geo ? 1 : 0}, {"created_at", "Mon Jan 01 00:00:00 +0000 2007"}};
+  Dictionary status{{"id_str", std::to_string(spec.id)}, {"text", spec.text}, {"user", std::move(user)},
+                    {"created_at", "Sun Mar 13 07:05:10 +0000 2011"}, {"favorited", spec.favorited},
+                    {"source", "web"},
+                    {"in_reply_to_status_id_str", spec.inReplyTo ? Value(std::to_string(spec.inReplyTo)) : Value(nullptr)}};
+  if (spec.geo) status.set("geo", Value(Dictionary{{"coordinates", Value(platform::foundation::Array{Value(52.5), Value(13.4)})}}));
+  return std::make_shared<MyStatus>(Value(std::move(status)));
+}
+
+class StatusPaneTest : public TimelineScreenTest {
+ protected:
+  void SetUp() override {
+    TimelineScreenTest::SetUp();
+    TestResponder::clearAnsweredRequests();
+  }
+  void TearDown() override {
+    for (int id : responders) TestResponder::remove(id);
+    for (const auto& alert : platform::ui::AlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
+    TimelineScreenTest::TearDown();
+  }
+  // Loads the screen on the given statuses (read, drawn) and shows the one at `row`.
+  void loadWith(std::vector<std::shared_ptr<MyStatus>> statuses, int row = 0) {
+    for (auto& status : statuses) {
+      status->setToRead(true);
+      status->setR_c(1);
+      shell.list.push_back(status);
+    }
+    load();
+    if (row >= 0) tapRow(row);
+  }
+  void answer(const std::string& method, const std::string& pathPart, int status, const std::string& body) {
+    responders.push_back(TestResponder::install([=](const platform::net::URLRequest& request)
+                                                    -> std::optional<TestResponder::Response> {
+      if (request.url().absoluteString().find(pathPart) == std::string::npos) return std::nullopt;
+      if (!method.empty() && request.httpMethod() != method) return std::nullopt;
+      return TestResponder::Response::text(status, body, "application/json");
+    }));
+  }
+  // The router's answer for a link of the page.
+  bool follow(const std::string& address) {
+    auto url = platform::foundation::URL::parse(address);
+    return url && screen->webViewShouldStartLoadWithRequest(*screen->tweetContent, platform::net::URLRequest(*url),
+                                                            platform::ui::WebView::LinkClicked);
+  }
+  std::string lastMade() const { return shell.made.empty() ? std::string() : shell.made.back(); }
+  platform::ui::Button* strip(int tag) { return screen->stripButton(tag); }
+
+  std::vector<int> responders;
+};
+
+TEST_F(StatusPaneTest, ShowingAnUnreadStatusMarksItAndLowersTheCount) {
+  struct Case {
+    int badges;
+    int unread;
+    std::optional<std::string> badge;
+  };
+  for (const Case& c : {Case{0, 1, std::nullopt}, Case{0, 3, "2"}, Case{1, 1, "9"}}) {
+    SCOPED_TRACE(::testing::Message() << "badges " << c.badges << " unread " << c.unread);
+    shell.list.clear();
+    shell.badgeSetting = c.badges;
+    auto status = statusWithID(500);
+    shell.dbHandler().storeTweet(shell.username, *status);
+    loadWith({}, -1);
+    shell.list.push_back(status);
+    screen->tabBarItem()->setBadgeValue("9");
+    screen->unReadCount = c.unread;
+    screen->showTweet(status, false);
+    EXPECT_TRUE(status->isRead());
+    EXPECT_EQ(status->r_c(), 1);
+    EXPECT_EQ(screen->unReadCount, c.unread - 1);
+    EXPECT_EQ(screen->tabBarItem()->badgeValue(), c.badge);
+    bool stored = false;
+    for (const auto& s : shell.dbHandler().loadStoredTweets(shell.username))
+      if (s->ID() == 500) stored = s->isRead();
+    EXPECT_TRUE(stored);
+    // A read status changes neither the count nor the store.
+    screen->showTweet(status, false);
+    EXPECT_EQ(screen->unReadCount, c.unread - 1);
+  }
+}
+
+TEST_F(StatusPaneTest, PaneSlidesOutOnlyInPortraitAndOnce) {
+  loadWith({statusWithID(30), statusWithID(20)}, -1);
+  platform::ui::AnimationLog::clear();
+  shell.orientation = 1;
+  screen->showTweet(shell.list[0], true);
+  EXPECT_FALSE(screen->sliden);
+  EXPECT_TRUE(platform::ui::AnimationLog::entries().empty());
+
+  shell.orientation = 0;
+  screen->showTweet(shell.list[0], true);
+  EXPECT_TRUE(screen->sliden);
+  EXPECT_EQ(screen->tableView->frame().origin.y, 351);
+  ASSERT_EQ(platform::ui::AnimationLog::entries().size(), 1u);
+  EXPECT_DOUBLE_EQ(platform::ui::AnimationLog::entries()[0].duration, 0.4);
+  screen->showTweet(shell.list[1], true);
+  EXPECT_EQ(platform::ui::AnimationLog::entries().size(), 1u) << "no second slide while out";
+
+  screen->hideTopView();
+  EXPECT_FALSE(screen->sliden);
+  EXPECT_EQ(screen->tableView->frame().origin.y, 44);
+  EXPECT_EQ(screen->tableView->frame().size.height, screen->view()->bounds().size.height - 44);
+  EXPECT_FALSE(screen->topView->isHidden()) << "the list covers the pane; the pane stays";
+}
+
+TEST_F(StatusPaneTest, ButtonsAndHeaderFollowTheStatus) {
+  loadWith({makeStatus({.id = 40, .author = "alice", .text = "mine", .inReplyTo = 7, .favorited = true, .geo = true,
+                        .url = "http://alice.test/", .bio = "About me"}),
+            makeStatus({.id = 30, .author = "Alice", .text = "other case"}),
+            makeStatus({.id = 20, .author = "bob", .text = "plain"})});
+  shell.theme = 0;
+  screen->showTweet(shell.list[0], false);
+  EXPECT_EQ(screen->fullName->text(), "alice Name");
+  EXPECT_EQ(screen->screenname->text(), "@alice");
+  EXPECT_EQ(screen->userURL->titleForState(0), "http://alice.test/");
+  EXPECT_TRUE(screen->userURL->isEnabled());
+  EXPECT_EQ(screen->userBio->text(), "About me");
+  EXPECT_TRUE(screen->threadButton->isEnabled());
+  EXPECT_TRUE(strip(TimeLineView::kStripThreadTag)->isEnabled());
+  EXPECT_TRUE(screen->deleteButton->isEnabled());
+  EXPECT_TRUE(strip(TimeLineView::kStripDeleteTag)->isEnabled());
+  EXPECT_EQ(strip(TimeLineView::kStripFaveTag)->imageForState(0), BundleImages::named("sideIsFavedButton2.png"));
+  EXPECT_EQ(screen->faveIcon->imageForState(0), BundleImages::named("faveicon.png"));
+  EXPECT_NE(screen->tweetContent->html().find("<a href=\"mapimage://52.5,13.4\"><img border=\"0\" src=\"mapLogo.png\" "
+                                              "width=\"48\" height=\"48\"/></a></p>"),
+            std::string::npos);
+
+  // Another letter case is another user; no address or bio leaves both empty.
+  shell.theme = 1;
+  screen->showTweet(shell.list[1], false);
+  EXPECT_FALSE(screen->deleteButton->isEnabled());
+  EXPECT_FALSE(strip(TimeLineView::kStripDeleteTag)->isEnabled());
+  EXPECT_EQ(strip(TimeLineView::kStripDeleteTag)->imageForState(0), BundleImages::named("sideDelDisabledButton.png"));
+  EXPECT_FALSE(screen->threadButton->isEnabled());
+  EXPECT_EQ(strip(TimeLineView::kStripThreadTag)->imageForState(0), BundleImages::named("sideThreadDisButton.png"));
+  EXPECT_EQ(screen->faveIcon->imageForState(0), BundleImages::named("notfaveicon.png"));
+  EXPECT_FALSE(screen->userURL->isEnabled());
+  EXPECT_EQ(screen->userBio->text(), "");
+  EXPECT_EQ(screen->tweetContent->html().find("mapimage://"), std::string::npos);
+}
+
+TEST_F(StatusPaneTest, PreviousAndNextWalkTheShownListPastGaps) {
+  loadWith({statusWithID(50), statusWithID(40), gapWithID(39), statusWithID(30)}, 1);
+  auto before = screen->activeStatus;
+  screen->goToNextTweet();  // onto the gap: the index moves, the pane stays
+  EXPECT_EQ(screen->activeTweetIndex, 2);
+  EXPECT_EQ(screen->activeStatus, before);
+  screen->goToNextTweet();
+  EXPECT_EQ(screen->activeStatus->ID(), 30u);
+  screen->goToNextTweet();  // past the end: nothing
+  EXPECT_EQ(screen->activeTweetIndex, 3);
+  screen->activeTweetIndex = 0;
+  screen->goToPreviousTweet();
+  EXPECT_EQ(screen->activeTweetIndex, 0);
+
+  // With the filter on, the filtered list is walked; editing begins at index 0.
+  shell.list[0] = makeStatus({.id = 50, .text = "apple"});
+  shell.list[3] = makeStatus({.id = 30, .text = "apple pie"});
+  screen->searchBarTextDidBeginEditing(*screen->theSearchBar);
+  EXPECT_EQ(screen->activeTweetIndex, 0);
+  screen->filterContentForSearchText("apple");
+  ASSERT_EQ(screen->filteredList.size(), 2u);
+  screen->goToNextTweet();
+  EXPECT_EQ(screen->activeStatus->ID(), 30u);
+  EXPECT_EQ(screen->tableView->numberOfRowsInSection(0), 2);
+}
+
+TEST_F(StatusPaneTest, FilterMatchesTextOrNamesWithoutCaseOrAccents) {
+  loadWith({makeStatus({.id = 60, .author = "zed", .text = "CAFÉ open"}), makeStatus({.id = 50, .author = "Eve"}),
+            gapWithID(45), makeStatus({.id = 40, .author = "amy", .text = "nothing"})},
+           -1);
+  struct Case {
+    const char* needle;
+    std::vector<std::uint64_t> ids;
+  };
+  for (const Case& c : {Case{"café", {60}}, Case{"cafe", {60}}, Case{"EVE", {50}}, Case{"ZED", {60}}, Case{"", {}},
+                        Case{"zz", {}}}) {
+    SCOPED_TRACE(c.needle);
+    screen->filterContentForSearchText(c.needle);
+    std::vector<std::uint64_t> ids;
+    for (const auto& s : screen->filteredList) ids.push_back(s->ID());
+    EXPECT_EQ(ids, c.ids);
+  }
+  // Cancel turns the filter off and shows the whole list again.
+  screen->searchBarTextDidBeginEditing(*screen->theSearchBar);
+  screen->theSearchBar->setText("e");
+  screen->cancelButtonClicked(*screen->theSearchBar);
+  EXPECT_FALSE(screen->searchOn);
+  EXPECT_EQ(screen->theSearchBar->text(), "");
+  EXPECT_EQ(screen->tableView->numberOfRowsInSection(0), 4);
+}
+
+TEST_F(StatusPaneTest, ReplyRuleOpensTheSheetOnlyForOthersNamed) {
+  shell.username = "alice";
+  loadWith({makeStatus({.id = 10, .text = "no names"}), makeStatus({.id = 20, .text = "hi @alice"}),
+            makeStatus({.id = 30, .text = "@alice and @alice"}), makeStatus({.id = 40, .text = "@carol @dave"})},
+           -1);
+  for (std::uint64_t id : {10, 20}) {
+    auto status = *std::find_if(shell.list.begin(), shell.list.end(), [&](auto& s) { return s->ID() == id; });
+    screen->activeStatus = status;
+    screen->showTweet(status, false);
+    screen->replyToTweet();
+    EXPECT_EQ(lastMade(), "composer:Reply:" + std::to_string(id));
+    EXPECT_EQ(screen->modalViewController()->modalPresentationStyle(), platform::ui::ViewController::PageSheet);
+    screen->dismissModalViewControllerAnimated(false);
+  }
+  // Landscape: from the strip's rectangle; the first button replies to all.
+  shell.orientation = 1;
+  screen->activeStatus = shell.list[3];
+  screen->showTweet(shell.list[3], false);
+  screen->replyToTweet();
+  ASSERT_TRUE(screen->actionSheet && screen->actionSheet->isVisible());
+  EXPECT_EQ(screen->actionSheet->buttonTitles(), (std::vector<std::string>{"Reply All", "Reply"}));
+  EXPECT_EQ(screen->actionSheet->anchorRect(), Rect(55, 0, 70, 70));
+  EXPECT_EQ(screen->actionSheet->anchorView(), screen->sideStrip());
+  EXPECT_TRUE(screen->isReply);
+  screen->actionSheet->tapButton(0);
+  EXPECT_EQ(lastMade(), "composer:ReplyAll:40");
+  screen->dismissModalViewControllerAnimated(false);
+
+  // Portrait: from the reply item; the own name twice still opens the sheet.
+  shell.orientation = 0;
+  screen->activeStatus = shell.list[2];
+  screen->showTweet(shell.list[2], false);
+  screen->replyToTweet();
+  EXPECT_EQ(screen->actionSheet->anchorItem(), screen->replyButton.get());
+  screen->actionSheet->tapButton(1);
+  EXPECT_EQ(lastMade(), "composer:Reply:30");
+}
+
+TEST_F(StatusPaneTest, RetweetSheetAndBusyRefusals) {
+  loadWith({statusWithID(70)});
+  int retweets = 0;
+  responders.push_back(TestResponder::install([&](const platform::net::URLRequest& request)
+                                                  -> std::optional<TestResponder::Response> {
+    if (request.url().absoluteString().find("/statuses/retweet/70.json") == std::string::npos) return std::nullopt;
+    ++retweets;
+    return TestResponder::Response::text(403, "{\"error\":\"Already retweeted\"}", "application/json");
+  }));
+  shell.orientation = 1;
+  screen->retweet();
+  EXPECT_EQ(screen->actionSheet->buttonTitles(), (std::vector<std::string>{"Retweet", "Quoted Retweet (RT)"}));
+  EXPECT_EQ(screen->actionSheet->anchorRect(), Rect(225, 0, 70, 70));
+  screen->actionSheet->tapButton(1);
+  EXPECT_EQ(lastMade(), "composer:Quote:70");
+  screen->dismissModalViewControllerAnimated(false);
+
+  // While a request is live, retweet, favourite and delete send nothing and show nothing.
+  auto busy = TwitterClient::create(std::weak_ptr<void>(screen), [](TwitterClient&, TwitterClient::Result) {});
+  screen->twitterClient = busy;
+  const auto notices = shell.notices.size();
+  screen->retweet();
+  screen->actionSheet->tapButton(0);
+  screen->toggleFave();
+  screen->retweetNormalWithStatus(shell.list[0]);
+  screen->toggleFave(shell.list[0]);
+  EXPECT_EQ(shell.notices.size(), notices);
+  screen->twitterClient.reset();
+
+  screen->retweet();
+  screen->actionSheet->tapButton(0);
+  EXPECT_EQ(shell.notices.back(), "Retweeting...");
+  settle();
+  EXPECT_EQ(retweets, 1);
+  EXPECT_EQ(shell.notices.back(), "Already retweeted");
+  const int hiddenBefore = shell.hidden;
+  clock.advance(2.0);
+  EXPECT_EQ(shell.hidden, hiddenBefore + 1) << "the error leaves after 2.0 s";
+}
+
+TEST_F(StatusPaneTest, ConversationAndProfilesOpenWhereTheyShould) {
+  shell.username = "alice";
+  loadWith({makeStatus({.id = 80, .author = "bob", .text = "re", .inReplyTo = 79}), statusWithID(70, "alice")});
+  shell.orientation = 1;
+  screen->showThread();
+  EXPECT_EQ(lastMade(), "conversation:80");
+  ASSERT_TRUE(screen->popoverController);
+  EXPECT_EQ(screen->popoverController->popoverContentSize(), (platform::ui::Size{540, 540}));
+  EXPECT_EQ(screen->popoverController->anchorRect(), Rect(310, 85, 70, 70));
+  // A status chosen in the conversation fills the pane; the list's index stays.
+  shell.conversationChosen(shell.list[1]);
+  EXPECT_EQ(screen->activeStatus, shell.list[1]);
+  EXPECT_EQ(screen->activeTweetIndex, 0);
+
+  screen->activeStatus = shell.list[0];
+  screen->showActiveP();
+  EXPECT_EQ(lastMade(), "profile:bob:bob Name");
+  auto navigation = std::dynamic_pointer_cast<platform::ui::NavigationController>(screen->modalViewController());
+  ASSERT_TRUE(navigation);
+  EXPECT_EQ(navigation->modalPresentationStyle(), platform::ui::ViewController::FormSheet);
+  screen->dismissModalViewControllerAnimated(false);
+  screen->activeStatus = shell.list[1];
+  screen->showActiveP();
+  ASSERT_FALSE(shell.profiles.empty());
+  EXPECT_TRUE(shell.profiles.back().second) << "the own profile";
+}
+
+TEST_F(StatusPaneTest, FavouritesChangeAfterTheServiceAndStayAfterARestart) {
+  loadWith({statusWithID(90), statusWithID(80)});
+  shell.dbHandler().startTransaction();
+  for (const auto& s : shell.list) shell.dbHandler().storeTweet(shell.username, *s);
+  shell.dbHandler().commitTransaction();
+  auto storedFave = [&](std::uint64_t id) {
+    for (const auto& s : shell.dbHandler().loadStoredTweets(shell.username))
+      if (s->ID() == id) return s->isFave();
+    return -2;
+  };
+  answer("POST", "/favorites/create/90.json", 200, statusJSON(90));
+  answer("POST", "/favorites/destroy/90.json", 200, statusJSON(90));
+  screen->toggleFave();
+  EXPECT_EQ(shell.notices.back(), "Marking as Favorite");
+  EXPECT_EQ(shell.list[0]->isFave(), 0) << "nothing changes before the service answers";
+  settle();
+  EXPECT_EQ(shell.list[0]->isFave(), 1);
+  EXPECT_EQ(storedFave(90), 1);
+  EXPECT_EQ(screen->faveIcon->imageForState(0), BundleImages::named("faveicon.png"));
+  screen->toggleFave();
+  EXPECT_EQ(shell.notices.back(), "UnFavoriting Tweet");
+  settle();
+  EXPECT_EQ(shell.list[0]->isFave(), 0);
+  EXPECT_EQ(storedFave(90), 0) << "an unfavourite is stored too";
+
+  // A refusal keeps the mark and the images.
+  answer("POST", "/favorites/create/80.json", 404, "{\"error\":\"No status found\"}");
+  screen->activeStatus = shell.list[1];
+  screen->showTweet(shell.list[1], false);
+  screen->toggleFave();
+  settle();
+  EXPECT_EQ(shell.list[1]->isFave(), 0);
+  EXPECT_NE(shell.notices.back(), "Marking as Favorite") << "the error shows";
+  EXPECT_EQ(screen->faveIcon->imageForState(0), BundleImages::named("notfaveicon.png"));
+
+  // From a row: the reply's mark goes to the first status with its ID and to the store.
+  std::string faved = statusJSON(80);
+  faved.replace(faved.find("\"favorited\":false"), 17, "\"favorited\":true");
+  for (int id : responders) TestResponder::remove(id);
+  responders.clear();
+  answer("POST", "/favorites/create/80.json", 200, faved);
+  screen->toggleFave(shell.list[1]);
+  settle();
+  EXPECT_EQ(shell.list[1]->isFave(), 1);
+  EXPECT_EQ(storedFave(80), 1);
+}
+
+TEST_F(StatusPaneTest, DeletionWaitsForTheServiceInEveryLayout) {
+  struct Case {
+    int orientation;
+    bool filtered;
+    bool accepted;
+    bool last;
+  };
+  for (const Case& c : {Case{0, false, true, false}, Case{1, false, true, false}, Case{0, false, true, true},
+                        Case{1, false, true, true}, Case{0, true, true, false}, Case{0, false, false, false}}) {
+    SCOPED_TRACE(::testing::Message() << "orientation " << c.orientation << " filtered " << c.filtered << " accepted "
+                                    << c.accepted << " last " << c.last);
+    shell.list.clear();
+    for (int id : responders) TestResponder::remove(id);
+    responders.clear();
+    shell.orientation = c.orientation;
+    loadWith({statusWithID(30, "alice"), statusWithID(20, "alice"), statusWithID(10, "alice")}, c.last ? 2 : 0);
+    shell.dbHandler().startTransaction();
+    for (const auto& s : shell.list) shell.dbHandler().storeTweet(shell.username, *s);
+    shell.dbHandler().commitTransaction();
+    if (c.filtered) {
+      screen->searchBarTextDidBeginEditing(*screen->theSearchBar);
+      screen->filterContentForSearchText("status");
+      tapRow(0);
+    }
+    auto target = screen->activeStatus;
+    const std::string path = "/statuses/destroy/" + std::to_string(target->ID()) + ".json";
+    if (c.accepted)
+      answer("POST", path, 200, statusJSON(target->ID(), "alice"));
+    else
+      answer("POST", path, 403, "{\"error\":\"You may not delete another user's status.\"}");
+    screen->deleteTweetAction();
+    ASSERT_EQ(screen->actionSheet->destructiveButtonIndex(), 0);
+    screen->actionSheet->tapButton(0);
+    EXPECT_EQ(shell.list.size(), 3u) << "nothing leaves before the service confirms";
+    EXPECT_EQ(shell.notices.back(), "Deleting");
+    settle();
+    std::size_t stored = shell.dbHandler().loadStoredTweets(shell.username).size();
+    if (!c.accepted) {
+      EXPECT_EQ(shell.list.size(), 3u);
+      EXPECT_EQ(stored, 3u);
+      EXPECT_EQ(shell.notices.back(), "You may not delete another user's status.");
+      EXPECT_EQ(screen->activeStatus, target);
+      continue;
+    }
+    EXPECT_EQ(shell.list.size(), 2u);
+    EXPECT_EQ(stored, 2u);
+    EXPECT_EQ(screen->tableView->numberOfRowsInSection(0), 2);
+    if (c.filtered) {
+      EXPECT_EQ(screen->filteredList.size(), 2u);
+    }
+    if (!c.last) {
+      EXPECT_EQ(screen->activeStatus->ID(), target->ID() - 10) << "the next older status fills the pane";
+    } else if (c.orientation == 0) {
+      EXPECT_FALSE(screen->sliden) << "the pane is covered";
+    } else {
+      EXPECT_EQ(screen->activeStatus, target) << "landscape keeps showing the deleted status";
+    }
+  }
+}
+
+TEST_F(StatusPaneTest, TheDeleteSheetOfAnotherUsersStatusHasNoButton) {
+  loadWith({statusWithID(30, "bob")});
+  shell.orientation = 1;
+  screen->deleteTweetAction();
+  EXPECT_EQ(screen->actionSheet->numberOfButtons(), 0);
+  EXPECT_EQ(screen->actionSheet->anchorRect(), Rect(225, 85, 70, 70));
+}
+
+TEST_F(StatusPaneTest, RouterTakesEachAddressWhereItBelongs) {
+  shell.username = "alice";
+  loadWith({makeStatus({.id = 10, .text = "x"})});
+  struct Case {
+    const char* address;
+    const char* made;  // "" for nothing opened
+  };
+  const Case cases[] = {
+      {"profile://alice", "myProfile"},
+      {"profile://Alice", "profileNamed:Alice"},
+      {"profile://../x", ""},
+      {"profile://a'b", ""},
+      {"hash://%20#tag", "search:%20#tag"},
+      {"hash://", ""},
+      {"hash://%20#", ""},
+      {"mapimage://52.5,13.4", "map:52.5,13.4"},
+      {"mapimage://1e999,1", ""},
+      {"mapimage://91,1", ""},
+      {"javascript:alert(1)", ""},
+      {"data:text/html,hi", ""},
+      {"file:///etc/passwd", ""},
+      {"http://twitpic.com/abc", "photo:http://twitpic.com/abc"},
+      {"http://twitpic.com/", "browser:http://twitpic.com/"},
+      {"http://yfrog.us/abc", "photo:http://yfrog.us/abc"},
+      {"http://tweetphoto.com/123", "photo:http://tweetphoto.com/123"},
+      {"http://example.test/profile://alice", "browser:http://example.test/profile://alice"},
+      {"https://example.test/page", "browser:https://example.test/page"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    shell.made.clear();
+    EXPECT_FALSE(screen->webViewShouldStartLoadWithRequest(
+        *screen->tweetContent, platform::net::URLRequest(*platform::foundation::URL::parse(c.address)), 0));
+    EXPECT_EQ(lastMade(), c.made);
+    if (screen->modalViewController()) screen->dismissModalViewControllerAnimated(false);
+    if (screen->popoverController) screen->popoverController->dismissPopoverAnimated(false);
+  }
+  // The pane's own page load is the only address without a web scheme that loads.
+  EXPECT_FALSE(screen->tweetContent->html().empty());
+  EXPECT_FALSE(follow("file:///somewhere/else.html"));
+
+  // The photo popover points right from the view's edge at 285 (portrait) or 450 (landscape).
+  for (int orientation : {0, 1}) {
+    shell.orientation = orientation;
+    screen->webViewShouldStartLoadWithRequest(*screen->tweetContent,
+                                              platform::net::URLRequest(*platform::foundation::URL::parse("http://img.ly/p")), 0);
+    auto& popover = *screen->popoverController;
+    EXPECT_EQ(popover.anchorRect(), Rect(screen->view()->bounds().size.width - 105, orientation ? 450 : 285, 5, 5));
+    EXPECT_EQ(popover.permittedArrowDirections(), platform::ui::Popover::ArrowRight);
+    EXPECT_EQ(popover.popoverContentSize(), (platform::ui::Size{540, 620}));
+    popover.dismissPopoverAnimated(false);
+  }
+}
+
+TEST_F(StatusPaneTest, WebLinksOfferTheReadLaterSheetByTheStoredLogins) {
+  loadWith({statusWithID(10)});
+  auto& defaults = UserDefaults::standardUserDefaults();
+  struct Case {
+    bool insta, later;
+    int menu;
+    std::vector<std::string> buttons;  // empty: the browser opens at once
+  };
+  const Case cases[] = {
+      {false, false, 0, {}},
+      {true, true, 1, {}},
+      {true, false, 0, {"View Now", "Instapaper", "Cancel"}},
+      {false, true, 0, {"View Now", "Read It Later", "Cancel"}},
+      {true, true, 0, {"View Now", "Instapaper", "Read It Later", "Cancel"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.buttons.size());
+    defaults.removeObjectForKey(InstaPaperClient::kLoginKey);
+    defaults.removeObjectForKey(ReadItLaterClient::kLoginKey);
+    if (c.insta) defaults.setObject(Value("reader"), InstaPaperClient::kLoginKey);
+    if (c.later) defaults.setObject(Value("reader"), ReadItLaterClient::kLoginKey);
+    shell.readLaterMenu = c.menu;
+    shell.made.clear();
+    screen->actionSheet.reset();
+    screen->webViewShouldStartLoadWithRequest(
+        *screen->tweetContent, platform::net::URLRequest(*platform::foundation::URL::parse("http://a.test/x")), 0);
+    if (c.buttons.empty()) {
+      EXPECT_EQ(lastMade(), "browser:http://a.test/x");
+      screen->dismissModalViewControllerAnimated(false);
+      continue;
+    }
+    ASSERT_TRUE(screen->actionSheet);
+    EXPECT_TRUE(screen->isInstaPaper);
+    EXPECT_EQ(screen->actionSheet->buttonTitles(), c.buttons);
+    EXPECT_EQ(screen->actionSheet->cancelButtonIndex(), static_cast<int>(c.buttons.size()) - 1);
+    EXPECT_EQ(screen->actionSheet->anchorRect(), Rect(screen->view()->bounds().size.width / 2, 150, 10, 10));
+    screen->actionSheet->tapButton(static_cast<int>(c.buttons.size()) - 1);  // cancel: nothing
+    EXPECT_TRUE(shell.made.empty());
+    screen->webViewShouldStartLoadWithRequest(
+        *screen->tweetContent, platform::net::URLRequest(*platform::foundation::URL::parse("http://a.test/x")), 0);
+    screen->actionSheet->tapButton(0);
+    EXPECT_EQ(lastMade(), "browser:http://a.test/x");
+    screen->dismissModalViewControllerAnimated(false);
+  }
+}
+
+TEST_F(StatusPaneTest, ReadLaterSavesReportOnceAndRefuseASecondMeanwhile) {
+  loadWith({makeStatus({.id = 10, .text = "read http://a.test/x"})});
+  auto& defaults = UserDefaults::standardUserDefaults();
+  defaults.setObject(Value("reader"), InstaPaperClient::kLoginKey);
+  defaults.setObject(Value("secret"), InstaPaperClient::kPasswordKey);
+  int saves = 0;
+  responders.push_back(TestResponder::install([&](const platform::net::URLRequest& request)
+                                                  -> std::optional<TestResponder::Response> {
+    if (request.url().absoluteString().find("/api/add?") == std::string::npos) return std::nullopt;
+    ++saves;
+    return TestResponder::Response::text(201, "201");
+  }));
+  follow("http://a.test/x");
+  screen->actionSheet->tapButton(1);
+  EXPECT_EQ(shell.notices.back(), "Saving to InstaPaper");
+  follow("http://a.test/x");
+  screen->actionSheet->tapButton(1);  // refused while the first is in flight
+  ASSERT_TRUE(clock.runUntil([&] { return !screen->instaClient; }, 20));
+  EXPECT_EQ(saves, 1);
+  EXPECT_EQ(shell.notices.back(), "Saved");
+  const int hidden = shell.hidden;
+  clock.advance(1.0);
+  EXPECT_EQ(shell.hidden, hidden + 1);
+}
+
+TEST_F(StatusPaneTest, LongTextReplacesThePageOnlyWithAWellFormedContent) {
+  loadWith({makeStatus({.id = 10, .text = "short http://tl.gd/abc", .geo = true})});
+  const std::string shortPage = screen->tweetContent->html();
+  struct Case {
+    const char* reply;
+    bool replaces;
+  };
+  const Case cases[] = {
+      {"<twitlonger><post><content>The whole @bob text &amp; more</content></post></twitlonger>", true},
+      {"<twitlonger><post><content>cut off", false},
+      {"<!DOCTYPE t [<!ENTITY x \"boom\">]><t><content>&x;</content></t>", false},
+      {"<t><content>&undeclared;</content></t>", false},
+      {"<t><other>no content</other></t>", false},
+      {"not xml at all", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reply);
+    screen->loadPanePage(shortPage);
+    for (int id : responders) TestResponder::remove(id);
+    responders.clear();
+    answer("", "abc", 200, c.reply);
+    EXPECT_FALSE(follow("http://tl.gd/abc"));
+    ASSERT_TRUE(screen->twitLongerClient);
+    EXPECT_EQ(shell.notices.back(), "Loading Full Text");
+    EXPECT_FALSE(follow("http://tl.gd/abc")) << "a second fetch meanwhile is refused";
+    ASSERT_TRUE(clock.runUntil([&] { return !screen->twitLongerClient; }, 20));
+    if (!c.replaces) {
+      EXPECT_EQ(screen->tweetContent->html(), shortPage);
+      continue;
+    }
+    const std::string page = screen->tweetContent->html();
+    EXPECT_NE(page.find("The whole <a href = 'profile://bob'>@bob</a> text &amp; more"), std::string::npos) << page;
+    EXPECT_NE(page.find("</body></html> <a href=\"mapimage://52.5,13.4\"><img border=\"0\" src=\"mapLogo.png\" "
+                        "width=\"60\" height=\"60\"/></a>"),
+              std::string::npos);
+    EXPECT_TRUE(addressesOf(page).parsed);
+  }
+  // Without a pane status nothing is fetched.
+  screen->activeStatus.reset();
+  EXPECT_FALSE(follow("http://tl.gd/abc"));
+  EXPECT_FALSE(screen->twitLongerClient);
+}
+
+TEST_F(StatusPaneTest, MailOfAStatusAndOfAPhoto) {
+  loadWith({makeStatus({.id = 10, .author = "o'neil", .text = "hi @bob"})});
+  UserDefaults::standardUserDefaults().setObject(Value("web.test"), "ServiceWebHost");
+  screen->emailTweet();
+  auto mail = screen->mailComposer;
+  ASSERT_TRUE(mail);
+  EXPECT_EQ(screen->modalViewController(), mail);
+  EXPECT_EQ(mail->subject(), "Tweet via o'neil Name (@o'neil)");
+  EXPECT_TRUE(mail->isBodyHTML());
+  const std::string& body = mail->messageBody();
+  EXPECT_EQ(body.rfind("<html><body bgcolor=\"#FFFFFF\"><div><div style= \"margin:5px;", 0), 0u);
+  EXPECT_NE(body.find("<td><b>o'neil Name (<a href= \"https://web.test/o%27neil\">@o'neil</a>)</b><br>"),
+            std::string::npos)
+      << body;
+  EXPECT_NE(body.find("<br />Sent via <a href=\"http://veltrin.example/\">Veltrin</a></body></html>"),
+            std::string::npos);
+  EXPECT_TRUE(addressesOf(body).parsed);
+  mail->finish(platform::ui::MailComposeViewController::Sent);
+  EXPECT_FALSE(screen->modalViewController());
+
+  // A photo: attached as JPEG when there is one; a failed send shows its notice for 1.0 s.
+  auto image = platform::graphics::Image::create(8, 8);
+  shell.photoMail = nullptr;
+  screen->emailPhoto(&image);
+  ASSERT_EQ(screen->mailComposer->attachments().size(), 1u);
+  EXPECT_EQ(screen->mailComposer->attachments()[0].mimeType, "image/jpeg");
+  EXPECT_EQ(screen->mailComposer->attachments()[0].fileName, "TwitterPhoto.jpeg");
+  EXPECT_EQ(screen->mailComposer->subject(), "Photo via Veltrin");
+  screen->mailComposer->finish(platform::ui::MailComposeViewController::Failed);
+  EXPECT_EQ(shell.notices.back(), "Error Sending!");
+  const int hidden = shell.hidden;
+  clock.advance(1.0);
+  EXPECT_GT(shell.hidden, hidden);
+  screen->emailPhoto(nullptr);
+  EXPECT_TRUE(screen->mailComposer->attachments().empty());
+}
+
+TEST_F(StatusPaneTest, TranslationFailuresShowTheirNoticeAndNoAlert) {
+  loadWith({makeStatus({.id = 10, .text = "a & b #c + d = e"})});
+  UserDefaults::standardUserDefaults().setObject(Value("translate.test"), StatusTranslator::kHostKey);
+  struct Case {
+    const char* reply;
+    const char* alert;  // nullptr: the failure notice
+  };
+  const Case cases[] = {
+      {"{\"responseData\":{\"translatedText\":\"it&#39;s &#128512;\"}}", "it's \xF0\x9F\x98\x80"},
+      {"not json", nullptr},
+      {"{\"responseStatus\":400}", nullptr},
+      {"{\"responseData\":{\"translatedText\":5}}", nullptr},
+      {"{\"responseData\":null}", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reply);
+    for (int id : responders) TestResponder::remove(id);
+    responders.clear();
+    answer("GET", "translate.test", 200, c.reply);
+    TestResponder::clearAnsweredRequests();
+    screen->translateTweet();
+    EXPECT_EQ(shell.notices.back(), "Translating...");
+    screen->translateTweet();  // a second one meanwhile is ignored
+    clock.advance(0.05);
+    ASSERT_TRUE(clock.runUntil([&] { return !screen->translator && !screen->translateTimer; }, 20));
+    ASSERT_EQ(TestResponder::answeredRequests().size(), 1u);
+    const std::string address = TestResponder::answeredRequests()[0].url().absoluteString();
+    EXPECT_NE(address.find("/ajax/services/language/translate?v=1.0&langpair=%7C"), std::string::npos) << address;
+    EXPECT_NE(address.find("&q=a%20%26%20b%20%23c%20%2B%20d%20%3D%20e"), std::string::npos) << address;
+    auto alerts = platform::ui::AlertView::visibleAlerts();
+    if (c.alert) {
+      ASSERT_EQ(alerts.size(), 1u);
+      EXPECT_EQ(alerts[0]->title(), "Translation");
+      EXPECT_EQ(alerts[0]->message(), c.alert);
+      EXPECT_EQ(alerts[0]->buttonTitles(), std::vector<std::string>{"OK"});
+      alerts[0]->dismissWithClickedButtonIndex(0, false);
+    } else {
+      EXPECT_TRUE(alerts.empty());
+      EXPECT_EQ(shell.notices.back(), "Error Translating!");
+    }
+  }
+}
+
+TEST_F(StatusPaneTest, ARowTranslatesItsOwnStatusAndLeavingCancels) {
+  loadWith({makeStatus({.id = 20, .text = "pane"}), makeStatus({.id = 10, .text = "row"})});
+  UserDefaults::standardUserDefaults().setObject(Value("translate.test"), StatusTranslator::kHostKey);
+  answer("GET", "translate.test", 200, "{\"responseData\":{\"translatedText\":\"done\"}}");
+  TestResponder::clearAnsweredRequests();
+  screen->translateTweet2(shell.list[1]);
+  clock.advance(0.05);
+  ASSERT_TRUE(clock.runUntil([&] { return !platform::ui::AlertView::visibleAlerts().empty(); }, 20));
+  EXPECT_NE(TestResponder::answeredRequests()[0].url().absoluteString().find("&q=row"), std::string::npos);
+  platform::ui::AlertView::visibleAlerts()[0]->dismissWithClickedButtonIndex(0, false);
+
+  // Leaving the screen before the timer fires: no request, no alert.
+  TestResponder::clearAnsweredRequests();
+  screen->translateTweet();
+  screen->viewWillDisappear(false);
+  clock.advance(11);
+  EXPECT_TRUE(TestResponder::answeredRequests().empty());
+  EXPECT_TRUE(platform::ui::AlertView::visibleAlerts().empty());
+}
+
+}  // namespace
+}  // namespace veltrin::testing
