@@ -21,7 +21,8 @@ extern "C" const char* __lsan_default_suppressions() {
          "leak:libpango-1.0.so\n"
          "leak:libgtk-4.so\n"
          "leak:libglib-2.0.so\n"
-         "leak:libgobject-2.0.so\n";
+         "leak:libgobject-2.0.so\n"
+         "leak:libjavascriptcoregtk-6.0.so\n";
 }
 
 int main(int argc, char** argv) {
