@@ -16,6 +16,7 @@
 #include "Classes/shell/XAuthSignIn.h"
 #include "Classes/store/DBHandlerUpdate.h"
 #include "DisplayHandOver.h"
+#include "SingleInstance.h"
 #include "TimelineText.h"
 #include "WindowOutline.h"
 #include "platform/foundation/Clock.h"
@@ -110,6 +111,16 @@ void ShellProgram::requestTermination() { gTerminationRequested = true; }
 
 int ShellProgram::run(std::ostream& out, std::ostream& err) {
   gTerminationRequested = false;
+  // A window per data home: a second start on a desktop hands its URL to the window that is open.
+  SingleInstance instance;
+  const bool windowed = !settings_.display.headless && settings_.display.display.screenshotPath.empty() &&
+                        (!environment("DISPLAY").empty() || !environment("WAYLAND_DISPLAY").empty());
+  if (windowed && instance.claim(platform::foundation::Paths::dataHome(), settings_.launchURL) ==
+                      SingleInstance::Outcome::HandedOver) {
+    out << "Veltrin HD is already open for this data home" << (settings_.launchURL.empty() ? "" : "; handed it the URL")
+        << ".\n";
+    return 0;
+  }
   if (!settings_.caFile.empty()) {
     if (::access(settings_.caFile.c_str(), R_OK) != 0) {
       err << "Cannot read the CA file " << settings_.caFile << "\n";
@@ -141,6 +152,9 @@ int ShellProgram::run(std::ostream& out, std::ostream& err) {
   }
   application.launch(options);
   terminator.launched = true;
+  instance.listen([&application](const std::string& text) {
+    if (auto url = platform::foundation::URL::parse(text)) application.handleURL(*url);
+  });
 
   if (auto status = handOverToDisplay(application, settings_.display)) return *status;
   return printHeadless(out, err);
