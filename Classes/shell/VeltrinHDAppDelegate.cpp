@@ -7,6 +7,7 @@
 #include "Classes/shell/SettingsKeys.h"
 #include "Classes/services/MediaAppServices.h"
 #include "Classes/shell/ShellScreens.h"
+#include "Classes/shell/SettingsPopover.h"
 #include "Classes/timeline/TimelineAppServices.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
@@ -157,6 +158,7 @@ class VeltrinHDAppDelegate::TimelineServices : public TimelineAppServices {
   void openAccounts(platform::ui::ViewController& from) override {
     from.presentModalViewController(ShellScreens::current().makeAccounts(), true);
   }
+  void openSettings(platform::ui::ViewController& from) override { SettingsPopover::toggle(settingsPopover_, from); }
   void openProfile(platform::ui::ViewController& from, const std::shared_ptr<UserAccount>& user, bool own) override {
     if (!user) return;
     auto screen = own ? ShellScreens::current().makeMyProfileLarge(user)
@@ -166,6 +168,7 @@ class VeltrinHDAppDelegate::TimelineServices : public TimelineAppServices {
 
  private:
   VeltrinHDAppDelegate& owner_;
+  std::shared_ptr<platform::ui::Popover> settingsPopover_;
 };
 
 const std::vector<std::string>& VeltrinHDAppDelegate::launchSchemes() {
