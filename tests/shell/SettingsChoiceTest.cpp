@@ -326,8 +326,9 @@ TEST_F(SettingsChoiceTest, FollowFridayKeepsThePrefixAndTheCount) {
   EXPECT_EQ(defaults().stringForKey(SettingsKeys::followfriday), "#FollowFriday");
   // The next opening shows it.
   auto again = push<FFViewController>();
-  cell(*again, *again->tableView(), 0, 0);
+  auto againCell = cell(*again, *again->tableView(), 0, 0);
   again->viewDidAppear(false);
+  ASSERT_NE(again->usernameValue(), nullptr);
   EXPECT_EQ(again->usernameValue()->text(), "#FollowFriday");
 }
 
