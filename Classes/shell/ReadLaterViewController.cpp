@@ -18,14 +18,7 @@ const platform::ui::InterfaceFile::Registration kInterfaceFile(
     [](platform::ui::Responder* owner) -> platform::ui::InterfaceFile::Objects {
       auto* screen = dynamic_cast<ReadLaterViewController*>(owner);
       if (!screen) return {};
-      auto root = std::make_shared<platform::ui::View>(Rect{0, 0, 320, 480});
-      auto table = std::make_shared<platform::ui::TableView>(Rect{0, 0, 320, 480}, platform::ui::TableView::Style::Grouped);
-      table->setAutoresizingMask(platform::ui::View::FlexibleWidth | platform::ui::View::FlexibleHeight);
-      table->setDataSource(screen->sharedAs<platform::ui::TableViewDataSource>());
-      table->setDelegate(screen->sharedAs<platform::ui::TableViewDelegate>());
-      root->addSubview(table);
-      screen->setTableView(table);
-      screen->setView(root);
+      screen->setTableView(screen->makeGroupedTableView());
       return {};
     });
 

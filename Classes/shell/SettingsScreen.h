@@ -19,11 +19,13 @@ class SettingsScreen : public platform::ui::ViewController {
   void willAnimateRotationToInterfaceOrientation(int orientation, double duration) override;
   void didReceiveMemoryWarning() override;
 
- protected:
-  static VeltrinHDAppDelegate& shared();
   // A 320 × 480 root view whose only subview is a grouped table of the same frame that follows its size;
   // the root view becomes the screen's view.
+  // The screen is the table's data source and delegate.
   std::shared_ptr<platform::ui::TableView> makeGroupedTableView();
+
+ protected:
+  static VeltrinHDAppDelegate& shared();
 };
 
 }  // namespace veltrin

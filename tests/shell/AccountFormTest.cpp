@@ -25,12 +25,6 @@ class AccountFormTest : public ShellTest {
     form.reset();
     ShellTest::TearDown();
   }
-  void launchWith(const std::vector<std::string>& accounts) {
-    seedAccounts(accounts);
-    defaults().setInteger(1, SettingsKeys::firstLaunchAfterOAuthStuff);
-    defaults().setInteger(6, SettingsKeys::refreshMode);
-    launch();
-  }
   void openForm() {
     form = std::make_shared<InitialAccountSetupVC>();
     tabs().presentModalViewController(form, false);
@@ -80,7 +74,7 @@ class AccountFormTest : public ShellTest {
 };
 
 TEST_F(AccountFormTest, TheDemoAccountSignsInWithItsPassword) {
-  launchWith({"ann", "bob"});
+  launchSignedIn({"ann", "bob"});
   const auto& demo = service.demoAccounts().at(0);
   openForm();
   EXPECT_TRUE(form->usernameValue()->isFirstResponder());
@@ -113,7 +107,7 @@ TEST_F(AccountFormTest, TheDemoAccountSignsInWithItsPassword) {
 }
 
 TEST_F(AccountFormTest, TheFirstAccountCannotBeSkippedAndLoadsTheTabs) {
-  launchWith({});
+  launchSignedIn({});
   ASSERT_TRUE(delegate->noAccountsSet());
   const auto& demo = service.demoAccounts().at(0);
   openForm();
@@ -134,7 +128,7 @@ TEST_F(AccountFormTest, TheFirstAccountCannotBeSkippedAndLoadsTheTabs) {
 }
 
 TEST_F(AccountFormTest, ARefusalBringsThePreviousAccountBack) {
-  launchWith({"ann"});
+  launchSignedIn({"ann"});
   const std::string before = activeState();
   const auto& demo = service.demoAccounts().at(0);
   openForm();
@@ -167,7 +161,7 @@ TEST_F(AccountFormTest, ARefusalBringsThePreviousAccountBack) {
 }
 
 TEST_F(AccountFormTest, NamesThatAreNotScreenNamesAreRefusedBeforeAnyRequest) {
-  launchWith({"ann"});
+  launchSignedIn({"ann"});
   const std::string before = activeState();
   openForm();
   for (const std::string& name : {std::string("ann@example.com"), std::string(""), std::string("two words"),
@@ -188,7 +182,7 @@ TEST_F(AccountFormTest, NamesThatAreNotScreenNamesAreRefusedBeforeAnyRequest) {
 }
 
 TEST_F(AccountFormTest, AStoredNameClosesTheFormWithoutARequest) {
-  launchWith({"ann", "bob"});
+  launchSignedIn({"ann", "bob"});
   const std::string before = activeState();
   openForm();
   submit("bob", "whatever");
@@ -204,7 +198,7 @@ TEST_F(AccountFormTest, AStoredNameClosesTheFormWithoutARequest) {
 }
 
 TEST_F(AccountFormTest, ClosingMidExchangeCancelsItAndRestoresTheAccount) {
-  launchWith({"ann"});
+  launchSignedIn({"ann"});
   const std::string before = activeState();
   const auto& demo = service.demoAccounts().at(0);
   openForm();
@@ -227,7 +221,7 @@ TEST_F(AccountFormTest, ClosingMidExchangeCancelsItAndRestoresTheAccount) {
 }
 
 TEST_F(AccountFormTest, TheContainerFollowsTheOrientation) {
-  launchWith({"ann"});
+  launchSignedIn({"ann"});
   openForm();
   using platform::ui::Device;
   EXPECT_TRUE(form->shouldAutorotateToInterfaceOrientation(Device::LandscapeLeft));

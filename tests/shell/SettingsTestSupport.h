@@ -17,10 +17,7 @@ class SettingsTest : public ShellTest {
   void SetUp() override {
     ShellTest::SetUp();
     AccountScreens::install(ShellScreens::current());
-    seedAccounts({"ann"});
-    defaults().setInteger(1, SettingsKeys::firstLaunchAfterOAuthStuff);
-    defaults().setInteger(6, SettingsKeys::refreshMode);
-    launch();
+    launchSignedIn({"ann"});
   }
 
   // Opens the list from the home tab; null when no popover with the list came up.

@@ -111,6 +111,13 @@ class ShellTest : public ::testing::Test {
     ASSERT_NE(delegate, nullptr);
     Application::shared().launch(options);
   }
+  // Launches with `names` signed in, the first active, and the refresh timer off.
+  void launchSignedIn(const std::vector<std::string>& names) {
+    seedAccounts(names);
+    defaults().setInteger(1, SettingsKeys::firstLaunchAfterOAuthStuff);
+    defaults().setInteger(6, SettingsKeys::refreshMode);
+    launch();
+  }
   void launchWithURL(const std::string& text) {
     platform::ui::LaunchOptions options;
     options.url = platform::foundation::URL::parse(text);
