@@ -6,21 +6,15 @@
 
 #include "Classes/shell/InitialAccountSetupVC.h"
 #include "Classes/shell/XAuthSignIn.h"
-#include "ShellTestSupport.h"
-#include "SignInTestSupport.h"
+#include "StandInShellTest.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Device.h"
 
 namespace veltrin::testing {
 namespace {
 
-class AccountFormTest : public ShellTest {
+class AccountFormTest : public StandInShellTest {
  protected:
-  void SetUp() override {
-    ShellTest::SetUp();
-    std::string error;
-    ASSERT_TRUE(standIn.start(&error)) << error;
-  }
   void TearDown() override {
     form.reset();
     ShellTest::TearDown();
@@ -39,16 +33,6 @@ class AccountFormTest : public ShellTest {
     form->textFieldShouldReturn(*form->passwordValue());
   }
   bool isOpen() { return tabs().modalViewController() == form; }
-  std::string storedRow(const std::string& name) {
-    DBHandlerUpdate handler;
-    for (const auto& account : handler.loadAccounts()) {
-      if (account->username().text() == name) {
-        return account->token_info().text() + "|" + account->password().text() + "|" +
-               std::to_string(account->oauthEnabled());
-      }
-    }
-    return "(none)";
-  }
   int storedAccounts() {
     DBHandlerUpdate handler;
     return static_cast<int>(handler.loadAccounts().size());
@@ -67,9 +51,6 @@ class AccountFormTest : public ShellTest {
            (delegate->activeUser() ? delegate->activeUser()->username().text() : "(none)");
   }
 
-  VirtualClock realTime{static_cast<double>(std::time(nullptr))};
-  StandInService standIn;
-  ServiceFixture& service = standIn.service;
   std::shared_ptr<InitialAccountSetupVC> form;
 };
 
