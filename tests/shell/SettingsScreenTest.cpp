@@ -315,18 +315,23 @@ TEST_F(SettingsTest, ClearCacheAsksFirstAndYesCompactsTheCache) {
 
 TEST_F(SettingsTest, RotationFollowsTheSettingAndRecordsTheOrientation) {
   auto navigation = openSettings();
-  auto list = listOf(*navigation);
   using platform::ui::Device;
-  delegate->rotateMode = 1;
-  EXPECT_TRUE(list->shouldAutorotateToInterfaceOrientation(Device::Portrait));
-  EXPECT_FALSE(list->shouldAutorotateToInterfaceOrientation(Device::PortraitUpsideDown));
-  EXPECT_FALSE(list->shouldAutorotateToInterfaceOrientation(Device::LandscapeLeft));
-  delegate->rotateMode = 0;
-  EXPECT_TRUE(list->shouldAutorotateToInterfaceOrientation(Device::LandscapeRight));
-  list->willAnimateRotationToInterfaceOrientation(Device::LandscapeLeft, 0.3);
-  EXPECT_EQ(VeltrinHDAppDelegate::getCurrentOrientation(), 1);
-  list->willAnimateRotationToInterfaceOrientation(Device::PortraitUpsideDown, 0.3);
-  EXPECT_EQ(VeltrinHDAppDelegate::getCurrentOrientation(), 0);
+  const std::vector<std::shared_ptr<SettingsScreen>> screens = {
+      listOf(*navigation), std::make_shared<AboutViewController>(), std::make_shared<FFViewController>(),
+      std::make_shared<ReadLaterViewController>(), std::make_shared<ThemeSelectViewController>()};
+  for (const auto& screen : screens) {
+    SCOPED_TRACE(typeid(*screen).name());
+    delegate->rotateMode = 1;
+    EXPECT_TRUE(screen->shouldAutorotateToInterfaceOrientation(Device::Portrait));
+    EXPECT_FALSE(screen->shouldAutorotateToInterfaceOrientation(Device::PortraitUpsideDown));
+    EXPECT_FALSE(screen->shouldAutorotateToInterfaceOrientation(Device::LandscapeLeft));
+    delegate->rotateMode = 0;
+    EXPECT_TRUE(screen->shouldAutorotateToInterfaceOrientation(Device::LandscapeRight));
+    screen->willAnimateRotationToInterfaceOrientation(Device::LandscapeLeft, 0.3);
+    EXPECT_EQ(VeltrinHDAppDelegate::getCurrentOrientation(), 1);
+    screen->willAnimateRotationToInterfaceOrientation(Device::PortraitUpsideDown, 0.3);
+    EXPECT_EQ(VeltrinHDAppDelegate::getCurrentOrientation(), 0);
+  }
 }
 
 TEST_F(SettingsTest, AMemoryWarningDropsOnlyAvatarsNothingElseHolds) {
