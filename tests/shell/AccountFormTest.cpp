@@ -141,6 +141,30 @@ TEST_F(AccountFormTest, ARefusalBringsThePreviousAccountBack) {
   }
 }
 
+TEST_F(AccountFormTest, AFailedProfileReadShowsItsErrorAndBringsThePreviousAccountBack) {
+  launchSignedIn({"ann"});
+  const std::string before = activeState();
+  const auto& demo = service.demoAccounts().at(0);
+  openForm();
+  submit(demo.screenName, demo.password);
+  // A token for a user the service does not know: the profile read signed with it fails.
+  const std::string token = "oauth_token=t&oauth_token_secret=s&screen_name=nobody_known";
+  form->storeCachedTwitterXAuthAccessTokenString(token, "nobody_known");
+  ASSERT_NE(delegate->activeUser(), nullptr);
+  EXPECT_EQ(delegate->activeUser()->username().text(), "nobody_known");
+  EXPECT_EQ(delegate->activeUser()->name().text(), "test");
+  EXPECT_EQ(delegate->activeUser()->token_info().text(), token);
+  ASSERT_TRUE(realTime.runUntil([&] { return !form->isAttemptRunning(); }, 30));
+  EXPECT_TRUE(VeltrinHDAppDelegate::isNoticeShowing());
+  EXPECT_EQ(activeState(), before);
+  EXPECT_EQ(storedRow("nobody_known"), "(none)");
+  EXPECT_EQ(storedRow(demo.screenName), "(none)");
+  EXPECT_TRUE(form->save()->isEnabled());
+  EXPECT_TRUE(isOpen());
+  realTime.advance(InitialAccountSetupVC::kNoticeSeconds);
+  EXPECT_FALSE(VeltrinHDAppDelegate::isNoticeShowing());
+}
+
 TEST_F(AccountFormTest, NamesThatAreNotScreenNamesAreRefusedBeforeAnyRequest) {
   launchSignedIn({"ann"});
   const std::string before = activeState();
