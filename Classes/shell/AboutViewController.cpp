@@ -38,17 +38,12 @@ std::string AboutViewController::bundleVersion() {
 }
 
 void AboutViewController::loadView() {
-  auto root = std::make_shared<platform::ui::View>(Rect{0, 0, 320, 480});
-  tableView_ = std::make_shared<platform::ui::TableView>(Rect{0, 0, 320, 480}, platform::ui::TableView::Style::Grouped);
+  tableView_ = makeGroupedTableView();
   tableView_->setTag(1);
-  auto self = sharedAs<AboutViewController>();
-  tableView_->setDataSource(self);
-  tableView_->setDelegate(self);
-  root->addSubview(tableView_);
-  setView(root);
 }
 
 void AboutViewController::viewDidLoad() {
+  view()->setAutoresizingMask(platform::ui::View::FlexibleWidth | platform::ui::View::FlexibleHeight);
   setTitle("About Veltrin HD");
   contentArray_ = {"Version " + bundleVersion(), kNameMeaning, "Try Veltrin for iPhone", kCredits};
 }

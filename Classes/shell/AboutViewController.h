@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "Classes/shell/SettingsScreen.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
-#include "platform/ui/ViewController.h"
 
 namespace veltrin {
 
-class AboutViewController : public platform::ui::ViewController,
+class AboutViewController : public SettingsScreen,
                             public platform::ui::TableViewDataSource,
                             public platform::ui::TableViewDelegate {
  public:

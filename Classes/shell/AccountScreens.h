@@ -1,5 +1,5 @@
 #pragma once
-// Fills the shell's makers for the accounts screen and the service key form.
+// Fills the shell's makers for the accounts screen, the settings list and the service key form.
 #include "Classes/shell/ShellScreens.h"
 
 namespace veltrin {

@@ -53,14 +53,38 @@ struct LoadedAccount {
 
 }  // namespace
 
-// The screen's file gives the page; its bars and table are made when the view loads.
+// The screen's file gives the page with its toolbar (Edit, Refresh, Add, Done) and the account list.
 const platform::ui::InterfaceFile::Registration kInterfaceFile(
     "Accounts", [](platform::ui::Responder* owner) -> platform::ui::InterfaceFile::Objects {
-      if (auto* controller = dynamic_cast<AccountsViewController*>(owner)) {
-        auto page = std::make_shared<platform::ui::View>(Rect(0, 0, 768, 1004));
-        page->setAutoresizingMask(platform::ui::View::FlexibleWidth | platform::ui::View::FlexibleHeight);
-        controller->setView(page);
-      }
+      auto* controller = dynamic_cast<AccountsViewController*>(owner);
+      if (!controller) return {};
+      auto page = std::make_shared<platform::ui::View>(Rect(0, 0, 768, 1004));
+      page->setAutoresizingMask(platform::ui::View::FlexibleWidth | platform::ui::View::FlexibleHeight);
+      std::weak_ptr<AccountsViewController> weak = controller->sharedAs<AccountsViewController>();
+      auto button = [&](const std::string& title, void (AccountsViewController::*action)()) {
+        auto item = BarButtonItem::withTitle(title);
+        item->setAction(weak, [weak, action](BarButtonItem&) {
+          if (auto self = weak.lock()) ((*self).*action)();
+        });
+        return item;
+      };
+      AccountsViewController::Outlets outlets;
+      outlets.editButton = button("Edit", &AccountsViewController::startOrStopEditing);
+      outlets.refreshButton = button("Refresh", &AccountsViewController::refreshAccounts);
+      outlets.addButton = button("Add", &AccountsViewController::addAccount);
+      outlets.doneButton = button("Done", &AccountsViewController::dismissView);
+      Rect bounds = page->bounds();
+      outlets.toolBar = std::make_shared<platform::ui::Toolbar>(Rect{0, 0, bounds.size.width, 44});
+      outlets.toolBar->setAutoresizingMask(platform::ui::View::FlexibleWidth);
+      outlets.toolBar->setItems({outlets.editButton, outlets.refreshButton, outlets.addButton, outlets.doneButton});
+      page->addSubview(outlets.toolBar);
+      outlets.tableView = std::make_shared<TableView>(Rect{0, 44, bounds.size.width, bounds.size.height - 44});
+      outlets.tableView->setAutoresizingMask(platform::ui::View::FlexibleWidth | platform::ui::View::FlexibleHeight);
+      outlets.tableView->setDataSource(weak);
+      outlets.tableView->setDelegate(weak);
+      page->addSubview(outlets.tableView);
+      controller->setOutlets(std::move(outlets));
+      controller->setView(page);
       return {};
     });
 
@@ -68,35 +92,23 @@ AccountsViewController::AccountsViewController() : ViewController("Accounts") {}
 
 AccountsViewController::~AccountsViewController() = default;
 
+void AccountsViewController::setOutlets(Outlets outlets) {
+  tableView_ = std::move(outlets.tableView);
+  toolBar_ = std::move(outlets.toolBar);
+  editButton_ = std::move(outlets.editButton);
+  refreshButton_ = std::move(outlets.refreshButton);
+  addButton_ = std::move(outlets.addButton);
+  doneButton_ = std::move(outlets.doneButton);
+}
+
 void AccountsViewController::viewDidLoad() {
   OAConsumer consumer = ConsumerKeys::applicationConsumer();
   oAuth_ = std::make_shared<OAuth>(consumer.key(), consumer.secret());
   needsReloading_ = false;
   setTitle("Accounts");
-  auto root = view();
-  Rect bounds = root->bounds();
-  std::weak_ptr<AccountsViewController> weak = sharedAs<AccountsViewController>();
-  auto button = [&](const std::string& title, void (AccountsViewController::*action)()) {
-    auto item = BarButtonItem::withTitle(title);
-    item->setAction(weak, [weak, action](BarButtonItem&) {
-      if (auto self = weak.lock()) ((*self).*action)();
-    });
-    return item;
-  };
-  editButton_ = button("Edit", &AccountsViewController::startOrStopEditing);
-  refreshButton_ = button("Refresh", &AccountsViewController::refreshAccounts);
-  addButton_ = button("Add", &AccountsViewController::addAccount);
-  doneButton_ = button("Done", &AccountsViewController::dismissView);
-  toolBar_ = std::make_shared<platform::ui::Toolbar>(Rect{0, 0, bounds.size.width, 44});
-  toolBar_->setItems({editButton_, refreshButton_, addButton_, doneButton_});
-  root->addSubview(toolBar_);
-  tableView_ = std::make_shared<TableView>(Rect{0, 44, bounds.size.width, bounds.size.height - 44});
-  tableView_->setDataSource(weak);
-  tableView_->setDelegate(weak);
   auto footer = std::make_shared<platform::ui::View>(Rect{0, 0, 320, 100});
   addLabel(*footer, Rect{10, 20, 300, 100}, 0, kFooterText);
   tableView_->setTableFooterView(footer);
-  root->addSubview(tableView_);
   if (shared().accountsNeedReloading()) shared().setAccountsNeedReloading(false);
   lastVisited_ = -1;
 }

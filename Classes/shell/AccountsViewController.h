@@ -47,6 +47,17 @@ class AccountsViewController : public platform::ui::ViewController,
   AccountsViewController();
   ~AccountsViewController() override;
 
+  // What the interface file "Accounts" builds and connects.
+  struct Outlets {
+    std::shared_ptr<platform::ui::TableView> tableView;
+    std::shared_ptr<platform::ui::Toolbar> toolBar;
+    std::shared_ptr<platform::ui::BarButtonItem> editButton;
+    std::shared_ptr<platform::ui::BarButtonItem> refreshButton;
+    std::shared_ptr<platform::ui::BarButtonItem> addButton;
+    std::shared_ptr<platform::ui::BarButtonItem> doneButton;
+  };
+  void setOutlets(Outlets outlets);
+
   void viewDidLoad() override;
   void viewDidAppear(bool animated) override;
 

@@ -68,6 +68,7 @@ Screen ShellScreens::makeComposer(const std::string& text) const {
   return composer ? composer(text) : placeholder("ComposeView", text);
 }
 Screen ShellScreens::makeAccounts() const { return accounts ? accounts() : placeholder("AccountsViewController"); }
+Screen ShellScreens::makeSettings() const { return settings ? settings() : placeholder("SettingsViewController"); }
 Screen ShellScreens::makeWebView(const std::string& url) const {
   return webView ? webView(url) : placeholder("WebViewController", url);
 }

@@ -28,6 +28,7 @@ class ShellScreens {
   std::array<ScreenMaker, kTabCount> tabs;
   TextScreenMaker composer;             // ComposeView with an initial text
   ScreenMaker accounts;                 // AccountsViewController ("Accounts")
+  ScreenMaker settings;                 // SettingsViewController, the root of the settings popover
   TextScreenMaker webView;              // WebViewController with its URL
   TextScreenMaker middleImagePreviewer; // MiddleImagePreviewer with the image URL
   TextScreenMaker profileLarge;         // ProfileLarge with a screen name
@@ -49,6 +50,7 @@ class ShellScreens {
   Screen makeTab(int index) const;
   Screen makeComposer(const std::string& text) const;
   Screen makeAccounts() const;
+  Screen makeSettings() const;
   Screen makeWebView(const std::string& url) const;
   Screen makeMiddleImagePreviewer(const std::string& url) const;
   Screen makeProfileLarge(const std::string& screenName) const;

@@ -119,15 +119,9 @@ void TwitterLoginPopup::accessTokenReady() {
   auto* shared = VeltrinHDAppDelegate::getDelegate();
   currentUserName_ = oAuth_->screen_name();
   currentTokenString_ = tokenText(oAuth_->oauth_token(), oAuth_->oauth_token_secret(), oauthVerifier_);
-  if (!previous_) {
-    previous_ = PreviousAccount{shared->activeUser(), shared->activeUsername(), shared->activePassword(),
-                                shared->myMentionString(), shared->savedAccount()};
-  }
+  if (!previous_) previous_ = SignedInAccount::remember(*shared);
   // Active only so the profile read is signed with the new account's token.
-  shared->setActiveUser(std::make_shared<UserAccount>(
-      platform::foundation::Value(), DecodedText(currentUserName_), DecodedText("test"), DecodedText(""),
-      DecodedText(""), DecodedText(""), platform::graphics::Image(), DecodedText(), 1, DecodedText(currentTokenString_),
-      DecodedText(), 0, 0, 0, 0, DecodedText(""), 0));
+  shared->setActiveUser(SignedInAccount::provisional(currentUserName_, currentTokenString_));
   fetchUserInfo(currentUserName_);
 }
 
@@ -150,40 +144,8 @@ void TwitterLoginPopup::userInfoFetched(TwitterClient& request, TwitterClient::R
     failWith(kProfileFailed);
     return;
   }
-  auto* shared = VeltrinHDAppDelegate::getDelegate();
-  DBHandlerUpdate* store = shared->dbHandler();
-  store->saveAccount(*reply, " ", 0);
-  shared->setNoAccountsSet(false);
-  store->updateAccountTokenInfo(currentTokenString_, currentUserName_);
-  store->updateOauthStatus(currentUserName_);
-
-  auto& accounts = shared->accountsInfo();
-  if (!accounts.empty()) {
-    const auto& account = accounts.back();
-    shared->setActiveUser(account);
-    shared->setSavedAccount(static_cast<int>(accounts.size()) - 1);
-    shared->setActiveUsername(account->username().text());
-    shared->setActivePassword(account->password().text());
-    shared->setMyMentionString("@" + account->username().text());
-  }
   previous_.reset();
-  shared->userLists().clear();
-  auto& defaults = platform::foundation::UserDefaults::standardUserDefaults();
-  defaults.setInteger(-1, "next_cursor_" + currentUserName_);
-  defaults.synchronize();
-  if (shared->recentDataBelongsTo() != currentUserName_ || !shared->accountLoaded()) {
-    shared->setActiveUserLists({});
-    shared->statuses().clear();
-    shared->DMsReadOrNot().clear();
-    shared->mentions().clear();
-    shared->activeAccountDMs().clear();
-    shared->activeAccountDMsSent().clear();
-    shared->userLists().clear();
-    shared->favorites().clear();
-    shared->setRecentDataBelongsTo(currentUserName_);
-    shared->setAccountLoaded(true);
-    shared->resetAccounts();
-  }
+  SignedInAccount::store(*VeltrinHDAppDelegate::getDelegate(), *reply, " ", currentTokenString_, currentUserName_);
   auto self = sharedAs<TwitterLoginPopup>();  // the owner lets go of the sheet when told
   if (auto ui = uiDelegate_.lock()) {
     ui->reloadTable();
@@ -196,14 +158,7 @@ void TwitterLoginPopup::userInfoFetched(TwitterClient& request, TwitterClient::R
 
 void TwitterLoginPopup::restorePreviousAccount() {
   if (!previous_) return;
-  auto* shared = VeltrinHDAppDelegate::getDelegate();
-  if (shared) {
-    shared->setActiveUser(previous_->activeUser);
-    shared->setActiveUsername(previous_->activeUsername);
-    shared->setActivePassword(previous_->activePassword);
-    shared->setMyMentionString(previous_->myMentionString);
-    shared->setSavedAccount(previous_->savedAccount);
-  }
+  if (auto* shared = VeltrinHDAppDelegate::getDelegate()) SignedInAccount::restore(*shared, *previous_);
   previous_.reset();
 }
 

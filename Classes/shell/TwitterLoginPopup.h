@@ -9,6 +9,7 @@
 
 #include "Classes/api/TwitterClient.h"
 #include "Classes/shell/OAuth.h"
+#include "Classes/shell/SignedInAccount.h"
 #include "Classes/shell/TwitterLoginPopupDelegate.h"
 #include "Classes/shell/TwitterLoginUiFeedback.h"
 #include "Classes/store/UserAccount.h"
@@ -76,14 +77,6 @@ class TwitterLoginPopup : public platform::ui::ViewController,
   static std::string tokenText(const std::string& token, const std::string& secret, const std::string& verifier);
 
  private:
-  // The shared state a sign-in attempt replaces while it runs.
-  struct PreviousAccount {
-    std::shared_ptr<UserAccount> activeUser;
-    std::optional<std::string> activeUsername;
-    std::string activePassword;
-    std::optional<std::string> myMentionString;
-    int savedAccount = 0;
-  };
   void onMain(void (TwitterLoginPopup::*step)());
   void requestTokenReady();
   void requestTokenFailed();
@@ -107,7 +100,8 @@ class TwitterLoginPopup : public platform::ui::ViewController,
   std::string oauthVerifier_;
   std::string targetUserName_;
   std::string pendingRequestToken_;
-  std::optional<PreviousAccount> previous_;
+  // The shared state a sign-in attempt replaces while it runs.
+  std::optional<SignedInAccount::Previous> previous_;
   std::optional<platform::foundation::RunLoop::TaskId> retry_;
   bool closed_ = false;
 };

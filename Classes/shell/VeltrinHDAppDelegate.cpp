@@ -8,6 +8,7 @@
 #include "Classes/services/ImagePreviewViewController.h"
 #include "Classes/services/MediaAppServices.h"
 #include "Classes/shell/ShellScreens.h"
+#include "Classes/shell/SettingsPopover.h"
 #include "Classes/timeline/TimelineAppServices.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
@@ -158,6 +159,7 @@ class VeltrinHDAppDelegate::TimelineServices : public TimelineAppServices {
   void openAccounts(platform::ui::ViewController& from) override {
     from.presentModalViewController(ShellScreens::current().makeAccounts(), true);
   }
+  void openSettings(platform::ui::ViewController& from) override { SettingsPopover::toggle(settingsPopover_, from); }
   void openProfile(platform::ui::ViewController& from, const std::shared_ptr<UserAccount>& user, bool own) override {
     if (!user) return;
     auto screen = own ? ShellScreens::current().makeMyProfileLarge(user)
@@ -201,6 +203,7 @@ class VeltrinHDAppDelegate::TimelineServices : public TimelineAppServices {
 
  private:
   VeltrinHDAppDelegate& owner_;
+  std::shared_ptr<platform::ui::Popover> settingsPopover_;
 };
 
 const std::vector<std::string>& VeltrinHDAppDelegate::launchSchemes() {

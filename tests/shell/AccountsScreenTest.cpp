@@ -133,6 +133,29 @@ TEST_F(AccountsScreenTest, AnUnverifiedAccountOpensTheSheetForItself) {
   EXPECT_EQ(screen->loginPopup(), nullptr);
 }
 
+TEST_F(AccountsScreenTest, ThePageBringsTheToolbarAndAddOpensTheSheet) {
+  seedAccounts({"ann"});
+  verify({"ann"});
+  launch();
+  auto screen = openScreen();
+  ASSERT_NE(screen->toolBar(), nullptr);
+  std::vector<std::string> titles;
+  for (const auto& item : screen->toolBar()->items()) titles.push_back(item->title());
+  EXPECT_EQ(titles, (std::vector<std::string>{"Edit", "Refresh", "Add", "Done"}));
+  EXPECT_EQ(screen->tableView()->dataSource(), screen.get());
+  EXPECT_EQ(screen->addButton(), screen->toolBar()->items().at(2));
+  ASSERT_TRUE(platform::ui::TestDriver::tap(*screen->addButton()));
+  ASSERT_NE(screen->loginPopup(), nullptr);
+  EXPECT_EQ(screen->loginPopup()->targetUserName(), "");
+  EXPECT_TRUE(delegate->didChangeAccount());
+  screen->loginPopup()->cancel();
+  EXPECT_EQ(screen->loginPopup(), nullptr);
+  // Edit toggles deleting through the same bar.
+  ASSERT_TRUE(platform::ui::TestDriver::tap(*screen->editButton()));
+  EXPECT_TRUE(screen->tableView()->isEditing());
+  EXPECT_EQ(screen->editButton()->title(), "Done");
+}
+
 TEST_F(AccountsScreenTest, AccountsFromBeforeWebSignInShowTheNoticeWithDoneDisabled) {
   seedAccounts({"ann"});
   launch();  // firstLaunchAfterOAuthStuff unset: every account signs in again

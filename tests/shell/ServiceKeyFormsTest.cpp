@@ -18,10 +18,7 @@ class ServiceKeyFormsTest : public ShellTest {
   void SetUp() override {
     ShellTest::SetUp();
     AccountScreens::install(ShellScreens::current());
-    seedAccounts({"ann"});
-    defaults().setInteger(1, SettingsKeys::firstLaunchAfterOAuthStuff);
-    defaults().setInteger(6, SettingsKeys::refreshMode);
-    launch();
+    launchSignedIn({"ann"});
   }
   std::shared_ptr<BitLyApiKeyViewController> openBitLy() {
     delegate->showBitLyView();

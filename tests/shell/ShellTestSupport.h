@@ -18,10 +18,12 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/NetworkActivity.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/AnimationLog.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ControllerTestDriver.h"
 #include "platform/ui/Pasteboard.h"
+#include "platform/ui/Popover.h"
 #include "platform/ui/SystemSound.h"
 #include "platform/ui/TestDriver.h"
 #include "support/TempHome.h"
@@ -72,6 +74,11 @@ class ShellTest : public ::testing::Test {
     MainInterface::registerFile();
   }
   void TearDown() override {
+    // Alerts and popovers are the platform's own lists: close what a test left up, without answering.
+    for (const auto& alert : platform::ui::AlertView::visibleAlerts()) {
+      alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), false);
+    }
+    for (const auto& popover : platform::ui::Popover::visiblePopovers()) popover->dismissPopoverAnimated(false);
     if (delegate) Application::shared().terminate();
     Application::shared().reset();
     delegate.reset();
@@ -110,6 +117,13 @@ class ShellTest : public ::testing::Test {
     delegate = MainInterface::load();
     ASSERT_NE(delegate, nullptr);
     Application::shared().launch(options);
+  }
+  // Launches with `names` signed in, the first active, and the refresh timer off.
+  void launchSignedIn(const std::vector<std::string>& names) {
+    seedAccounts(names);
+    defaults().setInteger(1, SettingsKeys::firstLaunchAfterOAuthStuff);
+    defaults().setInteger(6, SettingsKeys::refreshMode);
+    launch();
   }
   void launchWithURL(const std::string& text) {
     platform::ui::LaunchOptions options;

@@ -7,7 +7,7 @@
 #include "Classes/api/OAURLEncoding.h"
 #include "Classes/http/HTTPRequest.h"
 #include "Classes/shell/TwitterLoginPopup.h"
-#include "ShellTestSupport.h"
+#include "StandInShellTest.h"
 #include "platform/net/ConnectionPool.h"
 #include "platform/net/Transport.h"
 #include "platform/ui/BarButtonItem.h"
@@ -35,13 +35,8 @@ class SheetOwner : public TwitterLoginPopupDelegate,
   int failures = 0;
 };
 
-class SignInSheetTest : public ShellTest {
+class SignInSheetTest : public StandInShellTest {
  protected:
-  void SetUp() override {
-    ShellTest::SetUp();
-    std::string error;
-    ASSERT_TRUE(standIn.start(&error)) << error;
-  }
   void TearDown() override {
     if (owner && owner->sheet) owner->sheet->viewWillDisappear(false);
     owner.reset();
@@ -77,19 +72,6 @@ class SignInSheetTest : public ShellTest {
     ASSERT_TRUE(url) << location;
     delegate->handleOpenURL(Application::shared(), *url);
   }
-  std::string storedRow(const std::string& name) {
-    DBHandlerUpdate handler;
-    for (const auto& account : handler.loadAccounts()) {
-      if (account->username().text() == name) {
-        return account->token_info().text() + "|" + account->password().text() + "|" + std::to_string(account->oauthEnabled());
-      }
-    }
-    return "(none)";
-  }
-
-  VirtualClock realTime{static_cast<double>(std::time(nullptr))};
-  StandInService standIn;
-  ServiceFixture& service = standIn.service;
   std::shared_ptr<SheetOwner> owner;
 };
 

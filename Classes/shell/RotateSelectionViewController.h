@@ -1,0 +1,20 @@
+#pragma once
+// Whether the screens turn with the device; switching it off records portrait for the whole program.
+#include "Classes/shell/SettingsKeys.h"
+#include "Classes/shell/SingleChoiceViewController.h"
+
+namespace veltrin {
+
+class RotateSelectionViewController : public SingleChoiceViewController {
+ public:
+  RotateSelectionViewController()
+      : SingleChoiceViewController({"Auto Rotate", std::nullopt, std::nullopt, {{"On", 0}, {"Off", 1}},
+                                    SettingsKeys::rotateMode, &VeltrinHDAppDelegate::rotateMode, AfterChoice::None}) {}
+
+ protected:
+  void willStoreChoice(int row) override {
+    if (row == 1) VeltrinHDAppDelegate::setcurrentOrientation(0);
+  }
+};
+
+}  // namespace veltrin
