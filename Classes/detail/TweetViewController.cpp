@@ -3,6 +3,10 @@
 #include <algorithm>
 
 #include "Classes/detail/DetailAppServices.h"
+#include "Classes/detail/MessagePage.h"
+#include "Classes/services/TwitLongerClient.h"
+#include "Classes/store/RelativeAge.h"
+#include "Classes/store/StatusPageBuilder.h"
 #include "Classes/detail/RepliesViewControllerMini.h"
 #include "Classes/store/DBHandlerUpdate.h"
 #include "Classes/store/ModelAppServices.h"
@@ -64,6 +68,9 @@ std::shared_ptr<TweetViewController> TweetViewController::initWithDM(std::shared
 
 TweetViewController::~TweetViewController() {
   if (twitterClient_) twitterClient_->cancel();
+  if (twitLongerClient_) twitLongerClient_->cancel();
+  for (ReadLaterSave* save : {&instaSave_, &readLaterSave_})
+    if (save->cancel) save->cancel();
 }
 
 void TweetViewController::loadView() {
@@ -124,8 +131,9 @@ std::optional<platform::foundation::URL> TweetViewController::bundleBaseURL() {
   return platform::foundation::URL::parse("file://" + platform::foundation::Paths::resourcesDirectory() + "/");
 }
 
-std::string TweetViewController::pageOf(StatusRecord& status) {
-  std::string page = status.getWebText();
+std::string TweetViewController::pageOf(StatusRecord& status) { return withStatusLinks(status.getWebText(), status); }
+
+std::string TweetViewController::withStatusLinks(std::string page, StatusRecord& status) {
   if (status.geoEnabled() != 0) {
     page += " <a href=\"" + PageEscaping::attributeURL("mapimage://" + status.lat().text() + "," + status.longt().text()) +
             "\"><img border=\"0\" src=\"mapLogo.png\" width=\"96\" height=\"96\"></a>";
@@ -153,6 +161,7 @@ void TweetViewController::fillHeader(const std::string& name, const std::string&
 
 void TweetViewController::viewWillAppear(bool) {
   setTitle("Tweet");
+  twitLongerContent_.clear();
   auto self = std::static_pointer_cast<TweetViewController>(shared_from_this());
   webView()->setDelegate(self);
   if (status_ && notAlreadyLoaded_) {
@@ -162,10 +171,7 @@ void TweetViewController::viewWillAppear(bool) {
   } else if (searchItem_) {
     fillHeader(searchItem_->screenname(), searchItem_->screenname(), searchItem_->pImageURL());
     loadPage(searchItem_->webText(), std::nullopt);
-    if (auto* services = DetailAppServices::getDelegate()) {
-      services->showNotice(*view(), kLoadingNotice);
-      noticeShown_ = true;
-    }
+    showNotice(kLoadingNotice);
     if (twitterClient_) twitterClient_->cancel();
     twitterClient_ = TwitterClient::create(self, &TweetViewController::tweetLoaded);
     twitterClient_->getMessage(searchItem_->ID());
@@ -220,8 +226,16 @@ void TweetViewController::buildToolbar() {
   auto self = std::static_pointer_cast<TweetViewController>(shared_from_this());
   std::vector<std::shared_ptr<BarButtonItem>> items;
   auto space = [] { return BarButtonItem::withSystemItem(SystemItem::FlexibleSpace); };
+  std::weak_ptr<TweetViewController> weak = self;
+  auto on = [&weak](const std::shared_ptr<BarButtonItem>& item, void (TweetViewController::*action)()) {
+    item->setAction(weak, [weak, action](BarButtonItem&) {
+      if (auto screen = weak.lock()) ((*screen).*action)();
+    });
+  };
   if (isDM_) {
     items = {BarButtonItem::withSystemItem(SystemItem::Reply), space(), BarButtonItem::withSystemItem(SystemItem::Action)};
+    on(items[0], &TweetViewController::doDM);
+    on(items[2], &TweetViewController::showActions);
   } else {
     items.push_back(BarButtonItem::withSystemItem(SystemItem::Reply));
     const char* images[] = {"retweeted22.png", status_->isFave() != 0 ? "28-star.png" : "28-star2.png", "emailmini.png",
@@ -230,13 +244,13 @@ void TweetViewController::buildToolbar() {
       items.push_back(space());
       items.push_back(BarButtonItem::withImage(BundleImages::named(name)));
     }
-    std::weak_ptr<TweetViewController> weak = self;
-    items[kFaveItem]->setAction(weak, [weak](BarButtonItem&) {
-      if (auto screen = weak.lock()) screen->markAsFavorite();
-    });
-    items[kDeleteItem]->setAction(weak, [weak](BarButtonItem&) {
-      if (auto screen = weak.lock()) screen->deleteTweet();
-    });
+    on(items[kReplyItem], &TweetViewController::replyToTweet);
+    on(items[kRetweetItem], &TweetViewController::retweetPost);
+    on(items[kFaveItem], &TweetViewController::markAsFavorite);
+    on(items[kMailItem], &TweetViewController::emailTweet);
+    on(items[kTranslateItem], &TweetViewController::translateTweet);
+    on(items[kMessageItem], &TweetViewController::doDM);
+    on(items[kDeleteItem], &TweetViewController::deleteTweet);
     // Only one's own tweets: the exact name, as the service spells it.
     auto me = ModelAppServices::current().activeUsername();
     items[kDeleteItem]->setEnabled(me && *me == status_->screenname().text());
@@ -270,10 +284,7 @@ void TweetViewController::wasFaved(TwitterClient& client, TwitterClient::Result)
 
 void TweetViewController::deleteTweet() {
   if (twitterClient_ || !status_ || isDM_) return;
-  if (auto* services = DetailAppServices::getDelegate()) {
-    services->showNotice(*view(), kDeletingNotice);
-    noticeShown_ = true;
-  }
+  showNotice(kDeletingNotice);
   auto self = std::static_pointer_cast<TweetViewController>(shared_from_this());
   twitterClient_ = TwitterClient::create(self, &TweetViewController::wasDeleted);
   twitterClient_->destroy(status_->ID(), false);
@@ -303,30 +314,40 @@ void TweetViewController::wasDeleted(TwitterClient& client, TwitterClient::Resul
 
 void TweetViewController::dismissView() { dismissModalViewControllerAnimated(true); }
 
-void TweetViewController::showAlert(const std::string& text) {
+void TweetViewController::showAlert(const std::string& text) { showNoticeFor(text, 2.0); }
+
+void TweetViewController::showNotice(const std::string& text) {
   auto* services = DetailAppServices::getDelegate();
   if (!services) return;
   services->showNotice(*view(), text);
   noticeShown_ = true;
+}
+
+void TweetViewController::showNoticeFor(const std::string& text, double seconds) {
+  showNotice(text);
   std::weak_ptr<TweetViewController> weak = std::static_pointer_cast<TweetViewController>(shared_from_this());
-  RunLoop::main().performAfter(2.0, [weak] {
+  RunLoop::main().performAfter(seconds, [weak] {
     if (auto self = weak.lock()) self->hideNotice();
   });
 }
 
-bool TweetViewController::webViewShouldStartLoadWithRequest(platform::ui::WebView&,
-                                                            const platform::net::URLRequest& request,
-                                                            int navigationType) {
-  const std::string& address = request.url().absoluteString();
-  // The page's own load, and nothing else, happens in this view.
-  if (navigationType == platform::ui::WebView::Other && address == pageAddress_) return true;
-  if (address.rfind("inreply://", 0) == 0 && status_ && status_->inreplyToID() != 0) {
-    if (auto* navigation = navigationController()) {
-      auto chain = std::make_shared<RepliesViewControllerMini>(status_, std::weak_ptr<ReplyChainDelegate>());
-      navigation->pushViewController(chain, true);
-    }
-  }
-  return false;
+std::string TweetViewController::parseWebContent(const std::string& text, const std::string& source,
+                                                 const std::string& time, bool isRT, const std::string& retweetedBy) {
+  StatusPageBuilder::Input input;
+  input.text = text;
+  input.source = source;
+  std::string age = getPostedTime(time);
+  input.age = age;
+  input.isRT = isRT;
+  input.retweetedBy = retweetedBy;
+  input.theTheme = ModelAppServices::current().theTheme();
+  return StatusPageBuilder::build(StatusPageBuilder::Style::Compact, input).html;
 }
+
+std::string TweetViewController::parseWebContentEmail(const std::string& text, const std::string& time) {
+  return MessagePage::page(text, time, lightLook());
+}
+
+std::string TweetViewController::getPostedTime(const std::string& time) { return RelativeAge::wordsForCreatedAt(time); }
 
 }  // namespace veltrin
