@@ -1,6 +1,7 @@
 // The tweet detail screen's actions: reply, retweet, direct message, mail, translation, the read-later
 // link sheet, the routing of the page's links and the answers of the services they start.
 #include <algorithm>
+#include <cctype>
 
 #include "Classes/api/OutsideServiceHosts.h"
 #include "Classes/detail/DetailAppServices.h"
@@ -14,6 +15,7 @@
 #include "Classes/store/PageEscaping.h"
 #include "Classes/store/PhotoHosts.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Text.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
@@ -52,18 +54,27 @@ bool isPhotoLink(const std::string& address) {
   return false;
 }
 
-// The message id of a long-text short link, or nullopt for any other address.
+// The message id of a long-text short link, or nullopt for any other address. The id goes into the
+// service's path, so only letters, digits, '-' and '_' make one.
 std::optional<std::string> longTextID(const std::string& address) {
   for (const std::string& prefix : {std::string(kTwitLongerLinkHost),
                                     OutsideServiceHosts::address(OutsideServiceHosts::TwitLongerLinks) + "/"}) {
-    if (auto at = address.find(prefix); at != std::string::npos && prefix.rfind("http://", 0) == 0)
-      return address.substr(at + prefix.size());
+    auto at = address.find(prefix);
+    if (at == std::string::npos || prefix.rfind("http://", 0) != 0) continue;
+    std::string id = address.substr(at + prefix.size());
+    bool plain = !id.empty() && std::all_of(id.begin(), id.end(), [](unsigned char c) {
+      return std::isalnum(c) || c == '-' || c == '_';
+    });
+    if (plain) return id;
   }
   return std::nullopt;
 }
 
+// What follows a page scheme, as the page wrote it (the web view hands it over percent-escaped).
 std::string textAfter(const std::string& address, std::string_view scheme) {
-  return address.substr(address.find(scheme) + scheme.size());
+  std::string rest = address.substr(address.find(scheme) + scheme.size());
+  auto plain = platform::foundation::text::replacePercentEscapes(rest);
+  return platform::foundation::text::trimWhitespace(plain ? *plain : rest);
 }
 
 }  // namespace
@@ -381,13 +392,15 @@ void TweetViewController::doTranslateAsynEmulation() {
 
 bool TweetViewController::routePageLink(const std::string& address) {
   auto* services = DetailAppServices::getDelegate();
-  if (contains(address, "profile://")) {
+  // The page's own schemes lead the address; anywhere else they are only text (javascript:…'profile://').
+  auto is = [&address](std::string_view scheme) { return address.rfind(scheme, 0) == 0; };
+  if (is("profile://")) {
     if (services) push(services->makeProfile(textAfter(address, "profile://")));
-  } else if (contains(address, "hash://")) {
+  } else if (is("hash://")) {
     if (services) push(services->makeSearchResults(textAfter(address, "hash://")));
-  } else if (contains(address, "mapimage://")) {
+  } else if (is("mapimage://")) {
     if (services) push(services->makeMap(textAfter(address, "mapimage://")));
-  } else if (contains(address, "inreply://")) {
+  } else if (is("inreply://")) {
     if (!twitterClient_ && status_ && status_->inreplyToID() != 0)
       push(std::make_shared<RepliesViewControllerMini>(status_, std::weak_ptr<ReplyChainDelegate>()));
   }

@@ -3,15 +3,13 @@
 // and the mailed conversation read back by libxml2.
 #include <gtest/gtest.h>
 
-#include <libxml/HTMLparser.h>
-#include <libxml/xpath.h>
-
 #include <algorithm>
 
 #include "Classes/detail/ConversationLayout.h"
 #include "Classes/detail/ConversationViewController.h"
 #include "Classes/detail/MessagePage.h"
 #include "Classes/detail/MessagesViewController.h"
+#include "ParsedPage.h"
 #include "ServiceScreenTest.h"
 #include "Classes/api/ServiceHosts.h"
 #include "platform/foundation/ServiceTime.h"
@@ -72,28 +70,7 @@ TEST(ConversationLayoutTest, AgesWithoutMonths) {
   for (const Case& c : cases) EXPECT_EQ(ConversationLayout::ageWords(c.seconds), c.text) << c.seconds;
 }
 
-// The mail and message pages as a browser would read them.
-struct ParsedPage {
-  explicit ParsedPage(const std::string& html)
-      : doc(htmlReadMemory(html.data(), static_cast<int>(html.size()), nullptr, "UTF-8",
-                           HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING)) {}
-  ~ParsedPage() { xmlFreeDoc(doc); }
-  std::vector<std::string> all(const char* path) const {
-    std::vector<std::string> out;
-    xmlXPathContextPtr context = xmlXPathNewContext(doc);
-    xmlXPathObjectPtr result = xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(path), context);
-    if (result && result->nodesetval)
-      for (int i = 0; i < result->nodesetval->nodeNr; ++i) {
-        xmlChar* text = xmlNodeGetContent(result->nodesetval->nodeTab[i]);
-        out.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
-        xmlFree(text);
-      }
-    xmlXPathFreeObject(result);
-    xmlXPathFreeContext(context);
-    return out;
-  }
-  xmlDocPtr doc;
-};
+using testing::ParsedPage;
 
 TEST(MessagePageTest, EachSpanIsOneAnchorAndHostileTextStaysText) {
   const std::string text =

@@ -268,5 +268,33 @@ TEST_F(TweetActionsTest, ADeletionTouchesTheListsOnlyOnceConfirmed) {
   }
 }
 
+TEST_F(TweetActionsTest, RetweetAcceptedAndRefused) {
+  Value timeline = fetchStatus([](TwitterClient& c) { c.getTimeline(0, {{"count", 20}}); });
+  ASSERT_TRUE(timeline.isArray() && timeline.count() > 0);
+  Value other;
+  for (const Value& s : *timeline.asArray())
+    if (s["user"]["screen_name"].stringValue() != shell_.username) other = s;
+  ASSERT_TRUE(other.isDictionary()) << "no tweet of another user";
+  Value unknown = other;
+  unknown.asDictionary()->set("id_str", Value("18446744073709551615"));
+  for (bool accepted : {true, false}) {
+    SCOPED_TRACE(accepted ? "accepted" : "refused");
+    shell_.notices.clear();
+    auto screen = open(accepted ? other : unknown);
+    screen->retweetPost();
+    ASSERT_TRUE(screen->actionSheet()->tapButton("Retweet"));
+    EXPECT_TRUE(screen->isBusy());
+    EXPECT_EQ(shell_.notices, std::vector<std::string>{TweetViewController::kRetweetingNotice});
+    // A second tap while the first is in flight starts nothing.
+    screen->retweetPost();
+    screen->actionSheet()->tapButton("Retweet");
+    ASSERT_TRUE(clock_.runUntil([&] { return !screen->isBusy(); }, 30));
+    EXPECT_EQ(shell_.notices.size(), accepted ? 1u : 2u) << "the refusal's detail follows the progress notice";
+    EXPECT_EQ(shell_.noticeShowing, !accepted);
+    clock_.advance(2.0);
+    EXPECT_FALSE(shell_.noticeShowing);
+  }
+}
+
 }  // namespace
 }  // namespace veltrin
