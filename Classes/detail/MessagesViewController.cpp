@@ -331,11 +331,13 @@ std::shared_ptr<TableViewCell> MessagesViewController::cellForRow(TableView& tab
     auto name = std::make_shared<platform::ui::Label>(Rect(102, 0, 205, 92));
     name->setTag(kNameTag);
     name->setFont(platform::ui::Font("HelveticaNeue-Bold", 22));
+    name->setBackgroundColor(platform::ui::Color::fromWhite(0, 0));
     cell->contentView()->addSubview(name);
     auto count = std::make_shared<platform::ui::Label>(Rect(260, 0, 60, 92));
     count->setTag(kCountTag);
     count->setFont(platform::ui::Font("Helvetica-Bold", 34));
     count->setTextAlignment(platform::ui::TextAlignment::Center);
+    count->setBackgroundColor(platform::ui::Color::fromWhite(0, 0));
     cell->contentView()->addSubview(count);
   }
   auto content = cell->contentView();

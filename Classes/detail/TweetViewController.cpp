@@ -118,6 +118,26 @@ void TweetViewController::viewDidLoad() {
     if (auto self = weak.lock()) self->dismissView();
   });
   navigationItem()->setRightBarButtonItem(close);
+  if (auto button = view()->viewWithTagAs<platform::ui::Button>(kProfileButtonTag))
+    button->addTarget(std::static_pointer_cast<TweetViewController>(shared_from_this()),
+                      &TweetViewController::profileTapped, platform::ui::Control::TouchUpInside);
+}
+
+void TweetViewController::showProfile() {
+  auto* services = DetailAppServices::getDelegate();
+  auto* navigation = navigationController();
+  if (!services || !navigation) return;
+  if (status_) {
+    if (auto profile = services->makeProfile(status_->screenname().text())) navigation->pushViewController(profile, true);
+    return;
+  }
+  if (!searchItem_) return;
+  const std::string name = searchItem_->screenname();
+  if (!newUserView_ || newUserName_ != name) {
+    newUserView_ = services->makeProfile(name);
+    newUserName_ = name;
+  }
+  if (newUserView_) navigation->pushViewController(newUserView_, true);
 }
 
 std::shared_ptr<platform::ui::WebView> TweetViewController::webView() {

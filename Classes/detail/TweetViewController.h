@@ -14,6 +14,7 @@
 #include "Classes/store/StatusRecord.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/ActionSheetDelegate.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/MailComposeViewController.h"
 #include "platform/ui/MailComposeViewControllerDelegate.h"
 #include "platform/ui/Toolbar.h"
@@ -74,6 +75,8 @@ class TweetViewController : public platform::ui::ViewController,
 
   void updateView();
   void dismissView();
+  // The header: the author's profile (one's own account's for one's own tweets).
+  void showProfile();
   // Toolbar actions: the star flips at once and back on a refusal; a deletion touches the lists, the
   // cache and the navigation stack only once the service confirms it.
   void markAsFavorite();
@@ -148,6 +151,7 @@ class TweetViewController : public platform::ui::ViewController,
   bool routePageLink(const std::string& address);
   void fetchLongText(const std::string& messageId);
   std::shared_ptr<platform::ui::MailComposeViewController> newMail();
+  void profileTapped(platform::ui::Control&) { showProfile(); }
 
   std::shared_ptr<StatusRecord> status_;
   std::shared_ptr<SearchResultItem> searchItem_;
@@ -166,6 +170,9 @@ class TweetViewController : public platform::ui::ViewController,
   std::shared_ptr<TwitLongerClient> twitLongerClient_;
   std::string twitLongerContent_;
   std::shared_ptr<platform::ui::MailComposeViewController> mail_;
+  // The profile made for a search result's author, shown again while the author stays the same.
+  std::shared_ptr<platform::ui::ViewController> newUserView_;
+  std::string newUserName_;
 };
 
 }  // namespace veltrin

@@ -14,6 +14,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/TestResponder.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "support/TempHome.h"
 #include "support/VirtualClock.h"
@@ -385,6 +386,34 @@ TEST_F(TweetSheetsTest, ReadLaterSavesAndTheirAnswers) {
     EXPECT_FALSE(shell_.noticeShowing);
   }
   ReadLaterSaving::setStarter({});
+}
+
+TEST_F(TweetSheetsTest, TheHeaderOpensTheAuthorsProfile) {
+  auto screen = open(statusValue("bob", "hello"));
+  auto button = screen->view()->viewWithTagAs<platform::ui::Button>(TweetViewController::kProfileButtonTag);
+  ASSERT_TRUE(button);
+  button->sendActionsForControlEvents(platform::ui::Control::TouchUpInside);
+  EXPECT_EQ(shell_.openedScreens, std::vector<std::string>{"profile bob"});
+  EXPECT_EQ(navigation_->topViewController()->title(), "profile bob");
+
+  // A search result's author: one profile screen, shown again on the next tap.
+  struct Found : SearchResultItem {
+    std::uint64_t ID() const override { return 5; }
+    std::string screenname() const override { return "carl"; }
+    std::string pImageURL() const override { return ""; }
+    std::string tweetText() const override { return "found"; }
+    std::string webText() const override { return "<p>found</p>"; }
+  };
+  shell_.openedScreens.clear();
+  auto result = TweetViewController::initWithSearchItem(std::make_shared<Found>());
+  auto navigation = std::make_shared<platform::ui::NavigationController>(result);
+  result->view();
+  result->showProfile();
+  auto first = navigation->topViewController();
+  navigation->popViewControllerAnimated(false);
+  result->showProfile();
+  EXPECT_EQ(navigation->topViewController(), first);
+  EXPECT_EQ(shell_.openedScreens, std::vector<std::string>{"profile carl"});
 }
 
 std::string longTextReply(const std::string& content) {
