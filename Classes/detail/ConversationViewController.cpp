@@ -11,6 +11,7 @@
 #include "Classes/store/ModelAppServices.h"
 #include "Classes/store/RelativeAge.h"
 #include "Classes/store/StoreAppServices.h"
+#include "Classes/views/AsyncImageView.h"
 #include "Classes/views/BundleImages.h"
 #include "Classes/views/MyUILabel.h"
 #include "platform/foundation/RunLoop.h"
@@ -31,6 +32,23 @@ constexpr int kTimeTag = 1;
 constexpr int kTextTag = 2;
 constexpr int kBubbleTag = 7;
 constexpr int kAvatarTagBase = 200;
+constexpr int kAvatarImageTag = 8;
+
+// The cached avatar, rounded, or a download into the view (which caches it).
+void showAvatar(platform::ui::View& avatar, const std::string& url) {
+  auto* loader = dynamic_cast<AsyncImageView*>(&avatar);
+  auto image = avatar.viewWithTagAs<platform::ui::ImageView>(kAvatarImageTag);
+  auto* store = StoreAppServices::getDelegate();
+  if (store && image) {
+    auto found = store->imageStore().find(url);
+    if (found != store->imageStore().end() && found->second) {
+      image->setImage(AsyncImageView::convertImage(*found->second));
+      image->setFrame(Rect(0, 0, 72, 72));
+      return;
+    }
+  }
+  if (loader && !url.empty()) loader->loadImageFromURL(url);
+}
 
 std::string senderName(const Value& message) {
   std::string name = message["sender"]["screen_name"].stringValue();
@@ -64,6 +82,9 @@ void ConversationViewController::viewDidLoad() {
   tableView_->setDelegate(self);
   bool light = ModelAppServices::current().theTheme() == 1;
   view()->setBackgroundColor(light ? platform::ui::Color::fromWhite(240.0 / 255) : platform::ui::Color::fromWhite(26.0 / 255));
+  // The bubbles sit on the view's own grey.
+  tableView_->setBackgroundColor(platform::ui::Color::fromWhite(0, 0));
+  tableView_->setSeparatorColor(platform::ui::Color::fromWhite(0, 0));
 }
 
 void ConversationViewController::viewWillAppear(bool) {
@@ -210,11 +231,13 @@ std::shared_ptr<TableViewCell> ConversationViewController::cellForRow(TableView&
     time->setTag(kTimeTag);
     time->setFont(platform::ui::Font("Helvetica-Bold", 14));
     time->setTextAlignment(platform::ui::TextAlignment::Center);
+    time->setBackgroundColor(platform::ui::Color::fromWhite(0, 0));
     cell->contentView()->addSubview(time);
     auto text = std::make_shared<MyUILabel>(Rect(102, 22, 230, 50));
     text->setTag(kTextTag);
     text->setNumberOfLines(0);
     text->setFont(platform::ui::Font("Helvetica", fontSize - 2));
+    text->setBackgroundColor(platform::ui::Color::fromWhite(0, 0));
     cell->contentView()->addSubview(text);
   }
   auto content = cell->contentView();
@@ -226,10 +249,14 @@ std::shared_ptr<TableViewCell> ConversationViewController::cellForRow(TableView&
         sub->removeFromSuperview();
         break;
       }
-    avatar = std::make_shared<platform::ui::ImageView>(Rect(10, 10, 72, 72));
+    avatar = std::make_shared<AsyncImageView>(Rect(10, 10, 72, 72));
     avatar->setTag(kAvatarTagBase + path.row);
+    auto image = std::make_shared<platform::ui::ImageView>(Rect(0, 0, 72, 72));
+    image->setTag(kAvatarImageTag);
+    avatar->addSubview(image);
     content->addSubview(avatar);
   }
+  showAvatar(*avatar, message["sender"]["profile_image_url"].stringValue());
   bool own = isOwn(message);
   std::string text = unescapeHTML(message["text"].stringValue());
   auto size = ConversationLayout::measure(text, T, fontSize);

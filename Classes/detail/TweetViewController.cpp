@@ -21,6 +21,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 
@@ -105,6 +106,9 @@ void TweetViewController::loadView() {
   root->addSubview(button);
   auto bar = std::make_shared<platform::ui::Toolbar>(Rect(0, 532, 540, 44));
   bar->setTag(kToolbarTag);
+  auto* services = DetailAppServices::getDelegate();
+  auto tint = services && !light ? services->navBarTintColor() : std::nullopt;
+  if (tint) bar->setTintColor(*tint);
   root->addSubview(bar);
   setView(root);
 }
@@ -118,6 +122,10 @@ void TweetViewController::viewDidLoad() {
     if (auto self = weak.lock()) self->dismissView();
   });
   navigationItem()->setRightBarButtonItem(close);
+  auto* services = DetailAppServices::getDelegate();
+  if (auto* navigation = navigationController(); navigation && services && !lightLook()) {
+    if (auto tint = services->navBarTintColor()) navigation->navigationBar()->setTintColor(*tint);
+  }
   if (auto button = view()->viewWithTagAs<platform::ui::Button>(kProfileButtonTag))
     button->addTarget(std::static_pointer_cast<TweetViewController>(shared_from_this()),
                       &TweetViewController::profileTapped, platform::ui::Control::TouchUpInside);

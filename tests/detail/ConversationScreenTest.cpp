@@ -11,6 +11,8 @@
 #include "Classes/detail/MessagesViewController.h"
 #include "ParsedPage.h"
 #include "ServiceScreenTest.h"
+#include "platform/display/ViewRenderer.h"
+#include "support/GoldenImage.h"
 #include "Classes/api/ServiceHosts.h"
 #include "platform/foundation/ServiceTime.h"
 
@@ -116,6 +118,34 @@ TEST(ConversationMailTest, OneBlockPerMessageNewestFirst) {
   ASSERT_EQ(cells.size(), 2u);
   EXPECT_NE(cells[0].find("second & last"), std::string::npos);
   EXPECT_NE(cells[1].find("first <b>"), std::string::npos);
+}
+
+// A conversation as the screen draws it: the correspondent's bubbles on the left, one's own on the right.
+TEST(ConversationGoldenTest, BubblesOnBothSides) {
+  testing::DetailTestShell shell;
+  testing::VirtualClock clock(1219842525 + 3 * 3600);
+  for (const char* who : {"me", "ann"}) {
+    std::vector<std::uint8_t> pixels(48 * 48 * 4, 255);
+    for (std::size_t at = 0; at < pixels.size(); at += 4) {
+      pixels[at] = std::string(who) == "me" ? 50 : 230;
+      pixels[at + 1] = 128;
+      pixels[at + 2] = std::string(who) == "me" ? 230 : 50;
+    }
+    auto avatar = platform::graphics::Image::fromRGBA(48, 48, pixels.data());
+    shell.images[std::string("http://img.example/") + who + "_normal.png\""] =
+        std::make_shared<const platform::graphics::Image>(avatar);
+  }
+  auto screen = std::make_shared<ConversationViewController>();
+  screen->setCurrentContact("ann");
+  screen->setMessages(std::make_shared<Conversation>(Conversation{
+      message("4", "me", "ann", "See you at noon then!"),
+      message("3", "ann", "me", "Lunch tomorrow? The place on the corner has a new menu."),
+      message("2", "me", "ann", "All good, and you?"), message("1", "ann", "me", "Hi there")}));
+  screen->view();
+  screen->viewWillAppear(false);
+  platform::display::ViewRenderer renderer;
+  EXPECT_TRUE(testing::GoldenImage::matches(renderer.renderToImage(*screen->view()),
+                                            VELTRIN_TEST_SOURCE_DIR "/tests/detail/goldens", "conversation"));
 }
 
 class ConversationScreenTest : public testing::ServiceScreenTest {

@@ -74,6 +74,7 @@ class DetailTestShell : public DetailAppServices,
     if (done) done(translationAnswer);
   }
   int readLaterMenu() const override { return readLaterMenuSetting; }
+  std::optional<platform::graphics::Color> navBarTintColor() const override { return barTint; }
 
   // StoreAppServices and ModelAppServices
   std::optional<std::string> activeUsername() const override { return username; }
@@ -119,6 +120,7 @@ class DetailTestShell : public DetailAppServices,
   std::vector<std::pair<std::string, std::string>> translations;
   std::optional<std::string> translationAnswer;
   int readLaterMenuSetting = 0;
+  std::optional<platform::graphics::Color> barTint = platform::graphics::Color(0.25, 0.25, 0.28);
 
   Screen opened(const std::string& what) {
     openedScreens.push_back(what);

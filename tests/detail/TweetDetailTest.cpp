@@ -9,6 +9,8 @@
 #include "Classes/store/MyStatusMini.h"
 #include "Classes/views/BundleImages.h"
 #include "ServiceScreenTest.h"
+#include "platform/display/ViewRenderer.h"
+#include "support/GoldenImage.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -152,6 +154,24 @@ TEST(TweetDetailToolbarTest, DeleteByExactOwnershipAndTheMessageToolbar) {
       EXPECT_EQ(items[TweetViewController::kDeleteItem]->isEnabled(), c.deletable);
     }
   }
+}
+
+// The screen as drawn: header, page with its map and in-reply links, and the tweet toolbar.
+TEST(TweetDetailGoldenTest, TheDetailScreen) {
+  testing::DetailTestShell shell;
+  testing::VirtualClock clock(1219842525 + 600);
+  shell.username = "bob";
+  std::vector<std::uint8_t> pixels(48 * 48 * 4, 255);
+  for (std::size_t at = 0; at < pixels.size(); at += 4) pixels[at + 2] = 60;
+  shell.images["http://img.example/a_bigger.png"] =
+      std::make_shared<const platform::graphics::Image>(platform::graphics::Image::fromRGBA(48, 48, pixels.data()));
+  auto screen = TweetViewController::initWithStatus(std::make_shared<MyStatus>(statusValue("bob", true, "76")));
+  auto navigation = std::make_shared<platform::ui::NavigationController>(screen);
+  screen->view();
+  screen->viewWillAppear(false);
+  platform::display::ViewRenderer renderer;
+  EXPECT_TRUE(testing::GoldenImage::matches(renderer.renderToImage(*screen->view()),
+                                            VELTRIN_TEST_SOURCE_DIR "/tests/detail/goldens", "tweet-detail"));
 }
 
 TEST(TweetDetailPageTest, MapAndInReplyLinksAndAllowedLoads) {
