@@ -103,6 +103,9 @@ Screen ShellScreens::makeStatusComposer(const std::shared_ptr<StatusRecord>& sta
 Screen ShellScreens::makeDirectMessageComposer(const std::string& screenName, std::function<void()> sent) const {
   return directMessageComposer ? directMessageComposer(screenName, std::move(sent)) : placeholder("ComposeView", screenName);
 }
+Screen ShellScreens::makeContactPicker(std::function<void(const std::string& screenName)> doDM) const {
+  return contactPicker ? contactPicker(std::move(doDM)) : placeholder("ContactDMViewController");
+}
 Screen ShellScreens::makeSearchResults(const std::string& term) const {
   return searchResults ? searchResults(term) : placeholder("SearchResultsViewController", term);
 }

@@ -48,6 +48,8 @@ class ShellScreens {
   // ComposeView started from a status, and for a direct message to a screen name (`sent` hears the send).
   std::function<Screen(const std::shared_ptr<StatusRecord>&, DetailAppServices::ComposeMode)> statusComposer;
   std::function<Screen(const std::string& screenName, std::function<void()> sent)> directMessageComposer;
+  // ContactDMViewController: its pick of a screen name reaches `doDM`.
+  std::function<Screen(std::function<void(const std::string& screenName)> doDM)> contactPicker;
   TextScreenMaker searchResults;  // SearchResultsViewController with its term
   TextScreenMaker nearbyMap;      // MapViewController at "latitude,longitude"
   // The tweet translation; without one every translation answers nothing.
@@ -72,6 +74,7 @@ class ShellScreens {
   Screen makeReplyChain(const std::shared_ptr<StatusRecord>& status) const;
   Screen makeStatusComposer(const std::shared_ptr<StatusRecord>& status, DetailAppServices::ComposeMode mode) const;
   Screen makeDirectMessageComposer(const std::string& screenName, std::function<void()> sent) const;
+  Screen makeContactPicker(std::function<void(const std::string& screenName)> doDM) const;
   Screen makeSearchResults(const std::string& term) const;
   Screen makeNearbyMap(const std::string& location) const;
   void translate(const std::string& text, const std::string& language, DetailAppServices::TranslationDone done) const;
