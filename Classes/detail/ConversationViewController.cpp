@@ -7,7 +7,10 @@
 #include "Classes/detail/DetailAppServices.h"
 #include "Classes/detail/MessagePage.h"
 #include "Classes/detail/MessagesViewController.h"
+#include "Classes/detail/TweetViewController.h"
+#include "Classes/store/AvatarURL.h"
 #include "Classes/store/DBHandlerUpdate.h"
+#include "Classes/store/MyStatus.h"
 #include "Classes/store/ModelAppServices.h"
 #include "Classes/store/RelativeAge.h"
 #include "Classes/store/StoreAppServices.h"
@@ -17,6 +20,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
 
 namespace veltrin {
 
@@ -72,6 +77,18 @@ void ConversationViewController::loadView() {
   auto root = std::make_shared<platform::ui::View>(Rect(0, 0, 768, 1004));
   tableView_ = std::make_shared<TableView>(Rect(0, 44, 768, 960));
   root->addSubview(tableView_);
+  toolBar_ = std::make_shared<platform::ui::Toolbar>(Rect(0, 0, 768, 44));
+  toolBarLabel_ = std::make_shared<platform::ui::Label>(Rect(0, 0, 360, 44));
+  toolBarLabel_->setFont(platform::ui::Font("HelveticaNeue-Bold", 20));
+  toolBarLabel_->setTextAlignment(platform::ui::TextAlignment::Center);
+  toolBarLabel_->setBackgroundColor(platform::ui::Color::fromWhite(0, 0));
+  using platform::ui::BarButtonItem;
+  close_ = BarButtonItem::withTitle("Close");
+  mail_ = BarButtonItem::withImage(BundleImages::named("emailicon.png"));
+  reply_ = BarButtonItem::withImage(BundleImages::named("reply.png").scaled(30, 30));
+  auto space = [] { return BarButtonItem::withSystemItem(BarButtonItem::SystemItem::FlexibleSpace); };
+  toolBar_->setItems({close_, space(), BarButtonItem::withCustomView(toolBarLabel_), space(), mail_, reply_}, false);
+  root->addSubview(toolBar_);
   setView(root);
 }
 
@@ -85,6 +102,68 @@ void ConversationViewController::viewDidLoad() {
   // The bubbles sit on the view's own grey.
   tableView_->setBackgroundColor(platform::ui::Color::fromWhite(0, 0));
   tableView_->setSeparatorColor(platform::ui::Color::fromWhite(0, 0));
+  toolBarLabel_->setText("@" + currentContact_);
+  toolBarLabel_->setTextColor(platform::ui::Color::fromWhite(light ? 0.4 : 0.9));
+  auto* services = DetailAppServices::getDelegate();
+  if (auto tint = services && !light ? services->navBarTintColor() : std::nullopt) toolBar_->setTintColor(*tint);
+  mail_->setImage(BundleImages::named(light ? "emailicon2.png" : "emailicon.png"));
+  // The reply picture is drawn for a 72-point button; the bar shows it at its own item size.
+  reply_->setImage(BundleImages::named(light ? "reply3.png" : "reply.png").scaled(30, 30));
+  std::weak_ptr<ConversationViewController> weak = self;
+  auto on = [&weak](const std::shared_ptr<platform::ui::BarButtonItem>& item, void (ConversationViewController::*action)()) {
+    item->setAction(weak, [weak, action](platform::ui::BarButtonItem&) {
+      if (auto screen = weak.lock()) ((*screen).*action)();
+    });
+  };
+  on(close_, &ConversationViewController::dismissView);
+  on(mail_, &ConversationViewController::emailConv);
+  on(reply_, &ConversationViewController::doDM);
+}
+
+std::shared_ptr<MyStatus> ConversationViewController::statusFromMessage(const Value& message,
+                                                                        const std::string& replyTo) {
+  Value copy = message.isDictionary() ? message : Value(platform::foundation::Dictionary{});
+  auto& fields = *copy.asDictionary();
+  Value user = message["sender"].isDictionary() ? message["sender"] : Value(platform::foundation::Dictionary{});
+  if (!replyTo.empty()) user.asDictionary()->set("screen_name", Value(replyTo));
+  fields.set("user", user);
+  fields.set("favorited", Value(0));
+  fields.set("geo_enabled", Value(0));
+  fields.set("source", Value(""));
+  fields.set("in_reply_to_screen_name", Value(""));
+  return std::make_shared<MyStatus>(copy);
+}
+
+void ConversationViewController::didSelectRow(TableView& table, const IndexPath& path) {
+  table.deselectRow(path, true);
+  if (path.row < 0 || static_cast<std::size_t>(path.row) >= messages_->size()) return;
+  auto detail = TweetViewController::initWithDM(statusFromMessage((*messages_)[static_cast<std::size_t>(path.row)]));
+  auto navigation = std::make_shared<platform::ui::NavigationController>(detail);
+  navigation->setModalPresentationStyle(platform::ui::ViewController::FormSheet);
+  if (auto* services = DetailAppServices::getDelegate()) {
+    services->presentModal(*this, navigation);
+  } else {
+    presentModalViewController(navigation, true);
+  }
+}
+
+void ConversationViewController::emailConv() {
+  mailComposer_ = std::make_shared<platform::ui::MailComposeViewController>();
+  auto* services = DetailAppServices::getDelegate();
+  if (ModelAppServices::current().theTheme() != 1 && services) {
+    if (auto tint = services->navBarTintColor()) mailComposer_->navigationBar()->setTintColor(*tint);
+  }
+  mailComposer_->setSubject(mailSubject());
+  mailComposer_->setMessageBody(mailBody(), true);
+  mailComposer_->setMailComposeDelegate(std::static_pointer_cast<ConversationViewController>(shared_from_this()));
+  presentModalViewController(mailComposer_, true);
+}
+
+void ConversationViewController::mailComposeControllerDidFinishWithResult(
+    platform::ui::MailComposeViewController&, int result, const std::optional<platform::foundation::Error>&) {
+  if (result == platform::ui::MailComposeViewController::Failed) showNotice("Error Sending!", 1.0);
+  dismissModalViewControllerAnimated(true);
+  mailComposer_.reset();
 }
 
 void ConversationViewController::viewWillAppear(bool) {
@@ -256,7 +335,7 @@ std::shared_ptr<TableViewCell> ConversationViewController::cellForRow(TableView&
     avatar->addSubview(image);
     content->addSubview(avatar);
   }
-  showAvatar(*avatar, message["sender"]["profile_image_url"].stringValue());
+  showAvatar(*avatar, biggerAvatarURL(std::string_view(message["sender"]["profile_image_url"].stringValue())));
   bool own = isOwn(message);
   std::string text = unescapeHTML(message["text"].stringValue());
   auto size = ConversationLayout::measure(text, T, fontSize);

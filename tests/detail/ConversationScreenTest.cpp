@@ -9,6 +9,8 @@
 #include "Classes/detail/ConversationViewController.h"
 #include "Classes/detail/MessagePage.h"
 #include "Classes/detail/MessagesViewController.h"
+#include "Classes/detail/TweetViewController.h"
+#include "platform/ui/NavigationController.h"
 #include "ParsedPage.h"
 #include "ServiceScreenTest.h"
 #include "platform/display/ViewRenderer.h"
@@ -132,7 +134,7 @@ TEST(ConversationGoldenTest, BubblesOnBothSides) {
       pixels[at + 2] = std::string(who) == "me" ? 230 : 50;
     }
     auto avatar = platform::graphics::Image::fromRGBA(48, 48, pixels.data());
-    shell.images[std::string("http://img.example/") + who + "_normal.png\""] =
+    shell.images[std::string("http://img.example/") + who + "_bigger.png\""] =
         std::make_shared<const platform::graphics::Image>(avatar);
   }
   auto screen = std::make_shared<ConversationViewController>();
@@ -146,6 +148,53 @@ TEST(ConversationGoldenTest, BubblesOnBothSides) {
   platform::display::ViewRenderer renderer;
   EXPECT_TRUE(testing::GoldenImage::matches(renderer.renderToImage(*screen->view()),
                                             VELTRIN_TEST_SOURCE_DIR "/tests/detail/goldens", "conversation"));
+}
+
+TEST(ConversationToolbarTest, CloseMailReplyAndOpeningAMessage) {
+  testing::DetailTestShell shell;
+  shell.username = "me";
+  auto host = std::make_shared<platform::ui::ViewController>();
+  auto screen = std::make_shared<ConversationViewController>();
+  screen->setCurrentContact("ann");
+  screen->setMessages(std::make_shared<Conversation>(
+      Conversation{message("2", "me", "ann", "mine, the newest"), message("1", "ann", "me", "theirs")}));
+  host->presentModalViewController(screen, false);
+  screen->view();
+  const auto& items = screen->toolBar()->items();
+  ASSERT_EQ(items.size(), 6u);
+  EXPECT_EQ(items[0]->title(), "Close");
+
+  // Reply: to the correspondent although the newest message is one's own.
+  items[5]->tap();
+  EXPECT_EQ(shell.composerRecipients, std::vector<std::string>{"ann"});
+
+  // Mail: the whole conversation; a failure is said for a second.
+  items[4]->tap();
+  auto mail = std::dynamic_pointer_cast<platform::ui::MailComposeViewController>(screen->modalViewController());
+  ASSERT_TRUE(mail);
+  EXPECT_EQ(mail->subject(), "Conversation with @ann");
+  EXPECT_TRUE(mail->isBodyHTML());
+  EXPECT_TRUE(mail->toRecipients().empty());
+  mail->finish(platform::ui::MailComposeViewController::Failed);
+  EXPECT_EQ(shell.notices, std::vector<std::string>{"Error Sending!"});
+  EXPECT_FALSE(screen->modalViewController());
+
+  // A tapped message opens on the detail screen, a form sheet with the message toolbar.
+  std::size_t before = shell.presented.size();
+  screen->didSelectRow(*screen->tableView(), platform::ui::IndexPath::forRow(1, 0));
+  ASSERT_EQ(shell.presented.size(), before + 1);
+  auto navigation = std::dynamic_pointer_cast<platform::ui::NavigationController>(shell.presented.back());
+  ASSERT_TRUE(navigation);
+  EXPECT_EQ(navigation->modalPresentationStyle(), platform::ui::ViewController::FormSheet);
+  auto detail = std::dynamic_pointer_cast<TweetViewController>(navigation->topViewController());
+  ASSERT_TRUE(detail);
+  EXPECT_TRUE(detail->isDM());
+  EXPECT_EQ(detail->status()->ID(), 1u);
+  EXPECT_EQ(detail->status()->screenname().text(), "ann");
+  EXPECT_EQ(detail->status()->inreplyToID(), 0u);
+
+  items[0]->tap();
+  EXPECT_FALSE(host->modalViewController()) << "Close dismisses the screen";
 }
 
 class ConversationScreenTest : public testing::ServiceScreenTest {
