@@ -4,6 +4,7 @@
 
 #include "Classes/api/StringUtils.h"
 #include "Classes/detail/ConversationLayout.h"
+#include "Classes/detail/BarItemAction.h"
 #include "Classes/detail/DetailAppServices.h"
 #include "Classes/detail/MessagePage.h"
 #include "Classes/detail/MessagesViewController.h"
@@ -110,14 +111,9 @@ void ConversationViewController::viewDidLoad() {
   // The reply picture is drawn for a 72-point button; the bar shows it at its own item size.
   reply_->setImage(BundleImages::named(light ? "reply3.png" : "reply.png").scaled(30, 30));
   std::weak_ptr<ConversationViewController> weak = self;
-  auto on = [&weak](const std::shared_ptr<platform::ui::BarButtonItem>& item, void (ConversationViewController::*action)()) {
-    item->setAction(weak, [weak, action](platform::ui::BarButtonItem&) {
-      if (auto screen = weak.lock()) ((*screen).*action)();
-    });
-  };
-  on(close_, &ConversationViewController::dismissView);
-  on(mail_, &ConversationViewController::emailConv);
-  on(reply_, &ConversationViewController::doDM);
+  sendOnTap(close_, weak, &ConversationViewController::dismissView);
+  sendOnTap(mail_, weak, &ConversationViewController::emailConv);
+  sendOnTap(reply_, weak, &ConversationViewController::doDM);
 }
 
 std::shared_ptr<MyStatus> ConversationViewController::statusFromMessage(const Value& message,

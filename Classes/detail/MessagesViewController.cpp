@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "Classes/detail/ConversationViewController.h"
+#include "Classes/detail/BarItemAction.h"
 #include "Classes/detail/DetailAppServices.h"
 #include "Classes/store/DBHandlerUpdate.h"
 #include "Classes/store/ModelAppServices.h"
@@ -83,15 +84,10 @@ void MessagesViewController::viewDidLoad() {
   tableView_->setDataSource(self);
   tableView_->setDelegate(self);
   std::weak_ptr<MessagesViewController> weak = self;
-  auto on = [&weak](const std::shared_ptr<platform::ui::BarButtonItem>& item, void (MessagesViewController::*action)()) {
-    item->setAction(weak, [weak, action](platform::ui::BarButtonItem&) {
-      if (auto screen = weak.lock()) ((*screen).*action)();
-    });
-  };
-  on(editButton_, &MessagesViewController::startOrStopEditing);
-  on(markallread_, &MessagesViewController::markAllR);
-  on(dmbutton_, &MessagesViewController::promptContacts);
-  on(newTweetButton_, &MessagesViewController::newTweet);
+  sendOnTap(editButton_, weak, &MessagesViewController::startOrStopEditing);
+  sendOnTap(markallread_, weak, &MessagesViewController::markAllR);
+  sendOnTap(dmbutton_, weak, &MessagesViewController::promptContacts);
+  sendOnTap(newTweetButton_, weak, &MessagesViewController::newTweet);
   parseMessages();
   setTheme();
   recountBadge();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Classes/detail/BarItemAction.h"
 #include "Classes/detail/DetailAppServices.h"
 #include "Classes/detail/MessagePage.h"
 #include "Classes/services/TwitLongerClient.h"
@@ -255,15 +256,10 @@ void TweetViewController::buildToolbar() {
   std::vector<std::shared_ptr<BarButtonItem>> items;
   auto space = [] { return BarButtonItem::withSystemItem(SystemItem::FlexibleSpace); };
   std::weak_ptr<TweetViewController> weak = self;
-  auto on = [&weak](const std::shared_ptr<BarButtonItem>& item, void (TweetViewController::*action)()) {
-    item->setAction(weak, [weak, action](BarButtonItem&) {
-      if (auto screen = weak.lock()) ((*screen).*action)();
-    });
-  };
   if (isDM_) {
     items = {BarButtonItem::withSystemItem(SystemItem::Reply), space(), BarButtonItem::withSystemItem(SystemItem::Action)};
-    on(items[0], &TweetViewController::doDM);
-    on(items[2], &TweetViewController::showActions);
+    sendOnTap(items[0], weak, &TweetViewController::doDM);
+    sendOnTap(items[2], weak, &TweetViewController::showActions);
   } else {
     items.push_back(BarButtonItem::withSystemItem(SystemItem::Reply));
     const char* images[] = {"retweeted22.png", status_->isFave() != 0 ? "28-star.png" : "28-star2.png", "emailmini.png",
@@ -272,13 +268,13 @@ void TweetViewController::buildToolbar() {
       items.push_back(space());
       items.push_back(BarButtonItem::withImage(BundleImages::named(name)));
     }
-    on(items[kReplyItem], &TweetViewController::replyToTweet);
-    on(items[kRetweetItem], &TweetViewController::retweetPost);
-    on(items[kFaveItem], &TweetViewController::markAsFavorite);
-    on(items[kMailItem], &TweetViewController::emailTweet);
-    on(items[kTranslateItem], &TweetViewController::translateTweet);
-    on(items[kMessageItem], &TweetViewController::doDM);
-    on(items[kDeleteItem], &TweetViewController::deleteTweet);
+    sendOnTap(items[kReplyItem], weak, &TweetViewController::replyToTweet);
+    sendOnTap(items[kRetweetItem], weak, &TweetViewController::retweetPost);
+    sendOnTap(items[kFaveItem], weak, &TweetViewController::markAsFavorite);
+    sendOnTap(items[kMailItem], weak, &TweetViewController::emailTweet);
+    sendOnTap(items[kTranslateItem], weak, &TweetViewController::translateTweet);
+    sendOnTap(items[kMessageItem], weak, &TweetViewController::doDM);
+    sendOnTap(items[kDeleteItem], weak, &TweetViewController::deleteTweet);
     // Only one's own tweets: the exact name, as the service spells it.
     auto me = ModelAppServices::current().activeUsername();
     items[kDeleteItem]->setEnabled(me && *me == status_->screenname().text());

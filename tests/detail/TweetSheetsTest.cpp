@@ -11,6 +11,7 @@
 #include "Classes/store/MyStatusMini.h"
 #include "Classes/store/PhotoHosts.h"
 #include "DetailTestShell.h"
+#include "SampleStatus.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/TestResponder.h"
 #include "platform/ui/AlertView.h"
@@ -30,21 +31,7 @@ using ComposeMode = DetailAppServices::ComposeMode;
 constexpr double kCreated = 1219842525;  // "Wed Aug 27 13:08:45 +0000 2008"
 
 Value statusValue(const std::string& author, const std::string& text, bool geo = false, const std::string& replyTo = "") {
-  platform::foundation::Dictionary user{{"screen_name", Value(author)},
-                                        {"name", Value("Name of " + author)},
-                                        {"geo_enabled", Value(geo)},
-                                        {"profile_image_url", Value("http://img.example/" + author + "_normal.png")}};
-  platform::foundation::Dictionary d{{"id_str", Value("77")},
-                                     {"text", Value(text)},
-                                     {"source", Value("web")},
-                                     {"created_at", Value("Wed Aug 27 13:08:45 +0000 2008")},
-                                     {"in_reply_to_status_id_str", Value(replyTo)},
-                                     {"user", Value(user)}};
-  if (geo) {
-    d.set("geo", Value(platform::foundation::Dictionary{
-                     {"coordinates", Value(platform::foundation::Array{Value(1.5), Value(-2.25)})}}));
-  }
-  return Value(std::move(d));
+  return testing::sampleStatus(author, text, geo, replyTo);
 }
 
 class TweetSheetsTest : public ::testing::Test {
