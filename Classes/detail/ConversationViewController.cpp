@@ -4,18 +4,25 @@
 
 #include "Classes/api/StringUtils.h"
 #include "Classes/detail/ConversationLayout.h"
+#include "Classes/detail/BarItemAction.h"
 #include "Classes/detail/DetailAppServices.h"
 #include "Classes/detail/MessagePage.h"
 #include "Classes/detail/MessagesViewController.h"
+#include "Classes/detail/TweetViewController.h"
+#include "Classes/store/AvatarURL.h"
 #include "Classes/store/DBHandlerUpdate.h"
+#include "Classes/store/MyStatus.h"
 #include "Classes/store/ModelAppServices.h"
 #include "Classes/store/RelativeAge.h"
 #include "Classes/store/StoreAppServices.h"
+#include "Classes/views/AsyncImageView.h"
 #include "Classes/views/BundleImages.h"
 #include "Classes/views/MyUILabel.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
 
 namespace veltrin {
 
@@ -31,6 +38,23 @@ constexpr int kTimeTag = 1;
 constexpr int kTextTag = 2;
 constexpr int kBubbleTag = 7;
 constexpr int kAvatarTagBase = 200;
+constexpr int kAvatarImageTag = 8;
+
+// The cached avatar, rounded, or a download into the view (which caches it).
+void showAvatar(platform::ui::View& avatar, const std::string& url) {
+  auto* loader = dynamic_cast<AsyncImageView*>(&avatar);
+  auto image = avatar.viewWithTagAs<platform::ui::ImageView>(kAvatarImageTag);
+  auto* store = StoreAppServices::getDelegate();
+  if (store && image) {
+    auto found = store->imageStore().find(url);
+    if (found != store->imageStore().end() && found->second) {
+      image->setImage(AsyncImageView::convertImage(*found->second));
+      image->setFrame(Rect(0, 0, 72, 72));
+      return;
+    }
+  }
+  if (loader && !url.empty()) loader->loadImageFromURL(url);
+}
 
 std::string senderName(const Value& message) {
   std::string name = message["sender"]["screen_name"].stringValue();
@@ -54,6 +78,18 @@ void ConversationViewController::loadView() {
   auto root = std::make_shared<platform::ui::View>(Rect(0, 0, 768, 1004));
   tableView_ = std::make_shared<TableView>(Rect(0, 44, 768, 960));
   root->addSubview(tableView_);
+  toolBar_ = std::make_shared<platform::ui::Toolbar>(Rect(0, 0, 768, 44));
+  toolBarLabel_ = std::make_shared<platform::ui::Label>(Rect(0, 0, 360, 44));
+  toolBarLabel_->setFont(platform::ui::Font("HelveticaNeue-Bold", 20));
+  toolBarLabel_->setTextAlignment(platform::ui::TextAlignment::Center);
+  toolBarLabel_->setBackgroundColor(platform::ui::Color::fromWhite(0, 0));
+  using platform::ui::BarButtonItem;
+  close_ = BarButtonItem::withTitle("Close");
+  mail_ = BarButtonItem::withImage(BundleImages::named("emailicon.png"));
+  reply_ = BarButtonItem::withImage(BundleImages::named("reply.png").scaled(30, 30));
+  auto space = [] { return BarButtonItem::withSystemItem(BarButtonItem::SystemItem::FlexibleSpace); };
+  toolBar_->setItems({close_, space(), BarButtonItem::withCustomView(toolBarLabel_), space(), mail_, reply_}, false);
+  root->addSubview(toolBar_);
   setView(root);
 }
 
@@ -64,6 +100,66 @@ void ConversationViewController::viewDidLoad() {
   tableView_->setDelegate(self);
   bool light = ModelAppServices::current().theTheme() == 1;
   view()->setBackgroundColor(light ? platform::ui::Color::fromWhite(240.0 / 255) : platform::ui::Color::fromWhite(26.0 / 255));
+  // The bubbles sit on the view's own grey.
+  tableView_->setBackgroundColor(platform::ui::Color::fromWhite(0, 0));
+  tableView_->setSeparatorColor(platform::ui::Color::fromWhite(0, 0));
+  toolBarLabel_->setText("@" + currentContact_);
+  toolBarLabel_->setTextColor(platform::ui::Color::fromWhite(light ? 0.4 : 0.9));
+  auto* services = DetailAppServices::getDelegate();
+  if (auto tint = services && !light ? services->navBarTintColor() : std::nullopt) toolBar_->setTintColor(*tint);
+  mail_->setImage(BundleImages::named(light ? "emailicon2.png" : "emailicon.png"));
+  // The reply picture is drawn for a 72-point button; the bar shows it at its own item size.
+  reply_->setImage(BundleImages::named(light ? "reply3.png" : "reply.png").scaled(30, 30));
+  std::weak_ptr<ConversationViewController> weak = self;
+  sendOnTap(close_, weak, &ConversationViewController::dismissView);
+  sendOnTap(mail_, weak, &ConversationViewController::emailConv);
+  sendOnTap(reply_, weak, &ConversationViewController::doDM);
+}
+
+std::shared_ptr<MyStatus> ConversationViewController::statusFromMessage(const Value& message,
+                                                                        const std::string& replyTo) {
+  Value copy = message.isDictionary() ? message : Value(platform::foundation::Dictionary{});
+  auto& fields = *copy.asDictionary();
+  Value user = message["sender"].isDictionary() ? message["sender"] : Value(platform::foundation::Dictionary{});
+  if (!replyTo.empty()) user.asDictionary()->set("screen_name", Value(replyTo));
+  fields.set("user", user);
+  fields.set("favorited", Value(0));
+  fields.set("geo_enabled", Value(0));
+  fields.set("source", Value(""));
+  fields.set("in_reply_to_screen_name", Value(""));
+  return std::make_shared<MyStatus>(copy);
+}
+
+void ConversationViewController::didSelectRow(TableView& table, const IndexPath& path) {
+  table.deselectRow(path, true);
+  if (path.row < 0 || static_cast<std::size_t>(path.row) >= messages_->size()) return;
+  auto detail = TweetViewController::initWithDM(statusFromMessage((*messages_)[static_cast<std::size_t>(path.row)]));
+  auto navigation = std::make_shared<platform::ui::NavigationController>(detail);
+  navigation->setModalPresentationStyle(platform::ui::ViewController::FormSheet);
+  if (auto* services = DetailAppServices::getDelegate()) {
+    services->presentModal(*this, navigation);
+  } else {
+    presentModalViewController(navigation, true);
+  }
+}
+
+void ConversationViewController::emailConv() {
+  mailComposer_ = std::make_shared<platform::ui::MailComposeViewController>();
+  auto* services = DetailAppServices::getDelegate();
+  if (ModelAppServices::current().theTheme() != 1 && services) {
+    if (auto tint = services->navBarTintColor()) mailComposer_->navigationBar()->setTintColor(*tint);
+  }
+  mailComposer_->setSubject(mailSubject());
+  mailComposer_->setMessageBody(mailBody(), true);
+  mailComposer_->setMailComposeDelegate(std::static_pointer_cast<ConversationViewController>(shared_from_this()));
+  presentModalViewController(mailComposer_, true);
+}
+
+void ConversationViewController::mailComposeControllerDidFinishWithResult(
+    platform::ui::MailComposeViewController&, int result, const std::optional<platform::foundation::Error>&) {
+  if (result == platform::ui::MailComposeViewController::Failed) showNotice("Error Sending!", 1.0);
+  dismissModalViewControllerAnimated(true);
+  mailComposer_.reset();
 }
 
 void ConversationViewController::viewWillAppear(bool) {
@@ -210,11 +306,13 @@ std::shared_ptr<TableViewCell> ConversationViewController::cellForRow(TableView&
     time->setTag(kTimeTag);
     time->setFont(platform::ui::Font("Helvetica-Bold", 14));
     time->setTextAlignment(platform::ui::TextAlignment::Center);
+    time->setBackgroundColor(platform::ui::Color::fromWhite(0, 0));
     cell->contentView()->addSubview(time);
     auto text = std::make_shared<MyUILabel>(Rect(102, 22, 230, 50));
     text->setTag(kTextTag);
     text->setNumberOfLines(0);
     text->setFont(platform::ui::Font("Helvetica", fontSize - 2));
+    text->setBackgroundColor(platform::ui::Color::fromWhite(0, 0));
     cell->contentView()->addSubview(text);
   }
   auto content = cell->contentView();
@@ -226,10 +324,14 @@ std::shared_ptr<TableViewCell> ConversationViewController::cellForRow(TableView&
         sub->removeFromSuperview();
         break;
       }
-    avatar = std::make_shared<platform::ui::ImageView>(Rect(10, 10, 72, 72));
+    avatar = std::make_shared<AsyncImageView>(Rect(10, 10, 72, 72));
     avatar->setTag(kAvatarTagBase + path.row);
+    auto image = std::make_shared<platform::ui::ImageView>(Rect(0, 0, 72, 72));
+    image->setTag(kAvatarImageTag);
+    avatar->addSubview(image);
     content->addSubview(avatar);
   }
+  showAvatar(*avatar, biggerAvatarURL(std::string_view(message["sender"]["profile_image_url"].stringValue())));
   bool own = isOwn(message);
   std::string text = unescapeHTML(message["text"].stringValue());
   auto size = ConversationLayout::measure(text, T, fontSize);

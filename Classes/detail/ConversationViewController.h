@@ -9,7 +9,12 @@
 
 #include "Classes/api/TwitterClient.h"
 #include "Classes/detail/MessageGrouping.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/MailComposeViewController.h"
+#include "platform/ui/MailComposeViewControllerDelegate.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/Toolbar.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
 #include "platform/ui/ViewController.h"
@@ -18,9 +23,12 @@ namespace veltrin {
 
 class MessagesViewController;
 
+class MyStatus;
+
 class ConversationViewController : public platform::ui::ViewController,
                                    public platform::ui::TableViewDataSource,
-                                   public platform::ui::TableViewDelegate {
+                                   public platform::ui::TableViewDelegate,
+                                   public platform::ui::MailComposeViewControllerDelegate {
  public:
   static constexpr const char* kDeletingNotice = "Deleting off Twitter...";
 
@@ -53,6 +61,14 @@ class ConversationViewController : public platform::ui::ViewController,
   // The mail of the whole conversation.
   std::string mailSubject() const;
   std::string mailBody() const;
+  void emailConv();
+  void mailComposeControllerDidFinishWithResult(platform::ui::MailComposeViewController& mail, int result,
+                                                const std::optional<platform::foundation::Error>& error) override;
+  const std::shared_ptr<platform::ui::Toolbar>& toolBar() const { return toolBar_; }
+
+  // A message as a status, for its detail screen; a reply's status names the correspondent as author.
+  static std::shared_ptr<MyStatus> statusFromMessage(const platform::foundation::Value& message,
+                                                     const std::string& replyTo = {});
 
   // Table.
   int numberOfRows(platform::ui::TableView&, int section) override;
@@ -61,6 +77,8 @@ class ConversationViewController : public platform::ui::ViewController,
   double heightForRow(platform::ui::TableView&, const platform::ui::IndexPath&) override;
   void commitEditingStyle(platform::ui::TableView&, platform::ui::TableViewCell::EditingStyle,
                           const platform::ui::IndexPath&) override;
+  // Opens the message on the tweet detail screen, as a form sheet.
+  void didSelectRow(platform::ui::TableView&, const platform::ui::IndexPath& path) override;
 
  private:
   void wasDeleted(TwitterClient& client, TwitterClient::Result result);
@@ -72,6 +90,10 @@ class ConversationViewController : public platform::ui::ViewController,
   SharedConversation messages_ = std::make_shared<Conversation>();
   std::weak_ptr<MessagesViewController> delegate_;
   std::shared_ptr<platform::ui::TableView> tableView_;
+  std::shared_ptr<platform::ui::Toolbar> toolBar_;
+  std::shared_ptr<platform::ui::Label> toolBarLabel_;
+  std::shared_ptr<platform::ui::BarButtonItem> close_, mail_, reply_;
+  std::shared_ptr<platform::ui::MailComposeViewController> mailComposer_;
   struct Deletion {
     std::shared_ptr<TwitterClient> client;
     std::uint64_t id = 0;

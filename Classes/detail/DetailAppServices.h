@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/foundation/Value.h"
+#include "platform/graphics/Color.h"
 
 namespace platform::ui {
 class View;
@@ -19,6 +20,7 @@ class ViewController;
 namespace veltrin {
 
 class DBHandlerUpdate;
+class StatusRecord;
 
 class DetailAppServices {
  public:
@@ -29,6 +31,11 @@ class DetailAppServices {
     std::string error;
   };
   using DeletionDone = std::function<void(const DeletionReport&)>;
+  using Screen = std::shared_ptr<platform::ui::ViewController>;
+  // How the composer starts from a shown status.
+  enum class ComposeMode { ReplyAll, ReplySingle, DirectMessage, QuoteRetweet };
+  // A translation's answer: the translated text, or nullopt when the service gave none.
+  using TranslationDone = std::function<void(const std::optional<std::string>&)>;
 
   virtual ~DetailAppServices() = default;
 
@@ -62,6 +69,26 @@ class DetailAppServices {
       const std::string& /*screenName*/, std::function<void()> /*refreshContent*/) {
     return nullptr;
   }
+
+  // The composer started from a status (reply, reply to all, direct message, quoted retweet).
+  virtual Screen makeStatusComposer(const std::shared_ptr<StatusRecord>& /*status*/, ComposeMode /*mode*/) {
+    return nullptr;
+  }
+  // The contact picker for a new direct message; it answers with the chosen screen name.
+  virtual Screen makeContactPicker(std::function<void(const std::string& screenName)> /*doDM*/) { return nullptr; }
+  // A user's profile: one's own account's when `screenName` is the signed-in user's.
+  virtual Screen makeProfile(const std::string& /*screenName*/) { return nullptr; }
+  virtual Screen makeSearchResults(const std::string& /*term*/) { return nullptr; }
+  // The map at "latitude,longitude".
+  virtual Screen makeMap(const std::string& /*location*/) { return nullptr; }
+  // Translates `text` into `language` and answers once, on the main run loop or at once.
+  virtual void translate(const std::string& /*text*/, const std::string& /*language*/, TranslationDone done) {
+    if (done) done(std::nullopt);
+  }
+  // 1: every plain link opens in the browser at once; otherwise the stored read-later logins are offered.
+  virtual int readLaterMenu() const { return 0; }
+  // The bars' tint in the dark look; nullopt for the platform's default.
+  virtual std::optional<platform::graphics::Color> navBarTintColor() const { return std::nullopt; }
 };
 
 }  // namespace veltrin

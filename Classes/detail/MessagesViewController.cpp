@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "Classes/detail/ConversationViewController.h"
+#include "Classes/detail/BarItemAction.h"
 #include "Classes/detail/DetailAppServices.h"
 #include "Classes/store/DBHandlerUpdate.h"
 #include "Classes/store/ModelAppServices.h"
@@ -60,6 +61,21 @@ void MessagesViewController::loadView() {
   auto root = std::make_shared<platform::ui::View>(Rect(0, 0, 768, 1004));
   tableView_ = std::make_shared<TableView>(Rect(0, 44, 768, 911));
   root->addSubview(tableView_);
+  toolBar_ = std::make_shared<platform::ui::Toolbar>(Rect(0, 0, 768, 44));
+  titleLabel_ = std::make_shared<platform::ui::Label>(Rect(0, 0, 300, 44));
+  titleLabel_->setFont(platform::ui::Font("HelveticaNeue-Bold", 20));
+  titleLabel_->setTextAlignment(platform::ui::TextAlignment::Center);
+  titleLabel_->setBackgroundColor(platform::ui::Color::fromWhite(0, 0));
+  using platform::ui::BarButtonItem;
+  editButton_ = BarButtonItem::withTitle("Edit");
+  markallread_ = BarButtonItem::withImage(BundleImages::named("markallread.png"));
+  dmbutton_ = BarButtonItem::withImage(BundleImages::named("dmicon.png"));
+  newTweetButton_ = BarButtonItem::withSystemItem(BarButtonItem::SystemItem::Compose);
+  auto space = [] { return BarButtonItem::withSystemItem(BarButtonItem::SystemItem::FlexibleSpace); };
+  toolBar_->setItems({editButton_, space(), BarButtonItem::withCustomView(titleLabel_), space(), markallread_, dmbutton_,
+                      newTweetButton_},
+                     false);
+  root->addSubview(toolBar_);
   setView(root);
 }
 
@@ -67,6 +83,11 @@ void MessagesViewController::viewDidLoad() {
   auto self = std::static_pointer_cast<MessagesViewController>(shared_from_this());
   tableView_->setDataSource(self);
   tableView_->setDelegate(self);
+  std::weak_ptr<MessagesViewController> weak = self;
+  sendOnTap(editButton_, weak, &MessagesViewController::startOrStopEditing);
+  sendOnTap(markallread_, weak, &MessagesViewController::markAllR);
+  sendOnTap(dmbutton_, weak, &MessagesViewController::promptContacts);
+  sendOnTap(newTweetButton_, weak, &MessagesViewController::newTweet);
   parseMessages();
   setTheme();
   recountBadge();
@@ -74,7 +95,40 @@ void MessagesViewController::viewDidLoad() {
 
 void MessagesViewController::viewWillAppear(bool) {
   if (tableView_) tableView_->reloadData();
+  if (titleLabel_) titleLabel_->setText(activeName());
   setTheme();
+}
+
+void MessagesViewController::startOrStopEditing() {
+  if (popoverController_) popoverController_->dismissPopoverAnimated(true);
+  bool editing = !tableView_->isEditing();
+  editButton_->setTitle(editing ? "Done" : "Edit");
+  tableView_->setEditing(editing, true);
+}
+
+void MessagesViewController::newTweet() {
+  if (popoverController_) popoverController_->dismissPopoverAnimated(true);
+  auto* services = DetailAppServices::getDelegate();
+  auto composer = services ? services->makeComposer() : nullptr;
+  if (!composer) return;
+  composer->setModalPresentationStyle(platform::ui::ViewController::PageSheet);
+  services->presentModal(*this, composer);
+}
+
+void MessagesViewController::promptContacts() {
+  if (popoverController_ && popoverController_->isPopoverVisible()) {
+    popoverController_->dismissPopoverAnimated(true);
+    return;
+  }
+  auto* services = DetailAppServices::getDelegate();
+  std::weak_ptr<MessagesViewController> weak = std::static_pointer_cast<MessagesViewController>(shared_from_this());
+  auto picker = services ? services->makeContactPicker([weak](const std::string& screenName) {
+    if (auto self = weak.lock()) self->doDM(screenName);
+  })
+                         : nullptr;
+  if (!picker) return;
+  popoverController_ = std::make_shared<platform::ui::Popover>(picker);
+  popoverController_->presentPopoverFromBarButtonItem(dmbutton_, platform::ui::Popover::ArrowAny, true);
 }
 
 void MessagesViewController::setTheme() {
@@ -83,6 +137,12 @@ void MessagesViewController::setTheme() {
   auto background = light ? platform::ui::Color::white() : platform::ui::Color::fromWhite(0.08);
   view()->setBackgroundColor(background);
   tableView_->setBackgroundColor(background);
+  auto* services = DetailAppServices::getDelegate();
+  auto tint = services && !light ? services->navBarTintColor() : std::nullopt;
+  if (tint) toolBar_->setTintColor(*tint);
+  titleLabel_->setTextColor(platform::ui::Color::fromWhite(light ? 0.4 : 0.9));
+  markallread_->setImage(BundleImages::named(light ? "markallread2.png" : "markallread.png"));
+  dmbutton_->setImage(BundleImages::named(light ? "dmicon2.png" : "dmicon.png"));
 }
 
 void MessagesViewController::clearBadges() {
@@ -331,11 +391,13 @@ std::shared_ptr<TableViewCell> MessagesViewController::cellForRow(TableView& tab
     auto name = std::make_shared<platform::ui::Label>(Rect(102, 0, 205, 92));
     name->setTag(kNameTag);
     name->setFont(platform::ui::Font("HelveticaNeue-Bold", 22));
+    name->setBackgroundColor(platform::ui::Color::fromWhite(0, 0));
     cell->contentView()->addSubview(name);
     auto count = std::make_shared<platform::ui::Label>(Rect(260, 0, 60, 92));
     count->setTag(kCountTag);
     count->setFont(platform::ui::Font("Helvetica-Bold", 34));
     count->setTextAlignment(platform::ui::TextAlignment::Center);
+    count->setBackgroundColor(platform::ui::Color::fromWhite(0, 0));
     cell->contentView()->addSubview(count);
   }
   auto content = cell->contentView();

@@ -10,7 +10,11 @@
 #include "Classes/api/TwitterClient.h"
 #include "Classes/detail/MessageGrouping.h"
 #include "platform/foundation/Value.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Popover.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/Toolbar.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
 #include "platform/ui/ViewController.h"
@@ -54,6 +58,13 @@ class MessagesViewController : public platform::ui::ViewController,
   // The contact picker's pick: the composer for a direct message to `screenName`.
   void doDM(const std::string& screenName);
   void markAllR();
+  // The toolbar: editing rows for deletion, a new tweet, and the contact picker for a new message.
+  void startOrStopEditing();
+  void newTweet();
+  void promptContacts();
+  const std::shared_ptr<platform::ui::Toolbar>& toolBar() const { return toolBar_; }
+  const std::shared_ptr<platform::ui::Label>& titleLabel() const { return titleLabel_; }
+  const std::shared_ptr<platform::ui::Popover>& popoverController() const { return popoverController_; }
   void cancelConnection();
   bool isBusy() const { return twitterClient_ != nullptr; }
 
@@ -93,6 +104,10 @@ class MessagesViewController : public platform::ui::ViewController,
   static std::uint64_t newestID(const std::vector<Value>& list);
 
   std::shared_ptr<platform::ui::TableView> tableView_;
+  std::shared_ptr<platform::ui::Toolbar> toolBar_;
+  std::shared_ptr<platform::ui::Label> titleLabel_;
+  std::shared_ptr<platform::ui::BarButtonItem> editButton_, markallread_, dmbutton_, newTweetButton_;
+  std::shared_ptr<platform::ui::Popover> popoverController_;
   std::shared_ptr<TwitterClient> twitterClient_;
   MessageGrouping grouping_;
   int newCount_ = 0;

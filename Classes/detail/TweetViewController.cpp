@@ -2,7 +2,12 @@
 
 #include <algorithm>
 
+#include "Classes/detail/BarItemAction.h"
 #include "Classes/detail/DetailAppServices.h"
+#include "Classes/detail/MessagePage.h"
+#include "Classes/services/TwitLongerClient.h"
+#include "Classes/store/RelativeAge.h"
+#include "Classes/store/StatusPageBuilder.h"
 #include "Classes/detail/RepliesViewControllerMini.h"
 #include "Classes/store/DBHandlerUpdate.h"
 #include "Classes/store/ModelAppServices.h"
@@ -17,6 +22,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 
@@ -64,6 +70,9 @@ std::shared_ptr<TweetViewController> TweetViewController::initWithDM(std::shared
 
 TweetViewController::~TweetViewController() {
   if (twitterClient_) twitterClient_->cancel();
+  if (twitLongerClient_) twitLongerClient_->cancel();
+  for (ReadLaterSave* save : {&instaSave_, &readLaterSave_})
+    if (save->cancel) save->cancel();
 }
 
 void TweetViewController::loadView() {
@@ -98,6 +107,9 @@ void TweetViewController::loadView() {
   root->addSubview(button);
   auto bar = std::make_shared<platform::ui::Toolbar>(Rect(0, 532, 540, 44));
   bar->setTag(kToolbarTag);
+  auto* services = DetailAppServices::getDelegate();
+  auto tint = services && !light ? services->navBarTintColor() : std::nullopt;
+  if (tint) bar->setTintColor(*tint);
   root->addSubview(bar);
   setView(root);
 }
@@ -111,6 +123,30 @@ void TweetViewController::viewDidLoad() {
     if (auto self = weak.lock()) self->dismissView();
   });
   navigationItem()->setRightBarButtonItem(close);
+  auto* services = DetailAppServices::getDelegate();
+  if (auto* navigation = navigationController(); navigation && services && !lightLook()) {
+    if (auto tint = services->navBarTintColor()) navigation->navigationBar()->setTintColor(*tint);
+  }
+  if (auto button = view()->viewWithTagAs<platform::ui::Button>(kProfileButtonTag))
+    button->addTarget(std::static_pointer_cast<TweetViewController>(shared_from_this()),
+                      &TweetViewController::profileTapped, platform::ui::Control::TouchUpInside);
+}
+
+void TweetViewController::showProfile() {
+  auto* services = DetailAppServices::getDelegate();
+  auto* navigation = navigationController();
+  if (!services || !navigation) return;
+  if (status_) {
+    if (auto profile = services->makeProfile(status_->screenname().text())) navigation->pushViewController(profile, true);
+    return;
+  }
+  if (!searchItem_) return;
+  const std::string name = searchItem_->screenname();
+  if (!newUserView_ || newUserName_ != name) {
+    newUserView_ = services->makeProfile(name);
+    newUserName_ = name;
+  }
+  if (newUserView_) navigation->pushViewController(newUserView_, true);
 }
 
 std::shared_ptr<platform::ui::WebView> TweetViewController::webView() {
@@ -124,8 +160,9 @@ std::optional<platform::foundation::URL> TweetViewController::bundleBaseURL() {
   return platform::foundation::URL::parse("file://" + platform::foundation::Paths::resourcesDirectory() + "/");
 }
 
-std::string TweetViewController::pageOf(StatusRecord& status) {
-  std::string page = status.getWebText();
+std::string TweetViewController::pageOf(StatusRecord& status) { return withStatusLinks(status.getWebText(), status); }
+
+std::string TweetViewController::withStatusLinks(std::string page, StatusRecord& status) {
   if (status.geoEnabled() != 0) {
     page += " <a href=\"" + PageEscaping::attributeURL("mapimage://" + status.lat().text() + "," + status.longt().text()) +
             "\"><img border=\"0\" src=\"mapLogo.png\" width=\"96\" height=\"96\"></a>";
@@ -153,6 +190,7 @@ void TweetViewController::fillHeader(const std::string& name, const std::string&
 
 void TweetViewController::viewWillAppear(bool) {
   setTitle("Tweet");
+  twitLongerContent_.clear();
   auto self = std::static_pointer_cast<TweetViewController>(shared_from_this());
   webView()->setDelegate(self);
   if (status_ && notAlreadyLoaded_) {
@@ -162,10 +200,7 @@ void TweetViewController::viewWillAppear(bool) {
   } else if (searchItem_) {
     fillHeader(searchItem_->screenname(), searchItem_->screenname(), searchItem_->pImageURL());
     loadPage(searchItem_->webText(), std::nullopt);
-    if (auto* services = DetailAppServices::getDelegate()) {
-      services->showNotice(*view(), kLoadingNotice);
-      noticeShown_ = true;
-    }
+    showNotice(kLoadingNotice);
     if (twitterClient_) twitterClient_->cancel();
     twitterClient_ = TwitterClient::create(self, &TweetViewController::tweetLoaded);
     twitterClient_->getMessage(searchItem_->ID());
@@ -220,8 +255,11 @@ void TweetViewController::buildToolbar() {
   auto self = std::static_pointer_cast<TweetViewController>(shared_from_this());
   std::vector<std::shared_ptr<BarButtonItem>> items;
   auto space = [] { return BarButtonItem::withSystemItem(SystemItem::FlexibleSpace); };
+  std::weak_ptr<TweetViewController> weak = self;
   if (isDM_) {
     items = {BarButtonItem::withSystemItem(SystemItem::Reply), space(), BarButtonItem::withSystemItem(SystemItem::Action)};
+    sendOnTap(items[0], weak, &TweetViewController::doDM);
+    sendOnTap(items[2], weak, &TweetViewController::showActions);
   } else {
     items.push_back(BarButtonItem::withSystemItem(SystemItem::Reply));
     const char* images[] = {"retweeted22.png", status_->isFave() != 0 ? "28-star.png" : "28-star2.png", "emailmini.png",
@@ -230,13 +268,13 @@ void TweetViewController::buildToolbar() {
       items.push_back(space());
       items.push_back(BarButtonItem::withImage(BundleImages::named(name)));
     }
-    std::weak_ptr<TweetViewController> weak = self;
-    items[kFaveItem]->setAction(weak, [weak](BarButtonItem&) {
-      if (auto screen = weak.lock()) screen->markAsFavorite();
-    });
-    items[kDeleteItem]->setAction(weak, [weak](BarButtonItem&) {
-      if (auto screen = weak.lock()) screen->deleteTweet();
-    });
+    sendOnTap(items[kReplyItem], weak, &TweetViewController::replyToTweet);
+    sendOnTap(items[kRetweetItem], weak, &TweetViewController::retweetPost);
+    sendOnTap(items[kFaveItem], weak, &TweetViewController::markAsFavorite);
+    sendOnTap(items[kMailItem], weak, &TweetViewController::emailTweet);
+    sendOnTap(items[kTranslateItem], weak, &TweetViewController::translateTweet);
+    sendOnTap(items[kMessageItem], weak, &TweetViewController::doDM);
+    sendOnTap(items[kDeleteItem], weak, &TweetViewController::deleteTweet);
     // Only one's own tweets: the exact name, as the service spells it.
     auto me = ModelAppServices::current().activeUsername();
     items[kDeleteItem]->setEnabled(me && *me == status_->screenname().text());
@@ -270,10 +308,7 @@ void TweetViewController::wasFaved(TwitterClient& client, TwitterClient::Result)
 
 void TweetViewController::deleteTweet() {
   if (twitterClient_ || !status_ || isDM_) return;
-  if (auto* services = DetailAppServices::getDelegate()) {
-    services->showNotice(*view(), kDeletingNotice);
-    noticeShown_ = true;
-  }
+  showNotice(kDeletingNotice);
   auto self = std::static_pointer_cast<TweetViewController>(shared_from_this());
   twitterClient_ = TwitterClient::create(self, &TweetViewController::wasDeleted);
   twitterClient_->destroy(status_->ID(), false);
@@ -303,30 +338,40 @@ void TweetViewController::wasDeleted(TwitterClient& client, TwitterClient::Resul
 
 void TweetViewController::dismissView() { dismissModalViewControllerAnimated(true); }
 
-void TweetViewController::showAlert(const std::string& text) {
+void TweetViewController::showAlert(const std::string& text) { showNoticeFor(text, 2.0); }
+
+void TweetViewController::showNotice(const std::string& text) {
   auto* services = DetailAppServices::getDelegate();
   if (!services) return;
   services->showNotice(*view(), text);
   noticeShown_ = true;
+}
+
+void TweetViewController::showNoticeFor(const std::string& text, double seconds) {
+  showNotice(text);
   std::weak_ptr<TweetViewController> weak = std::static_pointer_cast<TweetViewController>(shared_from_this());
-  RunLoop::main().performAfter(2.0, [weak] {
+  RunLoop::main().performAfter(seconds, [weak] {
     if (auto self = weak.lock()) self->hideNotice();
   });
 }
 
-bool TweetViewController::webViewShouldStartLoadWithRequest(platform::ui::WebView&,
-                                                            const platform::net::URLRequest& request,
-                                                            int navigationType) {
-  const std::string& address = request.url().absoluteString();
-  // The page's own load, and nothing else, happens in this view.
-  if (navigationType == platform::ui::WebView::Other && address == pageAddress_) return true;
-  if (address.rfind("inreply://", 0) == 0 && status_ && status_->inreplyToID() != 0) {
-    if (auto* navigation = navigationController()) {
-      auto chain = std::make_shared<RepliesViewControllerMini>(status_, std::weak_ptr<ReplyChainDelegate>());
-      navigation->pushViewController(chain, true);
-    }
-  }
-  return false;
+std::string TweetViewController::parseWebContent(const std::string& text, const std::string& source,
+                                                 const std::string& time, bool isRT, const std::string& retweetedBy) {
+  StatusPageBuilder::Input input;
+  input.text = text;
+  input.source = source;
+  std::string age = getPostedTime(time);
+  input.age = age;
+  input.isRT = isRT;
+  input.retweetedBy = retweetedBy;
+  input.theTheme = ModelAppServices::current().theTheme();
+  return StatusPageBuilder::build(StatusPageBuilder::Style::Compact, input).html;
 }
+
+std::string TweetViewController::parseWebContentEmail(const std::string& text, const std::string& time) {
+  return MessagePage::page(text, time, lightLook());
+}
+
+std::string TweetViewController::getPostedTime(const std::string& time) { return RelativeAge::wordsForCreatedAt(time); }
 
 }  // namespace veltrin

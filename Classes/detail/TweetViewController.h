@@ -7,7 +7,16 @@
 
 #include "Classes/api/TwitterClient.h"
 #include "Classes/detail/SearchResultItem.h"
+#include "Classes/services/ImagePreviewViewController.h"
+#include "Classes/services/MediaClientDelegate.h"
+#include "Classes/services/ReadLaterClientDelegate.h"
+#include "Classes/services/ReadLaterSaving.h"
 #include "Classes/store/StatusRecord.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/ActionSheetDelegate.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/MailComposeViewController.h"
+#include "platform/ui/MailComposeViewControllerDelegate.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/WebView.h"
@@ -15,7 +24,15 @@
 
 namespace veltrin {
 
-class TweetViewController : public platform::ui::ViewController, public platform::ui::WebViewDelegate {
+class TwitLongerClient;
+
+class TweetViewController : public platform::ui::ViewController,
+                            public platform::ui::WebViewDelegate,
+                            public platform::ui::ActionSheetDelegate,
+                            public platform::ui::MailComposeViewControllerDelegate,
+                            public ReadLaterClientDelegate,
+                            public MediaClientDelegate,
+                            public ImagePreviewDelegate {
  public:
   using StatusList = std::vector<std::shared_ptr<StatusRecord>>;
 
@@ -23,6 +40,12 @@ class TweetViewController : public platform::ui::ViewController, public platform
                        kAvatarImageTag = 8, kAvatarTag = 10, kToolbarTag = 22;
   static constexpr const char* kLoadingNotice = "Loading Tweet";
   static constexpr const char* kDeletingNotice = "Deleting off Twitter";
+  static constexpr const char* kRetweetingNotice = "Retweeting...";
+  static constexpr const char* kTranslatingNotice = "Translating...";
+  static constexpr const char* kTranslationError = "Error Translating!";
+  static constexpr const char* kLongTextNotice = "Loading Full Text";
+  static constexpr const char* kMailError = "Error Sending!";
+  static constexpr double kTranslationDelay = 0.05;
   // Toolbar indexes of the tweet actions; the odd ones are spaces.
   enum ToolbarIndex { kReplyItem = 0, kRetweetItem = 2, kFaveItem = 4, kMailItem = 6, kTranslateItem = 8,
                       kMessageItem = 10, kDeleteItem = 12 };
@@ -52,11 +75,51 @@ class TweetViewController : public platform::ui::ViewController, public platform
 
   void updateView();
   void dismissView();
+  // The header: the author's profile (one's own account's for one's own tweets).
+  void showProfile();
   // Toolbar actions: the star flips at once and back on a refusal; a deletion touches the lists, the
   // cache and the navigation stack only once the service confirms it.
   void markAsFavorite();
   void deleteTweet();
   void showAlert(const std::string& text);
+
+  // The other toolbar actions and their sheets.
+  void replyToTweet();
+  void normalReply();
+  void retweetPost();
+  void showActions();
+  void doDM();
+  void emailTweet();
+  void translateTweet();
+  void actionSheetClickedButtonAtIndex(platform::ui::ActionSheet& sheet, int buttonIndex) override;
+  const std::shared_ptr<platform::ui::ActionSheet>& actionSheet() const { return actionSheet_; }
+  const std::string& currentURL() const { return currentURL_; }
+  bool isFetchingLongText() const { return twitLongerClient_ != nullptr; }
+  bool isSavingForLater() const { return instaSave_.client || readLaterSave_.client; }
+
+  // Mail: the tweet, and a photo the image viewer hands over.
+  void emailPhoto(const platform::graphics::Image& image) override;
+  void mailPhoto(const platform::graphics::Image* image);
+  void mailComposeControllerDidFinishWithResult(platform::ui::MailComposeViewController& mail, int result,
+                                                const std::optional<platform::foundation::Error>& error) override;
+  std::string tweetMailSubject() const;
+  std::string tweetMailBody() const;
+
+  // Answers of the outside services.
+  void instaPaperDidSucceed(const std::string& message) override;
+  void InstaPaperDidFail(const std::string& message) override;
+  void ReadItLaterDidSucceed(const std::string& message) override;
+  void ReadItLaterDidFail(const std::string& message) override;
+  void didGetFullText(TwitLongerClient& client, const std::optional<std::string>& text);
+  void TwitLongerClientDidFail(TwitLongerClient& client, const std::string& error, const std::string& detail) override;
+
+  // The long-text page, the tweet mail's body and the age they show.
+  static std::string parseWebContent(const std::string& text, const std::string& source, const std::string& time,
+                                     bool isRT, const std::string& retweetedBy);
+  static std::string parseWebContentEmail(const std::string& text, const std::string& time);
+  static std::string getPostedTime(const std::string& time);
+  // The status's map and in-reply links after a page.
+  static std::string withStatusLinks(std::string page, StatusRecord& status);
 
   // Page links: only the page itself loads here; everything else is routed (or refused).
   bool webViewShouldStartLoadWithRequest(platform::ui::WebView&, const platform::net::URLRequest& request,
@@ -72,6 +135,23 @@ class TweetViewController : public platform::ui::ViewController, public platform
   void buildToolbar();
   void hideNotice();
   void loadPage(const std::string& html, const std::optional<platform::foundation::URL>& base);
+  void showNoticeFor(const std::string& text, double seconds);
+  void showNotice(const std::string& text);
+  void closeActionSheet();
+  std::shared_ptr<platform::ui::ActionSheet> openSheet(std::vector<std::string> buttons);
+  void openComposer(int mode);
+  void present(std::shared_ptr<platform::ui::ViewController> screen);
+  void push(std::shared_ptr<platform::ui::ViewController> screen);
+  void openBrowser(const std::string& address);
+  void openLinkSheet(const std::string& address);
+  void saveForLater(ReadLaterSaving::Service service, const char* notice);
+  void readLaterAnswered(bool instaPaper, const std::string& message);
+  void doTranslateAsynEmulation();
+  void retweetDidSucceed(TwitterClient& client, TwitterClient::Result result);
+  bool routePageLink(const std::string& address);
+  void fetchLongText(const std::string& messageId);
+  std::shared_ptr<platform::ui::MailComposeViewController> newMail();
+  void profileTapped(platform::ui::Control&) { showProfile(); }
 
   std::shared_ptr<StatusRecord> status_;
   std::shared_ptr<SearchResultItem> searchItem_;
@@ -82,6 +162,17 @@ class TweetViewController : public platform::ui::ViewController, public platform
   // The address of the page's own load, the one load the view may make.
   std::string pageAddress_;
   std::shared_ptr<TwitterClient> twitterClient_;
+  // Sheets: which one is on screen decides what a button means.
+  bool isReply_ = false, isRT_ = false, isInstaPaper_ = false;
+  std::shared_ptr<platform::ui::ActionSheet> actionSheet_;
+  std::string currentURL_;
+  ReadLaterSave instaSave_, readLaterSave_;
+  std::shared_ptr<TwitLongerClient> twitLongerClient_;
+  std::string twitLongerContent_;
+  std::shared_ptr<platform::ui::MailComposeViewController> mail_;
+  // The profile made for a search result's author, shown again while the author stays the same.
+  std::shared_ptr<platform::ui::ViewController> newUserView_;
+  std::string newUserName_;
 };
 
 }  // namespace veltrin

@@ -6,7 +6,10 @@
 #include "Classes/services/ReadLaterClientDelegate.h"
 #include "Classes/services/ReadLaterSaving.h"
 #include "Classes/services/WebViewController.h"
+#include "Classes/detail/RepliesViewControllerMini.h"
+#include "Classes/detail/TweetViewController.h"
 #include "Classes/shell/HomeTabScreen.h"
+#include "Classes/shell/MessagesTabScreen.h"
 #include "platform/ui/NavigationController.h"
 
 namespace veltrin {
@@ -55,6 +58,14 @@ class ReadLaterClientPort : public ReadLaterPort,
 void installScreenMakers(ShellScreens& screens) {
   TimeLineView::registerInterfaceFile();
   screens.tabs[0] = [] { return std::make_shared<HomeTabScreen>(); };
+  screens.tabs[2] = [] { return std::make_shared<MessagesTabScreen>(); };
+  screens.tweetDetail = [](const std::shared_ptr<StatusRecord>& status) -> ShellScreens::Screen {
+    return std::make_shared<platform::ui::NavigationController>(TweetViewController::initWithStatus(status));
+  };
+  screens.replyChain = [](const std::shared_ptr<StatusRecord>& status) -> ShellScreens::Screen {
+    auto chain = std::make_shared<RepliesViewControllerMini>(status, std::weak_ptr<ReplyChainDelegate>());
+    return std::make_shared<platform::ui::NavigationController>(chain);
+  };
   screens.webView = [](const std::string& url) -> ShellScreens::Screen {
     auto browser = std::make_shared<WebViewController>();
     browser->setUrl(url);

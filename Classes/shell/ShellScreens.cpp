@@ -91,6 +91,36 @@ Screen ShellScreens::makeReadItLaterLogin() const {
 Screen ShellScreens::makeBitLyApiKey() const {
   return bitLyApiKey ? bitLyApiKey() : placeholder("BitLyApiKeyViewController");
 }
+Screen ShellScreens::makeTweetDetail(const std::shared_ptr<StatusRecord>& status) const {
+  return tweetDetail ? tweetDetail(status) : placeholder("TweetViewController");
+}
+Screen ShellScreens::makeReplyChain(const std::shared_ptr<StatusRecord>& status) const {
+  return replyChain ? replyChain(status) : placeholder("RepliesViewController");
+}
+Screen ShellScreens::makeStatusComposer(const std::shared_ptr<StatusRecord>& status,
+                                        DetailAppServices::ComposeMode mode) const {
+  return statusComposer ? statusComposer(status, mode) : placeholder("ComposeView");
+}
+Screen ShellScreens::makeDirectMessageComposer(const std::string& screenName, std::function<void()> sent) const {
+  return directMessageComposer ? directMessageComposer(screenName, std::move(sent)) : placeholder("ComposeView", screenName);
+}
+Screen ShellScreens::makeContactPicker(std::function<void(const std::string& screenName)> doDM) const {
+  return contactPicker ? contactPicker(std::move(doDM)) : placeholder("ContactDMViewController");
+}
+Screen ShellScreens::makeSearchResults(const std::string& term) const {
+  return searchResults ? searchResults(term) : placeholder("SearchResultsViewController", term);
+}
+Screen ShellScreens::makeNearbyMap(const std::string& location) const {
+  return nearbyMap ? nearbyMap(location) : placeholder("MapViewController", location);
+}
+void ShellScreens::translate(const std::string& text, const std::string& language,
+                             DetailAppServices::TranslationDone done) const {
+  if (translator) {
+    translator(text, language, std::move(done));
+  } else if (done) {
+    done(std::nullopt);
+  }
+}
 
 std::shared_ptr<ReadLaterPort> ShellScreens::makeInstaPaperClient(std::weak_ptr<ReadLaterPortDelegate> delegate) const {
   if (instaPaperClient) return instaPaperClient(std::move(delegate));

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "Classes/detail/DetailAppServices.h"
 #include "Classes/shell/ReadLaterPort.h"
 #include "Classes/shell/VideoUploadPort.h"
 #include "Classes/store/UserAccount.h"
@@ -42,6 +43,19 @@ class ShellScreens {
   VideoMaker realTwitVidClient;
   // FirstLastExampleTableViewCell rebuilds its colours from the look.
   std::function<void()> resetCellTheme;
+  // The tweet detail screen and a status's reply chain, each in a navigation controller of its own.
+  std::function<Screen(const std::shared_ptr<StatusRecord>&)> tweetDetail;
+  std::function<Screen(const std::shared_ptr<StatusRecord>&)> replyChain;
+  // ComposeView started from a status, and for a direct message to a screen name (`sent` hears the send).
+  std::function<Screen(const std::shared_ptr<StatusRecord>&, DetailAppServices::ComposeMode)> statusComposer;
+  std::function<Screen(const std::string& screenName, std::function<void()> sent)> directMessageComposer;
+  // ContactDMViewController: its pick of a screen name reaches `doDM`.
+  std::function<Screen(std::function<void(const std::string& screenName)> doDM)> contactPicker;
+  TextScreenMaker searchResults;  // SearchResultsViewController with its term
+  TextScreenMaker nearbyMap;      // MapViewController at "latitude,longitude"
+  // The tweet translation; without one every translation answers nothing.
+  std::function<void(const std::string& text, const std::string& language, DetailAppServices::TranslationDone)>
+      translator;
 
   // The program's one set of makers.
   static ShellScreens& current();
@@ -58,6 +72,14 @@ class ShellScreens {
   Screen makeInstaPaperLogin() const;
   Screen makeReadItLaterLogin() const;
   Screen makeBitLyApiKey() const;
+  Screen makeTweetDetail(const std::shared_ptr<StatusRecord>& status) const;
+  Screen makeReplyChain(const std::shared_ptr<StatusRecord>& status) const;
+  Screen makeStatusComposer(const std::shared_ptr<StatusRecord>& status, DetailAppServices::ComposeMode mode) const;
+  Screen makeDirectMessageComposer(const std::string& screenName, std::function<void()> sent) const;
+  Screen makeContactPicker(std::function<void(const std::string& screenName)> doDM) const;
+  Screen makeSearchResults(const std::string& term) const;
+  Screen makeNearbyMap(const std::string& location) const;
+  void translate(const std::string& text, const std::string& language, DetailAppServices::TranslationDone done) const;
   std::shared_ptr<ReadLaterPort> makeInstaPaperClient(std::weak_ptr<ReadLaterPortDelegate> delegate) const;
   std::shared_ptr<ReadLaterPort> makeReadItLaterClient(std::weak_ptr<ReadLaterPortDelegate> delegate) const;
   std::shared_ptr<VideoUploadPort> makeTwitVidClient(std::weak_ptr<VideoUploadPortDelegate> delegate) const;

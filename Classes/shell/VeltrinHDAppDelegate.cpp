@@ -4,6 +4,7 @@
 #include <climits>
 #include <thread>
 
+#include "Classes/shell/DetailServices.h"
 #include "Classes/shell/SettingsKeys.h"
 #include "Classes/services/ImagePreviewViewController.h"
 #include "Classes/services/MediaAppServices.h"
@@ -160,6 +161,9 @@ class VeltrinHDAppDelegate::TimelineServices : public TimelineAppServices {
     from.presentModalViewController(ShellScreens::current().makeAccounts(), true);
   }
   void openSettings(platform::ui::ViewController& from) override { SettingsPopover::toggle(settingsPopover_, from); }
+  void openConversation(platform::ui::ViewController& from, const std::shared_ptr<MyStatus>& status) override {
+    if (status) from.presentModalViewController(ShellScreens::current().makeReplyChain(status), true);
+  }
   void openProfile(platform::ui::ViewController& from, const std::shared_ptr<UserAccount>& user, bool own) override {
     if (!user) return;
     auto screen = own ? ShellScreens::current().makeMyProfileLarge(user)
@@ -217,7 +221,8 @@ VeltrinHDAppDelegate::VeltrinHDAppDelegate()
       modelServices_(std::make_unique<ModelServices>(*this)),
       storeServices_(std::make_unique<StoreServices>(*this)),
       mediaServices_(std::make_unique<MediaServices>(*this)),
-      timelineServices_(std::make_unique<TimelineServices>(*this)) {}
+      timelineServices_(std::make_unique<TimelineServices>(*this)),
+      detailServices_(std::make_unique<DetailServices>(*this)) {}
 
 VeltrinHDAppDelegate::~VeltrinHDAppDelegate() {
   if (updateTweetsTimer_) updateTweetsTimer_->invalidate();
@@ -235,6 +240,7 @@ void VeltrinHDAppDelegate::installServices() {
   StoreAppServices::setDelegate(storeServices_.get());
   MediaAppServices::setDelegate(mediaServices_.get());
   TimelineAppServices::setDelegate(timelineServices_.get());
+  DetailAppServices::setDelegate(detailServices_.get());
 }
 
 void VeltrinHDAppDelegate::uninstallServices() {
@@ -243,6 +249,7 @@ void VeltrinHDAppDelegate::uninstallServices() {
   if (StoreAppServices::getDelegate() == storeServices_.get()) StoreAppServices::setDelegate(nullptr);
   if (MediaAppServices::getDelegate() == mediaServices_.get()) MediaAppServices::setDelegate(nullptr);
   if (TimelineAppServices::getDelegate() == timelineServices_.get()) TimelineAppServices::setDelegate(nullptr);
+  if (DetailAppServices::getDelegate() == detailServices_.get()) DetailAppServices::setDelegate(nullptr);
 }
 
 void VeltrinHDAppDelegate::setTabBarController(std::shared_ptr<platform::ui::TabBarController> controller) {

@@ -3,16 +3,18 @@
 // and the mailed conversation read back by libxml2.
 #include <gtest/gtest.h>
 
-#include <libxml/HTMLparser.h>
-#include <libxml/xpath.h>
-
 #include <algorithm>
 
 #include "Classes/detail/ConversationLayout.h"
 #include "Classes/detail/ConversationViewController.h"
 #include "Classes/detail/MessagePage.h"
 #include "Classes/detail/MessagesViewController.h"
+#include "Classes/detail/TweetViewController.h"
+#include "platform/ui/NavigationController.h"
+#include "ParsedPage.h"
 #include "ServiceScreenTest.h"
+#include "platform/display/ViewRenderer.h"
+#include "support/GoldenImage.h"
 #include "Classes/api/ServiceHosts.h"
 #include "platform/foundation/ServiceTime.h"
 
@@ -72,28 +74,7 @@ TEST(ConversationLayoutTest, AgesWithoutMonths) {
   for (const Case& c : cases) EXPECT_EQ(ConversationLayout::ageWords(c.seconds), c.text) << c.seconds;
 }
 
-// The mail and message pages as a browser would read them.
-struct ParsedPage {
-  explicit ParsedPage(const std::string& html)
-      : doc(htmlReadMemory(html.data(), static_cast<int>(html.size()), nullptr, "UTF-8",
-                           HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING)) {}
-  ~ParsedPage() { xmlFreeDoc(doc); }
-  std::vector<std::string> all(const char* path) const {
-    std::vector<std::string> out;
-    xmlXPathContextPtr context = xmlXPathNewContext(doc);
-    xmlXPathObjectPtr result = xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(path), context);
-    if (result && result->nodesetval)
-      for (int i = 0; i < result->nodesetval->nodeNr; ++i) {
-        xmlChar* text = xmlNodeGetContent(result->nodesetval->nodeTab[i]);
-        out.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
-        xmlFree(text);
-      }
-    xmlXPathFreeObject(result);
-    xmlXPathFreeContext(context);
-    return out;
-  }
-  xmlDocPtr doc;
-};
+using testing::ParsedPage;
 
 TEST(MessagePageTest, EachSpanIsOneAnchorAndHostileTextStaysText) {
   const std::string text =
@@ -139,6 +120,81 @@ TEST(ConversationMailTest, OneBlockPerMessageNewestFirst) {
   ASSERT_EQ(cells.size(), 2u);
   EXPECT_NE(cells[0].find("second & last"), std::string::npos);
   EXPECT_NE(cells[1].find("first <b>"), std::string::npos);
+}
+
+// A conversation as the screen draws it: the correspondent's bubbles on the left, one's own on the right.
+TEST(ConversationGoldenTest, BubblesOnBothSides) {
+  testing::DetailTestShell shell;
+  testing::VirtualClock clock(1219842525 + 3 * 3600);
+  for (const char* who : {"me", "ann"}) {
+    std::vector<std::uint8_t> pixels(48 * 48 * 4, 255);
+    for (std::size_t at = 0; at < pixels.size(); at += 4) {
+      pixels[at] = std::string(who) == "me" ? 50 : 230;
+      pixels[at + 1] = 128;
+      pixels[at + 2] = std::string(who) == "me" ? 230 : 50;
+    }
+    auto avatar = platform::graphics::Image::fromRGBA(48, 48, pixels.data());
+    shell.images[std::string("http://img.example/") + who + "_bigger.png\""] =
+        std::make_shared<const platform::graphics::Image>(avatar);
+  }
+  auto screen = std::make_shared<ConversationViewController>();
+  screen->setCurrentContact("ann");
+  screen->setMessages(std::make_shared<Conversation>(Conversation{
+      message("4", "me", "ann", "See you at noon then!"),
+      message("3", "ann", "me", "Lunch tomorrow? The place on the corner has a new menu."),
+      message("2", "me", "ann", "All good, and you?"), message("1", "ann", "me", "Hi there")}));
+  screen->view();
+  screen->viewWillAppear(false);
+  platform::display::ViewRenderer renderer;
+  EXPECT_TRUE(testing::GoldenImage::matches(renderer.renderToImage(*screen->view()),
+                                            VELTRIN_TEST_SOURCE_DIR "/tests/detail/goldens", "conversation"));
+}
+
+TEST(ConversationToolbarTest, CloseMailReplyAndOpeningAMessage) {
+  testing::DetailTestShell shell;
+  shell.username = "me";
+  auto host = std::make_shared<platform::ui::ViewController>();
+  auto screen = std::make_shared<ConversationViewController>();
+  screen->setCurrentContact("ann");
+  screen->setMessages(std::make_shared<Conversation>(
+      Conversation{message("2", "me", "ann", "mine, the newest"), message("1", "ann", "me", "theirs")}));
+  host->presentModalViewController(screen, false);
+  screen->view();
+  const auto& items = screen->toolBar()->items();
+  ASSERT_EQ(items.size(), 6u);
+  EXPECT_EQ(items[0]->title(), "Close");
+
+  // Reply: to the correspondent although the newest message is one's own.
+  items[5]->tap();
+  EXPECT_EQ(shell.composerRecipients, std::vector<std::string>{"ann"});
+
+  // Mail: the whole conversation; a failure is said for a second.
+  items[4]->tap();
+  auto mail = std::dynamic_pointer_cast<platform::ui::MailComposeViewController>(screen->modalViewController());
+  ASSERT_TRUE(mail);
+  EXPECT_EQ(mail->subject(), "Conversation with @ann");
+  EXPECT_TRUE(mail->isBodyHTML());
+  EXPECT_TRUE(mail->toRecipients().empty());
+  mail->finish(platform::ui::MailComposeViewController::Failed);
+  EXPECT_EQ(shell.notices, std::vector<std::string>{"Error Sending!"});
+  EXPECT_FALSE(screen->modalViewController());
+
+  // A tapped message opens on the detail screen, a form sheet with the message toolbar.
+  std::size_t before = shell.presented.size();
+  screen->didSelectRow(*screen->tableView(), platform::ui::IndexPath::forRow(1, 0));
+  ASSERT_EQ(shell.presented.size(), before + 1);
+  auto navigation = std::dynamic_pointer_cast<platform::ui::NavigationController>(shell.presented.back());
+  ASSERT_TRUE(navigation);
+  EXPECT_EQ(navigation->modalPresentationStyle(), platform::ui::ViewController::FormSheet);
+  auto detail = std::dynamic_pointer_cast<TweetViewController>(navigation->topViewController());
+  ASSERT_TRUE(detail);
+  EXPECT_TRUE(detail->isDM());
+  EXPECT_EQ(detail->status()->ID(), 1u);
+  EXPECT_EQ(detail->status()->screenname().text(), "ann");
+  EXPECT_EQ(detail->status()->inreplyToID(), 0u);
+
+  items[0]->tap();
+  EXPECT_FALSE(host->modalViewController()) << "Close dismisses the screen";
 }
 
 class ConversationScreenTest : public testing::ServiceScreenTest {

@@ -62,6 +62,25 @@ class DetailTestShell : public DetailAppServices,
     return std::make_shared<platform::ui::ViewController>();
   }
 
+  Screen makeStatusComposer(const std::shared_ptr<StatusRecord>& status, ComposeMode mode) override {
+    composed.push_back({mode, status});
+    return std::make_shared<platform::ui::ViewController>();
+  }
+  Screen makeProfile(const std::string& screenName) override { return opened("profile " + screenName); }
+  Screen makeComposer() override { return opened("composer"); }
+  Screen makeContactPicker(std::function<void(const std::string&)> doDM) override {
+    pickContact = std::move(doDM);
+    return opened("contacts");
+  }
+  Screen makeSearchResults(const std::string& term) override { return opened("search " + term); }
+  Screen makeMap(const std::string& location) override { return opened("map " + location); }
+  void translate(const std::string& text, const std::string& language, TranslationDone done) override {
+    translations.push_back({text, language});
+    if (done) done(translationAnswer);
+  }
+  int readLaterMenu() const override { return readLaterMenuSetting; }
+  std::optional<platform::graphics::Color> navBarTintColor() const override { return barTint; }
+
   // StoreAppServices and ModelAppServices
   std::optional<std::string> activeUsername() const override { return username; }
   AccountList& accountsInfo() override { return accounts; }
@@ -96,6 +115,25 @@ class DetailTestShell : public DetailAppServices,
   std::vector<std::shared_ptr<platform::ui::ViewController>> presented;
   std::vector<std::string> composerRecipients;
   std::function<void()> composerRefresh;
+  struct Composed {
+    ComposeMode mode;
+    std::shared_ptr<StatusRecord> status;
+  };
+  std::vector<Composed> composed;
+  // The screens opened by name, each a plain controller titled with what was asked.
+  std::vector<std::string> openedScreens;
+  std::vector<std::pair<std::string, std::string>> translations;
+  std::optional<std::string> translationAnswer;
+  int readLaterMenuSetting = 0;
+  std::function<void(const std::string&)> pickContact;
+  std::optional<platform::graphics::Color> barTint = platform::graphics::Color(0.25, 0.25, 0.28);
+
+  Screen opened(const std::string& what) {
+    openedScreens.push_back(what);
+    auto screen = std::make_shared<platform::ui::ViewController>();
+    screen->setTitle(what);
+    return screen;
+  }
 
   AccountList accounts;
   TimelineList timeline, mentionList, favoriteList;

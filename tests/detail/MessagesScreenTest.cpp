@@ -10,6 +10,7 @@
 #include "Classes/detail/ConversationViewController.h"
 #include "Classes/detail/MessagesViewController.h"
 #include "ServiceScreenTest.h"
+#include "Classes/views/BundleImages.h"
 #include "platform/ui/Label.h"
 
 namespace veltrin {
@@ -220,6 +221,46 @@ TEST_F(MessagesScreenTest, APickedContactOpensTheMessageComposer) {
   EXPECT_EQ(shell_.presented[0]->modalPresentationStyle(), platform::ui::ViewController::PageSheet);
   shell_.composerRefresh();
   EXPECT_TRUE(screen->isBusy()) << "a sent message refreshes the list";
+}
+
+TEST(MessagesToolbarTest, EditNewTweetAndThePickedContact) {
+  testing::DetailTestShell shell;
+  shell.username = "ann";
+  auto screen = std::make_shared<MessagesViewController>();
+  screen->view();
+  screen->viewWillAppear(false);
+  EXPECT_EQ(screen->titleLabel()->text(), "ann");
+  const auto& items = screen->toolBar()->items();
+  ASSERT_EQ(items.size(), 7u);
+  EXPECT_EQ(items[0]->title(), "Edit");
+  EXPECT_EQ(items[4]->image(), BundleImages::named("markallread.png")) << "the dark look's pictures";
+
+  items[0]->tap();
+  EXPECT_TRUE(screen->tableView()->isEditing());
+  EXPECT_EQ(items[0]->title(), "Done");
+  items[0]->tap();
+  EXPECT_FALSE(screen->tableView()->isEditing());
+  EXPECT_EQ(items[0]->title(), "Edit");
+
+  items[6]->tap();
+  ASSERT_EQ(shell.presented.size(), 1u);
+  EXPECT_EQ(shell.presented[0]->title(), "composer");
+  EXPECT_EQ(shell.presented[0]->modalPresentationStyle(), platform::ui::ViewController::PageSheet);
+
+  // The picker in a popover from the new-message item; a second tap closes it.
+  items[5]->tap();
+  ASSERT_TRUE(screen->popoverController());
+  EXPECT_TRUE(screen->popoverController()->isPopoverVisible());
+  EXPECT_EQ(screen->popoverController()->anchorItem(), items[5].get());
+  ASSERT_TRUE(shell.pickContact);
+  shell.pickContact("bob");
+  EXPECT_EQ(shell.composerRecipients, std::vector<std::string>{"bob"});
+  items[5]->tap();
+  EXPECT_FALSE(screen->popoverController()->isPopoverVisible());
+
+  shell.theme = 1;
+  screen->setTheme();
+  EXPECT_EQ(items[4]->image(), BundleImages::named("markallread2.png"));
 }
 
 }  // namespace

@@ -8,7 +8,10 @@
 #include "Classes/store/MyStatus.h"
 #include "Classes/store/MyStatusMini.h"
 #include "Classes/views/BundleImages.h"
+#include "SampleStatus.h"
 #include "ServiceScreenTest.h"
+#include "platform/display/ViewRenderer.h"
+#include "support/GoldenImage.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -50,6 +53,15 @@ class TweetDetailTest : public testing::ServiceScreenTest {
     EXPECT_TRUE(clock_.runUntil([&] { return screen->done; }, 30));
     return screen->result ? *screen->result : Value();
   }
+  // A tweet of the home timeline written by someone else.
+  Value othersStatus() {
+    Value timeline = fetchStatus([](TwitterClient& c) { c.getTimeline(0, {{"count", 20}}); });
+    Value other;
+    if (timeline.isArray())
+      for (const Value& s : *timeline.asArray())
+        if (s["user"]["screen_name"].stringValue() != shell_.username) other = s;
+    return other;
+  }
   std::shared_ptr<FoundResult> resultFor(const Value& status) {
     auto found = std::make_shared<FoundResult>();
     found->id = std::stoull(status["id_str"].stringValue());
@@ -62,11 +74,7 @@ class TweetDetailTest : public testing::ServiceScreenTest {
 };
 
 TEST_F(TweetDetailTest, ASearchResultShowsItsPageThenTheFullStatus) {
-  Value timeline = fetchStatus([](TwitterClient& c) { c.getTimeline(0, {{"count", 20}}); });
-  ASSERT_TRUE(timeline.isArray() && timeline.count() > 0);
-  Value other;
-  for (const Value& s : *timeline.asArray())
-    if (s["user"]["screen_name"].stringValue() != shell_.username) other = s;
+  Value other = othersStatus();
   ASSERT_TRUE(other.isDictionary()) << "no tweet of another user";
   auto found = resultFor(other);
 
@@ -112,20 +120,7 @@ TEST_F(TweetDetailTest, LeavingMidFetchCancelsAndClosesTheNotice) {
 }
 
 Value statusValue(const std::string& author, bool geo, const std::string& replyTo) {
-  platform::foundation::Dictionary user{{"screen_name", Value(author)},
-                                        {"name", Value("Name")},
-                                        {"geo_enabled", Value(geo)},
-                                        {"profile_image_url", Value("http://img.example/a_normal.png")}};
-  platform::foundation::Dictionary d{{"id_str", Value("77")},
-                                     {"text", Value("hello <b>")},
-                                     {"created_at", Value("Wed Aug 27 13:08:45 +0000 2008")},
-                                     {"in_reply_to_status_id_str", Value(replyTo)},
-                                     {"user", Value(user)}};
-  if (geo) {
-    d.set("geo", Value(platform::foundation::Dictionary{
-                     {"coordinates", Value(platform::foundation::Array{Value(1.5), Value(-2.25)})}}));
-  }
-  return Value(std::move(d));
+  return testing::sampleStatus(author, "hello <b>", geo, replyTo);
 }
 
 TEST(TweetDetailToolbarTest, DeleteByExactOwnershipAndTheMessageToolbar) {
@@ -152,6 +147,24 @@ TEST(TweetDetailToolbarTest, DeleteByExactOwnershipAndTheMessageToolbar) {
       EXPECT_EQ(items[TweetViewController::kDeleteItem]->isEnabled(), c.deletable);
     }
   }
+}
+
+// The screen as drawn: header, page with its map and in-reply links, and the tweet toolbar.
+TEST(TweetDetailGoldenTest, TheDetailScreen) {
+  testing::DetailTestShell shell;
+  testing::VirtualClock clock(1219842525 + 600);
+  shell.username = "bob";
+  std::vector<std::uint8_t> pixels(48 * 48 * 4, 255);
+  for (std::size_t at = 0; at < pixels.size(); at += 4) pixels[at + 2] = 60;
+  shell.images["http://img.example/bob_bigger.png"] =
+      std::make_shared<const platform::graphics::Image>(platform::graphics::Image::fromRGBA(48, 48, pixels.data()));
+  auto screen = TweetViewController::initWithStatus(std::make_shared<MyStatus>(statusValue("bob", true, "76")));
+  auto navigation = std::make_shared<platform::ui::NavigationController>(screen);
+  screen->view();
+  screen->viewWillAppear(false);
+  platform::display::ViewRenderer renderer;
+  EXPECT_TRUE(testing::GoldenImage::matches(renderer.renderToImage(*screen->view()),
+                                            VELTRIN_TEST_SOURCE_DIR "/tests/detail/goldens", "tweet-detail"));
 }
 
 TEST(TweetDetailPageTest, MapAndInReplyLinksAndAllowedLoads) {
@@ -265,6 +278,30 @@ TEST_F(TweetActionsTest, ADeletionTouchesTheListsOnlyOnceConfirmed) {
     EXPECT_EQ(shell_.timeline.empty(), accepted);
     EXPECT_EQ(opener.empty(), accepted);
     EXPECT_EQ(navigation_->topViewController() != screen, accepted) << "the screen pops only when deleted";
+  }
+}
+
+TEST_F(TweetActionsTest, RetweetAcceptedAndRefused) {
+  Value other = othersStatus();
+  ASSERT_TRUE(other.isDictionary()) << "no tweet of another user";
+  Value unknown = other;
+  unknown.asDictionary()->set("id_str", Value("18446744073709551615"));
+  for (bool accepted : {true, false}) {
+    SCOPED_TRACE(accepted ? "accepted" : "refused");
+    shell_.notices.clear();
+    auto screen = open(accepted ? other : unknown);
+    screen->retweetPost();
+    ASSERT_TRUE(screen->actionSheet()->tapButton("Retweet"));
+    EXPECT_TRUE(screen->isBusy());
+    EXPECT_EQ(shell_.notices, std::vector<std::string>{TweetViewController::kRetweetingNotice});
+    // A second tap while the first is in flight starts nothing.
+    screen->retweetPost();
+    screen->actionSheet()->tapButton("Retweet");
+    ASSERT_TRUE(clock_.runUntil([&] { return !screen->isBusy(); }, 30));
+    EXPECT_EQ(shell_.notices.size(), accepted ? 1u : 2u) << "the refusal's detail follows the progress notice";
+    EXPECT_EQ(shell_.noticeShowing, !accepted);
+    clock_.advance(2.0);
+    EXPECT_FALSE(shell_.noticeShowing);
   }
 }
 

@@ -1,0 +1,470 @@
+// The tweet detail screen's sheets and page links: the reply rule, the retweet and direct-message sheets,
+// mail, translation, the read-later link sheet by stored logins, photo links, long texts, and the
+// routing of the page's own links.
+#include <gtest/gtest.h>
+
+#include "Classes/api/OutsideServiceHosts.h"
+#include "Classes/detail/RepliesViewControllerMini.h"
+#include "Classes/detail/TweetViewController.h"
+#include "Classes/services/ImagePreviewViewController.h"
+#include "Classes/services/WebViewController.h"
+#include "Classes/store/MyStatusMini.h"
+#include "Classes/store/PhotoHosts.h"
+#include "DetailTestShell.h"
+#include "SampleStatus.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/net/TestResponder.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/NavigationController.h"
+#include "support/TempHome.h"
+#include "support/VirtualClock.h"
+
+namespace veltrin {
+namespace {
+
+using platform::foundation::UserDefaults;
+using platform::foundation::Value;
+using platform::net::TestResponder;
+using ComposeMode = DetailAppServices::ComposeMode;
+
+constexpr double kCreated = 1219842525;  // "Wed Aug 27 13:08:45 +0000 2008"
+
+Value statusValue(const std::string& author, const std::string& text, bool geo = false, const std::string& replyTo = "") {
+  return testing::sampleStatus(author, text, geo, replyTo);
+}
+
+class TweetSheetsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UserDefaults::resetStandardUserDefaults();
+    for (const auto& alert : platform::ui::AlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
+    shell_.username = "me";
+  }
+  void TearDown() override {
+    TestResponder::removeAll();
+    for (const auto& alert : platform::ui::AlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
+    UserDefaults::resetStandardUserDefaults();
+  }
+  std::shared_ptr<TweetViewController> open(const Value& status, bool dm = false) {
+    auto record = std::make_shared<MyStatusMini>(status);
+    auto screen = dm ? TweetViewController::initWithDM(record) : TweetViewController::initWithStatus(record);
+    navigation_ = std::make_shared<platform::ui::NavigationController>(std::make_shared<platform::ui::ViewController>());
+    navigation_->pushViewController(screen, false);
+    screen->view();
+    screen->viewWillAppear(false);
+    return screen;
+  }
+  static std::vector<std::string> buttons(TweetViewController& screen) {
+    return screen.actionSheet() ? screen.actionSheet()->buttonTitles() : std::vector<std::string>{};
+  }
+  bool follow(TweetViewController& screen, const std::string& link) {
+    auto url = platform::foundation::URL::parse(link);
+    EXPECT_TRUE(url) << link;
+    if (!url) return true;
+    return screen.webViewShouldStartLoadWithRequest(*screen.webView(), platform::net::URLRequest(*url),
+                                                    platform::ui::WebView::LinkClicked);
+  }
+  void setLogins(bool instaPaper, bool readItLater) {
+    auto& defaults = UserDefaults::standardUserDefaults();
+    defaults.setObject(instaPaper ? "ann" : "", "InstaPaperLogin");
+    defaults.setObject(readItLater ? "ann" : "", "ReadItLaterLogin");
+  }
+
+  testing::TempHome home_;
+  testing::VirtualClock clock_{kCreated + 100};
+  testing::DetailTestShell shell_;
+  std::shared_ptr<platform::ui::NavigationController> navigation_;
+};
+
+TEST_F(TweetSheetsTest, TheReplyRule) {
+  struct Case {
+    const char* text;
+    bool sheet;
+  } cases[] = {
+      {"no names here", false},
+      {"@me only me", false},
+      {"@Me another spelling is someone else", true},
+      {"@bob hello", true},
+      {"@me and @bob", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    shell_.composed.clear();
+    auto screen = open(statusValue("bob", c.text));
+    screen->replyToTweet();
+    if (!c.sheet) {
+      ASSERT_EQ(shell_.composed.size(), 1u) << "the composer at once";
+      EXPECT_EQ(shell_.composed[0].mode, ComposeMode::ReplySingle);
+      EXPECT_FALSE(screen->actionSheet());
+      continue;
+    }
+    EXPECT_TRUE(shell_.composed.empty());
+    EXPECT_EQ(buttons(*screen), (std::vector<std::string>{"Reply All", "Reply", "Cancel"}));
+    EXPECT_EQ(screen->actionSheet()->cancelButtonIndex(), 2);
+    EXPECT_EQ(screen->actionSheet()->anchorItem(), screen->toolbar()->items()[TweetViewController::kReplyItem].get());
+    ASSERT_TRUE(screen->actionSheet()->tapButton("Reply All"));
+    screen->replyToTweet();
+    ASSERT_TRUE(screen->actionSheet()->tapButton("Reply"));
+    screen->replyToTweet();
+    ASSERT_TRUE(screen->actionSheet()->tapButton("Cancel"));
+    ASSERT_EQ(shell_.composed.size(), 2u);
+    EXPECT_EQ(shell_.composed[0].mode, ComposeMode::ReplyAll);
+    EXPECT_EQ(shell_.composed[1].mode, ComposeMode::ReplySingle);
+    EXPECT_EQ(shell_.composed[1].status, screen->status());
+  }
+  // The composer comes up as a page sheet.
+  ASSERT_FALSE(shell_.presented.empty());
+  EXPECT_EQ(shell_.presented.back()->modalPresentationStyle(), platform::ui::ViewController::PageSheet);
+}
+
+TEST_F(TweetSheetsTest, RetweetAndMessageSheets) {
+  auto screen = open(statusValue("bob", "hello"));
+  screen->retweetPost();
+  EXPECT_EQ(buttons(*screen), (std::vector<std::string>{"Retweet", "Quoted Retweet (RT)", "Cancel"}));
+  EXPECT_EQ(screen->actionSheet()->anchorItem(), screen->toolbar()->items()[TweetViewController::kRetweetItem].get());
+  ASSERT_TRUE(screen->actionSheet()->tapButton(1));
+  ASSERT_EQ(shell_.composed.size(), 1u);
+  EXPECT_EQ(shell_.composed[0].mode, ComposeMode::QuoteRetweet);
+
+  // A new sheet closes the one still on screen.
+  screen->retweetPost();
+  auto first = screen->actionSheet();
+  screen->replyToTweet();
+  EXPECT_FALSE(first->isVisible());
+
+  // The actions of a direct message the user sent: message, mail and translation.
+  shell_.composed.clear();
+  auto message = open(statusValue("me", "a message"), true);
+  message->showActions();
+  EXPECT_EQ(buttons(*message), (std::vector<std::string>{"DM @me", "Email Tweet", "Translate", "Cancel"}));
+  EXPECT_EQ(message->actionSheet()->anchorItem(), message->toolbar()->items().back().get());
+  ASSERT_TRUE(message->actionSheet()->tapButton(0));
+  ASSERT_EQ(shell_.composed.size(), 1u);
+  EXPECT_EQ(shell_.composed[0].mode, ComposeMode::DirectMessage);
+  message->showActions();
+  ASSERT_TRUE(message->actionSheet()->tapButton(1));
+  auto mail = std::dynamic_pointer_cast<platform::ui::MailComposeViewController>(message->modalViewController());
+  ASSERT_TRUE(mail) << "the mail of the message";
+  EXPECT_EQ(mail->subject(), "Tweet via Name of me (@me)");
+  mail->finish(platform::ui::MailComposeViewController::Sent);
+  EXPECT_FALSE(message->modalViewController());
+  shell_.translationAnswer = "un mensaje";
+  message->showActions();
+  ASSERT_TRUE(message->actionSheet()->tapButton(2));
+  clock_.advance(TweetViewController::kTranslationDelay);
+  ASSERT_EQ(shell_.translations.size(), 1u);
+  EXPECT_EQ(shell_.translations[0].first, "a message");
+}
+
+TEST_F(TweetSheetsTest, TranslationShowsAnAlertOrTheError) {
+  UserDefaults::standardUserDefaults().setObject(Value(platform::foundation::Array{Value("de"), Value("en")}),
+                                                 "AppleLanguages");
+  auto screen = open(statusValue("bob", "good morning"));
+  shell_.translationAnswer = "guten Morgen";
+  screen->translateTweet();
+  EXPECT_EQ(shell_.notices.back(), TweetViewController::kTranslatingNotice);
+  EXPECT_TRUE(shell_.translations.empty()) << "the request waits for its short timer";
+  clock_.advance(TweetViewController::kTranslationDelay);
+  ASSERT_EQ(shell_.translations.size(), 1u);
+  EXPECT_EQ(shell_.translations[0], (std::pair<std::string, std::string>{"good morning", "de"}));
+  EXPECT_FALSE(shell_.noticeShowing);
+  auto alerts = platform::ui::AlertView::visibleAlerts();
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0]->title(), "Translation");
+  EXPECT_EQ(alerts[0]->message(), "guten Morgen");
+  EXPECT_EQ(alerts[0]->buttonTitles(), std::vector<std::string>{"OK"});
+  alerts[0]->tapButton(0);
+
+  shell_.translationAnswer.reset();
+  screen->translateTweet();
+  clock_.advance(TweetViewController::kTranslationDelay);
+  EXPECT_EQ(shell_.notices.back(), TweetViewController::kTranslationError);
+  EXPECT_TRUE(platform::ui::AlertView::visibleAlerts().empty());
+  clock_.advance(1.0);
+  EXPECT_FALSE(shell_.noticeShowing);
+}
+
+TEST_F(TweetSheetsTest, TheTweetMailAndAPhotoMail) {
+  auto screen = open(statusValue("b\"ob", "hi <there> @ann"));
+  screen->emailTweet();
+  auto mail = std::dynamic_pointer_cast<platform::ui::MailComposeViewController>(screen->modalViewController());
+  ASSERT_TRUE(mail);
+  EXPECT_TRUE(mail->isBodyHTML());
+  const std::string& body = mail->messageBody();
+  EXPECT_EQ(mail->subject(), "Tweet via Name of b\"ob (@b\"ob)");
+  EXPECT_NE(body.find("hi &lt;there&gt;"), std::string::npos) << body;
+  EXPECT_EQ(body.find("<there>"), std::string::npos);
+  EXPECT_NE(body.find("@b&quot;ob"), std::string::npos) << "the name is text, not markup";
+  EXPECT_NE(body.find("Sent via"), std::string::npos);
+  mail->finish(platform::ui::MailComposeViewController::Failed);
+  EXPECT_EQ(shell_.notices.back(), TweetViewController::kMailError);
+  EXPECT_FALSE(screen->modalViewController());
+  clock_.advance(1.0);
+  EXPECT_FALSE(shell_.noticeShowing);
+
+  auto photo = platform::graphics::Image::create(8, 8);
+  screen->emailPhoto(photo);
+  mail = std::dynamic_pointer_cast<platform::ui::MailComposeViewController>(screen->modalViewController());
+  ASSERT_TRUE(mail);
+  EXPECT_EQ(mail->subject(), "Photo via Veltrin");
+  ASSERT_EQ(mail->attachments().size(), 1u);
+  EXPECT_EQ(mail->attachments()[0].mimeType, "image/jpeg");
+  EXPECT_EQ(mail->attachments()[0].fileName, "TwitterPhoto.jpeg");
+  mail->finish(platform::ui::MailComposeViewController::Cancelled);
+  screen->mailPhoto(nullptr);
+  mail = std::dynamic_pointer_cast<platform::ui::MailComposeViewController>(screen->modalViewController());
+  ASSERT_TRUE(mail);
+  EXPECT_TRUE(mail->attachments().empty());
+}
+
+TEST_F(TweetSheetsTest, PageLinksAreRoutedAndOtherSchemesRefused) {
+  auto screen = open(statusValue("bob", "hello", true, "76"));
+  struct Case {
+    const char* link;
+    const char* opened;  // what the shell was asked for, or "" for nothing
+  } cases[] = {
+      {"profile://ann", "profile ann"},
+      {"hash://#tag", "search #tag"},
+      {"hash://%20%23tag", "search #tag"},
+      {"mapimage://1.5,-2.25", "map 1.5,-2.25"},
+      {"javascript:alert('profile://x')", ""},
+      {"file:///etc/passwd", ""},
+      {"data:text/html,x", ""},
+      {"http://example.com/?profile://x", ""},
+      {"mailto:someone@example.com", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    shell_.openedScreens.clear();
+    EXPECT_FALSE(follow(*screen, c.link));
+    if (*c.opened) {
+      ASSERT_EQ(shell_.openedScreens, std::vector<std::string>{c.opened});
+      EXPECT_EQ(navigation_->topViewController()->title(), c.opened) << "pushed on the screen's stack";
+      navigation_->popViewControllerAnimated(false);
+    } else {
+      EXPECT_TRUE(shell_.openedScreens.empty());
+      EXPECT_EQ(navigation_->topViewController(), screen);
+    }
+  }
+  // The in-reply link does nothing while a request of the screen is in flight.
+  screen->markAsFavorite();
+  ASSERT_TRUE(screen->isBusy());
+  EXPECT_FALSE(follow(*screen, "inreply://"));
+  EXPECT_EQ(navigation_->topViewController(), screen);
+}
+
+TEST_F(TweetSheetsTest, PhotoLinksOpenTheViewer) {
+  auto screen = open(statusValue("bob", "hello"));
+  struct Case {
+    std::string link;
+    bool viewer;
+  } cases[] = {
+      {"http://twitpic.com/", false},
+      {"http://twitpic.com/abc", true},
+      {"https://twitpic.com/abc", false},
+      {"http://yfrog.com/abc", true},
+      {"http://img.ly/abc", true},
+      {PhotoHosts::configuredPrefix(PhotoHosts::TwitPic) + "abc", true},
+      {"http://example.com/twitpic.com/abc", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    EXPECT_FALSE(follow(*screen, c.link));
+    auto viewer = std::dynamic_pointer_cast<ImagePreviewViewController>(navigation_->topViewController());
+    EXPECT_EQ(bool(viewer), c.viewer);
+    if (viewer) {
+      EXPECT_EQ(viewer->delegate(), screen.get()) << "its Email Image comes back here";
+      navigation_->popViewControllerAnimated(false);
+    } else {
+      auto browser = std::dynamic_pointer_cast<WebViewController>(shell_.presented.back());
+      ASSERT_TRUE(browser) << "an ordinary link goes to the browser";
+      EXPECT_EQ(browser->url(), c.link);
+    }
+  }
+}
+
+TEST_F(TweetSheetsTest, TheLinkSheetByStoredLogins) {
+  struct Case {
+    bool instaPaper, readItLater;
+    int menu;
+    std::vector<std::string> buttons;  // empty: the browser at once
+  } cases[] = {
+      {false, false, 0, {}},
+      {true, true, 1, {}},
+      {false, true, 0, {"View Now", "Read It Later", "Cancel"}},
+      {true, false, 0, {"View Now", "Instapaper", "Cancel"}},
+      {true, true, 0, {"View Now", "Instapaper", "Read It Later", "Cancel"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.instaPaper << c.readItLater << c.menu);
+    setLogins(c.instaPaper, c.readItLater);
+    shell_.readLaterMenuSetting = c.menu;
+    shell_.presented.clear();
+    auto screen = open(statusValue("bob", "hello"));
+    EXPECT_FALSE(follow(*screen, "http://example.com/story"));
+    if (c.buttons.empty()) {
+      ASSERT_EQ(shell_.presented.size(), 1u);
+      EXPECT_TRUE(std::dynamic_pointer_cast<WebViewController>(shell_.presented[0]));
+      EXPECT_FALSE(screen->actionSheet());
+      continue;
+    }
+    EXPECT_EQ(buttons(*screen), c.buttons);
+    EXPECT_EQ(screen->actionSheet()->cancelButtonIndex(), static_cast<int>(c.buttons.size()) - 1);
+    EXPECT_EQ(screen->currentURL(), "http://example.com/story");
+    ASSERT_TRUE(screen->actionSheet()->tapButton("View Now"));
+    ASSERT_EQ(shell_.presented.size(), 1u);
+    auto browser = std::dynamic_pointer_cast<WebViewController>(shell_.presented[0]);
+    ASSERT_TRUE(browser);
+    EXPECT_EQ(browser->url(), "http://example.com/story");
+  }
+}
+
+TEST_F(TweetSheetsTest, ReadLaterSavesAndTheirAnswers) {
+  struct Started {
+    ReadLaterSaving::Service service;
+    std::weak_ptr<ReadLaterClientDelegate> delegate;
+    std::string url, title;
+  };
+  std::vector<Started> started;
+  ReadLaterSaving::setStarter([&](ReadLaterSaving::Service service, std::weak_ptr<ReadLaterClientDelegate> delegate,
+                                  const std::string& url, const std::string& title) {
+    started.push_back({service, delegate, url, title});
+    return ReadLaterSave{std::make_shared<int>(0), [] {}};
+  });
+  struct Case {
+    bool instaPaper;
+    int button;
+    ReadLaterSaving::Service service;
+    const char* notice;
+  } cases[] = {
+      {false, 1, ReadLaterSaving::ReadItLater, "Saving to ReadItLater"},
+      {true, 1, ReadLaterSaving::InstaPaper, "Saving to InstaPaper"},
+      {true, 2, ReadLaterSaving::ReadItLater, "Saving..."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.notice);
+    started.clear();
+    setLogins(c.instaPaper, true);
+    auto screen = open(statusValue("bob", "worth reading"));
+    follow(*screen, "http://example.com/story");
+    ASSERT_TRUE(screen->actionSheet()->tapButton(c.button));
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].service, c.service);
+    EXPECT_EQ(started[0].url, "http://example.com/story");
+    if (c.service == ReadLaterSaving::ReadItLater) {
+      EXPECT_EQ(started[0].title, "worth reading");
+    }
+    EXPECT_EQ(shell_.notices.back(), c.notice);
+    // A second save of that service waits for the first.
+    follow(*screen, "http://example.com/story");
+    screen->actionSheet()->tapButton(c.button);
+    EXPECT_EQ(started.size(), 1u);
+    auto delegate = started[0].delegate.lock();
+    ASSERT_TRUE(delegate);
+    if (c.service == ReadLaterSaving::InstaPaper) {
+      delegate->InstaPaperDidFail("Wrong password");
+    } else {
+      delegate->ReadItLaterDidSucceed("Saved!");
+    }
+    EXPECT_FALSE(screen->isSavingForLater());
+    EXPECT_EQ(shell_.notices.back(), c.service == ReadLaterSaving::InstaPaper ? "Wrong password" : "Saved!");
+    clock_.advance(1.0);
+    EXPECT_FALSE(shell_.noticeShowing);
+  }
+  ReadLaterSaving::setStarter({});
+}
+
+TEST_F(TweetSheetsTest, TheHeaderOpensTheAuthorsProfile) {
+  auto screen = open(statusValue("bob", "hello"));
+  auto button = screen->view()->viewWithTagAs<platform::ui::Button>(TweetViewController::kProfileButtonTag);
+  ASSERT_TRUE(button);
+  button->sendActionsForControlEvents(platform::ui::Control::TouchUpInside);
+  EXPECT_EQ(shell_.openedScreens, std::vector<std::string>{"profile bob"});
+  EXPECT_EQ(navigation_->topViewController()->title(), "profile bob");
+
+  // A search result's author: one profile screen, shown again on the next tap.
+  struct Found : SearchResultItem {
+    std::uint64_t ID() const override { return 5; }
+    std::string screenname() const override { return "carl"; }
+    std::string pImageURL() const override { return ""; }
+    std::string tweetText() const override { return "found"; }
+    std::string webText() const override { return "<p>found</p>"; }
+  };
+  shell_.openedScreens.clear();
+  auto result = TweetViewController::initWithSearchItem(std::make_shared<Found>());
+  auto navigation = std::make_shared<platform::ui::NavigationController>(result);
+  result->view();
+  result->showProfile();
+  auto first = navigation->topViewController();
+  navigation->popViewControllerAnimated(false);
+  result->showProfile();
+  EXPECT_EQ(navigation->topViewController(), first);
+  EXPECT_EQ(shell_.openedScreens, std::vector<std::string>{"profile carl"});
+}
+
+std::string longTextReply(const std::string& content) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><twitlonger><post><id>abc</id><content>" + content +
+         "</content></post></twitlonger>";
+}
+
+TEST_F(TweetSheetsTest, ALongTextReplacesThePageAndASecondReplacesTheFirst) {
+  std::string reply = longTextReply("first long text");
+  TestResponder::Scope serve([&reply](const platform::net::URLRequest& request) -> std::optional<TestResponder::Response> {
+    if (request.url().absoluteString().find("/api_read/") == std::string::npos) return std::nullopt;
+    return TestResponder::Response::text(200, reply, "text/xml");
+  });
+  auto screen = open(statusValue("bob", "short version", true, "76"));
+  std::string shortPage = screen->webView()->html();
+  std::string link = OutsideServiceHosts::address(OutsideServiceHosts::TwitLongerLinks) + "/abc";
+  EXPECT_FALSE(follow(*screen, link));
+  EXPECT_EQ(shell_.notices.back(), TweetViewController::kLongTextNotice);
+  ASSERT_TRUE(screen->isFetchingLongText());
+  EXPECT_FALSE(follow(*screen, link)) << "one fetch at a time";
+  ASSERT_TRUE(clock_.runUntil([&] { return !screen->isFetchingLongText(); }));
+  EXPECT_FALSE(shell_.noticeShowing);
+  std::string page = screen->webView()->html();
+  EXPECT_NE(page.find("first long text"), std::string::npos);
+  EXPECT_NE(page.find("mapimage://"), std::string::npos) << "the status's links follow";
+  EXPECT_NE(page.find("inreply://"), std::string::npos);
+  EXPECT_EQ(screen->webView()->baseURL(), TweetViewController::bundleBaseURL());
+
+  reply = longTextReply("second &amp; last");
+  follow(*screen, "http://tl.gd/xyz");
+  ASSERT_TRUE(clock_.runUntil([&] { return !screen->isFetchingLongText(); }));
+  page = screen->webView()->html();
+  EXPECT_NE(page.find("second &amp; last"), std::string::npos) << page;
+  EXPECT_EQ(page.find("first long text"), std::string::npos) << "the second text replaces the first";
+  auto requests = TestResponder::answeredRequests();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_NE(requests.back().url().absoluteString().find("/api_read/xyz"), std::string::npos);
+
+  // A cut-off reply, one without content, a refusal, and an id that is not one: the page stays.
+  std::string before = screen->webView()->html();
+  for (std::string bad : {std::string("<twitlonger><post><content>cut off"), std::string("<twitlonger/>"),
+                          std::string("not xml at all")}) {
+    reply = bad;
+    follow(*screen, link);
+    ASSERT_TRUE(clock_.runUntil([&] { return !screen->isFetchingLongText(); }));
+    EXPECT_EQ(screen->webView()->html(), before) << bad;
+  }
+  shell_.presented.clear();
+  EXPECT_FALSE(follow(*screen, "http://tl.gd/../../statuses/destroy"));
+  EXPECT_FALSE(screen->isFetchingLongText()) << "not a message id";
+}
+
+TEST_F(TweetSheetsTest, ARefusedLongTextShowsTheServiceError) {
+  TestResponder::Scope serve("GET", OutsideServiceHosts::address(OutsideServiceHosts::TwitLonger),
+                             TestResponder::Response::text(404, "gone"));
+  auto screen = open(statusValue("bob", "short"));
+  std::string before = screen->webView()->html();
+  follow(*screen, "http://tl.gd/abc");
+  ASSERT_TRUE(clock_.runUntil([&] { return !screen->isFetchingLongText(); }));
+  EXPECT_EQ(shell_.notices.back(), "TwitLonger Error: 404");
+  EXPECT_EQ(screen->webView()->html(), before);
+  clock_.advance(1.0);
+  EXPECT_FALSE(shell_.noticeShowing);
+}
+
+}  // namespace
+}  // namespace veltrin
