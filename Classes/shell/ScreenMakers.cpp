@@ -6,7 +6,9 @@
 #include "Classes/services/ReadLaterClientDelegate.h"
 #include "Classes/services/ReadLaterSaving.h"
 #include "Classes/services/WebViewController.h"
+#include "Classes/shell/FavoritesTabScreen.h"
 #include "Classes/shell/HomeTabScreen.h"
+#include "Classes/shell/MentionsTabScreen.h"
 #include "platform/ui/NavigationController.h"
 
 namespace veltrin {
@@ -55,6 +57,8 @@ class ReadLaterClientPort : public ReadLaterPort,
 void installScreenMakers(ShellScreens& screens) {
   TimeLineView::registerInterfaceFile();
   screens.tabs[0] = [] { return std::make_shared<HomeTabScreen>(); };
+  screens.tabs[1] = [] { return std::make_shared<MentionsTabScreen>(); };
+  screens.tabs[5] = [] { return std::make_shared<FavoritesTabScreen>(); };
   screens.webView = [](const std::string& url) -> ShellScreens::Screen {
     auto browser = std::make_shared<WebViewController>();
     browser->setUrl(url);

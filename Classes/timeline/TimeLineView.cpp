@@ -54,6 +54,14 @@ void TimeLineView::storeStatus(DBHandlerUpdate& db, const std::string& account, 
 
 void TimeLineView::markAllStoredRead(DBHandlerUpdate& db, const std::string& account) { db.markAllTweetsRead(account); }
 
+void TimeLineView::markStoredRead(DBHandlerUpdate& db, const MyStatus& status, const std::string& account) {
+  db.markTweetAsRead(status, account);
+}
+
+void TimeLineView::markStoredReadByID(DBHandlerUpdate& db, const std::string& statusID) { db.markTweetAsRead2(statusID); }
+
+void TimeLineView::deleteStoredGap(DBHandlerUpdate& db, const MyStatus& gap) { db.deleteGapTweet(gap); }
+
 std::string TimeLineView::lastVisitedKey() const { return "lastTVisited_" + app().activeUsername(); }
 
 void TimeLineView::stampRefreshHeader() {
@@ -119,7 +127,7 @@ void TimeLineView::viewDidLoad() {
     tableView->setShowsVerticalScrollIndicator(true);
   }
   relocateActiveStatus();
-  if (!app().noAccountsSet()) getTimeline();
+  if (!app().noAccountsSet()) loadNewest();
 }
 
 void TimeLineView::relocateActiveStatus() {
@@ -203,7 +211,7 @@ void TimeLineView::changeAccounts() {
   relocateActiveStatus();
   if (app().getCurrentOrientation() == 0) hideTopView();
   scrollToSavedPosition();
-  getTimeline();
+  loadNewest();
 }
 
 void TimeLineView::showTweet(const std::shared_ptr<MyStatus>& status, bool slide) {

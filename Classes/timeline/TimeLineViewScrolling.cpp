@@ -59,7 +59,7 @@ void TimeLineView::scrollViewDidEndDragging(platform::ui::ScrollView& scrollView
   const double y = scrollView.contentOffset().y;
   if (y <= kPullThreshold && !_reloading && !searchOn && !twitterClient) {
     _reloading = true;
-    getTimeline();
+    loadNewest();
     if (refreshHeaderView) refreshHeaderView->setState(PullHeaderLoading);
     platform::ui::View::animate(0.3, [this] { tableView->setContentInset({kLoadingInset, 0, 0, 0}); });
   } else if (!willDecelerate) {
