@@ -8,6 +8,7 @@
 #include "Classes/services/WebViewController.h"
 #include "Classes/shell/FavoritesTabScreen.h"
 #include "Classes/shell/HomeTabScreen.h"
+#include "Classes/shell/ListsTabScreen.h"
 #include "Classes/shell/MentionsTabScreen.h"
 #include "platform/ui/NavigationController.h"
 
@@ -58,6 +59,7 @@ void installScreenMakers(ShellScreens& screens) {
   TimeLineView::registerInterfaceFile();
   screens.tabs[0] = [] { return std::make_shared<HomeTabScreen>(); };
   screens.tabs[1] = [] { return std::make_shared<MentionsTabScreen>(); };
+  screens.tabs[4] = [] { return std::make_shared<ListsTabScreen>(); };
   screens.tabs[5] = [] { return std::make_shared<FavoritesTabScreen>(); };
   screens.webView = [](const std::string& url) -> ShellScreens::Screen {
     auto browser = std::make_shared<WebViewController>();
