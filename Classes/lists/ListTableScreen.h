@@ -33,6 +33,8 @@ class ListTableScreen : public platform::ui::ViewController,
   void showAlert(const std::string& text) { showFor(text, 2.0); }
   // The same for a failed load, hidden after 1.0 s.
   void showError(const std::string& text) { showFor(text, 1.0); }
+  // The blue-grey of the list screens' labels.
+  static platform::graphics::Color blueGrey() { return platform::graphics::Color::fromRGBA(0.32156, 0.4, 0.5686, 1); }
   // A bordered "Close" on the right of the navigation bar that dismisses the modal stack.
   void addCloseButton();
   void dismissView();

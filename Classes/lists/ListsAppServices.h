@@ -41,7 +41,8 @@ class ListsAppServices {
 
   // --- screens of other folders (each optional for the shell)
   virtual void pushTweet(platform::ui::ViewController& /*from*/, const std::shared_ptr<MyStatusMini>& /*status*/) {}
-  virtual void openProfile(platform::ui::ViewController& /*from*/, const std::string& /*screenName*/) {}
+  // Pushes the profile of a user (the active account's own profile when it is the active account).
+  virtual void pushProfile(platform::ui::ViewController& /*from*/, const std::shared_ptr<UserAccount>& /*user*/) {}
 };
 
 }  // namespace veltrin

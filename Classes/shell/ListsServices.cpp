@@ -19,11 +19,13 @@ void ListsServices::pushTweet(platform::ui::ViewController& from, const std::sha
   navigation->pushViewController(TweetViewController::initWithStatus(status), true);
 }
 
-void ListsServices::openProfile(platform::ui::ViewController& from, const std::string& screenName) {
-  auto screen = ShellScreens::current().makeProfileLarge(screenName);
-  if (!screen) return;
-  screen->setModalPresentationStyle(platform::ui::ViewController::FormSheet);
-  from.presentModalViewController(std::make_shared<platform::ui::NavigationController>(screen), true);
+void ListsServices::pushProfile(platform::ui::ViewController& from, const std::shared_ptr<UserAccount>& user) {
+  auto* navigation = from.navigationController();
+  if (!navigation || !user) return;
+  const bool own = user->username().text() == owner_.activeUsername().value_or("");
+  auto screen = own ? ShellScreens::current().makeMyProfileLarge(owner_.activeUser())
+                    : ShellScreens::current().makeProfileLarge(user->username().text());
+  if (screen) navigation->pushViewController(screen, true);
 }
 
 }  // namespace veltrin

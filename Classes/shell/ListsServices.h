@@ -13,7 +13,7 @@ class ListsServices : public ListsAppServices {
   UserListsLoads& userListsLoads() override { return loads_; }
   std::optional<ListItems>& activeUserLists() override;
   void pushTweet(platform::ui::ViewController& from, const std::shared_ptr<MyStatusMini>& status) override;
-  void openProfile(platform::ui::ViewController& from, const std::string& screenName) override;
+  void pushProfile(platform::ui::ViewController& from, const std::shared_ptr<UserAccount>& user) override;
 
  private:
   VeltrinHDAppDelegate& owner_;

@@ -25,8 +25,8 @@ class RecordingListsShell : public ListsAppServices {
   void pushTweet(platform::ui::ViewController&, const std::shared_ptr<MyStatusMini>& status) override {
     pushedTweets.push_back(status);
   }
-  void openProfile(platform::ui::ViewController&, const std::string& screenName) override {
-    profiles.push_back(screenName);
+  void pushProfile(platform::ui::ViewController&, const std::shared_ptr<UserAccount>& user) override {
+    profiles.push_back(user->username().text());
   }
 
   ListItems lists;
