@@ -49,12 +49,16 @@ std::shared_ptr<TableViewCell> ListFormScreen::cellForRow(TableView& table, cons
   auto& content = *cell->contentView();
   if (indexPath.section == 0) {
     if (made) {
-      auto field = std::make_shared<platform::ui::TextField>(Rect(90, 10, 190, 40));
-      field->setTag(kFieldTag);
-      field->setFont(Font::systemFont(17));
-      field->setReturnKeyType(platform::ui::TextInputTraits::Done);
-      field->setDelegate(std::weak_ptr<platform::ui::TextFieldDelegate>(selfAs<ListFormScreen>()));
-      field->setPlaceholder(indexPath.row == 0 ? "Required" : "Optional");
+      // One field per row for the screen's life: a new cell takes over what was typed.
+      auto& field = indexPath.row == 0 ? nameField : descriptionField;
+      if (!field) {
+        field = std::make_shared<platform::ui::TextField>(Rect(90, 10, 190, 40));
+        field->setTag(kFieldTag);
+        field->setFont(Font::systemFont(17));
+        field->setReturnKeyType(platform::ui::TextInputTraits::Done);
+        field->setDelegate(std::weak_ptr<platform::ui::TextFieldDelegate>(selfAs<ListFormScreen>()));
+        field->setPlaceholder(indexPath.row == 0 ? "Required" : "Optional");
+      }
       content.addSubview(field);
       auto name = std::make_shared<platform::ui::Label>(Rect(10, 0, 70, 44));
       name->setTag(kFieldNameTag);
@@ -65,14 +69,15 @@ std::shared_ptr<TableViewCell> ListFormScreen::cellForRow(TableView& table, cons
       name->setTextColor(blueGrey());
       name->setText(indexPath.row == 0 ? "name" : "description");
       content.addSubview(name);
-      (indexPath.row == 0 ? nameField : descriptionField) = field;
     }
     cell->setSelectionStyle(TableViewCell::SelectionStyle::None);
   } else if (indexPath.section == 1) {
     if (made) {
-      modeControl = std::make_shared<platform::ui::SegmentedControl>(std::vector<std::string>{"Public List", "Private List"});
-      modeControl->setTag(kFieldTag);
-      modeControl->setSelectedSegmentIndex(0);
+      if (!modeControl) {
+        modeControl = std::make_shared<platform::ui::SegmentedControl>(std::vector<std::string>{"Public List", "Private List"});
+        modeControl->setTag(kFieldTag);
+        modeControl->setSelectedSegmentIndex(0);
+      }
       content.addSubview(modeControl);
       content.setBackgroundColor(Color::clear());
       auto clear = std::make_shared<platform::ui::View>();

@@ -12,7 +12,7 @@ std::optional<ListReplies::Page> ListReplies::read(const TwitterClient::Result& 
       if (entry.asDictionary()) page.lists.push_back(std::make_shared<ListItem>(entry));
   }
   const Value& cursor = (*result)["next_cursor"];
-  if (cursor.type() == Value::Type::Int || cursor.type() == Value::Type::UInt) {
+  if (cursor.isNumber() && cursor.type() != Value::Type::Bool) {
     const long long value = cursor.longLongValue();
     page.nextCursor = value > 0 ? value : 0;
   }

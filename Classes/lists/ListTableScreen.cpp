@@ -17,6 +17,7 @@ void ListTableScreen::loadView() {
   setView(root);
   tableView->setDataSource(std::weak_ptr<platform::ui::TableViewDataSource>(selfAs<ListTableScreen>()));
   tableView->setDelegate(std::weak_ptr<platform::ui::TableViewDelegate>(selfAs<ListTableScreen>()));
+  tableView->reloadData();
 }
 
 bool ListTableScreen::shouldAutorotateToInterfaceOrientation(int orientation) {
