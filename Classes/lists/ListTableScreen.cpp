@@ -1,5 +1,6 @@
 #include "Classes/lists/ListTableScreen.h"
 
+#include "Classes/variants/UnheldImages.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationItem.h"
 
@@ -31,13 +32,9 @@ void ListTableScreen::willAnimateRotationToInterfaceOrientation(int orientation,
     app().setOrientationFlag(0);
 }
 
-void ListTableScreen::purgeUnheldImages(ImageStore& images) {
-  for (auto it = images.begin(); it != images.end();) it = it->second.use_count() == 1 ? images.erase(it) : std::next(it);
-}
-
 void ListTableScreen::didReceiveMemoryWarning() {
   ViewController::didReceiveMemoryWarning();
-  purgeUnheldImages(app().imageStore());
+  UnheldImages::purge(app().imageStore());
 }
 
 void ListTableScreen::addCloseButton() {

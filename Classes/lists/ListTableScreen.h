@@ -46,8 +46,6 @@ class ListTableScreen : public platform::ui::ViewController,
   void hideNotice() {
     if (isViewLoaded()) app().hideNotification(*view());
   }
-  // Removes from the shared image cache the images that nothing else holds.
-  static void purgeUnheldImages(ImageStore& images);
   template <typename T>
   std::shared_ptr<T> selfAs() {
     return std::static_pointer_cast<T>(shared_from_this());

@@ -4,6 +4,7 @@
 
 #include "Classes/lists/ListTableScreen.h"
 #include "Classes/variants/LoadMoreCell.h"
+#include "Classes/variants/UnheldImages.h"
 #include "platform/ui/InterfaceFile.h"
 #include "platform/ui/NavigationController.h"
 
@@ -36,8 +37,7 @@ void ListsView::viewWillAppear(bool) {
 }
 
 void ListsView::didReceiveMemoryWarning() {
-  auto& images = app().imageStore();
-  for (auto it = images.begin(); it != images.end();) it = it->second.use_count() == 1 ? images.erase(it) : std::next(it);
+  UnheldImages::purge(app().imageStore());
   for (auto& [path, downloader] : imageDownloadsInProgress) downloader->cancelDownload();
 }
 

@@ -5,6 +5,7 @@
 
 #include "Classes/store/DBHandlerUpdate.h"
 #include "Classes/variants/LoadMoreCell.h"
+#include "Classes/variants/UnheldImages.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/InterfaceFile.h"
 
@@ -44,9 +45,7 @@ void FavoritesView::viewWillDisappear(bool) { saveScrollPosition(); }
 
 void FavoritesView::didReceiveMemoryWarning() {
   // Only the images that no row or screen still holds leave the shared cache; the list stays.
-  auto& images = app().imageStore();
-  for (auto it = images.begin(); it != images.end();)
-    it = it->second.use_count() == 1 ? images.erase(it) : std::next(it);
+  UnheldImages::purge(app().imageStore());
   for (auto& [path, downloader] : imageDownloadsInProgress) downloader->cancelDownload();
 }
 
