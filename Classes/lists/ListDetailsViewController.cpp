@@ -217,6 +217,7 @@ std::shared_ptr<TableViewCell> ListDetailsViewController::cellForRow(TableView& 
       auto name = label(Rect(10, 0, 70, 44), kNameTag, Font("HelveticaNeue-Bold", 13), 0);
       name->setTextAlignment(platform::graphics::TextAlignment::Right);
       name->setTextColor(blueGrey());
+      name->setAutoresizingMask(View::AutoresizingNone);
       content.addSubview(name);
     }
     static const char* const names[] = {"owner", "following", "followers"};

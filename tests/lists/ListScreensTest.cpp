@@ -8,6 +8,8 @@
 #include "Classes/lists/ListMembershipsViewController.h"
 #include "Classes/lists/UserListsViewController.h"
 #include "ListsTestSupport.h"
+#include "platform/display/ViewRenderer.h"
+#include "support/GoldenImage.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
@@ -315,6 +317,18 @@ TEST_F(ListScreensTest, TheOverviewLoadsBothKindsOnceAndReusesATimelineByFullNam
   auto again = show(std::make_shared<HomeListsViewController>());
   clock.advance(1);
   EXPECT_EQ(own.requests.size(), 1u) << "a filled cache sends nothing";
+}
+
+TEST_F(ListScreensTest, GoldenDetailsOfAnOwnList) {
+  ScriptedRequests check{"/subscribers/7.json"};
+  check.reply("{\"error\":\"Not found\"}", 404);
+  std::string json = listItemJSON(120, "mine");
+  json.replace(json.find("\"description\":null"), 18, "\"description\":\"The people I read first\"");
+  auto screen = show(ListDetailsViewController::initDetailsWithList(listFrom(json)));
+  settle(screen);
+  screen->tableView->reloadData();
+  platform::display::ViewRenderer renderer;
+  EXPECT_TRUE(GoldenImage::matches(renderer.renderToImage(*screen->view()), VELTRIN_LISTS_GOLDENS, "own-list-details"));
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include "Classes/variants/MentionsView.h"
 #include "Classes/views/BundleImages.h"
 #include "VariantsTestSupport.h"
+#include "platform/display/ViewRenderer.h"
 #include "store/FakeModelApp.h"
+#include "support/GoldenImage.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TabBarItem.h"
 
@@ -258,6 +260,26 @@ TEST_F(MentionsViewTest, APostFromItsOwnComposerRefreshesTheMentions) {
   settle();
   EXPECT_EQ(service.requests.size(), 1u);
   EXPECT_EQ(rowsOf(variants.mentionList), (Rows{"600", "500"}));
+}
+
+}  // namespace
+}  // namespace veltrin::testing
+
+namespace veltrin::testing {
+namespace {
+
+TEST_F(MentionsViewTest, GoldenMentionsWithAGapRow) {
+  seed({"500", "400"});
+  load();
+  service.reply(listJSON({900, 850, 800}));
+  refresh();
+  ASSERT_EQ(rowsOf(variants.mentionList), (Rows{"900", "850", "g851", "500", "400"}));
+  screen->tableView->setContentOffset({0, 0}, false);
+  screen->tableView->reloadData();
+  platform::display::ViewRenderer renderer;
+  renderer.setScale(0.5);
+  EXPECT_TRUE(GoldenImage::matches(renderer.renderToImage(*screen->view()), VELTRIN_VARIANTS_GOLDENS,
+                                   "mentions-gap-row"));
 }
 
 }  // namespace
