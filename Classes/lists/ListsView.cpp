@@ -28,7 +28,15 @@ void ListsView::viewDidLoad() {
   tweetsToLoad = kRefreshCount;
   page = 1;
   topView->setHidden(true);
-  if (!bookmarkButton) bookmarkButton = platform::ui::BarButtonItem::withTitle("Lists");
+  if (!bookmarkButton) {
+    // The lists button opens and closes the picker.
+    bookmarkButton = platform::ui::BarButtonItem::withTitle("Lists");
+    std::weak_ptr<ListsView> weak = me();
+    bookmarkButton->setAction(std::weak_ptr<void>(weak.lock()), [weak](platform::ui::BarButtonItem&) {
+      if (auto screen = weak.lock()) screen->showTrends();
+    });
+  }
+  topToolBar->setItems({bookmarkButton});
 }
 
 void ListsView::viewWillAppear(bool) {
