@@ -17,20 +17,18 @@ namespace {
 
 using platform::ui::IndexPath;
 
-class ListsServiceTest : public ::testing::Test {
+class ListsServiceTest : public ListScreenTest {
  protected:
+  ListsServiceTest() : ListScreenTest("", static_cast<double>(std::time(nullptr))) {}
   void SetUp() override {
-    platform::foundation::Paths::reset();
-    platform::foundation::UserDefaults::resetStandardUserDefaults();
+    ListScreenTest::SetUp();
     session.start(clock, api);
     shell.username = session.name(0);
   }
   void TearDown() override {
     navigation.reset();
-    shell.db.reset();
     session.stop();
-    platform::foundation::UserDefaults::resetStandardUserDefaults();
-    platform::foundation::Paths::reset();
+    ListScreenTest::TearDown();
   }
   template <typename Screen>
   std::shared_ptr<Screen> show(std::shared_ptr<Screen> screen) {
@@ -40,7 +38,7 @@ class ListsServiceTest : public ::testing::Test {
   }
   template <typename Screen>
   void settle(const std::shared_ptr<Screen>& screen) {
-    ASSERT_TRUE(clock.runUntil([&] { return !screen->twitterClient; }, 30));
+    ListScreenTest::settle(screen, 30);
   }
   ListItems listsOf(std::size_t account) {
     auto reply = session.call(account, [&](TwitterClient& c) { c.getUserLists(session.name(account), -1); });
@@ -56,11 +54,6 @@ class ListsServiceTest : public ::testing::Test {
                                                   DecodedText(), 0, 0, 0, 0, DecodedText(), 0);
   }
 
-  TempHome home;
-  VirtualClock clock{static_cast<double>(std::time(nullptr))};
-  FakeAppShell api;
-  RecordingTimelineShell shell;
-  RecordingListsShell listsShell;
   DemoSession session;
   std::shared_ptr<platform::ui::NavigationController> navigation;
 };

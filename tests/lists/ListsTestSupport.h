@@ -57,28 +57,10 @@ inline std::vector<std::string> namesOf(const ListItems& lists) {
   return names;
 }
 
-class ListScreenTest : public ::testing::Test {
+class ListScreenTest : public ScreenTestBase {
  protected:
-  void SetUp() override {
-    platform::foundation::Paths::reset();
-    platform::foundation::UserDefaults::resetStandardUserDefaults();
-    setenv("VELTRIN_SERVICE_HOST", "api.lists.test", 1);
-  }
-  void TearDown() override {
-    shell.db.reset();
-    unsetenv("VELTRIN_SERVICE_HOST");
-    platform::foundation::UserDefaults::resetStandardUserDefaults();
-    platform::foundation::Paths::reset();
-  }
-  template <typename Screen>
-  void settle(const std::shared_ptr<Screen>& screen) {
-    ASSERT_TRUE(clock.runUntil([&] { return !screen->twitterClient; }, 20)) << "no reply arrived";
-  }
+  using ScreenTestBase::ScreenTestBase;
 
-  TempHome home;
-  VirtualClock clock{1300000000};
-  FakeAppShell api;
-  RecordingTimelineShell shell;
   RecordingListsShell listsShell;
 };
 

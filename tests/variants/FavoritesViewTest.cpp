@@ -10,19 +10,11 @@ using Rows = std::vector<std::string>;
 using platform::foundation::UserDefaults;
 using platform::ui::IndexPath;
 
-class FavoritesViewTest : public ::testing::Test {
+class FavoritesViewTest : public ScreenTestBase {
  protected:
-  void SetUp() override {
-    platform::foundation::Paths::reset();
-    UserDefaults::resetStandardUserDefaults();
-    setenv("VELTRIN_SERVICE_HOST", "api.faves.test", 1);
-  }
   void TearDown() override {
     screen.reset();
-    shell.db.reset();
-    unsetenv("VELTRIN_SERVICE_HOST");
-    UserDefaults::resetStandardUserDefaults();
-    platform::foundation::Paths::reset();
+    ScreenTestBase::TearDown();
   }
   // Loads the view, which asks for the first page, and answers it.
   void load(const std::string& firstPage) {
@@ -31,7 +23,7 @@ class FavoritesViewTest : public ::testing::Test {
     screen->view();
     settle();
   }
-  void settle() { ASSERT_TRUE(clock.runUntil([&] { return !screen->twitterClient; }, 20)) << "no reply arrived"; }
+  void settle() { ScreenTestBase::settle(screen); }
   int rows() { return screen->tableView->numberOfRowsInSection(0); }
   void tapLoadMore() {
     screen->didSelectRow(*screen->tableView, IndexPath::forRow(static_cast<int>(variants.faveList.size()), 0));
@@ -44,11 +36,6 @@ class FavoritesViewTest : public ::testing::Test {
   }
   std::string pageAsked(std::size_t index) { return pages.param(index, "page").value_or("?"); }
 
-  TempHome home;
-  VirtualClock clock{1300000000};
-  FakeAppShell api;
-  RecordingTimelineShell shell;
-  RecordingVariantsShell variants;
   ScriptedRequests pages{"/favorites.json"};
   ScriptedRequests toggles{"/favorites/"};
   std::shared_ptr<FavoritesView> screen;

@@ -15,19 +15,11 @@ namespace {
 using Rows = std::vector<std::string>;
 using platform::foundation::UserDefaults;
 
-class MentionsViewTest : public ::testing::Test {
+class MentionsViewTest : public ScreenTestBase {
  protected:
-  void SetUp() override {
-    platform::foundation::Paths::reset();
-    UserDefaults::resetStandardUserDefaults();
-    setenv("VELTRIN_SERVICE_HOST", "api.mentions.test", 1);
-  }
   void TearDown() override {
     screen.reset();
-    shell.db.reset();
-    unsetenv("VELTRIN_SERVICE_HOST");
-    UserDefaults::resetStandardUserDefaults();
-    platform::foundation::Paths::reset();
+    ScreenTestBase::TearDown();
   }
   void load() {
     shell.noAccounts = true;
@@ -36,7 +28,7 @@ class MentionsViewTest : public ::testing::Test {
     screen->tableView->reloadData();
     shell.noAccounts = false;
   }
-  void settle() { ASSERT_TRUE(clock.runUntil([&] { return !screen->twitterClient; }, 20)) << "no reply arrived"; }
+  void settle() { ScreenTestBase::settle(screen); }
   void refresh() {
     screen->getTimeline();
     settle();
@@ -61,11 +53,6 @@ class MentionsViewTest : public ::testing::Test {
   }
   int counted() const { return screen->unReadCount + static_cast<int>(screen->unreadBuffer.size()); }
 
-  TempHome home;
-  VirtualClock clock{1300000000};
-  FakeAppShell api;
-  RecordingTimelineShell shell;
-  RecordingVariantsShell variants;
   ScriptedRequests service{"/statuses/mentions.json"};
   ScriptedRequests destroys{"/statuses/destroy/"};
   std::shared_ptr<MentionsView> screen;

@@ -11,36 +11,29 @@
 namespace veltrin::testing {
 namespace {
 
-class VariantsServiceTest : public ::testing::Test {
+class VariantsServiceTest : public ScreenTestBase {
  protected:
+  VariantsServiceTest() : ScreenTestBase("", static_cast<double>(std::time(nullptr))) {}
   void SetUp() override {
-    platform::foundation::Paths::reset();
-    platform::foundation::UserDefaults::resetStandardUserDefaults();
+    ScreenTestBase::SetUp();
     session.start(clock, api);
     shell.username = session.name(0);
   }
   void TearDown() override {
     mentions.reset();
     favorites.reset();
-    shell.db.reset();
     session.stop();
-    platform::foundation::UserDefaults::resetStandardUserDefaults();
-    platform::foundation::Paths::reset();
+    ScreenTestBase::TearDown();
   }
   template <typename Screen>
   void settle(const std::shared_ptr<Screen>& screen) {
-    ASSERT_TRUE(clock.runUntil([&] { return !screen->twitterClient; }, 30));
+    ScreenTestBase::settle(screen, 30);
   }
   std::uint64_t post(std::size_t as, const std::string& text) {
     auto reply = session.call(as, [&](TwitterClient& c) { c.post(text, 0); });
     return reply ? std::stoull((*reply)["id_str"].stringValue()) : 0;
   }
 
-  TempHome home;
-  VirtualClock clock{static_cast<double>(std::time(nullptr))};
-  FakeAppShell api;
-  RecordingTimelineShell shell;
-  RecordingVariantsShell variants;
   DemoSession session;
   std::shared_ptr<MentionsView> mentions;
   std::shared_ptr<FavoritesView> favorites;

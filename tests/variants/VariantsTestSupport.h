@@ -78,6 +78,39 @@ class ScriptedRequests {
   int id_ = 0;
 };
 
+// A temporary home, fresh settings, the virtual clock and recording shells for a screen test. With a
+// host, requests go to it (answered in-process); without one the test points them elsewhere.
+class ScreenTestBase : public ::testing::Test {
+ protected:
+  explicit ScreenTestBase(std::string host = "api.screens.test", double start = 1300000000)
+      : clock(start), host_(std::move(host)) {}
+  void SetUp() override {
+    platform::foundation::Paths::reset();
+    platform::foundation::UserDefaults::resetStandardUserDefaults();
+    if (!host_.empty()) setenv("VELTRIN_SERVICE_HOST", host_.c_str(), 1);
+  }
+  // Screens go first: they still reach the shells while they are released.
+  void TearDown() override {
+    shell.db.reset();
+    if (!host_.empty()) unsetenv("VELTRIN_SERVICE_HOST");
+    platform::foundation::UserDefaults::resetStandardUserDefaults();
+    platform::foundation::Paths::reset();
+  }
+  template <typename Screen>
+  void settle(const std::shared_ptr<Screen>& screen, double seconds = 20) {
+    ASSERT_TRUE(clock.runUntil([&] { return !screen->twitterClient; }, seconds)) << "no reply arrived";
+  }
+
+  TempHome home;
+  VirtualClock clock;
+  FakeAppShell api;
+  RecordingTimelineShell shell;
+  RecordingVariantsShell variants;
+
+ private:
+  std::string host_;
+};
+
 // A status dictionary marked as a favourite or not.
 inline std::string faveJSON(std::uint64_t id, bool favorited) {
   std::string json = statusJSON(id);
