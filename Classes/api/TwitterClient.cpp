@@ -187,6 +187,10 @@ void TwitterClient::subscribedToList(const std::string& owner, const std::string
 void TwitterClient::subscribeToList(const std::string& owner, std::int64_t listId) {
   start(endpoints().subscribeToList(owner, listId));
 }
+
+void TwitterClient::unsubscribeFromList(const std::string& owner, std::int64_t listId) {
+  start(endpoints().unsubscribeFromList(owner, listId));
+}
 void TwitterClient::deleteList(const std::string& owner, std::int64_t listId) {
   start(endpoints().deleteList(owner, listId));
 }

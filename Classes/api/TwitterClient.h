@@ -97,6 +97,7 @@ class TwitterClient : public ServiceConnection {
   void getListStatuses(std::int64_t listId, const std::string& ownerScreenName, const Params& params);
   void subscribedToList(const std::string& owner, const std::string& list, std::int64_t userId);
   void subscribeToList(const std::string& owner, std::int64_t listId);
+  void unsubscribeFromList(const std::string& owner, std::int64_t listId);
   void deleteList(const std::string& owner, std::int64_t listId);
   void saveList(const std::string& owner, std::int64_t listId, const std::string& name, const std::string& description,
                 const std::string& mode);

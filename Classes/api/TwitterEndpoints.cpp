@@ -198,6 +198,10 @@ EndpointRequest TwitterEndpoints::subscribeToList(const std::string& owner, std:
   return apiPost("/1/" + enc(owner) + "/" + id(listId) + "/subscribers.json", "");
 }
 
+EndpointRequest TwitterEndpoints::unsubscribeFromList(const std::string& owner, std::int64_t listId) const {
+  return apiPost("/1/" + enc(owner) + "/" + id(listId) + "/subscribers.json", "_method=DELETE");
+}
+
 EndpointRequest TwitterEndpoints::deleteList(const std::string& owner, std::int64_t listId) const {
   return apiPost("/1/" + enc(owner) + "/lists/" + id(listId) + ".json", "_method=DELETE");
 }

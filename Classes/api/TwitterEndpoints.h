@@ -52,6 +52,8 @@ class TwitterEndpoints {
   EndpointRequest getListStatuses(std::int64_t listId, const std::string& ownerScreenName, const Params& params) const;
   EndpointRequest subscribedToList(const std::string& owner, const std::string& list, std::int64_t userId) const;
   EndpointRequest subscribeToList(const std::string& owner, std::int64_t listId) const;
+  // Ends the active account's subscription to the list.
+  EndpointRequest unsubscribeFromList(const std::string& owner, std::int64_t listId) const;
   EndpointRequest deleteList(const std::string& owner, std::int64_t listId) const;
   EndpointRequest saveList(const std::string& owner, std::int64_t listId, const std::string& name,
                            const std::string& description, const std::string& mode) const;

@@ -10,6 +10,10 @@
 #include "Classes/detail/TweetViewController.h"
 #include "Classes/shell/HomeTabScreen.h"
 #include "Classes/shell/MessagesTabScreen.h"
+#include "Classes/shell/FavoritesTabScreen.h"
+#include "Classes/shell/HomeTabScreen.h"
+#include "Classes/shell/ListsTabScreen.h"
+#include "Classes/shell/MentionsTabScreen.h"
 #include "platform/ui/NavigationController.h"
 
 namespace veltrin {
@@ -66,6 +70,9 @@ void installScreenMakers(ShellScreens& screens) {
     auto chain = std::make_shared<RepliesViewControllerMini>(status, std::weak_ptr<ReplyChainDelegate>());
     return std::make_shared<platform::ui::NavigationController>(chain);
   };
+  screens.tabs[1] = [] { return std::make_shared<MentionsTabScreen>(); };
+  screens.tabs[4] = [] { return std::make_shared<ListsTabScreen>(); };
+  screens.tabs[5] = [] { return std::make_shared<FavoritesTabScreen>(); };
   screens.webView = [](const std::string& url) -> ShellScreens::Screen {
     auto browser = std::make_shared<WebViewController>();
     browser->setUrl(url);

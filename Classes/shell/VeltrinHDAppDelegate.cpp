@@ -10,6 +10,8 @@
 #include "Classes/services/MediaAppServices.h"
 #include "Classes/shell/ShellScreens.h"
 #include "Classes/shell/SettingsPopover.h"
+#include "Classes/shell/ListsServices.h"
+#include "Classes/shell/VariantsServices.h"
 #include "Classes/timeline/TimelineAppServices.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
@@ -222,7 +224,9 @@ VeltrinHDAppDelegate::VeltrinHDAppDelegate()
       storeServices_(std::make_unique<StoreServices>(*this)),
       mediaServices_(std::make_unique<MediaServices>(*this)),
       timelineServices_(std::make_unique<TimelineServices>(*this)),
-      detailServices_(std::make_unique<DetailServices>(*this)) {}
+      detailServices_(std::make_unique<DetailServices>(*this)),
+      variantsServices_(std::make_unique<VariantsServices>(*this)),
+      listsServices_(std::make_unique<ListsServices>(*this)) {}
 
 VeltrinHDAppDelegate::~VeltrinHDAppDelegate() {
   if (updateTweetsTimer_) updateTweetsTimer_->invalidate();
@@ -241,6 +245,8 @@ void VeltrinHDAppDelegate::installServices() {
   MediaAppServices::setDelegate(mediaServices_.get());
   TimelineAppServices::setDelegate(timelineServices_.get());
   DetailAppServices::setDelegate(detailServices_.get());
+  VariantsAppServices::setDelegate(variantsServices_.get());
+  ListsAppServices::setDelegate(listsServices_.get());
 }
 
 void VeltrinHDAppDelegate::uninstallServices() {
@@ -250,6 +256,8 @@ void VeltrinHDAppDelegate::uninstallServices() {
   if (MediaAppServices::getDelegate() == mediaServices_.get()) MediaAppServices::setDelegate(nullptr);
   if (TimelineAppServices::getDelegate() == timelineServices_.get()) TimelineAppServices::setDelegate(nullptr);
   if (DetailAppServices::getDelegate() == detailServices_.get()) DetailAppServices::setDelegate(nullptr);
+  if (VariantsAppServices::getDelegate() == variantsServices_.get()) VariantsAppServices::setDelegate(nullptr);
+  if (ListsAppServices::getDelegate() == listsServices_.get()) ListsAppServices::setDelegate(nullptr);
 }
 
 void VeltrinHDAppDelegate::setTabBarController(std::shared_ptr<platform::ui::TabBarController> controller) {
@@ -310,7 +318,7 @@ bool VeltrinHDAppDelegate::didFinishLaunching(platform::ui::Application&, const 
   savedSearchesIDs_.clear();
   userLists_.clear();
   trends_.clear();
-  activeUserLists_.clear();
+  if (activeUserLists_) activeUserLists_->clear();
   activeUsername_.reset();
   activePassword_.clear();
   activeUser_.reset();

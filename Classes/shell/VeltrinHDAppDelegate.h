@@ -14,6 +14,7 @@
 
 #include "Classes/api/AppShellServices.h"
 #include "Classes/api/TwitterClient.h"
+#include "Classes/lists/ListsAppServices.h"
 #include "Classes/shell/ReadLaterPort.h"
 #include "Classes/shell/TabScreen.h"
 #include "Classes/shell/VideoUploadPort.h"
@@ -35,6 +36,8 @@
 namespace veltrin {
 
 class DetailAppServices;
+class VariantsServices;
+class ListsServices;
 
 class VeltrinHDAppDelegate : public platform::ui::Responder,
                              public platform::ui::ApplicationDelegate,
@@ -111,10 +114,10 @@ class VeltrinHDAppDelegate : public platform::ui::Responder,
   ImageStore& imageStore() { return imageStore_; }
   std::vector<std::string>& savedSearches() { return savedSearches_; }
   std::vector<std::string>& savedSearchesIDs() { return savedSearchesIDs_; }
-  std::vector<Value>& userLists() { return userLists_; }
+  ListItems& userLists() { return userLists_; }
   std::vector<Value>& trends() { return trends_; }
-  const std::vector<Value>& activeUserLists() const { return activeUserLists_; }
-  void setActiveUserLists(std::vector<Value> lists) { activeUserLists_ = std::move(lists); }
+  std::optional<ListItems>& activeUserLists() { return activeUserLists_; }
+  void setActiveUserLists(std::optional<ListItems> lists) { activeUserLists_ = std::move(lists); }
   std::vector<Value>& attachedImages() { return attachedImages_; }
   std::vector<Value>& attachedMovies() { return attachedMovies_; }
 
@@ -289,9 +292,9 @@ class VeltrinHDAppDelegate : public platform::ui::Responder,
   ImageStore imageStore_;
   std::vector<std::string> savedSearches_;
   std::vector<std::string> savedSearchesIDs_;
-  std::vector<Value> userLists_;
+  ListItems userLists_;
   std::vector<Value> trends_;
-  std::vector<Value> activeUserLists_;
+  std::optional<ListItems> activeUserLists_;
   std::vector<Value> attachedImages_;
   std::vector<Value> attachedMovies_;
   std::vector<platform::foundation::Data> videosToUpload_;
@@ -326,6 +329,8 @@ class VeltrinHDAppDelegate : public platform::ui::Responder,
   std::unique_ptr<MediaServices> mediaServices_;
   std::unique_ptr<TimelineServices> timelineServices_;
   std::unique_ptr<DetailAppServices> detailServices_;
+  std::unique_ptr<VariantsServices> variantsServices_;
+  std::unique_ptr<ListsServices> listsServices_;
 };
 
 }  // namespace veltrin

@@ -5,7 +5,8 @@ namespace veltrin {
 using platform::foundation::Value;
 
 ListItem::ListItem(const Value& list)
-    : fullname_(DecodedText::fromMember(list, "full_name")),
+    : name_(DecodedText::fromMember(list, "name")),
+      fullname_(DecodedText::fromMember(list, "full_name")),
       description_(DecodedText::fromMember(list, "description")),
       slug_(DecodedText::fromMember(list, "slug")),
       subscribers_(list["subscriber_count"]),

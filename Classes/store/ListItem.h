@@ -14,6 +14,9 @@ class ListItem {
   // Keeps the list's members as decoded; the owner comes from its "user" dictionary.
   explicit ListItem(const platform::foundation::Value& list);
 
+  // The list's name as its owner wrote it (the slug is the service's form of it).
+  const DecodedText& name() const { return name_; }
+  void setName(DecodedText value) { name_ = std::move(value); }
   const DecodedText& slug() const { return slug_; }
   void setSlug(DecodedText value) { slug_ = std::move(value); }
   const DecodedText& fullname() const { return fullname_; }
@@ -28,6 +31,7 @@ class ListItem {
   const std::shared_ptr<UserAccount>& owner() const { return owner_; }
 
  private:
+  DecodedText name_;
   DecodedText fullname_;
   DecodedText description_;
   DecodedText slug_;

@@ -55,6 +55,14 @@ void TimeLineView::storeStatus(DBHandlerUpdate& db, const std::string& account, 
 
 void TimeLineView::markAllStoredRead(DBHandlerUpdate& db, const std::string& account) { db.markAllTweetsRead(account); }
 
+void TimeLineView::markStoredRead(DBHandlerUpdate& db, const MyStatus& status, const std::string& account) {
+  db.markTweetAsRead(status, account);
+}
+
+void TimeLineView::markStoredReadByID(DBHandlerUpdate& db, const std::string& statusID) { db.markTweetAsRead2(statusID); }
+
+void TimeLineView::deleteStoredGap(DBHandlerUpdate& db, const MyStatus& gap) { db.deleteGapTweet(gap); }
+
 std::string TimeLineView::lastVisitedKey() const { return "lastTVisited_" + app().activeUsername(); }
 
 void TimeLineView::stampRefreshHeader() {
@@ -121,7 +129,7 @@ void TimeLineView::viewDidLoad() {
     tableView->setShowsVerticalScrollIndicator(true);
   }
   relocateActiveStatus();
-  if (!app().noAccountsSet()) getTimeline();
+  if (!app().noAccountsSet()) loadNewest();
 }
 
 void TimeLineView::relocateActiveStatus() {
@@ -207,7 +215,7 @@ void TimeLineView::changeAccounts() {
   relocateActiveStatus();
   if (app().getCurrentOrientation() == 0) hideTopView();
   scrollToSavedPosition();
-  getTimeline();
+  loadNewest();
 }
 
 bool TimeLineView::shouldAutorotateToInterfaceOrientation(int orientation) {

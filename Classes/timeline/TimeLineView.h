@@ -210,8 +210,8 @@ class TimeLineView : public platform::ui::ViewController,
   void gapTweetsDidReceive(TwitterClient& client, TwitterClient::Result result);
 
   // --- scrolling, pull and avatars
-  void saveScrollPosition();
-  void scrollToSavedPosition();
+  virtual void saveScrollPosition();
+  virtual void scrollToSavedPosition();
   void scrollViewDidScroll(platform::ui::ScrollView&) override;
   void scrollViewDidEndDragging(platform::ui::ScrollView&, bool willDecelerate) override;
   void scrollViewDidEndDecelerating(platform::ui::ScrollView&) override;
@@ -288,6 +288,13 @@ class TimeLineView : public platform::ui::ViewController,
   virtual void stampRefreshHeader();
   // Whether the timeline keeps gap rows (the user and list timelines do not).
   virtual bool keepsGaps() const { return true; }
+  virtual void markStoredRead(DBHandlerUpdate& db, const MyStatus& status, const std::string& account);
+  virtual void markStoredReadByID(DBHandlerUpdate& db, const std::string& statusID);
+  virtual void deleteStoredGap(DBHandlerUpdate& db, const MyStatus& gap);
+  // Whether the scrollToTop setting moves this table to its first row after a refresh.
+  virtual bool followsScrollToTop() const { return true; }
+  // The fetch of the newest page that view load, account change and a pull start.
+  virtual void loadNewest() { getTimeline(); }
 
   TimelineAppServices& app() const;
   std::shared_ptr<TimeLineView> self() { return std::static_pointer_cast<TimeLineView>(shared_from_this()); }

@@ -154,7 +154,7 @@ void TimeLineView::timelineDidReceive(TwitterClient& client, TwitterClient::Resu
     resetHeader(true);
   }
   _reloading = false;
-  if (app().scrollToTop() == 1 && !list.empty() && !searchOn)
+  if (followsScrollToTop() && app().scrollToTop() == 1 && !list.empty() && !searchOn)
     tableView->scrollToRow(IndexPath::forRow(0, 0), TableView::ScrollPosition::Top, true);
 }
 
@@ -284,10 +284,10 @@ void TimeLineView::gapTweetsDidReceive(TwitterClient& client, TwitterClient::Res
   std::shared_ptr<MyStatus> oldGap = gapStatus_;
   std::shared_ptr<MyStatus> newGap;
   if (closed) {
-    db.deleteGapTweet(*oldGap);
+    deleteStoredGap(db, *oldGap);
   } else if (k > 0) {
     // The hole now starts below the oldest status loaded: the store finds a gap under the status one below it.
-    db.deleteGapTweet(*oldGap);
+    deleteStoredGap(db, *oldGap);
     newGap = gapRow(fresh.back()->ID() + 1);
     storeStatus(db, account, *newGap);
   }

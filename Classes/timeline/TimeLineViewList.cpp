@@ -143,7 +143,7 @@ void TimeLineView::didSelectRow(TableView& table, const IndexPath& indexPath) {
   if (!status->isRead()) {
     status->setToRead(true);
     if (auto cell = std::dynamic_pointer_cast<TimeZoneCell>(table.cellForRow(indexPath))) cell->setStatus(status);
-    app().dbHandler().markTweetAsRead(*status, app().activeUsername());
+    markStoredRead(app().dbHandler(), *status, app().activeUsername());
     if (unReadCount > 0) --unReadCount;
     setBadge();
   }
@@ -170,7 +170,7 @@ void TimeLineView::stopGapSpinner() {
 void TimeLineView::cleanUnreadBuffer() {
   auto& db = app().dbHandler();
   db.startTransaction();
-  for (const auto& id : unreadBuffer) db.markTweetAsRead2(id);
+  for (const auto& id : unreadBuffer) markStoredReadByID(db, id);
   unreadBuffer.clear();
   db.commitTransaction();
 }

@@ -59,9 +59,10 @@ void TimeLineView::scrollViewDidEndDragging(platform::ui::ScrollView& scrollView
   const double y = scrollView.contentOffset().y;
   if (y <= kPullThreshold && !_reloading && !searchOn && !twitterClient) {
     _reloading = true;
-    getTimeline();
     if (refreshHeaderView) refreshHeaderView->setState(PullHeaderLoading);
     platform::ui::View::animate(0.3, [this] { tableView->setContentInset({kLoadingInset, 0, 0, 0}); });
+    // Last: a screen with nothing to load ends the pull at once.
+    loadNewest();
   } else if (!willDecelerate) {
     saveScrollPosition();
     if (!unreadBuffer.empty()) cleanUnreadBuffer();

@@ -99,6 +99,8 @@ TEST(EndpointTableTest, EveryOperation) {
        "http://api.test/1/ann/my%20list/subscribers/77.json", kNoBody, "", 0},
       {"subscribeToList", e.subscribeToList("ann", 123), "POST", "http://api.test/1/ann/123/subscribers.json", "", kForm,
        0},
+      {"unsubscribeFromList", e.unsubscribeFromList("a/b c", 123), "POST",
+       "http://api.test/1/a%2Fb%20c/123/subscribers.json", "_method=DELETE", kForm, 0},
       {"deleteList", e.deleteList("ann", 123), "POST", "http://api.test/1/ann/lists/123.json", "_method=DELETE", kForm, 0},
       {"deleteList owner stays in its segment", e.deleteList("../x", 123), "POST",
        "http://api.test/1/%2E%2E%2Fx/lists/123.json", "_method=DELETE", kForm, 0},

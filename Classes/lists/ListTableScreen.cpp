@@ -1,0 +1,59 @@
+#include "Classes/lists/ListTableScreen.h"
+
+#include "Classes/variants/UnheldImages.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationItem.h"
+
+namespace veltrin {
+
+using platform::ui::Rect;
+using platform::ui::View;
+
+void ListTableScreen::loadView() {
+  auto root = std::make_shared<View>(Rect(0, 0, 540, 620));
+  root->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
+  tableView = std::make_shared<platform::ui::TableView>(root->bounds());
+  tableView->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
+  root->addSubview(tableView);
+  setView(root);
+  tableView->setDataSource(std::weak_ptr<platform::ui::TableViewDataSource>(selfAs<ListTableScreen>()));
+  tableView->setDelegate(std::weak_ptr<platform::ui::TableViewDelegate>(selfAs<ListTableScreen>()));
+  tableView->reloadData();
+}
+
+bool ListTableScreen::shouldAutorotateToInterfaceOrientation(int orientation) {
+  return app().rotateMode() != 1 || orientation == 1;
+}
+
+void ListTableScreen::willAnimateRotationToInterfaceOrientation(int orientation, double) {
+  if (orientation == 3 || orientation == 4)
+    app().setOrientationFlag(1);
+  else if (orientation == 1 || orientation == 2)
+    app().setOrientationFlag(0);
+}
+
+void ListTableScreen::didReceiveMemoryWarning() {
+  ViewController::didReceiveMemoryWarning();
+  UnheldImages::purge(app().imageStore());
+}
+
+void ListTableScreen::addCloseButton() {
+  auto close = platform::ui::BarButtonItem::withTitle("Close", platform::ui::BarButtonItem::Style::Bordered);
+  std::weak_ptr<ListTableScreen> weak = selfAs<ListTableScreen>();
+  close->setAction(std::weak_ptr<void>(weak.lock()), [weak](platform::ui::BarButtonItem&) {
+    if (auto screen = weak.lock()) screen->dismissView();
+  });
+  navigationItem()->setRightBarButtonItem(close);
+}
+
+void ListTableScreen::dismissView() { dismissModalViewControllerAnimated(true); }
+
+void ListTableScreen::showFor(const std::string& text, double seconds) {
+  showNotice(text);
+  std::weak_ptr<ListTableScreen> weak = selfAs<ListTableScreen>();
+  noticeTimer_ = platform::foundation::Timer::schedule(seconds, false, [weak](platform::foundation::Timer&) {
+    if (auto screen = weak.lock()) screen->hideNotice();
+  });
+}
+
+}  // namespace veltrin

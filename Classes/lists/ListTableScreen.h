@@ -1,0 +1,60 @@
+#pragma once
+// What the list screens share: a view that is one table (data source and delegate the screen), the
+// rotation rules, the memory-warning purge of the shared image cache, and the notice panel with its
+// 2.0 s alerts and 1.0 s errors.
+#include <memory>
+#include <string>
+
+#include "Classes/lists/ListsAppServices.h"
+#include "Classes/timeline/TimelineAppServices.h"
+#include "platform/foundation/Timer.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewDataSource.h"
+#include "platform/ui/TableViewDelegate.h"
+#include "platform/ui/ViewController.h"
+
+namespace veltrin {
+
+class ListTableScreen : public platform::ui::ViewController,
+                        public platform::ui::TableViewDataSource,
+                        public platform::ui::TableViewDelegate {
+ public:
+  using IndexPath = platform::ui::IndexPath;
+
+  std::shared_ptr<platform::ui::TableView> tableView;
+
+  void loadView() override;
+  void viewDidUnload() override { tableView.reset(); }
+  bool shouldAutorotateToInterfaceOrientation(int orientation) override;
+  void willAnimateRotationToInterfaceOrientation(int orientation, double duration) override;
+  void didReceiveMemoryWarning() override;
+
+  // The text in the notice panel over the view, hidden after 2.0 s.
+  void showAlert(const std::string& text) { showFor(text, 2.0); }
+  // The same for a failed load, hidden after 1.0 s.
+  void showError(const std::string& text) { showFor(text, 1.0); }
+  // The blue-grey of the list screens' labels.
+  static platform::graphics::Color blueGrey() { return platform::graphics::Color::fromRGBA(0.32156, 0.4, 0.5686, 1); }
+  // A bordered "Close" on the right of the navigation bar that dismisses the modal stack.
+  void addCloseButton();
+  void dismissView();
+
+ protected:
+  TimelineAppServices& app() const { return *TimelineAppServices::getDelegate(); }
+  ListsAppServices& lists() const { return *ListsAppServices::getDelegate(); }
+  void showNotice(const std::string& text) { app().showNotification(text, *view()); }
+  void hideNotice() {
+    if (isViewLoaded()) app().hideNotification(*view());
+  }
+  template <typename T>
+  std::shared_ptr<T> selfAs() {
+    return std::static_pointer_cast<T>(shared_from_this());
+  }
+
+  std::shared_ptr<platform::foundation::Timer> noticeTimer_;
+
+ private:
+  void showFor(const std::string& text, double seconds);
+};
+
+}  // namespace veltrin

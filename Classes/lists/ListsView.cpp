@@ -1,0 +1,231 @@
+#include "Classes/lists/ListsView.h"
+
+#include <algorithm>
+
+#include "Classes/lists/ListTableScreen.h"
+#include "Classes/variants/LoadMoreCell.h"
+#include "Classes/variants/UnheldImages.h"
+#include "platform/ui/InterfaceFile.h"
+#include "platform/ui/NavigationController.h"
+
+namespace veltrin {
+
+using platform::ui::IndexPath;
+using platform::ui::TableView;
+
+std::shared_ptr<ListsView> ListsView::create() {
+  if (!platform::ui::InterfaceFile::exists("TimeLineView")) registerInterfaceFile();
+  return std::make_shared<ListsView>();
+}
+
+void ListsView::viewDidLoad() {
+  // Nothing is fetched when the view loads: a list is picked first.
+  loadingView_ = true;
+  TimeLineView::viewDidLoad();
+  loadingView_ = false;
+  tableView->setTableFooterView(nullptr);
+  loadingmore.reset();
+  tweetsToLoad = kRefreshCount;
+  page = 1;
+  topView->setHidden(true);
+  if (!bookmarkButton) {
+    // The lists button opens and closes the picker.
+    bookmarkButton = platform::ui::BarButtonItem::withTitle("Lists");
+    std::weak_ptr<ListsView> weak = me();
+    bookmarkButton->setAction(std::weak_ptr<void>(weak.lock()), [weak](platform::ui::BarButtonItem&) {
+      if (auto screen = weak.lock()) screen->showTrends();
+    });
+  }
+  topToolBar->setItems({bookmarkButton});
+}
+
+void ListsView::viewWillAppear(bool) {
+  setLayoutForOrientation();
+  setTheme();
+}
+
+void ListsView::didReceiveMemoryWarning() {
+  UnheldImages::purge(app().imageStore());
+  for (auto& [path, downloader] : imageDownloadsInProgress) downloader->cancelDownload();
+}
+
+void ListsView::changeAccounts() {
+  cancelConnection();
+  filteredList.clear();
+  activeStatus.reset();
+  topView->setHidden(true);
+  tableView->reloadData();
+  if (app().getCurrentOrientation() == 0) hideTopView();
+}
+
+void ListsView::firstLaunch() {
+  if (filteredList.empty()) showTrends();
+}
+
+void ListsView::showTrends() {
+  if (popoverController && popoverController->isPopoverVisible()) {
+    popoverController->dismissPopoverAnimated(true);
+    return;
+  }
+  auto picker = MyLists::initWithDelegate(std::weak_ptr<MyListsDelegate>(me()));
+  auto navigation = std::make_shared<platform::ui::NavigationController>(picker);
+  popoverController = std::make_shared<platform::ui::Popover>(navigation);
+  popoverController->setDelegate(std::weak_ptr<platform::ui::PopoverDelegate>(me()));
+  popoverController->setPopoverContentSize({420, view()->bounds().size.height - 110});
+  popoverController->presentPopoverFromBarButtonItem(bookmarkButton, platform::ui::Popover::ArrowAny, true);
+}
+
+void ListsView::getListStatuses(const std::shared_ptr<ListItem>& list) {
+  theListItem = list;
+  if (popoverController) popoverController->dismissPopoverAnimated(true);
+  bookmarkButton->setEnabled(true);
+  cancelConnection();
+  filteredList.clear();
+  tableView->reloadData();
+  activeTweetIndex = 0;
+  topView->setHidden(true);
+  activeStatus.reset();
+  if (app().getCurrentOrientation() == 0) hideTopView();
+  doRefresh();
+}
+
+void ListsView::loadNewest() {
+  if (!loadingView_) doRefresh();
+}
+
+void ListsView::doRefresh() {
+  if (twitterClient) return;
+  if (!theListItem) {
+    // No list chosen: a pull ends at once.
+    _reloading = false;
+    platform::ui::View::animate(0.2, [this] { tableView->setContentInset({}); });
+    if (refreshHeaderView) refreshHeaderView->setState(PullHeaderNormal);
+    return;
+  }
+  app().showNotification("Loading...", *view());
+  TwitterClient::Params params;
+  if (!filteredList.empty() && filteredList.front()->ID() != 0)
+    params.set("since_id", std::to_string(filteredList.front()->ID()));
+  params.set("count", std::to_string(tweetsToLoad));
+  requestAccount_ = app().activeUsername();
+  twitterClient = TwitterClient::create(me(), &ListsView::timelineDidReceive);
+  const auto& owner = theListItem->owner();
+  twitterClient->getListStatuses(theListItem->ID().longLongValue(), owner ? owner->username().text() : "", params);
+}
+
+void ListsView::pageFailed(TwitterClient& client) {
+  const int code = client.statusCode();
+  showNotice(code == 400 || code == 403 ? client.errorDetail() : "Error Loading tweets!");
+}
+
+void ListsView::timelineDidReceive(TwitterClient& client, TwitterClient::Result result) {
+  twitterClient.reset();
+  app().hideNotification(*view());
+  bool isList = false;
+  auto entries = statusesOf(result, &isList);
+  entries.erase(std::remove(entries.begin(), entries.end(), nullptr), entries.end());
+  if (client.hasError()) {
+    pageFailed(client);
+  } else if (!entries.empty()) {
+    const int n = static_cast<int>(entries.size());
+    if (filteredList.empty()) tableView->setSeparatorColor(app().CellSep());
+    for (auto& status : entries) {
+      status->setToRead(true);
+      status->setR_c(1);
+    }
+    const bool replaces = n >= tweetsToLoad;
+    if (replaces) filteredList.clear();
+    filteredList.insert(filteredList.begin(), entries.begin(), entries.end());
+    tableView->reloadData();
+    activeTweetIndex = replaces ? 0 : activeTweetIndex + n;
+    tableView->setContentOffset({0, 0}, false);
+    tableView->setContentInset({});
+    if (refreshHeaderView) refreshHeaderView->setState(PullHeaderNormal);
+    _reloading = false;
+    topView->setHidden(false);
+    if (!activeStatus) {
+      activeStatus = filteredList.front();
+      showTweet(activeStatus, false);
+    }
+    return;
+  }
+  platform::ui::View::animate(0.2, [this] { tableView->setContentInset({}); });
+  if (refreshHeaderView) refreshHeaderView->setState(PullHeaderNormal);
+  _reloading = false;
+}
+
+void ListsView::getOlderTweets() {
+  if (twitterClient || filteredList.empty() || !theListItem) {
+    if (loadingmore) loadingmore->stopAnimating();
+    return;
+  }
+  TwitterClient::Params params;
+  const std::uint64_t maxID = filteredList.back()->ID() - 1;
+  if (maxID != 0) {
+    params.set("max_id", std::to_string(maxID));
+    params.set("page", std::to_string(page));
+    params.set("count", std::to_string(kOlderCount));
+  }
+  requestAccount_ = app().activeUsername();
+  twitterClient = TwitterClient::create(me(), &ListsView::olderTweetsDidReceive);
+  const auto& owner = theListItem->owner();
+  twitterClient->getListStatuses(theListItem->ID().longLongValue(), owner ? owner->username().text() : "", params);
+}
+
+void ListsView::olderTweetsDidReceive(TwitterClient& client, TwitterClient::Result result) {
+  twitterClient.reset();
+  if (loadingmore) loadingmore->stopAnimating();
+  if (client.hasError()) {
+    pageFailed(client);
+    return;
+  }
+  bool isList = false;
+  auto entries = statusesOf(result, &isList);
+  if (!isList) return;
+  entries.erase(std::remove(entries.begin(), entries.end(), nullptr), entries.end());
+  if (!entries.empty() && !filteredList.empty()) {
+    std::vector<IndexPath> rows;
+    for (auto& status : entries) {
+      status->setToRead(true);
+      status->setR_c(1);
+      filteredList.push_back(status);
+      rows.push_back(IndexPath::forRow(static_cast<int>(filteredList.size()) - 1, 0));
+    }
+    tableView->beginUpdates();
+    tableView->insertRows(rows, TableView::RowAnimation::Bottom);
+    tableView->endUpdates();
+  }
+  tableView->reloadData();
+}
+
+int ListsView::numberOfRows(TableView&, int) {
+  return filteredList.empty() ? 0 : static_cast<int>(filteredList.size()) + 1;
+}
+
+double ListsView::heightForRow(TableView& table, const IndexPath& indexPath) {
+  if (isLoadMoreRow(indexPath.row)) return kLoadMoreHeight;
+  return TimeLineView::heightForRow(table, indexPath);
+}
+
+std::shared_ptr<platform::ui::TableViewCell> ListsView::cellForRow(TableView& table, const IndexPath& indexPath) {
+  if (!isLoadMoreRow(indexPath.row)) return TimeLineView::cellForRow(table, indexPath);
+  auto parts = LoadMoreCell::dequeue(table, 57, platform::graphics::Color::darkGray(), true, app().CellBackGround());
+  loadMoreCell = parts.cell;
+  lm = parts.label;
+  loadingmore = parts.spinner;
+  return parts.cell;
+}
+
+void ListsView::didSelectRow(TableView& table, const IndexPath& indexPath) {
+  if (isLoadMoreRow(indexPath.row)) {
+    if (loadingmore) loadingmore->startAnimating();
+    table.deselectRow(indexPath, true);
+    getOlderTweets();
+    return;
+  }
+  TimeLineView::didSelectRow(table, indexPath);
+}
+
+void ListsView::scrollViewDidEndDecelerating(platform::ui::ScrollView&) { loadImagesForOnscreenRows(); }
+
+}  // namespace veltrin

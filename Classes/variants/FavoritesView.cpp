@@ -1,0 +1,360 @@
+#include "Classes/variants/FavoritesView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Classes/store/DBHandlerUpdate.h"
+#include "Classes/variants/LoadMoreCell.h"
+#include "Classes/variants/UnheldImages.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/InterfaceFile.h"
+
+namespace veltrin {
+
+using platform::foundation::UserDefaults;
+using platform::ui::IndexPath;
+using platform::ui::Rect;
+using platform::ui::TableView;
+
+std::shared_ptr<FavoritesView> FavoritesView::create() {
+  if (!platform::ui::InterfaceFile::exists("TimeLineView")) registerInterfaceFile();
+  return std::make_shared<FavoritesView>();
+}
+
+TimelineList& FavoritesView::timelineList() { return variants().favorites(); }
+
+std::string FavoritesView::lastVisitedKey() const { return "lastFAVERowVisited_" + app().activeUsername(); }
+
+void FavoritesView::viewDidLoad() {
+  hasMore = false;
+  TimeLineView::viewDidLoad();
+  // The Load More row takes the footer's place; its spinner becomes `loadingmore` when the row is shown.
+  tableView->setTableFooterView(nullptr);
+  loadingmore.reset();
+  page = 1;
+  scrollToSavedPosition();
+}
+
+void FavoritesView::viewWillAppear(bool) {
+  setLayoutForOrientation();
+  setTheme();
+  titleLabel->setText(app().activeUsername());
+}
+
+void FavoritesView::viewWillDisappear(bool) { saveScrollPosition(); }
+
+void FavoritesView::didReceiveMemoryWarning() {
+  // Only the images that no row or screen still holds leave the shared cache; the list stays.
+  UnheldImages::purge(app().imageStore());
+  for (auto& [path, downloader] : imageDownloadsInProgress) downloader->cancelDownload();
+}
+
+void FavoritesView::changeAccounts() {
+  cancelConnection();
+  tableView->reloadData();
+  relocateActiveStatus();
+  if (app().getCurrentOrientation() == 0) hideTopView();
+  getTimeline();
+}
+
+void FavoritesView::newTweet() { variants().openComposer(*this, std::weak_ptr<ComposeViewDelegate>(me())); }
+
+void FavoritesView::showSettings() {
+  settingsButtonEnabled = false;
+  TimeLineView::showSettings();
+}
+
+void FavoritesView::popoverControllerDidDismissPopover() { settingsButtonEnabled = true; }
+
+void FavoritesView::showAlert(const std::string& text) {
+  app().showNotification(text, *view());
+  std::weak_ptr<FavoritesView> weak = me();
+  alertTimer_ = platform::foundation::Timer::schedule(2.0, false, [weak](platform::foundation::Timer&) {
+    if (auto screen = weak.lock()) screen->app().hideNotification(*screen->view());
+  });
+}
+
+// --- pages
+
+void FavoritesView::getTimeline() {
+  // Without an account there is no one whose favourites to ask for.
+  if (twitterClient || app().activeUsername().empty()) return;
+  oldPage = page;
+  page = 1;
+  requestAccount_ = app().activeUsername();
+  twitterClient = TwitterClient::create(me(), &FavoritesView::timelineDidReceive);
+  twitterClient->favorites(requestAccount_, page);
+}
+
+std::vector<std::shared_ptr<MyStatus>> FavoritesView::readStatusesOf(const TwitterClient::Result& result,
+                                                                    bool* isList) {
+  auto entries = statusesOf(result, isList);
+  entries.erase(std::remove(entries.begin(), entries.end(), nullptr), entries.end());
+  for (auto& status : entries) {
+    status->setToRead(true);
+    status->setR_c(1);
+  }
+  return entries;
+}
+
+void FavoritesView::pageFailed(TwitterClient& client) {
+  const int code = client.statusCode();
+  showNotice(code == 400 || code == 403 ? client.errorDetail() : "Error Loading tweets!");
+}
+
+void FavoritesView::timelineDidReceive(TwitterClient& client, TwitterClient::Result result) {
+  twitterClient.reset();
+  app().hideNotification(*view());
+  [&] {
+    if (!sameAccount(requestAccount_)) return;
+    if (client.hasError()) {
+      pageFailed(client);
+      page = oldPage;
+      return;
+    }
+    bool isList = false;
+    auto entries = readStatusesOf(result, &isList);
+    if (!isList) {
+      page = oldPage;
+      return;
+    }
+    auto& list = timelineList();
+    const int rows = numberOfRows(*tableView, 0);
+    if (rows > 0 && hasMore && entries.empty()) {
+      hasMore = false;
+      tableView->beginUpdates();
+      tableView->deleteRows({IndexPath::forRow(static_cast<int>(list.size()), 0)}, TableView::RowAnimation::Left);
+      tableView->endUpdates();
+      return;
+    }
+    const bool hadMore = hasMore;
+    hasMore = true;
+    if (entries.empty()) {
+      // The Load More row may appear: the table counts again.
+      if (!hadMore) tableView->reloadData();
+      return;
+    }
+    list.clear();
+    activeTweetIndex = 0;
+    auto& db = app().dbHandler();
+    db.startTransaction();
+    for (auto& status : entries) {
+      list.push_back(status);
+      db.storeFave(requestAccount_, *status);
+    }
+    db.commitTransaction();
+    tableView->reloadData();
+  }();
+  platform::ui::View::animate(0.2, [this] { tableView->setContentInset({}); });
+  if (refreshHeaderView) refreshHeaderView->setState(PullHeaderNormal);
+  _reloading = false;
+}
+
+void FavoritesView::getOlderTweets() {
+  if (twitterClient || app().activeUsername().empty()) return;
+  if (loadingmore) loadingmore->startAnimating();
+  ++page;
+  requestAccount_ = app().activeUsername();
+  twitterClient = TwitterClient::create(me(), &FavoritesView::olderTweetsDidReceive);
+  twitterClient->favorites(requestAccount_, page);
+}
+
+void FavoritesView::olderTweetsDidReceive(TwitterClient& client, TwitterClient::Result result) {
+  twitterClient.reset();
+  if (loadingmore) loadingmore->stopAnimating();
+  if (!sameAccount(requestAccount_)) return;
+  if (client.hasError()) {
+    --page;
+    pageFailed(client);
+    return;
+  }
+  bool isList = false;
+  auto entries = readStatusesOf(result, &isList);
+  if (!isList) {
+    --page;
+    return;
+  }
+  auto& list = timelineList();
+  if (entries.empty()) {
+    if (numberOfRows(*tableView, 0) > 0 && hasMore) {
+      hasMore = false;
+      tableView->beginUpdates();
+      tableView->deleteRows({IndexPath::forRow(static_cast<int>(list.size()), 0)}, TableView::RowAnimation::Left);
+      tableView->endUpdates();
+    }
+    tableView->reloadData();
+    return;
+  }
+  const int base = static_cast<int>(list.size());
+  const bool rowsShown = base > 0 && hasMore;
+  hasMore = true;
+  list.insert(list.end(), entries.begin(), entries.end());
+  if (rowsShown) {
+    std::vector<IndexPath> rows;
+    for (int i = 0; i < static_cast<int>(entries.size()); ++i) rows.push_back(IndexPath::forRow(base + i, 0));
+    tableView->beginUpdates();
+    tableView->insertRows(rows, TableView::RowAnimation::Bottom);
+    tableView->endUpdates();
+  }
+  tableView->reloadData();
+}
+
+// --- rows
+
+int FavoritesView::numberOfRows(TableView&, int) {
+  const auto& list = timelineList();
+  if (list.empty()) return 0;
+  return static_cast<int>(list.size()) + (hasMore ? 1 : 0);
+}
+
+double FavoritesView::heightForRow(TableView& table, const IndexPath& indexPath) {
+  if (isLoadMoreRow(indexPath.row)) return kLoadMoreHeight;
+  return TimeLineView::heightForRow(table, indexPath);
+}
+
+std::shared_ptr<platform::ui::TableViewCell> FavoritesView::cellForRow(TableView& table, const IndexPath& indexPath) {
+  if (!isLoadMoreRow(indexPath.row)) return TimeLineView::cellForRow(table, indexPath);
+  auto parts = LoadMoreCell::dequeue(table, 57, platform::graphics::Color::darkGray(), true, app().CellBackGround());
+  loadMoreCell = parts.cell;
+  lm = parts.label;
+  loadingmore = parts.spinner;
+  return parts.cell;
+}
+
+void FavoritesView::didSelectRow(TableView& table, const IndexPath& indexPath) {
+  auto& list = timelineList();
+  if (isLoadMoreRow(indexPath.row)) {
+    table.deselectRow(indexPath, true);
+    getOlderTweets();
+    return;
+  }
+  if (indexPath.row < 0 || indexPath.row >= static_cast<int>(list.size())) return;
+  auto status = list[static_cast<std::size_t>(indexPath.row)];
+  activeStatus = status;
+  activeTweetIndex = indexPath.row;
+  if (app().getCurrentOrientation() == 0 && !sliden) {
+    std::weak_ptr<FavoritesView> weak = me();
+    scrollTimer = platform::foundation::Timer::schedule(0.45, false, [weak, indexPath, status](platform::foundation::Timer&) {
+      if (auto screen = weak.lock()) screen->doascroll(indexPath, status);
+    });
+  }
+  showTweet(status, true);
+}
+
+void FavoritesView::scrollViewDidEndDecelerating(platform::ui::ScrollView&) { loadImagesForOnscreenRows(); }
+
+void FavoritesView::saveScrollPosition() {
+  auto& defaults = UserDefaults::standardUserDefaults();
+  defaults.setInteger(static_cast<long long>(std::trunc(tableView->contentOffset().y)), lastVisitedKey());
+  defaults.synchronize();
+}
+
+void FavoritesView::scrollToSavedPosition() {
+  using Type = platform::foundation::Value::Type;
+  const auto stored = UserDefaults::standardUserDefaults().objectForKey(lastVisitedKey());
+  lastRowVisited = stored.type() == Type::Int || stored.type() == Type::UInt ? static_cast<int>(stored.longLongValue()) : 0;
+  if (lastRowVisited > tableView->contentSize().height)
+    tableView->setContentOffset({0, 44}, false);
+  else
+    tableView->setContentOffset({0, static_cast<double>(lastRowVisited)}, false);
+}
+
+void FavoritesView::setThreadStatus(const std::shared_ptr<MyStatus>& status) {
+  activeStatus = status;
+  showTweet(status, false);
+}
+
+void FavoritesView::goToPreviousTweet() {
+  auto& list = timelineList();
+  if (activeTweetIndex <= 0 || activeTweetIndex > static_cast<int>(list.size())) return;
+  --activeTweetIndex;
+  showTweet(list[static_cast<std::size_t>(activeTweetIndex)], false);
+  tableView->scrollToRow(IndexPath::forRow(activeTweetIndex, 0), TableView::ScrollPosition::Top, true);
+}
+
+void FavoritesView::goToNextTweet() {
+  auto& list = timelineList();
+  if (activeTweetIndex + 1 >= static_cast<int>(list.size())) return;
+  ++activeTweetIndex;
+  showTweet(list[static_cast<std::size_t>(activeTweetIndex)], false);
+  tableView->scrollToRow(IndexPath::forRow(activeTweetIndex, 0), TableView::ScrollPosition::Top, true);
+}
+
+// --- favourite marks
+
+void FavoritesView::toggleFave() {
+  if (twitterClient || !activeStatus) return;
+  const bool fave = activeStatus->isFave() == 1;
+  app().showNotification(fave ? "UnFavoriting Tweet" : "Marking as Favorite", *view());
+  requestAccount_ = app().activeUsername();
+  twitterClient = TwitterClient::create(me(), &FavoritesView::wasFaved);
+  twitterClient->toggleFavorite(activeStatus->ID(), fave);
+}
+
+void FavoritesView::wasFaved(TwitterClient& client, TwitterClient::Result) {
+  twitterClient.reset();
+  app().hideNotification(*view());
+  if (!sameAccount(requestAccount_) || !activeStatus) return;
+  if (client.hasError()) {
+    showAlert(client.errorDetail());
+    return;
+  }
+  activeStatus->setisFave(activeStatus->isFave() == 1 ? 0 : 1);
+  if (activeStatus->isFave() == 1) return;
+  dropFavourite(activeStatus->ID());
+}
+
+void FavoritesView::toggleFave(const std::shared_ptr<MyStatus>& status) {
+  if (twitterClient || !status) return;
+  const bool fave = status->isFave() == 1;
+  app().showNotification(fave ? "UnFavoriting Tweet" : "Marking as Favorite", *view());
+  requestAccount_ = app().activeUsername();
+  twitterClient = TwitterClient::create(me(), &FavoritesView::wasFaved2);
+  twitterClient->toggleFavorite(status->ID(), fave);
+}
+
+void FavoritesView::wasFaved2(TwitterClient& client, TwitterClient::Result result) {
+  twitterClient.reset();
+  app().hideNotification(*view());
+  if (!sameAccount(requestAccount_)) return;
+  if (client.hasError()) {
+    showAlert(client.errorDetail());
+    tableView->reloadData();
+    return;
+  }
+  if (!result || !result->asDictionary()) return;
+  MyStatus answered(*result);
+  if (answered.ID() == 0) return;
+  app().dbHandler().markAsFaved(answered);
+  auto& list = timelineList();
+  auto found = std::find_if(list.begin(), list.end(), [&](const auto& s) { return s->ID() == answered.ID(); });
+  if (found != list.end()) (*found)->setisFave(answered.isFave());
+  if (answered.isFave() != 1) dropFavourite(answered.ID());
+  tableView->reloadData();
+}
+
+void FavoritesView::dropFavourite(std::uint64_t id) {
+  auto& list = timelineList();
+  auto found = std::find_if(list.begin(), list.end(), [&](const auto& s) { return s->ID() == id; });
+  if (found == list.end()) return;
+  const int row = static_cast<int>(found - list.begin());
+  const bool loadMoreShown = hasMore;
+  list.erase(found);
+  app().dbHandler().deleteFave(id);
+  tableView->beginUpdates();
+  std::vector<IndexPath> rows{IndexPath::forRow(row, 0)};
+  // An empty list shows no Load More row either: both rows leave in the one update.
+  if (list.empty() && loadMoreShown) rows.push_back(IndexPath::forRow(row + 1, 0));
+  tableView->deleteRows(rows, TableView::RowAnimation::Left);
+  tableView->endUpdates();
+  if (!list.empty()) {
+    activeStatus = list.front();
+    showTweet(activeStatus, false);
+  } else if (app().getCurrentOrientation() == 0) {
+    hideTopView();
+  } else {
+    topView->setHidden(true);
+  }
+}
+
+}  // namespace veltrin

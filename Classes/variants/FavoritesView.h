@@ -1,0 +1,82 @@
+#pragma once
+// The favourites tab: the home timeline over the shell's favourites, paged by page number with a
+// Load More row, every tweet read, the first page kept in storedfaves, and a tweet un-favourited here
+// leaving the list, the table and the cache once the service confirms.
+#include <memory>
+
+#include "Classes/compose/ComposeView.h"
+#include "Classes/timeline/TimeLineView.h"
+#include "Classes/variants/VariantsAppServices.h"
+#include "platform/ui/Label.h"
+
+namespace veltrin {
+
+class FavoritesView : public TimeLineView, public ComposeViewDelegate {
+ public:
+  static constexpr double kLoadMoreHeight = 60;
+
+  static std::shared_ptr<FavoritesView> create();
+
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
+  void didReceiveMemoryWarning() override;
+  void changeAccounts();
+  void refreshContent() override { getTimeline(); }
+  void newTweet();
+  void showSettings();
+  void popoverControllerDidDismissPopover();
+
+  // --- pages
+  void getTimeline();
+  void timelineDidReceive(TwitterClient& client, TwitterClient::Result result);
+  void getOlderTweets();
+  void olderTweetsDidReceive(TwitterClient& client, TwitterClient::Result result);
+
+  // --- rows
+  int numberOfRows(platform::ui::TableView&, int section) override;
+  double heightForRow(platform::ui::TableView&, const IndexPath&) override;
+  std::shared_ptr<platform::ui::TableViewCell> cellForRow(platform::ui::TableView&, const IndexPath&) override;
+  void didSelectRow(platform::ui::TableView&, const IndexPath&) override;
+  void scrollViewDidEndDecelerating(platform::ui::ScrollView&) override;
+  void scrollViewDidEndScrollingAnimation(platform::ui::ScrollView&) override {}
+  void saveScrollPosition() override;
+  void scrollToSavedPosition() override;
+  void setThreadStatus(const std::shared_ptr<MyStatus>& status);
+  void goToPreviousTweet();
+  void goToNextTweet();
+
+  // --- favourite marks: from the pane (its status) and from a row
+  void toggleFave();
+  void wasFaved(TwitterClient& client, TwitterClient::Result result);
+  void toggleFave(const std::shared_ptr<MyStatus>& status) override;
+  void wasFaved2(TwitterClient& client, TwitterClient::Result result);
+
+  bool hasMore = false;
+  int oldPage = 0;
+  int lastRowVisited = 0;
+  std::shared_ptr<platform::ui::TableViewCell> loadMoreCell;
+  std::shared_ptr<platform::ui::Label> lm;
+  // The settings toolbar button, disabled while the settings popover is open.
+  bool settingsButtonEnabled = true;
+
+ protected:
+  TimelineList& timelineList() override;
+  std::string lastVisitedKey() const override;
+  void loadNewest() override { getTimeline(); }
+
+  VariantsAppServices& variants() const { return *VariantsAppServices::getDelegate(); }
+
+ private:
+  std::shared_ptr<FavoritesView> me() { return std::static_pointer_cast<FavoritesView>(shared_from_this()); }
+  bool isLoadMoreRow(int row) { return !timelineList().empty() && row == static_cast<int>(timelineList().size()); }
+  void showAlert(const std::string& text);
+  // Removes the first favourite with the ID (list, cache, row) and fills the pane again.
+  void dropFavourite(std::uint64_t id);
+  void pageFailed(TwitterClient& client);
+  std::vector<std::shared_ptr<MyStatus>> readStatusesOf(const TwitterClient::Result& result, bool* isList);
+
+  std::shared_ptr<platform::foundation::Timer> alertTimer_;
+};
+
+}  // namespace veltrin

@@ -1,0 +1,335 @@
+#include <gtest/gtest.h>
+
+#include "Classes/api/KWJSON.h"
+#include "Classes/lists/CreateListViewController.h"
+#include "Classes/lists/EditCreateListViewController.h"
+#include "Classes/lists/HomeListsViewController.h"
+#include "Classes/lists/ListDetailsViewController.h"
+#include "Classes/lists/ListMembershipsViewController.h"
+#include "Classes/lists/UserListsViewController.h"
+#include "ListsTestSupport.h"
+#include "platform/display/ViewRenderer.h"
+#include "support/GoldenImage.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/Pasteboard.h"
+
+namespace veltrin::testing {
+namespace {
+
+using Names = std::vector<std::string>;
+using platform::ui::IndexPath;
+
+std::shared_ptr<ListItem> listFrom(const std::string& json) {
+  return std::make_shared<ListItem>(KWJSON().objectWithString(json).value());
+}
+
+class ListScreensTest : public ListScreenTest {
+ protected:
+  void SetUp() override {
+    ListScreenTest::SetUp();
+    platform::ui::Pasteboard::reset();
+    // The active account as a list's owner: ID 7, "alice".
+    shell.account = listFrom(listItemJSON(1, "x", "alice"))->owner();
+  }
+  // Puts the screen at the root of a navigation stack and loads its view.
+  template <typename Screen>
+  std::shared_ptr<Screen> show(std::shared_ptr<Screen> screen) {
+    navigation = std::make_shared<platform::ui::NavigationController>(screen);
+    screen->view();
+    return screen;
+  }
+  template <typename Screen>
+  void tap(const std::shared_ptr<Screen>& screen, int row, int section = 0) {
+    screen->didSelectRow(*screen->tableView, IndexPath::forRow(row, section));
+  }
+  std::shared_ptr<platform::ui::NavigationController> navigation;
+};
+
+TEST_F(ListScreensTest, AUsersListsPageByCursorAndACursorOfZeroEndsThem) {
+  ScriptedRequests pages{"/bob/lists/memberships.json"};
+  pages.reply(listsPageJSON({"a", "b"}, 55, "bob"));
+  auto screen = show(UserListsViewController::initWithUserAndType("bob", 2));
+  settle(screen);
+  EXPECT_EQ(pages.param(0, "cursor"), "-1");
+  EXPECT_EQ(screen->tableView->numberOfRowsInSection(0), 3) << "two lists and Load More";
+
+  pages.reply(listsPageJSON({"c"}, 0, "bob", 300));
+  tap(screen, 2);
+  settle(screen);
+  EXPECT_EQ(pages.param(1, "cursor"), "55");
+  EXPECT_EQ(namesOf(screen->userLists), (Names{"@bob/a", "@bob/b", "@bob/c"}));
+  EXPECT_EQ(screen->tableView->numberOfRowsInSection(0), 3) << "the last page: no Load More row";
+  tap(screen, 3);
+  EXPECT_FALSE(screen->twitterClient);
+  EXPECT_EQ(pages.requests.size(), 2u) << "no request with cursor 0";
+
+  // A row opens the list's timeline, its detail button the list's details.
+  tap(screen, 0);
+  EXPECT_EQ(navigation->viewControllers().size(), 2u);
+  EXPECT_TRUE(std::dynamic_pointer_cast<ListStatusesViewController>(navigation->topViewController()));
+}
+
+TEST_F(ListScreensTest, AUsersListsWithoutListsOrWithBadRepliesSayNoLists) {
+  const std::pair<const char*, std::pair<std::string, int>> cases[] = {
+      {"no lists", {listsPageJSON({}), 200}},
+      {"not a dictionary", {"[1,2]", 200}},
+      {"a failure", {"{\"error\":\"Not found\"}", 404}},
+      {"a negative cursor is the end", {listsPageJSON({"x"}, -3), 200}},
+  };
+  for (const auto& [name, reply] : cases) {
+    SCOPED_TRACE(name);
+    ScriptedRequests pages{"/bob/lists.json"};
+    pages.reply(reply.first, reply.second);
+    auto screen = show(UserListsViewController::initWithUserAndType("bob", 0));
+    settle(screen);
+    if (std::string(name) == "a negative cursor is the end") {
+      EXPECT_EQ(screen->tableView->numberOfRowsInSection(0), 1);
+    } else {
+      EXPECT_EQ(screen->navigationItem()->title(), "No Lists");
+      EXPECT_EQ(screen->tableView->numberOfRowsInSection(0), 0);
+    }
+  }
+  ScriptedRequests any{"lists"};
+  auto other = show(UserListsViewController::initWithUserAndType("bob", 3));
+  clock.advance(1);
+  EXPECT_TRUE(any.requests.empty()) << "an unknown type sends nothing";
+  EXPECT_TRUE(other->navigationItem()->rightBarButtonItem());
+}
+
+TEST_F(ListScreensTest, DetailsFollowUnfollowCopyAndDelete) {
+  ScriptedRequests check{"/carol/news/subscribers/7.json"};
+  ScriptedRequests change{"/carol/77/subscribers.json"};
+  check.reply("{\"error\":\"Not found\"}", 404);
+  auto list = listFrom(listItemJSON(77, "news", "carol"));
+  auto screen = show(ListDetailsViewController::initDetailsWithList(list));
+  EXPECT_TRUE(screen->checkingFollowStatus);
+  settle(screen);
+  EXPECT_FALSE(screen->iFollow);
+  EXPECT_TRUE(shell.notices.empty()) << "404 is a no, not an error";
+  EXPECT_EQ(screen->tableView->numberOfRowsInSection(2), 0) << "no edit or delete on another user's list";
+  EXPECT_EQ(screen->tableView->numberOfRowsInSection(0), 0) << "a null description has no row";
+
+  change.reply(listItemJSON(77, "news", "carol"));
+  tap(screen, 0, 3);
+  settle(screen);
+  EXPECT_TRUE(screen->iFollow);
+  EXPECT_EQ(change.requests[0].body, "");
+  change.reply(listItemJSON(77, "news", "carol"));
+  tap(screen, 0, 3);
+  settle(screen);
+  EXPECT_FALSE(screen->iFollow);
+  EXPECT_EQ(change.requests[1].method, "POST");
+  EXPECT_EQ(change.requests[1].body, "_method=DELETE");
+  change.reply("{\"error\":\"Over capacity\"}", 500);
+  tap(screen, 0, 3);
+  settle(screen);
+  EXPECT_FALSE(screen->iFollow);
+  EXPECT_EQ(shell.notices.back(), "Twitter is Down or being upgraded");
+
+  // A busy screen sends nothing and the row keeps its look.
+  screen->twitterClient = TwitterClient::create(std::weak_ptr<void>(), [](TwitterClient&, TwitterClient::Result) {});
+  const auto sent = change.requests.size();
+  tap(screen, 0, 3);
+  EXPECT_EQ(change.requests.size(), sent);
+  EXPECT_FALSE(screen->checkingFollowStatus) << "no busy look without a request";
+  screen->twitterClient.reset();
+}
+
+TEST_F(ListScreensTest, AnOwnListCanBeCopiedAndDeletedAndLeavesTheCaches) {
+  ScriptedRequests check{"/subscribers/7.json"};
+  ScriptedRequests removal{"/1/alice/lists/120.json"};
+  check.reply(listItemJSON(120, "mine"));
+  std::string json = listItemJSON(120, "mine");
+  json.replace(json.find("\"description\":null"), 18, "\"description\":\"Quotes \\\" and \\ud83d\\ude00\"");
+  auto list = listFrom(json);
+  listsShell.lists = {list, listFrom(listItemJSON(5, "other", "carol"))};
+  listsShell.ownLists = ListItems{list};
+  auto screen = show(ListDetailsViewController::initDetailsWithList(list));
+  settle(screen);
+  EXPECT_TRUE(screen->iFollow);
+  EXPECT_TRUE(screen->isMyList);
+  EXPECT_EQ(screen->tableView->numberOfRowsInSection(2), 2);
+  EXPECT_EQ(screen->tableView->numberOfRowsInSection(0), 1);
+
+  tap(screen, 0, 0);
+  ASSERT_TRUE(screen->actionSheet);
+  EXPECT_EQ(screen->actionSheet->buttonTitleAtIndex(0), "Copy List Description");
+  screen->actionSheetClickedButtonAtIndex(*screen->actionSheet, 0);
+  EXPECT_EQ(platform::ui::Pasteboard::generalPasteboard().string(), "Quotes \" and \xF0\x9F\x98\x80");
+
+  removal.reply("{\"error\":\"nope\"}", 403);
+  tap(screen, 1, 2);
+  screen->actionSheetClickedButtonAtIndex(*screen->actionSheet, screen->actionSheet->destructiveButtonIndex());
+  EXPECT_EQ(shell.notices.back(), "Deleting...");
+  settle(screen);
+  EXPECT_EQ(shell.notices.back(), "nope");
+  EXPECT_EQ(listsShell.lists.size(), 2u);
+
+  navigation->pushViewController(std::make_shared<platform::ui::ViewController>(), false);
+  navigation->popViewControllerAnimated(false);
+  removal.reply(listItemJSON(120, "mine"));
+  screen->deleteList();
+  EXPECT_EQ(removal.requests.back().body, "_method=DELETE");
+  settle(screen);
+  EXPECT_FALSE(listsShell.ownLists.has_value()) << "the own lists are fetched again next time";
+  EXPECT_EQ(namesOf(listsShell.lists), (Names{"@carol/other"})) << "the picker no longer offers it";
+}
+
+TEST_F(ListScreensTest, TheEditorChangesTheListOnlyWithTheServicesAnswer) {
+  ScriptedRequests save{"/1/alice/lists/120.json"};
+  auto list = listFrom(listItemJSON(120, "My Friends"));
+  list->setSlug(DecodedText("my-friends"));
+  auto details = std::make_shared<ListDetailsViewController>();
+  auto editor = show(EditCreateListViewController::initDetailsWithList(list, details));
+  editor->tableView->reloadData();
+  for (int section = 0; section < 2; ++section)
+    for (int row = 0; row < editor->tableView->numberOfRowsInSection(section); ++row)
+      editor->cellForRow(*editor->tableView, IndexPath::forRow(row, section));
+  EXPECT_EQ(editor->nameField->text(), "My Friends") << "the name, not the slug";
+  EXPECT_EQ(editor->modeControl->selectedSegmentIndex(), 0);
+
+  editor->nameField->setText("");
+  tap(editor, 0, 2);
+  EXPECT_EQ(shell.notices.back(), "name required!");
+  EXPECT_TRUE(save.requests.empty());
+
+  editor->nameField->setText("  ");
+  editor->descriptionField->setText("new words");
+  editor->modeControl->setSelectedSegmentIndex(1);
+  save.reply("{\"error\":\"refused\"}", 403);
+  tap(editor, 0, 2);
+  EXPECT_EQ(shell.notices.back(), "Updating List...");
+  settle(editor);
+  EXPECT_EQ(save.requests[0].body, "name=%20%20&description=new%20words&mode=private");
+  EXPECT_EQ(shell.notices.back(), "refused");
+  EXPECT_EQ(list->slug().text(), "my-friends") << "a refused save leaves the list alone";
+  EXPECT_EQ(list->fullname().text(), "@alice/My Friends");
+
+  std::string answer = listItemJSON(120, "Best");
+  answer.replace(answer.find("\"slug\":\"Best\""), 13, "\"slug\":\"best\"");
+  answer.replace(answer.find("\"description\":null"), 18, "\"description\":\"new words\"");
+  answer.replace(answer.find("\"mode\":\"public\""), 15, "\"mode\":\"private\"");
+  save.reply(answer);
+  editor->nameField->setText("Best");
+  listsShell.ownLists = ListItems{};
+  tap(editor, 0, 2);
+  settle(editor);
+  EXPECT_EQ(list->name().text(), "Best");
+  EXPECT_EQ(list->slug().text(), "best");
+  EXPECT_EQ(list->fullname().text(), "@alice/Best");
+  EXPECT_EQ(list->description().text(), "new words");
+  EXPECT_EQ(list->mode().text(), "private");
+  EXPECT_EQ(details->theList(), list);
+  EXPECT_FALSE(listsShell.ownLists.has_value());
+}
+
+TEST_F(ListScreensTest, CreatingAListSendsTheFormForTheActiveAccount) {
+  ScriptedRequests create{"/1/alice/lists.json"};
+  auto form = show(std::make_shared<CreateListViewController>());
+  EXPECT_EQ(form->navigationItem()->title(), "New List");
+  for (int section = 0; section < 2; ++section)
+    for (int row = 0; row < form->tableView->numberOfRowsInSection(section); ++row)
+      form->cellForRow(*form->tableView, IndexPath::forRow(row, section));
+  form->nameField->setText("team & co");
+  create.reply(listItemJSON(900, "team"));
+  tap(form, 0, 2);
+  EXPECT_EQ(shell.notices.back(), "Creating List...");
+  settle(form);
+  ASSERT_EQ(create.requests.size(), 1u);
+  EXPECT_EQ(create.requests[0].body, "name=team%20%26%20co&description=&mode=public");
+}
+
+TEST_F(ListScreensTest, MembershipsAreCheckedInTurnAndFailedChangesPutTheRowBack) {
+  ScriptedRequests user{"/users/show.json"};
+  ScriptedRequests own{"/alice/lists.json"};
+  ScriptedRequests isMember{"/members/42.json"};
+  ScriptedRequests changes{"/members.json"};
+  user.reply("{\"id\":42,\"screen_name\":\"bob\"}");
+  own.reply(listsPageJSON({"a", "b", "c"}));
+  isMember.reply(listItemJSON(100, "a"));
+  isMember.reply("{\"error\":\"Not found\"}", 404);
+  isMember.reply("{\"error\":\"Over capacity\"}", 500);
+  auto screen = show(ListMembershipsViewController::initWithUser("bob"));
+  ASSERT_TRUE(clock.runUntil([&] { return isMember.requests.size() == 3 && !screen->twitterClient; }, 20));
+  using S = ListMembershipsViewController::State;
+  EXPECT_EQ(screen->isMemberList, (std::vector<int>{S::Member, S::NotMember, S::Pending}));
+  ASSERT_TRUE(listsShell.ownLists.has_value());
+  EXPECT_EQ(listsShell.ownLists->size(), 3u);
+  EXPECT_EQ(screen->titleForFooter(*screen->tableView, 0), "Choose the lists which you wish to make @bob a member of.");
+
+  // Add to b: accepted. Remove from a: refused, so a is a member again.
+  changes.reply(listItemJSON(101, "b"));
+  tap(screen, 1);
+  EXPECT_EQ(screen->isMemberList[1], S::Member) << "the tick shows at once";
+  tap(screen, 1);
+  EXPECT_EQ(changes.requests.size(), 1u) << "a row with a change in flight ignores taps";
+  ASSERT_TRUE(clock.runUntil([&] { return screen->changes.empty(); }, 20));
+  EXPECT_EQ(changes.requests[0].body, "id=42");
+  changes.reply("{\"error\":\"Not yours\"}", 403);
+  tap(screen, 0);
+  EXPECT_EQ(screen->isMemberList[0], S::NotMember);
+  ASSERT_TRUE(clock.runUntil([&] { return screen->changes.empty(); }, 20));
+  EXPECT_EQ(changes.requests[1].body, "_method=DELETE&id=42");
+  EXPECT_EQ(screen->isMemberList[0], S::Member);
+  EXPECT_EQ(shell.notices.back(), "Not yours");
+  changes.reply("{\"error\":\"Not found\"}", 404);
+  const auto notices = shell.notices.size();
+  tap(screen, 1);
+  ASSERT_TRUE(clock.runUntil([&] { return screen->changes.empty(); }, 20));
+  EXPECT_EQ(screen->isMemberList[1], S::Member) << "a 404 puts the row back silently";
+  EXPECT_EQ(shell.notices.size(), notices);
+}
+
+TEST_F(ListScreensTest, FailedListLoadsLeaveTheOwnListsUnfetched) {
+  ScriptedRequests user{"/users/show.json"};
+  ScriptedRequests own{"/alice/lists.json"};
+  user.reply("{\"id\":42}");
+  own.reply("{\"error\":\"down\"}", 502);
+  auto screen = show(ListMembershipsViewController::initWithUser("bob"));
+  ASSERT_TRUE(clock.runUntil([&] { return own.requests.size() == 1 && !screen->twitterClient; }, 20));
+  EXPECT_EQ(screen->navigationItem()->title(), "No Lists");
+  EXPECT_FALSE(listsShell.ownLists.has_value());
+}
+
+TEST_F(ListScreensTest, TheOverviewLoadsBothKindsOnceAndReusesATimelineByFullName) {
+  ScriptedRequests own{"/alice/lists.json"};
+  ScriptedRequests followed{"/alice/lists/subscriptions.json"};
+  own.reply("{\"error\":\"down\"}", 500);
+  followed.reply(listsPageJSON({"news", "art"}, 9, "carol"));
+  auto screen = show(std::make_shared<HomeListsViewController>());
+  ASSERT_TRUE(clock.runUntil([&] { return followed.requests.size() == 1 && !screen->twitterClient; }, 20));
+  EXPECT_EQ(namesOf(listsShell.lists), (Names{"@carol/news", "@carol/art"}));
+  EXPECT_EQ(screen->titleForHeader(*screen->tableView, 0), "@alice's Lists");
+  EXPECT_EQ(screen->tableView->numberOfRowsInSection(1), 2);
+
+  tap(screen, 0, 1);
+  auto first = screen->listStatusesVC;
+  navigation->popViewControllerAnimated(false);
+  listsShell.lists.push_back(listFrom(listItemJSON(999, "news", "carol")));
+  tap(screen, 2, 1);
+  EXPECT_EQ(screen->listStatusesVC, first) << "the same full name shows the same screen";
+  navigation->popViewControllerAnimated(false);
+  tap(screen, 1, 1);
+  EXPECT_NE(screen->listStatusesVC, first);
+
+  auto again = show(std::make_shared<HomeListsViewController>());
+  clock.advance(1);
+  EXPECT_EQ(own.requests.size(), 1u) << "a filled cache sends nothing";
+}
+
+TEST_F(ListScreensTest, GoldenDetailsOfAnOwnList) {
+  ScriptedRequests check{"/subscribers/7.json"};
+  check.reply("{\"error\":\"Not found\"}", 404);
+  std::string json = listItemJSON(120, "mine");
+  json.replace(json.find("\"description\":null"), 18, "\"description\":\"The people I read first\"");
+  auto screen = show(ListDetailsViewController::initDetailsWithList(listFrom(json)));
+  settle(screen);
+  screen->tableView->reloadData();
+  platform::display::ViewRenderer renderer;
+  EXPECT_TRUE(GoldenImage::matches(renderer.renderToImage(*screen->view()), VELTRIN_LISTS_GOLDENS, "own-list-details"));
+}
+
+}  // namespace
+}  // namespace veltrin::testing

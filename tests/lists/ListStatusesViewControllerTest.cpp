@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "Classes/api/KWJSON.h"
+#include "Classes/detail/FirstLastExampleTableViewCell.h"
+#include "Classes/lists/ListStatusesViewController.h"
+#include "ListsTestSupport.h"
+#include "platform/foundation/Clock.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/TabBarItem.h"
+
+namespace veltrin::testing {
+namespace {
+
+using platform::ui::IndexPath;
+
+// The service's creation text of a moment `seconds` before now.
+std::string createdAgo(long long seconds) {
+  const std::time_t when = static_cast<std::time_t>(platform::foundation::Clock::now()) - seconds;
+  std::tm parts{};
+  gmtime_r(&when, &parts);
+  char text[64];
+  std::strftime(text, sizeof text, "%a %b %d %H:%M:%S +0000 %Y", &parts);
+  return text;
+}
+
+class ListStatusesTest : public ListScreenTest {
+ protected:
+  void open(const std::string& firstReply) {
+    statuses.reply(firstReply);
+    screen = ListStatusesViewController::initWithList(
+        std::make_shared<ListItem>(KWJSON().objectWithString(listItemJSON(-9, "news", "carol")).value()));
+    screen->view();
+    EXPECT_TRUE(statuses.requests.empty()) << "the first load waits for its timer";
+    clock.advance(0.01);
+    ASSERT_TRUE(clock.runUntil([&] { return statuses.requests.size() == 1 && !screen->twitterClient; }, 20));
+  }
+  void TearDown() override {
+    screen.reset();
+    ListScreenTest::TearDown();
+  }
+  int rows() { return screen->tableView->numberOfRowsInSection(0); }
+
+  ScriptedRequests statuses{"/statuses.json"};
+  std::shared_ptr<ListStatusesViewController> screen;
+};
+
+TEST_F(ListStatusesTest, TheFirstLoadAndTheRefreshesAskWhatTheListNeeds) {
+  open(listJSON({30, 20, 10}));
+  EXPECT_NE(statuses.requests[0].url.find("/1/carol/lists/-9/statuses.json"), std::string::npos);
+  EXPECT_EQ(statuses.param(0, "since_id"), std::nullopt);
+  EXPECT_EQ(statuses.param(0, "count"), "100");
+  EXPECT_EQ(screen->navigationItem()->title(), "List's Tweets");
+  EXPECT_EQ(rows(), 4);
+  EXPECT_DOUBLE_EQ(screen->heightForRow(*screen->tableView, IndexPath::forRow(3, 0)), 56);
+  EXPECT_EQ(screen->tabBarItem()->badgeValue(), "3");
+
+  statuses.reply(listJSON({9, 8}));
+  screen->didSelectRow(*screen->tableView, IndexPath::forRow(3, 0));
+  settle(screen);
+  EXPECT_EQ(statuses.param(1, "max_id"), "9");
+  EXPECT_EQ(statuses.param(1, "page"), "1");
+  EXPECT_EQ(statuses.param(1, "count"), "20");
+  EXPECT_EQ(rows(), 6);
+
+  // 99 go on top, 100 replace the list.
+  std::vector<std::uint64_t> ids;
+  for (int i = 0; i < 100; ++i) ids.push_back(1000 - static_cast<std::uint64_t>(i));
+  statuses.reply(listJSON(std::vector<std::uint64_t>(ids.begin(), ids.begin() + 99)));
+  screen->getTimeline();
+  settle(screen);
+  EXPECT_EQ(statuses.param(2, "since_id"), "30");
+  EXPECT_EQ(screen->listStatuses.size(), 104u);
+  statuses.reply(listJSON(ids));
+  screen->getTimeline();
+  settle(screen);
+  EXPECT_EQ(screen->listStatuses.size(), 100u);
+
+  screen->didSelectRow(*screen->tableView, IndexPath::forRow(0, 0));
+  ASSERT_EQ(listsShell.pushedTweets.size(), 1u);
+  EXPECT_EQ(listsShell.pushedTweets[0]->ID(), 1000u);
+}
+
+TEST_F(ListStatusesTest, AnEmptyListShowsNoRowsAndFailuresKeepTheRows) {
+  open("[]");
+  EXPECT_EQ(rows(), 0);
+  statuses.reply("[null,{\"id_str\":\"5\",\"text\":\"no author\"}]");
+  screen->getTimeline();
+  settle(screen);
+  EXPECT_EQ(rows(), 0);
+  statuses.reply(listJSON({30}));
+  screen->getTimeline();
+  settle(screen);
+  statuses.reply("{\"error\":\"Not yours\"}", 403);
+  screen->getTimeline();
+  settle(screen);
+  EXPECT_EQ(shell.notices.back(), "Not yours");
+  statuses.reply("{}", 500);
+  screen->getOlderTweets();
+  settle(screen);
+  EXPECT_EQ(shell.notices.back(), "Error Loading tweets!");
+  EXPECT_EQ(rows(), 2);
+}
+
+TEST_F(ListStatusesTest, APullRefreshesFromSixtyFivePointsDown) {
+  open(listJSON({30}));
+  auto& table = *screen->tableView;
+  table.beginDragging();
+  table.dragTo({0, -64});
+  table.endDragging(false);
+  EXPECT_FALSE(screen->twitterClient) << "short of the threshold";
+  EXPECT_EQ(statuses.requests.size(), 1u);
+
+  table.beginDragging();
+  table.dragTo({0, -66});
+  EXPECT_EQ(screen->PullRefreshNoTimeView->state(), PullHeaderPulling);
+  table.dragTo({0, -65});
+  table.endDragging(false);
+  ASSERT_TRUE(screen->twitterClient);
+  EXPECT_TRUE(screen->isReloading());
+  EXPECT_DOUBLE_EQ(table.contentInset().top, 60);
+  EXPECT_EQ(screen->PullRefreshNoTimeView->state(), PullHeaderLoading);
+  settle(screen);
+  EXPECT_FALSE(screen->isReloading());
+  EXPECT_EQ(screen->PullRefreshNoTimeView->state(), PullHeaderNormal);
+}
+
+TEST_F(ListStatusesTest, AgesAreShortAndNamesFollowTheSetting) {
+  const std::pair<long long, const char*> ages[] = {
+      {59, "59 s"}, {3600, "1 h"}, {2419199, "3 w"}, {2419200, "months"}, {-30, "0 s"}};
+  for (const auto& [seconds, text] : ages) {
+    SCOPED_TRACE(seconds);
+    EXPECT_EQ(ListStatusesViewController::getPostedTime(createdAgo(seconds)), text);
+  }
+  // An offset other than +0000 is honoured.
+  std::string east = createdAgo(120);
+  east.replace(east.find("+0000"), 5, "+0100");
+  EXPECT_EQ(ListStatusesViewController::getPostedTime(east), "1 h") << "the same clock time an hour east is an hour older";
+  EXPECT_EQ(ListStatusesViewController::getPostedTime("garbage"), "months");
+
+  for (int option : {0, 1}) {
+    SCOPED_TRACE(option);
+    shell.nameOption = option;
+    open(listJSON({static_cast<std::uint64_t>(40 + option)}));
+    auto cell = std::dynamic_pointer_cast<FirstLastExampleTableViewCell>(
+        screen->cellForRow(*screen->tableView, IndexPath::forRow(0, 0)));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->firstText(), option == 0 ? "bob" : "bob B.");
+    statuses.requests.clear();
+  }
+}
+
+}  // namespace
+}  // namespace veltrin::testing

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include "Classes/lists/ListsView.h"
+#include "Classes/api/KWJSON.h"
+#include "ListsTestSupport.h"
+
+namespace veltrin::testing {
+namespace {
+
+using Rows = std::vector<std::string>;
+using platform::ui::IndexPath;
+
+std::vector<std::uint64_t> idsDown(std::uint64_t from, int count) {
+  std::vector<std::uint64_t> ids;
+  for (int i = 0; i < count; ++i) ids.push_back(from - static_cast<std::uint64_t>(i));
+  return ids;
+}
+
+class ListsViewTest : public ListScreenTest {
+ protected:
+  void SetUp() override {
+    ListScreenTest::SetUp();
+    screen = ListsView::create();
+    screen->view();
+  }
+  void TearDown() override {
+    screen.reset();
+    ListScreenTest::TearDown();
+  }
+  void pick(const std::string& reply) {
+    statuses.reply(reply);
+    screen->getListStatuses(std::make_shared<ListItem>(
+        KWJSON().objectWithString(listItemJSON(77, "news", "carol")).value()));
+    settle(screen);
+  }
+  int rows() { return screen->tableView->numberOfRowsInSection(0); }
+
+  ScriptedRequests statuses{"/statuses.json"};
+  std::shared_ptr<ListsView> screen;
+};
+
+TEST_F(ListsViewTest, APickedListLoadsWithItsOwnersNameAndNoSinceID) {
+  EXPECT_TRUE(statuses.requests.empty()) << "nothing loads before a pick";
+  pick(listJSON({30, 20, 10}));
+  ASSERT_EQ(statuses.requests.size(), 1u);
+  EXPECT_NE(statuses.requests[0].url.find("/1/carol/lists/77/statuses.json"), std::string::npos);
+  EXPECT_EQ(statuses.param(0, "since_id"), std::nullopt);
+  EXPECT_EQ(statuses.param(0, "count"), "100");
+  EXPECT_EQ(rowsOf(screen->filteredList), (Rows{"30", "20", "10"}));
+  EXPECT_EQ(rows(), 4) << "the statuses and Load More";
+  EXPECT_DOUBLE_EQ(screen->heightForRow(*screen->tableView, IndexPath::forRow(3, 0)), 60);
+  EXPECT_EQ(screen->activeStatus, screen->filteredList[0]);
+  for (const auto& status : screen->filteredList) EXPECT_TRUE(status->isRead());
+  EXPECT_TRUE(shell.list.empty());
+}
+
+TEST_F(ListsViewTest, NinetyNineStatusesGoOnTopAndAHundredReplaceTheList) {
+  pick(listJSON({30, 20, 10}));
+  screen->didSelectRow(*screen->tableView, IndexPath::forRow(1, 0));
+  auto shown = screen->activeStatus;
+  statuses.reply(listJSON(idsDown(1000, 99)));
+  screen->doRefresh();
+  settle(screen);
+  EXPECT_EQ(statuses.param(1, "since_id"), "30");
+  ASSERT_EQ(screen->filteredList.size(), 102u);
+  EXPECT_EQ(screen->filteredList[99]->ID(), 30u);
+  EXPECT_EQ(screen->filteredList[static_cast<std::size_t>(screen->activeTweetIndex)], shown);
+  EXPECT_DOUBLE_EQ(screen->tableView->contentOffset().y, 0);
+
+  statuses.reply(listJSON(idsDown(5000, 100)));
+  screen->doRefresh();
+  settle(screen);
+  ASSERT_EQ(screen->filteredList.size(), 100u);
+  EXPECT_EQ(screen->filteredList.back()->ID(), 4901u);
+  EXPECT_EQ(screen->activeTweetIndex, 0);
+  EXPECT_EQ(screen->activeStatus, shown) << "the pane keeps the status it showed";
+}
+
+TEST_F(ListsViewTest, OlderPagesAskTwentyBelowTheOldestRow) {
+  pick(listJSON({30, 20, 10}));
+  statuses.reply(listJSON({9, 8}));
+  screen->didSelectRow(*screen->tableView, IndexPath::forRow(3, 0));
+  settle(screen);
+  EXPECT_EQ(statuses.param(1, "max_id"), "9");
+  EXPECT_EQ(statuses.param(1, "page"), "1");
+  EXPECT_EQ(statuses.param(1, "count"), "20");
+  EXPECT_EQ(rowsOf(screen->filteredList), (Rows{"30", "20", "10", "9", "8"}));
+  EXPECT_EQ(rows(), 6);
+
+  statuses.reply("{\"error\":\"x\"}", 502);
+  screen->getOlderTweets();
+  settle(screen);
+  EXPECT_EQ(shell.notices.back(), "Error Loading tweets!");
+  EXPECT_EQ(rows(), 6);
+}
+
+TEST_F(ListsViewTest, APullWithNoListChosenSendsNothingAndEndsAtOnce) {
+  auto& table = *screen->tableView;
+  table.beginDragging();
+  table.dragTo({0, -95});
+  table.endDragging(false);
+  EXPECT_TRUE(statuses.requests.empty());
+  EXPECT_FALSE(screen->isReloading());
+  EXPECT_EQ(screen->refreshHeaderView->state(), PullHeaderNormal);
+  EXPECT_DOUBLE_EQ(screen->tableView->contentInset().top, 0);
+}
+
+TEST_F(ListsViewTest, AccountChangesEmptyTheTabAndTheNextSelectionOpensThePicker) {
+  pick(listJSON({30, 20}));
+  screen->firstLaunch();
+  EXPECT_FALSE(screen->popoverController) << "a list is shown: no picker";
+  screen->changeAccounts();
+  EXPECT_EQ(rows(), 0);
+  EXPECT_TRUE(screen->topView->isHidden());
+  screen->firstLaunch();
+  ASSERT_TRUE(screen->popoverController->isPopoverVisible());
+  EXPECT_EQ(screen->popoverController->popoverContentSize().width, 420);
+  screen->showTrends();
+  EXPECT_FALSE(screen->popoverController->isPopoverVisible()) << "a second tap closes the picker";
+}
+
+}  // namespace
+}  // namespace veltrin::testing
