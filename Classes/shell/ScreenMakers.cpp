@@ -7,6 +7,7 @@
 #include "Classes/services/ReadLaterSaving.h"
 #include "Classes/services/WebViewController.h"
 #include "Classes/shell/HomeTabScreen.h"
+#include "Classes/shell/SearchTabScreen.h"
 #include "platform/ui/NavigationController.h"
 
 namespace veltrin {
@@ -55,6 +56,8 @@ class ReadLaterClientPort : public ReadLaterPort,
 void installScreenMakers(ShellScreens& screens) {
   TimeLineView::registerInterfaceFile();
   screens.tabs[0] = [] { return std::make_shared<HomeTabScreen>(); };
+  SearchView::registerInterfaceFile();
+  screens.tabs[3] = [] { return std::make_shared<SearchTabScreen>(); };
   screens.webView = [](const std::string& url) -> ShellScreens::Screen {
     auto browser = std::make_shared<WebViewController>();
     browser->setUrl(url);

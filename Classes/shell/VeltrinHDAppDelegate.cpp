@@ -7,6 +7,7 @@
 #include "Classes/shell/SettingsKeys.h"
 #include "Classes/services/MediaAppServices.h"
 #include "Classes/shell/ShellScreens.h"
+#include "Classes/shell/SearchServices.h"
 #include "Classes/timeline/TimelineAppServices.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
@@ -179,7 +180,8 @@ VeltrinHDAppDelegate::VeltrinHDAppDelegate()
       modelServices_(std::make_unique<ModelServices>(*this)),
       storeServices_(std::make_unique<StoreServices>(*this)),
       mediaServices_(std::make_unique<MediaServices>(*this)),
-      timelineServices_(std::make_unique<TimelineServices>(*this)) {}
+      timelineServices_(std::make_unique<TimelineServices>(*this)),
+      searchServices_(std::make_unique<SearchServices>(*this)) {}
 
 VeltrinHDAppDelegate::~VeltrinHDAppDelegate() {
   if (updateTweetsTimer_) updateTweetsTimer_->invalidate();
@@ -197,6 +199,7 @@ void VeltrinHDAppDelegate::installServices() {
   StoreAppServices::setDelegate(storeServices_.get());
   MediaAppServices::setDelegate(mediaServices_.get());
   TimelineAppServices::setDelegate(timelineServices_.get());
+  SearchAppServices::setDelegate(searchServices_.get());
 }
 
 void VeltrinHDAppDelegate::uninstallServices() {
@@ -205,6 +208,7 @@ void VeltrinHDAppDelegate::uninstallServices() {
   if (StoreAppServices::getDelegate() == storeServices_.get()) StoreAppServices::setDelegate(nullptr);
   if (MediaAppServices::getDelegate() == mediaServices_.get()) MediaAppServices::setDelegate(nullptr);
   if (TimelineAppServices::getDelegate() == timelineServices_.get()) TimelineAppServices::setDelegate(nullptr);
+  if (SearchAppServices::getDelegate() == searchServices_.get()) SearchAppServices::setDelegate(nullptr);
 }
 
 void VeltrinHDAppDelegate::setTabBarController(std::shared_ptr<platform::ui::TabBarController> controller) {
