@@ -185,6 +185,7 @@ void SearchResultsViewController::timelineDidReceive(TwitterClient& client, Twit
     const int status = client.statusCode();
     shell().showNotification(status == 403 || status == 400 ? client.errorDetail() : "Error Loading", *view());
     std::weak_ptr<SearchResultsViewController> weak = self();
+    if (errorTimer) errorTimer->invalidate();
     errorTimer = platform::foundation::Timer::schedule(1.0, false, [weak](platform::foundation::Timer&) {
       if (auto screen = weak.lock()) screen->dismissError();
     });

@@ -119,6 +119,7 @@ void SearchView::timelineDidReceive(TwitterClient& client, TwitterClient::Result
     const int status = client.statusCode();
     app().showNotification(status == 403 || status == 400 ? client.errorDetail() : "Error Loading", *view());
     std::weak_ptr<SearchView> weak = searchSelf();
+    if (errorTimer) errorTimer->invalidate();
     errorTimer = platform::foundation::Timer::schedule(1.0, false, [weak](platform::foundation::Timer&) {
       if (auto screen = weak.lock()) screen->dismissError();
     });
