@@ -51,7 +51,8 @@ void SearchResultsViewController::registerInterfaceFile() {
 std::shared_ptr<SearchResultsViewController> SearchResultsViewController::initWithTerm(const std::string& term) {
   if (!ui::InterfaceFile::exists("SearchResultsViewController")) registerInterfaceFile();
   auto screen = std::make_shared<SearchResultsViewController>();
-  screen->searchTerm = term;
+  // A tag link's escapes are decoded once here; title, query and saved search use that text.
+  screen->searchTerm = platform::foundation::text::replacePercentEscapes(term).value_or(term);
   return screen;
 }
 
@@ -143,7 +144,7 @@ void SearchResultsViewController::navigationControllerWillShow() {
 }
 
 void SearchResultsViewController::viewWillAppear(bool) {
-  setTitle(platform::foundation::text::replacePercentEscapes(searchTerm).value_or(searchTerm));
+  setTitle(searchTerm);
   if (auto* navigation = navigationController()) navigation->setToolbarHidden(true, false);
   if (!filteredList.empty()) tableView->reloadData();
 }

@@ -174,6 +174,11 @@ class SearchScreenTest : public ::testing::Test {
   }
   void settle() { ASSERT_TRUE(clock.runUntil([&] { return !screen->twitterClient; }, 20)) << "no reply arrived"; }
   int rows() { return screen->numberOfRows(*screen->tableView, 0); }
+  // Runs the loop until a controller's request field is empty again.
+  template <typename Controller>
+  void settleOn(const std::shared_ptr<Controller>& controller) {
+    ASSERT_TRUE(clock.runUntil([&] { return !controller->twitterClient; }, 20)) << "no reply arrived";
+  }
 
   TempHome home;
   VirtualClock clock{1265104800};  // Tue, 02 Feb 2010 10:00:00 +0000
