@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <libxml/HTMLparser.h>
 
-#include <regex>
 
 #include "Classes/api/KWJSON.h"
 #include "Classes/search/SearchItemMini.h"
@@ -122,8 +121,8 @@ TEST_F(SearchItemMiniTest, PagesLinkEachSpanOnceAndEscapeEveryText) {
   };
   for (const PageCase& c : cases) {
     SCOPED_TRACE(c.text);
-    std::string json = c.text;
-    json = std::regex_replace(json, std::regex("\""), "\\\"");
+    std::string json;
+    for (char ch : std::string(c.text)) json += ch == '"' ? std::string("\\\"") : std::string(1, ch);
     SearchItemMini item = withText(json);
     const std::string page = item.webText();
     for (const char* part : c.present) EXPECT_NE(page.find(part), std::string::npos) << page;
