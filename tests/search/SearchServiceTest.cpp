@@ -7,6 +7,7 @@
 #include "Classes/api/ConsumerKeys.h"
 #include "Classes/api/XAuthTwitterEngine.h"
 #include "Classes/api/XAuthTwitterEngineDelegate.h"
+#include "Classes/search/MapViewController.h"
 #include "Classes/search/SavedSearchesView.h"
 #include "Classes/search/SearchResultsViewController.h"
 #include "Classes/search/TrendsViewController.h"
@@ -162,6 +163,19 @@ TEST_F(SearchServiceTest, TrendsComeFromTheService) {
   ASSERT_FALSE(shell.trendNames.empty());
   for (const auto& name : shell.trendNames) EXPECT_FALSE(name.empty());
   EXPECT_EQ(picker->numberOfRows(*picker->tableView, 0), static_cast<int>(shell.trendNames.size()));
+}
+
+TEST_F(SearchServiceTest, ThePlaceMapPinsAPointTheStandInGeocodes) {
+  auto map = std::make_shared<MapViewController>();
+  map->theLocation = "iPhone: 48.85,2.35";
+  map->view();
+  map->viewWillAppear(false);
+  map->viewDidAppear(false);
+  settleOn(map);
+  ASSERT_EQ(map->myMapView->annotations().size(), 1u);
+  EXPECT_DOUBLE_EQ(map->myMapView->annotations()[0]->coordinate().latitude, 48.85);
+  EXPECT_DOUBLE_EQ(map->myMapView->annotations()[0]->coordinate().longitude, 2.35);
+  EXPECT_EQ(map->Latitude, "48.85");
 }
 
 }  // namespace
