@@ -124,7 +124,7 @@ void MapViewController::didGetLocation(TwitterClient& client, TwitterClient::Res
   if (Latitude == "0" || Longitude == "0") return;
   const ui::Coordinate coordinate{where["lat"].doubleValue(), where["lng"].doubleValue()};
   if (!myMapView) return;
-  myMapView->removeAnnotations(myMapView->annotations());
+  myMapView->removeAnnotations(std::vector<std::shared_ptr<ui::Annotation>>(myMapView->annotations()));
   myMapView->addAnnotation(std::make_shared<POI>(coordinate));
   myMapView->setRegion(ui::CoordinateRegion{coordinate, ui::CoordinateSpan{kSpan, kSpan}}, true);
 }
