@@ -1,5 +1,9 @@
 #include "Classes/search/RecentSearchesStore.h"
 
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
 #include <algorithm>
 
 #include "platform/foundation/Text.h"
@@ -38,14 +42,43 @@ bool RecentSearchesStore::clear() {
   return true;
 }
 
-std::vector<std::string> RecentSearchesStore::filter(const std::vector<std::string>& entries, const std::string& text) {
+std::string RecentSearchesStore::folded(const std::string& text) {
+  UErrorCode error = U_ZERO_ERROR;
+  const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(error);
+  const icu::UnicodeString source = icu::UnicodeString::fromUTF8(text);
+  icu::UnicodeString decomposed = U_SUCCESS(error) ? nfd->normalize(source, error) : source;
+  if (U_FAILURE(error)) decomposed = source;
+  icu::UnicodeString kept;
+  for (int32_t i = 0; i < decomposed.length();) {
+    const UChar32 c = decomposed.char32At(i);
+    if (u_charType(c) != U_NON_SPACING_MARK) kept.append(c);
+    i += U16_LENGTH(c);
+  }
+  std::string out;
+  kept.foldCase().toUTF8String(out);
+  return out;
+}
+
+std::vector<std::string> RecentSearchesStore::folded(const std::vector<std::string>& entries) {
+  std::vector<std::string> out;
+  out.reserve(entries.size());
+  for (const std::string& entry : entries) out.push_back(folded(entry));
+  return out;
+}
+
+std::vector<std::string> RecentSearchesStore::filter(const std::vector<std::string>& entries,
+                                                     const std::vector<std::string>& foldedEntries,
+                                                     const std::string& text) {
   std::vector<std::string> matches;
-  if (text.empty()) return matches;
-  namespace text_ops = platform::foundation::text;
-  for (const std::string& entry : entries)
-    if (text_ops::contains(entry, text, text_ops::CaseInsensitive | text_ops::DiacriticInsensitive))
-      matches.push_back(entry);
+  if (text.empty() || foldedEntries.size() != entries.size()) return matches;
+  const std::string needle = folded(text);
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (foldedEntries[i].find(needle) != std::string::npos) matches.push_back(entries[i]);
   return matches;
+}
+
+std::vector<std::string> RecentSearchesStore::filter(const std::vector<std::string>& entries, const std::string& text) {
+  return filter(entries, folded(entries), text);
 }
 
 void RecentSearchesStore::store(const std::vector<std::string>& entries) {

@@ -19,6 +19,13 @@ class RecentSearchesStore {
   static bool clear();
   // The entries holding the text anywhere, ignoring case and diacritics, in stored order; none for "".
   static std::vector<std::string> filter(const std::vector<std::string>& entries, const std::string& text);
+  // The same over entries folded once beforehand (folded[i] is folded(entries[i])): one keystroke then
+  // folds only the typed text.
+  static std::vector<std::string> filter(const std::vector<std::string>& entries,
+                                         const std::vector<std::string>& folded, const std::string& text);
+  // Case folded, diacritics removed.
+  static std::string folded(const std::string& text);
+  static std::vector<std::string> folded(const std::vector<std::string>& entries);
 
  private:
   static void store(const std::vector<std::string>& entries);

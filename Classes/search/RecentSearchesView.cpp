@@ -47,6 +47,7 @@ void RecentSearchesView::viewDidLoad() {
   setTitle("Recent Searches");
   filteredList.clear();
   recentSearches = RecentSearchesStore::load();
+  foldedSearches = RecentSearchesStore::folded(recentSearches);
   view()->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
   sBar->setDelegate(std::weak_ptr<ui::SearchBarDelegate>(sharedAs<RecentSearchesView>()));
   isSearch = false;
@@ -61,11 +62,12 @@ void RecentSearchesView::viewDidLoad() {
 void RecentSearchesView::clearRecentSearches() {
   if (!RecentSearchesStore::clear()) return;
   recentSearches.clear();
+  foldedSearches.clear();
   tableView->reloadData();
 }
 
 void RecentSearchesView::filterContentForSearchText(const std::string& text) {
-  filteredList = RecentSearchesStore::filter(recentSearches, text);
+  filteredList = RecentSearchesStore::filter(recentSearches, foldedSearches, text);
 }
 
 bool RecentSearchesView::shouldReloadTableForSearchString(ui::SearchDisplayController&, const std::string& text) {
@@ -107,6 +109,7 @@ std::shared_ptr<ui::TableViewCell> RecentSearchesView::cellForRow(ui::TableView&
 
 void RecentSearchesView::searchTypedText(const std::string& text) {
   recentSearches = RecentSearchesStore::add(text);
+  foldedSearches = RecentSearchesStore::folded(recentSearches);
   if (auto delegate = theDelegate.lock()) delegate->updateSearch(text);
 }
 

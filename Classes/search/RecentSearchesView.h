@@ -45,6 +45,8 @@ class RecentSearchesView : public platform::ui::ViewController,
 
   std::vector<std::string> filteredList;
   std::vector<std::string> recentSearches;
+  // recentSearches folded once, for the filter.
+  std::vector<std::string> foldedSearches;
   std::shared_ptr<platform::ui::SearchBar> sBar;
   std::shared_ptr<platform::ui::TableView> tableView;
   std::shared_ptr<platform::ui::SearchDisplayController> searchDisplay;

@@ -1,5 +1,7 @@
 #include "Classes/search/SearchItemMini.h"
 
+#include <tuple>
+
 #include "Classes/api/StringUtils.h"
 #include "Classes/search/SearchAgeText.h"
 #include "Classes/search/SearchPosition.h"
@@ -28,12 +30,6 @@ double measured(const std::string& text, int fontSize, double width) {
 
 SearchItemMini::SearchItemMini(const Value& result) {
   readResult(result, /*exact=*/true);
-  webText_ = parseWebContent(tweetText_.text(), statSource_.text(), sinceTime_.text());
-
-  const std::string trimmed =
-      unescapeHTML(platform::foundation::text::trimWhitespaceAndNewlines(tweetText_.text()));
-  const double h = measured(trimmed, ModelAppServices::current().fontSize(), kScreenWidth - 56);
-  height_ = h < 38 ? 57.0f : static_cast<float>(h + 30);
 
   const Value& coordinates = result["geo"]["coordinates"];
   if (coordinates.isArray() && coordinates.count() >= 2) {
@@ -50,17 +46,50 @@ SearchItemMini::SearchItemMini(const Value& result) {
   setTextOffSet();
 }
 
+std::string SearchItemMini::webText() const {
+  if (!pageBuilt_) {
+    // The page's age is the one at the first showing.
+    std::tie(page_, pageContacts_) = page(tweetText_.text(), statSource_.text(), sinceTime_.text());
+    pageBuilt_ = true;
+  }
+  return page_;
+}
+
+const std::vector<std::string>& SearchItemMini::contactsInTweet() const {
+  webText();
+  return pageContacts_;
+}
+
+float SearchItemMini::height() const {
+  if (height_ < 0) {
+    const std::string trimmed =
+        unescapeHTML(platform::foundation::text::trimWhitespaceAndNewlines(tweetText_.text()));
+    const double h = measured(trimmed, ModelAppServices::current().fontSize(), kScreenWidth - 56);
+    height_ = h < 38 ? 57.0f : static_cast<float>(h + 30);
+  }
+  return height_;
+}
+
 float SearchItemMini::portraitHeight() const {
-  const double h = measured(tweetText_.text(), 18, kListTextWidth);
-  return h < 58 ? 92.0f : static_cast<float>(h + 45);
+  if (portraitHeight_ < 0) {
+    const double h = measured(tweetText_.text(), 18, kListTextWidth);
+    portraitHeight_ = h < 58 ? 92.0f : static_cast<float>(h + 45);
+  }
+  return portraitHeight_;
+}
+
+std::pair<std::string, std::vector<std::string>> SearchItemMini::page(std::string_view text, std::string_view source,
+                                                                     std::string_view time) {
+  const std::string age = getPostedTime(time);
+  StatusPageBuilder::Page built = StatusPageBuilder::build(
+      StatusPageBuilder::Style::Nearby, {text, source, age, false, {}, ModelAppServices::current().theTheme(), 0});
+  return {built.html + "</body></html>", std::move(built.contactsInTweet)};
 }
 
 std::string SearchItemMini::parseWebContent(std::string_view text, std::string_view source, std::string_view time) {
-  const std::string age = getPostedTime(time);
-  StatusPageBuilder::Page page = StatusPageBuilder::build(
-      StatusPageBuilder::Style::Nearby, {text, source, age, false, {}, ModelAppServices::current().theTheme(), 0});
-  contactsInTweet_ = std::move(page.contactsInTweet);
-  return page.html + "</body></html>";
+  std::tie(page_, pageContacts_) = page(text, source, time);
+  pageBuilt_ = true;
+  return page_;
 }
 
 std::string SearchItemMini::getPostedTime(std::string_view time) { return SearchAgeText::wordsForSearchTime(time); }
