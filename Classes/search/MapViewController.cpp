@@ -5,6 +5,7 @@
 #include "Classes/api/ServiceHosts.h"
 #include "Classes/search/POI.h"
 #include "Classes/store/NumberText.h"
+#include "Classes/search/SearchPaging.h"
 #include "Classes/timeline/TimelineAppServices.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/URL.h"
@@ -157,8 +158,7 @@ void MapViewController::didReceiveMemoryWarning() {
   ViewController::didReceiveMemoryWarning();
   auto* app = shell();
   if (!app) return;
-  auto& images = app->imageStore();
-  for (auto it = images.begin(); it != images.end();) it = it->second.use_count() == 1 ? images.erase(it) : std::next(it);
+  SearchPaging::sweep(app->imageStore());
 }
 
 }  // namespace veltrin

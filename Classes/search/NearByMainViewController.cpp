@@ -11,6 +11,7 @@
 #include "Classes/search/SearchAppServices.h"
 #include "Classes/search/SearchPosition.h"
 #include "Classes/store/RelativeAge.h"
+#include "Classes/search/SearchPaging.h"
 #include "Classes/timeline/TimelineAppServices.h"
 #include "Classes/views/BundleImages.h"
 #include "platform/foundation/Text.h"
@@ -335,8 +336,7 @@ void NearByMainViewController::didRotateFromInterfaceOrientation(int) {
 
 void NearByMainViewController::didReceiveMemoryWarning() {
   if (auto* app = shell()) {
-    auto& images = app->imageStore();
-    for (auto it = images.begin(); it != images.end();) it = it->second.use_count() == 1 ? images.erase(it) : std::next(it);
+    SearchPaging::sweep(app->imageStore());
   }
   annotations.clear();
   map->removeAnnotations(std::vector<std::shared_ptr<ui::Annotation>>(map->annotations()));

@@ -28,17 +28,6 @@ using ui::TableView;
 namespace {
 TimelineAppServices& shell() { return *TimelineAppServices::getDelegate(); }
 
-std::optional<std::string> textMember(const Value& reply, const char* key) {
-  const Value& member = reply[key];
-  if (const std::string* text = member.asString()) return *text;
-  if (member.isNumber()) return numberText(member);
-  return std::nullopt;
-}
-
-std::shared_ptr<Value> valueMember(const Value& reply, const char* key) {
-  const Value& member = reply[key];
-  return member.isNull() ? nullptr : std::make_shared<Value>(member);
-}
 }  // namespace
 
 void SearchResultsViewController::registerInterfaceFile() {
@@ -92,15 +81,6 @@ void SearchResultsViewController::cancelRequest() {
   twitterClient.reset();
 }
 
-void SearchResultsViewController::clearPaging() {
-  refresh_url.reset();
-  next_page.reset();
-  query.reset();
-  sinceID.reset();
-  maxID.reset();
-  page.reset();
-}
-
 void SearchResultsViewController::viewDidLoad() {
   view()->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
   hasMore = false;
@@ -115,7 +95,7 @@ void SearchResultsViewController::viewDidLoad() {
     if (auto screen = weak.lock()) screen->dismissView();
   });
   navigationItem()->setRightBarButtonItem(close);
-  clearPaging();
+  paging.clear();
   if (!PullRefreshNoTimeView) {
     const double h = tableView->bounds().size.height;
     PullRefreshNoTimeView = std::make_shared<PullRefreshNoTime>(Rect(0, -h, 320, h));
@@ -160,7 +140,7 @@ void SearchResultsViewController::sendFirstPage(const std::string& term) {
 
 void SearchResultsViewController::doRefresh() {
   if (twitterClient) return;
-  clearPaging();
+  paging.clear();
   shell().showNotification("Searching", *view());
   sendFirstPage(searchTerm);
 }
@@ -168,9 +148,9 @@ void SearchResultsViewController::doRefresh() {
 void SearchResultsViewController::doSearchWithTerm(const std::string& term) {
   if (twitterClient) return;
   shell().showNotification("Searching", *view());
-  if (next_page && !next_page->empty()) {
+  if (auto body = paging.nextPageBody()) {
     twitterClient = TwitterClient::create(self(), &SearchResultsViewController::timelineDidReceive);
-    twitterClient->searchForTerm(next_page->substr(1));
+    twitterClient->searchForTerm(*body);
   } else {
     sendFirstPage(term);
   }
@@ -192,43 +172,11 @@ void SearchResultsViewController::timelineDidReceive(TwitterClient& client, Twit
     });
   } else if (result && result->isDictionary()) {
     const Value& reply = *result;
-    const bool appending = next_page.has_value();
-    sinceID = valueMember(reply, "since_id");
-    maxID = valueMember(reply, "max_id");
-    query = textMember(reply, "query");
-    page = valueMember(reply, "page");
-    refresh_url = textMember(reply, "refresh_url");
-    next_page = textMember(reply, "next_page");
+    const bool appending = paging.next_page.has_value();
+    paging = SearchPaging::of(reply);
     std::vector<std::shared_ptr<SearchItemMini>> items;
-    const Value& results = reply["results"];
-    if (results.isArray())
-      for (const Value& element : *results.asArray())
-        if (element.isDictionary()) items.push_back(std::make_shared<SearchItemMini>(element));
-    const bool hadLoadMoreRow = !filteredList.empty() && hasMore;
-    if (tableView->numberOfRowsInSection(0) > 0 && hasMore && items.empty()) {
-      hasMore = false;
-      tableView->beginUpdates();
-      tableView->deleteRows({IndexPath::forRow(static_cast<int>(filteredList.size()), 0)}, TableView::RowAnimation::Left);
-      tableView->endUpdates();
-    } else {
-      hasMore = true;
-      if (!items.empty() && appending) {
-        std::vector<IndexPath> rows;
-        for (auto& item : items) {
-          rows.push_back(IndexPath::forRow(static_cast<int>(filteredList.size()), 0));
-          filteredList.push_back(std::move(item));
-        }
-        if (!hadLoadMoreRow) rows.push_back(IndexPath::forRow(static_cast<int>(filteredList.size()), 0));
-        tableView->beginUpdates();
-        tableView->insertRows(rows, TableView::RowAnimation::Bottom);
-        tableView->endUpdates();
-      } else if (!items.empty()) {
-        filteredList = std::move(items);
-        tableView->reloadData();
-      } else if (!hadLoadMoreRow && !filteredList.empty()) {
-        tableView->reloadData();
-      }
-    }
+    for (const Value* element : SearchPaging::results(reply)) items.push_back(std::make_shared<SearchItemMini>(*element));
+    SearchPaging::merge(*tableView, filteredList, std::move(items), appending, hasMore);
   }
   ui::View::animate(0.2, [this] { tableView->setContentInset({}); });
   if (PullRefreshNoTimeView) PullRefreshNoTimeView->setState(PullHeaderNormal);
@@ -250,34 +198,7 @@ double SearchResultsViewController::heightForRow(TableView&, const IndexPath& in
 }
 
 std::shared_ptr<ui::TableViewCell> SearchResultsViewController::cellForRow(TableView& table, const IndexPath& indexPath) {
-  if (indexPath.row >= static_cast<int>(filteredList.size())) {
-    auto cell = table.dequeueReusableCell("loadcell");
-    std::shared_ptr<ui::Label> label;
-    if (!cell) {
-      cell = std::make_shared<ui::TableViewCell>(ui::TableViewCell::Style::Default, "loadcell");
-      label = std::make_shared<ui::Label>(Rect(0, 0, 320, 57));
-      label->setTextColor(Color::darkGray());
-      label->setFont(platform::graphics::Font("Helvetica-Bold", 14));
-      label->setBackgroundColor(Color::clear());
-      label->setTextAlignment(platform::graphics::TextAlignment::Center);
-      label->setTag(33);
-      label->setAutoresizingMask(ui::View::FlexibleLeftMargin | ui::View::FlexibleRightMargin);
-      label->setHighlightedTextColor(Color::white());
-      cell->contentView()->addSubview(label);
-      auto spinner = std::make_shared<ui::ActivityIndicator>(Rect(50, 18, 20, 20), ui::ActivityIndicator::Gray);
-      spinner->setHidesWhenStopped(true);
-      spinner->setTag(34);
-      spinner->setAutoresizingMask(ui::View::FlexibleLeftMargin | ui::View::FlexibleRightMargin);
-      cell->contentView()->addSubview(spinner);
-    } else {
-      label = cell->contentView()->viewWithTagAs<ui::Label>(33);
-    }
-    if (label) label->setText("Load More");
-    cell->setBackgroundView(std::make_shared<ui::ImageView>(BundleImages::named(shell().CellBackGround())));
-    cell->setSelectedBackgroundView(std::make_shared<ui::ImageView>(BundleImages::named("cellBackSelected.png")));
-    cell->setSelectionStyle(ui::TableViewCell::SelectionStyle::Gray);
-    return cell;
-  }
+  if (indexPath.row >= static_cast<int>(filteredList.size())) return SearchPaging::loadMoreCell(table, shell().CellBackGround());
   const SearchItemMini& item = *filteredList[static_cast<std::size_t>(indexPath.row)];
   const std::string identifier = item.SearchResultRecord::pImageURL().text();
   auto cell = std::dynamic_pointer_cast<FirstLastExampleTableViewCell>(table.dequeueReusableCell(identifier));
@@ -303,7 +224,7 @@ std::shared_ptr<ui::TableViewCell> SearchResultsViewController::cellForRow(Table
 
 void SearchResultsViewController::didSelectRow(TableView& table, const IndexPath& indexPath) {
   if (indexPath.row >= static_cast<int>(filteredList.size())) {
-    if (next_page) {
+    if (paging.next_page) {
       doSearchWithTerm(searchTerm);
     } else if (hasMore) {
       hasMore = false;
@@ -400,8 +321,7 @@ void SearchResultsViewController::performSecond() {
 
 void SearchResultsViewController::didReceiveMemoryWarning() {
   ViewController::didReceiveMemoryWarning();
-  auto& images = shell().imageStore();
-  for (auto it = images.begin(); it != images.end();) it = it->second.use_count() == 1 ? images.erase(it) : std::next(it);
+  SearchPaging::sweep(shell().imageStore());
 }
 
 }  // namespace veltrin

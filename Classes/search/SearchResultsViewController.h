@@ -10,6 +10,7 @@
 
 #include "Classes/api/TwitterClient.h"
 #include "Classes/search/SearchItemMini.h"
+#include "Classes/search/SearchPaging.h"
 #include "Classes/timeline/RefreshTableHeaderView.h"
 #include "platform/foundation/Timer.h"
 #include "platform/ui/BarButtonItem.h"
@@ -74,8 +75,7 @@ class SearchResultsViewController : public platform::ui::ViewController,
   bool scrollToCellNotSet = false;
   std::string searchTerm;
   std::shared_ptr<TwitterClient> twitterClient;
-  std::optional<std::string> refresh_url, next_page, query;
-  std::shared_ptr<platform::foundation::Value> sinceID, maxID, page;
+  SearchPaging paging;
   bool hasMore = false;
   bool isSaved = false;
   std::int64_t termID = 0;
@@ -86,7 +86,6 @@ class SearchResultsViewController : public platform::ui::ViewController,
 
  private:
   std::shared_ptr<SearchResultsViewController> self() { return sharedAs<SearchResultsViewController>(); }
-  void clearPaging();
   void sendFirstPage(const std::string& term);
   void cancelRequest();
 };

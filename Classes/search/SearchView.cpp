@@ -173,7 +173,7 @@ void SearchView::viewDidLoad() {
   tweetContent->setDelegate(std::weak_ptr<platform::ui::WebViewDelegate>(searchSelf()));
   tweetContent->setAutoresizingMask(View::FlexibleWidth);
   tweetContent->setBackgroundColor(Color::clear());
-  clearPaging();
+  paging.clear();
   hasMore = false;
   scrollToCellNotSet = true;
   ip.reset();
@@ -276,13 +276,7 @@ void SearchView::performSecond() {
 void SearchView::didRotateFromInterfaceOrientation(int) { performSecond(); }
 
 void SearchView::didReceiveMemoryWarning() {
-  auto& images = app().imageStore();
-  for (auto it = images.begin(); it != images.end();) {
-    if (it->second.use_count() == 1)
-      it = images.erase(it);
-    else
-      ++it;
-  }
+  SearchPaging::sweep(app().imageStore());
   for (auto& [path, downloader] : imageDownloadsInProgress) downloader->cancelDownload();
 }
 

@@ -13,6 +13,7 @@
 #include "Classes/search/SearchAppServices.h"
 #include "Classes/search/SearchCell.h"
 #include "Classes/search/SearchIconDownloader.h"
+#include "Classes/search/SearchPaging.h"
 #include "Classes/search/SearchPickerDelegate.h"
 #include "Classes/store/SearchItem.h"
 #include "Classes/timeline/RefreshTableHeaderView.h"
@@ -161,8 +162,8 @@ class SearchView : public TimeLineView,
   std::vector<std::string> recentSearchesArray;
   bool hasMore = false;
   std::optional<std::string> searchTerm;
-  std::shared_ptr<platform::foundation::Value> page, sinceID, maxID;
-  std::optional<std::string> refresh_url, next_page, query;
+  // The members of the last reply: only next_page is read again.
+  SearchPaging paging;
   std::shared_ptr<platform::ui::Popover> popoverController;
   bool showingTrends = false, showingSaved = false, showingRecents = false;
   std::shared_ptr<platform::ui::ActionSheet> actionSheet;
@@ -174,7 +175,6 @@ class SearchView : public TimeLineView,
   std::shared_ptr<SearchView> searchSelf() { return std::static_pointer_cast<SearchView>(shared_from_this()); }
   SearchAppServices* searchApp() const { return SearchAppServices::getDelegate(); }
   void dismissPopover();
-  void clearPaging();
   void sendFirstPage(const std::string& term);
   void resetPull();
   void showPicker(bool& flag, const std::shared_ptr<platform::ui::ViewController>& picker,
@@ -182,7 +182,6 @@ class SearchView : public TimeLineView,
   void showAlert(const std::string& title, const std::string& message);
   void buildSidePanel();
   void themeSidePanel(bool light);
-  std::shared_ptr<platform::ui::TableViewCell> loadMoreCell(platform::ui::TableView& table);
 };
 
 }  // namespace veltrin

@@ -21,27 +21,11 @@ using platform::ui::TableView;
 using platform::ui::View;
 
 namespace {
-constexpr int kLoadMoreLabelTag = 33;
-constexpr int kLoadMoreSpinnerTag = 34;
 
 // A term as it arrives may carry percent escapes ("hash://" links); it is decoded once, here. A text
 // whose escapes do not decode (a lone "%") is taken as it stands.
 std::string decodedTerm(const std::string& term) {
   return platform::foundation::text::replacePercentEscapes(term).value_or(term);
-}
-
-std::optional<std::string> textMember(const Value& reply, const char* key) {
-  const Value& member = reply[key];
-  if (member.isNull()) return std::nullopt;
-  if (const std::string* text = member.asString()) return *text;
-  if (member.isNumber()) return numberText(member);
-  return std::nullopt;
-}
-
-std::shared_ptr<Value> valueMember(const Value& reply, const char* key) {
-  const Value& member = reply[key];
-  if (member.isNull()) return nullptr;
-  return std::make_shared<Value>(member);
 }
 
 std::shared_ptr<View> backgroundImage(const std::string& name, int topCap) {
@@ -53,15 +37,6 @@ std::string SearchView::firstPageBody(const std::string& term) {
   return "q=" + encodeAsURIComponent(term) + "&rpp=" + std::to_string(kResultsPerPage);
 }
 
-void SearchView::clearPaging() {
-  sinceID.reset();
-  maxID.reset();
-  page.reset();
-  refresh_url.reset();
-  next_page.reset();
-  query.reset();
-}
-
 void SearchView::updateSearch(const std::string& term) {
   view();
   dismissPopover();
@@ -69,7 +44,7 @@ void SearchView::updateSearch(const std::string& term) {
   searchBar->setText(*searchTerm);
   searchBar->resignFirstResponder();
   cancelConnection();
-  clearPaging();
+  paging.clear();
   filteredList.clear();
   activeStatus.reset();
   tableView->reloadData();
@@ -86,7 +61,7 @@ void SearchView::sendFirstPage(const std::string& term) {
 void SearchView::doRefresh() {
   dismissPopover();
   if (twitterClient || !searchTerm) return;
-  clearPaging();
+  paging.clear();
   app().showNotification("Searching", *view());
   sendFirstPage(*searchTerm);
   recentSearchesArray = RecentSearchesStore::add(*searchTerm);
@@ -95,9 +70,9 @@ void SearchView::doRefresh() {
 void SearchView::doSearchWithTerm(const std::string& term) {
   if (twitterClient) return;
   app().showNotification("Searching", *view());
-  if (next_page && !next_page->empty()) {
+  if (auto body = paging.nextPageBody()) {
     twitterClient = TwitterClient::create(searchSelf(), &SearchView::timelineDidReceive);
-    twitterClient->searchForTerm(next_page->substr(1));
+    twitterClient->searchForTerm(*body);
   } else {
     sendFirstPage(term);
   }
@@ -125,45 +100,11 @@ void SearchView::timelineDidReceive(TwitterClient& client, TwitterClient::Result
     });
   } else if (result && result->isDictionary()) {
     const Value& reply = *result;
-    const bool appending = next_page.has_value();
-    sinceID = valueMember(reply, "since_id");
-    maxID = valueMember(reply, "max_id");
-    query = textMember(reply, "query");
-    page = valueMember(reply, "page");
-    refresh_url = textMember(reply, "refresh_url");
-    next_page = textMember(reply, "next_page");
+    const bool appending = paging.next_page.has_value();
+    paging = SearchPaging::of(reply);
     SearchList items;
-    const Value& results = reply["results"];
-    if (results.isArray())
-      for (const Value& element : *results.asArray())
-        if (element.isDictionary()) items.push_back(std::make_shared<SearchItem>(element));
-    if (tableView->numberOfRowsInSection(0) > 0 && hasMore && items.empty()) {
-      hasMore = false;
-      tableView->beginUpdates();
-      tableView->deleteRows({IndexPath::forRow(static_cast<int>(filteredList.size()), 0)}, TableView::RowAnimation::Left);
-      tableView->endUpdates();
-    } else {
-      const bool hadLoadMoreRow = !filteredList.empty() && hasMore;
-      hasMore = true;
-      if (!items.empty() && appending) {
-        std::vector<IndexPath> rows;
-        for (auto& item : items) {
-          rows.push_back(IndexPath::forRow(static_cast<int>(filteredList.size()), 0));
-          filteredList.push_back(std::move(item));
-        }
-        if (!hadLoadMoreRow) rows.push_back(IndexPath::forRow(static_cast<int>(filteredList.size()), 0));
-        tableView->beginUpdates();
-        tableView->insertRows(rows, TableView::RowAnimation::Bottom);
-        tableView->endUpdates();
-        tableView->reloadData();
-      } else if (!items.empty()) {
-        filteredList = std::move(items);
-        activeTweetIndex = 0;
-        tableView->reloadData();
-      } else if (!hadLoadMoreRow && !filteredList.empty()) {
-        tableView->reloadData();
-      }
-    }
+    for (const Value* element : SearchPaging::results(reply)) items.push_back(std::make_shared<SearchItem>(*element));
+    if (SearchPaging::merge(*tableView, filteredList, std::move(items), appending, hasMore)) activeTweetIndex = 0;
   }
   resetPull();
   if (filteredList.empty()) return;
@@ -234,38 +175,8 @@ double SearchView::heightForRow(TableView&, const IndexPath& indexPath) {
   return app().split() == 1 ? item.landscapeHeight() : item.landscapeHeightList();
 }
 
-std::shared_ptr<platform::ui::TableViewCell> SearchView::loadMoreCell(TableView& table) {
-  auto cell = table.dequeueReusableCell("loadcell");
-  std::shared_ptr<platform::ui::Label> label;
-  if (!cell) {
-    cell = std::make_shared<platform::ui::TableViewCell>(platform::ui::TableViewCell::Style::Default, "loadcell");
-    label = std::make_shared<platform::ui::Label>(Rect(0, 0, 320, 57));
-    label->setTextColor(Color::darkGray());
-    label->setFont(platform::graphics::Font("Helvetica-Bold", 14));
-    label->setBackgroundColor(Color::clear());
-    label->setTextAlignment(platform::graphics::TextAlignment::Center);
-    label->setTag(kLoadMoreLabelTag);
-    label->setAutoresizingMask(View::FlexibleLeftMargin | View::FlexibleRightMargin);
-    label->setHighlightedTextColor(Color::white());
-    cell->contentView()->addSubview(label);
-    auto spinner = std::make_shared<platform::ui::ActivityIndicator>(Rect(50, 18, 20, 20),
-                                                                     platform::ui::ActivityIndicator::Gray);
-    spinner->setHidesWhenStopped(true);
-    spinner->setTag(kLoadMoreSpinnerTag);
-    spinner->setAutoresizingMask(View::FlexibleLeftMargin | View::FlexibleRightMargin);
-    cell->contentView()->addSubview(spinner);
-  } else {
-    label = cell->contentView()->viewWithTagAs<platform::ui::Label>(kLoadMoreLabelTag);
-  }
-  if (label) label->setText("Load More");
-  cell->setBackgroundView(std::make_shared<platform::ui::ImageView>(BundleImages::named(app().CellBackGround())));
-  cell->setSelectedBackgroundView(std::make_shared<platform::ui::ImageView>(BundleImages::named("cellBackSelected.png")));
-  cell->setSelectionStyle(platform::ui::TableViewCell::SelectionStyle::Gray);
-  return cell;
-}
-
 std::shared_ptr<platform::ui::TableViewCell> SearchView::cellForRow(TableView& table, const IndexPath& indexPath) {
-  if (indexPath.row >= static_cast<int>(filteredList.size())) return loadMoreCell(table);
+  if (indexPath.row >= static_cast<int>(filteredList.size())) return SearchPaging::loadMoreCell(table, app().CellBackGround());
   auto item = filteredList[static_cast<std::size_t>(indexPath.row)];
   auto cell = std::dynamic_pointer_cast<SearchCell>(table.dequeueReusableCell(SearchCell::kReuseIdentifier));
   if (!cell) cell = SearchCell::create();
@@ -294,7 +205,7 @@ std::shared_ptr<platform::ui::TableViewCell> SearchView::cellForRow(TableView& t
 void SearchView::didSelectRow(TableView& table, const IndexPath& indexPath) {
   if (filteredList.empty()) return;
   if (indexPath.row >= static_cast<int>(filteredList.size())) {
-    if (next_page) {
+    if (paging.next_page) {
       doSearchWithTerm(searchTerm.value_or(std::string()));
     } else if (hasMore) {
       hasMore = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Classes/search/SearchAppServices.h"
+#include "Classes/search/SearchPaging.h"
 #include "Classes/timeline/TimelineAppServices.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/InterfaceFile.h"
@@ -138,8 +139,7 @@ void TrendsViewController::didReceiveMemoryWarning() {
   ViewController::didReceiveMemoryWarning();
   auto* app = shell();
   if (!app) return;
-  auto& images = app->imageStore();
-  for (auto it = images.begin(); it != images.end();) it = it->second.use_count() == 1 ? images.erase(it) : std::next(it);
+  SearchPaging::sweep(app->imageStore());
 }
 
 }  // namespace veltrin

@@ -99,7 +99,7 @@ TEST_F(SearchServiceTest, TheTabSearchesAndPagesThroughTheService) {
   screen->updateSearch("zebracorn");
   settleOn(screen);
   ASSERT_EQ(screen->filteredList.size(), 40u) << (shell.notices.empty() ? "" : shell.notices.back());
-  EXPECT_TRUE(screen->next_page.has_value());
+  EXPECT_TRUE(screen->paging.next_page.has_value());
   EXPECT_EQ(screen->numberOfRows(*screen->tableView, 0), 41);
   EXPECT_EQ(screen->filteredList.front()->tweetText().text(), "zebracorn number 44");
   screen->didSelectRow(*screen->tableView, platform::ui::IndexPath::forRow(40, 0));
