@@ -8,6 +8,7 @@
 #include "Classes/api/XAuthTwitterEngine.h"
 #include "Classes/api/XAuthTwitterEngineDelegate.h"
 #include "Classes/search/MapViewController.h"
+#include "Classes/search/NearByMainViewController.h"
 #include "Classes/search/SavedSearchesView.h"
 #include "Classes/search/SearchResultsViewController.h"
 #include "Classes/search/TrendsViewController.h"
@@ -67,14 +68,17 @@ class SearchServiceTest : public ::testing::Test {
     platform::foundation::UserDefaults::resetStandardUserDefaults();
     platform::foundation::Paths::reset();
   }
-  void post(const std::string& text) {
+  void post(const std::string& text, std::optional<std::pair<std::string, std::string>> place = std::nullopt) {
     bool done = false;
     auto holder = std::make_shared<int>();
     auto client = TwitterClient::create(std::weak_ptr<void>(holder), [&](TwitterClient& c, TwitterClient::Result) {
       EXPECT_FALSE(c.hasError()) << c.errorDetail();
       done = true;
     });
-    client->post(text, 0);
+    if (place)
+      client->postInReplyToLattLongg(text, 0, place->first, place->second);
+    else
+      client->post(text, 0);
     ASSERT_TRUE(clock.runUntil([&] { return done; }, 30));
   }
   template <typename Controller>
@@ -176,6 +180,28 @@ TEST_F(SearchServiceTest, ThePlaceMapPinsAPointTheStandInGeocodes) {
   EXPECT_DOUBLE_EQ(map->myMapView->annotations()[0]->coordinate().latitude, 48.85);
   EXPECT_DOUBLE_EQ(map->myMapView->annotations()[0]->coordinate().longitude, 2.35);
   EXPECT_EQ(map->Latitude, "48.85");
+}
+
+TEST_F(SearchServiceTest, TheNearbyMapPinsGeoTaggedTweetsAroundTheFix) {
+  post("near one", std::make_pair(std::string("-33.9001"), std::string("18.4002")));
+  post("near two", std::make_pair(std::string("-33.9003"), std::string("18.4001")));
+  post("far away", std::make_pair(std::string("51.5"), std::string("-0.1")));
+  auto nearby = std::make_shared<NearByMainViewController>();
+  nearby->view();
+  nearby->viewDidAppear(false);
+  platform::ui::Location fix;
+  fix.coordinate = {-33.9, 18.4};
+  fix.horizontalAccuracy = 20;
+  nearby->locationManagerDidUpdateToLocation(*nearby->locationManager, fix, std::nullopt);
+  ASSERT_TRUE(nearby->twitterClient);
+  settleOn(nearby);
+  std::vector<std::string> texts;
+  for (const auto& tweet : nearby->theTweets) texts.push_back(tweet->tweetText().text());
+  EXPECT_EQ(texts, (std::vector<std::string>{"near two", "near one"}));
+  // Both are by the demo account: one pin, for the first seen.
+  std::size_t pins = 0;
+  for (const auto& pin : nearby->map->annotations()) pins += pin != nearby->map->userLocation();
+  EXPECT_EQ(pins, 1u);
 }
 
 }  // namespace
