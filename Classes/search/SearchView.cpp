@@ -71,6 +71,7 @@ void SearchView::buildInterface() {
   topBubble = std::make_shared<platform::ui::ImageView>(Rect(0, 0, 768, 320));
   middleLine = std::make_shared<platform::ui::ImageView>(Rect(0, 300, 768, 2));
   screenname = std::make_shared<platform::ui::Label>(Rect(100, 10, 400, 30));
+  screenname->setBackgroundColor(Color::clear());
   profileButton = imageButton(Rect(15, 10, 72, 72));
   faveIcon = std::make_shared<platform::ui::ImageView>(Rect(520, 15, 20, 20));
   tweetContent = std::make_shared<platform::ui::WebView>(Rect(100, 45, 650, 250));
