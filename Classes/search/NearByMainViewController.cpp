@@ -164,8 +164,7 @@ void NearByMainViewController::timelineDidReceive(TwitterClient& client, Twitter
   twitterClient.reset();
   loading->stopAnimating();
   if (client.hasError()) {
-    const int status = client.statusCode();
-    showNotice(status == 403 || status == 400 ? client.errorDetail() : "Error Loading");
+    showNotice(SearchPaging::failureText(client.statusCode(), client.errorDetail()));
     if (errorTimer) errorTimer->invalidate();
     std::weak_ptr<NearByMainViewController> weak = self();
     errorTimer = platform::foundation::Timer::schedule(1.0, false, [weak](platform::foundation::Timer&) {

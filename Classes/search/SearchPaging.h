@@ -66,6 +66,11 @@ struct SearchPaging {
     return false;
   }
 
+  // The notice for a failed search: the service's text for a refusal (400, 403), else "Error Loading".
+  static std::string failureText(int statusCode, const std::string& errorDetail) {
+    return statusCode == 403 || statusCode == 400 ? errorDetail : "Error Loading";
+  }
+
   // Removes from the cache every image nothing else holds.
   static void sweep(ImageStore& images);
 };

@@ -163,8 +163,7 @@ void SearchResultsViewController::timelineDidReceive(TwitterClient& client, Twit
   twitterClient.reset();
   shell().hideNotification(*view());
   if (client.hasError()) {
-    const int status = client.statusCode();
-    shell().showNotification(status == 403 || status == 400 ? client.errorDetail() : "Error Loading", *view());
+    shell().showNotification(SearchPaging::failureText(client.statusCode(), client.errorDetail()), *view());
     std::weak_ptr<SearchResultsViewController> weak = self();
     if (errorTimer) errorTimer->invalidate();
     errorTimer = platform::foundation::Timer::schedule(1.0, false, [weak](platform::foundation::Timer&) {

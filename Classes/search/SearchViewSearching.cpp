@@ -91,8 +91,7 @@ void SearchView::timelineDidReceive(TwitterClient& client, TwitterClient::Result
   twitterClient.reset();
   app().hideNotification(*view());
   if (client.hasError()) {
-    const int status = client.statusCode();
-    app().showNotification(status == 403 || status == 400 ? client.errorDetail() : "Error Loading", *view());
+    app().showNotification(SearchPaging::failureText(client.statusCode(), client.errorDetail()), *view());
     std::weak_ptr<SearchView> weak = searchSelf();
     if (errorTimer) errorTimer->invalidate();
     errorTimer = platform::foundation::Timer::schedule(1.0, false, [weak](platform::foundation::Timer&) {
