@@ -1,6 +1,11 @@
 #include "OutsideServiceEndpoints.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "JsonRenderer.h"
 #include "LongTextEndpoints.h"
@@ -21,6 +26,29 @@ std::string lowerAscii(std::string text) {
   return text;
 }
 
+// One decimal number, an optional sign ("+" too) and blanks around it, read whole.
+std::optional<double> decimalNumber(std::string text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return std::nullopt;
+  text = text.substr(first, text.find_last_not_of(" \t") - first + 1);
+  if (!text.empty() && text[0] == '+') text.erase(0, 1);
+  if (text.empty() || text.find_first_not_of("-.0123456789") != std::string::npos) return std::nullopt;
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+// An address that is a point ("48.85,2.35", "+48.85,2.35"), as real geocoders read it.
+std::optional<std::pair<double, double>> pointAddress(const std::string& address) {
+  const auto comma = address.find(',');
+  if (comma == std::string::npos) return std::nullopt;
+  auto latitude = decimalNumber(address.substr(0, comma));
+  auto longitude = decimalNumber(address.substr(comma + 1));
+  if (!latitude || !longitude || std::fabs(*latitude) > 90 || std::fabs(*longitude) > 180) return std::nullopt;
+  return std::make_pair(*latitude, *longitude);
+}
+
 }  // namespace
 
 void OutsideServiceEndpoints::add(Router& router, ServiceContext& c) {
@@ -36,7 +64,12 @@ void OutsideServiceEndpoints::add(Router& router, ServiceContext& c) {
   router.add("GET", R"(/maps/api/geocode/json)", A::Open, [&c](ApiCall& call) {
     std::string address = lowerAscii(call.param("address"));
     nlohmann::json results = nlohmann::json::array();
-    if (!address.empty()) {
+    if (auto point = pointAddress(address)) {
+      results.push_back({{"formatted_address", address},
+                         {"types", {"street_address"}},
+                         {"geometry", {{"location", {{"lat", point->first}, {"lng", point->second}}},
+                                       {"location_type", "ROOFTOP"}}}});
+    } else if (!address.empty()) {
       for (const auto& place : c.store.allPlaces()) {
         std::string full = lowerAscii(place.fullName);
         if (full.find(address) == std::string::npos && address.find(lowerAscii(place.name)) == std::string::npos) continue;

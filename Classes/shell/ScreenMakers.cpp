@@ -11,9 +11,9 @@
 #include "Classes/shell/HomeTabScreen.h"
 #include "Classes/shell/MessagesTabScreen.h"
 #include "Classes/shell/FavoritesTabScreen.h"
-#include "Classes/shell/HomeTabScreen.h"
 #include "Classes/shell/ListsTabScreen.h"
 #include "Classes/shell/MentionsTabScreen.h"
+#include "Classes/shell/SearchTabScreen.h"
 #include "platform/ui/NavigationController.h"
 
 namespace veltrin {
@@ -73,6 +73,8 @@ void installScreenMakers(ShellScreens& screens) {
   screens.tabs[1] = [] { return std::make_shared<MentionsTabScreen>(); };
   screens.tabs[4] = [] { return std::make_shared<ListsTabScreen>(); };
   screens.tabs[5] = [] { return std::make_shared<FavoritesTabScreen>(); };
+  SearchView::registerInterfaceFile();
+  screens.tabs[3] = [] { return std::make_shared<SearchTabScreen>(); };
   screens.webView = [](const std::string& url) -> ShellScreens::Screen {
     auto browser = std::make_shared<WebViewController>();
     browser->setUrl(url);

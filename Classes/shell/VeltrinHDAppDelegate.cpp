@@ -12,6 +12,7 @@
 #include "Classes/shell/SettingsPopover.h"
 #include "Classes/shell/ListsServices.h"
 #include "Classes/shell/VariantsServices.h"
+#include "Classes/shell/SearchServices.h"
 #include "Classes/timeline/TimelineAppServices.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
@@ -226,7 +227,8 @@ VeltrinHDAppDelegate::VeltrinHDAppDelegate()
       timelineServices_(std::make_unique<TimelineServices>(*this)),
       detailServices_(std::make_unique<DetailServices>(*this)),
       variantsServices_(std::make_unique<VariantsServices>(*this)),
-      listsServices_(std::make_unique<ListsServices>(*this)) {}
+      listsServices_(std::make_unique<ListsServices>(*this)),
+      searchServices_(std::make_unique<SearchServices>(*this)) {}
 
 VeltrinHDAppDelegate::~VeltrinHDAppDelegate() {
   if (updateTweetsTimer_) updateTweetsTimer_->invalidate();
@@ -247,6 +249,7 @@ void VeltrinHDAppDelegate::installServices() {
   DetailAppServices::setDelegate(detailServices_.get());
   VariantsAppServices::setDelegate(variantsServices_.get());
   ListsAppServices::setDelegate(listsServices_.get());
+  SearchAppServices::setDelegate(searchServices_.get());
 }
 
 void VeltrinHDAppDelegate::uninstallServices() {
@@ -258,6 +261,7 @@ void VeltrinHDAppDelegate::uninstallServices() {
   if (DetailAppServices::getDelegate() == detailServices_.get()) DetailAppServices::setDelegate(nullptr);
   if (VariantsAppServices::getDelegate() == variantsServices_.get()) VariantsAppServices::setDelegate(nullptr);
   if (ListsAppServices::getDelegate() == listsServices_.get()) ListsAppServices::setDelegate(nullptr);
+  if (SearchAppServices::getDelegate() == searchServices_.get()) SearchAppServices::setDelegate(nullptr);
 }
 
 void VeltrinHDAppDelegate::setTabBarController(std::shared_ptr<platform::ui::TabBarController> controller) {

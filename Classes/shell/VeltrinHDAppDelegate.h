@@ -38,6 +38,7 @@ namespace veltrin {
 class DetailAppServices;
 class VariantsServices;
 class ListsServices;
+class SearchServices;
 
 class VeltrinHDAppDelegate : public platform::ui::Responder,
                              public platform::ui::ApplicationDelegate,
@@ -331,6 +332,7 @@ class VeltrinHDAppDelegate : public platform::ui::Responder,
   std::unique_ptr<DetailAppServices> detailServices_;
   std::unique_ptr<VariantsServices> variantsServices_;
   std::unique_ptr<ListsServices> listsServices_;
+  std::unique_ptr<SearchServices> searchServices_;
 };
 
 }  // namespace veltrin

@@ -1,0 +1,431 @@
+// The search tab's life, look, pane, pickers and toolbar actions.
+#include "Classes/search/SearchView.h"
+
+#include "Classes/search/RecentSearchesStore.h"
+#include "Classes/search/RecentSearchesView.h"
+#include "Classes/search/SavedSearchesView.h"
+#include "Classes/search/SearchPosition.h"
+#include "Classes/search/TrendsViewController.h"
+#include "Classes/store/PageEscaping.h"
+#include "Classes/views/BundleImages.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/Text.h"
+#include "platform/foundation/URL.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/InterfaceFile.h"
+#include "platform/ui/NavigationController.h"
+
+namespace veltrin {
+
+using platform::graphics::Color;
+using platform::ui::Rect;
+using platform::ui::View;
+
+namespace {
+constexpr double kViewWidth = 768;
+constexpr double kViewHeight = 955;
+constexpr int kSidePanelTag = 22;
+
+std::shared_ptr<platform::ui::Button> imageButton(const Rect& frame) {
+  auto button = std::make_shared<platform::ui::Button>(frame);
+  return button;
+}
+}  // namespace
+
+void SearchView::registerInterfaceFile() {
+  platform::ui::InterfaceFile::registerBuilder("SearchView", [](platform::ui::Responder* owner) {
+    if (auto* screen = dynamic_cast<SearchView*>(owner)) screen->buildInterface();
+    return platform::ui::InterfaceFile::Objects{};
+  });
+}
+
+std::shared_ptr<SearchView> SearchView::create() {
+  if (!platform::ui::InterfaceFile::exists("SearchView")) registerInterfaceFile();
+  return std::make_shared<SearchView>();
+}
+
+SearchView::SearchView() = default;
+
+void SearchView::loadView() {
+  if (!platform::ui::InterfaceFile::exists("SearchView")) registerInterfaceFile();
+  platform::ui::InterfaceFile::load("SearchView", *this);
+}
+
+SearchView::~SearchView() {
+  for (auto& [path, downloader] : imageDownloadsInProgress) downloader->cancelDownload();
+  if (tweetContent) tweetContent->setDelegate({});
+  if (popoverController && popoverController->isPopoverVisible()) popoverController->dismissPopoverAnimated(false);
+}
+
+void SearchView::buildInterface() {
+  auto root = std::make_shared<View>(Rect(0, 0, kViewWidth, kViewHeight));
+  topView = std::make_shared<View>(Rect(0, 44, 768, 320));
+  tableView = std::make_shared<platform::ui::TableView>(Rect(0, 44, 768, 911));
+  toolBar = std::make_shared<platform::ui::Toolbar>(Rect(0, 0, kViewWidth, 44));
+  topToolBar = toolBar;
+  theToolBar = std::make_shared<platform::ui::Toolbar>(Rect(0, 364, kViewWidth, 44));
+  searchBar = std::make_shared<platform::ui::SearchBar>(Rect(0, 0, 300, 44));
+  toolBar->addSubview(searchBar);
+
+  topStrip = std::make_shared<platform::ui::ImageView>(Rect(0, 0, 768, 60));
+  topBubble = std::make_shared<platform::ui::ImageView>(Rect(0, 0, 768, 320));
+  middleLine = std::make_shared<platform::ui::ImageView>(Rect(0, 300, 768, 2));
+  screenname = std::make_shared<platform::ui::Label>(Rect(100, 10, 400, 30));
+  screenname->setBackgroundColor(Color::clear());
+  profileButton = imageButton(Rect(15, 10, 72, 72));
+  faveIcon = std::make_shared<platform::ui::ImageView>(Rect(520, 15, 20, 20));
+  tweetContent = std::make_shared<platform::ui::WebView>(Rect(100, 45, 650, 250));
+  for (auto view : std::initializer_list<std::shared_ptr<View>>{topBubble, topStrip, middleLine, screenname, profileButton,
+                                                                faveIcon, tweetContent})
+    topView->addSubview(view);
+
+  b1 = imageButton(Rect(0, 0, 44, 44));
+  b2 = imageButton(Rect(0, 0, 44, 44));
+  b3 = imageButton(Rect(0, 0, 44, 44));
+  b4 = imageButton(Rect(0, 0, 44, 44));
+  b5 = imageButton(Rect(0, 0, 44, 44));
+  bookmarkButton = platform::ui::BarButtonItem::withCustomView(b1);
+  saveButton = platform::ui::BarButtonItem::withCustomView(b2);
+  recentSearches = platform::ui::BarButtonItem::withCustomView(b3);
+  findUserButton = platform::ui::BarButtonItem::withCustomView(b4);
+  trendsButton = platform::ui::BarButtonItem::withCustomView(b5);
+  composeButton = platform::ui::BarButtonItem::withSystemItem(platform::ui::BarButtonItem::SystemItem::Compose);
+  auto space = platform::ui::BarButtonItem::withSystemItem(platform::ui::BarButtonItem::SystemItem::FlexibleSpace);
+  toolBar->setItems({space, bookmarkButton, saveButton, recentSearches, findUserButton, trendsButton, composeButton});
+
+  doReplyButton = imageButton(Rect(0, 0, 44, 44));
+  doRetweetButton = imageButton(Rect(44, 0, 44, 44));
+  doDmButton = imageButton(Rect(88, 0, 44, 44));
+  doEmailButton = imageButton(Rect(132, 0, 44, 44));
+  doTranslateButton = imageButton(Rect(176, 0, 44, 44));
+  hideTopViewButton = imageButton(Rect(700, 0, 44, 44));
+  for (auto button : {doReplyButton, doRetweetButton, doDmButton, doEmailButton, doTranslateButton, hideTopViewButton})
+    theToolBar->addSubview(button);
+
+  root->addSubview(topView);
+  root->addSubview(theToolBar);
+  root->addSubview(tableView);
+  root->addSubview(toolBar);
+  setView(root);
+
+  auto self = searchSelf();
+  tableView->setDataSource(std::weak_ptr<platform::ui::TableViewDataSource>(self));
+  tableView->setDelegate(std::weak_ptr<platform::ui::TableViewDelegate>(self));
+  searchBar->setDelegate(std::weak_ptr<platform::ui::SearchBarDelegate>(self));
+  using platform::ui::Control;
+  b1->addTarget(self, &SearchView::showSavedSearches, Control::TouchUpInside);
+  b2->addTarget(self, &SearchView::saveSearch, Control::TouchUpInside);
+  b3->addTarget(self, &SearchView::showRecentsView, Control::TouchUpInside);
+  b4->addTarget(self, &SearchView::findUser, Control::TouchUpInside);
+  b5->addTarget(self, &SearchView::showTrends, Control::TouchUpInside);
+  composeButton->setAction(std::weak_ptr<void>(self), [weak = std::weak_ptr<SearchView>(self)](platform::ui::BarButtonItem&) {
+    if (auto screen = weak.lock()) screen->newTweet();
+  });
+  doReplyButton->addTarget(self, &SearchView::replyToTweet, Control::TouchUpInside);
+  doRetweetButton->addTarget(self, &SearchView::retweet, Control::TouchUpInside);
+  doDmButton->addTarget(self, &SearchView::dmTweet, Control::TouchUpInside);
+  doEmailButton->addTarget(self, &SearchView::emailTweet, Control::TouchUpInside);
+  doTranslateButton->addTarget(self, &SearchView::translateTweet, Control::TouchUpInside);
+  hideTopViewButton->addTarget(self, &SearchView::hideTopView, Control::TouchUpInside);
+}
+
+void SearchView::buildSidePanel() {
+  auto panel = std::make_shared<View>(Rect(0, 480, 512, 150));
+  panel->setTag(kSidePanelTag);
+  panel->setBackgroundColor(Color::clear());
+  panel->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
+  struct Spec {
+    int tag;
+    double x, y;
+    const char* image;
+    void (SearchView::*action)();
+  };
+  const bool fave = activeStatus && activeStatus->isFave();
+  const Spec specs[] = {
+      {1, 55, 0, "sideReplyButton2.png", &SearchView::replyToTweet},
+      {2, 140, 0, fave ? "sideIsFavedButton2.png" : "sideFaveButton2.png", &SearchView::toggleFave},
+      {3, 225, 0, "sideRetweetButton2.png", &SearchView::retweet},
+      {4, 225, 85, "sideDMButton2.png", &SearchView::dmTweet},
+      {5, 55, 85, "sideEmailButton2.png", &SearchView::emailTweet},
+      {6, 140, 85, "sideTranslationButton2.png", &SearchView::translateTweet},
+      {12, 395, 0, "goToPrevious2.png", &SearchView::goToPreviousTweet},
+      {13, 395, 85, "goToNext2.png", &SearchView::goToNextTweet},
+  };
+  auto self = searchSelf();
+  for (const Spec& spec : specs) {
+    auto button = std::make_shared<platform::ui::Button>(Rect(spec.x, spec.y, 70, 70));
+    button->setTag(spec.tag);
+    button->setImage(BundleImages::named(spec.image), 0);
+    button->addTarget(self, spec.action, platform::ui::Control::TouchUpInside);
+    panel->addSubview(button);
+  }
+  topView->addSubview(panel);
+}
+
+void SearchView::viewDidLoad() {
+  filteredList.clear();
+  activeStatus.reset();
+  imageDownloadsInProgress.clear();
+  sliden = false;
+  view()->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
+  tableView->setClipsToBounds(true);
+  tweetContent->setOpaque(false);
+  tweetContent->setClipsToBounds(true);
+  tweetContent->setDelegate(std::weak_ptr<platform::ui::WebViewDelegate>(searchSelf()));
+  tweetContent->setAutoresizingMask(View::FlexibleWidth);
+  tweetContent->setBackgroundColor(Color::clear());
+  paging.clear();
+  hasMore = false;
+  scrollToCellNotSet = true;
+  ip.reset();
+  midVis = 0;
+  recentSearchesArray = RecentSearchesStore::load();
+
+  if (!PullRefreshNoTimeView) {
+    const Rect bounds = tableView->bounds();
+    PullRefreshNoTimeView = std::make_shared<PlainPull>(Rect(0, -bounds.size.height, bounds.size.width, bounds.size.height));
+    PullRefreshNoTimeView->setBackgroundColor(app().theTheme() == 1 ? Color::fromWhite(0.9216) : Color::fromWhite(0.1569));
+    tableView->addSubview(PullRefreshNoTimeView);
+    tableView->setShowsVerticalScrollIndicator(true);
+  }
+  tableView->setSeparatorColor(Color::clear());
+  if (app().theTheme() == 1) {
+    tableView->setBackgroundColor(Color::fromWhite(0.9));
+    view()->setBackgroundColor(Color::fromWhite(0.9));
+  } else {
+    tableView->setBackgroundColor(Color::fromWhite(0.08));
+    view()->setBackgroundColor(Color::fromWhite(0.08));
+    toolBar->setTintColor(Color::fromWhite(0.2));
+  }
+  topView->setHidden(true);
+  buildSidePanel();
+}
+
+void SearchView::viewWillAppear(bool) {
+  setLayoutForOrientation();
+  setTheme();
+}
+
+void SearchView::viewDidAppear(bool) {
+  if (filteredList.empty()) showRecentsView();
+}
+
+void SearchView::themeSidePanel(bool light) {
+  auto panel = topView->viewWithTag(kSidePanelTag);
+  if (!panel) return;
+  const bool fave = activeStatus && activeStatus->isFave();
+  const std::pair<int, const char*> images[] = {
+      {12, light ? "goToPrevious.png" : "goToPrevious2.png"},
+      {13, light ? "goToNext.png" : "goToNext2.png"},
+      {1, light ? "sideReplyButton.png" : "sideReplyButton2.png"},
+      {3, light ? "sideRetweetButton.png" : "sideRetweetButton2.png"},
+      {4, light ? "sideDMButton.png" : "sideDMButton2.png"},
+      {5, light ? "sideEmailButton.png" : "sideEmailButton2.png"},
+      {6, light ? "sideTranslationButton.png" : "sideTranslationButton2.png"},
+      {2, fave ? (light ? "sideIsFavedButton.png" : "sideIsFavedButton2.png")
+               : (light ? "sideFaveButton.png" : "sideFaveButton2.png")},
+  };
+  for (const auto& [tag, image] : images)
+    if (auto button = std::dynamic_pointer_cast<platform::ui::Button>(panel->viewWithTag(tag)))
+      button->setImage(BundleImages::named(image), 0);
+}
+
+void SearchView::setTheme() {
+  const bool light = app().theTheme() == 1;
+  topView->setBackgroundColor(light ? Color::fromWhite(0.9608) : Color::fromWhite(0.1020));
+  tweetContent->setBackgroundColor(light ? Color::fromWhite(0.9608) : Color::fromWhite(0.1020));
+  view()->setBackgroundColor(light ? Color::fromWhite(0.9) : Color::fromWhite(0.1));
+  tableView->setBackgroundColor(light ? Color::fromWhite(0.9) : Color::fromWhite(0.1));
+  if (!light) toolBar->setTintColor(Color::fromWhite(0.2));
+  if (PullRefreshNoTimeView)
+    PullRefreshNoTimeView->setBackgroundColor(light ? Color::fromWhite(0.9216) : Color::fromWhite(0.1569));
+  const char* bars[2][5] = {{"savedsearches.png", "savesearch.png", "recentSearches.png", "finduser.png", "trends.png"},
+                            {"savedsearches2.png", "savesearch2.png", "recentSearches2.png", "finduser2.png", "trends2.png"}};
+  const std::shared_ptr<platform::ui::Button> barButtons[] = {b1, b2, b3, b4, b5};
+  for (int i = 0; i < 5; ++i) barButtons[i]->setImage(BundleImages::named(bars[light][i]), 0);
+  const char* pane[2][6] = {{"reply.png", "rticon.png", "dmicon.png", "emailicon.png", "translateicon.png", "hidetopicon.png"},
+                            {"reply3.png", "retweeticon2.png", "dmicon2.png", "emailicon2.png", "translateicon2.png", "hidetop2.png"}};
+  const std::shared_ptr<platform::ui::Button> paneButtons[] = {doReplyButton, doRetweetButton, doDmButton,
+                                                                doEmailButton, doTranslateButton, hideTopViewButton};
+  for (int i = 0; i < 6; ++i) paneButtons[i]->setImage(BundleImages::named(pane[light][i]), 0);
+  topStrip->setImage(BundleImages::named(light ? "topBackground2.png" : "topBackground.png"));
+  const bool landscape = app().getCurrentOrientation() == 1;
+  topBubble->setImage(BundleImages::named(landscape ? (light ? "sideBubble2.png" : "sideBubble.png")
+                                                    : (light ? "topBubble2.png" : "topBubble.png")));
+  middleLine->setImage(BundleImages::named(light ? "middleLine.png" : "middleLine2.png"));
+  screenname->setTextColor(light ? Color::fromWhite(0.298) : Color::fromWhite(0.8314));
+  screenname->setShadowColor(light ? Color::fromWhite(1, 0.18) : Color::fromWhite(0, 0.5));
+  themeSidePanel(light);
+
+  setLayoutForOrientation();
+  if (!filteredList.empty()) tableView->setSeparatorColor(app().CellSep());
+  if (auto footer = tableView->tableFooterView()) footer->setBackgroundColor(app().loadingmoreColor());
+  if (PullRefreshNoTimeView) PullRefreshNoTimeView->changeTheme();
+  if (activeStatus) showSearchTweet(activeStatus, false);
+  tableView->reloadData();
+}
+
+void SearchView::performSecond() {
+  tableView->reloadData();
+  if (ip && ip->row < static_cast<int>(filteredList.size()))
+    tableView->scrollToRow(*ip, platform::ui::TableView::ScrollPosition::Middle, false);
+  scrollToCellNotSet = false;
+  tableView->setHidden(false);
+  if (!filteredList.empty()) topView->setHidden(false);
+}
+
+void SearchView::didRotateFromInterfaceOrientation(int) { performSecond(); }
+
+void SearchView::didReceiveMemoryWarning() {
+  SearchPaging::sweep(app().imageStore());
+  for (auto& [path, downloader] : imageDownloadsInProgress) downloader->cancelDownload();
+}
+
+void SearchView::reloadTable() { tableView->reloadData(); }
+
+void SearchView::changeAccounts() {
+  cancelConnection();
+  if (auto* search = searchApp()) {
+    search->savedSearches().clear();
+    search->savedSearchesIDs().clear();
+    search->setSavedSearchesFetched(false);
+  }
+  filteredList.clear();
+  tableView->reloadData();
+  hideTopView();
+}
+
+// --- pane
+
+std::string SearchView::paneHTML(SearchItem& item) {
+  const std::string page = item.webText();
+  if (!item.geoEnabled()) return page;
+  if (!SearchPosition::read(item.lat().text(), item.longt().text())) return page;
+  const std::string target = "mapimage://" + item.lat().text() + "," + item.longt().text();
+  return page + " <p align=\"left\"><a href=\"" + PageEscaping::attributeURL(target) +
+         "\"><img border=\"0\" src=\"mapLogo.png\" width=\"48\" height=\"48\"/></a></p>";
+}
+
+void SearchView::showSearchTweet(const std::shared_ptr<SearchItem>& item, bool slide) {
+  if (!activeStatus && !filteredList.empty()) activeStatus = filteredList.front();
+  if (app().getCurrentOrientation() == 0 && slide && !sliden) {
+    sliden = true;
+    const Rect bounds = view()->bounds();
+    View::animate(0.4, 0, View::AnimationCurve::EaseInOut, [this, bounds] {
+      tableView->setFrame(Rect(0, 351, bounds.size.width, bounds.size.height - 351));
+    });
+  }
+  const std::shared_ptr<SearchItem> shown = item ? item : activeStatus;
+  if (!shown) return;
+  profileButton->setImage(BundleImages::named("pBack2.png"), 0);
+  screenname->setText("@" + shown->screenname().text());
+  const std::string base = "file://" + platform::foundation::Paths::resourcesDirectory() + "/";
+  tweetContent->loadHTMLString(paneHTML(*shown), platform::foundation::URL::parse(base));
+  const bool light = app().theTheme() == 1;
+  if (auto panel = topView->viewWithTag(kSidePanelTag))
+    if (auto fave = std::dynamic_pointer_cast<platform::ui::Button>(panel->viewWithTag(2)))
+      fave->setImage(BundleImages::named(shown->isFave() ? (light ? "sideIsFavedButton.png" : "sideIsFavedButton2.png")
+                                                         : (light ? "sideFaveButton.png" : "sideFaveButton2.png")),
+                     0);
+  faveIcon->setImage(BundleImages::named(shown->isFave() ? "faveicon.png" : "notfaveicon.png"));
+  auto& images = app().imageStore();
+  if (auto found = images.find(shown->pImageURL().text()); found != images.end())
+    profileButton->setImage(*found->second, 0);
+}
+
+void SearchView::hideTopView() {
+  if (popoverController && popoverController->isPopoverVisible()) popoverController->dismissPopoverAnimated(true);
+  if (actionSheet && actionSheet->isVisible()) actionSheet->dismissWithClickedButtonIndex(-1, true);
+  sliden = false;
+  const Rect bounds = view()->bounds();
+  View::animate(0.4, [this, bounds] { tableView->setFrame(Rect(0, 44, bounds.size.width, bounds.size.height - 44)); });
+}
+
+void SearchView::goToNextTweet() {
+  if (activeTweetIndex + 1 >= static_cast<int>(filteredList.size())) return;
+  ++activeTweetIndex;
+  activeStatus = filteredList[static_cast<std::size_t>(activeTweetIndex)];
+  showSearchTweet(activeStatus, false);
+  tableView->scrollToRow(IndexPath::forRow(activeTweetIndex, 0), platform::ui::TableView::ScrollPosition::Top, true);
+}
+
+void SearchView::goToPreviousTweet() {
+  const int previous = activeTweetIndex - 1;
+  if (previous < 0 || previous > static_cast<int>(filteredList.size()) - 1) return;
+  activeTweetIndex = previous;
+  activeStatus = filteredList[static_cast<std::size_t>(activeTweetIndex)];
+  showSearchTweet(activeStatus, false);
+  tableView->scrollToRow(IndexPath::forRow(activeTweetIndex, 0), platform::ui::TableView::ScrollPosition::Top, true);
+}
+
+bool SearchView::webViewShouldStartLoadWithRequest(platform::ui::WebView&, const platform::net::URLRequest& request, int) {
+  const std::string url = request.url().absoluteString();
+  if (url.rfind("hash://", 0) == 0) {
+    updateSearch(url.substr(7));
+    return false;
+  }
+  return true;
+}
+
+void SearchView::showMyProfile(const std::shared_ptr<UserAccount>& account) { app().openProfile(*this, account, true); }
+
+void SearchView::showProfile(const std::string& name) {
+  auto user = std::make_shared<UserAccount>();
+  user->setUsername(DecodedText(name));
+  app().openProfile(*this, user, false);
+}
+
+// --- pickers and toolbar
+
+void SearchView::dismissPopover() {
+  if (popoverController && popoverController->isPopoverVisible()) popoverController->dismissPopoverAnimated(true);
+}
+
+void SearchView::showPicker(bool& flag, const std::shared_ptr<platform::ui::ViewController>& picker,
+                            const std::shared_ptr<platform::ui::BarButtonItem>& from) {
+  if (flag && popoverController && popoverController->isPopoverVisible()) {
+    flag = false;
+    popoverController->dismissPopoverAnimated(true);
+    return;
+  }
+  dismissPopover();
+  showingTrends = showingSaved = showingRecents = false;
+  flag = true;
+  auto navigation = std::make_shared<platform::ui::NavigationController>(picker);
+  popoverController = std::make_shared<platform::ui::Popover>(navigation);
+  popoverController->setDelegate(std::weak_ptr<platform::ui::PopoverDelegate>(searchSelf()));
+  popoverController->setPopoverContentSize({320, 524});
+  popoverController->presentPopoverFromBarButtonItem(from, platform::ui::Popover::ArrowAny, true);
+}
+
+void SearchView::showSavedSearches() {
+  showPicker(showingSaved, SavedSearchesView::initWithDelegate(searchSelf()), bookmarkButton);
+}
+
+void SearchView::showRecentsView() {
+  showPicker(showingRecents, RecentSearchesView::initWithDelegate(searchSelf()), recentSearches);
+}
+
+void SearchView::showTrends() { showPicker(showingTrends, TrendsViewController::initWithDelegate(searchSelf()), trendsButton); }
+
+void SearchView::showAlert(const std::string& title, const std::string& message) {
+  alert = std::make_shared<platform::ui::AlertView>(title, message, std::weak_ptr<platform::ui::AlertViewDelegate>(),
+                                                    "Cancel", std::vector<std::string>{});
+  alert->show();
+}
+
+void SearchView::findUser() {
+  dismissPopover();
+  if (!searchBar->text().empty()) {
+    fetchUserInfo(searchBar->text());
+    return;
+  }
+  showAlert("Invalid username", "Please input a username in the search field to find a user on Twitter.");
+}
+
+void SearchView::newTweet() {
+  dismissPopover();
+  if (auto* search = searchApp()) search->openComposer(*this, searchTerm.value_or(std::string()));
+}
+
+}  // namespace veltrin

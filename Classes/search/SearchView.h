@@ -1,0 +1,187 @@
+#pragma once
+// The search tab: the timeline screen over search results. A term from the bar, a tag link or a picker
+// runs a query of 40 results a page with server-driven paging through a "Load More" row; a pull runs it
+// again. The toolbar opens the recent, saved and trend pickers, saves the term, finds a user and starts
+// a tweet with the term. Results live only here, never in the cache.
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Classes/api/TwitterClient.h"
+#include "Classes/search/SearchAppServices.h"
+#include "Classes/search/SearchCell.h"
+#include "Classes/search/SearchIconDownloader.h"
+#include "Classes/search/SearchPaging.h"
+#include "Classes/search/SearchPickerDelegate.h"
+#include "Classes/store/SearchItem.h"
+#include "Classes/timeline/RefreshTableHeaderView.h"
+#include "Classes/timeline/TimeLineView.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Popover.h"
+#include "platform/ui/PopoverDelegate.h"
+#include "platform/ui/SearchBar.h"
+#include "platform/ui/SearchBarDelegate.h"
+#include "platform/ui/WebView.h"
+#include "platform/ui/WebViewDelegate.h"
+
+namespace veltrin {
+
+class SearchView : public TimeLineView,
+                   public SearchIconDownloaderDelegate,
+                   public SearchCellDelegate,
+                   public SearchPickerDelegate,
+                   public platform::ui::SearchBarDelegate,
+                   public platform::ui::PopoverDelegate,
+                   public platform::ui::WebViewDelegate {
+ public:
+  using SearchList = std::vector<std::shared_ptr<SearchItem>>;
+
+  static constexpr double kPullThreshold = -90;
+  static constexpr double kLoadingInset = 85;
+  static constexpr int kResultsPerPage = 40;
+  static constexpr double kLoadMoreHeight = 60;
+
+  // Registers the interface file "SearchView".
+  static void registerInterfaceFile();
+  static std::shared_ptr<SearchView> create();
+  SearchView();
+  ~SearchView() override;
+  void buildInterface();
+  void loadView() override;
+
+  // --- entry from other screens, the pickers and the shell
+  void updateSearch(const std::string& term) override;
+  void changeAccounts();
+  void reloadTable();
+
+  // --- the query
+  void doRefresh();
+  void doSearchWithTerm(const std::string& term);
+  void timelineDidReceive(TwitterClient& client, TwitterClient::Result result);
+  void saveSearch();
+  void didChangeSaveState(TwitterClient& client, TwitterClient::Result result);
+  void findUser();
+  void fetchUserInfo(const std::string& screenName);
+  void userInfoFetched(TwitterClient& client, TwitterClient::Result result);
+  void newTweet();
+  void dismissError();
+  // The form body of a first page: "q=<term encoded>&rpp=40".
+  static std::string firstPageBody(const std::string& term);
+
+  // --- pickers
+  void showSavedSearches();
+  void showRecentsView();
+  void showTrends();
+
+  // --- table
+  int numberOfRows(platform::ui::TableView&, int section) override;
+  std::shared_ptr<platform::ui::TableViewCell> cellForRow(platform::ui::TableView&, const IndexPath&) override;
+  double heightForRow(platform::ui::TableView&, const IndexPath&) override;
+  void didSelectRow(platform::ui::TableView&, const IndexPath&) override;
+  void doascroll(const IndexPath& indexPath);
+
+  // --- pane
+  void showSearchTweet(const std::shared_ptr<SearchItem>& item, bool slide);
+  void hideTopView() override;
+  void goToPreviousTweet();
+  void goToNextTweet();
+  // The page the pane shows for a result: its page, with a map link when it names a place.
+  static std::string paneHTML(SearchItem& item);
+  // The pane's link router: "hash://" searches here; the rest is the search pane's.
+  bool webViewShouldStartLoadWithRequest(platform::ui::WebView&, const platform::net::URLRequest&, int) override;
+
+  // --- the search pane's actions (the pane that the timeline subsystem builds attaches here)
+  virtual void replyToTweet() {}
+  virtual void toggleFave() {}
+  virtual void retweet() {}
+  virtual void dmTweet() {}
+  virtual void emailTweet() {}
+  virtual void translateTweet() {}
+  void normalReplyWithStatus(const std::shared_ptr<SearchItem>&) override {}
+  void replyAllWithStatus(const std::shared_ptr<SearchItem>&) override {}
+  void dmTweetWithStatus(const std::shared_ptr<SearchItem>&) override {}
+  void retweetQuoteWithStatus(const std::shared_ptr<SearchItem>&) override {}
+  void retweetNormalWithStatus(const std::shared_ptr<SearchItem>&) override {}
+  void emailTweetWithStatus(const std::shared_ptr<SearchItem>&) override {}
+  void translateTweet2(const std::shared_ptr<SearchItem>&) override {}
+  void showMyProfile(const std::shared_ptr<UserAccount>& account) override;
+  void showProfile(const std::string& screenName) override;
+  using TimeLineView::showProfile;
+  using TimeLineView::showMyProfile;
+
+  // --- scrolling, pull and avatars
+  void scrollViewDidScroll(platform::ui::ScrollView&) override;
+  void scrollViewDidEndDragging(platform::ui::ScrollView&, bool willDecelerate) override;
+  void scrollViewDidEndDecelerating(platform::ui::ScrollView&) override;
+  void scrollViewDidEndScrollingAnimation(platform::ui::ScrollView&) override {}
+  void dataSourceDidFinishLoadingNewData();
+  void startIconDownload(const std::shared_ptr<SearchItem>& item, const IndexPath& indexPath);
+  void loadImagesForOnscreenRows();
+  void appImageDidLoad(const IndexPath& indexPath) override;
+  void appImageDidLoadRT(const IndexPath&) override {}
+
+  // --- search bar
+  void searchButtonClicked(platform::ui::SearchBar& bar) override;
+  bool searchBarShouldBeginEditing(platform::ui::SearchBar&) override { return true; }
+
+  // --- life, look and rotation
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void viewDidAppear(bool animated) override;
+  void viewWillDisappear(bool) override {}
+  void didReceiveMemoryWarning() override;
+  void didRotateFromInterfaceOrientation(int fromOrientation) override;
+  void setTheme();
+  void performSecond();
+  void handleTabBarAction() {}
+
+  // --- outlets
+  std::shared_ptr<platform::ui::Toolbar> toolBar;
+  std::shared_ptr<platform::ui::SearchBar> searchBar;
+  std::shared_ptr<platform::ui::Label> screenname;
+  std::shared_ptr<platform::ui::WebView> tweetContent;
+  std::shared_ptr<platform::ui::Button> profileButton;
+  std::shared_ptr<platform::ui::ImageView> faveIcon;
+  std::shared_ptr<platform::ui::ImageView> middleLine, topBubble, topStrip;
+  std::shared_ptr<platform::ui::BarButtonItem> bookmarkButton, saveButton, recentSearches, findUserButton, trendsButton,
+      composeButton;
+  std::shared_ptr<platform::ui::Button> b1, b2, b3, b4, b5;
+  std::shared_ptr<platform::ui::Button> doReplyButton, doRetweetButton, doDmButton, doEmailButton, doTranslateButton,
+      hideTopViewButton;
+  std::shared_ptr<PlainPull> PullRefreshNoTimeView;
+
+  // --- state (public for the shell's adapter and for tests)
+  std::map<IndexPath, std::shared_ptr<SearchIconDownloader>> imageDownloadsInProgress;
+  SearchList filteredList;
+  std::vector<std::string> recentSearchesArray;
+  bool hasMore = false;
+  std::optional<std::string> searchTerm;
+  // The members of the last reply: only next_page is read again.
+  SearchPaging paging;
+  std::shared_ptr<platform::ui::Popover> popoverController;
+  bool showingTrends = false, showingSaved = false, showingRecents = false;
+  std::shared_ptr<platform::ui::ActionSheet> actionSheet;
+  std::shared_ptr<platform::ui::AlertView> alert;
+  std::shared_ptr<SearchItem> activeStatus;
+  std::shared_ptr<platform::foundation::Timer> errorTimer;
+
+ private:
+  std::shared_ptr<SearchView> searchSelf() { return std::static_pointer_cast<SearchView>(shared_from_this()); }
+  SearchAppServices* searchApp() const { return SearchAppServices::getDelegate(); }
+  void dismissPopover();
+  void sendFirstPage(const std::string& term);
+  void resetPull();
+  void showPicker(bool& flag, const std::shared_ptr<platform::ui::ViewController>& picker,
+                  const std::shared_ptr<platform::ui::BarButtonItem>& from);
+  void showAlert(const std::string& title, const std::string& message);
+  void buildSidePanel();
+  void themeSidePanel(bool light);
+};
+
+}  // namespace veltrin

@@ -1,0 +1,305 @@
+// The search tab's query, paging, table, pull-to-refresh and avatars.
+#include <cmath>
+
+#include "Classes/api/StringUtils.h"
+#include "Classes/search/RecentSearchesStore.h"
+#include "Classes/search/SearchView.h"
+#include "Classes/store/NumberText.h"
+#include "Classes/views/BundleImages.h"
+#include "platform/foundation/Text.h"
+#include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/LayerAnimation.h"
+
+namespace veltrin {
+
+using platform::foundation::Value;
+using platform::graphics::Color;
+using platform::ui::IndexPath;
+using platform::ui::Rect;
+using platform::ui::TableView;
+using platform::ui::View;
+
+namespace {
+
+// A term as it arrives may carry percent escapes ("hash://" links); it is decoded once, here. A text
+// whose escapes do not decode (a lone "%") is taken as it stands.
+std::string decodedTerm(const std::string& term) {
+  return platform::foundation::text::replacePercentEscapes(term).value_or(term);
+}
+
+std::shared_ptr<View> backgroundImage(const std::string& name, int topCap) {
+  return std::make_shared<platform::ui::ImageView>(BundleImages::named(name).stretchable(0, topCap));
+}
+}  // namespace
+
+std::string SearchView::firstPageBody(const std::string& term) {
+  return "q=" + encodeAsURIComponent(term) + "&rpp=" + std::to_string(kResultsPerPage);
+}
+
+void SearchView::updateSearch(const std::string& term) {
+  view();
+  dismissPopover();
+  searchTerm = decodedTerm(term);
+  searchBar->setText(*searchTerm);
+  searchBar->resignFirstResponder();
+  cancelConnection();
+  paging.clear();
+  filteredList.clear();
+  activeStatus.reset();
+  tableView->reloadData();
+  if (app().getCurrentOrientation() == 0) hideTopView();
+  topView->setHidden(true);
+  doRefresh();
+}
+
+void SearchView::sendFirstPage(const std::string& term) {
+  twitterClient = TwitterClient::create(searchSelf(), &SearchView::timelineDidReceive);
+  twitterClient->searchForTerm(firstPageBody(term));
+}
+
+void SearchView::doRefresh() {
+  dismissPopover();
+  if (twitterClient || !searchTerm) return;
+  paging.clear();
+  app().showNotification("Searching", *view());
+  sendFirstPage(*searchTerm);
+  recentSearchesArray = RecentSearchesStore::add(*searchTerm);
+}
+
+void SearchView::doSearchWithTerm(const std::string& term) {
+  if (twitterClient) return;
+  app().showNotification("Searching", *view());
+  if (auto body = paging.nextPageBody()) {
+    twitterClient = TwitterClient::create(searchSelf(), &SearchView::timelineDidReceive);
+    twitterClient->searchForTerm(*body);
+  } else {
+    sendFirstPage(term);
+  }
+}
+
+void SearchView::dismissError() { app().hideNotification(*view()); }
+
+void SearchView::resetPull() {
+  View::animate(0.2, [this] { tableView->setContentInset({}); });
+  if (PullRefreshNoTimeView) PullRefreshNoTimeView->setState(PullHeaderNormal);
+  _reloading = false;
+}
+
+void SearchView::timelineDidReceive(TwitterClient& client, TwitterClient::Result result) {
+  tableView->setHidden(false);
+  twitterClient.reset();
+  app().hideNotification(*view());
+  if (client.hasError()) {
+    app().showNotification(SearchPaging::failureText(client.statusCode(), client.errorDetail()), *view());
+    std::weak_ptr<SearchView> weak = searchSelf();
+    if (errorTimer) errorTimer->invalidate();
+    errorTimer = platform::foundation::Timer::schedule(1.0, false, [weak](platform::foundation::Timer&) {
+      if (auto screen = weak.lock()) screen->dismissError();
+    });
+  } else if (result && result->isDictionary()) {
+    const Value& reply = *result;
+    const bool appending = paging.next_page.has_value();
+    paging = SearchPaging::of(reply);
+    SearchList items;
+    for (const Value* element : SearchPaging::results(reply)) items.push_back(std::make_shared<SearchItem>(*element));
+    if (SearchPaging::merge(*tableView, filteredList, std::move(items), appending, hasMore)) activeTweetIndex = 0;
+  }
+  resetPull();
+  if (filteredList.empty()) return;
+  topView->setHidden(false);
+  if (!activeStatus) {
+    activeStatus = filteredList.front();
+    showSearchTweet(activeStatus, false);
+  }
+}
+
+void SearchView::saveSearch() {
+  dismissPopover();
+  if (twitterClient || searchBar->text().empty() || !searchTerm) return;
+  app().showNotification("Saving...", *view());
+  twitterClient = TwitterClient::create(searchSelf(), &SearchView::didChangeSaveState);
+  twitterClient->saveSearch(*searchTerm);
+}
+
+void SearchView::didChangeSaveState(TwitterClient& client, TwitterClient::Result result) {
+  twitterClient.reset();
+  app().hideNotification(*view());
+  if (client.hasError() || !result || !result->isDictionary()) return;
+  const Value& id = (*result)["id"];
+  const Value& saved = (*result)["query"];
+  if (!id.isNumber() || !saved.isString()) return;
+  if (auto* search = searchApp()) appendSavedSearchPair(*search, *saved.asString(), numberText(id));
+}
+
+void SearchView::fetchUserInfo(const std::string& name) {
+  if (twitterClient || name.empty()) return;
+  app().showNotification("Searching for User", *view());
+  twitterClient = TwitterClient::create(searchSelf(), &SearchView::userInfoFetched);
+  twitterClient->getUser(name);
+}
+
+void SearchView::userInfoFetched(TwitterClient& client, TwitterClient::Result result) {
+  twitterClient.reset();
+  app().hideNotification(*view());
+  if (client.hasError() || !result || !result->isDictionary()) {
+    showAlert("Not Found", "User not Found.");
+    return;
+  }
+  const Value& r = *result;
+  auto text = [&r](const char* key) { return DecodedText::fromMember(r, key); };
+  auto count = [&r](const char* key) { return static_cast<int>(r[key].longLongValue()); };
+  const std::string avatar = platform::foundation::text::replaceAll(text("profile_image_url").text(), "_normal", "_bigger");
+  auto user = std::make_shared<UserAccount>(r["id"], text("screen_name"), text("name"), DecodedText(avatar),
+                                            text("description"), text("url"), platform::graphics::Image(), DecodedText(),
+                                            0, DecodedText(), text("location"), count("statuses_count"),
+                                            count("favourites_count"), count("friends_count"), count("followers_count"),
+                                            text("created_at"), r["verified"].boolValue() ? 1 : 0);
+  if (auto* search = searchApp()) search->openUserProfile(*this, user);
+}
+
+void SearchView::searchButtonClicked(platform::ui::SearchBar& bar) { updateSearch(bar.text()); }
+
+// --- table
+
+int SearchView::numberOfRows(TableView&, int) {
+  if (filteredList.empty()) return 0;
+  return static_cast<int>(filteredList.size()) + (hasMore ? 1 : 0);
+}
+
+double SearchView::heightForRow(TableView&, const IndexPath& indexPath) {
+  if (indexPath.row >= static_cast<int>(filteredList.size())) return kLoadMoreHeight;
+  SearchItem& item = *filteredList[static_cast<std::size_t>(indexPath.row)];
+  if (app().getCurrentOrientation() == 0) return item.portraitHeight();
+  return app().split() == 1 ? item.landscapeHeight() : item.landscapeHeightList();
+}
+
+std::shared_ptr<platform::ui::TableViewCell> SearchView::cellForRow(TableView& table, const IndexPath& indexPath) {
+  if (indexPath.row >= static_cast<int>(filteredList.size())) return SearchPaging::loadMoreCell(table, app().CellBackGround());
+  auto item = filteredList[static_cast<std::size_t>(indexPath.row)];
+  auto cell = std::dynamic_pointer_cast<SearchCell>(table.dequeueReusableCell(SearchCell::kReuseIdentifier));
+  if (!cell) cell = SearchCell::create();
+  cell->setDelegate(std::weak_ptr<SearchCellDelegate>(searchSelf()));
+  cell->setStatus(item);
+  auto& images = app().imageStore();
+  if (auto found = images.find(item->pImageURL().text()); found != images.end()) {
+    cell->avatar()->setImage(*found->second, 0);
+    cell->avatar()->setImage(*found->second, 1);
+  } else {
+    cell->avatar()->setImage(platform::graphics::Image(), 0);
+    cell->avatar()->setImage(platform::graphics::Image(), 1);
+    if (!table.isDragging() && !table.isDecelerating()) startIconDownload(item, indexPath);
+  }
+  const bool light = app().theTheme() == 1;
+  if (item->isMyPost())
+    cell->setBackgroundView(backgroundImage(light ? "cellBack2Mention.png" : "cellBackDark.png", 26));
+  else if (item->isMentioned())
+    cell->setBackgroundView(backgroundImage(light ? "cellBack2.png" : "cellBackDark3.png", 26));
+  else
+    cell->setBackgroundView(backgroundImage(app().CellBackGround(), 2));
+  cell->setSelectedBackgroundView(backgroundImage(light ? "cellBackSelected2.png" : "cellBackSelected.png", 2));
+  return cell;
+}
+
+void SearchView::didSelectRow(TableView& table, const IndexPath& indexPath) {
+  if (filteredList.empty()) return;
+  if (indexPath.row >= static_cast<int>(filteredList.size())) {
+    if (paging.next_page) {
+      doSearchWithTerm(searchTerm.value_or(std::string()));
+    } else if (hasMore) {
+      hasMore = false;
+      table.beginUpdates();
+      table.deleteRows({indexPath}, TableView::RowAnimation::Left);
+      table.endUpdates();
+    }
+    return;
+  }
+  activeTweetIndex = indexPath.row;
+  activeStatus = filteredList[static_cast<std::size_t>(indexPath.row)];
+  if (app().getCurrentOrientation() == 0 && !sliden) {
+    std::weak_ptr<SearchView> weak = searchSelf();
+    scrollTimer = platform::foundation::Timer::schedule(0.45, false, [weak, indexPath](platform::foundation::Timer&) {
+      if (auto screen = weak.lock()) screen->doascroll(indexPath);
+    });
+  }
+  showSearchTweet(activeStatus, true);
+}
+
+void SearchView::doascroll(const IndexPath& indexPath) {
+  if (indexPath.row < tableView->numberOfRowsInSection(0))
+    tableView->scrollToRow(indexPath, TableView::ScrollPosition::Middle, true);
+}
+
+// --- scrolling and pull
+
+void SearchView::scrollViewDidScroll(platform::ui::ScrollView& scrollView) {
+  if (!scrollView.isDragging() || !PullRefreshNoTimeView || _reloading) return;
+  const double y = scrollView.contentOffset().y;
+  const int state = PullRefreshNoTimeView->state();
+  if (state == PullHeaderPulling && y > kPullThreshold && y < 0)
+    PullRefreshNoTimeView->setState(PullHeaderNormal);
+  else if (state == PullHeaderNormal && y < kPullThreshold)
+    PullRefreshNoTimeView->setState(PullHeaderPulling);
+}
+
+void SearchView::scrollViewDidEndDragging(platform::ui::ScrollView& scrollView, bool willDecelerate) {
+  scrollToCellNotSet = true;
+  if (!willDecelerate) loadImagesForOnscreenRows();
+  if (scrollView.contentOffset().y <= kPullThreshold && !_reloading && !twitterClient && searchTerm) {
+    _reloading = true;
+    doRefresh();
+    if (PullRefreshNoTimeView) PullRefreshNoTimeView->setState(PullHeaderLoading);
+    View::animate(0.3, [this] { tableView->setContentInset({kLoadingInset, 0, 0, 0}); });
+  }
+}
+
+void SearchView::scrollViewDidEndDecelerating(platform::ui::ScrollView&) { loadImagesForOnscreenRows(); }
+
+void SearchView::dataSourceDidFinishLoadingNewData() {
+  _reloading = false;
+  View::animate(5.0, [this] { tableView->setContentInset({}); });
+  if (PullRefreshNoTimeView) PullRefreshNoTimeView->setState(PullHeaderNormal);
+}
+
+// --- avatars
+
+void SearchView::startIconDownload(const std::shared_ptr<SearchItem>& item, const IndexPath& indexPath) {
+  if (auto running = imageDownloadsInProgress.find(indexPath); running != imageDownloadsInProgress.end())
+    running->second->cancelDownload();
+  auto downloader = std::make_shared<SearchIconDownloader>();
+  downloader->setSt(item);
+  downloader->setIndexPathInTableView(indexPath);
+  downloader->setDelegate(std::weak_ptr<SearchIconDownloaderDelegate>(searchSelf()));
+  imageDownloadsInProgress[indexPath] = downloader;
+  downloader->startDownload();
+}
+
+void SearchView::loadImagesForOnscreenRows() {
+  if (filteredList.empty()) return;
+  auto& images = app().imageStore();
+  for (const IndexPath& path : tableView->indexPathsForVisibleRows()) {
+    if (path.row < 0 || path.row >= static_cast<int>(filteredList.size())) continue;
+    auto item = filteredList[static_cast<std::size_t>(path.row)];
+    if (!images.count(item->pImageURL().text())) startIconDownload(item, path);
+  }
+}
+
+void SearchView::appImageDidLoad(const IndexPath& indexPath) {
+  auto found = imageDownloadsInProgress.find(indexPath);
+  if (found == imageDownloadsInProgress.end()) return;
+  auto downloader = found->second;
+  auto cell = std::dynamic_pointer_cast<SearchCell>(tableView->cellForRow(indexPath));
+  auto image = app().imageStore().find(downloader->st()->pImageURL().text());
+  if (!cell || image == app().imageStore().end()) return;
+  // The row may show another result by now.
+  if (cell->status() != downloader->st()) return;
+  if (!cell->avatar()->imageForState(0).isNull()) return;
+  cell->avatar()->setImage(*image->second, 0);
+  cell->avatar()->setImage(*image->second, 1);
+  cell->avatar()->layer().addAnimation(
+      platform::ui::LayerAnimation::transition(platform::ui::LayerAnimation::kTypeReveal, 0.2,
+                                               platform::ui::LayerAnimation::kTimingEaseIn),
+      platform::ui::LayerAnimation::kTypeReveal);
+}
+
+}  // namespace veltrin

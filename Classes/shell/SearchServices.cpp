@@ -1,0 +1,39 @@
+#include "Classes/shell/SearchServices.h"
+
+#include "Classes/detail/TweetViewController.h"
+#include "Classes/shell/ShellScreens.h"
+#include "Classes/shell/VeltrinHDAppDelegate.h"
+#include "Classes/store/UserAccount.h"
+#include "platform/ui/NavigationController.h"
+
+namespace veltrin {
+
+std::vector<std::string>& SearchServices::savedSearches() { return owner_.savedSearches(); }
+std::vector<std::string>& SearchServices::savedSearchesIDs() { return owner_.savedSearchesIDs(); }
+
+void SearchServices::openComposer(platform::ui::ViewController& from, const std::string& text) {
+  auto composer = ShellScreens::current().makeComposer(text);
+  composer->setModalPresentationStyle(platform::ui::ViewController::PageSheet);
+  from.presentModalViewController(composer, true);
+}
+
+void SearchServices::openUserProfile(platform::ui::ViewController& from, const std::shared_ptr<UserAccount>& user) {
+  if (!user) return;
+  auto profile = ShellScreens::current().makeProfileLarge(user->username().text());
+  profile->setModalPresentationStyle(platform::ui::ViewController::FormSheet);
+  from.presentModalViewController(profile, true);
+}
+
+void SearchServices::openSearchResult(platform::ui::ViewController& from, const std::shared_ptr<SearchResultItem>& item) {
+  if (!item) return;
+  auto detail = TweetViewController::initWithSearchItem(item);
+  if (auto* navigation = from.navigationController()) {
+    navigation->pushViewController(detail, true);
+    return;
+  }
+  auto wrapped = std::make_shared<platform::ui::NavigationController>(detail);
+  wrapped->setModalPresentationStyle(platform::ui::ViewController::FormSheet);
+  from.presentModalViewController(wrapped, true);
+}
+
+}  // namespace veltrin

@@ -1,0 +1,208 @@
+// The search tab, the results screen and the pickers against the stand-in service, signed in by xAuth as
+// its demo account.
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "Classes/api/ConsumerKeys.h"
+#include "Classes/api/XAuthTwitterEngine.h"
+#include "Classes/api/XAuthTwitterEngineDelegate.h"
+#include "Classes/search/MapViewController.h"
+#include "Classes/search/NearByMainViewController.h"
+#include "Classes/search/SavedSearchesView.h"
+#include "Classes/search/SearchResultsViewController.h"
+#include "Classes/search/TrendsViewController.h"
+#include "SearchTestSupport.h"
+#include "platform/net/ConnectionPool.h"
+#include "platform/net/Transport.h"
+#include "support/ServiceFixture.h"
+
+namespace veltrin::testing {
+namespace {
+
+struct SignInForm : XAuthTwitterEngineDelegate {
+  std::string tokenText, failure;
+  bool failed = false;
+  void storeCachedTwitterXAuthAccessTokenString(const std::string& token, const std::string&) override { tokenText = token; }
+  void twitterXAuthConnectionDidFailWithError(const std::optional<platform::foundation::Error>&) override { failed = true; }
+  void twitterXAuthConnectionDidFailWithErrorString(const std::string& message) override { failure = message; }
+  bool reported() const { return !tokenText.empty() || !failure.empty() || failed; }
+};
+
+struct Chooser : SearchPickerDelegate {
+  void updateSearch(const std::string& term) override { terms.push_back(term); }
+  std::vector<std::string> terms;
+};
+
+class SearchServiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::foundation::Paths::reset();
+    platform::foundation::UserDefaults::resetStandardUserDefaults();
+    std::string error;
+    ASSERT_TRUE(service.start(&error)) << error;
+    previousCA = platform::net::Transport::extraCAFile();
+    platform::net::Transport::setExtraCAFile(service.caPath());
+    setenv("VELTRIN_SERVICE_HOST", service.host().c_str(), 1);
+    setenv("VELTRIN_SERVICE_TLS_HOST", service.tlsHost().c_str(), 1);
+    const auto& demo = service.demoAccounts().at(0);
+    auto form = std::make_shared<SignInForm>();
+    OAConsumer consumer = ConsumerKeys::applicationConsumer();
+    auto engine = XAuthTwitterEngine::XAuthTwitterEngineWithDelegate(form);
+    engine->setConsumerKey(consumer.key());
+    engine->setConsumerSecret(consumer.secret());
+    engine->exchangeAccessTokenForUsername(demo.screenName, demo.password);
+    ASSERT_TRUE(clock.runUntil([&] { return form->reported(); }, 30));
+    ASSERT_FALSE(form->tokenText.empty()) << form->failure;
+    api.account = AppShellServices::ActiveAccount{true, form->tokenText};
+    api.username = demo.screenName;
+    shell.username = demo.screenName;
+    model.username = demo.screenName;
+  }
+  void TearDown() override {
+    screen.reset();
+    platform::net::ConnectionPool::current().closeAll();
+    platform::net::Transport::setExtraCAFile(previousCA);
+    unsetenv("VELTRIN_SERVICE_HOST");
+    unsetenv("VELTRIN_SERVICE_TLS_HOST");
+    platform::foundation::UserDefaults::resetStandardUserDefaults();
+    platform::foundation::Paths::reset();
+  }
+  void post(const std::string& text, std::optional<std::pair<std::string, std::string>> place = std::nullopt) {
+    bool done = false;
+    auto holder = std::make_shared<int>();
+    auto client = TwitterClient::create(std::weak_ptr<void>(holder), [&](TwitterClient& c, TwitterClient::Result) {
+      EXPECT_FALSE(c.hasError()) << c.errorDetail();
+      done = true;
+    });
+    if (place)
+      client->postInReplyToLattLongg(text, 0, place->first, place->second);
+    else
+      client->post(text, 0);
+    ASSERT_TRUE(clock.runUntil([&] { return done; }, 30));
+  }
+  template <typename Controller>
+  void settleOn(const std::shared_ptr<Controller>& controller) {
+    ASSERT_TRUE(clock.runUntil([&] { return !controller->twitterClient; }, 30)) << "no reply arrived";
+  }
+
+  TempHome home;
+  VirtualClock clock{static_cast<double>(std::time(nullptr))};
+  FakeAppShell api;
+  SearchModelShell model;
+  RecordingSearchShell shell;
+  ServiceFixture service;
+  std::string previousCA;
+  std::shared_ptr<SearchView> screen;
+};
+
+TEST_F(SearchServiceTest, TheTabSearchesAndPagesThroughTheService) {
+  for (int i = 0; i < 45; ++i) post("zebracorn number " + std::to_string(i));
+  screen = SearchView::create();
+  screen->view();
+  screen->updateSearch("zebracorn");
+  settleOn(screen);
+  ASSERT_EQ(screen->filteredList.size(), 40u) << (shell.notices.empty() ? "" : shell.notices.back());
+  EXPECT_TRUE(screen->paging.next_page.has_value());
+  EXPECT_EQ(screen->numberOfRows(*screen->tableView, 0), 41);
+  EXPECT_EQ(screen->filteredList.front()->tweetText().text(), "zebracorn number 44");
+  screen->didSelectRow(*screen->tableView, platform::ui::IndexPath::forRow(40, 0));
+  settleOn(screen);
+  EXPECT_EQ(screen->filteredList.size(), 45u);
+  // The last page brought no next page: the row now leaves without a request.
+  screen->didSelectRow(*screen->tableView, platform::ui::IndexPath::forRow(45, 0));
+  EXPECT_FALSE(screen->twitterClient);
+  EXPECT_EQ(screen->numberOfRows(*screen->tableView, 0), 45);
+}
+
+TEST_F(SearchServiceTest, SavedSearchesRoundTripThroughTheResultsScreenAndThePicker) {
+  post("#stripes are lovely");
+  auto results = SearchResultsViewController::initWithTerm("%23stripes");
+  results->view();
+  clock.advance(0.1);
+  settleOn(results);
+  ASSERT_FALSE(results->filteredList.empty());
+  EXPECT_EQ(results->filteredList.front()->tweetText(), "#stripes are lovely");
+
+  auto chooser = std::make_shared<Chooser>();
+  auto picker = SavedSearchesView::initWithDelegate(chooser);
+  picker->view();
+  settleOn(picker);
+  const auto before = shell.queries.size();
+
+  results->saveUnsaveSearch();
+  settleOn(results);
+  ASSERT_TRUE(results->isSaved);
+  ASSERT_EQ(shell.queries.size(), before + 1);
+  EXPECT_EQ(shell.queries.back(), "#stripes");
+
+  // The picker's refresh sees the same saved search on the service.
+  picker->reloadSavedSearches();
+  settleOn(picker);
+  ASSERT_EQ(shell.queries.size(), before + 1);
+  EXPECT_EQ(shell.ids.size(), shell.queries.size());
+
+  // Removed through the picker, confirmed by the service.
+  const auto row = static_cast<int>(std::find(shell.queries.begin(), shell.queries.end(), "#stripes") - shell.queries.begin());
+  picker->tableView->reloadData();
+  picker->commitEditingStyle(*picker->tableView, platform::ui::TableViewCell::EditingStyle::Delete,
+                             platform::ui::IndexPath::forRow(row, 0));
+  settleOn(picker);
+  EXPECT_EQ(shell.queries.size(), before);
+  EXPECT_EQ(shell.ids.size(), before);
+
+  // The service stops mid-way: removing again from the results screen keeps the lists as they were.
+  service.stop();
+  results->saveUnsaveSearch();
+  settleOn(results);
+  EXPECT_TRUE(results->isSaved);
+  EXPECT_EQ(shell.queries.size(), shell.ids.size());
+}
+
+TEST_F(SearchServiceTest, TrendsComeFromTheService) {
+  auto chooser = std::make_shared<Chooser>();
+  auto picker = TrendsViewController::initWithDelegate(chooser);
+  picker->view();
+  ASSERT_TRUE(clock.runUntil([&] { return picker->requests.empty(); }, 30));
+  ASSERT_FALSE(shell.trendNames.empty());
+  for (const auto& name : shell.trendNames) EXPECT_FALSE(name.empty());
+  EXPECT_EQ(picker->numberOfRows(*picker->tableView, 0), static_cast<int>(shell.trendNames.size()));
+}
+
+TEST_F(SearchServiceTest, ThePlaceMapPinsAPointTheStandInGeocodes) {
+  auto map = std::make_shared<MapViewController>();
+  map->theLocation = "iPhone: 48.85,2.35";
+  map->view();
+  map->viewWillAppear(false);
+  map->viewDidAppear(false);
+  settleOn(map);
+  ASSERT_EQ(map->myMapView->annotations().size(), 1u);
+  EXPECT_DOUBLE_EQ(map->myMapView->annotations()[0]->coordinate().latitude, 48.85);
+  EXPECT_DOUBLE_EQ(map->myMapView->annotations()[0]->coordinate().longitude, 2.35);
+  EXPECT_EQ(map->Latitude, "48.85");
+}
+
+TEST_F(SearchServiceTest, TheNearbyMapPinsGeoTaggedTweetsAroundTheFix) {
+  post("near one", std::make_pair(std::string("-33.9001"), std::string("18.4002")));
+  post("near two", std::make_pair(std::string("-33.9003"), std::string("18.4001")));
+  post("far away", std::make_pair(std::string("51.5"), std::string("-0.1")));
+  auto nearby = std::make_shared<NearByMainViewController>();
+  nearby->view();
+  nearby->viewDidAppear(false);
+  platform::ui::Location fix;
+  fix.coordinate = {-33.9, 18.4};
+  fix.horizontalAccuracy = 20;
+  nearby->locationManagerDidUpdateToLocation(*nearby->locationManager, fix, std::nullopt);
+  ASSERT_TRUE(nearby->twitterClient);
+  settleOn(nearby);
+  std::vector<std::string> texts;
+  for (const auto& tweet : nearby->theTweets) texts.push_back(tweet->tweetText().text());
+  EXPECT_EQ(texts, (std::vector<std::string>{"near two", "near one"}));
+  // Both are by the demo account: one pin, for the first seen.
+  std::size_t pins = 0;
+  for (const auto& pin : nearby->map->annotations()) pins += pin != nearby->map->userLocation();
+  EXPECT_EQ(pins, 1u);
+}
+
+}  // namespace
+}  // namespace veltrin::testing

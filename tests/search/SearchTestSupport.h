@@ -1,0 +1,191 @@
+#pragma once
+// A recording shell for the search screens, a scripted search service answering in-process, and the
+// fixture that loads a screen in a temporary home under the virtual clock.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Classes/search/SearchAppServices.h"
+#include "Classes/search/SearchView.h"
+#include "Classes/store/ModelAppServices.h"
+#include "Classes/timeline/TimelineAppServices.h"
+#include "api/FakeAppShell.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/URL.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/net/TestResponder.h"
+#include "platform/ui/AnimationLog.h"
+#include "support/TempHome.h"
+#include "support/VirtualClock.h"
+
+namespace veltrin::testing {
+
+// The active account as the result objects see it.
+class SearchModelShell : public ModelAppServices {
+ public:
+  SearchModelShell() { ModelAppServices::setDelegate(this); }
+  ~SearchModelShell() override { ModelAppServices::setDelegate(nullptr); }
+  SearchModelShell(const SearchModelShell&) = delete;
+  SearchModelShell& operator=(const SearchModelShell&) = delete;
+  std::optional<std::string> activeUsername() const override { return username; }
+  std::optional<std::string> myMentionString() const override {
+    return username ? std::optional<std::string>("@" + *username) : std::nullopt;
+  }
+  int theTheme() const override { return theme; }
+
+  std::optional<std::string> username = std::string("alice");
+  int theme = 0;
+};
+
+class RecordingSearchShell : public TimelineAppServices, public SearchAppServices {
+ public:
+  RecordingSearchShell() {
+    TimelineAppServices::setDelegate(this);
+    SearchAppServices::setDelegate(this);
+  }
+  ~RecordingSearchShell() override {
+    TimelineAppServices::setDelegate(nullptr);
+    SearchAppServices::setDelegate(nullptr);
+  }
+  RecordingSearchShell(const RecordingSearchShell&) = delete;
+  RecordingSearchShell& operator=(const RecordingSearchShell&) = delete;
+
+  // --- timeline side
+  TimelineList& statuses() override { return list; }
+  ImageStore& imageStore() override { return images; }
+  DBHandlerUpdate& dbHandler() override { std::abort(); }
+  std::string activeUsername() const override { return username; }
+  std::shared_ptr<UserAccount> activeAccountRecord() const override { return account; }
+  int split() const override { return splitSetting; }
+  int theTheme() const override { return theme; }
+  int getCurrentOrientation() const override { return orientation; }
+  void setOrientationFlag(int landscape) override { orientation = landscape; }
+  void showNotification(const std::string& text, platform::ui::View&) override { notices.push_back(text); }
+  void hideNotification(platform::ui::View&) override { ++hidden; }
+  void playSound() override {}
+  void resetTimer() override {}
+  void openProfile(platform::ui::ViewController&, const std::shared_ptr<UserAccount>& user, bool own) override {
+    profiles.push_back({user ? user->username().text() : std::string(), own});
+  }
+
+  // --- search side
+  std::vector<std::string>& savedSearches() override { return queries; }
+  std::vector<std::string>& savedSearchesIDs() override { return ids; }
+  bool savedSearchesFetched() const override { return fetched; }
+  void setSavedSearchesFetched(bool value) override { fetched = value; }
+  std::vector<std::string>& trends() override { return trendNames; }
+  void openComposer(platform::ui::ViewController&, const std::string& text) override { composed.push_back(text); }
+  void openUserProfile(platform::ui::ViewController&, const std::shared_ptr<UserAccount>& user) override {
+    users.push_back(user);
+  }
+  void openSearchResult(platform::ui::ViewController&, const std::shared_ptr<SearchResultItem>& item) override {
+    opened.push_back(item);
+  }
+
+  TimelineList list;
+  ImageStore images;
+  std::string username = "alice";
+  std::shared_ptr<UserAccount> account = std::make_shared<UserAccount>();
+  int splitSetting = 1, theme = 0, orientation = 0;
+  std::vector<std::string> notices;
+  int hidden = 0;
+  std::vector<std::pair<std::string, bool>> profiles;
+  std::vector<std::string> queries, ids, trendNames, composed;
+  bool fetched = false;
+  std::vector<std::shared_ptr<UserAccount>> users;
+  std::vector<std::shared_ptr<SearchResultItem>> opened;
+};
+
+// A result dictionary as the search API sends it.
+inline std::string resultJSON(std::uint64_t id, const std::string& author = "bob", const std::string& text = "",
+                              const std::string& extra = "") {
+  const std::string body = text.empty() ? "result " + std::to_string(id) : text;
+  return "{\"id_str\":\"" + std::to_string(id) + "\",\"text\":\"" + body + "\",\"from_user\":\"" + author +
+         "\",\"to_user\":null,\"profile_image_url\":\"http://img.test/" + author +
+         "_normal.png\",\"created_at\":\"Tue, 02 Feb 2010 10:00:00 +0000\",\"source\":\"web\"" +
+         (extra.empty() ? "" : "," + extra) + "}";
+}
+
+// A search reply of results first..first+count-1, with a next page when given.
+inline std::string pageJSON(std::uint64_t first, int count, const std::optional<std::string>& nextPage) {
+  std::string results;
+  for (int i = 0; i < count; ++i) results += (i ? "," : "") + resultJSON(first + static_cast<std::uint64_t>(i));
+  std::string reply = "{\"results\":[" + results + "],\"since_id\":0,\"max_id\":99,\"refresh_url\":\"?since_id=99\"," +
+                      "\"query\":\"x\",\"page\":1";
+  if (nextPage) reply += ",\"next_page\":\"" + *nextPage + "\"";
+  return reply + "}";
+}
+
+// The requests one path received (method, URL and body), and scripted answers for them.
+class ScriptedService {
+ public:
+  struct Seen {
+    std::string method, url, body;
+  };
+  explicit ScriptedService(std::string pathPart) : pathPart_(std::move(pathPart)) {
+    id_ = platform::net::TestResponder::install([this](const platform::net::URLRequest& request)
+                                                    -> std::optional<platform::net::TestResponder::Response> {
+      const std::string url = request.url().absoluteString();
+      if (url.find(pathPart_) == std::string::npos) return std::nullopt;
+      const auto& body = request.httpBody();
+      seen.push_back({request.httpMethod(), url, std::string(body.begin(), body.end())});
+      if (replies.empty()) return platform::net::TestResponder::Response::text(200, fallback, "application/json");
+      auto reply = replies.front();
+      replies.erase(replies.begin());
+      return reply;
+    });
+  }
+  ~ScriptedService() { platform::net::TestResponder::remove(id_); }
+  void reply(const std::string& json, int status = 200) {
+    replies.push_back(platform::net::TestResponder::Response::text(status, json, "application/json"));
+  }
+
+  std::vector<Seen> seen;
+  std::vector<platform::net::TestResponder::Response> replies;
+  std::string fallback = "{}";
+
+ private:
+  std::string pathPart_;
+  int id_ = 0;
+};
+
+class SearchScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::foundation::Paths::reset();
+    platform::foundation::UserDefaults::resetStandardUserDefaults();
+    platform::ui::AnimationLog::clear();
+    setenv("VELTRIN_SERVICE_HOST", "api.search.test", 1);
+  }
+  void TearDown() override {
+    screen.reset();
+    unsetenv("VELTRIN_SERVICE_HOST");
+    platform::foundation::UserDefaults::resetStandardUserDefaults();
+    platform::foundation::Paths::reset();
+  }
+  void load() {
+    screen = SearchView::create();
+    screen->view();
+    screen->tableView->setFrame(platform::ui::Rect(0, 44, 768, 911));
+  }
+  void settle() { ASSERT_TRUE(clock.runUntil([&] { return !screen->twitterClient; }, 20)) << "no reply arrived"; }
+  int rows() { return screen->numberOfRows(*screen->tableView, 0); }
+  // Runs the loop until a controller's request field is empty again.
+  template <typename Controller>
+  void settleOn(const std::shared_ptr<Controller>& controller) {
+    ASSERT_TRUE(clock.runUntil([&] { return !controller->twitterClient; }, 20)) << "no reply arrived";
+  }
+
+  TempHome home;
+  VirtualClock clock{1265104800};  // Tue, 02 Feb 2010 10:00:00 +0000
+  FakeAppShell api;
+  SearchModelShell model;
+  RecordingSearchShell shell;
+  std::shared_ptr<SearchView> screen;
+};
+
+}  // namespace veltrin::testing

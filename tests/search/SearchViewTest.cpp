@@ -1,0 +1,270 @@
+// The search tab over scripted replies: bodies, paging, the "Load More" row, the pull, recents, finding a
+// user, saving the term and an account change.
+#include <gtest/gtest.h>
+
+#include "SearchTestSupport.h"
+#include "platform/ui/AlertView.h"
+
+namespace veltrin::testing {
+namespace {
+
+using platform::foundation::UserDefaults;
+using platform::ui::IndexPath;
+
+class SearchViewTest : public SearchScreenTest {
+ protected:
+  void SetUp() override {
+    SearchScreenTest::SetUp();
+    load();
+  }
+  void search(const std::string& term) {
+    screen->updateSearch(term);
+    settle();
+  }
+  void tapRow(int row) { screen->didSelectRow(*screen->tableView, IndexPath::forRow(row, 0)); }
+  // Drags the table to the offset and lets go.
+  void pullTo(double y) {
+    auto& table = *screen->tableView;
+    table.setContentOffset({0, y}, false);
+    screen->scrollViewDidEndDragging(table, false);
+  }
+  std::vector<std::string> stored() {
+    std::vector<std::string> out;
+    for (const auto& v : UserDefaults::standardUserDefaults().arrayForKey("recentsearches")) out.push_back(*v.asString());
+    return out;
+  }
+
+  ScriptedService service{"/search.json"};
+};
+
+TEST_F(SearchViewTest, BodiesCarryTheTermEncodedOnce) {
+  struct BodyCase {
+    const char* term;
+    const char* bar;
+    const char* body;
+  };
+  const BodyCase cases[] = {
+      {"a.b~c", "a.b~c", "q=a%2Eb%7Ec&rpp=40"},
+      {"#tag", "#tag", "q=%23tag&rpp=40"},
+      {"%23caf%C3%A9", "#café", "q=%23caf%C3%A9&rpp=40"},  // a tag link's escapes are decoded once
+      {"100%", "100%", "q=100%25&rpp=40"},                  // a lone "%" stays as typed
+      {"", "", "q=&rpp=40"},
+  };
+  for (const BodyCase& c : cases) {
+    SCOPED_TRACE(c.term);
+    service.seen.clear();
+    search(c.term);
+    ASSERT_EQ(service.seen.size(), 1u);
+    EXPECT_EQ(service.seen[0].method, "POST");
+    EXPECT_EQ(service.seen[0].body, c.body);
+    EXPECT_EQ(screen->searchBar->text(), c.bar);
+  }
+  EXPECT_EQ(stored(), (std::vector<std::string>{"a.b~c", "#tag", "#café", "100%", ""}));
+}
+
+TEST_F(SearchViewTest, PagesFillTheListAndTheLoadMoreRowFetchesOrLeaves) {
+  service.reply(pageJSON(1, 40, "?page=2&max_id=99&q=x&rpp=40"));
+  search("x");
+  EXPECT_EQ(rows(), 41);
+  EXPECT_EQ(screen->heightForRow(*screen->tableView, IndexPath::forRow(40, 0)), 60);
+  EXPECT_FALSE(screen->topView->isHidden());
+  ASSERT_TRUE(screen->activeStatus);
+  EXPECT_EQ(screen->activeStatus->ID(), 1u);
+  auto loadMore = screen->cellForRow(*screen->tableView, IndexPath::forRow(40, 0));
+  EXPECT_EQ(loadMore->reuseIdentifier(), "loadcell");
+
+  service.reply(pageJSON(41, 5, std::nullopt));
+  tapRow(40);
+  settle();
+  EXPECT_EQ(service.seen.back().body, "page=2&max_id=99&q=x&rpp=40");
+  EXPECT_EQ(rows(), 46);
+  EXPECT_EQ(screen->filteredList.back()->ID(), 45u);
+  EXPECT_EQ(screen->activeStatus->ID(), 1u);
+
+  // No next page is known: the row goes without a request.
+  const auto requests = service.seen.size();
+  tapRow(45);
+  EXPECT_EQ(service.seen.size(), requests);
+  EXPECT_EQ(rows(), 45);
+}
+
+TEST_F(SearchViewTest, AnEmptyNextPageRemovesTheRow) {
+  service.reply(pageJSON(1, 3, "?page=2&q=x"));
+  search("x");
+  ASSERT_EQ(rows(), 4);
+  service.reply(pageJSON(1, 0, std::nullopt));
+  tapRow(3);
+  settle();
+  EXPECT_EQ(rows(), 3);
+  EXPECT_EQ(screen->PullRefreshNoTimeView->state(), PullHeaderNormal);
+}
+
+TEST_F(SearchViewTest, RepliesThatAreNotResultsChangeNothing) {
+  service.reply(pageJSON(1, 3, "?page=2&q=x"));
+  search("x");
+  const char* bad[] = {"[1,2]", "\"text\"", "{\"results\":{}}", "{\"results\":[null,1,\"x\"]}", "not json"};
+  for (const char* body : bad) {
+    SCOPED_TRACE(body);
+    service.reply(body);
+    screen->doRefresh();
+    settle();
+    EXPECT_EQ(screen->filteredList.size(), 3u);
+  }
+  service.reply("{\"error\":\"Rate limited\"}", 400);
+  screen->doRefresh();
+  settle();
+  EXPECT_EQ(shell.notices.back(), "Rate limited");
+  service.reply("{}", 500);
+  screen->doRefresh();
+  settle();
+  EXPECT_EQ(shell.notices.back(), "Error Loading");
+  const int hiddenBefore = shell.hidden;
+  clock.advance(1.0);
+  EXPECT_EQ(shell.hidden, hiddenBefore + 1);
+  EXPECT_EQ(screen->filteredList.size(), 3u);
+}
+
+TEST_F(SearchViewTest, APullPastTheThresholdRunsTheQueryAgain) {
+  pullTo(-95);  // no term yet
+  EXPECT_TRUE(service.seen.empty());
+  service.reply(pageJSON(1, 2, std::nullopt));
+  search("x");
+  pullTo(-89);
+  EXPECT_FALSE(screen->twitterClient);
+  service.reply(pageJSON(10, 3, std::nullopt));
+  pullTo(-90);
+  ASSERT_TRUE(screen->twitterClient);
+  EXPECT_EQ(screen->PullRefreshNoTimeView->state(), PullHeaderLoading);
+  EXPECT_EQ(screen->tableView->contentInset().top, 85);
+  // The old rows stay until the reply replaces them.
+  EXPECT_EQ(screen->filteredList.size(), 2u);
+  settle();
+  EXPECT_EQ(screen->filteredList.size(), 3u);
+  EXPECT_EQ(screen->filteredList.front()->ID(), 10u);
+  EXPECT_EQ(screen->PullRefreshNoTimeView->state(), PullHeaderNormal);
+  EXPECT_FALSE(screen->isReloading());
+  // The pane goes on showing the result it showed.
+  EXPECT_EQ(screen->activeStatus->ID(), 1u);
+}
+
+TEST_F(SearchViewTest, ANewSearchCancelsTheLiveOneAndEmptiesTheList) {
+  service.reply(pageJSON(1, 2, std::nullopt));
+  search("first");
+  service.reply(pageJSON(100, 1, std::nullopt));
+  service.reply(pageJSON(200, 1, std::nullopt));
+  screen->updateSearch("second");
+  EXPECT_TRUE(screen->filteredList.empty());
+  screen->updateSearch("third");
+  settle();
+  // Only the last query's reply reached the screen.
+  ASSERT_EQ(screen->filteredList.size(), 1u);
+  EXPECT_EQ(screen->searchTerm, "third");
+  EXPECT_EQ(stored(), (std::vector<std::string>{"first", "second", "third"}));
+}
+
+TEST_F(SearchViewTest, FindUserNeedsANameAndOpensTheProfile) {
+  screen->findUser();
+  EXPECT_FALSE(screen->twitterClient);
+  ASSERT_TRUE(screen->alert);
+  EXPECT_EQ(screen->alert->title(), "Invalid username");
+  EXPECT_EQ(screen->alert->message(), "Please input a username in the search field to find a user on Twitter.");
+
+  ScriptedService users{"/users/show.json"};
+  users.reply(R"({"id":42,"screen_name":"carol","name":"Carol","profile_image_url":"http://img.test/c_normal.png",)"
+              R"("description":"hi","url":null,"location":"Here","statuses_count":3,"favourites_count":1,)"
+              R"("friends_count":2,"followers_count":9,"created_at":"Mon Jan 01 00:00:00 +0000 2007","verified":true})");
+  screen->searchBar->setText("carol");
+  screen->findUser();
+  settle();
+  ASSERT_EQ(shell.users.size(), 1u);
+  EXPECT_EQ(shell.users[0]->username().text(), "carol");
+  EXPECT_EQ(shell.users[0]->profileImageURL().text(), "http://img.test/c_bigger.png");
+  EXPECT_NE(users.seen[0].url.find("screen_name=carol"), std::string::npos);
+
+  users.reply("[]");
+  screen->findUser();
+  settle();
+  EXPECT_EQ(screen->alert->title(), "Not Found");
+  EXPECT_EQ(screen->alert->message(), "User not Found.");
+}
+
+TEST_F(SearchViewTest, ConfirmedSavesJoinOnlyFetchedLists) {
+  ScriptedService saves{"/saved_searches/create.json"};
+  screen->saveSearch();  // no term: nothing
+  EXPECT_TRUE(saves.seen.empty());
+  service.reply(pageJSON(1, 1, std::nullopt));
+  search("#tag");
+  screen->searchBar->setText("edited");
+  saves.reply(R"({"id":77,"query":"#tag"})");
+  screen->saveSearch();
+  settle();
+  ASSERT_EQ(saves.seen.size(), 1u);
+  EXPECT_EQ(saves.seen[0].body, "query=%23tag");
+  EXPECT_TRUE(shell.queries.empty());  // never fetched: the picker loads them whole
+
+  shell.fetched = true;
+  saves.reply(R"({"id":78,"query":"#tag"})");
+  screen->saveSearch();
+  settle();
+  EXPECT_EQ(shell.queries, (std::vector<std::string>{"#tag"}));
+  EXPECT_EQ(shell.ids, (std::vector<std::string>{"78"}));
+}
+
+TEST_F(SearchViewTest, AnAccountChangeForgetsResultsAndSavedSearchesButKeepsTheTerm) {
+  service.reply(pageJSON(1, 2, std::nullopt));
+  search("x");
+  shell.queries = {"a"};
+  shell.ids = {"1"};
+  shell.fetched = true;
+  screen->changeAccounts();
+  EXPECT_TRUE(screen->filteredList.empty());
+  EXPECT_EQ(rows(), 0);
+  EXPECT_TRUE(shell.queries.empty() && shell.ids.empty());
+  EXPECT_FALSE(shell.fetched);
+  EXPECT_EQ(screen->searchBar->text(), "x");
+  service.reply(pageJSON(5, 1, std::nullopt));
+  pullTo(-100);
+  settle();
+  EXPECT_EQ(screen->filteredList.size(), 1u);
+}
+
+TEST_F(SearchViewTest, SelectionSlidesThePaneAndStepsThroughResults) {
+  service.reply(pageJSON(1, 10, std::nullopt));
+  search("x");
+  tapRow(7);
+  EXPECT_TRUE(screen->sliden);
+  EXPECT_EQ(screen->tableView->frame().origin.y, 351);
+  EXPECT_EQ(screen->activeStatus->ID(), 8u);
+  screen->goToNextTweet();
+  EXPECT_EQ(screen->activeStatus->ID(), 9u);
+  screen->goToPreviousTweet();
+  screen->goToPreviousTweet();
+  EXPECT_EQ(screen->activeStatus->ID(), 7u);
+  EXPECT_NE(screen->tweetContent->html().find("result 7"), std::string::npos);
+  clock.advance(0.45);  // the row scrolls to the middle
+  screen->hideTopView();
+  EXPECT_FALSE(screen->sliden);
+  EXPECT_EQ(screen->tableView->frame().origin.y, 44);
+}
+
+TEST_F(SearchViewTest, TheMapParagraphNeedsAPlace) {
+  service.reply(std::string("{\"results\":[") + resultJSON(1, "bob", "", R"("geo":{"coordinates":[48.85,2.35]})") + "," +
+                resultJSON(2, "bob", "", R"("geo":{"coordinates":[95,2.35]})") + "]}");
+  search("x");
+  EXPECT_NE(screen->tweetContent->html().find("href=\"mapimage://48.85,2.35\""), std::string::npos);
+  screen->goToNextTweet();
+  EXPECT_EQ(screen->tweetContent->html().find("mapimage://"), std::string::npos);
+}
+
+TEST_F(SearchViewTest, TagLinksInThePaneSearchHere) {
+  service.reply(pageJSON(1, 1, std::nullopt));
+  search("x");
+  auto request = platform::net::URLRequest::create("hash://%23caf%C3%A9");
+  ASSERT_TRUE(request);
+  EXPECT_FALSE(screen->webViewShouldStartLoadWithRequest(*screen->tweetContent, *request, 0));
+  EXPECT_EQ(screen->searchTerm, "#café");
+  settle();
+}
+
+}  // namespace
+}  // namespace veltrin::testing

@@ -1,0 +1,46 @@
+// The geocoder: the seed's places answer by name, and an address that is a point answers with that point.
+#include <gtest/gtest.h>
+
+#include "HarnessSuite.h"
+#include "service/PercentEncoding.h"
+
+namespace veltrin::service::testing {
+namespace {
+
+using nlohmann::json;
+
+class GeocoderTest : public HarnessSuite {
+ protected:
+  json geocode(const std::string& address) {
+    Reply reply = h().raw("GET", "/maps/api/geocode/json?address=" + PercentEncoding::encode(address) + "&sensor=true",
+                          {}, "", "", false);
+    EXPECT_EQ(reply.status, 200) << reply.body;
+    return json::parse(reply.body);
+  }
+};
+
+TEST_F(GeocoderTest, PointAddressesAnswerWithThatPoint) {
+  struct Case {
+    const char* address;
+    double lat, lng;
+  };
+  const Case points[] = {{"48.85,2.35", 48.85, 2.35}, {"+48.85,2.35", 48.85, 2.35}, {" -33.9,+18.4", -33.9, 18.4},
+                         {"0,12.5", 0, 12.5}, {"90,-180", 90, -180}};
+  for (const Case& c : points) {
+    SCOPED_TRACE(c.address);
+    json reply = geocode(c.address);
+    ASSERT_EQ(reply["status"], "OK");
+    ASSERT_EQ(reply["results"].size(), 1u);
+    EXPECT_DOUBLE_EQ(reply["results"][0]["geometry"]["location"]["lat"].get<double>(), c.lat);
+    EXPECT_DOUBLE_EQ(reply["results"][0]["geometry"]["location"]["lng"].get<double>(), c.lng);
+  }
+  for (const char* notAPoint : {"91,2", "1,181", "1,2,3x", "zz,qq", "1e5,2", "nowhere at all"}) {
+    SCOPED_TRACE(notAPoint);
+    json reply = geocode(notAPoint);
+    EXPECT_EQ(reply["status"], "ZERO_RESULTS");
+    EXPECT_TRUE(reply["results"].empty());
+  }
+}
+
+}  // namespace
+}  // namespace veltrin::service::testing
