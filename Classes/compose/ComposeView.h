@@ -90,6 +90,11 @@ class ComposeView : public platform::ui::ViewController,
   static int charactersLeft(const std::string& text, std::size_t photos, std::size_t videos);
 
   void setDelegate(std::weak_ptr<ComposeViewDelegate> delegate) { delegate_ = std::move(delegate); }
+  // A delegate that nothing else owns (an opener's refresh action): the composer keeps it.
+  void keepDelegate(std::shared_ptr<ComposeViewDelegate> delegate) {
+    keptDelegate_ = std::move(delegate);
+    delegate_ = keptDelegate_;
+  }
 
   // --- Screen
   void loadView() override;
@@ -272,6 +277,7 @@ class ComposeView : public platform::ui::ViewController,
                       const std::shared_ptr<platform::ui::Button>& from);
 
   std::weak_ptr<ComposeViewDelegate> delegate_;
+  std::shared_ptr<ComposeViewDelegate> keptDelegate_;
   std::uint64_t draftReplyID_ = 0;
   int cLeft_ = 140;
   int attachmentLength_ = kAttachmentLength;

@@ -6,6 +6,7 @@
 #include "Classes/services/ReadLaterClientDelegate.h"
 #include "Classes/services/ReadLaterSaving.h"
 #include "Classes/services/WebViewController.h"
+#include "Classes/shell/ComposeServices.h"
 #include "Classes/shell/HomeTabScreen.h"
 #include "platform/ui/NavigationController.h"
 
@@ -55,6 +56,8 @@ class ReadLaterClientPort : public ReadLaterPort,
 void installScreenMakers(ShellScreens& screens) {
   TimeLineView::registerInterfaceFile();
   screens.tabs[0] = [] { return std::make_shared<HomeTabScreen>(); };
+  screens.composer = [](const std::string& text) { return ComposeServices::makeComposer(text); };
+  screens.drafts = [] { return ComposeServices::makeDrafts(); };
   screens.webView = [](const std::string& url) -> ShellScreens::Screen {
     auto browser = std::make_shared<WebViewController>();
     browser->setUrl(url);

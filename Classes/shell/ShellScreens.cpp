@@ -67,6 +67,7 @@ Screen ShellScreens::makeTab(int index) const {
 Screen ShellScreens::makeComposer(const std::string& text) const {
   return composer ? composer(text) : placeholder("ComposeView", text);
 }
+Screen ShellScreens::makeDrafts() const { return drafts ? drafts() : placeholder("DraftsViewController"); }
 Screen ShellScreens::makeAccounts() const { return accounts ? accounts() : placeholder("AccountsViewController"); }
 Screen ShellScreens::makeWebView(const std::string& url) const {
   return webView ? webView(url) : placeholder("WebViewController", url);

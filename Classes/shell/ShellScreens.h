@@ -27,6 +27,7 @@ class ShellScreens {
   // The six tab screens, by index: home, mentions, messages, search, lists, favourites.
   std::array<ScreenMaker, kTabCount> tabs;
   TextScreenMaker composer;             // ComposeView with an initial text
+  ScreenMaker drafts;                   // DraftsViewController in its navigation controller
   ScreenMaker accounts;                 // AccountsViewController ("Accounts")
   TextScreenMaker webView;              // WebViewController with its URL
   TextScreenMaker middleImagePreviewer; // MiddleImagePreviewer with the image URL
@@ -48,6 +49,7 @@ class ShellScreens {
   // The makers, or placeholders where none is filled in.
   Screen makeTab(int index) const;
   Screen makeComposer(const std::string& text) const;
+  Screen makeDrafts() const;
   Screen makeAccounts() const;
   Screen makeWebView(const std::string& url) const;
   Screen makeMiddleImagePreviewer(const std::string& url) const;

@@ -4,6 +4,7 @@
 #include <climits>
 #include <thread>
 
+#include "Classes/shell/ComposeServices.h"
 #include "Classes/shell/SettingsKeys.h"
 #include "Classes/services/MediaAppServices.h"
 #include "Classes/shell/ShellScreens.h"
@@ -151,9 +152,8 @@ class VeltrinHDAppDelegate::TimelineServices : public TimelineAppServices {
   void hideNotification(platform::ui::View& over) override { VeltrinHDAppDelegate::hideNotification(&over); }
   void playSound() override { owner_.playSound(); }
   void resetTimer() override { owner_.resetTimer(); }
-  void openComposer(platform::ui::ViewController& from) override {
-    from.presentModalViewController(ShellScreens::current().makeComposer(""), true);
-  }
+  void openComposer(platform::ui::ViewController& from) override { owner_.composeServices_->openComposer(from); }
+  void openDrafts(platform::ui::ViewController& from) override { owner_.composeServices_->openDrafts(from); }
   void openAccounts(platform::ui::ViewController& from) override {
     from.presentModalViewController(ShellScreens::current().makeAccounts(), true);
   }
@@ -179,7 +179,8 @@ VeltrinHDAppDelegate::VeltrinHDAppDelegate()
       modelServices_(std::make_unique<ModelServices>(*this)),
       storeServices_(std::make_unique<StoreServices>(*this)),
       mediaServices_(std::make_unique<MediaServices>(*this)),
-      timelineServices_(std::make_unique<TimelineServices>(*this)) {}
+      timelineServices_(std::make_unique<TimelineServices>(*this)),
+      composeServices_(std::make_unique<ComposeServices>(*this)) {}
 
 VeltrinHDAppDelegate::~VeltrinHDAppDelegate() {
   if (updateTweetsTimer_) updateTweetsTimer_->invalidate();
@@ -197,6 +198,7 @@ void VeltrinHDAppDelegate::installServices() {
   StoreAppServices::setDelegate(storeServices_.get());
   MediaAppServices::setDelegate(mediaServices_.get());
   TimelineAppServices::setDelegate(timelineServices_.get());
+  ComposeAppServices::setDelegate(composeServices_.get());
 }
 
 void VeltrinHDAppDelegate::uninstallServices() {
@@ -205,6 +207,7 @@ void VeltrinHDAppDelegate::uninstallServices() {
   if (StoreAppServices::getDelegate() == storeServices_.get()) StoreAppServices::setDelegate(nullptr);
   if (MediaAppServices::getDelegate() == mediaServices_.get()) MediaAppServices::setDelegate(nullptr);
   if (TimelineAppServices::getDelegate() == timelineServices_.get()) TimelineAppServices::setDelegate(nullptr);
+  if (ComposeAppServices::getDelegate() == composeServices_.get()) ComposeAppServices::setDelegate(nullptr);
 }
 
 void VeltrinHDAppDelegate::setTabBarController(std::shared_ptr<platform::ui::TabBarController> controller) {
