@@ -15,7 +15,7 @@ bool number(const std::string& text, int64_t low, int64_t high, int64_t* value) 
 
 std::string ServiceOptions::usage() {
   return "usage: veltrin-service --port N --tls-port M --data DIR [--seed S] [--tick SECONDS] [--regenerate]"
-         " [--keys FILE] [--statuses N]\n"
+         " [--keys FILE] [--statuses N] [--users N]\n"
          "  port 0 picks a free port; the chosen ones are printed on the line starting with READY.\n";
 }
 
@@ -63,6 +63,13 @@ bool ServiceOptions::parse(int argc, char** argv, std::string* error) {
         return false;
       }
       statuses = static_cast<int>(n);
+    } else if (arg == "--users") {
+      if (!value(&text)) return false;
+      if (!number(text, 2, 100000, &n)) {
+        *error = "bad user count: " + text;
+        return false;
+      }
+      users = static_cast<int>(n);
     } else if (arg == "--regenerate") {
       regenerate = true;
     } else if (arg == "--keys") {

@@ -1,6 +1,6 @@
 #pragma once
 // The command line: veltrin-service --port N --tls-port M --data DIR [--seed S] [--tick SECONDS]
-// [--regenerate] [--keys FILE] [--statuses N].
+// [--regenerate] [--keys FILE] [--statuses N] [--users N].
 #include <cstdint>
 #include <string>
 
@@ -17,6 +17,7 @@ struct ServiceOptions {
   bool regenerate = false;
   std::string keysPath;  // empty: the keys.plist of the resources
   int statuses = 5000;
+  int users = 50;  // the demo account follows most of them
 
   // false with a message for a bad or missing argument.
   bool parse(int argc, char** argv, std::string* error);

@@ -12,6 +12,7 @@
 #include "Classes/api/TwitterClient.h"
 #include "Classes/services/MediaClientDelegate.h"
 #include "Classes/snippets/SXNextDelegate.h"
+#include "AllContacts.h"
 #include "ComposeStatus.h"
 #include "ExtraPhotoClient.h"
 #include "LinkShortenerDelegate.h"
@@ -62,6 +63,7 @@ class ComposeView : public platform::ui::ViewController,
                     public platform::ui::ImagePickerControllerDelegate,
                     public platform::ui::MediaPickerControllerDelegate,
                     public LinkShortenerDelegate,
+                    public AllContactsDelegate,
                     public platform::ui::LocationManagerDelegate {
  public:
   static constexpr int kAttachmentLength = 27;
@@ -97,7 +99,8 @@ class ComposeView : public platform::ui::ViewController,
   }
 
   // --- Screen
-  void loadView() override;
+  // The views of the interface file named after the class.
+  void buildInterface();
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
   void viewDidAppear(bool animated) override;
@@ -164,8 +167,10 @@ class ComposeView : public platform::ui::ViewController,
 
   // --- Accessories
   void clearText();
+  // The friends button: the friends picker in a popover that stays open after each pick.
+  void attachContact();
   // Friends picker: the text and a blank go in at the remembered cursor.
-  void updateTextWithString(const std::optional<std::string>& text);
+  void updateTextWithString(const std::optional<std::string>& text) override;
   // Hashtag picker: as above, then its popover closes.
   void updateTextWithString2(const std::optional<std::string>& text);
   void getSong();
