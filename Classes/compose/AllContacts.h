@@ -80,7 +80,8 @@ class AllContacts : public platform::ui::ViewController,
                                                  platform::ui::ViewController& screen, bool animated) override;
   // "Random #FF": a Follow Friday line of random stored friends.
   void genFF();
-  void dismissView() {}
+  // Nothing here; the new-message picker's Cancel button closes it.
+  virtual void dismissView() {}
 
   // --- Paging
   void getNextFriends();

@@ -10,6 +10,7 @@
 #include "Classes/store/StoreAppServices.h"
 #include "Classes/views/AsyncImageView.h"
 #include "Classes/views/BundleImages.h"
+#include "platform/ui/Popover.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ImageView.h"
@@ -222,6 +223,18 @@ void MessagesViewController::markAllR() {
 
 void MessagesViewController::reloadTable() {
   if (tableView_ && !grouping_.sortedHeaders().empty()) tableView_->reloadData();
+}
+
+void MessagesViewController::promptContacts() {
+  if (contactsPopover_ && contactsPopover_->isPopoverVisible()) {
+    contactsPopover_->dismissPopoverAnimated(true);
+    return;
+  }
+  auto picker = ContactDMViewController::initWithDelegate(
+      std::static_pointer_cast<MessagesViewController>(shared_from_this()));
+  contactsPopover_ = std::make_shared<platform::ui::Popover>(picker);
+  contactsPopover_->presentPopoverFromRect(platform::ui::Rect(0, 0, 44, 44), view().get(),
+                                           platform::ui::Popover::ArrowAny, true);
 }
 
 void MessagesViewController::doDM(const std::string& screenName) {

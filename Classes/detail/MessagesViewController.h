@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "Classes/api/TwitterClient.h"
+#include "Classes/detail/ContactDMViewController.h"
 #include "Classes/detail/MessageGrouping.h"
 #include "platform/foundation/Value.h"
+#include "platform/ui/Popover.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
@@ -21,7 +23,8 @@ class ConversationViewController;
 
 class MessagesViewController : public platform::ui::ViewController,
                                public platform::ui::TableViewDataSource,
-                               public platform::ui::TableViewDelegate {
+                               public platform::ui::TableViewDelegate,
+                               public ContactDMViewControllerDelegate {
  public:
   using Value = platform::foundation::Value;
 
@@ -52,7 +55,10 @@ class MessagesViewController : public platform::ui::ViewController,
   // The composer's report of a sent message.
   void refreshContent() { getMessages(); }
   // The contact picker's pick: the composer for a direct message to `screenName`.
-  void doDM(const std::string& screenName);
+  void doDM(const std::string& screenName) override;
+  // The new-message button: the contact picker in a popover; closes it when it shows.
+  void promptContacts();
+  const std::shared_ptr<platform::ui::Popover>& contactsPopover() const { return contactsPopover_; }
   void markAllR();
   void cancelConnection();
   bool isBusy() const { return twitterClient_ != nullptr; }
@@ -99,6 +105,7 @@ class MessagesViewController : public platform::ui::ViewController,
   std::weak_ptr<ConversationViewController> theReceiver_;
   bool reloading_ = false;
   bool deleting_ = false;
+  std::shared_ptr<platform::ui::Popover> contactsPopover_;
 };
 
 }  // namespace veltrin
