@@ -92,6 +92,7 @@ class ComposeView : public platform::ui::ViewController,
   static int charactersLeft(const std::string& text, std::size_t photos, std::size_t videos);
 
   void setDelegate(std::weak_ptr<ComposeViewDelegate> delegate) { delegate_ = std::move(delegate); }
+  const std::weak_ptr<ComposeViewDelegate>& delegate() const { return delegate_; }
   // A delegate that nothing else owns (an opener's refresh action): the composer keeps it.
   void keepDelegate(std::shared_ptr<ComposeViewDelegate> delegate) {
     keptDelegate_ = std::move(delegate);
