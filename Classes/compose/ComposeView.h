@@ -127,6 +127,13 @@ class ComposeView : public platform::ui::ViewController,
   void postDidSucceed(TwitterClient& client, TwitterClient::Result result);
   void didPostToTwitLonger(TwitLongerClient& client, const std::optional<std::string>& text);
   void actionSheetClickedButtonAtIndex(platform::ui::ActionSheet& sheet, int buttonIndex) override;
+  // The link-first video flow (nothing in the program starts it): each video's link and upload target
+  // first, the links appended and the post sent, the uploads left to the shell.
+  void getVideoLinks();
+  void didGetLink(TwitVidClient& client, const std::optional<std::string>& text);
+  void getTVVideoLinks();
+  void didGetTVLink(TwitVidClient& client, const std::optional<std::string>& text);
+  const std::vector<std::string>& putUrls() const { return putUrls_; }
   void dismissError();
   void showAlert(const std::string& text);
   void dismissAlert();
@@ -263,6 +270,7 @@ class ComposeView : public platform::ui::ViewController,
   std::size_t photoCount() const;
   std::size_t videoCount() const;
   void appendLink(const std::string& link);
+  void readVideoLinks(const std::optional<std::string>& text);
   void startVideo();
   void photoDone(const std::string& link);
   void videoDone(const std::string& link, int host);
@@ -318,6 +326,7 @@ class ComposeView : public platform::ui::ViewController,
   std::shared_ptr<TwitGoo> tGoo_;
   std::shared_ptr<RealTwitVidClient> rtwvclient_;
   std::shared_ptr<TwitVidClient> twvclient_;
+  std::shared_ptr<TwitVidClient> tvLinkClient_;
   std::shared_ptr<ExtraPhotoClient> imglyClient_;
   std::shared_ptr<ExtraPhotoClient> tweetpClient_;
   std::shared_ptr<TwitLongerClient> twitLongerClient_;

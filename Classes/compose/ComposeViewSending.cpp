@@ -45,7 +45,7 @@ void cancelAndClear(std::shared_ptr<Client>& client) {
 
 bool ComposeView::uploading() const {
   return yfrogClient_ || tpClient_ || postrClient_ || postVidClient_ || mobyPicClient_ || tGoo_ || rtwvclient_ ||
-         twvclient_ || imglyClient_ || tweetpClient_ || twitLongerClient_;
+         twvclient_ || tvLinkClient_ || imglyClient_ || tweetpClient_ || twitLongerClient_;
 }
 
 // --- Notices
@@ -356,8 +356,9 @@ void ComposeView::RealTwitVidClientDidFail(RealTwitVidClient&, const std::string
   TweetText_->becomeFirstResponder();
 }
 
-void ComposeView::TwitVidClientDidFail(TwitVidClient&, const std::string& error, const std::string&) {
-  twvclient_.reset();
+void ComposeView::TwitVidClientDidFail(TwitVidClient& client, const std::string& error, const std::string&) {
+  if (twvclient_.get() == &client) twvclient_.reset();
+  if (tvLinkClient_.get() == &client) tvLinkClient_.reset();
   hostFailed(error);
   TweetText_->becomeFirstResponder();
 }
@@ -485,6 +486,7 @@ void ComposeView::cancelClients() {
   cancelAndClear(tGoo_);
   cancelAndClear(rtwvclient_);
   cancelAndClear(twvclient_);
+  cancelAndClear(tvLinkClient_);
   cancelAndClear(imglyClient_);
   cancelAndClear(tweetpClient_);
   cancelAndClear(twitLongerClient_);
