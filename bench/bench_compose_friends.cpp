@@ -122,6 +122,13 @@ void BM_SearchKeystrokeAmong5000(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchKeystrokeAmong5000)->Unit(benchmark::kMillisecond);
 
+// The store's part of a keystroke: the query and a friend object per row.
+void BM_SearchStoreQueryAmong5000(benchmark::State& state) {
+  Picker& p = picker();
+  for (auto _ : state) benchmark::DoNotOptimize(p.db->returnFilteredContacts("st", kAccount));
+}
+BENCHMARK(BM_SearchStoreQueryAmong5000)->Unit(benchmark::kMillisecond);
+
 void BM_SearchSelectFloor(benchmark::State& state) {
   picker();
   SQLDatabase db(DBHandlerUpdate::cacheFilePath());
