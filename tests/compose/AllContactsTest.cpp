@@ -11,6 +11,8 @@
 #include "Classes/timeline/RefreshTableHeaderView.h"
 #include "FakeComposeApp.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/DrawCommand.h"
+#include "platform/graphics/GraphicsContext.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationItem.h"
@@ -347,6 +349,42 @@ TEST_F(StoredFriendsTest, HostilePagesChangeNothingAndOddUsersAreFiledOrSkipped)
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0]->idValue(), 9223372036854775807LL);
   EXPECT_EQ(stored[0]->bio().text(), "");
+}
+
+// The row draws the avatar frame, the name (white or black while highlighted, by look) and "@name".
+TEST_F(StoredFriendsTest, ContactRowDrawsNameAndScreenNameAndHighlightsByLook) {
+  using platform::graphics::Color;
+  using platform::graphics::DrawCommand;
+  struct Case {
+    int theme;
+    bool highlighted;
+    Color name;
+  } cases[] = {{0, true, Color::white()}, {1, true, Color::black()}, {1, false, compose.CellFontColor()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.theme << c.highlighted);
+    compose.theme = c.theme;
+    ContactCell cell(ui::TableViewCell::Style::Subtitle, AllContacts::kCellIdentifier);
+    cell.setFrame(ui::Rect(0, 0, 320, 58));
+    cell.setContact(std::make_shared<UserAccount>(storedFriend("zed", "Zed Z")));
+    cell.setHighlighted(c.highlighted, false);
+    EXPECT_EQ(cell.style(), ui::TableViewCell::Style::Default);
+    EXPECT_EQ(cell.imv()->frame(), ui::Rect(4, 4, 48, 48));
+    auto& view = *cell.cellView();
+    view.setNeedsDisplay();
+    view.displayIfNeeded();
+    std::vector<const DrawCommand*> texts;
+    bool frameDrawn = false;
+    for (const auto& command : view.lastDrawing()->commands()) {
+      if (command.kind == DrawCommand::Kind::DrawText) texts.push_back(&command);
+      if (command.kind == DrawCommand::Kind::DrawImage && command.rect == ui::Rect(1, 2, 54, 54)) frameDrawn = true;
+    }
+    EXPECT_TRUE(frameDrawn);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0]->text, "Zed Z");
+    EXPECT_EQ(texts[0]->color, c.name);
+    EXPECT_EQ(texts[1]->text, "@zed");
+    EXPECT_EQ(texts[1]->color, Color::gray());
+  }
 }
 
 }  // namespace
