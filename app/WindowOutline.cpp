@@ -26,7 +26,9 @@ std::string noticeText(const platform::ui::View& view) {
 }
 
 std::string screenName(const platform::ui::ViewController& screen) {
-  std::string title = screen.title().empty() ? "untitled screen" : screen.title();
+  std::string title = !screen.title().empty()     ? screen.title()
+                      : !screen.nibName().empty() ? screen.nibName()
+                                                  : "untitled screen";
   if (auto* placeholder = dynamic_cast<const PlaceholderScreen*>(&screen)) {
     if (!placeholder->detail().empty()) title += " (" + TimelineText::printable(placeholder->detail()) + ")";
   }

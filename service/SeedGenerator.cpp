@@ -84,8 +84,11 @@ std::string SeedGenerator::screenNameAt(int index) {
   if (index == 0) return "veltrin_demo";
   if (index == 1) return "veltrin_friend";
   int i = index - 2;
-  return kFirstNames[static_cast<size_t>(i) % kFirstNames.size()] +
-         kSuffixes[(static_cast<size_t>(i) / kFirstNames.size() + static_cast<size_t>(i)) % kSuffixes.size()];
+  std::string name = kFirstNames[static_cast<size_t>(i) % kFirstNames.size()] +
+                     kSuffixes[(static_cast<size_t>(i) / kFirstNames.size() + static_cast<size_t>(i)) % kSuffixes.size()];
+  // The pairs repeat every hundred users; larger seeds (--users) number the later rounds.
+  if (i >= 100) name += std::to_string(i / 100 + 1);
+  return name;
 }
 
 std::string SeedGenerator::passwordFor(uint64_t seed, const std::string& screenName) {

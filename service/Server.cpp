@@ -118,7 +118,7 @@ bool Server::openData(std::string* error) {
   auto seeded = store_.meta("seed");
   if (options_.regenerate || !seeded || *seeded != std::to_string(options_.seed)) {
     SeedGenerator generator(options_.seed, TimeFormat::now());
-    if (!generator.generate(store_, 50, options_.statuses)) {
+    if (!generator.generate(store_, options_.users, options_.statuses)) {
       *error = "cannot write the seed data";
       return false;
     }

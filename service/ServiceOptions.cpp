@@ -25,7 +25,7 @@ bool pathAndNumber(const std::string& text, int64_t low, int64_t high, std::map<
 
 std::string ServiceOptions::usage() {
   return "usage: veltrin-service --port N --tls-port M --data DIR [--seed S] [--tick SECONDS] [--regenerate]"
-         " [--keys FILE] [--statuses N] [--slow PATH=MS]... [--fail PATH=STATUS]...\n"
+         " [--keys FILE] [--statuses N] [--users N] [--slow PATH=MS]... [--fail PATH=STATUS]...\n"
          "  port 0 picks a free port; the chosen ones are printed on the line starting with READY.\n";
 }
 
@@ -80,6 +80,13 @@ bool ServiceOptions::parse(int argc, char** argv, std::string* error) {
         *error = "bad " + arg.substr(2) + " rule (PATH=" + (slow ? "MILLISECONDS" : "STATUS") + "): " + text;
         return false;
       }
+    } else if (arg == "--users") {
+      if (!value(&text)) return false;
+      if (!number(text, 2, 100000, &n)) {
+        *error = "bad user count: " + text;
+        return false;
+      }
+      users = static_cast<int>(n);
     } else if (arg == "--regenerate") {
       regenerate = true;
     } else if (arg == "--keys") {

@@ -1,6 +1,6 @@
 #pragma once
 // The command line: veltrin-service --port N --tls-port M --data DIR [--seed S] [--tick SECONDS]
-// [--regenerate] [--keys FILE] [--statuses N].
+// [--regenerate] [--keys FILE] [--statuses N] [--users N] [--slow PATH=MS]... [--fail PATH=STATUS]....
 #include <cstdint>
 #include <map>
 #include <string>
@@ -22,6 +22,7 @@ struct ServiceOptions {
   // this HTTP status.
   std::map<std::string, int> slowPaths;
   std::map<std::string, int> failPaths;
+  int users = 50;  // the demo account follows most of them
 
   // false with a message for a bad or missing argument.
   bool parse(int argc, char** argv, std::string* error);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/store/StoreAppServices.h"
 #include "platform/foundation/URL.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Image.h"
@@ -29,6 +30,8 @@ class ComposeAppServices {
   static ComposeAppServices* getDelegate();
   // Installs (or, with nullptr, removes) the delegate. The caller keeps it alive while installed.
   static void setDelegate(ComposeAppServices* delegate);
+  // A file URL's path with its percent escapes undone.
+  static std::string filePath(const platform::foundation::URL& url);
 
   // Photos and video files attached to the open composer; the first is the next to go.
   virtual ImageList& attachedImages() = 0;
@@ -50,11 +53,19 @@ class ComposeAppServices {
   virtual platform::graphics::Color CellSep() const = 0;
   virtual platform::graphics::Color CellFontColor() const = 0;
   virtual std::string CellBackGround() const = 0;
+  // The friends pickers' look: search bar tint, screen background, the avatar frame image and the
+  // smallest name size.
+  virtual platform::graphics::Color barTintColor() const { return platform::graphics::Color::black(); }
+  virtual platform::graphics::Color tBackGround() const { return platform::graphics::Color::fromWhite(0.2); }
+  virtual std::string pBack() const { return "pBack.png"; }
+  virtual int fontSize() const { return 18; }
 
   // The active account's screen name; empty when none.
   virtual std::string activeUsername() const = 0;
   // The store that keeps the drafts; nullptr when none is open.
   virtual DBHandlerUpdate* dbHandler() = 0;
+  // The avatar cache shared with every screen.
+  virtual ImageStore& imageStore() = 0;
 
   // The notice panel over `host`.
   virtual void showNotification(const std::string& message, platform::ui::View& host) = 0;

@@ -17,6 +17,7 @@
 #include "Classes/views/BundleImages.h"
 #include "Classes/views/MyUILabel.h"
 #include "ComposeAppServices.h"
+#include "platform/ui/InterfaceFile.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/BarButtonItem.h"
@@ -59,7 +60,14 @@ ComposeAppServices* shell() { return ComposeAppServices::getDelegate(); }
 
 }  // namespace
 
-ComposeView::ComposeView() = default;
+namespace {
+const platform::ui::InterfaceFile::Registration kInterfaceFile("ComposeView", [](platform::ui::Responder* owner) {
+  if (auto* screen = dynamic_cast<ComposeView*>(owner)) screen->buildInterface();
+  return platform::ui::InterfaceFile::Objects{};
+});
+}  // namespace
+
+ComposeView::ComposeView() : ViewController("ComposeView") {}
 
 ComposeView::~ComposeView() { cancelClients(); }
 
@@ -186,7 +194,7 @@ int ComposeView::charactersLeft(const std::string& text, std::size_t photos, std
 
 // --- Screen
 
-void ComposeView::loadView() {
+void ComposeView::buildInterface() {
   auto root = std::make_shared<ui::View>(ui::Rect{0, 0, kFormSheetWidth, kFormSheetHeight});
   back_ = std::make_shared<ui::ImageView>();
   back_->setFrame({0, 0, kFormSheetWidth, kFormSheetHeight});
@@ -385,7 +393,7 @@ void ComposeView::wireButtons() {
       {locationButton_, &ComposeView::geoTagTweet}, {songButton_, &ComposeView::getSong},
       {photoButton_, &ComposeView::showImageOptions}, {shrinkButton_, &ComposeView::processLinks},
       {delButton_, &ComposeView::clearText}, {hashesButton_, &ComposeView::attachHashTag},
-      {attachmentsButton_, &ComposeView::showAttachments},
+      {attachmentsButton_, &ComposeView::showAttachments}, {contactButton_, &ComposeView::attachContact},
   };
   for (const auto& [button, action] : actions) {
     button->addTarget(weak, [weak, action = action](ui::Control&) {

@@ -12,6 +12,7 @@
 #include "Classes/api/TwitterClient.h"
 #include "Classes/services/MediaClientDelegate.h"
 #include "Classes/snippets/SXNextDelegate.h"
+#include "AllContacts.h"
 #include "ComposeStatus.h"
 #include "ExtraPhotoClient.h"
 #include "LinkShortenerDelegate.h"
@@ -62,6 +63,7 @@ class ComposeView : public platform::ui::ViewController,
                     public platform::ui::ImagePickerControllerDelegate,
                     public platform::ui::MediaPickerControllerDelegate,
                     public LinkShortenerDelegate,
+                    public AllContactsDelegate,
                     public platform::ui::LocationManagerDelegate {
  public:
   static constexpr int kAttachmentLength = 27;
@@ -90,9 +92,16 @@ class ComposeView : public platform::ui::ViewController,
   static int charactersLeft(const std::string& text, std::size_t photos, std::size_t videos);
 
   void setDelegate(std::weak_ptr<ComposeViewDelegate> delegate) { delegate_ = std::move(delegate); }
+  const std::weak_ptr<ComposeViewDelegate>& delegate() const { return delegate_; }
+  // A delegate that nothing else owns (an opener's refresh action): the composer keeps it.
+  void keepDelegate(std::shared_ptr<ComposeViewDelegate> delegate) {
+    keptDelegate_ = std::move(delegate);
+    delegate_ = keptDelegate_;
+  }
 
   // --- Screen
-  void loadView() override;
+  // The views of the interface file named after the class.
+  void buildInterface();
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
   void viewDidAppear(bool animated) override;
@@ -118,6 +127,13 @@ class ComposeView : public platform::ui::ViewController,
   void postDidSucceed(TwitterClient& client, TwitterClient::Result result);
   void didPostToTwitLonger(TwitLongerClient& client, const std::optional<std::string>& text);
   void actionSheetClickedButtonAtIndex(platform::ui::ActionSheet& sheet, int buttonIndex) override;
+  // The link-first video flow (nothing in the program starts it): each video's link and upload target
+  // first, the links appended and the post sent, the uploads left to the shell.
+  void getVideoLinks();
+  void didGetLink(TwitVidClient& client, const std::optional<std::string>& text);
+  void getTVVideoLinks();
+  void didGetTVLink(TwitVidClient& client, const std::optional<std::string>& text);
+  const std::vector<std::string>& putUrls() const { return putUrls_; }
   void dismissError();
   void showAlert(const std::string& text);
   void dismissAlert();
@@ -159,8 +175,10 @@ class ComposeView : public platform::ui::ViewController,
 
   // --- Accessories
   void clearText();
+  // The friends button: the friends picker in a popover that stays open after each pick.
+  void attachContact();
   // Friends picker: the text and a blank go in at the remembered cursor.
-  void updateTextWithString(const std::optional<std::string>& text);
+  void updateTextWithString(const std::optional<std::string>& text) override;
   // Hashtag picker: as above, then its popover closes.
   void updateTextWithString2(const std::optional<std::string>& text);
   void getSong();
@@ -252,6 +270,7 @@ class ComposeView : public platform::ui::ViewController,
   std::size_t photoCount() const;
   std::size_t videoCount() const;
   void appendLink(const std::string& link);
+  void readVideoLinks(const std::optional<std::string>& text);
   void startVideo();
   void photoDone(const std::string& link);
   void videoDone(const std::string& link, int host);
@@ -272,6 +291,7 @@ class ComposeView : public platform::ui::ViewController,
                       const std::shared_ptr<platform::ui::Button>& from);
 
   std::weak_ptr<ComposeViewDelegate> delegate_;
+  std::shared_ptr<ComposeViewDelegate> keptDelegate_;
   std::uint64_t draftReplyID_ = 0;
   int cLeft_ = 140;
   int attachmentLength_ = kAttachmentLength;
@@ -306,6 +326,7 @@ class ComposeView : public platform::ui::ViewController,
   std::shared_ptr<TwitGoo> tGoo_;
   std::shared_ptr<RealTwitVidClient> rtwvclient_;
   std::shared_ptr<TwitVidClient> twvclient_;
+  std::shared_ptr<TwitVidClient> tvLinkClient_;
   std::shared_ptr<ExtraPhotoClient> imglyClient_;
   std::shared_ptr<ExtraPhotoClient> tweetpClient_;
   std::shared_ptr<TwitLongerClient> twitLongerClient_;

@@ -14,6 +14,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/MediaPickerController.h"
 #include "platform/ui/MusicPlayerController.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/SavedPhotosAlbum.h"
 #include "platform/ui/TextView.h"
@@ -190,6 +192,12 @@ void ComposeView::presentPopover(std::shared_ptr<ui::ViewController> content, co
   if (popoverController_ && popoverController_->isPopoverVisible()) popoverController_->dismissPopoverAnimated(false);
   popoverController_ = std::make_shared<ui::Popover>(std::move(content));
   popoverController_->presentPopoverFromRect(from->frame(), view().get(), kAnyArrow, true);
+}
+
+void ComposeView::attachContact() {
+  auto navigation = std::make_shared<ui::NavigationController>(AllContacts::initWithDelegate(self()));
+  if (shell() && shell()->theTheme() == 0) navigation->navigationBar()->setTintColor(shell()->navBarTintColor());
+  presentPopover(navigation, contactButton_);
 }
 
 void ComposeView::attachHashTag() {

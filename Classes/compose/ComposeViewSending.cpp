@@ -28,22 +28,6 @@ enum VideoHost { kYFrog = 0, kPosterous = 1, kTwitVid = 2, kMobypicture = 3 };
 
 ComposeAppServices* shell() { return ComposeAppServices::getDelegate(); }
 
-// A file URL's path with its percent escapes undone.
-std::string filePath(const platform::foundation::URL& url) {
-  std::string path = url.path();
-  std::string out;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    if (path[i] == '%' && i + 2 < path.size() && std::isxdigit(static_cast<unsigned char>(path[i + 1])) &&
-        std::isxdigit(static_cast<unsigned char>(path[i + 2]))) {
-      out.push_back(static_cast<char>(std::stoi(path.substr(i + 1, 2), nullptr, 16)));
-      i += 2;
-    } else {
-      out.push_back(path[i]);
-    }
-  }
-  return out;
-}
-
 std::string trimmed(const std::string& text) {
   std::size_t begin = text.find_first_not_of(" \t\r\n");
   if (begin == std::string::npos) return {};
@@ -61,7 +45,7 @@ void cancelAndClear(std::shared_ptr<Client>& client) {
 
 bool ComposeView::uploading() const {
   return yfrogClient_ || tpClient_ || postrClient_ || postVidClient_ || mobyPicClient_ || tGoo_ || rtwvclient_ ||
-         twvclient_ || imglyClient_ || tweetpClient_ || twitLongerClient_;
+         twvclient_ || tvLinkClient_ || imglyClient_ || tweetpClient_ || twitLongerClient_;
 }
 
 // --- Notices
@@ -187,7 +171,7 @@ void ComposeView::uploadPhoto(const platform::graphics::Image& photo, int index)
 void ComposeView::startVideo() {
   if (videoCount() == 0) return;
   std::weak_ptr<MediaClientDelegate> target = std::static_pointer_cast<MediaClientDelegate>(self());
-  const std::string path = filePath(shell()->attachedMovies().front());
+  const std::string path = ComposeAppServices::filePath(shell()->attachedMovies().front());
   const std::string& text = TweetText_->text();
   switch (shell()->videoService()) {
     case kYFrog:
@@ -238,7 +222,7 @@ void ComposeView::videoDone(const std::string& link, int host) {
   }
   // The next video goes to the host that took this one, whatever the setting says now.
   std::weak_ptr<MediaClientDelegate> target = std::static_pointer_cast<MediaClientDelegate>(self());
-  const std::string path = filePath(movies.front());
+  const std::string path = ComposeAppServices::filePath(movies.front());
   const std::string& text = TweetText_->text();
   switch (host) {
     case kYFrog:
@@ -372,8 +356,9 @@ void ComposeView::RealTwitVidClientDidFail(RealTwitVidClient&, const std::string
   TweetText_->becomeFirstResponder();
 }
 
-void ComposeView::TwitVidClientDidFail(TwitVidClient&, const std::string& error, const std::string&) {
-  twvclient_.reset();
+void ComposeView::TwitVidClientDidFail(TwitVidClient& client, const std::string& error, const std::string&) {
+  if (twvclient_.get() == &client) twvclient_.reset();
+  if (tvLinkClient_.get() == &client) tvLinkClient_.reset();
   hostFailed(error);
   TweetText_->becomeFirstResponder();
 }
@@ -501,6 +486,7 @@ void ComposeView::cancelClients() {
   cancelAndClear(tGoo_);
   cancelAndClear(rtwvclient_);
   cancelAndClear(twvclient_);
+  cancelAndClear(tvLinkClient_);
   cancelAndClear(imglyClient_);
   cancelAndClear(tweetpClient_);
   cancelAndClear(twitLongerClient_);

@@ -7,6 +7,7 @@
 #include "Classes/views/MyUILabel.h"
 #include "ComposeAppServices.h"
 #include "ComposeView.h"
+#include "platform/ui/InterfaceFile.h"
 #include "platform/graphics/StringDrawing.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/ImageView.h"
@@ -33,9 +34,16 @@ std::shared_ptr<DraftsViewController> DraftsViewController::initWithDelegate(
   return screen;
 }
 
-DraftsViewController::DraftsViewController() = default;
+namespace {
+const platform::ui::InterfaceFile::Registration kInterfaceFile("DraftsViewController", [](platform::ui::Responder* owner) {
+  if (auto* screen = dynamic_cast<DraftsViewController*>(owner)) screen->buildInterface();
+  return platform::ui::InterfaceFile::Objects{};
+});
+}  // namespace
 
-void DraftsViewController::loadView() {
+DraftsViewController::DraftsViewController() : ViewController("DraftsViewController") {}
+
+void DraftsViewController::buildInterface() {
   auto root = std::make_shared<ui::View>(ui::Rect{0, 0, 320, 600});
   tableView_ = std::make_shared<ui::TableView>(root->bounds());
   root->addSubview(tableView_);

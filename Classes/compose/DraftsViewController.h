@@ -30,7 +30,8 @@ class DraftsViewController : public platform::ui::ViewController,
   static std::shared_ptr<DraftsViewController> initWithDelegate(std::weak_ptr<DraftsViewControllerDelegate> delegate);
   DraftsViewController();
 
-  void loadView() override;
+  // The views of the interface file named after the class.
+  void buildInterface();
   void viewDidLoad() override;
   // Reads the active account's drafts again.
   void changeAccounts() { updateDrafts(); }

@@ -74,8 +74,6 @@ class DetailAppServices {
   virtual Screen makeStatusComposer(const std::shared_ptr<StatusRecord>& /*status*/, ComposeMode /*mode*/) {
     return nullptr;
   }
-  // The contact picker for a new direct message; it answers with the chosen screen name.
-  virtual Screen makeContactPicker(std::function<void(const std::string& screenName)> /*doDM*/) { return nullptr; }
   // A user's profile: one's own account's when `screenName` is the signed-in user's.
   virtual Screen makeProfile(const std::string& /*screenName*/) { return nullptr; }
   virtual Screen makeSearchResults(const std::string& /*term*/) { return nullptr; }

@@ -11,6 +11,7 @@
 #include "Classes/store/StoreAppServices.h"
 #include "Classes/views/AsyncImageView.h"
 #include "Classes/views/BundleImages.h"
+#include "platform/ui/Popover.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ImageView.h"
@@ -120,13 +121,8 @@ void MessagesViewController::promptContacts() {
     popoverController_->dismissPopoverAnimated(true);
     return;
   }
-  auto* services = DetailAppServices::getDelegate();
-  std::weak_ptr<MessagesViewController> weak = std::static_pointer_cast<MessagesViewController>(shared_from_this());
-  auto picker = services ? services->makeContactPicker([weak](const std::string& screenName) {
-    if (auto self = weak.lock()) self->doDM(screenName);
-  })
-                         : nullptr;
-  if (!picker) return;
+  auto picker = ContactDMViewController::initWithDelegate(
+      std::static_pointer_cast<MessagesViewController>(shared_from_this()));
   popoverController_ = std::make_shared<platform::ui::Popover>(picker);
   popoverController_->presentPopoverFromBarButtonItem(dmbutton_, platform::ui::Popover::ArrowAny, true);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Classes/api/TwitterClient.h"
+#include "Classes/detail/ContactDMViewController.h"
 #include "Classes/detail/MessageGrouping.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/BarButtonItem.h"
@@ -25,7 +26,8 @@ class ConversationViewController;
 
 class MessagesViewController : public platform::ui::ViewController,
                                public platform::ui::TableViewDataSource,
-                               public platform::ui::TableViewDelegate {
+                               public platform::ui::TableViewDelegate,
+                               public ContactDMViewControllerDelegate {
  public:
   using Value = platform::foundation::Value;
 
@@ -56,12 +58,14 @@ class MessagesViewController : public platform::ui::ViewController,
   // The composer's report of a sent message.
   void refreshContent() { getMessages(); }
   // The contact picker's pick: the composer for a direct message to `screenName`.
-  void doDM(const std::string& screenName);
+  void doDM(const std::string& screenName) override;
   void markAllR();
-  // The toolbar: editing rows for deletion, a new tweet, and the contact picker for a new message.
+  // The toolbar: editing rows for deletion, a new tweet, and the contact picker for a new message (a
+  // popover from its button; a second press closes it).
   void startOrStopEditing();
   void newTweet();
   void promptContacts();
+  const std::shared_ptr<platform::ui::Popover>& contactsPopover() const { return popoverController_; }
   const std::shared_ptr<platform::ui::Toolbar>& toolBar() const { return toolBar_; }
   const std::shared_ptr<platform::ui::Label>& titleLabel() const { return titleLabel_; }
   const std::shared_ptr<platform::ui::Popover>& popoverController() const { return popoverController_; }

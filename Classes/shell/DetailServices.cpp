@@ -60,10 +60,6 @@ DetailServices::Screen DetailServices::makeStatusComposer(const std::shared_ptr<
   return ShellScreens::current().makeStatusComposer(status, mode);
 }
 
-DetailServices::Screen DetailServices::makeContactPicker(std::function<void(const std::string& screenName)> doDM) {
-  return ShellScreens::current().makeContactPicker(std::move(doDM));
-}
-
 DetailServices::Screen DetailServices::makeProfile(const std::string& screenName) {
   const auto& me = owner_.activeUsername();
   const auto& accounts = owner_.accountsInfo();

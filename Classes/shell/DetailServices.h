@@ -22,7 +22,6 @@ class DetailServices : public DetailAppServices {
   Screen makeComposer() override;
   Screen makeDirectMessageComposer(const std::string& screenName, std::function<void()> refreshContent) override;
   Screen makeStatusComposer(const std::shared_ptr<StatusRecord>& status, ComposeMode mode) override;
-  Screen makeContactPicker(std::function<void(const std::string& screenName)> doDM) override;
   Screen makeProfile(const std::string& screenName) override;
   Screen makeSearchResults(const std::string& term) override;
   Screen makeMap(const std::string& location) override;

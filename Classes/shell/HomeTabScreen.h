@@ -1,5 +1,6 @@
 #pragma once
 // The home timeline in the tab bar: the shell's tab messages go to the timeline's own operations.
+#include "Classes/compose/ComposeView.h"
 #include "Classes/shell/TabScreen.h"
 #include "Classes/timeline/TimeLineView.h"
 
@@ -7,8 +8,9 @@ namespace veltrin {
 
 // Messages that only restyle or redraw wait for the view, which draws in the current look when it loads;
 // the rest load it first, since they fill it.
-class HomeTabScreen : public TimeLineView, public TabScreen {
+class HomeTabScreen : public TimeLineView, public TabScreen, public ComposeViewDelegate {
  public:
+  void refreshContent() override { TimeLineView::refreshContent(); }
   Kind tabKind() const override { return Kind::Home; }
   void initializeFirstLoad() override { withView(&TimeLineView::initializeFirstLoad); }
   void getTimeline() override { withView(&TimeLineView::getTimeline); }

@@ -8,6 +8,12 @@
 #include "Classes/services/WebViewController.h"
 #include "Classes/detail/RepliesViewControllerMini.h"
 #include "Classes/detail/TweetViewController.h"
+#include "Classes/compose/ComposeStatus.h"
+#include "Classes/compose/ComposeView.h"
+#include "Classes/search/SearchResultsViewController.h"
+#include "Classes/shell/ComposeServices.h"
+#include "Classes/timeline/StatusTranslator.h"
+#include "platform/foundation/RunLoop.h"
 #include "Classes/shell/HomeTabScreen.h"
 #include "Classes/shell/MessagesTabScreen.h"
 #include "Classes/shell/FavoritesTabScreen.h"
@@ -75,6 +81,37 @@ void installScreenMakers(ShellScreens& screens) {
   screens.tabs[5] = [] { return std::make_shared<FavoritesTabScreen>(); };
   SearchView::registerInterfaceFile();
   screens.tabs[3] = [] { return std::make_shared<SearchTabScreen>(); };
+  screens.composer = [](const std::string& text) { return ComposeServices::makeComposer(text); };
+  screens.drafts = [] { return ComposeServices::makeDrafts(); };
+  screens.statusComposer = [](const std::shared_ptr<StatusRecord>& status,
+                              DetailAppServices::ComposeMode mode) -> ShellScreens::Screen {
+    if (!status) return nullptr;
+    ComposeStatus answered = ComposeStatus::from(*status);
+    switch (mode) {
+      case DetailAppServices::ComposeMode::ReplyAll: return ComposeView::initWithReplyStatus(answered);
+      case DetailAppServices::ComposeMode::ReplySingle: return ComposeView::initWithReplyStatusSingleUser(answered);
+      case DetailAppServices::ComposeMode::DirectMessage: return ComposeView::initWithDMStatus(answered);
+      case DetailAppServices::ComposeMode::QuoteRetweet: return ComposeView::quoteRetweet(answered);
+    }
+    return nullptr;
+  };
+  screens.directMessageComposer = [](const std::string& screenName, std::function<void()> sent) {
+    return ComposeServices::makeDirectMessageComposer(screenName, std::move(sent));
+  };
+  screens.translator = [](const std::string& text, const std::string& language,
+                          DetailAppServices::TranslationDone done) {
+    // The request keeps itself until it answers, then goes once its own call has returned.
+    auto running = std::make_shared<std::shared_ptr<StatusTranslator>>();
+    *running = StatusTranslator::translateText(text, "", language,
+                                               [running, done](std::optional<std::string> translated) {
+                                                 platform::foundation::RunLoop::current().releaseLater(*running);
+                                                 running->reset();
+                                                 if (done) done(translated);
+                                               });
+  };
+  screens.searchResults = [](const std::string& term) -> ShellScreens::Screen {
+    return SearchResultsViewController::initWithTerm(term);
+  };
   screens.webView = [](const std::string& url) -> ShellScreens::Screen {
     auto browser = std::make_shared<WebViewController>();
     browser->setUrl(url);

@@ -67,6 +67,7 @@ Screen ShellScreens::makeTab(int index) const {
 Screen ShellScreens::makeComposer(const std::string& text) const {
   return composer ? composer(text) : placeholder("ComposeView", text);
 }
+Screen ShellScreens::makeDrafts() const { return drafts ? drafts() : placeholder("DraftsViewController"); }
 Screen ShellScreens::makeAccounts() const { return accounts ? accounts() : placeholder("AccountsViewController"); }
 Screen ShellScreens::makeSettings() const { return settings ? settings() : placeholder("SettingsViewController"); }
 Screen ShellScreens::makeWebView(const std::string& url) const {
@@ -103,9 +104,6 @@ Screen ShellScreens::makeStatusComposer(const std::shared_ptr<StatusRecord>& sta
 }
 Screen ShellScreens::makeDirectMessageComposer(const std::string& screenName, std::function<void()> sent) const {
   return directMessageComposer ? directMessageComposer(screenName, std::move(sent)) : placeholder("ComposeView", screenName);
-}
-Screen ShellScreens::makeContactPicker(std::function<void(const std::string& screenName)> doDM) const {
-  return contactPicker ? contactPicker(std::move(doDM)) : placeholder("ContactDMViewController");
 }
 Screen ShellScreens::makeSearchResults(const std::string& term) const {
   return searchResults ? searchResults(term) : placeholder("SearchResultsViewController", term);

@@ -28,6 +28,7 @@ class ShellScreens {
   // The six tab screens, by index: home, mentions, messages, search, lists, favourites.
   std::array<ScreenMaker, kTabCount> tabs;
   TextScreenMaker composer;             // ComposeView with an initial text
+  ScreenMaker drafts;                   // DraftsViewController in its navigation controller
   ScreenMaker accounts;                 // AccountsViewController ("Accounts")
   ScreenMaker settings;                 // SettingsViewController, the root of the settings popover
   TextScreenMaker webView;              // WebViewController with its URL
@@ -49,8 +50,6 @@ class ShellScreens {
   // ComposeView started from a status, and for a direct message to a screen name (`sent` hears the send).
   std::function<Screen(const std::shared_ptr<StatusRecord>&, DetailAppServices::ComposeMode)> statusComposer;
   std::function<Screen(const std::string& screenName, std::function<void()> sent)> directMessageComposer;
-  // ContactDMViewController: its pick of a screen name reaches `doDM`.
-  std::function<Screen(std::function<void(const std::string& screenName)> doDM)> contactPicker;
   TextScreenMaker searchResults;  // SearchResultsViewController with its term
   TextScreenMaker nearbyMap;      // MapViewController at "latitude,longitude"
   // The tweet translation; without one every translation answers nothing.
@@ -63,6 +62,7 @@ class ShellScreens {
   // The makers, or placeholders where none is filled in.
   Screen makeTab(int index) const;
   Screen makeComposer(const std::string& text) const;
+  Screen makeDrafts() const;
   Screen makeAccounts() const;
   Screen makeSettings() const;
   Screen makeWebView(const std::string& url) const;
@@ -76,7 +76,6 @@ class ShellScreens {
   Screen makeReplyChain(const std::shared_ptr<StatusRecord>& status) const;
   Screen makeStatusComposer(const std::shared_ptr<StatusRecord>& status, DetailAppServices::ComposeMode mode) const;
   Screen makeDirectMessageComposer(const std::string& screenName, std::function<void()> sent) const;
-  Screen makeContactPicker(std::function<void(const std::string& screenName)> doDM) const;
   Screen makeSearchResults(const std::string& term) const;
   Screen makeNearbyMap(const std::string& location) const;
   void translate(const std::string& text, const std::string& language, DetailAppServices::TranslationDone done) const;

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "Classes/shell/DetailServices.h"
+#include "Classes/shell/ComposeServices.h"
 #include "Classes/shell/SettingsKeys.h"
 #include "Classes/services/ImagePreviewViewController.h"
 #include "Classes/services/MediaAppServices.h"
@@ -157,9 +158,8 @@ class VeltrinHDAppDelegate::TimelineServices : public TimelineAppServices {
   void hideNotification(platform::ui::View& over) override { VeltrinHDAppDelegate::hideNotification(&over); }
   void playSound() override { owner_.playSound(); }
   void resetTimer() override { owner_.resetTimer(); }
-  void openComposer(platform::ui::ViewController& from) override {
-    from.presentModalViewController(ShellScreens::current().makeComposer(""), true);
-  }
+  void openComposer(platform::ui::ViewController& from) override { owner_.composeServices_->openComposer(from); }
+  void openDrafts(platform::ui::ViewController& from) override { owner_.composeServices_->openDrafts(from); }
   void openAccounts(platform::ui::ViewController& from) override {
     from.presentModalViewController(ShellScreens::current().makeAccounts(), true);
   }
@@ -228,7 +228,8 @@ VeltrinHDAppDelegate::VeltrinHDAppDelegate()
       detailServices_(std::make_unique<DetailServices>(*this)),
       variantsServices_(std::make_unique<VariantsServices>(*this)),
       listsServices_(std::make_unique<ListsServices>(*this)),
-      searchServices_(std::make_unique<SearchServices>(*this)) {}
+      searchServices_(std::make_unique<SearchServices>(*this)),
+      composeServices_(std::make_unique<ComposeServices>(*this)) {}
 
 VeltrinHDAppDelegate::~VeltrinHDAppDelegate() {
   if (updateTweetsTimer_) updateTweetsTimer_->invalidate();
@@ -250,6 +251,7 @@ void VeltrinHDAppDelegate::installServices() {
   VariantsAppServices::setDelegate(variantsServices_.get());
   ListsAppServices::setDelegate(listsServices_.get());
   SearchAppServices::setDelegate(searchServices_.get());
+  ComposeAppServices::setDelegate(composeServices_.get());
 }
 
 void VeltrinHDAppDelegate::uninstallServices() {
@@ -262,6 +264,7 @@ void VeltrinHDAppDelegate::uninstallServices() {
   if (VariantsAppServices::getDelegate() == variantsServices_.get()) VariantsAppServices::setDelegate(nullptr);
   if (ListsAppServices::getDelegate() == listsServices_.get()) ListsAppServices::setDelegate(nullptr);
   if (SearchAppServices::getDelegate() == searchServices_.get()) SearchAppServices::setDelegate(nullptr);
+  if (ComposeAppServices::getDelegate() == composeServices_.get()) ComposeAppServices::setDelegate(nullptr);
 }
 
 void VeltrinHDAppDelegate::setTabBarController(std::shared_ptr<platform::ui::TabBarController> controller) {

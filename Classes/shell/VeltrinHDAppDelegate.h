@@ -39,6 +39,7 @@ class DetailAppServices;
 class VariantsServices;
 class ListsServices;
 class SearchServices;
+class ComposeServices;
 
 class VeltrinHDAppDelegate : public platform::ui::Responder,
                              public platform::ui::ApplicationDelegate,
@@ -333,6 +334,7 @@ class VeltrinHDAppDelegate : public platform::ui::Responder,
   std::unique_ptr<VariantsServices> variantsServices_;
   std::unique_ptr<ListsServices> listsServices_;
   std::unique_ptr<SearchServices> searchServices_;
+  std::unique_ptr<ComposeServices> composeServices_;
 };
 
 }  // namespace veltrin

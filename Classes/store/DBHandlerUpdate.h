@@ -170,6 +170,8 @@ class DBHandlerUpdate {
   void storeContact(const UserAccount& contact, const std::string& account);
   void removeContact(const UserAccount& contact, const std::string& account);
   ContactGroups getContacts(const std::string& account);
+  // The group key of a screen name: its first character, upper-cased.
+  static std::string contactGroupKey(const std::string& screenName);
   std::vector<std::shared_ptr<UserAccount>> returnFilteredContacts(const std::string& term, const std::string& account);
   std::string randomContacts(const std::string& account, int count);
   Image getImageFromDB(const std::string&) { return Image(); }

@@ -85,6 +85,8 @@ void DBHandlerUpdate::removeContact(const UserAccount& contact, const std::strin
   update("DELETE from friends WHERE account = ? AND userID = ?", {Value(account), Value(contact.idValue())});
 }
 
+std::string DBHandlerUpdate::contactGroupKey(const std::string& screenName) { return indexLetter(screenName); }
+
 DBHandlerUpdate::ContactGroups DBHandlerUpdate::getContacts(const std::string& account) {
   ContactGroups groups;
   if (!db_) return groups;

@@ -190,7 +190,7 @@ TEST_F(ShellProgramTest, LaunchURLsShowInTheOutline) {
   };
   const Case cases[] = {
       {"veltrindm://", "Tabs: Home | Mentions | [Messages] | Search | Lists | Favorites\n"},
-      {"veltrincompose://Hello%20world", "Presented: ComposeView (Hello world)\n"},
+      {"veltrincompose://Hello%20world", "Presented: ComposeView\n"},
       {"not a url at all", "Presented: nothing\n"},
   };
   for (const Case& c : cases) {

@@ -5,6 +5,7 @@
 
 #include "Classes/compose/ComposeView.h"
 #include "Classes/services/TwitLongerClient.h"
+#include "Classes/services/TwitVidClient.h"
 #include "FakeComposeApp.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/BarButtonItem.h"
@@ -288,6 +289,44 @@ TEST_F(ComposeSendTest, ClosingStopsEveryClientSoNothingReportsLater) {
   clock_.runUntil([] { return false; }, 0.5);
   EXPECT_EQ(opener->refreshed, 0);
   EXPECT_EQ(composer->TweetText()->text(), "closed before the upload ended");
+}
+
+// Nothing in the program starts the link-first flow; driven here, each video's link comes first, the
+// post follows and the files go to the shell with their upload targets.
+TEST_F(ComposeSendTest, LinkFirstVideosAppendTheirLinksPostAndLeaveTheUploadsToTheShell) {
+  const std::string movie = writeFile(home_.path(), "first.mov", videoBytes(2048));
+  const auto url = *platform::foundation::URL::parse("file://" + movie);
+  compose.attachedMovies() = {url, url};
+  auto composer = open(ComposeView::initWithText("two clips first"));
+  composer->getVideoLinks();
+  ASSERT_TRUE(waitFor([&] { return opener->refreshed > 0; })) << lastNotice();
+  ASSERT_EQ(compose.handedTargets.size(), 2u);
+  EXPECT_EQ(compose.handedMovies.size(), 2u);
+  for (const auto& target : compose.handedTargets) EXPECT_FALSE(target.empty());
+  const std::string posted = lastStatus();
+  EXPECT_EQ(posted.rfind("two clips first http", 0), 0u) << posted;
+  EXPECT_NE(posted.find(" http", posted.find(" http") + 1), std::string::npos) << "both links: " << posted;
+
+  // The media-id form: the id as the target, the host's link prefix before it, blanks trimmed.
+  opener->refreshed = 0;
+  compose.handedTargets.clear();
+  compose.attachedMovies() = {url};
+  auto second = open(ComposeView::initWithText("one clip by id"));
+  auto client = TwitVidClient::create(std::weak_ptr<MediaClientDelegate>(), {});
+  second->didGetTVLink(*client, std::string("<rsp><media_id>\n  AB12 \n</media_id></rsp>"));
+  EXPECT_EQ(compose.handedTargets, std::vector<std::string>{"AB12"});
+  ASSERT_TRUE(waitFor([&] { return opener->refreshed > 0; })) << lastNotice();
+  const std::string byId = lastStatus();
+  EXPECT_EQ(byId.rfind("one clip by id http", 0), 0u) << byId;
+  EXPECT_NE(byId.find("/AB12|"), std::string::npos) << byId;
+
+  // A reply that names no video stops the send with the host's title; nothing is handed over.
+  compose.handedTargets.clear();
+  auto third = open(ComposeView::initWithText("no link"));
+  third->didGetLink(*client, std::string("<rsp stat=\"fail\"/>"));
+  EXPECT_EQ(lastNotice(), "TwitVid Error");
+  EXPECT_TRUE(compose.handedTargets.empty());
+  EXPECT_EQ(third->TweetText()->text(), "no link");
 }
 
 }  // namespace

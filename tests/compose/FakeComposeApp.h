@@ -31,6 +31,7 @@ class FakeComposeApp : public FakeMediaApp, public ComposeAppServices {
   std::string CellBackGround() const override { return "cellBack.png"; }
   std::string activeUsername() const override { return username; }
   DBHandlerUpdate* dbHandler() override { return store; }
+  ImageStore& imageStore() override { return FakeMediaApp::imageStore(); }
   void showNotification(const std::string& message, platform::ui::View& host) override {
     FakeMediaApp::showNotification(message, host);
   }

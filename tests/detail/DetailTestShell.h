@@ -68,10 +68,6 @@ class DetailTestShell : public DetailAppServices,
   }
   Screen makeProfile(const std::string& screenName) override { return opened("profile " + screenName); }
   Screen makeComposer() override { return opened("composer"); }
-  Screen makeContactPicker(std::function<void(const std::string&)> doDM) override {
-    pickContact = std::move(doDM);
-    return opened("contacts");
-  }
   Screen makeSearchResults(const std::string& term) override { return opened("search " + term); }
   Screen makeMap(const std::string& location) override { return opened("map " + location); }
   void translate(const std::string& text, const std::string& language, TranslationDone done) override {
@@ -125,7 +121,6 @@ class DetailTestShell : public DetailAppServices,
   std::vector<std::pair<std::string, std::string>> translations;
   std::optional<std::string> translationAnswer;
   int readLaterMenuSetting = 0;
-  std::function<void(const std::string&)> pickContact;
   std::optional<platform::graphics::Color> barTint = platform::graphics::Color(0.25, 0.25, 0.28);
 
   Screen opened(const std::string& what) {

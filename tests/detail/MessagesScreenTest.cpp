@@ -7,6 +7,7 @@
 #include <numeric>
 #include <set>
 
+#include "Classes/detail/ContactDMViewController.h"
 #include "Classes/detail/ConversationViewController.h"
 #include "Classes/detail/MessagesViewController.h"
 #include "ServiceScreenTest.h"
@@ -252,8 +253,8 @@ TEST(MessagesToolbarTest, EditNewTweetAndThePickedContact) {
   ASSERT_TRUE(screen->popoverController());
   EXPECT_TRUE(screen->popoverController()->isPopoverVisible());
   EXPECT_EQ(screen->popoverController()->anchorItem(), items[5].get());
-  ASSERT_TRUE(shell.pickContact);
-  shell.pickContact("bob");
+  ASSERT_TRUE(std::dynamic_pointer_cast<ContactDMViewController>(screen->popoverController()->contentViewController()));
+  screen->doDM("bob");
   EXPECT_EQ(shell.composerRecipients, std::vector<std::string>{"bob"});
   items[5]->tap();
   EXPECT_FALSE(screen->popoverController()->isPopoverVisible());

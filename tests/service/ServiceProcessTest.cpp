@@ -7,6 +7,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
 
 #include "support/BoundedWait.h"
 #include "support/ServerProcess.h"
@@ -95,6 +97,31 @@ TEST(ServiceProcessTest, SlowAndFailingPathsAndARestartAfterAKill) {
   ASSERT_TRUE(again);
   EXPECT_EQ(again->body, slow->body) << "the same data folder after the restart";
   EXPECT_EQ(service.stop(), 0);
+// A friends list longer than one page, for the pickers' cursor walk.
+TEST(ServiceProcessTest, UsersOptionMakesFriendsListsOfSeveralPages) {
+  ServiceFixture service;
+  std::string error;
+  ASSERT_TRUE(service.start(&error, {"--users", "300", "--statuses", "20"})) << error;
+  httplib::Client plain("http://" + service.host());
+  std::set<std::string> names;
+  long long cursor = -1;
+  int pages = 0;
+  while (cursor != 0 && pages < 10) {
+    auto reply = plain.Get("/1/statuses/friends.json?screen_name=veltrin_demo&cursor=" + std::to_string(cursor));
+    ASSERT_TRUE(reply);
+    ASSERT_EQ(reply->status, 200) << reply->body;
+    auto page = nlohmann::json::parse(reply->body);
+    for (const auto& user : page["users"]) names.insert(user["screen_name"].get<std::string>());
+    EXPECT_LE(page["users"].size(), 100u);
+    cursor = page["next_cursor"].get<long long>();
+    ++pages;
+  }
+  EXPECT_EQ(cursor, 0);
+  EXPECT_GE(pages, 2);
+  EXPECT_GT(names.size(), 100u) << "every friend once, over more than one page";
+
+  ServiceFixture refused;
+  EXPECT_FALSE(refused.start(&error, {"--users", "1"}));
 }
 
 TEST(ServiceProcessTest, DataAndLogAreTheUsersAloneWhoeverMadeThem) {

@@ -1,0 +1,170 @@
+#include "Classes/shell/ComposeServices.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "Classes/compose/ComposeView.h"
+#include "Classes/compose/DraftsViewController.h"
+#include "Classes/shell/ShellScreens.h"
+#include "Classes/shell/VeltrinHDAppDelegate.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Popover.h"
+#include "platform/ui/View.h"
+
+namespace veltrin {
+
+namespace ui = platform::ui;
+using platform::graphics::Color;
+
+namespace {
+
+// A composer's opener that is not itself a composer delegate: the composer keeps it.
+class RefreshAction : public ComposeViewDelegate {
+ public:
+  explicit RefreshAction(std::function<void()> action) : action_(std::move(action)) {}
+  void refreshContent() override {
+    if (action_) action_();
+  }
+
+ private:
+  std::function<void()> action_;
+};
+
+std::weak_ptr<ComposeViewDelegate> composeDelegateOf(ui::ViewController& screen) {
+  return std::dynamic_pointer_cast<ComposeViewDelegate>(screen.shared_from_this());
+}
+
+platform::foundation::Data readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return platform::foundation::Data(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+// The drafts popover of one tab screen at a time; a picked draft opens over the screen that showed it.
+class ComposeServices::DraftsOpener : public DraftsViewControllerDelegate {
+ public:
+  void toggle(ui::ViewController& from) {
+    if (popover_ && popover_->isPopoverVisible()) {
+      popover_->dismissPopoverAnimated(true);
+      return;
+    }
+    auto screen = ShellScreens::current().makeDrafts();
+    if (!screen) return;
+    if (auto* navigation = dynamic_cast<ui::NavigationController*>(screen.get())) {
+      if (auto list = std::dynamic_pointer_cast<DraftsViewController>(navigation->topViewController()))
+        list->setDelegate(weakSelf_);
+    }
+    from_ = std::static_pointer_cast<ui::ViewController>(from.shared_from_this());
+    auto host = from.view();
+    popover_ = std::make_shared<ui::Popover>(screen);
+    popover_->setPopoverContentSize({320, host->frame().size.height - 100});
+    popover_->presentPopoverFromRect(ui::Rect(0, 0, 44, 44), host.get(), ui::Popover::ArrowAny, true);
+  }
+
+  void composeDraft(const std::shared_ptr<MyDraft>& draft) override {
+    if (popover_ && popover_->isPopoverVisible()) popover_->dismissPopoverAnimated(true);
+    auto from = from_.lock();
+    if (!draft || !from) return;
+    auto composer = ComposeView::initWithDraft(*draft);
+    composer->setDelegate(composeDelegateOf(*from));
+    composer->setModalPresentationStyle(ui::ViewController::PageSheet);
+    from->presentModalViewController(composer, true);
+  }
+
+  bool showing() const { return popover_ && popover_->isPopoverVisible(); }
+  void setWeakSelf(std::weak_ptr<DraftsViewControllerDelegate> self) { weakSelf_ = std::move(self); }
+
+ private:
+  std::weak_ptr<DraftsViewControllerDelegate> weakSelf_;
+  std::weak_ptr<ui::ViewController> from_;
+  std::shared_ptr<ui::Popover> popover_;
+};
+
+ComposeServices::ComposeServices(VeltrinHDAppDelegate& owner)
+    : owner_(owner), drafts_(std::make_shared<DraftsOpener>()) {
+  drafts_->setWeakSelf(drafts_);
+}
+
+ComposeServices::~ComposeServices() = default;
+
+std::shared_ptr<ui::ViewController> ComposeServices::makeComposer(const std::string& text) {
+  auto composer = text.empty() ? ComposeView::initWithDelegate({}) : ComposeView::initWithText(text);
+  composer->setModalPresentationStyle(ui::ViewController::PageSheet);
+  return composer;
+}
+
+std::shared_ptr<ui::ViewController> ComposeServices::makeDrafts() {
+  return std::make_shared<ui::NavigationController>(DraftsViewController::initWithDelegate({}));
+}
+
+std::shared_ptr<ui::ViewController> ComposeServices::makeDirectMessageComposer(const std::string& screenName,
+                                                                               std::function<void()> refreshContent) {
+  auto composer = ComposeView::initWithDMandText(screenName);
+  if (refreshContent) composer->keepDelegate(std::make_shared<RefreshAction>(std::move(refreshContent)));
+  composer->setModalPresentationStyle(ui::ViewController::PageSheet);
+  return composer;
+}
+
+void ComposeServices::openComposer(ui::ViewController& from) {
+  auto screen = ShellScreens::current().makeComposer("");
+  if (auto composer = std::dynamic_pointer_cast<ComposeView>(screen)) composer->setDelegate(composeDelegateOf(from));
+  from.presentModalViewController(screen, true);
+}
+
+void ComposeServices::openDrafts(ui::ViewController& from) { drafts_->toggle(from); }
+bool ComposeServices::draftsShowing() const { return drafts_->showing(); }
+
+const std::string& ComposeServices::tweetTextBackUp() const { return owner_.tweetTextBackUp(); }
+void ComposeServices::setTweetTextBackUp(const std::string& text) { owner_.setTweetTextBackUp(text); }
+void ComposeServices::setComposeActive(bool active) { owner_.setComposeActive(active ? 1 : 0); }
+int ComposeServices::snippetExpansion() const { return owner_.SnippetExpansion; }
+int ComposeServices::theTheme() const { return VeltrinHDAppDelegate::theTheme(); }
+int ComposeServices::rotateMode() const { return owner_.rotateMode; }
+int ComposeServices::imageService() const { return owner_.imageService; }
+int ComposeServices::videoService() const { return owner_.videoService; }
+Color ComposeServices::navBarTintColor() const { return VeltrinHDAppDelegate::navBarTintColor().value_or(Color::black()); }
+Color ComposeServices::CellSep() const {
+  return VeltrinHDAppDelegate::CellSep().value_or(Color::fromWhite(0.2));
+}
+Color ComposeServices::CellFontColor() const {
+  return VeltrinHDAppDelegate::CellFontColor().value_or(Color::fromWhite(0.85));
+}
+std::string ComposeServices::CellBackGround() const {
+  std::string name = VeltrinHDAppDelegate::CellBackGround();
+  return name.empty() ? "cellBackDark2.png" : name;
+}
+Color ComposeServices::barTintColor() const {
+  return VeltrinHDAppDelegate::barTintColor().value_or(ComposeAppServices::barTintColor());
+}
+Color ComposeServices::tBackGround() const {
+  return VeltrinHDAppDelegate::tBackGround().value_or(ComposeAppServices::tBackGround());
+}
+std::string ComposeServices::pBack() const {
+  std::string name = VeltrinHDAppDelegate::pBack();
+  return name.empty() ? ComposeAppServices::pBack() : name;
+}
+int ComposeServices::fontSize() const { return VeltrinHDAppDelegate::fontSize(); }
+std::string ComposeServices::activeUsername() const { return owner_.activeUsername().value_or(""); }
+DBHandlerUpdate* ComposeServices::dbHandler() { return owner_.dbHandler(); }
+ImageStore& ComposeServices::imageStore() { return owner_.imageStore(); }
+void ComposeServices::showNotification(const std::string& message, ui::View& host) {
+  VeltrinHDAppDelegate::showNotification(message, &host);
+}
+void ComposeServices::hideNotification(ui::View& host) { VeltrinHDAppDelegate::hideNotification(&host); }
+void ComposeServices::setcurrentOrientation(int orientation) { VeltrinHDAppDelegate::setcurrentOrientation(orientation); }
+
+void ComposeServices::uploadVideoData(const URLList& movies, const std::vector<std::string>& putUrls) {
+  std::vector<platform::foundation::Data> videos;
+  for (const auto& movie : movies) videos.push_back(readFile(filePath(movie)));
+  owner_.uploadVideoData(videos, putUrls);
+}
+
+void ComposeServices::uploadTVVideoData(const URLList& movies, const std::vector<std::string>& putUrls,
+                                        const std::string& message) {
+  std::vector<platform::foundation::Data> videos;
+  for (const auto& movie : movies) videos.push_back(readFile(filePath(movie)));
+  owner_.uploadTVVideoData(videos, putUrls, message);
+}
+
+}  // namespace veltrin
