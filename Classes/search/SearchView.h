@@ -36,9 +36,8 @@ class SearchView : public TimeLineView,
                    public SearchIconDownloaderDelegate,
                    public SearchCellDelegate,
                    public SearchPickerDelegate,
-                   public platform::ui::SearchBarDelegate,
-                   public platform::ui::PopoverDelegate,
-                   public platform::ui::WebViewDelegate {
+                   public platform::ui::PopoverDelegate {
+  // The search bar's and the result page's delegate interfaces come with the timeline template.
  public:
   using SearchList = std::vector<std::shared_ptr<SearchItem>>;
 

@@ -10,6 +10,7 @@
 #include "Classes/detail/TweetViewController.h"
 #include "Classes/compose/ComposeStatus.h"
 #include "Classes/compose/ComposeView.h"
+#include "Classes/search/MapViewController.h"
 #include "Classes/search/SearchResultsViewController.h"
 #include "Classes/shell/ComposeServices.h"
 #include "Classes/timeline/StatusTranslator.h"
@@ -111,6 +112,11 @@ void installScreenMakers(ShellScreens& screens) {
   };
   screens.searchResults = [](const std::string& term) -> ShellScreens::Screen {
     return SearchResultsViewController::initWithTerm(term);
+  };
+  screens.nearbyMap = [](const std::string& location) -> ShellScreens::Screen {
+    auto map = std::make_shared<MapViewController>();
+    map->theLocation = location;
+    return std::make_shared<platform::ui::NavigationController>(map);
   };
   screens.webView = [](const std::string& url) -> ShellScreens::Screen {
     auto browser = std::make_shared<WebViewController>();

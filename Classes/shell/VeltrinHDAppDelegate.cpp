@@ -4,6 +4,11 @@
 #include <climits>
 #include <thread>
 
+#include "Classes/compose/ComposeStatus.h"
+#include "Classes/compose/ComposeView.h"
+#include "Classes/search/MapViewController.h"
+#include "Classes/store/MyStatus.h"
+#include "Classes/store/SearchItem.h"
 #include "Classes/shell/DetailServices.h"
 #include "Classes/shell/ComposeServices.h"
 #include "Classes/shell/SettingsKeys.h"
@@ -16,6 +21,7 @@
 #include "Classes/shell/SearchServices.h"
 #include "Classes/timeline/TimelineAppServices.h"
 #include "platform/foundation/Paths.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/TimeZone.h"
@@ -181,6 +187,34 @@ class VeltrinHDAppDelegate::TimelineServices : public TimelineAppServices {
     return ShellScreens::current().makeMyProfileLarge(account);
   }
   Screen makeBrowser(const std::string& url) override { return ShellScreens::current().makeWebView(url); }
+  Screen makeComposer(ComposeKind kind, const std::shared_ptr<MyStatus>& status) override {
+    return status ? composerOn(kind, ComposeStatus::from(*status), false) : nullptr;
+  }
+  Screen makeComposer(ComposeKind kind, const std::shared_ptr<SearchItem>& result) override {
+    return result ? composerOn(kind, ComposeStatus::from(*result), true) : nullptr;
+  }
+  // The reply chain; a status tapped in it opens its own detail there.
+  Screen makeConversation(const std::shared_ptr<MyStatus>& status,
+                          std::function<void(const std::shared_ptr<MyStatus>&)>) override {
+    return status ? ShellScreens::current().makeReplyChain(status) : nullptr;
+  }
+  Screen makeMap(const std::string& place) override {
+    auto map = std::make_shared<MapViewController>();
+    map->theLocation = place;
+    return std::make_shared<platform::ui::NavigationController>(map);
+  }
+  static Screen composerOn(ComposeKind kind, const ComposeStatus& status, bool searchResult) {
+    switch (kind) {
+      case ComposeKind::ReplySingle:
+        return searchResult ? ComposeView::initWithReplyStatusSingleUserSearch(status)
+                            : ComposeView::initWithReplyStatusSingleUser(status);
+      case ComposeKind::ReplyAll: return ComposeView::initWithReplyStatus(status);
+      case ComposeKind::DirectMessage: return ComposeView::initWithDMStatus(status);
+      case ComposeKind::QuoteRetweet:
+        return searchResult ? ComposeView::quoteRetweetSearch(status) : ComposeView::quoteRetweet(status);
+    }
+    return nullptr;
+  }
   Screen makeImagePreview(const std::string& url,
                           std::function<void(const platform::graphics::Image*)> emailPhoto) override {
     auto viewer = std::make_shared<ImagePreviewViewController>();

@@ -97,6 +97,8 @@ TEST(ServiceProcessTest, SlowAndFailingPathsAndARestartAfterAKill) {
   ASSERT_TRUE(again);
   EXPECT_EQ(again->body, slow->body) << "the same data folder after the restart";
   EXPECT_EQ(service.stop(), 0);
+}
+
 // A friends list longer than one page, for the pickers' cursor walk.
 TEST(ServiceProcessTest, UsersOptionMakesFriendsListsOfSeveralPages) {
   ServiceFixture service;
