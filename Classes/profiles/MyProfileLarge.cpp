@@ -1,6 +1,9 @@
 #include "MyProfileLarge.h"
 
+#include "MyRetweetsViewController.h"
 #include "ProfileAppServices.h"
+#include "RetweetsByOthersViewController.h"
+#include "RetweetsOfMeViewController.h"
 #include "ProfileScreenLayout.h"
 #include "ShowEditProfileViewController.h"
 #include "platform/ui/BarButtonItem.h"
@@ -91,9 +94,12 @@ void MyProfileLarge::editProfile() {
 }
 
 void MyProfileLarge::showRetweetList(int which) {
-  ProfileAppServices* services = ProfileAppServices::getDelegate();
-  if (!services) return;
-  if (!retweetLists_[which]) retweetLists_[which] = services->makeRetweetList(which);
+  if (which < RetweetsByMe || which > RetweetsByOthers) return;
+  if (!retweetLists_[which]) {
+    if (which == RetweetsByMe) retweetLists_[which] = std::make_shared<MyRetweetsViewController>();
+    else if (which == MyTweetsRetweeted) retweetLists_[which] = std::make_shared<RetweetsOfMeViewController>();
+    else retweetLists_[which] = std::make_shared<RetweetsByOthersViewController>();
+  }
   pushScreen(retweetLists_[which]);
 }
 

@@ -5,6 +5,8 @@
 #include "Classes/services/WebViewController.h"
 #include "Classes/views/BundleImages.h"
 #include "FriendFollowerViewController.h"
+#include "FriendTweetsViewController.h"
+#include "FriendsFavesViewController.h"
 #include "ProfileAppServices.h"
 #include "ProfileUserReply.h"
 #include "platform/ui/BarButtonItem.h"
@@ -251,11 +253,17 @@ void ProfileScreen::showFollowers() {
 }
 
 void ProfileScreen::showTweets() {
-  if (thisUser_ && app()) pushScreen(app()->makeFriendTweets(thisUser_->username().text()));
+  if (!thisUser_) return;
+  auto list = std::make_shared<FriendTweetsViewController>();
+  list->setUsername(thisUser_->username().text());
+  pushScreen(list);
 }
 
 void ProfileScreen::showFaves() {
-  if (thisUser_ && app()) pushScreen(app()->makeFriendsFaves(thisUser_->username().text()));
+  if (!thisUser_) return;
+  auto list = std::make_shared<FriendsFavesViewController>();
+  list->setUsername(thisUser_->username().text());
+  pushScreen(list);
 }
 
 void ProfileScreen::showMentions() {

@@ -4,6 +4,7 @@
 #include <climits>
 #include <thread>
 
+#include "Classes/shell/ProfileServices.h"
 #include "Classes/shell/SettingsKeys.h"
 #include "Classes/services/MediaAppServices.h"
 #include "Classes/shell/ShellScreens.h"
@@ -14,6 +15,7 @@
 #include "platform/foundation/TimeZone.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/View.h"
 
 namespace veltrin {
@@ -161,7 +163,10 @@ class VeltrinHDAppDelegate::TimelineServices : public TimelineAppServices {
     if (!user) return;
     auto screen = own ? ShellScreens::current().makeMyProfileLarge(user)
                       : ShellScreens::current().makeProfileLarge(user->username().text());
-    from.presentModalViewController(screen, true);
+    // The profile pushes its lists and editor, so it stands in a navigation controller, as a form sheet.
+    auto navigation = std::make_shared<platform::ui::NavigationController>(screen);
+    navigation->setModalPresentationStyle(ViewController::FormSheet);
+    from.presentModalViewController(navigation, true);
   }
 
  private:
@@ -179,7 +184,8 @@ VeltrinHDAppDelegate::VeltrinHDAppDelegate()
       modelServices_(std::make_unique<ModelServices>(*this)),
       storeServices_(std::make_unique<StoreServices>(*this)),
       mediaServices_(std::make_unique<MediaServices>(*this)),
-      timelineServices_(std::make_unique<TimelineServices>(*this)) {}
+      timelineServices_(std::make_unique<TimelineServices>(*this)),
+      profileServices_(std::make_unique<ProfileServices>(*this)) {}
 
 VeltrinHDAppDelegate::~VeltrinHDAppDelegate() {
   if (updateTweetsTimer_) updateTweetsTimer_->invalidate();
@@ -197,6 +203,7 @@ void VeltrinHDAppDelegate::installServices() {
   StoreAppServices::setDelegate(storeServices_.get());
   MediaAppServices::setDelegate(mediaServices_.get());
   TimelineAppServices::setDelegate(timelineServices_.get());
+  ProfileAppServices::setDelegate(profileServices_.get());
 }
 
 void VeltrinHDAppDelegate::uninstallServices() {
@@ -205,6 +212,7 @@ void VeltrinHDAppDelegate::uninstallServices() {
   if (StoreAppServices::getDelegate() == storeServices_.get()) StoreAppServices::setDelegate(nullptr);
   if (MediaAppServices::getDelegate() == mediaServices_.get()) MediaAppServices::setDelegate(nullptr);
   if (TimelineAppServices::getDelegate() == timelineServices_.get()) TimelineAppServices::setDelegate(nullptr);
+  if (ProfileAppServices::getDelegate() == profileServices_.get()) ProfileAppServices::setDelegate(nullptr);
 }
 
 void VeltrinHDAppDelegate::setTabBarController(std::shared_ptr<platform::ui::TabBarController> controller) {

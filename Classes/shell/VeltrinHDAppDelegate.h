@@ -34,6 +34,8 @@
 
 namespace veltrin {
 
+class ProfileServices;
+
 class VeltrinHDAppDelegate : public platform::ui::Responder,
                              public platform::ui::ApplicationDelegate,
                              public platform::ui::TabBarControllerDelegate,
@@ -323,6 +325,7 @@ class VeltrinHDAppDelegate : public platform::ui::Responder,
   std::unique_ptr<StoreServices> storeServices_;
   std::unique_ptr<MediaServices> mediaServices_;
   std::unique_ptr<TimelineServices> timelineServices_;
+  std::unique_ptr<ProfileServices> profileServices_;
 };
 
 }  // namespace veltrin
