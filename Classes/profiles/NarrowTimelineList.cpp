@@ -201,8 +201,10 @@ void NarrowTimelineList::timelineDidReceive(TwitterClient& client, TwitterClient
     reportError(client);
   } else if (auto statuses = statusesOf(obj); statuses && acceptsFirstPage(statuses->size()) && !statuses->empty()) {
     std::size_t count = statuses->size();
+    // Rows are inserted only into the empty table a refresh left; anything else is redrawn whole.
+    bool wasEmpty = theTweets_.empty();
     theTweets_ = std::move(*statuses);
-    if (tableView && form_.insertsFirstPage && count < static_cast<std::size_t>(tweetsToLoad_)) {
+    if (tableView && wasEmpty && form_.insertsFirstPage && count < static_cast<std::size_t>(tweetsToLoad_)) {
       std::vector<IndexPath> rows;
       int total = numberOfRows(*tableView, 0);
       for (int i = 0; i < total; ++i) rows.push_back(IndexPath::forRow(i, 0));
