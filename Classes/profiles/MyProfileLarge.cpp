@@ -2,8 +2,6 @@
 
 #include "MyRetweetsViewController.h"
 #include "ProfileAppServices.h"
-#include "RetweetsByOthersViewController.h"
-#include "RetweetsOfMeViewController.h"
 #include "ProfileScreenLayout.h"
 #include "ShowEditProfileViewController.h"
 #include "platform/ui/BarButtonItem.h"
@@ -95,11 +93,7 @@ void MyProfileLarge::editProfile() {
 
 void MyProfileLarge::showRetweetList(int which) {
   if (which < RetweetsByMe || which > RetweetsByOthers) return;
-  if (!retweetLists_[which]) {
-    if (which == RetweetsByMe) retweetLists_[which] = std::make_shared<MyRetweetsViewController>();
-    else if (which == MyTweetsRetweeted) retweetLists_[which] = std::make_shared<RetweetsOfMeViewController>();
-    else retweetLists_[which] = std::make_shared<RetweetsByOthersViewController>();
-  }
+  if (!retweetLists_[which]) retweetLists_[which] = makeRetweetList(which);
   pushScreen(retweetLists_[which]);
 }
 

@@ -16,4 +16,7 @@ class MyRetweetsViewController : public NarrowTimelineList {
   void sendPage(TwitterClient& client, bool older) override;
 };
 
+// The own profile's retweet lists: 0 retweets by me, 1 my tweets retweeted, 2 retweets by others.
+std::shared_ptr<NarrowTimelineList> makeRetweetList(int which);
+
 }  // namespace veltrin

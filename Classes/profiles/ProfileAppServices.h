@@ -53,6 +53,8 @@ class ProfileAppServices {
   // The active account's screen name; nullopt while none is active.
   virtual std::optional<std::string> activeUsername() const = 0;
   virtual DBHandlerUpdate& dbHandler() = 0;
+  // The active account's stored record (accountsInfo at savedAccount); nullptr when there is none.
+  virtual std::shared_ptr<UserAccount> storedAccount() { return nullptr; }
   // The program-wide orientation flag as set last: 0 portrait, 1 landscape.
   virtual int getCurrentOrientation() const { return 0; }
   // 0: the narrow lists name authors by screen name; 1: by full name.

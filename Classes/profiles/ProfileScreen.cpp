@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Classes/services/WebViewController.h"
+#include "Classes/store/DBHandlerUpdate.h"
 #include "Classes/views/BundleImages.h"
 #include "FriendFollowerViewController.h"
 #include "FriendTweetsViewController.h"
@@ -168,6 +169,7 @@ void ProfileScreen::userInfoFetched(TwitterClient& client, TwitterClient::Result
     });
     return;
   }
+  userReplyArrived(*obj);
   thisUser_ = userFromReply(*obj);
   setProfileWithUser();
   userWasFetched();
@@ -320,6 +322,41 @@ void ProfileScreen::mailComposeControllerDidFinishWithResult(MailComposeViewCont
     dismissModalViewControllerAnimated(true);
     mailSheet_.reset();
   }
+}
+
+void ProfileScreen::learnUserID(const TwitterClient::Result& obj) {
+  if (!thisUser_ || thisUser_->idValue() > 0 || !obj) return;
+  long long id = userIDFromReply(*obj);
+  if (id > 0) thisUser_->setID(platform::foundation::Value(platform::foundation::Decimal{std::to_string(id)}));
+}
+
+// Rows are keyed by user ID: a user whose ID is still unknown is neither stored nor removed, so the
+// account's other rows without an ID are never touched.
+void ProfileScreen::storeContact() {
+  ProfileAppServices* services = ProfileAppServices::getDelegate();
+  if (!services || !thisUser_ || thisUser_->idValue() <= 0) return;
+  if (auto account = services->activeUsername()) services->dbHandler().storeContact(*thisUser_, *account);
+}
+
+void ProfileScreen::removeContact() {
+  ProfileAppServices* services = ProfileAppServices::getDelegate();
+  if (!services || !thisUser_ || thisUser_->idValue() <= 0) return;
+  if (auto account = services->activeUsername()) services->dbHandler().removeContact(*thisUser_, *account);
+}
+
+void ProfileScreen::openReplyComposer(bool directMessage) {
+  ProfileAppServices* services = app();
+  if (!services) return;
+  auto composer = directMessage ? services->makeDirectMessageComposer(theUserName_)
+                                : services->makeComposeView("@" + theUserName_ + " ");
+  if (!composer) return;
+  composer->setModalPresentationStyle(ViewController::PageSheet);
+  if (auto* navigation = navigationController()) navigation->presentModalViewController(composer, true);
+  else presentModalViewController(composer, true);
+}
+
+bool ProfileScreen::isConfirmedReply(const TwitterClient& client, const TwitterClient::Result& obj) {
+  return !client.hasError() && obj && obj->isDictionary();
 }
 
 Image ProfileScreen::convertImage(const Image& image) { return AsyncImageView::convertImage(image); }

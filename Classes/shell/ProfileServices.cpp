@@ -91,11 +91,16 @@ ProfileAppServices::Screen ProfileServices::makeListMemberships(const std::strin
 
 ProfileAppServices::Screen ProfileServices::makeCreateList() { return placeholder("CreateListViewController", {}); }
 
-ProfileAppServices::Screen ProfileServices::makeMyProfileLarge() {
+std::shared_ptr<UserAccount> ProfileServices::storedAccount() {
   AccountList& accounts = owner_.accountsInfo();
   int saved = owner_.savedAccount();
   if (saved < 0 || static_cast<std::size_t>(saved) >= accounts.size()) return nullptr;
-  return ShellScreens::current().makeMyProfileLarge(accounts[static_cast<std::size_t>(saved)]);
+  return accounts[static_cast<std::size_t>(saved)];
+}
+
+ProfileAppServices::Screen ProfileServices::makeMyProfileLarge() {
+  auto account = storedAccount();
+  return account ? ShellScreens::current().makeMyProfileLarge(account) : nullptr;
 }
 
 std::shared_ptr<platform::ui::View> ProfileServices::makePullRefreshHeader(const platform::ui::Rect& frame) {

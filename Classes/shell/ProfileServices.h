@@ -28,6 +28,7 @@ class ProfileServices : public ProfileAppServices {
   ImageStore& imageStore() override;
   std::optional<std::string> activeUsername() const override;
   DBHandlerUpdate& dbHandler() override;
+  std::shared_ptr<UserAccount> storedAccount() override;
   int getCurrentOrientation() const override;
   int showNameOption() const override;
 

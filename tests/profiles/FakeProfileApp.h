@@ -38,6 +38,7 @@ class FakeProfileApp : public ProfileAppServices {
   void setcurrentOrientation(int orientation) override { orientations.push_back(orientation); }
   ImageStore& imageStore() override { return images; }
   std::optional<std::string> activeUsername() const override { return active; }
+  std::shared_ptr<UserAccount> storedAccount() override { return stored; }
   int getCurrentOrientation() const override { return orientations.empty() ? 0 : orientations.back(); }
   int showNameOption() const override { return nameOption; }
   DBHandlerUpdate& dbHandler() override {
@@ -65,6 +66,7 @@ class FakeProfileApp : public ProfileAppServices {
   int theme = 0;
   int rotate = 0;
   int nameOption = 0;
+  std::shared_ptr<UserAccount> stored;
   std::vector<int> orientations;
   ImageStore images;
   std::optional<std::string> active;
