@@ -129,6 +129,8 @@ void NarrowTimelineList::doRefresh() {
   page_ = 1;
   hasMore_ = false;
   theTweets_.clear();
+  portraitHeights_.clear();
+  landscapeHeights_.clear();
   if (tableView) tableView->reloadData();
   if (form_.blankButtonWhileLoading) navigationItem()->setRightBarButtonItem(BarButtonItem::withCustomView(loading_));
   if (app() && isViewLoaded()) app()->showNotification(form_.loadingNotice, *view());
@@ -270,7 +272,11 @@ double NarrowTimelineList::heightForRow(TableView&, const IndexPath& indexPath) 
   if (indexPath.row < 0 || indexPath.row >= static_cast<int>(theTweets_.size())) return kLoadMoreHeight;
   const MyStatusMini& status = mini(theTweets_[static_cast<std::size_t>(indexPath.row)]);
   bool landscape = app() && app()->getCurrentOrientation() == 1;
-  return landscape ? status.landscapeHeight() : status.portraitHeight();
+  // Measuring a text is the dear part of a reload: each status is measured once per orientation.
+  auto& heights = landscape ? landscapeHeights_ : portraitHeights_;
+  auto [known, added] = heights.try_emplace(status.ID(), 0.0);
+  if (added) known->second = landscape ? status.landscapeHeight() : status.portraitHeight();
+  return known->second;
 }
 
 std::shared_ptr<TableViewCell> NarrowTimelineList::cellForRow(TableView& table, const IndexPath& indexPath) {

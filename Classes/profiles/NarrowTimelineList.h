@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "Classes/api/TwitterClient.h"
 #include "Classes/detail/TweetViewController.h"
@@ -124,6 +125,8 @@ class NarrowTimelineList : public platform::ui::ViewController,
   Form form_;
   std::string username_;
   StatusList theTweets_;
+  // Row heights by status ID, measured on first use.
+  std::unordered_map<std::uint64_t, double> portraitHeights_, landscapeHeights_;
   std::shared_ptr<TwitterClient> twitterClient_;
   int midVis_ = 0;
   bool scrollToCellNotSet_ = true;
