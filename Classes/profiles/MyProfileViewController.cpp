@@ -145,12 +145,7 @@ std::shared_ptr<TableViewCell> MyProfileViewController::cellForRow(TableView& ta
     case LocationWeb: return locationWebCell(table, indexPath.row);
     case Counts: {
       if (indexPath.row == 1) return mentionsCell(table, Rect(90, 0, 190, 44));
-      std::weak_ptr<MyProfileViewController> weak = sharedAs<MyProfileViewController>();
-      auto act = [weak](void (MyProfileViewController::*method)()) {
-        return [weak, method] {
-          if (auto self = weak.lock()) ((*self).*method)();
-        };
-      };
+      auto act = [this](void (MyProfileViewController::*method)()) { return actionOf(method); };
       return countsCell(table, {Rect(0, 0, 240, 44), Rect(239, 0, 240, 44), Rect(0, 43, 240, 44), Rect(239, 43, 240, 44)},
                         {act(&MyProfileViewController::showFriends), act(&MyProfileViewController::showFollowersList),
                          act(&MyProfileViewController::showTweetsList), act(&MyProfileViewController::showFavesList)});

@@ -94,6 +94,14 @@ class ProfileTableScreen : public ProfileScreen,
   std::shared_ptr<platform::ui::TableViewCell> countsCell(platform::ui::TableView& table,
                                                           const std::array<platform::ui::Rect, 4>& frames,
                                                           const std::array<std::function<void()>, 4>& actions);
+  // A method of this screen as a button's action; nothing once the screen is gone.
+  template <typename Screen>
+  std::function<void()> actionOf(void (Screen::*method)()) {
+    std::weak_ptr<Screen> weak = sharedAs<Screen>();
+    return [weak, method] {
+      if (auto self = weak.lock()) ((*self).*method)();
+    };
+  }
   // The busy look of a tapped action row.
   static void showBusy(platform::ui::TableViewCell& cell);
 

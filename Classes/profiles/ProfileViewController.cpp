@@ -229,12 +229,7 @@ std::shared_ptr<TableViewCell> ProfileViewController::cellForRow(TableView& tabl
     case LocationWeb: return locationWebCell(table, indexPath.row);
     case Counts: {
       if (indexPath.row == 1) return mentionsCell(table, Rect(85, 0, 190, 44));
-      std::weak_ptr<ProfileViewController> weak = sharedAs<ProfileViewController>();
-      auto act = [weak](void (ProfileViewController::*method)()) {
-        return [weak, method] {
-          if (auto self = weak.lock()) ((*self).*method)();
-        };
-      };
+      auto act = [this](void (ProfileViewController::*method)()) { return actionOf(method); };
       return countsCell(table, {Rect(0, 0, 240, 43), Rect(240, 0, 240, 43), Rect(0, 44, 240, 44), Rect(238, 44, 240, 44)},
                         {act(&ProfileViewController::showFriends), act(&ProfileViewController::showFollowers),
                          act(&ProfileViewController::showTweets), act(&ProfileViewController::showFaves)});
