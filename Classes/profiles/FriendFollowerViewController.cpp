@@ -6,6 +6,7 @@
 #include "Classes/views/BundleImages.h"
 #include "Classes/views/MyUILabel.h"
 #include "ProfileAppServices.h"
+#include "ProfileLoadMoreRow.h"
 #include "ProfileTableInterface.h"
 #include "ProfileLarge.h"
 #include "ProfileUserReply.h"
@@ -79,14 +80,7 @@ void FriendFollowerViewController::viewDidLoad() {
     if (auto self = weak.lock()) self->dismissView();
   });
   navigationItem()->setRightBarButtonItem(close);
-  if (!pullHeader_) {
-    double h = tableView->frame().size.height;
-    Rect frame(0, -h, 320, h);
-    pullHeader_ = app() ? app()->makePullRefreshHeader(frame) : std::make_shared<View>(frame);
-    pullHeader_->setBackgroundColor(Color::fromWhite((isDark() ? 40.0 : 235.0) / 255.0));
-    tableView->addSubview(pullHeader_);
-    tableView->setShowsVerticalScrollIndicator(true);
-  }
+  pullHeader_.attach(*tableView);
   firstPageTimer_ = Timer::schedule(kFirstPageDelay, false, [weak](Timer&) {
     if (auto self = weak.lock()) {
       self->firstPageTimer_.reset();
@@ -106,7 +100,7 @@ void FriendFollowerViewController::viewWillAppear(bool) {
 void FriendFollowerViewController::viewDidUnload() {
   ViewController::viewDidUnload();
   tableView.reset();
-  pullHeader_.reset();
+  pullHeader_.detach();
   loadMoreCell_.reset();
   lm_.reset();
   loadingmore_.reset();
@@ -178,38 +172,15 @@ void FriendFollowerViewController::friendsDidReceive(TwitterClient& client, Twit
   dataSourceDidFinishLoadingNewData();
 }
 
-void FriendFollowerViewController::dataSourceDidFinishLoadingNewData() {
-  reloading_ = false;
-  if (tableView) {
-    View::beginAnimations();
-    View::setAnimationDuration(0.2);
-    tableView->setContentInset(EdgeInsets{0, 0, 0, 0});
-    View::commitAnimations();
-  }
-  setPullState(PullHeaderNormal);
-}
+void FriendFollowerViewController::dataSourceDidFinishLoadingNewData() { pullHeader_.finishLoading(tableView.get()); }
 
-void FriendFollowerViewController::setPullState(int state) {
-  pullState_ = state;
-  if (pullHeader_ && app()) app()->setPullHeaderState(*pullHeader_, state);
-}
-
-void FriendFollowerViewController::scrollViewDidScroll(ScrollView& scrollView) {
-  if (!scrollView.isDragging() || reloading_) return;
-  double y = scrollView.contentOffset().y;
-  if (pullState_ == PullHeaderPulling && y > kPullThreshold && y < 0) setPullState(PullHeaderNormal);
-  else if (pullState_ == PullHeaderNormal && y < kPullThreshold) setPullState(PullHeaderPulling);
-}
+void FriendFollowerViewController::scrollViewDidScroll(ScrollView& scrollView) { pullHeader_.didScroll(scrollView); }
 
 void FriendFollowerViewController::scrollViewDidEndDragging(ScrollView& scrollView, bool) {
-  if (scrollView.contentOffset().y > kPullThreshold || reloading_ || twitterClient_) return;
-  reloading_ = true;
+  if (!pullHeader_.releaseStartsRefresh(scrollView, twitterClient_ != nullptr)) return;
+  pullHeader_.setReloading(true);
   doRefresh();
-  setPullState(PullHeaderLoading);
-  View::beginAnimations();
-  View::setAnimationDuration(0.3);
-  scrollView.setContentInset(EdgeInsets{kLoadingInset, 0, 0, 0});
-  View::commitAnimations();
+  pullHeader_.startLoading(scrollView);
 }
 
 void FriendFollowerViewController::showAlert(const std::string& text) { notice_.show(*this, text, kNoticeSeconds); }
@@ -227,32 +198,11 @@ std::shared_ptr<TableViewCell> FriendFollowerViewController::cellForRow(TableVie
 }
 
 std::shared_ptr<TableViewCell> FriendFollowerViewController::loadMoreRow(TableView& table) {
-  auto cell = table.dequeueReusableCell("loadcell");
-  if (!cell) {
-    cell = std::make_shared<TableViewCell>(TableViewCell::Style::Default, "loadcell");
-    auto label = std::make_shared<Label>(Rect(0, 0, 320, kRowHeight));
-    label->setTag(kLoadMoreLabelTag);
-    label->setFont(Font("Helvetica-Bold", 14));
-    label->setTextColor(Color::fromWhite(1.0 / 3.0));
-    label->setHighlightedTextColor(Color::white());
-    label->setBackgroundColor({});
-    label->setTextAlignment(TextAlignment::Center);
-    label->setAutoresizingMask(View::FlexibleLeftMargin | View::FlexibleRightMargin);
-    cell->contentView()->addSubview(label);
-    auto spinner = std::make_shared<ActivityIndicator>(Rect(50, 36, 20, 20), ActivityIndicator::Gray);
-    spinner->setTag(kLoadMoreSpinnerTag);
-    spinner->setHidesWhenStopped(true);
-    spinner->setAutoresizingMask(View::FlexibleLeftMargin | View::FlexibleRightMargin);
-    cell->contentView()->addSubview(spinner);
-  }
-  lm_ = cell->contentView()->viewWithTagAs<Label>(kLoadMoreLabelTag);
-  loadingmore_ = cell->contentView()->viewWithTagAs<ActivityIndicator>(kLoadMoreSpinnerTag);
-  if (lm_) lm_->setText("Load More");
-  std::string background = app() ? app()->CellBackGround() : std::string();
-  cell->setBackgroundView(std::make_shared<ImageView>(BundleImages::named(background)));
-  cell->setSelectedBackgroundView(std::make_shared<ImageView>(BundleImages::named("cellBackSelected.png")));
-  loadMoreCell_ = cell;
-  return cell;
+  ProfileLoadMoreRow row = ProfileLoadMoreRow::make(table, kRowHeight, 36);
+  lm_ = row.label;
+  loadingmore_ = row.spinner;
+  loadMoreCell_ = row.cell;
+  return row.cell;
 }
 
 std::shared_ptr<TableViewCell> FriendFollowerViewController::userRow(TableView& table, int row) {

@@ -9,6 +9,7 @@
 
 #include "Classes/api/TwitterClient.h"
 #include "ProfileNotice.h"
+#include "ProfilePullHeader.h"
 #include "platform/foundation/Timer.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/ActivityIndicator.h"
@@ -49,14 +50,14 @@ class FriendFollowerViewController : public platform::ui::ViewController,
   void setScreenName(std::string name) { screenName_ = std::move(name); }
   bool isFollowers() const { return isFollowers_; }
   void setIsFollowers(bool followers) { isFollowers_ = followers; }
-  bool isReloading() const { return reloading_; }
-  void setReloading(bool reloading) { reloading_ = reloading; }
+  bool isReloading() const { return pullHeader_.isReloading(); }
+  void setReloading(bool reloading) { pullHeader_.setReloading(reloading); }
   bool hasMore() const { return hasMore_; }
   std::optional<std::int64_t> page() const { return page_; }
   const platform::foundation::Array& friends() const { return friends_; }
   bool isBusy() const { return twitterClient_ != nullptr; }
-  int pullHeaderState() const { return pullState_; }
-  const std::shared_ptr<platform::ui::View>& pullRefreshHeader() const { return pullHeader_; }
+  int pullHeaderState() const { return pullHeader_.state(); }
+  const std::shared_ptr<platform::ui::View>& pullRefreshHeader() const { return pullHeader_.view(); }
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
@@ -84,7 +85,6 @@ class FriendFollowerViewController : public platform::ui::ViewController,
 
  private:
   void sendPage(std::int64_t cursor);
-  void setPullState(int state);
   std::shared_ptr<platform::ui::TableViewCell> loadMoreRow(platform::ui::TableView& table);
   std::shared_ptr<platform::ui::TableViewCell> userRow(platform::ui::TableView& table, int row);
   void openProfile(const platform::foundation::Value& user);
@@ -98,9 +98,7 @@ class FriendFollowerViewController : public platform::ui::ViewController,
   std::shared_ptr<platform::ui::ActivityIndicator> loadingmore_;
   std::shared_ptr<platform::ui::TableViewCell> loadMoreCell_;
   std::shared_ptr<platform::ui::Label> lm_;
-  std::shared_ptr<platform::ui::View> pullHeader_;
-  int pullState_ = PullHeaderNormal;
-  bool reloading_ = false;
+  ProfilePullHeader pullHeader_;
   std::shared_ptr<platform::foundation::Timer> firstPageTimer_;
   ProfileNotice notice_;
 };

@@ -1,5 +1,6 @@
 #include "MyProfileLarge.h"
 
+#include "MyRetweetsViewController.h"
 #include "ProfileAppServices.h"
 #include "ProfileScreenLayout.h"
 #include "ShowEditProfileViewController.h"
@@ -91,9 +92,8 @@ void MyProfileLarge::editProfile() {
 }
 
 void MyProfileLarge::showRetweetList(int which) {
-  ProfileAppServices* services = ProfileAppServices::getDelegate();
-  if (!services) return;
-  if (!retweetLists_[which]) retweetLists_[which] = services->makeRetweetList(which);
+  if (which < RetweetsByMe || which > RetweetsByOthers) return;
+  if (!retweetLists_[which]) retweetLists_[which] = makeRetweetList(which);
   pushScreen(retweetLists_[which]);
 }
 

@@ -53,6 +53,12 @@ class ProfileAppServices {
   // The active account's screen name; nullopt while none is active.
   virtual std::optional<std::string> activeUsername() const = 0;
   virtual DBHandlerUpdate& dbHandler() = 0;
+  // The active account's stored record (accountsInfo at savedAccount); nullptr when there is none.
+  virtual std::shared_ptr<UserAccount> storedAccount() { return nullptr; }
+  // The program-wide orientation flag as set last: 0 portrait, 1 landscape.
+  virtual int getCurrentOrientation() const { return 0; }
+  // 0: the narrow lists name authors by screen name; 1: by full name.
+  virtual int showNameOption() const { return 0; }
 
   // Screens of other folders, made but not shown.
   virtual Screen makeComposeView(const std::string& text) = 0;              // ComposeView initWithText:
@@ -62,11 +68,6 @@ class ProfileAppServices {
   // UserListsViewController: type 0 the user's lists, 1 lists the user follows, 2 lists following the user.
   virtual Screen makeUserLists(const std::string& screenName, int type) = 0;
   virtual Screen makeListMemberships(const std::string& screenName) = 0;
-  // The user's tweets and favourites lists, until they live here.
-  virtual Screen makeFriendTweets(const std::string& /*screenName*/) { return nullptr; }
-  virtual Screen makeFriendsFaves(const std::string& /*screenName*/) { return nullptr; }
-  // The active account's retweet lists: 0 retweets by me, 1 my tweets retweeted, 2 retweets by others.
-  virtual Screen makeRetweetList(int /*which*/) { return nullptr; }
   // CreateListViewController.
   virtual Screen makeCreateList() = 0;
   // The own profile for the active account (MyProfileLarge with the stored account, already filled).

@@ -75,15 +75,7 @@ void ProfileLarge::sendActions() {
 void ProfileLarge::actionSheetClickedButtonAtIndex(ActionSheet& sheet, int buttonIndex) {
   if (buttonIndex == sheet.cancelButtonIndex()) return;
   int first = sheet.firstOtherButtonIndex();
-  ProfileAppServices* services = ProfileAppServices::getDelegate();
-  if (!services || first < 0) return;
-  std::shared_ptr<ViewController> composer;
-  if (buttonIndex == first) composer = services->makeComposeView("@" + theUserName_ + " ");
-  else if (buttonIndex == first + 1) composer = services->makeDirectMessageComposer(theUserName_);
-  if (!composer) return;
-  composer->setModalPresentationStyle(ViewController::PageSheet);
-  if (auto* navigation = navigationController()) navigation->presentModalViewController(composer, true);
-  else presentModalViewController(composer, true);
+  if (first >= 0 && (buttonIndex == first || buttonIndex == first + 1)) openReplyComposer(buttonIndex == first + 1);
 }
 
 void ProfileLarge::showMemberships() {

@@ -14,9 +14,6 @@ namespace veltrin {
 class ProfileLarge : public ProfileScreen, public platform::ui::ActionSheetDelegate {
  public:
   static constexpr const char* kInterfaceFile = "ProfileLarge";
-  // The request kinds of a follow and an unfollow.
-  static constexpr int kFollowKind = 6;
-  static constexpr int kUnfollowKind = 7;
 
   // initWithUserObject:del:; the delegate is kept and never used.
   static std::shared_ptr<ProfileLarge> createWithUserObject(std::shared_ptr<UserAccount> user, std::weak_ptr<void> del);
@@ -77,10 +74,6 @@ class ProfileLarge : public ProfileScreen, public platform::ui::ActionSheetDeleg
  private:
   void followCaptions();
   void blockCaption();
-  // A user opened without an ID learns it from an action's reply (the user's dictionary).
-  void learnUserID(const TwitterClient::Result& obj);
-  void storeContact();
-  void removeContact();
 
   bool iFollow_ = false;
   bool iBlock_ = false;

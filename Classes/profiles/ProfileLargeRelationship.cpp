@@ -1,19 +1,13 @@
 // The follow, block and spam-report panel of ProfileLarge. Flags, captions and the contacts table change
 // only on a reply the service confirmed; a refusal leaves all three as they were.
-#include "Classes/store/DBHandlerUpdate.h"
 #include "ProfileAppServices.h"
 #include "ProfileLarge.h"
-#include "ProfileUserReply.h"
 
 namespace veltrin {
 
 using platform::foundation::Value;
 
 namespace {
-
-bool isConfirmed(const TwitterClient& client, const TwitterClient::Result& obj) {
-  return !client.hasError() && obj && obj->isDictionary();
-}
 
 void setHidden(const std::shared_ptr<platform::ui::View>& view, bool hidden) {
   if (view) view->setHidden(hidden);
@@ -33,26 +27,6 @@ void ProfileLarge::blockCaption() {
   doBlock->setText(iBlock_ ? std::string("UnBlock") : "Block @" + thisUser_->username().text());
 }
 
-void ProfileLarge::learnUserID(const TwitterClient::Result& obj) {
-  if (!thisUser_ || thisUser_->idValue() > 0 || !obj) return;
-  long long id = userIDFromReply(*obj);
-  if (id > 0) thisUser_->setID(Value(platform::foundation::Decimal{std::to_string(id)}));
-}
-
-// Rows are keyed by user ID: a user whose ID is still unknown is neither stored nor removed, so the
-// account's other rows without an ID are never touched.
-void ProfileLarge::storeContact() {
-  ProfileAppServices* services = ProfileAppServices::getDelegate();
-  if (!services || !thisUser_ || thisUser_->idValue() <= 0) return;
-  if (auto account = services->activeUsername()) services->dbHandler().storeContact(*thisUser_, *account);
-}
-
-void ProfileLarge::removeContact() {
-  ProfileAppServices* services = ProfileAppServices::getDelegate();
-  if (!services || !thisUser_ || thisUser_->idValue() <= 0) return;
-  if (auto account = services->activeUsername()) services->dbHandler().removeContact(*thisUser_, *account);
-}
-
 void ProfileLarge::doIfollow() {
   if (twitterClient_ || !thisUser_) return;
   ProfileAppServices* services = ProfileAppServices::getDelegate();
@@ -68,7 +42,7 @@ void ProfileLarge::relationshipDidCheck(TwitterClient& client, TwitterClient::Re
   twitterClient_.reset();
   if (checkingFriendship) checkingFriendship->stopAnimating();
   setHidden(following, false);
-  if (!isConfirmed(client, obj)) return;
+  if (!isConfirmedReply(client, obj)) return;
   const Value& relationship = (*obj)["relationship"];
   iFollow_ = relationship["source"]["following"].boolValue();
   heFollow_ = relationship["target"]["following"].boolValue();
@@ -89,7 +63,7 @@ void ProfileLarge::friendshipUpdated(TwitterClient& client, TwitterClient::Resul
   if (checkingFriendship) checkingFriendship->stopAnimating();
   int kind = client.request();
   if (client.hasError()) showAlert(client.errorDetail());
-  bool confirmed = isConfirmed(client, obj);
+  bool confirmed = isConfirmedReply(client, obj);
   if (confirmed) iFollow_ = kind == kFollowKind;
   followCaptions();
   if (!confirmed) return;
@@ -111,7 +85,7 @@ void ProfileLarge::blockDidUpdate(TwitterClient& client, TwitterClient::Result o
   setHidden(doBlock, false);
   if (blocking) blocking->stopAnimating();
   if (client.hasError()) showAlert(client.errorDetail());
-  if (!isConfirmed(client, obj)) {
+  if (!isConfirmedReply(client, obj)) {
     blockCaption();
     return;
   }
@@ -146,7 +120,7 @@ void ProfileLarge::reportSpamSent(TwitterClient& client, TwitterClient::Result o
     if (doSpam) doSpam->setText("Report as Spam");
     return;
   }
-  if (!isConfirmed(client, obj)) return;
+  if (!isConfirmedReply(client, obj)) return;
   reported_ = true;
   if (doSpam) doSpam->setText("Reported");
   learnUserID(obj);

@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include "Classes/services/WebViewController.h"
+#include "Classes/store/DBHandlerUpdate.h"
 #include "Classes/views/BundleImages.h"
 #include "FriendFollowerViewController.h"
+#include "FriendTweetsViewController.h"
+#include "FriendsFavesViewController.h"
 #include "ProfileAppServices.h"
 #include "ProfileUserReply.h"
 #include "platform/ui/BarButtonItem.h"
@@ -166,6 +169,7 @@ void ProfileScreen::userInfoFetched(TwitterClient& client, TwitterClient::Result
     });
     return;
   }
+  userReplyArrived(*obj);
   thisUser_ = userFromReply(*obj);
   setProfileWithUser();
   userWasFetched();
@@ -251,11 +255,17 @@ void ProfileScreen::showFollowers() {
 }
 
 void ProfileScreen::showTweets() {
-  if (thisUser_ && app()) pushScreen(app()->makeFriendTweets(thisUser_->username().text()));
+  if (!thisUser_) return;
+  auto list = std::make_shared<FriendTweetsViewController>();
+  list->setUsername(thisUser_->username().text());
+  pushScreen(list);
 }
 
 void ProfileScreen::showFaves() {
-  if (thisUser_ && app()) pushScreen(app()->makeFriendsFaves(thisUser_->username().text()));
+  if (!thisUser_) return;
+  auto list = std::make_shared<FriendsFavesViewController>();
+  list->setUsername(thisUser_->username().text());
+  pushScreen(list);
 }
 
 void ProfileScreen::showMentions() {
@@ -312,6 +322,41 @@ void ProfileScreen::mailComposeControllerDidFinishWithResult(MailComposeViewCont
     dismissModalViewControllerAnimated(true);
     mailSheet_.reset();
   }
+}
+
+void ProfileScreen::learnUserID(const TwitterClient::Result& obj) {
+  if (!thisUser_ || thisUser_->idValue() > 0 || !obj) return;
+  long long id = userIDFromReply(*obj);
+  if (id > 0) thisUser_->setID(platform::foundation::Value(platform::foundation::Decimal{std::to_string(id)}));
+}
+
+// Rows are keyed by user ID: a user whose ID is still unknown is neither stored nor removed, so the
+// account's other rows without an ID are never touched.
+void ProfileScreen::storeContact() {
+  ProfileAppServices* services = ProfileAppServices::getDelegate();
+  if (!services || !thisUser_ || thisUser_->idValue() <= 0) return;
+  if (auto account = services->activeUsername()) services->dbHandler().storeContact(*thisUser_, *account);
+}
+
+void ProfileScreen::removeContact() {
+  ProfileAppServices* services = ProfileAppServices::getDelegate();
+  if (!services || !thisUser_ || thisUser_->idValue() <= 0) return;
+  if (auto account = services->activeUsername()) services->dbHandler().removeContact(*thisUser_, *account);
+}
+
+void ProfileScreen::openReplyComposer(bool directMessage) {
+  ProfileAppServices* services = app();
+  if (!services) return;
+  auto composer = directMessage ? services->makeDirectMessageComposer(theUserName_)
+                                : services->makeComposeView("@" + theUserName_ + " ");
+  if (!composer) return;
+  composer->setModalPresentationStyle(ViewController::PageSheet);
+  if (auto* navigation = navigationController()) navigation->presentModalViewController(composer, true);
+  else presentModalViewController(composer, true);
+}
+
+bool ProfileScreen::isConfirmedReply(const TwitterClient& client, const TwitterClient::Result& obj) {
+  return !client.hasError() && obj && obj->isDictionary();
 }
 
 Image ProfileScreen::convertImage(const Image& image) { return AsyncImageView::convertImage(image); }

@@ -29,6 +29,9 @@ class ProfileScreen : public platform::ui::ViewController,
   static constexpr double kNoticeSeconds = 2.0;
   static constexpr double kMailNoticeSeconds = 1.0;
   static constexpr double kRevealSeconds = 0.3;
+  // The request kinds of a follow and an unfollow.
+  static constexpr int kFollowKind = 6;
+  static constexpr int kUnfollowKind = 7;
 
   explicit ProfileScreen(std::string interfaceFile);
   ~ProfileScreen() override;
@@ -105,8 +108,19 @@ class ProfileScreen : public platform::ui::ViewController,
                   const std::vector<std::shared_ptr<platform::ui::Button>>& wideButtons);
   static bool isDarkTheme();
   void pushScreen(const std::shared_ptr<platform::ui::ViewController>& screen);
+  // A users/show reply, before it becomes thisUser.
+  virtual void userReplyArrived(const platform::foundation::Value& /*reply*/) {}
   // After a users/show reply became thisUser.
   virtual void userWasFetched() {}
+  // The reply sheet's choices: a public reply "@name " or a direct message, as a page sheet.
+  void openReplyComposer(bool directMessage);
+  // A reply the service confirmed: no error and a dictionary.
+  static bool isConfirmedReply(const TwitterClient& client, const TwitterClient::Result& obj);
+  // A user opened without an ID learns it from an action's reply (the user's dictionary).
+  void learnUserID(const TwitterClient::Result& obj);
+  // The shown user in the active account's contacts; nothing while the user's ID is unknown.
+  void storeContact();
+  void removeContact();
   template <typename Screen>
   void startRequest(std::shared_ptr<Screen> self, void (Screen::*method)(TwitterClient&, TwitterClient::Result)) {
     twitterClient_ = TwitterClient::create(self, method);

@@ -1,5 +1,7 @@
 #include "Classes/shell/ScreenMakers.h"
 
+#include "Classes/profiles/MyProfileLarge.h"
+#include "Classes/profiles/ProfileLarge.h"
 #include "Classes/services/InstaPaperViewController.h"
 #include "Classes/services/MiddleImagePreviewer.h"
 #include "Classes/services/ReadItLaterViewController.h"
@@ -127,6 +129,14 @@ void installScreenMakers(ShellScreens& screens) {
     auto viewer = std::make_shared<MiddleImagePreviewer>();
     viewer->setImageURL(url);
     return std::make_shared<platform::ui::NavigationController>(viewer);
+  };
+  screens.profileLarge = [](const std::string& screenName) -> ShellScreens::Screen {
+    return ProfileLarge::createWithUserName(screenName);
+  };
+  screens.myProfileLarge = [](const std::shared_ptr<UserAccount>& account) -> ShellScreens::Screen {
+    auto profile = MyProfileLarge::createWithUserObject(account);
+    profile->setProfileWithUser();
+    return profile;
   };
   screens.instaPaperLogin = [] { return std::make_shared<InstaPaperViewController>(); };
   screens.readItLaterLogin = [] { return std::make_shared<ReadItLaterViewController>(); };

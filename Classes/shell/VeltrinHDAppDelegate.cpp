@@ -11,6 +11,7 @@
 #include "Classes/store/SearchItem.h"
 #include "Classes/shell/DetailServices.h"
 #include "Classes/shell/ComposeServices.h"
+#include "Classes/shell/ProfileServices.h"
 #include "Classes/shell/SettingsKeys.h"
 #include "Classes/services/ImagePreviewViewController.h"
 #include "Classes/services/MediaAppServices.h"
@@ -27,6 +28,7 @@
 #include "platform/foundation/TimeZone.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/View.h"
 
 namespace veltrin {
@@ -177,7 +179,10 @@ class VeltrinHDAppDelegate::TimelineServices : public TimelineAppServices {
     if (!user) return;
     auto screen = own ? ShellScreens::current().makeMyProfileLarge(user)
                       : ShellScreens::current().makeProfileLarge(user->username().text());
-    from.presentModalViewController(screen, true);
+    // The profile pushes its lists and editor, so it stands in a navigation controller, as a form sheet.
+    auto navigation = std::make_shared<platform::ui::NavigationController>(screen);
+    navigation->setModalPresentationStyle(ViewController::FormSheet);
+    from.presentModalViewController(navigation, true);
   }
   Screen makeProfile(const std::shared_ptr<UserAccount>& user) override {
     return user ? ShellScreens::current().makeProfileLarge(user->username().text()) : nullptr;
@@ -263,7 +268,8 @@ VeltrinHDAppDelegate::VeltrinHDAppDelegate()
       variantsServices_(std::make_unique<VariantsServices>(*this)),
       listsServices_(std::make_unique<ListsServices>(*this)),
       searchServices_(std::make_unique<SearchServices>(*this)),
-      composeServices_(std::make_unique<ComposeServices>(*this)) {}
+      composeServices_(std::make_unique<ComposeServices>(*this)),
+      profileServices_(std::make_unique<ProfileServices>(*this)) {}
 
 VeltrinHDAppDelegate::~VeltrinHDAppDelegate() {
   if (updateTweetsTimer_) updateTweetsTimer_->invalidate();
@@ -286,6 +292,7 @@ void VeltrinHDAppDelegate::installServices() {
   ListsAppServices::setDelegate(listsServices_.get());
   SearchAppServices::setDelegate(searchServices_.get());
   ComposeAppServices::setDelegate(composeServices_.get());
+  ProfileAppServices::setDelegate(profileServices_.get());
 }
 
 void VeltrinHDAppDelegate::uninstallServices() {
@@ -299,6 +306,7 @@ void VeltrinHDAppDelegate::uninstallServices() {
   if (ListsAppServices::getDelegate() == listsServices_.get()) ListsAppServices::setDelegate(nullptr);
   if (SearchAppServices::getDelegate() == searchServices_.get()) SearchAppServices::setDelegate(nullptr);
   if (ComposeAppServices::getDelegate() == composeServices_.get()) ComposeAppServices::setDelegate(nullptr);
+  if (ProfileAppServices::getDelegate() == profileServices_.get()) ProfileAppServices::setDelegate(nullptr);
 }
 
 void VeltrinHDAppDelegate::setTabBarController(std::shared_ptr<platform::ui::TabBarController> controller) {

@@ -40,6 +40,7 @@ class VariantsServices;
 class ListsServices;
 class SearchServices;
 class ComposeServices;
+class ProfileServices;
 
 class VeltrinHDAppDelegate : public platform::ui::Responder,
                              public platform::ui::ApplicationDelegate,
@@ -335,6 +336,7 @@ class VeltrinHDAppDelegate : public platform::ui::Responder,
   std::unique_ptr<ListsServices> listsServices_;
   std::unique_ptr<SearchServices> searchServices_;
   std::unique_ptr<ComposeServices> composeServices_;
+  std::unique_ptr<ProfileServices> profileServices_;
 };
 
 }  // namespace veltrin

@@ -38,6 +38,9 @@ class FakeProfileApp : public ProfileAppServices {
   void setcurrentOrientation(int orientation) override { orientations.push_back(orientation); }
   ImageStore& imageStore() override { return images; }
   std::optional<std::string> activeUsername() const override { return active; }
+  std::shared_ptr<UserAccount> storedAccount() override { return stored; }
+  int getCurrentOrientation() const override { return orientations.empty() ? 0 : orientations.back(); }
+  int showNameOption() const override { return nameOption; }
   DBHandlerUpdate& dbHandler() override {
     if (!db) db = std::make_unique<DBHandlerUpdate>();
     return *db;
@@ -53,10 +56,7 @@ class FakeProfileApp : public ProfileAppServices {
     return screen("lists " + name + " " + std::to_string(type));
   }
   Screen makeListMemberships(const std::string& name) override { return screen("memberships " + name); }
-  Screen makeFriendTweets(const std::string& name) override { return screen("tweets " + name); }
-  Screen makeFriendsFaves(const std::string& name) override { return screen("faves " + name); }
   Screen makeMyProfileLarge() override { return screen("own profile"); }
-  Screen makeRetweetList(int which) override { return screen("retweets " + std::to_string(which)); }
   Screen makeCreateList() override { return screen("create list"); }
 
   void setPullHeaderState(platform::ui::View&, int state) override { pullStates.push_back(state); }
@@ -65,6 +65,8 @@ class FakeProfileApp : public ProfileAppServices {
   std::string notice;  // the text on screen, empty when none
   int theme = 0;
   int rotate = 0;
+  int nameOption = 0;
+  std::shared_ptr<UserAccount> stored;
   std::vector<int> orientations;
   ImageStore images;
   std::optional<std::string> active;

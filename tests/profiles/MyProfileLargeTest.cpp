@@ -1,6 +1,7 @@
 // The own profile against the stand-in service: the stored record at once, the service's values after
 // the refresh without storing them, and the kept retweet lists and the editor's user.
 #include "Classes/profiles/MyProfileLarge.h"
+#include "Classes/profiles/NarrowTimelineList.h"
 #include "Classes/profiles/ShowEditProfileViewController.h"
 #include "Classes/store/DBHandlerUpdate.h"
 #include "ProfileTestSupport.h"
@@ -104,18 +105,19 @@ TEST_F(MyProfileLargeTest, KeptRetweetListsAndTheEditorsUser) {
     void (MyProfileLarge::*action)();
     std::string made;
   };
-  const Case cases[] = {{&MyProfileLarge::showRetweetsByMe, "retweets 0"},
-                        {&MyProfileLarge::showMyRetweetsRetweeted, "retweets 1"},
-                        {&MyProfileLarge::showOtherRetweets, "retweets 2"}};
+  // Each retweet list is made once and pushed again on every tap.
+  const Case cases[] = {{&MyProfileLarge::showRetweetsByMe, "My Retweets"},
+                        {&MyProfileLarge::showMyRetweetsRetweeted, "My Tweets/Retweeted"},
+                        {&MyProfileLarge::showOtherRetweets, "Others' Retweets"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.made);
-    app.screensMade.clear();
     (screen.get()->*c.action)();
     auto first = navigation->topViewController();
+    ASSERT_NE(std::dynamic_pointer_cast<NarrowTimelineList>(first), nullptr);
+    EXPECT_EQ(first->title(), c.made);
     ASSERT_TRUE(platform::ui::ControllerTestDriver::tapBackButton(*navigation));
     (screen.get()->*c.action)();
     EXPECT_EQ(navigation->topViewController(), first);
-    EXPECT_EQ(app.screensMade, std::vector<std::string>{c.made});
     ASSERT_TRUE(platform::ui::ControllerTestDriver::tapBackButton(*navigation));
   }
   app.screensMade.clear();

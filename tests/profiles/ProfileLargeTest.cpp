@@ -1,6 +1,7 @@
 // Another user's profile against the stand-in service: the fill opened by name and by object, the reply
 // sheet, mentions, rotation, unloading, hostile users/show replies and the avatar mail.
 #include "Classes/profiles/FriendFollowerViewController.h"
+#include "Classes/profiles/NarrowTimelineList.h"
 #include "Classes/profiles/ProfileLarge.h"
 #include "ProfileTestSupport.h"
 #include "platform/ui/ControllerTestDriver.h"
@@ -177,7 +178,6 @@ TEST_F(ProfileLargeTest, NavigationButtonsOpenTheirScreens) {
     std::string made;
   };
   const Case cases[] = {
-      {&ProfileLarge::showTweets, "tweets " + n},       {&ProfileLarge::showFaves, "faves " + n},
       {&ProfileLarge::showUserLists, "lists " + n + " 0"}, {&ProfileLarge::showListsUserFollows, "lists " + n + " 1"},
       {&ProfileLarge::showListsFollowingUser, "lists " + n + " 2"}, {&ProfileLarge::showMemberships, "memberships " + n},
   };
@@ -189,6 +189,18 @@ TEST_F(ProfileLargeTest, NavigationButtonsOpenTheirScreens) {
     EXPECT_EQ(list->title(), isFollowers ? "Followers" : "Following");
     EXPECT_EQ(list->screenName(), n);
     ASSERT_TRUE(ControllerTestDriver::tapBackButton(*navigation));
+  }
+  // A new tweets or favourites list per tap, for the shown user.
+  for (bool faves : {false, true}) {
+    for (int tap = 0; tap < 2; ++tap) {
+      (faves ? screen->showFaves() : screen->showTweets());
+      auto list = std::dynamic_pointer_cast<NarrowTimelineList>(navigation->topViewController());
+      ASSERT_NE(list, nullptr);
+      EXPECT_EQ(list->title(), faves ? "Favorites" : "Tweets");
+      EXPECT_EQ(list->username(), n);
+      EXPECT_EQ(list.use_count(), 2);  // the navigation stack and this test
+      ASSERT_TRUE(ControllerTestDriver::tapBackButton(*navigation));
+    }
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.made);

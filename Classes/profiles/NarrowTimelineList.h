@@ -1,0 +1,143 @@
+#pragma once
+// The narrow timeline list of the profile area: one section of compact status rows, the first page asked
+// for 0.1 s after the view loads, a "Load More" row at the end, the row that stood in the middle brought
+// back after a rotation, and a tap that opens the tweet. The user's tweets and favourites and the three
+// retweet lists are its forms; each names its requests and where it departs from the others.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "Classes/api/TwitterClient.h"
+#include "Classes/detail/TweetViewController.h"
+#include "ProfileNotice.h"
+#include "ProfilePullHeader.h"
+#include "platform/foundation/Timer.h"
+#include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewDataSource.h"
+#include "platform/ui/TableViewDelegate.h"
+#include "platform/ui/ViewController.h"
+
+namespace veltrin {
+
+class NarrowTimelineList : public platform::ui::ViewController,
+                           public platform::ui::TableViewDataSource,
+                           public platform::ui::TableViewDelegate {
+ public:
+  using StatusList = TweetViewController::StatusList;
+  static constexpr double kLoadMoreHeight = 56;
+  static constexpr double kFirstPageDelay = 0.1;
+  static constexpr double kErrorSeconds = 1.0;
+
+  ~NarrowTimelineList() override;
+
+  std::shared_ptr<platform::ui::TableView> tableView;  // outlet
+
+  const std::string& username() const { return username_; }
+  void setUsername(std::string name) { username_ = std::move(name); }
+  const StatusList& statuses() const { return theTweets_; }
+  bool isBusy() const { return twitterClient_ != nullptr; }
+  bool hasMore() const { return hasMore_; }
+  int page() const { return page_; }
+  int tweetsToLoad() const { return tweetsToLoad_; }
+  bool isReloading() const { return pullHeader_.isReloading(); }
+  void setReloading(bool reloading) { pullHeader_.setReloading(reloading); }
+  int pullHeaderState() const { return pullHeader_.state(); }
+  const std::shared_ptr<platform::ui::View>& pullRefreshHeader() const { return pullHeader_.view(); }
+  const std::shared_ptr<platform::ui::ActivityIndicator>& loadingmore() const { return loadingmore_; }
+  // The row to bring back to the middle after a rotation; nullopt when the list stood at its top.
+  const std::optional<platform::ui::IndexPath>& middleRow() const { return ip_; }
+
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void viewDidUnload() override;
+  void didReceiveMemoryWarning() override;
+  bool shouldAutorotateToInterfaceOrientation(int orientation) override;
+  void willAnimateRotationToInterfaceOrientation(int orientation, double duration) override;
+  void didRotateFromInterfaceOrientation(int fromOrientation) override;
+
+  void doRefresh();
+  void getTimeline();
+  void timelineDidReceive(TwitterClient& client, TwitterClient::Result obj);
+  void getOlderTweets();
+  void olderTweetsDidReceive(TwitterClient& client, TwitterClient::Result obj);
+  void dismissError();
+  void dismissView();
+  void composeMessage();
+  void performRotationActions();
+  void performSecond();
+  std::vector<platform::ui::IndexPath> getTableIndexes();
+  void reloadTable();
+  void cancelConnection();
+  void dataSourceDidFinishLoadingNewData();
+
+  // Table
+  int numberOfSections(platform::ui::TableView&) override { return 1; }
+  int numberOfRows(platform::ui::TableView& table, int section) override;
+  double heightForRow(platform::ui::TableView& table, const platform::ui::IndexPath& indexPath) override;
+  std::shared_ptr<platform::ui::TableViewCell> cellForRow(platform::ui::TableView& table,
+                                                          const platform::ui::IndexPath& indexPath) override;
+  void didSelectRow(platform::ui::TableView& table, const platform::ui::IndexPath& indexPath) override;
+  void scrollViewDidScroll(platform::ui::ScrollView& scrollView) override;
+  void scrollViewDidEndDragging(platform::ui::ScrollView& scrollView, bool willDecelerate) override;
+
+ protected:
+  // Where the forms differ.
+  struct Form {
+    const char* title;
+    int firstPageSize;
+    const char* loadingNotice;
+    bool pullToRefresh;          // else a refresh bar button after the first reply
+    bool blankButtonWhileLoading;  // the refresh button gives way to an idle spinner during a refresh
+    bool spinnerOnLoadMore;
+    bool insertsFirstPage;       // a short first page is inserted; else the table is reloaded
+    bool olderNeedsRows;         // no older page is asked for while the list is empty
+    bool detailGetsList;         // the detail screen may take a deleted status out of this list
+  };
+  NarrowTimelineList(const char* interfaceFile, Form form);
+
+  // Sends the first page (older false) or the page after the oldest row.
+  virtual void sendPage(TwitterClient& client, bool older) = 0;
+  // A first page was accepted; false when it is to be ignored.
+  virtual bool acceptsFirstPage(std::size_t count);
+  // An older page arrived with `count` statuses.
+  virtual void olderPageArrived(std::size_t count) { hasMore_ = count > 0; }
+  // Whether the "Load More" row follows the statuses.
+  virtual bool showsLoadMoreRow() const { return true; }
+  // max_id (the oldest row's ID − 1), page "1", count "20"; nothing when there is no such ID.
+  TwitterClient::Params olderParams() const;
+
+  bool hasMore_ = false;
+  int page_ = 1;
+  int tweetsToLoad_;
+
+ private:
+  void startRequest(bool older);
+  void showErrorNotice(const std::string& text);
+  // The statuses of a reply; nullopt when it is not an array of status dictionaries.
+  static std::optional<StatusList> statusesOf(const TwitterClient::Result& obj);
+  void reportError(TwitterClient& client);
+  void setRefreshButton();
+
+  Form form_;
+  std::string username_;
+  StatusList theTweets_;
+  // Row heights by status ID, measured on first use.
+  std::unordered_map<std::uint64_t, double> portraitHeights_, landscapeHeights_;
+  std::shared_ptr<TwitterClient> twitterClient_;
+  int midVis_ = 0;
+  bool scrollToCellNotSet_ = true;
+  std::optional<platform::ui::IndexPath> ip_;
+  std::shared_ptr<platform::ui::TableViewCell> loadMoreCell_;
+  std::shared_ptr<platform::ui::Label> lm_;
+  std::shared_ptr<platform::ui::ActivityIndicator> loadingmore_;
+  std::shared_ptr<platform::ui::ActivityIndicator> loading_;
+  ProfilePullHeader pullHeader_;
+  std::shared_ptr<platform::foundation::Timer> firstPageTimer_;
+  ProfileNotice notice_;
+};
+
+}  // namespace veltrin

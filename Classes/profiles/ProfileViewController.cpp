@@ -1,0 +1,278 @@
+#include "ProfileViewController.h"
+
+#include "ProfileAppServices.h"
+#include "ProfileUserReply.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+
+namespace veltrin {
+
+using namespace platform::ui;
+using platform::foundation::Value;
+
+namespace {
+
+ProfileAppServices* app() { return ProfileAppServices::getDelegate(); }
+
+}  // namespace
+
+ProfileViewController::ProfileViewController() : ProfileTableScreen(kInterfaceFile) {
+  registerTableInterface<ProfileViewController>(kInterfaceFile, true);
+}
+
+std::shared_ptr<ProfileViewController> ProfileViewController::createWithUserObject(std::shared_ptr<UserAccount> user,
+                                                                                   std::weak_ptr<void> del) {
+  auto screen = std::make_shared<ProfileViewController>();
+  screen->delegate_ = std::move(del);
+  if (user) screen->theUserName_ = user->username().text();
+  screen->thisUser_ = std::move(user);
+  return screen;
+}
+
+std::shared_ptr<ProfileViewController> ProfileViewController::createWithUserName(const std::string& screenName) {
+  auto screen = std::make_shared<ProfileViewController>();
+  screen->theUserName_ = screenName;
+  return screen;
+}
+
+void ProfileViewController::viewDidLoad() {
+  links_.clear();
+  installCloseButton();
+  checkingFollowStatus_ = true;
+  heFollow_ = iFollow_ = reportingSpam_ = reported_ = iBlock_ = checkingBlockStatus_ = false;
+  if (app() && app()->theTheme() == 0) {
+    if (toolB) toolB->setTintColor(app()->navBarTintColor());
+    if (auto* navigation = navigationController()) navigation->navigationBar()->setTintColor(app()->navBarTintColor());
+  }
+  if (thisUser_) doIfollow();
+}
+
+void ProfileViewController::viewWillAppear(bool animated) {
+  // Without a user the table shows nothing until the fetch brings one.
+  attachTable(thisUser_ != nullptr);
+  ProfileScreen::viewWillAppear(animated);
+}
+
+void ProfileViewController::setProfileWithUser() {
+  ProfileScreen::setProfileWithUser();
+  if (!thisUser_) return;
+  navigationItem()->setBackBarButtonItem(BarButtonItem::withTitle(thisUser_->username().text(), BarButtonItem::Style::Plain));
+}
+
+void ProfileViewController::userWasFetched() {
+  attachTable(true);
+  if (tableView) {
+    tableView->reloadData();
+    tableView->reloadSections({0, 1, 2, 3, 4, 5}, TableView::RowAnimation::Bottom);
+  }
+  doIfollow();
+}
+
+void ProfileViewController::reloadSection(int section) {
+  if (tableView && tableView->dataSource()) tableView->reloadSections({section}, TableView::RowAnimation::None);
+}
+
+void ProfileViewController::sendActions() {
+  isCopy_ = false;
+  if (sheet_) sheet_->setDelegate({});
+  sheet_ = std::make_shared<ActionSheet>("", std::weak_ptr<ActionSheetDelegate>(sharedAs<ProfileViewController>()),
+                                         "Cancel", "", std::vector<std::string>{"Public Reply", "Direct Message"});
+  sheet_->showFromBarButtonItem(actionB, true);
+}
+
+void ProfileViewController::actionSheetClickedButtonAtIndex(ActionSheet& sheet, int buttonIndex) {
+  if (isLinksSheet(sheet)) {
+    linksSheetClicked(sheet, buttonIndex);
+    return;
+  }
+  if (buttonIndex == sheet.cancelButtonIndex()) return;
+  int first = sheet.firstOtherButtonIndex();
+  if (first >= 0 && (buttonIndex == first || buttonIndex == first + 1)) openReplyComposer(buttonIndex == first + 1);
+}
+
+// --- Relationship
+
+void ProfileViewController::doIfollow() {
+  if (twitterClient_ || !thisUser_) return;
+  std::string me = app() ? app()->activeUsername().value_or("") : "";
+  startRequest(sharedAs<ProfileViewController>(), &ProfileViewController::relationshipDidCheck);
+  twitterClient_->getRelationShip(me, thisUser_->username().text());
+}
+
+void ProfileViewController::relationshipDidCheck(TwitterClient& client, TwitterClient::Result obj) {
+  twitterClient_.reset();
+  checkingFollowStatus_ = false;
+  if (client.hasError()) showAlert(client.errorDetail());
+  if (isConfirmedReply(client, obj)) {
+    const Value& relationship = (*obj)["relationship"];
+    iFollow_ = relationship["source"]["following"].boolValue();
+    heFollow_ = relationship["target"]["following"].boolValue();
+  }
+  reloadSection(Friendship);
+}
+
+void ProfileViewController::updateFriendship() {
+  if (twitterClient_ || !thisUser_) {
+    // The row goes back to its caption at once; nothing is sent.
+    reloadSection(Friendship);
+    return;
+  }
+  startRequest(sharedAs<ProfileViewController>(), &ProfileViewController::friendshipUpdated);
+  twitterClient_->friendship(thisUser_->username().text(), !iFollow_);
+}
+
+void ProfileViewController::friendshipUpdated(TwitterClient& client, TwitterClient::Result obj) {
+  twitterClient_.reset();
+  if (client.hasError()) showAlert(client.errorDetail());
+  bool confirmed = isConfirmedReply(client, obj);
+  if (confirmed) iFollow_ = client.request() == kFollowKind;
+  reloadSection(Friendship);
+  if (!confirmed) return;
+  learnUserID(obj);
+  if (iFollow_) storeContact();
+  else removeContact();
+}
+
+void ProfileViewController::updateBlock() {
+  if (twitterClient_ || !thisUser_) {
+    reloadSection(More);
+    return;
+  }
+  checkingBlockStatus_ = true;
+  startRequest(sharedAs<ProfileViewController>(), &ProfileViewController::blockDidUpdate);
+  twitterClient_->toggleBlock(thisUser_->username().text(), iBlock_);
+}
+
+void ProfileViewController::blockDidUpdate(TwitterClient& client, TwitterClient::Result obj) {
+  twitterClient_.reset();
+  // Whatever the reply, the row is idle again.
+  checkingBlockStatus_ = false;
+  if (client.hasError()) showAlert(client.errorDetail());
+  if (isConfirmedReply(client, obj)) {
+    iBlock_ = !iBlock_;
+    learnUserID(obj);
+    // A block ends the follow both ways; an unblock gives back the contact only to a user still followed.
+    if (iBlock_) {
+      iFollow_ = heFollow_ = false;
+      removeContact();
+      reloadSection(Friendship);
+    } else if (iFollow_) {
+      storeContact();
+    }
+  }
+  reloadSection(More);
+}
+
+void ProfileViewController::reportUserAsSpam() {
+  if (twitterClient_ || !thisUser_) {
+    reloadSection(More);
+    return;
+  }
+  reportingSpam_ = true;
+  startRequest(sharedAs<ProfileViewController>(), &ProfileViewController::reportSpamSent);
+  twitterClient_->reportUserAsSpam(thisUser_->username().text());
+}
+
+void ProfileViewController::reportSpamSent(TwitterClient& client, TwitterClient::Result obj) {
+  twitterClient_.reset();
+  reportingSpam_ = false;
+  if (client.hasError()) {
+    reported_ = false;
+    showAlert(client.errorDetail());
+  } else if (isConfirmedReply(client, obj)) {
+    reported_ = true;
+    learnUserID(obj);
+    removeContact();
+  }
+  reloadSection(More);
+}
+
+// --- Table
+
+int ProfileViewController::numberOfRows(TableView&, int section) {
+  if (!thisUser_) return 0;
+  switch (section) {
+    case Bio: return isPresentText(thisUser_->bio()) ? 1 : 0;
+    case LocationWeb: return locationWebRows();
+    case Counts: return 2;
+    case Friendship: return 1;
+    case Lists: return 4;
+    case More: return 2;
+    default: return 0;
+  }
+}
+
+std::optional<std::string> ProfileViewController::titleForHeader(TableView&, int section) {
+  if (section == Lists) return "Lists";
+  if (section == More) return "More";
+  return std::nullopt;
+}
+
+std::optional<std::string> ProfileViewController::titleForFooter(TableView&, int section) {
+  if (section != Friendship) return std::nullopt;
+  if (checkingFollowStatus_) return "checking friendship status...";
+  const std::string username = thisUser_ ? thisUser_->username().text() : theUserName_;
+  return "@" + username + (heFollow_ ? " follows you" : " doesn't follow you");
+}
+
+double ProfileViewController::heightForRow(TableView&, const IndexPath& indexPath) {
+  if (indexPath.section == Bio) return bioRowHeight(25);
+  if (indexPath.section == Counts && indexPath.row == 0) return kCountsHeight;
+  return kRowHeight;
+}
+
+std::shared_ptr<TableViewCell> ProfileViewController::cellForRow(TableView& table, const IndexPath& indexPath) {
+  const std::string username = thisUser_ ? thisUser_->username().text() : theUserName_;
+  switch (indexPath.section) {
+    case Bio: return bioCell(table);
+    case LocationWeb: return locationWebCell(table, indexPath.row);
+    case Counts: {
+      if (indexPath.row == 1) return mentionsCell(table, Rect(85, 0, 190, 44));
+      auto act = [this](void (ProfileViewController::*method)()) { return actionOf(method); };
+      return countsCell(table, {Rect(0, 0, 240, 43), Rect(240, 0, 240, 43), Rect(0, 44, 240, 44), Rect(238, 44, 240, 44)},
+                        {act(&ProfileViewController::showFriends), act(&ProfileViewController::showFollowers),
+                         act(&ProfileViewController::showTweets), act(&ProfileViewController::showFaves)});
+    }
+    case Friendship: return actionCell(table, "followCell", iFollow_ ? "UnFollow" : "Follow", checkingFollowStatus_);
+    case Lists: {
+      if (indexPath.row == 3) return centredLabelCell(table, "managelists", "List Memberships");
+      return listsCell(table, indexPath.row);
+    }
+    default:
+      if (indexPath.row == 0) {
+        return actionCell(table, "blockCell", (iBlock_ ? "UnBlock @" : "Block @") + username, checkingBlockStatus_);
+      }
+      return actionCell(table, "blockCell", reported_ ? "Reported" : "Report as Spam", reportingSpam_);
+  }
+}
+
+void ProfileViewController::didSelectRow(TableView& table, const IndexPath& indexPath) {
+  table.deselectRow(indexPath, true);
+  if (!thisUser_) return;
+  const std::string& username = thisUser_->username().text();
+  switch (indexPath.section) {
+    case Bio: showLinksSheet(); break;
+    case LocationWeb: openLocationOrWeb(indexPath.row); break;
+    case Counts:
+      if (indexPath.row == 1) showMentions();
+      break;
+    case Friendship:
+      if (checkingFollowStatus_) return;  // the check is still running: the tap is lost
+      if (auto cell = table.cellForRow(indexPath)) showBusy(*cell);
+      updateFriendship();
+      break;
+    case Lists:
+      if (!app()) return;
+      pushScreen(indexPath.row == 3 ? app()->makeListMemberships(username) : app()->makeUserLists(username, indexPath.row));
+      break;
+    case More:
+      if (auto cell = table.cellForRow(indexPath)) showBusy(*cell);
+      if (indexPath.row == 0) updateBlock();
+      else reportUserAsSpam();
+      break;
+    default: break;
+  }
+}
+
+}  // namespace veltrin

@@ -1,0 +1,80 @@
+// The shell opens the real profile screens: a tapped name gives another user's profile, the active
+// account's own name its own profile with the stored record, and the profiles find the shell's services.
+#include "Classes/profiles/MyProfileLarge.h"
+#include "Classes/profiles/ProfileAppServices.h"
+#include "Classes/profiles/ProfileLarge.h"
+#include "Classes/shell/ScreenMakers.h"
+#include "ShellTestSupport.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+
+namespace veltrin::testing {
+namespace {
+
+using platform::ui::NavigationController;
+using platform::ui::ViewController;
+
+class ProfileWiringTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    seedAccounts({"ann", "bob"});
+    defaults().setInteger(1, SettingsKeys::firstLaunchAfterOAuthStuff);
+    defaults().setInteger(1, SettingsKeys::savedAccount);
+    // Nothing answers here: the profiles' own requests fail at once.
+    setenv("VELTRIN_SERVICE_HOST", "127.0.0.1:1", 1);
+    installScreenMakers(ShellScreens::current());
+    // The tabs stay placeholders; only the profile makers matter here.
+    ShellScreens::current().tabs = {};
+  }
+  void TearDown() override {
+    unsetenv("VELTRIN_SERVICE_HOST");
+    ShellTest::TearDown();
+  }
+  // The root of the navigation controller presented over the tab bar.
+  template <typename Screen>
+  Screen* presentedProfile() {
+    auto* navigation = dynamic_cast<NavigationController*>(tabs().modalViewController().get());
+    if (!navigation || navigation->viewControllers().empty()) return nullptr;
+    EXPECT_EQ(navigation->modalPresentationStyle(), ViewController::FormSheet);
+    return dynamic_cast<Screen*>(navigation->viewControllers().front().get());
+  }
+};
+
+TEST_F(ProfileWiringTest, NamesOpenTheProfileScreens) {
+  launch();
+  EXPECT_NE(ProfileAppServices::getDelegate(), nullptr);
+
+  delegate->showURL("@carol", 1);
+  auto* other = presentedProfile<ProfileLarge>();
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(other->theUserName(), "carol");
+  tabs().dismissModalViewControllerAnimated(false);
+
+  delegate->showURL("@bob", 1);
+  auto* own = presentedProfile<MyProfileLarge>();
+  ASSERT_NE(own, nullptr);
+  ASSERT_NE(own->thisUser(), nullptr);
+  EXPECT_EQ(own->thisUser()->username().text(), "bob");
+  EXPECT_EQ(own->navigationItem()->title(), "bob");
+  tabs().dismissModalViewControllerAnimated(false);
+
+  // The friends and followers lists open the own profile through the shell with the stored account.
+  auto fromList = ProfileAppServices::getDelegate()->makeMyProfileLarge();
+  auto* ownAgain = dynamic_cast<MyProfileLarge*>(fromList.get());
+  ASSERT_NE(ownAgain, nullptr);
+  EXPECT_EQ(ownAgain->thisUser()->username().text(), "bob");
+}
+
+TEST_F(ProfileWiringTest, TheServicesLeaveWithTheDelegate) {
+  launch();
+  ASSERT_NE(ProfileAppServices::getDelegate(), nullptr);
+  EXPECT_EQ(ProfileAppServices::getDelegate()->activeUsername(), std::optional<std::string>("bob"));
+  Application::shared().terminate();
+  Application::shared().reset();
+  delegate.reset();
+  EXPECT_EQ(ProfileAppServices::getDelegate(), nullptr);
+}
+
+}  // namespace
+}  // namespace veltrin::testing
