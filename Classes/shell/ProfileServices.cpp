@@ -1,6 +1,11 @@
 #include "Classes/shell/ProfileServices.h"
 
-#include "Classes/shell/PlaceholderScreen.h"
+#include "Classes/compose/ComposeView.h"
+#include "Classes/lists/CreateListViewController.h"
+#include "Classes/lists/ListMembershipsViewController.h"
+#include "Classes/lists/UserListsViewController.h"
+#include "Classes/search/MapViewController.h"
+#include "Classes/search/SearchResultsViewController.h"
 #include "Classes/shell/ShellScreens.h"
 #include "Classes/shell/VeltrinHDAppDelegate.h"
 #include "Classes/timeline/RefreshTableHeaderView.h"
@@ -8,14 +13,6 @@
 namespace veltrin {
 
 using platform::graphics::Color;
-
-namespace {
-
-ProfileAppServices::Screen placeholder(const char* title, std::string detail) {
-  return std::make_shared<PlaceholderScreen>(title, std::move(detail));
-}
-
-}  // namespace
 
 void ProfileServices::showNotification(const std::string& message, platform::ui::View& host) {
   VeltrinHDAppDelegate::showNotification(message, &host);
@@ -70,26 +67,29 @@ ProfileAppServices::Screen ProfileServices::makeComposeView(const std::string& t
 }
 
 ProfileAppServices::Screen ProfileServices::makeDirectMessageComposer(const std::string& screenName) {
-  return placeholder("ComposeView", screenName);
+  return ComposeView::initWithDMandText(screenName);
 }
 
 ProfileAppServices::Screen ProfileServices::makeSearchResults(const std::string& term) {
-  return placeholder("SearchResultsViewController", term);
+  return SearchResultsViewController::initWithTerm(term);
 }
 
-ProfileAppServices::Screen ProfileServices::makeMapView(const std::string& location, const std::string&) {
-  return placeholder("MapViewController", location);
+ProfileAppServices::Screen ProfileServices::makeMapView(const std::string& location, const std::string& user) {
+  auto map = std::make_shared<MapViewController>();
+  map->theLocation = location;
+  if (!user.empty()) map->theUser = user;
+  return map;
 }
 
-ProfileAppServices::Screen ProfileServices::makeUserLists(const std::string& screenName, int) {
-  return placeholder("UserListsViewController", screenName);
+ProfileAppServices::Screen ProfileServices::makeUserLists(const std::string& screenName, int type) {
+  return UserListsViewController::initWithUserAndType(screenName, type);
 }
 
 ProfileAppServices::Screen ProfileServices::makeListMemberships(const std::string& screenName) {
-  return placeholder("ListMembershipsViewController", screenName);
+  return ListMembershipsViewController::initWithUser(screenName);
 }
 
-ProfileAppServices::Screen ProfileServices::makeCreateList() { return placeholder("CreateListViewController", {}); }
+ProfileAppServices::Screen ProfileServices::makeCreateList() { return std::make_shared<CreateListViewController>(); }
 
 std::shared_ptr<UserAccount> ProfileServices::storedAccount() {
   AccountList& accounts = owner_.accountsInfo();
