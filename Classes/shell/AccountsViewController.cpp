@@ -53,7 +53,8 @@ struct LoadedAccount {
 
 }  // namespace
 
-// The screen's file gives the page with its toolbar (Edit, Refresh, Add, Done) and the account list.
+// The screen's file gives the page with its toolbar (Edit, Refresh, Add, Done, and the screen's name centred
+// on it) and the account list.
 const platform::ui::InterfaceFile::Registration kInterfaceFile(
     "Accounts", [](platform::ui::Responder* owner) -> platform::ui::InterfaceFile::Objects {
       auto* controller = dynamic_cast<AccountsViewController*>(owner);
@@ -77,6 +78,16 @@ const platform::ui::InterfaceFile::Registration kInterfaceFile(
       outlets.toolBar = std::make_shared<platform::ui::Toolbar>(Rect{0, 0, bounds.size.width, 44});
       outlets.toolBar->setAutoresizingMask(platform::ui::View::FlexibleWidth);
       outlets.toolBar->setItems({outlets.editButton, outlets.refreshButton, outlets.addButton, outlets.doneButton});
+      // Centred on the bar, clear of the items on its left; it takes no touches.
+      constexpr double kLabelWidth = 200;
+      outlets.accountsLabel = std::make_shared<Label>(Rect{(bounds.size.width - kLabelWidth) / 2, 0, kLabelWidth, 44});
+      outlets.accountsLabel->setAutoresizingMask(platform::ui::View::FlexibleLeftMargin |
+                                                 platform::ui::View::FlexibleRightMargin);
+      outlets.accountsLabel->setText(AccountsViewController::kAccountsLabelText);
+      outlets.accountsLabel->setFont(platform::graphics::Font("Helvetica-Bold", 20));
+      outlets.accountsLabel->setTextAlignment(platform::graphics::TextAlignment::Center);
+      outlets.accountsLabel->setBackgroundColor(platform::graphics::Color::clear());
+      outlets.toolBar->addSubview(outlets.accountsLabel);
       page->addSubview(outlets.toolBar);
       outlets.tableView = std::make_shared<TableView>(Rect{0, 44, bounds.size.width, bounds.size.height - 44});
       outlets.tableView->setAutoresizingMask(platform::ui::View::FlexibleWidth | platform::ui::View::FlexibleHeight);
@@ -99,6 +110,7 @@ void AccountsViewController::setOutlets(Outlets outlets) {
   refreshButton_ = std::move(outlets.refreshButton);
   addButton_ = std::move(outlets.addButton);
   doneButton_ = std::move(outlets.doneButton);
+  accountsLabel_ = std::move(outlets.accountsLabel);
 }
 
 void AccountsViewController::viewDidLoad() {
@@ -106,11 +118,33 @@ void AccountsViewController::viewDidLoad() {
   oAuth_ = std::make_shared<OAuth>(consumer.key(), consumer.secret());
   needsReloading_ = false;
   setTitle("Accounts");
+  applyTheme();
   auto footer = std::make_shared<platform::ui::View>(Rect{0, 0, 320, 100});
   addLabel(*footer, Rect{10, 20, 300, 100}, 0, kFooterText);
   tableView_->setTableFooterView(footer);
   if (shared().accountsNeedReloading()) shared().setAccountsNeedReloading(false);
   lastVisited_ = -1;
+}
+
+void AccountsViewController::applyTheme() {
+  using platform::graphics::Color;
+  if (auto separator = VeltrinHDAppDelegate::CellSep()) tableView_->setSeparatorColor(*separator);
+  if (VeltrinHDAppDelegate::theTheme() == 0) {
+    tableView_->setBackgroundColor(Color::fromWhite(0.08));
+    view()->setBackgroundColor(Color::fromWhite(0.08));
+    if (auto tint = VeltrinHDAppDelegate::navBarTintColor()) toolBar_->setTintColor(*tint);
+    if (accountsLabel_) {
+      accountsLabel_->setTextColor(Color::fromWhite(0.9));
+      accountsLabel_->setShadowColor(Color::black());
+    }
+  } else {
+    tableView_->setBackgroundColor(Color::white());
+    view()->setBackgroundColor(Color::white());
+    if (accountsLabel_) {
+      accountsLabel_->setTextColor(Color::fromWhite(0.4));
+      accountsLabel_->setShadowColor(Color::fromWhite(1, 0.5));
+    }
+  }
 }
 
 void AccountsViewController::viewDidAppear(bool) {

@@ -12,6 +12,7 @@
 #include "Classes/shell/TwitterLoginPopup.h"
 #include "Classes/shell/VeltrinHDAppDelegate.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
@@ -30,6 +31,7 @@ class AccountsViewController : public platform::ui::ViewController,
   static constexpr double kRowHeight = 140;
   static constexpr double kNoticeCloseDelay = 0.2;
   static constexpr const char* kLoadingNotice = "Loading Account";
+  static constexpr const char* kAccountsLabelText = "Accounts";
   static constexpr const char* kFooterText = "Tap on the Account you wish to activate.";
   static constexpr const char* kNoticeTitle = "Notice";
   static constexpr const char* kSignAgainMessage =
@@ -55,6 +57,7 @@ class AccountsViewController : public platform::ui::ViewController,
     std::shared_ptr<platform::ui::BarButtonItem> refreshButton;
     std::shared_ptr<platform::ui::BarButtonItem> addButton;
     std::shared_ptr<platform::ui::BarButtonItem> doneButton;
+    std::shared_ptr<platform::ui::Label> accountsLabel;
   };
   void setOutlets(Outlets outlets);
 
@@ -89,6 +92,7 @@ class AccountsViewController : public platform::ui::ViewController,
   const std::shared_ptr<platform::ui::BarButtonItem>& refreshButton() const { return refreshButton_; }
   const std::shared_ptr<platform::ui::BarButtonItem>& doneButton() const { return doneButton_; }
   const std::shared_ptr<platform::ui::BarButtonItem>& addButton() const { return addButton_; }
+  const std::shared_ptr<platform::ui::Label>& accountsLabel() const { return accountsLabel_; }
   const std::shared_ptr<TwitterLoginPopup>& loginPopup() const { return loginPopup_; }
   const std::shared_ptr<OAuth>& oAuth() const { return oAuth_; }
   bool isSwitching() const { return switching_; }
@@ -97,6 +101,7 @@ class AccountsViewController : public platform::ui::ViewController,
   // The main-thread half of a switch to account `index`; the stored data loads on a thread of its own.
   void beginSwitch(int index, bool setSavedAccount, bool dismissWhenDone);
   void close();
+  void applyTheme();
 
   std::shared_ptr<platform::ui::TableView> tableView_;
   std::shared_ptr<platform::ui::Toolbar> toolBar_;
@@ -104,6 +109,7 @@ class AccountsViewController : public platform::ui::ViewController,
   std::shared_ptr<platform::ui::BarButtonItem> refreshButton_;
   std::shared_ptr<platform::ui::BarButtonItem> doneButton_;
   std::shared_ptr<platform::ui::BarButtonItem> addButton_;
+  std::shared_ptr<platform::ui::Label> accountsLabel_;
   bool needsReloading_ = false;
   int lastVisited_ = -1;
   std::shared_ptr<OAuth> oAuth_;

@@ -192,6 +192,69 @@ TEST_F(AccountsScreenTest, ARowShowsItsOwnAccountsBioOrNone) {
   EXPECT_EQ(labelText(*second, AccountsViewController::kBioTag), "");
 }
 
+TEST_F(AccountsScreenTest, TheScreenAndItsLabelFollowTheTheme) {
+  using platform::graphics::Color;
+  seedAccounts({"ann"});
+  verify({"ann"});
+  launch();
+  struct Case {
+    int theme;
+    bool dark;
+  };
+  // Only the first theme gives this screen its dark look.
+  for (Case c : {Case{0, true}, Case{1, false}, Case{2, false}}) {
+    SCOPED_TRACE(c.theme);
+    delegate->setTheme(c.theme);
+    auto screen = openScreen();
+    auto label = screen->accountsLabel();
+    ASSERT_NE(label, nullptr);
+    Color background = c.dark ? Color::fromWhite(0.08) : Color::white();
+    EXPECT_EQ(screen->view()->backgroundColor(), background);
+    EXPECT_EQ(screen->tableView()->backgroundColor(), background);
+    ASSERT_TRUE(VeltrinHDAppDelegate::CellSep().has_value());
+    EXPECT_EQ(screen->tableView()->separatorColor(), *VeltrinHDAppDelegate::CellSep());
+    EXPECT_EQ(screen->toolBar()->hasTintColor(), c.dark);
+    if (c.dark) {
+      EXPECT_EQ(screen->toolBar()->tintColor(), *VeltrinHDAppDelegate::navBarTintColor());
+    }
+    EXPECT_EQ(label->textColor(), c.dark ? Color::fromWhite(0.9) : Color::fromWhite(0.4));
+    EXPECT_TRUE(label->hasShadow());
+    EXPECT_EQ(label->shadowColor(), c.dark ? Color::black() : Color::fromWhite(1, 0.5));
+    tabs().dismissModalViewControllerAnimated(false);
+  }
+}
+
+TEST_F(AccountsScreenTest, TheLabelSitsCentredOnTheToolbarWithoutTakingItsTaps) {
+  seedAccounts({"ann"});
+  verify({"ann"});
+  launch();
+  auto screen = openScreen();
+  auto label = screen->accountsLabel();
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(), "Accounts");
+  EXPECT_EQ(label->superview(), screen->toolBar().get());
+  EXPECT_EQ(label->textAlignment(), platform::graphics::TextAlignment::Center);
+  EXPECT_EQ(label->backgroundColor(), platform::graphics::Color::clear());
+  EXPECT_FALSE(label->isUserInteractionEnabled());
+  // Centred on the bar and clear of its items, upright and turned to landscape.
+  auto expectCentredAndClear = [&] {
+    const auto frame = label->frame();
+    EXPECT_EQ(frame.origin.x + frame.size.width / 2, screen->toolBar()->bounds().size.width / 2);
+    for (const auto& item : screen->toolBar()->items()) {
+      auto view = item->itemView();
+      ASSERT_NE(view, nullptr);
+      EXPECT_LE(view->frame().origin.x + view->frame().size.width, frame.origin.x) << item->title();
+    }
+  };
+  expectCentredAndClear();
+  screen->view()->setFrame(platform::ui::Rect(0, 0, 1024, 748));
+  EXPECT_EQ(screen->toolBar()->bounds().size.width, 1024);
+  expectCentredAndClear();
+  // The bar's own buttons still answer.
+  ASSERT_TRUE(platform::ui::TestDriver::tap(*screen->editButton()));
+  EXPECT_TRUE(screen->tableView()->isEditing());
+}
+
 // The first launch against the stand-in service: the screen opens the sheet by itself, the user signs the
 // demo account in on the page, and the callback completes it.
 class FirstAccountTest : public AccountsScreenTest {
