@@ -43,6 +43,14 @@ class UploadProgressTest : public ::testing::Test {
     ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return drained; }, 20));
   }
 
+  // A server that answers a POST to /sink with the size of the body it received.
+  static void startSink(LoopbackServer& server) {
+    server.server().Post("/sink", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(std::to_string(req.body.size()), "text/plain");
+    });
+    server.start();
+  }
+
   static URLRequest post(const std::string& url, std::size_t bytes) {
     auto request = *URLRequest::create(url);
     request.setHTTPMethod("POST");
@@ -57,10 +65,7 @@ class UploadProgressTest : public ::testing::Test {
 
 TEST_F(UploadProgressTest, ALargePostReportsRisingProgressAndEndsAtItsTotal) {
   LoopbackServer server;
-  server.server().Post("/sink", [](const httplib::Request& req, httplib::Response& res) {
-    res.set_content(std::to_string(req.body.size()), "text/plain");
-  });
-  server.start();
+  startSink(server);
   const std::uint64_t total = 1024 * 1024;
   auto delegate = std::make_shared<RecordingDelegate>();
   auto connection = URLConnection::create(post(server.url("/sink"), total), delegate);
@@ -86,10 +91,7 @@ TEST_F(UploadProgressTest, ALargePostReportsRisingProgressAndEndsAtItsTotal) {
 
 TEST_F(UploadProgressTest, BodiesUpToTheThresholdReportNothing) {
   LoopbackServer server;
-  server.server().Post("/sink", [](const httplib::Request& req, httplib::Response& res) {
-    res.set_content(std::to_string(req.body.size()), "text/plain");
-  });
-  server.start();
+  startSink(server);
   for (std::size_t bytes : {std::size_t(1000), std::size_t(UploadProgress::kReportAbove)}) {
     SCOPED_TRACE(bytes);
     auto delegate = std::make_shared<RecordingDelegate>();
@@ -104,10 +106,7 @@ TEST_F(UploadProgressTest, BodiesUpToTheThresholdReportNothing) {
 
 TEST_F(UploadProgressTest, ACancelledOrFailedUploadEndsItsEntry) {
   LoopbackServer server;
-  server.server().Post("/sink", [](const httplib::Request& req, httplib::Response& res) {
-    res.set_content(std::to_string(req.body.size()), "text/plain");
-  });
-  server.start();
+  startSink(server);
   const std::uint64_t total = 1024 * 1024;
 
   struct Canceller : RecordingDelegate {
@@ -170,10 +169,7 @@ TEST_F(UploadProgressTest, ConcurrentUploadsAddUpAndEndingTwiceChangesNothing) {
 // A body sent on another thread is still reported on the main loop.
 TEST_F(UploadProgressTest, ObserversHearOnTheMainLoopFromASynchronousSend) {
   LoopbackServer server;
-  server.server().Post("/sink", [](const httplib::Request& req, httplib::Response& res) {
-    res.set_content(std::to_string(req.body.size()), "text/plain");
-  });
-  server.start();
+  startSink(server);
   std::vector<bool> onMain;
   int probe = UploadProgress::addObserver([&](const UploadProgress::Totals&) { onMain.push_back(foundation::RunLoop::isMainThread()); });
   std::optional<HTTPURLResponse> response;
