@@ -286,6 +286,12 @@ void BarPainter::paintStatusBar(cairo_t* cr, double width, const std::string& ti
   }
 }
 
+void BarPainter::paintUploadProgress(cairo_t* cr, double width, double top, double fraction) {
+  double filled = std::clamp(std::isfinite(fraction) ? fraction : 0.0, 0.0, 1.0) * width;
+  DrawingKit::fillRoundedRect(cr, Rect(0, top, width, kUploadBarHeight), 0, Color::fromWhite(0.85, 0.9));
+  if (filled > 0) DrawingKit::fillRoundedRect(cr, Rect(0, top, filled, kUploadBarHeight), 0, DrawingKit::selectionBlue());
+}
+
 void BarPainter::addStatusBarState(StateHash& hash) {
   auto& app = ui::Application::shared();
   hash.add(app.statusBarStyle()).add(app.isNetworkActivityIndicatorVisible()).add(app.isStatusBarHidden());

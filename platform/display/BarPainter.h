@@ -20,7 +20,11 @@ class BarPainter {
   // network-activity spinner on the left while requests run; its style is the application's.
   static void paintStatusBar(cairo_t* cr, double width, const std::string& time);
   static void addStatusBarState(StateHash& hash);
+  // The thin upload bar across `width` points with its top at `top`: filled to `fraction` (0-1) in the
+  // selection blue over a pale track.
+  static void paintUploadProgress(cairo_t* cr, double width, double top, double fraction);
   static constexpr double kStatusBarHeight = 20;
+  static constexpr double kUploadBarHeight = 3;
 };
 
 }  // namespace platform::display

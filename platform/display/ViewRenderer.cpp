@@ -12,6 +12,7 @@
 #include "platform/display/StateHash.h"
 #include "platform/display/TextPainter.h"
 #include "platform/graphics/GraphicsContext.h"
+#include "platform/net/UploadProgress.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/AnnotationView.h"
 #include "platform/ui/Button.h"
@@ -143,7 +144,14 @@ void ViewRenderer::renderScreen(cairo_t* cr, Size size, const std::string& time)
     window->layoutAndDisplayTree();
     draw(*window, cr);
   }
-  if (!ui::Application::shared().isStatusBarHidden()) BarPainter::paintStatusBar(cr, size.width, time);
+  bool statusBar = !ui::Application::shared().isStatusBarHidden();
+  if (statusBar) BarPainter::paintStatusBar(cr, size.width, time);
+  // Drawn every frame like the status bar: the window redraws after each run-loop turn, and the
+  // progress observers are told on the run loop.
+  auto uploads = net::UploadProgress::totals();
+  if (uploads.uploads > 0) {
+    BarPainter::paintUploadProgress(cr, size.width, statusBar ? BarPainter::kStatusBarHeight : 0, uploads.fraction());
+  }
   cairo_restore(cr);
   for (auto it = cache_.begin(); it != cache_.end();) {
     if (it->second.usedInPass != pass_) {

@@ -34,7 +34,8 @@ class ViewRenderer {
   // Lays out and draws the tree under `view`, then composes it at its frame in `cr`'s user space.
   void render(ui::View& view, cairo_t* cr);
   // The whole screen of `size` points (landscape or portrait): every window by level, the status bar on
-  // top showing `time`. Forgets the surfaces of views no longer on screen.
+  // top showing `time`, the thin upload bar under it while large bodies are sent. Forgets the surfaces
+  // of views no longer on screen.
   void renderScreen(cairo_t* cr, Size size, const std::string& time);
   // `view` alone with its top left at the origin, on a transparent background.
   Image renderToImage(ui::View& view);

@@ -22,6 +22,7 @@
 #include "platform/display/ViewRenderer.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/net/UploadProgress.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Pasteboard.h"
@@ -370,6 +371,9 @@ int WindowHost::run() {
   gtk_widget_grab_focus(host.area);
   gtk_im_context_focus_in(host.im);
 
+  // Progress reaches the main loop as posts even for bodies sent on other threads: each one redraws
+  // the upload bar.
+  int uploadObserver = net::UploadProgress::addObserver([&host](const net::UploadProgress::Totals&) { host.needsDraw = true; });
   auto& loop = foundation::RunLoop::main();
   while (!host.ending) {
     if (gQuitRequested.exchange(false)) host.end();
@@ -387,6 +391,7 @@ int WindowHost::run() {
     // After the last frame's scale: a resize moves the pages without any work of ours.
     host.engines->place(host.scale, host.originX, host.originY);
   }
+  net::UploadProgress::removeObserver(uploadObserver);
   gRunningApplication = nullptr;
   if (memory) {
     g_signal_handlers_disconnect_by_data(memory, &host);

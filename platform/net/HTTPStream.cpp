@@ -4,6 +4,7 @@
 
 #include "ConnectionPool.h"
 #include "NetworkActivity.h"
+#include "UploadProgress.h"
 #include "TestResponder.h"
 #include "URLRequest.h"
 
@@ -116,6 +117,7 @@ bool HTTPStream::open() {
   options.connectTimeout = connectTimeout_;
   options.idleTimeout = idleTimeout_;
   options.maxBodyBytes = maxBodyBytes_;
+  uploadEntry_ = UploadProgress::begin(bodyLength());
   std::weak_ptr<HTTPExchange::Client> client = std::shared_ptr<HTTPExchange::Client>(shared_from_this(), static_cast<HTTPExchange::Client*>(this));
   exchange_ = HTTPExchange::start(*loop_, request_, bodySource_, std::move(options), client);
   updateReadPause();
@@ -199,7 +201,22 @@ void HTTPStream::updateReadPause() {
   }
 }
 
+std::uint64_t HTTPStream::bodyLength() const {
+  if (!request_->body().empty()) return request_->body().size();
+  // A streamed body is measured by its declared length; without one its size is unknown.
+  auto declared = request_->headerFieldValue("Content-Length");
+  if (!declared || declared->empty() || declared->size() > 19) return 0;
+  std::uint64_t length = 0;
+  for (char c : *declared) {
+    if (c < '0' || c > '9') return 0;
+    length = length * 10 + std::uint64_t(c - '0');
+  }
+  return length;
+}
+
 void HTTPStream::endActivity() {
+  UploadProgress::end(uploadEntry_);
+  uploadEntry_ = 0;
   if (!activity_) return;
   activity_ = false;
   NetworkActivity::end();
@@ -238,7 +255,10 @@ void HTTPStream::exchangeFailed(HTTPExchange& exchange, const TransportError& er
   signal(kEventErrorOccurred);
 }
 
-void HTTPStream::exchangeWroteBody(HTTPExchange&, std::uint64_t totalBytes) { bytesWritten_ = totalBytes; }
+void HTTPStream::exchangeWroteBody(HTTPExchange&, std::uint64_t totalBytes) {
+  bytesWritten_ = totalBytes;
+  UploadProgress::update(uploadEntry_, totalBytes);
+}
 
 void HTTPStream::signal(unsigned events) {
   pendingEvents_ |= events;

@@ -92,6 +92,7 @@ class HTTPStream : public std::enable_shared_from_this<HTTPStream>, private HTTP
   void dispatch();
   void updateReadPause();
   void endActivity();
+  std::uint64_t bodyLength() const;
   std::string poolTag() const;
 
   std::shared_ptr<HTTPMessage> request_;
@@ -126,6 +127,7 @@ class HTTPStream : public std::enable_shared_from_this<HTTPStream>, private HTTP
   double connectTimeout_ = 0;
   double idleTimeout_ = 0;
   std::uint64_t maxBodyBytes_ = UINT64_MAX;
+  int uploadEntry_ = 0;  // UploadProgress entry of the body being sent, 0 for none
 };
 
 }  // namespace platform::net

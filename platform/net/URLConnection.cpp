@@ -10,6 +10,7 @@
 #include "ProxySettings.h"
 #include "TestResponder.h"
 #include "URLError.h"
+#include "UploadProgress.h"
 #include "platform/foundation/Clock.h"
 
 namespace platform::net {
@@ -41,6 +42,7 @@ URLConnection::URLConnection(const URLRequest& request, std::shared_ptr<URLConne
 URLConnection::~URLConnection() {
   if (exchange_) exchange_->cancel();
   if (started_ && !ended_) NetworkActivity::end();
+  UploadProgress::end(uploadEntry_);
 }
 
 bool URLConnection::canHandleRequest(const URLRequest& request) {
@@ -86,6 +88,7 @@ void URLConnection::cancel() {
     exchange_.reset();
   }
   NetworkActivity::end();
+  endUpload();
   delegate_.reset();
   if (loop_ && self_) loop_->releaseLater(std::move(self_));
   self_.reset();
@@ -95,9 +98,15 @@ void URLConnection::end() {
   ended_ = true;
   exchange_.reset();
   NetworkActivity::end();
+  endUpload();
   delegate_.reset();
   if (loop_ && self_) loop_->releaseLater(std::move(self_));
   self_.reset();
+}
+
+void URLConnection::endUpload() {
+  UploadProgress::end(uploadEntry_);
+  uploadEntry_ = 0;
 }
 
 void URLConnection::failWithCode(long long code) { fail(URLError::make(code, currentRequest_.url().absoluteString(), host())); }
@@ -126,6 +135,8 @@ void URLConnection::startLoad() {
   decoder_.reset();
   deliveredBytes_ = 0;
   lastWritten_ = 0;
+  // A redirect or a challenge sends the body again (or drops it): progress starts over.
+  endUpload();
   if (!canHandleRequest(currentRequest_)) {
     std::weak_ptr<URLConnection> weak = weak_from_this();
     bool noHost = currentRequest_.url().host().empty() &&
@@ -179,6 +190,7 @@ void URLConnection::startLoad() {
   options.overallTimeout = currentRequest_.overallTimeoutInterval();
   options.maxBodyBytes = currentRequest_.maximumResponseBytes();
   std::weak_ptr<HTTPExchange::Client> client = std::shared_ptr<HTTPExchange::Client>(shared_from_this(), static_cast<HTTPExchange::Client*>(this));
+  uploadEntry_ = UploadProgress::begin(currentRequest_.httpBody().size());
   exchange_ = HTTPExchange::start(*loop_, std::move(message), nullptr, std::move(options), client);
 }
 
@@ -223,6 +235,7 @@ void URLConnection::exchangeWroteBody(HTTPExchange&, std::uint64_t totalBytes) {
   auto self = shared_from_this();
   long long delta = static_cast<long long>(totalBytes - lastWritten_);
   lastWritten_ = totalBytes;
+  UploadProgress::update(uploadEntry_, totalBytes);
   if (auto delegate = delegate_) {
     delegate->didSendBodyData(*this, delta, static_cast<long long>(totalBytes),
                               static_cast<long long>(currentRequest_.httpBody().size()));

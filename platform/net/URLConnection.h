@@ -72,6 +72,7 @@ class URLConnection : public std::enable_shared_from_this<URLConnection>, privat
   void fail(const foundation::Error& error);
   void failWithCode(long long code);
   void end();
+  void endUpload();
   URLProtectionSpace protectionSpace() const;
   std::string host() const { return currentRequest_.url().host(); }
 
@@ -101,6 +102,7 @@ class URLConnection : public std::enable_shared_from_this<URLConnection>, privat
   std::string proxyHost_;
   int proxyPort_ = 0;
   std::uint64_t lastWritten_ = 0;
+  int uploadEntry_ = 0;  // UploadProgress entry of the body being sent, 0 for none
 };
 
 }  // namespace platform::net

@@ -5,9 +5,12 @@
 
 #include <chrono>
 
+#include "platform/display/BarPainter.h"
 #include "platform/display/DisplayOptions.h"
 #include "platform/display/Screenshot.h"
 #include "platform/display/ViewRenderer.h"
+#include "platform/net/UploadProgress.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Switch.h"
@@ -185,6 +188,45 @@ TEST_F(RendererTest, ScreenshotIsLandscapeUnlessPortraitIsAsked) {
   foundation::Error error;
   EXPECT_FALSE(display::Screenshot::write(folder + "/missing/folder/shot.png", false, 0.1, &error));
   EXPECT_FALSE(error.localizedDescription().empty());
+}
+
+// While a large body is sent, a thin bar under the status bar (or along the top when it is hidden)
+// shows the share sent; it goes away with the last upload.
+TEST_F(RendererTest, UploadBarShowsTheShareSentUnderTheStatusBar) {
+  auto window = std::make_shared<ui::Window>();
+  ui::ViewController::setRootViewController(*window, std::make_shared<TurningController>());
+  window->makeKeyAndVisible();
+  net::UploadProgress::reset();
+  auto isBlue = [](Image::RGBA p) { return p.b > 200 && p.r < 40 && p.g > 90 && p.g < 140; };
+  auto isTrack = [](Image::RGBA p) { return p.r > 170 && p.g > 170 && p.b > 170 && p.g == p.b; };
+  struct Case {
+    bool statusBarHidden;
+    double fraction;
+  };
+  for (const Case& c : {Case{false, 0.5}, Case{false, 0.25}, Case{true, 0.75}, Case{false, 1.0}}) {
+    SCOPED_TRACE(::testing::Message() << "hidden " << c.statusBarHidden << " fraction " << c.fraction);
+    ui::Application::shared().setStatusBarHidden(c.statusBarHidden);
+    Image before = display::Screenshot::capture("9:41");
+    int entry = net::UploadProgress::begin(1000000);
+    net::UploadProgress::update(entry, std::uint64_t(1000000 * c.fraction));
+    Image image = display::Screenshot::capture("9:41");
+    ASSERT_FALSE(image.isNull());
+    int width = image.pixelWidth();
+    int top = c.statusBarHidden ? 0 : int(display::BarPainter::kStatusBarHeight);
+    int mid = top + 1, below = top + int(display::BarPainter::kUploadBarHeight) + 1;
+    int edge = int(width * c.fraction);
+    EXPECT_TRUE(isBlue(image.pixel(2, mid)));
+    EXPECT_TRUE(isBlue(image.pixel(edge - 3, mid)));
+    if (c.fraction < 1) {
+      EXPECT_TRUE(isTrack(image.pixel(edge + 3, mid)));
+      EXPECT_TRUE(isTrack(image.pixel(width - 2, mid)));
+    }
+    EXPECT_EQ(image.pixel(width / 2, below), before.pixel(width / 2, below));
+    net::UploadProgress::end(entry);
+    Image after = display::Screenshot::capture("9:41");
+    for (int x : {2, width / 2, width - 2}) EXPECT_EQ(after.pixel(x, mid), before.pixel(x, mid)) << x;
+  }
+  ui::Application::shared().setStatusBarHidden(false);
 }
 
 TEST(DisplayOptionsTest, TakesItsOwnArgumentsAndLeavesTheRest) {

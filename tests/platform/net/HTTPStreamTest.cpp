@@ -10,6 +10,7 @@
 #include "platform/net/HTTPAuthentication.h"
 #include "platform/net/NetworkActivity.h"
 #include "platform/net/TestResponder.h"
+#include "platform/net/UploadProgress.h"
 #include "support/LoopbackServer.h"
 #include "support/TestCertificates.h"
 
@@ -135,6 +136,42 @@ TEST_F(HTTPStreamTest, StreamsABodyAndCountsBytesWritten) {
     EXPECT_EQ(source->opened, 1);
     EXPECT_EQ(source->closed, 1);
   }
+}
+
+// A streamed body is measured by its declared length: with one it reports progress up to it and its
+// entry ends with the stream; without one (chunked) its size is unknown and it reports nothing.
+TEST_F(HTTPStreamTest, ALargeStreamedBodyReportsUploadProgressWhileItsLengthIsKnown) {
+  LoopbackServer server;
+  server.server().Put("/upload", [&](const httplib::Request& req, httplib::Response& res) {
+    res.set_content(std::to_string(req.body.size()), "text/plain");
+  });
+  server.start();
+  UploadProgress::reset();
+  std::vector<UploadProgress::Totals> seen;
+  int observer = UploadProgress::addObserver([&](const UploadProgress::Totals& totals) { seen.push_back(totals); });
+  std::string payload(1024 * 1024, 'u');
+  for (bool sized : {true, false}) {
+    SCOPED_TRACE(sized);
+    seen.clear();
+    auto message = HTTPMessage::createRequest("PUT", *foundation::URL::parse(server.url("/upload")));
+    if (sized) message->setHeaderFieldValue("Content-Length", std::to_string(payload.size()));
+    Reader reader(HTTPStream::createForStreamedHTTPRequest(message, std::make_shared<MemorySource>(payload)));
+    ASSERT_TRUE(reader.run());
+    EXPECT_EQ(reader.body, std::to_string(payload.size()));
+    EXPECT_FALSE(UploadProgress::isActive());
+    bool drained = false;
+    foundation::RunLoop::main().post([&] { drained = true; });
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return drained; }, 20));
+    if (!sized) {
+      EXPECT_TRUE(seen.empty());
+      continue;
+    }
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen.front(), (UploadProgress::Totals{1, 0, payload.size()}));
+    EXPECT_EQ(seen[seen.size() - 2], (UploadProgress::Totals{1, payload.size(), payload.size()}));
+    EXPECT_EQ(seen.back(), (UploadProgress::Totals{}));
+  }
+  UploadProgress::removeObserver(observer);
 }
 
 TEST_F(HTTPStreamTest, StreamsWithTheSameIdentifierShareAConnection) {
