@@ -142,6 +142,7 @@ int ShellProgram::run(std::ostream& out, std::ostream& err) {
   application.launch(options);
   terminator.launched = true;
 
+  if (settings_.afterLaunch) return settings_.afterLaunch(out, err);
   if (auto status = handOverToDisplay(application, settings_.display)) return *status;
   return printHeadless(out, err);
 }
