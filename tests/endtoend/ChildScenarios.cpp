@@ -1,9 +1,13 @@
 // What each child does once the program has launched. Every child reports the home list as it finds it
 // after the launch refresh, then its own steps; the parent judges the lines against the service and files.
+#include <sqlite3.h>
+#include <strings.h>
+
 #include <cmath>
 #include <cstdlib>
 
 #include "Classes/shell/VeltrinHDAppDelegate.h"
+#include "Classes/store/DBHandlerUpdate.h"
 #include "Classes/timeline/TimeLineView.h"
 #include "ScenarioChild.h"
 #include "platform/net/NetworkActivity.h"
@@ -117,6 +121,32 @@ int relaunchAndLoadOlder(ScenarioChild& child) {
   return 0;
 }
 
+// Reports each transaction on the cache file: "store begins" when it starts, "store committed" once its
+// COMMIT has finished (the batch is then on disk).
+int reportTransaction(unsigned kind, void* context, void* statement, void*) {
+  auto* child = static_cast<ScenarioChild*>(context);
+  const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+  if (!sql) return 0;
+  if (kind == SQLITE_TRACE_STMT && strncasecmp(sql, "BEGIN", 5) == 0) child->report("store begins");
+  if (kind == SQLITE_TRACE_PROFILE && strncasecmp(sql, "COMMIT", 6) == 0) child->report("store committed");
+  return 0;
+}
+
+// A launch whose refresh stores a large batch, watched transaction by transaction (the parent may kill
+// it at any moment while it stores).
+int launchAndStore(ScenarioChild& child) {
+  child.report("restored " + child.homeRows());
+  DBHandlerUpdate* handler = child.delegate().dbHandler();
+  if (!handler || !handler->db()) {
+    child.report("failed: no cache file");
+    return 1;
+  }
+  sqlite3_trace_v2(handler->db()->sqliteHandle(), SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE, reportTransaction, &child);
+  if (!awaitLaunchRefresh(child)) return 1;
+  sqlite3_trace_v2(handler->db()->sqliteHandle(), 0, nullptr, nullptr);
+  return 0;
+}
+
 // The service goes away while a refresh waits for its reply; after it is back a pull brings the news.
 int refreshWhileServiceDies(ScenarioChild& child) {
   if (!awaitLaunchRefresh(child)) return 1;
@@ -168,6 +198,7 @@ int refreshWhileServiceDies(ScenarioChild& child) {
   ScenarioChild::add("refresh-scroll", refreshAndScroll);
   ScenarioChild::add("relaunch-load-gap", relaunchAndLoadGap);
   ScenarioChild::add("relaunch-load-older", relaunchAndLoadOlder);
+  ScenarioChild::add("launch-store", launchAndStore);
   ScenarioChild::add("service-dies", refreshWhileServiceDies);
   return true;
 }();

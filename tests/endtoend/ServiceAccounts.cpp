@@ -89,7 +89,7 @@ std::vector<std::uint64_t> ServiceAccounts::homeTimeline(int index, int count, s
 std::string integrityOf(const std::string& path) {
   sqlite3* db = nullptr;
   std::string result = "cannot open";
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &statement, nullptr) == SQLITE_OK) {
       result.clear();
@@ -109,7 +109,7 @@ std::string integrityOf(const std::string& path) {
 std::vector<CachedRow> cachedHomeRows(const std::string& cachePath, const std::string& account) {
   std::vector<CachedRow> rows;
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(cachePath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+  if (sqlite3_open_v2(cachePath.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
     sqlite3_stmt* statement = nullptr;
     const char* sql = "SELECT id, favorited FROM storedtweets WHERE accountusername = ? ORDER BY id DESC";
     if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {

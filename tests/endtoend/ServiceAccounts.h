@@ -34,6 +34,7 @@ struct CachedRow {
   bool operator==(const CachedRow&) const = default;
 };
 
+// Both read the file as the program's next run would, rolling back what a killed run left half done.
 // What `PRAGMA integrity_check` says of a database file ("ok" when whole).
 std::string integrityOf(const std::string& path);
 // The home rows the cache file holds for `account`, newest first.
