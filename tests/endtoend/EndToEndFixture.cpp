@@ -81,6 +81,14 @@ std::vector<CachedRow> EndToEndFixture::runRefresh(const std::string& settings) 
   return rows.empty() ? std::vector<CachedRow>{} : parseRows(rows);
 }
 
+std::vector<CachedRow> EndToEndFixture::restoredFromCache() const {
+  auto rows = cachedRows();
+  if (rows.size() > 50) rows.resize(50);
+  if (!rows.empty() && rows.front().gap) rows.erase(rows.begin());
+  if (!rows.empty() && rows.back().gap) rows.pop_back();
+  return rows;
+}
+
 std::vector<std::uint64_t> EndToEndFixture::post(int count, const std::string& prefix) {
   std::string error;
   auto ids = accounts_->post(1, count, prefix, &error);

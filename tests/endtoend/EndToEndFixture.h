@@ -36,6 +36,8 @@ class EndToEndFixture : public ::testing::Test {
   std::string cachePath() const { return childHome_.path() + "/Caches/veltrin13.sql"; }
   std::string accountsPath() const { return childHome_.path() + "/Documents/accounts_drafts.db"; }
   std::vector<CachedRow> cachedRows() const { return cachedHomeRows(cachePath(), screenName()); }
+  // The list a launch restores from the cache: the newest 50 rows, less a gap row at either end.
+  std::vector<CachedRow> restoredFromCache() const;
 
   // The children's home first: the parent's own is made after it, so the parent never reads the
   // children's settings.

@@ -17,14 +17,6 @@ constexpr int kTrialsPerCase = 10;
 
 class KillDuringStoreTest : public EndToEndFixture, public ::testing::WithParamInterface<int> {
  protected:
-  // The list a launch restores from the cache: the newest 50 rows, less a gap row at either end.
-  std::vector<CachedRow> restoredFromCache() {
-    auto rows = cachedRows();
-    if (rows.size() > 50) rows.resize(50);
-    if (!rows.empty() && rows.front().gap) rows.erase(rows.begin());
-    if (!rows.empty() && rows.back().gap) rows.pop_back();
-    return rows;
-  }
   // How much of the batch a launch refresh stores for `posted` (oldest first, a full page of new ones):
   // every status but the oldest, and a gap row below them.
   struct Batch {

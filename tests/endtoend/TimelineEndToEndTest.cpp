@@ -1,7 +1,10 @@
 // The home timeline of the real program against the real stand-in service, across runs of the program:
 // a refresh of more than a page and its gap, quitting and relaunching, the service dying mid-refresh,
 // a service that answers 500, and a cache file that is not a database.
+#include <chrono>
 #include <fstream>
+#include <random>
+#include <thread>
 #include <iterator>
 #include <filesystem>
 
@@ -196,6 +199,35 @@ TEST_F(TimelineEndToEndTest, ACacheFileThatIsNoDatabaseIsSetAsideAndTheListRefil
   expectFilesWhole();
   EXPECT_EQ(cachedRows(), rows);
   EXPECT_EQ(readAll(accountsPath()), accountsBefore) << "the accounts file is left as it was";
+}
+
+TEST_F(TimelineEndToEndTest, AKillWhileTheLaunchReadsTheCacheLeavesItForTheNextLaunch) {
+  startService();
+  auto before = firstRun();
+  // How long a start takes up to the launched screens, whose making reads the cache.
+  auto measured = startChild("launch-store", kSettings);
+  auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(parseRows(expectLine(*measured, "restored ")), before);
+  const double launchSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  expectCleanExit(*measured);
+
+  std::mt19937 random(3407u);
+  std::uniform_real_distribution<double> moment(0, launchSeconds);
+  for (int trial = 0; trial < 5; ++trial) {
+    auto child = startChild("launch-store", kSettings);
+    const double delay = moment(random);
+    std::this_thread::sleep_for(std::chrono::duration<double>(delay));  // the moment of the crash
+    child->kill();
+    SCOPED_TRACE("killed " + std::to_string(delay) + " s after its start");
+    expectFilesWhole();
+    EXPECT_EQ(cachedRows(), before);
+  }
+
+  auto last = startChild("launch-store", kSettings);
+  EXPECT_EQ(parseRows(expectLine(*last, "restored ")), before);
+  EXPECT_EQ(parseRows(expectLine(*last, "rows ")), before);
+  expectCleanExit(*last);
+  expectFilesWhole();
 }
 
 }  // namespace
