@@ -34,12 +34,29 @@ ChildProcess::~ChildProcess() {
 
 bool ChildProcess::start(const std::string& scenario,
                          const std::vector<std::pair<std::string, std::string>>& environment, std::string* error) {
+  std::string program = programPath().empty() ? "/proc/self/exe" : programPath();
+  auto withReportFd = environment;
+  withReportFd.insert(withReportFd.begin(), {"VELTRIN_E2E_REPORT_FD", "3"});
+  return launch(program, {"--scenario", scenario}, 3, withReportFd, error);
+}
+
+bool ChildProcess::startProgram(const std::string& program, const std::vector<std::string>& arguments,
+                                const std::vector<std::pair<std::string, std::string>>& environment,
+                                std::string* error) {
+  return launch(program, arguments, STDOUT_FILENO, environment, error);
+}
+
+bool ChildProcess::launch(const std::string& program, std::vector<std::string> arguments, int reportFd,
+                          const std::vector<std::pair<std::string, std::string>>& environment, std::string* error) {
   int reports[2], commands[2];
   if (::pipe2(reports, O_CLOEXEC) != 0 || ::pipe2(commands, O_CLOEXEC) != 0) {
     *error = "cannot make pipes";
     return false;
   }
-  std::string program = programPath().empty() ? "/proc/self/exe" : programPath();
+  arguments.insert(arguments.begin(), program);
+  std::vector<char*> argv;
+  for (auto& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
   pid_ = ::fork();
   if (pid_ < 0) {
     *error = "cannot fork";
@@ -48,13 +65,9 @@ bool ChildProcess::start(const std::string& scenario,
   if (pid_ == 0) {
     // The report pipe goes to a fixed descriptor so the child finds it after exec.
     ::dup2(commands[0], STDIN_FILENO);
-    ::dup2(reports[1], 3);
-    ::setenv("VELTRIN_E2E_REPORT_FD", "3", 1);
+    ::dup2(reports[1], reportFd);
     for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
-    std::string flag = "--scenario";
-    std::string name = scenario;
-    char* argv[] = {program.data(), flag.data(), name.data(), nullptr};
-    ::execv(program.c_str(), argv);
+    ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }
   ::close(reports[1]);

@@ -25,6 +25,9 @@ class ChildProcess {
   // Starts the child running `scenario` with these variables added to the environment.
   bool start(const std::string& scenario, const std::vector<std::pair<std::string, std::string>>& environment,
              std::string* error);
+  // Starts another program whose standard output is read as its lines.
+  bool startProgram(const std::string& program, const std::vector<std::string>& arguments,
+                    const std::vector<std::pair<std::string, std::string>>& environment, std::string* error);
   // Waits for the next line that starts with `prefix`, skipping others; nullopt-like empty result with
   // `ok` false when the child ends, stays silent past the limit or `seconds` pass.
   bool awaitLine(const std::string& prefix, std::string* line, double seconds = 300);
@@ -42,6 +45,9 @@ class ChildProcess {
   std::string transcript() const;
 
  private:
+  bool launch(const std::string& program, std::vector<std::string> arguments, int reportFd,
+              const std::vector<std::pair<std::string, std::string>>& environment, std::string* error);
+
   pid_t pid_ = -1;
   int reportFd_ = -1;
   int commandFd_ = -1;

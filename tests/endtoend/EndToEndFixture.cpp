@@ -81,6 +81,18 @@ std::vector<CachedRow> EndToEndFixture::runRefresh(const std::string& settings) 
   return rows.empty() ? std::vector<CachedRow>{} : parseRows(rows);
 }
 
+std::vector<CachedRow> EndToEndFixture::firstRun(int pageSize, const std::string& settings) {
+  auto rows = runRefresh(settings);
+  EXPECT_EQ(rows.size(), static_cast<std::size_t>(pageSize));
+  EXPECT_EQ(statusIDs(rows), serviceHome(pageSize));
+  return rows;
+}
+
+void EndToEndFixture::expectFilesWhole(const std::string& when) {
+  EXPECT_EQ(integrityOf(cachePath()), "ok") << when;
+  EXPECT_EQ(integrityOf(accountsPath()), "ok") << when;
+}
+
 std::vector<CachedRow> EndToEndFixture::restoredFromCache() const {
   auto rows = cachedRows();
   if (rows.size() > 50) rows.resize(50);

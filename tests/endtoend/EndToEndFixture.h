@@ -16,6 +16,9 @@ namespace veltrin::endtoend {
 
 class EndToEndFixture : public ::testing::Test {
  protected:
+  // Pages of 50, and a refresh timer too slow to fire during a test.
+  static constexpr const char* kPagesOf50 = "tweetsToLoad=50,refreshMode=5";
+
   void TearDown() override;
 
   // Starts the service; the parent talks to it as the demo accounts.
@@ -28,6 +31,10 @@ class EndToEndFixture : public ::testing::Test {
   void expectCleanExit(ChildProcess& child);
   // A child that refreshes once and quits; its rows.
   std::vector<CachedRow> runRefresh(const std::string& settings);
+  // A first run that fills the cache with the newest page, which is what the service has.
+  std::vector<CachedRow> firstRun(int pageSize = 50, const std::string& settings = kPagesOf50);
+  // Both files pass SQLite's integrity check.
+  void expectFilesWhole(const std::string& when = "");
 
   std::vector<std::uint64_t> post(int count, const std::string& prefix);
   std::vector<std::uint64_t> serviceHome(int count, std::uint64_t maxID = 0);

@@ -31,10 +31,6 @@ class KillDuringStoreTest : public EndToEndFixture, public ::testing::WithParamI
     }
     return batch;
   }
-  void expectFilesWhole(const std::string& when) {
-    EXPECT_EQ(integrityOf(cachePath()), "ok") << when;
-    EXPECT_EQ(integrityOf(accountsPath()), "ok") << when;
-  }
   // Drains what a killed child said before it died.
   static void drain(ChildProcess& child) {
     std::string line;

@@ -13,23 +13,10 @@
 namespace veltrin::endtoend {
 namespace {
 
-constexpr const char* kSettings = "tweetsToLoad=50,refreshMode=5";
-
 class TimelineEndToEndTest : public EndToEndFixture {
  protected:
   void expectStrictlyNewestFirst(const std::vector<CachedRow>& rows) {
     for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_GT(rows[i - 1].id, rows[i].id) << "row " << i;
-  }
-  void expectFilesWhole() {
-    EXPECT_EQ(integrityOf(cachePath()), "ok");
-    EXPECT_EQ(integrityOf(accountsPath()), "ok");
-  }
-  // A first run that fills the cache with the newest page.
-  std::vector<CachedRow> firstRun(int pageSize = 50, const std::string& settings = kSettings) {
-    auto rows = runRefresh(settings);
-    EXPECT_EQ(rows.size(), static_cast<std::size_t>(pageSize));
-    EXPECT_EQ(statusIDs(rows), serviceHome(pageSize));
-    return rows;
   }
   // The rows after a refresh that finds `posted` (oldest first, more than a page) above `before`: the
   // newest page less one, a gap row whose ID is the oldest of them + 1, then the old list.
@@ -59,7 +46,7 @@ TEST_F(TimelineEndToEndTest, ARefreshOfMoreThanAPageLeavesAGapThatItsTapCloses) 
   auto before = firstRun();
   auto posted = post(60, "gap");
 
-  auto child = startChild("refresh-load-gap", kSettings);
+  auto child = startChild("refresh-load-gap", kPagesOf50);
   auto refreshed = parseRows(expectLine(*child, "rows "));
   expectGapAfterRefresh(refreshed, posted, before);
   auto loaded = parseRows(expectLine(*child, "gap loaded "));
@@ -107,11 +94,11 @@ TEST_F(TimelineEndToEndTest, AGapThatIsTheOldestRestoredRowIsLeftOutAndTheOlderP
   startService();
   auto before = firstRun();
   auto posted = post(60, "hole");
-  auto refreshed = runRefresh(kSettings);
+  auto refreshed = runRefresh(kPagesOf50);
   expectGapAfterRefresh(refreshed, posted, before);
 
   // The newest 50 rows end with the gap row, which a launch does not restore.
-  auto child = startChild("relaunch-load-older", kSettings);
+  auto child = startChild("relaunch-load-older", kPagesOf50);
   EXPECT_EQ(parseRows(expectLine(*child, "rows ")), std::vector<CachedRow>(refreshed.begin(), refreshed.begin() + 49));
   auto older = parseRows(expectLine(*child, "older "));
   EXPECT_EQ(older.size(), 49u + 40u);
@@ -126,7 +113,7 @@ TEST_F(TimelineEndToEndTest, AGapThatIsTheOldestRestoredRowIsLeftOutAndTheOlderP
 TEST_F(TimelineEndToEndTest, TheServiceDyingMidRefreshChangesNothingAndAPullAfterItsReturnCatchesUp) {
   // Every home timeline reply waits long enough for the service to be killed while one is pending.
   startService({"--slow", "/1/statuses/home_timeline.json=15000"});
-  auto child = startChild("service-dies", kSettings);
+  auto child = startChild("service-dies", kPagesOf50);
   auto before = parseRows(expectLine(*child, "rows "));
   ASSERT_EQ(before.size(), 50u);
   EXPECT_EQ(expectLine(*child, "activity "), "0");
@@ -166,7 +153,7 @@ TEST_F(TimelineEndToEndTest, ARefreshAnswered500ShowsTheServiceDownTextAndChange
   ASSERT_TRUE(service_.restart(&error, {"--fail", "/1/statuses/home_timeline.json=500"})) << error;
   post(3, "unseen");
 
-  auto child = startChild("refresh", kSettings);
+  auto child = startChild("refresh", kPagesOf50);
   EXPECT_EQ(parseRows(expectLine(*child, "rows ")), before);
   EXPECT_EQ(expectLine(*child, "notice "), "Twitter is Down or being upgraded");
   EXPECT_EQ(expectLine(*child, "activity "), "0");
@@ -189,7 +176,7 @@ TEST_F(TimelineEndToEndTest, ACacheFileThatIsNoDatabaseIsSetAsideAndTheListRefil
     for (int i = 0; i < 512; ++i) damaged << "not a database at all ";
   }
 
-  auto child = startChild("refresh", kSettings);
+  auto child = startChild("refresh", kPagesOf50);
   auto rows = parseRows(expectLine(*child, "rows "));
   EXPECT_EQ(statusIDs(rows), serviceHome(50));
   EXPECT_EQ(expectLine(*child, "notice "), "");
@@ -205,7 +192,7 @@ TEST_F(TimelineEndToEndTest, AKillWhileTheLaunchReadsTheCacheLeavesItForTheNextL
   startService();
   auto before = firstRun();
   // How long a start takes up to the launched screens, whose making reads the cache.
-  auto measured = startChild("launch-store", kSettings);
+  auto measured = startChild("launch-store", kPagesOf50);
   auto started = std::chrono::steady_clock::now();
   EXPECT_EQ(parseRows(expectLine(*measured, "restored ")), before);
   const double launchSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -214,7 +201,7 @@ TEST_F(TimelineEndToEndTest, AKillWhileTheLaunchReadsTheCacheLeavesItForTheNextL
   std::mt19937 random(3407u);
   std::uniform_real_distribution<double> moment(0, launchSeconds);
   for (int trial = 0; trial < 5; ++trial) {
-    auto child = startChild("launch-store", kSettings);
+    auto child = startChild("launch-store", kPagesOf50);
     const double delay = moment(random);
     std::this_thread::sleep_for(std::chrono::duration<double>(delay));  // the moment of the crash
     child->kill();
@@ -223,7 +210,7 @@ TEST_F(TimelineEndToEndTest, AKillWhileTheLaunchReadsTheCacheLeavesItForTheNextL
     EXPECT_EQ(cachedRows(), before);
   }
 
-  auto last = startChild("launch-store", kSettings);
+  auto last = startChild("launch-store", kPagesOf50);
   EXPECT_EQ(parseRows(expectLine(*last, "restored ")), before);
   EXPECT_EQ(parseRows(expectLine(*last, "rows ")), before);
   expectCleanExit(*last);
