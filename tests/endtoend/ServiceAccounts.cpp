@@ -37,13 +37,19 @@ bool ServiceAccounts::signIn(std::string* error) {
   return true;
 }
 
+std::unique_ptr<testing::FakeAppShell> ServiceAccounts::actAs(int index, std::string* error) {
+  if (!signIn(error)) return nullptr;
+  auto shell = std::make_unique<testing::FakeAppShell>();
+  shell->account = AppShellServices::ActiveAccount{true, tokens_.at(static_cast<std::size_t>(index))};
+  shell->username = screenName(index);
+  return shell;
+}
+
 std::vector<std::uint64_t> ServiceAccounts::post(int index, int count, const std::string& prefix,
                                                  std::string* error) {
   std::vector<std::uint64_t> ids;
-  if (!signIn(error)) return ids;
-  testing::FakeAppShell shell;
-  shell.account = AppShellServices::ActiveAccount{true, tokens_.at(static_cast<std::size_t>(index))};
-  shell.username = screenName(index);
+  auto shell = actAs(index, error);
+  if (!shell) return ids;
   auto holder = std::make_shared<int>();
   for (int i = 0; i < count; ++i) {
     bool done = false;
@@ -66,10 +72,8 @@ std::vector<std::uint64_t> ServiceAccounts::post(int index, int count, const std
 std::vector<std::uint64_t> ServiceAccounts::homeTimeline(int index, int count, std::string* error,
                                                          std::uint64_t maxID) {
   std::vector<std::uint64_t> ids;
-  if (!signIn(error)) return ids;
-  testing::FakeAppShell shell;
-  shell.account = AppShellServices::ActiveAccount{true, tokens_.at(static_cast<std::size_t>(index))};
-  shell.username = screenName(index);
+  auto shell = actAs(index, error);
+  if (!shell) return ids;
   auto holder = std::make_shared<int>();
   bool done = false;
   auto client = TwitterClient::create(std::weak_ptr<void>(holder), [&](TwitterClient& c, TwitterClient::Result result) {

@@ -2,10 +2,15 @@
 // The parent's own view of the stand-in service, through its API as the demo accounts: posting statuses as
 // a followed account and reading an account's home timeline; and of the files a child leaves behind.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "support/ServiceFixture.h"
+
+namespace veltrin::testing {
+class FakeAppShell;
+}
 
 namespace veltrin::endtoend {
 
@@ -23,6 +28,9 @@ class ServiceAccounts {
   const std::string& screenName(int index) const;
 
  private:
+  // The account `index` made the active one for requests (while the result lives).
+  std::unique_ptr<testing::FakeAppShell> actAs(int index, std::string* error);
+
   const testing::ServiceFixture& service_;
   std::vector<std::string> tokens_;
 };
