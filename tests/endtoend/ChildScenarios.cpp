@@ -3,8 +3,12 @@
 #include <sqlite3.h>
 #include <strings.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <set>
 
 #include "Classes/shell/VeltrinHDAppDelegate.h"
 #include "Classes/store/DBHandlerUpdate.h"
@@ -147,6 +151,76 @@ int launchAndStore(ScenarioChild& child) {
   return 0;
 }
 
+long long residentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  long long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+// Scrolls the whole list from the top to the bottom a screen at a time, as a finger would, noting the
+// cells it sees; the avatars it asks for are awaited at the end.
+struct CellWatch {
+  std::vector<std::weak_ptr<platform::ui::TableViewCell>> seen;
+  std::set<const platform::ui::TableViewCell*> known;
+  std::size_t mostVisible = 0;
+  std::size_t alive() const {
+    std::size_t count = 0;
+    for (const auto& cell : seen) count += !cell.expired();
+    return count;
+  }
+};
+
+void scrollThrough(ScenarioChild& child, double from, CellWatch& watch) {
+  TimeLineView& home = child.home();
+  auto& table = *home.tableView;
+  const double screen = table.frame().size.height;
+  for (double y = from; y <= table.contentSize().height - screen; y += screen) {
+    TestDriver::drag(table, {0, y});
+    auto cells = table.visibleCells();
+    watch.mostVisible = std::max(watch.mostVisible, cells.size());
+    for (const auto& cell : cells)
+      if (watch.known.insert(cell.get()).second) watch.seen.push_back(cell);
+  }
+  // The avatars asked for on the way arrive before the pass counts as done.
+  child.runUntil([] { return platform::net::NetworkActivity::count() == 0; }, 120);
+}
+
+// Memory while the list grows to thousands of rows through older pages, and a second pass over them.
+int scrollMemory(ScenarioChild& child) {
+  if (!awaitLaunchRefresh(child)) return 1;
+  const char* wanted = std::getenv("VELTRIN_E2E_ROWS");
+  const std::size_t target = wanted ? static_cast<std::size_t>(std::atoll(wanted)) : 5000;
+  TimeLineView& home = child.home();
+  auto& list = child.delegate().statuses();
+  CellWatch watch;
+  const long long start = residentBytes();
+  const std::size_t firstRows = list.size();
+  double scrolled = 0;
+  while (list.size() < target) {
+    scrollThrough(child, scrolled, watch);
+    scrolled = std::max(0.0, home.tableView->contentSize().height - home.tableView->frame().size.height);
+    const std::size_t before = list.size();
+    home.getOlderTweets();
+    child.runUntil([&] { return !home.twitterClient; }, 120);
+    if (list.size() == before) break;
+  }
+  scrollThrough(child, scrolled, watch);
+  const long long firstPass = residentBytes();
+  const std::size_t rows = list.size();
+  scrollThrough(child, 0, watch);
+  const long long secondPass = residentBytes();
+  long long avatarBytes = 0;
+  for (const auto& [url, image] : child.delegate().imageStore())
+    if (image) avatarBytes += 4LL * image->pixelWidth() * image->pixelHeight();
+  child.report("memory rows " + std::to_string(rows) + " first " + std::to_string(firstRows) + " start " +
+               std::to_string(start) + " firstPass " + std::to_string(firstPass) + " secondPass " +
+               std::to_string(secondPass) + " cellsAlive " + std::to_string(watch.alive()) + " mostVisible " +
+               std::to_string(watch.mostVisible) + " avatars " + std::to_string(child.delegate().imageStore().size()) +
+               " avatarBytes " + std::to_string(avatarBytes));
+  return 0;
+}
+
 // The service goes away while a refresh waits for its reply; after it is back a pull brings the news.
 int refreshWhileServiceDies(ScenarioChild& child) {
   if (!awaitLaunchRefresh(child)) return 1;
@@ -199,6 +273,7 @@ int refreshWhileServiceDies(ScenarioChild& child) {
   ScenarioChild::add("relaunch-load-gap", relaunchAndLoadGap);
   ScenarioChild::add("relaunch-load-older", relaunchAndLoadOlder);
   ScenarioChild::add("launch-store", launchAndStore);
+  ScenarioChild::add("scroll-memory", scrollMemory);
   ScenarioChild::add("service-dies", refreshWhileServiceDies);
   return true;
 }();
