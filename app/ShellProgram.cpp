@@ -156,6 +156,7 @@ int ShellProgram::run(std::ostream& out, std::ostream& err) {
     if (auto url = platform::foundation::URL::parse(text)) application.handleURL(*url);
   });
 
+  if (settings_.afterLaunch) return settings_.afterLaunch(out, err);
   if (auto status = handOverToDisplay(application, settings_.display)) return *status;
   return printHeadless(out, err);
 }

@@ -3,6 +3,7 @@
 // is stored (signing the demo account in when one is configured), loads the main interface and launches
 // the application with the URL it was given. The launched application goes to the display; with no
 // display present the program prints the window's outline and the home timeline's rows, and ends.
+#include <functional>
 #include <iosfwd>
 #include <string>
 
@@ -23,6 +24,9 @@ class ShellProgram {
     double timeoutSeconds = 90;
     // How the window is shown; the program's entry turns the display on, tests keep it off.
     DisplayOptions display{.headless = true};
+    // Runs once the application has launched, in place of the display or the printed outline; its
+    // result is the exit status (programs that drive the screens themselves, as the end-to-end tests do).
+    std::function<int(std::ostream& out, std::ostream& err)> afterLaunch;
     // VELTRIN_SERVICE_CA, VELTRIN_DEMO_SCREEN_NAME, VELTRIN_DEMO_PASSWORD.
     static Settings fromEnvironment();
   };

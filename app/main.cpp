@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "ShellProgram.h"
+#include "platform/display/DisplayHost.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
 
 namespace {
 
@@ -34,6 +37,14 @@ int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv, argv + argc);
   settings.display.headless = false;
   settings.display.display = platform::display::DisplayOptions::parse(arguments);
+  if (settings.display.display.emptyWindow) {
+    // A window with nothing in it, no account and no service: what start-up costs before the system's own.
+    platform::ui::Application& application = platform::ui::Application::shared();
+    auto window = std::make_shared<platform::ui::Window>();
+    window->makeKeyAndVisible();
+    application.launch();
+    return platform::display::runDisplayHost(application, settings.display.display);
+  }
   if (arguments.size() > 1) settings.launchURL = arguments[1];
   veltrin::ShellProgram program(std::move(settings));
   return program.run(std::cout, std::cerr);

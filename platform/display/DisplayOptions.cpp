@@ -11,6 +11,10 @@ DisplayOptions DisplayOptions::parse(std::vector<std::string>& arguments) {
     const std::string& argument = arguments[i];
     if (i > 0 && argument == "--portrait") {
       options.portrait = true;
+    } else if (i > 0 && argument == "--report-first-frame") {
+      options.reportFirstFrame = true;
+    } else if (i > 0 && argument == "--empty-window") {
+      options.emptyWindow = true;
     } else if (i > 0 && argument == "--screenshot") {
       if (i + 1 >= arguments.size() || arguments[i + 1].empty() || arguments[i + 1].rfind("--", 0) == 0) {
         options.error = "--screenshot needs a file name";

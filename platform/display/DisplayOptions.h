@@ -1,7 +1,9 @@
 #pragma once
 // What the program's command line asks of the display: `--screenshot FILE` draws the screen into a PNG
 // without opening a window, `--portrait` holds the device upright (the window and screenshots are
-// landscape otherwise).
+// landscape otherwise). `--report-first-frame` prints the time from the process's start to the first
+// frame that shows a list's rows (or, with `--empty-window`, to the first frame of a window holding
+// nothing) and ends the program: the start-up measure.
 #include <string>
 #include <vector>
 
@@ -14,6 +16,8 @@ struct DisplayOptions {
   std::string fallbackScreenshotPath;
   // The longest the headless path waits for the run loop to fall idle before drawing.
   double settleSeconds = 10;
+  bool reportFirstFrame = false;
+  bool emptyWindow = false;
   std::string error;  // set when the arguments could not be understood
 
   // Takes the display's arguments out of `arguments` (the program name first) and leaves the rest.

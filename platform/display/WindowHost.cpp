@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "platform/display/EngineViews.h"
+#include "platform/display/FirstFrameReport.h"
 #include "platform/display/KeyboardRouter.h"
 #include "platform/display/Screenshot.h"
 #include "platform/display/TouchTranslator.h"
@@ -65,6 +66,7 @@ struct WindowHost::Impl {
   bool minimised = false;
   bool ending = false;
   bool needsDraw = true;
+  bool firstFrameReported = false;
   // The mapping from widget pixels to screen points of the last frame.
   double scale = 1, originX = 0, originY = 0;
   Point pointer;
@@ -103,6 +105,14 @@ namespace {
 
 using Impl = WindowHost::Impl;
 
+void reportFirstFrame(Impl& host) {
+  if (!host.options.reportFirstFrame || host.firstFrameReported) return;
+  if (!host.options.emptyWindow && !FirstFrameReport::showsListRows(host.app.keyWindow())) return;
+  host.firstFrameReported = true;
+  FirstFrameReport::print();
+  WindowHost::requestQuit();
+}
+
 void draw(GtkDrawingArea*, cairo_t* cr, int width, int height, gpointer data) {
   auto* host = static_cast<Impl*>(data);
   Size size = host->screenSize();
@@ -117,6 +127,7 @@ void draw(GtkDrawingArea*, cairo_t* cr, int width, int height, gpointer data) {
   cairo_scale(cr, scale, scale);
   host->renderer.setScale(scale);
   host->renderer.renderScreen(cr, size, Screenshot::statusBarTime());
+  reportFirstFrame(*host);
 }
 
 double eventTime(GtkEventController* controller) {

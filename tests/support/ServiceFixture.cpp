@@ -82,6 +82,11 @@ bool ServiceFixture::restart(std::string* error) {
   return launch(portOf(host_), portOf(tlsHost_), error);
 }
 
+bool ServiceFixture::restart(std::string* error, const std::vector<std::string>& extraArguments) {
+  extraArguments_ = extraArguments;
+  return restart(error);
+}
+
 void ServiceFixture::kill() {
   if (pid_ > 0) {
     ::kill(pid_, SIGKILL);

@@ -30,6 +30,8 @@ class ServiceFixture {
   void kill();
   // Starts the program again on the same ports, data folder and arguments (after kill or while running).
   bool restart(std::string* error);
+  // The same with other arguments from now on (a fault rule added or dropped).
+  bool restart(std::string* error, const std::vector<std::string>& extraArguments);
 
   const std::string& host() const { return host_; }        // "127.0.0.1:port", plain http
   const std::string& tlsHost() const { return tlsHost_; }  // "127.0.0.1:port", https

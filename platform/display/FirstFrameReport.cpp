@@ -1,0 +1,54 @@
+#include "platform/display/FirstFrameReport.h"
+
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "platform/ui/TableView.h"
+#include "platform/ui/Window.h"
+
+namespace platform::display {
+
+namespace {
+
+bool showsRows(const ui::View* root) {
+  if (!root || root->isHidden()) return false;
+  if (auto* table = dynamic_cast<const ui::TableView*>(root)) {
+    if (!const_cast<ui::TableView*>(table)->visibleCells().empty()) return true;
+  }
+  for (const auto& child : root->subviews())
+    if (showsRows(child.get())) return true;
+  return false;
+}
+
+}  // namespace
+
+bool FirstFrameReport::showsListRows(const ui::Window* window) { return showsRows(window); }
+
+double FirstFrameReport::millisecondsSinceProcessStart() {
+  std::ifstream stat("/proc/self/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  // The name in parentheses may hold blanks; the fields after it start with field 3.
+  auto close = text.rfind(')');
+  if (close == std::string::npos || close + 2 > text.size()) return -1;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  for (int i = 3; i <= 22 && fields >> field; ++i) {
+  }
+  timespec now{};
+  clock_gettime(CLOCK_BOOTTIME, &now);
+  double started = std::stod(field) / double(sysconf(_SC_CLK_TCK));
+  return (double(now.tv_sec) + double(now.tv_nsec) / 1e9 - started) * 1000;
+}
+
+void FirstFrameReport::print() {
+  std::printf("first frame %.1f ms\n", millisecondsSinceProcessStart());
+  std::fflush(stdout);
+}
+
+}  // namespace platform::display

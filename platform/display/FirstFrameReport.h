@@ -1,0 +1,20 @@
+#pragma once
+// The start-up measure of `--report-first-frame`: whether a frame shows a list's rows, and the line that
+// reports the time from the process's start to it.
+namespace platform::ui {
+class Window;
+}
+
+namespace platform::display {
+
+class FirstFrameReport {
+ public:
+  // Whether some list in `root` (a window) shows rows in its visible cells.
+  static bool showsListRows(const ui::Window* window);
+  // Milliseconds since the kernel started this process (its start is kept in clock ticks since boot).
+  static double millisecondsSinceProcessStart();
+  // Prints "first frame <ms> ms" on standard output.
+  static void print();
+};
+
+}  // namespace platform::display

@@ -1,0 +1,62 @@
+#pragma once
+// A stand-in service on loopback, a data home the children share (the program's files live there across
+// its runs), and the children themselves.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "ServiceAccounts.h"
+#include "support/ServiceFixture.h"
+#include "support/TempHome.h"
+
+namespace veltrin::endtoend {
+
+class EndToEndFixture : public ::testing::Test {
+ protected:
+  // Pages of 50, and a refresh timer too slow to fire during a test.
+  static constexpr const char* kPagesOf50 = "tweetsToLoad=50,refreshMode=5";
+
+  void TearDown() override;
+
+  // Starts the service; the parent talks to it as the demo accounts.
+  void startService(const std::vector<std::string>& arguments = {});
+  // Starts a child on `scenario` as demo account 0 with these integer settings.
+  std::unique_ptr<ChildProcess> startChild(const std::string& scenario, const std::string& settings);
+  // The rest of the child's next line starting with `prefix` ("" with a failure when none comes).
+  std::string expectLine(ChildProcess& child, const std::string& prefix, double seconds = 300);
+  // Waits for the child's end and expects a clean exit through the terminate path.
+  void expectCleanExit(ChildProcess& child);
+  // A child that refreshes once and quits; its rows.
+  std::vector<CachedRow> runRefresh(const std::string& settings);
+  // A first run that fills the cache with the newest page, which is what the service has.
+  std::vector<CachedRow> firstRun(int pageSize = 50, const std::string& settings = kPagesOf50);
+  // Both files pass SQLite's integrity check.
+  void expectFilesWhole(const std::string& when = "");
+
+  std::vector<std::uint64_t> post(int count, const std::string& prefix);
+  std::vector<std::uint64_t> serviceHome(int count, std::uint64_t maxID = 0);
+
+  const std::string& screenName() const { return service_.demoAccounts().at(0).screenName; }
+  std::string cachePath() const { return childHome_.path() + "/Caches/veltrin13.sql"; }
+  std::string accountsPath() const { return childHome_.path() + "/Documents/accounts_drafts.db"; }
+  std::vector<CachedRow> cachedRows() const { return cachedHomeRows(cachePath(), screenName()); }
+  // The list a launch restores from the cache: the newest 50 rows, less a gap row at either end.
+  std::vector<CachedRow> restoredFromCache() const;
+
+  // The children's home first: the parent's own is made after it, so the parent never reads the
+  // children's settings.
+  testing::TempHome childHome_;
+  testing::TempHome parentHome_;
+  testing::ServiceFixture service_;
+  std::unique_ptr<ServiceAccounts> accounts_;
+  std::string previousCA_;
+  bool serviceStarted_ = false;
+};
+
+// IDs of the statuses among `rows` (gap rows left out), in order.
+std::vector<std::uint64_t> statusIDs(const std::vector<CachedRow>& rows);
+
+}  // namespace veltrin::endtoend

@@ -1,0 +1,14 @@
+// The end-to-end test program: run plainly it is a GoogleTest program whose cases start it again as
+// children ("--scenario NAME"), each of which runs the real program on one scenario.
+#include <gtest/gtest.h>
+
+#include "ChildProcess.h"
+#include "ScenarioChild.h"
+
+int main(int argc, char** argv) {
+  if (veltrin::endtoend::ScenarioChild::isChildRun(argc, argv))
+    return veltrin::endtoend::ScenarioChild::runChild(argc, argv);
+  veltrin::endtoend::ChildProcess::setProgramPath("/proc/self/exe");
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
