@@ -27,6 +27,9 @@ class HomeListsViewController : public ListTableScreen {
   std::shared_ptr<ListStatusesViewController> listStatusesVC;
   bool didFinishLoadingLists = false;
 
+ protected:
+  BarsOnShow barsOnShow() const override { return BarsOnShow::ThemedNavigationBar; }
+
  private:
   std::string accountName() const;
 };

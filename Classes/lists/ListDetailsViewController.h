@@ -16,6 +16,8 @@ class ListDetailsViewController : public ListTableScreen, public platform::ui::A
   ~ListDetailsViewController() override;
 
   void viewDidLoad() override;
+  // Opens a new-tweet composer over the navigation controller; no control of the screen sends it.
+  void composeMessage() { presentComposer(); }
   void viewWillAppear(bool animated) override;
   void doIfollow();
   void relationshipDidCheck(TwitterClient& client, TwitterClient::Result result);
@@ -45,6 +47,9 @@ class ListDetailsViewController : public ListTableScreen, public platform::ui::A
   bool copying = false;
   std::shared_ptr<TwitterClient> twitterClient;
   std::shared_ptr<platform::ui::ActionSheet> actionSheet;
+
+ protected:
+  BarsOnShow barsOnShow() const override { return BarsOnShow::DarkToolbar; }
 
  private:
   bool hasDescription() const;

@@ -35,6 +35,7 @@ class ListFormScreen : public ListTableScreen, public platform::ui::TextFieldDel
   std::shared_ptr<TwitterClient> twitterClient;
 
  protected:
+  BarsOnShow barsOnShow() const override { return BarsOnShow::DarkToolbar; }
   struct Form {
     std::string name, description, mode;
   };

@@ -45,6 +45,9 @@ class ListMembershipsViewController : public ListTableScreen {
   // Add and remove requests in flight, by the list they change; cancelled when the screen goes.
   std::map<ListItem*, std::shared_ptr<TwitterClient>> changes;
 
+ protected:
+  BarsOnShow barsOnShow() const override { return BarsOnShow::HideToolbar; }
+
  private:
   void change(std::size_t row, bool add);
   void changeAnswered(const std::shared_ptr<ListItem>& list, int previous, TwitterClient& client,

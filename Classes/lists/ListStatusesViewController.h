@@ -24,6 +24,8 @@ class ListStatusesViewController : public ListTableScreen {
   ~ListStatusesViewController() override;
 
   void viewDidLoad() override;
+  // Opens a new-tweet composer over the navigation controller; no control of the screen sends it.
+  void composeMessage() { presentComposer(); }
   void viewWillAppear(bool animated) override;
   void viewDidUnload() override;
   void reloadTable() { tableView->reloadData(); }
@@ -54,6 +56,9 @@ class ListStatusesViewController : public ListTableScreen {
   std::shared_ptr<platform::ui::ActivityIndicator> loadingmore;
   std::shared_ptr<platform::foundation::Timer> startTimer;
   bool _reloading = false;
+
+ protected:
+  BarsOnShow barsOnShow() const override { return BarsOnShow::ThemedNavigationBar; }
 
  private:
   void sendListRequest(const TwitterClient::Params& params, void (ListStatusesViewController::*action)(TwitterClient&, TwitterClient::Result));

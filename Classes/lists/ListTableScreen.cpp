@@ -2,7 +2,10 @@
 
 #include "Classes/variants/UnheldImages.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/Toolbar.h"
 
 namespace veltrin {
 
@@ -47,6 +50,25 @@ void ListTableScreen::addCloseButton() {
 }
 
 void ListTableScreen::dismissView() { dismissModalViewControllerAnimated(true); }
+
+void ListTableScreen::navigationControllerWillShowViewController(platform::ui::NavigationController& navigation,
+                                                                 platform::ui::ViewController&, bool) {
+  const BarsOnShow bars = barsOnShow();
+  if (bars == BarsOnShow::Untouched) return;
+  if (bars != BarsOnShow::HideToolbar) navigation.setNavigationBarHidden(false, true);
+  navigation.setToolbarHidden(true, true);
+  if (bars == BarsOnShow::HideToolbar) return;
+  if (bars == BarsOnShow::DarkToolbar && navigation.toolbar())
+    navigation.toolbar()->setBarStyle(platform::ui::Toolbar::Black);
+  if (app().theTheme() != 0) return;
+  if (navigation.toolbar()) navigation.toolbar()->setTintColor(app().navBarTintColor());
+  if (navigation.navigationBar()) navigation.navigationBar()->setTintColor(app().navBarTintColor());
+}
+
+void ListTableScreen::presentComposer() {
+  auto* navigation = navigationController();
+  if (navigation) lists().openComposer(*navigation);
+}
 
 void ListTableScreen::showFor(const std::string& text, double seconds) {
   showNotice(text);

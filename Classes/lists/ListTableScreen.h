@@ -8,6 +8,7 @@
 #include "Classes/lists/ListsAppServices.h"
 #include "Classes/timeline/TimelineAppServices.h"
 #include "platform/foundation/Timer.h"
+#include "platform/ui/NavigationControllerDelegate.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
@@ -17,7 +18,8 @@ namespace veltrin {
 
 class ListTableScreen : public platform::ui::ViewController,
                         public platform::ui::TableViewDataSource,
-                        public platform::ui::TableViewDelegate {
+                        public platform::ui::TableViewDelegate,
+                        public platform::ui::NavigationControllerDelegate {
  public:
   using IndexPath = platform::ui::IndexPath;
 
@@ -39,7 +41,22 @@ class ListTableScreen : public platform::ui::ViewController,
   void addCloseButton();
   void dismissView();
 
+  // As its navigation controller's delegate the screen takes the toolbar away and, as barsOnShow() says,
+  // brings the navigation bar back, tinted in the dark theme.
+  void navigationControllerWillShowViewController(platform::ui::NavigationController& navigation,
+                                                  platform::ui::ViewController& shown, bool animated) override;
+
  protected:
+  enum class BarsOnShow {
+    Untouched,             // the screen leaves the bars alone
+    HideToolbar,           // the toolbar goes; the navigation bar stays as it is
+    ThemedNavigationBar,   // the toolbar goes, the navigation bar shows; both tinted in the dark theme
+    DarkToolbar,           // as ThemedNavigationBar, with the toolbar in the black style
+  };
+  virtual BarsOnShow barsOnShow() const { return BarsOnShow::Untouched; }
+  // Presents a new-tweet composer over the navigation controller.
+  void presentComposer();
+
   TimelineAppServices& app() const { return *TimelineAppServices::getDelegate(); }
   ListsAppServices& lists() const { return *ListsAppServices::getDelegate(); }
   void showNotice(const std::string& text) { app().showNotification(text, *view()); }

@@ -1,5 +1,7 @@
 #include "Classes/lists/ListsAppServices.h"
 
+#include "Classes/timeline/TimelineAppServices.h"
+
 namespace veltrin {
 
 namespace {
@@ -8,5 +10,9 @@ ListsAppServices* installed = nullptr;
 
 ListsAppServices* ListsAppServices::getDelegate() { return installed; }
 void ListsAppServices::setDelegate(ListsAppServices* delegate) { installed = delegate; }
+
+void ListsAppServices::openComposer(platform::ui::ViewController& from) {
+  if (auto* timelines = TimelineAppServices::getDelegate()) timelines->openComposer(from);
+}
 
 }  // namespace veltrin

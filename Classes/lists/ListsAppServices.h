@@ -43,6 +43,8 @@ class ListsAppServices {
   virtual void pushTweet(platform::ui::ViewController& /*from*/, const std::shared_ptr<MyStatusMini>& /*status*/) {}
   // Pushes the profile of a user (the active account's own profile when it is the active account).
   virtual void pushProfile(platform::ui::ViewController& /*from*/, const std::shared_ptr<UserAccount>& /*user*/) {}
+  // Presents a new-tweet composer over `from`, animated; by default the timelines' composer.
+  virtual void openComposer(platform::ui::ViewController& from);
 };
 
 }  // namespace veltrin

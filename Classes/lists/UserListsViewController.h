@@ -33,6 +33,9 @@ class UserListsViewController : public ListTableScreen {
   std::int64_t page = -1;
   int listsType = 0;
 
+ protected:
+  BarsOnShow barsOnShow() const override { return BarsOnShow::HideToolbar; }
+
  private:
   // Asks for the page under `cursor`; false when nothing was sent.
   bool load(std::int64_t cursor);

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "Classes/api/KWJSON.h"
 #include "Classes/lists/CreateListViewController.h"
 #include "Classes/lists/EditCreateListViewController.h"
 #include "Classes/lists/HomeListsViewController.h"
 #include "Classes/lists/ListDetailsViewController.h"
 #include "Classes/lists/ListMembershipsViewController.h"
+#include "Classes/lists/ListStatusesViewController.h"
 #include "Classes/lists/UserListsViewController.h"
 #include "ListsTestSupport.h"
 #include "platform/display/ViewRenderer.h"
@@ -14,6 +17,8 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Pasteboard.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/Toolbar.h"
 
 namespace veltrin::testing {
 namespace {
@@ -329,6 +334,81 @@ TEST_F(ListScreensTest, GoldenDetailsOfAnOwnList) {
   screen->tableView->reloadData();
   platform::display::ViewRenderer renderer;
   EXPECT_TRUE(GoldenImage::matches(renderer.renderToImage(*screen->view()), VELTRIN_LISTS_GOLDENS, "own-list-details"));
+}
+
+// What each list screen does to the bars of the navigation controller it is the delegate of.
+TEST_F(ListScreensTest, AsTheNavigationDelegateEachScreenSetsTheBarsItsWay) {
+  using Screen = std::shared_ptr<ListTableScreen>;
+  auto list = listFrom(listItemJSON(120, "mine"));
+  struct Case {
+    const char* name;
+    std::function<Screen()> make;
+    bool showsNavigationBar;  // and tints both bars in the dark theme
+    bool darkToolbar;
+  };
+  const std::vector<Case> cases = {
+      {"user's lists", [] { return UserListsViewController::initWithUserAndType("bob", 0); }, false, false},
+      {"memberships", [] { return ListMembershipsViewController::initWithUser("bob"); }, false, false},
+      {"list timeline", [&] { return ListStatusesViewController::initWithList(list); }, true, false},
+      {"overview", [] { return std::make_shared<HomeListsViewController>(); }, true, false},
+      {"details", [&] { return ListDetailsViewController::initDetailsWithList(list); }, true, true},
+      {"editor", [&] { return EditCreateListViewController::initDetailsWithList(list, {}); }, true, true},
+      {"new list", [] { return std::make_shared<CreateListViewController>(); }, true, true},
+  };
+  for (const auto& c : cases) {
+    for (int theme : {0, 1}) {
+      SCOPED_TRACE(std::string(c.name) + ", theme " + std::to_string(theme));
+      shell.theme = theme;
+      Screen screen = c.make();
+      auto navigationPtr = std::make_shared<platform::ui::NavigationController>(std::make_shared<platform::ui::ViewController>());
+      auto& other = *navigationPtr;
+      other.setNavigationBarHidden(true);
+      other.setToolbarHidden(false);
+      screen->navigationControllerWillShowViewController(other, *other.topViewController(), false);
+
+      EXPECT_TRUE(other.isToolbarHidden());
+      EXPECT_EQ(other.isNavigationBarHidden(), !c.showsNavigationBar);
+      EXPECT_EQ(other.toolbar()->barStyle(), c.darkToolbar ? platform::ui::Toolbar::Black : platform::ui::Toolbar::Default);
+      const bool tinted = c.showsNavigationBar && theme == 0;
+      EXPECT_EQ(other.toolbar()->hasTintColor(), tinted);
+      EXPECT_EQ(other.navigationBar()->hasTintColor(), tinted);
+      if (tinted) {
+        EXPECT_EQ(other.toolbar()->tintColor(), shell.navBarTintColor());
+        EXPECT_EQ(other.navigationBar()->tintColor(), shell.navBarTintColor());
+      }
+    }
+  }
+}
+
+TEST_F(ListScreensTest, DetailsAndListTimelineComposeANewTweetOverTheirNavigationController) {
+  auto list = listFrom(listItemJSON(120, "mine"));
+  auto details = ListDetailsViewController::initDetailsWithList(list);
+  auto timeline = ListStatusesViewController::initWithList(list);
+  details->composeMessage();
+  timeline->composeMessage();
+  EXPECT_TRUE(listsShell.composersOver.empty()) << "outside a navigation controller nothing opens";
+
+  auto detailsNavigation = std::make_shared<platform::ui::NavigationController>(details);
+  auto timelineNavigation = std::make_shared<platform::ui::NavigationController>(timeline);
+  details->composeMessage();
+  timeline->composeMessage();
+  EXPECT_EQ(listsShell.composersOver,
+            (std::vector<platform::ui::ViewController*>{detailsNavigation.get(), timelineNavigation.get()}));
+}
+
+TEST_F(ListScreensTest, ListServicesOpenTheTimelinesComposerUnlessTheShellSaysOtherwise) {
+  struct ComposingTimelines : RecordingTimelineShell {
+    void openComposer(platform::ui::ViewController& from) override { over = &from; }
+    platform::ui::ViewController* over = nullptr;
+  };
+  platform::ui::ViewController from;
+  {
+    ComposingTimelines timelines;
+    listsShell.ListsAppServices::openComposer(from);
+    EXPECT_EQ(timelines.over, &from);
+  }
+  listsShell.ListsAppServices::openComposer(from);  // no timeline services: nothing to open, no crash
+  TimelineAppServices::setDelegate(&shell);
 }
 
 }  // namespace

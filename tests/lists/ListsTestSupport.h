@@ -28,12 +28,14 @@ class RecordingListsShell : public ListsAppServices {
   void pushProfile(platform::ui::ViewController&, const std::shared_ptr<UserAccount>& user) override {
     profiles.push_back(user->username().text());
   }
+  void openComposer(platform::ui::ViewController& from) override { composersOver.push_back(&from); }
 
   ListItems lists;
   UserListsLoads loads;
   std::optional<ListItems> ownLists;
   std::vector<std::shared_ptr<MyStatusMini>> pushedTweets;
   std::vector<std::string> profiles;
+  std::vector<platform::ui::ViewController*> composersOver;
 };
 
 // A list dictionary owned by `owner`.
