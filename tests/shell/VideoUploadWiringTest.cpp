@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <regex>
+#include <string>
 
 #include "Classes/http/HTTPRequest.h"
 #include "Classes/services/TwitVidClient.h"
@@ -45,9 +45,12 @@ class CountingDelegate : public VideoUploadPortDelegate {
 };
 
 std::string attribute(const std::string& text, const std::string& name) {
-  std::smatch match;
-  if (!std::regex_search(text, match, std::regex(name + "=\"([^\"]*)\""))) return {};
-  return match[1];
+  const std::string lead = name + "=\"";
+  std::size_t start = text.find(lead);
+  if (start == std::string::npos) return {};
+  start += lead.size();
+  std::size_t end = text.find('"', start);
+  return end == std::string::npos ? std::string() : text.substr(start, end - start);
 }
 
 std::string videoBytes(std::size_t size) {
