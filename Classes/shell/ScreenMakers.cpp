@@ -15,6 +15,7 @@
 #include "Classes/search/MapViewController.h"
 #include "Classes/search/SearchResultsViewController.h"
 #include "Classes/shell/ComposeServices.h"
+#include "Classes/shell/TwitVidUploadPort.h"
 #include "Classes/timeline/StatusTranslator.h"
 #include "platform/foundation/RunLoop.h"
 #include "Classes/shell/HomeTabScreen.h"
@@ -145,6 +146,12 @@ void installScreenMakers(ShellScreens& screens) {
   };
   screens.readItLaterClient = [](std::weak_ptr<ReadLaterPortDelegate> delegate) -> std::shared_ptr<ReadLaterPort> {
     return std::make_shared<ReadLaterClientPort>(ReadLaterSaving::ReadItLater, std::move(delegate));
+  };
+  screens.twitVidClient = [](std::weak_ptr<VideoUploadPortDelegate> delegate) -> std::shared_ptr<VideoUploadPort> {
+    return std::make_shared<TwitVidUploadPort>(TwitVidUploadPort::RenderService, std::move(delegate));
+  };
+  screens.realTwitVidClient = [](std::weak_ptr<VideoUploadPortDelegate> delegate) -> std::shared_ptr<VideoUploadPort> {
+    return std::make_shared<TwitVidUploadPort>(TwitVidUploadPort::TwitVid, std::move(delegate));
   };
 }
 
