@@ -54,6 +54,7 @@ void SearchView::loadView() {
 SearchView::~SearchView() {
   for (auto& [path, downloader] : imageDownloadsInProgress) downloader->cancelDownload();
   if (tweetContent) tweetContent->setDelegate({});
+  if (pane) pane->cancelTranslation();
   if (popoverController && popoverController->isPopoverVisible()) popoverController->dismissPopoverAnimated(false);
 }
 
@@ -171,7 +172,6 @@ void SearchView::viewDidLoad() {
   tableView->setClipsToBounds(true);
   tweetContent->setOpaque(false);
   tweetContent->setClipsToBounds(true);
-  tweetContent->setDelegate(std::weak_ptr<platform::ui::WebViewDelegate>(searchSelf()));
   tweetContent->setAutoresizingMask(View::FlexibleWidth);
   tweetContent->setBackgroundColor(Color::clear());
   paging.clear();
@@ -199,6 +199,47 @@ void SearchView::viewDidLoad() {
   }
   topView->setHidden(true);
   buildSidePanel();
+  buildPane();
+}
+
+void SearchView::buildPane() {
+  if (pane) pane->cancelTranslation();
+  SearchStatusPane::Views views;
+  views.tableView = tableView;
+  views.topView = topView;
+  views.tweetContent = tweetContent;  // the pane becomes the page's delegate
+  views.replyButton = platform::ui::BarButtonItem::withCustomView(doReplyButton);
+  views.retweetButton = platform::ui::BarButtonItem::withCustomView(doRetweetButton);
+  std::weak_ptr<SearchView> weak = searchSelf();
+  pane = SearchStatusPane::create(searchSelf(), std::move(views), [weak](const std::string& term) {
+    if (auto screen = weak.lock()) screen->updateSearch(term);
+  });
+}
+
+void SearchView::viewWillDisappear(bool) {
+  if (pane) pane->cancelTranslation();
+}
+
+void SearchView::startRequest(std::shared_ptr<TwitterClient> client) {
+  twitterClient = std::move(client);
+  if (pane) pane->twitterClient = twitterClient;
+}
+
+void SearchView::endRequest() {
+  if (pane && pane->twitterClient == twitterClient) pane->twitterClient.reset();
+  twitterClient.reset();
+}
+
+// The list is emptied: the pane's request and result go with it.
+void SearchView::dropResults() {
+  cancelConnection();
+  if (pane) {
+    if (pane->twitterClient) pane->twitterClient->cancel();
+    pane->twitterClient.reset();
+    pane->resultsEmptied();
+  }
+  filteredList.clear();
+  activeStatus.reset();
 }
 
 void SearchView::viewWillAppear(bool) {
@@ -284,13 +325,13 @@ void SearchView::didReceiveMemoryWarning() {
 void SearchView::reloadTable() { tableView->reloadData(); }
 
 void SearchView::changeAccounts() {
-  cancelConnection();
+  if (pane) pane->cancelTranslation();
   if (auto* search = searchApp()) {
     search->savedSearches().clear();
     search->savedSearchesIDs().clear();
     search->setSavedSearchesFetched(false);
   }
-  filteredList.clear();
+  dropResults();
   tableView->reloadData();
   hideTopView();
 }
@@ -319,8 +360,7 @@ void SearchView::showSearchTweet(const std::shared_ptr<SearchItem>& item, bool s
   if (!shown) return;
   profileButton->setImage(BundleImages::named("pBack2.png"), 0);
   screenname->setText("@" + shown->screenname().text());
-  const std::string base = "file://" + platform::foundation::Paths::resourcesDirectory() + "/";
-  tweetContent->loadHTMLString(paneHTML(*shown), platform::foundation::URL::parse(base));
+  if (pane) pane->showResultPage(shown, paneHTML(*shown));
   const bool light = app().theTheme() == 1;
   if (auto panel = topView->viewWithTag(kSidePanelTag))
     if (auto fave = std::dynamic_pointer_cast<platform::ui::Button>(panel->viewWithTag(2)))
@@ -336,6 +376,7 @@ void SearchView::showSearchTweet(const std::shared_ptr<SearchItem>& item, bool s
 void SearchView::hideTopView() {
   if (popoverController && popoverController->isPopoverVisible()) popoverController->dismissPopoverAnimated(true);
   if (actionSheet && actionSheet->isVisible()) actionSheet->dismissWithClickedButtonIndex(-1, true);
+  if (pane) pane->hideTopView();
   sliden = false;
   const Rect bounds = view()->bounds();
   View::animate(0.4, [this, bounds] { tableView->setFrame(Rect(0, 44, bounds.size.width, bounds.size.height - 44)); });
@@ -358,14 +399,24 @@ void SearchView::goToPreviousTweet() {
   tableView->scrollToRow(IndexPath::forRow(activeTweetIndex, 0), platform::ui::TableView::ScrollPosition::Top, true);
 }
 
-bool SearchView::webViewShouldStartLoadWithRequest(platform::ui::WebView&, const platform::net::URLRequest& request, int) {
-  const std::string url = request.url().absoluteString();
-  if (url.rfind("hash://", 0) == 0) {
-    updateSearch(url.substr(7));
-    return false;
-  }
-  return true;
+bool SearchView::webViewShouldStartLoadWithRequest(platform::ui::WebView& web, const platform::net::URLRequest& request,
+                                                   int type) {
+  return pane && pane->webViewShouldStartLoadWithRequest(web, request, type);
 }
+
+void SearchView::replyToTweet() { if (pane) pane->replyToTweet(); }
+void SearchView::toggleFave() { if (pane) pane->toggleFave(); }
+void SearchView::retweet() { if (pane) pane->retweet(); }
+void SearchView::dmTweet() { if (pane) pane->dmTweet(); }
+void SearchView::emailTweet() { if (pane) pane->emailTweet(); }
+void SearchView::translateTweet() { if (pane) pane->translateTweet(); }
+void SearchView::normalReplyWithStatus(const std::shared_ptr<SearchItem>& r) { if (pane) pane->normalReplyWithStatus(r); }
+void SearchView::replyAllWithStatus(const std::shared_ptr<SearchItem>& r) { if (pane) pane->replyAllWithStatus(r); }
+void SearchView::dmTweetWithStatus(const std::shared_ptr<SearchItem>& r) { if (pane) pane->dmTweetWithStatus(r); }
+void SearchView::retweetQuoteWithStatus(const std::shared_ptr<SearchItem>& r) { if (pane) pane->retweetQuoteWithStatus(r); }
+void SearchView::retweetNormalWithStatus(const std::shared_ptr<SearchItem>& r) { if (pane) pane->retweetNormalWithStatus(r); }
+void SearchView::emailTweetWithStatus(const std::shared_ptr<SearchItem>& r) { if (pane) pane->emailTweetWithStatus(r); }
+void SearchView::translateTweet2(const std::shared_ptr<SearchItem>& r) { if (pane) pane->translateTweet2(r); }
 
 void SearchView::showMyProfile(const std::shared_ptr<UserAccount>& account) { app().openProfile(*this, account, true); }
 

@@ -17,6 +17,7 @@
 #include "Classes/search/SearchPickerDelegate.h"
 #include "Classes/store/SearchItem.h"
 #include "Classes/timeline/RefreshTableHeaderView.h"
+#include "Classes/timeline/SearchStatusPane.h"
 #include "Classes/timeline/TimeLineView.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
@@ -95,20 +96,20 @@ class SearchView : public TimeLineView,
   // The pane's link router: "hash://" searches here; the rest is the search pane's.
   bool webViewShouldStartLoadWithRequest(platform::ui::WebView&, const platform::net::URLRequest&, int) override;
 
-  // --- the search pane's actions (the pane that the timeline subsystem builds attaches here)
-  virtual void replyToTweet() {}
-  virtual void toggleFave() {}
-  virtual void retweet() {}
-  virtual void dmTweet() {}
-  virtual void emailTweet() {}
-  virtual void translateTweet() {}
-  void normalReplyWithStatus(const std::shared_ptr<SearchItem>&) override {}
-  void replyAllWithStatus(const std::shared_ptr<SearchItem>&) override {}
-  void dmTweetWithStatus(const std::shared_ptr<SearchItem>&) override {}
-  void retweetQuoteWithStatus(const std::shared_ptr<SearchItem>&) override {}
-  void retweetNormalWithStatus(const std::shared_ptr<SearchItem>&) override {}
-  void emailTweetWithStatus(const std::shared_ptr<SearchItem>&) override {}
-  void translateTweet2(const std::shared_ptr<SearchItem>&) override {}
+  // --- the search pane's actions, carried out by the pane on the shown result or a row's result
+  void replyToTweet();
+  void toggleFave();
+  void retweet();
+  void dmTweet();
+  void emailTweet();
+  void translateTweet();
+  void normalReplyWithStatus(const std::shared_ptr<SearchItem>& result) override;
+  void replyAllWithStatus(const std::shared_ptr<SearchItem>& result) override;
+  void dmTweetWithStatus(const std::shared_ptr<SearchItem>& result) override;
+  void retweetQuoteWithStatus(const std::shared_ptr<SearchItem>& result) override;
+  void retweetNormalWithStatus(const std::shared_ptr<SearchItem>& result) override;
+  void emailTweetWithStatus(const std::shared_ptr<SearchItem>& result) override;
+  void translateTweet2(const std::shared_ptr<SearchItem>& result) override;
   void showMyProfile(const std::shared_ptr<UserAccount>& account) override;
   void showProfile(const std::string& screenName) override;
   using TimeLineView::showProfile;
@@ -133,7 +134,7 @@ class SearchView : public TimeLineView,
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
   void viewDidAppear(bool animated) override;
-  void viewWillDisappear(bool) override {}
+  void viewWillDisappear(bool animated) override;
   void didReceiveMemoryWarning() override;
   void didRotateFromInterfaceOrientation(int fromOrientation) override;
   void setTheme();
@@ -169,11 +170,19 @@ class SearchView : public TimeLineView,
   std::shared_ptr<platform::ui::AlertView> alert;
   std::shared_ptr<SearchItem> activeStatus;
   std::shared_ptr<platform::foundation::Timer> errorTimer;
+  // The result pane: its actions, sheets, link routing, mail and translation. It shares the screen's one
+  // request with the searches, so neither starts while the other is in flight.
+  std::shared_ptr<SearchStatusPane> pane;
 
  private:
   std::shared_ptr<SearchView> searchSelf() { return std::static_pointer_cast<SearchView>(shared_from_this()); }
   SearchAppServices* searchApp() const { return SearchAppServices::getDelegate(); }
   void dismissPopover();
+  void buildPane();
+  bool requestInFlight() const { return twitterClient || (pane && pane->twitterClient); }
+  void startRequest(std::shared_ptr<TwitterClient> client);
+  void endRequest();
+  void dropResults();
   void sendFirstPage(const std::string& term);
   void resetPull();
   void showPicker(bool& flag, const std::shared_ptr<platform::ui::ViewController>& picker,

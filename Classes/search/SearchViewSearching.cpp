@@ -43,10 +43,8 @@ void SearchView::updateSearch(const std::string& term) {
   searchTerm = decodedTerm(term);
   searchBar->setText(*searchTerm);
   searchBar->resignFirstResponder();
-  cancelConnection();
   paging.clear();
-  filteredList.clear();
-  activeStatus.reset();
+  dropResults();
   tableView->reloadData();
   if (app().getCurrentOrientation() == 0) hideTopView();
   topView->setHidden(true);
@@ -54,13 +52,13 @@ void SearchView::updateSearch(const std::string& term) {
 }
 
 void SearchView::sendFirstPage(const std::string& term) {
-  twitterClient = TwitterClient::create(searchSelf(), &SearchView::timelineDidReceive);
+  startRequest(TwitterClient::create(searchSelf(), &SearchView::timelineDidReceive));
   twitterClient->searchForTerm(firstPageBody(term));
 }
 
 void SearchView::doRefresh() {
   dismissPopover();
-  if (twitterClient || !searchTerm) return;
+  if (requestInFlight() || !searchTerm) return;
   paging.clear();
   app().showNotification("Searching", *view());
   sendFirstPage(*searchTerm);
@@ -68,10 +66,10 @@ void SearchView::doRefresh() {
 }
 
 void SearchView::doSearchWithTerm(const std::string& term) {
-  if (twitterClient) return;
+  if (requestInFlight()) return;
   app().showNotification("Searching", *view());
   if (auto body = paging.nextPageBody()) {
-    twitterClient = TwitterClient::create(searchSelf(), &SearchView::timelineDidReceive);
+    startRequest(TwitterClient::create(searchSelf(), &SearchView::timelineDidReceive));
     twitterClient->searchForTerm(*body);
   } else {
     sendFirstPage(term);
@@ -88,7 +86,7 @@ void SearchView::resetPull() {
 
 void SearchView::timelineDidReceive(TwitterClient& client, TwitterClient::Result result) {
   tableView->setHidden(false);
-  twitterClient.reset();
+  endRequest();
   app().hideNotification(*view());
   if (client.hasError()) {
     app().showNotification(SearchPaging::failureText(client.statusCode(), client.errorDetail()), *view());
@@ -116,14 +114,14 @@ void SearchView::timelineDidReceive(TwitterClient& client, TwitterClient::Result
 
 void SearchView::saveSearch() {
   dismissPopover();
-  if (twitterClient || searchBar->text().empty() || !searchTerm) return;
+  if (requestInFlight() || searchBar->text().empty() || !searchTerm) return;
   app().showNotification("Saving...", *view());
-  twitterClient = TwitterClient::create(searchSelf(), &SearchView::didChangeSaveState);
+  startRequest(TwitterClient::create(searchSelf(), &SearchView::didChangeSaveState));
   twitterClient->saveSearch(*searchTerm);
 }
 
 void SearchView::didChangeSaveState(TwitterClient& client, TwitterClient::Result result) {
-  twitterClient.reset();
+  endRequest();
   app().hideNotification(*view());
   if (client.hasError() || !result || !result->isDictionary()) return;
   const Value& id = (*result)["id"];
@@ -133,14 +131,14 @@ void SearchView::didChangeSaveState(TwitterClient& client, TwitterClient::Result
 }
 
 void SearchView::fetchUserInfo(const std::string& name) {
-  if (twitterClient || name.empty()) return;
+  if (requestInFlight() || name.empty()) return;
   app().showNotification("Searching for User", *view());
-  twitterClient = TwitterClient::create(searchSelf(), &SearchView::userInfoFetched);
+  startRequest(TwitterClient::create(searchSelf(), &SearchView::userInfoFetched));
   twitterClient->getUser(name);
 }
 
 void SearchView::userInfoFetched(TwitterClient& client, TwitterClient::Result result) {
-  twitterClient.reset();
+  endRequest();
   app().hideNotification(*view());
   if (client.hasError() || !result || !result->isDictionary()) {
     showAlert("Not Found", "User not Found.");
@@ -245,7 +243,7 @@ void SearchView::scrollViewDidScroll(platform::ui::ScrollView& scrollView) {
 void SearchView::scrollViewDidEndDragging(platform::ui::ScrollView& scrollView, bool willDecelerate) {
   scrollToCellNotSet = true;
   if (!willDecelerate) loadImagesForOnscreenRows();
-  if (scrollView.contentOffset().y <= kPullThreshold && !_reloading && !twitterClient && searchTerm) {
+  if (scrollView.contentOffset().y <= kPullThreshold && !_reloading && !requestInFlight() && searchTerm) {
     _reloading = true;
     doRefresh();
     if (PullRefreshNoTimeView) PullRefreshNoTimeView->setState(PullHeaderLoading);

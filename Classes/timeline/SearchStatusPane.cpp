@@ -64,10 +64,15 @@ void SearchStatusPane::loadPage(const std::string& html) {
 
 void SearchStatusPane::showResult(const std::shared_ptr<SearchItem>& result) {
   if (!result) return;
-  activeStatus = result;
   std::string page = result->webText();
   if (result->geoEnabled()) page += " <p align=\"left\">" + mapLink(*result, 48) + "</p>";
-  loadPage(page);
+  showResultPage(result, page);
+}
+
+void SearchStatusPane::showResultPage(const std::shared_ptr<SearchItem>& result, const std::string& html) {
+  if (!result) return;
+  activeStatus = result;
+  loadPage(html);
   setFaveImages(result->isFave());
 }
 
@@ -366,7 +371,15 @@ void SearchStatusPane::emailTweetWithStatus(const std::shared_ptr<SearchItem>& r
   if (result) mailResult(result, true);
 }
 
+// A desktop without a mail sender gets the failure notice instead of an empty mail sheet.
+bool SearchStatusPane::mailAvailable() {
+  if (platform::ui::MailComposeViewController::canSendMail()) return true;
+  noticeTimer = PaneSheets::flash(app(), hostView(), "Error Sending!", kErrorSeconds);
+  return false;
+}
+
 void SearchStatusPane::mailResult(const std::shared_ptr<SearchItem>& result, bool withName) {
+  if (!mailAvailable()) return;
   const std::string web = StatusMail::webHost();
   const std::string& name = result->screenname().text();
   const std::string text = StatusPageRenderer::parseWebContentEmail(
@@ -380,6 +393,7 @@ void SearchStatusPane::mailResult(const std::shared_ptr<SearchItem>& result, boo
 }
 
 void SearchStatusPane::emailPhoto(const platform::graphics::Image* image) {
+  if (!mailAvailable()) return;
   mailComposer = StatusMail::photoComposer(image, app().productAddress(), app().navBarTintColor());
   mailComposer->setMailComposeDelegate(std::weak_ptr<platform::ui::MailComposeViewControllerDelegate>(shared_from_this()));
   host().presentModalViewController(mailComposer, true);

@@ -56,6 +56,8 @@ class SearchStatusPane : public std::enable_shared_from_this<SearchStatusPane>,
 
   // Fills the pane with a result (the search screen's own step) and shows its page.
   void showResult(const std::shared_ptr<SearchItem>& result);
+  // The same with the page the hosting screen made for the result.
+  void showResultPage(const std::shared_ptr<SearchItem>& result, const std::string& html);
   // The result list was emptied: nothing may act on a dropped result any more.
   void resultsEmptied();
 
@@ -132,6 +134,7 @@ class SearchStatusPane : public std::enable_shared_from_this<SearchStatusPane>,
   void mailResult(const std::shared_ptr<SearchItem>& result, bool withName);
   void startTranslation(std::function<std::shared_ptr<SearchItem>()> result);
   void loadPage(const std::string& html);
+  bool mailAvailable();
 
   std::weak_ptr<platform::ui::ViewController> host_;
   UpdateSearch updateSearch_;

@@ -71,6 +71,17 @@ class RecordingSearchShell : public TimelineAppServices, public SearchAppService
   void openProfile(platform::ui::ViewController&, const std::shared_ptr<UserAccount>& user, bool own) override {
     profiles.push_back({user ? user->username().text() : std::string(), own});
   }
+  // The screens the result pane presents, recorded by kind and argument ("composer:1:7", "map:1,2").
+  Screen record(const std::string& what) {
+    made.push_back(what);
+    return placeholder(what);
+  }
+  Screen makeComposer(ComposeKind kind, const std::shared_ptr<SearchItem>& result) override {
+    return record("composer:" + std::to_string(static_cast<int>(kind)) + ":" + std::to_string(result->ID()));
+  }
+  Screen makeProfileNamed(const std::string& name) override { return record("profile:" + name); }
+  Screen makeMap(const std::string& place) override { return record("map:" + place); }
+  Screen makeBrowser(const std::string& url) override { return record("browser:" + url); }
 
   // --- search side
   std::vector<std::string>& savedSearches() override { return queries; }
@@ -98,6 +109,7 @@ class RecordingSearchShell : public TimelineAppServices, public SearchAppService
   bool fetched = false;
   std::vector<std::shared_ptr<UserAccount>> users;
   std::vector<std::shared_ptr<SearchResultItem>> opened;
+  std::vector<std::string> made;
 };
 
 // A result dictionary as the search API sends it.

@@ -177,6 +177,18 @@ TEST_F(SearchStatusPaneTest, MailOfAResultNamesItsScreenName) {
   EXPECT_NE(host->pane->mailComposer->messageBody().find("color: rgb(0, 0, 0);}"), std::string::npos);
 }
 
+TEST_F(SearchStatusPaneTest, WithoutAMailSenderNoSheetOpens) {
+  using platform::ui::MailComposeViewController;
+  MailComposeViewController::setCanSendMail(false);
+  host->pane->emailTweet();
+  host->pane->emailTweetWithStatus(host->results[1]);
+  host->pane->emailPhoto(nullptr);
+  MailComposeViewController::setCanSendMail(true);
+  EXPECT_FALSE(host->pane->mailComposer);
+  EXPECT_FALSE(host->modalViewController());
+  EXPECT_EQ(shell.notices.back(), "Error Sending!");
+}
+
 TEST_F(SearchStatusPaneTest, LongTextReloadUsesTheSearchFormats) {
   answer("xyz", 200, "<t><content>The long text</content></t>");
   EXPECT_FALSE(follow("http://tl.gd/xyz"));
