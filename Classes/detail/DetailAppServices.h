@@ -85,6 +85,10 @@ class DetailAppServices {
   }
   // 1: every plain link opens in the browser at once; otherwise the stored read-later logins are offered.
   virtual int readLaterMenu() const { return 0; }
+  // 1: the screens stay in portrait; anything else lets them turn.
+  virtual int rotateMode() const { return 0; }
+  // Records the orientation the screens turn to: 0 portrait, 1 landscape.
+  virtual void setcurrentOrientation(int /*orientation*/) {}
   // The bars' tint in the dark look; nullopt for the platform's default.
   virtual std::optional<platform::graphics::Color> navBarTintColor() const { return std::nullopt; }
 };

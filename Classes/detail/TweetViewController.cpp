@@ -218,6 +218,27 @@ void TweetViewController::viewWillDisappear(bool) {
   hideNotice();
 }
 
+bool TweetViewController::shouldAutorotateToInterfaceOrientation(int orientation) {
+  DetailAppServices* app = DetailAppServices::getDelegate();
+  if (app && app->rotateMode() == 1) return orientation == 1;
+  return true;
+}
+
+void TweetViewController::willAnimateRotationToInterfaceOrientation(int orientation, double) {
+  if (DetailAppServices* app = DetailAppServices::getDelegate()) {
+    if (orientation == 1 || orientation == 2) app->setcurrentOrientation(0);
+    else if (orientation == 3 || orientation == 4) app->setcurrentOrientation(1);
+  }
+  closeActionSheet();
+}
+
+void TweetViewController::didReceiveMemoryWarning() {
+  ViewController::didReceiveMemoryWarning();
+  if (StoreAppServices* store = StoreAppServices::getDelegate()) {
+    std::erase_if(store->imageStore(), [](const auto& entry) { return entry.second.use_count() == 1; });
+  }
+}
+
 void TweetViewController::loadPage(const std::string& html, const std::optional<platform::foundation::URL>& base) {
   pageAddress_ = base ? base->absoluteString() : "about:blank";
   webView()->loadHTMLString(html, base);

@@ -60,6 +60,10 @@ class TweetViewController : public platform::ui::ViewController,
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
+  bool shouldAutorotateToInterfaceOrientation(int orientation) override;
+  void willAnimateRotationToInterfaceOrientation(int orientation, double duration) override;
+  // Drops the cached images that nothing but the cache holds.
+  void didReceiveMemoryWarning() override;
 
   const std::shared_ptr<StatusRecord>& status() const { return status_; }
   void setStatus(std::shared_ptr<StatusRecord> status) { status_ = std::move(status); }

@@ -38,6 +38,7 @@ void MyProfileViewController::viewDidLoad() {
   // Made again at their next use after a reload of the view; the four user lists stay.
   srViewController_.reset();
   for (auto& list : retweetLists_) list.reset();
+  imageP_.reset();
   if (app() && app()->theTheme() == 0) {
     if (toolB) toolB->setTintColor(app()->navBarTintColor());
     if (auto* navigation = navigationController()) navigation->navigationBar()->setTintColor(app()->navBarTintColor());
@@ -184,6 +185,14 @@ void MyProfileViewController::didSelectRow(TableView& table, const IndexPath& in
     }
     default: break;
   }
+}
+
+void MyProfileViewController::getProfileImage() {
+  if (!thisUser_) return;
+  if (!imageP_) imageP_ = std::make_shared<ImagePreviewViewController>(ImagePreviewViewController::kInterfaceFile);
+  imageP_->setImageURL(thisUser_->profileImageURL().text());
+  imageP_->setDelegate(std::weak_ptr<ImagePreviewDelegate>(sharedAs<ProfileScreen>()));
+  pushScreen(imageP_);
 }
 
 }  // namespace veltrin

@@ -27,6 +27,8 @@ class MyProfileViewController : public ProfileTableScreen {
   void didRotateFromInterfaceOrientation(int fromOrientation) override;
   void actionSheetClickedButtonAtIndex(platform::ui::ActionSheet& sheet, int buttonIndex) override;
   void editProfile();
+  // The avatar viewer, made on the first tap and pushed again on the next ones.
+  void getProfileImage() override;
 
   // The following, followers, tweets and favourites lists, each made once and kept.
   void showFriends();
@@ -51,6 +53,7 @@ class MyProfileViewController : public ProfileTableScreen {
   std::shared_ptr<FriendFollowerViewController> friendsVC_, followersVC_;
   std::shared_ptr<NarrowTimelineList> tweetsVC_, favesVC_;
   std::shared_ptr<NarrowTimelineList> retweetLists_[3];
+  std::shared_ptr<ImagePreviewViewController> imageP_;
 };
 
 }  // namespace veltrin

@@ -78,7 +78,8 @@ class ProfileScreen : public platform::ui::ViewController,
   void fetchUserInfo();
   void userInfoFetched(TwitterClient& client, TwitterClient::Result obj);
 
-  void getProfileImage();
+  // The avatar viewer, pushed; the own table profile keeps one.
+  virtual void getProfileImage();
   void showWebsite();
   void showLocation();
   void showFollowing();

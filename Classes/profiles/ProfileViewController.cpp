@@ -1,7 +1,11 @@
 #include "ProfileViewController.h"
 
+#include <cmath>
+
 #include "ProfileAppServices.h"
 #include "ProfileUserReply.h"
+#include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/TimeZone.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
@@ -273,6 +277,25 @@ void ProfileViewController::didSelectRow(TableView& table, const IndexPath& inde
       break;
     default: break;
   }
+}
+
+std::string ProfileViewController::formatDate(platform::foundation::Date date) {
+  using platform::foundation::Date;
+  using platform::foundation::DateFormatter;
+  const platform::foundation::TimeZone zone = platform::foundation::TimeZone::defaultZone();
+  // The local calendar day: equal day numbers are equal year, month and day.
+  auto dayOf = [&zone](Date when) {
+    return static_cast<long long>(std::floor((when.timeIntervalSince1970() + zone.secondsFromGMT(when)) / 86400.0));
+  };
+  const Date now = Date::now();
+  DateFormatter formatter;
+  formatter.setTimeZone(zone);
+  if (dayOf(date) != dayOf(now) && dayOf(date) == dayOf(now.addingTimeInterval(-86400))) {
+    formatter.setDateStyle(DateFormatter::Style::None);
+    return "Yesterday, " + formatter.stringFromDate(date);
+  }
+  formatter.setDateStyle(DateFormatter::Style::Long);
+  return formatter.stringFromDate(date);
 }
 
 }  // namespace veltrin

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ProfileTableScreen.h"
+#include "platform/foundation/Date.h"
 
 namespace veltrin {
 
@@ -33,6 +34,8 @@ class ProfileViewController : public ProfileTableScreen {
   void viewWillAppear(bool animated) override;
   void setProfileWithUser() override;
   void sendActions();
+  // The date in the long style, or "Yesterday, " and its style-less form for a date of yesterday.
+  static std::string formatDate(platform::foundation::Date date);
   void showFriends() { showFollowing(); }
   void actionSheetClickedButtonAtIndex(platform::ui::ActionSheet& sheet, int buttonIndex) override;
 

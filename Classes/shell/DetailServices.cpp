@@ -83,6 +83,10 @@ void DetailServices::translate(const std::string& text, const std::string& langu
 
 int DetailServices::readLaterMenu() const { return owner_.ReadLaterMenu; }
 
+int DetailServices::rotateMode() const { return owner_.rotateMode; }
+
+void DetailServices::setcurrentOrientation(int orientation) { VeltrinHDAppDelegate::setcurrentOrientation(orientation); }
+
 std::optional<platform::graphics::Color> DetailServices::navBarTintColor() const {
   return VeltrinHDAppDelegate::navBarTintColor();
 }

@@ -27,6 +27,8 @@ class DetailServices : public DetailAppServices {
   Screen makeMap(const std::string& location) override;
   void translate(const std::string& text, const std::string& language, TranslationDone done) override;
   int readLaterMenu() const override;
+  int rotateMode() const override;
+  void setcurrentOrientation(int orientation) override;
   std::optional<platform::graphics::Color> navBarTintColor() const override;
 
  private:

@@ -75,6 +75,8 @@ class DetailTestShell : public DetailAppServices,
     if (done) done(translationAnswer);
   }
   int readLaterMenu() const override { return readLaterMenuSetting; }
+  int rotateMode() const override { return rotateModeSetting; }
+  void setcurrentOrientation(int orientation) override { recordedOrientations.push_back(orientation); }
   std::optional<platform::graphics::Color> navBarTintColor() const override { return barTint; }
 
   // StoreAppServices and ModelAppServices
@@ -121,6 +123,8 @@ class DetailTestShell : public DetailAppServices,
   std::vector<std::pair<std::string, std::string>> translations;
   std::optional<std::string> translationAnswer;
   int readLaterMenuSetting = 0;
+  int rotateModeSetting = 0;
+  std::vector<int> recordedOrientations;
   std::optional<platform::graphics::Color> barTint = platform::graphics::Color(0.25, 0.25, 0.28);
 
   Screen opened(const std::string& what) {

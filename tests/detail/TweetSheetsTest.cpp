@@ -16,6 +16,7 @@
 #include "platform/net/TestResponder.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "support/TempHome.h"
 #include "support/VirtualClock.h"
@@ -116,6 +117,53 @@ TEST_F(TweetSheetsTest, TheReplyRule) {
   // The composer comes up as a page sheet.
   ASSERT_FALSE(shell_.presented.empty());
   EXPECT_EQ(shell_.presented.back()->modalPresentationStyle(), platform::ui::ViewController::PageSheet);
+}
+
+TEST_F(TweetSheetsTest, RotationFollowsTheSettingAndClosesTheSheet) {
+  auto screen = open(statusValue("bob", "hello"));
+  struct Case {
+    int rotateMode;
+    std::vector<bool> allowed;  // orientations 1 to 4
+  } cases[] = {{0, {true, true, true, true}}, {1, {true, false, false, false}}};
+  for (const Case& c : cases) {
+    shell_.rotateModeSetting = c.rotateMode;
+    for (int orientation = 1; orientation <= 4; ++orientation)
+      EXPECT_EQ(screen->shouldAutorotateToInterfaceOrientation(orientation), c.allowed[orientation - 1])
+          << "rotateMode " << c.rotateMode << ", orientation " << orientation;
+  }
+
+  for (int orientation = 1; orientation <= 4; ++orientation)
+    screen->willAnimateRotationToInterfaceOrientation(orientation, 0.3);
+  EXPECT_EQ(shell_.recordedOrientations, (std::vector<int>{0, 0, 1, 1}));
+
+  // A turn closes the open sheet as a cancel: nothing it offered happens.
+  screen->retweetPost();
+  auto sheet = screen->actionSheet();
+  ASSERT_TRUE(sheet && sheet->isVisible());
+  screen->willAnimateRotationToInterfaceOrientation(3, 0.3);
+  EXPECT_FALSE(sheet->isVisible());
+  EXPECT_TRUE(shell_.composed.empty());
+  EXPECT_TRUE(shell_.presented.empty());
+}
+
+TEST_F(TweetSheetsTest, AMemoryWarningDropsOnlyTheImagesNothingElseHolds) {
+  using platform::graphics::Image;
+  auto screen = open(statusValue("bob", "hello"));
+  auto held = std::make_shared<const Image>(Image::create(8, 8));
+  shell_.images["http://img.example/held.png"] = held;
+  shell_.images["http://img.example/cached1.png"] = std::make_shared<const Image>(Image::create(8, 8));
+  shell_.images["http://img.example/cached2.png"] = std::make_shared<const Image>(Image::create(8, 8));
+
+  screen->didReceiveMemoryWarning();
+
+  ASSERT_EQ(shell_.images.size(), 1u);
+  EXPECT_EQ(shell_.images.begin()->first, "http://img.example/held.png");
+  EXPECT_EQ(shell_.images.begin()->second, held);
+  // Whether or not the warning took the view, the next appearance shows the tweet and its toolbar.
+  screen->view();
+  screen->viewWillAppear(false);
+  EXPECT_EQ(screen->view()->viewWithTagAs<platform::ui::Label>(TweetViewController::kScreenNameTag)->text(), "@bob");
+  EXPECT_EQ(screen->toolbar()->items().size(), 13u);
 }
 
 TEST_F(TweetSheetsTest, RetweetAndMessageSheets) {

@@ -7,7 +7,11 @@
 #include "Classes/profiles/ProfileViewController.h"
 #include "Classes/store/DBHandlerUpdate.h"
 #include "ProfileTestSupport.h"
+#include "Classes/services/ImagePreviewViewController.h"
+#include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/TimeZone.h"
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ControllerTestDriver.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
@@ -268,6 +272,68 @@ TEST_F(ProfileTableScreensTest, TheOwnTableStoresItsRefreshAndTakesTheStoredReco
   screen->viewWillAppear(false);
   EXPECT_EQ(screen->thisUser(), stored);
   EXPECT_FALSE(screen->isBusy());
+}
+
+TEST_F(ProfileTableScreensTest, TheOwnTableKeepsOneAvatarViewer) {
+  auto stored = userWithBio(me(), "", "", "");
+  app.stored = stored;
+  auto screen = MyProfileViewController::createWithUserObject(stored);
+  present(screen);
+  settle(*screen);
+  auto* navigation = screen->navigationController();
+  ASSERT_NE(navigation, nullptr);
+
+  screen->avatarButton->sendActionsForControlEvents(platform::ui::Control::TouchUpInside);
+  auto viewer = std::dynamic_pointer_cast<ImagePreviewViewController>(navigation->topViewController());
+  ASSERT_NE(viewer, nullptr);
+  const std::string firstURL = viewer->imageURL();
+  EXPECT_NE(firstURL, "");
+  EXPECT_EQ(viewer->delegate(), static_cast<ImagePreviewDelegate*>(screen.get()));
+  ASSERT_TRUE(platform::ui::ControllerTestDriver::tapBackButton(*navigation));
+
+  // The next tap pushes the same viewer, given the avatar of the user shown now.
+  EXPECT_NE(navigation->topViewController(), viewer);
+  screen->setThisUser(std::make_shared<UserAccount>(Value(), me(), "Me Person", "http://img.example/new_avatar.png", "",
+                                                    "", platform::graphics::Image(), DecodedText(), 0, DecodedText(),
+                                                    "", 1, 2, 3, 4, "", 0));
+  screen->avatarButton->sendActionsForControlEvents(platform::ui::Control::TouchUpInside);
+  EXPECT_EQ(navigation->topViewController(), viewer);
+  EXPECT_EQ(viewer->imageURL(), "http://img.example/new_avatar.png");
+  ASSERT_TRUE(platform::ui::ControllerTestDriver::tapBackButton(*navigation));
+  EXPECT_EQ(navigation->topViewController(), screen);
+}
+
+// Local day boundaries in a zone ten hours east of GMT, with the clock at 2026-12-12 20:00 GMT
+// (2026-12-13 06:00 there).
+TEST(ProfileFormatDateTest, TodayYesterdayAndOtherDaysByTheLocalCalendar) {
+  using platform::foundation::Date;
+  using platform::foundation::DateFormatter;
+  using platform::foundation::TimeZone;
+  struct Setting {
+    std::string locale = DateFormatter::defaultLocale();
+    Setting() {
+      DateFormatter::setDefaultLocale("en_US");
+      TimeZone::setDefault(*TimeZone::forSecondsFromGMT(10 * 3600));
+    }
+    ~Setting() {
+      DateFormatter::setDefaultLocale(locale);
+      TimeZone::resetDefault();
+    }
+  } setting;
+  VirtualClock clock{1797105600};
+  struct Case {
+    double seconds;
+    const char* expected;
+  } cases[] = {
+      {1797105600, "December 13, 2026"},  // now
+      {1797085800, "December 13, 2026"},  // 00:30 local: today, though yesterday in GMT
+      {1797083940, "Yesterday, "},        // 23:59 local the day before
+      {1796994000, "December 11, 2026"},  // two local days ago
+      {1797174000, "December 14, 2026"},  // tomorrow
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ProfileViewController::formatDate(Date(c.seconds)), c.expected) << std::fixed << c.seconds;
+  }
 }
 
 }  // namespace
