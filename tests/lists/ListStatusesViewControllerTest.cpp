@@ -127,8 +127,10 @@ TEST_F(ListStatusesTest, APullRefreshesFromSixtyFivePointsDown) {
 }
 
 TEST_F(ListStatusesTest, AgesAreShortAndNamesFollowTheSetting) {
+  // Ages are taken against the real clock: each case stays clear of the next unit by more than a slow
+  // test's few seconds.
   const std::pair<long long, const char*> ages[] = {
-      {59, "59 s"}, {3600, "1 h"}, {2419199, "3 w"}, {2419200, "months"}, {-30, "0 s"}};
+      {50, "50 s"}, {3600, "1 h"}, {2419000, "3 w"}, {2419400, "months"}, {-30, "0 s"}};
   for (const auto& [seconds, text] : ages) {
     SCOPED_TRACE(seconds);
     EXPECT_EQ(ListStatusesViewController::getPostedTime(createdAgo(seconds)), text);
