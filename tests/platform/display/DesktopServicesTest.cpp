@@ -2,14 +2,13 @@
 // and a composed mail becomes an RFC 6068 mailto: address with every part encoded.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 
 #include "platform/display/DesktopOpener.h"
 #include "platform/display/MailtoAddress.h"
 #include "platform/ui/Application.h"
+#include "support/BoundedWait.h"
 #include "support/LoopbackProcess.h"
 
 namespace {
@@ -69,14 +68,16 @@ class DesktopOpenerTest : public ::testing::Test {
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
   }
+  // The recorder's log once it holds a whole line, or whatever it holds when `seconds` have passed.
   std::string opened(double seconds) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-      std::string text = LoopbackProcess::readFile(log_);
-      if (!text.empty() && text.back() == '\n') return text;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return LoopbackProcess::readFile(log_);
+    std::string text;
+    veltrin::testing::waitUntil(
+        [&] {
+          text = LoopbackProcess::readFile(log_);
+          return !text.empty() && text.back() == '\n';
+        },
+        seconds);
+    return text;
   }
   std::string folder_, log_;
 };

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <thread>
@@ -22,6 +21,7 @@
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
+#include "support/BoundedWait.h"
 #include "support/LoopbackProcess.h"
 #include "support/XvfbFixture.h"
 
@@ -31,17 +31,11 @@ using namespace platform;
 using graphics::Point;
 using graphics::Rect;
 using veltrin::testing::LoopbackProcess;
+using veltrin::testing::waitUntil;
 using veltrin::testing::XvfbFixture;
 
-// Polls `done` until it holds or `seconds` pass.
-bool waitFor(const std::function<bool()>& done, double seconds = 30) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
+// X events and a window manager are slow under a busy machine: each step may take this long.
+constexpr double kPatience = 30;
 
 class Lifecycle : public ui::ApplicationDelegate {
  public:
@@ -111,24 +105,24 @@ TEST_F(WindowHostTest, ClicksAndTypingReachTheViewsDrawnUnderThem) {
     std::string id = veltrin::testing::runCommand("xdotool search --sync --onlyvisible --name '^Veltrin HD$'");
     id = id.substr(0, id.find('\n'));
     Point target;
-    if (id.empty() || !waitFor([&] { return (target = aim({200, 122})).x >= 0; })) {
+    if (id.empty() || !waitUntil([&] { return (target = aim({200, 122})).x >= 0; }, kPatience)) {
       failure = "the window did not show";
     } else {
       veltrin::testing::runCommand("xdotool mousemove --window " + id + " " + std::to_string(int(target.x)) + " " + std::to_string(int(target.y)) +
           " click 1");
-      if (!waitFor([&] { return taps.load() == 1; })) failure = "the click did not reach the button";
+      if (!waitUntil([&] { return taps.load() == 1; }, kPatience)) failure = "the click did not reach the button";
       Point on = aim({300, 215});
       veltrin::testing::runCommand("xdotool mousemove --window " + id + " " + std::to_string(int(on.x)) + " " + std::to_string(int(on.y)) + " click 1");
       veltrin::testing::runCommand("xdotool windowfocus " + id);
-      if (!waitFor([&] { return veltrin::testing::runCommand("xdotool getwindowfocus") == id && editing.load(); }))
+      if (!waitUntil([&] { return veltrin::testing::runCommand("xdotool getwindowfocus") == id && editing.load(); }, kPatience))
         failure = "the field did not take the focus";
       veltrin::testing::runCommand("xdotool type --delay 30 --window " + id + " 'Grüße @bob'");
-      if (failure.empty() && !waitFor([&] { return text() == "Grüße @bob"; })) failure = "typed text arrived as '" + text() + "'";
+      if (failure.empty() && !waitUntil([&] { return text() == "Grüße @bob"; }, kPatience)) failure = "typed text arrived as '" + text() + "'";
       veltrin::testing::runCommand("xdotool key --delay 30 dead_diaeresis a");
-      if (failure.empty() && !waitFor([&] { return text() == "Grüße @bobä"; })) failure = "the dead key gave '" + text() + "'";
+      if (failure.empty() && !waitUntil([&] { return text() == "Grüße @bobä"; }, kPatience)) failure = "the dead key gave '" + text() + "'";
       // Copy and paste through the desktop's clipboard.
       veltrin::testing::runCommand("xdotool key --delay 30 ctrl+c ctrl+v");
-      if (failure.empty() && !waitFor([&] { return text() == "Grüße @bobäGrüße @bobä"; }))
+      if (failure.empty() && !waitUntil([&] { return text() == "Grüße @bobäGrüße @bobä"; }, kPatience))
         failure = "the clipboard gave '" + text() + "'";
     }
     display::WindowHost::requestQuit();
@@ -156,7 +150,7 @@ class GalleryProcess {
   // The exit status, or -1 when it did not end within `seconds`.
   int wait(double seconds) {
     int status = 0;
-    bool ended = waitFor([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, seconds);
+    bool ended = waitUntil([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, seconds);
     if (!ended) {
       ::kill(-pid_, SIGKILL);
       ::waitpid(pid_, &status, 0);
