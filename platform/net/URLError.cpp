@@ -7,7 +7,7 @@ std::string URLError::description(long long code, const std::string& host) {
   switch (code) {
     case Cancelled: return "cancelled";
     case BadURL: return "bad URL";
-    case TimedOut: return "The request timed out.";
+    case TimedOut: return "timed out";
     case UnsupportedURL: return "unsupported URL";
     case CannotFindHost: return "A server with the specified hostname could not be found.";
     case CannotConnectToHost: return "Could not connect to the server.";

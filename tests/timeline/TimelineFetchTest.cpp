@@ -110,12 +110,37 @@ TEST_F(TimelineFetchTest, ErrorsShowTheirNoticeExceptATimeOut) {
   clock.advance(1.0);
   EXPECT_EQ(shell.hidden, 1) << "the notice goes after one second";
 
-  // The platform's time-out text is no exact "timed out": it shows like any other error.
-  service.replies.push_back(platform::net::TestResponder::Response::failure(
-      platform::net::URLError::make(-1001, "http://api.timeline.test/")));
-  refresh();
-  ASSERT_EQ(shell.notices.size(), 2u);
-  EXPECT_EQ(shell.notices.back(), "The request timed out.");
+  // The connection's time-out is silent; texts that only look like it show as any other.
+  using platform::net::URLError;
+  const struct {
+    const char* name;
+    std::function<void()> fail;
+    std::optional<std::string> notice;
+  } failures[] = {
+      {"connection timed out",
+       [&] { service.replies.push_back(platform::net::TestResponder::Response::failure(
+                 URLError::make(URLError::TimedOut, "http://api.timeline.test/"))); },
+       std::nullopt},
+      {"status 408", [&] { service.reply("", 408); }, "request timed out"},
+      {"cannot connect",
+       [&] { service.replies.push_back(platform::net::TestResponder::Response::failure(
+                 URLError::make(URLError::CannotConnectToHost, "http://api.timeline.test/"))); },
+       "Could not connect to the server."},
+  };
+  for (const auto& c : failures) {
+    SCOPED_TRACE(c.name);
+    std::size_t before = shell.notices.size();
+    c.fail();
+    refresh();
+    ASSERT_EQ(service.replies.size(), 0u) << "the failure was not used";
+    if (c.notice) {
+      ASSERT_EQ(shell.notices.size(), before + 1);
+      EXPECT_EQ(shell.notices.back(), *c.notice);
+    } else {
+      EXPECT_EQ(shell.notices.size(), before);
+    }
+    EXPECT_EQ(rowsOf(shell.list), (Rows{"500", "400"}));
+  }
 
   // An older page and a gap load have their own texts.
   service.reply("{}", 500);

@@ -132,7 +132,7 @@ TEST_F(BadInputTest, ASilentServerTimesOutOnTheVirtualClock) {
   clock.advance(2);
   ASSERT_EQ(delegate->endings, 1);
   EXPECT_EQ(delegate->events, (std::vector<std::string>{"fail -1001"}));
-  EXPECT_EQ(delegate->error->localizedDescription(), "The request timed out.");
+  EXPECT_EQ(delegate->error->localizedDescription(), "timed out");
 
   // The overall limit counts even while bytes trickle in.
   ScriptedSocketServer slow({Step::readRequest(), Step::send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nab"), Step::hold()});

@@ -105,7 +105,7 @@ TEST(URLError, CarriesTheCodeTextAndFailingURL) {
   EXPECT_EQ(error.code, -1202);
   EXPECT_NE(error.localizedDescription().find("\u201Ch.example\u201D"), std::string::npos);
   EXPECT_EQ((*error.userInfo.get(URLError::kFailingURLStringKey)).stringValue(), "https://h.example/x");
-  EXPECT_EQ(URLError::description(URLError::TimedOut), "The request timed out.");
+  EXPECT_EQ(URLError::description(URLError::TimedOut), "timed out");
 }
 
 TEST(NetworkActivity, CountsAndTellsObservers) {
