@@ -17,6 +17,9 @@ namespace {
 constexpr std::size_t kBodySlice = 64 * 1024;
 constexpr std::size_t kMaxQueuedOutput = 256 * 1024;
 
+// Methods whose request defines a body, so a server looks for one even when it is empty.
+bool methodCarriesBody(const std::string& method) { return method == "POST" || method == "PUT" || method == "PATCH"; }
+
 std::string hostHeader(const foundation::URL& url) {
   std::string host = url.host();
   if (host.find(':') != std::string::npos) host = "[" + host + "]";
@@ -207,7 +210,10 @@ void HTTPExchange::sendRequest() {
       if (!headers.contains("Transfer-Encoding")) head += "Transfer-Encoding: chunked\r\n";
       chunked_ = true;
     }
-  } else if (!request_->body().empty() && !headers.contains("Content-Length")) {
+  } else if (!headers.contains("Content-Length") &&
+             (!request_->body().empty() ||
+              (methodCarriesBody(request_->requestMethod()) && !headers.contains("Transfer-Encoding")))) {
+    // An empty POST still says so: a server otherwise reads its body to the end of the connection.
     head += "Content-Length: " + std::to_string(request_->body().size()) + "\r\n";
   }
   head += "\r\n";

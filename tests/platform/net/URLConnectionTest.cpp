@@ -86,6 +86,41 @@ TEST_F(URLConnectionTest, DeliversResponseDataAndOneFinishInOrder) {
   EXPECT_EQ(NetworkActivity::count(), 0);
 }
 
+// A request without a body must still say where its body ends when its method carries one: a server
+// otherwise reads to the end of the connection and never answers.
+TEST_F(URLConnectionTest, EmptyBodiesAreFramedWhereTheMethodCarriesOne) {
+  LoopbackServer server;
+  auto echo = [](const httplib::Request& req, httplib::Response& res) {
+    res.set_content(req.method + " " + (req.has_header("Content-Length") ? req.get_header_value("Content-Length") : "-") +
+                        " " + req.body,
+                    "text/plain");
+  };
+  server.server().Post("/m", echo);
+  server.server().Put("/m", echo);
+  server.server().Patch("/m", echo);
+  server.server().Delete("/m", echo);
+  server.server().Get("/m", echo);
+  server.start();
+  struct Case {
+    const char* method;
+    std::string body;
+    const char* received;
+  };
+  const Case cases[] = {
+      {"POST", "", "POST 0 "},   {"PUT", "", "PUT 0 "},     {"PATCH", "", "PATCH 0 "},
+      {"GET", "", "GET - "},     {"DELETE", "", "DELETE - "}, {"POST", "a=1", "POST 3 a=1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method + (" " + c.body));
+    auto request = *URLRequest::create(server.url("/m"));
+    request.setHTTPMethod(c.method);
+    if (!c.body.empty()) request.setHTTPBody(foundation::Data(c.body.begin(), c.body.end()));
+    auto d = load(request);
+    EXPECT_EQ(d->events, (std::vector<std::string>{"response 200", "data", "finish"}));
+    EXPECT_EQ(d->text(), c.received);
+  }
+}
+
 TEST_F(URLConnectionTest, ErrorStatusesArriveAsOrdinaryReplies) {
   LoopbackServer server;
   server.server().Get("/missing", [](const httplib::Request&, httplib::Response& res) {
