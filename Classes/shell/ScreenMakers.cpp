@@ -11,10 +11,10 @@
 #include "Classes/detail/RepliesViewControllerMini.h"
 #include "Classes/detail/TweetViewController.h"
 #include "Classes/compose/ComposeStatus.h"
-#include "Classes/compose/ComposeView.h"
 #include "Classes/search/MapViewController.h"
 #include "Classes/search/SearchResultsViewController.h"
 #include "Classes/shell/ComposeServices.h"
+#include "Classes/shell/StatusComposer.h"
 #include "Classes/shell/TwitVidUploadPort.h"
 #include "Classes/timeline/StatusTranslator.h"
 #include "platform/foundation/RunLoop.h"
@@ -90,14 +90,7 @@ void installScreenMakers(ShellScreens& screens) {
   screens.statusComposer = [](const std::shared_ptr<StatusRecord>& status,
                               DetailAppServices::ComposeMode mode) -> ShellScreens::Screen {
     if (!status) return nullptr;
-    ComposeStatus answered = ComposeStatus::from(*status);
-    switch (mode) {
-      case DetailAppServices::ComposeMode::ReplyAll: return ComposeView::initWithReplyStatus(answered);
-      case DetailAppServices::ComposeMode::ReplySingle: return ComposeView::initWithReplyStatusSingleUser(answered);
-      case DetailAppServices::ComposeMode::DirectMessage: return ComposeView::initWithDMStatus(answered);
-      case DetailAppServices::ComposeMode::QuoteRetweet: return ComposeView::quoteRetweet(answered);
-    }
-    return nullptr;
+    return StatusComposer::make(mode, ComposeStatus::from(*status));
   };
   screens.directMessageComposer = [](const std::string& screenName, std::function<void()> sent) {
     return ComposeServices::makeDirectMessageComposer(screenName, std::move(sent));

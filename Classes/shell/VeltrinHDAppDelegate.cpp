@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "Classes/compose/ComposeStatus.h"
-#include "Classes/compose/ComposeView.h"
+#include "Classes/shell/StatusComposer.h"
 #include "Classes/search/MapViewController.h"
 #include "Classes/store/MyStatus.h"
 #include "Classes/store/SearchItem.h"
@@ -193,10 +193,10 @@ class VeltrinHDAppDelegate::TimelineServices : public TimelineAppServices {
   }
   Screen makeBrowser(const std::string& url) override { return ShellScreens::current().makeWebView(url); }
   Screen makeComposer(ComposeKind kind, const std::shared_ptr<MyStatus>& status) override {
-    return status ? composerOn(kind, ComposeStatus::from(*status), false) : nullptr;
+    return status ? StatusComposer::make(kind, ComposeStatus::from(*status)) : nullptr;
   }
   Screen makeComposer(ComposeKind kind, const std::shared_ptr<SearchItem>& result) override {
-    return result ? composerOn(kind, ComposeStatus::from(*result), true) : nullptr;
+    return result ? StatusComposer::make(kind, ComposeStatus::from(*result), true) : nullptr;
   }
   // The reply chain; a status tapped in it opens its own detail there.
   Screen makeConversation(const std::shared_ptr<MyStatus>& status,
@@ -207,18 +207,6 @@ class VeltrinHDAppDelegate::TimelineServices : public TimelineAppServices {
     auto map = std::make_shared<MapViewController>();
     map->theLocation = place;
     return std::make_shared<platform::ui::NavigationController>(map);
-  }
-  static Screen composerOn(ComposeKind kind, const ComposeStatus& status, bool searchResult) {
-    switch (kind) {
-      case ComposeKind::ReplySingle:
-        return searchResult ? ComposeView::initWithReplyStatusSingleUserSearch(status)
-                            : ComposeView::initWithReplyStatusSingleUser(status);
-      case ComposeKind::ReplyAll: return ComposeView::initWithReplyStatus(status);
-      case ComposeKind::DirectMessage: return ComposeView::initWithDMStatus(status);
-      case ComposeKind::QuoteRetweet:
-        return searchResult ? ComposeView::quoteRetweetSearch(status) : ComposeView::quoteRetweet(status);
-    }
-    return nullptr;
   }
   Screen makeImagePreview(const std::string& url,
                           std::function<void(const platform::graphics::Image*)> emailPhoto) override {
