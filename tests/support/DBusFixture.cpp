@@ -1,12 +1,5 @@
 #include "DBusFixture.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -46,50 +39,12 @@ bool DBusFixture::start(std::string* error, double seconds) {
     if (error) *error = "cannot write the bus configuration";
     return false;
   }
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) {
-    if (error) *error = "pipe failed";
-    return false;
-  }
-  pid_t pid = ::fork();
-  if (pid < 0) {
-    ::close(fds[0]);
-    ::close(fds[1]);
-    if (error) *error = "fork failed";
-    return false;
-  }
-  if (pid == 0) {
-    ::setpgid(0, 0);
-    int fd = ::dup(fds[1]);  // without close-on-exec, for the daemon to write its address to
-    std::string printAddress = "--print-address=" + std::to_string(fd);
-    std::string configFile = "--config-file=" + config;
-    int null = ::open("/dev/null", O_RDWR);
-    ::dup2(null, 0);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
-    ::execl(program.c_str(), "dbus-daemon", configFile.c_str(), "--nofork", printAddress.c_str(),
-            static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(fds[1]);
-  pid_ = pid;
-  std::string line;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (std::chrono::steady_clock::now() < deadline) {
-    pollfd p{fds[0], POLLIN, 0};
-    int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
-    if (::poll(&p, 1, std::max(1, left)) <= 0) continue;
-    char buffer[256];
-    ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-    if (n <= 0) break;
-    line.append(buffer, std::size_t(n));
-    if (line.find('\n') != std::string::npos) break;
-  }
-  ::close(fds[0]);
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  std::string line = daemon_.start(program, "dbus-daemon",
+                                   {"--config-file=" + config, "--nofork",
+                                    std::string("--print-address=") + ReportingDaemon::kDescriptor},
+                                   seconds, error);
   if (line.empty()) {
     stop();
-    if (error) *error = "dbus-daemon did not report an address within the time allowed";
     return false;
   }
   address_ = line;
@@ -103,20 +58,7 @@ bool DBusFixture::start(std::string* error, double seconds) {
 }
 
 void DBusFixture::stop() {
-  if (pid_ > 0) {
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (::waitpid(pid_, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        ::kill(-pid_, SIGKILL);
-        ::waitpid(pid_, &status, 0);
-        break;
-      }
-      ::poll(nullptr, 0, 10);  // the daemon exits within moments of SIGTERM
-    }
-    pid_ = -1;
-  }
+  daemon_.stop();
   if (!address_.empty()) {
     const char* variable = variableFor(bus_);
     if (hadPrevious_) ::setenv(variable, previous_.c_str(), 1);

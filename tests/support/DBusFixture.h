@@ -3,9 +3,9 @@
 // or a system bus for services such as GeoClue) reporting its address through a pipe, and
 // DBUS_SESSION_BUS_ADDRESS or DBUS_SYSTEM_BUS_ADDRESS pointed at it. Stopping kills it and puts the
 // variable back.
-#include <sys/types.h>
-
 #include <string>
+
+#include "ReportingDaemon.h"
 
 namespace veltrin::testing {
 
@@ -24,7 +24,7 @@ class DBusFixture {
 
  private:
   Bus bus_;
-  pid_t pid_ = -1;
+  ReportingDaemon daemon_;
   std::string address_;
   std::string folder_;
   std::string previous_;

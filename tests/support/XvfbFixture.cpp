@@ -1,12 +1,5 @@
 #include "XvfbFixture.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -22,49 +15,12 @@ bool XvfbFixture::start(std::string* error, double seconds) {
     if (error) *error = "Xvfb is not installed (Debian package xvfb; scripts/install-deps installs it)";
     return false;
   }
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) {
-    if (error) *error = "pipe failed";
-    return false;
-  }
-  pid_t pid = ::fork();
-  if (pid < 0) {
-    ::close(fds[0]);
-    ::close(fds[1]);
-    if (error) *error = "fork failed";
-    return false;
-  }
-  if (pid == 0) {
-    ::setpgid(0, 0);
-    int fd = ::dup(fds[1]);  // without close-on-exec, for the server to write its display number to
-    std::string fdText = std::to_string(fd);
-    int null = ::open("/dev/null", O_RDWR);
-    ::dup2(null, 0);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
-    ::execl(program.c_str(), "Xvfb", "-displayfd", fdText.c_str(), "-nolisten", "tcp", "-screen", "0", "1280x1100x24",
-            "-noreset", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(fds[1]);
-  pid_ = pid;
-  std::string number;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (std::chrono::steady_clock::now() < deadline) {
-    pollfd p{fds[0], POLLIN, 0};
-    int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
-    if (::poll(&p, 1, std::max(1, left)) <= 0) continue;
-    char buffer[32];
-    ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-    if (n <= 0) break;
-    number.append(buffer, std::size_t(n));
-    if (number.find('\n') != std::string::npos) break;
-  }
-  ::close(fds[0]);
-  while (!number.empty() && (number.back() == '\n' || number.back() == '\r')) number.pop_back();
+  std::string number = daemon_.start(program, "Xvfb",
+                                     {"-displayfd", ReportingDaemon::kDescriptor, "-nolisten", "tcp", "-screen", "0",
+                                      "1280x1100x24", "-noreset"},
+                                     seconds, error);
   if (number.empty()) {
     stop();
-    if (error) *error = "Xvfb did not report a display within the time allowed";
     return false;
   }
   display_ = ":" + number;
@@ -89,22 +45,7 @@ bool XvfbFixture::start(std::string* error, double seconds) {
 }
 
 void XvfbFixture::stop() {
-  if (pid_ > 0) {
-    ::kill(-pid_, SIGTERM);
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (::waitpid(pid_, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        ::kill(-pid_, SIGKILL);
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, &status, 0);
-        break;
-      }
-      ::poll(nullptr, 0, 10);  // the server exits within moments of SIGTERM
-    }
-    pid_ = -1;
-  }
+  daemon_.stop();
   if (!display_.empty()) {
     if (hadDisplay_) ::setenv("DISPLAY", previousDisplay_.c_str(), 1);
     else ::unsetenv("DISPLAY");

@@ -3,9 +3,9 @@
 // display number) and -nolisten tcp, DISPLAY pointed at it, and the environment GTK needs to start fast
 // and the same way every time (Cairo rendering, no accessibility bus, temporary XDG folders). Stopping
 // kills the server; tests can stop it early to see a program lose its display.
-#include <sys/types.h>
-
 #include <string>
+
+#include "ReportingDaemon.h"
 
 namespace veltrin::testing {
 
@@ -19,12 +19,12 @@ class XvfbFixture {
   // False (with `error`) when Xvfb is missing or does not come up within `seconds`.
   bool start(std::string* error, double seconds = 10);
   void stop();
-  bool running() const { return pid_ > 0; }
+  bool running() const { return daemon_.running(); }
   const std::string& display() const { return display_; }  // ":12"
   const std::string& folder() const { return folder_; }     // the temporary XDG home
 
  private:
-  pid_t pid_ = -1;
+  ReportingDaemon daemon_;
   std::string display_;
   std::string folder_;
   std::string previousDisplay_;
