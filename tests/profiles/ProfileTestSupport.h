@@ -10,38 +10,21 @@
 #include <memory>
 #include <string>
 
-#include "Classes/api/ConsumerKeys.h"
-#include "Classes/api/XAuthTwitterEngine.h"
-#include "Classes/api/XAuthTwitterEngineDelegate.h"
 #include "FakeProfileApp.h"
 #include "api/FakeAppShell.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/net/ConnectionPool.h"
-#include "platform/net/Transport.h"
 #include "platform/ui/MailComposeViewController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Window.h"
+#include "support/DemoSignIn.h"
 #include "support/ServiceFixture.h"
+#include "support/StandInAddress.h"
 #include "support/TempHome.h"
 #include "support/VirtualClock.h"
 
 namespace veltrin::testing {
-
-struct SignInForm : XAuthTwitterEngineDelegate {
-  std::string tokenText;
-  std::string failure;
-  bool connectionFailed = false;
-  void storeCachedTwitterXAuthAccessTokenString(const std::string& token, const std::string&) override {
-    tokenText = token;
-  }
-  void twitterXAuthConnectionDidFailWithError(const std::optional<platform::foundation::Error>&) override {
-    connectionFailed = true;
-  }
-  void twitterXAuthConnectionDidFailWithErrorString(const std::string& message) override { failure = message; }
-  bool reported() const { return !tokenText.empty() || !failure.empty() || connectionFailed; }
-};
 
 class ProfileScreenTest : public ::testing::Test {
  protected:
@@ -52,10 +35,7 @@ class ProfileScreenTest : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(service.start(&error)) << error;
     ASSERT_GE(service.demoAccounts().size(), 2u);
-    previousCA = platform::net::Transport::extraCAFile();
-    platform::net::Transport::setExtraCAFile(service.caPath());
-    setenv("VELTRIN_SERVICE_HOST", service.host().c_str(), 1);
-    setenv("VELTRIN_SERVICE_TLS_HOST", service.tlsHost().c_str(), 1);
+    address.pointAt(service);
     signIn();
     window = std::make_shared<platform::ui::Window>();
     window->makeKeyAndVisible();
@@ -66,10 +46,7 @@ class ProfileScreenTest : public ::testing::Test {
     platform::ui::TestDriver::reset();
     window.reset();
     root.reset();
-    platform::net::ConnectionPool::current().closeAll();
-    platform::net::Transport::setExtraCAFile(previousCA);
-    unsetenv("VELTRIN_SERVICE_HOST");
-    unsetenv("VELTRIN_SERVICE_TLS_HOST");
+    address.restore();
     app.db.reset();
     platform::foundation::UserDefaults::resetStandardUserDefaults();
     platform::foundation::Paths::reset();
@@ -77,15 +54,10 @@ class ProfileScreenTest : public ::testing::Test {
 
   void signIn() {
     const auto& demo = service.demoAccounts().at(0);
-    auto form = std::make_shared<SignInForm>();
-    OAConsumer consumer = ConsumerKeys::applicationConsumer();
-    auto engine = XAuthTwitterEngine::XAuthTwitterEngineWithDelegate(form);
-    engine->setConsumerKey(consumer.key());
-    engine->setConsumerSecret(consumer.secret());
-    engine->exchangeAccessTokenForUsername(demo.screenName, demo.password);
-    ASSERT_TRUE(clock.runUntil([&] { return form->reported(); }, 30)) << "the exchange did not end";
-    ASSERT_FALSE(form->tokenText.empty()) << form->failure;
-    shell.account = AppShellServices::ActiveAccount{true, form->tokenText};
+    std::string failure;
+    std::string token = demoAccessToken(clock, demo, &failure);
+    ASSERT_FALSE(token.empty()) << failure;
+    shell.account = AppShellServices::ActiveAccount{true, token};
     shell.username = demo.screenName;
     app.active = demo.screenName;
   }
@@ -124,7 +96,7 @@ class ProfileScreenTest : public ::testing::Test {
   FakeAppShell shell;
   FakeProfileApp app;
   ServiceFixture service;
-  std::string previousCA;
+  StandInAddress address;
   std::shared_ptr<platform::ui::Window> window;
   std::shared_ptr<platform::ui::ViewController> root;
 };

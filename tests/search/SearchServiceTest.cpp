@@ -4,30 +4,18 @@
 
 #include <ctime>
 
-#include "Classes/api/ConsumerKeys.h"
-#include "Classes/api/XAuthTwitterEngine.h"
-#include "Classes/api/XAuthTwitterEngineDelegate.h"
 #include "Classes/search/MapViewController.h"
 #include "Classes/search/NearByMainViewController.h"
 #include "Classes/search/SavedSearchesView.h"
 #include "Classes/search/SearchResultsViewController.h"
 #include "Classes/search/TrendsViewController.h"
 #include "SearchTestSupport.h"
-#include "platform/net/ConnectionPool.h"
-#include "platform/net/Transport.h"
+#include "support/DemoSignIn.h"
 #include "support/ServiceFixture.h"
+#include "support/StandInAddress.h"
 
 namespace veltrin::testing {
 namespace {
-
-struct SignInForm : XAuthTwitterEngineDelegate {
-  std::string tokenText, failure;
-  bool failed = false;
-  void storeCachedTwitterXAuthAccessTokenString(const std::string& token, const std::string&) override { tokenText = token; }
-  void twitterXAuthConnectionDidFailWithError(const std::optional<platform::foundation::Error>&) override { failed = true; }
-  void twitterXAuthConnectionDidFailWithErrorString(const std::string& message) override { failure = message; }
-  bool reported() const { return !tokenText.empty() || !failure.empty() || failed; }
-};
 
 struct Chooser : SearchPickerDelegate {
   void updateSearch(const std::string& term) override { terms.push_back(term); }
@@ -41,30 +29,19 @@ class SearchServiceTest : public ::testing::Test {
     platform::foundation::UserDefaults::resetStandardUserDefaults();
     std::string error;
     ASSERT_TRUE(service.start(&error)) << error;
-    previousCA = platform::net::Transport::extraCAFile();
-    platform::net::Transport::setExtraCAFile(service.caPath());
-    setenv("VELTRIN_SERVICE_HOST", service.host().c_str(), 1);
-    setenv("VELTRIN_SERVICE_TLS_HOST", service.tlsHost().c_str(), 1);
+    address.pointAt(service);
     const auto& demo = service.demoAccounts().at(0);
-    auto form = std::make_shared<SignInForm>();
-    OAConsumer consumer = ConsumerKeys::applicationConsumer();
-    auto engine = XAuthTwitterEngine::XAuthTwitterEngineWithDelegate(form);
-    engine->setConsumerKey(consumer.key());
-    engine->setConsumerSecret(consumer.secret());
-    engine->exchangeAccessTokenForUsername(demo.screenName, demo.password);
-    ASSERT_TRUE(clock.runUntil([&] { return form->reported(); }, 30));
-    ASSERT_FALSE(form->tokenText.empty()) << form->failure;
-    api.account = AppShellServices::ActiveAccount{true, form->tokenText};
+    std::string failure;
+    std::string token = demoAccessToken(clock, demo, &failure);
+    ASSERT_FALSE(token.empty()) << failure;
+    api.account = AppShellServices::ActiveAccount{true, token};
     api.username = demo.screenName;
     shell.username = demo.screenName;
     model.username = demo.screenName;
   }
   void TearDown() override {
     screen.reset();
-    platform::net::ConnectionPool::current().closeAll();
-    platform::net::Transport::setExtraCAFile(previousCA);
-    unsetenv("VELTRIN_SERVICE_HOST");
-    unsetenv("VELTRIN_SERVICE_TLS_HOST");
+    address.restore();
     platform::foundation::UserDefaults::resetStandardUserDefaults();
     platform::foundation::Paths::reset();
   }
@@ -92,7 +69,7 @@ class SearchServiceTest : public ::testing::Test {
   SearchModelShell model;
   RecordingSearchShell shell;
   ServiceFixture service;
-  std::string previousCA;
+  StandInAddress address;
   std::shared_ptr<SearchView> screen;
 };
 

@@ -14,20 +14,18 @@
 #include <vector>
 
 #include "Classes/api/AppShellServices.h"
-#include "Classes/api/ConsumerKeys.h"
-#include "Classes/api/XAuthTwitterEngine.h"
 #include "Classes/http/HTTPRequest.h"
 #include "Classes/services/MediaClientDelegate.h"
 #include "Classes/services/ReadLaterClientDelegate.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/net/ConnectionPool.h"
 #include "platform/net/NetworkActivity.h"
-#include "platform/net/Transport.h"
 #include "platform/ui/View.h"
 #include "FakeMediaApp.h"
+#include "support/DemoSignIn.h"
 #include "support/ServiceFixture.h"
+#include "support/StandInAddress.h"
 #include "support/TempHome.h"
 #include "support/VirtualClock.h"
 
@@ -157,17 +155,11 @@ class StandInSuite : public ::testing::Test {
     platform::foundation::Paths::reset();
     platform::foundation::UserDefaults::resetStandardUserDefaults();
     platform::net::NetworkActivity::reset();
-    previousCA_ = platform::net::Transport::extraCAFile();
-    platform::net::Transport::setExtraCAFile(service_->caPath());
-    setenv("VELTRIN_SERVICE_HOST", service_->host().c_str(), 1);
-    setenv("VELTRIN_SERVICE_TLS_HOST", service_->tlsHost().c_str(), 1);
+    address_.pointAt(*service_);
   }
   void TearDown() override {
-    platform::net::ConnectionPool::current().closeAll();
+    address_.restore();
     HTTPRequest::expirePersistentConnections();
-    platform::net::Transport::setExtraCAFile(previousCA_);
-    unsetenv("VELTRIN_SERVICE_HOST");
-    unsetenv("VELTRIN_SERVICE_TLS_HOST");
     platform::foundation::UserDefaults::resetStandardUserDefaults();
     platform::foundation::Paths::reset();
   }
@@ -177,25 +169,10 @@ class StandInSuite : public ::testing::Test {
 
   // The stored token text of a demo account, signed in over xAuth.
   std::string signIn(std::size_t index = 0) {
-    struct Form : XAuthTwitterEngineDelegate {
-      std::string token;
-      bool ended = false;
-      void storeCachedTwitterXAuthAccessTokenString(const std::string& t, const std::string&) override {
-        token = t;
-        ended = true;
-      }
-      void twitterXAuthConnectionDidFailWithError(const std::optional<platform::foundation::Error>&) override { ended = true; }
-      void twitterXAuthConnectionDidFailWithErrorString(const std::string&) override { ended = true; }
-    };
-    auto form = std::make_shared<Form>();
-    OAConsumer consumer = ConsumerKeys::applicationConsumer();
-    auto engine = XAuthTwitterEngine::XAuthTwitterEngineWithDelegate(form);
-    engine->setConsumerKey(consumer.key());
-    engine->setConsumerSecret(consumer.secret());
-    engine->exchangeAccessTokenForUsername(demo(index).screenName, demo(index).password);
-    EXPECT_TRUE(clock_.runUntil([&] { return form->ended; }, 30)) << "the sign-in did not end";
-    EXPECT_FALSE(form->token.empty());
-    return form->token;
+    std::string failure;
+    std::string token = demoAccessToken(clock_, demo(index), &failure);
+    EXPECT_FALSE(token.empty()) << failure;
+    return token;
   }
   void signInAs(std::size_t index = 0) {
     app_.tokenInfo = signIn(index);
@@ -226,7 +203,7 @@ class StandInSuite : public ::testing::Test {
   // Virtual time that starts at the real time: the service checks OAuth time stamps.
   VirtualClock clock_{static_cast<double>(std::time(nullptr))};
   FakeMediaApp app_;
-  std::string previousCA_;
+  StandInAddress address_;
 
   static inline ServiceFixture* service_ = nullptr;
   static inline std::string startError_;

@@ -4,24 +4,12 @@
 
 #include <ctime>
 
-#include "Classes/api/ConsumerKeys.h"
-#include "Classes/api/XAuthTwitterEngine.h"
-#include "Classes/api/XAuthTwitterEngineDelegate.h"
 #include "TimelineTestSupport.h"
-#include "platform/net/ConnectionPool.h"
-#include "platform/net/Transport.h"
+#include "support/DemoSignIn.h"
 #include "support/ServiceFixture.h"
+#include "support/StandInAddress.h"
 
 namespace veltrin::testing {
-
-struct SignInForm : XAuthTwitterEngineDelegate {
-  std::string tokenText, failure;
-  bool failed = false;
-  void storeCachedTwitterXAuthAccessTokenString(const std::string& token, const std::string&) override { tokenText = token; }
-  void twitterXAuthConnectionDidFailWithError(const std::optional<platform::foundation::Error>&) override { failed = true; }
-  void twitterXAuthConnectionDidFailWithErrorString(const std::string& message) override { failure = message; }
-  bool reported() const { return !tokenText.empty() || !failure.empty() || failed; }
-};
 
 class ServiceTimelineTest : public ::testing::Test {
  protected:
@@ -30,21 +18,11 @@ class ServiceTimelineTest : public ::testing::Test {
     platform::foundation::UserDefaults::resetStandardUserDefaults();
     std::string error;
     ASSERT_TRUE(service.start(&error)) << error;
-    previousCA = platform::net::Transport::extraCAFile();
-    platform::net::Transport::setExtraCAFile(service.caPath());
-    setenv("VELTRIN_SERVICE_HOST", service.host().c_str(), 1);
-    setenv("VELTRIN_SERVICE_TLS_HOST", service.tlsHost().c_str(), 1);
-    for (int index : {0, 1}) {
-      const auto& demo = service.demoAccounts().at(static_cast<std::size_t>(index));
-      auto form = std::make_shared<SignInForm>();
-      OAConsumer consumer = ConsumerKeys::applicationConsumer();
-      auto engine = XAuthTwitterEngine::XAuthTwitterEngineWithDelegate(form);
-      engine->setConsumerKey(consumer.key());
-      engine->setConsumerSecret(consumer.secret());
-      engine->exchangeAccessTokenForUsername(demo.screenName, demo.password);
-      ASSERT_TRUE(clock.runUntil([&] { return form->reported(); }, 30));
-      ASSERT_FALSE(form->tokenText.empty()) << form->failure;
-      tokens.push_back(form->tokenText);
+    address.pointAt(service);
+    for (std::size_t index : {0u, 1u}) {
+      std::string failure;
+      tokens.push_back(demoAccessToken(clock, service.demoAccounts().at(index), &failure));
+      ASSERT_FALSE(tokens.back().empty()) << failure;
     }
     actAs(0);
   }
@@ -70,10 +48,7 @@ class ServiceTimelineTest : public ::testing::Test {
   void TearDown() override {
     screen.reset();
     shell.db.reset();
-    platform::net::ConnectionPool::current().closeAll();
-    platform::net::Transport::setExtraCAFile(previousCA);
-    unsetenv("VELTRIN_SERVICE_HOST");
-    unsetenv("VELTRIN_SERVICE_TLS_HOST");
+    address.restore();
     platform::foundation::UserDefaults::resetStandardUserDefaults();
     platform::foundation::Paths::reset();
   }
@@ -84,7 +59,7 @@ class ServiceTimelineTest : public ::testing::Test {
   FakeAppShell api;
   RecordingTimelineShell shell;
   ServiceFixture service;
-  std::string previousCA;
+  StandInAddress address;
   std::vector<std::string> tokens;
   std::shared_ptr<TimeLineView> screen;
 };

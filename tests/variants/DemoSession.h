@@ -8,14 +8,11 @@
 #include <vector>
 
 #include "Classes/api/AppShellServices.h"
-#include "Classes/api/ConsumerKeys.h"
 #include "Classes/api/TwitterClient.h"
-#include "Classes/api/XAuthTwitterEngine.h"
-#include "Classes/api/XAuthTwitterEngineDelegate.h"
 #include "api/FakeAppShell.h"
-#include "platform/net/ConnectionPool.h"
-#include "platform/net/Transport.h"
+#include "support/DemoSignIn.h"
 #include "support/ServiceFixture.h"
+#include "support/StandInAddress.h"
 #include "support/VirtualClock.h"
 
 namespace veltrin::testing {
@@ -28,30 +25,15 @@ class DemoSession {
     api_ = &api;
     std::string error;
     ASSERT_TRUE(service.start(&error)) << error;
-    previousCA_ = platform::net::Transport::extraCAFile();
-    platform::net::Transport::setExtraCAFile(service.caPath());
-    setenv("VELTRIN_SERVICE_HOST", service.host().c_str(), 1);
-    setenv("VELTRIN_SERVICE_TLS_HOST", service.tlsHost().c_str(), 1);
+    address_.pointAt(service);
     for (std::size_t index : {0u, 1u}) {
-      const auto& demo = service.demoAccounts().at(index);
-      auto form = std::make_shared<Form>();
-      OAConsumer consumer = ConsumerKeys::applicationConsumer();
-      auto engine = XAuthTwitterEngine::XAuthTwitterEngineWithDelegate(form);
-      engine->setConsumerKey(consumer.key());
-      engine->setConsumerSecret(consumer.secret());
-      engine->exchangeAccessTokenForUsername(demo.screenName, demo.password);
-      ASSERT_TRUE(clock.runUntil([&] { return form->reported(); }, 30));
-      ASSERT_FALSE(form->tokenText.empty()) << form->failure;
-      tokens_.push_back(form->tokenText);
+      std::string failure;
+      tokens_.push_back(demoAccessToken(clock, service.demoAccounts().at(index), &failure));
+      ASSERT_FALSE(tokens_.back().empty()) << failure;
     }
     actAs(0);
   }
-  void stop() {
-    platform::net::ConnectionPool::current().closeAll();
-    platform::net::Transport::setExtraCAFile(previousCA_);
-    unsetenv("VELTRIN_SERVICE_HOST");
-    unsetenv("VELTRIN_SERVICE_TLS_HOST");
-  }
+  void stop() { address_.restore(); }
   void actAs(std::size_t index) {
     api_->account = AppShellServices::ActiveAccount{true, tokens_.at(index)};
     api_->username = name(index);
@@ -79,22 +61,9 @@ class DemoSession {
   ServiceFixture service;
 
  private:
-  struct Form : XAuthTwitterEngineDelegate {
-    std::string tokenText, failure;
-    bool failed = false;
-    void storeCachedTwitterXAuthAccessTokenString(const std::string& token, const std::string&) override {
-      tokenText = token;
-    }
-    void twitterXAuthConnectionDidFailWithError(const std::optional<platform::foundation::Error>&) override {
-      failed = true;
-    }
-    void twitterXAuthConnectionDidFailWithErrorString(const std::string& message) override { failure = message; }
-    bool reported() const { return !tokenText.empty() || !failure.empty() || failed; }
-  };
-
   VirtualClock* clock_ = nullptr;
   FakeAppShell* api_ = nullptr;
-  std::string previousCA_;
+  StandInAddress address_;
   std::vector<std::string> tokens_;
 };
 
