@@ -23,6 +23,7 @@
 #include "platform/net/NetworkActivity.h"
 #include "platform/net/Transport.h"
 #include "support/ServiceFixture.h"
+#include "support/StandInAddress.h"
 #include "support/TempHome.h"
 #include "support/VirtualClock.h"
 
@@ -109,20 +110,14 @@ class EndToEndServiceTest : public ::testing::Test {
     platform::foundation::Paths::reset();
     platform::foundation::UserDefaults::resetStandardUserDefaults();
     NetworkActivity::reset();
-    previousCA_ = platform::net::Transport::extraCAFile();
     std::string error;
     ASSERT_TRUE(service_.start(&error)) << error;
     ASSERT_GE(service_.demoAccounts().size(), 2u);
-    platform::net::Transport::setExtraCAFile(service_.caPath());
-    setenv("VELTRIN_SERVICE_HOST", service_.host().c_str(), 1);
-    setenv("VELTRIN_SERVICE_TLS_HOST", service_.tlsHost().c_str(), 1);
+    address_.pointAt(service_);
     shell_.account.reset();
   }
   void TearDown() override {
-    platform::net::ConnectionPool::current().closeAll();
-    platform::net::Transport::setExtraCAFile(previousCA_);
-    unsetenv("VELTRIN_SERVICE_HOST");
-    unsetenv("VELTRIN_SERVICE_TLS_HOST");
+    address_.restore();
     platform::foundation::UserDefaults::resetStandardUserDefaults();
     platform::foundation::Paths::reset();
   }
@@ -159,7 +154,7 @@ class EndToEndServiceTest : public ::testing::Test {
   testing::VirtualClock clock_{static_cast<double>(std::time(nullptr))};
   testing::FakeAppShell shell_;
   testing::ServiceFixture service_;
-  std::string previousCA_;
+  testing::StandInAddress address_;
 };
 
 TEST_F(EndToEndServiceTest, SignInOverHttpsThenTheHomeTimelineOverHttp) {

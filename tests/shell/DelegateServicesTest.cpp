@@ -4,10 +4,9 @@
 
 #include "Classes/shell/XAuthSignIn.h"
 #include "ShellTestSupport.h"
-#include "platform/net/ConnectionPool.h"
-#include "platform/net/Transport.h"
 #include "platform/ui/AlertView.h"
 #include "support/ServiceFixture.h"
+#include "support/StandInAddress.h"
 
 namespace veltrin::testing {
 namespace {
@@ -20,17 +19,11 @@ class ServiceShellTest : public ShellTest {
     ShellTest::SetUp();
     std::string error;
     ASSERT_TRUE(service.start(&error)) << error;
-    previousCA = platform::net::Transport::extraCAFile();
-    platform::net::Transport::setExtraCAFile(service.caPath());
-    setenv("VELTRIN_SERVICE_HOST", service.host().c_str(), 1);
-    setenv("VELTRIN_SERVICE_TLS_HOST", service.tlsHost().c_str(), 1);
+    address.pointAt(service);
   }
   void TearDown() override {
     ShellTest::TearDown();
-    platform::net::ConnectionPool::current().closeAll();
-    platform::net::Transport::setExtraCAFile(previousCA);
-    unsetenv("VELTRIN_SERVICE_HOST");
-    unsetenv("VELTRIN_SERVICE_TLS_HOST");
+    address.restore();
   }
   // Signs the demo account in, stores it as a sign-in would and launches with it active.
   void launchSignedIn() {
@@ -66,7 +59,7 @@ class ServiceShellTest : public ShellTest {
   // Virtual time that starts at the real time: the service checks OAuth time stamps.
   VirtualClock realTime{static_cast<double>(std::time(nullptr))};
   ServiceFixture service;
-  std::string previousCA;
+  StandInAddress address;
 };
 
 TEST_F(ServiceShellTest, AConversationLeavesOnlyWhatTheServiceDeleted) {

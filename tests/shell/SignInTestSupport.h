@@ -8,9 +8,8 @@
 
 #include "Classes/api/OAURLEncoding.h"
 #include "Classes/http/HTTPRequest.h"
-#include "platform/net/ConnectionPool.h"
-#include "platform/net/Transport.h"
 #include "support/ServiceFixture.h"
+#include "support/StandInAddress.h"
 
 namespace veltrin::testing {
 
@@ -30,19 +29,13 @@ class StandInService {
   // Starts the service; false with a reason when it cannot.
   bool start(std::string* error) {
     if (!service.start(error)) return false;
-    previousCA_ = platform::net::Transport::extraCAFile();
-    platform::net::Transport::setExtraCAFile(service.caPath());
-    setenv("VELTRIN_SERVICE_HOST", service.host().c_str(), 1);
-    setenv("VELTRIN_SERVICE_TLS_HOST", service.tlsHost().c_str(), 1);
+    address_.pointAt(service);
     started_ = true;
     return true;
   }
   ~StandInService() {
     if (!started_) return;
-    platform::net::ConnectionPool::current().closeAll();
-    platform::net::Transport::setExtraCAFile(previousCA_);
-    unsetenv("VELTRIN_SERVICE_HOST");
-    unsetenv("VELTRIN_SERVICE_TLS_HOST");
+    address_.restore();
   }
   // Posts the authorisation form for `token`; the redirect's address, or the page's status when none.
   std::string authorize(const std::string& token, const std::string& name, const std::string& password,
@@ -64,7 +57,7 @@ class StandInService {
   ServiceFixture service;
 
  private:
-  std::string previousCA_;
+  StandInAddress address_;
   bool started_ = false;
 };
 
