@@ -3,90 +3,32 @@
 // building the 200 with their heights and storing them; and status rows filled for 10,000 statuses at the
 // three layout widths, first and second pass, against laying the texts out once.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
-#include "Classes/store/DBHandlerUpdate.h"
 #include "Classes/store/MyStatus.h"
 #include "Classes/timeline/TimeLineView.h"
-#include "Classes/timeline/TimelineAppServices.h"
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/Paths.h"
-#include "platform/foundation/RunLoop.h"
+#include "TimelineBenchSetup.h"
 
 using namespace veltrin;
 using platform::foundation::Array;
-using platform::foundation::Dictionary;
 using platform::foundation::Value;
 
 namespace {
 
 Value status(std::uint64_t id) {
-  Dictionary user{{"screen_name", "author" + std::to_string(id % 97)}, {"name", "An Author"},
-                  {"profile_image_url", "http://img.bench/a_normal.png"}, {"id_str", "42"},
-                  {"created_at", "Mon Jan 01 00:00:00 +0000 2007"}};
-  return Value(Dictionary{
-      {"id_str", std::to_string(id)},
-      {"text", "Reading http://example.com/articles/" + std::to_string(id) + " with @friend about #topic &amp; more"},
-      {"user", std::move(user)}, {"created_at", "Tue Feb 02 10:00:00 +0000 2010"}, {"favorited", false},
-      {"source", "web"}, {"in_reply_to_status_id_str", nullptr}});
+  return bench::benchStatus(
+      id, "Reading http://example.com/articles/" + std::to_string(id) + " with @friend about #topic &amp; more");
 }
 
-struct Shell : TimelineAppServices {
-  TimelineList& statuses() override { return list; }
-  ImageStore& imageStore() override { return images; }
-  DBHandlerUpdate& dbHandler() override { return *db; }
-  std::string activeUsername() const override { return "ann"; }
-  bool noAccountsSet() const override { return true; }
-  int tweetsToLoad() const override { return 200; }
-  int getCurrentOrientation() const override { return 0; }
-  void setOrientationFlag(int) override {}
-  void showNotification(const std::string&, platform::ui::View&) override {}
-  void hideNotification(platform::ui::View&) override {}
-  void playSound() override {}
-  void resetTimer() override {}
-  TimelineList list;
-  ImageStore images;
-  std::unique_ptr<DBHandlerUpdate> db;
+using Shell = bench::TimelineBenchShell;
+
+struct Fixture : bench::TimelineBenchFixture<Shell> {
+  Fixture() : TimelineBenchFixture("veltrin-bench-timeline") {}
 };
 
-struct Fixture {
-  Fixture() {
-    char folder[] = "/tmp/veltrin-bench-timeline-XXXXXX";
-    home = mkdtemp(folder);
-    setenv("VELTRIN_HOME", home.c_str(), 1);
-    setenv("VELTRIN_RESOURCES", VELTRIN_BENCH_RESOURCES, 0);
-    platform::foundation::Paths::reset();
-    platform::foundation::Clock::useVirtualTime(1300000000);
-    shell.db = std::make_unique<DBHandlerUpdate>();
-    TimelineAppServices::setDelegate(&shell);
-  }
-  ~Fixture() {
-    TimelineAppServices::setDelegate(nullptr);
-    shell.db.reset();
-    std::filesystem::remove_all(home);
-  }
-  std::string home;
-  Shell shell;
-};
-
-// The list of `rows` read statuses below ID 10,000,000 with their heights measured, and a reply of 200
-// newer statuses that ends with the list's top (the overlap marker).
-TimelineList baseList(int rows) {
-  TimelineList list;
-  for (int i = 0; i < rows; ++i) {
-    auto s = std::make_shared<MyStatus>(status(10000000 - static_cast<std::uint64_t>(i)));
-    s->setToRead(true);
-    s->setR_c(1);
-    s->portraitHeight();
-    list.push_back(std::move(s));
-  }
-  return list;
-}
-
+// A reply of 200 statuses newer than `top` that ends with `top` itself (the overlap marker).
 Value reply(std::uint64_t top) {
   Array entries;
   for (std::uint64_t i = 0; i < 200; ++i) entries.push_back(status(top + 1000 - i));
@@ -94,30 +36,14 @@ Value reply(std::uint64_t top) {
   return Value(std::move(entries));
 }
 
+// A reply merged into `range(0)` read statuses below ID 10,000,000 with their heights measured.
 void BM_MergeReplyOf200(benchmark::State& state) {
   Fixture fixture;
-  const TimelineList base = baseList(static_cast<int>(state.range(0)));
-  auto screen = TimeLineView::create();
-  fixture.shell.list = base;
+  const TimelineList base = bench::readRows(static_cast<int>(state.range(0)), 10000000, status);
   // Avatars are cached: the rows on screen start no downloads.
   fixture.shell.images[base[0]->pImageURL().text()] = std::make_shared<const platform::graphics::Image>();
-  screen->view();
-  screen->tableView->reloadData();
-  // A refresh asked for the active account; its reply is fed in below.
-  screen->getTimeline();
-  screen->cancelConnection();
-  auto client = TwitterClient::create(std::weak_ptr<void>(), [](TwitterClient&, TwitterClient::Result) {});
-  const auto result = std::make_shared<Value>(reply(10000000));
-  for (auto _ : state) {
-    state.PauseTiming();
-    fixture.shell.list = base;
-    screen->detectingGap = true;
-    auto copy = std::make_shared<Value>(*result);
-    state.ResumeTiming();
-    screen->timelineDidReceive(*client, copy);
-    if (fixture.shell.list.size() != base.size() + 200) state.SkipWithError("the reply was not merged");
-  }
-  state.SetItemsProcessed(state.iterations() * 200);
+  auto screen = TimeLineView::create();
+  bench::timeMerges(state, *screen, fixture.shell.list, base, reply(10000000));
 }
 BENCHMARK(BM_MergeReplyOf200)->Arg(1300)->Arg(13000)->Unit(benchmark::kMillisecond);
 

@@ -2,74 +2,34 @@
 // inserted, stored in one transaction, table reloaded) against the floor of storing the same 200 models
 // with DBHandlerUpdate alone in one transaction.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
-#include "Classes/store/DBHandlerUpdate.h"
 #include "Classes/variants/MentionsView.h"
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/Paths.h"
+#include "Classes/variants/VariantsAppServices.h"
+#include "TimelineBenchSetup.h"
 
 using namespace veltrin;
 using platform::foundation::Array;
-using platform::foundation::Dictionary;
 using platform::foundation::Value;
 
 namespace {
 
 Value mention(std::uint64_t id) {
-  Dictionary user{{"screen_name", "author" + std::to_string(id % 97)}, {"name", "An Author"},
-                  {"profile_image_url", "http://img.bench/a_normal.png"}, {"id_str", "42"},
-                  {"created_at", "Mon Jan 01 00:00:00 +0000 2007"}};
-  return Value(Dictionary{{"id_str", std::to_string(id)},
-                          {"text", "@ann look at http://example.com/" + std::to_string(id) + " about #topic"},
-                          {"user", std::move(user)}, {"created_at", "Tue Feb 02 10:00:00 +0000 2010"},
-                          {"favorited", false}, {"source", "web"}, {"in_reply_to_status_id_str", nullptr}});
+  return bench::benchStatus(id, "@ann look at http://example.com/" + std::to_string(id) + " about #topic");
 }
 
-struct Shell : TimelineAppServices, VariantsAppServices {
-  TimelineList& statuses() override { return home; }
-  TimelineList& mentions() override { return list; }
+// The home list stays empty; the mentions are the list merged into.
+struct Shell : bench::TimelineBenchShell, VariantsAppServices {
+  TimelineList& mentions() override { return mentionList; }
   TimelineList& favorites() override { return faves; }
-  ImageStore& imageStore() override { return images; }
-  DBHandlerUpdate& dbHandler() override { return *db; }
-  std::string activeUsername() const override { return "ann"; }
-  bool noAccountsSet() const override { return true; }
-  int tweetsToLoad() const override { return 200; }
-  int getCurrentOrientation() const override { return 0; }
-  void setOrientationFlag(int) override {}
-  void showNotification(const std::string&, platform::ui::View&) override {}
-  void hideNotification(platform::ui::View&) override {}
-  void playSound() override {}
-  void resetTimer() override {}
-  TimelineList home, list, faves;
-  ImageStore images;
-  std::unique_ptr<DBHandlerUpdate> db;
+  TimelineList mentionList, faves;
 };
 
-struct Fixture {
-  Fixture() {
-    char folder[] = "/tmp/veltrin-bench-variants-XXXXXX";
-    home = mkdtemp(folder);
-    setenv("VELTRIN_HOME", home.c_str(), 1);
-    setenv("VELTRIN_RESOURCES", VELTRIN_BENCH_RESOURCES, 0);
-    platform::foundation::Paths::reset();
-    platform::foundation::Clock::useVirtualTime(1300000000);
-    shell.db = std::make_unique<DBHandlerUpdate>();
-    TimelineAppServices::setDelegate(&shell);
-    VariantsAppServices::setDelegate(&shell);
-  }
-  ~Fixture() {
-    VariantsAppServices::setDelegate(nullptr);
-    TimelineAppServices::setDelegate(nullptr);
-    shell.db.reset();
-    std::filesystem::remove_all(home);
-  }
-  std::string home;
-  Shell shell;
+struct Fixture : bench::TimelineBenchFixture<Shell> {
+  Fixture() : TimelineBenchFixture("veltrin-bench-variants") { VariantsAppServices::setDelegate(&shell); }
+  ~Fixture() { VariantsAppServices::setDelegate(nullptr); }
 };
 
 // 200 new mentions and the overlap marker (the list's top).
@@ -82,33 +42,10 @@ Value reply(std::uint64_t top) {
 
 void BM_MergeMentionsOf200Into1000(benchmark::State& state) {
   Fixture fixture;
-  TimelineList base;
-  for (int i = 0; i < 1000; ++i) {
-    auto s = std::make_shared<MyStatus>(mention(10000000 - static_cast<std::uint64_t>(i)));
-    s->setToRead(true);
-    s->setR_c(1);
-    s->portraitHeight();
-    base.push_back(std::move(s));
-  }
+  const TimelineList base = bench::readRows(1000, 10000000, mention);
   fixture.shell.images[base[0]->pImageURL().text()] = std::make_shared<const platform::graphics::Image>();
-  fixture.shell.list = base;
   auto screen = MentionsView::create();
-  screen->view();
-  screen->tableView->reloadData();
-  screen->getTimeline();
-  screen->cancelConnection();
-  auto client = TwitterClient::create(std::weak_ptr<void>(), [](TwitterClient&, TwitterClient::Result) {});
-  const auto result = std::make_shared<Value>(reply(10000000));
-  for (auto _ : state) {
-    state.PauseTiming();
-    fixture.shell.list = base;
-    screen->detectingGap = true;
-    auto copy = std::make_shared<Value>(*result);
-    state.ResumeTiming();
-    screen->timelineDidReceive(*client, copy);
-    if (fixture.shell.list.size() != base.size() + 200) state.SkipWithError("the reply was not merged");
-  }
-  state.SetItemsProcessed(state.iterations() * 200);
+  bench::timeMerges(state, *screen, fixture.shell.mentionList, base, reply(10000000));
 }
 BENCHMARK(BM_MergeMentionsOf200Into1000)->Unit(benchmark::kMillisecond);
 
