@@ -11,6 +11,7 @@
 #include "TextEntities.h"
 #include "TimeFormat.h"
 #include "UserLookup.h"
+#include "UserPage.h"
 
 namespace veltrin::service {
 namespace {
@@ -159,15 +160,7 @@ void ListEndpoints::add(Router& router, ServiceContext& c) {
       CursorPage page(call.cursor(), 20);
       auto ids = members ? c.store.listMemberIds(list->id, page.offset(), page.fetchLimit())
                          : c.store.listSubscriberIds(list->id, page.offset(), page.fetchLimit());
-      bool more = static_cast<int64_t>(ids.size()) > page.size();
-      if (more) ids.pop_back();
-      nlohmann::json users = nlohmann::json::array();
-      for (int64_t id : ids) {
-        if (auto u = c.store.userById(id)) users.push_back(c.renderer.user(*u, call.viewerId(), true));
-      }
-      nlohmann::json reply = {{"users", users}};
-      page.describe(reply, more);
-      call.json(reply);
+      call.json(UserPage::render(c, call, std::move(ids), page));
     });
     auto change = [&c, members](ApiCall& call, bool add) {
       auto list = findList(c, call, call.capture(0), call.capture(1));

@@ -9,6 +9,7 @@
 #include "TextEntities.h"
 #include "TimeFormat.h"
 #include "UserLookup.h"
+#include "UserPage.h"
 
 namespace veltrin::service {
 namespace {
@@ -34,15 +35,7 @@ void UserEndpoints::add(Router& router, ServiceContext& c) {
       ids = call.capture(0) == "friends" ? c.store.followeeIds(user->id, page.offset(), page.fetchLimit())
                                          : c.store.followerIds(user->id, page.offset(), page.fetchLimit());
     }
-    bool more = static_cast<int64_t>(ids.size()) > page.size();
-    if (more) ids.pop_back();
-    nlohmann::json users = nlohmann::json::array();
-    for (int64_t id : ids) {
-      if (auto u = c.store.userById(id)) users.push_back(c.renderer.user(*u, call.viewerId(), true));
-    }
-    nlohmann::json reply = {{"users", users}};
-    page.describe(reply, more);
-    call.json(reply);
+    call.json(UserPage::render(c, call, std::move(ids), page));
   });
 
   router.add("POST", R"(/1/friendships/(create|destroy)(?:/([^/]+))?\.json)", A::User, [&c](ApiCall& call) {
