@@ -43,10 +43,10 @@ std::string environment(const char* name) {
 
 ComposeAppServices& composeShell() { return *ComposeAppServices::getDelegate(); }
 
-// The home screen's new tweet; the composer it presents, or null.
+// The home toolbar's new tweet; the composer it presents, or null.
 std::shared_ptr<ComposeView> openComposer(ScenarioChild& child) {
   TimeLineView& home = child.home();
-  home.newTweet();
+  TestDriver::tap(*home.newTweetButton);
   auto composer = std::dynamic_pointer_cast<ComposeView>(home.modalViewController());
   if (!composer) {
     child.report("failed: no composer");
@@ -97,7 +97,7 @@ bool closeWith(ScenarioChild& child, ComposeView& composer, const std::string& c
 // The drafts popover from the home toolbar: its title and one line per row as the cells show it
 // ("header|count|text", the count empty when the icon is hidden).
 std::shared_ptr<DraftsViewController> openDrafts(ScenarioChild& child) {
-  child.home().showDratfs();
+  TestDriver::tap(*child.home().draftsButton);
   auto popover = ControllerTestDriver::visiblePopover();
   auto navigation = popover ? std::dynamic_pointer_cast<platform::ui::NavigationController>(popover->contentViewController())
                             : nullptr;
