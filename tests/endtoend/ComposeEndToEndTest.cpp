@@ -3,7 +3,8 @@
 // relaunch pixel for pixel, and files that are no image picked in the image picker.
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <algorithm>
+#include <cctype>
 
 #include "Classes/api/JSONCategories.h"
 #include "ComposePictures.h"
@@ -51,14 +52,15 @@ TEST_P(PostWithAPhotoTest, ThePhotoGoesToTheChosenHostAndItsLinkIsPostedAfterThe
   expectFilesWhole();
 
   // The newest status of the home list is the post: the typed text, a blank and the host's link.
-  std::smatch parts;
-  ASSERT_TRUE(std::regex_match(top, parts, std::regex(R"((\d+) (.*))"))) << top;
-  const std::uint64_t id = std::stoull(parts[1]);
-  const std::string posted = parts[2];
+  const std::size_t blank = top.find(' ');
+  ASSERT_NE(blank, std::string::npos) << top;
+  const std::uint64_t id = std::stoull(top.substr(0, blank));
+  const std::string posted = top.substr(blank + 1);
   const std::string prefix = "http://" + service_.host() + "/" + host.name + "/";
   ASSERT_EQ(posted.rfind(text + " " + prefix, 0), 0u) << posted;
   const std::string code = posted.substr(text.size() + 1 + prefix.size());
-  EXPECT_TRUE(std::regex_match(code, std::regex("[A-Za-z0-9]+"))) << posted;
+  EXPECT_TRUE(!code.empty() && std::all_of(code.begin(), code.end(), [](unsigned char c) { return std::isalnum(c); }))
+      << posted;
   EXPECT_EQ(serviceHome(1), std::vector<std::uint64_t>{id});
   auto shown = JSONValue(fetch("http://" + service_.host() + "/1/statuses/show/" + std::to_string(id) + ".json"));
   ASSERT_TRUE(shown && shown->isDictionary());
@@ -70,10 +72,12 @@ TEST_P(PostWithAPhotoTest, ThePhotoGoesToTheChosenHostAndItsLinkIsPostedAfterThe
   int status = 0;
   const std::string page = fetch(prefix + code, &status);
   EXPECT_EQ(status, 200);
-  std::smatch source;
-  ASSERT_TRUE(std::regex_search(page, source, std::regex("<img id=\"photo\" src=\"([^\"]+)\""))) << page;
-  EXPECT_EQ(source[1].str(), prefix + "show/full/" + code);
-  const std::string bytes = fetch(source[1].str(), &status);
+  const std::string image = "<img id=\"photo\" src=\"";
+  const std::size_t from = page.find(image);
+  ASSERT_NE(from, std::string::npos) << page;
+  const std::string source = page.substr(from + image.size(), page.find('"', from + image.size()) - from - image.size());
+  EXPECT_EQ(source, prefix + "show/full/" + code);
+  const std::string bytes = fetch(source, &status);
   EXPECT_EQ(status, 200);
   auto served = platform::graphics::Image::decode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   const auto sent = attachedFormOf(picture);
