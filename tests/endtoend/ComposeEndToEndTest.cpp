@@ -143,7 +143,9 @@ TEST_F(ComposeEndToEndTest, FilesThatAreNoImageAttachNothingAndLoseNothing) {
   const std::string jpeg((std::istreambuf_iterator<char>(whole)), {});
   write("words.jpg", "this is not a picture at all");
   write("truncated.jpg", jpeg.substr(0, jpeg.size() / 3));
-  write("header-only.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\x7f\xff\xff\xff\x7f\xff\xff\xff\x08\x06\0\0\0", 33));
+  // A PNG header that claims 2^31 − 1 pixels a side and nothing after it.
+  static const char header[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\x7f\xff\xff\xff\x7f\xff\xff\xff\x08\x06\0\0\0";
+  write("header-only.png", std::string(header, sizeof header - 1));
   write("empty.jpg", "");
   std::string list;
   for (const auto& path : broken) list += (list.empty() ? "" : ";") + path;
