@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Classes/store/DBHandlerUpdate.h"
+#include "Classes/views/BundleImages.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/InterfaceFile.h"
 
@@ -82,9 +83,35 @@ void TimeLineView::buildInterface() {
   root->addSubview(tableView);
   root->addSubview(topToolBar);
   setView(root);
+  buildToolbar();
   buildPane();
   tableView->setDataSource(std::weak_ptr<platform::ui::TableViewDataSource>(self()));
   tableView->setDelegate(std::weak_ptr<platform::ui::TableViewDelegate>(self()));
+}
+
+// The top toolbar: accounts, settings, own profile and mark-all-read at the left, drafts and a new tweet at
+// the right, clear of the title in the middle and the filter bar at the end.
+void TimeLineView::buildToolbar() {
+  std::weak_ptr<TimeLineView> weak = self();
+  auto item = [&](std::shared_ptr<platform::ui::BarButtonItem> barItem, void (TimeLineView::*action)()) {
+    barItem->setAction(std::weak_ptr<void>(self()), [weak, action](platform::ui::BarButtonItem&) {
+      if (auto screen = weak.lock()) ((*screen).*action)();
+    });
+    return barItem;
+  };
+  using platform::ui::BarButtonItem;
+  auto icon = [](const char* name) { return BarButtonItem::withImage(BundleImages::named(name)); };
+  accountsButton = item(icon("accountsicon.png"), &TimeLineView::showAccounts);
+  settingsButton = item(icon("settingsicon.png"), &TimeLineView::showSettings);
+  myprofileButton = item(icon("profileicon.png"), &TimeLineView::showMyProfile);
+  markallbutton = item(icon("markallread.png"), &TimeLineView::markAllRead);
+  draftsButton = item(icon("draftsicon.png"), &TimeLineView::showDratfs);
+  newTweetButton = item(BarButtonItem::withSystemItem(BarButtonItem::SystemItem::Compose), &TimeLineView::newTweet);
+  auto filterRoom = BarButtonItem::withSystemItem(BarButtonItem::SystemItem::FixedSpace);
+  filterRoom->setWidth(240);
+  topToolBar->setItems({accountsButton, settingsButton, myprofileButton, markallbutton,
+                        BarButtonItem::withSystemItem(BarButtonItem::SystemItem::FlexibleSpace), draftsButton,
+                        newTweetButton, filterRoom});
 }
 
 void TimeLineView::viewDidLoad() {
@@ -150,6 +177,18 @@ void TimeLineView::setTheme() {
   topView->setBackgroundColor(pane);
   view()->setBackgroundColor(background);
   tableView->setBackgroundColor(background);
+  struct Icon {
+    const std::shared_ptr<platform::ui::BarButtonItem>& item;
+    const char* dark;
+    const char* lightName;
+  };
+  for (const Icon& icon : {Icon{accountsButton, "accountsicon.png", "accountsicon2.png"},
+                           Icon{settingsButton, "settingsicon.png", "settingsicon2.png"},
+                           Icon{myprofileButton, "profileicon.png", "profileicon2.png"},
+                           Icon{markallbutton, "markallread.png", "markallread2.png"},
+                           Icon{draftsButton, "draftsicon.png", "draftsicon2.png"}}) {
+    if (icon.item) icon.item->setImage(BundleImages::named(light ? icon.lightName : icon.dark));
+  }
   setLayoutForOrientation();
   tableView->setSeparatorColor(timelineList().empty() ? Color::clear() : app().CellSep());
   if (auto footer = tableView->tableFooterView()) footer->setBackgroundColor(app().loadingmoreColor());

@@ -83,6 +83,7 @@ class TimeLineView : public platform::ui::ViewController,
   std::shared_ptr<platform::ui::ActivityIndicator> loadingmore;
   std::shared_ptr<RefreshTableHeaderView> refreshHeaderView;
   void buildInterface();
+  void buildToolbar();
 
   // --- the detail pane (outlets)
   static constexpr int kSideStripTag = 22;
@@ -176,13 +177,15 @@ class TimeLineView : public platform::ui::ViewController,
   void translateTweet();
   void doTranslateAsynEmulation(const std::shared_ptr<MyStatus>& status);
 
-  // --- toolbar
-  void newTweet();
-  void showSettings();
-  void showDratfs();
-  void showMyProfile();
-  void showAccounts();
-  void markAllRead();
+  // --- toolbar: the top toolbar's items run these; the screens built on this one have their own.
+  std::shared_ptr<platform::ui::BarButtonItem> accountsButton, settingsButton, myprofileButton, markallbutton,
+      draftsButton, newTweetButton;
+  virtual void newTweet();
+  virtual void showSettings();
+  virtual void showDratfs();
+  virtual void showMyProfile();
+  virtual void showAccounts();
+  virtual void markAllRead();
 
   // --- list and unread state
   int numberOfRows(platform::ui::TableView&, int section) override;

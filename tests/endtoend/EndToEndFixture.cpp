@@ -40,19 +40,20 @@ void EndToEndFixture::TearDown() {
   platform::foundation::Paths::reset();
 }
 
-std::unique_ptr<ChildProcess> EndToEndFixture::startChild(const std::string& scenario, const std::string& settings) {
+std::unique_ptr<ChildProcess> EndToEndFixture::startChild(const std::string& scenario, const std::string& settings,
+                                                          const std::vector<std::pair<std::string, std::string>>& more) {
   auto child = std::make_unique<ChildProcess>();
   const auto& demo = service_.demoAccounts().at(0);
   std::string error;
-  bool started = child->start(scenario,
-                              {{"VELTRIN_HOME", childHome_.path()},
-                               {"VELTRIN_SERVICE_HOST", service_.host()},
-                               {"VELTRIN_SERVICE_TLS_HOST", service_.tlsHost()},
-                               {"VELTRIN_SERVICE_CA", service_.caPath()},
-                               {"VELTRIN_DEMO_SCREEN_NAME", demo.screenName},
-                               {"VELTRIN_DEMO_PASSWORD", demo.password},
-                               {"VELTRIN_E2E_SETTINGS", settings}},
-                              &error);
+  std::vector<std::pair<std::string, std::string>> environment = {{"VELTRIN_HOME", childHome_.path()},
+                                                                  {"VELTRIN_SERVICE_HOST", service_.host()},
+                                                                  {"VELTRIN_SERVICE_TLS_HOST", service_.tlsHost()},
+                                                                  {"VELTRIN_SERVICE_CA", service_.caPath()},
+                                                                  {"VELTRIN_DEMO_SCREEN_NAME", demo.screenName},
+                                                                  {"VELTRIN_DEMO_PASSWORD", demo.password},
+                                                                  {"VELTRIN_E2E_SETTINGS", settings}};
+  environment.insert(environment.end(), more.begin(), more.end());
+  bool started = child->start(scenario, environment, &error);
   EXPECT_TRUE(started) << error;
   return child;
 }

@@ -23,8 +23,9 @@ class EndToEndFixture : public ::testing::Test {
 
   // Starts the service; the parent talks to it as the demo accounts.
   void startService(const std::vector<std::string>& arguments = {});
-  // Starts a child on `scenario` as demo account 0 with these integer settings.
-  std::unique_ptr<ChildProcess> startChild(const std::string& scenario, const std::string& settings);
+  // Starts a child on `scenario` as demo account 0 with these integer settings (and more variables).
+  std::unique_ptr<ChildProcess> startChild(const std::string& scenario, const std::string& settings,
+                                           const std::vector<std::pair<std::string, std::string>>& more = {});
   // The rest of the child's next line starting with `prefix` ("" with a failure when none comes).
   std::string expectLine(ChildProcess& child, const std::string& prefix, double seconds = 300);
   // Waits for the child's end and expects a clean exit through the terminate path.

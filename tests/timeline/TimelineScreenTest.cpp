@@ -79,6 +79,42 @@ TEST_F(TimelineListTest, DrawingCountsSeenStatusesAndScrollingMarksThemRead) {
   for (const auto& status : shell.list) EXPECT_TRUE(status->isRead());
 }
 
+// Each item of the top toolbar is the way to its screen (nothing else opens them from the home tab), and
+// its icon follows the theme.
+TEST_F(TimelineListTest, TheTopToolbarItemsOpenTheirScreensAndMarkAllRead) {
+  seedUnread(3);
+  load();
+  auto& bar = *screen->topToolBar;
+  struct Case {
+    std::shared_ptr<platform::ui::BarButtonItem> TimeLineView::*item;
+    const char* opens;
+  };
+  for (const Case& c : {Case{&TimeLineView::newTweetButton, "composer"}, Case{&TimeLineView::draftsButton, "drafts"},
+                        Case{&TimeLineView::settingsButton, "settings"}, Case{&TimeLineView::accountsButton, "accounts"}}) {
+    const auto& item = (*screen).*(c.item);
+    ASSERT_NE(item, nullptr) << c.opens;
+    EXPECT_NE(std::find(bar.items().begin(), bar.items().end(), item), bar.items().end()) << c.opens;
+    shell.opened.clear();
+    EXPECT_TRUE(platform::ui::TestDriver::tap(*item)) << c.opens;
+    EXPECT_EQ(shell.opened, std::vector<std::string>{c.opens});
+  }
+  EXPECT_TRUE(platform::ui::TestDriver::tap(*screen->myprofileButton));
+  ASSERT_EQ(shell.profiles.size(), 1u);
+  EXPECT_TRUE(shell.profiles[0].second) << "the own profile";
+
+  EXPECT_TRUE(platform::ui::TestDriver::tap(*screen->markallbutton));
+  for (const auto& status : shell.list) EXPECT_TRUE(status->isRead());
+  EXPECT_TRUE(storedRead(10));
+
+  auto icon = [&] { return screen->draftsButton->image().rgba(); };
+  shell.theme = 0;
+  screen->setTheme();
+  const auto dark = icon();
+  shell.theme = 1;
+  screen->setTheme();
+  EXPECT_NE(icon(), dark) << "the light theme's icon";
+}
+
 TEST_F(TimelineListTest, TheDelayedScrollOnlyFollowsARowStillShowingItsStatus) {
   for (bool rowsPutAbove : {false, true}) {
     SCOPED_TRACE(rowsPutAbove);

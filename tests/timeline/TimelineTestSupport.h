@@ -56,6 +56,10 @@ class RecordingTimelineShell : public TimelineAppServices {
   void hideNotification(platform::ui::View&) override { ++hidden; }
   void playSound() override { ++sounds; }
   void resetTimer() override { ++timerResets; }
+  void openComposer(platform::ui::ViewController&) override { opened.push_back("composer"); }
+  void openSettings(platform::ui::ViewController&) override { opened.push_back("settings"); }
+  void openDrafts(platform::ui::ViewController&) override { opened.push_back("drafts"); }
+  void openAccounts(platform::ui::ViewController&) override { opened.push_back("accounts"); }
   void openProfile(platform::ui::ViewController&, const std::shared_ptr<UserAccount>& user, bool own) override {
     profiles.push_back({user ? user->username().text() : std::string(), own});
   }
@@ -98,6 +102,7 @@ class RecordingTimelineShell : public TimelineAppServices {
   }
 
   TimelineList list;
+  std::vector<std::string> opened;  // the screens the toolbar opened, by kind
   ImageStore images;
   std::unique_ptr<DBHandlerUpdate> db;
   std::string username = "alice";

@@ -235,6 +235,15 @@ TEST_F(MentionsViewTest, DeletionWaitsForTheServiceAndARefusalKeepsTheRow) {
   EXPECT_EQ(screen->tableView->numberOfRowsInSection(0), 2);
 }
 
+TEST_F(MentionsViewTest, ItsToolbarsNewTweetIsItsOwn) {
+  seed({"500"});
+  load();
+  ASSERT_NE(screen->newTweetButton, nullptr);
+  EXPECT_TRUE(platform::ui::TestDriver::tap(*screen->newTweetButton));
+  ASSERT_EQ(variants.composers.size(), 1u) << "the mentions' composer, which refreshes the mentions";
+  EXPECT_EQ(variants.composers[0].lock().get(), static_cast<ComposeViewDelegate*>(screen.get()));
+}
+
 TEST_F(MentionsViewTest, APostFromItsOwnComposerRefreshesTheMentions) {
   seed({"500"});
   load();
