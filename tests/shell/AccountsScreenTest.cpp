@@ -13,7 +13,9 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ControllerTestDriver.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableViewCell.h"
 #include "SignInTestSupport.h"
 
@@ -297,6 +299,38 @@ TEST_F(FirstAccountTest, TheFirstAccountSignsInFromAnEmptyHome) {
   EXPECT_EQ(tabs().modalViewController(), nullptr);
   delegate->handleOpenURL(Application::shared(), *url);
   EXPECT_FALSE(VeltrinHDAppDelegate::isNoticeShowing());
+}
+
+TEST_F(FirstAccountTest, CancelWithNoAccountOpensOneNewSheetWhosePageStillSignsIn) {
+  const auto& demo = service.demoAccounts().at(0);
+  launch();
+  auto screen = presentedAccounts();
+  ASSERT_NE(screen, nullptr);
+  screen->viewDidAppear(false);
+  auto first = screen->loginPopup();
+  ASSERT_NE(first, nullptr);
+  ASSERT_TRUE(realTime.runUntil([&] { return !first->pendingRequestToken().empty(); }, 30));
+  const std::string firstToken = first->pendingRequestToken();
+
+  ASSERT_TRUE(platform::ui::TestDriver::tap(*first->navigationItem()->leftBarButtonItem()));
+  auto again = screen->loginPopup();
+  ASSERT_NE(again, nullptr);
+  EXPECT_NE(again, first);
+  // The cancelled sheet goes while the new one waits for its request token: the client the two share
+  // stays with the new one.
+  first.reset();
+  ASSERT_TRUE(realTime.runUntil([&] { return !again->pendingRequestToken().empty(); }, 30));
+  EXPECT_NE(again->pendingRequestToken(), firstToken);
+  ASSERT_TRUE(again->webView()->request());
+  EXPECT_EQ(queryValue(again->webView()->request()->url().absoluteString(), "oauth_token"), again->pendingRequestToken());
+  EXPECT_EQ(platform::ui::ControllerTestDriver::topViewController(*delegate->window()), again);
+
+  std::string location = standIn.authorize(again->pendingRequestToken(), demo.screenName, demo.password);
+  auto url = platform::foundation::URL::parse(location);
+  ASSERT_TRUE(url) << location;
+  delegate->handleOpenURL(Application::shared(), *url);
+  ASSERT_TRUE(realTime.runUntil([&] { return screen->loginPopup() == nullptr; }, 30));
+  EXPECT_EQ(delegate->activeUsername(), demo.screenName);
 }
 
 }  // namespace
