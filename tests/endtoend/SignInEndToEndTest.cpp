@@ -4,7 +4,7 @@
 // token and callbacks that do not carry the page's request token leave behind (nothing).
 #include <sqlite3.h>
 
-#include <regex>
+#include <sstream>
 
 #include "Classes/api/ConsumerKeys.h"
 #include "Classes/api/OAURLEncoding.h"
@@ -48,6 +48,14 @@ std::vector<StoredAccount> storedAccounts(const std::string& path) {
   }
   sqlite3_close(db);
   return accounts;
+}
+
+// The value after "name=" in a query or a token text, up to the next "&"; empty when absent.
+std::string pairValue(const std::string& text, const std::string& name) {
+  std::istringstream pairs(text.substr(text.find('?') == std::string::npos ? 0 : text.find('?') + 1));
+  for (std::string pair; std::getline(pairs, pair, '&');)
+    if (pair.rfind(name + "=", 0) == 0) return pair.substr(name.size() + 1);
+  return {};
 }
 
 // A sign-in of another account allowed on the service's page outside the program: its request token and
@@ -150,11 +158,11 @@ class SignInEndToEndTest : public EndToEndFixture {
                             "&session%5Busername_or_email%5D=" + URLEncodedString(demo(index).screenName) +
                             "&session%5Bpassword%5D=" + URLEncodedString(demo(index).password) + "&allow=Allow");
     request->setShouldRedirect(false);
+    request->setUseCookiePersistence(false);
     request->startSynchronous();
     EXPECT_EQ(request->responseStatusCode(), 302);
     signIn.callback = request->responseHeader("Location").value_or("");
-    std::smatch found;
-    if (std::regex_search(signIn.callback, found, std::regex("oauth_verifier=([^&]+)"))) signIn.verifier = found[1];
+    signIn.verifier = pairValue(signIn.callback, "oauth_verifier");
     EXPECT_FALSE(signIn.verifier.empty()) << signIn.callback;
     return signIn;
   }
@@ -182,11 +190,13 @@ TEST_F(SignInEndToEndTest, AFirstLaunchSignsInOnTheServicesPageAndTheHomeTabShow
   EXPECT_EQ(ask(*child, "fill " + name + " " + demo(0).password, "filled"), "");
   child->send("press allow");
   // The callback reaches the accounts screen with the page's own token; the notice covers the sheet.
-  std::string callback = expectLine(*child, "callback token ");
-  std::smatch parts;
-  ASSERT_TRUE(std::regex_match(callback, parts, std::regex("pending verifier (\\S+) pending gone notice Authorizing Account")))
-      << callback;
-  const std::string verifier = parts[1];
+  std::istringstream callback(expectLine(*child, "callback token "));
+  std::string kind, verifierWord, verifier, rest;
+  callback >> kind >> verifierWord >> verifier;
+  std::getline(callback, rest);
+  EXPECT_EQ(kind + " " + verifierWord, "pending verifier");
+  ASSERT_FALSE(verifier.empty());
+  EXPECT_EQ(rest, " pending gone notice Authorizing Account");
   EXPECT_EQ(expectLine(*child, "pressed allow "),
             "callback asked veltrinhd://handleoauth?oauth_token=" + token + "&oauth_verifier=" + verifier);
 
@@ -203,9 +213,11 @@ TEST_F(SignInEndToEndTest, AFirstLaunchSignsInOnTheServicesPageAndTheHomeTabShow
   EXPECT_EQ(stored[0].username, name);
   EXPECT_EQ(stored[0].password, " ");
   EXPECT_EQ(stored[0].oauthEnabled, 1);
-  EXPECT_TRUE(std::regex_match(stored[0].tokenText,
-                               std::regex("oauth_token=[^&]+&oauth_token_secret=[^&]+&oauth_verifier=" + verifier)))
-      << stored[0].tokenText;
+  const std::string& tokenText = stored[0].tokenText;
+  EXPECT_EQ(tokenText, "oauth_token=" + pairValue(tokenText, "oauth_token") + "&oauth_token_secret=" +
+                           pairValue(tokenText, "oauth_token_secret") + "&oauth_verifier=" + verifier);
+  EXPECT_FALSE(pairValue(tokenText, "oauth_token").empty());
+  EXPECT_FALSE(pairValue(tokenText, "oauth_token_secret").empty());
   UserDefaults settings = childSettings();
   EXPECT_EQ(settings.integerForKey("next_cursor_" + name), -1);
   EXPECT_EQ(settings.integerForKey("firstLaunchAfterOAuthStuff"), 1);
