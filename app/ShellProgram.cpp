@@ -135,7 +135,9 @@ int ShellProgram::run(std::ostream& out, std::ostream& err) {
   application.setNetworkActivityCounter([] { return platform::net::NetworkActivity::count(); });
 
   ClosesConnections closer;
-  if (!ensureAccount(err)) return 1;
+  // A first start with no account signs in on the accounts screen, which needs someone to use it: a
+  // window, or a program driving the screens. Only the printed outline needs an account beforehand.
+  if (!ensureAccount(err, windowed || settings_.afterLaunch)) return 1;
 
   platform::ui::LaunchOptions options;
   if (!settings_.launchURL.empty()) {
@@ -161,7 +163,7 @@ int ShellProgram::run(std::ostream& out, std::ostream& err) {
   return printHeadless(out, err);
 }
 
-bool ShellProgram::ensureAccount(std::ostream& err) {
+bool ShellProgram::ensureAccount(std::ostream& err, bool canSignInOnScreen) {
   DBHandlerUpdate handler;
   AccountList accounts = handler.loadAccounts();
   UserDefaults& defaults = UserDefaults::standardUserDefaults();
@@ -174,6 +176,7 @@ bool ShellProgram::ensureAccount(std::ostream& err) {
       return true;
     }
   }
+  if (canSignInOnScreen && settings_.screenName.empty() && settings_.password.empty()) return true;
   return signIn(err);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The program: trusts the service's CA, gives the HTTP engine the bundle's values, makes sure an account
-// is stored (signing the demo account in when one is configured), loads the main interface and launches
+// is stored (signing the demo account in when one is configured; on a display a first start without one
+// opens the accounts screen and its sign-in sheet instead), loads the main interface and launches
 // the application with the URL it was given. The launched application goes to the display; with no
 // display present the program prints the window's outline and the home timeline's rows, and ends.
 #include <functional>
@@ -48,8 +49,9 @@ class ShellProgram {
     std::string errorDetail;
     TwitterClient::Result result;
   };
-  // The stored account to make active, signing in when none is stored.
-  bool ensureAccount(std::ostream& err);
+  // The stored account to make active, signing in when none is stored; with none configured either, the
+  // launch goes on without one when the accounts screen can be used (`canSignInOnScreen`).
+  bool ensureAccount(std::ostream& err, bool canSignInOnScreen);
   bool signIn(std::ostream& err);
   TimelineReply fetchHomeTimeline();
   int printHeadless(std::ostream& out, std::ostream& err);

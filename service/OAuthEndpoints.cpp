@@ -61,6 +61,9 @@ std::string authorizePage(const TokenRecord& token, const std::string& prefill, 
   return page("Sign in", body);
 }
 
+// A request token is good for the service's lifetime of them from its making (with none, never).
+bool expired(const TokenRecord& token, int64_t lifetime) { return TimeFormat::now() - token.createdAt >= lifetime; }
+
 std::string withQuery(const std::string& url, const std::string& query) {
   return url + (url.find('?') == std::string::npos ? "?" : "&") + query;
 }
@@ -73,7 +76,7 @@ void OAuthEndpoints::add(Router& router, ServiceContext& c, SignInSessions& sess
     OAuthCheck check = c.verifier.verify(Router::signedRequestOf(call.request(), call.secure()), false, "");
     if (!check.ok) return call.text(check.error, "text/plain", check.status);
     if (check.token) return call.text("A request token needs no token.", "text/plain", 401);
-    c.store.deleteRequestTokensOlderThan(TimeFormat::now() - kRequestTokenLifetime);
+    c.store.deleteRequestTokensOlderThan(TimeFormat::now() - c.requestTokenLifetime);
     TokenRecord token;
     token.token = Crypto::randomToken(40);
     token.secret = Crypto::randomToken(40);
@@ -90,7 +93,7 @@ void OAuthEndpoints::add(Router& router, ServiceContext& c, SignInSessions& sess
 
   auto findRequestToken = [&c](const std::string& key) -> std::optional<TokenRecord> {
     auto token = c.store.tokenByKey(key);
-    if (!token || token->kind != "request" || token->createdAt < TimeFormat::now() - kRequestTokenLifetime) return std::nullopt;
+    if (!token || token->kind != "request" || expired(*token, c.requestTokenLifetime)) return std::nullopt;
     return token;
   };
 
@@ -173,7 +176,7 @@ void OAuthEndpoints::add(Router& router, ServiceContext& c, SignInSessions& sess
 
     const TokenRecord& requestToken = *check.token;
     std::string verifier = check.oauthParameters.count("oauth_verifier") ? check.oauthParameters["oauth_verifier"] : call.param("oauth_verifier");
-    if (requestToken.createdAt < TimeFormat::now() - kRequestTokenLifetime || requestToken.userId == 0) {
+    if (expired(requestToken, c.requestTokenLifetime) || requestToken.userId == 0) {
       return call.text("Invalid / expired Token", "text/plain", 401);
     }
     if (verifier.empty() || !Crypto::constantTimeEquals(verifier, requestToken.verifier)) {

@@ -10,7 +10,6 @@ struct ServiceContext;
 
 class OAuthEndpoints {
  public:
-  static constexpr int64_t kRequestTokenLifetime = 15 * 60;
   static void add(Router& router, ServiceContext& context, SignInSessions& sessions);
 };
 

@@ -168,7 +168,7 @@ bool Server::start(std::string* error) {
   verifier_ = std::make_unique<OAuthVerifier>(store_, consumers);
   renderer_ = std::make_unique<JsonRenderer>(store_, "http://" + address());
   context_ = std::make_unique<ServiceContext>(ServiceContext{store_, *renderer_, *verifier_, keys_, options_.dataFolder, options_.seed,
-                                                                address(), tlsAddress()});
+                                                                address(), tlsAddress(), options_.requestTokenLifetime});
   router_ = std::make_unique<Router>(*context_);
   OAuthEndpoints::add(*router_, *context_, sessions_);
   TimelineEndpoints::add(*router_, *context_);

@@ -20,6 +20,7 @@ struct ServiceContext {
   uint64_t seed = 0;
   std::string address;     // "127.0.0.1:port" of the http side
   std::string tlsAddress;  // the same of the https side
+  int64_t requestTokenLifetime = 15 * 60;
 };
 
 }  // namespace veltrin::service

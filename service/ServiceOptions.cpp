@@ -25,7 +25,8 @@ bool pathAndNumber(const std::string& text, int64_t low, int64_t high, std::map<
 
 std::string ServiceOptions::usage() {
   return "usage: veltrin-service --port N --tls-port M --data DIR [--seed S] [--tick SECONDS] [--regenerate]"
-         " [--keys FILE] [--statuses N] [--users N] [--slow PATH=MS]... [--fail PATH=STATUS]...\n"
+         " [--keys FILE] [--statuses N] [--users N] [--slow PATH=MS]... [--fail PATH=STATUS]..."
+         " [--request-token-lifetime SECONDS]\n"
          "  port 0 picks a free port; the chosen ones are printed on the line starting with READY.\n";
 }
 
@@ -87,6 +88,13 @@ bool ServiceOptions::parse(int argc, char** argv, std::string* error) {
         return false;
       }
       users = static_cast<int>(n);
+    } else if (arg == "--request-token-lifetime") {
+      if (!value(&text)) return false;
+      if (!number(text, 0, 86400, &n)) {
+        *error = "bad request token lifetime: " + text;
+        return false;
+      }
+      requestTokenLifetime = n;
     } else if (arg == "--regenerate") {
       regenerate = true;
     } else if (arg == "--keys") {

@@ -1,6 +1,7 @@
 #pragma once
 // The command line: veltrin-service --port N --tls-port M --data DIR [--seed S] [--tick SECONDS]
-// [--regenerate] [--keys FILE] [--statuses N] [--users N] [--slow PATH=MS]... [--fail PATH=STATUS]....
+// [--regenerate] [--keys FILE] [--statuses N] [--users N] [--slow PATH=MS]... [--fail PATH=STATUS]...
+// [--request-token-lifetime SECONDS].
 #include <cstdint>
 #include <map>
 #include <string>
@@ -23,6 +24,9 @@ struct ServiceOptions {
   std::map<std::string, int> slowPaths;
   std::map<std::string, int> failPaths;
   int users = 50;  // the demo account follows most of them
+  // How long a request token of the web sign-in stays good; 0 makes every one expired (tests of the
+  // expired-token refusal).
+  int64_t requestTokenLifetime = 15 * 60;
 
   // false with a message for a bad or missing argument.
   bool parse(int argc, char** argv, std::string* error);

@@ -185,8 +185,9 @@ void AccountsViewController::twitterLoginPopupDidCancel(TwitterLoginPopup&) {
   auto keep = loginPopup_;
   loginPopup_.reset();
   dismissModalViewControllerAnimated(true);
-  // Without an account the screen cannot be left: the sheet opens again.
-  viewDidAppear(true);
+  // Without an account the screen cannot be left: the sheet opens again. Coming back on screen from
+  // under the sheet has done so already; a second opening would clear the client the new sheet is using.
+  if (!loginPopup_) viewDidAppear(true);
 }
 
 void AccountsViewController::twitterLoginPopupDidAuthorize(TwitterLoginPopup&) {

@@ -17,7 +17,8 @@ using platform::foundation::RunLoop;
 TwitterLoginPopup::TwitterLoginPopup(std::shared_ptr<OAuth> oAuth) : oAuth_(std::move(oAuth)) {}
 
 TwitterLoginPopup::~TwitterLoginPopup() {
-  if (oAuth_) oAuth_->setDelegate({});
+  // The client is the accounts screen's, lent to each sheet in turn: one that went on to a newer sheet
+  // stays with it (a sheet that is going is no delegate any more by now).
   if (client_) client_->cancel();
   if (retry_) RunLoop::main().cancel(*retry_);
 }
@@ -46,8 +47,10 @@ void TwitterLoginPopup::viewWillDisappear(bool) {
 void TwitterLoginPopup::stopWork() {
   closed_ = true;
   pendingRequestToken_.clear();
-  oAuth_->setDelegate({});
-  oAuth_->cancelExchange();
+  if (holdsClient()) {
+    oAuth_->setDelegate({});
+    oAuth_->cancelExchange();
+  }
   if (client_) {
     client_->cancel();
     client_.reset();
@@ -57,6 +60,10 @@ void TwitterLoginPopup::stopWork() {
     retry_.reset();
   }
   if (isViewLoaded()) VeltrinHDAppDelegate::hideNotification(view().get());
+}
+
+bool TwitterLoginPopup::holdsClient() const {
+  return oAuth_ && oAuth_->delegate().get() == static_cast<const OAuthTwitterCallbacks*>(this);
 }
 
 void TwitterLoginPopup::cancel() {

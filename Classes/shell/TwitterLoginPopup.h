@@ -86,6 +86,8 @@ class TwitterLoginPopup : public platform::ui::ViewController,
   void failWith(const std::string& reason);
   void restorePreviousAccount();
   void stopWork();
+  // Whether the shared sign-in client still reports to this sheet (a later sheet may have taken it).
+  bool holdsClient() const;
 
   std::weak_ptr<TwitterLoginPopupDelegate> delegate_;
   std::weak_ptr<TwitterLoginUiFeedback> uiDelegate_;

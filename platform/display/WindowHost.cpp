@@ -387,7 +387,10 @@ int WindowHost::run() {
   int uploadObserver = net::UploadProgress::addObserver([&host](const net::UploadProgress::Totals&) { host.needsDraw = true; });
   auto& loop = foundation::RunLoop::main();
   while (!host.ending) {
-    if (gQuitRequested.exchange(false)) host.end();
+    if (gQuitRequested.exchange(false)) {
+      host.end();
+      break;  // nothing more runs once the application has terminated (its database is closed)
+    }
     while (g_main_context_iteration(nullptr, FALSE)) {
     }
     bool handled = loop.runOnce(0.008);

@@ -340,8 +340,6 @@ void ViewController::presentModalViewController(const std::shared_ptr<ViewContro
 
   ViewController* base = presenter->containerRoot();
   while (auto p = base->presenting_.lock()) base = p->containerRoot();
-  Window* window = base->view_ ? base->view_->window() : nullptr;
-  if (!window) window = Window::keyWindow();
 
   // The layers on screen now, bottom first.
   std::vector<std::shared_ptr<ViewController>> layers;
@@ -350,6 +348,12 @@ void ViewController::presentModalViewController(const std::shared_ptr<ViewContro
     ViewController* p = layer->findPresenterInTree();
     layer = p ? p->presented_.get() : nullptr;
   }
+  // The stack's window: a full-screen layer takes the ones below it off the window, so the lowest layer
+  // still on one tells (the window need not be key yet, as at launch); the key window otherwise.
+  Window* window = nullptr;
+  for (const auto& layer : layers)
+    if (!window && layer->view_) window = layer->view_->window();
+  if (!window) window = Window::keyWindow();
 
   controller->presenting_ = presenterShared;
   presenter->presented_ = controller;

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "Classes/api/OAToken.h"
+#include "Classes/shell/AccountsViewController.h"
+#include "Classes/shell/VeltrinHDAppDelegate.h"
 #include "Classes/store/DBHandlerUpdate.h"
 #include "app/ShellProgram.h"
 #include "platform/ui/Application.h"
@@ -202,6 +204,26 @@ TEST_F(ShellProgramTest, LaunchURLsShowInTheOutline) {
     EXPECT_NE(result.out.find(c.expected), std::string::npos) << result.out;
     EXPECT_EQ(countBlocks(result.out), 20);
   }
+}
+
+TEST_F(ShellProgramTest, AFirstStartWithNothingToSignInWithOpensTheSignInSheetForWhoeverUsesTheScreens) {
+  ShellProgram::Settings s = settings();
+  s.screenName.clear();
+  s.password.clear();
+  bool noAccount = false;
+  std::string sheet;
+  s.afterLaunch = [&](std::ostream&, std::ostream&) {
+    VeltrinHDAppDelegate* delegate = VeltrinHDAppDelegate::getDelegate();
+    noAccount = delegate->noAccountsSet() && !delegate->activeUser();
+    auto screen = std::dynamic_pointer_cast<AccountsViewController>(delegate->tabBarController()->modalViewController());
+    if (screen && screen->loginPopup()) sheet = screen->loginPopup()->title();
+    return 0;
+  };
+  ProgramRun result = run(s);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(noAccount);
+  EXPECT_EQ(sheet, "Sign In");
+  EXPECT_EQ(storedToken(), "");
 }
 
 TEST_F(ShellProgramTest, FailuresEndWithTheirTextsAndAnExitStatus) {

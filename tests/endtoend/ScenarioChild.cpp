@@ -62,6 +62,8 @@ int ScenarioChild::runChild(int argc, char** argv) {
   }
   ShellProgram::Settings settings = ShellProgram::Settings::fromEnvironment();
   settings.timeoutSeconds = 120;
+  // A child that shows a window holds its data home as a windowed program does (later starts hand over).
+  if (std::getenv("VELTRIN_E2E_WINDOWED")) settings.display.headless = false;
   settings.afterLaunch = [&child, &found](std::ostream&, std::ostream&) {
     child.report("launched");
     return found->second(child);

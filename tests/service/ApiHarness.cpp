@@ -26,13 +26,16 @@ std::string pairValue(const std::string& text, const std::string& name) {
 
 }  // namespace
 
-ApiHarness::ApiHarness() {
+ApiHarness::ApiHarness() : ApiHarness(std::function<void(ServiceOptions&)>()) {}
+
+ApiHarness::ApiHarness(const std::function<void(ServiceOptions&)>& adjust) {
   static int counter = 0;
   folder_ = (std::filesystem::temp_directory_path() /
              ("veltrin-api-" + std::to_string(::getpid()) + "-" + std::to_string(++counter))).string();
   ServiceOptions options;
   options.dataFolder = folder_;
   options.keysPath = keysPath();
+  if (adjust) adjust(options);
   server_ = std::make_unique<Server>(options);
   started_ = server_->start(&error_);
 }

@@ -4,6 +4,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -26,6 +27,8 @@ using Params = std::vector<std::pair<std::string, std::string>>;
 class ApiHarness {
  public:
   ApiHarness();
+  // A service started with options of the test's own.
+  explicit ApiHarness(const std::function<void(ServiceOptions&)>& adjust);
   ~ApiHarness();
 
   Server& server() { return *server_; }

@@ -474,5 +474,55 @@ TEST_F(ServiceApiTest, UserListsEndAtCursorZero) {
   }
 }
 
+// A service whose request tokens are expired from the start: the page, the form and the exchange refuse
+// them as they refuse one too old.
+TEST(RequestTokenLifetimeTest, AnExpiredRequestTokenIsRefusedByThePageTheFormAndTheExchange) {
+  ApiHarness expiring([](ServiceOptions& options) { options.requestTokenLifetime = 0; });
+  ASSERT_TRUE(expiring.started()) << expiring.error();
+  TestSigner consumer{expiring.consumerKey(), expiring.consumerSecret(), "", ""};
+  std::string tls = "https://" + expiring.server().tlsAddress();
+  httplib::Headers headers = {{"Authorization", consumer.header("POST", tls + "/oauth/request_token", {}, expiring.nextNonce(),
+                                                                std::time(nullptr), {{"oauth_callback", "veltrinHD://handleoauth"}})}};
+  Reply requestToken = expiring.raw("POST", "/oauth/request_token", headers, "", "application/x-www-form-urlencoded", true);
+  ASSERT_EQ(requestToken.status, 200) << requestToken.body;
+  TestSigner request = expiring.signerFor(requestToken.body);
+
+  Reply page = expiring.raw("GET", "/oauth/authorize?force_login=true&screen_name=&oauth_token=" + request.token, {}, "", "", true);
+  EXPECT_EQ(page.status, 403);
+  EXPECT_NE(page.body.find("Whoa there!"), std::string::npos) << page.body;
+  auto account = expiring.server().demoAccounts()[0];
+  Params form = {{"oauth_token", request.token}, {"session[username_or_email]", account.screenName},
+                 {"session[password]", account.password}, {"allow", "Allow"}};
+  Reply allowed = expiring.raw("POST", "/oauth/authorize", {}, ApiHarness::formEncode(form), "application/x-www-form-urlencoded", true);
+  EXPECT_EQ(allowed.status, 403);
+  EXPECT_NE(allowed.body.find("id=\"error\">The request token for this page is invalid."), std::string::npos) << allowed.body;
+  EXPECT_EQ(ApiHarness::header(allowed, "Location"), "");
+  TestSigner bare{request.consumerKey, request.consumerSecret, "", request.tokenSecret};
+  Reply access = expiring.raw("GET", "/oauth/access_token",
+                              {{"Authorization", bare.header("GET", tls + "/oauth/access_token", {}, expiring.nextNonce(), std::time(nullptr),
+                                                             {{"oauth_token", request.token}, {"oauth_verifier", "any"}})}},
+                              "", "", true);
+  EXPECT_EQ(access.status, 401);
+}
+
+TEST(RequestTokenLifetimeTest, TheOptionTakesSecondsUpToADay) {
+  struct Case {
+    const char* value;
+    bool accepted;
+    int64_t lifetime;
+  } cases[] = {{"0", true, 0}, {"900", true, 900}, {"86400", true, 86400}, {"86401", false, 0}, {"-1", false, 0}, {"soon", false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    ServiceOptions options;
+    std::string error;
+    const char* argv[] = {"veltrin-service", "--data", "/tmp/unused", "--request-token-lifetime", c.value};
+    EXPECT_EQ(options.parse(5, const_cast<char**>(argv), &error), c.accepted) << error;
+    if (c.accepted) {
+      EXPECT_EQ(options.requestTokenLifetime, c.lifetime);
+    }
+  }
+  EXPECT_EQ(ServiceOptions().requestTokenLifetime, 15 * 60);
+}
+
 }  // namespace
 }  // namespace veltrin::service::testing

@@ -2,6 +2,7 @@
 // stand-in service; switching (the stored data read on a thread and swapped in), removing, re-signing and
 // the rows, on real cache and accounts files in a temporary home.
 #include <ctime>
+#include <optional>
 
 #include "Classes/api/OAURLEncoding.h"
 #include "Classes/http/HTTPRequest.h"
@@ -13,7 +14,9 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ControllerTestDriver.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableViewCell.h"
 #include "SignInTestSupport.h"
 
@@ -264,6 +267,26 @@ class FirstAccountTest : public AccountsScreenTest {
     std::string error;
     ASSERT_TRUE(standIn.start(&error)) << error;
   }
+  // Launches with no account: the screen opens its sheet, which waits with its page for a callback.
+  std::shared_ptr<AccountsViewController> launchToTheSheet() {
+    launch();
+    auto screen = presentedAccounts();
+    if (!screen) return nullptr;
+    screen->viewDidAppear(false);
+    auto sheet = screen->loginPopup();
+    if (!sheet || !realTime.runUntil([&] { return !sheet->pendingRequestToken().empty(); }, 30)) return nullptr;
+    return screen;
+  }
+  // Demo account 0 allows the sheet's request token on the page; the callback URL reaches the program.
+  std::optional<platform::foundation::URL> allowOnThePage(TwitterLoginPopup& sheet) {
+    const auto& demo = service.demoAccounts().at(0);
+    std::string location = standIn.authorize(sheet.pendingRequestToken(), demo.screenName, demo.password);
+    auto url = platform::foundation::URL::parse(location);
+    EXPECT_TRUE(url) << location;
+    if (url) delegate->handleOpenURL(Application::shared(), *url);
+    return url;
+  }
+
   VirtualClock realTime{static_cast<double>(std::time(nullptr))};
   StandInService standIn;
   ServiceFixture& service = standIn.service;
@@ -271,17 +294,10 @@ class FirstAccountTest : public AccountsScreenTest {
 
 TEST_F(FirstAccountTest, TheFirstAccountSignsInFromAnEmptyHome) {
   const auto& demo = service.demoAccounts().at(0);
-  launch();
-  auto screen = presentedAccounts();
+  auto screen = launchToTheSheet();
   ASSERT_NE(screen, nullptr);
-  screen->viewDidAppear(false);
-  auto sheet = screen->loginPopup();
-  ASSERT_NE(sheet, nullptr);
-  ASSERT_TRUE(realTime.runUntil([&] { return !sheet->pendingRequestToken().empty(); }, 30));
-  std::string location = standIn.authorize(sheet->pendingRequestToken(), demo.screenName, demo.password);
-  auto url = platform::foundation::URL::parse(location);
-  ASSERT_TRUE(url) << location;
-  delegate->handleOpenURL(Application::shared(), *url);
+  auto url = allowOnThePage(*screen->loginPopup());
+  ASSERT_TRUE(url);
   ASSERT_TRUE(realTime.runUntil([&] { return screen->loginPopup() == nullptr; }, 30));
   EXPECT_EQ(delegate->activeUsername(), demo.screenName);
   EXPECT_FALSE(delegate->noAccountsSet());
@@ -297,6 +313,30 @@ TEST_F(FirstAccountTest, TheFirstAccountSignsInFromAnEmptyHome) {
   EXPECT_EQ(tabs().modalViewController(), nullptr);
   delegate->handleOpenURL(Application::shared(), *url);
   EXPECT_FALSE(VeltrinHDAppDelegate::isNoticeShowing());
+}
+
+TEST_F(FirstAccountTest, CancelWithNoAccountOpensOneNewSheetWhosePageStillSignsIn) {
+  auto screen = launchToTheSheet();
+  ASSERT_NE(screen, nullptr);
+  auto first = screen->loginPopup();
+  const std::string firstToken = first->pendingRequestToken();
+
+  ASSERT_TRUE(platform::ui::TestDriver::tap(*first->navigationItem()->leftBarButtonItem()));
+  auto again = screen->loginPopup();
+  ASSERT_NE(again, nullptr);
+  EXPECT_NE(again, first);
+  // The cancelled sheet goes while the new one waits for its request token: the client the two share
+  // stays with the new one.
+  first.reset();
+  ASSERT_TRUE(realTime.runUntil([&] { return !again->pendingRequestToken().empty(); }, 30));
+  EXPECT_NE(again->pendingRequestToken(), firstToken);
+  ASSERT_TRUE(again->webView()->request());
+  EXPECT_EQ(queryValue(again->webView()->request()->url().absoluteString(), "oauth_token"), again->pendingRequestToken());
+  EXPECT_EQ(platform::ui::ControllerTestDriver::topViewController(*delegate->window()), again);
+
+  ASSERT_TRUE(allowOnThePage(*again));
+  ASSERT_TRUE(realTime.runUntil([&] { return screen->loginPopup() == nullptr; }, 30));
+  EXPECT_EQ(delegate->activeUsername(), service.demoAccounts().at(0).screenName);
 }
 
 }  // namespace

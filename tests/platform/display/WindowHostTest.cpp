@@ -125,7 +125,12 @@ TEST_F(WindowHostTest, ClicksAndTypingReachTheViewsDrawnUnderThem) {
       if (failure.empty() && !waitUntil([&] { return text() == "Grüße @bobäGrüße @bobä"; }, kPatience))
         failure = "the clipboard gave '" + text() + "'";
     }
-    display::WindowHost::requestQuit();
+    // The quit comes with work waiting (a reply arriving as the window closes): that work must not run
+    // once the application has terminated.
+    foundation::RunLoop::performOnMain([&] {
+      foundation::RunLoop::main().post([lifecycle] { lifecycle->events.push_back("late work"); });
+      display::WindowHost::requestQuit();
+    }, false);
   });
   int status = host.run();
   driver.join();

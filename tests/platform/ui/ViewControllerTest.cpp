@@ -181,6 +181,27 @@ TEST_F(ViewControllerTest, SheetsLeaveThePresenterOnScreenAndFullScreenCoversIt)
   EXPECT_EQ(tabs->view()->superview(), window_.get());
 }
 
+TEST_F(ViewControllerTest, AScreenPresentedOverAFullScreenOneShowsInTheirWindowBeforeItIsKey) {
+  // As at a first launch: the window is filled and its screens presented before it becomes key.
+  auto launching = std::make_shared<Window>();
+  auto a = screen("A");
+  auto tabs = std::make_shared<TabBarController>();
+  tabs->setViewControllers({a});
+  ViewController::setRootViewController(*launching, tabs);
+  auto full = screen("Full");
+  tabs->presentModalViewController(full, true);
+  auto navigation = std::make_shared<NavigationController>(screen("Sheet"));
+  full->presentModalViewController(navigation, true);
+  // The sheet covers the screen it came from, in the same window.
+  EXPECT_EQ(navigation->view()->window(), launching.get());
+  EXPECT_EQ(full->view()->superview(), nullptr);
+  EXPECT_EQ(launching->subviews().back(), navigation->view());
+  full->dismissModalViewControllerAnimated(false);
+  tabs->dismissModalViewControllerAnimated(false);
+  EXPECT_EQ(tabs->view()->window(), launching.get());
+  ViewController::setRootViewController(*launching, nullptr);
+}
+
 TEST_F(ViewControllerTest, DismissingFromInsideAPushedScreenClosesTheWholeStackAbove) {
   auto a = screen("A");
   ViewController::setRootViewController(*window_, a);

@@ -1,0 +1,415 @@
+// The child that signs in by hand: the program starts with no account on a private X server, its sign-in
+// sheet shows the service's own page in the real web engine, and the child works it as a person would
+// (clicks and key presses through the X server), one command from the parent at a time. What happens on
+// the way (each callback URL that reaches the accounts screen) is reported as it happens.
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "Classes/shell/AccountsViewController.h"
+#include "Classes/shell/TwitterLoginPopup.h"
+#include "Classes/shell/VeltrinHDAppDelegate.h"
+#include "Classes/timeline/TimeLineView.h"
+#include "ScenarioChild.h"
+#include "WindowDriver.h"
+#include <gtk/gtk.h>
+
+#include "platform/display/WebPage.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/TestDriver.h"
+#include "platform/ui/WebView.h"
+#include "platform/ui/Window.h"
+
+namespace veltrin::endtoend {
+namespace {
+
+using platform::ui::Point;
+using platform::ui::WebView;
+
+// Sits between the sheet and what reaches it: its web view's loads and the callbacks the application
+// hands the accounts screen, counting both and passing everything on unchanged.
+class SheetWatch : public platform::ui::WebViewDelegate, public VeltrinHDAppDelegate::SignInCallbackReceiver {
+ public:
+  SheetWatch(ScenarioChild& child, const std::shared_ptr<AccountsViewController>& screen,
+             const std::shared_ptr<TwitterLoginPopup>& sheet)
+      : child_(child), screen_(screen), sheet_(sheet) {}
+
+  struct Counts {
+    int asks = 0, finishes = 0, failures = 0, callbacks = 0;
+  };
+
+  bool webViewShouldStartLoadWithRequest(WebView& view, const platform::net::URLRequest& request, int type) override {
+    ++counts.asks;
+    lastAsked = request.url().absoluteString();
+    auto sheet = sheet_.lock();
+    return sheet ? sheet->webViewShouldStartLoadWithRequest(view, request, type) : true;
+  }
+  void webViewDidStartLoad(WebView& view) override {
+    if (auto sheet = sheet_.lock()) sheet->webViewDidStartLoad(view);
+  }
+  void webViewDidFinishLoad(WebView& view) override {
+    ++counts.finishes;
+    if (auto sheet = sheet_.lock()) sheet->webViewDidFinishLoad(view);
+  }
+  void webViewDidFailLoadWithError(WebView& view, const platform::foundation::Error& error) override {
+    ++counts.failures;
+    lastFailure = error.code;
+    if (auto sheet = sheet_.lock()) sheet->webViewDidFailLoadWithError(view, error);
+  }
+
+  // A callback's token and verifier, on their way to the accounts screen: which token it carries (the one
+  // the open page belongs to, another or none) and what the sheet did with it.
+  void handleOAuthVerifier(const std::string& token, const std::string& verifier) override {
+    auto sheet = sheet_.lock();
+    const std::string pending = sheet ? sheet->pendingRequestToken() : "";
+    const std::string kind = token.empty() ? "none" : !pending.empty() && token == pending ? "pending" : "other";
+    if (auto screen = screen_.lock()) screen->handleOAuthVerifier(token, verifier);
+    ++counts.callbacks;
+    const bool kept = sheet && !pending.empty() && sheet->pendingRequestToken() == pending;
+    child_.report("callback token " + kind + " verifier " + verifier + " pending " + (kept ? "kept" : "gone") +
+                  " notice " + child_.noticeText());
+  }
+
+  Counts counts;
+  long long lastFailure = 0;
+  std::string lastAsked;
+
+ private:
+  ScenarioChild& child_;
+  std::weak_ptr<AccountsViewController> screen_;
+  std::weak_ptr<TwitterLoginPopup> sheet_;
+};
+
+class SignInByHand {
+ public:
+  SignInByHand(ScenarioChild& child, WindowDriver& driver) : child_(child), driver_(driver) {}
+
+  int run() {
+    if (!driver_.findWindow() || !driver_.focusWindow()) {
+      child_.report("failed: the window did not show or take the keyboard");
+      return 1;
+    }
+    child_.report("window");
+    for (std::string command; nextCommand(&command);) {
+      std::istringstream words(command);
+      std::string verb;
+      words >> verb;
+      bool ok = true;
+      if (verb == "page") ok = awaitPage();
+      else if (verb == "fill") {
+        std::string name, password;
+        words >> name >> password;
+        ok = fill("username_or_email", name) && fill("password", password);
+        if (ok) child_.report("filled");
+      } else if (verb == "press") {
+        std::string button;
+        words >> button;
+        ok = press(button);
+      } else if (verb == "error") reportPageError();
+      else if (verb == "state") reportState();
+      else if (verb == "cancel") cancel();
+      else if (verb == "signed-in") ok = awaitSignedIn();
+      else if (verb == "done") ok = closeAndReadHome();
+      else if (verb == "quit") return 0;
+      else child_.report("failed: no command " + verb);
+      if (!ok) return 1;
+    }
+    child_.report("failed: the parent sent nothing more");
+    return 1;
+  }
+
+ private:
+  // The parent's next command line; false when none comes in time.
+  bool nextCommand(std::string* command, double seconds = 300) {
+    auto start = std::chrono::steady_clock::now();
+    for (;;) {
+      auto end = commands_.find('\n');
+      if (end != std::string::npos) {
+        *command = commands_.substr(0, end);
+        commands_.erase(0, end + 1);
+        return true;
+      }
+      double left = seconds - std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      if (left <= 0) return false;
+      pollfd reader{STDIN_FILENO, POLLIN, 0};
+      if (::poll(&reader, 1, static_cast<int>(std::min(left, 1.0) * 1000)) <= 0) continue;
+      char chunk[256];
+      ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+      if (n <= 0) return false;
+      commands_.append(chunk, static_cast<std::size_t>(n));
+    }
+  }
+
+  // Main thread only.
+  std::shared_ptr<AccountsViewController> accountsScreen() {
+    auto& tabs = child_.delegate().tabBarController();
+    return tabs ? std::dynamic_pointer_cast<AccountsViewController>(tabs->modalViewController()) : nullptr;
+  }
+  std::shared_ptr<WebView> webView() {
+    auto sheet = sheet_.lock();
+    return sheet ? sheet->webView() : nullptr;
+  }
+  std::string script(const std::string& text) {
+    auto web = webView();
+    return web ? web->stringByEvaluatingJavaScriptFromString(text) : std::string();
+  }
+  std::string onMainScript(const std::string& text) {
+    std::string result;
+    driver_.onMain([&] { result = script(text); });
+    return result;
+  }
+
+  // The sheet open over the accounts screen with its page loaded; a new sheet is watched from now on.
+  bool awaitPage() {
+    std::shared_ptr<AccountsViewController> screen;
+    std::shared_ptr<TwitterLoginPopup> sheet;
+    bool shown = driver_.waitFor(
+        [&] {
+          screen = accountsScreen();
+          sheet = screen ? screen->loginPopup() : nullptr;
+          if (!sheet || !sheet->isViewLoaded() || !sheet->webView()) return false;
+          const WebView& web = *sheet->webView();
+          return web.request() && web.request()->url().path() == "/oauth/authorize" && !web.isLoading();
+        },
+        50);
+    if (!shown) {
+      std::string seen;
+      driver_.onMain([&] {
+        screen = accountsScreen();
+        sheet = screen ? screen->loginPopup() : nullptr;
+        seen = !screen ? "no accounts screen" : !sheet ? "no sheet" : !sheet->webView() ? "no web view" : "";
+        if (seen.empty()) {
+          const WebView& web = *sheet->webView();
+          seen = (web.request() ? web.request()->url().absoluteString() : std::string("no request")) +
+                 (web.isLoading() ? " loading" : " loaded") + (web.window() ? " in a window" : " in no window") +
+                 " pending " + sheet->pendingRequestToken() + " presented " +
+                 (screen->modalViewController() ? "yes" : "no");
+        }
+      });
+      child_.report("failed: no sign-in page showed: " + seen);
+      return false;
+    }
+    driver_.onMain([&] {
+      if (sheet != sheet_.lock()) {
+        sheet_ = sheet;
+        watch_ = std::make_shared<SheetWatch>(child_, screen, sheet);
+        sheet->webView()->setDelegate(watch_);
+        child_.delegate().setAccountViewControllerRef(watch_);
+      }
+      child_.report("sheet " + sheet->title() + " over " + screen->title());
+      child_.report("page " + sheet->webView()->request()->url().absoluteString());
+    });
+    return true;
+  }
+
+  // The middle of a page element in the X window; false while the page does not have it.
+  bool elementPoint(const std::string& id, Point* inWindow) {
+    std::string middle;
+    Point origin;
+    bool placed = false;
+    driver_.onMain([&] {
+      auto web = webView();
+      if (!web || !web->window()) return;
+      middle = script("(function () { var e = document.getElementById('" + id +
+                      "'); if (!e) return ''; var r = e.getBoundingClientRect();"
+                      " return Math.round(r.left + r.width / 2) + ' ' + Math.round(r.top + r.height / 2); })()");
+      auto frame = web->convertRectToView(web->bounds(), nullptr).standardized();
+      origin = {frame.minX() + web->window()->frame().minX(), frame.minY() + web->window()->frame().minY()};
+      placed = true;
+    });
+    Point corner;
+    if (!placed || middle.empty() || !driver_.windowPoint(origin, &corner)) return false;
+    std::istringstream numbers(middle);
+    double x = 0, y = 0;
+    numbers >> x >> y;
+    // The page's CSS pixels are the engine widget's own, which starts at the view's corner.
+    *inWindow = {corner.x + x, corner.y + y};
+    return true;
+  }
+
+  // Clicks the element until the page says it has the focus.
+  bool focusElement(const std::string& id) {
+    auto start = std::chrono::steady_clock::now();
+    while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < 30) {
+      Point at;
+      if (elementPoint(id, &at)) {
+        driver_.click(at);
+        // The engine may take a moment to lay the page out under the pointer.
+        if (driver_.waitFor([&] { return script("document.activeElement ? document.activeElement.id : ''") == id; }, 3))
+          return true;
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+    }
+    Point at;
+    bool placed = elementPoint(id, &at);
+    std::string frame;
+    driver_.onMain([&] {
+      if (auto web = webView()) {
+        auto f = web->convertRectToView(web->bounds(), nullptr);
+        auto* page = dynamic_cast<platform::display::WebPage*>(web->engine());
+        frame = std::string(page && gtk_widget_get_mapped(page->widget()) ? "mapped " : "unmapped ") +
+                std::to_string(f.minX()) + "," + std::to_string(f.minY()) + " " + std::to_string(f.width()) + "x" +
+                std::to_string(f.height()) + (web->window() ? " in a window" : " in no window");
+      }
+    });
+    child_.report("failed: the field " + id + " never took the focus (" +
+                  (placed ? "aimed at " + std::to_string(at.x) + "," + std::to_string(at.y) : "not found") +
+                  ", page at " + frame + ")");
+    return false;
+  }
+
+  bool fill(const std::string& id, const std::string& text) {
+    const std::string value = "document.getElementById('" + id + "').value";
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (!focusElement(id)) return false;
+      driver_.keys({"ctrl+a", "BackSpace"});
+      driver_.type(text);
+      if (driver_.waitFor([&] { return script(value) == text; }, 10)) return true;
+    }
+    child_.report("failed: the field " + id + " does not hold what was typed: " + onMainScript(value));
+    return false;
+  }
+
+  // Clicks a button of the page and reports what came of it: a callback reaching the accounts screen, a
+  // page loaded, or a load that failed (with the last address the page asked for).
+  bool press(const std::string& button) {
+    if (!watch_) {
+      child_.report("failed: no page to press " + button + " on");
+      return false;
+    }
+    SheetWatch::Counts before;
+    driver_.onMain([&] { before = watch_->counts; });
+    bool asked = false;
+    auto start = std::chrono::steady_clock::now();
+    while (!asked && std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < 60) {
+      Point at;
+      if (!elementPoint(button, &at)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        continue;
+      }
+      driver_.click(at);
+      asked = driver_.waitFor([&] { return watch_->counts.asks > before.asks; }, 10);
+    }
+    if (!asked) {
+      child_.report("failed: pressing " + button + " asked for nothing");
+      return false;
+    }
+    std::string outcome;
+    bool ended = driver_.waitFor(
+        [&] {
+          const auto& now = watch_->counts;
+          auto web = webView();
+          if (now.callbacks > before.callbacks) outcome = "callback";
+          else if (now.finishes > before.finishes && web && web->request())
+            outcome = "loaded " + web->request()->url().absoluteString();
+          else if (now.failures > before.failures) outcome = "failed " + std::to_string(watch_->lastFailure);
+          return !outcome.empty();
+        },
+        120);
+    if (!ended) {
+      child_.report("failed: pressing " + button + " came to nothing");
+      return false;
+    }
+    std::string asking;
+    driver_.onMain([&] { asking = watch_->lastAsked; });
+    child_.report("pressed " + button + " " + outcome + " asked " + asking);
+    return true;
+  }
+
+  void reportPageError() {
+    std::string text = onMainScript("(function () { var e = document.getElementById('error');"
+                                    " return e ? e.textContent : ''; })()");
+    child_.report("error " + text);
+  }
+
+  void reportState() {
+    driver_.onMain([&] {
+      auto screen = accountsScreen();
+      auto sheet = screen ? screen->loginPopup() : nullptr;
+      std::string pending = sheet ? sheet->pendingRequestToken() : "";
+      child_.report("state sheet " + std::string(sheet ? "open" : "closed") + " accounts " +
+                    std::to_string(child_.delegate().accountsInfo().size()) + " pending " +
+                    (pending.empty() ? "-" : pending) + " notice " + child_.noticeText());
+    });
+  }
+
+  void cancel() {
+    driver_.onMain([&] {
+      auto sheet = sheet_.lock();
+      auto button = sheet ? sheet->navigationItem()->leftBarButtonItem() : nullptr;
+      child_.report(button && platform::ui::TestDriver::tap(*button) ? "cancelled" : "failed: no Cancel button");
+    });
+  }
+
+  bool awaitSignedIn() {
+    std::shared_ptr<AccountsViewController> screen;
+    bool stored = driver_.waitFor(
+        [&] {
+          screen = accountsScreen();
+          return screen && !screen->loginPopup() && !child_.delegate().accountsInfo().empty();
+        },
+        120);
+    if (!stored) {
+      reportState();
+      child_.report("failed: the sign-in did not end");
+      return false;
+    }
+    driver_.onMain([&] {
+      auto& table = *screen->tableView();
+      auto row = table.cellForRow(platform::ui::IndexPath::forRow(0, 0));
+      if (!row) row = screen->cellForRow(table, platform::ui::IndexPath::forRow(0, 0));
+      auto label = row ? row->contentView()->viewWithTagAs<platform::ui::Label>(AccountsViewController::kScreenNameTag)
+                       : nullptr;
+      child_.report("signed in accounts " + std::to_string(child_.delegate().accountsInfo().size()) + " row " +
+                    (label ? label->text() : "-") + " active " + child_.delegate().activeUsername().value_or("-") +
+                    " done " + (screen->doneButton()->isEnabled() ? "enabled" : "disabled") + " notice " +
+                    child_.noticeText());
+    });
+    return true;
+  }
+
+  // Done closes the accounts screen; the home tab's list once its request has ended.
+  bool closeAndReadHome() {
+    driver_.onMain([&] {
+      if (auto screen = accountsScreen()) platform::ui::TestDriver::tap(*screen->doneButton());
+    });
+    if (!driver_.waitFor([&] { return !child_.delegate().tabBarController()->modalViewController(); }, 60)) {
+      child_.report("failed: Done left the accounts screen up");
+      return false;
+    }
+    child_.report("closed");
+    if (!driver_.waitFor([&] { return !child_.home().twitterClient; }, 120)) {
+      child_.report("failed: the home list's request did not end");
+      return false;
+    }
+    driver_.onMain([&] { child_.report("rows " + child_.homeRows()); });
+    return true;
+  }
+
+  ScenarioChild& child_;
+  WindowDriver& driver_;
+  std::string commands_;
+  std::weak_ptr<TwitterLoginPopup> sheet_;
+  std::shared_ptr<SheetWatch> watch_;
+};
+
+int signInByHand(ScenarioChild& child) {
+  WindowDriver driver(platform::ui::Application::shared());
+  return driver.run([&child](WindowDriver& hands) { return SignInByHand(child, hands).run(); });
+}
+
+[[maybe_unused]] const bool registered = [] {
+  ScenarioChild::add("sign-in-by-hand", signInByHand);
+  return true;
+}();
+
+}  // namespace
+}  // namespace veltrin::endtoend

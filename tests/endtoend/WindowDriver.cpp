@@ -1,0 +1,172 @@
+#include "WindowDriver.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "platform/display/DisplayOptions.h"
+#include "platform/display/WebPage.h"
+#include "platform/display/WindowHost.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/Application.h"
+
+namespace veltrin::endtoend {
+
+using platform::foundation::RunLoop;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// Between two looks at the screens: the main thread goes on with the window meanwhile.
+constexpr auto kPollPause = std::chrono::milliseconds(50);
+
+}  // namespace
+
+std::string xdotool(const std::vector<std::string>& arguments, double seconds) {
+  int output[2];
+  if (::pipe2(output, O_CLOEXEC) != 0) return {};
+  std::vector<std::string> words{"xdotool"};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t pid = ::fork();
+  if (pid < 0) {
+    ::close(output[0]);
+    ::close(output[1]);
+    return {};
+  }
+  if (pid == 0) {
+    int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, STDIN_FILENO);
+    ::dup2(output[1], STDOUT_FILENO);
+    ::dup2(null, STDERR_FILENO);
+    ::execvp("xdotool", argv.data());
+    ::_exit(127);
+  }
+  ::close(output[1]);
+  std::string text;
+  auto start = Clock::now();
+  for (;;) {
+    double left = seconds - secondsSince(start);
+    if (left <= 0) {
+      ::kill(pid, SIGKILL);
+      break;
+    }
+    pollfd reader{output[0], POLLIN, 0};
+    if (::poll(&reader, 1, static_cast<int>(std::min(left, 0.2) * 1000) + 1) <= 0) continue;
+    char chunk[512];
+    ssize_t n = ::read(output[0], chunk, sizeof chunk);
+    if (n <= 0) break;
+    text.append(chunk, static_cast<std::size_t>(n));
+  }
+  ::close(output[0]);
+  ::waitpid(pid, nullptr, 0);
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+int WindowDriver::run(const std::function<int(WindowDriver&)>& script) {
+  platform::display::WebPage::install();
+  platform::display::WindowHost host(application_, platform::display::DisplayOptions{});
+  host_ = &host;
+  std::atomic<bool> finished{false};
+  int result = 1;
+  std::thread driver([&] {
+    result = script(*this);
+    finished = true;
+    platform::display::WindowHost::requestQuit();
+  });
+  host.run();
+  // The window is gone; work the script still hands over runs on the loop until it ends.
+  RunLoop::main().runUntil([&] { return finished.load(); }, 120);
+  host_ = nullptr;
+  if (!finished) {
+    driver.detach();
+    platform::display::WebPage::uninstall();
+    return 1;
+  }
+  driver.join();
+  platform::display::WebPage::uninstall();
+  return result;
+}
+
+void WindowDriver::onMain(const std::function<void()>& work) {
+  struct Handshake {
+    std::mutex mutex;
+    std::condition_variable ran;
+    bool done = false;
+  };
+  auto handshake = std::make_shared<Handshake>();
+  RunLoop::main().post([handshake, &work] {
+    work();
+    std::lock_guard<std::mutex> lock(handshake->mutex);
+    handshake->done = true;
+    handshake->ran.notify_all();
+  });
+  std::unique_lock<std::mutex> lock(handshake->mutex);
+  handshake->ran.wait(lock, [&] { return handshake->done; });
+}
+
+bool WindowDriver::waitFor(const std::function<bool()>& done, double seconds) {
+  auto start = Clock::now();
+  for (;;) {
+    bool holds = false;
+    onMain([&] { holds = done(); });
+    if (holds) return true;
+    if (secondsSince(start) > seconds) return false;
+    std::this_thread::sleep_for(kPollPause);
+  }
+}
+
+bool WindowDriver::findWindow(double seconds) {
+  auto start = Clock::now();
+  while (secondsSince(start) < seconds) {
+    std::string found = xdotool({"search", "--sync", "--onlyvisible", "--name", "^Veltrin HD$"}, 10);
+    windowId_ = found.substr(0, found.find('\n'));
+    if (!windowId_.empty()) return true;
+  }
+  return false;
+}
+
+bool WindowDriver::windowPoint(Point screen, Point* inWindow) {
+  bool shown = false;
+  onMain([&] { shown = host_ && host_->windowPointFor(screen, inWindow); });
+  return shown;
+}
+
+void WindowDriver::click(Point inWindow) {
+  xdotool({"mousemove", "--window", windowId_, std::to_string(static_cast<int>(inWindow.x)),
+           std::to_string(static_cast<int>(inWindow.y)), "click", "1"});
+}
+
+bool WindowDriver::focusWindow(double seconds) {
+  auto start = Clock::now();
+  while (secondsSince(start) < seconds) {
+    xdotool({"windowfocus", windowId_});
+    if (xdotool({"getwindowfocus"}) == windowId_) return true;
+    std::this_thread::sleep_for(kPollPause);
+  }
+  return false;
+}
+
+void WindowDriver::type(const std::string& text) { xdotool({"type", "--delay", "40", "--", text}, 60); }
+
+void WindowDriver::keys(const std::vector<std::string>& names) {
+  std::vector<std::string> arguments{"key", "--delay", "40"};
+  arguments.insert(arguments.end(), names.begin(), names.end());
+  xdotool(arguments);
+}
+
+}  // namespace veltrin::endtoend

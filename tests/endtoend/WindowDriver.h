@@ -1,0 +1,59 @@
+#pragma once
+// The child's hands on a real window: the program's window host runs the main thread while a script runs on
+// a thread of its own, handing work on the screens to the main thread and waiting for it, and giving a
+// person's input to the X server through xdotool (real pointer and key events on the private display).
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/GraphicsTypes.h"
+
+namespace platform::display {
+class WindowHost;
+}
+namespace platform::ui {
+class Application;
+}
+
+namespace veltrin::endtoend {
+
+class WindowDriver {
+ public:
+  using Point = platform::ui::Point;
+
+  explicit WindowDriver(platform::ui::Application& application) : application_(application) {}
+
+  // Shows the window with web pages in the real engine and runs `script` beside it; the window closes
+  // (through the terminate path) when the script returns its result.
+  int run(const std::function<int(WindowDriver&)>& script);
+
+  // Runs `work` on the main thread and waits for it.
+  void onMain(const std::function<void()>& work);
+  // Asks `done` on the main thread until it holds or `seconds` pass.
+  bool waitFor(const std::function<bool()>& done, double seconds = 60);
+
+  // Finds the program's X window; false when it does not show within `seconds`.
+  bool findWindow(double seconds = 60);
+  // Where a screen point shows in the X window; false before the window shows.
+  bool windowPoint(Point screen, Point* inWindow);
+  // A click of the first button at a point of the X window.
+  void click(Point inWindow);
+  // Gives the window the keyboard (the X focus) and waits until it has it.
+  bool focusWindow(double seconds = 30);
+  // Types `text` as key presses into whatever holds the keyboard in the window.
+  void type(const std::string& text);
+  // Presses keys named as xdotool names them ("ctrl+a", "BackSpace").
+  void keys(const std::vector<std::string>& names);
+
+ private:
+  platform::ui::Application& application_;
+  platform::display::WindowHost* host_ = nullptr;
+  std::string windowId_;
+};
+
+// Runs xdotool with `arguments` (no shell between), at most `seconds`; what it printed, without the
+// trailing line break.
+std::string xdotool(const std::vector<std::string>& arguments, double seconds = 30);
+
+}  // namespace veltrin::endtoend
