@@ -36,7 +36,7 @@ int runDisplayHost(ui::Application& application, const DisplayOptions& options) 
   } else if (WindowHost::displayAvailable()) {
     DesktopOpener::install();
     WebModule::install();
-    SoundPlayer::install();
+    SoundPlayer::installDeferred();
     DesktopPickers::install();
     NowPlayingMonitor::start();
     DesktopLocation::install();

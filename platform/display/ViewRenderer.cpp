@@ -88,17 +88,19 @@ void drawShadow(cairo_t* cr, const View& view) {
                               color.withAlpha(color.alpha() * layer.shadowOpacity() / 2));
 }
 
-// Containers no painter draws: with a clear background, no layer contents and nothing recorded they
-// have no picture of their own, and a surface for them (often a screen's size) is wasted memory.
-bool hasNoPicture(const View& view) {
+// Containers no painter draws, with no layer contents and nothing recorded, show at most a plain
+// background: filling it where it shows costs less than a surface of their size (often the screen's),
+// which is memory to fault in and then a paint as large.
+enum class OwnPicture { None, PlainBackground, Surface };
+
+OwnPicture ownPicture(const View& view) {
   const std::type_info& type = typeid(view);
   if (type != typeid(ui::View) && type != typeid(ui::Window) && type != typeid(ui::ScrollView) &&
       type != typeid(ui::TableView))
-    return false;
-  if (view.backgroundColor().alpha() > 0 || view.backgroundColor().isPattern()) return false;
-  if (!view.layer().contents().isNull()) return false;
-  auto drawing = view.lastDrawing();
-  return !drawing || drawing->commands().empty();
+    return OwnPicture::Surface;
+  if (!view.layer().contents().isNull() || view.backgroundColor().isPattern()) return OwnPicture::Surface;
+  if (auto drawing = view.lastDrawing(); drawing && !drawing->commands().empty()) return OwnPicture::Surface;
+  return view.backgroundColor().alpha() > 0 ? OwnPicture::PlainBackground : OwnPicture::None;
 }
 
 bool visibleOnScreen(const View& view) {
@@ -122,6 +124,7 @@ void ViewRenderer::release(Entry& entry) {
   if (entry.front) cairo_surface_destroy(entry.front);
   entry.back = entry.front = nullptr;
   entry.drawn = false;
+  entry.plainBackground = false;
 }
 
 void ViewRenderer::purge() {
@@ -299,8 +302,10 @@ void ViewRenderer::composeSurface(View& view, cairo_t* cr, bool front) {
       release(entry);
       entry.key = key;
       int w = int(std::ceil(b.width() * scale_)), h = int(std::ceil(b.height() * scale_));
+      OwnPicture picture = ownPicture(view);
+      entry.plainBackground = picture == OwnPicture::PlainBackground;
       for (bool layer : {false, true}) {
-        if (layer ? !ListPainter::hasForeground(view) : hasNoPicture(view)) continue;
+        if (layer ? !ListPainter::hasForeground(view) : picture != OwnPicture::Surface) continue;
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
         cairo_t* sc = cairo_create(surface);
         cairo_scale(sc, scale_, scale_);
@@ -317,6 +322,10 @@ void ViewRenderer::composeSurface(View& view, cairo_t* cr, bool front) {
     } else {
       ++stats_.surfacesReused;
     }
+  }
+  if (!front && entry.plainBackground) {
+    drawContents(view, cr, false);
+    return;
   }
   cairo_surface_t* surface = front ? entry.front : entry.back;
   if (!surface) return;
