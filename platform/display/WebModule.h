@@ -2,7 +2,8 @@
 // Web pages in WebKitGTK, loaded when the first web view needs one. WebKit's libraries are the largest
 // the program uses and relocating them took a good share of every start, while most starts show no page
 // until later; so the program keeps WebPage in a module of its own (veltrin-web.so, beside the program)
-// and opens it on first use. A program linked with WebPage (the display's tests) uses that one instead.
+// and opens it on first use. A program linked with WebPage (the display's tests, a sanitized build of
+// the program) uses that one instead.
 #include <memory>
 
 typedef struct _GtkWidget GtkWidget;

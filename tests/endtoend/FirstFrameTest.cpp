@@ -81,6 +81,9 @@ TEST_F(FirstFrameTest, TheProgramReportsTheFirstFrameThatShowsTheCachedRowsAndEn
 // WebKit is no part of the start: the program opens its web module for the first page it shows, and
 // the page's engine then runs in the program (a tap on a row shows the status's pages in the pane).
 TEST_F(FirstFrameTest, WebKitLoadsWithTheFirstPageAndNotBefore) {
+#ifndef VELTRIN_WEB_MODULE
+  GTEST_SKIP() << "this build links WebKit into the program (sanitized builds do)";
+#endif
   if (commandOutput("sh -c 'command -v xdotool'").empty()) GTEST_FAIL() << "xdotool is not installed (scripts/install-deps)";
   startService();
   std::string error;
