@@ -6,6 +6,7 @@
 
 #include "ShellProgram.h"
 #include "platform/display/DisplayHost.h"
+#include "platform/display/WindowHost.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
@@ -29,6 +30,7 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 int main(int argc, char** argv) {
+  platform::display::WindowHost::preferCairoRendering();  // before any other thread starts
   platform::foundation::RunLoop::makeMainThread();
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);

@@ -8,7 +8,7 @@
 #include "platform/display/NowPlayingMonitor.h"
 #include "platform/display/Screenshot.h"
 #include "platform/display/SoundPlayer.h"
-#include "platform/display/WebPage.h"
+#include "platform/display/WebModule.h"
 #include "platform/display/WindowHost.h"
 #include "platform/ui/Application.h"
 
@@ -35,8 +35,8 @@ int runDisplayHost(ui::Application& application, const DisplayOptions& options) 
     status = writeScreenshotAndReport(options.screenshotPath, options.portrait, options.settleSeconds, "Wrote screenshot to ");
   } else if (WindowHost::displayAvailable()) {
     DesktopOpener::install();
-    WebPage::install();
-    SoundPlayer::install();
+    WebModule::install();
+    SoundPlayer::installDeferred();
     DesktopPickers::install();
     NowPlayingMonitor::start();
     DesktopLocation::install();

@@ -7,7 +7,7 @@
 #include <typeinfo>
 
 #include "platform/display/MapPane.h"
-#include "platform/display/WebPage.h"
+#include "platform/display/WebModule.h"
 #include "platform/ui/MapView.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
@@ -46,8 +46,8 @@ struct Walk {
 void collect(ui::View& view, const ui::Window& window, Walk& walk) {
   if (!visible(view)) return;
   if (auto* web = dynamic_cast<ui::WebView*>(&view)) {
-    if (auto* page = dynamic_cast<WebPage*>(web->engine()))
-      walk.shown.push_back({page->widget(), screenFrame(view, window), walk.drawn.size()});
+    if (GtkWidget* widget = WebModule::widgetOf(web->engine()))
+      walk.shown.push_back({widget, screenFrame(view, window), walk.drawn.size()});
     return;
   }
   if (auto map = std::dynamic_pointer_cast<ui::MapView>(view.sharedAs<ui::View>())) {

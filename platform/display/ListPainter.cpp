@@ -186,6 +186,15 @@ bool ListPainter::paintForeground(cairo_t* cr, ui::View& view) {
   return true;
 }
 
+bool ListPainter::hasForeground(ui::View& view) {
+  if (auto* table = dynamic_cast<TableView*>(&view)) return !table->sectionIndexTitles().empty();
+  auto* cell = dynamic_cast<TableViewCell*>(&view);
+  if (!cell) return false;
+  if (cell->isEditing() || cell->showingDeleteConfirmation()) return true;
+  // An accessory view draws itself; only a drawn accessory belongs to the foreground.
+  return !cell->accessoryView() && cell->accessoryType() != TableViewCell::AccessoryType::None;
+}
+
 void ListPainter::addState(StateHash& hash, const ui::View& view) {
   if (auto* table = dynamic_cast<const TableView*>(&view)) {
     for (auto& title : const_cast<TableView*>(table)->sectionIndexTitles()) hash.add(title);

@@ -20,6 +20,8 @@ class ListPainter {
   static void paintOverlay(cairo_t* cr, ui::View& view);
   // Over the subviews, drawn into a second cached surface (accessory, delete control, index).
   static bool paintForeground(cairo_t* cr, ui::View& view);
+  // Whether paintForeground draws anything for `view`, asked before a surface is made for it.
+  static bool hasForeground(ui::View& view);
 
   static constexpr double kGroupedInset = 10;
   static constexpr double kIndexWidth = 20;

@@ -58,8 +58,12 @@ bool fail(std::string* error, const std::string& reason) {
 
 bool SoundPlayer::install() {
   if (!gst_init_check(nullptr, nullptr, nullptr)) return false;
-  ui::SystemSound::setPlayer([](const std::string& path) { play(path); });
+  installDeferred();
   return true;
+}
+
+void SoundPlayer::installDeferred() {
+  ui::SystemSound::setPlayer([](const std::string& path) { play(path); });
 }
 
 void SoundPlayer::uninstall() { ui::SystemSound::setPlayer({}); }

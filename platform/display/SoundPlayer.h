@@ -12,6 +12,9 @@ class SoundPlayer {
  public:
   // Makes SystemSound's plays heard (main thread). False when GStreamer cannot start.
   static bool install();
+  // The same without starting GStreamer, which starts with the first sound instead: reading its plugin
+  // registry would otherwise cost every start of the program, most of which play nothing at first.
+  static void installDeferred();
   static void uninstall();
   // The sink element's factory name ("autoaudiosink" unless changed).
   static void setSink(const std::string& factoryName);

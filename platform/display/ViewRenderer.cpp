@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "platform/display/BarPainter.h"
 #include "platform/display/ControlPainter.h"
@@ -17,6 +18,8 @@
 #include "platform/ui/AnnotationView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
@@ -85,6 +88,21 @@ void drawShadow(cairo_t* cr, const View& view) {
                               color.withAlpha(color.alpha() * layer.shadowOpacity() / 2));
 }
 
+// Containers no painter draws, with no layer contents and nothing recorded, show at most a plain
+// background: filling it where it shows costs less than a surface of their size (often the screen's),
+// which is memory to fault in and then a paint as large.
+enum class OwnPicture { None, PlainBackground, Surface };
+
+OwnPicture ownPicture(const View& view) {
+  const std::type_info& type = typeid(view);
+  if (type != typeid(ui::View) && type != typeid(ui::Window) && type != typeid(ui::ScrollView) &&
+      type != typeid(ui::TableView))
+    return OwnPicture::Surface;
+  if (!view.layer().contents().isNull() || view.backgroundColor().isPattern()) return OwnPicture::Surface;
+  if (auto drawing = view.lastDrawing(); drawing && !drawing->commands().empty()) return OwnPicture::Surface;
+  return view.backgroundColor().alpha() > 0 ? OwnPicture::PlainBackground : OwnPicture::None;
+}
+
 bool visibleOnScreen(const View& view) {
   return !view.isHidden() && !view.layer().isHidden() && view.alpha() * view.layer().opacity() > 0.004;
 }
@@ -105,6 +123,8 @@ void ViewRenderer::release(Entry& entry) {
   if (entry.back) cairo_surface_destroy(entry.back);
   if (entry.front) cairo_surface_destroy(entry.front);
   entry.back = entry.front = nullptr;
+  entry.drawn = false;
+  entry.plainBackground = false;
 }
 
 void ViewRenderer::purge() {
@@ -278,11 +298,14 @@ void ViewRenderer::composeSurface(View& view, cairo_t* cr, bool front) {
   Entry& entry = entryFor(view);
   if (!front) {
     std::uint64_t key = stateKey(view);
-    if (entry.key != key || !entry.back) {
+    if (entry.key != key || !entry.drawn) {
       release(entry);
       entry.key = key;
       int w = int(std::ceil(b.width() * scale_)), h = int(std::ceil(b.height() * scale_));
+      OwnPicture picture = ownPicture(view);
+      entry.plainBackground = picture == OwnPicture::PlainBackground;
       for (bool layer : {false, true}) {
+        if (layer ? !ListPainter::hasForeground(view) : picture != OwnPicture::Surface) continue;
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
         cairo_t* sc = cairo_create(surface);
         cairo_scale(sc, scale_, scale_);
@@ -294,10 +317,15 @@ void ViewRenderer::composeSurface(View& view, cairo_t* cr, bool front) {
         }
         (layer ? entry.front : entry.back) = surface;
       }
+      entry.drawn = true;
       ++stats_.surfacesDrawn;
     } else {
       ++stats_.surfacesReused;
     }
+  }
+  if (!front && entry.plainBackground) {
+    drawContents(view, cr, false);
+    return;
   }
   cairo_surface_t* surface = front ? entry.front : entry.back;
   if (!surface) return;

@@ -56,7 +56,9 @@ class ViewRenderer {
   struct Entry {
     std::weak_ptr<ui::Responder> owner;
     std::uint64_t key = 0;
-    cairo_surface_t* back = nullptr;   // under the subviews
+    bool drawn = false;                // back and front hold the picture for `key`
+    bool plainBackground = false;      // filled where it shows each frame instead of kept in `back`
+    cairo_surface_t* back = nullptr;   // under the subviews; null when the view has no picture
     cairo_surface_t* front = nullptr;  // over them (accessories, index); may be null
     std::uint64_t usedInPass = 0;
   };

@@ -311,9 +311,13 @@ GtkWidget* noWindow(WebKitWebView*, WebKitNavigationAction*, gpointer) { return 
 
 }  // namespace
 
-void WebPage::install() {
+void WebPage::configure() {
   if (const char* ca = std::getenv("VELTRIN_SERVICE_CA"); ca && serviceCA().empty()) serviceCA() = ca;
   ownSchemes() = bundleSchemes();
+}
+
+void WebPage::install() {
+  configure();
   ui::WebView::setEngineFactory([](ui::WebView& view) { return std::make_shared<WebPage>(view); });
 }
 

@@ -22,6 +22,8 @@ class WebPage : public ui::WebViewEngine {
   // Web views that load from now on show their pages in WebKit (main thread, GTK initialised). The CA
   // comes from VELTRIN_SERVICE_CA unless set below.
   static void install();
+  // The CA and the bundle's schemes, as install sets them, without touching the views' factory.
+  static void configure();
   static void uninstall();
   // The CA file whose certificates are allowed for their host; empty allows none.
   static void setServiceCA(const std::string& path);

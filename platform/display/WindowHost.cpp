@@ -12,6 +12,8 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 #include <unistd.h>
 
@@ -284,13 +286,53 @@ void realized(GtkWidget* widget, gpointer data) {
     g_signal_connect(surface, "notify::state", G_CALLBACK(toplevelState), data);
 }
 
+// GDK_DEBUG as it was before preferCairoRendering added "gl-disable"; GDK reads it only while it starts.
+struct DebugFlags {
+  bool changed = false;
+  std::string previous;
+};
+
+DebugFlags& debugFlags() {
+  static DebugFlags flags;
+  return flags;
+}
+
+bool initToolkit() {
+  static bool started = false;
+  if (started) return true;
+  WindowHost::preferCairoRendering();
+  started = gtk_init_check();
+  DebugFlags& flags = debugFlags();
+  // Replaced in place rather than removed: other threads may be reading the environment by now. Empty
+  // means no flags to GDK, so what the program starts later inherits nothing.
+  if (flags.changed) {
+    g_setenv("GDK_DEBUG", flags.previous.c_str(), TRUE);
+    flags.changed = false;
+  }
+  return started;
+}
+
 }  // namespace
 
 bool WindowHost::displayAvailable() {
   const char* display = g_getenv("DISPLAY");
   const char* wayland = g_getenv("WAYLAND_DISPLAY");
   if ((!display || !*display) && (!wayland || !*wayland)) return false;
-  return gtk_init_check();
+  return initToolkit();
+}
+
+void WindowHost::preferCairoRendering() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  const char* renderer = g_getenv("GSK_RENDERER");
+  if (renderer && *renderer && std::string_view(renderer) != "cairo") return;
+  if (!renderer || !*renderer) g_setenv("GSK_RENDERER", "cairo", TRUE);
+  DebugFlags& flags = debugFlags();
+  const char* debug = g_getenv("GDK_DEBUG");
+  flags.previous = debug ? debug : "";
+  flags.changed = true;
+  g_setenv("GDK_DEBUG", flags.previous.empty() ? "gl-disable" : (flags.previous + ",gl-disable").c_str(), TRUE);
 }
 
 void WindowHost::requestQuit() { gQuitRequested = true; }
@@ -322,7 +364,7 @@ WindowHost::~WindowHost() {
 
 int WindowHost::run() {
   Impl& host = *impl_;
-  if (!gtk_init_check()) return 1;
+  if (!initToolkit()) return 1;
   gQuitRequested = false;
   host.portrait = host.options.portrait;
   ui::Device::current().setOrientation(host.portrait ? 1 : 3);

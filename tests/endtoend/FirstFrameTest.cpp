@@ -1,6 +1,14 @@
 // The program on a private X server reports its first frame: the one that shows the home list's rows
 // restored from the cache, or with --empty-window the first frame of a bare window; then it ends cleanly.
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <thread>
 
 #include "EndToEndFixture.h"
 #include "support/XvfbFixture.h"
@@ -8,22 +16,50 @@
 namespace veltrin::endtoend {
 namespace {
 
+// Polls `done` until it holds or `seconds` pass.
+bool waitFor(const std::function<bool()>& done, double seconds = 60) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+std::string commandOutput(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = ::popen(("timeout 30 " + command).c_str(), "r")) {
+    char chunk[256];
+    while (std::fgets(chunk, sizeof chunk, pipe)) out += chunk;
+    ::pclose(pipe);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+std::string mappedFiles(pid_t pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  return std::string((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+}
+
 class FirstFrameTest : public EndToEndFixture {
  protected:
+  std::vector<std::pair<std::string, std::string>> programEnvironment() {
+    const auto& demo = service_.demoAccounts().at(0);
+    return {{"VELTRIN_HOME", childHome_.path()},
+            {"VELTRIN_SERVICE_HOST", service_.host()},
+            {"VELTRIN_SERVICE_TLS_HOST", service_.tlsHost()},
+            {"VELTRIN_SERVICE_CA", service_.caPath()},
+            {"VELTRIN_DEMO_SCREEN_NAME", demo.screenName},
+            {"VELTRIN_DEMO_PASSWORD", demo.password}};
+  }
+
   // Runs the real program on the display; the milliseconds it reports (-1 when it reports none).
   double firstFrame(const std::vector<std::string>& arguments) {
     ChildProcess program;
-    const auto& demo = service_.demoAccounts().at(0);
     std::string error;
-    EXPECT_TRUE(program.startProgram(std::string(std::getenv("VELTRIN_BUILD_DIR")) + "/app/veltrin",
-                                     arguments,
-                                     {{"VELTRIN_HOME", childHome_.path()},
-                                      {"VELTRIN_SERVICE_HOST", service_.host()},
-                                      {"VELTRIN_SERVICE_TLS_HOST", service_.tlsHost()},
-                                      {"VELTRIN_SERVICE_CA", service_.caPath()},
-                                      {"VELTRIN_DEMO_SCREEN_NAME", demo.screenName},
-                                      {"VELTRIN_DEMO_PASSWORD", demo.password}},
-                                     &error))
+    EXPECT_TRUE(program.startProgram(std::string(std::getenv("VELTRIN_BUILD_DIR")) + "/app/veltrin", arguments,
+                                     programEnvironment(), &error))
         << error;
     std::string ms = expectLine(program, "first frame ");
     EXPECT_EQ(program.wait(), 0) << program.transcript();
@@ -40,6 +76,42 @@ TEST_F(FirstFrameTest, TheProgramReportsTheFirstFrameThatShowsTheCachedRowsAndEn
   EXPECT_GT(firstFrame({"--report-first-frame"}), 0);
   EXPECT_GT(firstFrame({"--empty-window", "--report-first-frame"}), 0);
   expectFilesWhole();
+}
+
+// WebKit is no part of the start: the program opens its web module for the first page it shows, and
+// the page's engine then runs in the program (a tap on a row shows the status's pages in the pane).
+TEST_F(FirstFrameTest, WebKitLoadsWithTheFirstPageAndNotBefore) {
+#ifndef VELTRIN_WEB_MODULE
+  GTEST_SKIP() << "this build links WebKit into the program (sanitized builds do)";
+#endif
+  if (commandOutput("sh -c 'command -v xdotool'").empty()) GTEST_FAIL() << "xdotool is not installed (scripts/install-deps)";
+  startService();
+  std::string error;
+  ASSERT_TRUE(display_.start(&error, 60)) << error;
+  ASSERT_EQ(firstRun().size(), 50u);
+  ChildProcess program;
+  ASSERT_TRUE(program.startProgram(std::string(std::getenv("VELTRIN_BUILD_DIR")) + "/app/veltrin", {},
+                                   programEnvironment(), &error))
+      << error;
+  std::string window;
+  ASSERT_TRUE(waitFor([&] { return !(window = commandOutput("xdotool search --onlyvisible --name '^Veltrin HD$' | head -1")).empty(); }))
+      << "the window did not show";
+  std::string maps = mappedFiles(program.pid());
+  EXPECT_EQ(maps.find("libwebkitgtk"), std::string::npos) << "WebKit was loaded before any page was shown";
+  EXPECT_EQ(maps.find("veltrin-web.so"), std::string::npos);
+  // Rows fill the left of the window below its bars; tapping one shows its pages in the pane.
+  // A tap that comes before the rows take input is tapped again.
+  bool loaded = false;
+  for (int tap = 0; tap < 4 && !loaded; ++tap) {
+    commandOutput("xdotool mousemove --window " + window + " 300 600 click 1");
+    loaded = waitFor([&] {
+      maps = mappedFiles(program.pid());
+      return maps.find("veltrin-web.so") != std::string::npos && maps.find("libwebkitgtk") != std::string::npos;
+    }, 15);
+  }
+  EXPECT_TRUE(loaded) << "no page opened the web module";
+  ::kill(program.pid(), SIGTERM);
+  EXPECT_EQ(program.wait(), 0) << program.transcript();
 }
 
 }  // namespace
