@@ -1,6 +1,7 @@
 #include "KWJSON.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -129,6 +130,8 @@ class Reader {
   }
 
   bool scanValueStart();  // false on failure; pushes a value or opens a frame
+  // Moves past the bytes of a string that need no work; false on malformed UTF-8.
+  bool skipPlain();
   bool scanString(std::string& out);
   bool scanUnicodeChar(std::uint32_t& code);
   bool scanHexQuad(std::uint32_t& value);
@@ -151,6 +154,7 @@ class Reader {
   std::vector<Frame> frames_;
   std::vector<Value> values_;
   std::vector<std::string> keys_;
+  std::string scratch_;  // a string with escapes, decoded before it is copied out at its size
   std::optional<Error> failure_;
   bool failureWrappedByInnermost_ = true;
 };
@@ -318,27 +322,61 @@ bool Reader::scanLiteral(std::string_view rest, Value value, const char* message
   return true;
 }
 
-bool Reader::scanString(std::string& out) {
+bool Reader::skipPlain() {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
   while (true) {
-    const unsigned char* run = p_;
-    while (p_ < end_) {
-      std::uint8_t byteClass = kByteClasses[*p_];
-      if (byteClass == kOrdinary) {
-        ++p_;
-      } else if (byteClass == kMultibyte) {
-        std::size_t length = utf8SequenceLength(p_, end_);
-        if (length == 0) return fail(makeJSONError(6, "Invalid UTF-8 in string"));
-        p_ += length;
-      } else {
-        break;
+    if constexpr (std::endian::native == std::endian::little) {
+      // Eight bytes at a time while none is a quote, a backslash, a control character or past ASCII.
+      while (end_ - p_ >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p_, 8);
+        std::uint64_t quotes = word ^ (kOnes * '"');
+        std::uint64_t backslashes = word ^ (kOnes * '\\');
+        std::uint64_t special = ((word - kOnes * 0x20) & ~word) | ((quotes - kOnes) & ~quotes) |
+                                ((backslashes - kOnes) & ~backslashes) | word;
+        special &= kHighBits;
+        if (special != 0) {
+          // The lowest flagged byte is a true one: borrows only run towards later bytes.
+          p_ += std::countr_zero(special) / 8;
+          break;
+        }
+        p_ += 8;
       }
     }
-    if (p_ > run) out.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p_ - run));
+    if (p_ >= end_) return true;
+    std::uint8_t byteClass = kByteClasses[*p_];
+    if (byteClass == kOrdinary) {
+      ++p_;
+    } else if (byteClass == kMultibyte) {
+      std::size_t length = utf8SequenceLength(p_, end_);
+      if (length == 0) return fail(makeJSONError(6, "Invalid UTF-8 in string"));
+      p_ += length;
+    } else {
+      return true;
+    }
+  }
+}
+
+bool Reader::scanString(std::string& out) {
+  const unsigned char* run = p_;
+  if (!skipPlain()) return false;
+  if (p_ < end_ && *p_ == '"') {
+    // No escapes: the text is made once, at its final size.
+    out.assign(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p_ - run));
+    ++p_;
+    return true;
+  }
+  std::string& text = scratch_;
+  text.clear();
+  while (true) {
+    if (p_ > run) text.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p_ - run));
     if (atEnd()) return fail(makeJSONError(3, "Unexpected EOF while parsing string"));
 
     unsigned char c = *p_;
     if (c == '"') {
       ++p_;
+      out.assign(text);
       return true;
     }
     if (c != '\\') return fail(makeJSONError(5, hexMessage("Unescaped control character '0x%x'", c)));
@@ -349,25 +387,28 @@ bool Reader::scanString(std::string& out) {
     switch (escape) {
       case '"':
       case '\\':
-      case '/': out.push_back(static_cast<char>(escape)); break;
-      case 'b': out.push_back('\b'); break;
-      case 'f': out.push_back('\f'); break;
-      case 'n': out.push_back('\n'); break;
-      case 'r': out.push_back('\r'); break;
-      case 't': out.push_back('\t'); break;
+      case '/': text.push_back(static_cast<char>(escape)); break;
+      case 'b': text.push_back('\b'); break;
+      case 'f': text.push_back('\f'); break;
+      case 'n': text.push_back('\n'); break;
+      case 'r': text.push_back('\r'); break;
+      case 't': text.push_back('\t'); break;
       case 'u': {
         ++p_;
         std::uint32_t code;
         if (!scanUnicodeChar(code)) {
           return fail(makeJSONErrorWithUnderlier(6, std::move(failure_), "Broken unicode character"));
         }
-        appendUtf8(out, code);
-        continue;  // the cursor is already past the sequence
+        appendUtf8(text, code);
+        --p_;  // the cursor is already past the sequence
+        break;
       }
       default:
         return fail(makeJSONError(8, hexMessage("Illegal escape sequence '0x%x'", escape)));
     }
     ++p_;
+    run = p_;
+    if (!skipPlain()) return false;
   }
 }
 
