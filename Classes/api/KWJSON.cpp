@@ -104,12 +104,46 @@ std::size_t utf8SequenceLength(const unsigned char* p, const unsigned char* end)
   return length;
 }
 
+struct Frame {
+  bool isObject;
+  std::size_t firstValue;
+  std::size_t firstKey;
+};
+
+// A read's working stacks. Each thread keeps one between reads, so a read does not grow them again from
+// nothing (the top array of a large reply holds thousands of pending values).
+struct ReaderScratch {
+  // Stacks larger than this are given back after a read rather than kept for the next.
+  static constexpr std::size_t kKeptBytes = std::size_t{8} << 20;
+
+  std::vector<Frame> frames;
+  std::vector<Value> values;
+  std::vector<std::string> keys;
+  std::string text;
+  bool inUse = false;
+
+  void release() {
+    frames.clear();
+    values.clear();
+    keys.clear();
+    if (values.capacity() * sizeof(Value) > kKeptBytes) std::vector<Value>().swap(values);
+    if (keys.capacity() * sizeof(std::string) > kKeptBytes) std::vector<std::string>().swap(keys);
+    if (text.capacity() > kKeptBytes) std::string().swap(text);
+    inUse = false;
+  }
+};
+
 // One read. The nesting lives in explicit stacks on the heap, so a deep text cannot exhaust the
 // thread's stack; values wait on `values_` until their container closes.
 class Reader {
  public:
-  Reader(std::string_view text, unsigned depthLimit)
-      : p_(reinterpret_cast<const unsigned char*>(text.data())), depthLimit_(depthLimit) {
+  Reader(std::string_view text, unsigned depthLimit, ReaderScratch& scratch)
+      : p_(reinterpret_cast<const unsigned char*>(text.data())),
+        depthLimit_(depthLimit),
+        frames_(scratch.frames),
+        values_(scratch.values),
+        keys_(scratch.keys),
+        scratch_(scratch.text) {
     const void* zero = std::memchr(text.data(), 0, text.size());
     end_ = zero ? static_cast<const unsigned char*>(zero) : p_ + text.size();
   }
@@ -117,11 +151,6 @@ class Reader {
   std::optional<Value> read(Error* error);
 
  private:
-  struct Frame {
-    bool isObject;
-    std::size_t firstValue;
-    std::size_t firstKey;
-  };
 
   bool atEnd() const { return p_ >= end_; }
   unsigned char peek() const { return p_ < end_ ? *p_ : 0; }
@@ -151,10 +180,10 @@ class Reader {
   const unsigned char* p_;
   const unsigned char* end_;
   unsigned depthLimit_;
-  std::vector<Frame> frames_;
-  std::vector<Value> values_;
-  std::vector<std::string> keys_;
-  std::string scratch_;  // a string with escapes, decoded before it is copied out at its size
+  std::vector<Frame>& frames_;
+  std::vector<Value>& values_;
+  std::vector<std::string>& keys_;
+  std::string& scratch_;  // a string with escapes, decoded before it is copied out at its size
   std::optional<Error> failure_;
   bool failureWrappedByInnermost_ = true;
 };
@@ -192,18 +221,20 @@ std::optional<Value> Reader::read(Error* error) {
             break;
           }
           ++p_;
-          std::string key;
+          // The key is read straight into its place; a failed member drops it again.
+          std::string& key = keys_.emplace_back();
           if (!scanString(key)) {
+            keys_.pop_back();
             ok = fail(makeJSONErrorWithUnderlier(3, std::move(failure_), "Object key string expected"), false);
             break;
           }
           skipWhitespace();
           if (peek() != ':') {
+            keys_.pop_back();
             ok = fail(makeJSONError(3, "Expected ':' separating key and value"), false);
             break;
           }
           ++p_;
-          keys_.push_back(std::move(key));
         }
         step = Step::ExpectValue;
         break;
@@ -509,8 +540,13 @@ void appendString(std::string_view text, std::string& out) {
 
 std::optional<Value> KWJSON::fragmentWithString(std::string_view text, Error* error) {
   unsigned limit = (maxDepth_ == 0 || maxDepth_ > kDepthCeiling) ? kDepthCeiling : maxDepth_;
-  Reader reader(text, limit);
-  return reader.read(error);
+  thread_local ReaderScratch threadScratch;
+  ReaderScratch ownScratch;  // only for a read that starts while this thread's scratch is in use
+  ReaderScratch& scratch = threadScratch.inUse ? ownScratch : threadScratch;
+  scratch.inUse = true;
+  std::optional<Value> value = Reader(text, limit, scratch).read(error);
+  scratch.release();
+  return value;
 }
 
 std::optional<Value> KWJSON::objectWithString(std::string_view text, Error* error) {

@@ -206,24 +206,35 @@ std::string dataDescription(const Data& data) {
   return out;
 }
 
-// Eight bytes at a time: keys are short, and the reader hashes every member of a larger object.
+// Eight bytes at a time, the last eight (or fewer) read at once: keys are short, and the reader hashes
+// every member of a larger object.
 std::uint64_t hashKey(std::string_view key) {
   const char* p = key.data();
   std::size_t n = key.size();
   std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ n;
-  for (; n >= 8; p += 8, n -= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, p, 8);
+  auto mix = [&h](std::uint64_t word) {
     h = (h ^ word) * 0xBF58476D1CE4E5B9ULL;
     h ^= h >> 31;
+  };
+  std::uint64_t word = 0;
+  if (n >= 8) {
+    for (; n > 8; p += 8, n -= 8) {
+      std::memcpy(&word, p, 8);
+      mix(word);
+    }
+    std::memcpy(&word, p + n - 8, 8);
+  } else if (n >= 4) {
+    std::uint32_t first;
+    std::uint32_t last;
+    std::memcpy(&first, p, 4);
+    std::memcpy(&last, p + n - 4, 4);
+    word = first | (std::uint64_t{last} << 32);
+  } else if (n > 0) {
+    word = static_cast<unsigned char>(p[0]) | (static_cast<unsigned>(static_cast<unsigned char>(p[n / 2])) << 8) |
+           (static_cast<unsigned>(static_cast<unsigned char>(p[n - 1])) << 16);
   }
-  if (n > 0) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, p, n);
-    h = (h ^ word) * 0x94D049BB133111EBULL;
-  }
-  h ^= h >> 29;
-  h *= 0xBF58476D1CE4E5B9ULL;
+  mix(word);
+  h *= 0x94D049BB133111EBULL;
   return h ^ (h >> 32);
 }
 
