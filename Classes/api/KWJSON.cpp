@@ -356,12 +356,13 @@ bool Reader::scanLiteral(std::string_view rest, Value value, const char* message
 bool Reader::skipPlain() {
   constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
   constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  const unsigned char* p = p_;  // a local cursor stays in a register
   while (true) {
     if constexpr (std::endian::native == std::endian::little) {
       // Eight bytes at a time while none is a quote, a backslash, a control character or past ASCII.
-      while (end_ - p_ >= 8) {
+      while (end_ - p >= 8) {
         std::uint64_t word;
-        std::memcpy(&word, p_, 8);
+        std::memcpy(&word, p, 8);
         std::uint64_t quotes = word ^ (kOnes * '"');
         std::uint64_t backslashes = word ^ (kOnes * '\\');
         std::uint64_t special = ((word - kOnes * 0x20) & ~word) | ((quotes - kOnes) & ~quotes) |
@@ -369,24 +370,29 @@ bool Reader::skipPlain() {
         special &= kHighBits;
         if (special != 0) {
           // The lowest flagged byte is a true one: borrows only run towards later bytes.
-          p_ += std::countr_zero(special) / 8;
+          p += std::countr_zero(special) / 8;
           break;
         }
-        p_ += 8;
+        p += 8;
       }
     }
-    if (p_ >= end_) return true;
-    std::uint8_t byteClass = kByteClasses[*p_];
+    if (p >= end_) break;
+    std::uint8_t byteClass = kByteClasses[*p];
     if (byteClass == kOrdinary) {
-      ++p_;
+      ++p;
     } else if (byteClass == kMultibyte) {
-      std::size_t length = utf8SequenceLength(p_, end_);
-      if (length == 0) return fail(makeJSONError(6, "Invalid UTF-8 in string"));
-      p_ += length;
+      std::size_t length = utf8SequenceLength(p, end_);
+      if (length == 0) {
+        p_ = p;
+        return fail(makeJSONError(6, "Invalid UTF-8 in string"));
+      }
+      p += length;
     } else {
-      return true;
+      break;
     }
   }
+  p_ = p;
+  return true;
 }
 
 bool Reader::scanString(std::string& out) {
