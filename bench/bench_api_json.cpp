@@ -1,12 +1,14 @@
 // Reading timeline replies: our reader beside RapidJSON's DOM parser (the floor) and nlohmann::json on the
 // same generated texts (a 630 KB reply of about 200 statuses, a 5 MB one and a 20 MB one, so the cost per
-// byte can be compared across sizes), with the memory the resulting tree holds.
+// byte can be compared across sizes), with the memory the resulting tree holds. The label names the allocator
+// the program was linked with (all three readers use it).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <new>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -16,28 +18,33 @@
 #include "Classes/api/JSONCategories.h"
 
 // --- Allocation accounting (the whole program's heap, so a tree's size can be read off) ---
+// Counting is switched on only around the one read that measures memory, so the timed reads pay nothing
+// for it (RapidJSON's allocator calls malloc directly and would not pay either).
 namespace {
 
+std::atomic<bool> accounting{false};
 std::atomic<std::int64_t> liveBytes{0};
 std::atomic<std::int64_t> peakBytes{0};
-constexpr std::size_t kHeader = 16;
 
 void* countedAllocate(std::size_t size) {
-  void* block = std::malloc(size + kHeader);
+  void* block = std::malloc(size == 0 ? 1 : size);
   if (!block) throw std::bad_alloc();
-  *static_cast<std::size_t*>(block) = size;
-  std::int64_t now = liveBytes.fetch_add(static_cast<std::int64_t>(size)) + static_cast<std::int64_t>(size);
-  std::int64_t peak = peakBytes.load();
-  while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) {
+  if (accounting.load(std::memory_order_relaxed)) {
+    auto bytes = static_cast<std::int64_t>(malloc_usable_size(block));
+    std::int64_t now = liveBytes.fetch_add(bytes) + bytes;
+    std::int64_t peak = peakBytes.load();
+    while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) {
+    }
   }
-  return static_cast<char*>(block) + kHeader;
+  return block;
 }
 
 void countedFree(void* p) {
   if (!p) return;
-  void* block = static_cast<char*>(p) - kHeader;
-  liveBytes.fetch_sub(static_cast<std::int64_t>(*static_cast<std::size_t*>(block)));
-  std::free(block);
+  if (accounting.load(std::memory_order_relaxed)) {
+    liveBytes.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(p)));
+  }
+  std::free(p);
 }
 
 }  // namespace
@@ -167,11 +174,18 @@ class TimelineGenerator {
   std::mt19937 random_;
 };
 
+// Each size is made on first use only, so a run filtered to one size does not make the others.
 const std::string& reply(std::size_t bytes) {
-  static std::string small = TimelineGenerator(7).reply(630 * 1024);
-  static std::string large = TimelineGenerator(11).reply(5 * 1024 * 1024);
-  static std::string huge = TimelineGenerator(13).reply(20 * 1024 * 1024);
-  return bytes < 1024 * 1024 ? small : bytes < 10 * 1024 * 1024 ? large : huge;
+  if (bytes < 1024 * 1024) {
+    static const std::string small = TimelineGenerator(7).reply(630 * 1024);
+    return small;
+  }
+  if (bytes < 10 * 1024 * 1024) {
+    static const std::string large = TimelineGenerator(11).reply(5 * 1024 * 1024);
+    return large;
+  }
+  static const std::string huge = TimelineGenerator(13).reply(20 * 1024 * 1024);
+  return huge;
 }
 
 // Bytes held after a read, and the high-water mark during it, per byte of input.
@@ -179,16 +193,25 @@ template <typename Read>
 void reportMemory(benchmark::State& state, const std::string& text, Read read) {
   std::int64_t before = liveBytes.load();
   peakBytes.store(before);
+  accounting.store(true);
   auto tree = read(text);
   std::int64_t held = liveBytes.load() - before;
   std::int64_t peak = peakBytes.load() - before;
+  accounting.store(false);
   benchmark::DoNotOptimize(tree);
   state.counters["tree_x_input"] = static_cast<double>(held) / static_cast<double>(text.size());
   state.counters["peak_x_input"] = static_cast<double>(peak) / static_cast<double>(text.size());
   state.counters["input_KB"] = static_cast<double>(text.size()) / 1024.0;
 }
 
+#ifdef VELTRIN_FAST_ALLOCATOR_NAME
+constexpr const char* kAllocator = VELTRIN_FAST_ALLOCATOR_NAME;
+#else
+constexpr const char* kAllocator = "system malloc";
+#endif
+
 void BM_VeltrinJSON(benchmark::State& state) {
+  state.SetLabel(kAllocator);
   const std::string& text = reply(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
     auto tree = veltrin::JSONValue(text);
@@ -200,6 +223,7 @@ void BM_VeltrinJSON(benchmark::State& state) {
 }
 
 void BM_NlohmannJSON(benchmark::State& state) {
+  state.SetLabel(kAllocator);
   const std::string& text = reply(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
     auto tree = nlohmann::json::parse(text);
@@ -210,6 +234,7 @@ void BM_NlohmannJSON(benchmark::State& state) {
 }
 
 void BM_RapidJSON(benchmark::State& state) {
+  state.SetLabel(kAllocator);
   const std::string& text = reply(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
     rapidjson::Document tree;

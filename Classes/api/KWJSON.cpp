@@ -1,6 +1,7 @@
 #include "KWJSON.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -103,12 +104,46 @@ std::size_t utf8SequenceLength(const unsigned char* p, const unsigned char* end)
   return length;
 }
 
+struct Frame {
+  bool isObject;
+  std::size_t firstValue;
+  std::size_t firstKey;
+};
+
+// A read's working stacks. Each thread keeps one between reads, so a read does not grow them again from
+// nothing (the top array of a large reply holds thousands of pending values).
+struct ReaderScratch {
+  // Stacks larger than this are given back after a read rather than kept for the next.
+  static constexpr std::size_t kKeptBytes = std::size_t{8} << 20;
+
+  std::vector<Frame> frames;
+  std::vector<Value> values;
+  std::vector<std::string> keys;
+  std::string text;
+  bool inUse = false;
+
+  void release() {
+    frames.clear();
+    values.clear();
+    keys.clear();
+    if (values.capacity() * sizeof(Value) > kKeptBytes) std::vector<Value>().swap(values);
+    if (keys.capacity() * sizeof(std::string) > kKeptBytes) std::vector<std::string>().swap(keys);
+    if (text.capacity() > kKeptBytes) std::string().swap(text);
+    inUse = false;
+  }
+};
+
 // One read. The nesting lives in explicit stacks on the heap, so a deep text cannot exhaust the
 // thread's stack; values wait on `values_` until their container closes.
 class Reader {
  public:
-  Reader(std::string_view text, unsigned depthLimit)
-      : p_(reinterpret_cast<const unsigned char*>(text.data())), depthLimit_(depthLimit) {
+  Reader(std::string_view text, unsigned depthLimit, ReaderScratch& scratch)
+      : p_(reinterpret_cast<const unsigned char*>(text.data())),
+        depthLimit_(depthLimit),
+        frames_(scratch.frames),
+        values_(scratch.values),
+        keys_(scratch.keys),
+        scratch_(scratch.text) {
     const void* zero = std::memchr(text.data(), 0, text.size());
     end_ = zero ? static_cast<const unsigned char*>(zero) : p_ + text.size();
   }
@@ -116,11 +151,6 @@ class Reader {
   std::optional<Value> read(Error* error);
 
  private:
-  struct Frame {
-    bool isObject;
-    std::size_t firstValue;
-    std::size_t firstKey;
-  };
 
   bool atEnd() const { return p_ >= end_; }
   unsigned char peek() const { return p_ < end_ ? *p_ : 0; }
@@ -129,6 +159,8 @@ class Reader {
   }
 
   bool scanValueStart();  // false on failure; pushes a value or opens a frame
+  // Moves past the bytes of a string that need no work; false on malformed UTF-8.
+  bool skipPlain();
   bool scanString(std::string& out);
   bool scanUnicodeChar(std::uint32_t& code);
   bool scanHexQuad(std::uint32_t& value);
@@ -148,9 +180,10 @@ class Reader {
   const unsigned char* p_;
   const unsigned char* end_;
   unsigned depthLimit_;
-  std::vector<Frame> frames_;
-  std::vector<Value> values_;
-  std::vector<std::string> keys_;
+  std::vector<Frame>& frames_;
+  std::vector<Value>& values_;
+  std::vector<std::string>& keys_;
+  std::string& scratch_;  // a string with escapes, decoded before it is copied out at its size
   std::optional<Error> failure_;
   bool failureWrappedByInnermost_ = true;
 };
@@ -188,18 +221,20 @@ std::optional<Value> Reader::read(Error* error) {
             break;
           }
           ++p_;
-          std::string key;
+          // The key is read straight into its place; a failed member drops it again.
+          std::string& key = keys_.emplace_back();
           if (!scanString(key)) {
+            keys_.pop_back();
             ok = fail(makeJSONErrorWithUnderlier(3, std::move(failure_), "Object key string expected"), false);
             break;
           }
           skipWhitespace();
           if (peek() != ':') {
+            keys_.pop_back();
             ok = fail(makeJSONError(3, "Expected ':' separating key and value"), false);
             break;
           }
           ++p_;
-          keys_.push_back(std::move(key));
         }
         step = Step::ExpectValue;
         break;
@@ -318,27 +353,67 @@ bool Reader::scanLiteral(std::string_view rest, Value value, const char* message
   return true;
 }
 
-bool Reader::scanString(std::string& out) {
+bool Reader::skipPlain() {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  const unsigned char* p = p_;  // a local cursor stays in a register
   while (true) {
-    const unsigned char* run = p_;
-    while (p_ < end_) {
-      std::uint8_t byteClass = kByteClasses[*p_];
-      if (byteClass == kOrdinary) {
-        ++p_;
-      } else if (byteClass == kMultibyte) {
-        std::size_t length = utf8SequenceLength(p_, end_);
-        if (length == 0) return fail(makeJSONError(6, "Invalid UTF-8 in string"));
-        p_ += length;
-      } else {
-        break;
+    if constexpr (std::endian::native == std::endian::little) {
+      // Eight bytes at a time while none is a quote, a backslash, a control character or past ASCII.
+      while (end_ - p >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        std::uint64_t quotes = word ^ (kOnes * '"');
+        std::uint64_t backslashes = word ^ (kOnes * '\\');
+        std::uint64_t special = ((word - kOnes * 0x20) & ~word) | ((quotes - kOnes) & ~quotes) |
+                                ((backslashes - kOnes) & ~backslashes) | word;
+        special &= kHighBits;
+        if (special != 0) {
+          // The lowest flagged byte is a true one: borrows only run towards later bytes.
+          p += std::countr_zero(special) / 8;
+          break;
+        }
+        p += 8;
       }
     }
-    if (p_ > run) out.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p_ - run));
+    if (p >= end_) break;
+    std::uint8_t byteClass = kByteClasses[*p];
+    if (byteClass == kOrdinary) {
+      ++p;
+    } else if (byteClass == kMultibyte) {
+      std::size_t length = utf8SequenceLength(p, end_);
+      if (length == 0) {
+        p_ = p;
+        return fail(makeJSONError(6, "Invalid UTF-8 in string"));
+      }
+      p += length;
+    } else {
+      break;
+    }
+  }
+  p_ = p;
+  return true;
+}
+
+bool Reader::scanString(std::string& out) {
+  const unsigned char* run = p_;
+  if (!skipPlain()) return false;
+  if (p_ < end_ && *p_ == '"') {
+    // No escapes: the text is made once, at its final size.
+    out.assign(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p_ - run));
+    ++p_;
+    return true;
+  }
+  std::string& text = scratch_;
+  text.clear();
+  while (true) {
+    if (p_ > run) text.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p_ - run));
     if (atEnd()) return fail(makeJSONError(3, "Unexpected EOF while parsing string"));
 
     unsigned char c = *p_;
     if (c == '"') {
       ++p_;
+      out.assign(text);
       return true;
     }
     if (c != '\\') return fail(makeJSONError(5, hexMessage("Unescaped control character '0x%x'", c)));
@@ -349,25 +424,28 @@ bool Reader::scanString(std::string& out) {
     switch (escape) {
       case '"':
       case '\\':
-      case '/': out.push_back(static_cast<char>(escape)); break;
-      case 'b': out.push_back('\b'); break;
-      case 'f': out.push_back('\f'); break;
-      case 'n': out.push_back('\n'); break;
-      case 'r': out.push_back('\r'); break;
-      case 't': out.push_back('\t'); break;
+      case '/': text.push_back(static_cast<char>(escape)); break;
+      case 'b': text.push_back('\b'); break;
+      case 'f': text.push_back('\f'); break;
+      case 'n': text.push_back('\n'); break;
+      case 'r': text.push_back('\r'); break;
+      case 't': text.push_back('\t'); break;
       case 'u': {
         ++p_;
         std::uint32_t code;
         if (!scanUnicodeChar(code)) {
           return fail(makeJSONErrorWithUnderlier(6, std::move(failure_), "Broken unicode character"));
         }
-        appendUtf8(out, code);
-        continue;  // the cursor is already past the sequence
+        appendUtf8(text, code);
+        --p_;  // the cursor is already past the sequence
+        break;
       }
       default:
         return fail(makeJSONError(8, hexMessage("Illegal escape sequence '0x%x'", escape)));
     }
     ++p_;
+    run = p_;
+    if (!skipPlain()) return false;
   }
 }
 
@@ -468,8 +546,13 @@ void appendString(std::string_view text, std::string& out) {
 
 std::optional<Value> KWJSON::fragmentWithString(std::string_view text, Error* error) {
   unsigned limit = (maxDepth_ == 0 || maxDepth_ > kDepthCeiling) ? kDepthCeiling : maxDepth_;
-  Reader reader(text, limit);
-  return reader.read(error);
+  thread_local ReaderScratch threadScratch;
+  ReaderScratch ownScratch;  // only for a read that starts while this thread's scratch is in use
+  ReaderScratch& scratch = threadScratch.inUse ? ownScratch : threadScratch;
+  scratch.inUse = true;
+  std::optional<Value> value = Reader(text, limit, scratch).read(error);
+  scratch.release();
+  return value;
 }
 
 std::optional<Value> KWJSON::objectWithString(std::string_view text, Error* error) {

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "platform/foundation/Text.h"
@@ -205,16 +206,36 @@ std::string dataDescription(const Data& data) {
   return out;
 }
 
-constexpr std::uint64_t kFnvOffset = 1469598103934665603ULL;
-constexpr std::uint64_t kFnvPrime = 1099511628211ULL;
-
+// Eight bytes at a time, the last eight (or fewer) read at once: keys are short, and the reader hashes
+// every member of a larger object.
 std::uint64_t hashKey(std::string_view key) {
-  std::uint64_t h = kFnvOffset;
-  for (unsigned char c : key) {
-    h ^= c;
-    h *= kFnvPrime;
+  const char* p = key.data();
+  std::size_t n = key.size();
+  std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ n;
+  auto mix = [&h](std::uint64_t word) {
+    h = (h ^ word) * 0xBF58476D1CE4E5B9ULL;
+    h ^= h >> 31;
+  };
+  std::uint64_t word = 0;
+  if (n >= 8) {
+    for (; n > 8; p += 8, n -= 8) {
+      std::memcpy(&word, p, 8);
+      mix(word);
+    }
+    std::memcpy(&word, p + n - 8, 8);
+  } else if (n >= 4) {
+    std::uint32_t first;
+    std::uint32_t last;
+    std::memcpy(&first, p, 4);
+    std::memcpy(&last, p + n - 4, 4);
+    word = first | (std::uint64_t{last} << 32);
+  } else if (n > 0) {
+    word = static_cast<unsigned char>(p[0]) | (static_cast<unsigned>(static_cast<unsigned char>(p[n / 2])) << 8) |
+           (static_cast<unsigned>(static_cast<unsigned char>(p[n - 1])) << 16);
   }
-  return h;
+  mix(word);
+  h *= 0x94D049BB133111EBULL;
+  return h ^ (h >> 32);
 }
 
 // Dictionaries up to this size are searched linearly; larger ones keep a hash index.
@@ -251,10 +272,6 @@ DateValue DateValue::fromUTCFields(const UTCFields& f) {
 
 // ---------- Dictionary ----------
 
-struct Dictionary::Index {
-  std::vector<std::uint32_t> slots;  // entry position + 1; 0 marks an empty slot
-};
-
 Dictionary::Dictionary() = default;
 
 Dictionary::Dictionary(std::initializer_list<Entry> entries) {
@@ -262,16 +279,26 @@ Dictionary::Dictionary(std::initializer_list<Entry> entries) {
   for (const Entry& e : entries) set(e.first, e.second);
 }
 
-Dictionary::Dictionary(const Dictionary& other) : entries_(other.entries_) {
-  if (other.index_) index_ = std::make_unique<Index>(*other.index_);
+namespace {
+
+std::unique_ptr<std::uint32_t[]> copyOfIndex(const std::unique_ptr<std::uint32_t[]>& index) {
+  if (!index) return nullptr;
+  std::size_t words = std::size_t{index[0]} + 1;
+  auto copy = std::make_unique_for_overwrite<std::uint32_t[]>(words);
+  std::memcpy(copy.get(), index.get(), words * sizeof(std::uint32_t));
+  return copy;
 }
+
+}  // namespace
+
+Dictionary::Dictionary(const Dictionary& other) : entries_(other.entries_), index_(copyOfIndex(other.index_)) {}
 
 Dictionary::Dictionary(Dictionary&&) noexcept = default;
 
 Dictionary& Dictionary::operator=(const Dictionary& other) {
   if (this != &other) {
     entries_ = other.entries_;
-    index_ = other.index_ ? std::make_unique<Index>(*other.index_) : nullptr;
+    index_ = copyOfIndex(other.index_);
   }
   return *this;
 }
@@ -286,8 +313,8 @@ std::size_t Dictionary::find(std::string_view key) const {
     }
     return npos;
   }
-  const std::vector<std::uint32_t>& slots = index_->slots;
-  std::size_t mask = slots.size() - 1;
+  const std::uint32_t* slots = index_.get() + 1;
+  std::size_t mask = index_[0] - 1;
   for (std::size_t slot = hashKey(key) & mask;; slot = (slot + 1) & mask) {
     std::uint32_t position = slots[slot];
     if (position == 0) return npos;
@@ -301,12 +328,12 @@ void Dictionary::indexEntry(std::size_t position) {
     rebuildIndex();
     return;
   }
-  std::vector<std::uint32_t>& slots = index_->slots;
-  if ((entries_.size()) * 2 > slots.size()) {
+  if (entries_.size() * 2 > index_[0]) {
     rebuildIndex();
     return;
   }
-  std::size_t mask = slots.size() - 1;
+  std::uint32_t* slots = index_.get() + 1;
+  std::size_t mask = index_[0] - 1;
   std::size_t slot = hashKey(entries_[position].first) & mask;
   while (slots[slot] != 0) slot = (slot + 1) & mask;
   slots[slot] = static_cast<std::uint32_t>(position + 1);
@@ -319,9 +346,12 @@ bool Dictionary::rebuildIndex() {
   }
   std::size_t capacity = 32;
   while (capacity < entries_.size() * 2) capacity *= 2;
-  if (!index_) index_ = std::make_unique<Index>();
-  std::vector<std::uint32_t>& slots = index_->slots;
-  slots.assign(capacity, 0);
+  if (!index_ || index_[0] != capacity) {
+    index_ = std::make_unique_for_overwrite<std::uint32_t[]>(capacity + 1);
+    index_[0] = static_cast<std::uint32_t>(capacity);
+  }
+  std::uint32_t* slots = index_.get() + 1;
+  std::fill(slots, slots + capacity, 0u);
   std::size_t mask = capacity - 1;
   bool unique = true;
   for (std::size_t i = 0; i < entries_.size(); ++i) {

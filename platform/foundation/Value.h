@@ -80,7 +80,6 @@ class Dictionary {
   bool operator==(const Dictionary& other) const;  // same keys with equal values; order is ignored
 
  private:
-  struct Index;  // hash slots over entries_, kept only for larger dictionaries
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
   std::size_t find(std::string_view key) const;
   void indexEntry(std::size_t position);
@@ -88,7 +87,10 @@ class Dictionary {
   bool rebuildIndex();
 
   std::vector<Entry> entries_;
-  std::unique_ptr<Index> index_;
+  // Hash slots over entries_, kept only for larger dictionaries: index_[0] is the slot count (a power of
+  // two), then the slots, each an entry position + 1 (0 marks an empty slot). One block, so a dictionary
+  // costs one allocation more than its entries.
+  std::unique_ptr<std::uint32_t[]> index_;
 };
 
 class Value {

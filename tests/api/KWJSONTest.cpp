@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Classes/api/JSONCategories.h"
@@ -149,6 +150,97 @@ TEST(KWJSONReadTest, EveryMalformationGivesItsCodeAndMessage) {
       {"{\"a\":{\"b\" 1}}", "3 Object value expected for key: a <- 3 Expected ':' separating key and value"},
   };
   for (const Case& c : cases) EXPECT_EQ(readFailure(c.text), c.chain) << c.text;
+}
+
+// Strings are scanned several bytes at a time: whatever sits at any offset of a long string (an escape, a
+// multibyte character, a control character, a malformed byte, the end of the input) must be seen there.
+TEST(KWJSONReadTest, StringContentsAreFoundAtEveryOffset) {
+  struct Case {
+    std::string inserted;  // the raw text placed inside the string
+    std::string decoded;   // what the string reads as, or
+    std::string failure;   // the error chain when it must fail
+  };
+  const std::vector<Case> cases = {
+      {"\\n", "\n", ""},
+      {"\\\"", "\"", ""},
+      {"\\u00e9", "\xc3\xa9", ""},
+      {"\xc3\xa9", "\xc3\xa9", ""},
+      {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80", ""},
+      {"\x7f ~!#", "\x7f ~!#", ""},
+      {"\x1f", "", "5 Unescaped control character '0x1f'"},
+      {"\x01", "", "5 Unescaped control character '0x1'"},
+      {"\xff", "", "6 Invalid UTF-8 in string"},
+      {"\xc3", "", "6 Invalid UTF-8 in string"},
+      {"\xed\xa0\x80", "", "6 Invalid UTF-8 in string"},
+      {"\\q", "", "8 Illegal escape sequence '0x71'"},
+  };
+  const std::string before = "abcdefghijklmnopqrstuvw";
+  const std::string after = "ABCDEFGHIJKLMNOPQRSTUVW";
+  for (const Case& c : cases) {
+    for (std::size_t offset = 0; offset <= before.size(); ++offset) {
+      std::string head = before.substr(0, offset);
+      std::string tail = after.substr(offset);
+      std::string text = "\"" + head + c.inserted + tail + "\"";
+      KWJSON json;
+      Error error;
+      std::optional<Value> value = json.fragmentWithString(text, &error);
+      if (c.failure.empty()) {
+        ASSERT_TRUE(value) << errorChain(error) << " at " << offset;
+        ASSERT_TRUE(value->asString()) << offset;
+        EXPECT_EQ(*value->asString(), head + c.decoded + tail) << offset;
+      } else {
+        EXPECT_FALSE(value) << c.failure << " at " << offset;
+        EXPECT_EQ(errorChain(error), c.failure) << offset;
+      }
+    }
+  }
+  // A string cut off anywhere, and a key cut off anywhere.
+  for (std::size_t length = 0; length <= before.size(); ++length) {
+    EXPECT_EQ(readFailure("\"" + before.substr(0, length)), "3 Unexpected EOF while parsing string") << length;
+    EXPECT_EQ(readFailure("{\"" + before.substr(0, length)),
+              "3 Object key string expected <- 3 Unexpected EOF while parsing string")
+        << length;
+  }
+}
+
+// Reads keep working stacks between calls: a read after a failed one, and reads on several threads at
+// once, must see nothing of the others' half-built values.
+TEST(KWJSONReadTest, ReadsShareNothingAcrossFailuresAndThreads) {
+  const std::string whole = R"({"z": [true, {"k": "a long enough string value"}], "n": 12345678901234567890})";
+  std::optional<Value> expected = JSONValue(whole);
+  ASSERT_TRUE(expected);
+  for (std::string broken : {R"({"a": [1, {"b": "x", "c": )", R"([[[{"a": "\u12"}]]])", R"({"a": [1, 2, 3,]})"}) {
+    EXPECT_FALSE(JSONValue(broken)) << broken;
+    std::optional<Value> again = JSONValue(whole);
+    ASSERT_TRUE(again) << broken;
+    EXPECT_EQ(again->description(), expected->description()) << broken;
+  }
+
+  std::vector<std::string> texts;
+  for (int t = 0; t < 4; ++t) {
+    std::string text = "[";
+    for (int i = 0; i < 200; ++i) {
+      text += (i ? "," : "") + std::string(R"({"thread":)") + std::to_string(t) + R"(,"i":)" + std::to_string(i) +
+              R"(,"name":"reader number )" + std::to_string(t) + R"("})";
+    }
+    texts.push_back(text + "]");
+  }
+  std::vector<int> wrong(texts.size(), 0);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < texts.size(); ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 50; ++round) {
+        std::optional<Value> tree = JSONValue(texts[t]);
+        if (!tree || tree->count() != 200 || (*tree)[199]["thread"].intValue() != static_cast<int>(t) ||
+            (*tree)[199]["i"].intValue() != 199 ||
+            (*tree)[0]["name"].stringValue() != "reader number " + std::to_string(t)) {
+          ++wrong[t];
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (std::size_t t = 0; t < texts.size(); ++t) EXPECT_EQ(wrong[t], 0) << t;
 }
 
 std::string nested(std::size_t depth, const char* inner = "") {
