@@ -2,29 +2,17 @@
 // restored from the cache, or with --empty-window the first frame of a bare window; then it ends cleanly.
 #include <signal.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <iterator>
-#include <thread>
 
 #include "EndToEndFixture.h"
+#include "support/BoundedWait.h"
 #include "support/XvfbFixture.h"
 
 namespace veltrin::endtoend {
 namespace {
-
-// Polls `done` until it holds or `seconds` pass.
-bool waitFor(const std::function<bool()>& done, double seconds = 60) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
-}
 
 std::string commandOutput(const std::string& command) {
   std::string out;
@@ -94,7 +82,7 @@ TEST_F(FirstFrameTest, WebKitLoadsWithTheFirstPageAndNotBefore) {
                                    programEnvironment(), &error))
       << error;
   std::string window;
-  ASSERT_TRUE(waitFor([&] { return !(window = commandOutput("xdotool search --onlyvisible --name '^Veltrin HD$' | head -1")).empty(); }))
+  ASSERT_TRUE(testing::waitUntil([&] { return !(window = commandOutput("xdotool search --onlyvisible --name '^Veltrin HD$' | head -1")).empty(); }, 60))
       << "the window did not show";
   std::string maps = mappedFiles(program.pid());
   EXPECT_EQ(maps.find("libwebkitgtk"), std::string::npos) << "WebKit was loaded before any page was shown";
@@ -104,7 +92,7 @@ TEST_F(FirstFrameTest, WebKitLoadsWithTheFirstPageAndNotBefore) {
   bool loaded = false;
   for (int tap = 0; tap < 4 && !loaded; ++tap) {
     commandOutput("xdotool mousemove --window " + window + " 300 600 click 1");
-    loaded = waitFor([&] {
+    loaded = testing::waitUntil([&] {
       maps = mappedFiles(program.pid());
       return maps.find("veltrin-web.so") != std::string::npos && maps.find("libwebkitgtk") != std::string::npos;
     }, 15);
