@@ -14,6 +14,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UUID.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/MailComposeViewController.h"
 #include "platform/ui/MediaPickerController.h"
@@ -125,7 +126,17 @@ void answerImagePicker(const std::shared_ptr<ui::ImagePickerController>& picker,
     return picker->cancel();
   }
   graphics::Image image = readImage(*path);
-  if (image.isNull()) return picker->cancel();
+  if (image.isNull()) {
+    // The person chose a file on purpose: say why nothing came of it rather than cancel in silence.
+    std::string name = std::filesystem::path(*path).filename().string();
+    char* valid = g_utf8_make_valid(name.c_str(), gssize(name.size()));
+    auto alert = std::make_shared<ui::AlertView>(
+        "Not a Picture", std::string("“") + valid + "” could not be read as a picture.",
+        std::weak_ptr<ui::AlertViewDelegate>(), "OK", std::vector<std::string>{});
+    g_free(valid);
+    alert->show();
+    return picker->cancel();
+  }
   picker->pickImage(image);
 }
 

@@ -154,7 +154,11 @@ TEST_F(ComposeEndToEndTest, FilesThatAreNoImageAttachNothingAndLoseNothing) {
   const int left = 140 - static_cast<int>(text.size());
   auto child = startChild("pick-broken-files", kPagesOf50,
                           {{"VELTRIN_E2E_TEXT", text}, {"VELTRIN_E2E_PICTURE", picture}, {"VELTRIN_E2E_BROKEN", list}});
-  for (const auto& path : broken) EXPECT_EQ(expectLine(*child, "broken "), composerLine(0, left, text)) << path;
+  for (const auto& path : broken) {
+    EXPECT_EQ(expectLine(*child, "broken "), composerLine(0, left, text)) << path;
+    const std::string name = path.substr(path.rfind('/') + 1);
+    EXPECT_EQ(expectLine(*child, "alert "), "“" + name + "” could not be read as a picture.");
+  }
   EXPECT_EQ(expectLine(*child, "good "), composerLine(1, left - 27, text));
   EXPECT_EQ(expectLine(*child, "sheet "), "Save as Draft|Don't Save|Cancel");
   expectCleanExit(*child);

@@ -20,6 +20,7 @@
 #include "platform/display/DesktopPickers.h"
 #include "platform/net/NetworkActivity.h"
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/ControllerTestDriver.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -32,6 +33,7 @@ namespace veltrin::endtoend {
 namespace {
 
 using platform::display::DesktopPickers;
+using platform::ui::AlertView;
 using platform::ui::ControllerTestDriver;
 using platform::ui::IndexPath;
 using platform::ui::TestDriver;
@@ -205,6 +207,12 @@ int pickBrokenFiles(ScenarioChild& child) {
     if (end == std::string::npos) end = broken.size();
     if (!pickPhoto(child, *composer, broken.substr(at, end - at))) return child.report("failed: no answer"), 1;
     reportComposer(child, *composer, "broken");
+    std::string said;
+    for (const auto& alert : AlertView::visibleAlerts()) {
+      said += (said.empty() ? "" : "|") + alert->message();
+      alert->tapButton(alert->cancelButtonIndex());
+    }
+    child.report("alert " + said);
     at = end + 1;
   }
   if (!pickPhoto(child, *composer, environment("VELTRIN_E2E_PICTURE"))) return child.report("failed: no pick"), 1;

@@ -9,6 +9,7 @@
 #include "platform/display/DesktopPickers.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/MailComposeViewController.h"
 #include "platform/ui/MediaPickerController.h"
@@ -111,7 +112,7 @@ std::string hugePngHeader() {
   return header;
 }
 
-TEST_F(DesktopPickersTest, APickedPhotoIsDecodedWithinTheLimitsAndAnythingElseCancels) {
+TEST_F(DesktopPickersTest, APickedPhotoIsDecodedWithinTheLimitsAndAnythingElseCancelsWithAnAlert) {
   std::string big = write("big.png", png(2, 2));
   std::filesystem::resize_file(big, DesktopPickers::kMaxImageFileBytes + 1);
   struct Case {
@@ -142,6 +143,15 @@ TEST_F(DesktopPickersTest, APickedPhotoIsDecodedWithinTheLimitsAndAnythingElseCa
     if (c.picks) {
       ASSERT_TRUE(answers_->picked->originalImage);
       EXPECT_EQ(answers_->picked->originalImage->pixelWidth(), 40);
+    }
+    // A chosen file that gives no picture is named in an alert; a cancelled choice says nothing.
+    auto alerts = ui::AlertView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), c.path && !c.picks ? 1u : 0u);
+    for (const auto& alert : alerts) {
+      EXPECT_EQ(alert->title(), "Not a Picture");
+      std::string name = std::filesystem::path(*c.path).filename().string();
+      EXPECT_EQ(alert->message(), "“" + name + "” could not be read as a picture.");
+      EXPECT_TRUE(alert->tapButton("OK"));
     }
   }
 }
