@@ -16,16 +16,21 @@ namespace platform::display {
 
 namespace {
 
+// Only the module beside the program: a bare name would let the library search path pick the code.
 std::string moduleBesideProgram() {
   std::error_code error;
   std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return WebModule::kFileName;
+  if (error || !program.is_absolute()) return {};
   return (program.parent_path() / WebModule::kFileName).string();
 }
 
 const WebModuleEntry* open() {
   if (veltrin_web_module) return veltrin_web_module();
   std::string path = moduleBesideProgram();
+  if (path.empty()) {
+    foundation::log("web pages cannot be shown: the program's own folder is unknown");
+    return nullptr;
+  }
   // Kept open for the process's life: its pages and their GObject types outlive any one view.
   void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
