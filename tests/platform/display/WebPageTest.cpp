@@ -327,7 +327,7 @@ TEST_F(WebPageTest, TheStandInsCertificateFailsUnlessItChainsToTheConfiguredCA) 
     view_->loadRequest(net::URLRequest(*foundation::URL::parse(page)));
     ASSERT_TRUE(finishes(1)) << recorder_->describe();
     ASSERT_EQ(recorder_->failures.size(), 1u) << recorder_->describe();
-    EXPECT_EQ(recorder_->failures[0].code, -1202);
+    EXPECT_EQ(recorder_->failures[0].code, -1202) << recorder_->failures[0].localizedDescription();
     EXPECT_EQ(recorder_->finished, 0);
   }
 }
