@@ -322,10 +322,15 @@ TEST_F(WebPageTest, TheStandInsCertificateFailsUnlessItChainsToTheConfiguredCA) 
   for (const std::string& ca : {std::string(), veltrin::testing::TestCertificates::shared().caFile}) {
     SCOPED_TRACE(ca);
     display::WebPage::setServiceCA(ca);
-    recorder_->failures.clear();
-    recorder_->finished = 0;
-    view_->loadRequest(net::URLRequest(*foundation::URL::parse(page)));
-    ASSERT_TRUE(finishes(1)) << recorder_->describe();
+    // A connection the busy machine drops before its handshake is no answer about the certificate: such a
+    // load is tried once more, and the second must be refused for its certificate.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      recorder_->failures.clear();
+      recorder_->finished = 0;
+      view_->loadRequest(net::URLRequest(*foundation::URL::parse(page)));
+      ASSERT_TRUE(finishes(1)) << recorder_->describe();
+      if (recorder_->failures.size() != 1 || recorder_->failures[0].code != -1004) break;
+    }
     ASSERT_EQ(recorder_->failures.size(), 1u) << recorder_->describe();
     EXPECT_EQ(recorder_->failures[0].code, -1202) << recorder_->failures[0].localizedDescription();
     EXPECT_EQ(recorder_->finished, 0);
