@@ -2,17 +2,19 @@
 // (beside its floor: the same columns read from the same status objects and bound to one prepared
 // statement in a plain sqlite3 loop, on the same file with the same pragmas),
 // the newest 50 of 100,000 stored rows restored (rows alone, and as tweet objects with their text laid
-// out), and house cleaning of 50,000 rows down to each account's newest 300.
+// out), house cleaning of 50,000 rows down to each account's newest 300, and a draft saved with a photo.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "Classes/store/DBHandlerUpdate.h"
 #include "Classes/store/MyStatus.h"
+#include "platform/graphics/Image.h"
 #include "platform/foundation/Paths.h"
 #include "tests/store/FakeAppDelegate.h"
 
@@ -175,6 +177,33 @@ void BM_HouseCleaning50000Rows(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_HouseCleaning50000Rows)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A draft with an 800x600 picture (what the composer keeps of a photo): a smooth scene with sensor noise,
+// so it compresses like a photograph and not like a flat test card.
+void BM_SaveDraftWithAPhoto(benchmark::State& state) {
+  Fixture fixture;
+  constexpr int kWidth = 800, kHeight = 600;
+  std::vector<std::uint8_t> rgba(std::size_t(kWidth) * kHeight * 4);
+  std::uint32_t noise = 12345;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      noise = noise * 1664525u + 1013904223u;
+      int grain = int(noise >> 28) - 8;
+      std::uint8_t* p = &rgba[(std::size_t(y) * kWidth + x) * 4];
+      p[0] = std::uint8_t(std::clamp(x * 255 / kWidth + grain, 0, 255));
+      p[1] = std::uint8_t(std::clamp(y * 255 / kHeight + grain, 0, 255));
+      p[2] = std::uint8_t(std::clamp((x + y) * 255 / (kWidth + kHeight) + grain, 0, 255));
+      p[3] = 255;
+    }
+  }
+  MyDraft::ImageList images{platform::graphics::Image::fromRGBA(kWidth, kHeight, rgba.data())};
+  for (auto _ : state) {
+    long long id = fixture.handler->storeDraftForAccount(0, "A draft with a photo", std::nullopt, 0, images, {}, "ann");
+    if (id == 0) state.SkipWithError("the draft was not saved");
+  }
+  state.counters["png_KB"] = double(images.front().encodePNG().size()) / 1024;
+}
+BENCHMARK(BM_SaveDraftWithAPhoto)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

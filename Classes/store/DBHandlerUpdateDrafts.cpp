@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <set>
+#include <vector>
 
 #include "Classes/store/DBHandlerUpdate.h"
 #include "Classes/store/SQLResultSet.h"
@@ -56,13 +57,15 @@ long long DBHandlerUpdate::storeDraftForAccount(int tweetType, const std::string
   ++draftID;
 
   if (hasAttachments) {
+    // Encoded before the transaction, which then holds the file only as long as the writing takes.
+    std::vector<platform::foundation::Data> pictures;
+    for (const Image& image : images) {
+      if (auto png = image.encodePNG(); !png.empty()) pictures.push_back(std::move(png));
+    }
     bool ownTransaction = sqlite3_get_autocommit(db_->sqliteHandle()) != 0 && db_->beginTransaction();
     bool written = true;
-    for (const Image& image : images) {
-      auto png = image.encodePNG();
-      if (!png.empty()) {
-        written = written && update("INSERT INTO ImageAttachments (dID, image) VALUES(?, ?)", {Value(draftID), Value(std::move(png))});
-      }
+    for (auto& png : pictures) {
+      written = written && update("INSERT INTO ImageAttachments (dID, image) VALUES(?, ?)", {Value(draftID), Value(std::move(png))});
     }
     for (const URL& video : videos) {
       written = written && update("INSERT INTO VideoAttachments (dID, videoUrl) VALUES(?, ?)", {Value(draftID), Value(videoText(video))});

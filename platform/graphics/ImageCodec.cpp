@@ -1,5 +1,6 @@
 #include "platform/graphics/ImageCodec.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -48,35 +49,92 @@ Image ImageCodec::decodePNG(const std::uint8_t* bytes, std::size_t length, const
   return wrap(std::move(raster), Image::Orientation::Up);
 }
 
+namespace {
+
+// zlib's level 3 makes a photograph's file about 2 % larger than its default level 6, three times as fast.
+constexpr int kPNGCompressionLevel = 3;
+
+struct PNGWriteState {
+  Data* file;
+  bool outOfMemory = false;
+  char message[200] = "";
+};
+
+void failPNGWrite(png_structp png, png_const_charp message) {
+  auto* state = static_cast<PNGWriteState*>(png_get_error_ptr(png));
+  std::snprintf(state->message, sizeof state->message, "%s", message);
+  png_longjmp(png, 1);
+}
+
+void ignorePNGWarning(png_structp, png_const_charp) {}
+
+void appendPNGBytes(png_structp png, png_bytep bytes, png_size_t length) {
+  auto* state = static_cast<PNGWriteState*>(png_get_io_ptr(png));
+  try {
+    state->file->insert(state->file->end(), bytes, bytes + length);
+  } catch (const std::bad_alloc&) {
+    state->outOfMemory = true;
+  }
+  if (state->outOfMemory) png_error(png, "out of memory");  // outside the handler: the library leaves by longjmp
+}
+
+void flushNothing(png_structp) {}
+
+// The library leaves this function by longjmp on failure: nothing here has a destructor to skip.
+bool writePNGRows(const std::uint8_t* rows, png_uint_32 width, png_uint_32 height, bool alpha, int level,
+                  PNGWriteState* state) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, state, failPNGWrite, ignorePNGWarning);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, state, appendPNGBytes, flushNothing);
+  png_set_compression_level(png, level);
+  png_set_IHDR(png, info, width, height, 8, alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+  png_write_info(png, info);
+  const std::size_t stride = std::size_t(width) * (alpha ? 4 : 3);
+  for (png_uint_32 y = 0; y < height; ++y) png_write_row(png, rows + y * stride);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
 Data ImageCodec::encodePNG(const Image& upright, Error* error) {
-  std::vector<std::uint32_t> straight(upright.premultipliedPixels(),
-                                      upright.premultipliedPixels() +
-                                          static_cast<std::size_t>(upright.pixelWidth()) * upright.pixelHeight());
-  for (std::uint32_t& p : straight) {
-    Image::RGBA c = unpremultiply(p);
-    p = (std::uint32_t(c.a) << 24) | (std::uint32_t(c.r) << 16) | (std::uint32_t(c.g) << 8) | c.b;
+  const std::uint32_t* pixels = upright.premultipliedPixels();
+  const std::size_t count = static_cast<std::size_t>(upright.pixelWidth()) * upright.pixelHeight();
+  // An opaque picture (every photograph) is written without its alpha channel: a quarter less to compress.
+  const bool opaque = std::all_of(pixels, pixels + count, [](std::uint32_t p) { return (p >> 24) == 0xFF; });
+  std::vector<std::uint8_t> rows(count * (opaque ? 3 : 4));
+  std::uint8_t* out = rows.data();
+  for (std::size_t i = 0; i < count; ++i) {
+    Image::RGBA c = opaque ? Image::RGBA{std::uint8_t(pixels[i] >> 16), std::uint8_t(pixels[i] >> 8),
+                                         std::uint8_t(pixels[i]), 0xFF}
+                           : unpremultiply(pixels[i]);
+    *out++ = c.r;
+    *out++ = c.g;
+    *out++ = c.b;
+    if (!opaque) *out++ = c.a;
   }
-  png_image png;
-  std::memset(&png, 0, sizeof png);
-  png.version = PNG_IMAGE_VERSION;
-  png.width = upright.pixelWidth();
-  png.height = upright.pixelHeight();
-  png.format = PNG_FORMAT_BGRA;
-  png_alloc_size_t size = 0;
-  if (!png_image_write_to_memory(&png, nullptr, &size, 0, straight.data(), 0, nullptr)) {
-    setImageError(error, Image::EncodingFailed, std::string("PNG encoding failed: ") + png.message);
-    png_image_free(&png);
+  Data file;
+  file.reserve(rows.size() / 2);
+  PNGWriteState state{&file};
+  if (!writePNGRows(rows.data(), png_uint_32(upright.pixelWidth()), png_uint_32(upright.pixelHeight()), !opaque,
+                    kPNGCompressionLevel, &state)) {
+    setImageError(error, Image::EncodingFailed,
+                  std::string("PNG encoding failed: ") + (state.message[0] ? state.message : "out of memory"));
     return {};
   }
-  Data out(size);
-  if (!png_image_write_to_memory(&png, out.data(), &size, 0, straight.data(), 0, nullptr)) {
-    setImageError(error, Image::EncodingFailed, std::string("PNG encoding failed: ") + png.message);
-    png_image_free(&png);
-    return {};
-  }
-  png_image_free(&png);
-  out.resize(size);
-  return out;
+  return file;
 }
 
 // ---------------------------------------------------------------- JPEG

@@ -95,6 +95,23 @@ TEST(ImageCodec, PngKeepsTranslucentPixels) {
   EXPECT_EQ(back.pixel(1, 1).a, 1);
 }
 
+// Opaque pictures are written without alpha: every channel of every pixel must still come back in place.
+TEST(ImageCodec, PngKeepsEveryPixelOfAnOpaquePicture) {
+  constexpr int kWidth = 37, kHeight = 23;
+  std::vector<std::uint8_t> rgba(kWidth * kHeight * 4);
+  std::uint32_t seed = 7;
+  for (std::size_t i = 0; i < rgba.size(); ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    rgba[i] = i % 4 == 3 ? 255 : std::uint8_t(seed >> 24);
+  }
+  Image image = Image::fromRGBA(kWidth, kHeight, rgba.data());
+  Image back = Image::decode(image.encodePNG());
+  ASSERT_EQ(back.size(), image.size());
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) ASSERT_EQ(back.pixel(x, y), image.pixel(x, y)) << x << "," << y;
+  }
+}
+
 TEST(ImageCodec, JpegQualityChangesTheSize) {
   Image noise = [] {
     std::vector<std::uint8_t> rgba(64 * 64 * 4);
