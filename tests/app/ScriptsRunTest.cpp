@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -77,12 +78,38 @@ class ScriptsRunTest : public ::testing::Test {
   std::string root_;
 };
 
+// A listening socket on a port, held while it lives.
+struct PortHolder {
+  explicit PortHolder(int port) : fd(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+    held = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(fd, 1) == 0;
+  }
+  ~PortHolder() { ::close(fd); }
+  int fd;
+  bool held = false;
+};
+
 TEST_F(ScriptsRunTest, PrintsTheHomeTimelineAndStopsTheService) {
-  for (int round = 1; round <= 2; ++round) {  // the second round signs in with the kept token
+  int firstHttpPort = 0, firstHttpsPort = 0;
+  // The second round signs in with the kept token on the first round's ports; the third finds the first
+  // round's http port taken and runs on free ones.
+  for (int round = 1; round <= 3; ++round) {
     SCOPED_TRACE(round);
+    std::unique_ptr<PortHolder> taken;
+    if (round == 3) {
+      taken = std::make_unique<PortHolder>(firstHttpPort);
+      ASSERT_TRUE(taken->held);
+    }
+    std::filesystem::remove(root_ + "/veltrin-screenshot.png");
     ScriptRun run = runScript();
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("No display is present"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("No display: wrote screenshot to " + root_ + "/veltrin-screenshot.png"),
+              std::string::npos) << run.output;
+    EXPECT_TRUE(std::filesystem::exists(root_ + "/veltrin-screenshot.png"));
     EXPECT_NE(run.output.find("Active account: veltrin_demo\n"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Home timeline of @veltrin_demo (20 statuses)"), std::string::npos) << run.output;
     int blocks = 0;
@@ -92,11 +119,27 @@ TEST_F(ScriptsRunTest, PrintsTheHomeTimelineAndStopsTheService) {
     }
     EXPECT_EQ(blocks, 20) << run.output;
 
-    // Both of the service's ports are closed once the script has ended.
     int httpPort = portAfter(run.output, "service: http://127.0.0.1:");
     int httpsPort = portAfter(run.output, "  https://127.0.0.1:");
     ASSERT_GT(httpPort, 0) << run.output;
     ASSERT_GT(httpsPort, 0) << run.output;
+    if (round == 1) {
+      firstHttpPort = httpPort;
+      firstHttpsPort = httpsPort;
+    }
+    // Another process may take a port between two rounds: then the script says so.
+    const bool movedOn = run.output.find("run: the last run's ports (" + std::to_string(firstHttpPort) + ", " +
+                                         std::to_string(firstHttpsPort) + ") are taken") != std::string::npos;
+    if (round == 2 && !movedOn) {
+      EXPECT_EQ(httpPort, firstHttpPort);
+      EXPECT_EQ(httpsPort, firstHttpsPort);
+    }
+    if (round == 3) {
+      EXPECT_TRUE(movedOn) << run.output;
+      EXPECT_NE(httpPort, firstHttpPort);
+    }
+    // Both of the service's ports are closed once the script has ended.
+    taken.reset();
     EXPECT_FALSE(answers(httpPort));
     EXPECT_FALSE(answers(httpsPort));
   }
