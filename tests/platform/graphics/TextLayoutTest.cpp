@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <pango/pango.h>
+
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/Framesetter.h"
 #include "platform/graphics/GraphicsContext.h"
@@ -66,6 +68,36 @@ TEST(AttributedString, CountsUtf16AcrossEmojiAndCombiningMarks) {
   AttributedString broken("x\xFFy");
   EXPECT_EQ(broken.string(), "x\xEF\xBF\xBDy");
   EXPECT_EQ(broken.length(), 3u);
+}
+
+// Letters the main font lacks come from the fallback fonts, never as empty boxes; a combining accent
+// stays with its letter.
+TEST(TextLayout, EveryScriptOfATweetHasGlyphs) {
+  const std::string texts[] = {"\xE6\x9D\xB1\xE4\xBA\xAC #\xE6\x9D\xB1\xE4\xBA\xAC",             // Tokyo
+                               "\xEC\x98\xA4\xEB\x8A\x98\xEB\x8F\x84 \xED\x99\x94\xEC\x9D\xB4\xED\x8C\x85",  // Korean
+                               "\xE3\x81\x8B\xE3\x81\xAA \xE3\x82\xAB\xE3\x83\x8A",          // kana
+                               "\xE2\x9D\xA4 \xF0\x9F\x8E\x89 \xF0\x9F\x8D\x9C \xF0\x9F\x93\xB7",  // symbols
+                               "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0 caf" "e\xCC\x81 na\xC3\xAFve"};
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    Framesetter setter(tweet(text));
+    auto frame = setter.createFrame({0, 0}, Rect(0, 0, 600, 1000));
+    ASSERT_EQ(frame->lines().size(), 1u);
+    std::size_t glyphs = 0;
+    for (const TextRun& run : frame->lines()[0].runs()) {
+      PangoGlyphString view = run.glyphView();
+      for (int g = 0; g < view.num_glyphs; ++g) {
+        EXPECT_EQ(view.glyphs[g].glyph & PANGO_GLYPH_UNKNOWN_FLAG, 0u) << "no glyph at " << run.stringRange().location;
+        ++glyphs;
+      }
+    }
+    EXPECT_GT(glyphs, 0u);
+  }
+  // "cafe" with a combining accent is one run of one font, composed into its accented letter.
+  Framesetter accented(tweet("caf" "e\xCC\x81"));
+  auto frame = accented.createFrame({0, 0}, Rect(0, 0, 600, 1000));
+  ASSERT_EQ(frame->lines()[0].runs().size(), 1u);
+  EXPECT_EQ(frame->lines()[0].runs()[0].glyphCount(), 4u);
 }
 
 TEST(TextLayout, RunsCarryAttributesOverTheRightUtf16Ranges) {
