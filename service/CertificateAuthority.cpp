@@ -78,21 +78,18 @@ bool writeCertificate(const std::string& path, X509* cert) {
   return std::fclose(f) == 0 && ok;
 }
 
-CertPtr readCertificate(const std::string& path) {
+// What a PEM file holds, read with OpenSSL's reader for it; null when the file is missing or unreadable.
+template <typename Ptr, typename Read>
+Ptr readPem(const std::string& path, Read read) {
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return nullptr;
-  CertPtr cert(PEM_read_X509(f, nullptr, nullptr, nullptr));
+  Ptr object(read(f, nullptr, nullptr, nullptr));
   std::fclose(f);
-  return cert;
+  return object;
 }
 
-KeyPtr readKey(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return nullptr;
-  KeyPtr key(PEM_read_PrivateKey(f, nullptr, nullptr, nullptr));
-  std::fclose(f);
-  return key;
-}
+CertPtr readCertificate(const std::string& path) { return readPem<CertPtr>(path, PEM_read_X509); }
+KeyPtr readKey(const std::string& path) { return readPem<KeyPtr>(path, PEM_read_PrivateKey); }
 
 }  // namespace
 

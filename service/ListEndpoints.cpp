@@ -88,24 +88,24 @@ void ListEndpoints::add(Router& router, ServiceContext& c) {
   using A = Router::Access;
   const std::string owner = R"(/1/([^/]+))";
 
-  router.add("GET", owner + R"(/lists\.json)", A::Optional, [&c](ApiCall& call) {
-    auto user = UserLookup::byText(c.store, call.capture(0));
-    if (!user) return call.error(404, "Not found");
-    CursorPage page(call.cursor(), 20);
-    call.json(listPage(c, call, c.store.listsOwnedBy(user->id, page.offset(), page.fetchLimit()), page));
-  });
-  router.add("GET", owner + R"(/lists/subscriptions\.json)", A::Optional, [&c](ApiCall& call) {
-    auto user = UserLookup::byText(c.store, call.capture(0));
-    if (!user) return call.error(404, "Not found");
-    CursorPage page(call.cursor(), 20);
-    call.json(listPage(c, call, c.store.listsSubscribedBy(user->id, page.offset(), page.fetchLimit()), page));
-  });
-  router.add("GET", owner + R"(/lists/memberships\.json)", A::Optional, [&c](ApiCall& call) {
-    auto user = UserLookup::byText(c.store, call.capture(0));
-    if (!user) return call.error(404, "Not found");
-    CursorPage page(call.cursor(), 20);
-    call.json(listPage(c, call, c.store.listsWithMember(user->id, page.offset(), page.fetchLimit()), page));
-  });
+  // A user's lists by how the user stands to them, a cursor page at a time.
+  struct UserLists {
+    const char* path;
+    std::vector<ListRecord> (Store::*query)(int64_t, int64_t, int64_t);
+  };
+  static const UserLists kUserLists[] = {
+      {R"(/lists\.json)", &Store::listsOwnedBy},
+      {R"(/lists/subscriptions\.json)", &Store::listsSubscribedBy},
+      {R"(/lists/memberships\.json)", &Store::listsWithMember},
+  };
+  for (const UserLists& lists : kUserLists) {
+    router.add("GET", owner + lists.path, A::Optional, [&c, lists](ApiCall& call) {
+      auto user = UserLookup::byText(c.store, call.capture(0));
+      if (!user) return call.error(404, "Not found");
+      CursorPage page(call.cursor(), 20);
+      call.json(listPage(c, call, (c.store.*lists.query)(user->id, page.offset(), page.fetchLimit()), page));
+    });
+  }
 
   router.add("POST", owner + R"(/lists\.json)", A::User, [&c](ApiCall& call) {
     auto user = UserLookup::byText(c.store, call.capture(0));

@@ -43,12 +43,17 @@ bool ServiceOptions::parse(int argc, char** argv, std::string* error) {
     };
     std::string text;
     int64_t n = 0;
-    if (arg == "--port" || arg == "--tls-port") {
+    // The option's value as a whole number within the bounds, in `n`.
+    auto numberValue = [&](const char* what, int64_t low, int64_t high) {
       if (!value(&text)) return false;
-      if (!number(text, 0, 65535, &n)) {
-        *error = "bad port: " + text;
+      if (!number(text, low, high, &n)) {
+        *error = std::string("bad ") + what + ": " + text;
         return false;
       }
+      return true;
+    };
+    if (arg == "--port" || arg == "--tls-port") {
+      if (!numberValue("port", 0, 65535)) return false;
       (arg == "--port" ? port : tlsPort) = static_cast<int>(n);
     } else if (arg == "--data") {
       if (!value(&dataFolder)) return false;
@@ -61,18 +66,10 @@ bool ServiceOptions::parse(int argc, char** argv, std::string* error) {
       }
       seed = s;
     } else if (arg == "--tick") {
-      if (!value(&text)) return false;
-      if (!number(text, 1, 86400, &n)) {
-        *error = "bad tick: " + text;
-        return false;
-      }
+      if (!numberValue("tick", 1, 86400)) return false;
       tickSeconds = static_cast<int>(n);
     } else if (arg == "--statuses") {
-      if (!value(&text)) return false;
-      if (!number(text, 0, 1000000, &n)) {
-        *error = "bad status count: " + text;
-        return false;
-      }
+      if (!numberValue("status count", 0, 1000000)) return false;
       statuses = static_cast<int>(n);
     } else if (arg == "--slow" || arg == "--fail") {
       if (!value(&text)) return false;
@@ -82,18 +79,10 @@ bool ServiceOptions::parse(int argc, char** argv, std::string* error) {
         return false;
       }
     } else if (arg == "--users") {
-      if (!value(&text)) return false;
-      if (!number(text, 2, 100000, &n)) {
-        *error = "bad user count: " + text;
-        return false;
-      }
+      if (!numberValue("user count", 2, 100000)) return false;
       users = static_cast<int>(n);
     } else if (arg == "--request-token-lifetime") {
-      if (!value(&text)) return false;
-      if (!number(text, 0, 86400, &n)) {
-        *error = "bad request token lifetime: " + text;
-        return false;
-      }
+      if (!numberValue("request token lifetime", 0, 86400)) return false;
       requestTokenLifetime = n;
     } else if (arg == "--regenerate") {
       regenerate = true;

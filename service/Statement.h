@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -45,5 +46,20 @@ class Statement {
   sqlite3_stmt* stmt_ = nullptr;
   bool ok_ = true;
 };
+
+// The first row of a query read with `read`, or nothing when it has none.
+template <typename Read>
+auto firstRow(Statement& s, Read read) -> std::optional<decltype(read(s))> {
+  if (s.step()) return read(s);
+  return std::nullopt;
+}
+
+// Every row of a query read with `read`, in order.
+template <typename Read>
+auto allRows(Statement& s, Read read) -> std::vector<decltype(read(s))> {
+  std::vector<decltype(read(s))> rows;
+  while (s.step()) rows.push_back(read(s));
+  return rows;
+}
 
 }  // namespace veltrin::service

@@ -270,22 +270,17 @@ bool Store::updateUser(const UserRecord& u) {
 }
 
 std::optional<UserRecord> Store::userById(int64_t id) {
-  auto& s = prepare(std::string("SELECT ") + kUserColumns + " FROM users WHERE id = ?").bind(1, id);
-  if (s.step()) return readUser(s);
-  return std::nullopt;
+  return firstRow(prepare(std::string("SELECT ") + kUserColumns + " FROM users WHERE id = ?").bind(1, id), readUser);
 }
 
 std::optional<UserRecord> Store::userByScreenName(const std::string& screenName) {
-  auto& s = prepare(std::string("SELECT ") + kUserColumns + " FROM users WHERE screen_name = ?").bind(1, screenName);
-  if (s.step()) return readUser(s);
-  return std::nullopt;
+  return firstRow(
+      prepare(std::string("SELECT ") + kUserColumns + " FROM users WHERE screen_name = ?").bind(1, screenName),
+      readUser);
 }
 
 std::vector<UserRecord> Store::allUsers() {
-  std::vector<UserRecord> users;
-  auto& s = prepare(std::string("SELECT ") + kUserColumns + " FROM users ORDER BY id");
-  while (s.step()) users.push_back(readUser(s));
-  return users;
+  return allRows(prepare(std::string("SELECT ") + kUserColumns + " FROM users ORDER BY id"), readUser);
 }
 
 int64_t Store::scalar(const std::string& sql, int64_t arg) {
@@ -304,21 +299,19 @@ UserCounts Store::countsOf(int64_t userId) {
 }
 
 std::vector<UserRecord> Store::usersByIds(const std::vector<int64_t>& ids) {
-  std::vector<UserRecord> users;
-  if (ids.empty()) return users;
-  auto& s = prepare(std::string("SELECT ") + kUserColumns + " FROM users WHERE id IN (SELECT value FROM json_each(?))")
-                .bind(1, jsonArray(ids));
-  while (s.step()) users.push_back(readUser(s));
-  return users;
+  if (ids.empty()) return {};
+  return allRows(
+      prepare(std::string("SELECT ") + kUserColumns + " FROM users WHERE id IN (SELECT value FROM json_each(?))")
+          .bind(1, jsonArray(ids)),
+      readUser);
 }
 
 std::vector<UserRecord> Store::usersByScreenNames(const std::vector<std::string>& names) {
-  std::vector<UserRecord> users;
-  if (names.empty()) return users;
-  auto& s = prepare(std::string("SELECT ") + kUserColumns + " FROM users WHERE screen_name IN (SELECT value FROM json_each(?))")
-                .bind(1, jsonArray(names));
-  while (s.step()) users.push_back(readUser(s));
-  return users;
+  if (names.empty()) return {};
+  return allRows(prepare(std::string("SELECT ") + kUserColumns +
+                         " FROM users WHERE screen_name IN (SELECT value FROM json_each(?))")
+                     .bind(1, jsonArray(names)),
+                 readUser);
 }
 
 std::map<int64_t, UserCounts> Store::countsOfUsers(const std::vector<int64_t>& ids) {
@@ -388,21 +381,19 @@ std::vector<int64_t> Store::followedAmong(int64_t follower, const std::vector<in
 }
 
 std::vector<PlaceRecord> Store::placesByIds(const std::vector<std::string>& ids) {
-  std::vector<PlaceRecord> out;
-  if (ids.empty()) return out;
-  auto& s = prepare("SELECT id, name, full_name, country, country_code, place_type, lat, lon FROM places WHERE id IN "
-                    "(SELECT value FROM json_each(?))")
-                .bind(1, jsonArray(ids));
-  while (s.step()) out.push_back(readPlace(s));
-  return out;
+  if (ids.empty()) return {};
+  return allRows(
+      prepare("SELECT id, name, full_name, country, country_code, place_type, lat, lon FROM places WHERE id IN "
+              "(SELECT value FROM json_each(?))")
+          .bind(1, jsonArray(ids)),
+      readPlace);
 }
 
 std::optional<StatusRecord> Store::latestStatusOf(int64_t userId) {
-  auto& s = prepare(std::string("SELECT ") + kStatusColumns +
-                    " FROM statuses s WHERE s.user_id = ? ORDER BY s.id DESC LIMIT 1")
-                .bind(1, userId);
-  if (s.step()) return readStatus(s);
-  return std::nullopt;
+  return firstRow(prepare(std::string("SELECT ") + kStatusColumns +
+                          " FROM statuses s WHERE s.user_id = ? ORDER BY s.id DESC LIMIT 1")
+                      .bind(1, userId),
+                  readStatus);
 }
 
 // ---- statuses
@@ -424,20 +415,19 @@ bool Store::insertStatus(const StatusRecord& r, const std::vector<int64_t>& ment
 }
 
 std::optional<StatusRecord> Store::statusById(uint64_t id) {
-  auto& s = prepare(std::string("SELECT ") + kStatusColumns + " FROM statuses s WHERE s.id = ?").bind(1, clampId(id));
-  if (s.step()) return readStatus(s);
-  return std::nullopt;
+  return firstRow(
+      prepare(std::string("SELECT ") + kStatusColumns + " FROM statuses s WHERE s.id = ?").bind(1, clampId(id)),
+      readStatus);
 }
 
 std::vector<StatusRecord> Store::statusesByIds(const std::vector<uint64_t>& ids) {
-  std::vector<StatusRecord> out;
-  if (ids.empty()) return out;
+  if (ids.empty()) return {};
   std::vector<int64_t> clamped;
   for (uint64_t id : ids) clamped.push_back(clampId(id));
-  auto& s = prepare(std::string("SELECT ") + kStatusColumns + " FROM statuses s WHERE s.id IN (SELECT value FROM json_each(?))")
-                .bind(1, jsonArray(clamped));
-  while (s.step()) out.push_back(readStatus(s));
-  return out;
+  return allRows(prepare(std::string("SELECT ") + kStatusColumns +
+                         " FROM statuses s WHERE s.id IN (SELECT value FROM json_each(?))")
+                     .bind(1, jsonArray(clamped)),
+                 readStatus);
 }
 
 bool Store::deleteStatus(uint64_t id) {
@@ -461,11 +451,11 @@ int64_t Store::retweetCount(uint64_t statusId) {
 }
 
 std::optional<StatusRecord> Store::retweetBy(int64_t userId, uint64_t statusId) {
-  auto& s = prepare(std::string("SELECT ") + kStatusColumns +
-                    " FROM statuses s WHERE s.user_id = ? AND s.retweeted_status_id = ? LIMIT 1")
-                .bind(1, userId).bind(2, clampId(statusId));
-  if (s.step()) return readStatus(s);
-  return std::nullopt;
+  return firstRow(prepare(std::string("SELECT ") + kStatusColumns +
+                          " FROM statuses s WHERE s.user_id = ? AND s.retweeted_status_id = ? LIMIT 1")
+                      .bind(1, userId)
+                      .bind(2, clampId(statusId)),
+                  readStatus);
 }
 
 std::vector<StatusRecord> Store::statusQuery(const std::string& where, const std::vector<int64_t>& args,
@@ -631,25 +621,24 @@ bool Store::deleteList(int64_t listId) {
 }
 
 std::optional<ListRecord> Store::listById(int64_t listId) {
-  auto& s = prepare(std::string("SELECT ") + kListColumns + " FROM lists l WHERE l.id = ?").bind(1, listId);
-  if (s.step()) return readList(s);
-  return std::nullopt;
+  return firstRow(prepare(std::string("SELECT ") + kListColumns + " FROM lists l WHERE l.id = ?").bind(1, listId),
+                  readList);
 }
 
 std::optional<ListRecord> Store::listBySlug(int64_t ownerId, const std::string& slug) {
-  auto& s = prepare(std::string("SELECT ") + kListColumns + " FROM lists l WHERE l.owner_id = ? AND l.slug = ?")
-                .bind(1, ownerId).bind(2, slug);
-  if (s.step()) return readList(s);
-  return std::nullopt;
+  return firstRow(prepare(std::string("SELECT ") + kListColumns + " FROM lists l WHERE l.owner_id = ? AND l.slug = ?")
+                      .bind(1, ownerId)
+                      .bind(2, slug),
+                  readList);
 }
 
 std::vector<ListRecord> Store::listQuery(const std::string& where, int64_t arg, int64_t offset, int64_t limit) {
-  std::vector<ListRecord> out;
-  auto& s = prepare(std::string("SELECT ") + kListColumns + " FROM lists l WHERE " + where +
-                    " ORDER BY l.id DESC LIMIT ? OFFSET ?")
-                .bind(1, arg).bind(2, limit).bind(3, offset);
-  while (s.step()) out.push_back(readList(s));
-  return out;
+  return allRows(prepare(std::string("SELECT ") + kListColumns + " FROM lists l WHERE " + where +
+                         " ORDER BY l.id DESC LIMIT ? OFFSET ?")
+                     .bind(1, arg)
+                     .bind(2, limit)
+                     .bind(3, offset),
+                 readList);
 }
 
 std::vector<ListRecord> Store::listsOwnedBy(int64_t ownerId, int64_t offset, int64_t limit) {
@@ -712,22 +701,20 @@ bool Store::insertMessage(const MessageRecord& m) {
 }
 
 std::optional<MessageRecord> Store::messageById(uint64_t id) {
-  auto& s = prepare(std::string("SELECT ") + kMessageColumns + " FROM messages m WHERE m.id = ?").bind(1, clampId(id));
-  if (s.step()) return readMessage(s);
-  return std::nullopt;
+  return firstRow(
+      prepare(std::string("SELECT ") + kMessageColumns + " FROM messages m WHERE m.id = ?").bind(1, clampId(id)),
+      readMessage);
 }
 
 std::vector<MessageRecord> Store::messageQuery(const std::string& where, int64_t arg, const Paging& paging) {
-  std::vector<MessageRecord> out;
-  auto& s = prepare(std::string("SELECT ") + kMessageColumns + " FROM messages m WHERE " + where +
-                    " AND m.id > ? AND m.id <= ? ORDER BY m.id DESC LIMIT ? OFFSET ?")
-                .bind(1, arg)
-                .bind(2, clampId(paging.sinceId))
-                .bind(3, paging.maxId ? clampId(paging.maxId) : std::numeric_limits<int64_t>::max())
-                .bind(4, static_cast<int64_t>(paging.count))
-                .bind(5, offsetOf(paging));
-  while (s.step()) out.push_back(readMessage(s));
-  return out;
+  return allRows(prepare(std::string("SELECT ") + kMessageColumns + " FROM messages m WHERE " + where +
+                         " AND m.id > ? AND m.id <= ? ORDER BY m.id DESC LIMIT ? OFFSET ?")
+                     .bind(1, arg)
+                     .bind(2, clampId(paging.sinceId))
+                     .bind(3, paging.maxId ? clampId(paging.maxId) : std::numeric_limits<int64_t>::max())
+                     .bind(4, static_cast<int64_t>(paging.count))
+                     .bind(5, offsetOf(paging)),
+                 readMessage);
 }
 
 std::vector<MessageRecord> Store::messagesReceived(int64_t userId, const Paging& paging) {
@@ -794,17 +781,16 @@ bool Store::insertPlace(const PlaceRecord& p) {
 }
 
 std::optional<PlaceRecord> Store::placeById(const std::string& id) {
-  auto& s = prepare("SELECT id, name, full_name, country, country_code, place_type, lat, lon FROM places WHERE id = ?")
-                .bind(1, id);
-  if (s.step()) return readPlace(s);
-  return std::nullopt;
+  return firstRow(
+      prepare("SELECT id, name, full_name, country, country_code, place_type, lat, lon FROM places WHERE id = ?")
+          .bind(1, id),
+      readPlace);
 }
 
 std::vector<PlaceRecord> Store::allPlaces() {
-  std::vector<PlaceRecord> out;
-  auto& s = prepare("SELECT id, name, full_name, country, country_code, place_type, lat, lon FROM places ORDER BY id");
-  while (s.step()) out.push_back(readPlace(s));
-  return out;
+  return allRows(
+      prepare("SELECT id, name, full_name, country, country_code, place_type, lat, lon FROM places ORDER BY id"),
+      readPlace);
 }
 
 // ---- the outside services
@@ -837,10 +823,10 @@ bool Store::insertUpload(const UploadRecord& u) {
 }
 
 std::optional<UploadRecord> Store::uploadByCode(const std::string& host, const std::string& code) {
-  auto& s = prepare(std::string("SELECT ") + kUploadColumns + " FROM uploads WHERE host = ? AND code = ?")
-                .bind(1, host).bind(2, code);
-  if (s.step()) return readUpload(s);
-  return std::nullopt;
+  return firstRow(prepare(std::string("SELECT ") + kUploadColumns + " FROM uploads WHERE host = ? AND code = ?")
+                      .bind(1, host)
+                      .bind(2, code),
+                  readUpload);
 }
 
 bool Store::updateUpload(const UploadRecord& u) {
@@ -907,19 +893,20 @@ bool Store::insertToken(const TokenRecord& t) {
 }
 
 std::optional<TokenRecord> Store::tokenByKey(const std::string& token) {
-  auto& s = prepare("SELECT token, secret, consumer_key, kind, user_id, callback, verifier, created_at FROM tokens "
-                    "WHERE token = ?")
-                .bind(1, token);
-  if (s.step()) return readToken(s);
-  return std::nullopt;
+  return firstRow(
+      prepare("SELECT token, secret, consumer_key, kind, user_id, callback, verifier, created_at FROM tokens "
+              "WHERE token = ?")
+          .bind(1, token),
+      readToken);
 }
 
 std::optional<TokenRecord> Store::accessTokenFor(const std::string& consumerKey, int64_t userId) {
-  auto& s = prepare("SELECT token, secret, consumer_key, kind, user_id, callback, verifier, created_at FROM tokens "
-                    "WHERE consumer_key = ? AND user_id = ? AND kind = 'access' LIMIT 1")
-                .bind(1, consumerKey).bind(2, userId);
-  if (s.step()) return readToken(s);
-  return std::nullopt;
+  return firstRow(
+      prepare("SELECT token, secret, consumer_key, kind, user_id, callback, verifier, created_at FROM tokens "
+              "WHERE consumer_key = ? AND user_id = ? AND kind = 'access' LIMIT 1")
+          .bind(1, consumerKey)
+          .bind(2, userId),
+      readToken);
 }
 
 bool Store::authorizeToken(const std::string& token, int64_t userId, const std::string& verifier) {

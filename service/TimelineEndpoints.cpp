@@ -30,15 +30,25 @@ void answerWithPage(ApiCall& call, ServiceContext& c, const std::vector<StatusRe
 
 void TimelineEndpoints::add(Router& router, ServiceContext& c) {
   using A = Router::Access;
-  router.add("GET", R"(/1/statuses/home_timeline\.json)", A::User, [&c](ApiCall& call) {
-    answerWithPage(call, c, c.store.homeTimeline(call.viewer()->id, call.paging(20, 200)));
-  });
-  router.add("GET", R"(/1/statuses/friends_timeline\.json)", A::User, [&c](ApiCall& call) {
-    answerWithPage(call, c, c.store.homeTimeline(call.viewer()->id, call.paging(20, 200)));
-  });
-  router.add("GET", R"(/1/statuses/mentions\.json)", A::User, [&c](ApiCall& call) {
-    answerWithPage(call, c, c.store.mentions(call.viewer()->id, call.paging(20, 200)));
-  });
+  // The viewer's own timelines: a page of the store's query for the signed-in user.
+  struct ViewerTimeline {
+    const char* path;
+    std::vector<StatusRecord> (Store::*query)(int64_t, const Paging&);
+    int maxCount;
+  };
+  static const ViewerTimeline kViewerTimelines[] = {
+      {R"(/1/statuses/home_timeline\.json)", &Store::homeTimeline, 200},
+      {R"(/1/statuses/friends_timeline\.json)", &Store::homeTimeline, 200},
+      {R"(/1/statuses/mentions\.json)", &Store::mentions, 200},
+      {R"(/1/statuses/retweeted_by_me\.json)", &Store::retweetedBy, 100},
+      {R"(/1/statuses/retweeted_to_me\.json)", &Store::retweetedTo, 100},
+      {R"(/1/statuses/retweets_of_me\.json)", &Store::retweetsOf, 100},
+  };
+  for (const ViewerTimeline& timeline : kViewerTimelines) {
+    router.add("GET", timeline.path, A::User, [&c, timeline](ApiCall& call) {
+      answerWithPage(call, c, (c.store.*timeline.query)(call.viewer()->id, call.paging(20, timeline.maxCount)));
+    });
+  }
   router.add("GET", R"(/1/statuses/public_timeline\.json)", A::Optional, [&c](ApiCall& call) {
     Paging paging;
     paging.count = 20;
@@ -58,15 +68,6 @@ void TimelineEndpoints::add(Router& router, ServiceContext& c) {
       return call.error(404, "Not found");
     }
     answerWithPage(call, c, c.store.userTimeline(user->id, call.paging(20, 200)));
-  });
-  router.add("GET", R"(/1/statuses/retweeted_by_me\.json)", A::User, [&c](ApiCall& call) {
-    answerWithPage(call, c, c.store.retweetedBy(call.viewer()->id, call.paging(20, 100)));
-  });
-  router.add("GET", R"(/1/statuses/retweeted_to_me\.json)", A::User, [&c](ApiCall& call) {
-    answerWithPage(call, c, c.store.retweetedTo(call.viewer()->id, call.paging(20, 100)));
-  });
-  router.add("GET", R"(/1/statuses/retweets_of_me\.json)", A::User, [&c](ApiCall& call) {
-    answerWithPage(call, c, c.store.retweetsOf(call.viewer()->id, call.paging(20, 100)));
   });
   router.add("GET", R"(/1/favorites(?:/([^/]+))?\.json)", A::User, [&c](ApiCall& call) {
     std::optional<UserRecord> user = call.viewer();

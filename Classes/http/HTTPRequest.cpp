@@ -24,6 +24,26 @@ using platform::foundation::Clock;
 using platform::foundation::RunLoop;
 using platform::foundation::Timer;
 
+// Fields that other threads read are copied out under fieldsMutex_.
+#define VELTRIN_LOCKED_GETTER(Type, getter, field) \
+  Type HTTPRequest::getter() const {               \
+    std::lock_guard lock(fieldsMutex_);            \
+    return field;                                  \
+  }
+
+// Delegates, progress indicators and the queue are held weakly. Replacing one waits for a cancel or a
+// network event in progress (both hold the cancel lock), so neither reports to a half-replaced listener.
+#define VELTRIN_LOCKED_WEAK_REFERENCE(Type, getter, setter, field) \
+  std::shared_ptr<Type> HTTPRequest::getter() const {              \
+    std::lock_guard lock(fieldsMutex_);                            \
+    return field.lock();                                           \
+  }                                                                \
+  void HTTPRequest::setter(std::weak_ptr<Type> value) {            \
+    std::lock_guard cancelled(cancelledLock_);                     \
+    std::lock_guard lock(fieldsMutex_);                            \
+    field = std::move(value);                                      \
+  }
+
 namespace {
 
 struct ClassLocks {
@@ -349,20 +369,11 @@ void HTTPRequest::setError(std::optional<Error> error) {
 
 // --- Reading the reply ---
 
-std::optional<HTTPRequest::Error> HTTPRequest::error() const {
-  std::lock_guard lock(fieldsMutex_);
-  return error_;
-}
+VELTRIN_LOCKED_GETTER(std::optional<HTTPRequest::Error>, error, error_)
 
-std::string HTTPRequest::responseStatusMessage() const {
-  std::lock_guard lock(fieldsMutex_);
-  return responseStatusMessage_;
-}
+VELTRIN_LOCKED_GETTER(std::string, responseStatusMessage, responseStatusMessage_)
 
-std::optional<HTTPRequest::Headers> HTTPRequest::responseHeaders() const {
-  std::lock_guard lock(fieldsMutex_);
-  return responseHeaders_;
-}
+VELTRIN_LOCKED_GETTER(std::optional<HTTPRequest::Headers>, responseHeaders, responseHeaders_)
 
 namespace {
 std::optional<std::string> findHeader(const std::optional<HTTPRequest::Headers>& headers, std::string_view name,
@@ -385,20 +396,14 @@ std::optional<std::string> HTTPRequest::responseHeader(std::string_view name) co
   return findHeader(responseHeaders(), name, true);
 }
 
-std::vector<HTTPRequest::HTTPCookie> HTTPRequest::responseCookies() const {
-  std::lock_guard lock(fieldsMutex_);
-  return responseCookies_;
-}
+VELTRIN_LOCKED_GETTER(std::vector<HTTPRequest::HTTPCookie>, responseCookies, responseCookies_)
 
 bool HTTPRequest::isResponseCompressed() const {
   auto encoding = responseHeader("Content-Encoding");
   return encoding && encoding->find("gzip") != std::string::npos;
 }
 
-std::optional<HTTPRequest::Data> HTTPRequest::rawResponseData() const {
-  std::lock_guard lock(fieldsMutex_);
-  return rawResponseData_;
-}
+VELTRIN_LOCKED_GETTER(std::optional<HTTPRequest::Data>, rawResponseData, rawResponseData_)
 
 std::optional<HTTPRequest::Data> HTTPRequest::responseData() const {
   auto raw = rawResponseData();
@@ -417,10 +422,7 @@ std::optional<std::string> HTTPRequest::responseString() const {
 // --- Properties ---
 
 #define VELTRIN_LOCKED_PROPERTY(Type, getter, setter, field) \
-  Type HTTPRequest::getter() const {                         \
-    std::lock_guard lock(fieldsMutex_);                      \
-    return field;                                            \
-  }                                                          \
+  VELTRIN_LOCKED_GETTER(Type, getter, field)                 \
   void HTTPRequest::setter(Type value) {                     \
     std::lock_guard lock(fieldsMutex_);                      \
     field = std::move(value);                                \
@@ -450,98 +452,41 @@ VELTRIN_LOCKED_PROPERTY(std::optional<HTTPRequest::Headers>, requestHeaders, set
 
 #undef VELTRIN_LOCKED_PROPERTY
 
-std::optional<HTTPRequest::URL> HTTPRequest::originalURL() const {
-  std::lock_guard lock(fieldsMutex_);
-  return originalURL_;
-}
+VELTRIN_LOCKED_GETTER(std::optional<HTTPRequest::URL>, originalURL, originalURL_)
 
-std::shared_ptr<HTTPRequestDelegate> HTTPRequest::delegate() const {
-  std::lock_guard lock(fieldsMutex_);
-  return delegate_.lock();
-}
+VELTRIN_LOCKED_WEAK_REFERENCE(HTTPRequestDelegate, delegate, setDelegate, delegate_)
 
-void HTTPRequest::setDelegate(std::weak_ptr<HTTPRequestDelegate> delegate) {
-  std::lock_guard cancelled(cancelledLock_);
-  std::lock_guard lock(fieldsMutex_);
-  delegate_ = std::move(delegate);
-}
+VELTRIN_LOCKED_WEAK_REFERENCE(HTTPRequestQueueHooks, queue, setQueue, queue_)
 
-std::shared_ptr<HTTPRequestQueueHooks> HTTPRequest::queue() const {
-  std::lock_guard lock(fieldsMutex_);
-  return queue_.lock();
-}
+VELTRIN_LOCKED_GETTER(std::shared_ptr<const HTTPRequest::Data>, compressedPostBody, compressedPostBody_)
 
-void HTTPRequest::setQueue(std::weak_ptr<HTTPRequestQueueHooks> queue) {
-  std::lock_guard cancelled(cancelledLock_);
-  std::lock_guard lock(fieldsMutex_);
-  queue_ = std::move(queue);
-}
-
-std::shared_ptr<const HTTPRequest::Data> HTTPRequest::compressedPostBody() const {
-  std::lock_guard lock(fieldsMutex_);
-  return compressedPostBody_;
-}
-
-std::string HTTPRequest::compressedPostBodyFilePath() const {
-  std::lock_guard lock(fieldsMutex_);
-  return compressedPostBodyFilePath_;
-}
+VELTRIN_LOCKED_GETTER(std::string, compressedPostBodyFilePath, compressedPostBodyFilePath_)
 
 std::optional<std::string> HTTPRequest::requestHeader(std::string_view name) const {
   return findHeader(requestHeaders(), name, false);
 }
 
-std::shared_ptr<HTTPProgressIndicator> HTTPRequest::uploadProgressDelegate() const {
-  std::lock_guard lock(fieldsMutex_);
-  return uploadProgressDelegate_.lock();
-}
+VELTRIN_LOCKED_WEAK_REFERENCE(HTTPProgressIndicator, uploadProgressDelegate, setUploadProgressDelegate, uploadProgressDelegate_)
 
-void HTTPRequest::setUploadProgressDelegate(std::weak_ptr<HTTPProgressIndicator> indicator) {
-  std::lock_guard cancelled(cancelledLock_);
-  std::lock_guard lock(fieldsMutex_);
-  uploadProgressDelegate_ = std::move(indicator);
-}
+VELTRIN_LOCKED_WEAK_REFERENCE(HTTPProgressIndicator, downloadProgressDelegate, setDownloadProgressDelegate, downloadProgressDelegate_)
 
-std::shared_ptr<HTTPProgressIndicator> HTTPRequest::downloadProgressDelegate() const {
-  std::lock_guard lock(fieldsMutex_);
-  return downloadProgressDelegate_.lock();
-}
+VELTRIN_LOCKED_GETTER(std::shared_ptr<platform::net::HTTPStream>, readStream, readStream_)
 
-void HTTPRequest::setDownloadProgressDelegate(std::weak_ptr<HTTPProgressIndicator> indicator) {
-  std::lock_guard cancelled(cancelledLock_);
-  std::lock_guard lock(fieldsMutex_);
-  downloadProgressDelegate_ = std::move(indicator);
-}
+VELTRIN_LOCKED_GETTER(std::string, authenticationScheme, authenticationScheme_)
 
-std::shared_ptr<platform::net::HTTPStream> HTTPRequest::readStream() const {
-  std::lock_guard lock(fieldsMutex_);
-  return readStream_;
-}
+VELTRIN_LOCKED_GETTER(std::string, authenticationRealm, authenticationRealm_)
 
-std::string HTTPRequest::authenticationScheme() const {
-  std::lock_guard lock(fieldsMutex_);
-  return authenticationScheme_;
-}
+VELTRIN_LOCKED_GETTER(std::string, proxyAuthenticationScheme, proxyAuthenticationScheme_)
 
-std::string HTTPRequest::authenticationRealm() const {
-  std::lock_guard lock(fieldsMutex_);
-  return authenticationRealm_;
-}
-
-std::string HTTPRequest::proxyAuthenticationScheme() const {
-  std::lock_guard lock(fieldsMutex_);
-  return proxyAuthenticationScheme_;
-}
-
-std::string HTTPRequest::proxyAuthenticationRealm() const {
-  std::lock_guard lock(fieldsMutex_);
-  return proxyAuthenticationRealm_;
-}
+VELTRIN_LOCKED_GETTER(std::string, proxyAuthenticationRealm, proxyAuthenticationRealm_)
 
 std::optional<PersistentConnection> HTTPRequest::connectionInfo() const {
   std::lock_guard pool(connectionPoolLock());
   if (!connectionInfo_) return std::nullopt;
   return *connectionInfo_;
 }
+
+#undef VELTRIN_LOCKED_WEAK_REFERENCE
+#undef VELTRIN_LOCKED_GETTER
 
 }  // namespace veltrin

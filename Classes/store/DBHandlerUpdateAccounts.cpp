@@ -36,6 +36,14 @@ AccountList* delegateAccounts() {
   return delegate ? &delegate->accountsInfo() : nullptr;
 }
 
+// The delegate's in-memory account for `screenName`, to change in place; null when there is none.
+std::shared_ptr<UserAccount>* loadedAccount(const std::string& screenName) {
+  AccountList* accounts = delegateAccounts();
+  if (accounts == nullptr) return nullptr;
+  std::ptrdiff_t index = accountIndex(*accounts, screenName);
+  return index >= 0 ? &(*accounts)[index] : nullptr;
+}
+
 // A member's text, the empty text for null or absent.
 std::string memberText(const Value& user, const char* key) { return user[key].stringValue(); }
 
@@ -164,25 +172,22 @@ void DBHandlerUpdate::updateAccount(const Value& user) {
   std::string avatarURL = biggerAvatarURL(std::string_view(memberText(user, "profile_image_url")));
   std::optional<Data> avatarBytes = fetchAvatar(avatarURL);
 
-  if (AccountList* accounts = delegateAccounts()) {
-    std::ptrdiff_t index = accountIndex(*accounts, screenName);
-    if (index >= 0) {
-      auto updated = std::make_shared<UserAccount>(*(*accounts)[index]);
-      updated->setID(user["id"]);
-      updated->setName(DecodedText::fromMember(user, "name"));
-      updated->setProfileImageURL(DecodedText(avatarURL));
-      updated->setBio(DecodedText(memberText(user, "description")));
-      updated->setWebsite(DecodedText(memberText(user, "url")));
-      updated->setStatusCount(user["statuses_count"].intValue());
-      updated->setFriends(user["friends_count"].intValue());
-      updated->setFollowers(user["followers_count"].intValue());
-      updated->setFavesCount(user["favourites_count"].intValue());
-      updated->setLocation(DecodedText(memberText(user, "location")));
-      updated->setCreatedAt(DecodedText::fromMember(user, "created_at"));
-      // A failed fetch keeps the avatar the account had.
-      if (avatarBytes) updated->setPImage(shapeAvatar(avatarBytes));
-      (*accounts)[index] = std::move(updated);
-    }
+  if (std::shared_ptr<UserAccount>* loaded = loadedAccount(screenName)) {
+    auto updated = std::make_shared<UserAccount>(**loaded);
+    updated->setID(user["id"]);
+    updated->setName(DecodedText::fromMember(user, "name"));
+    updated->setProfileImageURL(DecodedText(avatarURL));
+    updated->setBio(DecodedText(memberText(user, "description")));
+    updated->setWebsite(DecodedText(memberText(user, "url")));
+    updated->setStatusCount(user["statuses_count"].intValue());
+    updated->setFriends(user["friends_count"].intValue());
+    updated->setFollowers(user["followers_count"].intValue());
+    updated->setFavesCount(user["favourites_count"].intValue());
+    updated->setLocation(DecodedText(memberText(user, "location")));
+    updated->setCreatedAt(DecodedText::fromMember(user, "created_at"));
+    // A failed fetch keeps the avatar the account had.
+    if (avatarBytes) updated->setPImage(shapeAvatar(avatarBytes));
+    *loaded = std::move(updated);
   }
 
   auto file = openAccountsDB();
@@ -201,20 +206,14 @@ void DBHandlerUpdate::updateAccount(const Value& user) {
 void DBHandlerUpdate::updateOauthStatus(const std::string& screenName) {
   if (auto file = openAccountsDB())
     file->executeUpdate("UPDATE accounts set oauth_enabled = ? WHERE username = ?", nullptr, {Value(1), Value(screenName)});
-  if (AccountList* accounts = delegateAccounts()) {
-    std::ptrdiff_t index = accountIndex(*accounts, screenName);
-    if (index >= 0) (*accounts)[index]->setOauthEnabled(1);
-  }
+  if (std::shared_ptr<UserAccount>* loaded = loadedAccount(screenName)) (*loaded)->setOauthEnabled(1);
 }
 
 void DBHandlerUpdate::updateAccountTokenInfo(const std::string& tokenText, const std::string& screenName) {
   if (auto file = openAccountsDB())
     file->executeUpdate("UPDATE accounts set token_info = ? WHERE username = ?", nullptr,
                         {Value(tokenText), Value(screenName)});
-  if (AccountList* accounts = delegateAccounts()) {
-    std::ptrdiff_t index = accountIndex(*accounts, screenName);
-    if (index >= 0) (*accounts)[index]->setToken_info(DecodedText(tokenText));
-  }
+  if (std::shared_ptr<UserAccount>* loaded = loadedAccount(screenName)) (*loaded)->setToken_info(DecodedText(tokenText));
 }
 
 void DBHandlerUpdate::deleteAccount(const std::string& screenName, bool justUpdate) {

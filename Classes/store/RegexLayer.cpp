@@ -282,6 +282,24 @@ RXEnumerationResult enumerate(const char* selector, int op, RXBlockEnumerationOp
   return RegexEnumerator::perform(q);
 }
 
+// The block forms: each match (or piece between matches) goes to the block; true when the walk ran to its end.
+bool enumerateEach(const char* selector, int op, std::string_view subject, std::string_view regex,
+                   RXRegexOptions options, Range range, Error* error, RXRegexEnumerationOptions enumerationOptions,
+                   const RXEnumerationBlock& block) {
+  return enumerate(selector, op, RXBlockOpEnumerate, subject, regex, options, range, error, enumerationOptions, &block,
+                   nullptr)
+      .finished;
+}
+
+// Each match replaced by what the block returns; the new text, or nothing when the walk failed.
+std::optional<std::string> replaceEach(const char* selector, std::string_view subject, std::string_view regex,
+                                       RXRegexOptions options, Range range, Error* error,
+                                       RXRegexEnumerationOptions enumerationOptions, const RXReplacementBlock& block) {
+  return enumerate(selector, RXOpCaptures, RXBlockOpReplace, subject, regex, options, range, error, enumerationOptions,
+                   nullptr, &block)
+      .replaced;
+}
+
 }  // namespace
 
 // --- caches ---
@@ -551,44 +569,37 @@ std::optional<std::vector<CaptureDictionary>> arrayOfDictionariesByMatchingRegex
 // --- blocks ---
 
 bool enumerateStringsMatchedByRegex(std::string_view subject, std::string_view regex, const RXEnumerationBlock& block) {
-  return enumerate("enumerateStringsMatchedByRegex:usingBlock:", RXOpCaptures, RXBlockOpEnumerate, subject, regex, 0,
-                   RXWholeRange, nullptr, 0, &block, nullptr)
-      .finished;
+  return enumerateEach("enumerateStringsMatchedByRegex:usingBlock:", RXOpCaptures, subject, regex, 0, RXWholeRange,
+                       nullptr, 0, block);
 }
 bool enumerateStringsMatchedByRegex(std::string_view subject, std::string_view regex, RXRegexOptions options,
                                     Range inRange, Error* error, RXRegexEnumerationOptions enumerationOptions,
                                     const RXEnumerationBlock& block) {
-  return enumerate("enumerateStringsMatchedByRegex:options:inRange:error:enumerationOptions:usingBlock:", RXOpCaptures,
-                   RXBlockOpEnumerate, subject, regex, options, inRange, error, enumerationOptions, &block, nullptr)
-      .finished;
+  return enumerateEach("enumerateStringsMatchedByRegex:options:inRange:error:enumerationOptions:usingBlock:",
+                       RXOpCaptures, subject, regex, options, inRange, error, enumerationOptions, block);
 }
 bool enumerateStringsSeparatedByRegex(std::string_view subject, std::string_view regex,
                                       const RXEnumerationBlock& block) {
-  return enumerate("enumerateStringsSeparatedByRegex:usingBlock:", RXOpSplit, RXBlockOpEnumerate, subject, regex, 0,
-                   RXWholeRange, nullptr, 0, &block, nullptr)
-      .finished;
+  return enumerateEach("enumerateStringsSeparatedByRegex:usingBlock:", RXOpSplit, subject, regex, 0, RXWholeRange,
+                       nullptr, 0, block);
 }
 bool enumerateStringsSeparatedByRegex(std::string_view subject, std::string_view regex, RXRegexOptions options,
                                       Range inRange, Error* error, RXRegexEnumerationOptions enumerationOptions,
                                       const RXEnumerationBlock& block) {
-  return enumerate("enumerateStringsSeparatedByRegex:options:inRange:error:enumerationOptions:usingBlock:", RXOpSplit,
-                   RXBlockOpEnumerate, subject, regex, options, inRange, error, enumerationOptions, &block, nullptr)
-      .finished;
+  return enumerateEach("enumerateStringsSeparatedByRegex:options:inRange:error:enumerationOptions:usingBlock:",
+                       RXOpSplit, subject, regex, options, inRange, error, enumerationOptions, block);
 }
 std::optional<std::string> stringByReplacingOccurrencesOfRegex(std::string_view subject, std::string_view regex,
                                                                const RXReplacementBlock& block) {
-  return enumerate("stringByReplacingOccurrencesOfRegex:usingBlock:", RXOpCaptures, RXBlockOpReplace, subject, regex,
-                   0, RXWholeRange, nullptr, 0, nullptr, &block)
-      .replaced;
+  return replaceEach("stringByReplacingOccurrencesOfRegex:usingBlock:", subject, regex, 0, RXWholeRange, nullptr, 0,
+                     block);
 }
 std::optional<std::string> stringByReplacingOccurrencesOfRegex(std::string_view subject, std::string_view regex,
                                                                RXRegexOptions options, Range inRange, Error* error,
                                                                RXRegexEnumerationOptions enumerationOptions,
                                                                const RXReplacementBlock& block) {
-  return enumerate("stringByReplacingOccurrencesOfRegex:options:inRange:error:enumerationOptions:usingBlock:",
-                   RXOpCaptures, RXBlockOpReplace, subject, regex, options, inRange, error, enumerationOptions,
-                   nullptr, &block)
-      .replaced;
+  return replaceEach("stringByReplacingOccurrencesOfRegex:options:inRange:error:enumerationOptions:usingBlock:",
+                     subject, regex, options, inRange, error, enumerationOptions, block);
 }
 
 namespace {

@@ -44,9 +44,29 @@ bool convert(const unsigned char* data, std::size_t bytes, int bits, bool bigEnd
   return true;
 }
 
-bool checkFormat(int channels, double rate, std::string* error) {
+// Checks the format the header gave and converts the samples found.
+bool finish(int channels, double rate, const unsigned char* data, std::size_t dataBytes, int bits, bool bigEndian,
+            bool unsigned8, PcmSound* sound, std::string* error) {
+  if (!data) return fail(error, "no sound data");
   if (channels < 1 || channels > kMaxChannels) return fail(error, "unsupported channel count");
   if (!(rate >= kMinRate && rate <= kMaxRate)) return fail(error, "unsupported sample rate");
+  sound->channels = channels;
+  sound->sampleRate = int(std::lround(rate));
+  return convert(data, dataBytes, bits, bigEndian, unsigned8, sound, error);
+}
+
+// Visits the chunks after the 12-byte file header: their four-letter id, the length they declare, their
+// body and the bytes that are really left. A chunk that claims more than is left is the last one visited.
+// Stops early when `visit` returns false.
+template <typename Visit>
+bool forEachChunk(const unsigned char* d, std::size_t size, bool bigEndian, Visit visit) {
+  for (std::size_t at = 12; at + 8 <= size;) {
+    std::uint32_t length = bigEndian ? be32(d + at + 4) : le32(d + at + 4);
+    std::size_t available = size - at - 8;
+    if (!visit(d + at, length, d + at + 8, available)) return false;
+    if (length > available) break;
+    at += 8 + std::size_t(length) + (length & 1);
+  }
   return true;
 }
 
@@ -55,11 +75,9 @@ bool decodeWav(const unsigned char* d, std::size_t size, PcmSound* sound, std::s
   std::uint32_t rate = 0;
   const unsigned char* data = nullptr;
   std::size_t dataBytes = 0;
-  for (std::size_t at = 12; at + 8 <= size;) {
-    std::uint32_t length = le32(d + at + 4);
-    const unsigned char* body = d + at + 8;
-    std::size_t available = size - at - 8;
-    if (!std::memcmp(d + at, "fmt ", 4)) {
+  bool read = forEachChunk(d, size, false, [&](const unsigned char* id, std::uint32_t length,
+                                               const unsigned char* body, std::size_t available) {
+    if (!std::memcmp(id, "fmt ", 4)) {
       if (length < 16 || length > available) return fail(error, "truncated format chunk");
       format = le16(body);
       channels = le16(body + 2);
@@ -70,20 +88,16 @@ bool decodeWav(const unsigned char* d, std::size_t size, PcmSound* sound, std::s
         if (length < 40) return fail(error, "truncated format chunk");
         format = le16(body + 24);
       }
-    } else if (!std::memcmp(d + at, "data", 4)) {
+    } else if (!std::memcmp(id, "data", 4)) {
       data = body;
       dataBytes = std::min<std::size_t>(length, available);  // a short last chunk plays what is there
     }
-    if (length > available) break;
-    at += 8 + std::size_t(length) + (length & 1);
-  }
+    return true;
+  });
+  if (!read) return false;
   if (format < 0) return fail(error, "no format chunk");
   if (format != 1) return fail(error, "not PCM");
-  if (!data) return fail(error, "no sound data");
-  if (!checkFormat(channels, rate, error)) return false;
-  sound->channels = channels;
-  sound->sampleRate = int(rate);
-  return convert(data, dataBytes, bits, false, true, sound, error);
+  return finish(channels, rate, data, dataBytes, bits, false, true, sound, error);
 }
 
 // The sample rate as AIFF writes it: an 80-bit IEEE extended number.
@@ -102,11 +116,9 @@ bool decodeAiff(const unsigned char* d, std::size_t size, bool compressedForm, P
   double rate = 0;
   const unsigned char* data = nullptr;
   std::size_t dataBytes = 0;
-  for (std::size_t at = 12; at + 8 <= size;) {
-    std::uint32_t length = be32(d + at + 4);
-    const unsigned char* body = d + at + 8;
-    std::size_t available = size - at - 8;
-    if (!std::memcmp(d + at, "COMM", 4)) {
+  bool read = forEachChunk(d, size, true, [&](const unsigned char* id, std::uint32_t length,
+                                              const unsigned char* body, std::size_t available) {
+    if (!std::memcmp(id, "COMM", 4)) {
       if (length < 18 || length > available) return fail(error, "truncated common chunk");
       channels = be16(body);
       bits = be16(body + 6);
@@ -117,7 +129,7 @@ bool decodeAiff(const unsigned char* d, std::size_t size, bool compressedForm, P
         else if (std::memcmp(body + 18, "NONE", 4) && std::memcmp(body + 18, "twos", 4)) return fail(error, "compressed AIFF");
       }
       haveCommon = true;
-    } else if (!std::memcmp(d + at, "SSND", 4)) {
+    } else if (!std::memcmp(id, "SSND", 4)) {
       if (length < 8 || available < 8) return fail(error, "truncated sound chunk");
       std::uint32_t offset = be32(body);
       std::size_t bytes = std::min<std::size_t>(length, available) - 8;
@@ -125,15 +137,11 @@ bool decodeAiff(const unsigned char* d, std::size_t size, bool compressedForm, P
       data = body + 8 + offset;
       dataBytes = bytes - offset;
     }
-    if (length > available) break;
-    at += 8 + std::size_t(length) + (length & 1);
-  }
+    return true;
+  });
+  if (!read) return false;
   if (!haveCommon) return fail(error, "no common chunk");
-  if (!data) return fail(error, "no sound data");
-  if (!checkFormat(channels, rate, error)) return false;
-  sound->channels = channels;
-  sound->sampleRate = int(std::lround(rate));
-  return convert(data, dataBytes, bits, !littleEndian, false, sound, error);
+  return finish(channels, rate, data, dataBytes, bits, !littleEndian, false, sound, error);
 }
 
 }  // namespace

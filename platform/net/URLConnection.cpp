@@ -82,16 +82,9 @@ void URLConnection::start() {
 
 void URLConnection::cancel() {
   if (!started_ || ended_) return;
-  ended_ = true;
-  if (exchange_) {
-    exchange_->cancel();
-    exchange_.reset();
-  }
-  NetworkActivity::end();
-  endUpload();
-  delegate_.reset();
-  if (loop_ && self_) loop_->releaseLater(std::move(self_));
-  self_.reset();
+  ended_ = true;  // before the exchange stops, so nothing it reports on the way reaches the delegate
+  if (exchange_) exchange_->cancel();
+  end();
 }
 
 void URLConnection::end() {

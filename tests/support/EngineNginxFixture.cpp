@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/NginxConfiguration.h"
 #include "support/TestCertificates.h"
 
 namespace veltrin::testing {
@@ -44,19 +45,10 @@ bool EngineNginxFixture::start(const Options& options, std::string* error) {
   routes << "    location /static/ { alias " << folder_ << "/www/; }\n"
          << "    location /slow/ { alias " << folder_ << "/www/; limit_rate 256k; }\n";
   std::ofstream config(folder_ + "/nginx.conf");
-  config << "daemon off;\nmaster_process off;\nworker_processes 1;\n"
-         << "pid " << folder_ << "/nginx.pid;\n"
-         << "error_log " << folder_ << "/error.log warn;\n"
-         << "events { worker_connections 512; }\n"
-         << "http {\n"
-         << "  log_format engine '$connection $connection_requests $request_method $request_uri $status "
-            "$request_length $body_bytes_sent';\n"
-         << "  access_log " << folder_ << "/access.log engine;\n"
-         << "  client_body_temp_path " << folder_ << "/temp/body;\n"
-         << "  proxy_temp_path " << folder_ << "/temp/proxy;\n"
-         << "  fastcgi_temp_path " << folder_ << "/temp/fastcgi;\n"
-         << "  uwsgi_temp_path " << folder_ << "/temp/uwsgi;\n"
-         << "  scgi_temp_path " << folder_ << "/temp/scgi;\n"
+  config << nginxConfigurationHead(folder_,
+                                   "$connection $connection_requests $request_method $request_uri $status "
+                                   "$request_length $body_bytes_sent",
+                                   512)
          << "  types { text/plain txt; application/json json; application/octet-stream bin; }\n"
          << "  default_type application/octet-stream;\n"
          << "  keepalive_timeout " << options.keepAliveSeconds << "s;\n"

@@ -39,8 +39,22 @@ LoopbackProcess::~LoopbackProcess() { stop(); }
 
 bool LoopbackProcess::start(const std::string& program, const std::vector<std::string>& arguments, int port,
                             double seconds, const std::string& outputFile, std::string* error) {
-  std::vector<std::string> argv{program};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  if (!launch(program, arguments, outputFile, error)) return false;
+  if (waitForPort(port, seconds, error)) return true;
+  stop();
+  return false;
+}
+
+bool LoopbackProcess::launch(const std::string& program, const std::vector<std::string>& arguments,
+                             const std::string& outputFile, std::string* error) {
+  program_ = program;
+  outputFile_ = outputFile;
+  // Everything the child needs is made before the fork: it only calls what is safe there.
+  std::vector<std::string> strings{program};
+  strings.insert(strings.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& a : strings) argv.push_back(a.data());
+  argv.push_back(nullptr);
   pid_ = ::fork();
   if (pid_ == 0) {
     int out = ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -48,29 +62,33 @@ bool LoopbackProcess::start(const std::string& program, const std::vector<std::s
       ::dup2(out, 1);
       ::dup2(out, 2);
     }
-    std::vector<char*> args;
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    ::execv(program.c_str(), args.data());
+    int null = ::open("/dev/null", O_RDONLY);
+    if (null >= 0) ::dup2(null, 0);
+    ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }
   if (pid_ < 0) {
     if (error) *error = "cannot start " + program;
     return false;
   }
+  return true;
+}
+
+bool LoopbackProcess::waitForPort(int port, double seconds, std::string* error) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (std::chrono::steady_clock::now() < deadline) {
     if (accepts(port)) return true;
-    int status = 0;
-    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+    if (pid_ <= 0 || ::waitpid(pid_, nullptr, WNOHANG) == pid_) {
       pid_ = -1;
-      if (error) *error = program + " exited at start; its output: " + readFile(outputFile);
+      if (error) *error = program_ + " exited at start; its output: " + readFile(outputFile_);
       return false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  stop();
-  if (error) *error = program + " did not accept connections on port " + std::to_string(port) + "; its output: " + readFile(outputFile);
+  if (error) {
+    *error = program_ + " did not accept connections on port " + std::to_string(port) + "; its output: " +
+             readFile(outputFile_);
+  }
   return false;
 }
 

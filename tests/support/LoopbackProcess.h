@@ -18,6 +18,13 @@ class LoopbackProcess {
   // Starts `program`; false (with `error` set) when it does not come up on `port` within `seconds`.
   bool start(const std::string& program, const std::vector<std::string>& arguments, int port, double seconds,
              const std::string& outputFile, std::string* error);
+  // The two halves of start(), for a program that listens on more than one port: run it (its output into
+  // `outputFile`) without waiting, then wait (real time, bounded) until 127.0.0.1:`port` accepts a
+  // connection. False with a reason (and the program's output) when it cannot
+  // start, ends, or time runs out.
+  bool launch(const std::string& program, const std::vector<std::string>& arguments, const std::string& outputFile,
+              std::string* error);
+  bool waitForPort(int port, double seconds, std::string* error);
   void stop();
   bool running() const { return pid_ > 0; }
 
@@ -32,6 +39,8 @@ class LoopbackProcess {
 
  private:
   pid_t pid_ = -1;
+  std::string program_;
+  std::string outputFile_;
 };
 
 }  // namespace veltrin::testing

@@ -6,42 +6,23 @@
 #include <sstream>
 
 #include "support/Htpasswd.h"
+#include "support/NginxConfiguration.h"
 
 namespace veltrin::testing {
 
-NginxAuthFixture::NginxAuthFixture(std::vector<std::pair<std::string, std::string>> users) : users_(std::move(users)) {
-  folder_ = LoopbackProcess::makeTemporaryFolder("veltrin-nginx-auth");
+NginxAuthFixture::NginxAuthFixture(std::vector<std::pair<std::string, std::string>> users)
+    : LoopbackProgramFixture("veltrin-nginx-auth"), users_(std::move(users)) {
   std::filesystem::create_directories(folder_ + "/www");
   std::filesystem::create_directories(folder_ + "/temp");
-  port_ = LoopbackProcess::freePort();
-}
-
-NginxAuthFixture::~NginxAuthFixture() {
-  process_.stop();
-  std::error_code ignored;
-  std::filesystem::remove_all(folder_, ignored);
 }
 
 bool NginxAuthFixture::start(std::string* error) {
-  std::string program = LoopbackProcess::findProgram(kProgram);
-  if (program.empty()) {
-    if (error) *error = std::string(kProgram) + " is missing: install nginx-light (scripts/install-deps)";
-    return false;
-  }
   std::string passwords = Htpasswd::contents(users_, error);
   if (passwords.empty()) return false;
   const std::string& d = folder_;
   LoopbackProcess::writeFile(d + "/htpasswd", passwords);
   std::ostringstream config;
-  config << "daemon off;\nmaster_process off;\nworker_processes 1;\n"
-         << "pid " << d << "/nginx.pid;\nerror_log " << d << "/error.log warn;\n"
-         << "events { worker_connections 128; }\n"
-         << "http {\n"
-         << "  log_format auth '$request_method $request_uri $status $remote_user';\n"
-         << "  access_log " << d << "/access.log auth;\n"
-         << "  client_body_temp_path " << d << "/temp/body;\n  proxy_temp_path " << d << "/temp/proxy;\n"
-         << "  fastcgi_temp_path " << d << "/temp/fastcgi;\n  uwsgi_temp_path " << d << "/temp/uwsgi;\n"
-         << "  scgi_temp_path " << d << "/temp/scgi;\n"
+  config << nginxConfigurationHead(d, "$request_method $request_uri $status $remote_user", 128)
          << "  default_type text/plain;\n  keepalive_timeout 30s;\n  client_max_body_size 0;\n"
          << "  server {\n    listen 127.0.0.1:" << port_ << ";\n"
          << "    location /public/ { alias " << d << "/www/; }\n"
@@ -49,8 +30,8 @@ bool NginxAuthFixture::start(std::string* error) {
          << d << "/htpasswd; }\n"
          << "  }\n}\n";
   LoopbackProcess::writeFile(d + "/nginx.conf", config.str());
-  return process_.start(program, {"-p", d, "-c", d + "/nginx.conf", "-e", d + "/error.log"}, port_, 10,
-                        d + "/output.log", error);
+  return run(kProgram, std::string(kProgram) + " is missing: install nginx-light (scripts/install-deps)",
+             {"-p", d, "-c", d + "/nginx.conf", "-e", d + "/error.log"}, 10, error);
 }
 
 void NginxAuthFixture::addFile(const std::string& name, const std::string& contents) {
@@ -59,7 +40,7 @@ void NginxAuthFixture::addFile(const std::string& name, const std::string& conte
 
 std::vector<NginxAuthFixture::LogEntry> NginxAuthFixture::accessLog() const {
   std::vector<LogEntry> entries;
-  std::istringstream lines(LoopbackProcess::readFile(folder_ + "/access.log"));
+  std::istringstream lines(readFile("access.log"));
   std::string line;
   while (std::getline(lines, line)) {
     std::istringstream fields(line);

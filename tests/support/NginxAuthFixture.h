@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "support/LoopbackProcess.h"
+#include "support/LoopbackProgramFixture.h"
 
 namespace veltrin::testing {
 
-class NginxAuthFixture {
+class NginxAuthFixture : public LoopbackProgramFixture {
  public:
   struct LogEntry {
     std::string method;
@@ -22,12 +22,8 @@ class NginxAuthFixture {
   static constexpr const char* kRealm = "Veltrin private area";
 
   explicit NginxAuthFixture(std::vector<std::pair<std::string, std::string>> users);
-  ~NginxAuthFixture();
-  NginxAuthFixture(const NginxAuthFixture&) = delete;
-  NginxAuthFixture& operator=(const NginxAuthFixture&) = delete;
 
   bool start(std::string* error);
-  int port() const { return port_; }
   std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
   // Writes a file served as /private/<name> and /public/<name>.
   void addFile(const std::string& name, const std::string& contents);
@@ -38,9 +34,6 @@ class NginxAuthFixture {
 
  private:
   std::vector<std::pair<std::string, std::string>> users_;
-  std::string folder_;
-  int port_ = 0;
-  LoopbackProcess process_;
 };
 
 }  // namespace veltrin::testing

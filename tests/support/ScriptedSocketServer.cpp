@@ -6,10 +6,37 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <strings.h>
+
 #include <cstdlib>
 #include <stdexcept>
+#include <string_view>
 
 namespace veltrin::testing {
+
+namespace {
+
+// The sized body's length a request head announces. Header names match in any case and the value may
+// stand after optional spaces or tabs, as HTTP allows; a name that merely ends in the one we want (an
+// "X-Content-Length") does not count.
+std::size_t contentLength(std::string_view head) {
+  std::size_t lineStart = head.find("\r\n");
+  while (lineStart != std::string_view::npos) {
+    lineStart += 2;
+    std::size_t lineEnd = head.find("\r\n", lineStart);
+    std::string_view line = head.substr(lineStart, lineEnd == std::string_view::npos ? lineEnd : lineEnd - lineStart);
+    std::size_t colon = line.find(':');
+    constexpr std::string_view kName = "Content-Length";
+    if (colon == kName.size() && ::strncasecmp(line.data(), kName.data(), kName.size()) == 0) {
+      std::string value(line.substr(colon + 1));
+      return std::strtoul(value.c_str(), nullptr, 10);  // strtoul skips the leading spaces and tabs
+    }
+    lineStart = lineEnd;
+  }
+  return 0;
+}
+
+}  // namespace
 
 ScriptedSocketServer::ScriptedSocketServer(std::vector<Step> script) : script_(std::move(script)) {
   if (::pipe(wakePipe_) != 0) throw std::runtime_error("cannot make a pipe");
@@ -96,9 +123,7 @@ void ScriptedSocketServer::serve(int fd) {
         }
         std::string head = pending.substr(0, end + 4);
         pending.erase(0, end + 4);
-        std::size_t length = 0;
-        auto at = head.find("Content-Length: ");
-        if (at != std::string::npos) length = std::strtoul(head.c_str() + at + 16, nullptr, 10);
+        std::size_t length = contentLength(head);
         while (pending.size() < length) {
           if (!waitReadable(fd)) goto done;
           char buf[4096];

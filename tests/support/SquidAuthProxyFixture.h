@@ -6,24 +6,20 @@
 #include <utility>
 #include <vector>
 
-#include "support/LoopbackProcess.h"
+#include "support/LoopbackProgramFixture.h"
 
 namespace veltrin::testing {
 
-class SquidAuthProxyFixture {
+class SquidAuthProxyFixture : public LoopbackProgramFixture {
  public:
   static constexpr const char* kProgram = "/usr/sbin/squid";
   static constexpr const char* kHelper = "/usr/lib/squid/basic_ncsa_auth";
   static constexpr const char* kRealm = "Veltrin test proxy";
 
   explicit SquidAuthProxyFixture(std::vector<std::pair<std::string, std::string>> users);
-  ~SquidAuthProxyFixture();
-  SquidAuthProxyFixture(const SquidAuthProxyFixture&) = delete;
-  SquidAuthProxyFixture& operator=(const SquidAuthProxyFixture&) = delete;
 
   // Starts squid; false with a clear reason (also when squid or its helper is missing).
   bool start(std::string* error);
-  int port() const { return port_; }
   // One line per request squid handled: its status and the user it accepted ("-" when none).
   std::string accessLog() const;
   // The log once `marker` shows in it `count` times (or ten seconds have passed): the server writes a
@@ -32,9 +28,6 @@ class SquidAuthProxyFixture {
 
  private:
   std::vector<std::pair<std::string, std::string>> users_;
-  std::string folder_;
-  int port_ = 0;
-  LoopbackProcess process_;
 };
 
 }  // namespace veltrin::testing

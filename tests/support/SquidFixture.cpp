@@ -25,37 +25,29 @@ std::string SquidFixture::prepareFolder(const std::string& folder) {
   return user;
 }
 
-SquidFixture::SquidFixture() {
-  folder_ = LoopbackProcess::makeTemporaryFolder("veltrin-squid");
-  port_ = LoopbackProcess::freePort();
-  const std::string& d = folder_;
+std::string SquidFixture::configuration(const std::string& folder, int port, const std::string& access) {
+  const std::string& d = folder;
   std::string user = prepareFolder(d);
-  std::string config = "http_port 127.0.0.1:" + std::to_string(port_) +
-                       "\nacl localsource src 127.0.0.1/32\nhttp_access allow localsource\nhttp_access deny all\n"
-                       "cache deny all\ncache_mem 0 MB\nmemory_cache_shared off\n"
-                       "access_log stdio:" + d + "/access.log\ncache_log " + d + "/cache.log\ncache_store_log none\n"
-                       "pid_filename " + d + "/squid.pid\ncoredump_dir " + d + "\n" +
-                       (::getuid() == 0 ? "cache_effective_user " + user + "\n" : std::string()) +
-                       "shutdown_lifetime 0 seconds\nnetdb_filename none\nlogfile_rotate 0\n";
-  LoopbackProcess::writeFile(d + "/squid.conf", config);
+  return "http_port 127.0.0.1:" + std::to_string(port) + "\n" + access +
+         "cache deny all\ncache_mem 0 MB\nmemory_cache_shared off\n"
+         "access_log stdio:" + d + "/access.log\ncache_log " + d + "/cache.log\ncache_store_log none\n"
+         "pid_filename " + d + "/squid.pid\ncoredump_dir " + d + "\n" +
+         (::getuid() == 0 ? "cache_effective_user " + user + "\n" : std::string()) +
+         "shutdown_lifetime 0 seconds\nnetdb_filename none\nlogfile_rotate 0\n";
 }
 
-SquidFixture::~SquidFixture() {
-  process_.stop();
-  std::error_code ec;
-  std::filesystem::remove_all(folder_, ec);
+SquidFixture::SquidFixture() : LoopbackProgramFixture("veltrin-squid") {
+  LoopbackProcess::writeFile(
+      folder_ + "/squid.conf",
+      configuration(folder_, port_, "acl localsource src 127.0.0.1/32\nhttp_access allow localsource\nhttp_access deny all\n"));
 }
 
 bool SquidFixture::start(std::string* error) {
-  std::string program = LoopbackProcess::findProgram(kProgram);
-  if (program.empty()) {
-    if (error) *error = "squid is not installed (Debian package squid); run scripts/install-deps";
-    return false;
-  }
-  return process_.start(program, {"-N", "-f", folder_ + "/squid.conf"}, port_, 30, folder_ + "/output.log", error);
+  return run(kProgram, "squid is not installed (Debian package squid); run scripts/install-deps",
+             {"-N", "-f", folder_ + "/squid.conf"}, 30, error);
 }
 
-std::string SquidFixture::accessLog() const { return LoopbackProcess::readFile(folder_ + "/access.log"); }
+std::string SquidFixture::accessLog() const { return readFile("access.log"); }
 
 std::string SquidFixture::awaitAccessLog(const std::string& marker, int count) const {
   return waitForOccurrences([this] { return accessLog(); }, marker, count);

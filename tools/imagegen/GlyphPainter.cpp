@@ -27,6 +27,12 @@ void polyline(cairo_t* cr, std::initializer_list<std::pair<double, double>> poin
   }
 }
 
+// One straight stroke's path, from (x1, y1) to (x2, y2).
+void line(cairo_t* cr, double x1, double y1, double x2, double y2) {
+  cairo_move_to(cr, x1, y1);
+  cairo_line_to(cr, x2, y2);
+}
+
 void triangle(cairo_t* cr, double x1, double y1, double x2, double y2, double x3, double y3) {
   polyline(cr, {{x1, y1}, {x2, y2}, {x3, y3}});
   cairo_close_path(cr);
@@ -110,24 +116,21 @@ const std::map<std::string, Shape>& shapes() {
          GlyphPainter::roundedRect(cr, 0.06, 0.06, 0.5, 0.5, 0.08);
          strokeWidth(cr, 0.08);
          polyline(cr, {{0.18, 0.46}, {0.31, 0.16}, {0.44, 0.46}});
-         cairo_move_to(cr, 0.23, 0.36);
-         cairo_line_to(cr, 0.39, 0.36);
+         line(cr, 0.23, 0.36, 0.39, 0.36);
          strokeWidth(cr, 0.07);
          GlyphPainter::roundedRect(cr, 0.44, 0.44, 0.5, 0.5, 0.08);
          cairo_fill(cr);
          cairo_save(cr);
          cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
          for (double y : {0.58, 0.69, 0.8}) {
-           cairo_move_to(cr, 0.54, y);
-           cairo_line_to(cr, 0.84, y);
+           line(cr, 0.54, y, 0.84, y);
          }
          strokeWidth(cr, 0.06);
          cairo_restore(cr);
        }},
       {"trash",
        [](cairo_t* cr, bool, bool) {
-         cairo_move_to(cr, 0.14, 0.22);
-         cairo_line_to(cr, 0.86, 0.22);
+         line(cr, 0.14, 0.22, 0.86, 0.22);
          strokeWidth(cr, 0.09);
          cairo_rectangle(cr, 0.38, 0.08, 0.24, 0.12);
          strokeWidth(cr, 0.07);
@@ -135,8 +138,7 @@ const std::map<std::string, Shape>& shapes() {
          cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
          strokeWidth(cr, 0.09);
          for (double x : {0.41, 0.59}) {
-           cairo_move_to(cr, x, 0.4);
-           cairo_line_to(cr, x, 0.8);
+           line(cr, x, 0.4, x, 0.8);
          }
          strokeWidth(cr, 0.06);
        }},
@@ -145,8 +147,7 @@ const std::map<std::string, Shape>& shapes() {
          bubble(cr, 0.04, 0.06, 0.56, 0.34);
          GlyphPainter::roundedRect(cr, 0.4, 0.56, 0.56, 0.34, 0.1);
          strokeWidth(cr, 0.08);
-         cairo_move_to(cr, 0.46, 0.42);
-         cairo_line_to(cr, 0.6, 0.56);
+         line(cr, 0.46, 0.42, 0.6, 0.56);
          strokeWidth(cr, 0.06);
        }},
       {"chevron-up", [](cairo_t* cr, bool, bool) { chevron(cr, 0, true); }},
@@ -183,8 +184,7 @@ const std::map<std::string, Shape>& shapes() {
        }},
       {"clip",
        [](cairo_t* cr, bool, bool) {
-         cairo_move_to(cr, 0.62, 0.34);
-         cairo_line_to(cr, 0.62, 0.72);
+         line(cr, 0.62, 0.34, 0.62, 0.72);
          cairo_arc_negative(cr, 0.5, 0.72, 0.12, 0, M_PI);
          cairo_line_to(cr, 0.38, 0.22);
          cairo_arc(cr, 0.56, 0.22, 0.18, M_PI, 2 * M_PI);
@@ -204,10 +204,8 @@ const std::map<std::string, Shape>& shapes() {
            cairo_restore(cr);
            cairo_fill(cr);
          }
-         cairo_move_to(cr, 0.41, 0.8);
-         cairo_line_to(cr, 0.41, 0.2);
-         cairo_move_to(cr, 0.85, 0.7);
-         cairo_line_to(cr, 0.85, 0.1);
+         line(cr, 0.41, 0.8, 0.41, 0.2);
+         line(cr, 0.85, 0.7, 0.85, 0.1);
          strokeWidth(cr, 0.07);
          polyline(cr, {{0.38, 0.16}, {0.88, 0.06}, {0.88, 0.2}, {0.38, 0.3}});
          cairo_close_path(cr);
@@ -231,26 +229,21 @@ const std::map<std::string, Shape>& shapes() {
       {"hash",
        [](cairo_t* cr, bool, bool) {
          for (double x : {0.38, 0.66}) {
-           cairo_move_to(cr, x, 0.1);
-           cairo_line_to(cr, x - 0.06, 0.9);
+           line(cr, x, 0.1, x - 0.06, 0.9);
          }
          for (double y : {0.36, 0.64}) {
-           cairo_move_to(cr, 0.12, y);
-           cairo_line_to(cr, 0.88, y);
+           line(cr, 0.12, y, 0.88, y);
          }
          strokeWidth(cr, 0.1);
        }},
       {"shrink",
        [](cairo_t* cr, bool, bool) {
-         cairo_move_to(cr, 0.04, 0.5);
-         cairo_line_to(cr, 0.3, 0.5);
-         cairo_move_to(cr, 0.96, 0.5);
-         cairo_line_to(cr, 0.7, 0.5);
+         line(cr, 0.04, 0.5, 0.3, 0.5);
+         line(cr, 0.96, 0.5, 0.7, 0.5);
          strokeWidth(cr, 0.1);
          triangle(cr, 0.26, 0.32, 0.44, 0.5, 0.26, 0.68);
          triangle(cr, 0.74, 0.32, 0.56, 0.5, 0.74, 0.68);
-         cairo_move_to(cr, 0.5, 0.16);
-         cairo_line_to(cr, 0.5, 0.84);
+         line(cr, 0.5, 0.16, 0.5, 0.84);
          strokeWidth(cr, 0.06);
        }},
       {"gear",
@@ -303,8 +296,7 @@ const std::map<std::string, Shape>& shapes() {
          for (double y : {0.22, 0.5, 0.78}) {
            circle(cr, 0.12, y, 0.07);
            cairo_fill(cr);
-           cairo_move_to(cr, 0.3, y);
-           cairo_line_to(cr, 0.92, y);
+           line(cr, 0.3, y, 0.92, y);
            strokeWidth(cr, 0.1);
          }
        }},
@@ -321,10 +313,8 @@ const std::map<std::string, Shape>& shapes() {
            circle(cr, 0.76, 0.3, 0.22);
            cairo_fill(cr);
            cairo_restore(cr);
-           cairo_move_to(cr, 0.62, 0.3);
-           cairo_line_to(cr, 0.9, 0.3);
-           cairo_move_to(cr, 0.76, 0.16);
-           cairo_line_to(cr, 0.76, 0.44);
+           line(cr, 0.62, 0.3, 0.9, 0.3);
+           line(cr, 0.76, 0.16, 0.76, 0.44);
            strokeWidth(cr, 0.09);
          }
        }},
@@ -340,8 +330,7 @@ const std::map<std::string, Shape>& shapes() {
        [](cairo_t* cr, bool, bool) {
          circle(cr, 0.42, 0.42, 0.27);
          strokeWidth(cr, 0.1);
-         cairo_move_to(cr, 0.62, 0.62);
-         cairo_line_to(cr, 0.9, 0.9);
+         line(cr, 0.62, 0.62, 0.9, 0.9);
          cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
          strokeWidth(cr, 0.15);
        }},
@@ -383,8 +372,7 @@ const std::map<std::string, Shape>& shapes() {
          cairo_save(cr);
          cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
          for (double x : {0.36, 0.64}) {
-           cairo_move_to(cr, x, x < 0.5 ? 0.1 : 0.2);
-           cairo_line_to(cr, x, x < 0.5 ? 0.78 : 0.88);
+           line(cr, x, x < 0.5 ? 0.1 : 0.2, x, x < 0.5 ? 0.78 : 0.88);
          }
          strokeWidth(cr, 0.025);
          polyline(cr, {{0.14, 0.66}, {0.4, 0.46}, {0.6, 0.6}, {0.86, 0.36}});
@@ -404,8 +392,7 @@ const std::map<std::string, Shape>& shapes() {
        [](cairo_t* cr, bool, bool) {
          circle(cr, 0.5, 0.5, 0.16);
          strokeWidth(cr, 0.09);
-         cairo_move_to(cr, 0.66, 0.34);
-         cairo_line_to(cr, 0.66, 0.6);
+         line(cr, 0.66, 0.34, 0.66, 0.6);
          cairo_curve_to(cr, 0.66, 0.72, 0.86, 0.72, 0.9, 0.56);
          cairo_arc_negative(cr, 0.5, 0.5, 0.42, 0.15, 0.35);
          strokeWidth(cr, 0.09);

@@ -1,0 +1,39 @@
+#pragma once
+// What the fixtures that run a Debian server program (nginx, squid) share: a temporary folder of their own
+// for the program's configuration, logs and files, a free loopback port, and the process. The program
+// stops and the folder goes with the fixture.
+#include <string>
+#include <vector>
+
+#include "support/LoopbackProcess.h"
+
+namespace veltrin::testing {
+
+class LoopbackProgramFixture {
+ public:
+  LoopbackProgramFixture(const LoopbackProgramFixture&) = delete;
+  LoopbackProgramFixture& operator=(const LoopbackProgramFixture&) = delete;
+
+  int port() const { return port_; }
+  const std::string& folder() const { return folder_; }
+
+ protected:
+  explicit LoopbackProgramFixture(const std::string& folderPrefix);
+  ~LoopbackProgramFixture();
+
+  // Runs `program` (its path, else found on PATH) with `arguments` and waits up to `seconds` until it
+  // accepts connections on port(); its output goes to output.log in the folder. False with a reason, which
+  // is `missing` when the program is not installed.
+  bool run(const std::string& program, const std::string& missing, const std::vector<std::string>& arguments,
+           double seconds, std::string* error);
+  // A file the program wrote into the folder ("" while it is not there).
+  std::string readFile(const std::string& name) const;
+
+  std::string folder_;
+  int port_ = 0;
+
+ private:
+  LoopbackProcess process_;
+};
+
+}  // namespace veltrin::testing
