@@ -31,7 +31,7 @@ ProfileLarge::~ProfileLarge() {
 
 void ProfileLarge::viewDidLoad() {
   installCloseButton();
-  heFollow_ = iFollow_ = reported_ = iBlock_ = false;
+  relationship_ = ProfileRelationship();
   if (!thisUser_) {
     if (hiddenView) hiddenView->setHidden(true);
   } else {

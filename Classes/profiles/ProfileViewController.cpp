@@ -13,7 +13,6 @@
 namespace veltrin {
 
 using namespace platform::ui;
-using platform::foundation::Value;
 
 namespace {
 
@@ -44,7 +43,8 @@ void ProfileViewController::viewDidLoad() {
   links_.clear();
   installCloseButton();
   checkingFollowStatus_ = true;
-  heFollow_ = iFollow_ = reportingSpam_ = reported_ = iBlock_ = checkingBlockStatus_ = false;
+  relationship_ = ProfileRelationship();
+  reportingSpam_ = checkingBlockStatus_ = false;
   if (app() && app()->theTheme() == 0) {
     if (toolB) toolB->setTintColor(app()->navBarTintColor());
     if (auto* navigation = navigationController()) navigation->navigationBar()->setTintColor(app()->navBarTintColor());
@@ -108,11 +108,7 @@ void ProfileViewController::relationshipDidCheck(TwitterClient& client, TwitterC
   twitterClient_.reset();
   checkingFollowStatus_ = false;
   if (client.hasError()) showAlert(client.errorDetail());
-  if (isConfirmedReply(client, obj)) {
-    const Value& relationship = (*obj)["relationship"];
-    iFollow_ = relationship["source"]["following"].boolValue();
-    heFollow_ = relationship["target"]["following"].boolValue();
-  }
+  if (isConfirmedReply(client, obj)) relationship_.relationshipArrived(*obj);
   reloadSection(Friendship);
 }
 
@@ -123,19 +119,17 @@ void ProfileViewController::updateFriendship() {
     return;
   }
   startRequest(sharedAs<ProfileViewController>(), &ProfileViewController::friendshipUpdated);
-  twitterClient_->friendship(thisUser_->username().text(), !iFollow_);
+  twitterClient_->friendship(thisUser_->username().text(), !relationship_.iFollow);
 }
 
 void ProfileViewController::friendshipUpdated(TwitterClient& client, TwitterClient::Result obj) {
   twitterClient_.reset();
   if (client.hasError()) showAlert(client.errorDetail());
   bool confirmed = isConfirmedReply(client, obj);
-  if (confirmed) iFollow_ = client.request() == kFollowKind;
+  auto change = confirmed ? relationship_.followConfirmed(client.request() == kFollowKind)
+                          : ProfileRelationship::ContactChange::None;
   reloadSection(Friendship);
-  if (!confirmed) return;
-  learnUserID(obj);
-  if (iFollow_) storeContact();
-  else removeContact();
+  if (confirmed) applyContactChange(obj, change);
 }
 
 void ProfileViewController::updateBlock() {
@@ -145,7 +139,7 @@ void ProfileViewController::updateBlock() {
   }
   checkingBlockStatus_ = true;
   startRequest(sharedAs<ProfileViewController>(), &ProfileViewController::blockDidUpdate);
-  twitterClient_->toggleBlock(thisUser_->username().text(), iBlock_);
+  twitterClient_->toggleBlock(thisUser_->username().text(), relationship_.iBlock);
 }
 
 void ProfileViewController::blockDidUpdate(TwitterClient& client, TwitterClient::Result obj) {
@@ -154,16 +148,8 @@ void ProfileViewController::blockDidUpdate(TwitterClient& client, TwitterClient:
   checkingBlockStatus_ = false;
   if (client.hasError()) showAlert(client.errorDetail());
   if (isConfirmedReply(client, obj)) {
-    iBlock_ = !iBlock_;
-    learnUserID(obj);
-    // A block ends the follow both ways; an unblock gives back the contact only to a user still followed.
-    if (iBlock_) {
-      iFollow_ = heFollow_ = false;
-      removeContact();
-      reloadSection(Friendship);
-    } else if (iFollow_) {
-      storeContact();
-    }
+    applyContactChange(obj, relationship_.blockConfirmed());
+    if (relationship_.iBlock) reloadSection(Friendship);
   }
   reloadSection(More);
 }
@@ -182,12 +168,10 @@ void ProfileViewController::reportSpamSent(TwitterClient& client, TwitterClient:
   twitterClient_.reset();
   reportingSpam_ = false;
   if (client.hasError()) {
-    reported_ = false;
+    relationship_.reported = false;
     showAlert(client.errorDetail());
   } else if (isConfirmedReply(client, obj)) {
-    reported_ = true;
-    learnUserID(obj);
-    removeContact();
+    applyContactChange(obj, relationship_.spamConfirmed());
   }
   reloadSection(More);
 }
@@ -217,7 +201,7 @@ std::optional<std::string> ProfileViewController::titleForFooter(TableView&, int
   if (section != Friendship) return std::nullopt;
   if (checkingFollowStatus_) return "checking friendship status...";
   const std::string username = thisUser_ ? thisUser_->username().text() : theUserName_;
-  return "@" + username + (heFollow_ ? " follows you" : " doesn't follow you");
+  return "@" + username + (relationship_.heFollow ? " follows you" : " doesn't follow you");
 }
 
 double ProfileViewController::heightForRow(TableView&, const IndexPath& indexPath) {
@@ -238,16 +222,16 @@ std::shared_ptr<TableViewCell> ProfileViewController::cellForRow(TableView& tabl
                         {act(&ProfileViewController::showFriends), act(&ProfileViewController::showFollowers),
                          act(&ProfileViewController::showTweets), act(&ProfileViewController::showFaves)});
     }
-    case Friendship: return actionCell(table, "followCell", iFollow_ ? "UnFollow" : "Follow", checkingFollowStatus_);
+    case Friendship: return actionCell(table, "followCell", relationship_.iFollow ? "UnFollow" : "Follow", checkingFollowStatus_);
     case Lists: {
       if (indexPath.row == 3) return centredLabelCell(table, "managelists", "List Memberships");
       return listsCell(table, indexPath.row);
     }
     default:
       if (indexPath.row == 0) {
-        return actionCell(table, "blockCell", (iBlock_ ? "UnBlock @" : "Block @") + username, checkingBlockStatus_);
+        return actionCell(table, "blockCell", (relationship_.iBlock ? "UnBlock @" : "Block @") + username, checkingBlockStatus_);
       }
-      return actionCell(table, "blockCell", reported_ ? "Reported" : "Report as Spam", reportingSpam_);
+      return actionCell(table, "blockCell", relationship_.reported ? "Reported" : "Report as Spam", reportingSpam_);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "ProfileRelationship.h"
 #include "ProfileTableScreen.h"
 #include "platform/foundation/Date.h"
 
@@ -22,10 +23,10 @@ class ProfileViewController : public ProfileTableScreen {
 
   ProfileViewController();
 
-  bool iFollow() const { return iFollow_; }
-  bool heFollow() const { return heFollow_; }
-  bool iBlock() const { return iBlock_; }
-  bool reported() const { return reported_; }
+  bool iFollow() const { return relationship_.iFollow; }
+  bool heFollow() const { return relationship_.heFollow; }
+  bool iBlock() const { return relationship_.iBlock; }
+  bool reported() const { return relationship_.reported; }
   bool checkingFollowStatus() const { return checkingFollowStatus_; }
   bool checkingBlockStatus() const { return checkingBlockStatus_; }
   bool reportingSpam() const { return reportingSpam_; }
@@ -65,13 +66,10 @@ class ProfileViewController : public ProfileTableScreen {
  private:
   void reloadSection(int section);
 
-  bool iFollow_ = false;
-  bool iBlock_ = false;
-  bool heFollow_ = false;
+  ProfileRelationship relationship_;
   bool checkingFollowStatus_ = false;
   bool checkingBlockStatus_ = false;
   bool reportingSpam_ = false;
-  bool reported_ = false;
   std::weak_ptr<void> delegate_;
 };
 
