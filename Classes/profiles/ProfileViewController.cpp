@@ -180,10 +180,8 @@ void ProfileViewController::reportSpamSent(TwitterClient& client, TwitterClient:
 
 int ProfileViewController::numberOfRows(TableView&, int section) {
   if (!thisUser_) return 0;
+  if (section < kHeadSections) return headRows(section);
   switch (section) {
-    case Bio: return isPresentText(thisUser_->bio()) ? 1 : 0;
-    case LocationWeb: return locationWebRows();
-    case Counts: return 2;
     case Friendship: return 1;
     case Lists: return 4;
     case More: return 2;
@@ -211,17 +209,9 @@ double ProfileViewController::heightForRow(TableView&, const IndexPath& indexPat
 }
 
 std::shared_ptr<TableViewCell> ProfileViewController::cellForRow(TableView& table, const IndexPath& indexPath) {
+  if (indexPath.section < kHeadSections) return headCell(table, indexPath);
   const std::string username = thisUser_ ? thisUser_->username().text() : theUserName_;
   switch (indexPath.section) {
-    case Bio: return bioCell(table);
-    case LocationWeb: return locationWebCell(table, indexPath.row);
-    case Counts: {
-      if (indexPath.row == 1) return mentionsCell(table, Rect(85, 0, 190, 44));
-      auto act = [this](void (ProfileViewController::*method)()) { return actionOf(method); };
-      return countsCell(table, {Rect(0, 0, 240, 43), Rect(240, 0, 240, 43), Rect(0, 44, 240, 44), Rect(238, 44, 240, 44)},
-                        {act(&ProfileViewController::showFriends), act(&ProfileViewController::showFollowers),
-                         act(&ProfileViewController::showTweets), act(&ProfileViewController::showFaves)});
-    }
     case Friendship: return actionCell(table, "followCell", relationship_.iFollow ? "UnFollow" : "Follow", checkingFollowStatus_);
     case Lists: {
       if (indexPath.row == 3) return centredLabelCell(table, "managelists", "List Memberships");
@@ -235,16 +225,18 @@ std::shared_ptr<TableViewCell> ProfileViewController::cellForRow(TableView& tabl
   }
 }
 
+ProfileTableScreen::CountsLayout ProfileViewController::countsLayout() {
+  auto act = [this](void (ProfileViewController::*method)()) { return actionOf(method); };
+  return {{Rect(0, 0, 240, 43), Rect(240, 0, 240, 43), Rect(0, 44, 240, 44), Rect(238, 44, 240, 44)},
+          {act(&ProfileViewController::showFriends), act(&ProfileViewController::showFollowers),
+           act(&ProfileViewController::showTweets), act(&ProfileViewController::showFaves)},
+          Rect(85, 0, 190, 44)};
+}
+
 void ProfileViewController::didSelectRow(TableView& table, const IndexPath& indexPath) {
-  table.deselectRow(indexPath, true);
-  if (!thisUser_) return;
+  if (tapHandledAsHeadRow(table, indexPath)) return;
   const std::string& username = thisUser_->username().text();
   switch (indexPath.section) {
-    case Bio: showLinksSheet(); break;
-    case LocationWeb: openLocationOrWeb(indexPath.row); break;
-    case Counts:
-      if (indexPath.row == 1) showMentions();
-      break;
     case Friendship:
       if (checkingFollowStatus_) return;  // the check is still running: the tap is lost
       if (auto cell = table.cellForRow(indexPath)) showBusy(*cell);

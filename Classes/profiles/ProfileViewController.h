@@ -13,7 +13,9 @@ namespace veltrin {
 class ProfileViewController : public ProfileTableScreen {
  public:
   static constexpr const char* kInterfaceFile = "ProfileViewController";
-  enum Section : int { Bio = 0, LocationWeb = 1, Counts = 2, Friendship = 3, Lists = 4, More = 5 };
+  enum Section : int {
+    Bio = kBioSection, LocationWeb = kLocationWebSection, Counts = kCountsSection, Friendship = 3, Lists = 4, More = 5
+  };
 
   // initWithUserObject:del:; the delegate is kept and never used.
   static std::shared_ptr<ProfileViewController> createWithUserObject(std::shared_ptr<UserAccount> user,
@@ -60,6 +62,7 @@ class ProfileViewController : public ProfileTableScreen {
   void didSelectRow(platform::ui::TableView& table, const platform::ui::IndexPath& indexPath) override;
 
  protected:
+  CountsLayout countsLayout() override;
   void userWasFetched() override;
   void replyItemTapped() override { sendActions(); }
 
