@@ -26,10 +26,7 @@ MyProfileViewController::MyProfileViewController() : ProfileTableScreen(kInterfa
 }
 
 std::shared_ptr<MyProfileViewController> MyProfileViewController::createWithUserObject(std::shared_ptr<UserAccount> account) {
-  auto screen = std::make_shared<MyProfileViewController>();
-  if (account) screen->theUserName_ = account->username().text();
-  screen->thisUser_ = std::move(account);
-  return screen;
+  return makeShowing<MyProfileViewController>(std::move(account));
 }
 
 void MyProfileViewController::viewDidLoad() {

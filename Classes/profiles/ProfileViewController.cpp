@@ -26,17 +26,13 @@ ProfileViewController::ProfileViewController() : ProfileTableScreen(kInterfaceFi
 
 std::shared_ptr<ProfileViewController> ProfileViewController::createWithUserObject(std::shared_ptr<UserAccount> user,
                                                                                    std::weak_ptr<void> del) {
-  auto screen = std::make_shared<ProfileViewController>();
+  auto screen = makeShowing<ProfileViewController>(std::move(user));
   screen->delegate_ = std::move(del);
-  if (user) screen->theUserName_ = user->username().text();
-  screen->thisUser_ = std::move(user);
   return screen;
 }
 
 std::shared_ptr<ProfileViewController> ProfileViewController::createWithUserName(const std::string& screenName) {
-  auto screen = std::make_shared<ProfileViewController>();
-  screen->theUserName_ = screenName;
-  return screen;
+  return makeNamed<ProfileViewController>(screenName);
 }
 
 void ProfileViewController::viewDidLoad() {
