@@ -3,20 +3,13 @@
 #include <string>
 #include <utility>
 
+#include "OAKeyPair.h"
+
 namespace veltrin {
 
-class OAConsumer {
+class OAConsumer : public OAKeyPair {
  public:
-  OAConsumer(std::string key, std::string secret) : key_(std::move(key)), secret_(std::move(secret)) {}
-
-  const std::string& key() const { return key_; }
-  void setKey(std::string key) { key_ = std::move(key); }
-  const std::string& secret() const { return secret_; }
-  void setSecret(std::string secret) { secret_ = std::move(secret); }
-
- private:
-  std::string key_;
-  std::string secret_;
+  OAConsumer(std::string key, std::string secret) : OAKeyPair(std::move(key), std::move(secret)) {}
 };
 
 }  // namespace veltrin

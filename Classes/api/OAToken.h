@@ -6,12 +6,14 @@
 #include <string_view>
 #include <utility>
 
+#include "OAKeyPair.h"
+
 namespace veltrin {
 
-class OAToken {
+class OAToken : public OAKeyPair {
  public:
   OAToken() = default;
-  OAToken(std::string key, std::string secret) : key_(std::move(key)), secret_(std::move(secret)) {}
+  OAToken(std::string key, std::string secret) : OAKeyPair(std::move(key), std::move(secret)) {}
   // Reads an account's stored token text ("oauth_token=…&oauth_token_secret=…&…", form-encoded as the
   // service sends it): the decoded values of the oauth_token and oauth_token_secret pairs; later pairs
   // win; other pairs are ignored. Missing pairs leave key or secret empty.
@@ -22,15 +24,6 @@ class OAToken {
   // Writes both texts under those keys and saves the settings at once; 0 once written, -1 when the
   // settings file could not be saved.
   int storeInUserDefaults(std::string_view providerName, std::string_view prefix) const;
-
-  const std::string& key() const { return key_; }
-  void setKey(std::string key) { key_ = std::move(key); }
-  const std::string& secret() const { return secret_; }
-  void setSecret(std::string secret) { secret_ = std::move(secret); }
-
- private:
-  std::string key_;
-  std::string secret_;
 };
 
 }  // namespace veltrin

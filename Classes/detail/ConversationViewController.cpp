@@ -7,6 +7,7 @@
 #include "Classes/detail/BarItemAction.h"
 #include "Classes/detail/DetailAppServices.h"
 #include "Classes/detail/MessagePage.h"
+#include "Classes/detail/MessageScreenFrame.h"
 #include "Classes/detail/MessagesViewController.h"
 #include "Classes/detail/TweetViewController.h"
 #include "Classes/store/AvatarURL.h"
@@ -75,22 +76,15 @@ ConversationViewController::~ConversationViewController() {
 void ConversationViewController::setCurrentContact(std::string contact) { currentContact_ = std::move(contact); }
 
 void ConversationViewController::loadView() {
-  auto root = std::make_shared<platform::ui::View>(Rect(0, 0, 768, 1004));
-  tableView_ = std::make_shared<TableView>(Rect(0, 44, 768, 960));
-  root->addSubview(tableView_);
-  toolBar_ = std::make_shared<platform::ui::Toolbar>(Rect(0, 0, 768, 44));
-  toolBarLabel_ = std::make_shared<platform::ui::Label>(Rect(0, 0, 360, 44));
-  toolBarLabel_->setFont(platform::ui::Font("HelveticaNeue-Bold", 20));
-  toolBarLabel_->setTextAlignment(platform::ui::TextAlignment::Center);
-  toolBarLabel_->setBackgroundColor(platform::ui::Color::fromWhite(0, 0));
   using platform::ui::BarButtonItem;
   close_ = BarButtonItem::withTitle("Close");
   mail_ = BarButtonItem::withImage(BundleImages::named("emailicon.png"));
   reply_ = BarButtonItem::withImage(BundleImages::named("reply.png").scaled(30, 30));
-  auto space = [] { return BarButtonItem::withSystemItem(BarButtonItem::SystemItem::FlexibleSpace); };
-  toolBar_->setItems({close_, space(), BarButtonItem::withCustomView(toolBarLabel_), space(), mail_, reply_}, false);
-  root->addSubview(toolBar_);
-  setView(root);
+  MessageScreenFrame frame(960, 360, {close_}, {mail_, reply_});
+  tableView_ = frame.table;
+  toolBar_ = frame.toolbar;
+  toolBarLabel_ = frame.title;
+  setView(frame.root);
 }
 
 void ConversationViewController::viewDidLoad() {

@@ -6,6 +6,7 @@
 #include "Classes/detail/ConversationViewController.h"
 #include "Classes/detail/BarItemAction.h"
 #include "Classes/detail/DetailAppServices.h"
+#include "Classes/detail/MessageScreenFrame.h"
 #include "Classes/store/DBHandlerUpdate.h"
 #include "Classes/store/ModelAppServices.h"
 #include "Classes/store/StoreAppServices.h"
@@ -59,25 +60,16 @@ std::string MessagesViewController::activeName() const {
 }
 
 void MessagesViewController::loadView() {
-  auto root = std::make_shared<platform::ui::View>(Rect(0, 0, 768, 1004));
-  tableView_ = std::make_shared<TableView>(Rect(0, 44, 768, 911));
-  root->addSubview(tableView_);
-  toolBar_ = std::make_shared<platform::ui::Toolbar>(Rect(0, 0, 768, 44));
-  titleLabel_ = std::make_shared<platform::ui::Label>(Rect(0, 0, 300, 44));
-  titleLabel_->setFont(platform::ui::Font("HelveticaNeue-Bold", 20));
-  titleLabel_->setTextAlignment(platform::ui::TextAlignment::Center);
-  titleLabel_->setBackgroundColor(platform::ui::Color::fromWhite(0, 0));
   using platform::ui::BarButtonItem;
   editButton_ = BarButtonItem::withTitle("Edit");
   markallread_ = BarButtonItem::withImage(BundleImages::named("markallread.png"));
   dmbutton_ = BarButtonItem::withImage(BundleImages::named("dmicon.png"));
   newTweetButton_ = BarButtonItem::withSystemItem(BarButtonItem::SystemItem::Compose);
-  auto space = [] { return BarButtonItem::withSystemItem(BarButtonItem::SystemItem::FlexibleSpace); };
-  toolBar_->setItems({editButton_, space(), BarButtonItem::withCustomView(titleLabel_), space(), markallread_, dmbutton_,
-                      newTweetButton_},
-                     false);
-  root->addSubview(toolBar_);
-  setView(root);
+  MessageScreenFrame frame(911, 300, {editButton_}, {markallread_, dmbutton_, newTweetButton_});
+  tableView_ = frame.table;
+  toolBar_ = frame.toolbar;
+  titleLabel_ = frame.title;
+  setView(frame.root);
 }
 
 void MessagesViewController::viewDidLoad() {

@@ -23,7 +23,6 @@ namespace veltrin {
 
 using namespace platform::ui;
 using platform::foundation::Array;
-using platform::foundation::Timer;
 using platform::foundation::Value;
 using platform::graphics::Color;
 using platform::graphics::Font;
@@ -52,7 +51,9 @@ void FriendFollowerViewController::registerInterfaceFile() {
   });
 }
 
-FriendFollowerViewController::FriendFollowerViewController() : ViewController(kInterfaceFile) { registerInterfaceFile(); }
+FriendFollowerViewController::FriendFollowerViewController() : ProfileListController(kInterfaceFile) {
+  registerInterfaceFile();
+}
 
 std::shared_ptr<FriendFollowerViewController> FriendFollowerViewController::create(const std::string& screenName,
                                                                                    bool isFollowers) {
@@ -63,30 +64,14 @@ std::shared_ptr<FriendFollowerViewController> FriendFollowerViewController::crea
   return screen;
 }
 
-FriendFollowerViewController::~FriendFollowerViewController() {
-  if (twitterClient_) twitterClient_->cancel();
-  if (firstPageTimer_) firstPageTimer_->invalidate();
-}
-
 void FriendFollowerViewController::viewDidLoad() {
   view()->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
   if (ProfileAppServices* services = app()) {
     tableView->setSeparatorColor(services->CellSep());
     tableView->setBackgroundColor(services->tBackGround());
   }
-  auto close = BarButtonItem::withTitle("Close", BarButtonItem::Style::Bordered);
-  std::weak_ptr<FriendFollowerViewController> weak = sharedAs<FriendFollowerViewController>();
-  close->setAction(std::weak_ptr<void>(sharedAs<FriendFollowerViewController>()), [weak](BarButtonItem&) {
-    if (auto self = weak.lock()) self->dismissView();
-  });
-  navigationItem()->setRightBarButtonItem(close);
-  pullHeader_.attach(*tableView);
-  firstPageTimer_ = Timer::schedule(kFirstPageDelay, false, [weak](Timer&) {
-    if (auto self = weak.lock()) {
-      self->firstPageTimer_.reset();
-      self->doRefresh();
-    }
-  });
+  installCloseAndPullHeader();
+  scheduleFirstPage();
 }
 
 void FriendFollowerViewController::viewWillAppear(bool) {
@@ -97,31 +82,8 @@ void FriendFollowerViewController::viewWillAppear(bool) {
   setTitle(isFollowers_ ? "Followers" : "Following");
 }
 
-void FriendFollowerViewController::viewDidUnload() {
-  ViewController::viewDidUnload();
-  tableView.reset();
-  pullHeader_.detach();
-  loadMoreCell_.reset();
-  lm_.reset();
-  loadingmore_.reset();
-}
-
-void FriendFollowerViewController::didReceiveMemoryWarning() {
-  ViewController::didReceiveMemoryWarning();
-  ProfileNotice::purgeImageCache();
-}
-
-bool FriendFollowerViewController::shouldAutorotateToInterfaceOrientation(int orientation) {
-  return ProfileNotice::allowsOrientation(orientation);
-}
-
 void FriendFollowerViewController::willAnimateRotationToInterfaceOrientation(int orientation, double) {
   ProfileNotice::recordOrientation(orientation);
-}
-
-void FriendFollowerViewController::dismissView() {
-  if (auto* navigation = navigationController()) navigation->dismissModalViewControllerAnimated(true);
-  else dismissModalViewControllerAnimated(true);
 }
 
 void FriendFollowerViewController::sendPage(std::int64_t cursor) {
@@ -172,15 +134,10 @@ void FriendFollowerViewController::friendsDidReceive(TwitterClient& client, Twit
   dataSourceDidFinishLoadingNewData();
 }
 
-void FriendFollowerViewController::dataSourceDidFinishLoadingNewData() { pullHeader_.finishLoading(tableView.get()); }
-
 void FriendFollowerViewController::scrollViewDidScroll(ScrollView& scrollView) { pullHeader_.didScroll(scrollView); }
 
 void FriendFollowerViewController::scrollViewDidEndDragging(ScrollView& scrollView, bool) {
-  if (!pullHeader_.releaseStartsRefresh(scrollView, twitterClient_ != nullptr)) return;
-  pullHeader_.setReloading(true);
-  doRefresh();
-  pullHeader_.startLoading(scrollView);
+  refreshOnRelease(scrollView);
 }
 
 void FriendFollowerViewController::showAlert(const std::string& text) { notice_.show(*this, text, kNoticeSeconds); }
@@ -198,11 +155,7 @@ std::shared_ptr<TableViewCell> FriendFollowerViewController::cellForRow(TableVie
 }
 
 std::shared_ptr<TableViewCell> FriendFollowerViewController::loadMoreRow(TableView& table) {
-  ProfileLoadMoreRow row = ProfileLoadMoreRow::make(table, kRowHeight, 36);
-  lm_ = row.label;
-  loadingmore_ = row.spinner;
-  loadMoreCell_ = row.cell;
-  return row.cell;
+  return keepLoadMoreRow(ProfileLoadMoreRow::make(table, kRowHeight, 36));
 }
 
 std::shared_ptr<TableViewCell> FriendFollowerViewController::userRow(TableView& table, int row) {

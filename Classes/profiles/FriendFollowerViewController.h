@@ -7,29 +7,18 @@
 #include <optional>
 #include <string>
 
-#include "Classes/api/TwitterClient.h"
+#include "ProfileListController.h"
 #include "ProfileNotice.h"
-#include "ProfilePullHeader.h"
-#include "platform/foundation/Timer.h"
 #include "platform/foundation/Value.h"
-#include "platform/ui/ActivityIndicator.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/TableViewDataSource.h"
-#include "platform/ui/TableViewDelegate.h"
-#include "platform/ui/ViewController.h"
 
 namespace veltrin {
 
-class FriendFollowerViewController : public platform::ui::ViewController,
-                                     public platform::ui::TableViewDataSource,
-                                     public platform::ui::TableViewDelegate {
+class FriendFollowerViewController : public ProfileListController {
  public:
   static constexpr const char* kInterfaceFile = "FriendFollowerViewController";
   static constexpr double kRowHeight = 92;
   static constexpr double kPullThreshold = -65;
   static constexpr double kLoadingInset = 60;
-  static constexpr double kFirstPageDelay = 0.1;
   static constexpr double kNoticeSeconds = 2.0;
   static constexpr int kLoadMoreLabelTag = 33;
   static constexpr int kLoadMoreSpinnerTag = 34;
@@ -41,35 +30,22 @@ class FriendFollowerViewController : public platform::ui::ViewController,
   // initWithScreenName:isFollowers:
   static std::shared_ptr<FriendFollowerViewController> create(const std::string& screenName, bool isFollowers);
   FriendFollowerViewController();
-  ~FriendFollowerViewController() override;
   static void registerInterfaceFile();
-
-  std::shared_ptr<platform::ui::TableView> tableView;  // outlet
 
   const std::string& screenName() const { return screenName_; }
   void setScreenName(std::string name) { screenName_ = std::move(name); }
   bool isFollowers() const { return isFollowers_; }
   void setIsFollowers(bool followers) { isFollowers_ = followers; }
-  bool isReloading() const { return pullHeader_.isReloading(); }
-  void setReloading(bool reloading) { pullHeader_.setReloading(reloading); }
   bool hasMore() const { return hasMore_; }
   std::optional<std::int64_t> page() const { return page_; }
   const platform::foundation::Array& friends() const { return friends_; }
-  bool isBusy() const { return twitterClient_ != nullptr; }
-  int pullHeaderState() const { return pullHeader_.state(); }
-  const std::shared_ptr<platform::ui::View>& pullRefreshHeader() const { return pullHeader_.view(); }
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
-  void viewDidUnload() override;
-  void didReceiveMemoryWarning() override;
-  bool shouldAutorotateToInterfaceOrientation(int orientation) override;
   void willAnimateRotationToInterfaceOrientation(int orientation, double duration) override;
 
-  void doRefresh();
-  void dismissView();
+  void doRefresh() override;
   void friendsDidReceive(TwitterClient& client, TwitterClient::Result obj);
-  void dataSourceDidFinishLoadingNewData();
   void showAlert(const std::string& text);
   void dismissAlert();
 
@@ -94,12 +70,6 @@ class FriendFollowerViewController : public platform::ui::ViewController,
   bool isFollowers_ = false;
   bool hasMore_ = false;
   std::optional<std::int64_t> page_;
-  std::shared_ptr<TwitterClient> twitterClient_;
-  std::shared_ptr<platform::ui::ActivityIndicator> loadingmore_;
-  std::shared_ptr<platform::ui::TableViewCell> loadMoreCell_;
-  std::shared_ptr<platform::ui::Label> lm_;
-  ProfilePullHeader pullHeader_;
-  std::shared_ptr<platform::foundation::Timer> firstPageTimer_;
   ProfileNotice notice_;
 };
 

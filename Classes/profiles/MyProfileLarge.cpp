@@ -62,16 +62,11 @@ void MyProfileLarge::registerInterfaceFile() {
 MyProfileLarge::MyProfileLarge() : ProfileScreen(kInterfaceFile) { registerInterfaceFile(); }
 
 std::shared_ptr<MyProfileLarge> MyProfileLarge::createWithUserObject(std::shared_ptr<UserAccount> account) {
-  auto screen = std::make_shared<MyProfileLarge>();
-  if (account) screen->theUserName_ = account->username().text();
-  screen->thisUser_ = std::move(account);
-  return screen;
+  return makeShowing<MyProfileLarge>(std::move(account));
 }
 
 std::shared_ptr<MyProfileLarge> MyProfileLarge::createWithUserName(const std::string& screenName) {
-  auto screen = std::make_shared<MyProfileLarge>();
-  screen->theUserName_ = screenName;
-  return screen;
+  return makeNamed<MyProfileLarge>(screenName);
 }
 
 void MyProfileLarge::viewDidLoad() {

@@ -26,10 +26,7 @@ MyProfileViewController::MyProfileViewController() : ProfileTableScreen(kInterfa
 }
 
 std::shared_ptr<MyProfileViewController> MyProfileViewController::createWithUserObject(std::shared_ptr<UserAccount> account) {
-  auto screen = std::make_shared<MyProfileViewController>();
-  if (account) screen->theUserName_ = account->username().text();
-  screen->thisUser_ = std::move(account);
-  return screen;
+  return makeShowing<MyProfileViewController>(std::move(account));
 }
 
 void MyProfileViewController::viewDidLoad() {
@@ -117,10 +114,8 @@ void MyProfileViewController::showFavesList() {
 
 int MyProfileViewController::numberOfRows(TableView&, int section) {
   if (!thisUser_) return 0;
+  if (section < kHeadSections) return headRows(section);
   switch (section) {
-    case Bio: return isPresentText(thisUser_->bio()) ? 1 : 0;
-    case LocationWeb: return locationWebRows();
-    case Counts: return 2;
     case Lists: return 4;
     case Retweets: return 3;
     default: return 0;
@@ -140,17 +135,8 @@ double MyProfileViewController::heightForRow(TableView&, const IndexPath& indexP
 }
 
 std::shared_ptr<TableViewCell> MyProfileViewController::cellForRow(TableView& table, const IndexPath& indexPath) {
-  const std::string username = thisUser_ ? thisUser_->username().text() : theUserName_;
+  if (indexPath.section < kHeadSections) return headCell(table, indexPath);
   switch (indexPath.section) {
-    case Bio: return bioCell(table);
-    case LocationWeb: return locationWebCell(table, indexPath.row);
-    case Counts: {
-      if (indexPath.row == 1) return mentionsCell(table, Rect(90, 0, 190, 44));
-      auto act = [this](void (MyProfileViewController::*method)()) { return actionOf(method); };
-      return countsCell(table, {Rect(0, 0, 240, 44), Rect(239, 0, 240, 44), Rect(0, 43, 240, 44), Rect(239, 43, 240, 44)},
-                        {act(&MyProfileViewController::showFriends), act(&MyProfileViewController::showFollowersList),
-                         act(&MyProfileViewController::showTweetsList), act(&MyProfileViewController::showFavesList)});
-    }
     case Lists: {
       if (indexPath.row == 3) return centredLabelCell(table, "managelists", "Create New List");
       return listsCell(table, indexPath.row);
@@ -162,16 +148,18 @@ std::shared_ptr<TableViewCell> MyProfileViewController::cellForRow(TableView& ta
   }
 }
 
+ProfileTableScreen::CountsLayout MyProfileViewController::countsLayout() {
+  auto act = [this](void (MyProfileViewController::*method)()) { return actionOf(method); };
+  return {{Rect(0, 0, 240, 44), Rect(239, 0, 240, 44), Rect(0, 43, 240, 44), Rect(239, 43, 240, 44)},
+          {act(&MyProfileViewController::showFriends), act(&MyProfileViewController::showFollowersList),
+           act(&MyProfileViewController::showTweetsList), act(&MyProfileViewController::showFavesList)},
+          Rect(90, 0, 190, 44)};
+}
+
 void MyProfileViewController::didSelectRow(TableView& table, const IndexPath& indexPath) {
-  table.deselectRow(indexPath, true);
-  if (!thisUser_) return;
+  if (tapHandledAsHeadRow(table, indexPath)) return;
   const std::string& username = thisUser_->username().text();
   switch (indexPath.section) {
-    case Bio: showLinksSheet(); break;
-    case LocationWeb: openLocationOrWeb(indexPath.row); break;
-    case Counts:
-      if (indexPath.row == 1) showMentions();
-      break;
     case Lists:
       if (!app()) return;
       pushScreen(indexPath.row == 3 ? app()->makeCreateList() : app()->makeUserLists(username, indexPath.row));

@@ -14,7 +14,9 @@ namespace veltrin {
 class MyProfileViewController : public ProfileTableScreen {
  public:
   static constexpr const char* kInterfaceFile = "MyProfileViewController";
-  enum Section : int { Bio = 0, LocationWeb = 1, Counts = 2, Lists = 3, Retweets = 4 };
+  enum Section : int {
+    Bio = kBioSection, LocationWeb = kLocationWebSection, Counts = kCountsSection, Lists = 3, Retweets = 4
+  };
 
   // initWithUserObject: with the stored account.
   static std::shared_ptr<MyProfileViewController> createWithUserObject(std::shared_ptr<UserAccount> account);
@@ -46,6 +48,7 @@ class MyProfileViewController : public ProfileTableScreen {
   void didSelectRow(platform::ui::TableView& table, const platform::ui::IndexPath& indexPath) override;
 
  protected:
+  CountsLayout countsLayout() override;
   void userReplyArrived(const platform::foundation::Value& reply) override;
   void userWasFetched() override;
 

@@ -16,7 +16,6 @@
 namespace veltrin {
 
 using namespace platform::ui;
-using platform::foundation::Timer;
 using platform::foundation::Value;
 
 namespace {
@@ -34,18 +33,13 @@ constexpr long long kMonthsAge = 2419200;
 }  // namespace
 
 NarrowTimelineList::NarrowTimelineList(const char* interfaceFile, Form form)
-    : ViewController(interfaceFile), tweetsToLoad_(form.firstPageSize), form_(form) {
+    : ProfileListController(interfaceFile), tweetsToLoad_(form.firstPageSize), form_(form) {
   // Every form's interface file is the one table of the profile area's lists.
   if (!InterfaceFile::exists(interfaceFile)) {
     InterfaceFile::registerBuilder(interfaceFile, [](Responder* owner) {
       return buildProfileTableInterface<NarrowTimelineList>(owner, TableView::Style::Plain);
     });
   }
-}
-
-NarrowTimelineList::~NarrowTimelineList() {
-  if (twitterClient_) twitterClient_->cancel();
-  if (firstPageTimer_) firstPageTimer_->invalidate();
 }
 
 void NarrowTimelineList::viewDidLoad() {
@@ -62,52 +56,18 @@ void NarrowTimelineList::viewDidLoad() {
   midVis_ = 0;
   tweetsToLoad_ = form_.firstPageSize;
   hasMore_ = false;
-  std::weak_ptr<NarrowTimelineList> weak = sharedAs<NarrowTimelineList>();
   if (form_.pullToRefresh) {
-    auto close = BarButtonItem::withTitle("Close", BarButtonItem::Style::Bordered);
-    close->setAction(std::weak_ptr<void>(sharedAs<NarrowTimelineList>()), [weak](BarButtonItem&) {
-      if (auto self = weak.lock()) self->dismissView();
-    });
-    navigationItem()->setRightBarButtonItem(close);
-    pullHeader_.attach(*tableView);
+    installCloseAndPullHeader();
   } else {
     loading_ = std::make_shared<ActivityIndicator>(Rect(0, 0, 20, 20), ActivityIndicator::White);
     loading_->setHidesWhenStopped(true);
   }
-  firstPageTimer_ = Timer::schedule(kFirstPageDelay, false, [weak](Timer&) {
-    if (auto self = weak.lock()) {
-      self->firstPageTimer_.reset();
-      self->doRefresh();
-    }
-  });
+  scheduleFirstPage();
 }
 
 void NarrowTimelineList::viewWillAppear(bool) {
   // Also when empty: the detail screen may have taken the last status out of the list.
   if (tableView) tableView->reloadData();
-}
-
-void NarrowTimelineList::viewDidUnload() {
-  ViewController::viewDidUnload();
-  tableView.reset();
-  pullHeader_.detach();
-  loadMoreCell_.reset();
-  lm_.reset();
-  loadingmore_.reset();
-}
-
-void NarrowTimelineList::didReceiveMemoryWarning() {
-  ViewController::didReceiveMemoryWarning();
-  ProfileNotice::purgeImageCache();
-}
-
-bool NarrowTimelineList::shouldAutorotateToInterfaceOrientation(int orientation) {
-  return ProfileNotice::allowsOrientation(orientation);
-}
-
-void NarrowTimelineList::dismissView() {
-  if (auto* navigation = navigationController()) navigation->dismissModalViewControllerAnimated(true);
-  else dismissModalViewControllerAnimated(true);
 }
 
 void NarrowTimelineList::composeMessage() {
@@ -245,8 +205,6 @@ void NarrowTimelineList::olderTweetsDidReceive(TwitterClient& client, TwitterCli
   if (tableView) tableView->reloadData();
 }
 
-void NarrowTimelineList::dataSourceDidFinishLoadingNewData() { pullHeader_.finishLoading(tableView.get()); }
-
 void NarrowTimelineList::cancelConnection() {
   if (!twitterClient_) return;
   twitterClient_->cancel();
@@ -283,10 +241,7 @@ std::shared_ptr<TableViewCell> NarrowTimelineList::cellForRow(TableView& table, 
   if (indexPath.row >= static_cast<int>(theTweets_.size())) {
     ProfileLoadMoreRow row = ProfileLoadMoreRow::make(table, kLoadMoreHeight, 18);
     row.cell->setSelectionStyle(TableViewCell::SelectionStyle::Gray);
-    lm_ = row.label;
-    loadingmore_ = row.spinner;
-    loadMoreCell_ = row.cell;
-    return row.cell;
+    return keepLoadMoreRow(row);
   }
   const StatusRecord& status = *theTweets_[static_cast<std::size_t>(indexPath.row)];
   char identifier[32];
@@ -335,10 +290,7 @@ void NarrowTimelineList::scrollViewDidScroll(ScrollView& scrollView) {
 
 void NarrowTimelineList::scrollViewDidEndDragging(ScrollView& scrollView, bool) {
   scrollToCellNotSet_ = true;
-  if (!form_.pullToRefresh || !pullHeader_.releaseStartsRefresh(scrollView, twitterClient_ != nullptr)) return;
-  pullHeader_.setReloading(true);
-  doRefresh();
-  pullHeader_.startLoading(scrollView);
+  if (form_.pullToRefresh) refreshOnRelease(scrollView);
 }
 
 // --- Rotation

@@ -9,70 +9,44 @@
 #include <string>
 #include <unordered_map>
 
-#include "Classes/api/TwitterClient.h"
 #include "Classes/detail/TweetViewController.h"
+#include "ProfileListController.h"
 #include "ProfileNotice.h"
-#include "ProfilePullHeader.h"
-#include "platform/foundation/Timer.h"
-#include "platform/ui/ActivityIndicator.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/TableViewDataSource.h"
-#include "platform/ui/TableViewDelegate.h"
-#include "platform/ui/ViewController.h"
 
 namespace veltrin {
 
-class NarrowTimelineList : public platform::ui::ViewController,
-                           public platform::ui::TableViewDataSource,
-                           public platform::ui::TableViewDelegate {
+class NarrowTimelineList : public ProfileListController {
  public:
   using StatusList = TweetViewController::StatusList;
   static constexpr double kLoadMoreHeight = 56;
-  static constexpr double kFirstPageDelay = 0.1;
   static constexpr double kErrorSeconds = 1.0;
-
-  ~NarrowTimelineList() override;
-
-  std::shared_ptr<platform::ui::TableView> tableView;  // outlet
 
   const std::string& username() const { return username_; }
   void setUsername(std::string name) { username_ = std::move(name); }
   const StatusList& statuses() const { return theTweets_; }
-  bool isBusy() const { return twitterClient_ != nullptr; }
   bool hasMore() const { return hasMore_; }
   int page() const { return page_; }
   int tweetsToLoad() const { return tweetsToLoad_; }
-  bool isReloading() const { return pullHeader_.isReloading(); }
-  void setReloading(bool reloading) { pullHeader_.setReloading(reloading); }
-  int pullHeaderState() const { return pullHeader_.state(); }
-  const std::shared_ptr<platform::ui::View>& pullRefreshHeader() const { return pullHeader_.view(); }
-  const std::shared_ptr<platform::ui::ActivityIndicator>& loadingmore() const { return loadingmore_; }
   // The row to bring back to the middle after a rotation; nullopt when the list stood at its top.
   const std::optional<platform::ui::IndexPath>& middleRow() const { return ip_; }
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
-  void viewDidUnload() override;
-  void didReceiveMemoryWarning() override;
-  bool shouldAutorotateToInterfaceOrientation(int orientation) override;
   void willAnimateRotationToInterfaceOrientation(int orientation, double duration) override;
   void didRotateFromInterfaceOrientation(int fromOrientation) override;
 
-  void doRefresh();
+  void doRefresh() override;
   void getTimeline();
   void timelineDidReceive(TwitterClient& client, TwitterClient::Result obj);
   void getOlderTweets();
   void olderTweetsDidReceive(TwitterClient& client, TwitterClient::Result obj);
   void dismissError();
-  void dismissView();
   void composeMessage();
   void performRotationActions();
   void performSecond();
   std::vector<platform::ui::IndexPath> getTableIndexes();
   void reloadTable();
   void cancelConnection();
-  void dataSourceDidFinishLoadingNewData();
 
   // Table
   int numberOfSections(platform::ui::TableView&) override { return 1; }
@@ -127,16 +101,10 @@ class NarrowTimelineList : public platform::ui::ViewController,
   StatusList theTweets_;
   // Row heights by status ID, measured on first use.
   std::unordered_map<std::uint64_t, double> portraitHeights_, landscapeHeights_;
-  std::shared_ptr<TwitterClient> twitterClient_;
   int midVis_ = 0;
   bool scrollToCellNotSet_ = true;
   std::optional<platform::ui::IndexPath> ip_;
-  std::shared_ptr<platform::ui::TableViewCell> loadMoreCell_;
-  std::shared_ptr<platform::ui::Label> lm_;
-  std::shared_ptr<platform::ui::ActivityIndicator> loadingmore_;
   std::shared_ptr<platform::ui::ActivityIndicator> loading_;
-  ProfilePullHeader pullHeader_;
-  std::shared_ptr<platform::foundation::Timer> firstPageTimer_;
   ProfileNotice notice_;
 };
 

@@ -12,17 +12,13 @@ using namespace platform::ui;
 ProfileLarge::ProfileLarge() : ProfileScreen(kInterfaceFile) { registerInterfaceFile(); }
 
 std::shared_ptr<ProfileLarge> ProfileLarge::createWithUserObject(std::shared_ptr<UserAccount> user, std::weak_ptr<void> del) {
-  auto screen = std::make_shared<ProfileLarge>();
+  auto screen = makeShowing<ProfileLarge>(std::move(user));
   screen->setDelegate(std::move(del));
-  if (user) screen->theUserName_ = user->username().text();
-  screen->thisUser_ = std::move(user);
   return screen;
 }
 
 std::shared_ptr<ProfileLarge> ProfileLarge::createWithUserName(const std::string& screenName) {
-  auto screen = std::make_shared<ProfileLarge>();
-  screen->theUserName_ = screenName;
-  return screen;
+  return makeNamed<ProfileLarge>(screenName);
 }
 
 ProfileLarge::~ProfileLarge() {
@@ -31,7 +27,7 @@ ProfileLarge::~ProfileLarge() {
 
 void ProfileLarge::viewDidLoad() {
   installCloseButton();
-  heFollow_ = iFollow_ = reported_ = iBlock_ = false;
+  relationship_ = ProfileRelationship();
   if (!thisUser_) {
     if (hiddenView) hiddenView->setHidden(true);
   } else {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "ProfileRelationship.h"
 #include "ProfileScreen.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/ActionSheetDelegate.h"
@@ -41,10 +42,10 @@ class ProfileLarge : public ProfileScreen, public platform::ui::ActionSheetDeleg
   void* delegate() const { return delegate_.lock().get(); }
   void setDelegate(std::weak_ptr<void> del) { delegate_ = std::move(del); }
   const std::shared_ptr<platform::ui::ActionSheet>& actionSheet() const { return actionSheet_; }
-  bool iFollow() const { return iFollow_; }
-  bool heFollow() const { return heFollow_; }
-  bool iBlock() const { return iBlock_; }
-  bool reported() const { return reported_; }
+  bool iFollow() const { return relationship_.iFollow; }
+  bool heFollow() const { return relationship_.heFollow; }
+  bool iBlock() const { return relationship_.iBlock; }
+  bool reported() const { return relationship_.reported; }
 
   void viewDidLoad() override;
   void viewDidUnload() override;
@@ -75,10 +76,7 @@ class ProfileLarge : public ProfileScreen, public platform::ui::ActionSheetDeleg
   void followCaptions();
   void blockCaption();
 
-  bool iFollow_ = false;
-  bool iBlock_ = false;
-  bool heFollow_ = false;
-  bool reported_ = false;
+  ProfileRelationship relationship_;
   std::weak_ptr<void> delegate_;
   std::shared_ptr<platform::ui::ActionSheet> actionSheet_;
 };

@@ -5,8 +5,6 @@
 
 namespace veltrin {
 
-using platform::foundation::Value;
-
 namespace {
 
 void setHidden(const std::shared_ptr<platform::ui::View>& view, bool hidden) {
@@ -18,13 +16,15 @@ void setHidden(const std::shared_ptr<platform::ui::View>& view, bool hidden) {
 void ProfileLarge::followCaptions() {
   if (!thisUser_) return;
   const std::string& username = thisUser_->username().text();
-  if (following) following->setText((iFollow_ ? "UnFollow @" : "Follow @") + username);
-  if (followchecking) followchecking->setText("@" + username + (heFollow_ ? " follows you." : " does not follow you."));
+  if (following) following->setText((relationship_.iFollow ? "UnFollow @" : "Follow @") + username);
+  if (followchecking) {
+    followchecking->setText("@" + username + (relationship_.heFollow ? " follows you." : " does not follow you."));
+  }
 }
 
 void ProfileLarge::blockCaption() {
   if (!thisUser_ || !doBlock) return;
-  doBlock->setText(iBlock_ ? std::string("UnBlock") : "Block @" + thisUser_->username().text());
+  doBlock->setText(relationship_.iBlock ? std::string("UnBlock") : "Block @" + thisUser_->username().text());
 }
 
 void ProfileLarge::doIfollow() {
@@ -43,9 +43,7 @@ void ProfileLarge::relationshipDidCheck(TwitterClient& client, TwitterClient::Re
   if (checkingFriendship) checkingFriendship->stopAnimating();
   setHidden(following, false);
   if (!isConfirmedReply(client, obj)) return;
-  const Value& relationship = (*obj)["relationship"];
-  iFollow_ = relationship["source"]["following"].boolValue();
-  heFollow_ = relationship["target"]["following"].boolValue();
+  relationship_.relationshipArrived(*obj);
   followCaptions();
 }
 
@@ -54,7 +52,7 @@ void ProfileLarge::updateFriendship() {
   setHidden(following, true);
   if (checkingFriendship) checkingFriendship->startAnimating();
   startRequest(sharedAs<ProfileLarge>(), &ProfileLarge::friendshipUpdated);
-  twitterClient_->friendship(thisUser_->username().text(), !iFollow_);
+  twitterClient_->friendship(thisUser_->username().text(), !relationship_.iFollow);
 }
 
 void ProfileLarge::friendshipUpdated(TwitterClient& client, TwitterClient::Result obj) {
@@ -64,12 +62,9 @@ void ProfileLarge::friendshipUpdated(TwitterClient& client, TwitterClient::Resul
   int kind = client.request();
   if (client.hasError()) showAlert(client.errorDetail());
   bool confirmed = isConfirmedReply(client, obj);
-  if (confirmed) iFollow_ = kind == kFollowKind;
+  auto change = confirmed ? relationship_.followConfirmed(kind == kFollowKind) : ProfileRelationship::ContactChange::None;
   followCaptions();
-  if (!confirmed) return;
-  learnUserID(obj);
-  if (iFollow_) storeContact();
-  else removeContact();
+  if (confirmed) applyContactChange(obj, change);
 }
 
 void ProfileLarge::updateBlock() {
@@ -77,7 +72,7 @@ void ProfileLarge::updateBlock() {
   setHidden(doBlock, true);
   if (blocking) blocking->startAnimating();
   startRequest(sharedAs<ProfileLarge>(), &ProfileLarge::blockDidUpdate);
-  twitterClient_->toggleBlock(thisUser_->username().text(), iBlock_);
+  twitterClient_->toggleBlock(thisUser_->username().text(), relationship_.iBlock);
 }
 
 void ProfileLarge::blockDidUpdate(TwitterClient& client, TwitterClient::Result obj) {
@@ -89,17 +84,10 @@ void ProfileLarge::blockDidUpdate(TwitterClient& client, TwitterClient::Result o
     blockCaption();
     return;
   }
-  iBlock_ = !iBlock_;
+  auto change = relationship_.blockConfirmed();
   blockCaption();
-  learnUserID(obj);
-  // A block ends the follow both ways; an unblock gives back the contact only to a user still followed.
-  if (iBlock_) {
-    iFollow_ = heFollow_ = false;
-    followCaptions();
-    removeContact();
-  } else if (iFollow_) {
-    storeContact();
-  }
+  if (relationship_.iBlock) followCaptions();
+  applyContactChange(obj, change);
 }
 
 void ProfileLarge::reportUserAsSpam() {
@@ -115,16 +103,15 @@ void ProfileLarge::reportSpamSent(TwitterClient& client, TwitterClient::Result o
   setHidden(doSpam, false);
   if (reportingSpam) reportingSpam->stopAnimating();
   if (client.hasError()) {
-    reported_ = false;
+    relationship_.reported = false;
     showAlert(client.errorDetail());
     if (doSpam) doSpam->setText("Report as Spam");
     return;
   }
   if (!isConfirmedReply(client, obj)) return;
-  reported_ = true;
+  auto change = relationship_.spamConfirmed();
   if (doSpam) doSpam->setText("Reported");
-  learnUserID(obj);
-  removeContact();
+  applyContactChange(obj, change);
 }
 
 }  // namespace veltrin

@@ -344,6 +344,12 @@ void ProfileScreen::removeContact() {
   if (auto account = services->activeUsername()) services->dbHandler().removeContact(*thisUser_, *account);
 }
 
+void ProfileScreen::applyContactChange(const TwitterClient::Result& obj, ProfileRelationship::ContactChange change) {
+  learnUserID(obj);
+  if (change == ProfileRelationship::ContactChange::Store) storeContact();
+  else if (change == ProfileRelationship::ContactChange::Remove) removeContact();
+}
+
 void ProfileScreen::openReplyComposer(bool directMessage) {
   ProfileAppServices* services = app();
   if (!services) return;

@@ -11,6 +11,7 @@
 #include "Classes/store/UserAccount.h"
 #include "Classes/views/AsyncImageView.h"
 #include "ProfileNotice.h"
+#include "ProfileRelationship.h"
 #include "platform/foundation/Timer.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Button.h"
@@ -122,6 +123,22 @@ class ProfileScreen : public platform::ui::ViewController,
   // The shown user in the active account's contacts; nothing while the user's ID is unknown.
   void storeContact();
   void removeContact();
+  // A confirmed relationship change: the user's ID learnt from the reply, then the contacts changed.
+  void applyContactChange(const TwitterClient::Result& obj, ProfileRelationship::ContactChange change);
+  // A new screen of a kind for a user record, named after it; or for a name alone, the record fetched later.
+  template <typename Screen>
+  static std::shared_ptr<Screen> makeShowing(std::shared_ptr<UserAccount> user) {
+    auto screen = std::make_shared<Screen>();
+    if (user) screen->theUserName_ = user->username().text();
+    screen->thisUser_ = std::move(user);
+    return screen;
+  }
+  template <typename Screen>
+  static std::shared_ptr<Screen> makeNamed(const std::string& screenName) {
+    auto screen = std::make_shared<Screen>();
+    screen->theUserName_ = screenName;
+    return screen;
+  }
   template <typename Screen>
   void startRequest(std::shared_ptr<Screen> self, void (Screen::*method)(TwitterClient&, TwitterClient::Result)) {
     twitterClient_ = TwitterClient::create(self, method);

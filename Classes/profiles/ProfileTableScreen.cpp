@@ -143,6 +143,38 @@ void ProfileTableScreen::openWebPage(const std::string& url) {
   presentModalViewController(WebViewController::createWithURLString(url), true);
 }
 
+// --- Head sections
+
+int ProfileTableScreen::headRows(int section) const {
+  switch (section) {
+    case kBioSection: return isPresentText(thisUser_->bio()) ? 1 : 0;
+    case kLocationWebSection: return locationWebRows();
+    case kCountsSection: return 2;
+    default: return 0;
+  }
+}
+
+std::shared_ptr<TableViewCell> ProfileTableScreen::headCell(TableView& table, const IndexPath& indexPath) {
+  if (indexPath.section == kBioSection) return bioCell(table);
+  if (indexPath.section == kLocationWebSection) return locationWebCell(table, indexPath.row);
+  CountsLayout layout = countsLayout();
+  if (indexPath.row == 1) return mentionsCell(table, layout.mentionsFrame);
+  return countsCell(table, layout.buttonFrames, layout.actions);
+}
+
+bool ProfileTableScreen::tapHandledAsHeadRow(TableView& table, const IndexPath& indexPath) {
+  table.deselectRow(indexPath, true);
+  if (!thisUser_) return true;
+  switch (indexPath.section) {
+    case kBioSection: showLinksSheet(); return true;
+    case kLocationWebSection: openLocationOrWeb(indexPath.row); return true;
+    case kCountsSection:
+      if (indexPath.row == 1) showMentions();
+      return true;
+    default: return false;
+  }
+}
+
 // --- Rows
 
 double ProfileTableScreen::bioRowHeight(double extra) const {

@@ -68,6 +68,28 @@ class ProfileTableScreen : public ProfileScreen,
   void linksSheetClicked(platform::ui::ActionSheet& sheet, int buttonIndex);
   bool isLinksSheet(const platform::ui::ActionSheet& sheet) const { return isCopy_ && sheet_.get() == &sheet; }
 
+  // The three sections both forms open with: the biography, the location and web site, the counts grid
+  // with the mentions row under it.
+  static constexpr int kBioSection = 0;
+  static constexpr int kLocationWebSection = 1;
+  static constexpr int kCountsSection = 2;
+  static constexpr int kHeadSections = 3;
+  // Where a form puts the counts grid's buttons (following, followers, tweets, favourites), what they do,
+  // and where the mentions row's value sits.
+  struct CountsLayout {
+    std::array<platform::ui::Rect, 4> buttonFrames;
+    std::array<std::function<void()>, 4> actions;
+    platform::ui::Rect mentionsFrame;
+  };
+  virtual CountsLayout countsLayout() = 0;
+  // The rows of a head section, for a loaded user.
+  int headRows(int section) const;
+  std::shared_ptr<platform::ui::TableViewCell> headCell(platform::ui::TableView& table,
+                                                        const platform::ui::IndexPath& indexPath);
+  // Deselects a tapped row. A tap in a head section opens the links sheet, the location or web site, or
+  // the mentions; true when the tap needs nothing more (a head section, or no user yet).
+  bool tapHandledAsHeadRow(platform::ui::TableView& table, const platform::ui::IndexPath& indexPath);
+
   // Rows
   double bioRowHeight(double extra) const;
   int locationWebRows() const;

@@ -13,7 +13,6 @@
 namespace veltrin {
 
 using namespace platform::ui;
-using platform::foundation::Value;
 
 namespace {
 
@@ -27,24 +26,21 @@ ProfileViewController::ProfileViewController() : ProfileTableScreen(kInterfaceFi
 
 std::shared_ptr<ProfileViewController> ProfileViewController::createWithUserObject(std::shared_ptr<UserAccount> user,
                                                                                    std::weak_ptr<void> del) {
-  auto screen = std::make_shared<ProfileViewController>();
+  auto screen = makeShowing<ProfileViewController>(std::move(user));
   screen->delegate_ = std::move(del);
-  if (user) screen->theUserName_ = user->username().text();
-  screen->thisUser_ = std::move(user);
   return screen;
 }
 
 std::shared_ptr<ProfileViewController> ProfileViewController::createWithUserName(const std::string& screenName) {
-  auto screen = std::make_shared<ProfileViewController>();
-  screen->theUserName_ = screenName;
-  return screen;
+  return makeNamed<ProfileViewController>(screenName);
 }
 
 void ProfileViewController::viewDidLoad() {
   links_.clear();
   installCloseButton();
   checkingFollowStatus_ = true;
-  heFollow_ = iFollow_ = reportingSpam_ = reported_ = iBlock_ = checkingBlockStatus_ = false;
+  relationship_ = ProfileRelationship();
+  reportingSpam_ = checkingBlockStatus_ = false;
   if (app() && app()->theTheme() == 0) {
     if (toolB) toolB->setTintColor(app()->navBarTintColor());
     if (auto* navigation = navigationController()) navigation->navigationBar()->setTintColor(app()->navBarTintColor());
@@ -108,11 +104,7 @@ void ProfileViewController::relationshipDidCheck(TwitterClient& client, TwitterC
   twitterClient_.reset();
   checkingFollowStatus_ = false;
   if (client.hasError()) showAlert(client.errorDetail());
-  if (isConfirmedReply(client, obj)) {
-    const Value& relationship = (*obj)["relationship"];
-    iFollow_ = relationship["source"]["following"].boolValue();
-    heFollow_ = relationship["target"]["following"].boolValue();
-  }
+  if (isConfirmedReply(client, obj)) relationship_.relationshipArrived(*obj);
   reloadSection(Friendship);
 }
 
@@ -123,19 +115,17 @@ void ProfileViewController::updateFriendship() {
     return;
   }
   startRequest(sharedAs<ProfileViewController>(), &ProfileViewController::friendshipUpdated);
-  twitterClient_->friendship(thisUser_->username().text(), !iFollow_);
+  twitterClient_->friendship(thisUser_->username().text(), !relationship_.iFollow);
 }
 
 void ProfileViewController::friendshipUpdated(TwitterClient& client, TwitterClient::Result obj) {
   twitterClient_.reset();
   if (client.hasError()) showAlert(client.errorDetail());
   bool confirmed = isConfirmedReply(client, obj);
-  if (confirmed) iFollow_ = client.request() == kFollowKind;
+  auto change = confirmed ? relationship_.followConfirmed(client.request() == kFollowKind)
+                          : ProfileRelationship::ContactChange::None;
   reloadSection(Friendship);
-  if (!confirmed) return;
-  learnUserID(obj);
-  if (iFollow_) storeContact();
-  else removeContact();
+  if (confirmed) applyContactChange(obj, change);
 }
 
 void ProfileViewController::updateBlock() {
@@ -145,7 +135,7 @@ void ProfileViewController::updateBlock() {
   }
   checkingBlockStatus_ = true;
   startRequest(sharedAs<ProfileViewController>(), &ProfileViewController::blockDidUpdate);
-  twitterClient_->toggleBlock(thisUser_->username().text(), iBlock_);
+  twitterClient_->toggleBlock(thisUser_->username().text(), relationship_.iBlock);
 }
 
 void ProfileViewController::blockDidUpdate(TwitterClient& client, TwitterClient::Result obj) {
@@ -154,16 +144,8 @@ void ProfileViewController::blockDidUpdate(TwitterClient& client, TwitterClient:
   checkingBlockStatus_ = false;
   if (client.hasError()) showAlert(client.errorDetail());
   if (isConfirmedReply(client, obj)) {
-    iBlock_ = !iBlock_;
-    learnUserID(obj);
-    // A block ends the follow both ways; an unblock gives back the contact only to a user still followed.
-    if (iBlock_) {
-      iFollow_ = heFollow_ = false;
-      removeContact();
-      reloadSection(Friendship);
-    } else if (iFollow_) {
-      storeContact();
-    }
+    applyContactChange(obj, relationship_.blockConfirmed());
+    if (relationship_.iBlock) reloadSection(Friendship);
   }
   reloadSection(More);
 }
@@ -182,12 +164,10 @@ void ProfileViewController::reportSpamSent(TwitterClient& client, TwitterClient:
   twitterClient_.reset();
   reportingSpam_ = false;
   if (client.hasError()) {
-    reported_ = false;
+    relationship_.reported = false;
     showAlert(client.errorDetail());
   } else if (isConfirmedReply(client, obj)) {
-    reported_ = true;
-    learnUserID(obj);
-    removeContact();
+    applyContactChange(obj, relationship_.spamConfirmed());
   }
   reloadSection(More);
 }
@@ -196,10 +176,8 @@ void ProfileViewController::reportSpamSent(TwitterClient& client, TwitterClient:
 
 int ProfileViewController::numberOfRows(TableView&, int section) {
   if (!thisUser_) return 0;
+  if (section < kHeadSections) return headRows(section);
   switch (section) {
-    case Bio: return isPresentText(thisUser_->bio()) ? 1 : 0;
-    case LocationWeb: return locationWebRows();
-    case Counts: return 2;
     case Friendship: return 1;
     case Lists: return 4;
     case More: return 2;
@@ -217,7 +195,7 @@ std::optional<std::string> ProfileViewController::titleForFooter(TableView&, int
   if (section != Friendship) return std::nullopt;
   if (checkingFollowStatus_) return "checking friendship status...";
   const std::string username = thisUser_ ? thisUser_->username().text() : theUserName_;
-  return "@" + username + (heFollow_ ? " follows you" : " doesn't follow you");
+  return "@" + username + (relationship_.heFollow ? " follows you" : " doesn't follow you");
 }
 
 double ProfileViewController::heightForRow(TableView&, const IndexPath& indexPath) {
@@ -227,40 +205,34 @@ double ProfileViewController::heightForRow(TableView&, const IndexPath& indexPat
 }
 
 std::shared_ptr<TableViewCell> ProfileViewController::cellForRow(TableView& table, const IndexPath& indexPath) {
+  if (indexPath.section < kHeadSections) return headCell(table, indexPath);
   const std::string username = thisUser_ ? thisUser_->username().text() : theUserName_;
   switch (indexPath.section) {
-    case Bio: return bioCell(table);
-    case LocationWeb: return locationWebCell(table, indexPath.row);
-    case Counts: {
-      if (indexPath.row == 1) return mentionsCell(table, Rect(85, 0, 190, 44));
-      auto act = [this](void (ProfileViewController::*method)()) { return actionOf(method); };
-      return countsCell(table, {Rect(0, 0, 240, 43), Rect(240, 0, 240, 43), Rect(0, 44, 240, 44), Rect(238, 44, 240, 44)},
-                        {act(&ProfileViewController::showFriends), act(&ProfileViewController::showFollowers),
-                         act(&ProfileViewController::showTweets), act(&ProfileViewController::showFaves)});
-    }
-    case Friendship: return actionCell(table, "followCell", iFollow_ ? "UnFollow" : "Follow", checkingFollowStatus_);
+    case Friendship: return actionCell(table, "followCell", relationship_.iFollow ? "UnFollow" : "Follow", checkingFollowStatus_);
     case Lists: {
       if (indexPath.row == 3) return centredLabelCell(table, "managelists", "List Memberships");
       return listsCell(table, indexPath.row);
     }
     default:
       if (indexPath.row == 0) {
-        return actionCell(table, "blockCell", (iBlock_ ? "UnBlock @" : "Block @") + username, checkingBlockStatus_);
+        return actionCell(table, "blockCell", (relationship_.iBlock ? "UnBlock @" : "Block @") + username, checkingBlockStatus_);
       }
-      return actionCell(table, "blockCell", reported_ ? "Reported" : "Report as Spam", reportingSpam_);
+      return actionCell(table, "blockCell", relationship_.reported ? "Reported" : "Report as Spam", reportingSpam_);
   }
 }
 
+ProfileTableScreen::CountsLayout ProfileViewController::countsLayout() {
+  auto act = [this](void (ProfileViewController::*method)()) { return actionOf(method); };
+  return {{Rect(0, 0, 240, 43), Rect(240, 0, 240, 43), Rect(0, 44, 240, 44), Rect(238, 44, 240, 44)},
+          {act(&ProfileViewController::showFriends), act(&ProfileViewController::showFollowers),
+           act(&ProfileViewController::showTweets), act(&ProfileViewController::showFaves)},
+          Rect(85, 0, 190, 44)};
+}
+
 void ProfileViewController::didSelectRow(TableView& table, const IndexPath& indexPath) {
-  table.deselectRow(indexPath, true);
-  if (!thisUser_) return;
+  if (tapHandledAsHeadRow(table, indexPath)) return;
   const std::string& username = thisUser_->username().text();
   switch (indexPath.section) {
-    case Bio: showLinksSheet(); break;
-    case LocationWeb: openLocationOrWeb(indexPath.row); break;
-    case Counts:
-      if (indexPath.row == 1) showMentions();
-      break;
     case Friendship:
       if (checkingFollowStatus_) return;  // the check is still running: the tap is lost
       if (auto cell = table.cellForRow(indexPath)) showBusy(*cell);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "ProfileRelationship.h"
 #include "ProfileTableScreen.h"
 #include "platform/foundation/Date.h"
 
@@ -12,7 +13,9 @@ namespace veltrin {
 class ProfileViewController : public ProfileTableScreen {
  public:
   static constexpr const char* kInterfaceFile = "ProfileViewController";
-  enum Section : int { Bio = 0, LocationWeb = 1, Counts = 2, Friendship = 3, Lists = 4, More = 5 };
+  enum Section : int {
+    Bio = kBioSection, LocationWeb = kLocationWebSection, Counts = kCountsSection, Friendship = 3, Lists = 4, More = 5
+  };
 
   // initWithUserObject:del:; the delegate is kept and never used.
   static std::shared_ptr<ProfileViewController> createWithUserObject(std::shared_ptr<UserAccount> user,
@@ -22,10 +25,10 @@ class ProfileViewController : public ProfileTableScreen {
 
   ProfileViewController();
 
-  bool iFollow() const { return iFollow_; }
-  bool heFollow() const { return heFollow_; }
-  bool iBlock() const { return iBlock_; }
-  bool reported() const { return reported_; }
+  bool iFollow() const { return relationship_.iFollow; }
+  bool heFollow() const { return relationship_.heFollow; }
+  bool iBlock() const { return relationship_.iBlock; }
+  bool reported() const { return relationship_.reported; }
   bool checkingFollowStatus() const { return checkingFollowStatus_; }
   bool checkingBlockStatus() const { return checkingBlockStatus_; }
   bool reportingSpam() const { return reportingSpam_; }
@@ -59,19 +62,17 @@ class ProfileViewController : public ProfileTableScreen {
   void didSelectRow(platform::ui::TableView& table, const platform::ui::IndexPath& indexPath) override;
 
  protected:
+  CountsLayout countsLayout() override;
   void userWasFetched() override;
   void replyItemTapped() override { sendActions(); }
 
  private:
   void reloadSection(int section);
 
-  bool iFollow_ = false;
-  bool iBlock_ = false;
-  bool heFollow_ = false;
+  ProfileRelationship relationship_;
   bool checkingFollowStatus_ = false;
   bool checkingBlockStatus_ = false;
   bool reportingSpam_ = false;
-  bool reported_ = false;
   std::weak_ptr<void> delegate_;
 };
 

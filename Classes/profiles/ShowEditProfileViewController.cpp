@@ -50,7 +50,9 @@ void ShowEditProfileViewController::registerInterfaceFile() {
   });
 }
 
-ShowEditProfileViewController::ShowEditProfileViewController() : ViewController(kInterfaceFile) { registerInterfaceFile(); }
+ShowEditProfileViewController::ShowEditProfileViewController() : ProfileTableController(kInterfaceFile) {
+  registerInterfaceFile();
+}
 
 std::shared_ptr<ShowEditProfileViewController> ShowEditProfileViewController::create(std::shared_ptr<UserAccount> account) {
   auto screen = std::make_shared<ShowEditProfileViewController>();
@@ -85,20 +87,6 @@ void ShowEditProfileViewController::viewDidLoad() {
 
 void ShowEditProfileViewController::viewWillAppear(bool) {
   if (tableView) tableView->reloadData();
-}
-
-void ShowEditProfileViewController::viewDidUnload() {
-  ViewController::viewDidUnload();
-  tableView.reset();
-}
-
-void ShowEditProfileViewController::didReceiveMemoryWarning() {
-  ViewController::didReceiveMemoryWarning();
-  ProfileNotice::purgeImageCache();
-}
-
-bool ShowEditProfileViewController::shouldAutorotateToInterfaceOrientation(int orientation) {
-  return ProfileNotice::allowsOrientation(orientation);
 }
 
 void ShowEditProfileViewController::willAnimateRotationToInterfaceOrientation(int orientation, double) {

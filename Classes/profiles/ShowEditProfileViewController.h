@@ -8,20 +8,15 @@
 #include "Classes/api/TwitterClient.h"
 #include "Classes/store/UserAccount.h"
 #include "ProfileNotice.h"
+#include "ProfileTableController.h"
 #include "platform/foundation/Timer.h"
 #include "platform/ui/ActionSheetDelegate.h"
 #include "platform/ui/ImagePickerControllerDelegate.h"
 #include "platform/ui/Popover.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/TableViewDataSource.h"
-#include "platform/ui/TableViewDelegate.h"
-#include "platform/ui/ViewController.h"
 
 namespace veltrin {
 
-class ShowEditProfileViewController : public platform::ui::ViewController,
-                                      public platform::ui::TableViewDataSource,
-                                      public platform::ui::TableViewDelegate,
+class ShowEditProfileViewController : public ProfileTableController,
                                       public platform::ui::ImagePickerControllerDelegate,
                                       public platform::ui::ActionSheetDelegate {
  public:
@@ -41,8 +36,6 @@ class ShowEditProfileViewController : public platform::ui::ViewController,
   ~ShowEditProfileViewController() override;
   static void registerInterfaceFile();
 
-  std::shared_ptr<platform::ui::TableView> tableView;  // outlet
-
   const std::string& tempName() const { return tempName_; }
   void setTempName(std::string text) { tempName_ = std::move(text); }
   const std::string& tempBio() const { return tempBio_; }
@@ -57,9 +50,6 @@ class ShowEditProfileViewController : public platform::ui::ViewController,
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
-  void viewDidUnload() override;
-  void didReceiveMemoryWarning() override;
-  bool shouldAutorotateToInterfaceOrientation(int orientation) override;
   void willAnimateRotationToInterfaceOrientation(int orientation, double duration) override;
 
   void updateProfile();

@@ -5,6 +5,7 @@
 #include "FullSizeImageAddress.h"
 #include "ImageDownload.h"
 #include "MediaAppServices.h"
+#include "MediaScreenRules.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/BarButtonItem.h"
@@ -192,20 +193,16 @@ void PhotoPreviewController::viewDidUnload() {
 
 void PhotoPreviewController::didReceiveMemoryWarning() {
   ViewController::didReceiveMemoryWarning();
-  if (MediaAppServices* app = MediaAppServices::getDelegate()) {
-    std::erase_if(app->imageStore(), [](const auto& entry) { return entry.second.use_count() == 1; });
-  }
+  MediaScreenRules::purgeImageCache();
 }
 
 bool PhotoPreviewController::shouldAutorotateToInterfaceOrientation(int orientation) {
-  MediaAppServices* app = MediaAppServices::getDelegate();
-  if (app && app->rotateMode() == 1) return orientation == 1;
-  return true;
+  return MediaScreenRules::allowsOrientation(orientation);
 }
 
 void PhotoPreviewController::willAnimateRotationToInterfaceOrientation(int orientation, double) {
   closeSheet(true);
-  if (MediaAppServices* app = MediaAppServices::getDelegate()) app->setcurrentOrientation(orientation <= 2 ? 0 : 1);
+  MediaScreenRules::recordOrientation(orientation);
 }
 
 }  // namespace veltrin

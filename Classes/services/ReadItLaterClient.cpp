@@ -9,44 +9,38 @@ namespace veltrin {
 
 using platform::foundation::UserDefaults;
 
-ReadItLaterClient::ReadItLaterClient(std::weak_ptr<ReadLaterClientDelegate> delegate)
-    : ServiceConnection(delegate), readLaterDelegate_(std::move(delegate)) {}
+namespace {
+
+std::string apiAddress(const char* path) {
+  return OutsideServiceHosts::address(OutsideServiceHosts::ReadItLater) + path;
+}
+
+std::string apiKey() { return "&apikey=" + ConsumerKeys::value("ReadItLaterAPIKey"); }
+
+}  // namespace
 
 void ReadItLaterClient::authenticate(const std::string& username, const std::string& pass) {
-  get(OutsideServiceHosts::address(OutsideServiceHosts::ReadItLater) + "/v2/auth?username=" +
-          encodeAsURIComponent(username) + "&password=" + encodeAsURIComponent(pass) +
-          "&apikey=" + ConsumerKeys::value("ReadItLaterAPIKey"),
-      true);
+  getWithLogin(apiAddress("/v2/auth"), username, pass, apiKey());
 }
 
 void ReadItLaterClient::saveLink(const std::string& url, const std::string& t) {
   setGivenURL(url);
   UserDefaults& defaults = UserDefaults::standardUserDefaults();
   if (defaults.objectForKey(kLoginKey).isNull() || defaults.objectForKey(kPasswordKey).isNull()) return;
-  get(OutsideServiceHosts::address(OutsideServiceHosts::ReadItLater) + "/v2/add?username=" +
-          encodeAsURIComponent(defaults.stringForKey(kLoginKey)) + "&password=" +
-          encodeAsURIComponent(defaults.stringForKey(kPasswordKey)) + "&apikey=" +
-          ConsumerKeys::value("ReadItLaterAPIKey") + "&url=" + encodeAsURIComponent(url) + "&title=" +
-          encodeAsURIComponent(t),
-      true);
+  getWithLogin(apiAddress("/v2/add"), defaults.stringForKey(kLoginKey), defaults.stringForKey(kPasswordKey),
+               apiKey() + "&url=" + encodeAsURIComponent(url) + "&title=" + encodeAsURIComponent(t));
 }
 
 void ReadItLaterClient::ServiceConnectionDidFinishLoading(const std::optional<std::string>&) {
-  std::shared_ptr<ServiceConnection> keepAlive = shared_from_this();
-  std::shared_ptr<ReadLaterClientDelegate> delegate = readLaterDelegate_.lock();
-  if (!delegate) return;
-  switch (statusCode()) {
-    case 200: return delegate->ReadItLaterDidSucceed("Success");
-    case 401: return delegate->ReadItLaterDidFail("Invalid Credentials");
-    case 403: return delegate->ReadItLaterDidFail("Rate Limit exceeded");
-    case 503: return delegate->ReadItLaterDidFail("Server is Down");
-    default: return delegate->ReadItLaterDidFail("Error");
-  }
-}
-
-void ReadItLaterClient::ServiceConnectionDidFailWithError(const platform::foundation::Error&) {
-  std::shared_ptr<ServiceConnection> keepAlive = shared_from_this();
-  if (auto delegate = readLaterDelegate_.lock()) delegate->ReadItLaterDidFail("Error");
+  report([this](ReadLaterClientDelegate& delegate) {
+    switch (statusCode()) {
+      case 200: return delegate.ReadItLaterDidSucceed("Success");
+      case 401: return delegate.ReadItLaterDidFail("Invalid Credentials");
+      case 403: return delegate.ReadItLaterDidFail("Rate Limit exceeded");
+      case 503: return delegate.ReadItLaterDidFail("Server is Down");
+      default: return delegate.ReadItLaterDidFail("Error");
+    }
+  });
 }
 
 }  // namespace veltrin

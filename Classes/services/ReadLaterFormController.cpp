@@ -2,6 +2,7 @@
 
 #include "Classes/api/ServiceConnection.h"
 #include "MediaAppServices.h"
+#include "MediaScreenRules.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Label.h"
@@ -72,18 +73,11 @@ void ReadLaterFormController::viewDidUnload() {
 
 void ReadLaterFormController::didReceiveMemoryWarning() {
   ViewController::didReceiveMemoryWarning();
-  if (MediaAppServices* shell = MediaAppServices::getDelegate()) {
-    ImageStore& images = shell->imageStore();
-    for (auto it = images.begin(); it != images.end();) {
-      it = it->second.use_count() == 1 ? images.erase(it) : std::next(it);
-    }
-  }
+  MediaScreenRules::purgeImageCache();
 }
 
 bool ReadLaterFormController::shouldAutorotateToInterfaceOrientation(int orientation) {
-  MediaAppServices* shell = MediaAppServices::getDelegate();
-  if (shell && shell->rotateMode() == 1) return orientation == 1;
-  return true;
+  return MediaScreenRules::allowsOrientation(orientation);
 }
 
 void ReadLaterFormController::willAnimateRotationToInterfaceOrientation(int orientation, double) {

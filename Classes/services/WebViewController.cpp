@@ -6,6 +6,7 @@
 #include "Classes/api/StringUtils.h"
 #include "Classes/store/ModelAppServices.h"
 #include "MediaAppServices.h"
+#include "MediaScreenRules.h"
 #include "UnicodeURL.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/UserDefaults.h"
@@ -184,20 +185,16 @@ void WebViewController::viewDidUnload() {
 
 void WebViewController::didReceiveMemoryWarning() {
   ViewController::didReceiveMemoryWarning();
-  if (MediaAppServices* app = MediaAppServices::getDelegate()) {
-    std::erase_if(app->imageStore(), [](const auto& entry) { return entry.second.use_count() == 1; });
-  }
+  MediaScreenRules::purgeImageCache();
 }
 
 bool WebViewController::shouldAutorotateToInterfaceOrientation(int orientation) {
-  MediaAppServices* app = MediaAppServices::getDelegate();
-  if (app && app->rotateMode() == 1) return orientation == 1;
-  return true;
+  return MediaScreenRules::allowsOrientation(orientation);
 }
 
 void WebViewController::willAnimateRotationToInterfaceOrientation(int orientation, double) {
   closeSheet(true);
-  if (MediaAppServices* app = MediaAppServices::getDelegate()) app->setcurrentOrientation(orientation <= 2 ? 0 : 1);
+  MediaScreenRules::recordOrientation(orientation);
 }
 
 void WebViewController::closeSheet(bool animated) {

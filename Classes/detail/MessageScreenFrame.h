@@ -1,0 +1,28 @@
+#pragma once
+// The frame both message screens are built in: a 768×1004 root with a 44-point toolbar at the top and the
+// table below it; the toolbar holds the leading items, a centred bold title between flexible spaces, then
+// the trailing items.
+#include <memory>
+#include <vector>
+
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/Toolbar.h"
+#include "platform/ui/View.h"
+
+namespace veltrin {
+
+class MessageScreenFrame {
+ public:
+  using Items = std::vector<std::shared_ptr<platform::ui::BarButtonItem>>;
+
+  MessageScreenFrame(double tableHeight, double titleWidth, const Items& leading, const Items& trailing);
+
+  std::shared_ptr<platform::ui::View> root;
+  std::shared_ptr<platform::ui::TableView> table;
+  std::shared_ptr<platform::ui::Toolbar> toolbar;
+  std::shared_ptr<platform::ui::Label> title;
+};
+
+}  // namespace veltrin

@@ -1,0 +1,23 @@
+#include "MediaScreenRules.h"
+
+#include "MediaAppServices.h"
+
+namespace veltrin {
+
+void MediaScreenRules::purgeImageCache() {
+  if (MediaAppServices* app = MediaAppServices::getDelegate()) {
+    std::erase_if(app->imageStore(), [](const auto& entry) { return entry.second.use_count() == 1; });
+  }
+}
+
+bool MediaScreenRules::allowsOrientation(int orientation) {
+  MediaAppServices* app = MediaAppServices::getDelegate();
+  if (app && app->rotateMode() == 1) return orientation == 1;
+  return true;
+}
+
+void MediaScreenRules::recordOrientation(int orientation) {
+  if (MediaAppServices* app = MediaAppServices::getDelegate()) app->setcurrentOrientation(orientation <= 2 ? 0 : 1);
+}
+
+}  // namespace veltrin
