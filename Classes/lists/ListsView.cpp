@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Classes/lists/ListStatusPages.h"
 #include "Classes/lists/ListTableScreen.h"
 #include "platform/ui/InterfaceFile.h"
 #include "platform/ui/NavigationController.h"
@@ -94,14 +95,10 @@ void ListsView::doRefresh() {
     return;
   }
   app().showNotification("Loading...", *view());
-  TwitterClient::Params params;
-  if (!filteredList.empty() && filteredList.front()->ID() != 0)
-    params.set("since_id", std::to_string(filteredList.front()->ID()));
-  params.set("count", std::to_string(tweetsToLoad));
   requestAccount_ = app().activeUsername();
   twitterClient = TwitterClient::create(me(), &ListsView::timelineDidReceive);
-  const auto& owner = theListItem->owner();
-  twitterClient->getListStatuses(theListItem->ID().longLongValue(), owner ? owner->username().text() : "", params);
+  ListStatusPages::request(*twitterClient, theListItem,
+                           ListStatusPages::newer(filteredList.empty() ? 0 : filteredList.front()->ID(), tweetsToLoad));
 }
 
 void ListsView::timelineDidReceive(TwitterClient& client, TwitterClient::Result result) {
@@ -145,17 +142,9 @@ void ListsView::getOlderTweets() {
     if (loadingmore) loadingmore->stopAnimating();
     return;
   }
-  TwitterClient::Params params;
-  const std::uint64_t maxID = filteredList.back()->ID() - 1;
-  if (maxID != 0) {
-    params.set("max_id", std::to_string(maxID));
-    params.set("page", std::to_string(page));
-    params.set("count", std::to_string(kOlderCount));
-  }
   requestAccount_ = app().activeUsername();
   twitterClient = TwitterClient::create(me(), &ListsView::olderTweetsDidReceive);
-  const auto& owner = theListItem->owner();
-  twitterClient->getListStatuses(theListItem->ID().longLongValue(), owner ? owner->username().text() : "", params);
+  ListStatusPages::request(*twitterClient, theListItem, ListStatusPages::older(filteredList.back()->ID(), page));
 }
 
 void ListsView::olderTweetsDidReceive(TwitterClient& client, TwitterClient::Result result) {

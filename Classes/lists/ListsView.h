@@ -16,7 +16,6 @@ namespace veltrin {
 class ListsView : public LoadMoreTimelineView, public MyListsDelegate, public platform::ui::PopoverDelegate {
  public:
   static constexpr int kRefreshCount = 100;
-  static constexpr int kOlderCount = 20;
 
   static std::shared_ptr<ListsView> create();
 
