@@ -163,19 +163,9 @@ void SearchResultsViewController::timelineDidReceive(TwitterClient& client, Twit
   twitterClient.reset();
   shell().hideNotification(*view());
   if (client.hasError()) {
-    shell().showNotification(SearchPaging::failureText(client.statusCode(), client.errorDetail()), *view());
-    std::weak_ptr<SearchResultsViewController> weak = self();
-    if (errorTimer) errorTimer->invalidate();
-    errorTimer = platform::foundation::Timer::schedule(1.0, false, [weak](platform::foundation::Timer&) {
-      if (auto screen = weak.lock()) screen->dismissError();
-    });
+    SearchPaging::showFailure(shell(), self(), client, errorTimer);
   } else if (result && result->isDictionary()) {
-    const Value& reply = *result;
-    const bool appending = paging.next_page.has_value();
-    paging = SearchPaging::of(reply);
-    std::vector<std::shared_ptr<SearchItemMini>> items;
-    for (const Value* element : SearchPaging::results(reply)) items.push_back(std::make_shared<SearchItemMini>(*element));
-    SearchPaging::merge(*tableView, filteredList, std::move(items), appending, hasMore);
+    paging.mergeReply(*result, *tableView, filteredList, hasMore);
   }
   ui::View::animate(0.2, [this] { tableView->setContentInset({}); });
   if (PullRefreshNoTimeView) PullRefreshNoTimeView->setState(PullHeaderNormal);

@@ -89,19 +89,9 @@ void SearchView::timelineDidReceive(TwitterClient& client, TwitterClient::Result
   endRequest();
   app().hideNotification(*view());
   if (client.hasError()) {
-    app().showNotification(SearchPaging::failureText(client.statusCode(), client.errorDetail()), *view());
-    std::weak_ptr<SearchView> weak = searchSelf();
-    if (errorTimer) errorTimer->invalidate();
-    errorTimer = platform::foundation::Timer::schedule(1.0, false, [weak](platform::foundation::Timer&) {
-      if (auto screen = weak.lock()) screen->dismissError();
-    });
+    SearchPaging::showFailure(app(), searchSelf(), client, errorTimer);
   } else if (result && result->isDictionary()) {
-    const Value& reply = *result;
-    const bool appending = paging.next_page.has_value();
-    paging = SearchPaging::of(reply);
-    SearchList items;
-    for (const Value* element : SearchPaging::results(reply)) items.push_back(std::make_shared<SearchItem>(*element));
-    if (SearchPaging::merge(*tableView, filteredList, std::move(items), appending, hasMore)) activeTweetIndex = 0;
+    if (paging.mergeReply(*result, *tableView, filteredList, hasMore)) activeTweetIndex = 0;
   }
   resetPull();
   if (filteredList.empty()) return;
