@@ -5,11 +5,11 @@
 #include "Classes/search/RecentSearchesStore.h"
 #include "Classes/search/SearchView.h"
 #include "Classes/store/NumberText.h"
+#include "Classes/timeline/RowAvatars.h"
 #include "Classes/views/BundleImages.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/ImageView.h"
-#include "platform/ui/LayerAnimation.h"
 
 namespace veltrin {
 
@@ -252,14 +252,8 @@ void SearchView::dataSourceDidFinishLoadingNewData() {
 // --- avatars
 
 void SearchView::startIconDownload(const std::shared_ptr<SearchItem>& item, const IndexPath& indexPath) {
-  if (auto running = imageDownloadsInProgress.find(indexPath); running != imageDownloadsInProgress.end())
-    running->second->cancelDownload();
-  auto downloader = std::make_shared<SearchIconDownloader>();
-  downloader->setSt(item);
-  downloader->setIndexPathInTableView(indexPath);
-  downloader->setDelegate(std::weak_ptr<SearchIconDownloaderDelegate>(searchSelf()));
-  imageDownloadsInProgress[indexPath] = downloader;
-  downloader->startDownload();
+  RowAvatars::startDownload(imageDownloadsInProgress, item, indexPath,
+                            std::shared_ptr<SearchIconDownloaderDelegate>(searchSelf()));
 }
 
 void SearchView::loadImagesForOnscreenRows() {
@@ -281,13 +275,7 @@ void SearchView::appImageDidLoad(const IndexPath& indexPath) {
   if (!cell || image == app().imageStore().end()) return;
   // The row may show another result by now.
   if (cell->status() != downloader->st()) return;
-  if (!cell->avatar()->imageForState(0).isNull()) return;
-  cell->avatar()->setImage(*image->second, 0);
-  cell->avatar()->setImage(*image->second, 1);
-  cell->avatar()->layer().addAnimation(
-      platform::ui::LayerAnimation::transition(platform::ui::LayerAnimation::kTypeReveal, 0.2,
-                                               platform::ui::LayerAnimation::kTimingEaseIn),
-      platform::ui::LayerAnimation::kTypeReveal);
+  RowAvatars::reveal(*cell->avatar(), *image->second);
 }
 
 }  // namespace veltrin
