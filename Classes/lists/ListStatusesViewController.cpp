@@ -218,13 +218,8 @@ void ListStatusesViewController::didSelectRow(TableView& table, const IndexPath&
 }
 
 void ListStatusesViewController::scrollViewDidScroll(platform::ui::ScrollView& scrollView) {
-  if (!scrollView.isDragging() || !PullRefreshNoTimeView) return;
-  const double y = scrollView.contentOffset().y;
-  const int state = PullRefreshNoTimeView->state();
-  if (state == PullHeaderPulling && y > kPullThreshold && y < 0 && !_reloading)
-    PullRefreshNoTimeView->setState(PullHeaderNormal);
-  else if (state == PullHeaderNormal && y < kPullThreshold && !_reloading)
-    PullRefreshNoTimeView->setState(PullHeaderPulling);
+  if (!scrollView.isDragging() || !PullRefreshNoTimeView || _reloading) return;
+  PullRefreshNoTimeView->followDrag(scrollView.contentOffset().y, kPullThreshold);
 }
 
 void ListStatusesViewController::scrollViewDidEndDragging(platform::ui::ScrollView& scrollView, bool) {

@@ -231,12 +231,7 @@ void SearchResultsViewController::didSelectRow(TableView& table, const IndexPath
 
 void SearchResultsViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
   if (!scrollView.isDragging() || !PullRefreshNoTimeView || _reloading) return;
-  const double y = scrollView.contentOffset().y;
-  const int state = PullRefreshNoTimeView->state();
-  if (state == PullHeaderPulling && y > kPullThreshold && y < 0)
-    PullRefreshNoTimeView->setState(PullHeaderNormal);
-  else if (state == PullHeaderNormal && y < kPullThreshold)
-    PullRefreshNoTimeView->setState(PullHeaderPulling);
+  PullRefreshNoTimeView->followDrag(scrollView.contentOffset().y, kPullThreshold);
 }
 
 void SearchResultsViewController::scrollViewDidEndDragging(ui::ScrollView& scrollView, bool) {

@@ -222,12 +222,7 @@ void SearchView::doascroll(const IndexPath& indexPath) {
 
 void SearchView::scrollViewDidScroll(platform::ui::ScrollView& scrollView) {
   if (!scrollView.isDragging() || !PullRefreshNoTimeView || _reloading) return;
-  const double y = scrollView.contentOffset().y;
-  const int state = PullRefreshNoTimeView->state();
-  if (state == PullHeaderPulling && y > kPullThreshold && y < 0)
-    PullRefreshNoTimeView->setState(PullHeaderNormal);
-  else if (state == PullHeaderNormal && y < kPullThreshold)
-    PullRefreshNoTimeView->setState(PullHeaderPulling);
+  PullRefreshNoTimeView->followDrag(scrollView.contentOffset().y, kPullThreshold);
 }
 
 void SearchView::scrollViewDidEndDragging(platform::ui::ScrollView& scrollView, bool willDecelerate) {

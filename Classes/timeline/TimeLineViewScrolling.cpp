@@ -44,13 +44,8 @@ void TimeLineView::scrollToSavedPosition() {
 }
 
 void TimeLineView::scrollViewDidScroll(platform::ui::ScrollView& scrollView) {
-  if (!scrollView.isDragging() || !refreshHeaderView) return;
-  const double y = scrollView.contentOffset().y;
-  const int state = refreshHeaderView->state();
-  if (state == PullHeaderPulling && y > kPullThreshold && y < 0 && !_reloading)
-    refreshHeaderView->setState(PullHeaderNormal);
-  else if (state == PullHeaderNormal && y < kPullThreshold && !_reloading)
-    refreshHeaderView->setState(PullHeaderPulling);
+  if (!scrollView.isDragging() || !refreshHeaderView || _reloading) return;
+  refreshHeaderView->followDrag(scrollView.contentOffset().y, kPullThreshold);
 }
 
 void TimeLineView::scrollViewDidEndDragging(platform::ui::ScrollView& scrollView, bool willDecelerate) {
