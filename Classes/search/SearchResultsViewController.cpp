@@ -6,6 +6,7 @@
 #include "Classes/search/SearchAppServices.h"
 #include "Classes/search/SearchView.h"
 #include "Classes/store/NumberText.h"
+#include "Classes/timeline/ScreenInterfaceFile.h"
 #include "Classes/timeline/TimelineAppServices.h"
 #include "Classes/views/BundleImages.h"
 #include "platform/foundation/Text.h"
@@ -31,10 +32,7 @@ TimelineAppServices& shell() { return *TimelineAppServices::getDelegate(); }
 }  // namespace
 
 void SearchResultsViewController::registerInterfaceFile() {
-  ui::InterfaceFile::registerBuilder("SearchResultsViewController", [](ui::Responder* owner) {
-    if (auto* screen = dynamic_cast<SearchResultsViewController*>(owner)) screen->buildInterface();
-    return ui::InterfaceFile::Objects{};
-  });
+  ScreenInterfaceFile::registerBuilder<SearchResultsViewController>("SearchResultsViewController");
 }
 
 std::shared_ptr<SearchResultsViewController> SearchResultsViewController::initWithTerm(const std::string& term) {
