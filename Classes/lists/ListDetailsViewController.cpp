@@ -133,13 +133,7 @@ void ListDetailsViewController::deleteList() {
 
 void ListDetailsViewController::listDeleted(TwitterClient& client, TwitterClient::Result result) {
   twitterClient.reset();
-  hideNotice();
-  if (client.hasError()) {
-    showAlert(client.errorDetail());
-    return;
-  }
-  if (!result || !result->asDictionary()) return;
-  lists().activeUserLists().reset();
+  if (!listChangeConfirmed(client, result)) return;
   // The picker's cache must not offer a list that is gone.
   auto& shared = lists().userLists();
   std::erase_if(shared, [&](const auto& item) { return item == theList_ || item->ID() == theList_->ID(); });

@@ -118,13 +118,7 @@ void ListFormScreen::didSelectRow(TableView& table, const IndexPath& indexPath) 
 
 void ListFormScreen::listSaved(TwitterClient& client, TwitterClient::Result result) {
   twitterClient.reset();
-  hideNotice();
-  if (client.hasError()) {
-    showAlert(client.errorDetail());
-    return;
-  }
-  if (!result || !result->asDictionary()) return;
-  lists().activeUserLists().reset();
+  if (!listChangeConfirmed(client, result)) return;
   saved(*result);
 }
 

@@ -1,6 +1,7 @@
 #include "Classes/lists/ListStatusesViewController.h"
 
 #include "Classes/detail/FirstLastExampleTableViewCell.h"
+#include "Classes/lists/ListStatusPages.h"
 #include "Classes/store/RelativeAge.h"
 #include "Classes/variants/LoadMoreCell.h"
 #include "platform/ui/NavigationItem.h"
@@ -77,19 +78,14 @@ void ListStatusesViewController::sendListRequest(const TwitterClient::Params& pa
                                                  void (ListStatusesViewController::*action)(TwitterClient&,
                                                                                             TwitterClient::Result)) {
   twitterClient = TwitterClient::create(selfAs<ListStatusesViewController>(), action);
-  const auto& owner = theListItem_ ? theListItem_->owner() : nullptr;
-  twitterClient->getListStatuses(theListItem_ ? theListItem_->ID().longLongValue() : 0,
-                                 owner ? owner->username().text() : std::string(), params);
+  ListStatusPages::request(*twitterClient, theListItem_, params);
 }
 
 void ListStatusesViewController::getTimeline() {
   if (twitterClient) return;
   showNotice("Loading...");
-  TwitterClient::Params params;
-  if (!listStatuses.empty() && listStatuses.front()->ID() != 0)
-    params.set("since_id", std::to_string(listStatuses.front()->ID()));
-  params.set("count", std::to_string(tweetsToLoad));
-  sendListRequest(params, &ListStatusesViewController::timelineDidReceive);
+  sendListRequest(ListStatusPages::newer(listStatuses.empty() ? 0 : listStatuses.front()->ID(), tweetsToLoad),
+                  &ListStatusesViewController::timelineDidReceive);
 }
 
 void ListStatusesViewController::pageFailed(TwitterClient& client) {
@@ -132,14 +128,8 @@ void ListStatusesViewController::getOlderTweets() {
     if (loadingmore) loadingmore->stopAnimating();
     return;
   }
-  TwitterClient::Params params;
-  const std::uint64_t maxID = listStatuses.back()->ID() - 1;
-  if (maxID != 0) {
-    params.set("max_id", std::to_string(maxID));
-    params.set("page", std::to_string(page));
-    params.set("count", "20");
-  }
-  sendListRequest(params, &ListStatusesViewController::olderTweetsDidReceive);
+  sendListRequest(ListStatusPages::older(listStatuses.back()->ID(), page),
+                  &ListStatusesViewController::olderTweetsDidReceive);
 }
 
 void ListStatusesViewController::olderTweetsDidReceive(TwitterClient& client, TwitterClient::Result result) {
@@ -228,13 +218,8 @@ void ListStatusesViewController::didSelectRow(TableView& table, const IndexPath&
 }
 
 void ListStatusesViewController::scrollViewDidScroll(platform::ui::ScrollView& scrollView) {
-  if (!scrollView.isDragging() || !PullRefreshNoTimeView) return;
-  const double y = scrollView.contentOffset().y;
-  const int state = PullRefreshNoTimeView->state();
-  if (state == PullHeaderPulling && y > kPullThreshold && y < 0 && !_reloading)
-    PullRefreshNoTimeView->setState(PullHeaderNormal);
-  else if (state == PullHeaderNormal && y < kPullThreshold && !_reloading)
-    PullRefreshNoTimeView->setState(PullHeaderPulling);
+  if (!scrollView.isDragging() || !PullRefreshNoTimeView || _reloading) return;
+  PullRefreshNoTimeView->followDrag(scrollView.contentOffset().y, kPullThreshold);
 }
 
 void ListStatusesViewController::scrollViewDidEndDragging(platform::ui::ScrollView& scrollView, bool) {

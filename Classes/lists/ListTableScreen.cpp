@@ -70,6 +70,17 @@ void ListTableScreen::presentComposer() {
   if (navigation) lists().openComposer(*navigation);
 }
 
+bool ListTableScreen::listChangeConfirmed(const TwitterClient& client, const TwitterClient::Result& result) {
+  hideNotice();
+  if (client.hasError()) {
+    showAlert(client.errorDetail());
+    return false;
+  }
+  if (!result || !result->asDictionary()) return false;
+  lists().activeUserLists().reset();
+  return true;
+}
+
 void ListTableScreen::showFor(const std::string& text, double seconds) {
   showNotice(text);
   std::weak_ptr<ListTableScreen> weak = selfAs<ListTableScreen>();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "Classes/api/TwitterClient.h"
 #include "Classes/lists/ListsAppServices.h"
 #include "Classes/timeline/TimelineAppServices.h"
 #include "platform/foundation/Timer.h"
@@ -63,6 +64,9 @@ class ListTableScreen : public platform::ui::ViewController,
   void hideNotice() {
     if (isViewLoaded()) app().hideNotification(*view());
   }
+  // The answer to a change of a list (saved or deleted): the notice goes and a refusal shows the service's
+  // text; a confirmation drops the active user's cached lists. True for a confirmation.
+  bool listChangeConfirmed(const TwitterClient& client, const TwitterClient::Result& result);
   template <typename T>
   std::shared_ptr<T> selfAs() {
     return std::static_pointer_cast<T>(shared_from_this());

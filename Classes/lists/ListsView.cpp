@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
+#include "Classes/lists/ListStatusPages.h"
 #include "Classes/lists/ListTableScreen.h"
-#include "Classes/variants/LoadMoreCell.h"
-#include "Classes/variants/UnheldImages.h"
 #include "platform/ui/InterfaceFile.h"
 #include "platform/ui/NavigationController.h"
 
@@ -23,10 +22,8 @@ void ListsView::viewDidLoad() {
   loadingView_ = true;
   TimeLineView::viewDidLoad();
   loadingView_ = false;
-  tableView->setTableFooterView(nullptr);
-  loadingmore.reset();
+  replaceFooterWithLoadMoreRow();
   tweetsToLoad = kRefreshCount;
-  page = 1;
   topView->setHidden(true);
   if (!bookmarkButton) {
     // The lists button opens and closes the picker.
@@ -42,11 +39,6 @@ void ListsView::viewDidLoad() {
 void ListsView::viewWillAppear(bool) {
   setLayoutForOrientation();
   setTheme();
-}
-
-void ListsView::didReceiveMemoryWarning() {
-  UnheldImages::purge(app().imageStore());
-  for (auto& [path, downloader] : imageDownloadsInProgress) downloader->cancelDownload();
 }
 
 void ListsView::changeAccounts() {
@@ -103,19 +95,10 @@ void ListsView::doRefresh() {
     return;
   }
   app().showNotification("Loading...", *view());
-  TwitterClient::Params params;
-  if (!filteredList.empty() && filteredList.front()->ID() != 0)
-    params.set("since_id", std::to_string(filteredList.front()->ID()));
-  params.set("count", std::to_string(tweetsToLoad));
   requestAccount_ = app().activeUsername();
   twitterClient = TwitterClient::create(me(), &ListsView::timelineDidReceive);
-  const auto& owner = theListItem->owner();
-  twitterClient->getListStatuses(theListItem->ID().longLongValue(), owner ? owner->username().text() : "", params);
-}
-
-void ListsView::pageFailed(TwitterClient& client) {
-  const int code = client.statusCode();
-  showNotice(code == 400 || code == 403 ? client.errorDetail() : "Error Loading tweets!");
+  ListStatusPages::request(*twitterClient, theListItem,
+                           ListStatusPages::newer(filteredList.empty() ? 0 : filteredList.front()->ID(), tweetsToLoad));
 }
 
 void ListsView::timelineDidReceive(TwitterClient& client, TwitterClient::Result result) {
@@ -159,17 +142,9 @@ void ListsView::getOlderTweets() {
     if (loadingmore) loadingmore->stopAnimating();
     return;
   }
-  TwitterClient::Params params;
-  const std::uint64_t maxID = filteredList.back()->ID() - 1;
-  if (maxID != 0) {
-    params.set("max_id", std::to_string(maxID));
-    params.set("page", std::to_string(page));
-    params.set("count", std::to_string(kOlderCount));
-  }
   requestAccount_ = app().activeUsername();
   twitterClient = TwitterClient::create(me(), &ListsView::olderTweetsDidReceive);
-  const auto& owner = theListItem->owner();
-  twitterClient->getListStatuses(theListItem->ID().longLongValue(), owner ? owner->username().text() : "", params);
+  ListStatusPages::request(*twitterClient, theListItem, ListStatusPages::older(filteredList.back()->ID(), page));
 }
 
 void ListsView::olderTweetsDidReceive(TwitterClient& client, TwitterClient::Result result) {
@@ -202,20 +177,6 @@ int ListsView::numberOfRows(TableView&, int) {
   return filteredList.empty() ? 0 : static_cast<int>(filteredList.size()) + 1;
 }
 
-double ListsView::heightForRow(TableView& table, const IndexPath& indexPath) {
-  if (isLoadMoreRow(indexPath.row)) return kLoadMoreHeight;
-  return TimeLineView::heightForRow(table, indexPath);
-}
-
-std::shared_ptr<platform::ui::TableViewCell> ListsView::cellForRow(TableView& table, const IndexPath& indexPath) {
-  if (!isLoadMoreRow(indexPath.row)) return TimeLineView::cellForRow(table, indexPath);
-  auto parts = LoadMoreCell::dequeue(table, 57, platform::graphics::Color::darkGray(), true, app().CellBackGround());
-  loadMoreCell = parts.cell;
-  lm = parts.label;
-  loadingmore = parts.spinner;
-  return parts.cell;
-}
-
 void ListsView::didSelectRow(TableView& table, const IndexPath& indexPath) {
   if (isLoadMoreRow(indexPath.row)) {
     if (loadingmore) loadingmore->startAnimating();
@@ -225,7 +186,5 @@ void ListsView::didSelectRow(TableView& table, const IndexPath& indexPath) {
   }
   TimeLineView::didSelectRow(table, indexPath);
 }
-
-void ListsView::scrollViewDidEndDecelerating(platform::ui::ScrollView&) { loadImagesForOnscreenRows(); }
 
 }  // namespace veltrin

@@ -9,9 +9,10 @@
 #include "Classes/search/NearbyResult.h"
 #include "Classes/search/SearchAgeText.h"
 #include "Classes/search/SearchAppServices.h"
+#include "Classes/search/SearchPaging.h"
 #include "Classes/search/SearchPosition.h"
 #include "Classes/store/RelativeAge.h"
-#include "Classes/search/SearchPaging.h"
+#include "Classes/timeline/ScreenInterfaceFile.h"
 #include "Classes/timeline/TimelineAppServices.h"
 #include "Classes/views/BundleImages.h"
 #include "platform/foundation/Text.h"
@@ -31,10 +32,7 @@ TimelineAppServices* shell() { return TimelineAppServices::getDelegate(); }
 }  // namespace
 
 void NearByMainViewController::registerInterfaceFile() {
-  ui::InterfaceFile::registerBuilder("NearByMainViewController", [](ui::Responder* owner) {
-    if (auto* screen = dynamic_cast<NearByMainViewController*>(owner)) screen->buildInterface();
-    return ui::InterfaceFile::Objects{};
-  });
+  ScreenInterfaceFile::registerBuilder<NearByMainViewController>("NearByMainViewController");
 }
 
 NearByMainViewController::NearByMainViewController() : ViewController("NearByMainViewController") {

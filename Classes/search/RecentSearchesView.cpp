@@ -1,6 +1,7 @@
 #include "Classes/search/RecentSearchesView.h"
 
 #include "Classes/search/RecentSearchesStore.h"
+#include "Classes/timeline/ScreenInterfaceFile.h"
 #include "Classes/timeline/TimelineAppServices.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/InterfaceFile.h"
@@ -12,10 +13,7 @@ namespace veltrin {
 namespace ui = platform::ui;
 
 void RecentSearchesView::registerInterfaceFile() {
-  ui::InterfaceFile::registerBuilder("RecentSearchesView", [](ui::Responder* owner) {
-    if (auto* picker = dynamic_cast<RecentSearchesView*>(owner)) picker->buildInterface();
-    return ui::InterfaceFile::Objects{};
-  });
+  ScreenInterfaceFile::registerBuilder<RecentSearchesView>("RecentSearchesView");
 }
 
 std::shared_ptr<RecentSearchesView> RecentSearchesView::initWithDelegate(std::weak_ptr<SearchPickerDelegate> delegate) {

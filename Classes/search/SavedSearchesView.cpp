@@ -4,6 +4,7 @@
 
 #include "Classes/search/SearchAppServices.h"
 #include "Classes/store/NumberText.h"
+#include "Classes/timeline/ScreenInterfaceFile.h"
 #include "Classes/timeline/TimelineAppServices.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/InterfaceFile.h"
@@ -20,10 +21,7 @@ TimelineAppServices* shell() { return TimelineAppServices::getDelegate(); }
 }  // namespace
 
 void SavedSearchesView::registerInterfaceFile() {
-  ui::InterfaceFile::registerBuilder("SavedSearchesView", [](ui::Responder* owner) {
-    if (auto* picker = dynamic_cast<SavedSearchesView*>(owner)) picker->buildInterface();
-    return ui::InterfaceFile::Objects{};
-  });
+  ScreenInterfaceFile::registerBuilder<SavedSearchesView>("SavedSearchesView");
 }
 
 std::shared_ptr<SavedSearchesView> SavedSearchesView::initWithDelegate(std::weak_ptr<SearchPickerDelegate> delegate) {

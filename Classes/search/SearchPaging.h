@@ -1,12 +1,16 @@
 #pragma once
 // What the search screens share of a search reply and of their result tables: the paging members, the
-// results, the "Load More" row, and the memory-warning sweep of the shared image cache.
+// results, the "Load More" row, the notice of a failed search, and the memory-warning sweep of the shared
+// image cache.
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "Classes/api/TwitterClient.h"
 #include "Classes/store/StoreAppServices.h"
+#include "Classes/timeline/TimelineAppServices.h"
+#include "platform/foundation/Timer.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/TableView.h"
 
@@ -66,9 +70,33 @@ struct SearchPaging {
     return false;
   }
 
+  // Takes the paging members of a reply and merges its results into the list as merge does; a page asked
+  // for after a "next_page" is appended. Returns true when the list was replaced.
+  template <typename Item>
+  bool mergeReply(const platform::foundation::Value& reply, platform::ui::TableView& table,
+                  std::vector<std::shared_ptr<Item>>& list, bool& hasMore) {
+    const bool appending = next_page.has_value();
+    *this = of(reply);
+    std::vector<std::shared_ptr<Item>> items;
+    for (const platform::foundation::Value* element : results(reply)) items.push_back(std::make_shared<Item>(*element));
+    return merge(table, list, std::move(items), appending, hasMore);
+  }
+
   // The notice for a failed search: the service's text for a refusal (400, 403), else "Error Loading".
   static std::string failureText(int statusCode, const std::string& errorDetail) {
     return statusCode == 403 || statusCode == 400 ? errorDetail : "Error Loading";
+  }
+  // Shows that notice over the screen's view; the screen's dismissError takes it down a second later
+  // (a dismissal still pending is dropped for the new one).
+  template <typename Screen>
+  static void showFailure(TimelineAppServices& app, const std::shared_ptr<Screen>& screen, const TwitterClient& client,
+                          std::shared_ptr<platform::foundation::Timer>& dismissTimer) {
+    app.showNotification(failureText(client.statusCode(), client.errorDetail()), *screen->view());
+    std::weak_ptr<Screen> weak = screen;
+    if (dismissTimer) dismissTimer->invalidate();
+    dismissTimer = platform::foundation::Timer::schedule(1.0, false, [weak](platform::foundation::Timer&) {
+      if (auto shown = weak.lock()) shown->dismissError();
+    });
   }
 
   // Removes from the cache every image nothing else holds.

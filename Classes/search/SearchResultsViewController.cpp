@@ -6,6 +6,7 @@
 #include "Classes/search/SearchAppServices.h"
 #include "Classes/search/SearchView.h"
 #include "Classes/store/NumberText.h"
+#include "Classes/timeline/ScreenInterfaceFile.h"
 #include "Classes/timeline/TimelineAppServices.h"
 #include "Classes/views/BundleImages.h"
 #include "platform/foundation/Text.h"
@@ -31,10 +32,7 @@ TimelineAppServices& shell() { return *TimelineAppServices::getDelegate(); }
 }  // namespace
 
 void SearchResultsViewController::registerInterfaceFile() {
-  ui::InterfaceFile::registerBuilder("SearchResultsViewController", [](ui::Responder* owner) {
-    if (auto* screen = dynamic_cast<SearchResultsViewController*>(owner)) screen->buildInterface();
-    return ui::InterfaceFile::Objects{};
-  });
+  ScreenInterfaceFile::registerBuilder<SearchResultsViewController>("SearchResultsViewController");
 }
 
 std::shared_ptr<SearchResultsViewController> SearchResultsViewController::initWithTerm(const std::string& term) {
@@ -163,19 +161,9 @@ void SearchResultsViewController::timelineDidReceive(TwitterClient& client, Twit
   twitterClient.reset();
   shell().hideNotification(*view());
   if (client.hasError()) {
-    shell().showNotification(SearchPaging::failureText(client.statusCode(), client.errorDetail()), *view());
-    std::weak_ptr<SearchResultsViewController> weak = self();
-    if (errorTimer) errorTimer->invalidate();
-    errorTimer = platform::foundation::Timer::schedule(1.0, false, [weak](platform::foundation::Timer&) {
-      if (auto screen = weak.lock()) screen->dismissError();
-    });
+    SearchPaging::showFailure(shell(), self(), client, errorTimer);
   } else if (result && result->isDictionary()) {
-    const Value& reply = *result;
-    const bool appending = paging.next_page.has_value();
-    paging = SearchPaging::of(reply);
-    std::vector<std::shared_ptr<SearchItemMini>> items;
-    for (const Value* element : SearchPaging::results(reply)) items.push_back(std::make_shared<SearchItemMini>(*element));
-    SearchPaging::merge(*tableView, filteredList, std::move(items), appending, hasMore);
+    paging.mergeReply(*result, *tableView, filteredList, hasMore);
   }
   ui::View::animate(0.2, [this] { tableView->setContentInset({}); });
   if (PullRefreshNoTimeView) PullRefreshNoTimeView->setState(PullHeaderNormal);
@@ -241,12 +229,7 @@ void SearchResultsViewController::didSelectRow(TableView& table, const IndexPath
 
 void SearchResultsViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
   if (!scrollView.isDragging() || !PullRefreshNoTimeView || _reloading) return;
-  const double y = scrollView.contentOffset().y;
-  const int state = PullRefreshNoTimeView->state();
-  if (state == PullHeaderPulling && y > kPullThreshold && y < 0)
-    PullRefreshNoTimeView->setState(PullHeaderNormal);
-  else if (state == PullHeaderNormal && y < kPullThreshold)
-    PullRefreshNoTimeView->setState(PullHeaderPulling);
+  PullRefreshNoTimeView->followDrag(scrollView.contentOffset().y, kPullThreshold);
 }
 
 void SearchResultsViewController::scrollViewDidEndDragging(ui::ScrollView& scrollView, bool) {

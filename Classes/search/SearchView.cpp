@@ -7,6 +7,7 @@
 #include "Classes/search/SearchPosition.h"
 #include "Classes/search/TrendsViewController.h"
 #include "Classes/store/PageEscaping.h"
+#include "Classes/timeline/ScreenInterfaceFile.h"
 #include "Classes/views/BundleImages.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Text.h"
@@ -33,10 +34,7 @@ std::shared_ptr<platform::ui::Button> imageButton(const Rect& frame) {
 }  // namespace
 
 void SearchView::registerInterfaceFile() {
-  platform::ui::InterfaceFile::registerBuilder("SearchView", [](platform::ui::Responder* owner) {
-    if (auto* screen = dynamic_cast<SearchView*>(owner)) screen->buildInterface();
-    return platform::ui::InterfaceFile::Objects{};
-  });
+  ScreenInterfaceFile::registerBuilder<SearchView>("SearchView");
 }
 
 std::shared_ptr<SearchView> SearchView::create() {

@@ -5,11 +5,11 @@
 #include "Classes/search/RecentSearchesStore.h"
 #include "Classes/search/SearchView.h"
 #include "Classes/store/NumberText.h"
+#include "Classes/timeline/RowAvatars.h"
 #include "Classes/views/BundleImages.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/ImageView.h"
-#include "platform/ui/LayerAnimation.h"
 
 namespace veltrin {
 
@@ -89,19 +89,9 @@ void SearchView::timelineDidReceive(TwitterClient& client, TwitterClient::Result
   endRequest();
   app().hideNotification(*view());
   if (client.hasError()) {
-    app().showNotification(SearchPaging::failureText(client.statusCode(), client.errorDetail()), *view());
-    std::weak_ptr<SearchView> weak = searchSelf();
-    if (errorTimer) errorTimer->invalidate();
-    errorTimer = platform::foundation::Timer::schedule(1.0, false, [weak](platform::foundation::Timer&) {
-      if (auto screen = weak.lock()) screen->dismissError();
-    });
+    SearchPaging::showFailure(app(), searchSelf(), client, errorTimer);
   } else if (result && result->isDictionary()) {
-    const Value& reply = *result;
-    const bool appending = paging.next_page.has_value();
-    paging = SearchPaging::of(reply);
-    SearchList items;
-    for (const Value* element : SearchPaging::results(reply)) items.push_back(std::make_shared<SearchItem>(*element));
-    if (SearchPaging::merge(*tableView, filteredList, std::move(items), appending, hasMore)) activeTweetIndex = 0;
+    if (paging.mergeReply(*result, *tableView, filteredList, hasMore)) activeTweetIndex = 0;
   }
   resetPull();
   if (filteredList.empty()) return;
@@ -232,12 +222,7 @@ void SearchView::doascroll(const IndexPath& indexPath) {
 
 void SearchView::scrollViewDidScroll(platform::ui::ScrollView& scrollView) {
   if (!scrollView.isDragging() || !PullRefreshNoTimeView || _reloading) return;
-  const double y = scrollView.contentOffset().y;
-  const int state = PullRefreshNoTimeView->state();
-  if (state == PullHeaderPulling && y > kPullThreshold && y < 0)
-    PullRefreshNoTimeView->setState(PullHeaderNormal);
-  else if (state == PullHeaderNormal && y < kPullThreshold)
-    PullRefreshNoTimeView->setState(PullHeaderPulling);
+  PullRefreshNoTimeView->followDrag(scrollView.contentOffset().y, kPullThreshold);
 }
 
 void SearchView::scrollViewDidEndDragging(platform::ui::ScrollView& scrollView, bool willDecelerate) {
@@ -262,14 +247,8 @@ void SearchView::dataSourceDidFinishLoadingNewData() {
 // --- avatars
 
 void SearchView::startIconDownload(const std::shared_ptr<SearchItem>& item, const IndexPath& indexPath) {
-  if (auto running = imageDownloadsInProgress.find(indexPath); running != imageDownloadsInProgress.end())
-    running->second->cancelDownload();
-  auto downloader = std::make_shared<SearchIconDownloader>();
-  downloader->setSt(item);
-  downloader->setIndexPathInTableView(indexPath);
-  downloader->setDelegate(std::weak_ptr<SearchIconDownloaderDelegate>(searchSelf()));
-  imageDownloadsInProgress[indexPath] = downloader;
-  downloader->startDownload();
+  RowAvatars::startDownload(imageDownloadsInProgress, item, indexPath,
+                            std::shared_ptr<SearchIconDownloaderDelegate>(searchSelf()));
 }
 
 void SearchView::loadImagesForOnscreenRows() {
@@ -291,13 +270,7 @@ void SearchView::appImageDidLoad(const IndexPath& indexPath) {
   if (!cell || image == app().imageStore().end()) return;
   // The row may show another result by now.
   if (cell->status() != downloader->st()) return;
-  if (!cell->avatar()->imageForState(0).isNull()) return;
-  cell->avatar()->setImage(*image->second, 0);
-  cell->avatar()->setImage(*image->second, 1);
-  cell->avatar()->layer().addAnimation(
-      platform::ui::LayerAnimation::transition(platform::ui::LayerAnimation::kTypeReveal, 0.2,
-                                               platform::ui::LayerAnimation::kTimingEaseIn),
-      platform::ui::LayerAnimation::kTypeReveal);
+  RowAvatars::reveal(*cell->avatar(), *image->second);
 }
 
 }  // namespace veltrin

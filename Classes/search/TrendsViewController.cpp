@@ -4,6 +4,7 @@
 
 #include "Classes/search/SearchAppServices.h"
 #include "Classes/search/SearchPaging.h"
+#include "Classes/timeline/ScreenInterfaceFile.h"
 #include "Classes/timeline/TimelineAppServices.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/InterfaceFile.h"
@@ -24,10 +25,7 @@ std::vector<std::string>* trendNames() {
 }  // namespace
 
 void TrendsViewController::registerInterfaceFile() {
-  ui::InterfaceFile::registerBuilder("TrendsViewController", [](ui::Responder* owner) {
-    if (auto* picker = dynamic_cast<TrendsViewController*>(owner)) picker->buildInterface();
-    return ui::InterfaceFile::Objects{};
-  });
+  ScreenInterfaceFile::registerBuilder<TrendsViewController>("TrendsViewController");
 }
 
 std::shared_ptr<TrendsViewController> TrendsViewController::initWithDelegate(std::weak_ptr<SearchPickerDelegate> delegate) {

@@ -1,6 +1,7 @@
 #include "Classes/timeline/MentionCell.h"
 
 #include "Classes/timeline/StatusAuthor.h"
+#include "Classes/timeline/StatusRowViews.h"
 #include "Classes/timeline/TimelineAppServices.h"
 #include "Classes/views/BundleImages.h"
 
@@ -58,8 +59,7 @@ void MentionCell::reDrawCell() { cellView_->setNeedsDisplay(); }
 void MentionCell::promptReply() {
   actionSheet_ = std::make_shared<platform::ui::ActionSheet>(
       "", std::weak_ptr<platform::ui::ActionSheetDelegate>(std::static_pointer_cast<MentionCell>(shared_from_this())),
-      "", "",
-      std::vector<std::string>{"Reply", "Reply All", "Direct Message", "Quoted Retweet (RT)", "Retweet", "Email Tweet"});
+      "", "", StatusRowViews::sharedReplyTitles());
   actionSheet_->showFromRect(reply_->frame(), contentView().get(), true);
   reply_->setImage(BundleImages::named("reply.png"), Button::Normal);
 }
@@ -69,15 +69,7 @@ void MentionCell::actionSheetClickedButtonAtIndex(platform::ui::ActionSheet& she
   if (index == sheet.cancelButtonIndex()) return;
   auto delegate = delegate_.lock();
   if (!delegate || !status_) return;
-  switch (index) {
-    case 0: delegate->normalReplyWithStatus(status_); break;
-    case 1: delegate->replyAllWithStatus(status_); break;
-    case 2: delegate->dmTweetWithStatus(status_); break;
-    case 3: delegate->retweetQuoteWithStatus(status_); break;
-    case 4: delegate->retweetNormalWithStatus(status_); break;
-    case 5: delegate->emailTweetWithStatus(status_); break;
-    default: break;
-  }
+  StatusRowViews::runSharedReplyAction(*delegate, status_, index);
 }
 
 void MentionCell::goToProfile() {

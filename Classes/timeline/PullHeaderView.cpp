@@ -72,6 +72,13 @@ void PullHeaderView::turnArrow(bool down, bool animated) {
   }
 }
 
+void PullHeaderView::followDrag(double offsetY, double threshold) {
+  if (_state == PullHeaderPulling && offsetY > threshold && offsetY < 0)
+    setState(PullHeaderNormal);
+  else if (_state == PullHeaderNormal && offsetY < threshold)
+    setState(PullHeaderPulling);
+}
+
 void PullHeaderView::setState(int state) {
   switch (state) {
     case PullHeaderPulling:

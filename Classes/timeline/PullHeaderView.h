@@ -26,6 +26,9 @@ class PullHeaderView : public platform::ui::View {
 
   int state() const { return _state; }
   void setState(int state);
+  // While the list is dragged: Pulling once the offset is past `threshold`, Normal again when it comes
+  // back while still pulled down.
+  void followDrag(double offsetY, double threshold);
   void drawRect(const platform::ui::Rect&) override {}
 
   platform::ui::Label& statusLabel() const { return *statusLabel_; }

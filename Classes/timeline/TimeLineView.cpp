@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Classes/store/DBHandlerUpdate.h"
+#include "Classes/timeline/ScreenInterfaceFile.h"
 #include "Classes/views/BundleImages.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/InterfaceFile.h"
@@ -19,10 +20,7 @@ constexpr double kViewHeight = 955;
 }  // namespace
 
 void TimeLineView::registerInterfaceFile() {
-  platform::ui::InterfaceFile::registerBuilder("TimeLineView", [](platform::ui::Responder* owner) {
-    if (auto* screen = dynamic_cast<TimeLineView*>(owner)) screen->buildInterface();
-    return platform::ui::InterfaceFile::Objects{};
-  });
+  ScreenInterfaceFile::registerBuilder<TimeLineView>("TimeLineView");
 }
 
 std::shared_ptr<TimeLineView> TimeLineView::create() {

@@ -1,9 +1,9 @@
 // Scrolling of the timeline screen: the per-account scroll memory, pull-to-refresh and avatar loading.
 #include <cmath>
 
+#include "Classes/timeline/RowAvatars.h"
 #include "Classes/timeline/TimeLineView.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/LayerAnimation.h"
 
 namespace veltrin {
 
@@ -44,13 +44,8 @@ void TimeLineView::scrollToSavedPosition() {
 }
 
 void TimeLineView::scrollViewDidScroll(platform::ui::ScrollView& scrollView) {
-  if (!scrollView.isDragging() || !refreshHeaderView) return;
-  const double y = scrollView.contentOffset().y;
-  const int state = refreshHeaderView->state();
-  if (state == PullHeaderPulling && y > kPullThreshold && y < 0 && !_reloading)
-    refreshHeaderView->setState(PullHeaderNormal);
-  else if (state == PullHeaderNormal && y < kPullThreshold && !_reloading)
-    refreshHeaderView->setState(PullHeaderPulling);
+  if (!scrollView.isDragging() || !refreshHeaderView || _reloading) return;
+  refreshHeaderView->followDrag(scrollView.contentOffset().y, kPullThreshold);
 }
 
 void TimeLineView::scrollViewDidEndDragging(platform::ui::ScrollView& scrollView, bool willDecelerate) {
@@ -90,14 +85,7 @@ void TimeLineView::dataSourceDidFinishLoadingNewData() {
 }
 
 void TimeLineView::startIconDownload(const std::shared_ptr<MyStatus>& status, const IndexPath& indexPath) {
-  if (auto running = imageDownloadsInProgress.find(indexPath); running != imageDownloadsInProgress.end())
-    running->second->cancelDownload();
-  auto downloader = std::make_shared<IconDownloader>();
-  downloader->setSt(status);
-  downloader->setIndexPathInTableView(indexPath);
-  downloader->setDelegate(std::weak_ptr<IconDownloaderDelegate>(self()));
-  imageDownloadsInProgress[indexPath] = downloader;
-  downloader->startDownload();
+  RowAvatars::startDownload(imageDownloadsInProgress, status, indexPath, std::shared_ptr<IconDownloaderDelegate>(self()));
 }
 
 void TimeLineView::loadImagesForOnscreenRows() {
@@ -131,13 +119,7 @@ void TimeLineView::appImageDidLoad(const IndexPath& indexPath) {
   auto cell = std::dynamic_pointer_cast<TimeZoneCell>(tableView->cellForRow(downloader->indexPathInTableView()));
   auto image = app().imageStore().find(downloader->st()->pImageURL().text());
   if (!cell || image == app().imageStore().end()) return;
-  if (!cell->avatar()->imageForState(0).isNull()) return;
-  cell->avatar()->setImage(*image->second, 0);
-  cell->avatar()->setImage(*image->second, 1);
-  cell->avatar()->layer().addAnimation(
-      platform::ui::LayerAnimation::transition(platform::ui::LayerAnimation::kTypeReveal, 0.2,
-                                               platform::ui::LayerAnimation::kTimingEaseIn),
-      platform::ui::LayerAnimation::kTypeReveal);
+  RowAvatars::reveal(*cell->avatar(), *image->second);
 }
 
 void TimeLineView::appImageDidLoadRT(const IndexPath& indexPath) {

@@ -4,8 +4,6 @@
 #include <cmath>
 
 #include "Classes/store/DBHandlerUpdate.h"
-#include "Classes/variants/LoadMoreCell.h"
-#include "Classes/variants/UnheldImages.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/InterfaceFile.h"
 
@@ -28,10 +26,7 @@ std::string FavoritesView::lastVisitedKey() const { return "lastFAVERowVisited_"
 void FavoritesView::viewDidLoad() {
   hasMore = false;
   TimeLineView::viewDidLoad();
-  // The Load More row takes the footer's place; its spinner becomes `loadingmore` when the row is shown.
-  tableView->setTableFooterView(nullptr);
-  loadingmore.reset();
-  page = 1;
+  replaceFooterWithLoadMoreRow();
   scrollToSavedPosition();
 }
 
@@ -42,12 +37,6 @@ void FavoritesView::viewWillAppear(bool) {
 }
 
 void FavoritesView::viewWillDisappear(bool) { saveScrollPosition(); }
-
-void FavoritesView::didReceiveMemoryWarning() {
-  // Only the images that no row or screen still holds leave the shared cache; the list stays.
-  UnheldImages::purge(app().imageStore());
-  for (auto& [path, downloader] : imageDownloadsInProgress) downloader->cancelDownload();
-}
 
 void FavoritesView::changeAccounts() {
   cancelConnection();
@@ -95,11 +84,6 @@ std::vector<std::shared_ptr<MyStatus>> FavoritesView::readStatusesOf(const Twitt
     status->setR_c(1);
   }
   return entries;
-}
-
-void FavoritesView::pageFailed(TwitterClient& client) {
-  const int code = client.statusCode();
-  showNotice(code == 400 || code == 403 ? client.errorDetail() : "Error Loading tweets!");
 }
 
 void FavoritesView::timelineDidReceive(TwitterClient& client, TwitterClient::Result result) {
@@ -207,20 +191,6 @@ int FavoritesView::numberOfRows(TableView&, int) {
   return static_cast<int>(list.size()) + (hasMore ? 1 : 0);
 }
 
-double FavoritesView::heightForRow(TableView& table, const IndexPath& indexPath) {
-  if (isLoadMoreRow(indexPath.row)) return kLoadMoreHeight;
-  return TimeLineView::heightForRow(table, indexPath);
-}
-
-std::shared_ptr<platform::ui::TableViewCell> FavoritesView::cellForRow(TableView& table, const IndexPath& indexPath) {
-  if (!isLoadMoreRow(indexPath.row)) return TimeLineView::cellForRow(table, indexPath);
-  auto parts = LoadMoreCell::dequeue(table, 57, platform::graphics::Color::darkGray(), true, app().CellBackGround());
-  loadMoreCell = parts.cell;
-  lm = parts.label;
-  loadingmore = parts.spinner;
-  return parts.cell;
-}
-
 void FavoritesView::didSelectRow(TableView& table, const IndexPath& indexPath) {
   auto& list = timelineList();
   if (isLoadMoreRow(indexPath.row)) {
@@ -240,8 +210,6 @@ void FavoritesView::didSelectRow(TableView& table, const IndexPath& indexPath) {
   }
   showTweet(status, true);
 }
-
-void FavoritesView::scrollViewDidEndDecelerating(platform::ui::ScrollView&) { loadImagesForOnscreenRows(); }
 
 void FavoritesView::saveScrollPosition() {
   auto& defaults = UserDefaults::standardUserDefaults();

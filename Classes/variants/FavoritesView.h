@@ -5,22 +5,18 @@
 #include <memory>
 
 #include "Classes/compose/ComposeView.h"
-#include "Classes/timeline/TimeLineView.h"
+#include "Classes/variants/LoadMoreTimelineView.h"
 #include "Classes/variants/VariantsAppServices.h"
-#include "platform/ui/Label.h"
 
 namespace veltrin {
 
-class FavoritesView : public TimeLineView, public ComposeViewDelegate {
+class FavoritesView : public LoadMoreTimelineView, public ComposeViewDelegate {
  public:
-  static constexpr double kLoadMoreHeight = 60;
-
   static std::shared_ptr<FavoritesView> create();
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
-  void didReceiveMemoryWarning() override;
   void changeAccounts();
   void refreshContent() override { getTimeline(); }
   void newTweet();
@@ -35,11 +31,7 @@ class FavoritesView : public TimeLineView, public ComposeViewDelegate {
 
   // --- rows
   int numberOfRows(platform::ui::TableView&, int section) override;
-  double heightForRow(platform::ui::TableView&, const IndexPath&) override;
-  std::shared_ptr<platform::ui::TableViewCell> cellForRow(platform::ui::TableView&, const IndexPath&) override;
   void didSelectRow(platform::ui::TableView&, const IndexPath&) override;
-  void scrollViewDidEndDecelerating(platform::ui::ScrollView&) override;
-  void scrollViewDidEndScrollingAnimation(platform::ui::ScrollView&) override {}
   void saveScrollPosition() override;
   void scrollToSavedPosition() override;
   void setThreadStatus(const std::shared_ptr<MyStatus>& status);
@@ -52,11 +44,8 @@ class FavoritesView : public TimeLineView, public ComposeViewDelegate {
   void toggleFave(const std::shared_ptr<MyStatus>& status) override;
   void wasFaved2(TwitterClient& client, TwitterClient::Result result);
 
-  bool hasMore = false;
   int oldPage = 0;
   int lastRowVisited = 0;
-  std::shared_ptr<platform::ui::TableViewCell> loadMoreCell;
-  std::shared_ptr<platform::ui::Label> lm;
   // The settings toolbar button, disabled while the settings popover is open.
   bool settingsButtonEnabled = true;
 
@@ -69,11 +58,9 @@ class FavoritesView : public TimeLineView, public ComposeViewDelegate {
 
  private:
   std::shared_ptr<FavoritesView> me() { return std::static_pointer_cast<FavoritesView>(shared_from_this()); }
-  bool isLoadMoreRow(int row) { return !timelineList().empty() && row == static_cast<int>(timelineList().size()); }
   void showAlert(const std::string& text);
   // Removes the first favourite with the ID (list, cache, row) and fills the pane again.
   void dropFavourite(std::uint64_t id);
-  void pageFailed(TwitterClient& client);
   std::vector<std::shared_ptr<MyStatus>> readStatusesOf(const TwitterClient::Result& result, bool* isList);
 
   std::shared_ptr<platform::foundation::Timer> alertTimer_;

@@ -53,7 +53,7 @@ class ListScreensTest : public ListScreenTest {
 };
 
 TEST_F(ListScreensTest, AUsersListsPageByCursorAndACursorOfZeroEndsThem) {
-  ScriptedRequests pages{"/bob/lists/memberships.json"};
+  ScriptedReplies pages{"/bob/lists/memberships.json"};
   pages.reply(listsPageJSON({"a", "b"}, 55, "bob"));
   auto screen = show(UserListsViewController::initWithUserAndType("bob", 2));
   settle(screen);
@@ -85,7 +85,7 @@ TEST_F(ListScreensTest, AUsersListsWithoutListsOrWithBadRepliesSayNoLists) {
   };
   for (const auto& [name, reply] : cases) {
     SCOPED_TRACE(name);
-    ScriptedRequests pages{"/bob/lists.json"};
+    ScriptedReplies pages{"/bob/lists.json"};
     pages.reply(reply.first, reply.second);
     auto screen = show(UserListsViewController::initWithUserAndType("bob", 0));
     settle(screen);
@@ -96,7 +96,7 @@ TEST_F(ListScreensTest, AUsersListsWithoutListsOrWithBadRepliesSayNoLists) {
       EXPECT_EQ(screen->tableView->numberOfRowsInSection(0), 0);
     }
   }
-  ScriptedRequests any{"lists"};
+  ScriptedReplies any{"lists"};
   auto other = show(UserListsViewController::initWithUserAndType("bob", 3));
   clock.advance(1);
   EXPECT_TRUE(any.requests.empty()) << "an unknown type sends nothing";
@@ -104,8 +104,8 @@ TEST_F(ListScreensTest, AUsersListsWithoutListsOrWithBadRepliesSayNoLists) {
 }
 
 TEST_F(ListScreensTest, DetailsFollowUnfollowCopyAndDelete) {
-  ScriptedRequests check{"/carol/news/subscribers/7.json"};
-  ScriptedRequests change{"/carol/77/subscribers.json"};
+  ScriptedReplies check{"/carol/news/subscribers/7.json"};
+  ScriptedReplies change{"/carol/77/subscribers.json"};
   check.reply("{\"error\":\"Not found\"}", 404);
   auto list = listFrom(listItemJSON(77, "news", "carol"));
   auto screen = show(ListDetailsViewController::initDetailsWithList(list));
@@ -143,8 +143,8 @@ TEST_F(ListScreensTest, DetailsFollowUnfollowCopyAndDelete) {
 }
 
 TEST_F(ListScreensTest, AnOwnListCanBeCopiedAndDeletedAndLeavesTheCaches) {
-  ScriptedRequests check{"/subscribers/7.json"};
-  ScriptedRequests removal{"/1/alice/lists/120.json"};
+  ScriptedReplies check{"/subscribers/7.json"};
+  ScriptedReplies removal{"/1/alice/lists/120.json"};
   check.reply(listItemJSON(120, "mine"));
   std::string json = listItemJSON(120, "mine");
   json.replace(json.find("\"description\":null"), 18, "\"description\":\"Quotes \\\" and \\ud83d\\ude00\"");
@@ -183,7 +183,7 @@ TEST_F(ListScreensTest, AnOwnListCanBeCopiedAndDeletedAndLeavesTheCaches) {
 }
 
 TEST_F(ListScreensTest, TheEditorChangesTheListOnlyWithTheServicesAnswer) {
-  ScriptedRequests save{"/1/alice/lists/120.json"};
+  ScriptedReplies save{"/1/alice/lists/120.json"};
   auto list = listFrom(listItemJSON(120, "My Friends"));
   list->setSlug(DecodedText("my-friends"));
   auto details = std::make_shared<ListDetailsViewController>();
@@ -231,7 +231,7 @@ TEST_F(ListScreensTest, TheEditorChangesTheListOnlyWithTheServicesAnswer) {
 }
 
 TEST_F(ListScreensTest, CreatingAListSendsTheFormForTheActiveAccount) {
-  ScriptedRequests create{"/1/alice/lists.json"};
+  ScriptedReplies create{"/1/alice/lists.json"};
   auto form = show(std::make_shared<CreateListViewController>());
   EXPECT_EQ(form->navigationItem()->title(), "New List");
   for (int section = 0; section < 2; ++section)
@@ -247,10 +247,10 @@ TEST_F(ListScreensTest, CreatingAListSendsTheFormForTheActiveAccount) {
 }
 
 TEST_F(ListScreensTest, MembershipsAreCheckedInTurnAndFailedChangesPutTheRowBack) {
-  ScriptedRequests user{"/users/show.json"};
-  ScriptedRequests own{"/alice/lists.json"};
-  ScriptedRequests isMember{"/members/42.json"};
-  ScriptedRequests changes{"/members.json"};
+  ScriptedReplies user{"/users/show.json"};
+  ScriptedReplies own{"/alice/lists.json"};
+  ScriptedReplies isMember{"/members/42.json"};
+  ScriptedReplies changes{"/members.json"};
   user.reply("{\"id\":42,\"screen_name\":\"bob\"}");
   own.reply(listsPageJSON({"a", "b", "c"}));
   isMember.reply(listItemJSON(100, "a"));
@@ -288,8 +288,8 @@ TEST_F(ListScreensTest, MembershipsAreCheckedInTurnAndFailedChangesPutTheRowBack
 }
 
 TEST_F(ListScreensTest, FailedListLoadsLeaveTheOwnListsUnfetched) {
-  ScriptedRequests user{"/users/show.json"};
-  ScriptedRequests own{"/alice/lists.json"};
+  ScriptedReplies user{"/users/show.json"};
+  ScriptedReplies own{"/alice/lists.json"};
   user.reply("{\"id\":42}");
   own.reply("{\"error\":\"down\"}", 502);
   auto screen = show(ListMembershipsViewController::initWithUser("bob"));
@@ -299,8 +299,8 @@ TEST_F(ListScreensTest, FailedListLoadsLeaveTheOwnListsUnfetched) {
 }
 
 TEST_F(ListScreensTest, TheOverviewLoadsBothKindsOnceAndReusesATimelineByFullName) {
-  ScriptedRequests own{"/alice/lists.json"};
-  ScriptedRequests followed{"/alice/lists/subscriptions.json"};
+  ScriptedReplies own{"/alice/lists.json"};
+  ScriptedReplies followed{"/alice/lists/subscriptions.json"};
   own.reply("{\"error\":\"down\"}", 500);
   followed.reply(listsPageJSON({"news", "art"}, 9, "carol"));
   auto screen = show(std::make_shared<HomeListsViewController>());
@@ -325,7 +325,7 @@ TEST_F(ListScreensTest, TheOverviewLoadsBothKindsOnceAndReusesATimelineByFullNam
 }
 
 TEST_F(ListScreensTest, GoldenDetailsOfAnOwnList) {
-  ScriptedRequests check{"/subscribers/7.json"};
+  ScriptedReplies check{"/subscribers/7.json"};
   check.reply("{\"error\":\"Not found\"}", 404);
   std::string json = listItemJSON(120, "mine");
   json.replace(json.find("\"description\":null"), 18, "\"description\":\"The people I read first\"");

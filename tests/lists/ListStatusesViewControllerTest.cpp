@@ -42,7 +42,7 @@ class ListStatusesTest : public ListScreenTest {
   }
   int rows() { return screen->tableView->numberOfRowsInSection(0); }
 
-  ScriptedRequests statuses{"/statuses.json"};
+  ScriptedReplies statuses{"/statuses.json"};
   std::shared_ptr<ListStatusesViewController> screen;
 };
 

@@ -10,7 +10,7 @@
 #include "Classes/lists/UserListsViewController.h"
 #include "ListsTestSupport.h"
 #include "platform/ui/NavigationController.h"
-#include "variants/DemoSession.h"
+#include "timeline/DemoSession.h"
 
 namespace veltrin::testing {
 namespace {

@@ -35,7 +35,7 @@ class ListsViewTest : public ListScreenTest {
   }
   int rows() { return screen->tableView->numberOfRowsInSection(0); }
 
-  ScriptedRequests statuses{"/statuses.json"};
+  ScriptedReplies statuses{"/statuses.json"};
   std::shared_ptr<ListsView> screen;
 };
 

@@ -28,8 +28,8 @@ class MyListsTest : public ListScreenTest {
   }
   std::size_t requests() const { return own.requests.size() + followed.requests.size(); }
 
-  ScriptedRequests own{"/alice/lists.json"};
-  ScriptedRequests followed{"/alice/lists/subscriptions.json"};
+  ScriptedReplies own{"/alice/lists.json"};
+  ScriptedReplies followed{"/alice/lists/subscriptions.json"};
   std::shared_ptr<PickedLists> delegate = std::make_shared<PickedLists>();
   std::size_t expected = 2;
 };

@@ -10,9 +10,7 @@
 #include "Classes/search/SearchResultsViewController.h"
 #include "Classes/search/TrendsViewController.h"
 #include "SearchTestSupport.h"
-#include "support/DemoSignIn.h"
-#include "support/ServiceFixture.h"
-#include "support/StandInAddress.h"
+#include "timeline/DemoSession.h"
 
 namespace veltrin::testing {
 namespace {
@@ -27,36 +25,28 @@ class SearchServiceTest : public ::testing::Test {
   void SetUp() override {
     platform::foundation::Paths::reset();
     platform::foundation::UserDefaults::resetStandardUserDefaults();
-    std::string error;
-    ASSERT_TRUE(service.start(&error)) << error;
-    address.pointAt(service);
-    const auto& demo = service.demoAccounts().at(0);
-    std::string failure;
-    std::string token = demoAccessToken(clock, demo, &failure);
-    ASSERT_FALSE(token.empty()) << failure;
-    api.account = AppShellServices::ActiveAccount{true, token};
-    api.username = demo.screenName;
-    shell.username = demo.screenName;
-    model.username = demo.screenName;
+    session.start(clock, api);
+    shell.username = session.name(0);
+    model.username = session.name(0);
   }
   void TearDown() override {
     screen.reset();
-    address.restore();
+    session.stop();
     platform::foundation::UserDefaults::resetStandardUserDefaults();
     platform::foundation::Paths::reset();
   }
   void post(const std::string& text, std::optional<std::pair<std::string, std::string>> place = std::nullopt) {
-    bool done = false;
-    auto holder = std::make_shared<int>();
-    auto client = TwitterClient::create(std::weak_ptr<void>(holder), [&](TwitterClient& c, TwitterClient::Result) {
-      EXPECT_FALSE(c.hasError()) << c.errorDetail();
-      done = true;
-    });
-    if (place)
-      client->postInReplyToLattLongg(text, 0, place->first, place->second);
-    else
-      client->post(text, 0);
-    ASSERT_TRUE(clock.runUntil([&] { return done; }, 30));
+    int status = 0;
+    session.call(
+        0,
+        [&](TwitterClient& client) {
+          if (place)
+            client.postInReplyToLattLongg(text, 0, place->first, place->second);
+          else
+            client.post(text, 0);
+        },
+        &status);
+    EXPECT_EQ(status, 200);
   }
   template <typename Controller>
   void settleOn(const std::shared_ptr<Controller>& controller) {
@@ -68,8 +58,7 @@ class SearchServiceTest : public ::testing::Test {
   FakeAppShell api;
   SearchModelShell model;
   RecordingSearchShell shell;
-  ServiceFixture service;
-  StandInAddress address;
+  DemoSession session;
   std::shared_ptr<SearchView> screen;
 };
 
@@ -129,7 +118,7 @@ TEST_F(SearchServiceTest, SavedSearchesRoundTripThroughTheResultsScreenAndThePic
   EXPECT_EQ(shell.ids.size(), before);
 
   // The service stops mid-way: removing again from the results screen keeps the lists as they were.
-  service.stop();
+  session.service.stop();
   results->saveUnsaveSearch();
   settleOn(results);
   EXPECT_TRUE(results->isSaved);

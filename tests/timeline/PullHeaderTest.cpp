@@ -68,6 +68,30 @@ TEST_F(PullHeaderTest, StatesChangeTextArrowAndSpinner) {
   }
 }
 
+// A drag turns the arrow only across the threshold and never touches a header that is loading.
+TEST_F(PullHeaderTest, DragFollowsTheThresholdBothWays) {
+  struct Step {
+    int from;
+    double offset;
+    int to;
+  };
+  const Step steps[] = {
+      {PullHeaderNormal, -89, PullHeaderNormal},   {PullHeaderNormal, -90, PullHeaderNormal},
+      {PullHeaderNormal, -91, PullHeaderPulling},  {PullHeaderPulling, -91, PullHeaderPulling},
+      {PullHeaderPulling, -90, PullHeaderPulling}, {PullHeaderPulling, -89, PullHeaderNormal},
+      {PullHeaderPulling, 0, PullHeaderPulling},
+      {PullHeaderPulling, 15, PullHeaderPulling},  {PullHeaderLoading, -200, PullHeaderLoading},
+      {PullHeaderLoading, -10, PullHeaderLoading},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(::testing::Message() << step.from << " at " << step.offset);
+    PullRefreshNoTime header(Rect(0, -300, 320, 300));
+    header.setState(step.from);
+    header.followDrag(step.offset, -90);
+    EXPECT_EQ(header.state(), step.to);
+  }
+}
+
 TEST_F(PullHeaderTest, LastRefreshLineIsWrittenInTheSettingZoneAndKeptPerAccount) {
   shell.zone = "Europe/Paris";
   RefreshTableHeaderView home(Rect(0, -400, 768, 400));

@@ -5,9 +5,7 @@
 #include <ctime>
 
 #include "TimelineTestSupport.h"
-#include "support/DemoSignIn.h"
-#include "support/ServiceFixture.h"
-#include "support/StandInAddress.h"
+#include "timeline/DemoSession.h"
 
 namespace veltrin::testing {
 
@@ -16,39 +14,19 @@ class ServiceTimelineTest : public ::testing::Test {
   void SetUp() override {
     platform::foundation::Paths::reset();
     platform::foundation::UserDefaults::resetStandardUserDefaults();
-    std::string error;
-    ASSERT_TRUE(service.start(&error)) << error;
-    address.pointAt(service);
-    for (std::size_t index : {0u, 1u}) {
-      std::string failure;
-      tokens.push_back(demoAccessToken(clock, service.demoAccounts().at(index), &failure));
-      ASSERT_FALSE(tokens.back().empty()) << failure;
-    }
-    actAs(0);
+    session.start(clock, api);
+    shell.username = session.name(0);
   }
-  void actAs(int index) {
-    const auto& demo = service.demoAccounts().at(static_cast<std::size_t>(index));
-    api.account = AppShellServices::ActiveAccount{true, tokens.at(static_cast<std::size_t>(index))};
-    api.username = demo.screenName;
-    shell.username = service.demoAccounts().at(0).screenName;
-  }
-  // Posts as the second demo account, which the first follows; answers the new status's ID.
+  // Posts as the second demo account, which the first follows.
   void postAsFollowed(const std::string& text) {
-    actAs(1);
-    bool done = false;
-    auto holder = std::make_shared<int>();
-    auto client = TwitterClient::create(std::weak_ptr<void>(holder), [&](TwitterClient& c, TwitterClient::Result) {
-      EXPECT_FALSE(c.hasError()) << c.errorDetail();
-      done = true;
-    });
-    client->post(text, 0);
-    ASSERT_TRUE(clock.runUntil([&] { return done; }, 30));
-    actAs(0);
+    int status = 0;
+    session.call(1, [&](TwitterClient& client) { client.post(text, 0); }, &status);
+    EXPECT_EQ(status, 200);
   }
   void TearDown() override {
     screen.reset();
     shell.db.reset();
-    address.restore();
+    session.stop();
     platform::foundation::UserDefaults::resetStandardUserDefaults();
     platform::foundation::Paths::reset();
   }
@@ -58,9 +36,7 @@ class ServiceTimelineTest : public ::testing::Test {
   VirtualClock clock{static_cast<double>(std::time(nullptr))};
   FakeAppShell api;
   RecordingTimelineShell shell;
-  ServiceFixture service;
-  StandInAddress address;
-  std::vector<std::string> tokens;
+  DemoSession session;
   std::shared_ptr<TimeLineView> screen;
 };
 

@@ -36,8 +36,8 @@ class FavoritesViewTest : public ScreenTestBase {
   }
   std::string pageAsked(std::size_t index) { return pages.param(index, "page").value_or("?"); }
 
-  ScriptedRequests pages{"/favorites.json"};
-  ScriptedRequests toggles{"/favorites/"};
+  ScriptedReplies pages{"/favorites.json"};
+  ScriptedReplies toggles{"/favorites/"};
   std::shared_ptr<FavoritesView> screen;
 };
 

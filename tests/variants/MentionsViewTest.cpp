@@ -53,8 +53,8 @@ class MentionsViewTest : public ScreenTestBase {
   }
   int counted() const { return screen->unReadCount + static_cast<int>(screen->unreadBuffer.size()); }
 
-  ScriptedRequests service{"/statuses/mentions.json"};
-  ScriptedRequests destroys{"/statuses/destroy/"};
+  ScriptedReplies service{"/statuses/mentions.json"};
+  ScriptedReplies destroys{"/statuses/destroy/"};
   std::shared_ptr<MentionsView> screen;
 };
 

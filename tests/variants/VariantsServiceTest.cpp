@@ -5,7 +5,7 @@
 
 #include "Classes/variants/FavoritesView.h"
 #include "Classes/variants/MentionsView.h"
-#include "DemoSession.h"
+#include "timeline/DemoSession.h"
 #include "VariantsTestSupport.h"
 
 namespace veltrin::testing {
