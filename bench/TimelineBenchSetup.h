@@ -3,18 +3,16 @@
 // screens from memory, a temporary home with a real cache file on the virtual clock, and one reply merged
 // into a list per timed turn.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "BenchHome.h"
 #include "Classes/api/TwitterClient.h"
 #include "Classes/store/DBHandlerUpdate.h"
 #include "Classes/store/MyStatus.h"
 #include "Classes/timeline/TimelineAppServices.h"
 #include "platform/foundation/Clock.h"
-#include "platform/foundation/Paths.h"
 #include "platform/foundation/Value.h"
 
 namespace veltrin::bench {
@@ -54,12 +52,7 @@ struct TimelineBenchShell : TimelineAppServices {
 // A temporary data home named after `prefix`, the virtual clock, and `Shell` installed with its cache.
 template <class Shell>
 struct TimelineBenchFixture {
-  explicit TimelineBenchFixture(const std::string& prefix) {
-    std::string pattern = "/tmp/" + prefix + "-XXXXXX";
-    home = mkdtemp(pattern.data());
-    setenv("VELTRIN_HOME", home.c_str(), 1);
-    setenv("VELTRIN_RESOURCES", VELTRIN_BENCH_RESOURCES, 0);
-    platform::foundation::Paths::reset();
+  explicit TimelineBenchFixture(const std::string& prefix) : home(prefix) {
     platform::foundation::Clock::useVirtualTime(1300000000);
     shell.db = std::make_unique<DBHandlerUpdate>();
     TimelineAppServices::setDelegate(&shell);
@@ -67,9 +60,8 @@ struct TimelineBenchFixture {
   ~TimelineBenchFixture() {
     TimelineAppServices::setDelegate(nullptr);
     shell.db.reset();
-    std::filesystem::remove_all(home);
   }
-  std::string home;
+  BenchHome home;
   Shell shell;
 };
 
