@@ -18,7 +18,7 @@
 namespace veltrin::bench {
 
 // A status by one of 97 authors, as the service sends it.
-inline platform::foundation::Value benchStatus(std::uint64_t id, const std::string& text) {
+inline platform::foundation::Value benchStatus(std::uint64_t id, const std::string& text, bool favorited = false) {
   using platform::foundation::Dictionary;
   Dictionary user{{"screen_name", "author" + std::to_string(id % 97)}, {"name", "An Author"},
                   {"profile_image_url", "http://img.bench/a_normal.png"}, {"id_str", "42"},
@@ -26,7 +26,7 @@ inline platform::foundation::Value benchStatus(std::uint64_t id, const std::stri
   return platform::foundation::Value(Dictionary{{"id_str", std::to_string(id)}, {"text", text},
                                                 {"user", std::move(user)},
                                                 {"created_at", "Tue Feb 02 10:00:00 +0000 2010"},
-                                                {"favorited", false}, {"source", "web"},
+                                                {"favorited", favorited}, {"source", "web"},
                                                 {"in_reply_to_status_id_str", nullptr}});
 }
 
