@@ -24,9 +24,8 @@ struct Chooser : SearchPickerDelegate {
 
 class SearchServiceTest : public ::testing::Test {
  protected:
+  // The temporary home gives each test fresh settings.
   void SetUp() override {
-    platform::foundation::Paths::reset();
-    platform::foundation::UserDefaults::resetStandardUserDefaults();
     std::string error;
     ASSERT_TRUE(service.start(&error)) << error;
     address.pointAt(service);
@@ -42,8 +41,6 @@ class SearchServiceTest : public ::testing::Test {
   void TearDown() override {
     screen.reset();
     address.restore();
-    platform::foundation::UserDefaults::resetStandardUserDefaults();
-    platform::foundation::Paths::reset();
   }
   void post(const std::string& text, std::optional<std::pair<std::string, std::string>> place = std::nullopt) {
     bool done = false;

@@ -13,9 +13,8 @@ namespace veltrin::testing {
 
 class ServiceTimelineTest : public ::testing::Test {
  protected:
+  // The temporary home gives each test fresh settings.
   void SetUp() override {
-    platform::foundation::Paths::reset();
-    platform::foundation::UserDefaults::resetStandardUserDefaults();
     std::string error;
     ASSERT_TRUE(service.start(&error)) << error;
     address.pointAt(service);
@@ -49,8 +48,6 @@ class ServiceTimelineTest : public ::testing::Test {
     screen.reset();
     shell.db.reset();
     address.restore();
-    platform::foundation::UserDefaults::resetStandardUserDefaults();
-    platform::foundation::Paths::reset();
   }
   void settle() { ASSERT_TRUE(clock.runUntil([&] { return !screen->twitterClient; }, 30)); }
 
