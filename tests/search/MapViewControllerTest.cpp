@@ -41,7 +41,7 @@ TEST_F(MapViewControllerTest, EachAppearancePinsThePlaceAgain) {
   geocoder.reply(geocoded("48.85", "2.35"));
   appear();
   EXPECT_EQ(shell.notices.back(), "Locating...");
-  EXPECT_NE(geocoder.seen.at(0).url.find("address=%2B48%2E85%2C2%2E35&sensor=true"), std::string::npos);
+  EXPECT_NE(geocoder.requests.at(0).url.find("address=%2B48%2E85%2C2%2E35&sensor=true"), std::string::npos);
   ASSERT_EQ(map->myMapView->annotations().size(), 1u);
   EXPECT_EQ(map->myMapView->annotations()[0]->coordinate().latitude, 48.85);
   EXPECT_EQ(map->myMapView->region().span.latitudeDelta, 0.02);

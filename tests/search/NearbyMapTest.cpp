@@ -64,12 +64,12 @@ TEST_F(NearbyMapTest, OnlyAccurateFixesAwayFromTheOriginSearch) {
   EXPECT_FALSE(screen->bestEffortAtLocation);
   deliver(fix(0.5, -0.7, 100));  // both truncate to 0: no position
   EXPECT_EQ(shell.notices.back(), "Location Error");
-  EXPECT_TRUE(service.seen.empty());
+  EXPECT_TRUE(service.requests.empty());
   deliver(fix(1.0, 0.0, 120));  // worse than the held fix: ignored
   EXPECT_EQ(screen->bestEffortAtLocation->coordinate.latitude, 0.5);
   deliver(fix(1.0, 0.0, 100));  // a tie replaces it, and it counts
-  ASSERT_EQ(service.seen.size(), 1u);
-  EXPECT_NE(service.seen[0].url.find("geocode=1%2C0,2km&rpp=200"), std::string::npos) << service.seen[0].url;
+  ASSERT_EQ(service.requests.size(), 1u);
+  EXPECT_NE(service.requests[0].url.find("geocode=1%2C0,2km&rpp=200"), std::string::npos) << service.requests[0].url;
   EXPECT_FALSE(screen->locationManager->isUpdatingLocation());
   EXPECT_EQ(screen->map->region().center.latitude, 1.0);
   EXPECT_EQ(screen->map->region().span.latitudeDelta, 0.02);
@@ -87,11 +87,11 @@ TEST_F(NearbyMapTest, WithoutAGoodFixLocatingStopsAfterTenSeconds) {
   EXPECT_TRUE(screen->locationManager->isUpdatingLocation());
   clock.advance(0.1);
   EXPECT_FALSE(screen->locationManager->isUpdatingLocation());
-  EXPECT_TRUE(service.seen.empty());
+  EXPECT_TRUE(service.requests.empty());
   // Exactly 150 m is good enough on a later attempt.
   screen->getLocation();
   deliver(fix(51.5, -0.1, 150));
-  EXPECT_EQ(service.seen.size(), 1u);
+  EXPECT_EQ(service.requests.size(), 1u);
   settle();
 }
 
@@ -108,8 +108,8 @@ TEST_F(NearbyMapTest, RepliesAddEachTweetOnceAndOnePinPerAuthor) {
   screen->map->setCenterCoordinate({51.6, -0.2}, false);
   service.reply("{\"results\":[" + geoResult(9, "ann", 51.51, -0.11) + "," + geoResult(11, "bob", 51.6, -0.2) + ",null]}");
   screen->mapViewDidFinishLoadingMap(*screen->map);
-  ASSERT_EQ(service.seen.size(), 2u);
-  EXPECT_NE(service.seen[1].url.find("geocode=51%2E6%2C-0%2E2"), std::string::npos) << service.seen[1].url;
+  ASSERT_EQ(service.requests.size(), 2u);
+  EXPECT_NE(service.requests[1].url.find("geocode=51%2E6%2C-0%2E2"), std::string::npos) << service.requests[1].url;
   settle();
   EXPECT_EQ(pinAuthors(), (std::vector<std::string>{"ann", "bob"}));
   std::vector<std::uint64_t> ids;

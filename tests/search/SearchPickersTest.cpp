@@ -73,7 +73,7 @@ TEST_F(SearchPickersTest, SavedSearchesLoadOnlyWhenNotHeld) {
   auto picker = SavedSearchesView::initWithDelegate(chooser);
   picker->view();
   EXPECT_FALSE(picker->twitterClient);
-  EXPECT_TRUE(service.seen.empty());
+  EXPECT_TRUE(service.requests.empty());
   EXPECT_EQ(rowTexts(*picker, *picker->tableView), (std::vector<std::string>{"held"}));
 
   // A refresh empties both lists first, so a failure leaves the placeholder row.
@@ -114,7 +114,7 @@ TEST_F(SearchPickersTest, ADeletionLeavesBothListsOnlyWhenConfirmed) {
   EXPECT_EQ(shell.queries, (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_EQ(shell.ids, (std::vector<std::string>{"1", "2", "3"}));
   EXPECT_EQ(shell.notices.back(), "Not yours");
-  EXPECT_NE(destroy.seen.at(0).url.find("/saved_searches/destroy/2.json"), std::string::npos);
+  EXPECT_NE(destroy.requests.at(0).url.find("/saved_searches/destroy/2.json"), std::string::npos);
 
   destroy.reply(R"({"id":2,"query":"b"})");
   picker->commitEditingStyle(table, platform::ui::TableViewCell::EditingStyle::Delete, IndexPath::forRow(1, 0));

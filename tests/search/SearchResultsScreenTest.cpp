@@ -32,14 +32,14 @@ TEST_F(SearchResultsScreenTest, FortyResultsAndTheNextPage) {
   service.reply(pageJSON(1, 40, "?page=2&q=%23tag"));
   open("%23tag");
   EXPECT_EQ(results->title(), "#tag");
-  EXPECT_EQ(service.seen.at(0).body, "q=%23tag&rpp=40");  // the link's escapes decoded once, encoded once
+  EXPECT_EQ(service.requests.at(0).body, "q=%23tag&rpp=40");  // the link's escapes decoded once, encoded once
   EXPECT_EQ(shown(), 41);
   EXPECT_EQ(results->heightForRow(*results->tableView, IndexPath::forRow(40, 0)), 57);
   EXPECT_EQ(results->heightForRow(*results->tableView, IndexPath::forRow(0, 0)), 92);
   service.reply(pageJSON(41, 2, std::nullopt));
   results->didSelectRow(*results->tableView, IndexPath::forRow(40, 0));
   settleOn(results);
-  EXPECT_EQ(service.seen.at(1).body, "page=2&q=%23tag");
+  EXPECT_EQ(service.requests.at(1).body, "page=2&q=%23tag");
   EXPECT_EQ(shown(), 43);
   results->didSelectRow(*results->tableView, IndexPath::forRow(42, 0));  // no next page: the row goes
   EXPECT_EQ(shown(), 42);
@@ -135,7 +135,7 @@ TEST_F(SearchResultsScreenTest, SaveThenRemoveKeepsTheListsParallel) {
   destroy.reply(R"({"id":9007199254740993,"query":"#tag"})");
   results->saveUnsaveSearch();
   settleOn(results);
-  EXPECT_NE(destroy.seen.back().url.find("/destroy/9007199254740993.json"), std::string::npos);
+  EXPECT_NE(destroy.requests.back().url.find("/destroy/9007199254740993.json"), std::string::npos);
   EXPECT_FALSE(results->isSaved);
   EXPECT_EQ(results->saveButton->title(), "Save Search");
   EXPECT_EQ(shell.queries, (std::vector<std::string>{"older"}));

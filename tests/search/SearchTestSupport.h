@@ -17,8 +17,8 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/net/TestResponder.h"
 #include "platform/ui/AnimationLog.h"
+#include "support/ScriptedRequests.h"
 #include "support/TempHome.h"
 #include "support/VirtualClock.h"
 
@@ -132,37 +132,11 @@ inline std::string pageJSON(std::uint64_t first, int count, const std::optional<
   return reply + "}";
 }
 
-// The requests one path received (method, URL and body), and scripted answers for them.
-class ScriptedService {
+// The requests one path received (method, URL and body), and scripted answers for them; an empty object
+// once they run out.
+class ScriptedService : public ScriptedRequests {
  public:
-  struct Seen {
-    std::string method, url, body;
-  };
-  explicit ScriptedService(std::string pathPart) : pathPart_(std::move(pathPart)) {
-    id_ = platform::net::TestResponder::install([this](const platform::net::URLRequest& request)
-                                                    -> std::optional<platform::net::TestResponder::Response> {
-      const std::string url = request.url().absoluteString();
-      if (url.find(pathPart_) == std::string::npos) return std::nullopt;
-      const auto& body = request.httpBody();
-      seen.push_back({request.httpMethod(), url, std::string(body.begin(), body.end())});
-      if (replies.empty()) return platform::net::TestResponder::Response::text(200, fallback, "application/json");
-      auto reply = replies.front();
-      replies.erase(replies.begin());
-      return reply;
-    });
-  }
-  ~ScriptedService() { platform::net::TestResponder::remove(id_); }
-  void reply(const std::string& json, int status = 200) {
-    replies.push_back(platform::net::TestResponder::Response::text(status, json, "application/json"));
-  }
-
-  std::vector<Seen> seen;
-  std::vector<platform::net::TestResponder::Response> replies;
-  std::string fallback = "{}";
-
- private:
-  std::string pathPart_;
-  int id_ = 0;
+  explicit ScriptedService(std::string pathPart) : ScriptedRequests(std::move(pathPart), "{}") {}
 };
 
 class SearchScreenTest : public ::testing::Test {

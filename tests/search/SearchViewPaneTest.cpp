@@ -115,12 +115,12 @@ TEST_F(SearchViewPaneTest, SearchesAndPaneRequestsTakeTurns) {
   ScriptedService favourites{"/favorites/create/1.json"};
   screen->toggleFave();
   EXPECT_EQ(shell.notices.back(), "Marking as Favorite");
-  const auto searchesBefore = service.seen.size();
+  const auto searchesBefore = service.requests.size();
   screen->doRefresh();  // refused while the favourite is on its way
   ASSERT_TRUE(clock.runUntil([&] { return !screen->pane->twitterClient; }, 20));
-  EXPECT_EQ(service.seen.size(), searchesBefore);
+  EXPECT_EQ(service.requests.size(), searchesBefore);
   EXPECT_TRUE(screen->filteredList[0]->isFave());
-  ASSERT_EQ(favourites.seen.size(), 1u);
+  ASSERT_EQ(favourites.requests.size(), 1u);
 
   // A search in flight holds the request: the pane's favourite and retweet start nothing.
   screen->doRefresh();
@@ -131,7 +131,7 @@ TEST_F(SearchViewPaneTest, SearchesAndPaneRequestsTakeTurns) {
   EXPECT_EQ(shell.notices.size(), notices);
   settle();
   EXPECT_FALSE(screen->pane->twitterClient);
-  EXPECT_EQ(favourites.seen.size(), 1u);
+  EXPECT_EQ(favourites.requests.size(), 1u);
 }
 
 TEST_F(SearchViewPaneTest, ANewSearchFromATagDropsThePanesResult) {

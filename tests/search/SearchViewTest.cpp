@@ -52,11 +52,11 @@ TEST_F(SearchViewTest, BodiesCarryTheTermEncodedOnce) {
   };
   for (const BodyCase& c : cases) {
     SCOPED_TRACE(c.term);
-    service.seen.clear();
+    service.requests.clear();
     search(c.term);
-    ASSERT_EQ(service.seen.size(), 1u);
-    EXPECT_EQ(service.seen[0].method, "POST");
-    EXPECT_EQ(service.seen[0].body, c.body);
+    ASSERT_EQ(service.requests.size(), 1u);
+    EXPECT_EQ(service.requests[0].method, "POST");
+    EXPECT_EQ(service.requests[0].body, c.body);
     EXPECT_EQ(screen->searchBar->text(), c.bar);
   }
   EXPECT_EQ(stored(), (std::vector<std::string>{"a.b~c", "#tag", "#café", "100%", ""}));
@@ -76,15 +76,15 @@ TEST_F(SearchViewTest, PagesFillTheListAndTheLoadMoreRowFetchesOrLeaves) {
   service.reply(pageJSON(41, 5, std::nullopt));
   tapRow(40);
   settle();
-  EXPECT_EQ(service.seen.back().body, "page=2&max_id=99&q=x&rpp=40");
+  EXPECT_EQ(service.requests.back().body, "page=2&max_id=99&q=x&rpp=40");
   EXPECT_EQ(rows(), 46);
   EXPECT_EQ(screen->filteredList.back()->ID(), 45u);
   EXPECT_EQ(screen->activeStatus->ID(), 1u);
 
   // No next page is known: the row goes without a request.
-  const auto requests = service.seen.size();
+  const auto requests = service.requests.size();
   tapRow(45);
-  EXPECT_EQ(service.seen.size(), requests);
+  EXPECT_EQ(service.requests.size(), requests);
   EXPECT_EQ(rows(), 45);
 }
 
@@ -126,7 +126,7 @@ TEST_F(SearchViewTest, RepliesThatAreNotResultsChangeNothing) {
 
 TEST_F(SearchViewTest, APullPastTheThresholdRunsTheQueryAgain) {
   pullTo(-95);  // no term yet
-  EXPECT_TRUE(service.seen.empty());
+  EXPECT_TRUE(service.requests.empty());
   service.reply(pageJSON(1, 2, std::nullopt));
   search("x");
   pullTo(-89);
@@ -179,7 +179,7 @@ TEST_F(SearchViewTest, FindUserNeedsANameAndOpensTheProfile) {
   ASSERT_EQ(shell.users.size(), 1u);
   EXPECT_EQ(shell.users[0]->username().text(), "carol");
   EXPECT_EQ(shell.users[0]->profileImageURL().text(), "http://img.test/c_bigger.png");
-  EXPECT_NE(users.seen[0].url.find("screen_name=carol"), std::string::npos);
+  EXPECT_NE(users.requests[0].url.find("screen_name=carol"), std::string::npos);
 
   users.reply("[]");
   screen->findUser();
@@ -191,15 +191,15 @@ TEST_F(SearchViewTest, FindUserNeedsANameAndOpensTheProfile) {
 TEST_F(SearchViewTest, ConfirmedSavesJoinOnlyFetchedLists) {
   ScriptedService saves{"/saved_searches/create.json"};
   screen->saveSearch();  // no term: nothing
-  EXPECT_TRUE(saves.seen.empty());
+  EXPECT_TRUE(saves.requests.empty());
   service.reply(pageJSON(1, 1, std::nullopt));
   search("#tag");
   screen->searchBar->setText("edited");
   saves.reply(R"({"id":77,"query":"#tag"})");
   screen->saveSearch();
   settle();
-  ASSERT_EQ(saves.seen.size(), 1u);
-  EXPECT_EQ(saves.seen[0].body, "query=%23tag");
+  ASSERT_EQ(saves.requests.size(), 1u);
+  EXPECT_EQ(saves.requests[0].body, "query=%23tag");
   EXPECT_TRUE(shell.queries.empty());  // never fetched: the picker loads them whole
 
   shell.fetched = true;

@@ -5,7 +5,6 @@
 
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,11 +15,10 @@
 #include "Classes/timeline/TimelineAppServices.h"
 #include "api/FakeAppShell.h"
 #include "platform/foundation/Paths.h"
-#include "platform/foundation/URL.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/net/TestResponder.h"
 #include "platform/ui/AnimationLog.h"
 #include "platform/ui/TestDriver.h"
+#include "support/ScriptedRequests.h"
 #include "support/TempHome.h"
 #include "support/VirtualClock.h"
 
@@ -174,44 +172,9 @@ inline std::vector<std::string> rowsOf(const TimelineList& list) {
 }
 
 // The home timeline requests the screen made, and scripted answers for them.
-class ScriptedTimeline {
+class ScriptedTimeline : public ScriptedRequests {
  public:
-  ScriptedTimeline() {
-    id_ = platform::net::TestResponder::install([this](const platform::net::URLRequest& request)
-                                                    -> std::optional<platform::net::TestResponder::Response> {
-      const std::string url = request.url().absoluteString();
-      if (url.find("home_timeline") == std::string::npos) return std::nullopt;
-      requests.push_back(url);
-      if (replies.empty()) return platform::net::TestResponder::Response::text(200, "[]", "application/json");
-      auto reply = replies.front();
-      replies.erase(replies.begin());
-      return reply;
-    });
-  }
-  ~ScriptedTimeline() { platform::net::TestResponder::remove(id_); }
-  void reply(const std::string& json, int status = 200) {
-    replies.push_back(platform::net::TestResponder::Response::text(status, json, "application/json"));
-  }
-  // The value of a parameter of request `index`, nullopt when absent.
-  std::optional<std::string> param(std::size_t index, const std::string& name) const {
-    auto url = platform::foundation::URL::parse(requests.at(index));
-    std::string query = url ? url->query() : std::string();
-    std::size_t at = 0;
-    while (at <= query.size()) {
-      std::size_t end = query.find('&', at);
-      if (end == std::string::npos) end = query.size();
-      std::string pair = query.substr(at, end - at);
-      if (pair.rfind(name + "=", 0) == 0) return pair.substr(name.size() + 1);
-      at = end + 1;
-    }
-    return std::nullopt;
-  }
-
-  std::vector<std::string> requests;
-  std::vector<platform::net::TestResponder::Response> replies;
-
- private:
-  int id_ = 0;
+  ScriptedTimeline() : ScriptedRequests("home_timeline") {}
 };
 
 class TimelineScreenTest : public ::testing::Test {

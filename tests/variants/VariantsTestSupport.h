@@ -1,16 +1,12 @@
 #pragma once
-// A recording shell for the mentions and favourites tabs, and a responder that scripts the replies of
-// one kind of request and records each request's method, URL and body.
+// A recording shell for the mentions and favourites tabs, and the fixture their screen tests start from.
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "Classes/variants/VariantsAppServices.h"
-#include "platform/foundation/URL.h"
-#include "platform/net/TestResponder.h"
 #include "timeline/TimelineTestSupport.h"
 
 namespace veltrin::testing {
@@ -31,51 +27,6 @@ class RecordingVariantsShell : public VariantsAppServices {
   TimelineList mentionList;
   TimelineList faveList;
   std::vector<std::weak_ptr<ComposeViewDelegate>> composers;
-};
-
-// Answers requests whose URL holds `fragment` from a queue (an empty array when it runs dry).
-class ScriptedRequests {
- public:
-  struct Seen {
-    std::string method, url, body;
-  };
-  explicit ScriptedRequests(std::string fragment) : fragment_(std::move(fragment)) {
-    id_ = platform::net::TestResponder::install([this](const platform::net::URLRequest& request)
-                                                    -> std::optional<platform::net::TestResponder::Response> {
-      const std::string url = request.url().absoluteString();
-      if (url.find(fragment_) == std::string::npos) return std::nullopt;
-      const auto& body = request.httpBody();
-      requests.push_back({request.httpMethod(), url, std::string(body.begin(), body.end())});
-      if (replies.empty()) return platform::net::TestResponder::Response::text(200, "[]", "application/json");
-      auto reply = replies.front();
-      replies.erase(replies.begin());
-      return reply;
-    });
-  }
-  ~ScriptedRequests() { platform::net::TestResponder::remove(id_); }
-  void reply(const std::string& json, int status = 200) {
-    replies.push_back(platform::net::TestResponder::Response::text(status, json, "application/json"));
-  }
-  std::optional<std::string> param(std::size_t index, const std::string& name) const {
-    auto url = platform::foundation::URL::parse(requests.at(index).url);
-    std::string query = url ? url->query() : std::string();
-    std::size_t at = 0;
-    while (at <= query.size()) {
-      std::size_t end = query.find('&', at);
-      if (end == std::string::npos) end = query.size();
-      std::string pair = query.substr(at, end - at);
-      if (pair.rfind(name + "=", 0) == 0) return pair.substr(name.size() + 1);
-      at = end + 1;
-    }
-    return std::nullopt;
-  }
-
-  std::vector<Seen> requests;
-  std::vector<platform::net::TestResponder::Response> replies;
-
- private:
-  std::string fragment_;
-  int id_ = 0;
 };
 
 // A temporary home, fresh settings, the virtual clock and recording shells for a screen test. With a
