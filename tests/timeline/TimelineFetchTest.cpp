@@ -57,12 +57,7 @@ TEST_F(TimelineFetchTest, RefreshesJoinOrLeaveAGap) {
     shell.sounds = 0;
     seed(c.before, false);
     load();
-    service.requests.clear();
-    service.reply(c.reply);
-    refresh();
-    ASSERT_EQ(service.requests.size(), 1u);
-    EXPECT_EQ(service.param(0, "since_id"), c.sinceID);
-    EXPECT_EQ(service.param(0, "count"), "50");
+    ASSERT_NO_FATAL_FAILURE(refreshAsking(service, c.reply, c.sinceID, [&] { refresh(); }));
     EXPECT_EQ(rowsOf(shell.list), c.after);
     EXPECT_EQ(counted(), c.unread);
     EXPECT_EQ(shell.sounds, c.sounds);

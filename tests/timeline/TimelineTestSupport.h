@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,27 @@ inline std::vector<std::string> rowsOf(const TimelineList& list) {
   return rows;
 }
 
+// A read row made from its name in rowsOf().
+inline std::shared_ptr<MyStatus> readRow(const std::string& row) {
+  auto status = row[0] == 'g' ? gapWithID(std::stoull(row.substr(1))) : statusWithID(std::stoull(row));
+  status->setToRead(true);
+  status->setR_c(1);
+  return status;
+}
+
+// Answers the one request that `refresh` makes with `reply`; the request asks for 50 statuses newer
+// than `sinceID`.
+template <class Refresh>
+void refreshAsking(ScriptedRequests& service, const std::string& reply, const std::optional<std::string>& sinceID,
+                   Refresh refresh) {
+  service.requests.clear();
+  service.reply(reply);
+  refresh();
+  ASSERT_EQ(service.requests.size(), 1u);
+  EXPECT_EQ(service.param(0, "since_id"), sinceID);
+  EXPECT_EQ(service.param(0, "count"), "50");
+}
+
 // The home timeline requests the screen made, and scripted answers for them.
 class ScriptedTimeline : public ScriptedRequests {
  public:
@@ -213,19 +235,9 @@ class TimelineScreenTest : public ::testing::Test {
   void tapRow(int row) { screen->didSelectRow(*screen->tableView, platform::ui::IndexPath::forRow(row, 0)); }
   // New statuses counted as unread: those still in the count and those already drawn, waiting in the buffer.
   int counted() const { return screen->unReadCount + static_cast<int>(screen->unreadBuffer.size()); }
-  std::vector<std::string> storedRows() {
-    std::vector<std::string> rows;
-    for (const auto& status : shell.dbHandler().loadStoredTweets(shell.username))
-      rows.push_back((status->isFave() == -1 ? "g" : "") + std::to_string(status->ID()));
-    return rows;
-  }
+  std::vector<std::string> storedRows() { return rowsOf(shell.dbHandler().loadStoredTweets(shell.username)); }
   void seed(const std::vector<std::string>& rows, bool store = true) {
-    for (const auto& row : rows) {
-      auto status = row[0] == 'g' ? gapWithID(std::stoull(row.substr(1))) : statusWithID(std::stoull(row));
-      status->setToRead(true);
-      status->setR_c(1);
-      shell.list.push_back(status);
-    }
+    for (const auto& row : rows) shell.list.push_back(readRow(row));
     if (!store) return;
     auto& db = shell.dbHandler();
     db.startTransaction();

@@ -37,20 +37,12 @@ class MentionsViewTest : public ScreenTestBase {
     auto& db = shell.dbHandler();
     db.startTransaction();
     for (const auto& row : rows) {
-      auto status = row[0] == 'g' ? gapWithID(std::stoull(row.substr(1))) : statusWithID(std::stoull(row));
-      status->setToRead(true);
-      status->setR_c(1);
-      variants.mentionList.push_back(status);
-      db.storeMention(shell.username, *status);
+      variants.mentionList.push_back(readRow(row));
+      db.storeMention(shell.username, *variants.mentionList.back());
     }
     db.commitTransaction();
   }
-  Rows storedRows() {
-    Rows rows;
-    for (const auto& status : shell.dbHandler().loadStoredMentions(shell.username))
-      rows.push_back((status->isFave() == -1 ? "g" : "") + std::to_string(status->ID()));
-    return rows;
-  }
+  Rows storedRows() { return rowsOf(shell.dbHandler().loadStoredMentions(shell.username)); }
   int counted() const { return screen->unReadCount + static_cast<int>(screen->unreadBuffer.size()); }
 
   ScriptedRequests service{"/statuses/mentions.json"};
@@ -87,12 +79,7 @@ TEST_F(MentionsViewTest, RefreshesChooseTheSinceIDAndLeaveGapsAsTheMentionsTimel
     shell.username = "user" + std::to_string(++account);
     seed(c.before);
     load();
-    service.requests.clear();
-    service.reply(c.reply);
-    refresh();
-    ASSERT_EQ(service.requests.size(), 1u);
-    EXPECT_EQ(service.param(0, "since_id"), c.sinceID);
-    EXPECT_EQ(service.param(0, "count"), "50");
+    ASSERT_NO_FATAL_FAILURE(refreshAsking(service, c.reply, c.sinceID, [&] { refresh(); }));
     EXPECT_EQ(rowsOf(variants.mentionList), c.after);
     EXPECT_EQ(storedRows(), c.after);
     EXPECT_EQ(counted(), c.unread);
