@@ -79,6 +79,16 @@ TimelineList readRows(int rows, std::uint64_t top, Make make) {
   return list;
 }
 
+// A refresh reply of 200 statuses newer than `top`, made by `make`, that ends with `top` itself (the overlap
+// marker).
+template <class Make>
+platform::foundation::Value replyOf200Above(std::uint64_t top, Make make) {
+  platform::foundation::Array entries;
+  for (std::uint64_t i = 0; i < 200; ++i) entries.push_back(make(top + 1000 - i));
+  entries.push_back(make(top));
+  return platform::foundation::Value(std::move(entries));
+}
+
 // Times `reply` merged by `screen` into `list`, which starts each turn as `base`; the screen is loaded
 // and its own request for the reply has been made and cancelled.
 template <class Screen>
