@@ -180,6 +180,18 @@ inline std::shared_ptr<MyStatus> readRow(const std::string& row) {
   return status;
 }
 
+// A refresh of a list that held `before`, answered with `reply`: the since_id it asks with, the rows after
+// it, the new rows counted unread, and the sounds played (where the list plays them).
+struct RefreshCase {
+  const char* name;
+  std::vector<std::string> before;
+  std::string reply;
+  std::optional<std::string> sinceID;
+  std::vector<std::string> after;
+  int unread;
+  int sounds = 0;
+};
+
 // Answers the one request that `refresh` makes with `reply`; the request asks for 50 statuses newer
 // than `sinceID`.
 template <class Refresh>

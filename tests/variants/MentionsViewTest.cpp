@@ -51,15 +51,7 @@ class MentionsViewTest : public ScreenTestBase {
 };
 
 TEST_F(MentionsViewTest, RefreshesChooseTheSinceIDAndLeaveGapsAsTheMentionsTimelineAnswers) {
-  struct Case {
-    const char* name;
-    Rows before;
-    std::string reply;
-    std::optional<std::string> sinceID;
-    Rows after;
-    int unread;
-  };
-  const Case cases[] = {
+  const RefreshCase cases[] = {
       {"empty: count only, every status unread", {}, listJSON({30, 20, 10}), std::nullopt, {"30", "20", "10"}, 3},
       {"one row: since row 0, a copy of it skipped", {"500"}, listJSON({700, 600, 500}), "500", {"700", "600", "500"}, 2},
       {"row 1 a gap: since row 0, never a new gap", {"900", "g851", "500"}, listJSON({990, 950}), "900",
@@ -72,7 +64,7 @@ TEST_F(MentionsViewTest, RefreshesChooseTheSinceIDAndLeaveGapsAsTheMentionsTimel
        "[null," + statusJSON(800) + ",null," + statusJSON(700) + ",null]", "400", {"800", "700", "500", "400"}, 2},
   };
   int account = 0;
-  for (const Case& c : cases) {
+  for (const RefreshCase& c : cases) {
     SCOPED_TRACE(c.name);
     variants.mentionList.clear();
     // Each case on an account of its own in the one cache file.
