@@ -3,24 +3,22 @@
 // screens from memory, a temporary home with a real cache file on the virtual clock, and one reply merged
 // into a list per timed turn.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "BenchHome.h"
 #include "Classes/api/TwitterClient.h"
 #include "Classes/store/DBHandlerUpdate.h"
 #include "Classes/store/MyStatus.h"
 #include "Classes/timeline/TimelineAppServices.h"
 #include "platform/foundation/Clock.h"
-#include "platform/foundation/Paths.h"
 #include "platform/foundation/Value.h"
 
 namespace veltrin::bench {
 
 // A status by one of 97 authors, as the service sends it.
-inline platform::foundation::Value benchStatus(std::uint64_t id, const std::string& text) {
+inline platform::foundation::Value benchStatus(std::uint64_t id, const std::string& text, bool favorited = false) {
   using platform::foundation::Dictionary;
   Dictionary user{{"screen_name", "author" + std::to_string(id % 97)}, {"name", "An Author"},
                   {"profile_image_url", "http://img.bench/a_normal.png"}, {"id_str", "42"},
@@ -28,7 +26,7 @@ inline platform::foundation::Value benchStatus(std::uint64_t id, const std::stri
   return platform::foundation::Value(Dictionary{{"id_str", std::to_string(id)}, {"text", text},
                                                 {"user", std::move(user)},
                                                 {"created_at", "Tue Feb 02 10:00:00 +0000 2010"},
-                                                {"favorited", false}, {"source", "web"},
+                                                {"favorited", favorited}, {"source", "web"},
                                                 {"in_reply_to_status_id_str", nullptr}});
 }
 
@@ -54,12 +52,7 @@ struct TimelineBenchShell : TimelineAppServices {
 // A temporary data home named after `prefix`, the virtual clock, and `Shell` installed with its cache.
 template <class Shell>
 struct TimelineBenchFixture {
-  explicit TimelineBenchFixture(const std::string& prefix) {
-    std::string pattern = "/tmp/" + prefix + "-XXXXXX";
-    home = mkdtemp(pattern.data());
-    setenv("VELTRIN_HOME", home.c_str(), 1);
-    setenv("VELTRIN_RESOURCES", VELTRIN_BENCH_RESOURCES, 0);
-    platform::foundation::Paths::reset();
+  explicit TimelineBenchFixture(const std::string& prefix) : home(prefix) {
     platform::foundation::Clock::useVirtualTime(1300000000);
     shell.db = std::make_unique<DBHandlerUpdate>();
     TimelineAppServices::setDelegate(&shell);
@@ -67,9 +60,8 @@ struct TimelineBenchFixture {
   ~TimelineBenchFixture() {
     TimelineAppServices::setDelegate(nullptr);
     shell.db.reset();
-    std::filesystem::remove_all(home);
   }
-  std::string home;
+  BenchHome home;
   Shell shell;
 };
 
@@ -85,6 +77,16 @@ TimelineList readRows(int rows, std::uint64_t top, Make make) {
     list.push_back(std::move(s));
   }
   return list;
+}
+
+// A refresh reply of 200 statuses newer than `top`, made by `make`, that ends with `top` itself (the overlap
+// marker).
+template <class Make>
+platform::foundation::Value replyOf200Above(std::uint64_t top, Make make) {
+  platform::foundation::Array entries;
+  for (std::uint64_t i = 0; i < 200; ++i) entries.push_back(make(top + 1000 - i));
+  entries.push_back(make(top));
+  return platform::foundation::Value(std::move(entries));
 }
 
 // Times `reply` merged by `screen` into `list`, which starts each turn as `base`; the screen is loaded

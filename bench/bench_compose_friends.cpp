@@ -3,15 +3,14 @@
 // straight through SQLDatabase.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <string>
 
+#include "BenchHome.h"
 #include "Classes/compose/AllContacts.h"
 #include "Classes/compose/ComposeAppServices.h"
 #include "Classes/store/DBHandlerUpdate.h"
 #include "Classes/store/SQLDatabase.h"
 #include "Classes/store/SQLResultSet.h"
-#include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/SearchBar.h"
 
@@ -65,11 +64,6 @@ class BenchShell : public ComposeAppServices {
 // A data home whose cache holds 5,000 friends of the account, and a picker open over them.
 struct Picker {
   Picker() {
-    char folder[] = "/tmp/veltrin-bench-friends-XXXXXX";
-    setenv("VELTRIN_HOME", mkdtemp(folder), 1);
-    setenv("VELTRIN_RESOURCES", VELTRIN_BENCH_RESOURCES, 0);
-    platform::foundation::Paths::reset();
-    platform::foundation::UserDefaults::resetStandardUserDefaults();
     platform::foundation::UserDefaults::standardUserDefaults().setInteger(0, AllContacts::cursorKey(kAccount));
     db = std::make_unique<DBHandlerUpdate>();
     shell.db = db.get();
@@ -86,6 +80,7 @@ struct Picker {
   }
   ~Picker() { ComposeAppServices::setDelegate(nullptr); }
 
+  bench::BenchHome home{"veltrin-bench-friends"};
   BenchShell shell;
   std::unique_ptr<DBHandlerUpdate> db;
   std::shared_ptr<AllContacts> picker;

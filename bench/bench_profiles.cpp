@@ -3,13 +3,11 @@
 // filled), against the floor of reloading the same 980 rows alone. The target is under 5 ms.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
+#include "BenchHome.h"
 #include "Classes/profiles/FriendTweetsViewController.h"
 #include "platform/foundation/Clock.h"
-#include "platform/foundation/Paths.h"
 #include "platform/foundation/Value.h"
 
 namespace {
@@ -39,16 +37,8 @@ TwitterClient::Result page(std::uint64_t newest, int count) {
 }
 
 struct Fixture {
-  Fixture() {
-    char folder[] = "/tmp/veltrin-bench-profiles-XXXXXX";
-    home = mkdtemp(folder);
-    setenv("VELTRIN_HOME", home.c_str(), 1);
-    setenv("VELTRIN_RESOURCES", VELTRIN_BENCH_RESOURCES, 0);
-    platform::foundation::Paths::reset();
-    platform::foundation::Clock::useVirtualTime(1300000000);
-  }
-  ~Fixture() { std::filesystem::remove_all(home); }
-  std::string home;
+  Fixture() { platform::foundation::Clock::useVirtualTime(1300000000); }
+  veltrin::bench::BenchHome home{"veltrin-bench-profiles"};
 };
 
 // A tweets list on its loaded view holding `kListed` statuses, fed as the service would give them.

@@ -48,44 +48,67 @@ std::string authorization(const std::string& method, const std::string& url, con
   return header + "oauth_signature=\"" + PercentEncoding::encode(signature) + "\"";
 }
 
+// The stand-in service on a data folder of its own, removed when it stops, and the first demo account's
+// access token once signIn() has asked for it by xAuth.
+struct BenchService {
+  std::string folder, key, secret, token, tokenSecret, error;
+  std::unique_ptr<Server> server;
+
+  // Seeded with `statuses`; `error` says why when it did not start.
+  BenchService(const std::string& name, int statuses) {
+    folder = (std::filesystem::temp_directory_path() / ("veltrin-bench-" + name + "-" + std::to_string(::getpid()))).string();
+    ServiceOptions options;
+    options.dataFolder = folder;
+    options.statuses = statuses;
+    const char* source = std::getenv("VELTRIN_SOURCE_DIR");
+    options.keysPath = std::string(source ? source : VELTRIN_SOURCE_ROOT) + "/resources/keys.plist";
+    server = std::make_unique<Server>(options);
+    if (!server->start(&error)) return;
+    key = *server->keys().value("ConsumerKey");
+    secret = *server->keys().value("ConsumerSecret");
+  }
+  ~BenchService() {
+    server->stop();
+    std::filesystem::remove_all(folder);
+  }
+  BenchService(const BenchService&) = delete;
+  BenchService& operator=(const BenchService&) = delete;
+
+  // False with `error` set when the exchange was refused.
+  bool signIn(const std::string& nonce) {
+    auto demo = server->demoAccounts()[0];
+    httplib::Client tls("https://" + server->tlsAddress());
+    tls.set_ca_cert_path(server->caPath().c_str());
+    tls.enable_server_certificate_verification(true);
+    ParameterList xauth = {{"x_auth_mode", "client_auth"}, {"x_auth_username", demo.screenName}, {"x_auth_password", demo.password}};
+    std::string body;
+    for (const auto& [k, v] : xauth) body += (body.empty() ? "" : "&") + k + "=" + PercentEncoding::encode(v);
+    httplib::Headers headers = {{"Authorization", authorization("POST", "https://" + server->tlsAddress() + "/oauth/access_token",
+                                                                xauth, key, secret, "", "", nonce)}};
+    auto reply = tls.Post("/oauth/access_token", headers, body, "application/x-www-form-urlencoded");
+    if (!reply || reply->status != 200) {
+      error = "xAuth failed";
+      return false;
+    }
+    token = pairValue(reply->body, "oauth_token");
+    tokenSecret = pairValue(reply->body, "oauth_token_secret");
+    return true;
+  }
+};
+
 void HomeTimeline200(benchmark::State& state) {
-  std::string folder = (std::filesystem::temp_directory_path() / ("veltrin-bench-" + std::to_string(::getpid()))).string();
-  ServiceOptions options;
-  options.dataFolder = folder;
-  options.statuses = static_cast<int>(state.range(0));
-  const char* source = std::getenv("VELTRIN_SOURCE_DIR");
-  options.keysPath = std::string(source ? source : VELTRIN_SOURCE_ROOT) + "/resources/keys.plist";
-  Server server(options);
-  std::string error;
-  if (!server.start(&error)) {
-    state.SkipWithError(error.c_str());
+  BenchService service("home", static_cast<int>(state.range(0)));
+  if (!service.error.empty() || !service.signIn("bench-xauth")) {
+    state.SkipWithError(service.error.c_str());
     return;
   }
-  std::string key = *server.keys().value("ConsumerKey"), secret = *server.keys().value("ConsumerSecret");
-  auto demo = server.demoAccounts()[0];
-
-  httplib::Client tls("https://" + server.tlsAddress());
-  tls.set_ca_cert_path(server.caPath().c_str());
-  tls.enable_server_certificate_verification(true);
-  ParameterList xauth = {{"x_auth_mode", "client_auth"}, {"x_auth_username", demo.screenName}, {"x_auth_password", demo.password}};
-  std::string body;
-  for (const auto& [k, v] : xauth) body += (body.empty() ? "" : "&") + k + "=" + PercentEncoding::encode(v);
-  httplib::Headers headers = {{"Authorization", authorization("POST", "https://" + server.tlsAddress() + "/oauth/access_token", xauth,
-                                                              key, secret, "", "", "bench-xauth")}};
-  auto tokenReply = tls.Post("/oauth/access_token", headers, body, "application/x-www-form-urlencoded");
-  if (!tokenReply || tokenReply->status != 200) {
-    state.SkipWithError("xAuth failed");
-    return;
-  }
-  std::string token = pairValue(tokenReply->body, "oauth_token"), tokenSecret = pairValue(tokenReply->body, "oauth_token_secret");
-
-  httplib::Client client("http://" + server.address());
+  httplib::Client client("http://" + service.server->address());
   client.set_keep_alive(true);
-  const std::string url = "http://" + server.address() + "/1/statuses/home_timeline.json";
+  const std::string url = "http://" + service.server->address() + "/1/statuses/home_timeline.json";
   size_t n = 0, bytes = 0;
   for (auto _ : state) {
-    httplib::Headers h = {{"Authorization", authorization("GET", url, {{"count", "200"}}, key, secret, token, tokenSecret,
-                                                          "bench-" + std::to_string(++n))}};
+    httplib::Headers h = {{"Authorization", authorization("GET", url, {{"count", "200"}}, service.key, service.secret,
+                                                          service.token, service.tokenSecret, "bench-" + std::to_string(++n))}};
     auto reply = client.Get("/1/statuses/home_timeline.json?count=200", h);
     if (!reply || reply->status != 200) {
       state.SkipWithError("request failed");
@@ -96,25 +119,16 @@ void HomeTimeline200(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
   state.counters["requests_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["reply_kB"] = benchmark::Counter(static_cast<double>(bytes) / 1024.0 / static_cast<double>(std::max<size_t>(n, 1)));
-  server.stop();
-  std::filesystem::remove_all(folder);
 }
 // One small reply after another on a kept-alive connection: each should take well under a millisecond
 // (a reply held back by Nagle's algorithm against the client's delayed ACK takes about 40 ms).
 void SmallRepliesKeptAlive(benchmark::State& state) {
-  std::string folder = (std::filesystem::temp_directory_path() / ("veltrin-bench-small-" + std::to_string(::getpid()))).string();
-  ServiceOptions options;
-  options.dataFolder = folder;
-  options.statuses = 200;
-  const char* source = std::getenv("VELTRIN_SOURCE_DIR");
-  options.keysPath = std::string(source ? source : VELTRIN_SOURCE_ROOT) + "/resources/keys.plist";
-  Server server(options);
-  std::string error;
-  if (!server.start(&error)) {
-    state.SkipWithError(error.c_str());
+  BenchService service("small", 200);
+  if (!service.error.empty()) {
+    state.SkipWithError(service.error.c_str());
     return;
   }
-  httplib::Client client("http://" + server.address());
+  httplib::Client client("http://" + service.server->address());
   client.set_keep_alive(true);
   auto first = client.Get("/1/statuses/public_timeline.json");
   std::string id;
@@ -133,8 +147,6 @@ void SmallRepliesKeptAlive(benchmark::State& state) {
       }
     }
   }
-  server.stop();
-  std::filesystem::remove_all(folder);
 }
 BENCHMARK(SmallRepliesKeptAlive)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -142,45 +154,10 @@ BENCHMARK(SmallRepliesKeptAlive)->Iterations(200)->Unit(benchmark::kMillisecond)
 BENCHMARK(HomeTimeline200)->Arg(5000)->Arg(50000)->Iterations(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One running service with a signed-in demo account, shared by the parallel benchmarks.
-struct RunningService {
-  std::string folder, key, secret, token, tokenSecret, error;
-  std::unique_ptr<Server> server;
-
-  RunningService() {
-    folder = (std::filesystem::temp_directory_path() / ("veltrin-bench-par-" + std::to_string(::getpid()))).string();
-    ServiceOptions options;
-    options.dataFolder = folder;
-    const char* source = std::getenv("VELTRIN_SOURCE_DIR");
-    options.keysPath = std::string(source ? source : VELTRIN_SOURCE_ROOT) + "/resources/keys.plist";
-    server = std::make_unique<Server>(options);
-    if (!server->start(&error)) return;
-    key = *server->keys().value("ConsumerKey");
-    secret = *server->keys().value("ConsumerSecret");
-    auto demo = server->demoAccounts()[0];
-    httplib::Client tls("https://" + server->tlsAddress());
-    tls.set_ca_cert_path(server->caPath().c_str());
-    tls.enable_server_certificate_verification(true);
-    ParameterList xauth = {{"x_auth_mode", "client_auth"}, {"x_auth_username", demo.screenName}, {"x_auth_password", demo.password}};
-    std::string body;
-    for (const auto& [k, v] : xauth) body += (body.empty() ? "" : "&") + k + "=" + PercentEncoding::encode(v);
-    httplib::Headers headers = {{"Authorization", authorization("POST", "https://" + server->tlsAddress() + "/oauth/access_token",
-                                                                xauth, key, secret, "", "", "bench-par-xauth")}};
-    auto reply = tls.Post("/oauth/access_token", headers, body, "application/x-www-form-urlencoded");
-    if (!reply || reply->status != 200) {
-      error = "xAuth failed";
-      return;
-    }
-    token = pairValue(reply->body, "oauth_token");
-    tokenSecret = pairValue(reply->body, "oauth_token_secret");
-  }
-  ~RunningService() {
-    server->stop();
-    std::filesystem::remove_all(folder);
-  }
-};
-
-RunningService& runningService() {
-  static RunningService service;
+BenchService& runningService() {
+  static BenchService service("par", ServiceOptions().statuses);
+  static const bool signedIn = service.error.empty() && service.signIn("bench-par-xauth");
+  (void)signedIn;
   return service;
 }
 
@@ -221,7 +198,7 @@ class SlowClients {
 };
 
 void parallelClients(benchmark::State& state, int slowClients) {
-  RunningService& service = runningService();
+  BenchService& service = runningService();
   if (!service.error.empty()) {
     state.SkipWithError(service.error.c_str());
     return;

@@ -5,17 +5,15 @@
 // out), house cleaning of 50,000 rows down to each account's newest 300, and a draft saved with a photo.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "BenchHome.h"
 #include "Classes/store/DBHandlerUpdate.h"
 #include "Classes/store/MyStatus.h"
 #include "platform/graphics/Image.h"
-#include "platform/foundation/Paths.h"
 #include "tests/store/FakeAppDelegate.h"
 
 using namespace veltrin;
@@ -28,11 +26,6 @@ namespace {
 // A fresh data home with a placed cache file, for one benchmark.
 struct Fixture {
   Fixture() {
-    char folder[] = "/tmp/veltrin-bench-store-XXXXXX";
-    home = mkdtemp(folder);
-    setenv("VELTRIN_HOME", home.c_str(), 1);
-    setenv("VELTRIN_RESOURCES", VELTRIN_BENCH_RESOURCES, 0);
-    platform::foundation::Paths::reset();
     delegate.active = "ann";
     delegate.home.push_back(std::make_shared<MyStatus>(MyStatus::initForGap(1)));
     delegate.mentionList = delegate.home;
@@ -42,9 +35,8 @@ struct Fixture {
   ~Fixture() {
     handler.reset();
     StoreAppServices::setDelegate(nullptr);
-    std::filesystem::remove_all(home);
   }
-  std::string home;
+  bench::BenchHome home{"veltrin-bench-store"};
   veltrin::testing::FakeAppDelegate delegate;
   std::unique_ptr<DBHandlerUpdate> handler;
 };

@@ -12,7 +12,6 @@
 #include "TimelineBenchSetup.h"
 
 using namespace veltrin;
-using platform::foundation::Array;
 using platform::foundation::Value;
 
 namespace {
@@ -28,14 +27,6 @@ struct Fixture : bench::TimelineBenchFixture<Shell> {
   Fixture() : TimelineBenchFixture("veltrin-bench-timeline") {}
 };
 
-// A reply of 200 statuses newer than `top` that ends with `top` itself (the overlap marker).
-Value reply(std::uint64_t top) {
-  Array entries;
-  for (std::uint64_t i = 0; i < 200; ++i) entries.push_back(status(top + 1000 - i));
-  entries.push_back(status(top));
-  return Value(std::move(entries));
-}
-
 // A reply merged into `range(0)` read statuses below ID 10,000,000 with their heights measured.
 void BM_MergeReplyOf200(benchmark::State& state) {
   Fixture fixture;
@@ -43,13 +34,13 @@ void BM_MergeReplyOf200(benchmark::State& state) {
   // Avatars are cached: the rows on screen start no downloads.
   fixture.shell.images[base[0]->pImageURL().text()] = std::make_shared<const platform::graphics::Image>();
   auto screen = TimeLineView::create();
-  bench::timeMerges(state, *screen, fixture.shell.list, base, reply(10000000));
+  bench::timeMerges(state, *screen, fixture.shell.list, base, bench::replyOf200Above(10000000, status));
 }
 BENCHMARK(BM_MergeReplyOf200)->Arg(1300)->Arg(13000)->Unit(benchmark::kMillisecond);
 
 void BM_FloorBuildAndStore200(benchmark::State& state) {
   Fixture fixture;
-  const Value page = reply(10000000);
+  const Value page = bench::replyOf200Above(10000000, status);
   for (auto _ : state) {
     state.PauseTiming();
     auto copy = page;

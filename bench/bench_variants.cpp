@@ -11,7 +11,6 @@
 #include "TimelineBenchSetup.h"
 
 using namespace veltrin;
-using platform::foundation::Array;
 using platform::foundation::Value;
 
 namespace {
@@ -32,20 +31,12 @@ struct Fixture : bench::TimelineBenchFixture<Shell> {
   ~Fixture() { VariantsAppServices::setDelegate(nullptr); }
 };
 
-// 200 new mentions and the overlap marker (the list's top).
-Value reply(std::uint64_t top) {
-  Array entries;
-  for (std::uint64_t i = 0; i < 200; ++i) entries.push_back(mention(top + 1000 - i));
-  entries.push_back(mention(top));
-  return Value(std::move(entries));
-}
-
 void BM_MergeMentionsOf200Into1000(benchmark::State& state) {
   Fixture fixture;
   const TimelineList base = bench::readRows(1000, 10000000, mention);
   fixture.shell.images[base[0]->pImageURL().text()] = std::make_shared<const platform::graphics::Image>();
   auto screen = MentionsView::create();
-  bench::timeMerges(state, *screen, fixture.shell.mentionList, base, reply(10000000));
+  bench::timeMerges(state, *screen, fixture.shell.mentionList, base, bench::replyOf200Above(10000000, mention));
 }
 BENCHMARK(BM_MergeMentionsOf200Into1000)->Unit(benchmark::kMillisecond);
 

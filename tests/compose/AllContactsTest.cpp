@@ -9,7 +9,7 @@
 #include "Classes/compose/ContactCell.h"
 #include "Classes/store/DBHandlerUpdate.h"
 #include "Classes/timeline/RefreshTableHeaderView.h"
-#include "FakeComposeApp.h"
+#include "ComposeStoreTest.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/DrawCommand.h"
 #include "platform/graphics/GraphicsContext.h"
@@ -44,13 +44,6 @@ Value pageUser(const std::string& screenName, Value id = Value(Decimal{"12"})) {
                           {"url", nullptr}, {"location", nullptr}, {"statuses_count", 3}, {"favourites_count", 4},
                           {"friends_count", 5}, {"followers_count", 6},
                           {"created_at", "Mon Jan 01 00:00:00 +0000 2007"}, {"verified", true}});
-}
-
-UserAccount storedFriend(const std::string& screenName, const std::string& name = "") {
-  // The store keeps one row per user ID.
-  const std::string id = std::to_string(std::hash<std::string>{}(screenName) % 1000000000);
-  return UserAccount(Value(Decimal{id}), screenName, name.empty() ? screenName + " N" : name, "", "", "",
-                     platform::graphics::Image(), "", 0, "", "", 1, 2, 3, 4, "", 0);
 }
 
 // A stand-in whose demo account follows a few hundred users: more than one page of 100.
@@ -202,31 +195,19 @@ TEST_F(AllContactsTest, ClosingMidWayCancelsAndThePullWalksAgainFromTheFirstPage
 }
 
 // Stored friends only (the list is complete): sections, index order, search and the Follow Friday line.
-class StoredFriendsTest : public ::testing::Test {
+class StoredFriendsTest : public ComposeStoreTest {
  protected:
   void SetUp() override {
-    platform::foundation::Paths::reset();
+    ComposeStoreTest::SetUp();
     ui::TestDriver::reset();
-    store = std::make_unique<DBHandlerUpdate>();
-    compose.store = store.get();
-    compose.username = "ann";
-  }
-  void TearDown() override {
-    store.reset();
-    platform::foundation::Paths::reset();
   }
   std::shared_ptr<AllContacts> open(const std::vector<std::string>& names) {
-    UserDefaults::standardUserDefaults().setInteger(0, AllContacts::cursorKey(compose.username));
-    for (const auto& name : names) store->storeContact(storedFriend(name), compose.username);
+    storeFriends(names);
     auto picker = AllContacts::initWithDelegate(composer);
     picker->view();
     return picker;
   }
 
-  TempHome home;
-  VirtualClock clock;
-  FakeComposeApp compose;
-  std::unique_ptr<DBHandlerUpdate> store;
   std::shared_ptr<Composer> composer = std::make_shared<Composer>();
 };
 
@@ -299,7 +280,7 @@ TEST_F(StoredFriendsTest, RandomFollowFridayNamesDistinctStoredFriends) {
     SCOPED_TRACE(c.stored.size());
     composer->texts.clear();
     defaults.setInteger(c.ffnumber, "ffnumber");
-    compose.username = "account" + std::to_string(c.stored.size());
+    app.username = "account" + std::to_string(c.stored.size());
     auto picker = open(c.stored);
     ASSERT_TRUE(picker->navigationItem()->rightBarButtonItem()->tap());
     ASSERT_EQ(composer->texts.size(), 1u);
@@ -359,10 +340,10 @@ TEST_F(StoredFriendsTest, ContactRowDrawsNameAndScreenNameAndHighlightsByLook) {
     int theme;
     bool highlighted;
     Color name;
-  } cases[] = {{0, true, Color::white()}, {1, true, Color::black()}, {1, false, compose.CellFontColor()}};
+  } cases[] = {{0, true, Color::white()}, {1, true, Color::black()}, {1, false, app.CellFontColor()}};
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.theme << c.highlighted);
-    compose.theme = c.theme;
+    app.theme = c.theme;
     ContactCell cell(ui::TableViewCell::Style::Subtitle, AllContacts::kCellIdentifier);
     cell.setFrame(ui::Rect(0, 0, 320, 58));
     cell.setContact(std::make_shared<UserAccount>(storedFriend("zed", "Zed Z")));

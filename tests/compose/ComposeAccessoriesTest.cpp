@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Classes/compose/ComposeView.h"
-#include "Classes/store/DBHandlerUpdate.h"
-#include "FakeComposeApp.h"
-#include "platform/foundation/Paths.h"
+#include "ComposeStoreTest.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
@@ -16,8 +14,6 @@
 #include "platform/ui/Popover.h"
 #include "platform/ui/SavedPhotosAlbum.h"
 #include "platform/ui/TextView.h"
-#include "support/TempHome.h"
-#include "support/VirtualClock.h"
 
 namespace veltrin::testing {
 namespace {
@@ -27,18 +23,11 @@ using platform::graphics::Image;
 
 class Presenter : public ui::ViewController {};
 
-class ComposeAccessoriesTest : public ::testing::Test {
+class ComposeAccessoriesTest : public ComposeStoreTest {
  protected:
-  void SetUp() override {
-    platform::foundation::Paths::reset();
-    store = std::make_unique<DBHandlerUpdate>();
-    app.store = store.get();
-    app.username = "ann";
-  }
   void TearDown() override {
     ui::MusicPlayerController::iPodMusicPlayer().setNowPlayingItem(std::nullopt);
-    store.reset();
-    platform::foundation::Paths::reset();
+    ComposeStoreTest::TearDown();
   }
   std::shared_ptr<ComposeView> open(std::shared_ptr<ComposeView> composer) {
     presenter->presentModalViewController(composer, false);
@@ -49,10 +38,6 @@ class ComposeAccessoriesTest : public ::testing::Test {
   }
   bool presented(const std::shared_ptr<ComposeView>& composer) const { return presenter->modalViewController() == composer; }
 
-  TempHome home;
-  VirtualClock clock;
-  FakeComposeApp app;
-  std::unique_ptr<DBHandlerUpdate> store;
   std::shared_ptr<Presenter> presenter = std::make_shared<Presenter>();
 };
 

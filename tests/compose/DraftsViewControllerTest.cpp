@@ -3,16 +3,12 @@
 
 #include "Classes/compose/ComposeView.h"
 #include "Classes/compose/DraftsViewController.h"
-#include "Classes/store/DBHandlerUpdate.h"
-#include "FakeComposeApp.h"
-#include "platform/foundation/Paths.h"
+#include "ComposeStoreTest.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextView.h"
-#include "support/TempHome.h"
-#include "support/VirtualClock.h"
 
 namespace veltrin::testing {
 namespace {
@@ -26,18 +22,8 @@ class Opener : public DraftsViewControllerDelegate {
   void composeDraft(const std::shared_ptr<MyDraft>& draft) override { picked.push_back(draft); }
 };
 
-class DraftsViewControllerTest : public ::testing::Test {
+class DraftsViewControllerTest : public ComposeStoreTest {
  protected:
-  void SetUp() override {
-    platform::foundation::Paths::reset();
-    store = std::make_unique<DBHandlerUpdate>();
-    app.store = store.get();
-    app.username = "ann";
-  }
-  void TearDown() override {
-    store.reset();
-    platform::foundation::Paths::reset();
-  }
   std::shared_ptr<DraftsViewController> open() {
     auto screen = DraftsViewController::initWithDelegate(opener);
     screen->view();
@@ -47,10 +33,6 @@ class DraftsViewControllerTest : public ::testing::Test {
     return std::static_pointer_cast<ui::Label>(cell.contentView()->viewWithTag(tag))->text();
   }
 
-  TempHome home;
-  VirtualClock clock;
-  FakeComposeApp app;
-  std::unique_ptr<DBHandlerUpdate> store;
   std::shared_ptr<Opener> opener = std::make_shared<Opener>();
 };
 

@@ -5,7 +5,6 @@
 #include "Classes/compose/AttachRecentSearchViewController.h"
 #include "Classes/compose/ComposeView.h"
 #include "FakeComposeApp.h"
-#include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/SearchBar.h"
@@ -20,16 +19,9 @@ using platform::foundation::Array;
 using platform::foundation::UserDefaults;
 using platform::foundation::Value;
 
+// The temporary home gives each test fresh settings.
 class HashtagPickerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    platform::foundation::Paths::reset();
-    UserDefaults::resetStandardUserDefaults();
-  }
-  void TearDown() override {
-    UserDefaults::resetStandardUserDefaults();
-    platform::foundation::Paths::reset();
-  }
   void store(const std::vector<std::string>& searches) {
     Array values;
     for (const auto& s : searches) values.push_back(Value(s));

@@ -5,9 +5,8 @@
 
 #include "Classes/detail/ContactDMViewController.h"
 #include "Classes/detail/MessagesViewController.h"
-#include "Classes/store/DBHandlerUpdate.h"
 #include "DetailTestShell.h"
-#include "compose/FakeComposeApp.h"
+#include "compose/ComposeStoreTest.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationItem.h"
@@ -21,9 +20,7 @@ namespace veltrin::testing {
 namespace {
 
 namespace ui = platform::ui;
-using platform::foundation::Decimal;
 using platform::foundation::UserDefaults;
-using platform::foundation::Value;
 
 class MessageList : public ContactDMViewControllerDelegate {
  public:
@@ -31,25 +28,12 @@ class MessageList : public ContactDMViewControllerDelegate {
   void doDM(const std::string& screenName) override { recipients.push_back(screenName); }
 };
 
-class ContactDMTest : public ::testing::Test {
+class ContactDMTest : public ComposeStoreTest {
  protected:
   void SetUp() override {
-    platform::foundation::Paths::reset();
+    ComposeStoreTest::SetUp();
     ui::TestDriver::reset();
-    store = std::make_unique<DBHandlerUpdate>();
-    compose.store = store.get();
-    compose.username = "ann";
-    UserDefaults::standardUserDefaults().setInteger(0, AllContacts::cursorKey("ann"));
-    long long id = 100;
-    for (const char* name : {"bob", "robin", "zed"}) {
-      store->storeContact(UserAccount(Value(Decimal{std::to_string(++id)}), name, std::string(name) + " N", "", "",
-                                      "", platform::graphics::Image(), "", 0, "", "", 1, 2, 3, 4, "", 0),
-                          "ann");
-    }
-  }
-  void TearDown() override {
-    store.reset();
-    platform::foundation::Paths::reset();
+    storeFriends({"bob", "robin", "zed"});
   }
   std::shared_ptr<ContactDMViewController> open() {
     auto picker = ContactDMViewController::initWithDelegate(list);
@@ -57,10 +41,6 @@ class ContactDMTest : public ::testing::Test {
     return picker;
   }
 
-  TempHome home;
-  VirtualClock clock;
-  FakeComposeApp compose;
-  std::unique_ptr<DBHandlerUpdate> store;
   std::shared_ptr<MessageList> list = std::make_shared<MessageList>();
 };
 
@@ -88,7 +68,7 @@ TEST_F(ContactDMTest, APickNamesTheFriendWithoutAnAtSignAndASearchClosesFirst) {
 TEST_F(ContactDMTest, TheSearchBarIsTintedOnlyInTheDarkLook) {
   for (int theme : {0, 1}) {
     SCOPED_TRACE(theme);
-    compose.theme = theme;
+    app.theme = theme;
     auto picker = open();
     EXPECT_EQ(picker->searchBar()->hasTintColor(), theme == 0);
   }

@@ -22,9 +22,8 @@ struct Chooser : SearchPickerDelegate {
 
 class SearchServiceTest : public ::testing::Test {
  protected:
+  // The temporary home gives each test fresh settings.
   void SetUp() override {
-    platform::foundation::Paths::reset();
-    platform::foundation::UserDefaults::resetStandardUserDefaults();
     session.start(clock, api);
     shell.username = session.name(0);
     model.username = session.name(0);
@@ -32,8 +31,6 @@ class SearchServiceTest : public ::testing::Test {
   void TearDown() override {
     screen.reset();
     session.stop();
-    platform::foundation::UserDefaults::resetStandardUserDefaults();
-    platform::foundation::Paths::reset();
   }
   void post(const std::string& text, std::optional<std::pair<std::string, std::string>> place = std::nullopt) {
     int status = 0;

@@ -17,7 +17,6 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/net/TestResponder.h"
 #include "platform/ui/AnimationLog.h"
 #include "support/TempHome.h"
 #include "support/VirtualClock.h"

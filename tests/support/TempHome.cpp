@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/UserDefaults.h"
 
 namespace veltrin::testing {
 
@@ -18,9 +19,11 @@ TempHome::TempHome() {
   }
   ::setenv("VELTRIN_HOME", path_.c_str(), 1);
   platform::foundation::Paths::reset();
+  platform::foundation::UserDefaults::resetStandardUserDefaults();
 }
 
 TempHome::~TempHome() {
+  platform::foundation::UserDefaults::resetStandardUserDefaults();
   if (hadPrevious_) {
     ::setenv("VELTRIN_HOME", previous_.c_str(), 1);
   } else {

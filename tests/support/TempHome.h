@@ -1,5 +1,7 @@
 #pragma once
-// A fresh data home for one test: VELTRIN_HOME points at a new temporary folder, removed afterwards.
+// A fresh data home for one test: VELTRIN_HOME points at a new temporary folder, removed afterwards. The
+// shared settings start fresh in it, and are written out and dropped before the folder goes: a store left
+// open would save into the removed folder at exit, or into the next test's home.
 #include <string>
 
 namespace veltrin::testing {

@@ -10,16 +10,9 @@ using platform::foundation::UserDefaults;
 using platform::graphics::AffineTransform;
 using platform::ui::Rect;
 
+// The temporary home gives each test fresh settings.
 class PullHeaderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    platform::foundation::Paths::reset();
-    UserDefaults::resetStandardUserDefaults();
-  }
-  void TearDown() override {
-    UserDefaults::resetStandardUserDefaults();
-    platform::foundation::Paths::reset();
-  }
   TempHome home;
   VirtualClock clock{1299182700};  // 3 March 2011, 20:05 UTC
   RecordingTimelineShell shell;

@@ -11,9 +11,8 @@ namespace veltrin::testing {
 
 class ServiceTimelineTest : public ::testing::Test {
  protected:
+  // The temporary home gives each test fresh settings.
   void SetUp() override {
-    platform::foundation::Paths::reset();
-    platform::foundation::UserDefaults::resetStandardUserDefaults();
     session.start(clock, api);
     shell.username = session.name(0);
   }
@@ -27,8 +26,6 @@ class ServiceTimelineTest : public ::testing::Test {
     screen.reset();
     shell.db.reset();
     session.stop();
-    platform::foundation::UserDefaults::resetStandardUserDefaults();
-    platform::foundation::Paths::reset();
   }
   void settle() { ASSERT_TRUE(clock.runUntil([&] { return !screen->twitterClient; }, 30)); }
 

@@ -27,16 +27,7 @@ class TimelineFetchTest : public TimelineScreenTest {
 };
 
 TEST_F(TimelineFetchTest, RefreshesJoinOrLeaveAGap) {
-  struct Case {
-    const char* name;
-    Rows before;
-    std::string reply;
-    std::optional<std::string> sinceID;
-    Rows after;
-    int unread;
-    int sounds;
-  };
-  const Case cases[] = {
+  const RefreshCase cases[] = {
       {"empty list: count only, all unread", {}, listJSON({30, 20, 10}), std::nullopt, {"30", "20", "10"}, 3, 1},
       {"one row: since row 0, no gap", {"500"}, listJSON({700, 600}), "500", {"700", "600", "500"}, 2, 1},
       {"overlap returned", {"500", "400", "300"}, listJSON({700, 650, 600, 500}), "400",
@@ -51,18 +42,13 @@ TEST_F(TimelineFetchTest, RefreshesJoinOrLeaveAGap) {
        listJSON({18446744073709551000ull, 9223372036854775901ull, 9223372036854775900ull}), "9223372036854775800",
        {"18446744073709551000", "9223372036854775901", "9223372036854775900", "9223372036854775800"}, 2, 1},
   };
-  for (const Case& c : cases) {
+  for (const RefreshCase& c : cases) {
     SCOPED_TRACE(c.name);
     shell.list.clear();
     shell.sounds = 0;
     seed(c.before, false);
     load();
-    service.requests.clear();
-    service.reply(c.reply);
-    refresh();
-    ASSERT_EQ(service.requests.size(), 1u);
-    EXPECT_EQ(service.param(0, "since_id"), c.sinceID);
-    EXPECT_EQ(service.param(0, "count"), "50");
+    ASSERT_NO_FATAL_FAILURE(refreshAsking(service, c.reply, c.sinceID, [&] { refresh(); }));
     EXPECT_EQ(rowsOf(shell.list), c.after);
     EXPECT_EQ(counted(), c.unread);
     EXPECT_EQ(shell.sounds, c.sounds);

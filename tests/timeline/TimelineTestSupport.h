@@ -16,9 +16,7 @@
 #include "Classes/timeline/TimelineAppServices.h"
 #include "api/FakeAppShell.h"
 #include "platform/foundation/Paths.h"
-#include "platform/foundation/URL.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/net/TestResponder.h"
 #include "platform/ui/AnimationLog.h"
 #include "platform/ui/TestDriver.h"
 #include "timeline/ScriptedReplies.h"
@@ -174,6 +172,39 @@ inline std::vector<std::string> rowsOf(const TimelineList& list) {
   return rows;
 }
 
+// A read row made from its name in rowsOf().
+inline std::shared_ptr<MyStatus> readRow(const std::string& row) {
+  auto status = row[0] == 'g' ? gapWithID(std::stoull(row.substr(1))) : statusWithID(std::stoull(row));
+  status->setToRead(true);
+  status->setR_c(1);
+  return status;
+}
+
+// A refresh of a list that held `before`, answered with `reply`: the since_id it asks with, the rows after
+// it, the new rows counted unread, and the sounds played (where the list plays them).
+struct RefreshCase {
+  const char* name;
+  std::vector<std::string> before;
+  std::string reply;
+  std::optional<std::string> sinceID;
+  std::vector<std::string> after;
+  int unread;
+  int sounds = 0;
+};
+
+// Answers the one request that `refresh` makes with `reply`; the request asks for 50 statuses newer
+// than `sinceID`.
+template <class Refresh>
+void refreshAsking(ScriptedReplies& service, const std::string& reply, const std::optional<std::string>& sinceID,
+                   Refresh refresh) {
+  service.requests.clear();
+  service.reply(reply);
+  refresh();
+  ASSERT_EQ(service.requests.size(), 1u);
+  EXPECT_EQ(service.param(0, "since_id"), sinceID);
+  EXPECT_EQ(service.param(0, "count"), "50");
+}
+
 // The home timeline's requests, answered in-process.
 class ScriptedTimeline : public ScriptedReplies {
  public:
@@ -216,19 +247,9 @@ class TimelineScreenTest : public ::testing::Test {
   void tapRow(int row) { screen->didSelectRow(*screen->tableView, platform::ui::IndexPath::forRow(row, 0)); }
   // New statuses counted as unread: those still in the count and those already drawn, waiting in the buffer.
   int counted() const { return screen->unReadCount + static_cast<int>(screen->unreadBuffer.size()); }
-  std::vector<std::string> storedRows() {
-    std::vector<std::string> rows;
-    for (const auto& status : shell.dbHandler().loadStoredTweets(shell.username))
-      rows.push_back((status->isFave() == -1 ? "g" : "") + std::to_string(status->ID()));
-    return rows;
-  }
+  std::vector<std::string> storedRows() { return rowsOf(shell.dbHandler().loadStoredTweets(shell.username)); }
   void seed(const std::vector<std::string>& rows, bool store = true) {
-    for (const auto& row : rows) {
-      auto status = row[0] == 'g' ? gapWithID(std::stoull(row.substr(1))) : statusWithID(std::stoull(row));
-      status->setToRead(true);
-      status->setR_c(1);
-      shell.list.push_back(status);
-    }
+    for (const auto& row : rows) shell.list.push_back(readRow(row));
     if (!store) return;
     auto& db = shell.dbHandler();
     db.startTransaction();

@@ -37,20 +37,12 @@ class MentionsViewTest : public ScreenTestBase {
     auto& db = shell.dbHandler();
     db.startTransaction();
     for (const auto& row : rows) {
-      auto status = row[0] == 'g' ? gapWithID(std::stoull(row.substr(1))) : statusWithID(std::stoull(row));
-      status->setToRead(true);
-      status->setR_c(1);
-      variants.mentionList.push_back(status);
-      db.storeMention(shell.username, *status);
+      variants.mentionList.push_back(readRow(row));
+      db.storeMention(shell.username, *variants.mentionList.back());
     }
     db.commitTransaction();
   }
-  Rows storedRows() {
-    Rows rows;
-    for (const auto& status : shell.dbHandler().loadStoredMentions(shell.username))
-      rows.push_back((status->isFave() == -1 ? "g" : "") + std::to_string(status->ID()));
-    return rows;
-  }
+  Rows storedRows() { return rowsOf(shell.dbHandler().loadStoredMentions(shell.username)); }
   int counted() const { return screen->unReadCount + static_cast<int>(screen->unreadBuffer.size()); }
 
   ScriptedReplies service{"/statuses/mentions.json"};
@@ -59,15 +51,7 @@ class MentionsViewTest : public ScreenTestBase {
 };
 
 TEST_F(MentionsViewTest, RefreshesChooseTheSinceIDAndLeaveGapsAsTheMentionsTimelineAnswers) {
-  struct Case {
-    const char* name;
-    Rows before;
-    std::string reply;
-    std::optional<std::string> sinceID;
-    Rows after;
-    int unread;
-  };
-  const Case cases[] = {
+  const RefreshCase cases[] = {
       {"empty: count only, every status unread", {}, listJSON({30, 20, 10}), std::nullopt, {"30", "20", "10"}, 3},
       {"one row: since row 0, a copy of it skipped", {"500"}, listJSON({700, 600, 500}), "500", {"700", "600", "500"}, 2},
       {"row 1 a gap: since row 0, never a new gap", {"900", "g851", "500"}, listJSON({990, 950}), "900",
@@ -80,19 +64,14 @@ TEST_F(MentionsViewTest, RefreshesChooseTheSinceIDAndLeaveGapsAsTheMentionsTimel
        "[null," + statusJSON(800) + ",null," + statusJSON(700) + ",null]", "400", {"800", "700", "500", "400"}, 2},
   };
   int account = 0;
-  for (const Case& c : cases) {
+  for (const RefreshCase& c : cases) {
     SCOPED_TRACE(c.name);
     variants.mentionList.clear();
     // Each case on an account of its own in the one cache file.
     shell.username = "user" + std::to_string(++account);
     seed(c.before);
     load();
-    service.requests.clear();
-    service.reply(c.reply);
-    refresh();
-    ASSERT_EQ(service.requests.size(), 1u);
-    EXPECT_EQ(service.param(0, "since_id"), c.sinceID);
-    EXPECT_EQ(service.param(0, "count"), "50");
+    ASSERT_NO_FATAL_FAILURE(refreshAsking(service, c.reply, c.sinceID, [&] { refresh(); }));
     EXPECT_EQ(rowsOf(variants.mentionList), c.after);
     EXPECT_EQ(storedRows(), c.after);
     EXPECT_EQ(counted(), c.unread);

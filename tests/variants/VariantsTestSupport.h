@@ -1,9 +1,8 @@
 #pragma once
-// A recording shell for the mentions and favourites tabs, and the fixture base of the screen tests.
+// A recording shell for the mentions and favourites tabs, and the fixture their screen tests start from.
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,7 +29,6 @@ class RecordingVariantsShell : public VariantsAppServices {
   std::vector<std::weak_ptr<ComposeViewDelegate>> composers;
 };
 
-// Answers requests whose URL holds `fragment` from a queue (an empty array when it runs dry).
 // A temporary home, fresh settings, the virtual clock and recording shells for a screen test. With a
 // host, requests go to it (answered in-process); without one the test points them elsewhere.
 class ScreenTestBase : public ::testing::Test {

@@ -1,0 +1,40 @@
+#pragma once
+// A temporary data home for one benchmark, with the built resources. The settings are written out and
+// dropped before the folder goes: a store left open would try to save into the removed folder at exit.
+#include <stdlib.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/UserDefaults.h"
+
+namespace veltrin::bench {
+
+class BenchHome {
+ public:
+  // A new folder "/tmp/<prefix>-XXXXXX" as the data home, with fresh settings.
+  explicit BenchHome(const std::string& prefix) {
+    std::string pattern = "/tmp/" + prefix + "-XXXXXX";
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary data home");
+    path_ = pattern;
+    setenv("VELTRIN_HOME", path_.c_str(), 1);
+    setenv("VELTRIN_RESOURCES", VELTRIN_BENCH_RESOURCES, 0);
+    platform::foundation::Paths::reset();
+    platform::foundation::UserDefaults::resetStandardUserDefaults();
+  }
+  ~BenchHome() {
+    platform::foundation::UserDefaults::resetStandardUserDefaults();
+    std::filesystem::remove_all(path_);
+  }
+  BenchHome(const BenchHome&) = delete;
+  BenchHome& operator=(const BenchHome&) = delete;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace veltrin::bench
