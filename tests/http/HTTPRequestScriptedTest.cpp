@@ -380,15 +380,18 @@ TEST_F(ScriptedTest, EveryRequestEndsWithExactlyOneReport) {
 }
 
 TEST_F(ScriptedTest, ReadsFollowTheAnnouncedLength) {
+  // How much one read takes also depends on how much the socket holds when the run loop looks, so a case
+  // shows its buffer by one read beyond the next smaller buffer, never by filling its own.
   struct Case {
     std::size_t size;
     bool announced;
     std::size_t largestRead;
+    std::size_t beyond;
   };
   const std::vector<Case> cases = {
-      {100000, true, 65536},
-      {300000, true, 262144},
-      {100000, false, 16384},
+      {100000, true, HTTPRequest::kMediumReadBufferSize, HTTPRequest::kDefaultReadBufferSize},
+      {300000, true, HTTPRequest::kLargeReadBufferSize, HTTPRequest::kMediumReadBufferSize},
+      {100000, false, HTTPRequest::kDefaultReadBufferSize, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.size) + (c.announced ? " announced" : " unannounced"));
@@ -413,7 +416,7 @@ TEST_F(ScriptedTest, ReadsFollowTheAnnouncedLength) {
         20);
     EXPECT_EQ(testing::text(r->responseData()), body);
     EXPECT_LE(largest, c.largestRead);
-    EXPECT_GT(largest, c.largestRead / 2);
+    EXPECT_GT(largest, c.beyond);
   }
 }
 
