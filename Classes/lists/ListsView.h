@@ -38,7 +38,6 @@ class ListsView : public LoadMoreTimelineView, public MyListsDelegate, public pl
   void scrollToSavedPosition() override {}
 
   std::shared_ptr<ListItem> theListItem;
-  std::shared_ptr<platform::ui::Popover> popoverController;
   std::shared_ptr<platform::ui::BarButtonItem> bookmarkButton;
 
  protected:

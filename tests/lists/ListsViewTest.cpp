@@ -119,5 +119,14 @@ TEST_F(ListsViewTest, AccountChangesEmptyTheTabAndTheNextSelectionOpensThePicker
   EXPECT_FALSE(screen->popoverController->isPopoverVisible()) << "a second tap closes the picker";
 }
 
+// The picker is the screen's one popover: what closes the screen's popover closes the picker too.
+TEST_F(ListsViewTest, ThePickerIsTheScreensOnePopover) {
+  screen->firstLaunch();
+  auto picker = screen->popoverController;
+  ASSERT_TRUE(picker && picker->isPopoverVisible());
+  screen->hideTopView();
+  EXPECT_FALSE(picker->isPopoverVisible());
+}
+
 }  // namespace
 }  // namespace veltrin::testing
