@@ -26,7 +26,10 @@ extern "C" const char* __lsan_default_suppressions() {
          "leak:libgtk-4.so\n"
          "leak:libglib-2.0.so\n"
          "leak:libgobject-2.0.so\n"
-         "leak:libjavascriptcoregtk-6.0.so\n";
+         "leak:libjavascriptcoregtk-6.0.so\n"
+         // A name lookup runs on its own detached thread; one still waiting on the resolver when the
+         // process ends leaves the C library's per-thread resolver state behind.
+         "leak:__res_context_send\n";
 }
 
 int main(int argc, char** argv) {

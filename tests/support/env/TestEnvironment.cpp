@@ -19,5 +19,8 @@ extern "C" const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\n"
          "leak:libpangoft2-1.0.so\n"
          "leak:libpango-1.0.so\n"
-         "leak:libjavascriptcoregtk-6.0.so\n";
+         "leak:libjavascriptcoregtk-6.0.so\n"
+         // A name lookup runs on its own detached thread; one still waiting on the resolver when the
+         // process ends leaves the C library's per-thread resolver state behind.
+         "leak:__res_context_send\n";
 }
