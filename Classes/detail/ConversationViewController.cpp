@@ -39,12 +39,10 @@ constexpr int kTimeTag = 1;
 constexpr int kTextTag = 2;
 constexpr int kBubbleTag = 7;
 constexpr int kAvatarTagBase = 200;
-constexpr int kAvatarImageTag = 8;
 
 // The cached avatar, rounded, or a download into the view (which caches it).
-void showAvatar(platform::ui::View& avatar, const std::string& url) {
-  auto* loader = dynamic_cast<AsyncImageView*>(&avatar);
-  auto image = avatar.viewWithTagAs<platform::ui::ImageView>(kAvatarImageTag);
+void showAvatar(AsyncImageView& avatar, const std::string& url) {
+  auto image = avatar.viewWithTagAs<platform::ui::ImageView>(AsyncImageView::kImageViewTag);
   auto* store = StoreAppServices::getDelegate();
   if (store && image) {
     auto found = store->imageStore().find(url);
@@ -54,7 +52,7 @@ void showAvatar(platform::ui::View& avatar, const std::string& url) {
       return;
     }
   }
-  if (loader && !url.empty()) loader->loadImageFromURL(url);
+  if (!url.empty()) avatar.loadImageFromURL(url);
 }
 
 std::string senderName(const Value& message) {
@@ -310,21 +308,7 @@ std::shared_ptr<TableViewCell> ConversationViewController::cellForRow(TableView&
     cell->contentView()->addSubview(text);
   }
   auto content = cell->contentView();
-  // Each row's avatar view carries its row's tag, so no avatar moves into another row.
-  auto avatar = content->viewWithTag(kAvatarTagBase + path.row);
-  if (!avatar) {
-    for (const auto& sub : content->subviews())
-      if (sub->tag() >= kAvatarTagBase) {
-        sub->removeFromSuperview();
-        break;
-      }
-    avatar = std::make_shared<AsyncImageView>(Rect(10, 10, 72, 72));
-    avatar->setTag(kAvatarTagBase + path.row);
-    auto image = std::make_shared<platform::ui::ImageView>(Rect(0, 0, 72, 72));
-    image->setTag(kAvatarImageTag);
-    avatar->addSubview(image);
-    content->addSubview(avatar);
-  }
+  auto avatar = AsyncImageView::rowAvatar(*content, kAvatarTagBase, path.row);
   showAvatar(*avatar, biggerAvatarURL(std::string_view(message["sender"]["profile_image_url"].stringValue())));
   bool own = isOwn(message);
   std::string text = unescapeHTML(message["text"].stringValue());

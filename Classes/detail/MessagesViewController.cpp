@@ -391,20 +391,7 @@ std::shared_ptr<TableViewCell> MessagesViewController::cellForRow(TableView& tab
   auto content = cell->contentView();
   std::string party = otherParty(path.row);
   const Value& header = grouping_.sortedHeaders()[static_cast<std::size_t>(path.row)];
-  auto avatar = content->viewWithTagAs<AsyncImageView>(kAvatarTagBase + path.row);
-  if (!avatar) {
-    for (const auto& sub : content->subviews())
-      if (sub->tag() >= kAvatarTagBase) {
-        sub->removeFromSuperview();
-        break;
-      }
-    avatar = std::make_shared<AsyncImageView>(Rect(10, 10, 72, 72));
-    avatar->setTag(kAvatarTagBase + path.row);
-    auto image = std::make_shared<platform::ui::ImageView>(Rect(0, 0, 72, 72));
-    image->setTag(AsyncImageView::kImageViewTag);
-    avatar->addSubview(image);
-    content->addSubview(avatar);
-  }
+  auto avatar = AsyncImageView::rowAvatar(*content, kAvatarTagBase, path.row);
   std::string url = avatarURL(header, activeName());
   auto* store = StoreAppServices::getDelegate();
   auto cached = store ? store->imageStore().find(url) : ImageStore::iterator{};

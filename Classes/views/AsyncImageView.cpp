@@ -108,6 +108,22 @@ void AsyncImageView::releaseDownload() {
   data.reset();
 }
 
+std::shared_ptr<AsyncImageView> AsyncImageView::rowAvatar(platform::ui::View& content, int tagBase, int row) {
+  if (auto own = content.viewWithTagAs<AsyncImageView>(tagBase + row)) return own;
+  for (const auto& sub : content.subviews())
+    if (sub->tag() >= tagBase) {
+      sub->removeFromSuperview();
+      break;
+    }
+  auto avatar = std::make_shared<AsyncImageView>(platform::ui::Rect(10, 10, kAvatarSide, kAvatarSide));
+  avatar->setTag(tagBase + row);
+  auto image = std::make_shared<platform::ui::ImageView>(platform::ui::Rect(0, 0, kAvatarSide, kAvatarSide));
+  image->setTag(kImageViewTag);
+  avatar->addSubview(image);
+  content.addSubview(avatar);
+  return avatar;
+}
+
 Image AsyncImageView::image() const {
   if (subviews().empty()) return {};
   auto imageView = std::dynamic_pointer_cast<platform::ui::ImageView>(subviews().front());

@@ -33,6 +33,11 @@ class AsyncImageView : public platform::ui::View {
   void connectionDidFinishLoading(platform::net::URLConnection& connection);
   void didFailWithError(platform::net::URLConnection& connection, const platform::foundation::Error& error);
 
+  // A table row's avatar in a reused cell's `content`: the row's own, found by its tag (tagBase + row), or
+  // a new 72×72 one at (10, 10) in place of the avatar another row left there, so that no download lands
+  // in the wrong row.
+  static std::shared_ptr<AsyncImageView> rowAvatar(platform::ui::View& content, int tagBase, int row);
+
   // The image of the first child view.
   platform::graphics::Image image() const;
 
