@@ -197,5 +197,27 @@ TEST_F(AsyncImageViewTest, AClosedViewIsNotKeptAliveByItsDownload) {
   EXPECT_TRUE(store.images.empty());
 }
 
+// A reused cell holds the avatar of the row it last showed; the row it shows now must get its own, so that
+// a download started for the earlier row never lands in this one.
+TEST(RowAvatarTest, ARowKeepsItsOwnAvatarAndReplacesAnotherRows) {
+  platform::ui::View content;
+  auto label = std::make_shared<platform::ui::View>();
+  label->setTag(3);  // the cell's other views stay
+  content.addSubview(label);
+
+  auto first = AsyncImageView::rowAvatar(content, 200, 4);
+  EXPECT_EQ(first->tag(), 204);
+  EXPECT_EQ(first->frame(), platform::ui::Rect(10, 10, 72, 72));
+  ASSERT_TRUE(first->viewWithTagAs<platform::ui::ImageView>(AsyncImageView::kImageViewTag));
+  EXPECT_EQ(AsyncImageView::rowAvatar(content, 200, 4), first);
+
+  auto other = AsyncImageView::rowAvatar(content, 200, 9);
+  EXPECT_NE(other, first);
+  EXPECT_EQ(other->tag(), 209);
+  EXPECT_EQ(first->superview(), nullptr);
+  EXPECT_EQ(content.subviews().size(), 2u);
+  EXPECT_EQ(content.viewWithTag(3), label);
+}
+
 }  // namespace
 }  // namespace veltrin::testing
