@@ -436,13 +436,8 @@ void AllContacts::searchBarTextDidEndEditing(ui::SearchBar&) {
 // --- Pull to refresh
 
 void AllContacts::scrollViewDidScroll(ui::ScrollView& scrollView) {
-  if (&scrollView != tableView_.get() || !scrollView.isDragging() || !PullRefreshNoTimeView_) return;
-  const double y = scrollView.contentOffset().y;
-  const int state = PullRefreshNoTimeView_->state();
-  if (state == PullHeaderPulling && y > kPullThreshold && y < 0 && !reloading_)
-    PullRefreshNoTimeView_->setState(PullHeaderNormal);
-  else if (state == PullHeaderNormal && y < kPullThreshold && !reloading_)
-    PullRefreshNoTimeView_->setState(PullHeaderPulling);
+  if (&scrollView != tableView_.get() || !scrollView.isDragging() || !PullRefreshNoTimeView_ || reloading_) return;
+  PullRefreshNoTimeView_->followDrag(scrollView.contentOffset().y, kPullThreshold);
 }
 
 void AllContacts::scrollViewDidEndDragging(ui::ScrollView& scrollView, bool willDecelerate) {
