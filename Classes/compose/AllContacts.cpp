@@ -4,6 +4,7 @@
 
 #include "Classes/store/DBHandlerUpdate.h"
 #include "Classes/store/DecodedText.h"
+#include "Classes/store/UnheldImages.h"
 #include "Classes/timeline/RefreshTableHeaderView.h"
 #include "ComposeAppServices.h"
 #include "ContactCell.h"
@@ -196,13 +197,7 @@ void AllContacts::viewDidUnload() {
 
 void AllContacts::didReceiveMemoryWarning() {
   ViewController::didReceiveMemoryWarning();
-  if (shell()) {
-    ImageStore& images = shell()->imageStore();
-    std::vector<std::string> unused;
-    for (const auto& [key, image] : images)
-      if (image.use_count() == 1) unused.push_back(key);
-    for (const auto& key : unused) images.erase(key);
-  }
+  if (shell()) UnheldImages::purge(shell()->imageStore());
   for (auto& [path, downloader] : imageDownloadsInProgress_) downloader->cancelDownload();
 }
 

@@ -14,6 +14,7 @@
 #include "Classes/store/MyStatusMini.h"
 #include "Classes/store/PageEscaping.h"
 #include "Classes/store/StoreAppServices.h"
+#include "Classes/store/UnheldImages.h"
 #include "Classes/views/AsyncImageView.h"
 #include "Classes/views/BundleImages.h"
 #include "platform/foundation/Paths.h"
@@ -235,7 +236,7 @@ void TweetViewController::willAnimateRotationToInterfaceOrientation(int orientat
 void TweetViewController::didReceiveMemoryWarning() {
   ViewController::didReceiveMemoryWarning();
   if (StoreAppServices* store = StoreAppServices::getDelegate()) {
-    std::erase_if(store->imageStore(), [](const auto& entry) { return entry.second.use_count() == 1; });
+    UnheldImages::purge(store->imageStore());
   }
 }
 

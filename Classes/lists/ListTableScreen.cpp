@@ -1,6 +1,6 @@
 #include "Classes/lists/ListTableScreen.h"
 
-#include "Classes/variants/UnheldImages.h"
+#include "Classes/store/UnheldImages.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Classes/store/UnheldImages.h"
 #include "ProfileAppServices.h"
 
 namespace veltrin {
@@ -33,7 +34,7 @@ void ProfileNotice::hide(platform::ui::ViewController& screen) {
 
 void ProfileNotice::purgeImageCache() {
   if (ProfileAppServices* app = ProfileAppServices::getDelegate()) {
-    std::erase_if(app->imageStore(), [](const auto& entry) { return entry.second.use_count() == 1; });
+    UnheldImages::purge(app->imageStore());
   }
 }
 

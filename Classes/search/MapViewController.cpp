@@ -6,6 +6,7 @@
 #include "Classes/search/POI.h"
 #include "Classes/store/NumberText.h"
 #include "Classes/search/SearchPaging.h"
+#include "Classes/store/UnheldImages.h"
 #include "Classes/timeline/TimelineAppServices.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/URL.h"
@@ -158,7 +159,7 @@ void MapViewController::didReceiveMemoryWarning() {
   ViewController::didReceiveMemoryWarning();
   auto* app = shell();
   if (!app) return;
-  SearchPaging::sweep(app->imageStore());
+  UnheldImages::purge(app->imageStore());
 }
 
 }  // namespace veltrin

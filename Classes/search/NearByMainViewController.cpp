@@ -12,6 +12,7 @@
 #include "Classes/search/SearchPaging.h"
 #include "Classes/search/SearchPosition.h"
 #include "Classes/store/RelativeAge.h"
+#include "Classes/store/UnheldImages.h"
 #include "Classes/timeline/ScreenInterfaceFile.h"
 #include "Classes/timeline/TimelineAppServices.h"
 #include "Classes/views/BundleImages.h"
@@ -333,7 +334,7 @@ void NearByMainViewController::didRotateFromInterfaceOrientation(int) {
 
 void NearByMainViewController::didReceiveMemoryWarning() {
   if (auto* app = shell()) {
-    SearchPaging::sweep(app->imageStore());
+    UnheldImages::purge(app->imageStore());
   }
   annotations.clear();
   map->removeAnnotations(std::vector<std::shared_ptr<ui::Annotation>>(map->annotations()));

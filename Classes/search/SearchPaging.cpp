@@ -80,8 +80,4 @@ std::shared_ptr<ui::TableViewCell> SearchPaging::loadMoreCell(ui::TableView& tab
   return cell;
 }
 
-void SearchPaging::sweep(ImageStore& images) {
-  for (auto it = images.begin(); it != images.end();) it = it->second.use_count() == 1 ? images.erase(it) : std::next(it);
-}
-
 }  // namespace veltrin

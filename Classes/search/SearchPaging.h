@@ -98,9 +98,6 @@ struct SearchPaging {
       if (auto shown = weak.lock()) shown->dismissError();
     });
   }
-
-  // Removes from the cache every image nothing else holds.
-  static void sweep(ImageStore& images);
 };
 
 }  // namespace veltrin

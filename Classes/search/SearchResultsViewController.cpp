@@ -6,6 +6,7 @@
 #include "Classes/search/SearchAppServices.h"
 #include "Classes/search/SearchView.h"
 #include "Classes/store/NumberText.h"
+#include "Classes/store/UnheldImages.h"
 #include "Classes/timeline/ScreenInterfaceFile.h"
 #include "Classes/timeline/TimelineAppServices.h"
 #include "Classes/views/BundleImages.h"
@@ -303,7 +304,7 @@ void SearchResultsViewController::performSecond() {
 
 void SearchResultsViewController::didReceiveMemoryWarning() {
   ViewController::didReceiveMemoryWarning();
-  SearchPaging::sweep(shell().imageStore());
+  UnheldImages::purge(shell().imageStore());
 }
 
 }  // namespace veltrin

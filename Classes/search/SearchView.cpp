@@ -7,6 +7,7 @@
 #include "Classes/search/SearchPosition.h"
 #include "Classes/search/TrendsViewController.h"
 #include "Classes/store/PageEscaping.h"
+#include "Classes/store/UnheldImages.h"
 #include "Classes/timeline/ScreenInterfaceFile.h"
 #include "Classes/views/BundleImages.h"
 #include "platform/foundation/Paths.h"
@@ -316,7 +317,7 @@ void SearchView::performSecond() {
 void SearchView::didRotateFromInterfaceOrientation(int) { performSecond(); }
 
 void SearchView::didReceiveMemoryWarning() {
-  SearchPaging::sweep(app().imageStore());
+  UnheldImages::purge(app().imageStore());
   for (auto& [path, downloader] : imageDownloadsInProgress) downloader->cancelDownload();
 }
 

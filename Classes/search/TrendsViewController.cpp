@@ -4,6 +4,7 @@
 
 #include "Classes/search/SearchAppServices.h"
 #include "Classes/search/SearchPaging.h"
+#include "Classes/store/UnheldImages.h"
 #include "Classes/timeline/ScreenInterfaceFile.h"
 #include "Classes/timeline/TimelineAppServices.h"
 #include "platform/ui/BarButtonItem.h"
@@ -137,7 +138,7 @@ void TrendsViewController::didReceiveMemoryWarning() {
   ViewController::didReceiveMemoryWarning();
   auto* app = shell();
   if (!app) return;
-  SearchPaging::sweep(app->imageStore());
+  UnheldImages::purge(app->imageStore());
 }
 
 }  // namespace veltrin

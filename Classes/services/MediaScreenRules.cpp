@@ -1,12 +1,13 @@
 #include "MediaScreenRules.h"
 
+#include "Classes/store/UnheldImages.h"
 #include "MediaAppServices.h"
 
 namespace veltrin {
 
 void MediaScreenRules::purgeImageCache() {
   if (MediaAppServices* app = MediaAppServices::getDelegate()) {
-    std::erase_if(app->imageStore(), [](const auto& entry) { return entry.second.use_count() == 1; });
+    UnheldImages::purge(app->imageStore());
   }
 }
 

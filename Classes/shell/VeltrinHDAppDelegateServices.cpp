@@ -5,6 +5,7 @@
 #include "Classes/shell/SettingsKeys.h"
 #include "Classes/shell/ShellScreens.h"
 #include "Classes/shell/VeltrinHDAppDelegate.h"
+#include "Classes/store/UnheldImages.h"
 #include "platform/foundation/Timer.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/AlertView.h"
@@ -162,13 +163,7 @@ void VeltrinHDAppDelegate::alertViewClickedButtonAtIndex(platform::ui::AlertView
 void VeltrinHDAppDelegate::friendshipUpdated(TwitterClient&, TwitterClient::Result) { pendingRequests_ = 0; }
 
 void VeltrinHDAppDelegate::didReceiveMemoryWarning() {
-  for (auto it = imageStore_.begin(); it != imageStore_.end();) {
-    if (it->second.use_count() == 1) {
-      it = imageStore_.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  UnheldImages::purge(imageStore_);
 }
 
 }  // namespace veltrin

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "Classes/store/SQLResultSet.h"
+#include "Classes/store/UnheldImages.h"
 #include "platform/foundation/Paths.h"
 
 namespace veltrin {
@@ -196,10 +197,7 @@ bool DBHandlerUpdate::update(const std::string& sql, const std::vector<Value>& a
 void DBHandlerUpdate::doVacuum() {
   if (auto accounts = openAccountsDB()) accounts->executeUpdate("UPDATE accounts SET image = NULL");
   update("VACUUM");
-  if (StoreAppServices* delegate = StoreAppServices::getDelegate()) {
-    ImageStore& images = delegate->imageStore();
-    std::erase_if(images, [](const auto& entry) { return entry.second.use_count() == 1; });
-  }
+  if (StoreAppServices* delegate = StoreAppServices::getDelegate()) UnheldImages::purge(delegate->imageStore());
 }
 
 }  // namespace veltrin

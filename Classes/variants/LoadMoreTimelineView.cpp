@@ -1,7 +1,7 @@
 #include "Classes/variants/LoadMoreTimelineView.h"
 
 #include "Classes/variants/LoadMoreCell.h"
-#include "Classes/variants/UnheldImages.h"
+#include "Classes/store/UnheldImages.h"
 
 namespace veltrin {
 

@@ -1,4 +1,4 @@
-#include "Classes/variants/UnheldImages.h"
+#include "Classes/store/UnheldImages.h"
 
 namespace veltrin {
 
