@@ -37,6 +37,7 @@ class TweetPhotoClient : public ServiceConnection {
   void ServiceConnectionDidFinishLoading(const std::optional<std::string>& text) override;
   // A refused authentication challenge.
   void didCancelAuthenticationChallenge();
+  using ServiceConnection::didCancelAuthenticationChallenge;  // the connection's own overload stays callable
 
   int imageIndex() const { return imageIndex_; }
   void setImageIndex(int index) { imageIndex_ = index; }
