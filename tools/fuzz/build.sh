@@ -44,6 +44,7 @@ cmake --build "$out/cmake" -j4 --target platform_foundation platform_net platfor
   veltrin_photokit veltrin_resources veltrin_services
 
 lib="$out/cmake"
+# One group, so the order of the libraries need not follow what each takes from the others.
 libraries=(
   "$lib/Classes/photokit/libveltrin_photokit.a"
   "$lib/Classes/services/libveltrin_services.a"
@@ -59,7 +60,7 @@ fi
 for target in "${targets[@]}"; do
   echo "== building $target"
   "$cxx" -std=c++20 -O1 -g -fsanitize=fuzzer $sanitize -I"$root" -I"$here" \
-    "$here/$target.cpp" "${libraries[@]}" "${system_libs[@]}" -o "$out/$target"
+    "$here/$target.cpp" -Wl,--start-group "${libraries[@]}" -Wl,--end-group "${system_libs[@]}" -o "$out/$target"
 done
 
 [[ $seconds == 0 ]] && exit 0

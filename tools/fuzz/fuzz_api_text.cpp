@@ -22,7 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view untilZero(s.c_str());
 
   OAToken token = OAToken::fromHTTPResponseBody(s);
-  FUZZ_CHECK(token.key().size() <= s.size() && token.secret().size() <= s.size());
+  // Decoding only shortens, except that each byte of broken UTF-8 becomes U+FFFD (three bytes).
+  FUZZ_CHECK(token.key().size() <= 3 * s.size() && token.secret().size() <= 3 * s.size());
+  FUZZ_CHECK(platform::foundation::text::isValidUtf8(token.key()) &&
+             platform::foundation::text::isValidUtf8(token.secret()));
 
   FUZZ_CHECK(unescapeHTML(escapeHTML(s)) == s);
   (void)unescapeHTML(s);
