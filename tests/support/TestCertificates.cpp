@@ -6,6 +6,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -80,6 +81,7 @@ TestCertificates::TestCertificates() {
   std::string pattern = (std::filesystem::temp_directory_path() / "veltrin-certs-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a folder for test certificates");
   directory = pattern;
+  owner_ = ::getpid();
   EVP_PKEY* caKey = makeKey();
   X509* ca = makeCert(caKey, "Veltrin Test CA", nullptr, nullptr, nullptr, true, -1, 3650, 1);
   EVP_PKEY* serverKey = makeKey();
@@ -111,6 +113,12 @@ TestCertificates::TestCertificates() {
   writeKey(selfSignedKeyFile, selfKey);
   for (X509* c : {ca, server, other, expired, self}) X509_free(c);
   for (EVP_PKEY* k : {caKey, serverKey, otherKey, expiredKey, selfKey}) EVP_PKEY_free(k);
+}
+
+TestCertificates::~TestCertificates() {
+  if (::getpid() != owner_) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(directory, ignored);
 }
 
 }  // namespace veltrin::testing

@@ -1,8 +1,10 @@
 #pragma once
 // Certificates made for the tests with OpenSSL (EC P-256), written as PEM files into a temporary folder:
 // a test CA, a server certificate it signed for localhost and 127.0.0.1, one it signed for another host,
-// an expired one, and a self-signed one for localhost. Made once per process.
+// an expired one, and a self-signed one for localhost. Made once per process, and removed as it exits.
 #include <string>
+
+#include <sys/types.h>
 
 namespace veltrin::testing {
 
@@ -23,6 +25,9 @@ class TestCertificates {
 
  private:
   TestCertificates();
+  ~TestCertificates();
+
+  pid_t owner_;  // a forked child that exits must not take the folder from its parent
 };
 
 }  // namespace veltrin::testing

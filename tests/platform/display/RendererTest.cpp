@@ -21,6 +21,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "support/LoopbackProcess.h"
+#include "support/ScopedTemporaryFolder.h"
 #include "support/VirtualClock.h"
 
 namespace {
@@ -168,7 +169,8 @@ TEST_F(RendererTest, ScreenshotIsLandscapeUnlessPortraitIsAsked) {
   auto window = std::make_shared<ui::Window>();
   ui::ViewController::setRootViewController(*window, std::make_shared<TurningController>());
   window->makeKeyAndVisible();
-  std::string folder = veltrin::testing::LoopbackProcess::makeTemporaryFolder("veltrin-shot");
+  veltrin::testing::ScopedTemporaryFolder shots("veltrin-shot");
+  const std::string& folder = shots.path();
   struct Case {
     bool portrait;
     int width, height;
@@ -270,7 +272,8 @@ std::string runProgram(const std::string& command) {
 }
 
 TEST(DisplayHostTest, WithoutADisplayTheProgramWritesAScreenshotAndSaysWhere) {
-  std::string folder = veltrin::testing::LoopbackProcess::makeTemporaryFolder("veltrin-headless");
+  veltrin::testing::ScopedTemporaryFolder home("veltrin-headless");
+  const std::string& folder = home.path();
   std::string output = runProgram("env -u DISPLAY -u WAYLAND_DISPLAY VELTRIN_BUILD_DIR=" + folder + " timeout 60 " +
                                   VELTRIN_UI_GALLERY + " 2>/dev/null");
   EXPECT_EQ(output, "No display: wrote screenshot to " + folder + "/veltrin-screenshot.png\n");

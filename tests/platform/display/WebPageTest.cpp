@@ -73,7 +73,8 @@ class Recorder : public ui::WebViewDelegate {
   std::string describe() const {
     std::string text;
     for (const auto& ask : asks) text += ask.method + " " + ask.url + " as " + std::to_string(ask.type) + "\n";
-    for (const auto& failure : failures) text += "failed: " + failure.domain + " " + std::to_string(failure.code) + "\n";
+    for (const auto& failure : failures)
+      text += "failed: " + failure.domain + " " + std::to_string(failure.code) + " " + failure.localizedDescription() + "\n";
     return text;
   }
 
@@ -323,8 +324,8 @@ TEST_F(WebPageTest, TheStandInsCertificateFailsUnlessItChainsToTheConfiguredCA) 
     SCOPED_TRACE(ca);
     display::WebPage::setServiceCA(ca);
     // A connection the busy machine drops before its handshake is no answer about the certificate: such a
-    // load is tried once more, and the second must be refused for its certificate.
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    // load is tried again, and the last try must be refused for its certificate.
+    for (int attempt = 0; attempt < 4; ++attempt) {
       recorder_->failures.clear();
       recorder_->finished = 0;
       view_->loadRequest(net::URLRequest(*foundation::URL::parse(page)));
