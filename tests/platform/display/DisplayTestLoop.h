@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "platform/foundation/RunLoop.h"
 
@@ -34,6 +35,19 @@ inline std::string runCommand(const std::string& command) {
   }
   while (!output.empty() && (output.back() == '\n' || output.back() == ' ')) output.pop_back();
   return output;
+}
+
+// The X id of the program's visible window, or "" when none shows within `seconds`. One search can end
+// empty-handed on a busy machine (the engines' processes take so much that starting xdotool fails now and
+// then), so it is asked again.
+inline std::string findProgramWindow(double seconds = 60) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  do {
+    std::string found = runCommand("xdotool search --sync --onlyvisible --name '^Veltrin HD$'");
+    if (!found.empty()) return found.substr(0, found.find('\n'));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  } while (std::chrono::steady_clock::now() < deadline);
+  return "";
 }
 
 }  // namespace veltrin::testing

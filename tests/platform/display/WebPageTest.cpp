@@ -323,8 +323,12 @@ TEST_F(WebPageTest, TheStandInsCertificateFailsUnlessItChainsToTheConfiguredCA) 
   for (const std::string& ca : {std::string(), veltrin::testing::TestCertificates::shared().caFile}) {
     SCOPED_TRACE(ca);
     display::WebPage::setServiceCA(ca);
-    // A connection the busy machine drops before its handshake is no answer about the certificate: such a
-    // load is tried again, and the last try must be refused for its certificate.
+    // A view of its own for each case: on a busy machine the engine may fail the load that follows a refused
+    // certificate in the same view as cancelled, before any answer about the certificate.
+    view_ = std::make_shared<ui::WebView>(graphics::Rect(0, 0, 768, 900));
+    view_->setDelegate(recorder_);
+    // A load failed as a dropped connection is no answer about the certificate either: such a load is tried
+    // again, and the last try must be refused for its certificate.
     for (int attempt = 0; attempt < 4; ++attempt) {
       recorder_->failures.clear();
       recorder_->finished = 0;
@@ -407,8 +411,7 @@ TEST_F(WebPageTest, APersonsClickOnALinkInTheWindowIsAskedAsAClickedLinkAndRefus
       }, true);
       return ok && loaded ? at : graphics::Point{-1, -1};
     };
-    std::string id = veltrin::testing::runCommand("xdotool search --sync --onlyvisible --name '^Veltrin HD$'");
-    id = id.substr(0, id.find('\n'));
+    std::string id = veltrin::testing::findProgramWindow();
     graphics::Point target;
     if (id.empty() || !veltrin::testing::waitUntil([&] { return (target = aim({350, 400})).x >= 0; }, 60)) {
       failure = "the page did not show";

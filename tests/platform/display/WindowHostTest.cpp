@@ -102,8 +102,7 @@ TEST_F(WindowHostTest, ClicksAndTypingReachTheViewsDrawnUnderThem) {
   };
   std::string failure;
   std::thread driver([&] {
-    std::string id = veltrin::testing::runCommand("xdotool search --sync --onlyvisible --name '^Veltrin HD$'");
-    id = id.substr(0, id.find('\n'));
+    std::string id = veltrin::testing::findProgramWindow();
     Point target;
     if (id.empty() || !waitUntil([&] { return (target = aim({200, 122})).x >= 0; }, kPatience)) {
       failure = "the window did not show";
@@ -182,7 +181,7 @@ TEST_F(WindowHostTest, SigtermAndSigintEndTheProgramWithStatusZero) {
     SCOPED_TRACE(signal);
     GalleryProcess gallery;
     ASSERT_TRUE(gallery.start());
-    ASSERT_FALSE(veltrin::testing::runCommand("xdotool search --sync --onlyvisible --name '^Veltrin HD$'").empty());
+    ASSERT_FALSE(veltrin::testing::findProgramWindow().empty());
     ::kill(gallery.pid(), signal);
     EXPECT_EQ(gallery.wait(30), 0);
   }
@@ -191,7 +190,7 @@ TEST_F(WindowHostTest, SigtermAndSigintEndTheProgramWithStatusZero) {
 TEST_F(WindowHostTest, LosingTheDisplayEndsTheProgramThroughTerminate) {
   GalleryProcess gallery;
   ASSERT_TRUE(gallery.start());
-  ASSERT_FALSE(veltrin::testing::runCommand("xdotool search --sync --onlyvisible --name '^Veltrin HD$'").empty());
+  ASSERT_FALSE(veltrin::testing::findProgramWindow().empty());
   xvfb_.stop();
   EXPECT_EQ(gallery.wait(30), 0);
 }
