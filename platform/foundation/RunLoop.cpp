@@ -59,6 +59,7 @@ RunLoop::Impl::~Impl() {
   {
     std::lock_guard lock(registryMutex());
     registry().erase(&owner);
+    alive.reset();
   }
   discardAll();
   ::close(wakeFd);
@@ -371,6 +372,16 @@ void RunLoop::updateSource(SourceId id, short events) {
 }
 
 void RunLoop::removeSource(SourceId id) { impl_->sources.erase(id); }
+
+std::weak_ptr<const void> RunLoop::lifetime() const { return impl_->alive; }
+
+bool RunLoop::removeSourceIfAlive(RunLoop* loop, const std::weak_ptr<const void>& lifetime, SourceId id) {
+  std::map<SourceId, Impl::Source>::node_type removed;  // its handler goes after the lock is let go
+  std::lock_guard lock(registryMutex());
+  if (!loop || lifetime.expired()) return false;
+  removed = loop->impl_->sources.extract(id);
+  return true;
+}
 
 void RunLoop::run() {
   while (!impl_->stopRequested.exchange(false)) runOnce(-1);

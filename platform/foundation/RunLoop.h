@@ -43,6 +43,12 @@ class RunLoop {
   void updateSource(SourceId id, short events);
   void removeSource(SourceId id);
 
+  // A token that expires as the loop ends. With it, what outlives a loop's thread (a pooled connection
+  // released elsewhere) can still remove its source while the loop lives, and never touch it after:
+  // removeSourceIfAlive says whether the loop was still there.
+  std::weak_ptr<const void> lifetime() const;
+  static bool removeSourceIfAlive(RunLoop* loop, const std::weak_ptr<const void>& lifetime, SourceId id);
+
   // Runs until stop() is called. A stop() while the loop is not running ends the next run() at once.
   void run();
   // Thread-safe.

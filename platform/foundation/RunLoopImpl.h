@@ -72,8 +72,11 @@ struct RunLoop::Impl {
   std::map<TaskId, Task> posted;
   std::map<DueKey, Scheduled> scheduled;
   std::unordered_map<TaskId, double> dueOfId;
-  // Sources are touched on the owner thread only.
+  // Sources are touched on the owner thread only, or under the registry's lock once that thread has left
+  // them (RunLoop::removeSourceIfAlive).
   std::map<SourceId, Source> sources;
+  // Expires, under the registry's lock, as the loop ends.
+  std::shared_ptr<const int> alive = std::make_shared<const int>(0);
   SourceId nextSourceId = 1;
   // Deferred releases: one frame per event being handled (events nest when a handler runs the loop);
   // frame 0 collects releases made outside any event and is emptied after the next turn.

@@ -54,13 +54,13 @@ std::shared_ptr<Connection> Connection::create(foundation::RunLoop& loop) {
   return std::shared_ptr<Connection>(new Connection(loop));
 }
 
-Connection::Connection(foundation::RunLoop& loop) : loop_(&loop) {}
+Connection::Connection(foundation::RunLoop& loop) : loop_(&loop), loopLifetime_(loop.lifetime()) {}
 
 Connection::~Connection() { releaseResources(); }
 
 void Connection::releaseResources() {
   if (source_) {
-    loop_->removeSource(source_);
+    foundation::RunLoop::removeSourceIfAlive(loop_, loopLifetime_, source_);
     source_ = 0;
     sourceEvents_ = 0;
   }

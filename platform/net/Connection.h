@@ -76,6 +76,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void releaseResources();
 
   foundation::RunLoop* loop_;
+  std::weak_ptr<const void> loopLifetime_;  // the loop may end with its thread before the connection goes
   State state_ = State::Idle;
   int fd_ = -1;
   foundation::RunLoop::SourceId source_ = 0;

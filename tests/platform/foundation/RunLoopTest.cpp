@@ -238,6 +238,29 @@ TEST_F(RunLoopTest, WorkAimedAtAnEndedThreadsLoopIsRefused) {
   EXPECT_FALSE(RunLoop::postIfAlive(nullptr, [] {}));
 }
 
+TEST_F(RunLoopTest, ASourceIsRemovedWhileItsLoopLivesAndLeftAloneOnceItEnded) {
+  Pipe live;
+  int calls = 0;
+  auto id = loop_.addSource(live.readEnd(), POLLIN, [&](short) { ++calls; });
+  EXPECT_TRUE(RunLoop::removeSourceIfAlive(&loop_, loop_.lifetime(), id));
+  live.send("x");
+  EXPECT_FALSE(loop_.runOnce(0));
+  EXPECT_EQ(calls, 0);
+
+  Pipe ended;
+  RunLoop* workerLoop = nullptr;
+  std::weak_ptr<const void> lifetime;
+  RunLoop::SourceId workerSource = 0;
+  std::thread worker([&] {
+    workerLoop = &RunLoop::current();
+    lifetime = workerLoop->lifetime();
+    workerSource = workerLoop->addSource(ended.readEnd(), POLLIN, [](short) {});
+  });
+  worker.join();
+  EXPECT_TRUE(lifetime.expired());
+  EXPECT_FALSE(RunLoop::removeSourceIfAlive(workerLoop, lifetime, workerSource));
+}
+
 TEST_F(RunLoopTest, RunUntilReturnsTheConditionAtTheDeadline) {
   EXPECT_FALSE(loop_.runUntil([] { return false; }, 0));
   EXPECT_TRUE(loop_.runUntil([] { return true; }, 0));
