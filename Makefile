@@ -26,7 +26,11 @@ build: configure
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600 || { $(CURDIR)/scripts/show-failed-tests .; exit 1; }
 
-run: build
+# What `make run` starts: the program (with its web module and resources) and the stand-in service.
+RUN_TARGETS = veltrin veltrin-service
+
+run: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target $(RUN_TARGETS)
 	@scripts/run $(BUILD_DIR)
 
 bench: build

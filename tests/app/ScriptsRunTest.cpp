@@ -15,6 +15,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/LoopbackProcess.h"
 
@@ -94,7 +95,28 @@ struct PortHolder {
   bool held = false;
 };
 
+// Paths below `root` (symbolic links not followed, `skipped` folder not entered) that the group or others
+// may read or write.
+std::vector<std::string> openToOthers(const std::string& root, const std::string& skipped) {
+  std::vector<std::string> found;
+  for (auto it = std::filesystem::recursive_directory_iterator(root); it != std::filesystem::recursive_directory_iterator(); ++it) {
+    const auto& entry = *it;
+    if (entry.path() == skipped) it.disable_recursion_pending();
+    if (entry.is_symlink()) continue;
+    struct stat info {};
+    if (::lstat(entry.path().c_str(), &info) == 0 && (info.st_mode & 077) != 0) found.push_back(entry.path());
+  }
+  return found;
+}
+
 TEST_F(ScriptsRunTest, PrintsTheHomeTimelineAndStopsTheService) {
+  // A log left readable by an older run is made private as it is reused.
+  {
+    std::FILE* old = std::fopen((root_ + "/run-service.log").c_str(), "w");
+    ASSERT_NE(old, nullptr);
+    std::fclose(old);
+    ASSERT_EQ(::chmod((root_ + "/run-service.log").c_str(), 0644), 0);
+  }
   int firstHttpPort = 0, firstHttpsPort = 0;
   // The second round signs in with the kept token on the first round's ports; the third finds the first
   // round's http port taken and runs on free ones.
@@ -148,6 +170,9 @@ TEST_F(ScriptsRunTest, PrintsTheHomeTimelineAndStopsTheService) {
   struct stat info {};
   ASSERT_EQ(::stat((root_ + "/run-home").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
+  // The log holds the demo accounts' passwords: nothing the script and the service wrote is open to others.
+  // The program's own files sit in the data home, which is the user's alone.
+  EXPECT_EQ(openToOthers(root_, root_ + "/run-home"), std::vector<std::string>{});
 }
 
 }  // namespace
