@@ -2,7 +2,8 @@
 // (beside its floor: the same columns read from the same status objects and bound to one prepared
 // statement in a plain sqlite3 loop, on the same file with the same pragmas),
 // the newest 50 of 100,000 stored rows restored (rows alone, and as tweet objects with their text laid
-// out), house cleaning of 50,000 rows down to each account's newest 300, and a draft saved with a photo.
+// out), house cleaning of 50,000 rows down to each account's newest 300, and a draft saved with a photo
+// (on the calling thread, and what it costs the main thread when a worker stores it).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -13,6 +14,7 @@
 #include "BenchHome.h"
 #include "Classes/store/DBHandlerUpdate.h"
 #include "Classes/store/MyStatus.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Image.h"
 #include "tests/store/FakeAppDelegate.h"
 
@@ -170,32 +172,56 @@ void BM_HouseCleaning50000Rows(benchmark::State& state) {
 }
 BENCHMARK(BM_HouseCleaning50000Rows)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// A draft with an 800x600 picture (what the composer keeps of a photo): a smooth scene with sensor noise,
-// so it compresses like a photograph and not like a flat test card.
-void BM_SaveDraftWithAPhoto(benchmark::State& state) {
-  Fixture fixture;
-  constexpr int kWidth = 800, kHeight = 600;
-  std::vector<std::uint8_t> rgba(std::size_t(kWidth) * kHeight * 4);
+// A picture like what the composer keeps of a photo: a smooth scene with sensor noise, so it compresses like a
+// photograph and not like a flat test card.
+platform::graphics::Image photo(int width, int height) {
+  std::vector<std::uint8_t> rgba(std::size_t(width) * height * 4);
   std::uint32_t noise = 12345;
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
       noise = noise * 1664525u + 1013904223u;
       int grain = int(noise >> 28) - 8;
-      std::uint8_t* p = &rgba[(std::size_t(y) * kWidth + x) * 4];
-      p[0] = std::uint8_t(std::clamp(x * 255 / kWidth + grain, 0, 255));
-      p[1] = std::uint8_t(std::clamp(y * 255 / kHeight + grain, 0, 255));
-      p[2] = std::uint8_t(std::clamp((x + y) * 255 / (kWidth + kHeight) + grain, 0, 255));
+      std::uint8_t* p = &rgba[(std::size_t(y) * width + x) * 4];
+      p[0] = std::uint8_t(std::clamp(x * 255 / width + grain, 0, 255));
+      p[1] = std::uint8_t(std::clamp(y * 255 / height + grain, 0, 255));
+      p[2] = std::uint8_t(std::clamp((x + y) * 255 / (width + height) + grain, 0, 255));
       p[3] = 255;
     }
   }
-  MyDraft::ImageList images{platform::graphics::Image::fromRGBA(kWidth, kHeight, rgba.data())};
+  return platform::graphics::Image::fromRGBA(width, height, rgba.data());
+}
+
+// A draft with a photo stored on the calling thread: encoding and both files' writes.
+void BM_SaveDraftWithAPhoto(benchmark::State& state) {
+  Fixture fixture;
+  MyDraft::ImageList images{photo(int(state.range(0)), int(state.range(1)))};
   for (auto _ : state) {
     long long id = fixture.handler->storeDraftForAccount(0, "A draft with a photo", std::nullopt, 0, images, {}, "ann");
     if (id == 0) state.SkipWithError("the draft was not saved");
   }
   state.counters["png_KB"] = double(images.front().encodePNG().size()) / 1024;
 }
-BENCHMARK(BM_SaveDraftWithAPhoto)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveDraftWithAPhoto)->Args({800, 600})->Args({1200, 900})->Unit(benchmark::kMillisecond);
+
+// What "Save as Draft" costs the main thread: handing the draft to the worker, and later taking its answer.
+// The wait in between is not counted; the worker's own time is what the benchmark above measures.
+void BM_SaveDraftMainThreadTime(benchmark::State& state) {
+  Fixture fixture;
+  MyDraft::ImageList images{photo(int(state.range(0)), int(state.range(1)))};
+  platform::foundation::RunLoop::makeMainThread();
+  auto& loop = platform::foundation::RunLoop::main();
+  for (auto _ : state) {
+    long long answer = -1;
+    DBHandlerUpdate::storeDraftForAccountInBackground(0, "A draft with a photo", std::nullopt, 0, images, {}, "ann",
+                                                      [&answer](long long id) { answer = id; });
+    state.PauseTiming();
+    while (answer < 0) loop.runOnce(0.05);
+    state.ResumeTiming();
+    if (answer == 0) state.SkipWithError("the draft was not saved");
+  }
+}
+// A fixed count: each round waits about 0.1 s for the worker, outside the measured time.
+BENCHMARK(BM_SaveDraftMainThreadTime)->Args({1200, 900})->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -285,7 +285,9 @@ class ComposeView : public platform::ui::ViewController,
   void showSheet(std::shared_ptr<platform::ui::ActionSheet> sheet);
   void insertAtCursor(const std::string& text);
   void appendSong(const std::string& title, const std::string& artist);
-  bool saveDraft();
+  // Stores the draft off the main thread; the composer closes once it is kept, or stays with a notice.
+  void saveDraft();
+  void draftSaved(bool kept);
   void closeComposer();
   void presentPopover(std::shared_ptr<platform::ui::ViewController> content,
                       const std::shared_ptr<platform::ui::Button>& from);
@@ -294,6 +296,8 @@ class ComposeView : public platform::ui::ViewController,
   std::shared_ptr<ComposeViewDelegate> keptDelegate_;
   std::uint64_t draftReplyID_ = 0;
   int cLeft_ = 140;
+  bool savingDraft_ = false;
+  bool sendEnabledBeforeSaving_ = true;
   int attachmentLength_ = kAttachmentLength;
   int parseCount_ = 0;
   bool isDM_ = false;

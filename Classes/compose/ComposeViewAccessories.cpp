@@ -92,12 +92,7 @@ void ComposeView::actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet, int bu
     }
   } else if (forDraft_) {
     if (buttonIndex == 0) {
-      // A draft the store did not keep must not be thrown away with the composer.
-      if (!saveDraft()) {
-        startNotice("Error Saving Draft!", kErrorSeconds, &ComposeView::dismissError);
-        return;
-      }
-      dismissSyncView();
+      saveDraft();
     } else if (buttonIndex == 1) {
       dismissSyncView();
     }
@@ -107,6 +102,7 @@ void ComposeView::actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet, int bu
 // --- Closing
 
 void ComposeView::dismissModal() {
+  if (savingDraft_) return;
   cancelClients();
   sendButton_->setEnabled(true);
   blackWindow_->setHidden(true);
@@ -144,18 +140,42 @@ void ComposeView::closeComposer() {
   dismissModalViewControllerAnimated(true);
 }
 
-bool ComposeView::saveDraft() {
+void ComposeView::saveDraft() {
+  if (savingDraft_) return;
   ComposeAppServices* app = shell();
-  DBHandlerUpdate* store = app ? app->dbHandler() : nullptr;
-  if (!store) return false;
+  if (!app || !app->dbHandler()) {
+    draftSaved(false);
+    return;
+  }
   const int type = isDM_ ? 2 : isReply_ ? 1 : 0;
   std::optional<std::string> recipient;
   if (replyToStatus_) recipient = replyToStatus_->screenname;
   else if ((isReply_ || isDM_) && isDraft_) recipient = toUserDraft_;
   else if ((isReply_ || isDM_) && noStatus_) recipient = textPassed_;
   const std::uint64_t inReplyTo = replyToStatus_ ? replyToStatus_->ID : draftReplyID_;
-  return store->storeDraftForAccount(type, TweetText_->text(), recipient, inReplyTo, app->attachedImages(),
-                                     app->attachedMovies(), app->activeUsername()) != 0;
+  // Nothing may close or send the composer while its draft is on the way to the store.
+  savingDraft_ = true;
+  sendEnabledBeforeSaving_ = sendButton_->isEnabled();
+  closeButton_->setEnabled(false);
+  sendButton_->setEnabled(false);
+  std::weak_ptr<ComposeView> weakSelf = self();
+  DBHandlerUpdate::storeDraftForAccountInBackground(
+      type, TweetText_->text(), recipient, inReplyTo, app->attachedImages(), app->attachedMovies(),
+      app->activeUsername(), [weakSelf](long long draftID) {
+        if (auto composer = weakSelf.lock()) composer->draftSaved(draftID != 0);
+      });
+}
+
+void ComposeView::draftSaved(bool kept) {
+  savingDraft_ = false;
+  closeButton_->setEnabled(true);
+  if (kept) {
+    dismissSyncView();
+    return;
+  }
+  // A draft the store did not keep must not be thrown away with the composer.
+  sendButton_->setEnabled(sendEnabledBeforeSaving_);
+  startNotice("Error Saving Draft!", kErrorSeconds, &ComposeView::dismissError);
 }
 
 // --- Text from the pickers

@@ -158,6 +158,13 @@ class DBHandlerUpdate {
   long long storeDraftForAccount(int tweetType, const std::string& text, const std::optional<std::string>& sentTo,
                                  std::uint64_t inReplyToID, const MyDraft::ImageList& images,
                                  const MyDraft::URLList& videos, const std::string& account);
+  // The same off the main thread: the pictures are encoded and the rows written on a worker, then `done`
+  // runs on the main loop with the new draft's ID (0 when it was not stored). Needs no handler: the worker
+  // opens the two files itself.
+  static void storeDraftForAccountInBackground(int tweetType, std::string text, std::optional<std::string> sentTo,
+                                               std::uint64_t inReplyToID, MyDraft::ImageList images,
+                                               MyDraft::URLList videos, std::string account,
+                                               std::function<void(long long draftID)> done);
   std::vector<std::shared_ptr<MyDraft>> getDraftsForAccount(const std::string& account);
   void deleteDraft(long long draftID);
   // Removes attachment rows that no stored draft owns: those of a store cut short, or of a deleted
@@ -179,8 +186,14 @@ class DBHandlerUpdate {
 
  private:
   // A new connection to the accounts-and-drafts file (made 0600 in a 0700 folder), or nullptr.
-  std::unique_ptr<SQLDatabase> openAccountsDB();
-  void removeAttachments(long long draftID);
+  static std::unique_ptr<SQLDatabase> openAccountsDB();
+  static constexpr int kDraftBusyRetries = 10000;
+  static std::vector<Data> encodePictures(const MyDraft::ImageList& images);
+  // Stores a draft whose pictures are encoded already, its attachments through `cache` (nullptr: none open).
+  static long long writeDraft(SQLDatabase* cache, int tweetType, const std::string& text,
+                              const std::optional<std::string>& sentTo, std::uint64_t inReplyToID,
+                              std::vector<Data> pictures, const MyDraft::URLList& videos, const std::string& account);
+  static void removeAttachments(SQLDatabase& cache, long long draftID);
   void placeFromTemplate(const std::string& path);
   bool isUsableCacheFile();
   void moveAsideAndRecreate(const std::string& path);

@@ -4,11 +4,14 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <thread>
 #include <set>
 #include <vector>
 
 #include "Classes/store/DBHandlerUpdate.h"
 #include "Classes/store/SQLResultSet.h"
+#include "platform/foundation/RunLoop.h"
 
 namespace veltrin {
 
@@ -44,35 +47,69 @@ long long DBHandlerUpdate::storeDraftForAccount(int tweetType, const std::string
                                                 const std::optional<std::string>& sentTo, std::uint64_t inReplyToID,
                                                 const MyDraft::ImageList& images, const MyDraft::URLList& videos,
                                                 const std::string& account) {
+  // Encoded before the transaction, which then holds the file only as long as the writing takes.
+  return writeDraft(db_.get(), tweetType, text, sentTo, inReplyToID, encodePictures(images), videos, account);
+}
+
+void DBHandlerUpdate::storeDraftForAccountInBackground(int tweetType, std::string text, std::optional<std::string> sentTo,
+                                                       std::uint64_t inReplyToID, MyDraft::ImageList images,
+                                                       MyDraft::URLList videos, std::string account,
+                                                       std::function<void(long long draftID)> done) {
+  // Encoding a photo and syncing two files take longer than a frame: the main thread only hands over
+  // copies and hears the answer. The worker writes through connections of its own, so nothing it does
+  // runs inside a transaction the main thread has open on the shared cache connection.
+  std::thread([=, images = std::move(images), videos = std::move(videos), done = std::move(done)] {
+    std::vector<Data> pictures = encodePictures(images);
+    std::unique_ptr<SQLDatabase> cache;
+    if (std::filesystem::exists(cacheFilePath())) {
+      cache = SQLDatabase::databaseWithPath(cacheFilePath());
+      cache->setBusyRetryTimeout(kDraftBusyRetries);
+      if (!cache->open()) cache.reset();
+    }
+    long long draftID = writeDraft(cache.get(), tweetType, text, sentTo, inReplyToID, std::move(pictures), videos, account);
+    cache.reset();
+    platform::foundation::RunLoop::performOnMain([done, draftID] { if (done) done(draftID); }, false);
+  }).detach();
+}
+
+std::vector<DBHandlerUpdate::Data> DBHandlerUpdate::encodePictures(const MyDraft::ImageList& images) {
+  std::vector<Data> pictures;
+  for (const Image& image : images) {
+    if (auto png = image.encodePNG(); !png.empty()) pictures.push_back(std::move(png));
+  }
+  return pictures;
+}
+
+long long DBHandlerUpdate::writeDraft(SQLDatabase* cache, int tweetType, const std::string& text,
+                                      const std::optional<std::string>& sentTo, std::uint64_t inReplyToID,
+                                      std::vector<Data> pictures, const MyDraft::URLList& videos,
+                                      const std::string& account) {
   auto file = openAccountsDB();
   if (!file) return 0;
-  bool hasAttachments = !images.empty() || !videos.empty();
-  if (hasAttachments && !db_) return 0;
+  bool hasAttachments = !pictures.empty() || !videos.empty();
+  if (hasAttachments && !cache) return 0;
   long long draftID = std::max(largest(*file, "SELECT max(dID) FROM drafts"),
                                largest(*file, "SELECT seq FROM sqlite_sequence WHERE name = 'drafts'"));
-  if (db_) {
-    draftID = std::max({draftID, largest(*db_, "SELECT max(dID) FROM ImageAttachments"),
-                        largest(*db_, "SELECT max(dID) FROM VideoAttachments")});
+  if (cache) {
+    draftID = std::max({draftID, largest(*cache, "SELECT max(dID) FROM ImageAttachments"),
+                        largest(*cache, "SELECT max(dID) FROM VideoAttachments")});
   }
   ++draftID;
 
   if (hasAttachments) {
-    // Encoded before the transaction, which then holds the file only as long as the writing takes.
-    std::vector<platform::foundation::Data> pictures;
-    for (const Image& image : images) {
-      if (auto png = image.encodePNG(); !png.empty()) pictures.push_back(std::move(png));
-    }
-    bool ownTransaction = sqlite3_get_autocommit(db_->sqliteHandle()) != 0 && db_->beginTransaction();
+    bool ownTransaction = sqlite3_get_autocommit(cache->sqliteHandle()) != 0 && cache->beginTransaction();
     bool written = true;
     for (auto& png : pictures) {
-      written = written && update("INSERT INTO ImageAttachments (dID, image) VALUES(?, ?)", {Value(draftID), Value(std::move(png))});
+      written = written && cache->executeUpdate("INSERT INTO ImageAttachments (dID, image) VALUES(?, ?)", nullptr,
+                                                {Value(draftID), Value(std::move(png))});
     }
     for (const URL& video : videos) {
-      written = written && update("INSERT INTO VideoAttachments (dID, videoUrl) VALUES(?, ?)", {Value(draftID), Value(videoText(video))});
+      written = written && cache->executeUpdate("INSERT INTO VideoAttachments (dID, videoUrl) VALUES(?, ?)", nullptr,
+                                                {Value(draftID), Value(videoText(video))});
     }
-    if (ownTransaction) written = written ? db_->commit() : (db_->rollback(), false);
+    if (ownTransaction) written = written ? cache->commit() : (cache->rollback(), false);
     if (!written) {
-      removeAttachments(draftID);
+      removeAttachments(*cache, draftID);
       return 0;
     }
   }
@@ -80,15 +117,15 @@ long long DBHandlerUpdate::storeDraftForAccount(int tweetType, const std::string
           "INSERT INTO drafts (dID, tweetType, tweetText, account, sentTo, inReplyToID) VALUES (?, ?, ?, ?, ?, ?);",
           nullptr, {Value(draftID), Value(tweetType), Value(text), Value(account), Value(sentTo.value_or(""))},
           {std::to_string(inReplyToID)})) {
-    if (hasAttachments) removeAttachments(draftID);
+    if (hasAttachments) removeAttachments(*cache, draftID);
     return 0;
   }
   return draftID;
 }
 
-void DBHandlerUpdate::removeAttachments(long long draftID) {
-  update("DELETE from ImageAttachments where dID = ?", {Value(draftID)});
-  update("DELETE from VideoAttachments where dID = ?", {Value(draftID)});
+void DBHandlerUpdate::removeAttachments(SQLDatabase& cache, long long draftID) {
+  cache.executeUpdate("DELETE from ImageAttachments where dID = ?", nullptr, {Value(draftID)});
+  cache.executeUpdate("DELETE from VideoAttachments where dID = ?", nullptr, {Value(draftID)});
 }
 
 void DBHandlerUpdate::removeOrphanedAttachments() {
@@ -108,7 +145,7 @@ void DBHandlerUpdate::removeOrphanedAttachments() {
     }
     attached->close();
   }
-  for (long long id : orphans) removeAttachments(id);
+  for (long long id : orphans) removeAttachments(*db_, id);
 }
 
 std::vector<std::shared_ptr<MyDraft>> DBHandlerUpdate::getDraftsForAccount(const std::string& account) {
@@ -151,7 +188,7 @@ void DBHandlerUpdate::deleteDraft(long long draftID) {
   if (!file) return;
   file->executeUpdate("DELETE from drafts where dID = ? or rowid = ?", nullptr, {Value(draftID), Value(draftID)});
   // By draft ID only: in the row-per-attachment layout a row id may belong to another draft.
-  removeAttachments(draftID);
+  if (db_) removeAttachments(*db_, draftID);
 }
 
 }  // namespace veltrin

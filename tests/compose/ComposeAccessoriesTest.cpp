@@ -13,6 +13,7 @@
 #include "platform/ui/MusicPlayerController.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/SavedPhotosAlbum.h"
+#include "platform/ui/TestDriver.h"
 #include "platform/ui/TextView.h"
 
 namespace veltrin::testing {
@@ -37,6 +38,10 @@ class ComposeAccessoriesTest : public ComposeStoreTest {
     return composer;
   }
   bool presented(const std::shared_ptr<ComposeView>& composer) const { return presenter->modalViewController() == composer; }
+  // The draft is stored off the main thread: the composer closes when the store's answer arrives.
+  bool closes(const std::shared_ptr<ComposeView>& composer) {
+    return clock.runUntil([&] { return !presented(composer); });
+  }
 
   std::shared_ptr<Presenter> presenter = std::make_shared<Presenter>();
 };
@@ -67,6 +72,9 @@ TEST_F(ComposeAccessoriesTest, TheCloseSheetSavesDiscardsOrStays) {
     const int index = c.button == 2 ? composer->actionSheet()->cancelButtonIndex()
                                     : composer->actionSheet()->firstOtherButtonIndex() + c.button;
     composer->actionSheet()->dismissWithClickedButtonIndex(index, false);
+    if (!c.stays) {
+      EXPECT_TRUE(closes(composer));
+    }
     EXPECT_EQ(presented(composer), c.stays);
     EXPECT_EQ(store->getDraftsForAccount("ann").size(), c.drafts);
     if (c.stays) {
@@ -88,6 +96,7 @@ TEST_F(ComposeAccessoriesTest, ADraftWithItsAttachmentsIsStoredAndReopensInItsMo
   composer->TweetText()->insertText("later");
   composer->dismissModal();
   composer->actionSheet()->dismissWithClickedButtonIndex(composer->actionSheet()->firstOtherButtonIndex(), false);
+  ASSERT_TRUE(closes(composer));
 
   auto drafts = store->getDraftsForAccount("ann");
   ASSERT_EQ(drafts.size(), 1u);
@@ -105,10 +114,31 @@ TEST_F(ComposeAccessoriesTest, ADraftWithItsAttachmentsIsStoredAndReopensInItsMo
   // Saved again: the recipient and the status replied to are kept.
   reopened->dismissModal();
   reopened->actionSheet()->dismissWithClickedButtonIndex(reopened->actionSheet()->firstOtherButtonIndex(), false);
+  ASSERT_TRUE(closes(reopened));
   drafts = store->getDraftsForAccount("ann");
   ASSERT_EQ(drafts.size(), 2u);
   EXPECT_EQ(drafts[1]->sentToUsername(), "bob");
   EXPECT_EQ(drafts[1]->inReplyToID(), 18446744073709551610ull);
+}
+
+TEST_F(ComposeAccessoriesTest, WhileItsDraftIsStoredTheComposerStaysAndCannotBeClosedOrSentTwice) {
+  app.attachedImages() = {Image::create(1200, 900)};
+  auto composer = open(ComposeView::initWithText("a long afternoon"));
+  composer->dismissModal();
+  composer->actionSheet()->dismissWithClickedButtonIndex(composer->actionSheet()->firstOtherButtonIndex(), false);
+  // The store answers on a later turn of the main loop, so the screen is still up and answering.
+  EXPECT_TRUE(presented(composer));
+  EXPECT_FALSE(composer->closeButton()->isEnabled());
+  EXPECT_FALSE(composer->sendButton()->isEnabled());
+  EXPECT_FALSE(ui::TestDriver::tap(*composer->closeButton()));
+  composer->dismissModal();  // the close key's way
+  EXPECT_FALSE(composer->actionSheet() && composer->actionSheet()->isVisible());
+  ASSERT_TRUE(closes(composer));
+  auto drafts = store->getDraftsForAccount("ann");
+  ASSERT_EQ(drafts.size(), 1u);
+  EXPECT_EQ(drafts[0]->tweetText(), "a long afternoon");
+  ASSERT_EQ(drafts[0]->imageAttachments()->size(), 1u);
+  EXPECT_EQ(drafts[0]->imageAttachments()->at(0).pixelWidth(), 1200);
 }
 
 TEST_F(ComposeAccessoriesTest, ADraftTheStoreDidNotKeepLeavesTheComposerOpen) {
