@@ -132,4 +132,8 @@ bool ActionSheet::tapOutside() {
 
 std::vector<std::shared_ptr<ActionSheet>> ActionSheet::visibleSheets() { return shownSheets(); }
 
+void ActionSheet::reposition() {
+  for (auto& sheet : visibleSheets()) sheet->place(sheet->anchorView());
+}
+
 }  // namespace platform::ui

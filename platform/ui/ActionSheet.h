@@ -80,6 +80,8 @@ class ActionSheet : public View {
 
   // The sheets on screen now, oldest first.
   static std::vector<std::shared_ptr<ActionSheet>> visibleSheets();
+  // Places the visible sheets again where they were shown from (after the interface turned).
+  static void reposition();
 
  private:
   void show(Anchor anchor, const Rect& rect, View* view);

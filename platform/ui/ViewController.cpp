@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/ui/ActionSheet.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/InterfaceFile.h"
 #include "platform/ui/NavigationController.h"
@@ -203,6 +204,7 @@ bool ViewController::handleRotation(int orientation, double duration) {
     }
     for (auto& controller : visible) controller->willAnimateRotationToInterfaceOrientation(orientation, duration);
     Popover::reposition();
+    ActionSheet::reposition();
   });
   for (auto& controller : visible) controller->didRotateFromInterfaceOrientation(from);
   return true;

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "RecordingController.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/Toolbar.h"
@@ -176,6 +178,27 @@ TEST_F(ActionSheetTest, ASheetOpensAtWhatItWasShownFromAndStaysOnScreen) {
     sheet->dismissWithClickedButtonIndex(-1, false);
     screen->removeFromSuperview();
   }
+}
+
+TEST_F(ActionSheetTest, AnOpenSheetMovesWithItsControlWhenTheInterfaceTurns) {
+  auto root = std::make_shared<testing::RecordingController>("Root", std::make_shared<testing::EventLog>());
+  ViewController::setRootViewController(*window_, root);
+  auto control = std::make_shared<View>(Rect(668, 880, 100, 60));
+  control->setAutoresizingMask(View::FlexibleLeftMargin | View::FlexibleTopMargin);
+  root->view()->addSubview(control);
+  auto sheet = std::make_shared<ActionSheet>("", delegate_, "Cancel", "Delete", std::vector<std::string>{"Copy"});
+  sheet->showFromRect(control->bounds(), control.get(), false);
+  EXPECT_DOUBLE_EQ(sheet->frame().maxY(), 20 + 880 - 21);
+
+  // Turned, the control sits 256 points higher and further right: the sheet follows it on the screen.
+  Device::current().setOrientation(Device::LandscapeLeft);
+  Rect target = control->convertRectToView(control->bounds(), nullptr);
+  EXPECT_EQ(target, Rect(924, 644, 100, 60));
+  EXPECT_DOUBLE_EQ(sheet->frame().maxY(), target.minY() - 21);
+  EXPECT_LE(sheet->frame().maxX(), 1024);
+  sheet->dismissWithClickedButtonIndex(-1, false);
+  Device::current().setOrientation(Device::Portrait);
+  ViewController::setRootViewController(*window_, nullptr);
 }
 
 TEST_F(ActionSheetTest, ClosedSheetsIgnoreFurtherAnswers) {
