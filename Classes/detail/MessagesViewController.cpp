@@ -86,6 +86,12 @@ void MessagesViewController::viewDidLoad() {
   recountBadge();
 }
 
+bool MessagesViewController::shouldAutorotateToInterfaceOrientation(int orientation) {
+  DetailAppServices* app = DetailAppServices::getDelegate();
+  if (app && app->rotateMode() == 1) return orientation == 1;
+  return true;
+}
+
 void MessagesViewController::viewWillAppear(bool) {
   if (tableView_) tableView_->reloadData();
   if (titleLabel_) titleLabel_->setText(activeName());

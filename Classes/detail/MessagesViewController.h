@@ -46,6 +46,8 @@ class MessagesViewController : public platform::ui::ViewController,
   void loadView() override;
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
+  // Every orientation, unless the rotation setting holds the screens upright.
+  bool shouldAutorotateToInterfaceOrientation(int orientation) override;
   const std::shared_ptr<platform::ui::TableView>& tableView() const { return tableView_; }
 
   // What the shell sends by tab index.

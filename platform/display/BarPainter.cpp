@@ -54,9 +54,7 @@ void paintItem(cairo_t* cr, const ui::BarButtonItem& item, const Rect& rect, con
   } else if (item.isSystemItem()) {
     BarGlyphs::drawSystemItem(cr, item.systemItem(), rect, ink);
   } else if (!item.image().isNull()) {
-    Size s = item.image().size();
-    DrawingKit::image(cr, item.image(), Rect(rect.midX() - s.width / 2, rect.midY() - s.height / 2, s.width, s.height),
-                      item.isEnabled() ? 1 : 0.4);
+    DrawingKit::imageMask(cr, item.image(), rect, ink);
   }
 }
 
@@ -131,15 +129,7 @@ void paintTabBar(cairo_t* cr, const ui::TabBar& bar) {
       BarGlyphs::drawTabItem(cr, item->systemItem(), glyph, ink);
     } else if (!item->image().isNull()) {
       // Tab images are masks: their alpha shows in the item's colour.
-      Image image = item->image().upright();
-      Size s = image.size();
-      double scale = std::min(1.0, std::min(30 / std::max(1.0, s.width), 30 / std::max(1.0, s.height)));
-      cairo_save(cr);
-      cairo_translate(cr, glyph.midX() - s.width * scale / 2, glyph.midY() - s.height * scale / 2);
-      cairo_scale(cr, scale * s.width / std::max(1, image.pixelWidth()), scale * s.height / std::max(1, image.pixelHeight()));
-      DrawingKit::setColor(cr, ink);
-      if (cairo_surface_t* surface = image.surface()) cairo_mask_surface(cr, surface, 0, 0);
-      cairo_restore(cr);
+      DrawingKit::imageMask(cr, item->image(), Rect(glyph.midX() - 15, glyph.minY(), 30, 30), ink);
     }
     DrawingKit::text(cr, title, Rect(r.minX(), r.maxY() - 16, r.width(), 14), Font::boldSystemFont(10), ink,
                      graphics::TextAlignment::Center);

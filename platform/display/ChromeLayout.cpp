@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/display/BarGlyphs.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationBar.h"
@@ -20,15 +19,6 @@ namespace {
 const Font kItemFont = Font::boldSystemFont(12);
 const Font kTitleFont = Font::boldSystemFont(20);
 
-double itemWidth(const ui::BarButtonItem& item) {
-  if (item.width() > 0) return item.width();
-  if (auto custom = item.customView()) return custom->frame().width();
-  std::string title = item.isSystemItem() ? BarGlyphs::systemItemTitle(item.systemItem()) : item.title();
-  if (!title.empty()) return std::max(50.0, DrawingKit::textWidth(title, kItemFont) + 20);
-  if (!item.image().isNull()) return std::max(30.0, item.image().size().width + 12);
-  return 40;
-}
-
 bool hit(const Rect& rect, Point point) { return !rect.isEmpty() && rect.contains(point); }
 
 }  // namespace
@@ -41,18 +31,16 @@ ChromeLayout::NavigationBarParts ChromeLayout::navigationBar(const ui::Navigatio
   auto top = bar.topItem();
   if (!top) return parts;
   if (auto item = top->leftBarButtonItem()) {
-    double w = itemWidth(*item);
-    parts.left = Rect(left, y, w, kBarItemHeight);
-    left += w + 5;
+    parts.left = bar.rectForBarButtonItem(*item);
+    left += parts.left.width() + 5;
   } else if (bar.backItem() && !top->hidesBackButton()) {
     double w = std::min(120.0, DrawingKit::textWidth(bar.backButtonTitle(), kItemFont) + 24);
     parts.back = Rect(left, y, std::max(50.0, w), kBarItemHeight);
     left += parts.back.width() + 5;
   }
   if (auto item = top->rightBarButtonItem()) {
-    double w = itemWidth(*item);
-    parts.right = Rect(right - w, y, w, kBarItemHeight);
-    right -= w + 5;
+    parts.right = bar.rectForBarButtonItem(*item);
+    right -= parts.right.width() + 5;
   }
   // The title sits in the middle of the bar when it fits there, else in the middle of what is left.
   double titleWidth = top->titleView() ? top->titleView()->frame().width() : DrawingKit::textWidth(top->title(), kTitleFont);

@@ -47,13 +47,15 @@ void paintBarButton(cairo_t* cr, const Button& button, const ui::BarButtonItem& 
   } else if (button.isHighlighted()) {
     DrawingKit::fillCircle(cr, {b.midX(), b.midY()}, std::min(b.width(), b.height()) / 2, Color::fromWhite(1, 0.35));
   }
-  double alpha = item.isEnabled() ? 1 : 0.4;
+  Color ink = Color::fromWhite(1, item.isEnabled() ? 1 : 0.4);
   if (item.isSystemItem()) {
     std::string word = BarGlyphs::systemItemTitle(item.systemItem());
     if (!word.empty())
-      DrawingKit::text(cr, word, b, Font::boldSystemFont(12), Color::fromWhite(1, alpha), graphics::TextAlignment::Center);
+      DrawingKit::text(cr, word, b, Font::boldSystemFont(12), ink, graphics::TextAlignment::Center);
     else
-      BarGlyphs::drawSystemItem(cr, item.systemItem(), b, Color::fromWhite(1, alpha));
+      BarGlyphs::drawSystemItem(cr, item.systemItem(), b, ink);
+  } else if (!item.image().isNull()) {
+    DrawingKit::imageMask(cr, item.image(), b, ink);
   }
 }
 
@@ -332,7 +334,8 @@ void ControlPainter::addState(StateHash& hash, const ui::View& view) {
   if (auto* button = dynamic_cast<const Button*>(&view)) {
     hash.add(int(button->buttonType())).add(button->currentBackgroundImage()).add(button->showsTouchWhenHighlighted());
     if (auto item = barItemOf(view))
-      hash.add(int(item->style())).add(item->isEnabled()).add(int(item->systemItem())).add(item->isSystemItem());
+      hash.add(int(item->style())).add(item->isEnabled()).add(int(item->systemItem())).add(item->isSystemItem())
+          .add(item->image());
   } else if (auto* control = dynamic_cast<const ui::Switch*>(&view)) {
     hash.add(control->isOn()).add(control->onTintColor());
   } else if (auto* control = dynamic_cast<const ui::SegmentedControl*>(&view)) {

@@ -94,6 +94,21 @@ double DrawingKit::textWidth(std::string_view text, const Font& font) {
   return StringDrawing::sizeWithFont(text, font).width;
 }
 
+void DrawingKit::imageMask(cairo_t* cr, const Image& image, const Rect& rect, const Color& color) {
+  if (image.isNull() || rect.width() <= 0 || rect.height() <= 0) return;
+  Image upright = image.upright();
+  Size s = upright.size();
+  cairo_surface_t* surface = upright.surface();
+  if (!surface || s.width <= 0 || s.height <= 0) return;
+  double scale = std::min(1.0, std::min(rect.width() / s.width, rect.height() / s.height));
+  cairo_save(cr);
+  cairo_translate(cr, rect.midX() - s.width * scale / 2, rect.midY() - s.height * scale / 2);
+  cairo_scale(cr, scale * s.width / std::max(1, upright.pixelWidth()), scale * s.height / std::max(1, upright.pixelHeight()));
+  setColor(cr, color);
+  cairo_mask_surface(cr, surface, 0, 0);
+  cairo_restore(cr);
+}
+
 void DrawingKit::image(cairo_t* cr, const Image& image, const Rect& rect, double alpha) {
   if (image.isNull() || rect.width() <= 0 || rect.height() <= 0) return;
   GraphicsContext context(Size{rect.maxX(), rect.maxY()});

@@ -37,6 +37,9 @@ class DrawingKit {
   static double textWidth(std::string_view text, const Font& font);
   // The image upright in `rect` (stretchable caps honoured); nothing for the null image.
   static void image(cairo_t* cr, const Image& image, const Rect& rect, double alpha = 1);
+  // The image's shape (its alpha) in one colour, at its own size or smaller to fit, centred in `rect`:
+  // how bars show the images of their items.
+  static void imageMask(cairo_t* cr, const Image& image, const Rect& rect, const Color& color);
 
   // Bar tints by bar style: default blue-grey, black, black translucent.
   static Color barTint(int barStyle, bool hasTint, const Color& tint);

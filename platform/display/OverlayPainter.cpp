@@ -11,14 +11,15 @@
 #include "platform/ui/Annotation.h"
 #include "platform/ui/PinAnnotationView.h"
 #include "platform/ui/Popover.h"
+#include "platform/ui/PopoverPlacement.h"
 #include "platform/ui/ViewController.h"
 
 namespace platform::display {
 
 namespace {
 
-constexpr double kPopoverFrame = 8;
-constexpr double kArrow = 13;
+constexpr double kPopoverFrame = ui::PopoverPlacement::kFrame;
+constexpr double kArrow = ui::PopoverPlacement::kArrow;
 const Color kPanel = Color(0.06, 0.1, 0.2, 0.95);
 
 Rect own(const ui::View& view) { return Rect(0, 0, view.bounds().width(), view.bounds().height()); }
@@ -133,17 +134,26 @@ void OverlayPainter::addState(StateHash& hash, const ui::View& view) {
 }
 
 void OverlayPainter::paintUnderlay(cairo_t* cr, ui::View& view) {
-  auto popover = popoverOf(view);
-  if (!popover) return;
+  // Popovers, and action sheets shown from a control, float in a framed panel with an arrow.
+  int direction = 0;
+  Rect target;
+  if (auto popover = popoverOf(view)) {
+    direction = popover->popoverArrowDirection();
+    target = popover->anchorInWindow();
+  } else if (auto* sheet = dynamic_cast<ui::ActionSheet*>(&view); sheet && sheet->arrowDirection()) {
+    direction = sheet->arrowDirection();
+    target = sheet->anchorInWindow();
+  } else {
+    return;
+  }
   Rect b = own(view);
   Rect panel = b.insetBy(-kPopoverFrame, -kPopoverFrame);
   DrawingKit::fillRoundedRect(cr, panel.offsetBy(0, 3).insetBy(-2, -2), 12, Color::fromWhite(0, 0.25));
   DrawingKit::fillRoundedRect(cr, panel, 10, kPanel);
   // The arrow points from the panel's side towards the anchor.
-  Rect anchor = popover->anchorRect();
-  if (auto* anchorView = popover->anchorView()) anchor = anchorView->convertRectToView(anchor, &view);
+  Rect anchor = target.offsetBy(-view.frame().minX(), -view.frame().minY());
   cairo_new_path(cr);
-  switch (popover->popoverArrowDirection()) {
+  switch (direction) {
     case ui::Popover::ArrowUp: {
       double x = std::clamp(anchor.midX(), panel.minX() + 20, panel.maxX() - 20);
       cairo_move_to(cr, x - kArrow, panel.minY() + 1);

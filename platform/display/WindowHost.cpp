@@ -71,6 +71,7 @@ struct WindowHost::Impl {
   bool firstFrameReported = false;
   // The mapping from widget pixels to screen points of the last frame.
   double scale = 1, originX = 0, originY = 0;
+  int drawnWidth = 0, drawnHeight = 0;
   Point pointer;
   Point dragStart;
   double lastPressTime = -1;
@@ -107,6 +108,13 @@ namespace {
 
 using Impl = WindowHost::Impl;
 
+// Dragging the window across square turns the device.
+void turnForSize(Impl* host, int width, int height) {
+  if (width <= 1 || height <= 1) return;
+  if (height > width * 1.05) host->turn(true);
+  else if (width > height * 1.05) host->turn(false);
+}
+
 void reportFirstFrame(Impl& host) {
   if (!host.options.reportFirstFrame || host.firstFrameReported) return;
   if (!host.options.emptyWindow && !FirstFrameReport::showsListRows(host.app.keyWindow())) return;
@@ -117,6 +125,11 @@ void reportFirstFrame(Impl& host) {
 
 void draw(GtkDrawingArea*, cairo_t* cr, int width, int height, gpointer data) {
   auto* host = static_cast<Impl*>(data);
+  // A resize from outside (the window manager, a person dragging an edge) leaves the window's default
+  // size alone: the drawing area's own size tells.
+  if (host->drawnWidth && (width != host->drawnWidth || height != host->drawnHeight)) turnForSize(host, width, height);
+  host->drawnWidth = width;
+  host->drawnHeight = height;
   Size size = host->screenSize();
   double scale = std::min(width / size.width, height / size.height);
   if (scale <= 0) return;
@@ -247,12 +260,7 @@ gboolean closeRequest(GtkWindow*, gpointer data) {
 }
 
 void resized(GObject* object, GParamSpec*, gpointer data) {
-  auto* host = static_cast<Impl*>(data);
-  int width = gtk_widget_get_width(GTK_WIDGET(object)), height = gtk_widget_get_height(GTK_WIDGET(object));
-  if (width <= 1 || height <= 1) return;
-  // Dragging the window across square turns the device.
-  if (height > width * 1.05) host->turn(true);
-  else if (width > height * 1.05) host->turn(false);
+  turnForSize(static_cast<Impl*>(data), gtk_widget_get_width(GTK_WIDGET(object)), gtk_widget_get_height(GTK_WIDGET(object)));
 }
 
 void toplevelState(GObject* object, GParamSpec*, gpointer data) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/ui/Popover.h"
+#include "platform/ui/PopoverPlacement.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/Window.h"
@@ -56,14 +58,42 @@ void ActionSheet::show(Anchor anchor, const Rect& rect, View* view) {
   if (std::find(shown.begin(), shown.end(), self) == shown.end()) shown.push_back(self);
   visible_ = true;
 
-  // The sheet sits beside its anchor in the anchor's window.
   Window* window = view ? view->window() : nullptr;
   if (!window) window = Window::keyWindow();
-  double height = (title_.empty() ? 0 : kButtonHeight) + kButtonHeight * double(buttons_.count());
-  Point origin = view ? view->convertPointToView(Point{anchorRect_.midX(), anchorRect_.maxY()}, nullptr) : Point{};
-  setFrame(Rect(origin.x - kWidth / 2, origin.y, kWidth, height));
+  place(view);
   if (window) window->addSubview(self);
   if (keepDelegate) keepDelegate->didPresentActionSheet(*this);
+}
+
+// From a control, a bar item or a rectangle the sheet is a popover beside it; in a view it sits in the
+// middle of that view, and from a tab bar or toolbar in the middle of the screen; always on the screen.
+void ActionSheet::place(View* view) {
+  double height = (title_.empty() ? 0 : kButtonHeight) + kButtonHeight * double(buttons_.count());
+  Rect area = PopoverPlacement::screenArea();
+  arrowDirection_ = 0;
+  if (anchor_ == Anchor::Rect || anchor_ == Anchor::BarButtonItem) {
+    Rect target = anchorInWindow();
+    auto placement = PopoverPlacement::place(target, Size{kWidth, height}, Popover::ArrowAny, area);
+    arrowDirection_ = placement.arrowDirection;
+    setFrame(placement.frame);
+    return;
+  }
+  Rect host = area;
+  if (anchor_ == Anchor::View && view) {
+    Rect inWindow = view->convertRectToView(view->bounds(), nullptr);
+    double left = std::max(inWindow.minX(), area.minX()), top = std::max(inWindow.minY(), area.minY());
+    double right = std::min(inWindow.maxX(), area.maxX()), bottom = std::min(inWindow.maxY(), area.maxY());
+    if (right > left && bottom > top) host = Rect(left, top, right - left, bottom - top);
+  }
+  double h = std::min(height, area.height());
+  double x = std::clamp(host.midX() - kWidth / 2, area.minX(), std::max(area.minX(), area.maxX() - kWidth));
+  double y = std::clamp(host.midY() - h / 2, area.minY(), std::max(area.minY(), area.maxY() - h));
+  setFrame(Rect(x, y, kWidth, h));
+}
+
+Rect ActionSheet::anchorInWindow() const {
+  auto item = anchor_ == Anchor::BarButtonItem ? anchorItem_.lock() : nullptr;
+  return PopoverPlacement::anchorInWindow(item.get(), anchorView_.lock().get(), anchorRect_);
 }
 
 void ActionSheet::finish(int index) {
@@ -101,5 +131,9 @@ bool ActionSheet::tapOutside() {
 }
 
 std::vector<std::shared_ptr<ActionSheet>> ActionSheet::visibleSheets() { return shownSheets(); }
+
+void ActionSheet::reposition() {
+  for (auto& sheet : visibleSheets()) sheet->place(sheet->anchorView());
+}
 
 }  // namespace platform::ui

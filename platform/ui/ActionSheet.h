@@ -66,6 +66,10 @@ class ActionSheet : public View {
   Rect anchorRect() const { return anchorRect_; }  // in the anchor view's coordinates
   View* anchorView() const { return anchorView_.lock().get(); }
   BarButtonItem* anchorItem() const { return anchorItem_.lock().get(); }
+  // What it was shown from, in window coordinates (a bar item where its bar shows it).
+  Rect anchorInWindow() const;
+  // The Popover::ArrowDirection of its arrow when it shows as a popover at a control; 0 otherwise.
+  int arrowDirection() const { return visible_ ? arrowDirection_ : 0; }
 
   // --- The person using the sheet (the test driver and the display)
   // A tap on a button; false when the sheet is not visible or there is no such button.
@@ -76,9 +80,12 @@ class ActionSheet : public View {
 
   // The sheets on screen now, oldest first.
   static std::vector<std::shared_ptr<ActionSheet>> visibleSheets();
+  // Places the visible sheets again where they were shown from (after the interface turned).
+  static void reposition();
 
  private:
   void show(Anchor anchor, const Rect& rect, View* view);
+  void place(View* view);
   void finish(int index);
 
   std::string title_;
@@ -92,6 +99,7 @@ class ActionSheet : public View {
   Rect anchorRect_;
   std::weak_ptr<View> anchorView_;
   std::weak_ptr<BarButtonItem> anchorItem_;
+  int arrowDirection_ = 0;
 };
 
 }  // namespace platform::ui

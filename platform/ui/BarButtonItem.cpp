@@ -80,9 +80,10 @@ std::string BarButtonItem::systemItemTitle(SystemItem item) {
 void BarButtonItem::refreshButton() {
   if (!button_) return;
   button_->setTitle(title(), Control::Normal);
-  button_->setImage(image(), Control::Normal);
   button_->setEnabled(isEnabled());
+  // The display draws the item's image itself, as a glyph in the bar's ink, dimmed while disabled.
   double natural = button_->sizeThatFits({}).width;
+  if (!image().isNull()) natural = std::max(natural, image().size().width);
   // A system item's word is drawn by the display; the button is as wide as the word needs.
   if (std::string word = isSystemItem() ? systemItemTitle(systemItem()) : std::string(); !word.empty())
     natural = std::max(natural, graphics::StringDrawing::sizeWithFont(word, Font::boldSystemFont(12)).width);
@@ -95,6 +96,7 @@ std::shared_ptr<View> BarButtonItem::itemView() {
   if (isSpace()) return nullptr;
   if (!button_) {
     button_ = std::make_shared<Button>();
+    button_->setTitleColor(Color::fromWhite(1, 0.4), Control::Disabled);
     std::weak_ptr<BarItem> weak = weak_from_this();
     button_->addTarget(std::weak_ptr<void>(), [weak](Control&) {
       if (auto item = std::static_pointer_cast<BarButtonItem>(weak.lock())) item->tap();

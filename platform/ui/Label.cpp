@@ -10,8 +10,9 @@ using graphics::StringDrawing;
 
 Label::Label() : Label(Rect()) {}
 
+// A label shows what its screen puts behind it (bars, dark panes, cells) unless it is given a colour.
 Label::Label(const Rect& frame) : View(frame) {
-  setBackgroundColor(Color::white());
+  setOpaque(false);
   setUserInteractionEnabled(false);
 }
 

@@ -12,6 +12,8 @@ namespace platform::ui {
 class NavigationBar : public View {
  public:
   static constexpr double kHeight = 44;
+  static constexpr double kItemHeight = 30;
+  static constexpr double kItemMargin = 5;
 
   NavigationBar();
   explicit NavigationBar(const Rect& frame);
@@ -26,6 +28,10 @@ class NavigationBar : public View {
   }
   // The title the back button shows: the back item's own back button title, else its title.
   std::string backButtonTitle() const;
+  // Where the top item's left or right button shows, in the bar's bounds; empty for any other item.
+  Rect rectForBarButtonItem(const BarButtonItem& item) const;
+  // How wide a button of the bar is: its own width, its custom view's, else as its word or image needs.
+  static double widthOfBarButtonItem(const BarButtonItem& item);
 
   int barStyle() const { return barStyle_; }
   void setBarStyle(int style) { barStyle_ = style; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/PopoverPlacement.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
@@ -84,12 +85,6 @@ void Popover::present(Anchor anchor, const Rect& rect, View* view, int arrows, b
   anchorView_ = view ? view->sharedAs<View>() : nullptr;
   permittedArrows_ = arrows;
   lastPresentAnimated_ = animated;
-  arrowDirection_ = ArrowUp;
-  for (int direction : {ArrowUp, ArrowDown, ArrowLeft, ArrowRight})
-    if (arrows & direction) {
-      arrowDirection_ = direction;
-      break;
-    }
   Window* window = view ? view->window() : nullptr;
   if (!window) window = Window::keyWindow();
   bool wasVisible = visible_;
@@ -104,23 +99,24 @@ void Popover::present(Anchor anchor, const Rect& rect, View* view, int arrows, b
   }
 }
 
-// The panel goes beside the anchor, on the side its arrow points from.
+Rect Popover::anchorInWindow() const {
+  auto item = anchor_ == Anchor::BarButtonItem ? anchorItem_.lock() : nullptr;
+  return PopoverPlacement::anchorInWindow(item.get(), anchorView_.lock().get(), anchorRect_);
+}
+
+void Popover::reposition() {
+  for (auto& popover : visiblePopovers()) popover->layoutContainer();
+}
+
+// The panel goes beside the anchor, on a side with room for it, inside the screen.
 void Popover::layoutContainer() {
-  Rect anchorInWindow = anchorRect_;
-  if (auto view = anchorView_.lock()) anchorInWindow = view->convertRectToView(anchorRect_, nullptr);
-  double width = contentSize_.width, height = contentSize_.height;
-  double x = anchorInWindow.midX() - width / 2, y = anchorInWindow.maxY();
-  switch (arrowDirection_) {
-    case ArrowDown: y = anchorInWindow.minY() - height; break;
-    case ArrowLeft: x = anchorInWindow.maxX(), y = anchorInWindow.midY() - height / 2; break;
-    case ArrowRight: x = anchorInWindow.minX() - width, y = anchorInWindow.midY() - height / 2; break;
-    default: break;
-  }
-  container_->setFrame(Rect(x, y, width, height));
+  auto placement = PopoverPlacement::place(anchorInWindow(), contentSize_, permittedArrows_, PopoverPlacement::screenArea());
+  arrowDirection_ = placement.arrowDirection;
+  container_->setFrame(placement.frame);
   if (content_ && visible_) {
     auto view = content_->view();
     view->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
-    view->setFrame(Rect(0, 0, width, height));
+    view->setFrame(Rect(0, 0, placement.frame.width(), placement.frame.height()));
     if (view->superview() != container_.get()) container_->addSubview(view);
   }
 }

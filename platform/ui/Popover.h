@@ -49,6 +49,8 @@ class Popover : public std::enable_shared_from_this<Popover> {
   Anchor anchor() const { return anchor_; }
   Rect anchorRect() const { return anchorRect_; }
   View* anchorView() const;
+  // What it points at now, in window coordinates (a bar item where its bar shows it).
+  Rect anchorInWindow() const;
   BarButtonItem* anchorItem() const;
   int permittedArrowDirections() const { return permittedArrows_; }
   int popoverArrowDirection() const { return visible_ ? arrowDirection_ : ArrowUnknown; }
@@ -62,6 +64,8 @@ class Popover : public std::enable_shared_from_this<Popover> {
 
   // The popovers on screen now, oldest first.
   static std::vector<std::shared_ptr<Popover>> visiblePopovers();
+  // Places the visible popovers again beside their anchors (after the interface turned).
+  static void reposition();
 
  private:
   void present(Anchor anchor, const Rect& rect, View* view, int arrows, bool animated);

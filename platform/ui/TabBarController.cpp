@@ -147,11 +147,11 @@ void TabBarController::layoutContainedViews() {
   }
 }
 
+// The screen on show decides; the tabs behind it turn with it when they come back.
 bool TabBarController::shouldAutorotateToInterfaceOrientation(int orientation) {
-  if (controllers_.empty()) return ViewController::shouldAutorotateToInterfaceOrientation(orientation);
-  for (auto& controller : controllers_)
-    if (!controller->shouldAutorotateToInterfaceOrientation(orientation)) return false;
-  return true;
+  auto selected = selectedViewController();
+  if (!selected) return ViewController::shouldAutorotateToInterfaceOrientation(orientation);
+  return selected->shouldAutorotateToInterfaceOrientation(orientation);
 }
 
 }  // namespace platform::ui

@@ -36,7 +36,7 @@ class TabBarController : public ViewController {
   void refreshTabBar();
 
   void loadView() override;
-  // The interface turns only when every tab's screen agrees.
+  // The interface turns when the selected tab's screen agrees.
   bool shouldAutorotateToInterfaceOrientation(int orientation) override;
   std::vector<std::shared_ptr<ViewController>> childViewControllers() const override { return controllers_; }
   std::vector<std::shared_ptr<ViewController>> visibleChildViewControllers() const override;

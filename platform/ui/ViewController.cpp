@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/ui/ActionSheet.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/InterfaceFile.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/Popover.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TabBarItem.h"
@@ -201,6 +203,8 @@ bool ViewController::handleRotation(int orientation, double duration) {
       if (layer && layer->view_ && layer->view_->window()) placePresentedView(*layer, nullptr);
     }
     for (auto& controller : visible) controller->willAnimateRotationToInterfaceOrientation(orientation, duration);
+    Popover::reposition();
+    ActionSheet::reposition();
   });
   for (auto& controller : visible) controller->didRotateFromInterfaceOrientation(from);
   return true;

@@ -39,6 +39,13 @@ Window* Window::keyWindow() { return gKeyWindow; }
 
 std::vector<Window*> Window::allWindows() { return windows(); }
 
+bool Window::pointInside(Point point, const Event* event) const {
+  if (View::pointInside(point, event)) return true;
+  if (interfaceOrientation_ != 3 && interfaceOrientation_ != 4) return false;
+  Rect b = bounds();
+  return Rect(b.minX(), b.minY(), b.height(), b.width()).contains(point);
+}
+
 int Window::addRotationHandler(RotationHandler handler) {
   int id = nextHandlerId_++;
   rotationHandlers_[id] = std::move(handler);

@@ -33,6 +33,10 @@ class Window : public View {
   void removeRotationHandler(int id);
   void deliverRotation(int orientation, double duration = kRotationDuration);
 
+  // Turned sideways the interface spans the screen across: its frame stays upright, but touches anywhere
+  // on the turned screen reach the views there.
+  bool pointInside(Point point, const Event* event) const override;
+
   // Delivers the touches of `event` to the views they started in, by phase.
   void sendEvent(const Event& event, Touch::Phase phase);
 

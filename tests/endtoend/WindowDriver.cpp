@@ -169,4 +169,8 @@ void WindowDriver::keys(const std::vector<std::string>& names) {
   xdotool(arguments);
 }
 
+void WindowDriver::resize(int width, int height) {
+  xdotool({"windowsize", windowId_, std::to_string(width), std::to_string(height)});
+}
+
 }  // namespace veltrin::endtoend

@@ -45,6 +45,8 @@ class WindowDriver {
   void type(const std::string& text);
   // Presses keys named as xdotool names them ("ctrl+a", "BackSpace").
   void keys(const std::vector<std::string>& names);
+  // Resizes the X window as a person dragging its edge would.
+  void resize(int width, int height);
 
  private:
   platform::ui::Application& application_;

@@ -472,6 +472,65 @@ std::vector<Gallery::WindowCase> Gallery::windowCases() {
                        };
                      }});
   }
+  // A popover as wide as the settings from a button in the window's corner: kept inside the window.
+  cases.push_back({"popover-from-corner", [](ui::Window& window, int theme) -> std::function<void()> {
+                     auto background = std::make_shared<View>(window.bounds());
+                     background->setBackgroundColor(palette(theme).background);
+                     window.addSubview(background);
+                     auto popover = std::make_shared<ui::Popover>(std::make_shared<PlainController>(palette(theme).panel));
+                     popover->setPopoverContentSize({320, 400});
+                     popover->presentPopoverFromRect(Rect(0, 20, 44, 44), background.get(), ui::Popover::ArrowAny, false);
+                     return [popover, background] {
+                       popover->dismissPopoverAnimated(false);
+                       background->removeFromSuperview();
+                     };
+                   }});
+  // A row's sheet from a row at the bottom: above the row, its arrow down to it, every button on screen.
+  cases.push_back({"sheet-from-row", [](ui::Window& window, int theme) -> std::function<void()> {
+                     auto background = std::make_shared<View>(window.bounds());
+                     background->setBackgroundColor(palette(theme).background);
+                     window.addSubview(background);
+                     auto sheet = std::make_shared<ui::ActionSheet>(
+                         "@someone", std::weak_ptr<ui::ActionSheetDelegate>(), "Cancel", "",
+                         std::vector<std::string>{"Reply", "Retweet", "Email Tweet", "UnFavorite", "Translate"});
+                     sheet->showFromRect(Rect(200, 930, 368, 74), background.get(), false);
+                     return [sheet, background] {
+                       sheet->dismissWithClickedButtonIndex(-1, false);
+                       background->removeFromSuperview();
+                     };
+                   }});
+  // A detail toolbar: working items bright, the disabled one dimmed, whatever ink their images have.
+  cases.push_back({"toolbar-items", [](ui::Window& window, int theme) -> std::function<void()> {
+                     auto background = std::make_shared<View>(window.bounds());
+                     background->setBackgroundColor(palette(theme).background);
+                     window.addSubview(background);
+                     auto bar = std::make_shared<ui::Toolbar>(Rect(114, 490, 540, 44));
+                     std::vector<std::shared_ptr<ui::BarButtonItem>> items;
+                     // Grey discs and rings on clear, as the detail's images are drawn.
+                     auto glyph = [](int seed) {
+                       std::vector<std::uint8_t> rgba(22 * 22 * 4, 0);
+                       for (int y = 0; y < 22; ++y)
+                         for (int x = 0; x < 22; ++x) {
+                           double d = std::hypot(x - 10.5, y - 10.5);
+                           if (d > 10 || (seed % 2 == 1 && d < 6)) continue;
+                           std::uint8_t* p = &rgba[std::size_t(y * 22 + x) * 4];
+                           p[0] = 0x8b, p[1] = 0x91, p[2] = 0x9a, p[3] = 255;
+                         }
+                       return Image::fromRGBA(22, 22, rgba.data());
+                     };
+                     for (int i = 0; i < 5; ++i) {
+                       auto item = ui::BarButtonItem::withImage(glyph(i));
+                       item->setEnabled(i != 4);
+                       items.push_back(item);
+                       items.push_back(ui::BarButtonItem::withSystemItem(ui::BarButtonItem::SystemItem::FlexibleSpace));
+                     }
+                     auto trash = ui::BarButtonItem::withSystemItem(ui::BarButtonItem::SystemItem::Trash);
+                     trash->setEnabled(false);
+                     items.push_back(trash);
+                     bar->setItems(items);
+                     background->addSubview(bar);
+                     return [background] { background->removeFromSuperview(); };
+                   }});
   cases.push_back({"form-sheet", [](ui::Window& window, int theme) -> std::function<void()> {
                      auto root = std::make_shared<PlainController>(palette(theme).background);
                      ui::ViewController::setRootViewController(window, root);

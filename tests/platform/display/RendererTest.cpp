@@ -4,6 +4,8 @@
 #include <cairo.h>
 
 #include <chrono>
+#include <functional>
+#include <optional>
 
 #include "platform/display/BarPainter.h"
 #include "platform/display/DisplayOptions.h"
@@ -18,6 +20,7 @@
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/TextView.h"
+#include "platform/ui/Toolbar.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "support/LoopbackProcess.h"
@@ -229,6 +232,101 @@ TEST_F(RendererTest, UploadBarShowsTheShareSentUnderTheStatusBar) {
     for (int x : {2, width / 2, width - 2}) EXPECT_EQ(after.pixel(x, mid), before.pixel(x, mid)) << x;
   }
   ui::Application::shared().setStatusBarHidden(false);
+}
+
+// Labels made without a colour show the bar or pane behind them, as the screens' interfaces place them;
+// one given a colour shows that colour.
+TEST_F(RendererTest, ALabelShowsWhatLiesBehindItUnlessItIsGivenAColour) {
+  struct Case {
+    std::string name;
+    std::function<std::shared_ptr<ui::View>()> behind;
+    std::optional<Color> own;
+  };
+  const std::vector<Case> cases = {
+      {"title on a toolbar", [] { return std::make_shared<ui::Toolbar>(Rect(0, 0, 400, 44)); }, {}},
+      {"name on a dark pane",
+       [] {
+         auto pane = std::make_shared<ui::View>(Rect(0, 0, 400, 44));
+         pane->setBackgroundColor(Color(0.1, 0.1, 0.1));
+         return pane;
+       },
+       {}},
+      {"a label given red", [] { return std::make_shared<ui::Toolbar>(Rect(0, 0, 400, 44)); }, Color(1, 0, 0)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto behind = c.behind();
+    auto label = std::make_shared<ui::Label>(Rect(100, 4, 200, 36));
+    label->setText("veltrin_demo");
+    label->setTextAlignment(ui::TextAlignment::Center);
+    if (c.own) label->setBackgroundColor(*c.own);
+    behind->addSubview(label);
+    ViewRenderer renderer;
+    Image with = renderer.renderToImage(*behind);
+    label->setHidden(true);
+    Image without = renderer.renderToImage(*behind);
+    ASSERT_FALSE(with.isNull());
+    // The label's corners hold no text: there it shows its own colour or what is behind it.
+    for (auto [x, y] : {std::pair{102, 6}, std::pair{297, 38}}) {
+      if (c.own) {
+        EXPECT_EQ(with.pixel(x, y), (Image::RGBA{255, 0, 0, 255}));
+      } else {
+        EXPECT_EQ(with.pixel(x, y), without.pixel(x, y));
+      }
+    }
+  }
+}
+
+// Toolbar items draw their images as the bar's white glyphs, dimmed only while disabled, whatever ink
+// the image itself is drawn in.
+TEST_F(RendererTest, BarItemsDrawBrightWhileEnabledAndDimWhileDisabled) {
+  auto glyph = [](std::uint8_t ink) {
+    std::vector<std::uint8_t> rgba(28 * 28 * 4, 0);
+    for (int y = 4; y < 24; ++y)
+      for (int x = 4; x < 24; ++x) {
+        std::uint8_t* p = &rgba[std::size_t(y * 28 + x) * 4];
+        p[0] = p[1] = p[2] = ink;
+        p[3] = 255;
+      }
+    return Image::fromRGBA(28, 28, rgba.data());
+  };
+  struct Case {
+    std::string name;
+    std::shared_ptr<ui::BarButtonItem> item;
+    bool enabled;
+  };
+  const std::vector<Case> cases = {
+      {"grey glyph, working", ui::BarButtonItem::withImage(glyph(0x8b)), true},
+      {"white glyph, disabled", ui::BarButtonItem::withImage(glyph(0xff)), false},
+      {"trash, disabled", ui::BarButtonItem::withSystemItem(ui::BarButtonItem::SystemItem::Trash), false},
+      {"trash, working", ui::BarButtonItem::withSystemItem(ui::BarButtonItem::SystemItem::Trash), true},
+  };
+  auto bar = std::make_shared<ui::Toolbar>(Rect(0, 0, 540, 44));
+  std::vector<std::shared_ptr<ui::BarButtonItem>> items;
+  for (const auto& c : cases) {
+    c.item->setEnabled(c.enabled);
+    items.push_back(c.item);
+    items.push_back(ui::BarButtonItem::withSystemItem(ui::BarButtonItem::SystemItem::FlexibleSpace));
+  }
+  bar->setItems(items);
+  ViewRenderer renderer;
+  Image image = renderer.renderToImage(*bar);
+  ASSERT_FALSE(image.isNull());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rect frame = c.item->itemView()->frame();
+    int brightest = 0;
+    for (int y = int(frame.minY()); y < int(frame.maxY()); ++y)
+      for (int x = int(frame.minX()); x < int(frame.maxX()); ++x) {
+        Image::RGBA p = image.pixel(x, y);
+        brightest = std::max(brightest, std::min({int(p.r), int(p.g), int(p.b)}));
+      }
+    if (c.enabled) {
+      EXPECT_GE(brightest, 245);
+    } else {
+      EXPECT_LE(brightest, 215);
+    }
+  }
 }
 
 TEST(DisplayOptionsTest, TakesItsOwnArgumentsAndLeavesTheRest) {

@@ -6,8 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "RecordingController.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/Popover.h"
 #include "platform/ui/TabBar.h"
+#include "platform/ui/Toolbar.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
 namespace platform::ui {
@@ -102,6 +107,98 @@ TEST_F(ActionSheetTest, EveryWayOfClosingDeliversItsIndex) {
     shown.reset();
     EXPECT_TRUE(weak.expired());
   }
+}
+
+TEST_F(ActionSheetTest, ASheetOpensAtWhatItWasShownFromAndStaysOnScreen) {
+  enum class From { Rect, BarItem, InView, Toolbar };
+  struct Case {
+    std::string name;
+    From from;
+    Rect rect;  // the control in the screen's view, or the view the sheet shows in
+    int expectedArrow;
+  };
+  const std::vector<Case> cases = {
+      // A row's sheet from its last row: above it, with "UnFavorite" and "Translate" on the screen.
+      {"row near the bottom", From::Rect, Rect(0, 930, 320, 74), Popover::ArrowDown},
+      {"avatar at the top left", From::Rect, Rect(10, 10, 72, 72), Popover::ArrowUp},
+      {"toolbar item at the right end", From::BarItem, Rect(), Popover::ArrowUp},
+      {"in a pane", From::InView, Rect(256, 100, 512, 600), 0},
+      {"from a toolbar", From::Toolbar, Rect(), 0},
+  };
+  Rect area = ViewController::interfaceFrame(1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto screen = std::make_shared<View>(area);
+    window_->addSubview(screen);
+    auto bar = std::make_shared<Toolbar>(Rect(0, 0, 768, 44));
+    auto item = BarButtonItem::withTitle("Actions");
+    bar->setItems({BarButtonItem::withSystemItem(BarButtonItem::SystemItem::FlexibleSpace), item});
+    screen->addSubview(bar);
+    auto sheet = std::make_shared<ActionSheet>("@someone", delegate_, "Cancel", "",
+                                               std::vector<std::string>{"Reply", "Reply All", "Retweet", "Quoted Retweet (RT)",
+                                                                        "Direct Message", "Email Tweet", "UnFavorite",
+                                                                        "Translate"});
+    auto pane = std::make_shared<View>(c.rect);
+    screen->addSubview(pane);
+    Rect target;
+    switch (c.from) {
+      case From::Rect:
+        sheet->showFromRect(Rect(0, 0, c.rect.width(), c.rect.height()), pane.get(), true);
+        target = pane->convertRectToView(pane->bounds(), nullptr);
+        break;
+      case From::BarItem:
+        sheet->showFromBarButtonItem(item, true);
+        target = item->itemView()->convertRectToView(item->itemView()->bounds(), nullptr);
+        break;
+      case From::InView: sheet->showInView(pane.get()); break;
+      case From::Toolbar: sheet->showFromToolbar(bar.get()); break;
+    }
+    Rect frame = sheet->frame();
+    EXPECT_EQ(frame.height(), ActionSheet::kButtonHeight * 10);
+    EXPECT_EQ(sheet->arrowDirection(), c.expectedArrow);
+    EXPECT_GE(frame.minX(), area.minX());
+    EXPECT_LE(frame.maxX(), area.maxX());
+    EXPECT_GE(frame.minY(), area.minY());
+    EXPECT_LE(frame.maxY(), area.maxY());
+    if (c.expectedArrow == Popover::ArrowDown) {
+      EXPECT_DOUBLE_EQ(frame.maxY(), target.minY() - 21);
+    } else if (c.expectedArrow == Popover::ArrowUp) {
+      EXPECT_DOUBLE_EQ(frame.minY(), target.maxY() + 21);
+    }
+    if (c.expectedArrow != 0) {
+      EXPECT_EQ(sheet->anchorInWindow(), target);
+      EXPECT_GE(target.midX(), frame.minX());
+      EXPECT_LE(target.midX(), frame.maxX());
+    }
+    Rect middleOf = c.from == From::InView ? pane->convertRectToView(pane->bounds(), nullptr) : area;
+    if (c.expectedArrow == 0) {
+      EXPECT_DOUBLE_EQ(frame.midX(), middleOf.midX());
+      EXPECT_DOUBLE_EQ(frame.midY(), middleOf.midY());
+    }
+    sheet->dismissWithClickedButtonIndex(-1, false);
+    screen->removeFromSuperview();
+  }
+}
+
+TEST_F(ActionSheetTest, AnOpenSheetMovesWithItsControlWhenTheInterfaceTurns) {
+  auto root = std::make_shared<testing::RecordingController>("Root", std::make_shared<testing::EventLog>());
+  ViewController::setRootViewController(*window_, root);
+  auto control = std::make_shared<View>(Rect(668, 880, 100, 60));
+  control->setAutoresizingMask(View::FlexibleLeftMargin | View::FlexibleTopMargin);
+  root->view()->addSubview(control);
+  auto sheet = std::make_shared<ActionSheet>("", delegate_, "Cancel", "Delete", std::vector<std::string>{"Copy"});
+  sheet->showFromRect(control->bounds(), control.get(), false);
+  EXPECT_DOUBLE_EQ(sheet->frame().maxY(), 20 + 880 - 21);
+
+  // Turned, the control sits 256 points higher and further right: the sheet follows it on the screen.
+  Device::current().setOrientation(Device::LandscapeLeft);
+  Rect target = control->convertRectToView(control->bounds(), nullptr);
+  EXPECT_EQ(target, Rect(924, 644, 100, 60));
+  EXPECT_DOUBLE_EQ(sheet->frame().maxY(), target.minY() - 21);
+  EXPECT_LE(sheet->frame().maxX(), 1024);
+  sheet->dismissWithClickedButtonIndex(-1, false);
+  Device::current().setOrientation(Device::Portrait);
+  ViewController::setRootViewController(*window_, nullptr);
 }
 
 TEST_F(ActionSheetTest, ClosedSheetsIgnoreFurtherAnswers) {

@@ -15,6 +15,7 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
@@ -269,6 +270,33 @@ TEST_F(ViewControllerTest, MemoryWarningsUnloadOffScreenViewsWhichLoadAgainOnNex
   // Without a registered file the screen gets a plain view of the application frame.
   auto plain = screen("Plain", "NoSuchFile");
   EXPECT_EQ(plain->view()->frame(), Rect(0, 20, 768, 1004));
+}
+
+TEST_F(ViewControllerTest, TheSelectedTabDecidesWhetherTheInterfaceTurns) {
+  auto home = screen("Home");
+  auto messages = screen("Messages");
+  messages->portraitOnly = true;
+  auto tabs = std::make_shared<TabBarController>();
+  tabs->setViewControllers({home, messages});
+  ViewController::setRootViewController(*window_, tabs);
+  take();
+
+  // A tab behind the selected one that keeps upright does not hold the interface.
+  Device::current().setOrientation(Device::LandscapeLeft);
+  EXPECT_EQ(home->interfaceOrientation(), 3);
+  EXPECT_EQ(tabs->view()->frame(), Rect(0, 20, 1024, 748));
+  EXPECT_EQ(take(), (EventLog{"Home willRotate 3 from 1", "Home willAnimate 3 4 width 1024", "Home didRotate from 1"}));
+  // Touches reach what lies across the turned screen, beyond the upright window's width.
+  EXPECT_EQ(window_->hitTest(Point{1000, 740}, nullptr), static_cast<View*>(tabs->tabBar().get()));
+
+  // With that tab selected, it decides.
+  Device::current().setOrientation(Device::Portrait);
+  tabs->setSelectedIndex(1);
+  take();
+  Device::current().setOrientation(Device::LandscapeRight);
+  EXPECT_EQ(messages->interfaceOrientation(), 1);
+  EXPECT_EQ(tabs->view()->frame(), Rect(0, 20, 768, 1004));
+  EXPECT_TRUE(take().empty());
 }
 
 TEST_F(ViewControllerTest, RotationAsksTheTopmostScreenAndTellsEveryVisibleOneInOrder) {
