@@ -32,6 +32,12 @@ class ComposeAppServices {
   static void setDelegate(ComposeAppServices* delegate);
   // A file URL's path with its percent escapes undone.
   static std::string filePath(const platform::foundation::URL& url);
+  // The composer's screens turn to every orientation unless the setting keeps them upright.
+  static bool allowsOrientation(int orientation);
+  // Tells the shell the orientation a screen turns to (0 portrait, 1 landscape).
+  static void recordOrientation(int orientation);
+  // Under memory pressure: drops the cached images nothing else holds.
+  static void purgeUnheldImages();
 
   // Photos and video files attached to the open composer; the first is the next to go.
   virtual ImageList& attachedImages() = 0;

@@ -1,5 +1,7 @@
 #include "ComposeView.h"
 
+#include "AttachmentsViewController.h"
+
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 
@@ -413,7 +415,14 @@ void ComposeView::updateAttachments() {
   countCharacters();
 }
 
+void ComposeView::reloadOpenAttachmentList() {
+  if (!popoverController_ || !popoverController_->isPopoverVisible()) return;
+  if (auto list = std::dynamic_pointer_cast<AttachmentsViewController>(popoverController_->contentViewController()))
+    list->reloadTable();
+}
+
 void ComposeView::showAttachmentCount(int count) {
+  reloadOpenAttachmentList();
   if (!isViewLoaded()) return;
   attachmentsButton_->setHidden(count == 0);
   numberOfAttachments_->setHidden(count == 0);
