@@ -69,6 +69,8 @@ class MessagesViewController : public platform::ui::ViewController,
   void newTweet();
   void promptContacts();
   const std::shared_ptr<platform::ui::Popover>& contactsPopover() const { return popoverController_; }
+  const std::shared_ptr<platform::ui::BarButtonItem>& dmbutton() const { return dmbutton_; }
+  const std::shared_ptr<platform::ui::BarButtonItem>& markallread() const { return markallread_; }
   const std::shared_ptr<MessageToolBar>& toolBar() const { return toolBar_; }
   const std::shared_ptr<platform::ui::Label>& titleLabel() const { return titleLabel_; }
   const std::shared_ptr<platform::ui::Popover>& popoverController() const { return popoverController_; }

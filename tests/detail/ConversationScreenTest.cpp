@@ -12,6 +12,7 @@
 #include "Classes/detail/TweetViewController.h"
 #include "platform/ui/NavigationController.h"
 #include "ParsedPage.h"
+#include "SampleMessage.h"
 #include "ServiceScreenTest.h"
 #include "platform/display/ViewRenderer.h"
 #include "support/GoldenImage.h"
@@ -90,19 +91,7 @@ TEST(MessagePageTest, EachSpanIsOneAnchorAndHostileTextStaysText) {
   EXPECT_EQ(page.all("//p"), std::vector<std::string>{"Wed Aug 27 13:08:45  2008"});
 }
 
-Value message(const std::string& id, const std::string& from, const std::string& to, const std::string& text) {
-  Dictionary d;
-  d.set("id_str", Value(id));
-  d.set("text", Value(text));
-  d.set("created_at", Value("Wed Aug 27 13:08:45 +0000 2008"));
-  d.set("sender_screen_name", Value(from));
-  d.set("recipient_screen_name", Value(to));
-  d.set("sender", Value(Dictionary{{"screen_name", Value(from)},
-                                   {"name", Value("Name <b>" + from + "</b>")},
-                                   {"profile_image_url", Value("http://img.example/" + from + "_normal.png\"")}}));
-  d.set("recipient", Value(Dictionary{{"screen_name", Value(to)}}));
-  return Value(std::move(d));
-}
+using testing::message;
 
 TEST(ConversationMailTest, OneBlockPerMessageNewestFirst) {
   testing::DetailTestShell shell;
