@@ -2,7 +2,9 @@
 
 #include <cctype>
 
+#include "Classes/store/StoreAppServices.h"
 #include "Classes/store/UnheldImages.h"
+#include "Classes/store/UserAccount.h"
 
 namespace veltrin {
 
@@ -13,6 +15,15 @@ ComposeAppServices* installed = nullptr;
 ComposeAppServices* ComposeAppServices::getDelegate() { return installed; }
 
 void ComposeAppServices::setDelegate(ComposeAppServices* delegate) { installed = delegate; }
+
+std::shared_ptr<UserAccount> ComposeAppServices::activeAccount() const {
+  StoreAppServices* store = StoreAppServices::getDelegate();
+  if (!store) return nullptr;
+  const std::string me = activeUsername();
+  for (const auto& account : store->accountsInfo())
+    if (account && account->username().text() == me) return account;
+  return nullptr;
+}
 
 bool ComposeAppServices::allowsOrientation(int orientation) {
   return orientation == 1 || !installed || installed->rotateMode() != 1;

@@ -3,6 +3,7 @@
 // backup, the composer-open flag, the settings it reads, the active account, the one notice panel, the
 // orientation flag and the hand-over of link-first video uploads. The shell implements it and installs
 // itself at launch; tests install a recording fake. Main thread only.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ class View;
 namespace veltrin {
 
 class DBHandlerUpdate;
+class UserAccount;
 
 class ComposeAppServices {
  public:
@@ -68,6 +70,9 @@ class ComposeAppServices {
 
   // The active account's screen name; empty when none.
   virtual std::string activeUsername() const = 0;
+  // The active account's record (its picture and picture address); by default the signed-in account of
+  // that name among the store's accounts, null when none.
+  virtual std::shared_ptr<UserAccount> activeAccount() const;
   // The store that keeps the drafts; nullptr when none is open.
   virtual DBHandlerUpdate* dbHandler() = 0;
   // The avatar cache shared with every screen.

@@ -254,6 +254,7 @@ class ComposeView : public platform::ui::ViewController,
   const std::shared_ptr<platform::ui::ImageView>& ReplyBubble() const { return ReplyBubble_; }
   const std::shared_ptr<platform::ui::Label>& numberOfAttachments() const { return numberOfAttachments_; }
   const std::shared_ptr<platform::ui::Button>& attachmentsButton() const { return attachmentsButton_; }
+  const std::shared_ptr<AsyncImageView>& asyncImage() const { return asyncImage_; }
   const std::shared_ptr<platform::ui::Button>& locationButton() const { return locationButton_; }
   const std::shared_ptr<platform::ui::BarButtonItem>& sendButton() const { return sendButton_; }
   const std::shared_ptr<platform::ui::BarButtonItem>& closeButton() const { return closeButton_; }
@@ -270,6 +271,8 @@ class ComposeView : public platform::ui::ViewController,
   void showAttachmentCount(int count);
   // An open attachment list shows the lists as they are now.
   void reloadOpenAttachmentList();
+  // The active account's picture: its own, else the cached one, else loaded from its address.
+  void showAvatar();
   std::size_t photoCount() const;
   std::size_t videoCount() const;
   void appendLink(const std::string& link);
