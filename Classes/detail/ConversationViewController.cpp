@@ -163,8 +163,13 @@ void ConversationViewController::viewWillAppear(bool) {
 
 void ConversationViewController::viewDidDisappear(bool animated) {
   ViewController::viewDidDisappear(animated);
-  auto presenter = presentingViewController();
-  if (!presenter || presenter->modalViewController().get() != this) screenWentAway();
+  // A dismissal unlinks the screen from its presenter once every screen heard of it; one only covered by
+  // a sheet of its own stays presented.
+  std::weak_ptr<ConversationViewController> weak =
+      std::static_pointer_cast<ConversationViewController>(shared_from_this());
+  RunLoop::main().post([weak] {
+    if (auto self = weak.lock(); self && !self->presentingViewController()) self->screenWentAway();
+  });
 }
 
 void ConversationViewController::viewDidUnload() { tableView_.reset(); }

@@ -80,6 +80,7 @@ void RepliesViewController::doRefresh() {
 void RepliesViewController::showReplyButton() {
   if (loading_) loading_->stopAnimating();
   auto reply = platform::ui::BarButtonItem::withSystemItem(platform::ui::BarButtonItem::SystemItem::Reply);
+  reply->setTag(kReplyItemTag);
   sendOnTap(reply, std::weak_ptr<RepliesViewController>(std::static_pointer_cast<RepliesViewController>(shared_from_this())),
             &RepliesViewController::composeMessage);
   navigationItem()->setRightBarButtonItem(reply);

@@ -26,6 +26,8 @@ class RepliesViewController : public platform::ui::ViewController,
   static constexpr double kStartDelay = 0.1;
   static constexpr std::size_t kMaximumChain = 200;
   static constexpr const char* kLoadingError = "Error Loading!";
+  // The tag of the Reply item in the navigation bar.
+  static constexpr int kReplyItemTag = 9;
 
   RepliesViewController(std::shared_ptr<StatusRecord> status, std::weak_ptr<ReplyChainDelegate> delegate);
   ~RepliesViewController() override;

@@ -11,6 +11,7 @@
 #include "Classes/detail/MessagesViewController.h"
 #include "Classes/detail/TweetViewController.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
 #include "ParsedPage.h"
 #include "SampleMessage.h"
 #include "ServiceScreenTest.h"
@@ -184,6 +185,72 @@ TEST(ConversationToolbarTest, CloseMailReplyAndOpeningAMessage) {
 
   items[0]->tap();
   EXPECT_FALSE(host->modalViewController()) << "Close dismisses the screen";
+}
+
+// However the screen goes (its Close, or a dismissal of the whole modal stack), the list stops
+// addressing it; while it stays presented under a sheet of its own it is still addressed.
+TEST(ConversationLifeTest, TheListStopsAddressingTheScreenWhicheverWayItGoes) {
+  testing::DetailTestShell shell;
+  testing::VirtualClock clock;
+  auto settle = [&] { clock.advance(0); };
+  shell.username = "me";
+  auto list = std::make_shared<MessagesViewController>();
+  auto window = std::make_shared<platform::ui::Window>();
+  window->makeKeyAndVisible();
+  platform::ui::ViewController::setRootViewController(*window, list);
+  for (bool byStack : {false, true}) {
+    SCOPED_TRACE(byStack ? "the stack dismissed" : "Close");
+    auto& host = list;
+    auto screen = std::make_shared<ConversationViewController>();
+    screen->setCurrentContact("ann");
+    screen->setMessages(std::make_shared<Conversation>(Conversation{message("1", "ann", "me", "hi")}));
+    screen->setDelegate(list);
+    host->presentModalViewController(screen, false);
+    screen->view();
+    list->setTheReceiver(screen);
+    screen->presentModalViewController(std::make_shared<platform::ui::ViewController>(), false);
+    settle();
+    screen->dismissModalViewControllerAnimated(false);
+    settle();
+    EXPECT_EQ(list->theReceiver().lock(), screen) << "a sheet over it leaves it addressed";
+    if (byStack) {
+      host->dismissModalViewControllerAnimated(false);
+    } else {
+      screen->toolBar()->items()[0]->tap();
+    }
+    settle();
+    EXPECT_FALSE(host->modalViewController());
+    EXPECT_EQ(list->theReceiver().lock(), nullptr);
+  }
+  platform::ui::ViewController::windowWillGoAway(*window);
+}
+
+TEST(ConversationLookTest, LinkColourTitleAndRotationFollowTheSettings) {
+  testing::DetailTestShell shell;
+  shell.username = "me";
+  auto screen = std::make_shared<ConversationViewController>();
+  screen->setCurrentContact("ann");
+  screen->setMessages(std::make_shared<Conversation>(Conversation{message("1", "ann", "me", "see @bob")}));
+  for (int theme : {0, 1}) {
+    shell.theme = theme;
+    const std::string body = screen->mailBody();
+    EXPECT_NE(body.find(theme == 1 ? "rgb(0, 134, 227)" : "rgb(57, 153, 189)"), std::string::npos) << theme;
+    EXPECT_EQ(body.find(theme == 1 ? "rgb(57, 153, 189)" : "rgb(0, 134, 227)"), std::string::npos) << theme;
+  }
+  shell.theme = 1;
+  screen->view();
+  EXPECT_TRUE(screen->toolBar()->drawsLightStrip()) << "the light look's grey title sits on a light bar";
+  for (int mode : {0, 1}) {
+    shell.rotateModeSetting = mode;
+    EXPECT_TRUE(screen->shouldAutorotateToInterfaceOrientation(1));
+    EXPECT_EQ(screen->shouldAutorotateToInterfaceOrientation(4), mode == 0);
+  }
+  screen->willAnimateRotationToInterfaceOrientation(4, 0.3);
+  screen->willAnimateRotationToInterfaceOrientation(2, 0.3);
+  EXPECT_EQ(shell.recordedOrientations, (std::vector<int>{1, 0}));
+  screen->tableView()->setHidden(true);
+  screen->didRotateFromInterfaceOrientation(1);
+  EXPECT_FALSE(screen->tableView()->isHidden());
 }
 
 class ConversationScreenTest : public testing::ServiceScreenTest {

@@ -13,6 +13,7 @@
 #include "Classes/store/DBHandlerUpdate.h"
 #include "Classes/store/ModelAppServices.h"
 #include "Classes/store/StoreAppServices.h"
+#include "Classes/store/UserAccount.h"
 #include "platform/ui/ViewController.h"
 
 namespace veltrin::testing {
@@ -67,6 +68,10 @@ class DetailTestShell : public DetailAppServices,
     return std::make_shared<platform::ui::ViewController>();
   }
   Screen makeProfile(const std::string& screenName) override { return opened("profile " + screenName); }
+  Screen makeProfileOfUser(const std::shared_ptr<UserAccount>& user, std::weak_ptr<void>) override {
+    profileUsers.push_back(user);
+    return opened("profile of " + user->username().text());
+  }
   Screen makeComposer() override { return opened("composer"); }
   Screen makeSearchResults(const std::string& term) override { return opened("search " + term); }
   Screen makeMap(const std::string& location) override { return opened("map " + location); }
@@ -120,6 +125,7 @@ class DetailTestShell : public DetailAppServices,
   std::vector<Composed> composed;
   // The screens opened by name, each a plain controller titled with what was asked.
   std::vector<std::string> openedScreens;
+  std::vector<std::shared_ptr<UserAccount>> profileUsers;
   std::vector<std::pair<std::string, std::string>> translations;
   std::optional<std::string> translationAnswer;
   int readLaterMenuSetting = 0;
