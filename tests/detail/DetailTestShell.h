@@ -83,7 +83,9 @@ class DetailTestShell : public DetailAppServices,
   int rotateMode() const override { return rotateModeSetting; }
   void setcurrentOrientation(int orientation) override { recordedOrientations.push_back(orientation); }
   std::optional<platform::graphics::Color> navBarTintColor() const override { return barTint; }
-  platform::graphics::Color CellFontColor() const override { return platform::graphics::Color(0.8, 0.75, 0.7); }
+  platform::graphics::Color CellFontColor() const override {
+    return theme == 1 ? platform::graphics::Color(0.15, 0.12, 0.1) : platform::graphics::Color(0.8, 0.75, 0.7);
+  }
   platform::graphics::Color CellSep() const override { return platform::graphics::Color(0.3, 0.3, 0.35); }
 
   // StoreAppServices and ModelAppServices

@@ -11,6 +11,8 @@
 #include "Classes/detail/ConversationViewController.h"
 #include "Classes/detail/MessagesViewController.h"
 #include "SampleMessage.h"
+#include "platform/display/ViewRenderer.h"
+#include "support/GoldenImage.h"
 #include "ServiceScreenTest.h"
 #include "Classes/timeline/RefreshTableHeaderView.h"
 #include "platform/foundation/UserDefaults.h"
@@ -344,6 +346,17 @@ TEST_F(MessagesLookTest, EachThemeColoursTheBarTitleHeaderAndIcons) {
   screen->setTheme();
   EXPECT_TRUE(screen->toolBar()->drawsLightStrip());
   EXPECT_EQ(screen->dmbutton()->image(), BundleImages::named("dmicon2.png"));
+}
+
+// The light look as drawn: a light bar with the grey title and the light-look icons, rows with their marks.
+TEST_F(MessagesLookTest, TheLightLookAsDrawn) {
+  testing::VirtualClock clock(1219842525 + 3 * 3600);
+  shell.theme = 1;
+  auto screen = screenWithMessages();
+  screen->viewWillAppear(false);
+  platform::display::ViewRenderer renderer;
+  EXPECT_TRUE(testing::GoldenImage::matches(renderer.renderToImage(*screen->view()),
+                                            VELTRIN_TEST_SOURCE_DIR "/tests/detail/goldens", "messages-light"));
 }
 
 TEST_F(MessagesLookTest, RowsHaveSeparatorsBackgroundsAndTheListTextColour) {
