@@ -101,7 +101,7 @@ void ConversationViewController::viewDidLoad() {
   toolBarLabel_->setTextColor(platform::ui::Color::fromWhite(light ? 0.4 : 0.9));
   toolBarLabel_->setShadowColor(light ? platform::ui::Color::fromWhite(1, 0.5) : platform::ui::Color::black());
   auto* services = DetailAppServices::getDelegate();
-  toolBar_->setBarTint(light || !services ? std::nullopt : services->navBarTintColor());
+  toolBar_->setLook(light, services ? services->navBarTintColor() : std::nullopt);
   mail_->setImage(BundleImages::named(light ? "emailicon2.png" : "emailicon.png"));
   // The reply picture is drawn for a 72-point button; the bar shows it at its own item size.
   reply_->setImage(BundleImages::named(light ? "reply3.png" : "reply.png").scaled(30, 30));

@@ -8,10 +8,10 @@ using platform::graphics::Color;
 
 MessageToolBar::MessageToolBar(const platform::ui::Rect& frame) : Toolbar(frame) {}
 
-void MessageToolBar::setBarTint(const std::optional<Color>& tint) {
+void MessageToolBar::setLook(bool light, const std::optional<Color>& darkTint) {
   // The platform keeps a tint once given, so the light look paints over it instead.
-  if (tint) setTintColor(*tint);
-  lightStrip_ = !tint;
+  if (!light && darkTint) setTintColor(*darkTint);
+  lightStrip_ = light;
   setNeedsDisplay();
 }
 

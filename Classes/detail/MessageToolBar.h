@@ -12,8 +12,8 @@ class MessageToolBar : public platform::ui::Toolbar {
  public:
   explicit MessageToolBar(const platform::ui::Rect& frame);
 
-  // A tint (the dark look) or none (the light look).
-  void setBarTint(const std::optional<platform::graphics::Color>& tint);
+  // The light look draws the light strip; the dark one takes the bars' tint (or the platform's bar).
+  void setLook(bool light, const std::optional<platform::graphics::Color>& darkTint);
   bool drawsLightStrip() const { return lightStrip_; }
   void drawRect(const platform::ui::Rect& rect) override;
 

@@ -150,7 +150,7 @@ void MessagesViewController::setTheme() {
   view()->setBackgroundColor(background);
   tableView_->setBackgroundColor(background);
   auto* services = DetailAppServices::getDelegate();
-  toolBar_->setBarTint(light || !services ? std::nullopt : services->navBarTintColor());
+  toolBar_->setLook(light, services ? services->navBarTintColor() : std::nullopt);
   titleLabel_->setTextColor(Color::fromWhite(light ? 0.4 : 0.9));
   titleLabel_->setShadowColor(light ? Color::fromWhite(1, 0.5) : Color::black());
   markallread_->setImage(BundleImages::named(light ? "markallread2.png" : "markallread.png"));
