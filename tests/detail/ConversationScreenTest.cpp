@@ -127,17 +127,23 @@ TEST(ConversationGoldenTest, BubblesOnBothSides) {
     shell.images[std::string("http://img.example/") + who + "_bigger.png\""] =
         std::make_shared<const platform::graphics::Image>(avatar);
   }
-  auto screen = std::make_shared<ConversationViewController>();
-  screen->setCurrentContact("ann");
-  screen->setMessages(std::make_shared<Conversation>(Conversation{
-      message("4", "me", "ann", "See you at noon then!"),
-      message("3", "ann", "me", "Lunch tomorrow? The place on the corner has a new menu."),
-      message("2", "me", "ann", "All good, and you?"), message("1", "ann", "me", "Hi there")}));
-  screen->view();
-  screen->viewWillAppear(false);
-  platform::display::ViewRenderer renderer;
-  EXPECT_TRUE(testing::GoldenImage::matches(renderer.renderToImage(*screen->view()),
-                                            VELTRIN_TEST_SOURCE_DIR "/tests/detail/goldens", "conversation"));
+  // The light look: a light bar under the dark grey title, the ages beside their bubbles.
+  for (int theme : {0, 1}) {
+    SCOPED_TRACE(theme);
+    shell.theme = theme;
+    auto screen = std::make_shared<ConversationViewController>();
+    screen->setCurrentContact("ann");
+    screen->setMessages(std::make_shared<Conversation>(Conversation{
+        message("4", "me", "ann", "See you at noon then!"),
+        message("3", "ann", "me", "Lunch tomorrow? The place on the corner has a new menu."),
+        message("2", "me", "ann", "All good, and you?"), message("1", "ann", "me", "Hi there")}));
+    screen->view();
+    screen->viewWillAppear(false);
+    platform::display::ViewRenderer renderer;
+    EXPECT_TRUE(testing::GoldenImage::matches(renderer.renderToImage(*screen->view()),
+                                              VELTRIN_TEST_SOURCE_DIR "/tests/detail/goldens",
+                                              theme == 0 ? "conversation" : "conversation-light"));
+  }
 }
 
 TEST(ConversationToolbarTest, CloseMailReplyAndOpeningAMessage) {
