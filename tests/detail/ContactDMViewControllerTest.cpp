@@ -8,8 +8,7 @@
 #include "DetailTestShell.h"
 #include "compose/ComposeStoreTest.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/display/ChromeLayout.h"
-#include "platform/display/TouchTranslator.h"
+#include "support/controls/ControlFinder.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationItem.h"
@@ -118,11 +117,9 @@ TEST_F(ContactDMTest, OneTapOnTheLoadingAlertClosesItAndLeavesThePickerOpen) {
   auto alert = picker->loadingAlert();
   ASSERT_TRUE(alert && alert->isVisible());
 
-  const auto ok = platform::display::ChromeLayout::alert(*alert).buttons.at(0);
-  const auto point = alert->convertPointToWindow({ok.midX(), ok.midY()});
-  platform::display::TouchTranslator touches;
-  touches.press(point, clock.now(), 1);
-  touches.release(point, clock.now());
+  auto ok = ControlFinder::byTitle(*window, "OK");
+  ASSERT_TRUE(ok);
+  EXPECT_TRUE(ok.tap()) << "the alert's button is not covered";
   EXPECT_FALSE(alert->isVisible()) << "the first OK closes the alert";
   EXPECT_TRUE(popover->isPopoverVisible()) << "the tap on the alert is not one outside the picker";
   ui::ViewController::windowWillGoAway(*window);
