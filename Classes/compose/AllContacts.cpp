@@ -16,6 +16,8 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/Popover.h"
+#include "platform/ui/Window.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/SearchDisplayController.h"
 #include "platform/ui/TableView.h"
@@ -157,6 +159,14 @@ void AllContacts::viewDidLoad() {
   } else {
     endPaging();
   }
+}
+
+void AllContacts::keepLoadingAlertAbove(ui::Popover& popover) {
+  if (!loadingAlert_ || !loadingAlert_->isVisible()) return;
+  if (auto* window = loadingAlert_->window()) window->bringSubviewToFront(loadingAlert_.get());
+  auto passthrough = popover.passthroughViews();
+  passthrough.push_back(loadingAlert_);
+  popover.setPassthroughViews(std::move(passthrough));
 }
 
 void AllContacts::setUpBarButtons() {

@@ -25,6 +25,7 @@
 
 namespace platform::ui {
 class AlertView;
+class Popover;
 class SearchBar;
 class SearchDisplayController;
 class TableView;
@@ -137,6 +138,9 @@ class AllContacts : public platform::ui::ViewController,
   const std::shared_ptr<platform::ui::SearchDisplayController>& searchController() const { return searchController_; }
   const std::shared_ptr<PullRefreshNoTime>& pullHeader() const { return PullRefreshNoTimeView_; }
   const std::shared_ptr<platform::ui::AlertView>& loadingAlert() const { return loadingAlert_; }
+  // The alert shown while the picker loads goes over the popover that holds the picker and answers its
+  // own taps, so one OK closes it (the popover would otherwise take the tap as one outside it).
+  void keepLoadingAlertAbove(platform::ui::Popover& popover);
 
  protected:
   explicit AllContacts(const std::string& interfaceFile);

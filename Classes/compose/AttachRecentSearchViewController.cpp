@@ -10,6 +10,7 @@
 #include "ComposeView.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/SearchBar.h"
+#include "platform/ui/SearchDisplayController.h"
 #include "platform/ui/TableView.h"
 
 namespace veltrin {
@@ -75,12 +76,73 @@ void AttachRecentSearchViewController::viewDidLoad() {
     defaults.synchronize();
   }
   recentSearches_ = storedSearches();
-  ComposeAppServices* app = ComposeAppServices::getDelegate();
-  if (app) tableView_->setSeparatorColor(app->CellSep());
+  filteredList_.clear();
+  view()->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
   auto self = sharedAs<AttachRecentSearchViewController>();
   tableView_->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
   tableView_->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
   sBar_->setDelegate(std::static_pointer_cast<ui::SearchBarDelegate>(self));
+  searchController_ = ui::SearchDisplayController::create(sBar_, std::weak_ptr<ui::ViewController>(self));
+  searchController_->setDelegate(std::static_pointer_cast<ui::SearchDisplayDelegate>(self));
+  searchController_->setSearchResultsDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
+  searchController_->setSearchResultsDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
+  colourTable(*tableView_);
+  colourTable(*searchController_->searchResultsTableView());
+  ComposeAppServices* app = ComposeAppServices::getDelegate();
+  if (app && app->theTheme() == 0) sBar_->setTintColor(app->barTintColor());
+}
+
+void AttachRecentSearchViewController::colourTable(ui::TableView& table) const {
+  if (ComposeAppServices* app = ComposeAppServices::getDelegate()) {
+    table.setSeparatorColor(app->CellSep());
+    table.setBackgroundColor(app->tBackGround());
+  }
+}
+
+void AttachRecentSearchViewController::viewDidUnload() {
+  tableView_.reset();
+  sBar_.reset();
+  searchController_.reset();
+}
+
+bool AttachRecentSearchViewController::isResults(const ui::TableView& table) const {
+  return searchController_ && searchController_->searchResultsTableView().get() == &table;
+}
+
+bool AttachRecentSearchViewController::shouldReloadTableForSearchString(ui::SearchDisplayController&,
+                                                                        const std::string& text) {
+  filterContentForSearchText(text);
+  return true;
+}
+
+void AttachRecentSearchViewController::didLoadSearchResultsTableView(ui::SearchDisplayController&,
+                                                                     ui::TableView& table) {
+  colourTable(table);
+}
+
+bool AttachRecentSearchViewController::shouldAutorotateToInterfaceOrientation(int orientation) {
+  return ComposeAppServices::allowsOrientation(orientation);
+}
+
+void AttachRecentSearchViewController::willAnimateRotationToInterfaceOrientation(int orientation, double) {
+  ComposeAppServices::recordOrientation(orientation);
+  if (ComposeAppServices* app = ComposeAppServices::getDelegate()) view()->setBackgroundColor(app->tBackGround());
+  if (tableView_) tableView_->setHidden(true);
+  if (searchController_) searchController_->searchResultsTableView()->setHidden(true);
+}
+
+void AttachRecentSearchViewController::didRotateFromInterfaceOrientation(int) {
+  if (searchController_) {
+    auto results = searchController_->searchResultsTableView();
+    results->reloadData();
+    results->setHidden(false);
+  }
+  if (tableView_) tableView_->setHidden(false);
+}
+
+void AttachRecentSearchViewController::didReceiveMemoryWarning() {
+  ViewController::didReceiveMemoryWarning();
+  ComposeAppServices::purgeUnheldImages();
 }
 
 void AttachRecentSearchViewController::filterContentForSearchText(const std::string& text) {
@@ -88,10 +150,6 @@ void AttachRecentSearchViewController::filterContentForSearchText(const std::str
   for (const std::string& search : recentSearches_) {
     if (containsIgnoringCaseAndAccents(search, text)) filteredList_.push_back(search);
   }
-}
-
-void AttachRecentSearchViewController::textDidChange(ui::SearchBar&, const std::string& text) {
-  filterContentForSearchText(text);
 }
 
 void AttachRecentSearchViewController::chooseTypedText(const std::string& text) {
@@ -120,25 +178,37 @@ void AttachRecentSearchViewController::hand(const std::optional<std::string>& ha
   if (auto composer = theDelegate_.lock()) composer->updateTextWithString2(hashtag);
 }
 
-int AttachRecentSearchViewController::numberOfRows(ui::TableView&, int) {
-  return static_cast<int>(recentSearches_.size());
+int AttachRecentSearchViewController::numberOfRows(ui::TableView& table, int) {
+  return static_cast<int>(isResults(table) ? filteredList_.size() + 1 : recentSearches_.size());
 }
 
 std::shared_ptr<ui::TableViewCell> AttachRecentSearchViewController::cellForRow(ui::TableView& table,
                                                                                const ui::IndexPath& indexPath) {
-  auto cell = table.dequeueReusableCell("recentSearchCell");
+  const bool typedRow = isResults(table) && indexPath.row == 0;
+  const char* identifier = typedRow ? "cellid" : "recentSearchCell";
+  auto cell = table.dequeueReusableCell(identifier);
   if (!cell) {
-    cell = std::make_shared<ui::TableViewCell>(ui::TableViewCell::Style::Default, "recentSearchCell");
+    cell = std::make_shared<ui::TableViewCell>(ui::TableViewCell::Style::Default, identifier);
     cell->setAccessoryType(ui::TableViewCell::AccessoryType::DisclosureIndicator);
+    cell->setSelectionStyle(ui::TableViewCell::SelectionStyle::Gray);
     if (ComposeAppServices* app = ComposeAppServices::getDelegate()) cell->textLabel()->setTextColor(app->CellFontColor());
   }
-  cell->textLabel()->setText(recentSearches_.at(indexPath.row));
+  const auto& list = isResults(table) ? filteredList_ : recentSearches_;
+  const auto row = static_cast<std::size_t>(indexPath.row - (isResults(table) ? 1 : 0));
+  if (typedRow) cell->textLabel()->setText("#" + (sBar_ ? sBar_->text() : std::string()));
+  else cell->textLabel()->setText(row < list.size() ? list[row] : std::string());
   return cell;
 }
 
 void AttachRecentSearchViewController::didSelectRow(ui::TableView& table, const ui::IndexPath& indexPath) {
   table.deselectRow(indexPath, true);
-  chooseRecentSearch(recentSearches_.at(indexPath.row));
+  if (isResults(table) && indexPath.row == 0) {
+    chooseTypedText(sBar_ ? sBar_->text() : std::string());
+    return;
+  }
+  const auto& list = isResults(table) ? filteredList_ : recentSearches_;
+  const auto row = static_cast<std::size_t>(indexPath.row - (isResults(table) ? 1 : 0));
+  if (row < list.size()) chooseRecentSearch(list[row]);
 }
 
 }  // namespace veltrin

@@ -28,12 +28,7 @@ std::shared_ptr<AttachmentsViewController> AttachmentsViewController::initWithIm
 
 AttachmentsViewController::AttachmentsViewController(ComposeAppServices::ImageList& images,
                                                      ComposeAppServices::URLList& videos)
-    : ViewController("AttachmentsViewController"), images_(images), videos_(videos) {
-  for (const Image& image : images_) {
-    logos_.push_back(resizeImage(image));
-    sizes_.emplace_back();
-  }
-}
+    : ViewController("AttachmentsViewController"), images_(images), videos_(videos) {}
 
 Image AttachmentsViewController::resizeImage(const Image& image) {
   const int width = image.pixelWidth();
@@ -67,8 +62,31 @@ void AttachmentsViewController::viewDidLoad() {
   auto self = sharedAs<AttachmentsViewController>();
   tableView_->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
   tableView_->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
-  if (ComposeAppServices* app = ComposeAppServices::getDelegate()) tableView_->setSeparatorColor(app->CellSep());
+  view()->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
+  if (ComposeAppServices* app = ComposeAppServices::getDelegate()) {
+    tableView_->setSeparatorColor(app->CellSep());
+    tableView_->setBackgroundColor(app->tBackGround());
+  }
   tableView_->setEditing(true, false);
+}
+
+void AttachmentsViewController::viewDidUnload() { tableView_.reset(); }
+
+void AttachmentsViewController::reloadTable() {
+  if (tableView_) tableView_->reloadData();
+}
+
+bool AttachmentsViewController::shouldAutorotateToInterfaceOrientation(int orientation) {
+  return ComposeAppServices::allowsOrientation(orientation);
+}
+
+void AttachmentsViewController::willAnimateRotationToInterfaceOrientation(int orientation, double) {
+  ComposeAppServices::recordOrientation(orientation);
+}
+
+void AttachmentsViewController::didReceiveMemoryWarning() {
+  ViewController::didReceiveMemoryWarning();
+  ComposeAppServices::purgeUnheldImages();
 }
 
 int AttachmentsViewController::numberOfRows(ui::TableView&, int section) {
@@ -90,27 +108,44 @@ std::shared_ptr<ui::TableViewCell> AttachmentsViewController::cellForRow(ui::Tab
     title->setVerticalAlignment(MyUILabel::Top);
     title->setFont(ui::Font("Helvetica-Bold", 16));
     if (ComposeAppServices* app = ComposeAppServices::getDelegate()) title->setTextColor(app->CellFontColor());
+    title->setBackgroundColor(platform::graphics::Color::clear());
+    title->setHighlightedTextColor(platform::graphics::Color::white());
+    title->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleRightMargin);
     title->setTag(kTitleTag);
     cell->contentView()->addSubview(title);
     auto detail = std::make_shared<MyUILabel>(ui::Rect{80, 34, 265, 30});
     detail->setVerticalAlignment(MyUILabel::Top);
     detail->setFont(ui::Font("Helvetica", 15));
     detail->setTextColor(platform::graphics::Color(0.6, 0.6, 0.6));
+    detail->setNumberOfLines(1);
+    detail->setBackgroundColor(platform::graphics::Color::clear());
+    detail->setHighlightedTextColor(platform::graphics::Color::white());
+    detail->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleRightMargin);
     detail->setTag(kDetailTag);
     cell->contentView()->addSubview(detail);
+    if (ComposeAppServices* app = ComposeAppServices::getDelegate()) {
+      cell->setBackgroundView(std::make_shared<ui::ImageView>(Image::named(app->CellBackGround())));
+    }
+    cell->setSelectedBackgroundView(std::make_shared<ui::ImageView>(Image::named("cellBackSelected.png")));
   }
   auto thumbnail = std::static_pointer_cast<ui::ImageView>(cell->contentView()->viewWithTag(kThumbnailTag));
   auto title = std::static_pointer_cast<ui::Label>(cell->contentView()->viewWithTag(kTitleTag));
   auto detail = std::static_pointer_cast<ui::Label>(cell->contentView()->viewWithTag(kDetailTag));
   const std::string number = std::to_string(indexPath.row + 1);
-  if (image) {
-    thumbnail->setImage(logos_.at(indexPath.row));
+  const auto row = static_cast<std::size_t>(indexPath.row);
+  // A row the lists no longer hold stays empty until the table reloads.
+  if (image && row < images_.size()) {
+    thumbnail->setImage(resizeImage(images_[row]));
     title->setText("Image " + number);
-    detail->setText(sizes_.at(indexPath.row));
-  } else {
+    detail->setText("");
+  } else if (!image && row < videos_.size()) {
     thumbnail->setImage(Image::named("video.png"));
     title->setText("Video " + number);
-    detail->setText(sizeText(videos_.at(indexPath.row)));
+    detail->setText(sizeText(videos_[row]));
+  } else {
+    thumbnail->setImage(Image());
+    title->setText("");
+    detail->setText("");
   }
   return cell;
 }
@@ -122,14 +157,16 @@ void AttachmentsViewController::didSelectRow(ui::TableView& table, const ui::Ind
 void AttachmentsViewController::commitEditingStyle(ui::TableView& table, ui::TableViewCell::EditingStyle style,
                                                    const ui::IndexPath& indexPath) {
   if (style != ui::TableViewCell::EditingStyle::Delete) return;
-  table.beginUpdates();
-  if (indexPath.section == 0) {
-    images_.erase(images_.begin() + indexPath.row);
-    logos_.erase(logos_.begin() + indexPath.row);
-    sizes_.erase(sizes_.begin() + indexPath.row);
-  } else {
-    videos_.erase(videos_.begin() + indexPath.row);
+  const auto row = static_cast<std::size_t>(indexPath.row);
+  const std::size_t count = indexPath.section == 0 ? images_.size() : videos_.size();
+  if (indexPath.row < 0 || row >= count || count != std::size_t(table.numberOfRowsInSection(indexPath.section))) {
+    // The lists changed since the table last looked: show what is there now and delete nothing.
+    table.reloadData();
+    return;
   }
+  table.beginUpdates();
+  if (indexPath.section == 0) images_.erase(images_.begin() + indexPath.row);
+  else videos_.erase(videos_.begin() + indexPath.row);
   table.deleteRows({indexPath}, ui::TableView::RowAnimation::Left);
   table.endUpdates();
   if (auto composer = delegate_.lock()) composer->updateAttachments();

@@ -1,6 +1,7 @@
 #pragma once
 // The composer's attachment list: its photos (section 0) and video files (section 1), each row
-// deletable; a deletion changes the composer's own lists at once and the composer recounts.
+// deletable; a deletion changes the composer's own lists at once and the composer recounts. The lists
+// are read at every call, since an upload may take photos off them while the popover is open.
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,14 +48,19 @@ class AttachmentsViewController : public platform::ui::ViewController,
   void commitEditingStyle(platform::ui::TableView& table, platform::ui::TableViewCell::EditingStyle style,
                           const platform::ui::IndexPath& indexPath) override;
 
+  bool shouldAutorotateToInterfaceOrientation(int orientation) override;
+  void willAnimateRotationToInterfaceOrientation(int orientation, double duration) override;
+  void didReceiveMemoryWarning() override;
+  void viewDidUnload() override;
+
+  // The composer's lists changed under the open list.
+  void reloadTable();
+
   const std::shared_ptr<platform::ui::TableView>& tableView() const { return tableView_; }
-  const std::vector<platform::graphics::Image>& logos() const { return logos_; }
 
  private:
   ComposeAppServices::ImageList& images_;
   ComposeAppServices::URLList& videos_;
-  std::vector<platform::graphics::Image> logos_;
-  std::vector<std::string> sizes_;
   std::weak_ptr<ComposeView> delegate_;
   std::shared_ptr<platform::ui::TableView> tableView_;
 };

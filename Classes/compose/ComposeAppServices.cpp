@@ -2,6 +2,10 @@
 
 #include <cctype>
 
+#include "Classes/store/StoreAppServices.h"
+#include "Classes/store/UnheldImages.h"
+#include "Classes/store/UserAccount.h"
+
 namespace veltrin {
 
 namespace {
@@ -11,6 +15,29 @@ ComposeAppServices* installed = nullptr;
 ComposeAppServices* ComposeAppServices::getDelegate() { return installed; }
 
 void ComposeAppServices::setDelegate(ComposeAppServices* delegate) { installed = delegate; }
+
+std::shared_ptr<UserAccount> ComposeAppServices::activeAccount() const {
+  StoreAppServices* store = StoreAppServices::getDelegate();
+  if (!store) return nullptr;
+  const std::string me = activeUsername();
+  for (const auto& account : store->accountsInfo())
+    if (account && account->username().text() == me) return account;
+  return nullptr;
+}
+
+bool ComposeAppServices::allowsOrientation(int orientation) {
+  return orientation == 1 || !installed || installed->rotateMode() != 1;
+}
+
+void ComposeAppServices::recordOrientation(int orientation) {
+  if (!installed) return;
+  if (orientation == 1 || orientation == 2) installed->setcurrentOrientation(0);
+  else if (orientation == 3 || orientation == 4) installed->setcurrentOrientation(1);
+}
+
+void ComposeAppServices::purgeUnheldImages() {
+  if (installed) UnheldImages::purge(installed->imageStore());
+}
 
 std::string ComposeAppServices::filePath(const platform::foundation::URL& url) {
   std::string path = url.path();

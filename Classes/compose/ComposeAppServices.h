@@ -3,6 +3,7 @@
 // backup, the composer-open flag, the settings it reads, the active account, the one notice panel, the
 // orientation flag and the hand-over of link-first video uploads. The shell implements it and installs
 // itself at launch; tests install a recording fake. Main thread only.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ class View;
 namespace veltrin {
 
 class DBHandlerUpdate;
+class UserAccount;
 
 class ComposeAppServices {
  public:
@@ -32,6 +34,12 @@ class ComposeAppServices {
   static void setDelegate(ComposeAppServices* delegate);
   // A file URL's path with its percent escapes undone.
   static std::string filePath(const platform::foundation::URL& url);
+  // The composer's screens turn to every orientation unless the setting keeps them upright.
+  static bool allowsOrientation(int orientation);
+  // Tells the shell the orientation a screen turns to (0 portrait, 1 landscape).
+  static void recordOrientation(int orientation);
+  // Under memory pressure: drops the cached images nothing else holds.
+  static void purgeUnheldImages();
 
   // Photos and video files attached to the open composer; the first is the next to go.
   virtual ImageList& attachedImages() = 0;
@@ -62,6 +70,9 @@ class ComposeAppServices {
 
   // The active account's screen name; empty when none.
   virtual std::string activeUsername() const = 0;
+  // The active account's record (its picture and picture address); by default the signed-in account of
+  // that name among the store's accounts, null when none.
+  virtual std::shared_ptr<UserAccount> activeAccount() const;
   // The store that keeps the drafts; nullptr when none is open.
   virtual DBHandlerUpdate* dbHandler() = 0;
   // The avatar cache shared with every screen.

@@ -1,5 +1,7 @@
 #include "ComposeView.h"
 
+#include "AttachmentsViewController.h"
+
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 
@@ -13,6 +15,7 @@
 #include "Classes/services/YFrogClient.h"
 #include "Classes/snippets/SXDelegateController.h"
 #include "Classes/store/MyDraft.h"
+#include "Classes/store/UserAccount.h"
 #include "Classes/views/AsyncImageView.h"
 #include "Classes/views/BundleImages.h"
 #include "Classes/views/MyUILabel.h"
@@ -213,6 +216,10 @@ void ComposeView::buildInterface() {
   root->addSubview(titleLabel_);
 
   asyncImage_ = std::make_shared<AsyncImageView>(ui::Rect{20, 60, 72, 72});
+  auto avatar = std::make_shared<ui::ImageView>();
+  avatar->setFrame({0, 0, 72, 72});
+  avatar->setTag(AsyncImageView::kImageViewTag);
+  asyncImage_->addSubview(avatar);
   root->addSubview(asyncImage_);
 
   ReplyBubble_ = std::make_shared<ui::ImageView>();
@@ -254,9 +261,14 @@ void ComposeView::buildInterface() {
   delButton_ = del;
 
   attachmentsButton_ = std::make_shared<ui::Button>(ui::Rect{20, 440, 44, 44});
+  attachmentsButton_->setAccessibilityLabel("Attachments");
   root->addSubview(attachmentsButton_);
   numberOfAttachments_ = std::make_shared<ui::Label>(ui::Rect{70, 450, 60, 24});
+  numberOfAttachments_->setFont(ui::Font("Helvetica-Bold", 18));
   root->addSubview(numberOfAttachments_);
+  // The labels sit on the screen's own background.
+  for (const auto& label : {titleLabel_, charsLeft_, numberOfAttachments_, std::static_pointer_cast<ui::Label>(inReplyToText_)})
+    label->setBackgroundColor(Color::clear());
 
   blackWindow_ = std::make_shared<ui::View>(ui::Rect{0, 0, kFormSheetWidth, kFormSheetHeight});
   blackWindow_->setBackgroundColor(Color::fromWhite(0, 0.5));
@@ -292,6 +304,10 @@ void ComposeView::viewDidLoad() {
   };
   const bool dark = theme == 0;
   for (const auto& [button, names] : images) button->setImage(BundleImages::named(dark ? names.first : names.second), 0);
+  attachmentsButton_->setImage(BundleImages::named("hasAttachment.png"), 0);
+  numberOfAttachments_->setTextColor(dark ? Color(0.9, 0.9, 0.9) : Color(0.4, 0.4, 0.4));
+  numberOfAttachments_->setShadowColor(dark ? Color::black() : Color::fromWhite(1, 0.5));
+  showAvatar();
   if (dark) {
     back_->setImage(BundleImages::named("composeBack.png"));
     view()->setBackgroundColor(Color::fromPatternImage(BundleImages::named("backLinenDark.png")));
@@ -374,6 +390,25 @@ void ComposeView::viewDidAppear(bool animated) {
 void ComposeView::didReceiveMemoryWarning() {
   if (isViewLoaded() && shell()) shell()->setTweetTextBackUp(TweetText_->text());
   ViewController::didReceiveMemoryWarning();
+  ComposeAppServices::purgeUnheldImages();
+}
+
+void ComposeView::showAvatar() {
+  ComposeAppServices* app = shell();
+  auto account = app ? app->activeAccount() : nullptr;
+  if (!account || !asyncImage_) return;
+  platform::graphics::Image picture = account->pImage();
+  const std::string& url = account->profileImageURL().text();
+  if (picture.isNull()) {
+    auto cached = app->imageStore().find(url);
+    if (cached != app->imageStore().end() && cached->second) picture = *cached->second;
+  }
+  if (picture.isNull()) {
+    if (!url.empty()) asyncImage_->loadImageFromURL(url);
+    return;
+  }
+  if (auto avatar = asyncImage_->viewWithTagAs<ui::ImageView>(AsyncImageView::kImageViewTag))
+    avatar->setImage(AsyncImageView::convertImage(AsyncImageView::resizeImage(picture)));
 }
 
 bool ComposeView::shouldAutorotateToInterfaceOrientation(int orientation) {
@@ -413,7 +448,14 @@ void ComposeView::updateAttachments() {
   countCharacters();
 }
 
+void ComposeView::reloadOpenAttachmentList() {
+  if (!popoverController_ || !popoverController_->isPopoverVisible()) return;
+  if (auto list = std::dynamic_pointer_cast<AttachmentsViewController>(popoverController_->contentViewController()))
+    list->reloadTable();
+}
+
 void ComposeView::showAttachmentCount(int count) {
+  reloadOpenAttachmentList();
   if (!isViewLoaded()) return;
   attachmentsButton_->setHidden(count == 0);
   numberOfAttachments_->setHidden(count == 0);

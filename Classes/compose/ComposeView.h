@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "Classes/api/TwitterClient.h"
+#include "Classes/photokit/PhotoUploadClientDelegate.h"
 #include "Classes/services/MediaClientDelegate.h"
 #include "Classes/snippets/SXNextDelegate.h"
 #include "AllContacts.h"
 #include "ComposeStatus.h"
-#include "ExtraPhotoClient.h"
 #include "LinkShortenerDelegate.h"
 #include "platform/foundation/Range.h"
 #include "platform/foundation/Timer.h"
@@ -58,6 +58,7 @@ class ComposeViewDelegate {
 
 class ComposeView : public platform::ui::ViewController,
                     public MediaClientDelegate,
+                    public PhotoUploadClientDelegate,
                     public SXNextDelegate,
                     public platform::ui::ActionSheetDelegate,
                     public platform::ui::ImagePickerControllerDelegate,
@@ -205,8 +206,8 @@ class ComposeView : public platform::ui::ViewController,
   void PosterousDidPost(Posterous&, const std::string& link) override;
   void mobyClientDidPost(MobyClient&, const std::string& link) override;
   void TwitGooClientDidPost(TwitGoo&, const std::string& mediaId) override;
-  void ImgLyClientDidPost(ExtraPhotoClient&, const std::string& mediaId);
-  void TweetPhotoClientDidPost(ExtraPhotoClient&, const std::string& mediaId);
+  void ImgLyClientDidPost(ImgLyClient&, const std::string& mediaId) override;
+  void TweetPhotoClientDidPost(TweetPhotoClient&, const std::string& mediaId) override;
   void YFrogVideoClientDidPost(YFrogClient&, const std::string& link) override;
   void PosterousVideoDidPost(Posterous&, const std::string& link) override;
   void mobyClientVideoDidPost(MobyClient&, const std::string& link) override;
@@ -222,8 +223,8 @@ class ComposeView : public platform::ui::ViewController,
   void TwitGooClientDidFail(TwitGoo&, const std::string& error, const std::string& detail) override;
   void RealTwitVidClientDidFail(RealTwitVidClient&, const std::string& error, const std::string& detail) override;
   void TwitVidClientDidFail(TwitVidClient&, const std::string& error, const std::string& detail) override;
-  void ImgLyClientDidFail(ExtraPhotoClient&, const std::string& error, const std::string& detail);
-  void TweetPhotoClientDidFail(ExtraPhotoClient&, const std::string& error, const std::string& detail);
+  void ImgLyClientDidFail(ImgLyClient&, const std::string& error, const std::string& detail) override;
+  void TweetPhotoClientDidFail(TweetPhotoClient&, const std::string& error, const std::string& detail) override;
   void TwitLongerClientDidFail(TwitLongerClient&, const std::string& error, const std::string& detail) override;
 
   // --- State, for the screens that open it and for tests
@@ -253,6 +254,7 @@ class ComposeView : public platform::ui::ViewController,
   const std::shared_ptr<platform::ui::ImageView>& ReplyBubble() const { return ReplyBubble_; }
   const std::shared_ptr<platform::ui::Label>& numberOfAttachments() const { return numberOfAttachments_; }
   const std::shared_ptr<platform::ui::Button>& attachmentsButton() const { return attachmentsButton_; }
+  const std::shared_ptr<AsyncImageView>& asyncImage() const { return asyncImage_; }
   const std::shared_ptr<platform::ui::Button>& locationButton() const { return locationButton_; }
   const std::shared_ptr<platform::ui::BarButtonItem>& sendButton() const { return sendButton_; }
   const std::shared_ptr<platform::ui::BarButtonItem>& closeButton() const { return closeButton_; }
@@ -267,6 +269,10 @@ class ComposeView : public platform::ui::ViewController,
   std::shared_ptr<ComposeView> self();
   void countCharacters();
   void showAttachmentCount(int count);
+  // An open attachment list shows the lists as they are now.
+  void reloadOpenAttachmentList();
+  // The active account's picture: its own, else the cached one, else loaded from its address.
+  void showAvatar();
   std::size_t photoCount() const;
   std::size_t videoCount() const;
   void appendLink(const std::string& link);
@@ -331,8 +337,9 @@ class ComposeView : public platform::ui::ViewController,
   std::shared_ptr<RealTwitVidClient> rtwvclient_;
   std::shared_ptr<TwitVidClient> twvclient_;
   std::shared_ptr<TwitVidClient> tvLinkClient_;
-  std::shared_ptr<ExtraPhotoClient> imglyClient_;
-  std::shared_ptr<ExtraPhotoClient> tweetpClient_;
+  // Photo hosts no setting picks; the composer keeps them only to stop them when it closes.
+  std::shared_ptr<ImgLyClient> imglyClient_;
+  std::shared_ptr<TweetPhotoClient> tweetpClient_;
   std::shared_ptr<TwitLongerClient> twitLongerClient_;
   std::shared_ptr<platform::foundation::Timer> noticeTimer_;
   std::shared_ptr<platform::foundation::Timer> shorteningTimer_;

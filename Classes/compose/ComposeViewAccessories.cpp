@@ -215,9 +215,11 @@ void ComposeView::presentPopover(std::shared_ptr<ui::ViewController> content, co
 }
 
 void ComposeView::attachContact() {
-  auto navigation = std::make_shared<ui::NavigationController>(AllContacts::initWithDelegate(self()));
+  auto picker = AllContacts::initWithDelegate(self());
+  auto navigation = std::make_shared<ui::NavigationController>(picker);
   if (shell() && shell()->theTheme() == 0) navigation->navigationBar()->setTintColor(shell()->navBarTintColor());
   presentPopover(navigation, contactButton_);
+  picker->keepLoadingAlertAbove(*popoverController_);
 }
 
 void ComposeView::attachHashTag() {

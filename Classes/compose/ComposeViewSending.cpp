@@ -2,6 +2,8 @@
 #include <cctype>
 
 #include "Classes/api/OutsideServiceHosts.h"
+#include "Classes/photokit/ImgLyClient.h"
+#include "Classes/photokit/TweetPhotoClient.h"
 #include "Classes/services/MobyClient.h"
 #include "Classes/services/Posterous.h"
 #include "Classes/services/RealTwitVidClient.h"
@@ -206,6 +208,7 @@ void ComposeView::photoDone(const std::string& link) {
   auto& photos = shell()->attachedImages();
   if (!photos.empty()) photos.erase(photos.begin());
   numberOfAttachments_->setText(std::to_string(photoCount() + videoCount()));
+  reloadOpenAttachmentList();
   if (!photos.empty()) uploadPhoto(photos.front(), 0);
   else if (parseCount_ < static_cast<int>(videoCount())) startVideo();
   else sendTweetAfterUpload();
@@ -216,6 +219,7 @@ void ComposeView::videoDone(const std::string& link, int host) {
   auto& movies = shell()->attachedMovies();
   if (!movies.empty()) movies.erase(movies.begin());
   numberOfAttachments_->setText(std::to_string(photoCount() + videoCount()));
+  reloadOpenAttachmentList();
   if (movies.empty()) {
     sendTweetAfterUpload();
     return;
@@ -271,12 +275,12 @@ void ComposeView::TwitGooClientDidPost(TwitGoo&, const std::string& mediaId) {
   photoDone(OutsideServiceHosts::address(OutsideServiceHosts::Twitgoo) + "/" + mediaId);
 }
 
-void ComposeView::ImgLyClientDidPost(ExtraPhotoClient&, const std::string& mediaId) {
+void ComposeView::ImgLyClientDidPost(ImgLyClient&, const std::string& mediaId) {
   imglyClient_.reset();
   photoDone(mediaId);
 }
 
-void ComposeView::TweetPhotoClientDidPost(ExtraPhotoClient&, const std::string& mediaId) {
+void ComposeView::TweetPhotoClientDidPost(TweetPhotoClient&, const std::string& mediaId) {
   tweetpClient_.reset();
   photoDone(mediaId);
 }
@@ -363,12 +367,12 @@ void ComposeView::TwitVidClientDidFail(TwitVidClient& client, const std::string&
   TweetText_->becomeFirstResponder();
 }
 
-void ComposeView::ImgLyClientDidFail(ExtraPhotoClient&, const std::string& error, const std::string&) {
+void ComposeView::ImgLyClientDidFail(ImgLyClient&, const std::string& error, const std::string&) {
   imglyClient_.reset();
   hostFailed(error);
 }
 
-void ComposeView::TweetPhotoClientDidFail(ExtraPhotoClient&, const std::string& error, const std::string&) {
+void ComposeView::TweetPhotoClientDidFail(TweetPhotoClient&, const std::string& error, const std::string&) {
   tweetpClient_.reset();
   hostFailed(error);
 }

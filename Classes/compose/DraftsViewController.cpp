@@ -147,6 +147,9 @@ std::shared_ptr<ui::TableViewCell> DraftsViewController::cellForRow(ui::TableVie
     text->setTag(kTextTag);
     cell->contentView()->addSubview(text);
     cell->setAccessoryType(ui::TableViewCell::AccessoryType::DisclosureIndicator);
+    if (app) cell->setBackgroundView(std::make_shared<ui::ImageView>(BundleImages::named(app->CellBackGround()).stretchable(0, 2)));
+    cell->setSelectedBackgroundView(
+        std::make_shared<ui::ImageView>(BundleImages::named("cellBackSelected.png").stretchable(0, 2)));
   }
   const MyDraft& draft = *drafts_.at(indexPath.row);
   std::static_pointer_cast<ui::Label>(cell->contentView()->viewWithTag(kHeaderTag))->setText(header(draft));
@@ -180,6 +183,11 @@ void DraftsViewController::commitEditingStyle(ui::TableView& table, ui::TableVie
   table.beginUpdates();
   table.deleteRows({indexPath}, ui::TableView::RowAnimation::Left);
   table.endUpdates();
+}
+
+void DraftsViewController::didReceiveMemoryWarning() {
+  ViewController::didReceiveMemoryWarning();
+  ComposeAppServices::purgeUnheldImages();
 }
 
 bool DraftsViewController::shouldAutorotateToInterfaceOrientation(int orientation) {

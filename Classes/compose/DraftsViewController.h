@@ -48,6 +48,8 @@ class DraftsViewController : public platform::ui::ViewController,
   void commitEditingStyle(platform::ui::TableView& table, platform::ui::TableViewCell::EditingStyle style,
                           const platform::ui::IndexPath& indexPath) override;
   bool shouldAutorotateToInterfaceOrientation(int orientation) override;
+  // Gives back the cached images nothing else holds.
+  void didReceiveMemoryWarning() override;
   void willAnimateRotationToInterfaceOrientation(int orientation, double duration) override;
   void didRotateFromInterfaceOrientation(int fromOrientation) override;
 

@@ -9,6 +9,7 @@
 #include "Classes/detail/MessagePage.h"
 #include "Classes/detail/MessageScreenFrame.h"
 #include "Classes/detail/MessagesViewController.h"
+#include "Classes/detail/RowBackgrounds.h"
 #include "Classes/detail/TweetViewController.h"
 #include "Classes/store/AvatarURL.h"
 #include "Classes/store/DBHandlerUpdate.h"
@@ -95,10 +96,12 @@ void ConversationViewController::viewDidLoad() {
   // The bubbles sit on the view's own grey.
   tableView_->setBackgroundColor(platform::ui::Color::fromWhite(0, 0));
   tableView_->setSeparatorColor(platform::ui::Color::fromWhite(0, 0));
+  view()->setAutoresizingMask(platform::ui::View::FlexibleWidth | platform::ui::View::FlexibleHeight);
   toolBarLabel_->setText("@" + currentContact_);
   toolBarLabel_->setTextColor(platform::ui::Color::fromWhite(light ? 0.4 : 0.9));
+  toolBarLabel_->setShadowColor(light ? platform::ui::Color::fromWhite(1, 0.5) : platform::ui::Color::black());
   auto* services = DetailAppServices::getDelegate();
-  if (auto tint = services && !light ? services->navBarTintColor() : std::nullopt) toolBar_->setTintColor(*tint);
+  toolBar_->setLook(light, services ? services->navBarTintColor() : std::nullopt);
   mail_->setImage(BundleImages::named(light ? "emailicon2.png" : "emailicon.png"));
   // The reply picture is drawn for a 72-point button; the bar shows it at its own item size.
   reply_->setImage(BundleImages::named(light ? "reply3.png" : "reply.png").scaled(30, 30));
@@ -156,6 +159,42 @@ void ConversationViewController::mailComposeControllerDidFinishWithResult(
 
 void ConversationViewController::viewWillAppear(bool) {
   if (tableView_) tableView_->reloadData();
+}
+
+void ConversationViewController::viewDidDisappear(bool animated) {
+  ViewController::viewDidDisappear(animated);
+  // A dismissal unlinks the screen from its presenter once every screen heard of it; one only covered by
+  // a sheet of its own stays presented.
+  std::weak_ptr<ConversationViewController> weak =
+      std::static_pointer_cast<ConversationViewController>(shared_from_this());
+  RunLoop::main().post([weak] {
+    if (auto self = weak.lock(); self && !self->presentingViewController()) self->screenWentAway();
+  });
+}
+
+void ConversationViewController::viewDidUnload() { tableView_.reset(); }
+
+bool ConversationViewController::shouldAutorotateToInterfaceOrientation(int orientation) {
+  return DetailAppServices::allowsOrientation(orientation);
+}
+
+void ConversationViewController::willAnimateRotationToInterfaceOrientation(int orientation, double) {
+  DetailAppServices::recordOrientation(orientation);
+}
+
+void ConversationViewController::didRotateFromInterfaceOrientation(int) { performSecond(); }
+
+void ConversationViewController::performSecond() {
+  if (!tableView_) return;
+  tableView_->reloadData();
+  if (ip_ && ip_->row < tableView_->numberOfRowsInSection(0))
+    tableView_->scrollToRow(*ip_, TableView::ScrollPosition::Middle, false);
+  tableView_->setHidden(false);
+}
+
+void ConversationViewController::didReceiveMemoryWarning() {
+  ViewController::didReceiveMemoryWarning();
+  DetailAppServices::purgeUnheldImages();
 }
 
 void ConversationViewController::reloadTable() {
@@ -243,12 +282,16 @@ void ConversationViewController::removeConfirmed(std::uint64_t id) {
 }
 
 void ConversationViewController::dismissView() {
+  screenWentAway();
+  dismissModalViewControllerAnimated(true);
+}
+
+void ConversationViewController::screenWentAway() {
   closed_ = true;
   for (Deletion& deletion : deletions_) deletion.client->cancel();
   deletions_.clear();
   closeNotice();
-  if (auto list = delegate_.lock()) list->setTheReceiver({});
-  dismissModalViewControllerAnimated(true);
+  if (auto list = delegate_.lock(); list && list->theReceiver().lock().get() == this) list->setTheReceiver({});
 }
 
 void ConversationViewController::showNotice(const std::string& text, double seconds) {
@@ -271,7 +314,8 @@ std::string ConversationViewController::mailSubject() const { return "Conversati
 
 std::string ConversationViewController::mailBody() const {
   std::string blocks;
-  for (const Value& message : *messages_) blocks += MessagePage::mailBlock(message);
+  const bool light = ModelAppServices::current().theTheme() == 1;
+  for (const Value& message : *messages_) blocks += MessagePage::mailBlock(message, light);
   return MessagePage::mailDocument(blocks);
 }
 
@@ -298,15 +342,25 @@ std::shared_ptr<TableViewCell> ConversationViewController::cellForRow(TableView&
     time->setTag(kTimeTag);
     time->setFont(platform::ui::Font("Helvetica-Bold", 14));
     time->setTextAlignment(platform::ui::TextAlignment::Center);
-    time->setBackgroundColor(platform::ui::Color::fromWhite(0, 0));
+    time->setBackgroundColor(platform::ui::Color::clear());
+    time->setAutoresizingMask(platform::ui::View::FlexibleLeftMargin | platform::ui::View::FlexibleRightMargin);
+    time->setShadowOffset({0, 1});
     cell->contentView()->addSubview(time);
     auto text = std::make_shared<MyUILabel>(Rect(102, 22, 230, 50));
     text->setTag(kTextTag);
+    text->setVerticalAlignment(MyUILabel::Top);
     text->setNumberOfLines(0);
     text->setFont(platform::ui::Font("Helvetica", fontSize - 2));
-    text->setBackgroundColor(platform::ui::Color::fromWhite(0, 0));
+    text->setBackgroundColor(platform::ui::Color::clear());
+    text->setShadowOffset({0, 1});
     cell->contentView()->addSubview(text);
+    RowBackgrounds::applySelected(*cell);
   }
+  // The frames below are for the table's width now; a cell made or last used at another width is brought
+  // to it first, so that the margins that follow rotations do not move them again.
+  Rect cellFrame = cell->frame();
+  cellFrame.size.width = T;
+  cell->setFrame(cellFrame);
   auto content = cell->contentView();
   auto avatar = AsyncImageView::rowAvatar(*content, kAvatarTagBase, path.row);
   showAvatar(*avatar, biggerAvatarURL(std::string_view(message["sender"]["profile_image_url"].stringValue())));
@@ -318,9 +372,16 @@ std::shared_ptr<TableViewCell> ConversationViewController::cellForRow(TableView&
   timeLabel->setText(ConversationLayout::ageWords(
       RelativeAge::ageOfCreatedAt(message["created_at"].stringValue()).value_or(0)));
   timeLabel->setTextColor(platform::ui::Color::fromWhite(0.6));
+  timeLabel->setShadowColor(light ? platform::ui::Color::white() : platform::ui::Color::black());
+  // The age sits over its own bubble, on the right for one's own messages.
+  Rect timeFrame = timeLabel->frame();
+  timeFrame.origin.x = std::clamp(layout.bubble.midX() - timeFrame.size.width / 2, 0.0,
+                                  std::max(0.0, T - timeFrame.size.width));
+  timeLabel->setFrame(timeFrame);
   auto textLabel = content->viewWithTagAs<platform::ui::Label>(kTextTag);
   textLabel->setText(text);
   textLabel->setTextColor(platform::ui::Color::fromWhite(light ? 0.1 : 0.9));
+  textLabel->setShadowColor(light ? platform::ui::Color::fromWhite(1, 0.5) : platform::ui::Color::fromWhite(0, 0.5));
   textLabel->setFrame(layout.text);
   auto bubble = content->viewWithTagAs<platform::ui::ImageView>(kBubbleTag);
   std::string bubbleName = own ? (light ? "blueBubble.png" : "blueBubbleDark.png")
@@ -330,6 +391,7 @@ std::shared_ptr<TableViewCell> ConversationViewController::cellForRow(TableView&
   Rect avatarFrame = avatar->frame();
   avatarFrame.origin.x = layout.avatarX;
   avatar->setFrame(avatarFrame);
+  avatar->setAutoresizingMask(own ? platform::ui::View::FlexibleLeftMargin : platform::ui::View::FlexibleRightMargin);
   return cell;
 }
 

@@ -9,6 +9,7 @@
 
 #include "Classes/api/TwitterClient.h"
 #include "Classes/detail/MessageGrouping.h"
+#include "Classes/detail/MessageToolBar.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/MailComposeViewController.h"
@@ -44,7 +45,17 @@ class ConversationViewController : public platform::ui::ViewController,
   void loadView() override;
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
+  // Gone by any way (its close control or a dismissal of the whole modal stack): the list stops addressing it.
+  void viewDidDisappear(bool animated) override;
+  void viewDidUnload() override;
   const std::shared_ptr<platform::ui::TableView>& tableView() const { return tableView_; }
+
+  // Rotation redraws the bubbles for the new width; a memory warning gives back unheld avatars.
+  bool shouldAutorotateToInterfaceOrientation(int orientation) override;
+  void willAnimateRotationToInterfaceOrientation(int orientation, double duration) override;
+  void didRotateFromInterfaceOrientation(int fromOrientation) override;
+  void performSecond();
+  void didReceiveMemoryWarning() override;
 
   // Reads the list's array for the correspondent again and reloads.
   void reloadTable();
@@ -64,7 +75,7 @@ class ConversationViewController : public platform::ui::ViewController,
   void emailConv();
   void mailComposeControllerDidFinishWithResult(platform::ui::MailComposeViewController& mail, int result,
                                                 const std::optional<platform::foundation::Error>& error) override;
-  const std::shared_ptr<platform::ui::Toolbar>& toolBar() const { return toolBar_; }
+  const std::shared_ptr<MessageToolBar>& toolBar() const { return toolBar_; }
 
   // A message as a status, for its detail screen; a reply's status names the correspondent as author.
   static std::shared_ptr<MyStatus> statusFromMessage(const platform::foundation::Value& message,
@@ -85,12 +96,13 @@ class ConversationViewController : public platform::ui::ViewController,
   void removeConfirmed(std::uint64_t id);
   void showNotice(const std::string& text, double seconds);
   void closeNotice();
+  void screenWentAway();
 
   std::string currentContact_;
   SharedConversation messages_ = std::make_shared<Conversation>();
   std::weak_ptr<MessagesViewController> delegate_;
   std::shared_ptr<platform::ui::TableView> tableView_;
-  std::shared_ptr<platform::ui::Toolbar> toolBar_;
+  std::shared_ptr<MessageToolBar> toolBar_;
   std::shared_ptr<platform::ui::Label> toolBarLabel_;
   std::shared_ptr<platform::ui::BarButtonItem> close_, mail_, reply_;
   std::shared_ptr<platform::ui::MailComposeViewController> mailComposer_;
@@ -100,6 +112,7 @@ class ConversationViewController : public platform::ui::ViewController,
   };
   std::vector<Deletion> deletions_;
   bool closed_ = false;
+  std::optional<platform::ui::IndexPath> ip_;
 };
 
 }  // namespace veltrin

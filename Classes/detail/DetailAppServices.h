@@ -21,6 +21,7 @@ namespace veltrin {
 
 class DBHandlerUpdate;
 class StatusRecord;
+class UserAccount;
 
 class DetailAppServices {
  public:
@@ -76,6 +77,9 @@ class DetailAppServices {
   }
   // A user's profile: one's own account's when `screenName` is the signed-in user's.
   virtual Screen makeProfile(const std::string& /*screenName*/) { return nullptr; }
+  // Another user's profile shown at once from what a status already says of its author (no fetch by name);
+  // `opener` is kept by the profile and never sent anything. By default the profile by screen name.
+  virtual Screen makeProfileOfUser(const std::shared_ptr<UserAccount>& user, std::weak_ptr<void> opener);
   virtual Screen makeSearchResults(const std::string& /*term*/) { return nullptr; }
   // The map at "latitude,longitude".
   virtual Screen makeMap(const std::string& /*location*/) { return nullptr; }
@@ -91,6 +95,22 @@ class DetailAppServices {
   virtual void setcurrentOrientation(int /*orientation*/) {}
   // The bars' tint in the dark look; nullopt for the platform's default.
   virtual std::optional<platform::graphics::Color> navBarTintColor() const { return std::nullopt; }
+  // The lists' look in the current theme: separators, row text and the row background image. By default
+  // the look the shell gives the composer's lists.
+  virtual platform::graphics::Color CellSep() const;
+  virtual platform::graphics::Color CellFontColor() const;
+  virtual std::string CellBackGround() const;
+
+  // Helpers the message and chain screens share. Every orientation unless the setting keeps portrait.
+  static bool allowsOrientation(int orientation);
+  // Records portrait (0) or landscape (1) for the orientation a screen turns to.
+  static void recordOrientation(int orientation);
+  // Under memory pressure: drops the cached images nothing else holds.
+  static void purgeUnheldImages();
+  // The list look of the installed delegate (the defaults above without one).
+  static platform::graphics::Color cellSep();
+  static platform::graphics::Color cellFontColor();
+  static std::string cellBackGround();
 };
 
 }  // namespace veltrin

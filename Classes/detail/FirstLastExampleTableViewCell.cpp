@@ -1,5 +1,7 @@
 #include "Classes/detail/FirstLastExampleTableViewCell.h"
 
+#include "Classes/detail/DetailAppServices.h"
+
 #include <algorithm>
 
 #include "Classes/store/DBHandlerUpdate.h"
@@ -226,7 +228,7 @@ void FirstLastExampleTableViewCell::drawContentView(const Rect& rect) {
   const Look& l = look();
   double w = rect.size.width, h = rect.size.height;
   Rect all(0, 0, w, h);
-  Color text = ModelAppServices::current().CellFontColor2();
+  Color text = DetailAppServices::cellFontColor();
   drawIf(*context, l.background, all);
   drawIf(*context, isMyownpost_ ? l.ownBackground : isMen_ ? l.mentionBackground : l.background, all);
   if (isHighlighted()) {

@@ -15,6 +15,7 @@
 namespace veltrin {
 
 class MyStatus;
+class SearchResultItem;
 
 class FirstLastExampleTableViewCell : public ABTableViewCell {
  public:
@@ -59,6 +60,8 @@ class FirstLastExampleTableViewCell : public ABTableViewCell {
   void setIsRT(bool v) { isRT_ = v; }
   void setIsMen(bool v) { isMen_ = v; }
   void setStatus(const MyStatus* status) { status_ = status; }
+  // The search result a search row shows, kept for the caller; the drawing never reads it.
+  void setSItem(const SearchResultItem* item) { sItem_ = item; }
 
   const std::string& firstText() const { return firstText_; }
   const std::string& lastText() const { return lastText_; }
@@ -77,6 +80,7 @@ class FirstLastExampleTableViewCell : public ABTableViewCell {
   bool isReply() const { return isReply_; }
   bool isGeo() const { return isGeo_; }
   const MyStatus* status() const { return status_; }
+  const SearchResultItem* sItem() const { return sItem_; }
   bool isLoading() const { return connection_ != nullptr; }
 
   // Scales the shorter side to `side` and keeps the middle; then clips to corners of radius 3.
@@ -99,6 +103,7 @@ class FirstLastExampleTableViewCell : public ABTableViewCell {
        hasAttachments_ = false, isReply_ = false, isGeo_ = false;
   bool imageLoaded_ = false;
   const MyStatus* status_ = nullptr;
+  const SearchResultItem* sItem_ = nullptr;
 
   std::shared_ptr<platform::net::URLConnection> connection_;
   std::shared_ptr<Loader> loader_;

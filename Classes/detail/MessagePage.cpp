@@ -63,7 +63,7 @@ std::string MessagePage::page(const std::string& text, const std::string& create
          "\n\n<p style=\"color:#777777;\">" + PageEscaping::content(time) + "</p></body></html>";
 }
 
-std::string MessagePage::mailBlock(const platform::foundation::Value& message) {
+std::string MessagePage::mailBlock(const platform::foundation::Value& message, bool lightTheme) {
   const auto& sender = message["sender"];
   std::string screenName = sender["screen_name"].stringValue();
   if (screenName.empty()) screenName = message["sender_screen_name"].stringValue();
@@ -74,7 +74,7 @@ std::string MessagePage::mailBlock(const platform::foundation::Value& message) {
          "\" style=\"float:left;width:48px;height:48px;margin:8px;margin-bottom:3px;\"/></td><td><b>" +
          PageEscaping::content(sender["name"].stringValue()) + "</b> (<a href=\"" +
          PageEscaping::attributeURL(userPage(screenName, true)) + "\">@" + PageEscaping::content(screenName) +
-         "</a>)<br/>" + page(text, message["created_at"].stringValue(), true) + "</td></tr></table></div></div>";
+         "</a>)<br/>" + page(text, message["created_at"].stringValue(), lightTheme) + "</td></tr></table></div></div>";
 }
 
 std::string MessagePage::mailDocument(const std::string& blocks) {

@@ -14,8 +14,8 @@ class MessagePage {
   static std::string page(const std::string& text, const std::string& createdAt, bool lightTheme);
   // The marked-up text alone.
   static std::string markedText(const std::string& text);
-  // One message's block of a conversation mail.
-  static std::string mailBlock(const platform::foundation::Value& message);
+  // One message's block of a conversation mail; its links in the colour of the look.
+  static std::string mailBlock(const platform::foundation::Value& message, bool lightTheme);
   // The mail body around the blocks.
   static std::string mailDocument(const std::string& blocks);
 

@@ -10,7 +10,7 @@ MessageScreenFrame::MessageScreenFrame(double tableHeight, double titleWidth, co
   root = std::make_shared<platform::ui::View>(Rect(0, 0, 768, 1004));
   table = std::make_shared<platform::ui::TableView>(Rect(0, 44, 768, tableHeight));
   root->addSubview(table);
-  toolbar = std::make_shared<platform::ui::Toolbar>(Rect(0, 0, 768, 44));
+  toolbar = std::make_shared<MessageToolBar>(Rect(0, 0, 768, 44));
   title = std::make_shared<platform::ui::Label>(Rect(0, 0, titleWidth, 44));
   title->setFont(platform::ui::Font("HelveticaNeue-Bold", 20));
   title->setTextAlignment(platform::ui::TextAlignment::Center);

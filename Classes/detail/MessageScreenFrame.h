@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "Classes/detail/MessageToolBar.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
@@ -21,7 +22,7 @@ class MessageScreenFrame {
 
   std::shared_ptr<platform::ui::View> root;
   std::shared_ptr<platform::ui::TableView> table;
-  std::shared_ptr<platform::ui::Toolbar> toolbar;
+  std::shared_ptr<MessageToolBar> toolbar;
   std::shared_ptr<platform::ui::Label> title;
 };
 

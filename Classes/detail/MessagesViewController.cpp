@@ -7,6 +7,10 @@
 #include "Classes/detail/BarItemAction.h"
 #include "Classes/detail/DetailAppServices.h"
 #include "Classes/detail/MessageScreenFrame.h"
+#include "Classes/detail/RepliesViewController.h"
+#include "Classes/detail/RowBackgrounds.h"
+#include "Classes/store/RelativeAge.h"
+#include "Classes/timeline/RefreshTableHeaderView.h"
 #include "Classes/store/DBHandlerUpdate.h"
 #include "Classes/store/ModelAppServices.h"
 #include "Classes/store/StoreAppServices.h"
@@ -81,15 +85,26 @@ void MessagesViewController::viewDidLoad() {
   sendOnTap(markallread_, weak, &MessagesViewController::markAllR);
   sendOnTap(dmbutton_, weak, &MessagesViewController::promptContacts);
   sendOnTap(newTweetButton_, weak, &MessagesViewController::newTweet);
+  view()->setAutoresizingMask(platform::ui::View::FlexibleWidth | platform::ui::View::FlexibleHeight);
+  scrollToCellNotSet_ = true;
+  theReceiver_.reset();
+  if (!refreshHeaderView_) {
+    const auto bounds = tableView_->bounds();
+    refreshHeaderView_ = std::make_shared<RefreshTableHeaderView>(
+        Rect(0, -bounds.size.height, bounds.size.width, bounds.size.height));
+    refreshHeaderView_->setAutoresizingMask(platform::ui::View::FlexibleWidth);
+    tableView_->addSubview(refreshHeaderView_);
+    tableView_->setShowsVerticalScrollIndicator(true);
+  }
   parseMessages();
   setTheme();
   recountBadge();
 }
 
-bool MessagesViewController::shouldAutorotateToInterfaceOrientation(int orientation) {
-  DetailAppServices* app = DetailAppServices::getDelegate();
-  if (app && app->rotateMode() == 1) return orientation == 1;
-  return true;
+void MessagesViewController::viewDidUnload() {
+  tableView_.reset();
+  refreshHeaderView_.reset();
+  titleLabel_.reset();
 }
 
 void MessagesViewController::viewWillAppear(bool) {
@@ -123,20 +138,28 @@ void MessagesViewController::promptContacts() {
       std::static_pointer_cast<MessagesViewController>(shared_from_this()));
   popoverController_ = std::make_shared<platform::ui::Popover>(picker);
   popoverController_->presentPopoverFromBarButtonItem(dmbutton_, platform::ui::Popover::ArrowAny, true);
+  picker->keepLoadingAlertAbove(*popoverController_);
 }
 
 void MessagesViewController::setTheme() {
-  if (!isViewLoaded()) return;
-  bool light = ModelAppServices::current().theTheme() == 1;
-  auto background = light ? platform::ui::Color::white() : platform::ui::Color::fromWhite(0.08);
+  if (!isViewLoaded() || !tableView_) return;
+  using platform::ui::Color;
+  const bool light = ModelAppServices::current().theTheme() == 1;
+  tableView_->setSeparatorColor(DetailAppServices::cellSep());
+  auto background = light ? Color::white() : Color::fromWhite(0.08);
   view()->setBackgroundColor(background);
   tableView_->setBackgroundColor(background);
   auto* services = DetailAppServices::getDelegate();
-  auto tint = services && !light ? services->navBarTintColor() : std::nullopt;
-  if (tint) toolBar_->setTintColor(*tint);
-  titleLabel_->setTextColor(platform::ui::Color::fromWhite(light ? 0.4 : 0.9));
+  toolBar_->setLook(light, services ? services->navBarTintColor() : std::nullopt);
+  titleLabel_->setTextColor(Color::fromWhite(light ? 0.4 : 0.9));
+  titleLabel_->setShadowColor(light ? Color::fromWhite(1, 0.5) : Color::black());
   markallread_->setImage(BundleImages::named(light ? "markallread2.png" : "markallread.png"));
   dmbutton_->setImage(BundleImages::named(light ? "dmicon2.png" : "dmicon.png"));
+  if (refreshHeaderView_) {
+    refreshHeaderView_->setBackgroundColor(Color::fromWhite(light ? 0.9216 : 0.1176));
+    refreshHeaderView_->changeTheme();
+  }
+  tableView_->reloadData();
 }
 
 void MessagesViewController::clearBadges() {
@@ -236,8 +259,8 @@ void MessagesViewController::timelineDidReceiveSent(TwitterClient& client, Twitt
 void MessagesViewController::parseMessages() {
   grouping_.group(received(), sent(), readFlags(), activeName(), platform::foundation::Clock::now());
   if (tableView_) {
-    tableView_->setSeparatorColor(grouping_.sortedHeaders().empty() ? platform::ui::Color::fromWhite(0, 0)
-                                                                     : platform::ui::Color::fromWhite(0.5));
+    tableView_->setSeparatorColor(grouping_.sortedHeaders().empty() ? platform::ui::Color::clear()
+                                                                     : DetailAppServices::cellSep());
     tableView_->reloadData();
   }
   if (auto receiver = theReceiver_.lock()) receiver->reloadTable();
@@ -382,18 +405,26 @@ std::shared_ptr<TableViewCell> MessagesViewController::cellForRow(TableView& tab
     mark->setFrame(Rect(table.frame().size.width - 17, 0, 17, 17));
     mark->setTag(kUnreadTag);
     cell->contentView()->addSubview(mark);
+    using platform::ui::View;
     auto name = std::make_shared<platform::ui::Label>(Rect(102, 0, 205, 92));
     name->setTag(kNameTag);
     name->setFont(platform::ui::Font("HelveticaNeue-Bold", 22));
-    name->setBackgroundColor(platform::ui::Color::fromWhite(0, 0));
+    name->setBackgroundColor(platform::ui::Color::clear());
+    name->setHighlightedTextColor(platform::ui::Color::white());
+    name->setAutoresizingMask(View::FlexibleWidth | View::FlexibleRightMargin);
     cell->contentView()->addSubview(name);
     auto count = std::make_shared<platform::ui::Label>(Rect(260, 0, 60, 92));
     count->setTag(kCountTag);
+    count->setNumberOfLines(0);
     count->setFont(platform::ui::Font("Helvetica-Bold", 34));
     count->setTextAlignment(platform::ui::TextAlignment::Center);
-    count->setBackgroundColor(platform::ui::Color::fromWhite(0, 0));
+    count->setBackgroundColor(platform::ui::Color::clear());
+    count->setHighlightedTextColor(platform::ui::Color::white());
+    count->setShadowOffset({0, 1});
+    count->setAutoresizingMask(View::FlexibleLeftMargin | View::FlexibleWidth);
     cell->contentView()->addSubview(count);
   }
+  RowBackgrounds::apply(*cell);
   auto content = cell->contentView();
   std::string party = otherParty(path.row);
   const Value& header = grouping_.sortedHeaders()[static_cast<std::size_t>(path.row)];
@@ -410,11 +441,12 @@ std::shared_ptr<TableViewCell> MessagesViewController::cellForRow(TableView& tab
   bool light = ModelAppServices::current().theTheme() == 1;
   auto name = content->viewWithTagAs<platform::ui::Label>(kNameTag);
   name->setText(party);
-  name->setTextColor(ModelAppServices::current().CellFontColor2());
+  name->setTextColor(DetailAppServices::cellFontColor());
   auto count = content->viewWithTagAs<platform::ui::Label>(kCountTag);
   auto entries = grouping_.senders().find(party);
   count->setText(std::to_string(entries == grouping_.senders().end() ? 0 : entries->second->size()));
   count->setTextColor(platform::ui::Color::fromWhite(light ? 0.5 : 0.4));
+  count->setShadowColor(light ? platform::ui::Color::fromWhite(1, 0.5) : platform::ui::Color::fromWhite(0, 0.8));
   auto unread = grouping_.sortedHasNew().find(party);
   content->viewWithTag(kUnreadTag)->setHidden(unread == grouping_.sortedHasNew().end() || unread->second != 1);
   return cell;
@@ -429,22 +461,75 @@ void MessagesViewController::commitEditingStyle(TableView&, TableViewCell::Editi
   if (style == TableViewCell::EditingStyle::Delete) deleteConversation(path.row);
 }
 
+void MessagesViewController::scrollViewDidScroll(platform::ui::ScrollView& scroll) {
+  if (!scroll.isDragging() || !refreshHeaderView_ || reloading_) return;
+  refreshHeaderView_->followDrag(scroll.contentOffset().y, -kPullDistance);
+}
+
 void MessagesViewController::scrollViewDidEndDragging(platform::ui::ScrollView& scroll, bool) {
+  scrollToCellNotSet_ = true;
   if (scroll.contentOffset().y > -kPullDistance || reloading_ || twitterClient_) return;
   reloading_ = true;
   getMessages();
-  auto inset = scroll.contentInset();
-  inset.top = kRefreshInset;
-  scroll.setContentInset(inset);
+  if (refreshHeaderView_) refreshHeaderView_->setState(PullHeaderLoading);
+  std::weak_ptr<platform::ui::ScrollView> weak = scroll.sharedAs<platform::ui::ScrollView>();
+  platform::ui::View::animate(0.3, [weak] {
+    auto table = weak.lock();
+    if (!table) return;
+    auto inset = table->contentInset();
+    inset.top = kRefreshInset;
+    table->setContentInset(inset);
+  });
 }
 
 void MessagesViewController::dataSourceDidFinishLoadingNewData() {
   if (!reloading_) return;
   reloading_ = false;
   if (!tableView_) return;
-  auto inset = tableView_->contentInset();
-  inset.top = 0;
-  tableView_->setContentInset(inset);
+  auto table = tableView_;
+  platform::ui::View::animate(0.2, [table] {
+    auto inset = table->contentInset();
+    inset.top = 0;
+    table->setContentInset(inset);
+  });
+  if (refreshHeaderView_) {
+    refreshHeaderView_->setState(PullHeaderNormal);
+    refreshHeaderView_->setCurrentDateDMs();
+  }
+}
+
+bool MessagesViewController::shouldAutorotateToInterfaceOrientation(int orientation) {
+  return DetailAppServices::allowsOrientation(orientation);
+}
+
+void MessagesViewController::willAnimateRotationToInterfaceOrientation(int orientation, double) {
+  DetailAppServices::recordOrientation(orientation);
+  performRotationActions();
+}
+
+void MessagesViewController::performRotationActions() {
+  if (popoverController_) popoverController_->dismissPopoverAnimated(true);
+  if (!tableView_) return;
+  if (scrollToCellNotSet_) {
+    auto visible = tableView_->indexPathsForVisibleRows();
+    midVis_ = static_cast<int>(visible.size()) / 2;
+    if (!visible.empty()) ip_ = visible[static_cast<std::size_t>(midVis_)];
+    else ip_.reset();
+  }
+  tableView_->reloadData();
+  if (ip_ && ip_->row < tableView_->numberOfRowsInSection(0)) {
+    tableView_->scrollToRow(*ip_, TableView::ScrollPosition::Middle, false);
+  }
+  scrollToCellNotSet_ = false;
+}
+
+void MessagesViewController::didReceiveMemoryWarning() {
+  ViewController::didReceiveMemoryWarning();
+  DetailAppServices::purgeUnheldImages();
+}
+
+std::string MessagesViewController::getPostedTime(const std::string& createdAt) {
+  return RepliesViewController::getPostedTime(RelativeAge::ageOfCreatedAt(createdAt).value_or(0));
 }
 
 }  // namespace veltrin

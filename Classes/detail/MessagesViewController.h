@@ -4,6 +4,7 @@
 // unread marks and the tab badge, marks all read, deletes whole conversations once the service confirms,
 // opens conversations and starts new messages.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "Classes/detail/ContactDMViewController.h"
 #include "Classes/detail/MessageGrouping.h"
 #include "platform/foundation/Value.h"
+#include "Classes/detail/MessageToolBar.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Popover.h"
@@ -23,6 +25,7 @@
 namespace veltrin {
 
 class ConversationViewController;
+class RefreshTableHeaderView;
 
 class MessagesViewController : public platform::ui::ViewController,
                                public platform::ui::TableViewDataSource,
@@ -46,8 +49,6 @@ class MessagesViewController : public platform::ui::ViewController,
   void loadView() override;
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
-  // Every orientation, unless the rotation setting holds the screens upright.
-  bool shouldAutorotateToInterfaceOrientation(int orientation) override;
   const std::shared_ptr<platform::ui::TableView>& tableView() const { return tableView_; }
 
   // What the shell sends by tab index.
@@ -68,7 +69,9 @@ class MessagesViewController : public platform::ui::ViewController,
   void newTweet();
   void promptContacts();
   const std::shared_ptr<platform::ui::Popover>& contactsPopover() const { return popoverController_; }
-  const std::shared_ptr<platform::ui::Toolbar>& toolBar() const { return toolBar_; }
+  const std::shared_ptr<platform::ui::BarButtonItem>& dmbutton() const { return dmbutton_; }
+  const std::shared_ptr<platform::ui::BarButtonItem>& markallread() const { return markallread_; }
+  const std::shared_ptr<MessageToolBar>& toolBar() const { return toolBar_; }
   const std::shared_ptr<platform::ui::Label>& titleLabel() const { return titleLabel_; }
   const std::shared_ptr<platform::ui::Popover>& popoverController() const { return popoverController_; }
   void cancelConnection();
@@ -96,8 +99,21 @@ class MessagesViewController : public platform::ui::ViewController,
   void didSelectRow(platform::ui::TableView&, const platform::ui::IndexPath& path) override;
   void commitEditingStyle(platform::ui::TableView&, platform::ui::TableViewCell::EditingStyle,
                           const platform::ui::IndexPath&) override;
+  void scrollViewDidScroll(platform::ui::ScrollView& view) override;
   void scrollViewDidEndDragging(platform::ui::ScrollView& view, bool willDecelerate) override;
   void dataSourceDidFinishLoadingNewData();
+  const std::shared_ptr<RefreshTableHeaderView>& refreshHeaderView() const { return refreshHeaderView_; }
+
+  // Rotation keeps the middle visible row in place; a memory warning gives back unheld avatars.
+  bool shouldAutorotateToInterfaceOrientation(int orientation) override;
+  void willAnimateRotationToInterfaceOrientation(int orientation, double duration) override;
+  void performRotationActions();
+  void didReceiveMemoryWarning() override;
+  void viewDidUnload() override;
+  const std::optional<platform::ui::IndexPath>& keptRow() const { return ip_; }
+
+  // The age of a creation text: "%d %s" with s, m, h, d or w, or "months".
+  static std::string getPostedTime(const std::string& createdAt);
 
  private:
   void timelineDidReceive(TwitterClient& client, TwitterClient::Result result);
@@ -110,7 +126,7 @@ class MessagesViewController : public platform::ui::ViewController,
   static std::uint64_t newestID(const std::vector<Value>& list);
 
   std::shared_ptr<platform::ui::TableView> tableView_;
-  std::shared_ptr<platform::ui::Toolbar> toolBar_;
+  std::shared_ptr<MessageToolBar> toolBar_;
   std::shared_ptr<platform::ui::Label> titleLabel_;
   std::shared_ptr<platform::ui::BarButtonItem> editButton_, markallread_, dmbutton_, newTweetButton_;
   std::shared_ptr<platform::ui::Popover> popoverController_;
@@ -120,6 +136,10 @@ class MessagesViewController : public platform::ui::ViewController,
   std::weak_ptr<ConversationViewController> theReceiver_;
   bool reloading_ = false;
   bool deleting_ = false;
+  std::shared_ptr<RefreshTableHeaderView> refreshHeaderView_;
+  int midVis_ = 0;
+  bool scrollToCellNotSet_ = true;
+  std::optional<platform::ui::IndexPath> ip_;
 };
 
 }  // namespace veltrin

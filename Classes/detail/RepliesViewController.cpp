@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "Classes/detail/BarItemAction.h"
 #include "Classes/detail/DetailAppServices.h"
 #include "Classes/detail/FirstLastExampleTableViewCell.h"
 #include "Classes/store/ModelAppServices.h"
@@ -10,6 +11,9 @@
 #include "Classes/store/RelativeAge.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/StringDrawing.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 
 namespace veltrin {
 
@@ -36,17 +40,96 @@ void RepliesViewController::viewDidLoad() {
   auto self = std::static_pointer_cast<RepliesViewController>(shared_from_this());
   tableView_->setDataSource(self);
   tableView_->setDelegate(self);
+  view()->setAutoresizingMask(platform::ui::View::FlexibleWidth | platform::ui::View::FlexibleHeight);
+  tableView_->setSeparatorColor(DetailAppServices::cellSep());
   bool light = ModelAppServices::current().theTheme() == 1;
-  tableView_->setBackgroundColor(light ? platform::ui::Color::white() : platform::ui::Color::fromWhite(0.08));
+  auto background = light ? platform::ui::Color::white() : platform::ui::Color::fromWhite(0.08);
+  tableView_->setBackgroundColor(background);
+  view()->setBackgroundColor(background);
+  loading_ = std::make_shared<platform::ui::ActivityIndicator>(Rect(0, 0, 20, 20));
+  loading_->setStyle(platform::ui::ActivityIndicator::White);
+  loading_->setHidesWhenStopped(true);
+  scrollToCellNotSet_ = true;
+  ip_.reset();
+  midVis_ = 0;
   std::weak_ptr<RepliesViewController> weak = self;
   RunLoop::main().performAfter(kStartDelay, [weak] {
     if (auto screen = weak.lock()) screen->doRefresh();
   });
 }
 
+void RepliesViewController::viewWillAppear(bool) {
+  if (tableView_ && !theTweets_.empty()) tableView_->reloadData();
+}
+
+void RepliesViewController::viewDidAppear(bool) {
+  if (twitterClient_ && loading_) loading_->startAnimating();
+}
+
+void RepliesViewController::viewDidUnload() { tableView_.reset(); }
+
 void RepliesViewController::doRefresh() {
   if (twitterClient_ || theTweets_.empty()) return;
-  if (std::uint64_t parent = theTweets_.front()->inreplyToID()) getTimeline(parent);
+  if (loading_) navigationItem()->setRightBarButtonItem(platform::ui::BarButtonItem::withCustomView(loading_));
+  if (std::uint64_t parent = theTweets_.front()->inreplyToID()) {
+    getTimeline(parent);
+    if (loading_ && isVisible()) loading_->startAnimating();
+  }
+}
+
+void RepliesViewController::showReplyButton() {
+  if (loading_) loading_->stopAnimating();
+  auto reply = platform::ui::BarButtonItem::withSystemItem(platform::ui::BarButtonItem::SystemItem::Reply);
+  reply->setTag(kReplyItemTag);
+  sendOnTap(reply, std::weak_ptr<RepliesViewController>(std::static_pointer_cast<RepliesViewController>(shared_from_this())),
+            &RepliesViewController::composeMessage);
+  navigationItem()->setRightBarButtonItem(reply);
+}
+
+void RepliesViewController::composeMessage() {
+  auto* services = DetailAppServices::getDelegate();
+  if (!services || theTweets_.empty()) return;
+  auto composer = services->makeStatusComposer(theTweets_.back(), DetailAppServices::ComposeMode::ReplySingle);
+  if (!composer) return;
+  if (auto* navigation = navigationController()) services->presentModal(*navigation, composer);
+  else services->presentModal(*this, composer);
+}
+
+bool RepliesViewController::shouldAutorotateToInterfaceOrientation(int orientation) {
+  return DetailAppServices::allowsOrientation(orientation);
+}
+
+void RepliesViewController::willAnimateRotationToInterfaceOrientation(int orientation, double) {
+  DetailAppServices::recordOrientation(orientation);
+  performRotationActions();
+}
+
+void RepliesViewController::didRotateFromInterfaceOrientation(int) { performSecond(); }
+
+void RepliesViewController::performRotationActions() {
+  if (!tableView_) return;
+  tableView_->setHidden(true);
+  auto visible = tableView_->indexPathsForVisibleRows();
+  if (visible.empty() || !scrollToCellNotSet_) return;
+  midVis_ = static_cast<int>(visible.size()) / 2;
+  ip_.reset();
+  if (visible.front().row != 0) ip_ = visible[static_cast<std::size_t>(midVis_)];
+}
+
+void RepliesViewController::performSecond() {
+  if (!tableView_) return;
+  tableView_->reloadData();
+  if (ip_ && ip_->row < tableView_->numberOfRowsInSection(0))
+    tableView_->scrollToRow(*ip_, TableView::ScrollPosition::Middle, false);
+  scrollToCellNotSet_ = false;
+  tableView_->setHidden(false);
+}
+
+void RepliesViewController::scrollViewDidEndDragging(platform::ui::ScrollView&, bool) { scrollToCellNotSet_ = true; }
+
+void RepliesViewController::didReceiveMemoryWarning() {
+  ViewController::didReceiveMemoryWarning();
+  DetailAppServices::purgeUnheldImages();
 }
 
 void RepliesViewController::getTimeline(std::uint64_t statusID) {
@@ -67,6 +150,7 @@ bool RepliesViewController::inChain(std::uint64_t id) const {
 
 void RepliesViewController::timelineDidReceive(TwitterClient& client, TwitterClient::Result result) {
   twitterClient_.reset();
+  showReplyButton();
   if (client.hasError()) {
     auto* services = DetailAppServices::getDelegate();
     if (!services) return;
@@ -85,10 +169,12 @@ void RepliesViewController::timelineDidReceive(TwitterClient& client, TwitterCli
   // A status already shown would start the walk over again.
   if (status->ID() == 0 || inChain(status->ID())) return;
   status->setToRead(true);
-  tableView_->beginUpdates();
+  if (tableView_) tableView_->beginUpdates();
   theTweets_.insert(theTweets_.begin(), status);
-  tableView_->insertRows({IndexPath::forRow(0, 0)}, TableView::RowAnimation::Bottom);
-  tableView_->endUpdates();
+  if (tableView_) {
+    tableView_->insertRows({IndexPath::forRow(0, 0)}, TableView::RowAnimation::Bottom);
+    tableView_->endUpdates();
+  }
   if (theTweets_.size() >= kMaximumChain) return;
   if (std::uint64_t parent = status->inreplyToID()) getTimeline(parent);
 }

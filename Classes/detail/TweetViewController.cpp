@@ -15,6 +15,7 @@
 #include "Classes/store/PageEscaping.h"
 #include "Classes/store/StoreAppServices.h"
 #include "Classes/store/UnheldImages.h"
+#include "Classes/store/UserAccount.h"
 #include "Classes/views/AsyncImageView.h"
 #include "Classes/views/BundleImages.h"
 #include "platform/foundation/Paths.h"
@@ -133,12 +134,24 @@ void TweetViewController::viewDidLoad() {
                       &TweetViewController::profileTapped, platform::ui::Control::TouchUpInside);
 }
 
+std::shared_ptr<UserAccount> TweetViewController::authorOf(const StatusRecord& s) {
+  return std::make_shared<UserAccount>(platform::foundation::Value(), s.screenname(), s.name(), s.pImageURL(),
+                                       s.user_bio(), s.userUrl(), platform::graphics::Image(), DecodedText(), 0,
+                                       DecodedText(), s.userLocation(), s.statusNumber(), s.favesCount(),
+                                       s.followingNumber(), s.followerNumber(), s.userCreatedAt(), s.isVerified());
+}
+
 void TweetViewController::showProfile() {
   auto* services = DetailAppServices::getDelegate();
   auto* navigation = navigationController();
   if (!services || !navigation) return;
   if (status_) {
-    if (auto profile = services->makeProfile(status_->screenname().text())) navigation->pushViewController(profile, true);
+    const std::string& name = status_->screenname().text();
+    const auto me = ModelAppServices::current().activeUsername();
+    // One's own profile is the stored account's; anyone else's starts from what the status says of them.
+    auto profile = me && *me == name ? services->makeProfile(name)
+                                     : services->makeProfileOfUser(authorOf(*status_), weak_from_this());
+    if (profile) navigation->pushViewController(profile, true);
     return;
   }
   if (!searchItem_) return;

@@ -25,6 +25,7 @@
 namespace veltrin {
 
 class TwitLongerClient;
+class UserAccount;
 
 class TweetViewController : public platform::ui::ViewController,
                             public platform::ui::WebViewDelegate,
@@ -81,6 +82,9 @@ class TweetViewController : public platform::ui::ViewController,
   void dismissView();
   // The header: the author's profile (one's own account's for one's own tweets).
   void showProfile();
+  // The author of a status as a user record: screen name, name, avatar, bio, website, place, counts,
+  // creation time and the verified flag.
+  static std::shared_ptr<UserAccount> authorOf(const StatusRecord& status);
   // Toolbar actions: the star flips at once and back on a refusal; a deletion touches the lists, the
   // cache and the navigation stack only once the service confirms it.
   void markAsFavorite();

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "Classes/compose/ComposeView.h"
+#include "Classes/photokit/ImgLyClient.h"
+#include "Classes/photokit/TweetPhotoClient.h"
 #include "Classes/services/TwitLongerClient.h"
 #include "Classes/services/TwitVidClient.h"
 #include "FakeComposeApp.h"
@@ -149,6 +151,26 @@ TEST_F(ComposeSendTest, ARefusedPhotoStopsWithItsTitleAndTheNextSendGoesOn) {
   std::size_t links = 0;
   for (std::size_t at = posted.find("/yfrog/"); at != std::string::npos; at = posted.find("/yfrog/", at + 1)) ++links;
   EXPECT_EQ(links, 3u) << posted;
+}
+
+// The two photo hosts no setting picks answer the composer through the photo kit's own clients: a refusal
+// shows its title like any host's, a stored photo's link goes into the text and takes the photo off the list.
+TEST_F(ComposeSendTest, ThePhotoKitsUploadClientsReportToTheComposer) {
+  compose.imageHost = -1;  // no host picked: nothing uploads on its own
+  compose.attachedImages() = {photo(1), photo(2)};
+  auto composer = open(ComposeView::initWithText("two photos"));
+  auto refused = TweetPhotoClient::create(composer, 0);
+  refused->upload(photo(1), demo(0).screenName, "wrong password", "not sent");
+  ASSERT_TRUE(waitFor([&] { return !compose.notices.empty(); }));
+  EXPECT_EQ(lastNotice(), "TweetPhoto Error: 401");
+  EXPECT_TRUE(composer->sendButton()->isEnabled());
+  EXPECT_EQ(compose.attachedImages().size(), 2u);
+
+  auto stored = ImgLyClient::create(composer, 0);
+  composer->ImgLyClientDidPost(*stored, "http://img.ly/abc");
+  EXPECT_EQ(composer->TweetText()->text(), "two photos http://img.ly/abc");
+  EXPECT_EQ(compose.attachedImages().size(), 1u);
+  EXPECT_EQ(composer->numberOfAttachments()->text(), "1");
 }
 
 TEST_F(ComposeSendTest, AReplyWithAPlaceCarriesTheStatusAndTheCoordinates) {

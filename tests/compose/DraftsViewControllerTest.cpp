@@ -4,6 +4,8 @@
 #include "Classes/compose/ComposeView.h"
 #include "Classes/compose/DraftsViewController.h"
 #include "ComposeStoreTest.h"
+#include "Classes/views/BundleImages.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
@@ -62,6 +64,24 @@ TEST_F(DraftsViewControllerTest, RowsShowKindRecipientTextAndAttachmentCount) {
   const double oneLine = screen->heightForRow(*screen->tableView(), {0, 0});
   EXPECT_GT(oneLine, 70);
   EXPECT_LT(oneLine, 110);
+}
+
+TEST_F(DraftsViewControllerTest, RowsWearTheListBackgroundsAndAMemoryWarningGivesBackUnheldImages) {
+  store->storeDraftForAccount(0, "a tweet", std::nullopt, 0, {}, {}, "ann");
+  auto screen = open();
+  auto cell = screen->cellForRow(*screen->tableView(), {0, 0});
+  auto background = std::dynamic_pointer_cast<ui::ImageView>(cell->backgroundView());
+  auto selected = std::dynamic_pointer_cast<ui::ImageView>(cell->selectedBackgroundView());
+  ASSERT_TRUE(background && selected);
+  EXPECT_EQ(background->image().pixelHeight(), BundleImages::named(app.CellBackGround()).pixelHeight());
+  EXPECT_EQ(selected->image().pixelHeight(), BundleImages::named("cellBackSelected.png").pixelHeight());
+
+  app.imageStore()["unheld"] = std::make_shared<const Image>(Image::create(2, 2));
+  auto held = std::make_shared<const Image>(Image::create(2, 2));
+  app.imageStore()["held"] = held;
+  screen->didReceiveMemoryWarning();
+  EXPECT_EQ(app.imageStore().count("unheld"), 0u);
+  EXPECT_EQ(app.imageStore().count("held"), 1u);
 }
 
 TEST_F(DraftsViewControllerTest, APickedDraftReopensInItsModeAndStaysStored) {

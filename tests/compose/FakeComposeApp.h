@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Classes/compose/ComposeAppServices.h"
+#include "Classes/store/UserAccount.h"
 #include "services/FakeMediaApp.h"
 
 namespace veltrin::testing {
@@ -30,6 +31,7 @@ class FakeComposeApp : public FakeMediaApp, public ComposeAppServices {
   platform::graphics::Color CellFontColor() const override { return platform::graphics::Color::white(); }
   std::string CellBackGround() const override { return "cellBack.png"; }
   std::string activeUsername() const override { return username; }
+  std::shared_ptr<UserAccount> activeAccount() const override { return account; }
   DBHandlerUpdate* dbHandler() override { return store; }
   ImageStore& imageStore() override { return FakeMediaApp::imageStore(); }
   void showNotification(const std::string& message, platform::ui::View& host) override {
@@ -47,6 +49,7 @@ class FakeComposeApp : public FakeMediaApp, public ComposeAppServices {
   }
 
   DBHandlerUpdate* store = nullptr;
+  std::shared_ptr<UserAccount> account;
   std::string backUp;
   bool composeActive = false;
   int snippets = 0;

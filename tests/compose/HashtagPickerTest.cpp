@@ -8,6 +8,9 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/SearchBar.h"
+#include "platform/ui/SearchDisplayController.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TestDriver.h"
 #include "platform/ui/TextView.h"
 #include "support/TempHome.h"
 #include "support/VirtualClock.h"
@@ -96,6 +99,57 @@ TEST_F(HashtagPickerTest, ATypedTermIsRememberedOnceWithoutLosingNewerEntries) {
   again->chooseTypedText("tennis");
   again->chooseTypedText("");
   EXPECT_EQ(stored(), (std::vector<std::string>{"older", "tennis"}));
+}
+
+// What a person sees while typing into the picker: the typed text as a tag first, then the matches.
+TEST_F(HashtagPickerTest, TypingShowsTheTypedTagThenTheMatchesAndEitherCanBeChosen) {
+  store({"Apple", "#ipad", "pear", "kiwi"});
+  struct Case {
+    std::string typed;
+    int row;
+    std::string expected;
+  } cases[] = {{"P", 0, "#P "}, {"P", 2, "#ipad "}, {"P", 1, "#Apple "}, {"ki", 1, "#kiwi "}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed + " row " + std::to_string(c.row));
+    auto picker = openPicker("", 0);
+    ASSERT_TRUE(platform::ui::TestDriver::type(*picker->searchBar(), c.typed));
+    ASSERT_TRUE(picker->searchController()->isActive());
+    auto& results = *picker->searchController()->searchResultsTableView();
+    EXPECT_EQ(results.backgroundColor(), app.tBackGround());
+    const auto& matches = picker->filteredList();
+    ASSERT_EQ(results.numberOfRowsInSection(0), static_cast<int>(matches.size()) + 1);
+    auto first = results.dataSource()->cellForRow(results, {0, 0});
+    EXPECT_EQ(first->reuseIdentifier(), "cellid");
+    EXPECT_EQ(first->textLabel()->text(), "#" + c.typed);
+    for (std::size_t i = 0; i < matches.size(); ++i) {
+      auto row = results.dataSource()->cellForRow(results, {0, static_cast<int>(i) + 1});
+      EXPECT_EQ(row->textLabel()->text(), matches[i]);
+    }
+    ASSERT_TRUE(platform::ui::TestDriver::selectRow(results, {0, c.row}));
+    EXPECT_EQ(composer->TweetText()->text(), c.expected);
+    EXPECT_FALSE(composer->popoverController()->isPopoverVisible());
+  }
+  EXPECT_EQ(stored(), (std::vector<std::string>{"Apple", "#ipad", "pear", "kiwi", "P"}));
+}
+
+TEST_F(HashtagPickerTest, TheDarkLookTintsTheSearchBarAndRotationFollowsTheSetting) {
+  for (int theme : {0, 1}) {
+    app.theme = theme;
+    auto picker = openPicker("", 0);
+    EXPECT_EQ(picker->searchBar()->hasTintColor(), theme == 0) << theme;
+    EXPECT_EQ(picker->tableView()->backgroundColor(), app.tBackGround());
+  }
+  auto picker = openPicker("", 0);
+  app.rotate = 1;
+  EXPECT_TRUE(picker->shouldAutorotateToInterfaceOrientation(1));
+  EXPECT_FALSE(picker->shouldAutorotateToInterfaceOrientation(3));
+  app.rotate = 0;
+  EXPECT_TRUE(picker->shouldAutorotateToInterfaceOrientation(3));
+  picker->willAnimateRotationToInterfaceOrientation(3, 0.3);
+  EXPECT_EQ(app.orientations.back(), 1);
+  EXPECT_TRUE(picker->tableView()->isHidden());
+  picker->didRotateFromInterfaceOrientation(1);
+  EXPECT_FALSE(picker->tableView()->isHidden());
 }
 
 }  // namespace

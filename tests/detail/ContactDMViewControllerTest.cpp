@@ -8,12 +8,15 @@
 #include "DetailTestShell.h"
 #include "compose/ComposeStoreTest.h"
 #include "platform/foundation/UserDefaults.h"
+#include "support/controls/ControlFinder.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/SearchDisplayController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/Window.h"
 #include "services/ServicesTestSupport.h"
 
 namespace veltrin::testing {
@@ -95,6 +98,31 @@ TEST_F(ContactDMTest, TheMessagesListTogglesThePickerAndOpensTheDirectMessageCom
   EXPECT_FALSE(popover->isPopoverVisible());
   messages->promptContacts();
   EXPECT_NE(messages->contactsPopover(), popover) << "a new picker for every opening";
+}
+
+// The picker's "Loading Contacts" alert shows over the popover that holds the picker: one OK closes it and
+// leaves the picker open.
+TEST_F(ContactDMTest, OneTapOnTheLoadingAlertClosesItAndLeavesThePickerOpen) {
+  platform::foundation::UserDefaults::standardUserDefaults().removeObjectForKey(AllContacts::cursorKey(app.username));
+  DetailTestShell shell;
+  auto window = std::make_shared<ui::Window>();
+  window->makeKeyAndVisible();
+  auto messages = std::make_shared<MessagesViewController>();
+  ui::ViewController::setRootViewController(*window, messages);
+  ASSERT_TRUE(ui::TestDriver::tap(*messages->dmbutton()));
+  auto popover = messages->contactsPopover();
+  ASSERT_TRUE(popover && popover->isPopoverVisible());
+  auto picker = std::dynamic_pointer_cast<ContactDMViewController>(popover->contentViewController());
+  ASSERT_NE(picker, nullptr);
+  auto alert = picker->loadingAlert();
+  ASSERT_TRUE(alert && alert->isVisible());
+
+  auto ok = ControlFinder::byTitle(*window, "OK");
+  ASSERT_TRUE(ok);
+  EXPECT_TRUE(ok.tap()) << "the alert's button is not covered";
+  EXPECT_FALSE(alert->isVisible()) << "the first OK closes the alert";
+  EXPECT_TRUE(popover->isPopoverVisible()) << "the tap on the alert is not one outside the picker";
+  ui::ViewController::windowWillGoAway(*window);
 }
 
 // Both pickers walk one stored cursor: a list fetched here is not fetched again by the composer's.

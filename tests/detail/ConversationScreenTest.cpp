@@ -11,7 +11,9 @@
 #include "Classes/detail/MessagesViewController.h"
 #include "Classes/detail/TweetViewController.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
 #include "ParsedPage.h"
+#include "SampleMessage.h"
 #include "ServiceScreenTest.h"
 #include "platform/display/ViewRenderer.h"
 #include "support/GoldenImage.h"
@@ -90,19 +92,7 @@ TEST(MessagePageTest, EachSpanIsOneAnchorAndHostileTextStaysText) {
   EXPECT_EQ(page.all("//p"), std::vector<std::string>{"Wed Aug 27 13:08:45  2008"});
 }
 
-Value message(const std::string& id, const std::string& from, const std::string& to, const std::string& text) {
-  Dictionary d;
-  d.set("id_str", Value(id));
-  d.set("text", Value(text));
-  d.set("created_at", Value("Wed Aug 27 13:08:45 +0000 2008"));
-  d.set("sender_screen_name", Value(from));
-  d.set("recipient_screen_name", Value(to));
-  d.set("sender", Value(Dictionary{{"screen_name", Value(from)},
-                                   {"name", Value("Name <b>" + from + "</b>")},
-                                   {"profile_image_url", Value("http://img.example/" + from + "_normal.png\"")}}));
-  d.set("recipient", Value(Dictionary{{"screen_name", Value(to)}}));
-  return Value(std::move(d));
-}
+using testing::message;
 
 TEST(ConversationMailTest, OneBlockPerMessageNewestFirst) {
   testing::DetailTestShell shell;
@@ -137,17 +127,23 @@ TEST(ConversationGoldenTest, BubblesOnBothSides) {
     shell.images[std::string("http://img.example/") + who + "_bigger.png\""] =
         std::make_shared<const platform::graphics::Image>(avatar);
   }
-  auto screen = std::make_shared<ConversationViewController>();
-  screen->setCurrentContact("ann");
-  screen->setMessages(std::make_shared<Conversation>(Conversation{
-      message("4", "me", "ann", "See you at noon then!"),
-      message("3", "ann", "me", "Lunch tomorrow? The place on the corner has a new menu."),
-      message("2", "me", "ann", "All good, and you?"), message("1", "ann", "me", "Hi there")}));
-  screen->view();
-  screen->viewWillAppear(false);
-  platform::display::ViewRenderer renderer;
-  EXPECT_TRUE(testing::GoldenImage::matches(renderer.renderToImage(*screen->view()),
-                                            VELTRIN_TEST_SOURCE_DIR "/tests/detail/goldens", "conversation"));
+  // The light look: a light bar under the dark grey title, the ages beside their bubbles.
+  for (int theme : {0, 1}) {
+    SCOPED_TRACE(theme);
+    shell.theme = theme;
+    auto screen = std::make_shared<ConversationViewController>();
+    screen->setCurrentContact("ann");
+    screen->setMessages(std::make_shared<Conversation>(Conversation{
+        message("4", "me", "ann", "See you at noon then!"),
+        message("3", "ann", "me", "Lunch tomorrow? The place on the corner has a new menu."),
+        message("2", "me", "ann", "All good, and you?"), message("1", "ann", "me", "Hi there")}));
+    screen->view();
+    screen->viewWillAppear(false);
+    platform::display::ViewRenderer renderer;
+    EXPECT_TRUE(testing::GoldenImage::matches(renderer.renderToImage(*screen->view()),
+                                              VELTRIN_TEST_SOURCE_DIR "/tests/detail/goldens",
+                                              theme == 0 ? "conversation" : "conversation-light"));
+  }
 }
 
 TEST(ConversationToolbarTest, CloseMailReplyAndOpeningAMessage) {
@@ -195,6 +191,72 @@ TEST(ConversationToolbarTest, CloseMailReplyAndOpeningAMessage) {
 
   items[0]->tap();
   EXPECT_FALSE(host->modalViewController()) << "Close dismisses the screen";
+}
+
+// However the screen goes (its Close, or a dismissal of the whole modal stack), the list stops
+// addressing it; while it stays presented under a sheet of its own it is still addressed.
+TEST(ConversationLifeTest, TheListStopsAddressingTheScreenWhicheverWayItGoes) {
+  testing::DetailTestShell shell;
+  testing::VirtualClock clock;
+  auto settle = [&] { clock.advance(0); };
+  shell.username = "me";
+  auto list = std::make_shared<MessagesViewController>();
+  auto window = std::make_shared<platform::ui::Window>();
+  window->makeKeyAndVisible();
+  platform::ui::ViewController::setRootViewController(*window, list);
+  for (bool byStack : {false, true}) {
+    SCOPED_TRACE(byStack ? "the stack dismissed" : "Close");
+    auto& host = list;
+    auto screen = std::make_shared<ConversationViewController>();
+    screen->setCurrentContact("ann");
+    screen->setMessages(std::make_shared<Conversation>(Conversation{message("1", "ann", "me", "hi")}));
+    screen->setDelegate(list);
+    host->presentModalViewController(screen, false);
+    screen->view();
+    list->setTheReceiver(screen);
+    screen->presentModalViewController(std::make_shared<platform::ui::ViewController>(), false);
+    settle();
+    screen->dismissModalViewControllerAnimated(false);
+    settle();
+    EXPECT_EQ(list->theReceiver().lock(), screen) << "a sheet over it leaves it addressed";
+    if (byStack) {
+      host->dismissModalViewControllerAnimated(false);
+    } else {
+      screen->toolBar()->items()[0]->tap();
+    }
+    settle();
+    EXPECT_FALSE(host->modalViewController());
+    EXPECT_EQ(list->theReceiver().lock(), nullptr);
+  }
+  platform::ui::ViewController::windowWillGoAway(*window);
+}
+
+TEST(ConversationLookTest, LinkColourTitleAndRotationFollowTheSettings) {
+  testing::DetailTestShell shell;
+  shell.username = "me";
+  auto screen = std::make_shared<ConversationViewController>();
+  screen->setCurrentContact("ann");
+  screen->setMessages(std::make_shared<Conversation>(Conversation{message("1", "ann", "me", "see @bob")}));
+  for (int theme : {0, 1}) {
+    shell.theme = theme;
+    const std::string body = screen->mailBody();
+    EXPECT_NE(body.find(theme == 1 ? "rgb(0, 134, 227)" : "rgb(57, 153, 189)"), std::string::npos) << theme;
+    EXPECT_EQ(body.find(theme == 1 ? "rgb(57, 153, 189)" : "rgb(0, 134, 227)"), std::string::npos) << theme;
+  }
+  shell.theme = 1;
+  screen->view();
+  EXPECT_TRUE(screen->toolBar()->drawsLightStrip()) << "the light look's grey title sits on a light bar";
+  for (int mode : {0, 1}) {
+    shell.rotateModeSetting = mode;
+    EXPECT_TRUE(screen->shouldAutorotateToInterfaceOrientation(1));
+    EXPECT_EQ(screen->shouldAutorotateToInterfaceOrientation(4), mode == 0);
+  }
+  screen->willAnimateRotationToInterfaceOrientation(4, 0.3);
+  screen->willAnimateRotationToInterfaceOrientation(2, 0.3);
+  EXPECT_EQ(shell.recordedOrientations, (std::vector<int>{1, 0}));
+  screen->tableView()->setHidden(true);
+  screen->didRotateFromInterfaceOrientation(1);
+  EXPECT_FALSE(screen->tableView()->isHidden());
 }
 
 class ConversationScreenTest : public testing::ServiceScreenTest {

@@ -13,6 +13,7 @@
 #include "Classes/store/DBHandlerUpdate.h"
 #include "Classes/store/ModelAppServices.h"
 #include "Classes/store/StoreAppServices.h"
+#include "Classes/store/UserAccount.h"
 #include "platform/ui/ViewController.h"
 
 namespace veltrin::testing {
@@ -67,6 +68,10 @@ class DetailTestShell : public DetailAppServices,
     return std::make_shared<platform::ui::ViewController>();
   }
   Screen makeProfile(const std::string& screenName) override { return opened("profile " + screenName); }
+  Screen makeProfileOfUser(const std::shared_ptr<UserAccount>& user, std::weak_ptr<void>) override {
+    profileUsers.push_back(user);
+    return opened("profile of " + user->username().text());
+  }
   Screen makeComposer() override { return opened("composer"); }
   Screen makeSearchResults(const std::string& term) override { return opened("search " + term); }
   Screen makeMap(const std::string& location) override { return opened("map " + location); }
@@ -78,6 +83,10 @@ class DetailTestShell : public DetailAppServices,
   int rotateMode() const override { return rotateModeSetting; }
   void setcurrentOrientation(int orientation) override { recordedOrientations.push_back(orientation); }
   std::optional<platform::graphics::Color> navBarTintColor() const override { return barTint; }
+  platform::graphics::Color CellFontColor() const override {
+    return theme == 1 ? platform::graphics::Color(0.15, 0.12, 0.1) : platform::graphics::Color(0.8, 0.75, 0.7);
+  }
+  platform::graphics::Color CellSep() const override { return platform::graphics::Color(0.3, 0.3, 0.35); }
 
   // StoreAppServices and ModelAppServices
   std::optional<std::string> activeUsername() const override { return username; }
@@ -120,6 +129,7 @@ class DetailTestShell : public DetailAppServices,
   std::vector<Composed> composed;
   // The screens opened by name, each a plain controller titled with what was asked.
   std::vector<std::string> openedScreens;
+  std::vector<std::shared_ptr<UserAccount>> profileUsers;
   std::vector<std::pair<std::string, std::string>> translations;
   std::optional<std::string> translationAnswer;
   int readLaterMenuSetting = 0;

@@ -97,7 +97,8 @@ TEST(FastCellTest, RetweetFaveAndHighlightPerTheme) {
     EXPECT_TRUE(has(rects, Rect(1, 2, 20, 20)));
     auto texts = drawn(cell, DrawCommand::Kind::DrawText);
     ASSERT_EQ(texts.size(), 3u);
-    EXPECT_EQ(texts[0]->color, shell.CellFontColor2());
+    EXPECT_EQ(texts[0]->color, shell.CellFontColor());
+    EXPECT_NE(texts[0]->color, shell.CellFontColor2()) << "the list text colour, not the tweet text's";
     EXPECT_EQ(texts[2]->rect, Rect(92, kHeight - 18, kWidth - 84, 24));
     EXPECT_EQ(texts[0]->value, 18) << "the name font after a theme change";
 

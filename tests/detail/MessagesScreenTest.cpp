@@ -10,7 +10,14 @@
 #include "Classes/detail/ContactDMViewController.h"
 #include "Classes/detail/ConversationViewController.h"
 #include "Classes/detail/MessagesViewController.h"
+#include "SampleMessage.h"
+#include "platform/display/ViewRenderer.h"
+#include "support/GoldenImage.h"
 #include "ServiceScreenTest.h"
+#include "Classes/timeline/RefreshTableHeaderView.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/TestDriver.h"
 #include "Classes/views/BundleImages.h"
 #include "platform/ui/Label.h"
 
@@ -199,6 +206,34 @@ TEST_F(MessagesScreenTest, AFailedFetchShowsItsNoticeAndEndsThePull) {
   EXPECT_FALSE(shell_.noticeShowing);
 }
 
+TEST_F(MessagesScreenTest, APullTurnsTheHeaderRefreshesAndStampsTheLastRefresh) {
+  auto screen = loadedScreen();
+  auto& table = *screen->tableView();
+  auto& header = *screen->refreshHeaderView();
+  ASSERT_EQ(header.superview(), &table);
+  EXPECT_EQ(header.frame().maxY(), 0) << "the header waits above the first row";
+
+  platform::ui::TestDriver::drag(table, {0, -60});
+  EXPECT_FALSE(screen->isBusy()) << "a short pull does nothing";
+  EXPECT_EQ(header.state(), PullHeaderNormal);
+
+  platform::ui::TestDriver::drag(table, {0, -120});
+  EXPECT_TRUE(screen->isBusy());
+  EXPECT_TRUE(screen->isReloading());
+  EXPECT_EQ(header.state(), PullHeaderLoading);
+  EXPECT_EQ(table.contentInset().top, MessagesViewController::kRefreshInset);
+  ASSERT_TRUE(clock_.runUntil([&] { return !screen->isBusy() && !screen->isReloading(); }, 30));
+  EXPECT_EQ(header.state(), PullHeaderNormal);
+  EXPECT_EQ(table.contentInset().top, 0);
+  EXPECT_GT(table.numberOfRowsInSection(0), 0);
+  // Stored per account; the header names the account through the timelines' shell, which this test
+  // does not install, so the key ends with the empty name.
+  const std::string stamp =
+      platform::foundation::UserDefaults::standardUserDefaults().stringForKey("RefreshTableView_LastRefresh_DMs_");
+  EXPECT_EQ(stamp.rfind("Last Refresh: ", 0), 0u) << stamp;
+  EXPECT_EQ(header.lastUpdatedLabel().text(), stamp);
+}
+
 TEST_F(MessagesScreenTest, AnAccountChangeRegroupsAndFetches) {
   auto screen = loadedScreen();
   fetch(*screen);
@@ -262,6 +297,136 @@ TEST(MessagesToolbarTest, EditNewTweetAndThePickedContact) {
   shell.theme = 1;
   screen->setTheme();
   EXPECT_EQ(items[4]->image(), BundleImages::named("markallread2.png"));
+}
+
+// The list's look in both themes, from the loaded lists without a fetch.
+class MessagesLookTest : public ::testing::Test {
+ protected:
+  std::shared_ptr<MessagesViewController> screenWithMessages() {
+    shell.username = "me";
+    shell.received = {testing::message("2", "ann", "me", "hi")};
+    shell.readFlags = {1};
+    shell.sent = {testing::message("3", "me", "bob", "yo")};
+    auto screen = std::make_shared<MessagesViewController>();
+    screen->view();
+    return screen;
+  }
+  testing::DetailTestShell shell;
+};
+
+TEST_F(MessagesLookTest, EachThemeColoursTheBarTitleHeaderAndIcons) {
+  using platform::graphics::Color;
+  struct Case {
+    int theme;
+    bool tinted;
+    double title, header;
+    const char *markAll, *newMessage;
+  } cases[] = {{0, true, 0.9, 0.1176, "markallread.png", "dmicon.png"},
+               {1, false, 0.4, 0.9216, "markallread2.png", "dmicon2.png"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.theme);
+    shell.theme = c.theme;
+    auto screen = screenWithMessages();
+    auto& bar = *screen->toolBar();
+    EXPECT_EQ(bar.drawsLightStrip(), !c.tinted);
+    EXPECT_EQ(bar.hasTintColor(), c.tinted);
+    if (c.tinted) {
+      EXPECT_EQ(bar.tintColor(), *shell.barTint);
+    }
+    EXPECT_EQ(screen->titleLabel()->textColor(), Color::fromWhite(c.title));
+    EXPECT_TRUE(screen->titleLabel()->hasShadow());
+    EXPECT_EQ(screen->refreshHeaderView()->backgroundColor(), Color::fromWhite(c.header));
+    EXPECT_EQ(screen->markallread()->image(), BundleImages::named(c.markAll));
+    EXPECT_EQ(screen->dmbutton()->image(), BundleImages::named(c.newMessage));
+  }
+  // A change of look from dark to light takes the tinted bar away.
+  shell.theme = 0;
+  auto screen = screenWithMessages();
+  shell.theme = 1;
+  screen->setTheme();
+  EXPECT_TRUE(screen->toolBar()->drawsLightStrip());
+  EXPECT_EQ(screen->dmbutton()->image(), BundleImages::named("dmicon2.png"));
+}
+
+// The light look as drawn: a light bar with the grey title and the light-look icons, rows with their marks.
+TEST_F(MessagesLookTest, TheLightLookAsDrawn) {
+  testing::VirtualClock clock(1219842525 + 3 * 3600);
+  shell.theme = 1;
+  auto screen = screenWithMessages();
+  screen->viewWillAppear(false);
+  platform::display::ViewRenderer renderer;
+  EXPECT_TRUE(testing::GoldenImage::matches(renderer.renderToImage(*screen->view()),
+                                            VELTRIN_TEST_SOURCE_DIR "/tests/detail/goldens", "messages-light"));
+}
+
+TEST_F(MessagesLookTest, RowsHaveSeparatorsBackgroundsAndTheListTextColour) {
+  auto screen = screenWithMessages();
+  auto& table = *screen->tableView();
+  ASSERT_EQ(table.numberOfRowsInSection(0), 2);
+  EXPECT_EQ(table.separatorColor(), DetailAppServices::cellSep());
+  auto cell = screen->cellForRow(table, IndexPath::forRow(0, 0));
+  ASSERT_TRUE(std::dynamic_pointer_cast<platform::ui::ImageView>(cell->backgroundView()));
+  auto selected = std::dynamic_pointer_cast<platform::ui::ImageView>(cell->selectedBackgroundView());
+  ASSERT_TRUE(selected);
+  EXPECT_EQ(selected->image().pixelHeight(), BundleImages::named("cellBackSelected.png").pixelHeight());
+  auto name = cell->contentView()->viewWithTagAs<platform::ui::Label>(MessagesViewController::kNameTag);
+  auto count = cell->contentView()->viewWithTagAs<platform::ui::Label>(MessagesViewController::kCountTag);
+  EXPECT_EQ(name->textColor(), DetailAppServices::cellFontColor());
+  EXPECT_NE(name->textColor(), ModelAppServices::current().CellFontColor2());
+  EXPECT_TRUE(count->hasShadow());
+  for (auto* label : {name.get(), count.get()}) {
+    label->setHighlighted(true);
+    EXPECT_EQ(label->currentTextColor(), platform::graphics::Color::white());
+  }
+
+  // Without a conversation the list draws no separator lines.
+  shell.received.clear();
+  shell.sent.clear();
+  shell.readFlags.clear();
+  screen->parseMessages();
+  EXPECT_EQ(table.separatorColor().alpha(), 0);
+}
+
+TEST_F(MessagesLookTest, RotationKeepsTheMiddleRowRecordsTheOrientationAndFollowsTheSetting) {
+  shell.username = "me";
+  for (int i = 0; i < 40; ++i)
+    shell.received.push_back(testing::message(std::to_string(100 + i), "user" + std::to_string(i), "me", "m"));
+  shell.readFlags.assign(shell.received.size(), 0);
+  auto screen = std::make_shared<MessagesViewController>();
+  screen->view();
+  auto& table = *screen->tableView();
+  table.setContentOffset({0, 92 * 10});
+  auto visible = table.indexPathsForVisibleRows();
+  ASSERT_GT(visible.size(), 2u);
+  const auto middle = visible[visible.size() / 2];
+
+  screen->willAnimateRotationToInterfaceOrientation(3, 0.3);
+  EXPECT_EQ(shell.recordedOrientations, std::vector<int>{1});
+  ASSERT_TRUE(screen->keptRow());
+  EXPECT_EQ(*screen->keptRow(), middle);
+  // With no drag between them a second rotation keeps the same row.
+  table.setContentOffset({0, 0});
+  screen->willAnimateRotationToInterfaceOrientation(1, 0.3);
+  EXPECT_EQ(*screen->keptRow(), middle);
+  EXPECT_EQ(shell.recordedOrientations, (std::vector<int>{1, 0}));
+
+  for (int mode : {0, 1}) {
+    shell.rotateModeSetting = mode;
+    EXPECT_TRUE(screen->shouldAutorotateToInterfaceOrientation(1));
+    EXPECT_EQ(screen->shouldAutorotateToInterfaceOrientation(3), mode == 0);
+    EXPECT_EQ(screen->shouldAutorotateToInterfaceOrientation(2), mode == 0);
+  }
+}
+
+TEST(MessagesAgeTest, AgesInLettersUpToMonths) {
+  struct Case {
+    double later;
+    const char* text;
+  } cases[] = {{59, "59 s"}, {61, "1 m"}, {3 * 3600, "3 h"}, {2419199, "3 w"}, {2419200, "months"}, {-5, "0 s"}};
+  for (const Case& c : cases) {
+    testing::VirtualClock at(1219842525 + c.later);  // after Wed Aug 27 13:08:45 2008
+    EXPECT_EQ(MessagesViewController::getPostedTime("Wed Aug 27 13:08:45 +0000 2008"), c.text) << c.later;
+  }
 }
 
 }  // namespace

@@ -16,6 +16,9 @@
 #include "platform/foundation/ServiceTime.h"
 #include "platform/net/TestResponder.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/Window.h"
+#include "support/controls/ControlFinder.h"
 
 namespace veltrin {
 namespace {
@@ -96,6 +99,41 @@ TEST_F(ReplyChainTest, FourStatusesOpenedOneAtATimeOldestFirst) {
   ASSERT_TRUE(detail);
   EXPECT_EQ(detail->status()->ID(), fourth);
   EXPECT_EQ(tab_->shown.size(), 1u);
+}
+
+// Pushed from a status page: the spinner stands in the navigation bar until the first answer, then the
+// Reply button, which replies to the opened status whatever row is selected.
+TEST_F(ReplyChainTest, TheSpinnerStandsUntilTheFirstAnswerThenReplyAnswersTheOpenedStatus) {
+  std::uint64_t first = post("chain start", 0);
+  std::uint64_t second = post("@" + shell_.username + " second", first);
+  Value opened = call([&](TwitterClient& c) { c.getMessage(second); });
+  auto mini = std::make_shared<RepliesViewControllerMini>(std::make_shared<MyStatus>(opened),
+                                                          std::weak_ptr<ReplyChainDelegate>());
+  auto navigation = std::make_shared<platform::ui::NavigationController>(mini);
+  auto window = std::make_shared<platform::ui::Window>();
+  window->makeKeyAndVisible();
+  platform::ui::ViewController::setRootViewController(*window, navigation);
+  EXPECT_EQ(mini->title(), "Conversation");
+  EXPECT_EQ(mini->tableView()->separatorColor(), DetailAppServices::cellSep());
+
+  clock_.advance(RepliesViewController::kStartDelay);
+  ASSERT_TRUE(mini->isBusy());
+  auto waiting = mini->navigationItem()->rightBarButtonItem();
+  ASSERT_TRUE(waiting);
+  EXPECT_EQ(waiting->customView(), mini->loading());
+  EXPECT_TRUE(mini->loading()->isAnimating());
+
+  ASSERT_TRUE(clock_.runUntil([&] { return !mini->isBusy(); }, 60));
+  EXPECT_EQ(ids(*mini), (std::vector<std::uint64_t>{first, second}));
+  EXPECT_FALSE(mini->loading()->isAnimating());
+  mini->tableView()->selectRow(platform::ui::IndexPath::forRow(0, 0), false, platform::ui::TableView::ScrollPosition::None);
+  auto reply = testing::ControlFinder::byTag(*window, RepliesViewController::kReplyItemTag);
+  ASSERT_TRUE(reply);
+  EXPECT_TRUE(reply.tap());
+  ASSERT_EQ(shell_.composed.size(), 1u);
+  EXPECT_EQ(shell_.composed[0].mode, DetailAppServices::ComposeMode::ReplySingle);
+  EXPECT_EQ(shell_.composed[0].status->ID(), second);
+  platform::ui::ViewController::windowWillGoAway(*window);
 }
 
 TEST_F(ReplyChainTest, AFailureEndsTheChainWithItsNotice) {

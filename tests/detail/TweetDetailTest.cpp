@@ -15,6 +15,8 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+#include "support/controls/ControlFinder.h"
 
 namespace veltrin {
 namespace {
@@ -147,6 +149,55 @@ TEST(TweetDetailToolbarTest, DeleteByExactOwnershipAndTheMessageToolbar) {
       EXPECT_EQ(items[TweetViewController::kDeleteItem]->isEnabled(), c.deletable);
     }
   }
+}
+
+// The header opens the author's profile from what the status says of them, with no second fetch by name;
+// one's own status opens one's own profile.
+TEST(TweetDetailProfileTest, TheHeaderOpensTheAuthorsProfileFromTheStatus) {
+  testing::DetailTestShell shell;
+  shell.username = "me";
+  Value value = statusValue("bob", false, "");
+  auto& user = *value.asDictionary()->get("user")->asDictionary();
+  user.set("description", Value("bakes bread"));
+  user.set("url", Value("http://bob.example/"));
+  user.set("location", Value("Leeds"));
+  user.set("statuses_count", Value(12));
+  user.set("favourites_count", Value(3));
+  user.set("friends_count", Value(40));
+  user.set("followers_count", Value(50));
+  user.set("created_at", Value("Mon Jan 05 10:00:00 +0000 2009"));
+  user.set("verified", Value(true));
+  for (const char* author : {"bob", "me"}) {
+    SCOPED_TRACE(author);
+    user.set("screen_name", Value(author));
+    auto screen = TweetViewController::initWithStatus(std::make_shared<MyStatus>(value));
+    auto navigation = std::make_shared<platform::ui::NavigationController>(screen);
+    auto window = std::make_shared<platform::ui::Window>();
+    window->makeKeyAndVisible();
+    platform::ui::ViewController::setRootViewController(*window, navigation);
+    const std::size_t before = shell.openedScreens.size();
+    auto header = testing::ControlFinder::byTag(*window, TweetViewController::kProfileButtonTag);
+    ASSERT_TRUE(header);
+    header.tap();
+    ASSERT_EQ(shell.openedScreens.size(), before + 1);
+    EXPECT_EQ(navigation->topViewController()->title(), shell.openedScreens.back());
+    platform::ui::ViewController::windowWillGoAway(*window);
+  }
+  ASSERT_EQ(shell.profileUsers.size(), 1u);
+  EXPECT_EQ(shell.openedScreens.back(), "profile me");
+  const UserAccount& bob = *shell.profileUsers[0];
+  EXPECT_EQ(bob.username().text(), "bob");
+  EXPECT_EQ(bob.name().text(), "Name of bob");
+  EXPECT_EQ(bob.profileImageURL().text(), "http://img.example/bob_bigger.png");
+  EXPECT_EQ(bob.bio().text(), "bakes bread");
+  EXPECT_EQ(bob.website().text(), "http://bob.example/");
+  EXPECT_EQ(bob.location().text(), "Leeds");
+  EXPECT_EQ(bob.statusCount(), 12);
+  EXPECT_EQ(bob.favesCount(), 3);
+  EXPECT_EQ(bob.friends(), 40);
+  EXPECT_EQ(bob.followers(), 50);
+  EXPECT_EQ(bob.createdAt().text(), "Mon Jan 05 10:00:00 +0000 2009");
+  EXPECT_EQ(bob.verified(), 1);
 }
 
 // The screen as drawn: header, page with its map and in-reply links, and the tweet toolbar.

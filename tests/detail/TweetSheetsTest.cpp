@@ -428,8 +428,8 @@ TEST_F(TweetSheetsTest, TheHeaderOpensTheAuthorsProfile) {
   auto button = screen->view()->viewWithTagAs<platform::ui::Button>(TweetViewController::kProfileButtonTag);
   ASSERT_TRUE(button);
   button->sendActionsForControlEvents(platform::ui::Control::TouchUpInside);
-  EXPECT_EQ(shell_.openedScreens, std::vector<std::string>{"profile bob"});
-  EXPECT_EQ(navigation_->topViewController()->title(), "profile bob");
+  EXPECT_EQ(shell_.openedScreens, std::vector<std::string>{"profile of bob"});
+  EXPECT_EQ(navigation_->topViewController()->title(), "profile of bob");
 
   // A search result's author: one profile screen, shown again on the next tap.
   struct Found : SearchResultItem {

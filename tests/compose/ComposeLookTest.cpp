@@ -1,0 +1,131 @@
+// What the composer shows of itself: the account's picture, the title and counter on the screen's own
+// background, the attachment button beside the count, the mark of an attached place, and what a memory
+// warning gives back.
+#include <gtest/gtest.h>
+
+#include "Classes/compose/ComposeView.h"
+#include "Classes/views/AsyncImageView.h"
+#include "Classes/views/BundleImages.h"
+#include "FakeComposeApp.h"
+#include "platform/display/ViewRenderer.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/LocationManager.h"
+#include "support/GoldenImage.h"
+#include "support/TempHome.h"
+#include "support/VirtualClock.h"
+#include "support/controls/ControlFinder.h"
+
+namespace veltrin::testing {
+namespace {
+
+namespace ui = platform::ui;
+using platform::graphics::Color;
+using platform::graphics::Image;
+
+Image solid(int side, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+  std::vector<std::uint8_t> rgba(std::size_t(side) * side * 4, 255);
+  for (std::size_t at = 0; at < rgba.size(); at += 4) {
+    rgba[at] = red;
+    rgba[at + 1] = green;
+    rgba[at + 2] = blue;
+  }
+  return Image::fromRGBA(side, side, rgba.data());
+}
+
+std::shared_ptr<UserAccount> account(const std::string& url, Image picture) {
+  return std::make_shared<UserAccount>(platform::foundation::Value(), "ann", "Ann", url, "", "", std::move(picture),
+                                       "", 0, "", "", 0, 0, 0, 0, "", 0);
+}
+
+class ComposeLookTest : public ::testing::Test {
+ protected:
+  std::shared_ptr<ComposeView> open() {
+    auto composer = ComposeView::initWithText("Lunch at noon?");
+    composer->view();
+    composer->viewWillAppear(false);
+    return composer;
+  }
+  Image avatarShown(ComposeView& composer) {
+    return composer.asyncImage()->viewWithTagAs<ui::ImageView>(AsyncImageView::kImageViewTag)->image();
+  }
+  TempHome home;
+  VirtualClock clock;
+  FakeComposeApp app;
+};
+
+TEST_F(ComposeLookTest, TheAvatarIsTheAccountsOwnPictureElseTheCachedOneElseItLoads) {
+  const std::string url = "http://img.example/ann_bigger.png";
+  struct Case {
+    const char* name;
+    bool ownPicture, cached;
+    std::uint8_t red;  // the picture shown, or 0 for none
+  } cases[] = {{"own picture first", true, true, 200}, {"the cache next", false, true, 90}, {"else it loads", false, false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    app.imageStore().clear();
+    if (c.cached) app.imageStore()[url] = std::make_shared<const Image>(solid(120, 90, 90, 90));
+    app.account = account(url, c.ownPicture ? solid(48, 200, 10, 10) : Image());
+    auto composer = open();
+    Image shown = avatarShown(*composer);
+    if (c.red == 0) {
+      EXPECT_TRUE(shown.isNull());
+      EXPECT_EQ(composer->asyncImage()->imageURL(), url);
+      continue;
+    }
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.pixelWidth(), 72);
+    EXPECT_EQ(shown.pixelHeight(), 72);
+    EXPECT_EQ(shown.pixel(36, 36).r, c.red) << "the middle of the picture";
+    EXPECT_LT(shown.pixel(0, 0).a, 128) << "rounded corners";
+  }
+}
+
+TEST_F(ComposeLookTest, AMemoryWarningGivesBackTheCachedImagesNothingElseHolds) {
+  auto composer = open();
+  app.imageStore()["unheld"] = std::make_shared<const Image>(solid(4, 1, 2, 3));
+  auto held = std::make_shared<const Image>(solid(4, 1, 2, 3));
+  app.imageStore()["held"] = held;
+  composer->didReceiveMemoryWarning();
+  EXPECT_EQ(app.imageStore().count("unheld"), 0u);
+  EXPECT_EQ(app.imageStore().count("held"), 1u);
+}
+
+// The dark look with two photos and a place attached, as a person sees it.
+TEST_F(ComposeLookTest, TheDarkLookShowsTitleCounterAttachmentsAndTheAttachedPlace) {
+  app.theme = 0;
+  app.attachedImages() = {solid(30, 10, 200, 10), solid(30, 10, 10, 200)};
+  app.imageStore()["http://img.example/ann_bigger.png"] = std::make_shared<const Image>(solid(72, 230, 128, 50));
+  app.account = account("http://img.example/ann_bigger.png", Image());
+  auto composer = open();
+  for (const auto& label : {composer->titleLabel(), composer->charsLeft(), composer->numberOfAttachments()}) {
+    EXPECT_EQ(label->backgroundColor().alpha(), 0) << label->text();
+    EXPECT_EQ(label->textColor(), Color(0.9, 0.9, 0.9)) << label->text();
+    EXPECT_TRUE(label->hasShadow());
+  }
+  EXPECT_EQ(composer->numberOfAttachments()->text(), "2");
+  auto attachments = ControlFinder::byAccessibilityLabel(*composer->view(), "Attachments");
+  ASSERT_TRUE(attachments);
+  EXPECT_LT(attachments.view()->frame().maxX(), composer->numberOfAttachments()->frame().minX() + 1)
+      << "the button stands just before the count";
+
+  composer->geoTagTweet();
+  ui::LocationManager::deliverAfter(0, [] {
+    ui::Location location;
+    location.coordinate = {52.5, 13.4};
+    location.horizontalAccuracy = 20;
+    return location;
+  }());
+  clock.advance(0);
+  clock.runUntil([] { return false; }, 0);
+  ASSERT_TRUE(composer->isGeoTagged());
+  EXPECT_EQ(composer->locationButton()->imageForState(0), BundleImages::named("geoTagCompose2.png"));
+
+  platform::display::ViewRenderer renderer;
+  EXPECT_TRUE(GoldenImage::matches(renderer.renderToImage(*composer->view()),
+                                   VELTRIN_TEST_SOURCE_DIR "/tests/compose/goldens", "composer-dark"));
+}
+
+}  // namespace
+}  // namespace veltrin::testing
