@@ -65,7 +65,7 @@ bool CSSPartMatcher::askMatchersForNextPart(const std::shared_ptr<Element>& elem
   for (std::size_t position : withNext) ask(position);
   const CSSSelector& selector = *selectorMatcher_->selector();
   if (partIndex >= selector.countOfParts() || selectorMatcher_->offeredElementMatchedPart(partIndex) ||
-      !selectorMatcher_->partMatchesOfferedElement(const_cast<Element&>(*element), partIndex)) {
+      !selectorMatcher_->partMatchesOfferedElement(*element, partIndex)) {
     return complete;
   }
   const char* verb = selector.verbAtIndex(partIndex);
