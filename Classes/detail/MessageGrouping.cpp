@@ -51,7 +51,26 @@ void MessageGrouping::clear() {
 
 void MessageGrouping::group(const std::vector<Value>& received, const std::vector<Value>& sent,
                             const std::vector<int>& readFlags, const std::string& me, double now) {
+  // The entries of the last grouping that nothing else holds lend their storage to the new copies, which
+  // then mostly reuse it instead of allocating anew. A conversation a screen still holds is left alone.
+  std::vector<Value> spares;
+  std::size_t spareCount = sortedHeaders_.size();
+  for (const auto& [party, conversation] : senders_) spareCount += conversation->size();
+  spares.reserve(spareCount);
+  for (auto& [party, conversation] : senders_) {
+    if (conversation.use_count() != 1) continue;
+    for (Value& entry : *conversation) spares.push_back(std::move(entry));
+  }
+  for (Value& header : sortedHeaders_) spares.push_back(std::move(header));
   clear();
+  auto copyOf = [&spares](const platform::foundation::Dictionary& message) {
+    while (!spares.empty() && !spares.back().isDictionary()) spares.pop_back();
+    if (spares.empty()) return Value(message);
+    Value copy = std::move(spares.back());
+    spares.pop_back();
+    *copy.asDictionary() = message;
+    return copy;
+  };
   struct Placed {
     const Value* message;
     const std::string* sender;
@@ -90,23 +109,11 @@ void MessageGrouping::group(const std::vector<Value>& received, const std::vecto
     const std::size_t to = *recipient != *sender ? party(*recipient, i) : from;
     merged[i] = Placed{&m, sender, recipient, age, from, to};
   }
-  // Each entry is one copy of its message with its age in "thedate" (in place of one it had, else last),
-  // built member by member instead of copied whole and then searched for the new key.
+  // Each entry is one copy of its message with its age in "thedate" (in place of one it had, else last).
   auto entryOf = [&](std::size_t i) {
-    static constexpr std::string_view kAge = "thedate";
-    platform::foundation::Dictionary entry;
-    entry.reserve(merged[i]->message->count() + 1);
-    bool aged = false;
-    for (const auto& [key, value] : *merged[i]->message->asDictionary()) {
-      if (!aged && key == kAge) {
-        entry.append(key, Value(merged[i]->age));
-        aged = true;
-      } else {
-        entry.append(key, value);
-      }
-    }
-    if (!aged) entry.append(std::string(kAge), Value(merged[i]->age));
-    return Value(std::move(entry));
+    Value entry = copyOf(*merged[i]->message->asDictionary());
+    entry.asDictionary()->set("thedate", Value(merged[i]->age));
+    return entry;
   };
   // Newest first, ties in the order met: the ages are known, so the order is settled before any copy.
   auto newestFirst = [&](std::vector<std::size_t>& indexes) {
@@ -146,7 +153,7 @@ void MessageGrouping::group(const std::vector<Value>& received, const std::vecto
     auto entries = std::make_shared<Conversation>();
     entries->reserve(chosen.size());
     for (std::size_t j : chosen) entries->push_back(entryOf(j));
-    headers.emplace_back(merged[chosen.front()]->age, entries->front());
+    headers.emplace_back(merged[chosen.front()]->age, copyOf(*entries->front().asDictionary()));
     sortedHasNew_[key] = unread ? 1 : 0;
     senders_[key] = std::move(entries);
   }
