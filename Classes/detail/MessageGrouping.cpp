@@ -19,13 +19,6 @@ const std::string* text(const Value& message, std::string_view key) {
   return value && !value->empty() ? value : nullptr;
 }
 
-long long thedate(const Value& entry) { return entry["thedate"].longLongValue(); }
-
-void sortNewestFirst(std::vector<Value>& entries) {
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const Value& a, const Value& b) { return thedate(a) < thedate(b); });
-}
-
 }  // namespace
 
 std::uint64_t MessageGrouping::messageID(const Value& message) {
@@ -58,17 +51,50 @@ void MessageGrouping::clear() {
 
 void MessageGrouping::group(const std::vector<Value>& received, const std::vector<Value>& sent,
                             const std::vector<int>& readFlags, const std::string& me, double now) {
+  // The entries of the last grouping that nothing else holds lend their storage to the new copies, which
+  // then mostly reuse it instead of allocating anew. A conversation a screen still holds is left alone.
+  std::vector<Value> spares;
+  std::size_t spareCount = sortedHeaders_.size();
+  for (const auto& [party, conversation] : senders_) spareCount += conversation->size();
+  spares.reserve(spareCount);
+  for (auto& [party, conversation] : senders_) {
+    if (conversation.use_count() != 1) continue;
+    for (Value& entry : *conversation) spares.push_back(std::move(entry));
+  }
+  for (Value& header : sortedHeaders_) spares.push_back(std::move(header));
   clear();
+  auto copyOf = [&spares](const platform::foundation::Dictionary& message) {
+    while (!spares.empty() && !spares.back().isDictionary()) spares.pop_back();
+    if (spares.empty()) return Value(message);
+    Value copy = std::move(spares.back());
+    spares.pop_back();
+    *copy.asDictionary() = message;
+    return copy;
+  };
   struct Placed {
     const Value* message;
     const std::string* sender;
     const std::string* recipient;
     long long age;
+    std::size_t senderParty, recipientParty;
   };
   // One pass reads each message once: its parties and its age. An incomplete message has no place,
   // joins no conversation, and keeps its index so the read flags stay aligned.
   std::vector<std::optional<Placed>> merged(received.size() + sent.size());
-  std::unordered_map<std::string_view, std::vector<std::size_t>> byParty;
+  // Every screen name met, with the messages it sent or received.
+  struct Party {
+    std::vector<std::size_t> messages;
+    bool grouped = false;
+  };
+  std::vector<Party> parties;
+  std::unordered_map<std::string_view, std::size_t> partyOf;
+  partyOf.reserve(received.size() + sent.size());
+  auto party = [&](const std::string& name, std::size_t message) {
+    auto [found, added] = partyOf.try_emplace(name, parties.size());
+    if (added) parties.emplace_back();
+    parties[found->second].messages.push_back(message);
+    return found->second;
+  };
   for (std::size_t i = 0; i < merged.size(); ++i) {
     const Value& m = i < received.size() ? received[i] : sent[i - received.size()];
     if (!m.isDictionary()) continue;
@@ -78,45 +104,62 @@ void MessageGrouping::group(const std::vector<Value>& received, const std::vecto
     if (!createdAt || !sender || !recipient || messageID(m) == 0) continue;
     auto created = platform::foundation::ServiceTime::parseCreatedAt(*createdAt);
     if (!created) continue;
-    merged[i] = Placed{&m, sender, recipient, std::max(0LL, static_cast<long long>(now - *created))};
-    byParty[*merged[i]->sender].push_back(i);
-    if (*merged[i]->recipient != *merged[i]->sender) byParty[*merged[i]->recipient].push_back(i);
+    const long long age = std::max(0LL, static_cast<long long>(now - *created));
+    const std::size_t from = party(*sender, i);
+    const std::size_t to = *recipient != *sender ? party(*recipient, i) : from;
+    merged[i] = Placed{&m, sender, recipient, age, from, to};
   }
+  // Each entry is one copy of its message with its age in "thedate" (in place of one it had, else last).
   auto entryOf = [&](std::size_t i) {
-    Value entry = *merged[i]->message;
+    Value entry = copyOf(*merged[i]->message->asDictionary());
     entry.asDictionary()->set("thedate", Value(merged[i]->age));
     return entry;
   };
+  // Newest first, ties in the order met: the ages are known, so the order is settled before any copy.
+  auto newestFirst = [&](std::vector<std::size_t>& indexes) {
+    std::stable_sort(indexes.begin(), indexes.end(),
+                     [&](std::size_t a, std::size_t b) { return merged[a]->age < merged[b]->age; });
+  };
 
+  std::vector<std::pair<long long, Value>> headers;
+  std::vector<std::size_t> chosen;
   for (std::size_t i = 0; i < merged.size(); ++i) {
     if (!merged[i]) continue;
     const std::string& sender = *merged[i]->sender;
     const std::string& recipient = *merged[i]->recipient;
-    std::vector<Value> entries;
     bool unread = false;
-    const std::string& key = sender == recipient ? sender : sender == me ? recipient : sender;
-    if (senders_.contains(key)) continue;
-    const std::vector<std::size_t>& mine = byParty[key];
-    if (sender == recipient) {
+    const bool toOneself = sender == recipient;
+    const bool byMe = !toOneself && sender == me;
+    const std::string& key = byMe ? recipient : sender;
+    Party& keyParty = parties[byMe ? merged[i]->recipientParty : merged[i]->senderParty];
+    if (keyParty.grouped) continue;
+    keyParty.grouped = true;
+    const std::vector<std::size_t>& mine = keyParty.messages;
+    chosen.clear();
+    if (toOneself) {
       // To oneself: the received copies, else the sent ones; never unread.
-      for (int pass = 0; pass < 2 && entries.empty(); ++pass)
+      for (int pass = 0; pass < 2 && chosen.empty(); ++pass)
         for (std::size_t j : mine)
           if ((j < received.size()) == (pass == 0) && *merged[j]->sender == key && *merged[j]->recipient == key)
-            entries.push_back(entryOf(j));
+            chosen.push_back(j);
     } else {
-      entries.reserve(mine.size());
+      chosen = mine;
       for (std::size_t t : mine) {
-        entries.push_back(entryOf(t));
         if (t < readFlags.size() && readFlags[t] == 1) unread = true;
       }
     }
-    if (entries.empty()) continue;
-    sortNewestFirst(entries);
-    sortedHeaders_.push_back(entries.front());
+    if (chosen.empty()) continue;
+    newestFirst(chosen);
+    auto entries = std::make_shared<Conversation>();
+    entries->reserve(chosen.size());
+    for (std::size_t j : chosen) entries->push_back(entryOf(j));
+    headers.emplace_back(merged[chosen.front()]->age, copyOf(*entries->front().asDictionary()));
     sortedHasNew_[key] = unread ? 1 : 0;
-    senders_[key] = std::make_shared<Conversation>(std::move(entries));
+    senders_[key] = std::move(entries);
   }
-  sortNewestFirst(sortedHeaders_);
+  std::stable_sort(headers.begin(), headers.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  sortedHeaders_.reserve(headers.size());
+  for (auto& header : headers) sortedHeaders_.push_back(std::move(header.second));
 }
 
 }  // namespace veltrin

@@ -352,6 +352,9 @@ class HTTPRequest : public platform::foundation::Operation {
   static std::uint64_t maxUploadReadLength();
   static std::int64_t bandwidthAllowanceThisSecond();
   static std::uint64_t maxBandwidthPerSecond();
+  // The program never runs on a version-2 system, so progress arithmetic keeps to its general path.
+  static constexpr bool kSystemIsVersion2 = false;
+  static bool isiPhoneOS2() { return kSystemIsVersion2; }
   std::optional<double> bandwidthWakeUpTime() const;
   void performThrottling();
 

@@ -31,59 +31,67 @@ bool CSSPartMatcher::matchNextElement(const std::shared_ptr<Element>& element, i
   if (partIndex >= selector.countOfParts()) return false;
   bool partMatched = selectorMatcher_->partMatchesOfferedElement(*element, partIndex) &&
                      verbHolds(selector.verbAtIndex(partIndex), *element);
-  bool complete = partMatched && partIndex == selector.countOfParts() - 1;
+  const bool lastPart = partIndex == selector.countOfParts() - 1;
+  bool complete = partMatched && lastPart;
   if (!complete && !matchersForNextPart_.empty()) complete = askMatchersForNextPart(element, partIndex + 1);
-  if (!complete && partMatched) addNextMatch(element, partIndex);
+  // A starting point whether or not it also completed a match: a later element may need it (in "* + b",
+  // the second of two adjacent b elements follows the first, which matched both parts).
+  if (partMatched && selectorMatcher_->noteOfferedElementMatchedPart(partIndex) && !lastPart) {
+    addNextMatch(element, partIndex);
+  }
   return complete;
 }
 
+// Matchers with starting points of their own are always asked: their chains may go on through the element.
+// Of the others, asking one whose verb holds is enough: asking more would find the same part matched again
+// and record nothing new.
 bool CSSPartMatcher::askMatchersForNextPart(const std::shared_ptr<Element>& element, int partIndex) {
+  bool complete = false;
+  auto ask = [&](std::size_t position) {
+    complete = matchersForNextPart_[position]->matchNextElement(element, partIndex) || complete;
+  };
+  auto answered = [&](std::size_t position) {
+    return matchersForNextPart_[position]->matchersForNextPart_.empty() &&
+           selectorMatcher_->offeredElementMatchedPart(partIndex);
+  };
   if (!selectorMatcher_->offeredInDocumentOrder()) {
-    for (auto& matcher : matchersForNextPart_) {
-      if (matcher->matchNextElement(element, partIndex)) return true;
+    for (std::size_t position = 0; position < matchersForNextPart_.size(); ++position) {
+      if (!answered(position)) ask(position);
     }
-    return false;
+    return complete;
   }
-  for (std::size_t position : positionsToAsk(*element, partIndex)) {
-    if (matchersForNextPart_[position]->matchNextElement(element, partIndex)) return true;
-  }
-  return false;
-}
-
-std::vector<std::size_t> CSSPartMatcher::positionsToAsk(const Element& element, int partIndex) {
-  std::vector<std::size_t> candidates;
+  // Asking may give these matchers their first starting points, which changes the list: walk a copy.
+  const std::vector<std::size_t> withNext = withNextMatchers_;
+  for (std::size_t position : withNext) ask(position);
   const CSSSelector& selector = *selectorMatcher_->selector();
-  if (partIndex < selector.countOfParts() &&
-      selectorMatcher_->partMatchesOfferedElement(const_cast<Element&>(element), partIndex)) {
-    const char* verb = selector.verbAtIndex(partIndex);
-    auto lookUp = [&](const Element* related) {
-      if (!related) return;
-      auto found = positionOfElement_.find(related);
-      if (found != positionOfElement_.end()) candidates.push_back(found->second);
-    };
-    if (verb == CSSVerbDescendant) {
-      // Elements come in document order: starting points that ended before this element end before every
-      // later one too, and those left enclose one another.
-      while (!enclosingStack_.empty() &&
-             !element.hasAncestorFast(*matchersForNextPart_[enclosingStack_.back()]->matchedElement_)) {
-        enclosingStack_.pop_back();
-      }
-      candidates = enclosingStack_;
-    } else if (verb == CSSVerbChild) {
-      lookUp(element.parent().get());
-    } else if (verb == CSSVerbAdjacent) {
-      lookUp(element.previousSybling().get());
-    } else {
-      for (std::size_t i = 0; i < matchersForNextPart_.size(); ++i) candidates.push_back(i);
+  if (partIndex >= selector.countOfParts() || selectorMatcher_->offeredElementMatchedPart(partIndex) ||
+      !selectorMatcher_->partMatchesOfferedElement(*element, partIndex)) {
+    return complete;
+  }
+  const char* verb = selector.verbAtIndex(partIndex);
+  auto askRelated = [&](const Element* related) {
+    if (!related) return;
+    auto found = positionOfElement_.find(related);
+    if (found != positionOfElement_.end() && !answered(found->second)) ask(found->second);
+  };
+  if (verb == CSSVerbDescendant) {
+    // Elements come in document order: starting points that ended before this element end before every
+    // later one too, and those left enclose one another and this element.
+    while (!enclosingStack_.empty() &&
+           !element->hasAncestorFast(*matchersForNextPart_[enclosingStack_.back()]->matchedElement_)) {
+      enclosingStack_.pop_back();
+    }
+    if (!enclosingStack_.empty() && !answered(enclosingStack_.front())) ask(enclosingStack_.front());
+  } else if (verb == CSSVerbChild) {
+    askRelated(element->parent().get());
+  } else if (verb == CSSVerbAdjacent) {
+    askRelated(element->previousSybling().get());
+  } else {
+    for (std::size_t position = 0; position < matchersForNextPart_.size(); ++position) {
+      if (!answered(position)) ask(position);
     }
   }
-  if (withNextMatchers_.empty()) return candidates;
-  std::vector<std::size_t> merged;
-  merged.reserve(candidates.size() + withNextMatchers_.size());
-  std::merge(candidates.begin(), candidates.end(), withNextMatchers_.begin(), withNextMatchers_.end(),
-             std::back_inserter(merged));
-  merged.erase(std::unique(merged.begin(), merged.end()), merged.end());
-  return merged;
+  return complete;
 }
 
 void CSSPartMatcher::addNextMatch(const std::shared_ptr<Element>& element, int partIndex) {

@@ -34,9 +34,6 @@ class CSSPartMatcher {
  private:
   bool verbHolds(const char* verb, const Element& element) const;
   bool askMatchersForNextPart(const std::shared_ptr<Element>& element, int partIndex);
-  // The positions of the next-part matchers that can answer true for the element: those whose verb may
-  // hold, and those with starting points of their own. The others answer false and change nothing.
-  std::vector<std::size_t> positionsToAsk(const Element& element, int partIndex);
   void noteHasNextMatchers(std::size_t position);
 
   CSSSelectorMatcher* selectorMatcher_;

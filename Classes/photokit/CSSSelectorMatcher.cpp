@@ -25,6 +25,7 @@ bool CSSSelectorMatcher::matchElement(const std::shared_ptr<Element>& element) {
     }
   }
   partMatches_.assign(static_cast<std::size_t>(selector_->countOfParts()), -1);
+  matchedParts_.assign(static_cast<std::size_t>(selector_->countOfParts()), 0);
   bool complete = rootMatch_->matchNextElement(element, 0);
   if (complete) matches_.push_back(element);
   return complete;
@@ -34,6 +35,13 @@ bool CSSSelectorMatcher::partMatchesOfferedElement(Element& element, int partInd
   auto& known = partMatches_[static_cast<std::size_t>(partIndex)];
   if (known < 0) known = selector_->partAtIndex(partIndex).matchesElement(element) ? 1 : 0;
   return known == 1;
+}
+
+bool CSSSelectorMatcher::noteOfferedElementMatchedPart(int partIndex) {
+  char& matched = matchedParts_[static_cast<std::size_t>(partIndex)];
+  if (matched) return false;
+  matched = 1;
+  return true;
 }
 
 }  // namespace veltrin

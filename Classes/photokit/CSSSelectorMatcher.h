@@ -31,12 +31,18 @@ class CSSSelectorMatcher {
   // starting points that enclose an element without asking every one.
   bool partMatchesOfferedElement(Element& element, int partIndex);
   bool offeredInDocumentOrder() const { return inDocumentOrder_; }
+  // Records that the element being offered matched part i through some starting point; true the first time
+  // for this element. One starting point per element and part is enough, since what a later element asks
+  // of it depends on the element alone.
+  bool noteOfferedElementMatchedPart(int partIndex);
+  bool offeredElementMatchedPart(int partIndex) const { return matchedParts_[static_cast<std::size_t>(partIndex)] != 0; }
 
  private:
   std::shared_ptr<CSSSelector> selector_;
   std::unique_ptr<CSSPartMatcher> rootMatch_;
   std::vector<std::shared_ptr<Element>> matches_;
   std::vector<signed char> partMatches_;
+  std::vector<char> matchedParts_;
   bool inDocumentOrder_ = true;
   std::uint64_t treeIdentifier_ = 0;
   std::uint64_t lastOrder_ = 0;

@@ -14,6 +14,27 @@ namespace veltrin {
 
 namespace text = platform::foundation::text;
 
+namespace {
+
+// What tag stripping makes of text: every run of units up to 32 becomes one space, none at the start.
+std::u16string foldedWhitespace(std::u16string_view units) {
+  std::u16string folded;
+  folded.reserve(units.size());
+  bool afterSpace = true;
+  for (char16_t unit : units) {
+    if (unit > 32) {
+      folded.push_back(unit);
+      afterSpace = false;
+    } else if (!afterSpace) {
+      folded.push_back(u' ');
+      afterSpace = true;
+    }
+  }
+  return folded;
+}
+
+}  // namespace
+
 Element::Element(const TagChunk& tag, bool caseSensative) : TagChunk(tag.source(), tag.range(), tag.tagName()) {
   setCaseSensative(caseSensative);
 }
@@ -171,7 +192,14 @@ std::string Element::contentsSource() const { return text::fromUtf16(contentsSou
 const std::string& Element::contentsText() {
   if (!contentsText_) {
     if (containsMarkup_) {
-      contentsText_ = text::fromUtf16(stripTags(std::make_shared<std::u16string>(contentsSourceUnits())));
+      std::u16string units = contentsSourceUnits();
+      // Without '<', '&' or a zero unit the contents are one run of text, and stripping would only fold its
+      // white space.
+      if (units.find_first_of(std::u16string_view(u"<&\0", 3)) == std::u16string::npos) {
+        contentsText_ = text::fromUtf16(foldedWhitespace(units));
+      } else {
+        contentsText_ = text::fromUtf16(stripTags(std::make_shared<std::u16string>(std::move(units))));
+      }
     } else {
       contentsText_ = contentsSource();
     }

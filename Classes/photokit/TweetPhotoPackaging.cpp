@@ -1,6 +1,6 @@
 // The photo service's XML replies made into records: each reply's top elements are walked child by child,
-// later values overwriting earlier ones; lists are rebuilt on each "List"; nested records are re-read
-// from their own source as replies of their own.
+// later values overwriting earlier ones; lists are rebuilt on each "List"; nested records are read as
+// replies of their own, the nested element standing where their wrapper would.
 #include <functional>
 #include <string_view>
 
@@ -9,12 +9,13 @@
 #include "Element.h"
 #include "Favorite.h"
 #include "Location.h"
+#include "PictureFetcher.h"
 #include "SocialFeedEvent.h"
 #include "TweetPhoto.h"
 #include "TweetPhotoDate.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/URL.h"
-#include "platform/net/URLConnection.h"
+#include "platform/net/URLRequest.h"
 
 namespace veltrin {
 namespace {
@@ -36,16 +37,69 @@ Text ageTextOf(Element& element) {
   std::string age = date ? TweetPhoto::describeEventTimeStamp(*date) : "on (null)";
   return "Uploaded " + age;
 }
-std::string nested(const char* wrapper, Element& element) {
-  return std::string("<") + wrapper + ">" + element.contentsSource() + "</" + wrapper + ">";
-}
+// A reply to walk: a whole document, or the element of a nested record standing in for the wrapper of the
+// reply its source would make. Read in place, a nested record needs no second parse of what the tree
+// already holds. The pictures of all the records of one reply come through one fetcher.
+class ReplyScope {
+ public:
+  static ReplyScope parse(const Text& reply, PictureFetcher& pictures) {
+    ReplyScope scope(pictures);
+    if (reply) scope.root_ = Element::parseXML(std::string_view(*reply));
+    return scope;
+  }
+
+  // In place when the element's subtree is what its wrapped source would parse to; otherwise that source
+  // parsed on its own.
+  ReplyScope nested(const ElementPtr& element, const char* wrapper) const {
+    if (!readsAsWrapped(*element, wrapper)) {
+      return parse(std::string("<") + wrapper + ">" + element->contentsSource() + "</" + wrapper + ">", *pictures_);
+    }
+    ReplyScope scope(*pictures_);
+    scope.top_ = element;
+    scope.wrapper_ = wrapper;
+    return scope;
+  }
+
+  PictureFetcher& pictures() const { return *pictures_; }
+
+  // Every element of the reply named `name`, in document order.
+  std::vector<ElementPtr> select(const char* name) const {
+    if (!top_) return root_ ? root_->selectElements(std::string(name)) : std::vector<ElementPtr>();
+    std::vector<ElementPtr> selected;
+    if (wrapper_ == name) selected.push_back(top_);
+    for (ElementPtr e = top_->nextElement(); e && e->documentOrder() <= top_->lastDescendantOrder(); e = e->nextElement()) {
+      if (e->tagNameEquals(std::string_view(name))) selected.push_back(e);
+    }
+    return selected;
+  }
+
+ private:
+  // The element's contents were ended by a closing tag (not cut off by the end of the text) and hold no
+  // closing tag that would end the wrapper early: then the tree builder met there exactly what it would meet
+  // inside the wrapper.
+  static bool readsAsWrapped(const Element& element, std::string_view wrapper) {
+    const MarkupText& source = element.source();
+    if (!source || element.documentOrder() == 0 || element.contentsLength() <= 0) return false;
+    const std::size_t begin = element.range().end();
+    const std::size_t end = begin + static_cast<std::size_t>(element.contentsLength());
+    if (end + 2 > source->size() || (*source)[end] != u'<' || (*source)[end + 1] != u'/') return false;
+    if (element.tagNameEquals(wrapper)) return true;
+    const std::u16string closing = u"</" + text::toUtf16(wrapper);
+    return std::u16string_view(*source).substr(begin, end - begin).find(closing) == std::u16string_view::npos;
+  }
+
+  explicit ReplyScope(PictureFetcher& pictures) : pictures_(&pictures) {}
+
+  PictureFetcher* pictures_;
+  std::shared_ptr<DocumentRoot> root_;
+  ElementPtr top_;
+  std::string wrapper_;
+};
 
 // Calls `read` for every direct child of every top element named `top`, in document order.
-void walk(const Text& reply, const char* top, const std::function<void(const std::string&, const ElementPtr&)>& read) {
-  if (!reply) return;
-  std::shared_ptr<DocumentRoot> root = Element::parseXML(std::string_view(*reply));
-  if (!root) return;
-  for (const ElementPtr& element : root->selectElements(std::string(top))) {
+void walk(const ReplyScope& reply, const char* top,
+          const std::function<void(const std::string&, const ElementPtr&)>& read) {
+  for (const ElementPtr& element : reply.select(top)) {
     for (const ElementPtr& child : element->childElements()) read(child->key(), child);
   }
 }
@@ -55,14 +109,8 @@ std::shared_ptr<std::vector<std::shared_ptr<Item>>> newList() {
   return std::make_shared<std::vector<std::shared_ptr<Item>>>();
 }
 
-std::vector<ElementPtr> itemsFromRoot(const ElementPtr& element, const char* name) {
-  ElementPtr root = element;
-  while (ElementPtr parent = root->parent()) root = parent;
-  return root->selectElements(std::string(name));
-}
-
 // The picture of a profile: only web links, bounded in time and size; anything else leaves it absent.
-std::optional<platform::foundation::Data> fetchPicture(const std::string& link) {
+std::optional<platform::foundation::Data> fetchPicture(const std::string& link, PictureFetcher& pictures) {
   auto url = platform::foundation::URL::parse(link);
   if (!url) return std::nullopt;
   std::string scheme = text::lowercase(url->scheme());
@@ -71,16 +119,13 @@ std::optional<platform::foundation::Data> fetchPicture(const std::string& link) 
   request.setTimeoutInterval(TweetPhoto::kPictureTimeout);
   request.setOverallTimeoutInterval(TweetPhoto::kPictureTimeout);
   request.setMaximumResponseBytes(TweetPhoto::kMaximumPictureBytes);
-  std::optional<platform::net::HTTPURLResponse> response;
-  std::optional<platform::foundation::Error> error;
-  auto body = platform::net::URLConnection::sendSynchronousRequest(request, &response, &error);
-  if (!response || error) return std::nullopt;
-  return body ? body : std::optional<platform::foundation::Data>(platform::foundation::Data());
+  return pictures.fetch(request);
 }
 
-}  // namespace
+std::shared_ptr<Comments> commentsFrom(const ReplyScope& reply);
+std::shared_ptr<Profile> profileFrom(const ReplyScope& reply);
 
-std::shared_ptr<Photo> TweetPhoto::packagePhoto(const Text& reply) {
+std::shared_ptr<Photo> photoFrom(const ReplyScope& reply) {
   auto photo = std::make_shared<Photo>();
   walk(reply, "Photo", [&](const std::string& name, const ElementPtr& child) {
     Element& e = *child;
@@ -111,12 +156,12 @@ std::shared_ptr<Photo> TweetPhoto::packagePhoto(const Text& reply) {
     else if (name == "UploadDateString") photo->setUploadDateString(ageTextOf(e));
     else if (name == "UserId") photo->setUserId(int64Of(e));
     else if (name == "Views") photo->setViews(int32Of(e));
-    else if (name == "PhotoComments") photo->setPhotoComments(packageComments(nested("Comments", e)));
+    else if (name == "PhotoComments") photo->setPhotoComments(commentsFrom(reply.nested(child, "Comments")));
   });
   return photo;
 }
 
-std::shared_ptr<Photos> TweetPhoto::packagePhotos(const Text& reply) {
+std::shared_ptr<Photos> photosFrom(const ReplyScope& reply) {
   auto photos = std::make_shared<Photos>();
   walk(reply, "Photos", [&](const std::string& name, const ElementPtr& child) {
     if (name == "Count") photos->setCount(int32Of(*child));
@@ -124,13 +169,13 @@ std::shared_ptr<Photos> TweetPhoto::packagePhotos(const Text& reply) {
     else if (name == "List") {
       auto list = newList<Photo>();
       photos->setList(list);
-      for (const ElementPtr& item : itemsFromRoot(child, "Photo")) list->push_back(packagePhoto(nested("Photo", *item)));
+      for (const ElementPtr& item : reply.select("Photo")) list->push_back(photoFrom(reply.nested(item, "Photo")));
     }
   });
   return photos;
 }
 
-std::shared_ptr<Profile> TweetPhoto::packageProfile(const Text& reply) {
+std::shared_ptr<Profile> profileFrom(const ReplyScope& reply) {
   auto profile = std::make_shared<Profile>();
   walk(reply, "Profile", [&](const std::string& name, const ElementPtr& child) {
     Element& e = *child;
@@ -145,7 +190,7 @@ std::shared_ptr<Profile> TweetPhoto::packageProfile(const Text& reply) {
     else if (name == "Photos") profile->setPhotos(textOf(e));
     else if (name == "ProfileImage") {
       profile->setProfileImage(textOf(e));
-      profile->setProfileImageData(fetchPicture(e.contentsText()));
+      profile->setProfileImageData(fetchPicture(e.contentsText(), reply.pictures()));
     }
     else if (name == "ScreenName") profile->setScreenName(textOf(e));
     else if (name == "ServiceId") profile->setServiceId(int64Of(e));
@@ -155,7 +200,7 @@ std::shared_ptr<Profile> TweetPhoto::packageProfile(const Text& reply) {
   return profile;
 }
 
-std::shared_ptr<Profiles> TweetPhoto::packageProfiles(const Text& reply) {
+std::shared_ptr<Profiles> profilesFrom(const ReplyScope& reply) {
   auto profiles = std::make_shared<Profiles>();
   walk(reply, "Profiles", [&](const std::string& name, const ElementPtr& child) {
     if (name == "Count") profiles->setCount(int32Of(*child));
@@ -165,15 +210,13 @@ std::shared_ptr<Profiles> TweetPhoto::packageProfiles(const Text& reply) {
     else if (name == "List") {
       auto list = newList<Profile>();
       profiles->setList(list);
-      for (const ElementPtr& item : itemsFromRoot(child, "Profile")) {
-        list->push_back(packageProfile(nested("Profile", *item)));
-      }
+      for (const ElementPtr& item : reply.select("Profile")) list->push_back(profileFrom(reply.nested(item, "Profile")));
     }
   });
   return profiles;
 }
 
-std::shared_ptr<Comments> TweetPhoto::packageComments(const Text& reply) {
+std::shared_ptr<Comments> commentsFrom(const ReplyScope& reply) {
   auto comments = std::make_shared<Comments>();
   walk(reply, "Comments", [&](const std::string& name, const ElementPtr& child) {
     if (name == "Count") comments->setCount(int32Of(*child));
@@ -182,7 +225,7 @@ std::shared_ptr<Comments> TweetPhoto::packageComments(const Text& reply) {
     else if (name == "List") {
       auto list = newList<Comment>();
       comments->setList(list);
-      for (const ElementPtr& item : itemsFromRoot(child, "Comment")) {
+      for (const ElementPtr& item : reply.select("Comment")) {
         auto comment = std::make_shared<Comment>();
         for (const ElementPtr& part : item->childElements()) {
           Element& e = *part;
@@ -191,7 +234,7 @@ std::shared_ptr<Comments> TweetPhoto::packageComments(const Text& reply) {
           else if (key == "DateString") comment->setDateString(textOf(e));
           else if (key == "Id") comment->setId(int64Of(e));
           else if (key == "ImageId") comment->setImageId(int64Of(e));
-          else if (key == "Message") comment->setMessage(xmlDecode(xmlDecode(e.contentsText())));
+          else if (key == "Message") comment->setMessage(TweetPhoto::xmlDecode(TweetPhoto::xmlDecode(e.contentsText())));
           else if (key == "ProfileImage") comment->setProfileImage(decodedOf(e));
           else if (key == "ScreenName") comment->setScreenName(decodedOf(e));
           else if (key == "ProfileId") comment->setProfileId(int64Of(e));
@@ -203,7 +246,7 @@ std::shared_ptr<Comments> TweetPhoto::packageComments(const Text& reply) {
   return comments;
 }
 
-std::shared_ptr<Favorites> TweetPhoto::packageFavorites(const Text& reply) {
+std::shared_ptr<Favorites> favoritesFrom(const ReplyScope& reply) {
   auto favorites = std::make_shared<Favorites>();
   walk(reply, "Favorites", [&](const std::string& name, const ElementPtr& child) {
     if (name == "Count") favorites->setCount(int32Of(*child));
@@ -220,7 +263,7 @@ std::shared_ptr<Favorites> TweetPhoto::packageFavorites(const Text& reply) {
           else if (key == "FavoriteDateString") favorite->setFavoriteDateString(textOf(e));
           else if (key == "ImageId") favorite->setImageId(int64Of(e));
           else if (key == "UserId") favorite->setUserId(int64Of(e));
-          else if (key == "Photo") favorite->setPhoto(packagePhoto(nested("Photo", e)));
+          else if (key == "Photo") favorite->setPhoto(photoFrom(reply.nested(part, "Photo")));
         }
         list->push_back(favorite);
       }
@@ -229,7 +272,7 @@ std::shared_ptr<Favorites> TweetPhoto::packageFavorites(const Text& reply) {
   return favorites;
 }
 
-std::shared_ptr<TweetPhotoResponse> TweetPhoto::packageResponse(const Text& reply) {
+std::shared_ptr<TweetPhotoResponse> responseFrom(const ReplyScope& reply) {
   auto response = std::make_shared<TweetPhotoResponse>();
   walk(reply, "TweetPhotoResponse", [&](const std::string& name, const ElementPtr& child) {
     Element& e = *child;
@@ -247,7 +290,7 @@ std::shared_ptr<TweetPhotoResponse> TweetPhoto::packageResponse(const Text& repl
   return response;
 }
 
-std::shared_ptr<Settings> TweetPhoto::packageSettings(const Text& reply) {
+std::shared_ptr<Settings> settingsFrom(const ReplyScope& reply) {
   auto settings = std::make_shared<Settings>();
   walk(reply, "ProfileSettings", [&](const std::string& name, const ElementPtr& child) {
     Element& e = *child;
@@ -262,7 +305,7 @@ std::shared_ptr<Settings> TweetPhoto::packageSettings(const Text& reply) {
   return settings;
 }
 
-std::shared_ptr<SocialFeed> TweetPhoto::packageSocialFeed(const Text& reply) {
+std::shared_ptr<SocialFeed> socialFeedFrom(const ReplyScope& reply) {
   auto feed = std::make_shared<SocialFeed>();
   walk(reply, "SocialFeed", [&](const std::string& name, const ElementPtr& child) {
     if (name == "Filter") feed->setFilter(textOf(*child));
@@ -288,7 +331,7 @@ std::shared_ptr<SocialFeed> TweetPhoto::packageSocialFeed(const Text& reply) {
           else if (key == "EventType") event->setEventType(textOf(e));
           else if (key == "ImageThumbnail") event->setImageThumbnail(textOf(e));
           else if (key == "PhotoId") event->setPhotoId(int64Of(e));
-          else if (key == "User") event->setUser(packageProfile(nested("Profile", e)));
+          else if (key == "User") event->setUser(profileFrom(reply.nested(part, "Profile")));
         }
         list->push_back(event);
       }
@@ -297,7 +340,7 @@ std::shared_ptr<SocialFeed> TweetPhoto::packageSocialFeed(const Text& reply) {
   return feed;
 }
 
-std::shared_ptr<VoteStatus> TweetPhoto::packageVoteStatus(const Text& reply) {
+std::shared_ptr<VoteStatus> voteStatusFrom(const ReplyScope& reply) {
   auto status = std::make_shared<VoteStatus>();
   walk(reply, "VoteStatus", [&](const std::string& name, const ElementPtr& child) {
     if (name == "PhotoId") status->setPhotoId(int64Of(*child));
@@ -306,5 +349,25 @@ std::shared_ptr<VoteStatus> TweetPhoto::packageVoteStatus(const Text& reply) {
   });
   return status;
 }
+
+// The record a whole reply makes, its pictures fetched for this reply alone.
+template <typename Record>
+std::shared_ptr<Record> packaged(const Text& reply, std::shared_ptr<Record> (*read)(const ReplyScope&)) {
+  PictureFetcher pictures;
+  return read(ReplyScope::parse(reply, pictures));
+}
+
+}  // namespace
+
+std::shared_ptr<Photo> TweetPhoto::packagePhoto(const Text& reply) { return packaged(reply, photoFrom); }
+std::shared_ptr<Photos> TweetPhoto::packagePhotos(const Text& reply) { return packaged(reply, photosFrom); }
+std::shared_ptr<Profile> TweetPhoto::packageProfile(const Text& reply) { return packaged(reply, profileFrom); }
+std::shared_ptr<Profiles> TweetPhoto::packageProfiles(const Text& reply) { return packaged(reply, profilesFrom); }
+std::shared_ptr<Comments> TweetPhoto::packageComments(const Text& reply) { return packaged(reply, commentsFrom); }
+std::shared_ptr<Favorites> TweetPhoto::packageFavorites(const Text& reply) { return packaged(reply, favoritesFrom); }
+std::shared_ptr<TweetPhotoResponse> TweetPhoto::packageResponse(const Text& reply) { return packaged(reply, responseFrom); }
+std::shared_ptr<Settings> TweetPhoto::packageSettings(const Text& reply) { return packaged(reply, settingsFrom); }
+std::shared_ptr<SocialFeed> TweetPhoto::packageSocialFeed(const Text& reply) { return packaged(reply, socialFeedFrom); }
+std::shared_ptr<VoteStatus> TweetPhoto::packageVoteStatus(const Text& reply) { return packaged(reply, voteStatusFrom); }
 
 }  // namespace veltrin

@@ -19,6 +19,8 @@ constexpr char16_t kCP1252High[32] = {
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
+constexpr char16_t kReplacementCharacter = 0xFFFD;
+
 // How many bytes at the end of the block begin a UTF-8 character that the next block may complete.
 std::size_t incompleteUtf8Tail(const std::uint8_t* bytes, std::size_t length) {
   for (std::size_t k = 1; k <= 3 && k <= length; ++k) {
@@ -56,19 +58,24 @@ void URLParser::cancelLoading() {
 }
 
 std::optional<std::u16string> URLParser::decode(const std::uint8_t* bytes, std::size_t length, unsigned encoding) {
-  std::u16string decoded;
   if (encoding == kUTF8StringEncoding) {
     std::string_view view(reinterpret_cast<const char*>(bytes), length);
     if (!text::isValidUtf8(view)) return std::nullopt;
     return text::toUtf16(view);
   }
+  std::u16string decoded = decodeSingleByte(bytes, length, encoding);
+  if (decoded.find(kReplacementCharacter) != std::u16string::npos) return std::nullopt;
+  return decoded;
+}
+
+std::u16string URLParser::decodeSingleByte(const std::uint8_t* bytes, std::size_t length, unsigned encoding) {
+  std::u16string decoded;
   decoded.reserve(length);
   for (std::size_t i = 0; i < length; ++i) {
     std::uint8_t byte = bytes[i];
     if (encoding == kWindowsCP1252StringEncoding && byte >= 0x80 && byte <= 0x9F) {
       char16_t unit = kCP1252High[byte - 0x80];
-      if (unit == 0) return std::nullopt;
-      decoded.push_back(unit);
+      decoded.push_back(unit == 0 ? kReplacementCharacter : unit);
     } else {
       decoded.push_back(byte);
     }
@@ -99,9 +106,15 @@ void URLParser::didReceiveData(platform::net::URLConnection& connection, const p
     if (decoded) break;
   }
   if (!decoded) {
-    // Bad bytes inside the block: they become U+FFFD, and only a character cut at the end waits.
-    leftOff = encoding_ == kUTF8StringEncoding ? incompleteUtf8Tail(block.data(), block.size()) : 0;
-    decoded = text::toUtf16(std::string_view(reinterpret_cast<const char*>(block.data()), block.size() - leftOff));
+    // Bad bytes inside the block: each becomes U+FFFD and everything valid around it is kept; only a
+    // character cut at the end waits.
+    if (encoding_ == kUTF8StringEncoding) {
+      leftOff = incompleteUtf8Tail(block.data(), block.size());
+      decoded = text::toUtf16(std::string_view(reinterpret_cast<const char*>(block.data()), block.size() - leftOff));
+    } else {
+      leftOff = 0;
+      decoded = decodeSingleByte(block.data(), block.size(), encoding_);
+    }
   }
   if (leftOff > 0) {
     platform::foundation::log(text::format("Partial string received storing %i bytes, first char=%i",

@@ -50,6 +50,8 @@ class URLParser : public platform::net::URLConnectionDelegate, public std::enabl
 
   // Decodes bytes in one of the encodings the parser knows; nullopt when they do not decode.
   static std::optional<std::u16string> decode(const std::uint8_t* bytes, std::size_t length, unsigned encoding);
+  // Latin-1 or Windows-1252 bytes, each byte the code page leaves undefined replaced by U+FFFD.
+  static std::u16string decodeSingleByte(const std::uint8_t* bytes, std::size_t length, unsigned encoding);
 
  private:
   platform::net::URLConnection& connectionFor(platform::net::URLConnection& fallback) const {

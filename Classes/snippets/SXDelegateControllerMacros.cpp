@@ -10,6 +10,7 @@
 #include "SXDelegateController.h"
 #include "SXSnippet.h"
 #include "SXSnippetsController.h"
+#include "SXStringByDeletingFirstOccurenceOfString.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/TimeZone.h"
@@ -145,12 +146,13 @@ void SXDelegateController::formatPlainText(std::string& plain, std::optional<pla
       caseMode = !a.empty() && first == changeFirst(first, true) ? 2 : 3;
     }
   }
+  // The host's zone may have changed since the last expansion.
+  TimeZone::resetSystemTimeZone();
   std::u16string work = text::toUtf16(plain);
   teReplace(work, Date::now(), caseMode);
   std::size_t mark = work.find(u"%|");
-  if (mark != std::u16string::npos) work.erase(mark, 2);
   if (cursor) *cursor = mark == std::u16string::npos ? NotFound : mark;
-  plain = text::fromUtf16(work);
+  plain = SXStringByDeletingFirstOccurenceOfString(text::fromUtf16(work), "%|");
   if (snippet && !linkChain_.empty()) linkChain_.pop_back();
 }
 

@@ -138,7 +138,7 @@ std::shared_ptr<SXSnippet> SXSnippet::createWithCoder(const Dictionary& archive)
   return s;
 }
 
-SXSnippet::Dictionary SXSnippet::encode() const { return plist(); }
+SXSnippet::Dictionary SXSnippet::encodeWithCoder() const { return plist(); }
 
 SXSnippet::Dictionary SXSnippet::plist() const {
   Dictionary d;

@@ -34,7 +34,7 @@ class SXSnippet : public std::enable_shared_from_this<SXSnippet> {
   static std::shared_ptr<SXSnippet> fromPlist(const Dictionary& record);
   // An archive: only the stored keys it holds, no fresh UUID or dates.
   static std::shared_ptr<SXSnippet> createWithCoder(const Dictionary& archive);
-  Dictionary encode() const;
+  Dictionary encodeWithCoder() const;
 
   static const std::vector<std::string>& keysToStore();
   static const std::vector<std::string>& keysToSync();
@@ -114,7 +114,11 @@ class SXSnippet : public std::enable_shared_from_this<SXSnippet> {
   bool valid = false;
   std::vector<std::string> cursor;  // legacy cursor marks found at the end of the text
 
-  // --- Tree-node answers shared with groups
+  // --- Tree-node answers shared with groups: a snippet has no members and no sort label of its own.
+  const std::vector<std::shared_ptr<SXSnippet>>* snippets() const { return nullptr; }
+  const std::vector<std::shared_ptr<SXSnippet>>* filteredSnippets() const { return nullptr; }
+  void setSnippets(const std::vector<std::shared_ptr<SXSnippet>>&) {}
+  void setLabelForSort(const std::string&) {}
   std::string sourceString() const { return ""; }
   std::string name() const { return ""; }
   std::string lastUpdateInfo() const { return ""; }

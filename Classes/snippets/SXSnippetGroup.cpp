@@ -315,7 +315,7 @@ void SXSnippetGroup::deleteSnippet(const SnippetPtr& snippet) {
   filteredSnippets_.reset();
 }
 
-void SXSnippetGroup::changeSnippetAbbreviationTo(const SnippetPtr& snippet, std::string abbreviation) {
+void SXSnippetGroup::changeSnippet(const SnippetPtr& snippet, std::string abbreviation) {
   if (!snippet) return;
   removeEntries(*snippet);
   snippet->setAbbreviation(std::move(abbreviation));

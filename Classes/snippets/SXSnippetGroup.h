@@ -37,7 +37,7 @@ class SXSnippetGroup : public std::enable_shared_from_this<SXSnippetGroup> {
   Dictionary plist() const;
   Dictionary plistWithSnippets() const;
   Dictionary syncRecord() const;
-  Dictionary encode() const { return plist(); }
+  Dictionary encodeWithCoder() const { return plist(); }
   void updateFromDictionary(const Dictionary& record);
   // Writes the export file; false when it could not be written.
   bool exportTo(const std::string& path) const;
@@ -58,7 +58,7 @@ class SXSnippetGroup : public std::enable_shared_from_this<SXSnippetGroup> {
   void appendToSnippetsQuietly(const SnippetPtr& snippet);
   void addSnippet(const SnippetPtr& snippet);
   void deleteSnippet(const SnippetPtr& snippet);
-  void changeSnippetAbbreviationTo(const SnippetPtr& snippet, std::string abbreviation);
+  void changeSnippet(const SnippetPtr& snippet, std::string abbreviation);
   bool changeAbbreviationFor(SXSnippet& snippet, const std::string& newAbbreviation);
   void abbreviationModeChanged(SXSnippet& snippet);
   void redoCaches();
@@ -118,17 +118,28 @@ class SXSnippetGroup : public std::enable_shared_from_this<SXSnippetGroup> {
   unsigned expandAfterMode() const { return expandAfterMode_; }
   void setExpandAfterMode(unsigned mode) { expandAfterMode_ = mode; }
   const std::vector<std::string>& snippetUUIDs() const { return snippetUUIDs_; }
+  bool snippetsMenuNeedsUpdate() const { return snippetsMenuNeedsUpdate_; }
+  void setSnippetsMenuNeedsUpdate(bool needsUpdate) { snippetsMenuNeedsUpdate_ = needsUpdate; }
 
-  // --- Tree-node answers shared with snippets
+  // --- Tree-node answers shared with snippets: a group has no text of its own, and a snippet's setters
+  // sent to it change nothing.
   bool canDelete() const { return true; }
   unsigned useCount() const { return 0; }
+  std::string plainSnippetReplacementWithSimplifications() const { return ""; }
   std::string label() const { return ""; }
+  std::string labelForSort() const { return ""; }
   std::string abbreviation() const { return ""; }
+  void setLabel(std::optional<std::string>) {}
+  void setAbbreviation(std::string) {}
+  void setLabelForSort(const std::string&) {}
+  void setIsFormattedSnippet(bool) {}
+  void setAbbreviationMode(int) {}
   bool isFormattedSnippet() const { return false; }
   int abbreviationMode() const { return 0; }
   unsigned snippetType() const { return 0; }
   Date modificationDate() const { return referenceDate(); }
   Date creationDate() const { return referenceDate(); }
+  Date lastUsed() const { return referenceDate(); }
   static Date referenceDate() { return Date(978307200.0); }
 
  private:

@@ -5,11 +5,18 @@
 #include <climits>
 #include <functional>
 
+#include "Classes/store/RXLowMemoryWarningObserver.h"
 #include "Classes/store/RegexText.h"
 
 namespace veltrin::rx {
 
 using platform::foundation::Error;
+
+namespace {
+// In place from the moment the layer is loaded, before the program's main routine runs.
+[[maybe_unused]] const bool kLowMemoryObserverRegistered =
+    (RXLowMemoryWarningObserver::registerLowMemoryObserver(), true);
+}  // namespace
 
 RegexCache& RegexCache::shared() {
   static RegexCache* cache = new RegexCache();  // lives for the whole process

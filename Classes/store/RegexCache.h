@@ -26,7 +26,10 @@ class RegexCache {
 
   static RegexCache& shared();
 
-  // Holds the cache lock; a flush asked for while it was held runs before it is released.
+  // Holds the cache lock; a flush asked for while it was held runs before it is released. Every operation
+  // takes the lock only through this scoped object, so the lock is released on every way out of the
+  // operation, an exception passing through included: a lock recorded as taken but never released cannot
+  // arise, and the layer keeps no check or warning for one.
   class Lock {
    public:
     explicit Lock(RegexCache& cache);

@@ -158,6 +158,19 @@ std::optional<SQLResultSet::Data> SQLResultSet::dataForColumnIndex(int column) c
   return bytes ? Data(bytes, bytes + length) : Data();
 }
 
+std::optional<std::span<const std::uint8_t>> SQLResultSet::dataNoCopyForColumnIndex(int column) const {
+  if (columnIndexIsNull(column)) return std::nullopt;
+  const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(handle(), column));
+  auto length = static_cast<std::size_t>(sqlite3_column_bytes(handle(), column));
+  if (bytes == nullptr) return std::span<const std::uint8_t>();
+  return std::span<const std::uint8_t>(bytes, length);
+}
+
+const char* SQLResultSet::UTF8StringForColumnIndex(int column) const {
+  if (columnIndexIsNull(column)) return nullptr;
+  return reinterpret_cast<const char*>(sqlite3_column_text(handle(), column));
+}
+
 SQLResultSet::Value SQLResultSet::objectForColumnIndex(int column) const {
   if (!validColumn(column)) return Value();
   switch (sqlite3_column_type(handle(), column)) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "platform/foundation/Value.h"
@@ -50,6 +51,11 @@ class SQLResultSet {
   std::optional<std::string> stringForColumnIndex(int column) const;
   std::optional<double> dateForColumnIndex(int column) const;  // seconds since 1970
   std::optional<Data> dataForColumnIndex(int column) const;
+  // The library's own bytes, valid until the next step or close; nullopt for NULL or a negative index.
+  std::optional<std::span<const std::uint8_t>> dataNoCopyForColumnIndex(int column) const;
+  // The library's own UTF-8 text (zero-terminated), valid until the next step or close; null for NULL or a
+  // negative index.
+  const char* UTF8StringForColumnIndex(int column) const;
   bool columnIndexIsNull(int column) const;
   // An integer or a real as a number, a blob as data, text as text, NULL as the null value.
   Value objectForColumnIndex(int column) const;
@@ -62,10 +68,23 @@ class SQLResultSet {
   std::optional<std::string> stringForColumn(const std::string& name) { return stringForColumnIndex(columnIndexForName(name)); }
   std::optional<double> dateForColumn(const std::string& name) { return dateForColumnIndex(columnIndexForName(name)); }
   std::optional<Data> dataForColumn(const std::string& name) { return dataForColumnIndex(columnIndexForName(name)); }
+  std::optional<std::span<const std::uint8_t>> dataNoCopyForColumn(const std::string& name) {
+    return dataNoCopyForColumnIndex(columnIndexForName(name));
+  }
+  const char* UTF8StringForColumnName(const std::string& name) { return UTF8StringForColumnIndex(columnIndexForName(name)); }
   bool columnIsNull(const std::string& name) { return columnIndexIsNull(columnIndexForName(name)); }
   Value objectForColumnName(const std::string& name) { return objectForColumnIndex(columnIndexForName(name)); }
   // Lower-case column name to value for the current row; nullopt (logged) when the row has no columns.
   std::optional<platform::foundation::Dictionary> resultDict();
+  // For each column whose text is not NULL, sets the object's value for the column's name (as the query
+  // wrote it) to that text.
+  template <class KeyValueObject>
+  void kvcMagic(KeyValueObject& object) const {
+    int count = columnCount();
+    for (int i = 0; i < count; ++i) {
+      if (auto text = stringForColumnIndex(i)) object.setValueForKey(columnNameForIndex(i), Value(std::move(*text)));
+    }
+  }
 
   const std::string& query() const { return query_; }
   void setQuery(std::string query) { query_ = std::move(query); }

@@ -20,6 +20,7 @@ std::string toUtf8(const icu::UnicodeString& s) {
 
 std::mutex gDefaultMutex;
 std::optional<TimeZone> gDefault;
+bool gDefaultIsSet = false;  // by setDefault(), rather than read from the host
 
 }  // namespace
 
@@ -60,18 +61,28 @@ TimeZone TimeZone::system() {
 
 TimeZone TimeZone::defaultZone() {
   std::lock_guard<std::mutex> lock(gDefaultMutex);
-  if (!gDefault) gDefault = system();
+  if (!gDefault) {
+    gDefault = system();
+    gDefaultIsSet = false;
+  }
   return *gDefault;
 }
 
 void TimeZone::setDefault(const TimeZone& zone) {
   std::lock_guard<std::mutex> lock(gDefaultMutex);
   gDefault = zone;
+  gDefaultIsSet = true;
 }
 
 void TimeZone::resetDefault() {
   std::lock_guard<std::mutex> lock(gDefaultMutex);
   gDefault.reset();
+  gDefaultIsSet = false;
+}
+
+void TimeZone::resetSystemTimeZone() {
+  std::lock_guard<std::mutex> lock(gDefaultMutex);
+  if (!gDefaultIsSet) gDefault.reset();
 }
 
 std::vector<std::string> TimeZone::knownNames() {

@@ -31,6 +31,9 @@ class TimeZone {
   static TimeZone defaultZone();
   static void setDefault(const TimeZone& zone);
   static void resetDefault();
+  // Forgets the host's zone read earlier, so that the next use reads it again (the host's zone may have
+  // changed while the program ran). A default set with setDefault() stays.
+  static void resetSystemTimeZone();
   static std::vector<std::string> knownNames();
 
   const std::string& name() const { return name_; }

@@ -99,6 +99,33 @@ TEST(MessageGroupingTest, TheConversationArrayIsSharedWithWhoeverHoldsIt) {
   EXPECT_EQ(g.senders().at("ann")->size(), 1u);
 }
 
+// Grouping again gives what a fresh grouping gives, and a conversation someone still holds stays as it was.
+TEST(MessageGroupingTest, GroupingAgainLeavesHeldConversationsAlone) {
+  MessageGrouping g;
+  g.group({message("1", "ann", "me", 10), message("2", "bob", "me", 20)}, {message("3", "me", "ann", 5)}, {1, 0, 0},
+          "me", kNow);
+  SharedConversation held = g.senders().at("ann");
+  const Conversation before = *held;
+
+  const std::vector<Value> received = {message("7", "bob", "me", 30), without(message("8", "cat", "me", 40), "text"),
+                                       message("9", "ann", "me", 1)};
+  const std::vector<Value> sent = {message("10", "me", "bob", 2), message("11", "me", "me", 3)};
+  for (int round = 0; round < 2; ++round) {
+    g.group(received, sent, {0, 1, 0, 0, 0}, "me", kNow);
+    MessageGrouping fresh;
+    fresh.group(received, sent, {0, 1, 0, 0, 0}, "me", kNow);
+    EXPECT_EQ(g.sortedHeaders(), fresh.sortedHeaders());
+    EXPECT_EQ(g.sortedHasNew(), fresh.sortedHasNew());
+    ASSERT_EQ(g.senders().size(), fresh.senders().size());
+    for (const auto& [party, conversation] : fresh.senders()) {
+      ASSERT_TRUE(g.senders().contains(party)) << party;
+      EXPECT_EQ(*g.senders().at(party), *conversation) << party;
+    }
+    EXPECT_NE(g.senders().at("ann"), held);
+    EXPECT_EQ(*held, before);
+  }
+}
+
 TEST(MessageGroupingTest, MessageIDs) {
   struct Case {
     Value id;

@@ -89,6 +89,25 @@ TEST(ElementTreeTest, ContentsKeepReferencesAndTextDecodesThem) {
   EXPECT_EQ(q->contentsText(), "plain");
 }
 
+// Contents marked as holding markup read as tag stripping reads them, also when they turn out to be plain
+// text: white space folded, none kept at the start, other units as they are.
+TEST(ElementTreeTest, MarkedContentsReadAsStrippingReadsThem) {
+  const std::vector<std::string> texts = {
+      "plain", "  lead and trail  ", "a\t\tb\r\n\nc", "\x01\x1f x \x7f", "caf\u00e9\u00a0\u00a0\U0001F600 !",
+      "", " ", "1 > 0", "a &amp; b", "a <i>b</i>  c", "a &nosuch; b",
+  };
+  for (const auto& t : texts) {
+    for (bool xml : {true, false}) {
+      std::string page = "<r><x>" + t + "</x></r>";
+      auto root = xml ? Element::parseXML(page) : Element::parseHTML(page);
+      auto x = root->firstChild()->firstChild();
+      ASSERT_TRUE(x) << t;
+      ASSERT_TRUE(x->containsMarkup()) << t;
+      EXPECT_EQ(x->contentsText(), stripTags(std::string_view(t))) << t << (xml ? " as XML" : " as HTML");
+    }
+  }
+}
+
 TEST(ElementTreeTest, ElementsLeftOpenAreClosedWithWarnings) {
   struct Case {
     const char* source;

@@ -82,9 +82,9 @@ TEST(HostileInputTest, DeepNestingBuildsSelectsAndFreesWithoutRecursion) {
     auto root = parser.parseHTML(units(page));
     EXPECT_EQ(countElements(root), depth);
     EXPECT_EQ(root->selectElements(std::string("div div")).size(), depth - 1);
-    // The streaming matcher's answer: an element that completes a match is no starting point, so every
-    // second level matches.
-    EXPECT_EQ(root->selectElements(std::string("div > div")).size(), depth / 2);
+    // An element that completes a match is a starting point too, so every level below the first matches.
+    EXPECT_EQ(root->selectElements(std::string("div > div")).size(), depth - 1);
+    EXPECT_EQ(root->selectElements(std::string("div div div")).size(), depth - 2);
     auto innermost = root->selectElements(std::string("div")).back();
     EXPECT_EQ(innermost->contentsText(), "x");
   }
@@ -130,6 +130,19 @@ TEST(HostileInputTest, WorkGrowsLinearly) {
     MarkupWorkMeter::steps = 0;
     root->selectElements(std::string("div div"));
   }, 10000);
+  expectLinear("div div div and div > div on nested elements", [](std::size_t n) {
+    QuietParser parser;
+    auto root = parser.parseHTML(units(repeat("<div>", n) + repeat("</div>", n)));
+    MarkupWorkMeter::steps = 0;
+    EXPECT_EQ(root->selectElements(std::string("div div div")).size(), n - 2);
+    EXPECT_EQ(root->selectElements(std::string("div > div")).size(), n - 1);
+  }, 10000);
+  expectLinear("b + b over siblings", [](std::size_t n) {
+    QuietParser parser;
+    auto root = parser.parseHTML(units(repeat("<b>x</b>", n)));
+    MarkupWorkMeter::steps = 0;
+    EXPECT_EQ(root->selectElements(std::string("b + b")).size(), n - 1);
+  }, 1000);
   expectLinear("div p over divs then paragraphs", [](std::size_t n) {
     QuietParser parser;
     auto root = parser.parseHTML(units(repeat("<div>d</div>", n) + repeat("<p>p</p>", n)));

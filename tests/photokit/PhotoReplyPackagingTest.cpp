@@ -65,6 +65,54 @@ TEST_F(PhotoReplyPackagingTest, ListsAreRebuiltOnEachListAndTakeEveryItem) {
   EXPECT_EQ(favorite.photo()->name(), "n & m");  // the parser reads entities, then one decoding pass
 }
 
+// A nested record reads as its source would, wrapped and packaged as a reply of its own; also where the
+// element's place in the whole reply would tell another story: a stray closing tag of the wrapper's name,
+// a nested element of the wrapper's name, a reply cut off inside the record.
+TEST_F(PhotoReplyPackagingTest, NestedRecordsReadAsTheirWrappedSource) {
+  const std::string comments =
+      "<Count>2</Count><PhotoId>8</PhotoId><List><Comment><Id>1</Id><Message>a &amp;amp;lt;3</Message></Comment>"
+      "<Comment><Id>2</Id><ScreenName>b</ScreenName></Comment></List>";
+  struct Case {
+    const char* name;
+    std::string photo;       // the source between a photo's tags
+    std::string comments;    // the source between its PhotoComments tags
+    bool closed = true;      // the reply goes on after the photo
+  };
+  const std::vector<Case> cases = {
+      {"plain", "<Id>5</Id><Views>3</Views><Message>m &amp;amp; n</Message>", comments},
+      {"stray closing tag of the wrapper", "<Id>5</Id>", comments + "</Comments><Count>9</Count><Comment><Id>3</Id></Comment>"},
+      {"comments inside comments", "<Id>5</Id>", comments + "<Comments><Count>4</Count></Comments>"},
+      {"a photo inside the photo", "<Id>5</Id><Photo><Id>6</Id><Name>inner</Name></Photo><Views>7</Views>", comments},
+      {"cut off inside the record", "<Id>5</Id><Views>3</Views><Message>cut", "", false},
+  };
+  for (const auto& c : cases) {
+    std::string photo = c.photo + (c.comments.empty() ? "" : "<PhotoComments>" + c.comments + "</PhotoComments>");
+    std::string reply = "<Photos><Count>1</Count><List><Photo>" + photo + (c.closed ? "</Photo></List></Photos>" : "");
+    auto photos = client_.packagePhotos(reply);
+    ASSERT_TRUE(photos->list()) << c.name;
+    ASSERT_FALSE(photos->list()->empty()) << c.name;
+    const Photo& read = *photos->list()->front();
+    auto alone = client_.packagePhoto(std::string("<Photo>" + (c.closed ? photo : c.photo.substr(0, c.photo.rfind("cut"))) + "</Photo>"));
+    EXPECT_EQ(read.description(), alone->description()) << c.name;
+    EXPECT_EQ(read.views(), alone->views()) << c.name;
+    if (!c.comments.empty()) {
+      auto commentsAlone = client_.packageComments("<Comments>" + c.comments + "</Comments>");
+      ASSERT_TRUE(read.photoComments()) << c.name;
+      EXPECT_EQ(read.photoComments()->description(), commentsAlone->description()) << c.name;
+      EXPECT_EQ(read.photoComments()->count(), commentsAlone->count()) << c.name;
+    }
+  }
+
+  // A feed event's user is a profile reply of its own, stray closing tag and all.
+  const std::string user = "<Id>4</Id></Profile><ScreenName>late</ScreenName>";
+  auto feed = client_.packageSocialFeed("<SocialFeed><List><SocialFeedEvent><User>" + user +
+                                        "</User></SocialFeedEvent></List></SocialFeed>");
+  ASSERT_TRUE(feed->list() && feed->list()->size() == 1u);
+  ASSERT_TRUE(feed->list()->front()->user());
+  EXPECT_EQ(feed->list()->front()->user()->description(), client_.packageProfile("<Profile>" + user + "</Profile>")->description());
+  EXPECT_FALSE(feed->list()->front()->user()->screenName().has_value());
+}
+
 TEST_F(PhotoReplyPackagingTest, LaterValuesWinFieldByField) {
   auto photo = client_.packagePhoto(std::string(
       "<Photo><Name>first</Name><Views>1</Views><unLikedVotes>4</unLikedVotes><Location><Latitude>1.5</Latitude></Location>"
@@ -171,6 +219,32 @@ TEST_F(PhotoReplyPackagingTest, ProfilePicturesComeOnlyFromWebLinks) {
       EXPECT_FALSE(profile->profileImageData()) << c.link;
     }
   }
+}
+
+// The pictures of one reply come one after another over the connection the first one left open.
+TEST_F(PhotoReplyPackagingTest, PicturesOfOneReplyShareAKeptAliveConnection) {
+  const std::string picture = "HTTP/1.1 200 OK\r\nContent-Length: 4\r\nConnection: keep-alive\r\n\r\nPNG!";
+  std::vector<ScriptedSocketServer::Step> script;
+  for (int i = 0; i < 3; ++i) {
+    script.push_back(ScriptedSocketServer::Step::readRequest());
+    script.push_back(ScriptedSocketServer::Step::send(picture));
+  }
+  script.push_back(ScriptedSocketServer::Step::close());
+  ScriptedSocketServer server(script);
+  std::string reply = "<Profiles><List>";
+  for (int i = 0; i < 3; ++i) {
+    reply += "<Profile><Id>" + std::to_string(i) + "</Id><ProfileImage>" + server.url("/a" + std::to_string(i) + ".png") +
+             "</ProfileImage></Profile>";
+  }
+  auto profiles = client_.packageProfiles(reply + "</List></Profiles>");
+  ASSERT_TRUE(profiles->list());
+  ASSERT_EQ(profiles->list()->size(), 3u);
+  for (const auto& profile : *profiles->list()) {
+    ASSERT_TRUE(profile->profileImageData()) << profile->id();
+    EXPECT_EQ(std::string(profile->profileImageData()->begin(), profile->profileImageData()->end()), "PNG!");
+  }
+  EXPECT_EQ(server.connectionsAccepted(), 1);
+  EXPECT_EQ(server.requests().size(), 3u);
 }
 
 TEST_F(PhotoReplyPackagingTest, UploadResultAndVoteStatus) {

@@ -166,6 +166,13 @@ const std::vector<SelectorCase>& selectorCases() {
       {"span.x#z", "//span[contains(concat(' ', @class, ' '), ' x ') and @id='z']"},
       {"div .x", "//div//*[contains(concat(' ', @class, ' '), ' x ')]"},
       {"ul > li em", "//ul/li//em"},
+      // Parts that can match one element at two positions of the chain.
+      {"p + p", "//p/following-sibling::*[1][self::p]"},
+      {"li + li", "//li/following-sibling::*[1][self::li]"},
+      {"* + *", "//*[preceding-sibling::*]"},
+      {"* > *", "//*/*"},
+      {"div div div", "//div//div//div"},
+      {"div > div", "//div/div"},
   };
   return cases;
 }

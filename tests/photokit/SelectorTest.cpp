@@ -18,6 +18,41 @@ std::string contents(const std::vector<std::shared_ptr<Element>>& elements) {
   return out;
 }
 
+// The elements' n attributes, in order.
+std::string names(const std::vector<std::shared_ptr<Element>>& elements) {
+  std::string out;
+  for (const auto& e : elements) {
+    const auto* n = e->attribute("n");
+    out += (out.empty() ? "" : ",") + (n && *n ? **n : std::string("?"));
+  }
+  return out;
+}
+
+// The selector's declarative meaning: `e` matches part k, and the element that the verb before part k
+// relates it to (some ancestor, the parent, the previous sibling) matches part k - 1, and so on to part 0.
+bool declarativelyMatches(const CSSSelector& selector, const std::shared_ptr<Element>& e, int k) {
+  if (!e || !selector.partAtIndex(k).matchesElement(*e)) return false;
+  if (k == 0) return true;
+  const std::string verb = selector.verbAtIndex(k);
+  if (verb == " > ") return declarativelyMatches(selector, e->parent(), k - 1);
+  if (verb == " + ") return declarativelyMatches(selector, e->previousSybling(), k - 1);
+  for (auto ancestor = e->parent(); ancestor; ancestor = ancestor->parent()) {
+    if (declarativelyMatches(selector, ancestor, k - 1)) return true;
+  }
+  return false;
+}
+
+// Every element of the document that the selector means, in document order.
+std::vector<std::shared_ptr<Element>> declarativeSelection(const std::shared_ptr<DocumentRoot>& root,
+                                                           const std::string& text) {
+  CSSSelector selector(text);
+  std::vector<std::shared_ptr<Element>> selected;
+  for (auto e = root->nextElement(); e; e = e->nextElement()) {
+    if (!e->isCloseTag() && declarativelyMatches(selector, e, selector.countOfParts() - 1)) selected.push_back(e);
+  }
+  return selected;
+}
+
 TEST(SelectorTest, ParsingAndDescription) {
   struct Case {
     const char* text;
@@ -126,13 +161,13 @@ TEST(SelectorTest, SelectionSearchesFromTheReceiverToTheEndOfTheDocument) {
 }
 
 TEST(SelectorTest, StreamingMatcherAnswers) {
-  // An element that completes a match is not kept as a starting point for the rest of the selector, so
-  // a third nested div does not match "div > div", nor a third sibling p "p + p".
+  // An element that completes a match stays a starting point for the rest of the selector, so a third
+  // nested div matches "div > div", and a third sibling p "p + p".
   auto nested = Element::parseXML("<div><div><div>3</div>2</div>1</div>");
-  EXPECT_EQ(nested->selectElements(std::string("div > div")).size(), 1u);
+  EXPECT_EQ(nested->selectElements(std::string("div > div")).size(), 2u);
   EXPECT_EQ(nested->selectElements(std::string("div div")).size(), 2u);
   auto siblings = Element::parseHTML("<p>1</p><p>2</p><p>3</p><p>4</p>");
-  EXPECT_EQ(contents(siblings->selectElements(std::string("p + p"))), "2,4");
+  EXPECT_EQ(contents(siblings->selectElements(std::string("p + p"))), "2,3,4");
   // Longer chains still match through starting points.
   auto deep = Element::parseHTML("<a><b><c><d>x</d></c></b></a><d>y</d>");
   EXPECT_EQ(contents(deep->selectElements(std::string("a b c d"))), "x");
@@ -152,8 +187,46 @@ TEST(SelectorTest, StreamingMatcherAnswers) {
   EXPECT_EQ(forwards.firstMatch()->contentsText(), "b");
 }
 
+// Parts that can match one element at two positions of the chain: an element that completed a match is
+// still a starting point for a later one.
+TEST(SelectorTest, AnElementThatCompletedAMatchStillStartsTheNext) {
+  struct Case {
+    const char* page;
+    const char* selector;
+    const char* selected;  // n attributes of the selected elements
+  };
+  const char* siblings = "<r n='r'><em n='e'/><b n='1'/><b n='2'/><b n='3'/></r>";
+  const char* nested = "<div n='1'><div n='2'><div n='3'><p n='p'/></div></div></div>";
+  const char* mixed = "<a n='a'><b n='1'/><b n='2'><c n='c1'/></b><b n='3'><c n='c2'/><c n='c3'/></b></a>";
+  const std::vector<Case> cases = {
+      {siblings, "* + b", "1,2,3"},
+      {siblings, "b + b", "2,3"},
+      {siblings, "* + * + *", "2,3"},
+      {siblings, "em + b + b", "2"},
+      {siblings, "r > *", "e,1,2,3"},
+      {nested, "div div", "2,3"},
+      {nested, "div > div", "2,3"},
+      {nested, "* > *", "2,3,p"},
+      {nested, "* *", "2,3,p"},
+      {nested, "div div div", "3"},
+      {nested, "div > div > div > p", "p"},
+      {nested, "div div p", "p"},
+      {mixed, "b + b", "2,3"},
+      {mixed, "b + b > c", "c1,c2,c3"},
+      {mixed, "b + b c + c", "c3"},
+      {mixed, "* > * + *", "2,3,c3"},
+      {mixed, "a > b + b + b > c", "c2,c3"},
+  };
+  for (const auto& c : cases) {
+    auto root = Element::parseXML(c.page);
+    auto selected = root->selectElements(std::string(c.selector));
+    EXPECT_EQ(names(selected), c.selected) << c.selector << " in " << c.page;
+    EXPECT_EQ(selected, declarativeSelection(root, c.selector)) << c.selector << " in " << c.page;
+  }
+}
+
 // Matches found when the matcher may use document order to skip starting points, and when it must ask
-// every one of them (as for elements offered as they close), are the same.
+// every one of them (as for elements offered as they close), are the same, and are what each selector means.
 TEST(SelectorTest, SkippingStartingPointsGivesTheSameAnswers) {
   std::mt19937 random(7);
   auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
@@ -181,6 +254,7 @@ TEST(SelectorTest, SkippingStartingPointsGivesTheSameAnswers) {
       EXPECT_FALSE(literal.offeredInDocumentOrder());
       for (auto e = root->nextElement(); e; e = e->nextElement()) literal.matchElement(e);
       EXPECT_EQ(fast, literal.matches()) << selector << " in " << page;
+      EXPECT_EQ(fast, declarativeSelection(root, selector)) << selector << " in " << page;
     }
   }
 }

@@ -187,5 +187,22 @@ TEST_F(BlockFeedTest, SingleByteEncodings) {
   EXPECT_EQ(URLParser::decode(reinterpret_cast<const std::uint8_t*>("\x81"), 1, kWindowsCP1252StringEncoding), std::nullopt);
 }
 
+// A byte the code page leaves undefined becomes U+FFFD on its own: the accented letters and quotation marks
+// around it decode as they are. One at the end of a block waits like a cut character, then decodes the same.
+TEST_F(BlockFeedTest, UndefinedWindows1252BytesAloneAreReplaced) {
+  parser_->setEncoding(kWindowsCP1252StringEncoding);
+  EXPECT_EQ(feed("<p>Caf\xE9 cr\xE8me \x81 br\xFBl\xE9" "e \x93s\xFB\x94 \x80 5</p>"), "");
+  EXPECT_EQ(text(), "<p>Caf\u00e9 cr\u00e8me \uFFFD br\u00fbl\u00e9e \u201cs\u00fb\u201d \u20ac 5</p>");
+  EXPECT_FALSE(parser_->partialStringData().has_value());
+
+  EXPECT_EQ(feed("<i>d\xE9j\xE0 \x81"), "Partial string received storing 1 bytes, first char=-127\n");
+  EXPECT_EQ(feed("\xE9t\xE9</i>"), "");
+  EXPECT_EQ(text(), "<p>Caf\u00e9 cr\u00e8me \uFFFD br\u00fbl\u00e9e \u201cs\u00fb\u201d \u20ac 5</p>"
+                    "<i>d\u00e9j\u00e0 \uFFFD\u00e9t\u00e9</i>");
+  parser_->parser().finishParsing();
+  EXPECT_EQ(parser_->parser().root()->selectElements(std::string("p"))[0]->contentsText(),
+            "Caf\u00e9 cr\u00e8me \uFFFD br\u00fbl\u00e9e \u201cs\u00fb\u201d \u20ac 5");
+}
+
 }  // namespace
 }  // namespace veltrin

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "SXDelegateController.h"
+#include "SXStringByDeletingFirstOccurenceOfString.h"
 #include "SnippetTestSupport.h"
+#include "platform/foundation/TimeZone.h"
 #include "platform/foundation/Range.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/Pasteboard.h"
@@ -98,6 +103,33 @@ TEST_F(MacroExpansionTest, LiteralPercentClipboardAndCursor) {
   }
   Pasteboard::generalPasteboard().setStrings({});
   EXPECT_EQ(expand("[%clipboard]"), "[]");
+}
+
+TEST(SXStringByDeletingFirstOccurenceOfStringTest, DeletesOnlyTheFirstOccurrence) {
+  struct Case {
+    std::string string, target, result;
+  } cases[] = {
+      {"a%|b%|c", "%|", "ab%|c"}, {"abc", "x", "abc"},  {"abc", "", "abc"},
+      {"", "%|", ""},             {"%|", "%|", ""},     {"\xC3\xA9%|\xC3\xA9", "%|", "\xC3\xA9\xC3\xA9"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SXStringByDeletingFirstOccurenceOfString(c.string, c.target), c.result) << c.string;
+}
+
+// A program that never chose a zone follows the host's, and each expansion reads it afresh. The host's zone
+// is changed in a child process of its own, so that nothing else sees the changed environment.
+TEST_F(MacroExpansionTest, DatesFollowTheHostZoneWhenItChanges) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        platform::foundation::TimeZone::resetDefault();
+        ::setenv("TZ", "Asia/Tokyo", 1);
+        std::string first = expand("%H:%M");
+        ::setenv("TZ", "Europe/London", 1);
+        std::string second = expand("%H:%M");
+        std::fprintf(stderr, "expanded %s then %s\n", first.c_str(), second.c_str());
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "expanded 00:09 then 15:09");
 }
 
 TEST_F(MacroExpansionTest, CaseFollowsTheTypedAbbreviation) {

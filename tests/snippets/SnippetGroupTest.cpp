@@ -165,6 +165,46 @@ TEST_F(SnippetGroupTest, SyncRecordsCarryTheMembership) {
   EXPECT_EQ(copy->snippetUUIDs().size(), 0u);
 }
 
+// A new abbreviation through the group: the old one finds nothing, the new one finds the snippet in the
+// table of its mode, the display list shows it and the settings hold it.
+TEST_F(SnippetGroupTest, ChangingAnAbbreviationThroughTheGroup) {
+  auto group = addGroup({{"ab", "x", 1}, {"cd", "y"}});
+  auto s = group->snippets()[0];
+  ASSERT_EQ(group->filteredSnippets().size(), 2u);
+  group->changeSnippet(s, "Zed");
+  EXPECT_EQ(s->abbreviation(), "Zed");
+  EXPECT_EQ(found(store(), "ab"), "-");
+  EXPECT_EQ(found(store(), "ZED"), "Zed");
+  EXPECT_EQ(group->agnosticAbbrevs().size(), 1u);
+  EXPECT_EQ(group->sensitiveAbbrevs().size(), 1u);
+  std::vector<std::string> shown;
+  for (const auto& member : group->filteredSnippets()) shown.push_back(member->abbreviation());
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "Zed"), shown.end());
+  const auto* records = store().settings().get("snippetsTE2");
+  ASSERT_TRUE(records && records->asArray());
+  EXPECT_EQ((*records)[std::size_t(0)]["abbreviation"].stringValue(), "Zed");
+}
+
+// Archives restore what they hold and nothing more: no fresh identity or dates, no members or tables.
+TEST_F(SnippetGroupTest, ArchivesRestoreOnlyWhatTheyHold) {
+  auto group = addGroup({{"ab", "x"}}, 2, "Archived");
+  auto snippet = group->snippets()[0];
+  auto snippetBack = SXSnippet::createWithCoder(snippet->encodeWithCoder());
+  EXPECT_EQ(snippetBack->uuidString(), snippet->uuidString());
+  EXPECT_EQ(snippetBack->abbreviation(), "ab");
+  EXPECT_EQ(snippetBack->plainText().value_or(""), "x");
+  EXPECT_EQ(snippetBack->creationDate(), snippet->creationDate());
+  EXPECT_TRUE(SXSnippet::createWithCoder({})->uuidString().empty());
+
+  auto groupBack = SXSnippetGroup::createWithCoder(group->encodeWithCoder());
+  EXPECT_EQ(groupBack->uuidString(), group->uuidString());
+  EXPECT_EQ(groupBack->name(), "Archived");
+  EXPECT_EQ(groupBack->expandAfterMode(), 2u);
+  EXPECT_EQ(groupBack->snippetUUIDs(), std::vector<std::string>{snippet->uuidString()});
+  EXPECT_TRUE(groupBack->snippets().empty());
+  EXPECT_TRUE(groupBack->sensitiveAbbrevs().empty());
+}
+
 TEST_F(SnippetGroupTest, RecordKeepsItsKeysInOrder) {
   auto group = addGroup({{"ab", "x"}});
   auto record = group->plist();

@@ -9,6 +9,8 @@
 #include "Classes/store/RegexCache.h"
 #include "Classes/store/RegexLayer.h"
 #include "RegexTweetPatterns.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Application.h"
 
 namespace veltrin::rx {
 namespace {
@@ -55,6 +57,21 @@ TEST_F(RegexCacheTest, FlushingAndTheMemoryWarningEmptyIt) {
   const std::uint64_t before = compiles();
   EXPECT_EQ(componentsMatchedByRegex("a", "a"), Strings{"a"});
   EXPECT_EQ(compiles(), before + 1);
+}
+
+// Nobody registers the layer for the warning: it is listening from the moment the program is loaded.
+TEST_F(RegexCacheTest, ThePlatformsMemoryWarningEmptiesIt) {
+  componentsMatchedByRegex("a b", "\\w");
+  componentsMatchedByRegex(std::string(3000, 'x'), "x+");  // a long subject copy too
+  EXPECT_EQ(compiled(), 2u);
+  platform::foundation::NotificationCenter::defaultCenter().post(
+      platform::ui::Application::kDidReceiveMemoryWarningNotification);
+  EXPECT_EQ(compiled(), 0u);
+
+  componentsMatchedByRegex("a", "a");
+  platform::ui::Application::shared().receiveMemoryWarning();
+  EXPECT_EQ(compiled(), 0u);
+  EXPECT_EQ(componentsMatchedByRegex("a b", "\\w"), (Strings{"a", "b"}));
 }
 
 TEST_F(RegexCacheTest, AMemoryWarningWhileTheLockIsHeldEmptiesItWhenReleased) {

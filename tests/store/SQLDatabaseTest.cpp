@@ -144,6 +144,40 @@ TEST_F(SQLDatabaseTest, ColumnNamesMapIsBuiltOnFirstUseOrTakenAsGiven) {
   rows->close();
 }
 
+// The library's own text and bytes, and filling an object by column name: NULL columns give nothing and
+// set nothing, and names keep the case the query wrote them in.
+TEST_F(SQLDatabaseTest, UncopiedTextAndBytesAndFillingAnObjectByColumnName) {
+  ASSERT_TRUE(db.executeUpdate("INSERT INTO t (id, name, data) VALUES (?, ?, ?)", nullptr,
+                               {Value(7), Value("caf\u00e9"), Value(Data{0, 1, 0, 255})}));
+  auto rows = db.executeQuery("SELECT id AS Ident, name, data, real FROM t");
+  ASSERT_TRUE(rows && rows->next());
+  ASSERT_NE(rows->UTF8StringForColumnIndex(1), nullptr);
+  EXPECT_STREQ(rows->UTF8StringForColumnIndex(1), "caf\u00e9");
+  EXPECT_STREQ(rows->UTF8StringForColumnName("NAME"), "caf\u00e9");
+  EXPECT_STREQ(rows->UTF8StringForColumnIndex(0), "7");
+  EXPECT_EQ(rows->UTF8StringForColumnIndex(3), nullptr);  // NULL
+  EXPECT_EQ(rows->UTF8StringForColumnIndex(-1), nullptr);
+  EXPECT_EQ(rows->UTF8StringForColumnName("missing"), nullptr);
+
+  auto bytes = rows->dataNoCopyForColumnIndex(2);
+  ASSERT_TRUE(bytes.has_value());
+  EXPECT_EQ(Data(bytes->begin(), bytes->end()), (Data{0, 1, 0, 255}));
+  auto byName = rows->dataNoCopyForColumn("DATA");
+  ASSERT_TRUE(byName.has_value());
+  EXPECT_EQ(byName->data(), bytes->data());  // the same bytes of the library, not a copy
+  EXPECT_FALSE(rows->dataNoCopyForColumnIndex(3).has_value());
+  EXPECT_FALSE(rows->dataNoCopyForColumnIndex(-1).has_value());
+
+  struct Recorder {
+    void setValueForKey(std::string_view key, const Value& value) { set.emplace_back(key, value.stringValue()); }
+    std::vector<std::pair<std::string, std::string>> set;
+  } object;
+  rows->kvcMagic(object);
+  EXPECT_EQ(object.set, (std::vector<std::pair<std::string, std::string>>{
+                            {"Ident", "7"}, {"name", "caf\u00e9"}, {"data", std::string("\0\1\0\xff", 4)}}));
+  rows->close();
+}
+
 TEST_F(SQLDatabaseTest, ResultSetsOpenSideBySideAndCloseWithTheConnection) {
   for (int i = 1; i <= 3; ++i) ASSERT_TRUE(db.executeUpdate("INSERT INTO t (id) VALUES (?)", nullptr, {Value(i)}));
   auto first = db.executeQuery("SELECT id FROM t ORDER BY id");
