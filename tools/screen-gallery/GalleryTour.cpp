@@ -15,7 +15,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Device.h"
-#include "support/controls/ClassName.h"
+#include "LookChecks.h"
 
 namespace veltrin::gallery {
 
@@ -80,13 +80,13 @@ std::string GalleryTour::otherScreenName() {
 }
 
 std::string GalleryTour::screensRefusingLandscape() {
-  std::vector<Screen> deciders;
-  if (auto presented = tabs().modalViewController()) deciders.push_back(presented);
-  else deciders = tabs().viewControllers();
+  // What is presented decides, and the tabs under it.
+  std::vector<Screen> deciders = tabs().viewControllers();
+  if (auto presented = tabs().modalViewController()) deciders.insert(deciders.begin(), presented);
   std::string classes;
   for (const auto& screen : deciders)
     if (screen && !screen->shouldAutorotateToInterfaceOrientation(ui::Device::LandscapeRight))
-      classes += (classes.empty() ? "" : "+") + veltrin::testing::classNameOf(*screen);
+      classes += (classes.empty() ? "" : "+") + LookChecks::screenClassOf(*screen);
   return classes.empty() ? "TabBarController" : classes;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/ScrollView.h"
@@ -144,7 +145,7 @@ class Checker {
     for (const ui::View* overlay : overlays) {
       if (overlay->window() != &window || !shows(*overlay)) continue;
       Rect r = onScreen(*overlay, overlay->bounds());
-      if (!within(r, bounds_)) add("overlay-off-screen", *overlay, describe(r));
+      if (!within(r, bounds_)) add("overlay-off-screen", *overlay, describe(r), {}, shownScreenClass(*overlay));
     }
   }
 
@@ -173,9 +174,20 @@ class Checker {
   }
 
  private:
-  void add(const std::string& check, const ui::View& view, const std::string& detail, const std::string& part = {}) {
-    findings.push_back(LookFinding{screenName_, check, LookChecks::screenClassOf(view),
+  void add(const std::string& check, const ui::View& view, const std::string& detail, const std::string& part = {},
+           const std::string& screenClass = {}) {
+    findings.push_back(LookFinding{screenName_, check, screenClass.empty() ? LookChecks::screenClassOf(view) : screenClass,
                                    LookChecks::pathOf(view) + part, detail});
+  }
+
+  // The screen an overlay shows: its own controller, or the first one inside it (a popover's content).
+  static std::string shownScreenClass(const ui::View& overlay) {
+    std::vector<const ui::View*> pending{&overlay};
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+      if (auto* controller = pending[i]->viewController()) return LookChecks::screenClassOf(*controller);
+      for (const auto& sub : pending[i]->subviews()) pending.push_back(sub.get());
+    }
+    return LookChecks::screenClassOf(overlay);
   }
 
   void checkText(const ui::View& view) {
@@ -373,8 +385,14 @@ std::string LookChecks::pathOf(const ui::View& view) {
 
 std::string LookChecks::screenClassOf(const ui::View& view) {
   for (const ui::View* v = &view; v; v = v->superview())
-    if (auto* controller = v->viewController()) return classNameOf(*controller);
+    if (auto* controller = v->viewController()) return screenClassOf(*controller);
   return "Window";
+}
+
+std::string LookChecks::screenClassOf(const ui::Responder& controller) {
+  if (auto* navigation = dynamic_cast<const ui::NavigationController*>(&controller))
+    if (auto top = navigation->topViewController()) return classNameOf(*top);
+  return classNameOf(controller);
 }
 
 std::vector<LookFinding> LookChecks::run(const std::string& screenName, const std::vector<ui::Window*>& windows,

@@ -11,6 +11,7 @@
 #include "platform/graphics/Image.h"
 
 namespace platform::ui {
+class Responder;
 class View;
 class Window;
 }  // namespace platform::ui
@@ -37,8 +38,10 @@ class LookChecks {
   // "View[0]/TableView[1]/*/Label[2]": class names with subview indexes from the window down; rows of
   // scroll views are "*" so a finding in any row is one finding.
   static std::string pathOf(const platform::ui::View& view);
-  // The class of the controller whose view holds `view` ("Window" when none does).
+  // The class of the controller whose view holds `view` ("Window" when none does); for a navigation
+  // controller, the class of the screen on its top.
   static std::string screenClassOf(const platform::ui::View& view);
+  static std::string screenClassOf(const platform::ui::Responder& controller);
 };
 
 }  // namespace veltrin::gallery

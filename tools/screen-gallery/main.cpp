@@ -188,7 +188,11 @@ int runParent(const Arguments& args) {
             << " look findings\n";
   if (!args.writeBaseline.empty()) {
     std::ofstream baseline(args.writeBaseline, std::ios::trunc);
-    baseline << "# Look findings known on the screens, each left to the issue that mends it; see tools/screen-gallery.\n";
+    baseline << "# Look findings known on the screens: \"<screen> <check> <screen class> <view path>  # <issue> <detail>\".\n"
+                "# A finding not listed fails ScreenGallery.LookChecksFindNothingNew; a line no longer found is printed\n"
+                "# as stale. After mending a screen (or moving its views), write the list again with\n"
+                "#   build/tools/screen-gallery/screen-gallery --write-baseline tests/screens/look-baseline.txt\n"
+                "# and check that only the lines of what was mended went.\n";
     for (const auto& line : found.lines()) baseline << line << "\n";
   }
   int status = childrenOK ? 0 : 1;
