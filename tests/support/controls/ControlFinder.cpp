@@ -1,15 +1,13 @@
 #include "support/controls/ControlFinder.h"
 
-#include <cxxabi.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <set>
 #include <sstream>
-#include <typeinfo>
 
 #include "platform/display/ChromeLayout.h"
+#include "support/controls/ClassName.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
@@ -37,14 +35,7 @@ std::string imageFileName(const std::string& name) {
   return name + ".png";
 }
 
-std::string className(const ui::View& view) {
-  const char* mangled = typeid(view).name();
-  int status = 0;
-  std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
-  std::string name = status == 0 && demangled ? demangled.get() : mangled;
-  auto colon = name.rfind("::");
-  return colon == std::string::npos ? name : name.substr(colon + 2);
-}
+std::string className(const ui::View& view) { return classNameOf(view); }
 
 bool shows(const ui::View& view) { return !view.isHidden() && view.alpha() > 0.01; }
 

@@ -1,0 +1,214 @@
+// The look checks on small screens drawn by the real renderer: each kind of fault is found once, naming
+// the view's path and its screen's class, and the same screen without the fault is clean.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+#include "LookChecks.h"
+#include "platform/display/Screenshot.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TabBarItem.h"
+#include "platform/ui/TestDriver.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "support/VirtualClock.h"
+
+namespace veltrin::gallery {
+namespace {
+
+using platform::graphics::Color;
+using platform::graphics::Image;
+using platform::graphics::Rect;
+namespace ui = platform::ui;
+
+TEST(LookChecks, ContrastRatiosFollowTheRelativeLuminanceFormula) {
+  struct Case {
+    Color a, b;
+    double ratio;
+  };
+  const Case cases[] = {
+      {Color(0, 0, 0), Color(1, 1, 1), 21.0},
+      {Color(1, 1, 1), Color(0, 0, 0), 21.0},  // either order
+      {Color(0.5, 0.5, 0.5), Color(0.5, 0.5, 0.5), 1.0},
+      {Color(119 / 255.0, 119 / 255.0, 119 / 255.0), Color(1, 1, 1), 4.48},  // #777 on white
+      {Color(1, 0, 0), Color(1, 1, 1), 4.0},
+      {Color(0.2, 0.2, 0.2), Color(0, 0, 0), 1.66},  // grey text on black: the dark theme's fault
+  };
+  for (const auto& c : cases) EXPECT_NEAR(LookChecks::contrastRatio(c.a, c.b), c.ratio, 0.01);
+}
+
+class LookChecksOnScreen : public ::testing::Test {
+ public:
+  void SetUp() override {
+    ui::TestDriver::reset();
+    size_ = platform::display::Screenshot::screenSize();
+    controller_ = std::make_shared<ui::ViewController>();
+    window_ = std::make_shared<ui::Window>();
+    window_->setFrame(Rect(0, 0, size_.width, size_.height));
+    window_->makeKeyAndVisible();
+    root_ = controller_->view();
+    root_->setFrame(Rect(0, 20, size_.width, size_.height - 20));
+    window_->addSubview(root_);
+    root_->setBackgroundColor(Color(0, 0, 0));
+  }
+  void TearDown() override {
+    window_.reset();
+    ui::TestDriver::reset();
+  }
+
+  // The checks' findings as "check path" lines.
+  std::set<std::string> findings() {
+    window_->layoutAndDisplayTree();
+    Image screen = platform::display::Screenshot::capture("9:41");
+    std::set<std::string> lines;
+    for (const auto& finding : LookChecks::run("test-0-landscape", {window_.get()}, screen)) {
+      EXPECT_EQ(finding.screen, "test-0-landscape");
+      // The controller's view and what is in it belong to it; the overlays here are views of no controller.
+      EXPECT_EQ(finding.screenClass, finding.path.rfind("View[0]", 0) == 0 ? "ViewController" : "Window")
+          << finding.path;
+      lines.insert(finding.check + " " + finding.path);
+    }
+    return lines;
+  }
+
+  std::shared_ptr<ui::Label> label(Rect frame, Color ink) {
+    auto l = std::make_shared<ui::Label>(frame);
+    l->setText("Readable or not");
+    l->setTextColor(ink);
+    l->setBackgroundColor(Color::clear());
+    root_->addSubview(l);
+    return l;
+  }
+  std::shared_ptr<ui::Button> button(Rect frame, const std::string& title) {
+    auto b = std::make_shared<ui::Button>(frame);
+    if (!title.empty()) b->setTitle(title, ui::Control::Normal);
+    root_->addSubview(b);
+    return b;
+  }
+
+  veltrin::testing::VirtualClock clock_;
+  platform::graphics::Size size_;
+  std::shared_ptr<ui::ViewController> controller_;
+  std::shared_ptr<ui::Window> window_;
+  std::shared_ptr<ui::View> root_;
+};
+
+TEST_F(LookChecksOnScreen, EachFaultIsFoundWhereItIsAndTheMendedScreenIsClean) {
+  struct Case {
+    const char* name;
+    std::function<void(LookChecksOnScreen&)> faulty;
+    std::function<void(LookChecksOnScreen&)> mended;
+    std::string finding;  // "check path"
+  };
+  const Case cases[] = {
+      {"grey text on the dark background",
+       [](auto& t) { t.label(Rect(20, 40, 300, 30), Color(0.2, 0.2, 0.2)); },
+       [](auto& t) { t.label(Rect(20, 40, 300, 30), Color(0.8, 0.8, 0.8)); }, "contrast View[0]/Label[0]"},
+      {"half transparent text",
+       [](auto& t) { t.label(Rect(20, 40, 300, 30), Color(1, 1, 1, 0.2)); },
+       [](auto& t) { t.label(Rect(20, 40, 300, 30), Color(1, 1, 1, 0.9)); }, "contrast View[0]/Label[0]"},
+      {"a button that draws nothing",
+       [](auto& t) { t.button(Rect(20, 40, 70, 70), ""); },
+       [](auto& t) { t.button(Rect(20, 40, 70, 70), "Reply"); }, "blank-control View[0]/Button[0]"},
+      {"a tap area laid over a picture is no blank button",
+       [](auto& t) { t.button(Rect(20, 40, 70, 70), ""); },
+       [](auto& t) {
+         auto picture = std::make_shared<ui::ImageView>(Rect(20, 40, 70, 70));
+         picture->setImage(Image::create(70, 70));
+         t.root_->addSubview(picture);
+         t.button(Rect(20, 40, 70, 70), "");
+       },
+       "blank-control View[0]/Button[0]"},
+      {"a disabled button drawn as an enabled one",
+       [](auto& t) {
+         t.button(Rect(20, 40, 100, 40), "Send")->setEnabled(false);
+       },
+       [](auto& t) {
+         auto b = t.button(Rect(20, 40, 100, 40), "Send");
+         b->setTitleColor(Color(0.5, 0.5, 0.5), ui::Control::Disabled);
+         b->setEnabled(false);
+       },
+       "disabled-not-dimmed View[0]/Button[0]"},
+      {"a button off the side of the window",
+       [](auto& t) { t.button(Rect(t.size_.width - 40, 40, 100, 40), "Next"); },
+       [](auto& t) { t.button(Rect(t.size_.width - 120, 40, 100, 40), "Next"); },
+       "control-off-screen View[0]/Button[0]"},
+      {"a view hanging out of its superview",
+       [](auto& t) {
+         auto box = std::make_shared<ui::View>(Rect(20, 40, 200, 100));
+         t.root_->addSubview(box);
+         box->addSubview(std::make_shared<ui::View>(Rect(150, 10, 100, 30)));
+       },
+       [](auto& t) {
+         auto box = std::make_shared<ui::View>(Rect(20, 40, 200, 100));
+         t.root_->addSubview(box);
+         box->addSubview(std::make_shared<ui::View>(Rect(90, 10, 100, 30)));
+       },
+       "outside-superview View[0]/View[0]/View[0]"},
+      {"two buttons on one another",
+       [](auto& t) {
+         t.button(Rect(20, 40, 100, 40), "One");
+         t.button(Rect(60, 50, 100, 40), "Two");
+       },
+       [](auto& t) {
+         t.button(Rect(20, 40, 100, 40), "One");
+         t.button(Rect(130, 40, 100, 40), "Two");
+       },
+       "overlap View[0]/Button[1]"},
+      {"a button over a text",
+       [](auto& t) {
+         t.label(Rect(20, 40, 200, 30), Color(1, 1, 1));
+         t.button(Rect(150, 40, 100, 30), "Done");
+       },
+       [](auto& t) {
+         t.label(Rect(20, 40, 120, 30), Color(1, 1, 1));
+         t.button(Rect(150, 40, 100, 30), "Done");
+       },
+       "overlap View[0]/Label[0]"},
+      {"a sheet that does not fit the window",
+       [](auto& t) { t.window_->addSubview(std::make_shared<ui::View>(Rect(t.size_.width - 300, 100, 540, 620))); },
+       [](auto& t) {
+         t.window_->addSubview(std::make_shared<ui::View>(Rect((t.size_.width - 540) / 2, 74, 540, 620)));
+       },
+       "overlay-off-screen View[1]"},
+      {"a tab without a title or an image",
+       [](auto& t) {
+         auto tabs = std::make_shared<ui::TabBar>(Rect(0, t.size_.height - 69, t.size_.width, 49));
+         tabs->setItems({std::make_shared<ui::TabBarItem>("", Image(), 1)});
+         t.root_->addSubview(tabs);
+       },
+       [](auto& t) {
+         auto tabs = std::make_shared<ui::TabBar>(Rect(0, t.size_.height - 69, t.size_.width, 49));
+         tabs->setItems({std::make_shared<ui::TabBarItem>("Home", Image(), 1)});
+         t.root_->addSubview(tabs);
+       },
+       "blank-control View[0]/TabBar[0]/tab 0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& sub : std::vector(root_->subviews())) sub->removeFromSuperview();
+    c.faulty(*this);
+    EXPECT_EQ(findings(), std::set<std::string>{c.finding});
+    for (const auto& sub : std::vector(root_->subviews())) sub->removeFromSuperview();
+    for (std::size_t i = window_->subviews().size(); i > 1; --i) window_->subviews().back()->removeFromSuperview();
+    c.mended(*this);
+    EXPECT_EQ(findings(), std::set<std::string>{});
+    for (std::size_t i = window_->subviews().size(); i > 1; --i) window_->subviews().back()->removeFromSuperview();
+  }
+}
+
+// Text under a sheet or popover is judged where it shows, not through what covers it.
+TEST_F(LookChecksOnScreen, TextUnderAnOverlayIsNotJudgedThroughIt) {
+  label(Rect(20, 40, 300, 30), Color(0.8, 0.8, 0.8));
+  auto sheet = std::make_shared<ui::View>(Rect(0, 20, 600, 400));
+  sheet->setBackgroundColor(Color(0.85, 0.85, 0.85));
+  window_->addSubview(sheet);
+  EXPECT_EQ(findings(), std::set<std::string>{});
+}
+
+}  // namespace
+}  // namespace veltrin::gallery

@@ -1,0 +1,28 @@
+#pragma once
+// One theme of the gallery, inside the launched program: each screen of the table brought up, drawn in
+// landscape and portrait to <out>/<screen>-<theme>-<orientation>.png and looked over by the look checks.
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace veltrin::gallery {
+
+class GalleryTour;
+
+class GalleryRun {
+ public:
+  struct Options {
+    std::string outFolder;
+    int theme = 0;
+    std::vector<std::string> only;  // screen names; empty: every screen
+  };
+
+  // Writes the pictures, and the findings as baseline lines to <out>/look-<theme>.txt with a line
+  // "toured <screen>" for every screen it tried (a screen not reached is a finding of its own). Returns the
+  // number of screens that could not be reached.
+  static int run(GalleryTour& tour, const Options& options, std::ostream& log);
+
+  static std::string screenName(const std::string& screen, int theme, bool portrait);
+};
+
+}  // namespace veltrin::gallery

@@ -1,0 +1,130 @@
+#include "GalleryTour.h"
+
+#include <chrono>
+
+#include "Classes/shell/VeltrinHDAppDelegate.h"
+#include "platform/foundation/RunLoop.h"
+#include "Classes/store/MyStatus.h"
+#include "Classes/store/UserAccount.h"
+#include "platform/display/Screenshot.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/ControllerTestDriver.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TestDriver.h"
+#include "platform/ui/Device.h"
+#include "LookChecks.h"
+
+namespace veltrin::gallery {
+
+namespace ui = platform::ui;
+
+namespace {
+
+ui::TableView* findTable(ui::View& view) {
+  if (view.isHidden()) return nullptr;
+  if (auto* table = dynamic_cast<ui::TableView*>(&view); table && table->numberOfSections() > 0 && table->numberOfRowsInSection(0) > 0)
+    return table;
+  for (const auto& sub : view.subviews())
+    if (auto* found = findTable(*sub)) return found;
+  return nullptr;
+}
+
+}  // namespace
+
+ui::TabBarController& GalleryTour::tabs() { return *delegate_.tabBarController(); }
+
+void GalleryTour::selectTab(int index) {
+  tabs().setSelectedIndex(index);
+  settle();
+}
+
+ui::ViewController& GalleryTour::selectedScreen() { return *tabs().selectedViewController(); }
+
+ui::TableView* GalleryTour::firstTable() { return findTable(*selectedScreen().view()); }
+
+bool GalleryTour::chooseFirstRow() {
+  ui::TableView* table = firstTable();
+  if (!table) return false;
+  bool chosen = ui::TestDriver::selectRow(*table, ui::IndexPath{0, 0});
+  settle();
+  return chosen;
+}
+
+bool GalleryTour::awaitHomeTimeline(double seconds) {
+  auto start = std::chrono::steady_clock::now();
+  while (!newestHomeStatus()) {
+    if (std::chrono::steady_clock::now() - start > std::chrono::duration<double>(seconds)) return false;
+    platform::foundation::RunLoop::main().runOnce(0.05);
+  }
+  settle();
+  return true;
+}
+
+std::shared_ptr<MyStatus> GalleryTour::newestHomeStatus() {
+  for (const auto& status : delegate_.statuses())
+    if (status && status->isFave() != -1) return status;
+  return nullptr;
+}
+
+std::string GalleryTour::otherScreenName() {
+  std::string own = delegate_.activeUsername().value_or("");
+  for (const auto& status : delegate_.statuses()) {
+    if (!status || status->isFave() == -1) continue;
+    std::string name = status->screenname().text();
+    if (!name.empty() && name != own) return name;
+  }
+  return own;
+}
+
+std::string GalleryTour::screensRefusingLandscape() {
+  // What is presented decides, and the tabs under it.
+  std::vector<Screen> deciders = tabs().viewControllers();
+  if (auto presented = tabs().modalViewController()) deciders.insert(deciders.begin(), presented);
+  std::string classes;
+  for (const auto& screen : deciders)
+    if (screen && !screen->shouldAutorotateToInterfaceOrientation(ui::Device::LandscapeRight))
+      classes += (classes.empty() ? "" : "+") + LookChecks::screenClassOf(*screen);
+  return classes.empty() ? "TabBarController" : classes;
+}
+
+bool GalleryTour::present(const Screen& screen, int style, bool wrap) {
+  if (!screen) return false;
+  Screen shown = screen;
+  if (wrap && !std::dynamic_pointer_cast<ui::NavigationController>(screen))
+    shown = std::make_shared<ui::NavigationController>(screen);
+  shown->setModalPresentationStyle(style);
+  tabs().presentModalViewController(shown, false);
+  settle();
+  return shown->presentingViewController() != nullptr;
+}
+
+bool GalleryTour::presentsSomething() {
+  auto window = delegate_.window();
+  return window && window->subviews().size() > 1;
+}
+
+void GalleryTour::closeAll() {
+  for (const auto& alert : ui::AlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), false);
+  for (const auto& sheet : ui::ActionSheet::visibleSheets()) sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex(), false);
+  for (const auto& popover : ui::Popover::visiblePopovers()) popover->dismissPopoverAnimated(false);
+  // Whatever is presented, from the top of the stack down (a screen may present from another's).
+  for (int guard = 0; guard < 10; ++guard) {
+    auto window = delegate_.window();
+    auto top = window ? ui::ControllerTestDriver::topViewController(*window) : nullptr;
+    auto presenter = top ? top->presentingViewController() : nullptr;
+    for (auto* parent = top.get(); !presenter && parent; parent = parent->parentViewController())
+      presenter = parent->presentingViewController();
+    if (!presenter) break;
+    presenter->dismissModalViewControllerAnimated(false);
+  }
+  if (auto* host = tabs().view().get()) VeltrinHDAppDelegate::hideNotification(host);
+  tabs().setSelectedIndex(0);
+  settle();
+}
+
+void GalleryTour::settle(double seconds) { platform::display::Screenshot::settle(seconds); }
+
+}  // namespace veltrin::gallery

@@ -1,0 +1,61 @@
+#pragma once
+// The gallery's hands on the launched program: picks tabs and rows, presents screens the way the shell
+// does, and closes whatever is up before the next screen.
+#include <memory>
+#include <string>
+
+#include "platform/ui/Popover.h"
+#include "platform/ui/ViewController.h"
+
+namespace platform::ui {
+class TabBarController;
+class TableView;
+}  // namespace platform::ui
+
+namespace veltrin {
+class MyStatus;
+class VeltrinHDAppDelegate;
+}  // namespace veltrin
+
+namespace veltrin::gallery {
+
+class GalleryTour {
+ public:
+  using Screen = std::shared_ptr<platform::ui::ViewController>;
+
+  explicit GalleryTour(VeltrinHDAppDelegate& delegate) : delegate_(delegate) {}
+
+  VeltrinHDAppDelegate& delegate() { return delegate_; }
+  platform::ui::TabBarController& tabs();
+  void selectTab(int index);
+  // The selected tab's controller.
+  platform::ui::ViewController& selectedScreen();
+  // The first table with rows on the selected tab; null when none.
+  platform::ui::TableView* firstTable();
+  // Taps the first row of the selected tab's first table; false when it has none.
+  bool chooseFirstRow();
+  // Runs the main loop until the home timeline has rows, at most `seconds`; whether it has.
+  bool awaitHomeTimeline(double seconds);
+  // The newest status of the home timeline; null before it loaded.
+  std::shared_ptr<MyStatus> newestHomeStatus();
+  std::string otherScreenName();
+  // The classes of the screens that keep the interface from turning to landscape ("A+B").
+  std::string screensRefusingLandscape();
+
+  // Presents `screen` from the tab bar controller in its own navigation controller (unless it is one).
+  bool present(const Screen& screen, int style, bool wrap = true);
+  std::shared_ptr<platform::ui::Popover>& settingsPopover() { return settingsPopover_; }
+  // Whether a screen, popover, sheet or alert shows over the tabs.
+  bool presentsSomething();
+
+  // Closes popovers, sheets, alerts, the notice panel and presented screens; back on the home tab.
+  void closeAll();
+  // Runs the main loop until the program is quiet.
+  static void settle(double seconds = 10);
+
+ private:
+  VeltrinHDAppDelegate& delegate_;
+  std::shared_ptr<platform::ui::Popover> settingsPopover_;
+};
+
+}  // namespace veltrin::gallery

@@ -1,0 +1,418 @@
+#include "LookChecks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "platform/display/ChromeLayout.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/Popover.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/SearchBar.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/Switch.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TabBarItem.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/Window.h"
+#include "support/controls/ClassName.h"
+
+namespace veltrin::gallery {
+
+using platform::display::ChromeLayout;
+using platform::graphics::Color;
+using platform::graphics::Image;
+using platform::graphics::Rect;
+namespace ui = platform::ui;
+using veltrin::testing::classNameOf;
+
+namespace {
+
+constexpr double kTolerance = 2;  // points a view may stray before it counts
+
+Rect intersection(const Rect& a, const Rect& b) {
+  double x0 = std::max(a.minX(), b.minX()), y0 = std::max(a.minY(), b.minY());
+  double x1 = std::min(a.maxX(), b.maxX()), y1 = std::min(a.maxY(), b.maxY());
+  if (x1 <= x0 || y1 <= y0) return Rect();
+  return Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+double area(const Rect& r) { return r.isEmpty() ? 0 : r.width() * r.height(); }
+
+bool within(const Rect& inner, const Rect& outer) {
+  return inner.minX() >= outer.minX() - kTolerance && inner.minY() >= outer.minY() - kTolerance &&
+         inner.maxX() <= outer.maxX() + kTolerance && inner.maxY() <= outer.maxY() + kTolerance;
+}
+
+std::string describe(const Rect& r) {
+  std::ostringstream out;
+  out << "(" << r.minX() << "," << r.minY() << " " << r.width() << "x" << r.height() << ")";
+  return out.str();
+}
+
+double effectiveAlpha(const ui::View& view) {
+  double alpha = 1;
+  for (const ui::View* v = &view; v; v = v->superview()) alpha *= v->alpha();
+  return alpha;
+}
+
+bool shows(const ui::View& view) {
+  for (const ui::View* v = &view; v; v = v->superview())
+    if (v->isHidden() || v->alpha() < 0.05) return false;
+  return true;
+}
+
+// A rectangle of `view` in screen points.
+Rect onScreen(const ui::View& view, const Rect& local) {
+  Rect r = view.convertRectToView(local, nullptr);
+  if (const ui::Window* window = view.window()) r.origin = {r.minX() + window->frame().minX(), r.minY() + window->frame().minY()};
+  return r;
+}
+
+bool insideScrollView(const ui::View& view) {
+  for (const ui::View* v = view.superview(); v; v = v->superview())
+    if (dynamic_cast<const ui::ScrollView*>(v)) return true;
+  return false;
+}
+
+// What of the view shows on the screen: its rectangle cut by the scroll views and clipping views above it.
+Rect visiblePart(const ui::View& view, const Rect& screenBounds) {
+  Rect r = intersection(onScreen(view, view.bounds()), screenBounds);
+  for (const ui::View* v = view.superview(); v && !r.isEmpty(); v = v->superview())
+    if (v->clipsToBounds() || dynamic_cast<const ui::ScrollView*>(v)) r = intersection(r, onScreen(*v, v->bounds()));
+  return r;
+}
+
+// The view's ancestor that sits straight on its window (the main screen, a presented screen, a popover,
+// an alert), and the window-level views above it.
+const ui::View* branchOf(const ui::View& view) {
+  const ui::View* v = &view;
+  while (v->superview() && !dynamic_cast<const ui::Window*>(v->superview())) v = v->superview();
+  return v;
+}
+
+bool coveredByLaterBranch(const ui::View& view, const Rect& rect) {
+  const ui::View* branch = branchOf(view);
+  const ui::View* window = branch->superview();
+  if (!window) return false;
+  bool after = false;
+  for (const auto& sibling : window->subviews()) {
+    if (sibling.get() == branch) {
+      after = true;
+      continue;
+    }
+    if (after && shows(*sibling) && area(intersection(onScreen(*sibling, sibling->bounds()), rect)) > 0) return true;
+  }
+  return false;
+}
+
+class Checker {
+ public:
+  Checker(const std::string& screenName, const Image& screen)
+      : screenName_(screenName), screen_(screen), bounds_(0, 0, screen.size().width, screen.size().height) {}
+
+  std::vector<LookFinding> findings;
+
+  void walk(const ui::View& view) {
+    if (!shows(view)) return;
+    checkText(view);
+    checkButton(view);
+    checkBars(view);
+    checkInsideSuperview(view);
+    collectControl(view);
+    for (const auto& sub : view.subviews()) walk(*sub);
+  }
+
+  void checkOverlays(const ui::Window& window) {
+    std::vector<const ui::View*> overlays;
+    for (std::size_t i = 1; i < window.subviews().size(); ++i) overlays.push_back(window.subviews()[i].get());
+    for (const auto& popover : ui::Popover::visiblePopovers())
+      if (popover->containerView()) overlays.push_back(popover->containerView().get());
+    for (const auto& sheet : ui::ActionSheet::visibleSheets()) overlays.push_back(sheet.get());
+    for (const auto& alert : ui::AlertView::visibleAlerts()) overlays.push_back(alert.get());
+    std::sort(overlays.begin(), overlays.end());
+    overlays.erase(std::unique(overlays.begin(), overlays.end()), overlays.end());
+    for (const ui::View* overlay : overlays) {
+      if (overlay->window() != &window || !shows(*overlay)) continue;
+      Rect r = onScreen(*overlay, overlay->bounds());
+      if (!within(r, bounds_)) add("overlay-off-screen", *overlay, describe(r), {}, shownScreenClass(*overlay));
+    }
+  }
+
+  void checkOverlaps() {
+    for (std::size_t i = 0; i < controls_.size(); ++i) {
+      for (std::size_t j = i + 1; j < controls_.size(); ++j) {
+        const auto& [a, ra] = controls_[i];
+        const auto& [b, rb] = controls_[j];
+        if (branchOf(*a) != branchOf(*b) || a->isDescendantOfView(b) || b->isDescendantOfView(a)) continue;
+        double shared = area(intersection(ra, rb));
+        if (shared <= 16 || shared < 0.1 * std::min(area(ra), area(rb))) continue;
+        add("overlap", *b, "over " + LookChecks::pathOf(*a) + " " + describe(intersection(ra, rb)));
+      }
+    }
+    // A button that shows a title or an image hides the text it lies on.
+    for (const auto& [control, rc] : controls_) {
+      auto* button = dynamic_cast<const ui::Button*>(control);
+      if (!button || (button->currentTitle().empty() && button->currentImage().isNull())) continue;
+      for (const auto& [label, rl] : labels_) {
+        if (branchOf(*label) != branchOf(*control) || label->isDescendantOfView(control)) continue;
+        double shared = area(intersection(rc, rl));
+        if (shared > 16 && shared >= 0.1 * std::min(area(rc), area(rl)))
+          add("overlap", *label, "under " + LookChecks::pathOf(*control) + " " + describe(intersection(rc, rl)));
+      }
+    }
+  }
+
+ private:
+  void add(const std::string& check, const ui::View& view, const std::string& detail, const std::string& part = {},
+           const std::string& screenClass = {}) {
+    findings.push_back(LookFinding{screenName_, check, screenClass.empty() ? LookChecks::screenClassOf(view) : screenClass,
+                                   LookChecks::pathOf(view) + part, detail});
+  }
+
+  // The screen an overlay shows: its own controller, or the first one inside it (a popover's content).
+  static std::string shownScreenClass(const ui::View& overlay) {
+    std::vector<const ui::View*> pending{&overlay};
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+      if (auto* controller = pending[i]->viewController()) return LookChecks::screenClassOf(*controller);
+      for (const auto& sub : pending[i]->subviews()) pending.push_back(sub.get());
+    }
+    return LookChecks::screenClassOf(overlay);
+  }
+
+  void checkText(const ui::View& view) {
+    std::string text;
+    Color ink;
+    if (auto* label = dynamic_cast<const ui::Label*>(&view)) {
+      text = label->text();
+      ink = label->textColor();
+    } else if (auto* field = dynamic_cast<const ui::TextField*>(&view)) {
+      text = field->text();
+      ink = field->textColor();
+    } else if (auto* textView = dynamic_cast<const ui::TextView*>(&view)) {
+      text = textView->text();
+      ink = textView->textColor();
+    } else {
+      return;
+    }
+    if (text.find_first_not_of(" \t\n") == std::string::npos || ink.isPattern()) return;
+    Rect part = visiblePart(view, bounds_);
+    if (part.width() < 3 || part.height() < 3 || coveredByLaterBranch(view, part)) return;
+    double alpha = ink.alpha() * effectiveAlpha(view);
+    Color behind = LookChecks::dominantColor(screen_, part, ink);
+    Color shown(ink.redComponent() * alpha + behind.redComponent() * (1 - alpha),
+                ink.greenComponent() * alpha + behind.greenComponent() * (1 - alpha),
+                ink.blueComponent() * alpha + behind.blueComponent() * (1 - alpha));
+    double ratio = LookChecks::contrastRatio(shown, behind);
+    if (ratio < LookChecks::kMinimumContrast) {
+      std::ostringstream detail;
+      detail.precision(2);
+      detail << std::fixed << "ratio " << ratio << " for \"" << text.substr(0, 30) << "\"";
+      add("contrast", view, detail.str());
+    }
+  }
+
+  // A button with nothing of its own to show passes when it lies over a picture or a text it stands for.
+  static bool laidOverSomething(const ui::Button& button) {
+    const ui::View* parent = button.superview();
+    if (!parent) return false;
+    for (const auto& sibling : parent->subviews()) {
+      if (sibling.get() == &button) break;
+      if (!shows(*sibling) || area(intersection(sibling->frame(), button.frame())) <= 0) continue;
+      auto* image = dynamic_cast<const ui::ImageView*>(sibling.get());
+      auto* label = dynamic_cast<const ui::Label*>(sibling.get());
+      if ((image && !image->image().isNull()) || (label && !label->text().empty())) return true;
+    }
+    return false;
+  }
+
+  void checkButton(const ui::View& view) {
+    auto* button = dynamic_cast<const ui::Button*>(&view);
+    if (!button || !button->isUserInteractionEnabled()) return;
+    Rect r = onScreen(view, view.bounds());
+    if (r.isEmpty()) return;
+    bool drawsSomething = !button->currentImage().isNull() || !button->currentBackgroundImage().isNull() ||
+                          !button->currentTitle().empty() || button->buttonType() != ui::Button::Type::Custom;
+    if (button->isEnabled()) {
+      if (!drawsSomething && !laidOverSomething(*button)) add("blank-control", view, describe(r));
+      if (!insideScrollView(view) && !within(r, bounds_)) {
+        add("control-off-screen", view, describe(r));
+        offScreen_.insert(&view);
+      }
+      return;
+    }
+    bool dimmed = effectiveAlpha(view) < 0.95 || button->hasImageForState(ui::Control::Disabled) ||
+                  (button->adjustsImageWhenDisabled() &&
+                   (!button->currentImage().isNull() || !button->currentBackgroundImage().isNull())) ||
+                  !(button->titleColorForState(ui::Control::Disabled) == button->titleColorForState(ui::Control::Normal));
+    if (drawsSomething && !dimmed) add("disabled-not-dimmed", view, describe(r));
+  }
+
+  void checkBars(const ui::View& view) {
+    if (auto* bar = dynamic_cast<const ui::NavigationBar*>(&view)) {
+      auto top = bar->topItem();
+      if (!top) return;
+      auto parts = ChromeLayout::navigationBar(*bar);
+      checkBarItem(view, top->leftBarButtonItem().get(), parts.left, "/left item");
+      checkBarItem(view, top->rightBarButtonItem().get(), parts.right, "/right item");
+    } else if (auto* tabs = dynamic_cast<const ui::TabBar*>(&view)) {
+      auto rects = ChromeLayout::tabBarItems(*tabs);
+      for (std::size_t i = 0; i < tabs->items().size() && i < rects.size(); ++i) {
+        auto& item = tabs->items()[i];
+        if (!item || !item->isEnabled()) continue;
+        Rect r = onScreen(view, rects[i]);
+        std::string part = "/tab " + std::to_string(i);
+        if (item->title().empty() && item->image().isNull() && !item->isSystemItem()) add("blank-control", view, describe(r), part);
+        if (!within(r, bounds_)) add("control-off-screen", view, describe(r), part);
+      }
+    }
+  }
+
+  void checkBarItem(const ui::View& bar, const ui::BarButtonItem* item, const Rect& local, const std::string& part) {
+    if (!item || local.isEmpty() || !item->isEnabled()) return;
+    Rect r = onScreen(bar, local);
+    if (item->title().empty() && item->image().isNull() && !item->isSystemItem() && !item->customView())
+      add("blank-control", bar, describe(r), part);
+    if (!within(r, bounds_)) add("control-off-screen", bar, describe(r), part);
+  }
+
+  void checkInsideSuperview(const ui::View& view) {
+    const ui::View* parent = view.superview();
+    if (!parent || view.bounds().isEmpty() || offScreen_.count(&view)) return;
+    // Views straight on the window are the screens and overlays, checked as such.
+    if (dynamic_cast<const ui::Window*>(parent)) return;
+    if (parent->clipsToBounds() || dynamic_cast<const ui::ScrollView*>(parent)) return;
+    Rect r = view.convertRectToView(view.bounds(), parent);
+    if (!within(r, parent->bounds())) add("outside-superview", view, describe(r) + " in " + describe(parent->bounds()));
+  }
+
+  void collectControl(const ui::View& view) {
+    if (auto* label = dynamic_cast<const ui::Label*>(&view); label && !label->text().empty()) {
+      // A control's own title is the control.
+      for (const ui::View* v = view.superview(); v; v = v->superview())
+        if (dynamic_cast<const ui::Control*>(v)) return;
+      Rect part = visiblePart(view, bounds_);
+      if (!part.isEmpty()) labels_.emplace_back(&view, part);
+      return;
+    }
+    bool control = dynamic_cast<const ui::Button*>(&view) || dynamic_cast<const ui::TextField*>(&view) ||
+                   dynamic_cast<const ui::Switch*>(&view) || dynamic_cast<const ui::SegmentedControl*>(&view) ||
+                   dynamic_cast<const ui::SearchBar*>(&view);
+    if (!control || !view.isUserInteractionEnabled()) return;
+    if (auto* c = dynamic_cast<const ui::Control*>(&view); c && !c->isEnabled()) return;
+    Rect part = visiblePart(view, bounds_);
+    if (!part.isEmpty()) controls_.emplace_back(&view, part);
+  }
+
+  std::string screenName_;
+  const Image& screen_;
+  Rect bounds_;
+  std::vector<std::pair<const ui::View*, Rect>> controls_;
+  std::vector<std::pair<const ui::View*, Rect>> labels_;
+  std::set<const ui::View*> offScreen_;  // reported as off the screen already
+};
+
+double channel(double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
+
+}  // namespace
+
+double LookChecks::relativeLuminance(const Color& color) {
+  return 0.2126 * channel(color.redComponent()) + 0.7152 * channel(color.greenComponent()) +
+         0.0722 * channel(color.blueComponent());
+}
+
+double LookChecks::contrastRatio(const Color& a, const Color& b) {
+  double la = relativeLuminance(a), lb = relativeLuminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+Color LookChecks::dominantColor(const Image& screen, const Rect& rect, const Color& ink) {
+  int x0 = std::max(0, int(std::floor(rect.minX()))), y0 = std::max(0, int(std::floor(rect.minY())));
+  int x1 = std::min(screen.pixelWidth(), int(std::ceil(rect.maxX())));
+  int y1 = std::min(screen.pixelHeight(), int(std::ceil(rect.maxY())));
+  struct Bin {
+    int count = 0;
+    double r = 0, g = 0, b = 0;
+  };
+  std::map<int, Bin> bins;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      auto p = screen.pixel(x, y);
+      double r = p.r / 255.0, g = p.g / 255.0, b = p.b / 255.0;
+      // The text's own pixels (and their nearest edges) are not what lies behind it.
+      if (std::abs(r - ink.redComponent()) + std::abs(g - ink.greenComponent()) + std::abs(b - ink.blueComponent()) < 0.12)
+        continue;
+      Bin& bin = bins[(p.r >> 4) << 8 | (p.g >> 4) << 4 | (p.b >> 4)];
+      ++bin.count;
+      bin.r += r;
+      bin.g += g;
+      bin.b += b;
+    }
+  }
+  if (bins.empty()) return ink.withAlpha(1);
+  auto most = std::max_element(bins.begin(), bins.end(),
+                               [](const auto& a, const auto& b) { return a.second.count < b.second.count; });
+  const Bin& bin = most->second;
+  return Color(bin.r / bin.count, bin.g / bin.count, bin.b / bin.count);
+}
+
+std::string LookChecks::pathOf(const ui::View& view) {
+  std::vector<std::string> parts;
+  for (const ui::View* v = &view; v->superview(); v = v->superview()) {
+    const ui::View* parent = v->superview();
+    std::string index = "*";
+    if (!dynamic_cast<const ui::ScrollView*>(parent)) {
+      auto& subs = parent->subviews();
+      for (std::size_t i = 0; i < subs.size(); ++i)
+        if (subs[i].get() == v) index = std::to_string(i);
+    }
+    parts.push_back(classNameOf(*v) + "[" + index + "]");
+  }
+  std::string path;
+  for (auto it = parts.rbegin(); it != parts.rend(); ++it) path += (path.empty() ? "" : "/") + *it;
+  return path.empty() ? classNameOf(view) : path;
+}
+
+std::string LookChecks::screenClassOf(const ui::View& view) {
+  for (const ui::View* v = &view; v; v = v->superview())
+    if (auto* controller = v->viewController()) return screenClassOf(*controller);
+  return "Window";
+}
+
+std::string LookChecks::screenClassOf(const ui::Responder& controller) {
+  if (auto* navigation = dynamic_cast<const ui::NavigationController*>(&controller))
+    if (auto top = navigation->topViewController()) return classNameOf(*top);
+  return classNameOf(controller);
+}
+
+std::vector<LookFinding> LookChecks::run(const std::string& screenName, const std::vector<ui::Window*>& windows,
+                                         const Image& screen, bool overlaysOnly) {
+  Checker checker(screenName, screen);
+  for (ui::Window* window : windows) {
+    if (!shows(*window)) continue;
+    const auto& branches = window->subviews();
+    for (std::size_t i = overlaysOnly ? 1 : 0; i < branches.size(); ++i) checker.walk(*branches[i]);
+    checker.checkOverlays(*window);
+  }
+  checker.checkOverlaps();
+  // One finding per key: a fault in every row of a list is one fault.
+  auto& all = checker.findings;
+  std::vector<LookFinding> unique;
+  for (auto& finding : all) {
+    bool seen = std::any_of(unique.begin(), unique.end(), [&](const LookFinding& f) { return f.key() == finding.key(); });
+    if (!seen) unique.push_back(std::move(finding));
+  }
+  return unique;
+}
+
+}  // namespace veltrin::gallery

@@ -1,0 +1,225 @@
+// Draws every screen of the program, in both themes and orientations, against the stand-in service:
+//
+//   screen-gallery [--out FOLDER] [--only home,settings] [--themes 0,1]
+//                  [--check BASELINE] [--write-baseline FILE]
+//
+// The pictures go to FOLDER (build/screens) as <screen>-<theme>-<orientation>.png with contact-sheet.png;
+// the look checks' findings go to look-findings.txt there. With --check, a finding not in BASELINE makes
+// the exit status 1 and baseline lines no longer found are printed as stale.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Classes/shell/SettingsKeys.h"
+#include "Classes/shell/VeltrinHDAppDelegate.h"
+#include "ContactSheet.h"
+#include "FindingBaseline.h"
+#include "GalleryRun.h"
+#include "GalleryTour.h"
+#include "ScreenCases.h"
+#include "app/ShellProgram.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "support/ServiceFixture.h"
+#include "support/TempHome.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace veltrin;
+using namespace veltrin::gallery;
+
+struct Arguments {
+  std::string out;
+  std::vector<std::string> only;
+  std::vector<int> themes{0, 1};
+  std::string check;
+  std::string writeBaseline;
+  int child = -1;  // the theme a child run draws
+};
+
+std::vector<std::string> split(const std::string& text) {
+  std::vector<std::string> parts;
+  std::istringstream in(text);
+  for (std::string part; std::getline(in, part, ',');)
+    if (!part.empty()) parts.push_back(part);
+  return parts;
+}
+
+bool parse(int argc, char** argv, Arguments& args) {
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (i + 1 >= argc) return false;
+    std::string value = argv[++i];
+    if (arg == "--out") args.out = value;
+    else if (arg == "--only") args.only = split(value);
+    else if (arg == "--check") args.check = value;
+    else if (arg == "--write-baseline") args.writeBaseline = value;
+    else if (arg == "--child") args.child = std::atoi(value.c_str());
+    else if (arg == "--themes") {
+      args.themes.clear();
+      for (const auto& theme : split(value)) args.themes.push_back(std::atoi(theme.c_str()));
+    } else {
+      return false;
+    }
+  }
+  if (args.out.empty()) {
+    const char* build = std::getenv("VELTRIN_BUILD_DIR");
+    args.out = std::string(build ? build : ".") + "/screens";
+  }
+  return true;
+}
+
+// The child: the program launched in one theme, touring the screens.
+int runChild(const Arguments& args) {
+  platform::foundation::RunLoop::makeMainThread();
+  auto& defaults = platform::foundation::UserDefaults::standardUserDefaults();
+  defaults.setInteger(args.child, SettingsKeys::theme);
+  defaults.setInteger(5, SettingsKeys::refreshMode);  // a refresh timer too slow to fire during the tour
+  defaults.setInteger(1, SettingsKeys::firstLaunchAfterOAuthStuff);
+  defaults.synchronize();
+  ShellProgram::Settings settings = ShellProgram::Settings::fromEnvironment();
+  settings.afterLaunch = [&args](std::ostream&, std::ostream& err) {
+    auto* delegate = VeltrinHDAppDelegate::getDelegate();
+    if (!delegate) return 2;
+    GalleryTour tour(*delegate);
+    GalleryRun::Options options{args.out, args.child, args.only};
+    GalleryRun::run(tour, options, err);
+    return 0;
+  };
+  std::ostringstream out;
+  return ShellProgram(std::move(settings)).run(out, std::cerr);
+}
+
+pid_t spawnChild(const Arguments& args, int theme) {
+  std::vector<std::string> words = {"/proc/self/exe", "--child", std::to_string(theme), "--out", args.out};
+  if (!args.only.empty()) {
+    std::string only;
+    for (const auto& name : args.only) only += (only.empty() ? "" : ",") + name;
+    words.insert(words.end(), {"--only", only});
+  }
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  return pid;
+}
+
+int runParent(const Arguments& args) {
+  std::filesystem::create_directories(args.out);
+  veltrin::testing::ServiceFixture service;
+  std::string error;
+  if (!service.start(&error)) {
+    std::cerr << "screen-gallery: the stand-in service did not start: " << error << "\n";
+    return 2;
+  }
+  const auto& demo = service.demoAccounts().at(0);
+  ::setenv("VELTRIN_SERVICE_HOST", service.host().c_str(), 1);
+  ::setenv("VELTRIN_SERVICE_TLS_HOST", service.tlsHost().c_str(), 1);
+  ::setenv("VELTRIN_SERVICE_CA", service.caPath().c_str(), 1);
+  ::setenv("VELTRIN_DEMO_SCREEN_NAME", demo.screenName.c_str(), 1);
+  ::setenv("VELTRIN_DEMO_PASSWORD", demo.password.c_str(), 1);
+
+  // Each theme in a program of its own, with a data home of its own, side by side.
+  std::vector<std::unique_ptr<veltrin::testing::TempHome>> homes;
+  std::map<pid_t, int> children;
+  for (int theme : args.themes) {
+    homes.push_back(std::make_unique<veltrin::testing::TempHome>());
+    pid_t pid = spawnChild(args, theme);
+    if (pid < 0) {
+      std::cerr << "screen-gallery: cannot start the program for theme " << theme << "\n";
+      return 2;
+    }
+    children[pid] = theme;
+  }
+  bool childrenOK = true;
+  for (auto [pid, theme] : children) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      std::cerr << "screen-gallery: the program for theme " << theme << " ended with status " << status << "\n";
+      childrenOK = false;
+    }
+  }
+
+  // What the children drew and found.
+  std::set<std::string> toured;
+  std::string foundText;
+  for (int theme : args.themes) {
+    std::ifstream look(args.out + "/look-" + std::to_string(theme) + ".txt");
+    for (std::string line; std::getline(look, line);) {
+      if (line.rfind("toured ", 0) == 0) toured.insert(line.substr(7));
+      else foundText += line + "\n";
+    }
+  }
+  FindingBaseline found;
+  if (!found.parse(foundText, &error)) {
+    std::cerr << "screen-gallery: " << error << "\n";
+    return 2;
+  }
+  std::vector<std::string> pictures;
+  for (const auto& screen : ScreenCase::all())
+    for (int theme : args.themes)
+      for (bool portrait : {false, true})
+        if (std::string path = args.out + "/" + GalleryRun::screenName(screen.name, theme, portrait) + ".png";
+            toured.count(GalleryRun::screenName(screen.name, theme, portrait)) && std::filesystem::exists(path))
+          pictures.push_back(path);
+  if (!pictures.empty() && !ContactSheet::write(pictures, args.out + "/contact-sheet.png", &error))
+    std::cerr << "screen-gallery: " << error << "\n";
+  {
+    std::ofstream all(args.out + "/look-findings.txt", std::ios::trunc);
+    for (const auto& line : found.lines()) all << line << "\n";
+  }
+  std::cout << "screen-gallery: " << pictures.size() << " pictures of " << ScreenCase::all().size() << " screens x "
+            << args.themes.size() << " themes x 2 orientations in " << args.out << "; " << found.size()
+            << " look findings\n";
+  if (!args.writeBaseline.empty()) {
+    std::ofstream baseline(args.writeBaseline, std::ios::trunc);
+    baseline << "# Look findings known on the screens: \"<screen> <check> <screen class> <view path>  # <issue> <detail>\".\n"
+                "# A finding not listed fails ScreenGallery.LookChecksFindNothingNew; a line no longer found is printed\n"
+                "# as stale. After mending a screen (or moving its views), write the list again with\n"
+                "#   build/tools/screen-gallery/screen-gallery --write-baseline tests/screens/look-baseline.txt\n"
+                "# and check that only the lines of what was mended went.\n";
+    for (const auto& line : found.lines()) baseline << line << "\n";
+  }
+  int status = childrenOK ? 0 : 1;
+  if (!args.check.empty()) {
+    FindingBaseline baseline;
+    if (!baseline.load(args.check, &error)) {
+      std::cerr << "screen-gallery: " << error << "\n";
+      return 2;
+    }
+    auto comparison = baseline.compare(found, toured);
+    for (const auto& line : comparison.stale) std::cout << "stale (no longer found, remove it): " << line << "\n";
+    for (const auto& line : comparison.added) std::cout << "NEW look finding: " << line << "\n";
+    std::cout << "screen-gallery: " << comparison.added.size() << " new, " << comparison.stale.size() << " stale of "
+              << baseline.size() << " known\n";
+    if (!comparison.added.empty()) status = 1;
+  }
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Arguments args;
+  if (!parse(argc, argv, args)) {
+    std::cerr << "usage: screen-gallery [--out FOLDER] [--only SCREEN,...] [--themes 0,1] [--check BASELINE] "
+                 "[--write-baseline FILE]\n";
+    return 2;
+  }
+  return args.child >= 0 ? runChild(args) : runParent(args);
+}
