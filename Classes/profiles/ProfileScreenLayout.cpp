@@ -11,8 +11,10 @@ using platform::graphics::Font;
 ProfileScreenLayout::ProfileScreenLayout(ProfileScreen& screen)
     : screen_(screen),
       view_(std::make_shared<View>(Rect(0, 0, kWidth, kHeight))),
-      content_(std::make_shared<View>(Rect(0, 0, kWidth, kHeight - kToolbarHeight))) {
+      content_(std::make_shared<ScrollView>(Rect(0, 0, kWidth, kContentHeight))) {
   content_->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
+  content_->setContentSize({kWidth, kContentHeight});
+  content_->setAlwaysBounceVertical(true);
   view_->addSubview(content_);
   buildSharedContent();
 }
@@ -22,6 +24,14 @@ std::shared_ptr<Label> ProfileScreenLayout::label(Rect frame, double size, bool 
   l->setFont(bold ? Font::boldSystemFont(size) : Font::systemFont(size));
   l->setBackgroundColor({});
   content_->addSubview(l);
+  return l;
+}
+
+std::shared_ptr<Label> ProfileScreenLayout::caption(Rect frame, const std::string& text, double size, bool centred) {
+  auto l = label(frame, size, true);
+  l->setText(text);
+  if (centred) l->setTextAlignment(TextAlignment::Center);
+  screen_.captions.push_back(l);
   return l;
 }
 
@@ -67,6 +77,11 @@ void ProfileScreenLayout::buildSharedContent() {
   s.favNumber = label(Rect(318, 200, 96, 24), 18, true);
   s.mentionsSymbol = label(Rect(414, 200, 96, 24), 18, true);
   s.mentionsSymbol->setText("@");
+  for (const auto& count : {s.followingNumber, s.followerNumer, s.tweetNumber, s.favNumber, s.mentionsSymbol})
+    count->setTextAlignment(TextAlignment::Center);
+  // The counts' captions, under each count.
+  const char* words[] = {"following", "followers", "tweets", "favorites", "mentions"};
+  for (int i = 0; i < 5; ++i) caption(Rect(30 + 96 * i, 230, 96, 18), words[i], 13, true);
   s.loadingUser = spinner(Rect(260, 290, 20, 20));
   view_->addSubview(s.loadingUser);
 }
