@@ -61,27 +61,35 @@ void ProfileScreenLayout::buildSharedContent() {
   auto bio = std::make_shared<MyUILabel>(Rect(20, 116, 500, 60));
   bio->setNumberOfLines(4);
   bio->setFont(Font::systemFont(14));
+  bio->setBackgroundColor({});
   content_->addSubview(bio);
   s.bio = bio;
 
-  s.statImage = std::make_shared<ImageView>(Rect(30, 184, 480, 88));
+  // The counts on the statistics picture's two-by-two grid, each over its caption; the mentions beside it.
+  s.statImage = std::make_shared<ImageView>(Rect(30, 184, 384, 88));
   content_->addSubview(s.statImage);
-  s.followingnumberbutton = button(Rect(30, 184, 96, 88), &ProfileScreen::showFollowing);
-  s.followers = button(Rect(126, 184, 96, 88), &ProfileScreen::showFollowers);
-  s.tweets = button(Rect(222, 184, 96, 88), &ProfileScreen::showTweets);
-  s.favorites = button(Rect(318, 184, 96, 88), &ProfileScreen::showFaves);
-  s.mentions = button(Rect(414, 184, 96, 88), &ProfileScreen::showMentions);
-  s.followingNumber = label(Rect(30, 200, 96, 24), 18, true);
-  s.followerNumer = label(Rect(126, 200, 96, 24), 18, true);
-  s.tweetNumber = label(Rect(222, 200, 96, 24), 18, true);
-  s.favNumber = label(Rect(318, 200, 96, 24), 18, true);
-  s.mentionsSymbol = label(Rect(414, 200, 96, 24), 18, true);
+  struct Cell {
+    std::shared_ptr<Button>* button;
+    void (ProfileScreen::*action)();
+    std::shared_ptr<Label>* count;
+    const char* caption;
+    Rect frame;
+  };
+  const Cell cells[] = {
+      {&s.followingnumberbutton, &ProfileScreen::showFollowing, &s.followingNumber, "following", Rect(30, 184, 192, 44)},
+      {&s.followers, &ProfileScreen::showFollowers, &s.followerNumer, "followers", Rect(222, 184, 192, 44)},
+      {&s.tweets, &ProfileScreen::showTweets, &s.tweetNumber, "tweets", Rect(30, 228, 192, 44)},
+      {&s.favorites, &ProfileScreen::showFaves, &s.favNumber, "favorites", Rect(222, 228, 192, 44)},
+      {&s.mentions, &ProfileScreen::showMentions, &s.mentionsSymbol, "mentions", Rect(414, 184, 96, 88)},
+  };
+  for (const Cell& cell : cells) {
+    *cell.button = button(cell.frame, cell.action);
+    const double top = cell.frame.minY() + (cell.frame.height() - 42) / 2;
+    *cell.count = label(Rect(cell.frame.minX(), top, cell.frame.width(), 24), 18, true);
+    (*cell.count)->setTextAlignment(TextAlignment::Center);
+    caption(Rect(cell.frame.minX(), top + 23, cell.frame.width(), 18), cell.caption, 13, true);
+  }
   s.mentionsSymbol->setText("@");
-  for (const auto& count : {s.followingNumber, s.followerNumer, s.tweetNumber, s.favNumber, s.mentionsSymbol})
-    count->setTextAlignment(TextAlignment::Center);
-  // The counts' captions, under each count.
-  const char* words[] = {"following", "followers", "tweets", "favorites", "mentions"};
-  for (int i = 0; i < 5; ++i) caption(Rect(30 + 96 * i, 230, 96, 18), words[i], 13, true);
   s.loadingUser = spinner(Rect(260, 290, 20, 20));
   view_->addSubview(s.loadingUser);
 }

@@ -48,6 +48,19 @@ std::string captionOver(const platform::ui::View& content, const Rect& frame) {
   return "<none>";
 }
 
+// The texts of every label drawn over `frame` in `content`.
+std::vector<std::string> textsOver(const platform::ui::View& content, const Rect& frame) {
+  std::vector<std::string> texts;
+  for (const auto& view : content.subviews()) {
+    auto label = std::dynamic_pointer_cast<Label>(view);
+    if (!label || label->isHidden()) continue;
+    const Rect at = label->frame();
+    if (at.midY() >= frame.minY() && at.midY() <= frame.maxY() && at.midX() >= frame.minX() && at.midX() <= frame.maxX())
+      texts.push_back(label->text());
+  }
+  return texts;
+}
+
 double luminance(const Color& c) {
   auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
   return 0.2126 * channel(c.redComponent()) + 0.7152 * channel(c.greenComponent()) + 0.0722 * channel(c.blueComponent());
@@ -104,10 +117,8 @@ TEST_F(ProfileLookTest, TheOwnProfilesButtonsAllReadAndTheLastIsReachedByScrolli
         {screen->followingnumberbutton, "following"}, {screen->followers, "followers"}, {screen->tweets, "tweets"},
         {screen->favorites, "favorites"}, {screen->mentions, "mentions"}};
     for (const auto& [button, caption] : counts) {
-      Rect lower = button->frame();
-      lower.origin.y += 40;
-      lower.size.height -= 40;
-      EXPECT_EQ(captionOver(content, lower), caption);
+      const auto texts = textsOver(content, button->frame());
+      EXPECT_NE(std::find(texts.begin(), texts.end(), caption), texts.end()) << caption;
     }
 
     // The sheet is shorter than the layout: the last button lies under the toolbar until scrolled to.
