@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "Classes/search/MapViewController.h"
+#include "platform/display/TouchTranslator.h"
 #include "Classes/search/NearByMainViewController.h"
 #include "Classes/search/RecentSearchesView.h"
 #include "Classes/search/SearchResultsViewController.h"
@@ -201,6 +202,35 @@ TEST_F(SearchBarsTest, TheRecentSearchesPickerTurnsAndPurges) {
   const auto rounded = RecentSearchesView::convertImage(platform::graphics::Image::create(100, 60));
   EXPECT_EQ(rounded.size().width, 48);
   EXPECT_EQ(rounded.size().height, 48);
+}
+
+TEST_F(SearchBarsTest, OneTapOnAnotherPickersButtonSwapsThePickers) {
+  ScriptedService trendsService{"/trends"};
+  trendsService.fallback = "[]";
+  screen = SearchView::create();
+  platform::ui::ViewController::setRootViewController(*window, screen);
+  // The tab came on screen without results: the recent searches are open.
+  ASSERT_TRUE(screen->popoverController && screen->popoverController->isPopoverVisible());
+  ASSERT_TRUE(screen->showingRecents);
+  // A finger on the trends button of the toolbar under the popover.
+  auto press = [&](platform::ui::View& button) {
+    const auto bounds = button.bounds();
+    const auto point = button.convertPointToWindow({bounds.midX(), bounds.midY()});
+    platform::display::TouchTranslator finger;
+    finger.press(point, 0, 1);
+    finger.release(point, 0.05);
+  };
+  press(*screen->b5);
+  EXPECT_TRUE(screen->showingTrends);
+  EXPECT_FALSE(screen->showingRecents);
+  EXPECT_TRUE(screen->popoverController->isPopoverVisible());
+  // The same button again closes its picker.
+  press(*screen->b5);
+  EXPECT_FALSE(screen->popoverController->isPopoverVisible());
+  // A tap elsewhere than the toolbar still only closes an open picker.
+  screen->showRecentsView();
+  press(*screen->tableView);
+  EXPECT_FALSE(screen->popoverController->isPopoverVisible());
 }
 
 }  // namespace
