@@ -204,6 +204,18 @@ TEST_F(SearchBarsTest, TheRecentSearchesPickerTurnsAndPurges) {
   EXPECT_EQ(rounded.size().height, 48);
 }
 
+TEST_F(SearchBarsTest, TheTabsSearchBarIsDrawnLikeTheToolbarItLiesOn) {
+  for (int theme : {0, 1}) {
+    SCOPED_TRACE(theme);
+    shell.theme = theme;
+    load();
+    screen->viewWillAppear(false);
+    EXPECT_EQ(screen->searchBar->barStyle(), theme == 1 ? platform::ui::Toolbar::Default : platform::ui::Toolbar::Black);
+    EXPECT_EQ(screen->toolBar->hasTintColor(), theme == 0);
+    screen.reset();
+  }
+}
+
 TEST_F(SearchBarsTest, OneTapOnAnotherPickersButtonSwapsThePickers) {
   ScriptedService trendsService{"/trends"};
   trendsService.fallback = "[]";

@@ -91,6 +91,11 @@ class RecordingSearchShell : public TimelineAppServices, public SearchAppService
   std::vector<std::string>& trends() override { return trendNames; }
   platform::graphics::Color tBackGround() const override { return tableBackground; }
   platform::graphics::Color navBarTintColor() const override { return barTint; }
+  // The rows' look follows the theme as the shell's does.
+  std::string CellBackGround() const override { return theme == 1 ? "cellBack0.png" : "cellBackDark2.png"; }
+  platform::graphics::Color CellFontColor() const override {
+    return theme == 1 ? platform::graphics::Color(0.15, 0.15, 0.25, 1) : platform::graphics::Color::fromWhite(0.85);
+  }
   void openComposer(platform::ui::ViewController&, const std::string& text) override { composed.push_back(text); }
   void openUserProfile(platform::ui::ViewController&, const std::shared_ptr<UserAccount>& user) override {
     users.push_back(user);
