@@ -39,7 +39,10 @@ InterfaceFile::Objects buildInterface(Responder* owner) {
   int index = 0;
   for (const Row& row : rows) {
     *row.button = layout.button(Rect(30, y, 480, 40), row.action);
-    if (row.caption) layout.caption(Rect(44, y + 10, 440, 20), row.caption);
+    if (row.caption) {
+      layout.caption(Rect(44, y + 10, 440, 20), row.caption);
+      (*row.button)->setAccessibilityLabel(row.caption);
+    }
     else *captions[index++] = layout.caption(Rect(44, y + 10, 440, 20), "");
     y += 40;
   }

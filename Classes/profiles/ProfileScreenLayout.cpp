@@ -84,6 +84,7 @@ void ProfileScreenLayout::buildSharedContent() {
   };
   for (const Cell& cell : cells) {
     *cell.button = button(cell.frame, cell.action);
+    (*cell.button)->setAccessibilityLabel(cell.caption);
     const double top = cell.frame.minY() + (cell.frame.height() - 42) / 2;
     *cell.count = label(Rect(cell.frame.minX(), top, cell.frame.width(), 24), 18, true);
     (*cell.count)->setTextAlignment(TextAlignment::Center);

@@ -18,6 +18,7 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TestDriver.h"
+#include "support/controls/ControlFinder.h"
 
 namespace veltrin::testing {
 namespace {
@@ -71,12 +72,6 @@ double contrast(const Color& a, const Color& b) {
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-std::shared_ptr<platform::ui::BarButtonItem> itemTitled(const platform::ui::Toolbar& bar, const std::string& title) {
-  for (const auto& item : bar.items())
-    if (item && item->title() == title) return item;
-  return nullptr;
-}
-
 class ProfileLookTest : public ProfileScreenTest {
  protected:
   template <typename Screen>
@@ -123,12 +118,12 @@ TEST_F(ProfileLookTest, TheOwnProfilesButtonsAllReadAndTheLastIsReachedByScrolli
 
     // The sheet is shorter than the layout: the last button lies under the toolbar until scrolled to.
     app.screensMade.clear();
-    TestDriver::tap(*screen->nList);
+    EXPECT_FALSE(ControlFinder::byAccessibilityLabel(*window, "Create a List").tap());
     EXPECT_TRUE(app.screensMade.empty());
     auto scroller = std::dynamic_pointer_cast<platform::ui::ScrollView>(screen->hiddenView);
     ASSERT_NE(scroller, nullptr);
     scrollToTheEnd(*scroller);
-    TestDriver::tap(*screen->nList);
+    EXPECT_TRUE(ControlFinder::byAccessibilityLabel(*window, "Create a List").tap());
     EXPECT_EQ(app.screensMade, std::vector<std::string>{"create list"});
     root->dismissModalViewControllerAnimated(false);
   }
@@ -139,16 +134,16 @@ TEST_F(ProfileLookTest, AnotherUsersBlockAndSpamAreReachedByScrolling) {
   present(screen);
   settle(*screen);  // the friendship check
   EXPECT_EQ(captionOver(*screen->hiddenView, screen->listMemberships->frame()), "Lists Memberships");
-  TestDriver::tap(*screen->reportUserSpam);
+  EXPECT_FALSE(ControlFinder::byAccessibilityLabel(*window, "Report as spam").tap());
   EXPECT_FALSE(screen->isBusy()) << "a button under the toolbar took the tap";
   auto scroller = std::dynamic_pointer_cast<platform::ui::ScrollView>(screen->hiddenView);
   ASSERT_NE(scroller, nullptr);
   scrollToTheEnd(*scroller);
-  TestDriver::tap(*screen->reportUserSpam);
+  EXPECT_TRUE(ControlFinder::byAccessibilityLabel(*window, "Report as spam").tap());
   EXPECT_TRUE(screen->isBusy());
   settle(*screen);
   EXPECT_TRUE(screen->reported());
-  TestDriver::tap(*screen->blockUser);
+  EXPECT_TRUE(ControlFinder::byAccessibilityLabel(*window, "Block").tap());
   EXPECT_TRUE(screen->isBusy());
   settle(*screen);
   EXPECT_TRUE(screen->iBlock());
@@ -229,10 +224,7 @@ TEST_F(ProfileLookTest, EitherOwnProfileOpensTheEditorFromItsToolbar) {
     auto navigation = present(screen);
     auto* profile = dynamic_cast<ProfileScreen*>(screen.get());
     ASSERT_NE(profile, nullptr);
-    ASSERT_NE(profile->toolB, nullptr);
-    auto edit = itemTitled(*profile->toolB, "Edit Profile");
-    ASSERT_NE(edit, nullptr);
-    ASSERT_TRUE(TestDriver::tap(*edit));
+    ASSERT_TRUE(ControlFinder::byTitle(*window, "Edit Profile").tap());
     auto editor = std::dynamic_pointer_cast<ShowEditProfileViewController>(navigation->topViewController());
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->tempName(), me() + " Person");
@@ -263,7 +255,7 @@ TEST_F(ProfileLookTest, TheOneFieldEditorTurnsPurgesAndTheEditorSetsTheStatusBar
     app.theme = theme;
     auto profile = MyProfileLarge::createWithUserObject(makeUser(me(), ""));
     auto navigation = present(profile);
-    ASSERT_TRUE(TestDriver::tap(*itemTitled(*profile->toolB, "Edit Profile")));
+    ASSERT_TRUE(ControlFinder::byTitle(*window, "Edit Profile").tap());
     auto editor = std::dynamic_pointer_cast<ShowEditProfileViewController>(navigation->topViewController());
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(platform::ui::Application::shared().statusBarStyle(), theme == 1 ? 0 : 2);

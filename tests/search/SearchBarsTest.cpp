@@ -17,6 +17,7 @@
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/Window.h"
+#include "support/controls/ControlFinder.h"
 
 namespace veltrin::testing {
 namespace {
@@ -53,12 +54,6 @@ class SearchBarsTest : public SearchScreenTest {
     root->presentModalViewController(navigation, false);
     return navigation;
   }
-  static std::shared_ptr<platform::ui::BarButtonItem> itemTitled(const platform::ui::Toolbar& bar,
-                                                                 const std::string& title) {
-    for (const auto& item : bar.items())
-      if (item && item->title() == title) return item;
-    return nullptr;
-  }
 
   ScriptedService service{"/search.json"};
   ScriptedService saves{"/saved_searches"};
@@ -89,10 +84,8 @@ TEST_F(SearchBarsTest, TheResultsScreenShowsBothBarsTintedAndSavesFromTheToolbar
     EXPECT_EQ(results->tableView->backgroundColor(), shell.tableBackground);
     EXPECT_EQ(results->view()->backgroundColor(), shell.tableBackground);
 
-    auto save = itemTitled(*results->toolB, "Save Search");
-    ASSERT_NE(save, nullptr);
     saves.reply(R"({"id":77,"query":"tag"})");
-    ASSERT_TRUE(TestDriver::tap(*save));
+    ASSERT_TRUE(ControlFinder::byTitle(*window, "Save Search").tap());
     settleOn(results);
     EXPECT_TRUE(results->isSaved);
     EXPECT_EQ(results->termID, 77);
@@ -155,9 +148,9 @@ TEST_F(SearchBarsTest, TheNearbyMapShowsTheTintedMapListControl) {
   bool shown = false;
   for (const auto& item : navigation->toolbar()->items()) shown = shown || item->customView() == nearby->segments;
   EXPECT_TRUE(shown);
-  ASSERT_TRUE(TestDriver::selectSegment(*nearby->segments, 1));
+  ASSERT_TRUE(ControlFinder::byTitle(*window, "List").tap());
   EXPECT_EQ(nearby->view(), nearby->listView);
-  ASSERT_TRUE(TestDriver::selectSegment(*nearby->segments, 0));
+  ASSERT_TRUE(ControlFinder::byTitle(*window, "Map").tap());
   EXPECT_EQ(nearby->view(), nearby->mapView);
   nearby->stopUpdatingLocation("done");
 }
@@ -225,23 +218,20 @@ TEST_F(SearchBarsTest, OneTapOnAnotherPickersButtonSwapsThePickers) {
   ASSERT_TRUE(screen->popoverController && screen->popoverController->isPopoverVisible());
   ASSERT_TRUE(screen->showingRecents);
   // A finger on the trends button of the toolbar under the popover.
-  auto press = [&](platform::ui::View& button) {
-    const auto bounds = button.bounds();
-    const auto point = button.convertPointToWindow({bounds.midX(), bounds.midY()});
-    platform::display::TouchTranslator finger;
-    finger.press(point, 0, 1);
-    finger.release(point, 0.05);
-  };
-  press(*screen->b5);
+  EXPECT_TRUE(ControlFinder::byImage(*window, "trends.png").tap());
   EXPECT_TRUE(screen->showingTrends);
   EXPECT_FALSE(screen->showingRecents);
   EXPECT_TRUE(screen->popoverController->isPopoverVisible());
   // The same button again closes its picker.
-  press(*screen->b5);
+  EXPECT_TRUE(ControlFinder::byImage(*window, "trends.png").tap());
   EXPECT_FALSE(screen->popoverController->isPopoverVisible());
   // A tap elsewhere than the toolbar still only closes an open picker.
   screen->showRecentsView();
-  press(*screen->tableView);
+  platform::display::TouchTranslator finger;
+  const auto bounds = screen->tableView->bounds();
+  const auto point = screen->tableView->convertPointToWindow({bounds.midX(), bounds.midY()});
+  finger.press(point, 0, 1);
+  finger.release(point, 0.05);
   EXPECT_FALSE(screen->popoverController->isPopoverVisible());
 }
 
