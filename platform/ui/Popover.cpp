@@ -87,7 +87,10 @@ void Popover::presentPopoverFromBarButtonItem(const std::shared_ptr<BarButtonIte
     if (!known) passthrough_.push_back(v->sharedAs<View>());
     break;
   }
-  present(Anchor::BarButtonItem, Rect(), nullptr, arrowDirections, animated);
+  // The panel points at the item where its bar shows it.
+  auto shown = item ? item->itemView() : nullptr;
+  if (shown && shown->window()) present(Anchor::BarButtonItem, shown->bounds(), shown.get(), arrowDirections, animated);
+  else present(Anchor::BarButtonItem, Rect(), nullptr, arrowDirections, animated);
 }
 
 void Popover::present(Anchor anchor, const Rect& rect, View* view, int arrows, bool animated) {
@@ -104,6 +107,12 @@ void Popover::present(Anchor anchor, const Rect& rect, View* view, int arrows, b
     }
   Window* window = view ? view->window() : nullptr;
   if (!window) window = Window::keyWindow();
+  // An anchor too low for the panel to fit under it (a bar at the foot) gets the panel above it.
+  if (window && view && arrowDirection_ == ArrowUp && (arrows & ArrowDown)) {
+    const Rect inWindow = view->convertRectToView(rect, nullptr);
+    if (inWindow.maxY() + contentSize_.height > window->bounds().height() && inWindow.minY() >= contentSize_.height)
+      arrowDirection_ = ArrowDown;
+  }
   bool wasVisible = visible_;
   if (!wasVisible && content_) content_->beginAppearanceTransition(true, animated);
   visible_ = true;
@@ -128,6 +137,9 @@ void Popover::layoutContainer() {
     case ArrowRight: x = anchorInWindow.minX() - width, y = anchorInWindow.midY() - height / 2; break;
     default: break;
   }
+  // A panel beside an anchor near the window's edge stays inside the window.
+  if (auto view = anchorView_.lock(); view && view->window())
+    x = std::clamp(x, 0.0, std::max(0.0, view->window()->bounds().width() - width));
   container_->setFrame(Rect(x, y, width, height));
   if (content_ && visible_) {
     auto view = content_->view();

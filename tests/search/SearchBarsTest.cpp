@@ -217,6 +217,15 @@ TEST_F(SearchBarsTest, OneTapOnAnotherPickersButtonSwapsThePickers) {
   // The tab came on screen without results: the recent searches are open.
   ASSERT_TRUE(screen->popoverController && screen->popoverController->isPopoverVisible());
   ASSERT_TRUE(screen->showingRecents);
+  // Under its button, below the toolbar, inside the window: the search field stays clear.
+  const auto panel = screen->popoverController->containerView()->frame();
+  const auto button = screen->b3->convertRectToView(screen->b3->bounds(), nullptr);
+  EXPECT_GE(panel.minY(), screen->toolBar->convertRectToView(screen->toolBar->bounds(), nullptr).maxY());
+  EXPECT_LE(panel.minX(), button.midX());
+  EXPECT_GE(panel.maxX(), button.midX());
+  EXPECT_GE(panel.minX(), 0);
+  EXPECT_LE(panel.maxX(), window->bounds().width());
+  EXPECT_GE(panel.minX(), screen->searchBar->convertRectToView(screen->searchBar->bounds(), nullptr).maxX());
   // A finger on the trends button of the toolbar under the popover.
   EXPECT_TRUE(ControlFinder::byImage(*window, "trends.png").tap());
   EXPECT_TRUE(screen->showingTrends);
