@@ -14,7 +14,9 @@ std::shared_ptr<EditCreateListViewController> EditCreateListViewController::init
 }
 
 void EditCreateListViewController::fill() {
-  // Filled once: later redraws keep what the user typed.
+  // Filled once: later redraws keep what the user typed. The name field shows the list's name, not its
+  // slug: a save sends the field as the new name, and a slug sent back would rename "My List" to "my-list"
+  // whenever only the description or the mode was changed.
   if (filled_) return;
   filled_ = true;
   const std::string name = theList_->name().text();

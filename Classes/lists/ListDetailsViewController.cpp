@@ -1,6 +1,7 @@
 #include "Classes/lists/ListDetailsViewController.h"
 
 #include "Classes/lists/EditCreateListViewController.h"
+#include "Classes/profiles/ProfileLarge.h"
 #include "platform/graphics/StringDrawing.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/NavigationController.h"
@@ -258,6 +259,18 @@ std::shared_ptr<TableViewCell> ListDetailsViewController::cellForRow(TableView& 
   return cell;
 }
 
+// The own account's profile from its stored record (the shell's); another owner's from the list's user object.
+void ListDetailsViewController::openOwner() {
+  const auto& owner = theList_->owner();
+  if (!owner) return;
+  if (owner->username().text() == app().activeUsername()) {
+    lists().pushProfile(*this, owner);
+    return;
+  }
+  if (auto* navigation = navigationController())
+    navigation->pushViewController(ProfileLarge::createWithUserObject(owner, std::weak_ptr<void>()), true);
+}
+
 void ListDetailsViewController::didSelectRow(TableView& table, const IndexPath& indexPath) {
   table.deselectRow(indexPath, true);
   auto* navigation = navigationController();
@@ -266,7 +279,7 @@ void ListDetailsViewController::didSelectRow(TableView& table, const IndexPath& 
     copying = true;
     showSheet("", {"Copy List Description"});
   } else if (indexPath.section == 1 && indexPath.row == 0) {
-    if (theList_->owner()) lists().pushProfile(*this, theList_->owner());
+    openOwner();
   } else if (indexPath.section == 2 && indexPath.row == 0) {
     if (navigation)
       navigation->pushViewController(

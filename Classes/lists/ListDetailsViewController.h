@@ -18,6 +18,10 @@ class ListDetailsViewController : public ListTableScreen, public platform::ui::A
   void viewDidLoad() override;
   // Opens a new-tweet composer over the navigation controller; no control of the screen sends it.
   void composeMessage() { presentComposer(); }
+  // Pops the screen; no control of the screen sends it.
+  void dismissError() { popScreen(); }
+  // The owner row: the owner's profile, pushed.
+  void openOwner();
   void viewWillAppear(bool animated) override;
   void doIfollow();
   void relationshipDidCheck(TwitterClient& client, TwitterClient::Result result);

@@ -19,6 +19,8 @@ class ListFormScreen : public ListTableScreen, public platform::ui::TextFieldDel
   void viewDidLoad() override;
   void viewDidAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
+  // Pops the form; no control of the form sends it.
+  void dismissError() { popScreen(); }
   bool textFieldShouldReturn(platform::ui::TextField& field) override;
 
   int numberOfSections(platform::ui::TableView&) override { return 3; }

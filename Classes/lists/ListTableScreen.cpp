@@ -51,6 +51,11 @@ void ListTableScreen::addCloseButton() {
 
 void ListTableScreen::dismissView() { dismissModalViewControllerAnimated(true); }
 
+void ListTableScreen::popScreen() {
+  if (auto* navigation = navigationController(); navigation && navigation->topViewController().get() == this)
+    navigation->popViewControllerAnimated(true);
+}
+
 void ListTableScreen::navigationControllerWillShowViewController(platform::ui::NavigationController& navigation,
                                                                  platform::ui::ViewController&, bool) {
   const BarsOnShow bars = barsOnShow();

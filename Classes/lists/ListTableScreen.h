@@ -41,6 +41,8 @@ class ListTableScreen : public platform::ui::ViewController,
   // A bordered "Close" on the right of the navigation bar that dismisses the modal stack.
   void addCloseButton();
   void dismissView();
+  // Pops this screen off its navigation controller, animated.
+  void popScreen();
 
   // As its navigation controller's delegate the screen takes the toolbar away and, as barsOnShow() says,
   // brings the navigation bar back, tinted in the dark theme.

@@ -1,5 +1,6 @@
 #include "EditProfileViewController.h"
 
+#include "ProfileNotice.h"
 #include "ProfileTableInterface.h"
 #include "ShowEditProfileViewController.h"
 #include "platform/graphics/Font.h"
@@ -20,7 +21,9 @@ void EditProfileViewController::registerInterfaceFile() {
   });
 }
 
-EditProfileViewController::EditProfileViewController() : ViewController(kInterfaceFile) { registerInterfaceFile(); }
+EditProfileViewController::EditProfileViewController() : ProfileTableController(kInterfaceFile) {
+  registerInterfaceFile();
+}
 
 std::shared_ptr<EditProfileViewController> EditProfileViewController::create(
     std::weak_ptr<ShowEditProfileViewController> editor, std::string title, int index) {
@@ -48,9 +51,12 @@ void EditProfileViewController::viewDidAppear(bool) {
 }
 
 void EditProfileViewController::viewDidUnload() {
-  ViewController::viewDidUnload();
-  tableView.reset();
+  ProfileTableController::viewDidUnload();
   field_.reset();
+}
+
+void EditProfileViewController::willAnimateRotationToInterfaceOrientation(int orientation, double) {
+  ProfileNotice::recordOrientation(orientation);
 }
 
 void EditProfileViewController::updateProfileElement() {

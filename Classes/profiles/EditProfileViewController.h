@@ -4,21 +4,16 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/TableView.h"
-#include "platform/ui/TableViewDataSource.h"
-#include "platform/ui/TableViewDelegate.h"
+#include "ProfileTableController.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextFieldDelegate.h"
-#include "platform/ui/ViewController.h"
 
 namespace veltrin {
 
 class ShowEditProfileViewController;
 
-class EditProfileViewController : public platform::ui::ViewController,
-                                  public platform::ui::TableViewDataSource,
-                                  public platform::ui::TableViewDelegate,
-                                  public platform::ui::TextFieldDelegate {
+// Turns and purges the image cache as the editor does; it holds no popover.
+class EditProfileViewController : public ProfileTableController, public platform::ui::TextFieldDelegate {
  public:
   static constexpr const char* kInterfaceFile = "EditProfileViewController";
   static constexpr int kFieldTag = 1;
@@ -29,12 +24,12 @@ class EditProfileViewController : public platform::ui::ViewController,
   EditProfileViewController();
   static void registerInterfaceFile();
 
-  std::shared_ptr<platform::ui::TableView> tableView;  // outlet
   std::shared_ptr<platform::ui::TextField> field() const { return field_; }
 
   void viewDidLoad() override;
   void viewDidAppear(bool animated) override;
   void viewDidUnload() override;
+  void willAnimateRotationToInterfaceOrientation(int orientation, double duration) override;
   void updateProfileElement();
   bool textFieldShouldReturn(platform::ui::TextField& field) override;
 

@@ -131,7 +131,7 @@ void FriendFollowerViewController::friendsDidReceive(TwitterClient& client, Twit
     }
     tableView->endUpdates();
   }
-  dataSourceDidFinishLoadingNewData();
+  endPullRefresh();
 }
 
 void FriendFollowerViewController::scrollViewDidScroll(ScrollView& scrollView) { pullHeader_.didScroll(scrollView); }

@@ -1,5 +1,10 @@
 #include "FriendsFavesViewController.h"
 
+#include "ProfileAppServices.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Toolbar.h"
+
 namespace veltrin {
 
 FriendsFavesViewController::FriendsFavesViewController()
@@ -11,6 +16,16 @@ bool FriendsFavesViewController::acceptsFirstPage(std::size_t count) {
   hasMore_ = true;
   if (count > 0) ++page_;
   return true;
+}
+
+void FriendsFavesViewController::navigationControllerWillShowViewController(platform::ui::NavigationController& navigation,
+                                                                         platform::ui::ViewController&, bool) {
+  navigation.setNavigationBarHidden(false, true);
+  navigation.setToolbarHidden(true, true);
+  ProfileAppServices* app = ProfileAppServices::getDelegate();
+  if (!app || app->theTheme() != 0) return;
+  navigation.toolbar()->setTintColor(app->navBarTintColor());
+  navigation.navigationBar()->setTintColor(app->navBarTintColor());
 }
 
 void FriendsFavesViewController::olderPageArrived(std::size_t count) {

@@ -3,14 +3,20 @@
 #include <memory>
 
 #include "NarrowTimelineList.h"
+#include "platform/ui/NavigationControllerDelegate.h"
 
 namespace veltrin {
 
-class FriendsFavesViewController : public NarrowTimelineList {
+class FriendsFavesViewController : public NarrowTimelineList, public platform::ui::NavigationControllerDelegate {
  public:
   static constexpr const char* kInterfaceFile = "FriendsFavesViewController";
 
   FriendsFavesViewController();
+
+  // As a navigation controller's delegate: the navigation bar shown and the toolbar hidden, both tinted in
+  // the dark look.
+  void navigationControllerWillShowViewController(platform::ui::NavigationController& navigation,
+                                                  platform::ui::ViewController&, bool) override;
 
  protected:
   void sendPage(TwitterClient& client, bool older) override;

@@ -13,7 +13,8 @@ using namespace platform::ui;
 
 namespace {
 
-// The shared profile content, then the three list buttons, the three retweet lists and list creation;
+// The shared profile content, then the three list buttons, the three retweet lists and list creation,
+// each captioned by a label over the bar image (an image fills the button and leaves no room for a title);
 // the toolbar holds the edit item.
 InterfaceFile::Objects buildInterface(Responder* owner) {
   auto* screen = dynamic_cast<MyProfileLarge*>(owner);
@@ -38,8 +39,11 @@ InterfaceFile::Objects buildInterface(Responder* owner) {
   int index = 0;
   for (const Row& row : rows) {
     *row.button = layout.button(Rect(30, y, 480, 40), row.action);
-    if (row.caption) (*row.button)->setTitle(row.caption, Control::Normal);
-    else *captions[index++] = layout.label(Rect(44, y + 10, 440, 20), 15);
+    if (row.caption) {
+      layout.caption(Rect(44, y + 10, 440, 20), row.caption);
+      (*row.button)->setAccessibilityLabel(row.caption);
+    }
+    else *captions[index++] = layout.caption(Rect(44, y + 10, 440, 20), "");
     y += 40;
   }
   auto edit = BarButtonItem::withTitle("Edit Profile", BarButtonItem::Style::Bordered);

@@ -51,6 +51,7 @@ class MyProfileViewController : public ProfileTableScreen {
   CountsLayout countsLayout() override;
   void userReplyArrived(const platform::foundation::Value& reply) override;
   void userWasFetched() override;
+  void editItemTapped() override { editProfile(); }
 
  private:
   std::shared_ptr<FriendFollowerViewController> friendsVC_, followersVC_;

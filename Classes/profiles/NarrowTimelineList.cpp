@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "Classes/store/DBHandlerUpdate.h"
 #include "Classes/detail/FirstLastExampleTableViewCell.h"
 #include "Classes/detail/RepliesViewController.h"
 #include "Classes/store/MyStatusMini.h"
@@ -70,10 +71,12 @@ void NarrowTimelineList::viewWillAppear(bool) {
   if (tableView) tableView->reloadData();
 }
 
-void NarrowTimelineList::composeMessage() {
-  auto* navigation = navigationController();
-  if (!navigation || !app()) return;
-  if (auto composer = app()->makeComposeView("")) navigation->presentModalViewController(composer, true);
+platform::graphics::Image NarrowTimelineList::convertImage(const platform::graphics::Image& image) {
+  return DBHandlerUpdate::convertImage(image, kImageSide);
+}
+
+platform::graphics::Image NarrowTimelineList::resizeImage(const platform::graphics::Image& image) {
+  return DBHandlerUpdate::resizeImage(image, kImageSide);
 }
 
 // --- Requests
@@ -177,7 +180,7 @@ void NarrowTimelineList::timelineDidReceive(TwitterClient& client, TwitterClient
       tableView->reloadData();
     }
   }
-  if (form_.pullToRefresh) dataSourceDidFinishLoadingNewData();
+  if (form_.pullToRefresh) endPullRefresh();
 }
 
 void NarrowTimelineList::olderTweetsDidReceive(TwitterClient& client, TwitterClient::Result obj) {

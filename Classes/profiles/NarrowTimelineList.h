@@ -41,12 +41,16 @@ class NarrowTimelineList : public ProfileListController {
   void getOlderTweets();
   void olderTweetsDidReceive(TwitterClient& client, TwitterClient::Result obj);
   void dismissError();
-  void composeMessage();
   void performRotationActions();
   void performSecond();
   std::vector<platform::ui::IndexPath> getTableIndexes();
   void reloadTable();
   void cancelConnection();
+  static constexpr double kImageSide = 48;
+  // A new 48×48 picture of the image drawn at its own size, clipped to corners of radius 3.
+  static platform::graphics::Image convertImage(const platform::graphics::Image& image);
+  // An image with a side above 48 scaled so its shorter side is 48 and centred in 48×48; others unchanged.
+  static platform::graphics::Image resizeImage(const platform::graphics::Image& image);
 
   // Table
   int numberOfSections(platform::ui::TableView&) override { return 1; }

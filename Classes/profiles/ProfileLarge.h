@@ -9,10 +9,13 @@
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/ActionSheetDelegate.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationControllerDelegate.h"
 
 namespace veltrin {
 
-class ProfileLarge : public ProfileScreen, public platform::ui::ActionSheetDelegate {
+class ProfileLarge : public ProfileScreen,
+                     public platform::ui::ActionSheetDelegate,
+                     public platform::ui::NavigationControllerDelegate {
  public:
   static constexpr const char* kInterfaceFile = "ProfileLarge";
 
@@ -51,6 +54,11 @@ class ProfileLarge : public ProfileScreen, public platform::ui::ActionSheetDeleg
   void viewDidUnload() override;
   void willAnimateRotationToInterfaceOrientation(int orientation, double duration) override;
   void setProfileWithUser() override;
+
+  void navigationControllerWillShowViewController(platform::ui::NavigationController& navigation,
+                                                  platform::ui::ViewController&, bool) override {
+    tintForNavigation(navigation);
+  }
 
   void sendActions();
   void actionSheetClickedButtonAtIndex(platform::ui::ActionSheet& sheet, int buttonIndex) override;

@@ -20,17 +20,22 @@ InterfaceFile::Objects buildInterface(Responder* owner) {
   screen->checkingFriendship = layout.spinner(Rect(470, 294, 20, 20));
 
   screen->userlists = layout.button(Rect(30, 334, 480, 44), &ProfileLarge::showUserLists);
-  screen->l1 = layout.label(Rect(44, 346, 440, 20), 15);
+  screen->l1 = layout.caption(Rect(44, 346, 440, 20), "");
   screen->listsFollowingUser = layout.button(Rect(30, 380, 480, 44), &ProfileLarge::showListsFollowingUser);
-  screen->l2 = layout.label(Rect(44, 392, 440, 20), 15);
+  screen->l2 = layout.caption(Rect(44, 392, 440, 20), "");
   screen->listUserFollows = layout.button(Rect(30, 426, 480, 44), &ProfileLarge::showListsUserFollows);
-  screen->l3 = layout.label(Rect(44, 438, 440, 20), 15);
+  screen->l3 = layout.caption(Rect(44, 438, 440, 20), "");
   screen->listMemberships = layout.button(Rect(30, 472, 480, 44), &ProfileLarge::showMemberships);
-  screen->listMemberships->setTitle("Lists Memberships", Control::Normal);
+  layout.caption(Rect(44, 484, 440, 20), "Lists Memberships");
+  screen->listMemberships->setAccessibilityLabel("Lists Memberships");
   screen->blockUser = layout.button(Rect(30, 522, 236, 44), &ProfileLarge::toggleBlock);
   screen->doBlock = layout.label(Rect(44, 534, 180, 20), 15);
   screen->blocking = layout.spinner(Rect(236, 534, 20, 20));
   screen->reportUserSpam = layout.button(Rect(274, 522, 236, 44), &ProfileLarge::doReportSpam);
+  // The captions over these change with the user; the buttons keep a fixed name.
+  screen->doIF->setAccessibilityLabel("Follow");
+  screen->blockUser->setAccessibilityLabel("Block");
+  screen->reportUserSpam->setAccessibilityLabel("Report as spam");
   screen->doSpam = layout.label(Rect(288, 534, 180, 20), 15);
   screen->reportingSpam = layout.spinner(Rect(480, 534, 20, 20));
 

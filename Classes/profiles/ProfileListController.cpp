@@ -1,5 +1,6 @@
 #include "ProfileListController.h"
 
+#include "ProfileAppServices.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
@@ -30,7 +31,16 @@ void ProfileListController::dismissView() {
   else dismissModalViewControllerAnimated(true);
 }
 
-void ProfileListController::dataSourceDidFinishLoadingNewData() { pullHeader_.finishLoading(tableView.get()); }
+void ProfileListController::composeMessage() {
+  ProfileAppServices* app = ProfileAppServices::getDelegate();
+  auto* navigation = navigationController();
+  if (!navigation || !app) return;
+  if (auto composer = app->makeComposeView("")) navigation->presentModalViewController(composer, true);
+}
+
+void ProfileListController::dataSourceDidFinishLoadingNewData() {
+  pullHeader_.finishLoading(tableView.get(), kFinishedLoadingSeconds);
+}
 
 void ProfileListController::installCloseAndPullHeader() {
   auto close = BarButtonItem::withTitle("Close", BarButtonItem::Style::Bordered);

@@ -32,6 +32,10 @@ class ProfileListController : public ProfileTableController {
   // Starts the list again from its first page; nothing while a request runs.
   virtual void doRefresh() = 0;
   void dismissView();
+  // A new composer presented over the navigation controller, for a new tweet.
+  void composeMessage();
+  static constexpr double kFinishedLoadingSeconds = 5.0;
+  // Ends a refresh: the inset back to zero over 5.0 s. The replies end theirs over 0.2 s (endPullRefresh).
   void dataSourceDidFinishLoadingNewData();
 
  protected:
@@ -40,6 +44,8 @@ class ProfileListController : public ProfileTableController {
   // The Close button and the pull-to-refresh header.
   void installCloseAndPullHeader();
   void scheduleFirstPage();
+  // A reply's end of a refresh: the header normal again and the inset back to zero over 0.2 s.
+  void endPullRefresh() { pullHeader_.finishLoading(tableView.get()); }
   // A drag released far enough up while idle starts a refresh under the header.
   void refreshOnRelease(platform::ui::ScrollView& scrollView);
   // The "Load More" row just made, kept for the next page.

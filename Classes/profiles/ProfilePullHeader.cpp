@@ -44,11 +44,11 @@ void ProfilePullHeader::startLoading(ScrollView& scrollView) {
   View::commitAnimations();
 }
 
-void ProfilePullHeader::finishLoading(ScrollView* scrollView) {
+void ProfilePullHeader::finishLoading(ScrollView* scrollView, double duration) {
   reloading_ = false;
   if (scrollView) {
     View::beginAnimations();
-    View::setAnimationDuration(0.2);
+    View::setAnimationDuration(duration);
     scrollView->setContentInset(EdgeInsets{0, 0, 0, 0});
     View::commitAnimations();
   }

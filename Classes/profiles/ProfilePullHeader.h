@@ -15,6 +15,7 @@ class ProfilePullHeader {
   enum State : int { Pulling = 0, Normal = 1, Loading = 2 };
   static constexpr double kThreshold = -65;
   static constexpr double kLoadingInset = 60;
+  static constexpr double kReplyResetSeconds = 0.2;
 
   // Adds the header (the shell's, else a plain view) above the table's content, once per table.
   void attach(platform::ui::TableView& table);
@@ -30,7 +31,7 @@ class ProfilePullHeader {
   // The refresh started: the loading look and the inset that keeps the header in view.
   void startLoading(platform::ui::ScrollView& scrollView);
   // The first page answered: the inset goes back and the header rests.
-  void finishLoading(platform::ui::ScrollView* scrollView);
+  void finishLoading(platform::ui::ScrollView* scrollView, double duration = kReplyResetSeconds);
 
  private:
   void setState(int state);

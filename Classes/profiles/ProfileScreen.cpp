@@ -75,11 +75,19 @@ void ProfileScreen::applyTheme(const std::vector<std::shared_ptr<Label>>& countL
     if (navigation) navigation->navigationBar()->setTintColor(tint);
     view()->setBackgroundColor(Color::fromWhite(0.1));
   } else {
+    if (navigation) navigation->navigationBar()->resetTintColor();
     view()->setBackgroundColor(Color::fromWhite(0.95));
     view()->setBackgroundColor(Color::fromPatternImage(BundleImages::named("background.png")));
   }
   if (statImage) statImage->setImage(BundleImages::named(dark ? "stats.png" : "stats2.png"));
   for (const auto& label : countLabels) paint(label, dark ? 0.9 : 0.4);
+  for (const auto& label : captions) paint(label, dark ? 0.9 : 0.4);
+  // The web address reads as a link on either background.
+  if (website) {
+    website->setTitleColor(dark ? Color(0.55, 0.72, 1.0, 1) : Color(0.1, 0.3, 0.65, 1), Control::Normal);
+    website->setTitleShadowColor(shadow, Control::Normal);
+  }
+  if (userlocation) userlocation->setImage(BundleImages::named(dark ? "isGeo2.png" : "isGeo.png"), Control::Normal);
   paint(name, dark ? 0.9 : 0.2);
   paint(screenname, dark ? 0.8 : 0.4);
   paint(bio, dark ? 0.8 : 0.4);
@@ -91,6 +99,14 @@ void ProfileScreen::applyTheme(const std::vector<std::shared_ptr<Label>>& countL
   for (const auto& button : wideButtons) {
     if (button) button->setImage(bar, Control::Normal);
   }
+}
+
+void ProfileScreen::tintForNavigation(NavigationController& navigation) {
+  navigation.toolbar()->setBarStyle(Toolbar::Default);
+  ProfileAppServices* services = app();
+  if (!services || services->theTheme() != 0) return;
+  if (toolB) toolB->setTintColor(services->navBarTintColor());
+  navigation.navigationBar()->setTintColor(services->navBarTintColor());
 }
 
 void ProfileScreen::dismissView() { dismissModalViewControllerAnimated(true); }
@@ -128,6 +144,7 @@ void ProfileScreen::viewDidUnload() {
                        &userlists, &listsFollowingUser, &listUserFollows, &userlocation, &avatarButton}) {
     button->reset();
   }
+  captions.clear();
   loadingUser.reset();
   toolB.reset();
   verifieduser.reset();
@@ -194,7 +211,7 @@ void ProfileScreen::setProfileWithUser() {
   }
   if (cached && innerImage) {
     innerImage->setImage(convertImage(*cached));
-    reveal(*innerImage);
+    if (revealsCachedAvatar()) reveal(*innerImage);
   } else if (profileImage) {
     profileImage->loadImageFromURL(imageURL);
   }

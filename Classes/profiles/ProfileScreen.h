@@ -18,6 +18,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/MailComposeViewControllerDelegate.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/ViewController.h"
 
@@ -60,6 +61,8 @@ class ProfileScreen : public platform::ui::ViewController,
   std::shared_ptr<platform::ui::View> hiddenView;
   std::shared_ptr<platform::ui::ImageView> statImage;
   std::shared_ptr<platform::ui::Label> mentionsSymbol;
+  // The layout's captions of the counts and of the wide buttons, coloured like the counts.
+  std::vector<std::shared_ptr<platform::ui::Label>> captions;
 
   const std::shared_ptr<UserAccount>& thisUser() const { return thisUser_; }
   void setThisUser(std::shared_ptr<UserAccount> user) { thisUser_ = std::move(user); }
@@ -109,6 +112,11 @@ class ProfileScreen : public platform::ui::ViewController,
   void applyTheme(const std::vector<std::shared_ptr<platform::ui::Label>>& countLabels,
                   const std::vector<std::shared_ptr<platform::ui::Button>>& wideButtons);
   static bool isDarkTheme();
+  // As a navigation controller's delegate: the default toolbar style, and in the dark look the screen's
+  // toolbar and the navigation bar tinted.
+  void tintForNavigation(platform::ui::NavigationController& navigation);
+  // Whether an avatar taken from the image cache is revealed with a transition.
+  virtual bool revealsCachedAvatar() const { return true; }
   void pushScreen(const std::shared_ptr<platform::ui::ViewController>& screen);
   // A users/show reply, before it becomes thisUser.
   virtual void userReplyArrived(const platform::foundation::Value& /*reply*/) {}

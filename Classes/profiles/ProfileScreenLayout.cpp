@@ -11,8 +11,10 @@ using platform::graphics::Font;
 ProfileScreenLayout::ProfileScreenLayout(ProfileScreen& screen)
     : screen_(screen),
       view_(std::make_shared<View>(Rect(0, 0, kWidth, kHeight))),
-      content_(std::make_shared<View>(Rect(0, 0, kWidth, kHeight - kToolbarHeight))) {
+      content_(std::make_shared<ScrollView>(Rect(0, 0, kWidth, kContentHeight))) {
   content_->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
+  content_->setContentSize({kWidth, kContentHeight});
+  content_->setAlwaysBounceVertical(true);
   view_->addSubview(content_);
   buildSharedContent();
 }
@@ -22,6 +24,14 @@ std::shared_ptr<Label> ProfileScreenLayout::label(Rect frame, double size, bool 
   l->setFont(bold ? Font::boldSystemFont(size) : Font::systemFont(size));
   l->setBackgroundColor({});
   content_->addSubview(l);
+  return l;
+}
+
+std::shared_ptr<Label> ProfileScreenLayout::caption(Rect frame, const std::string& text, double size, bool centred) {
+  auto l = label(frame, size, true);
+  l->setText(text);
+  if (centred) l->setTextAlignment(TextAlignment::Center);
+  screen_.captions.push_back(l);
   return l;
 }
 
@@ -51,21 +61,35 @@ void ProfileScreenLayout::buildSharedContent() {
   auto bio = std::make_shared<MyUILabel>(Rect(20, 116, 500, 60));
   bio->setNumberOfLines(4);
   bio->setFont(Font::systemFont(14));
+  bio->setBackgroundColor({});
   content_->addSubview(bio);
   s.bio = bio;
 
-  s.statImage = std::make_shared<ImageView>(Rect(30, 184, 480, 88));
+  // The counts on the statistics picture's two-by-two grid, each over its caption; the mentions beside it.
+  s.statImage = std::make_shared<ImageView>(Rect(30, 184, 384, 88));
   content_->addSubview(s.statImage);
-  s.followingnumberbutton = button(Rect(30, 184, 96, 88), &ProfileScreen::showFollowing);
-  s.followers = button(Rect(126, 184, 96, 88), &ProfileScreen::showFollowers);
-  s.tweets = button(Rect(222, 184, 96, 88), &ProfileScreen::showTweets);
-  s.favorites = button(Rect(318, 184, 96, 88), &ProfileScreen::showFaves);
-  s.mentions = button(Rect(414, 184, 96, 88), &ProfileScreen::showMentions);
-  s.followingNumber = label(Rect(30, 200, 96, 24), 18, true);
-  s.followerNumer = label(Rect(126, 200, 96, 24), 18, true);
-  s.tweetNumber = label(Rect(222, 200, 96, 24), 18, true);
-  s.favNumber = label(Rect(318, 200, 96, 24), 18, true);
-  s.mentionsSymbol = label(Rect(414, 200, 96, 24), 18, true);
+  struct Cell {
+    std::shared_ptr<Button>* button;
+    void (ProfileScreen::*action)();
+    std::shared_ptr<Label>* count;
+    const char* caption;
+    Rect frame;
+  };
+  const Cell cells[] = {
+      {&s.followingnumberbutton, &ProfileScreen::showFollowing, &s.followingNumber, "following", Rect(30, 184, 192, 44)},
+      {&s.followers, &ProfileScreen::showFollowers, &s.followerNumer, "followers", Rect(222, 184, 192, 44)},
+      {&s.tweets, &ProfileScreen::showTweets, &s.tweetNumber, "tweets", Rect(30, 228, 192, 44)},
+      {&s.favorites, &ProfileScreen::showFaves, &s.favNumber, "favorites", Rect(222, 228, 192, 44)},
+      {&s.mentions, &ProfileScreen::showMentions, &s.mentionsSymbol, "mentions", Rect(414, 184, 96, 88)},
+  };
+  for (const Cell& cell : cells) {
+    *cell.button = button(cell.frame, cell.action);
+    (*cell.button)->setAccessibilityLabel(cell.caption);
+    const double top = cell.frame.minY() + (cell.frame.height() - 42) / 2;
+    *cell.count = label(Rect(cell.frame.minX(), top, cell.frame.width(), 24), 18, true);
+    (*cell.count)->setTextAlignment(TextAlignment::Center);
+    caption(Rect(cell.frame.minX(), top + 23, cell.frame.width(), 18), cell.caption, 13, true);
+  }
   s.mentionsSymbol->setText("@");
   s.loadingUser = spinner(Rect(260, 290, 20, 20));
   view_->addSubview(s.loadingUser);

@@ -1,11 +1,13 @@
 #pragma once
 // Builds the interface files of the two profile screens: a 540×620 form sheet whose content view holds the
 // avatar, names, web site, location, biography and the counts strip on top; each screen adds its own
-// buttons below and the toolbar at the foot.
+// buttons below and the toolbar at the foot. The content scrolls, so a sheet shorter than the layout
+// (the navigation bar takes its share) still reaches the last button.
 #include <memory>
 
 #include "ProfileScreen.h"
 #include "platform/graphics/Font.h"
+#include "platform/ui/ScrollView.h"
 
 namespace veltrin {
 
@@ -16,10 +18,15 @@ class ProfileScreenLayout {
   static constexpr double kToolbarHeight = 44;
   // Where the screens' own buttons start.
   static constexpr double kButtonsTop = 282;
+  // The height of the scrolling content.
+  static constexpr double kContentHeight = kHeight - kToolbarHeight;
 
   explicit ProfileScreenLayout(ProfileScreen& screen);
 
   std::shared_ptr<platform::ui::Label> label(platform::ui::Rect frame, double size, bool bold = false);
+  // A caption the theme colours like the counts (the screen's `captions`).
+  std::shared_ptr<platform::ui::Label> caption(platform::ui::Rect frame, const std::string& text, double size = 15,
+                                               bool centred = false);
   std::shared_ptr<platform::ui::ActivityIndicator> spinner(platform::ui::Rect frame);
   template <typename Screen>
   std::shared_ptr<platform::ui::Button> button(platform::ui::Rect frame, void (Screen::*action)()) {
@@ -36,7 +43,7 @@ class ProfileScreenLayout {
 
   ProfileScreen& screen_;
   std::shared_ptr<platform::ui::View> view_;
-  std::shared_ptr<platform::ui::View> content_;
+  std::shared_ptr<platform::ui::ScrollView> content_;
 };
 
 }  // namespace veltrin

@@ -93,6 +93,13 @@ void ProfileTableScreen::buildTableInterface(ProfileTableScreen& screen, bool wi
       if (auto self = weak.lock()) self->replyItemTapped();
     });
     screen.toolB->setItems({BarButtonItem::withSystemItem(BarButtonItem::SystemItem::FlexibleSpace), screen.actionB});
+  } else {
+    auto edit = BarButtonItem::withTitle("Edit Profile", BarButtonItem::Style::Bordered);
+    std::weak_ptr<ProfileTableScreen> weak = screen.sharedAs<ProfileTableScreen>();
+    edit->setAction(std::weak_ptr<void>(screen.sharedAs<ProfileTableScreen>()), [weak](BarButtonItem&) {
+      if (auto self = weak.lock()) self->editItemTapped();
+    });
+    screen.toolB->setItems({BarButtonItem::withSystemItem(BarButtonItem::SystemItem::FlexibleSpace), edit});
   }
   for (const std::shared_ptr<View>& sub : std::vector<std::shared_ptr<View>>{
            screen.profileImage, screen.innerImage, screen.avatarButton, screen.name, screen.screenname, table,

@@ -52,16 +52,19 @@ class ProfileTableScreen : public ProfileScreen,
 
  protected:
   explicit ProfileTableScreen(std::string interfaceFile);
-  // The interface file: the avatar and names over the table, a toolbar at the foot (with the reply item when
-  // `withReplyItem`).
+  // The interface file: the avatar and names over the table, a toolbar at the foot with the reply item when
+  // `withReplyItem`, else the "Edit Profile" item.
   template <typename Screen>
   static void registerTableInterface(const char* name, bool withReplyItem);
   static void buildTableInterface(ProfileTableScreen& screen, bool withReplyItem);
 
   // Detaches the table's data source and delegate (the table shows nothing), or attaches them again.
   void attachTable(bool attached);
-  // The toolbar's reply item.
+  // The toolbar's reply item, and its edit item.
   virtual void replyItemTapped() {}
+  virtual void editItemTapped() {}
+  // The table forms put a cached avatar in place without a transition.
+  bool revealsCachedAvatar() const override { return false; }
   // The links sheet of the biography row: "Copy", each link, "Cancel".
   void showLinksSheet();
   // Index 0 copies the biography, index n opens link n − 1.

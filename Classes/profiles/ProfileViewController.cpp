@@ -140,13 +140,11 @@ void ProfileViewController::updateBlock() {
 
 void ProfileViewController::blockDidUpdate(TwitterClient& client, TwitterClient::Result obj) {
   twitterClient_.reset();
-  // Whatever the reply, the row is idle again.
+  // Whatever the reply, the row is idle again (a reply that is not a dictionary would leave it busy for good).
   checkingBlockStatus_ = false;
   if (client.hasError()) showAlert(client.errorDetail());
-  if (isConfirmedReply(client, obj)) {
-    applyContactChange(obj, relationship_.blockConfirmed());
-    if (relationship_.iBlock) reloadSection(Friendship);
-  }
+  // The flag alone: this form leaves the follow flags and the contacts table as they are.
+  if (isConfirmedReply(client, obj)) relationship_.iBlock = !relationship_.iBlock;
   reloadSection(More);
 }
 
@@ -167,7 +165,7 @@ void ProfileViewController::reportSpamSent(TwitterClient& client, TwitterClient:
     relationship_.reported = false;
     showAlert(client.errorDetail());
   } else if (isConfirmedReply(client, obj)) {
-    applyContactChange(obj, relationship_.spamConfirmed());
+    relationship_.reported = true;  // the contacts table stays as it is
   }
   reloadSection(More);
 }

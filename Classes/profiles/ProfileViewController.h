@@ -7,10 +7,11 @@
 #include "ProfileRelationship.h"
 #include "ProfileTableScreen.h"
 #include "platform/foundation/Date.h"
+#include "platform/ui/NavigationControllerDelegate.h"
 
 namespace veltrin {
 
-class ProfileViewController : public ProfileTableScreen {
+class ProfileViewController : public ProfileTableScreen, public platform::ui::NavigationControllerDelegate {
  public:
   static constexpr const char* kInterfaceFile = "ProfileViewController";
   enum Section : int {
@@ -36,6 +37,10 @@ class ProfileViewController : public ProfileTableScreen {
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
   void setProfileWithUser() override;
+  void navigationControllerWillShowViewController(platform::ui::NavigationController& navigation,
+                                                  platform::ui::ViewController&, bool) override {
+    tintForNavigation(navigation);
+  }
   void sendActions();
   // The date in the long style, or "Yesterday, " and its style-less form for a date of yesterday.
   static std::string formatDate(platform::foundation::Date date);

@@ -89,6 +89,13 @@ void ShowEditProfileViewController::viewWillAppear(bool) {
   if (tableView) tableView->reloadData();
 }
 
+void ShowEditProfileViewController::viewDidAppear(bool) {
+  ProfileAppServices* services = ProfileAppServices::getDelegate();
+  const bool light = services && services->theTheme() == 1;
+  constexpr int kDefaultStyle = 0, kBlackOpaqueStyle = 2;
+  Application::shared().setStatusBarStyle(light ? kDefaultStyle : kBlackOpaqueStyle);
+}
+
 void ShowEditProfileViewController::willAnimateRotationToInterfaceOrientation(int orientation, double) {
   if (popoverController_ && popoverController_->isPopoverVisible()) popoverController_->dismissPopoverAnimated(true);
   ProfileNotice::recordOrientation(orientation);

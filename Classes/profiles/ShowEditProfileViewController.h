@@ -50,6 +50,8 @@ class ShowEditProfileViewController : public ProfileTableController,
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
+  // The status bar's style by the theme: default in the light one, black opaque otherwise.
+  void viewDidAppear(bool animated) override;
   void willAnimateRotationToInterfaceOrientation(int orientation, double duration) override;
 
   void updateProfile();

@@ -4,12 +4,31 @@
 #include <cctype>
 #include <cstdio>
 
+#include "platform/ui/StringTable.h"
+
 namespace veltrin {
 
 namespace {
-std::string text(const LocationStrings::Table& table, const std::string& key) {
-  auto found = table.find(key);
-  return found == table.end() || found->second.empty() ? key : found->second;
+// No table: the bundle's.
+std::string text(const LocationStrings::Table* table, const std::string& key) {
+  if (!table) return platform::ui::StringTable::localizedString(key);
+  auto found = table->find(key);
+  return found == table->end() || found->second.empty() ? key : found->second;
+}
+
+std::string coordinate(const platform::ui::Location& location, const LocationStrings::Table* table) {
+  if (location.horizontalAccuracy < 0) return text(table, "DataUnavailable");
+  const double latitude = location.coordinate.latitude, longitude = location.coordinate.longitude;
+  const std::string format = text(table, "LatLongFormat");
+  return LocationStrings::checkedFormat(format, "f@f@", {std::fabs(latitude), std::fabs(longitude)},
+                                        {text(table, latitude < 0 ? "South" : "North"),
+                                         text(table, longitude < 0 ? "West" : "East")})
+      .value_or("LatLongFormat");
+}
+
+std::string accuracy(double metres, const LocationStrings::Table* table) {
+  if (metres < 0) return text(table, "DataUnavailable");
+  return LocationStrings::checkedFormat(text(table, "AccuracyFormat"), "f", {metres}, {}).value_or("AccuracyFormat");
 }
 }  // namespace
 
@@ -61,23 +80,28 @@ std::optional<std::string> LocationStrings::checkedFormat(const std::string& for
   return out;
 }
 
+std::string LocationStrings::localizedCoordinateString(const platform::ui::Location& location) {
+  return coordinate(location, nullptr);
+}
+
+std::string LocationStrings::localizedHorizontalAccuracyString(const platform::ui::Location& location) {
+  return accuracy(location.horizontalAccuracy, nullptr);
+}
+
+std::string LocationStrings::localizedVerticalAccuracyString(const platform::ui::Location& location) {
+  return accuracy(location.verticalAccuracy, nullptr);
+}
+
 std::string LocationStrings::localizedCoordinateString(const platform::ui::Location& location, const Table& table) {
-  if (location.horizontalAccuracy < 0) return text(table, "DataUnavailable");
-  const double latitude = location.coordinate.latitude, longitude = location.coordinate.longitude;
-  const std::string format = text(table, "LatLongFormat");
-  return checkedFormat(format, "f@f@", {std::fabs(latitude), std::fabs(longitude)},
-                       {text(table, latitude < 0 ? "South" : "North"), text(table, longitude < 0 ? "West" : "East")})
-      .value_or("LatLongFormat");
+  return coordinate(location, &table);
 }
 
 std::string LocationStrings::localizedHorizontalAccuracyString(const platform::ui::Location& location, const Table& table) {
-  if (location.horizontalAccuracy < 0) return text(table, "DataUnavailable");
-  return checkedFormat(text(table, "AccuracyFormat"), "f", {location.horizontalAccuracy}, {}).value_or("AccuracyFormat");
+  return accuracy(location.horizontalAccuracy, &table);
 }
 
 std::string LocationStrings::localizedVerticalAccuracyString(const platform::ui::Location& location, const Table& table) {
-  if (location.verticalAccuracy < 0) return text(table, "DataUnavailable");
-  return checkedFormat(text(table, "AccuracyFormat"), "f", {location.verticalAccuracy}, {}).value_or("AccuracyFormat");
+  return accuracy(location.verticalAccuracy, &table);
 }
 
 }  // namespace veltrin

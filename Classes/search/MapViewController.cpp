@@ -12,8 +12,11 @@
 #include "platform/foundation/URL.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/PinAnnotationView.h"
+#include "platform/ui/StringTable.h"
 
 namespace veltrin {
 
@@ -42,7 +45,7 @@ MapViewController::~MapViewController() {
 void MapViewController::viewDidLoad() {
   if (myMapView) myMapView->setDelegate({});
   myMapView.reset();
-  setTitle("Location");
+  setTitle(ui::StringTable::localizedString("Location"));
   view()->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
   std::weak_ptr<MapViewController> weak = sharedAs<MapViewController>();
   auto close = ui::BarButtonItem::withTitle("Close", ui::BarButtonItem::Style::Bordered);
@@ -50,6 +53,9 @@ void MapViewController::viewDidLoad() {
     if (auto screen = weak.lock()) screen->dismissView();
   });
   navigationItem()->setRightBarButtonItem(close);
+  auto* app = shell();
+  if (auto* navigation = navigationController(); navigation && app && app->theTheme() == 0)
+    navigation->navigationBar()->setTintColor(app->navBarTintColor());
 }
 
 void MapViewController::viewWillAppear(bool) {
@@ -79,7 +85,7 @@ void MapViewController::viewWillDisappear(bool) {
 
 void MapViewController::navigationControllerWillShow() {
   std::weak_ptr<MapViewController> weak = sharedAs<MapViewController>();
-  auto maps = ui::BarButtonItem::withTitle("Maps", ui::BarButtonItem::Style::Bordered);
+  auto maps = ui::BarButtonItem::withTitle(ui::StringTable::localizedString("Maps"), ui::BarButtonItem::Style::Bordered);
   maps->setAction(std::weak_ptr<void>(weak.lock()), [weak](ui::BarButtonItem&) {
     if (auto screen = weak.lock()) screen->openMaps();
   });

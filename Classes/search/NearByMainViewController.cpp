@@ -21,7 +21,10 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InterfaceFile.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/Toolbar.h"
 
 namespace veltrin {
 
@@ -74,6 +77,7 @@ void NearByMainViewController::viewDidLoad() {
   statusIDs.clear();
   for (const auto& v : {view(), mapView, listView}) v->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
   if (auto* app = shell()) tableView->setSeparatorColor(app->CellSep());
+  if (auto* search = SearchAppServices::getDelegate()) tableView->setBackgroundColor(search->tBackGround());
   tableView->setDataSource({});
   tableView->setDelegate({});
   loading = std::make_shared<ui::ActivityIndicator>(ui::Rect(0, 0, 20, 20), ui::ActivityIndicator::White);
@@ -227,6 +231,8 @@ void NearByMainViewController::navigationControllerWillShow() {
   const double height = toolbarHeight - (app && app->getCurrentOrientation() == 0 ? 12 : 5);
   segments->setFrame(ui::Rect(0, 0, 200, height));
   segments->setSelectedSegmentIndex(0);
+  segments->setSegmentedControlStyle(ui::SegmentedControl::Bar);
+  if (app) segments->setTintColor(app->navBarTintColor());
   std::weak_ptr<NearByMainViewController> weak = self();
   segments->addTarget(std::weak_ptr<void>(self()),
                       [weak](ui::Control& control) {
@@ -237,6 +243,17 @@ void NearByMainViewController::navigationControllerWillShow() {
                       ui::Control::ValueChanged);
   auto space = [] { return ui::BarButtonItem::withSystemItem(ui::BarButtonItem::SystemItem::FlexibleSpace); };
   setToolbarItems({space(), ui::BarButtonItem::withCustomView(segments), space()});
+}
+
+void NearByMainViewController::navigationControllerWillShowViewController(ui::NavigationController& navigation,
+                                                                        ui::ViewController&, bool) {
+  navigation.setToolbarHidden(false, true);
+  navigation.setNavigationBarHidden(false, true);
+  if (auto* app = shell()) {
+    navigation.toolbar()->setTintColor(app->navBarTintColor());
+    navigation.navigationBar()->setTintColor(app->navBarTintColor());
+  }
+  navigationControllerWillShow();
 }
 
 void NearByMainViewController::mapViewRegionDidChangeAnimated(ui::MapView&, bool) {

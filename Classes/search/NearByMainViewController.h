@@ -16,6 +16,7 @@
 #include "platform/ui/LocationManagerDelegate.h"
 #include "platform/ui/MapView.h"
 #include "platform/ui/MapViewDelegate.h"
+#include "platform/ui/NavigationControllerDelegate.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewDataSource.h"
@@ -28,7 +29,8 @@ class NearByMainViewController : public platform::ui::ViewController,
                                  public platform::ui::MapViewDelegate,
                                  public platform::ui::TableViewDataSource,
                                  public platform::ui::TableViewDelegate,
-                                 public platform::ui::LocationManagerDelegate {
+                                 public platform::ui::LocationManagerDelegate,
+                                 public platform::ui::NavigationControllerDelegate {
  public:
   static constexpr double kTimeout = 10.0;
   static constexpr double kWorstAccuracy = 150;
@@ -50,7 +52,11 @@ class NearByMainViewController : public platform::ui::ViewController,
   void timelineDidReceive(TwitterClient& client, TwitterClient::Result result);
   void switchMapList(int segment);
   void dismissError();
+  // The toolbar's items: the Map/List control between two flexible spaces.
   void navigationControllerWillShow();
+  // As a navigation controller's delegate: both bars shown (animated) and tinted, and the toolbar's items.
+  void navigationControllerWillShowViewController(platform::ui::NavigationController& navigation,
+                                                  platform::ui::ViewController& shown, bool animated) override;
   static std::string getPostedTime(std::string_view time);
   static std::string locationText(platform::ui::Coordinate coordinate);
 

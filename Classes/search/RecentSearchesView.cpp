@@ -1,12 +1,18 @@
 #include "Classes/search/RecentSearchesView.h"
 
 #include "Classes/search/RecentSearchesStore.h"
+#include "Classes/search/SearchAppServices.h"
+#include "Classes/store/DBHandlerUpdate.h"
+#include "Classes/store/UnheldImages.h"
 #include "Classes/timeline/ScreenInterfaceFile.h"
 #include "Classes/timeline/TimelineAppServices.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/InterfaceFile.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableViewCell.h"
+#include "platform/ui/Toolbar.h"
 
 namespace veltrin {
 
@@ -61,7 +67,7 @@ void RecentSearchesView::clearRecentSearches() {
   if (!RecentSearchesStore::clear()) return;
   recentSearches.clear();
   foldedSearches.clear();
-  tableView->reloadData();
+  if (tableView) tableView->reloadData();
 }
 
 void RecentSearchesView::filterContentForSearchText(const std::string& text) {
@@ -133,6 +139,78 @@ void RecentSearchesView::didSelectRow(ui::TableView& table, const ui::IndexPath&
 void RecentSearchesView::searchButtonClicked(ui::SearchBar& bar) {
   isSearch = true;
   searchTypedText(bar.text());
+}
+
+// --- rotation, memory and the navigation controller
+
+namespace {
+TimelineAppServices* shell() { return TimelineAppServices::getDelegate(); }
+
+void takeTableBackground(ui::View& view) {
+  if (auto* search = SearchAppServices::getDelegate()) view.setBackgroundColor(search->tBackGround());
+}
+}  // namespace
+
+void RecentSearchesView::willAnimateRotationToInterfaceOrientation(int orientation, double) {
+  if (auto* app = shell()) {
+    if (orientation == 1 || orientation == 2) app->setOrientationFlag(0);
+    else if (orientation == 3 || orientation == 4) app->setOrientationFlag(1);
+  }
+  performRotationActions();
+}
+
+void RecentSearchesView::didRotateFromInterfaceOrientation(int) { performSecond(); }
+
+void RecentSearchesView::performRotationActions() {
+  takeTableBackground(*view());
+  auto results = searchDisplay ? searchDisplay->searchResultsTableView() : nullptr;
+  if (results) results->setHidden(true);
+  if (tableView) tableView->setHidden(true);
+  if (!results) return;
+  auto visible = results->indexPathsForVisibleRows();
+  if (visible.empty() || !scrollToCellNotSet) return;
+  midVis = static_cast<int>(visible.size()) / 2;
+  ip.reset();
+  if (visible.front().row != 0) ip = visible[static_cast<std::size_t>(midVis)];
+}
+
+void RecentSearchesView::performSecond() {
+  auto results = searchDisplay ? searchDisplay->searchResultsTableView() : nullptr;
+  if (results) {
+    results->reloadData();
+    if (ip && ip->row < results->numberOfRowsInSection(0))
+      results->scrollToRow(*ip, ui::TableView::ScrollPosition::Middle, false);
+    results->setHidden(false);
+  }
+  scrollToCellNotSet = false;
+  if (tableView) tableView->setHidden(false);
+  takeTableBackground(*view());
+}
+
+void RecentSearchesView::didReceiveMemoryWarning() {
+  ViewController::didReceiveMemoryWarning();
+  if (auto* app = shell()) UnheldImages::purge(app->imageStore());
+}
+
+void RecentSearchesView::viewDidUnload() {
+  ViewController::viewDidUnload();
+  sBar.reset();
+  tableView.reset();
+}
+
+void RecentSearchesView::navigationControllerWillShowViewController(ui::NavigationController& navigation,
+                                                                   ui::ViewController&, bool) {
+  if (auto* own = navigationController()) own->setNavigationBarHidden(true, true);
+  auto* app = shell();
+  if (app && app->theTheme() == 0) {
+    navigation.toolbar()->setTintColor(app->navBarTintColor());
+    navigation.navigationBar()->setTintColor(app->navBarTintColor());
+  }
+  navigation.setToolbarHidden(true, true);
+}
+
+platform::graphics::Image RecentSearchesView::convertImage(const platform::graphics::Image& image) {
+  return DBHandlerUpdate::convertImage(image, kImageSide);
 }
 
 }  // namespace veltrin

@@ -2,10 +2,13 @@
 // The "Recent Searches" picker: the stored recent searches, filtered as the user types (ignoring case and
 // diacritics), a row that searches the typed text, and "Clear Recents". A choice goes to the delegate.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Classes/search/SearchPickerDelegate.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/NavigationControllerDelegate.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/SearchBarDelegate.h"
 #include "platform/ui/SearchDisplayController.h"
@@ -21,7 +24,8 @@ class RecentSearchesView : public platform::ui::ViewController,
                            public platform::ui::TableViewDataSource,
                            public platform::ui::TableViewDelegate,
                            public platform::ui::SearchBarDelegate,
-                           public platform::ui::SearchDisplayDelegate {
+                           public platform::ui::SearchDisplayDelegate,
+                           public platform::ui::NavigationControllerDelegate {
  public:
   static constexpr double kRowHeight = 57;
 
@@ -34,6 +38,21 @@ class RecentSearchesView : public platform::ui::ViewController,
   void clearRecentSearches();
   void filterContentForSearchText(const std::string& text);
   bool shouldAutorotateToInterfaceOrientation(int orientation) override;
+  void willAnimateRotationToInterfaceOrientation(int orientation, double duration) override;
+  void didRotateFromInterfaceOrientation(int fromOrientation) override;
+  // Both tables hidden while turning; the results table's middle row remembered when asked for.
+  void performRotationActions();
+  // The results table reloaded at the remembered row, both tables shown again.
+  void performSecond();
+  void didReceiveMemoryWarning() override;
+  void viewDidUnload() override;
+  // As a navigation controller's delegate: its own navigation bar hidden, the given controller's toolbar
+  // hidden, both bars tinted in the dark look. The picker keeps its bar, so nothing installs it.
+  void navigationControllerWillShowViewController(platform::ui::NavigationController& navigation,
+                                                  platform::ui::ViewController& shown, bool animated) override;
+  static constexpr double kImageSide = 48;
+  // A new 48×48 picture of the image drawn at its own size, clipped to corners of radius 3.
+  static platform::graphics::Image convertImage(const platform::graphics::Image& image);
 
   int numberOfRows(platform::ui::TableView& table, int section) override;
   std::shared_ptr<platform::ui::TableViewCell> cellForRow(platform::ui::TableView& table,
@@ -51,6 +70,9 @@ class RecentSearchesView : public platform::ui::ViewController,
   std::shared_ptr<platform::ui::TableView> tableView;
   std::shared_ptr<platform::ui::SearchDisplayController> searchDisplay;
   bool isSearch = false;
+  std::optional<platform::ui::IndexPath> ip;
+  int midVis = 0;
+  bool scrollToCellNotSet = false;
 
  private:
   // Adds the typed text to the store (once) and searches it.

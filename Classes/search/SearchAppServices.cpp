@@ -10,6 +10,10 @@ SearchAppServices* installed = nullptr;
 SearchAppServices* SearchAppServices::getDelegate() { return installed; }
 void SearchAppServices::setDelegate(SearchAppServices* delegate) { installed = delegate; }
 
+platform::graphics::Color SearchAppServices::defaultTableBackground(int theme) {
+  return theme == 1 ? platform::graphics::Color::white() : platform::graphics::Color::black();
+}
+
 bool removeSavedSearchPair(SearchAppServices& app, const std::string& id) {
   auto& ids = app.savedSearchesIDs();
   auto& queries = app.savedSearches();

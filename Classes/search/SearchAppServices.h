@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/Color.h"
+
 namespace platform::ui {
 class ViewController;
 }
@@ -35,6 +37,11 @@ class SearchAppServices {
 
   // --- the service's current trend names, in its order
   virtual std::vector<std::string>& trends() = 0;
+
+  // --- the look: the background of the search screens' tables in the current theme
+  virtual platform::graphics::Color tBackGround() const = 0;
+  // What a shell without its own look gives: white in the light theme (1), black otherwise.
+  static platform::graphics::Color defaultTableBackground(int theme);
 
   // --- screens a search opens (each optional for the shell)
   virtual void openComposer(platform::ui::ViewController& /*from*/, const std::string& /*text*/) {}

@@ -15,6 +15,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/InterfaceFile.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 
@@ -29,6 +30,11 @@ using ui::TableView;
 
 namespace {
 TimelineAppServices& shell() { return *TimelineAppServices::getDelegate(); }
+
+Color searchBackground() {
+  auto* search = SearchAppServices::getDelegate();
+  return search ? search->tBackGround() : SearchAppServices::defaultTableBackground(shell().theTheme());
+}
 
 }  // namespace
 
@@ -84,7 +90,7 @@ void SearchResultsViewController::viewDidLoad() {
   view()->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
   hasMore = false;
   tableView->setSeparatorColor(shell().CellSep());
-  const Color background = shell().theTheme() == 1 ? Color::fromWhite(0.9) : Color::fromWhite(0.1);
+  const Color background = searchBackground();
   tableView->setBackgroundColor(background);
   view()->setBackgroundColor(background);
   filteredList.clear();
@@ -103,7 +109,10 @@ void SearchResultsViewController::viewDidLoad() {
     tableView->addSubview(PullRefreshNoTimeView);
     tableView->setShowsVerticalScrollIndicator(true);
   }
-  if (shell().theTheme() == 0) toolB->setTintColor(Color::fromWhite(0.2));
+  if (shell().theTheme() == 0) {
+    toolB->setTintColor(shell().navBarTintColor());
+    if (auto* navigation = navigationController()) navigation->navigationBar()->setTintColor(shell().navBarTintColor());
+  }
   navigationControllerWillShow();
   refreshTimer = platform::foundation::Timer::schedule(0.1, false, [weak](platform::foundation::Timer&) {
     if (auto screen = weak.lock()) screen->doRefresh();
@@ -120,6 +129,56 @@ void SearchResultsViewController::navigationControllerWillShow() {
   auto space = ui::BarButtonItem::withSystemItem(ui::BarButtonItem::SystemItem::FlexibleSpace);
   setToolbarItems({space, saveButton});
   toolB->setItems({space, saveButton});
+}
+
+void SearchResultsViewController::navigationControllerWillShowViewController(ui::NavigationController& navigation,
+                                                                          ui::ViewController&, bool) {
+  navigation.setNavigationBarHidden(false, true);
+  navigation.setToolbarHidden(false, true);
+  if (shell().theTheme() == 0) {
+    navigation.toolbar()->setTintColor(shell().navBarTintColor());
+    navigation.navigationBar()->setTintColor(shell().navBarTintColor());
+  }
+  if (isViewLoaded()) navigationControllerWillShow();
+}
+
+void SearchResultsViewController::composeMessage() {
+  auto* search = SearchAppServices::getDelegate();
+  if (!search) return;
+  if (auto* navigation = navigationController()) search->openComposer(*navigation, std::string());
+  else search->openComposer(*this, std::string());
+}
+
+void SearchResultsViewController::externalSearch(const std::string& term) {
+  searchTerm = term;
+  isSaved = false;
+  termID = 0;
+  std::weak_ptr<SearchResultsViewController> weak = self();
+  if (externalSearchTimer) externalSearchTimer->invalidate();
+  externalSearchTimer = platform::foundation::Timer::schedule(kExternalSearchDelay, false, [weak](platform::foundation::Timer&) {
+    if (auto screen = weak.lock()) screen->resignRes();
+  });
+}
+
+void SearchResultsViewController::resignRes() {
+  externalSearchTimer.reset();
+  if (searchBar) searchBar->resignFirstResponder();
+  doRefresh();
+}
+
+void SearchResultsViewController::searchButtonClicked(ui::SearchBar& bar) {
+  searchTerm = bar.text();
+  doRefresh();
+}
+
+void SearchResultsViewController::cancelButtonClicked(ui::SearchBar&) {
+  cancelRequest();
+  paging.clear();
+  filteredList.clear();
+  if (tableView) {
+    tableView->setHidden(false);
+    tableView->reloadData();
+  }
 }
 
 void SearchResultsViewController::viewWillAppear(bool) {
@@ -300,6 +359,17 @@ void SearchResultsViewController::performSecond() {
     tableView->scrollToRow(*ip, TableView::ScrollPosition::Middle, false);
   scrollToCellNotSet = false;
   tableView->setHidden(false);
+}
+
+void SearchResultsViewController::viewDidUnload() {
+  ViewController::viewDidUnload();
+  if (tableView) {
+    tableView->setDataSource({});
+    tableView->setDelegate({});
+  }
+  tableView.reset();
+  PullRefreshNoTimeView.reset();
+  toolB.reset();
 }
 
 void SearchResultsViewController::didReceiveMemoryWarning() {

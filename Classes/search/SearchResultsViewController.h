@@ -14,6 +14,8 @@
 #include "Classes/timeline/RefreshTableHeaderView.h"
 #include "platform/foundation/Timer.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationControllerDelegate.h"
+#include "platform/ui/SearchBarDelegate.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
@@ -24,11 +26,14 @@ namespace veltrin {
 
 class SearchResultsViewController : public platform::ui::ViewController,
                                     public platform::ui::TableViewDataSource,
-                                    public platform::ui::TableViewDelegate {
+                                    public platform::ui::TableViewDelegate,
+                                    public platform::ui::NavigationControllerDelegate,
+                                    public platform::ui::SearchBarDelegate {
  public:
   static constexpr double kPullThreshold = -65;
   static constexpr double kLoadingInset = 60;
   static constexpr double kLoadMoreHeight = 57;
+  static constexpr double kExternalSearchDelay = 0.4;
 
   static void registerInterfaceFile();
   static std::shared_ptr<SearchResultsViewController> initWithTerm(const std::string& term);
@@ -40,6 +45,7 @@ class SearchResultsViewController : public platform::ui::ViewController,
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
+  void viewDidUnload() override;
   void didReceiveMemoryWarning() override;
   bool shouldAutorotateToInterfaceOrientation(int orientation) override;
   void willAnimateRotationToInterfaceOrientation(int orientation, double duration) override;
@@ -48,6 +54,18 @@ class SearchResultsViewController : public platform::ui::ViewController,
   void dismissView();
   // The toolbar as the navigation controller shows it: a flexible space and the save button.
   void navigationControllerWillShow();
+  // As a navigation controller's delegate: both bars shown and, in the dark look, tinted; the toolbar's items.
+  void navigationControllerWillShowViewController(platform::ui::NavigationController& navigation,
+                                                  platform::ui::ViewController& shown, bool animated) override;
+  // A composer for a new tweet, as a page sheet over the navigation controller.
+  void composeMessage();
+  // A new term: not saved, searched 0.4 s later (resignRes).
+  void externalSearch(const std::string& term);
+  void resignRes();
+  void setSearchTerm(const std::string& term) { searchTerm = term; }
+  // A search bar of the layout, when it has one: its text searched; cancel empties the list.
+  void searchButtonClicked(platform::ui::SearchBar& bar) override;
+  void cancelButtonClicked(platform::ui::SearchBar& bar) override;
 
   void doRefresh();
   void doSearchWithTerm(const std::string& term);
@@ -82,7 +100,9 @@ class SearchResultsViewController : public platform::ui::ViewController,
   std::shared_ptr<PullRefreshNoTime> PullRefreshNoTimeView;
   bool _reloading = false;
   bool isReloading() const { return _reloading; }
-  std::shared_ptr<platform::foundation::Timer> refreshTimer, errorTimer;
+  std::shared_ptr<platform::foundation::Timer> refreshTimer, errorTimer, externalSearchTimer;
+  // A search bar of the layout; none in this screen's own.
+  std::shared_ptr<platform::ui::SearchBar> searchBar;
 
  private:
   std::shared_ptr<SearchResultsViewController> self() { return sharedAs<SearchResultsViewController>(); }

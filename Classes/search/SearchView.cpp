@@ -16,6 +16,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/InterfaceFile.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Toolbar.h"
 
 namespace veltrin {
 
@@ -194,7 +195,7 @@ void SearchView::viewDidLoad() {
   } else {
     tableView->setBackgroundColor(Color::fromWhite(0.08));
     view()->setBackgroundColor(Color::fromWhite(0.08));
-    toolBar->setTintColor(Color::fromWhite(0.2));
+    toolBar->setTintColor(app().navBarTintColor());
   }
   topView->setHidden(true);
   buildSidePanel();
@@ -277,6 +278,8 @@ void SearchView::setTheme() {
   view()->setBackgroundColor(light ? Color::fromWhite(0.9) : Color::fromWhite(0.1));
   tableView->setBackgroundColor(light ? Color::fromWhite(0.9) : Color::fromWhite(0.1));
   if (!light) toolBar->setTintColor(Color::fromWhite(0.2));
+  // The search bar lies on the toolbar: in the dark look it is drawn dark like the bar around it.
+  searchBar->setBarStyle(light ? platform::ui::Toolbar::Default : platform::ui::Toolbar::Black);
   if (PullRefreshNoTimeView)
     PullRefreshNoTimeView->setBackgroundColor(light ? Color::fromWhite(0.9216) : Color::fromWhite(0.1569));
   const char* bars[2][5] = {{"savedsearches.png", "savesearch.png", "recentSearches.png", "finduser.png", "trends.png"},

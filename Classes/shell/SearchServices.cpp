@@ -9,6 +9,10 @@
 namespace veltrin {
 
 std::vector<std::string>& SearchServices::savedSearches() { return owner_.savedSearches(); }
+
+platform::graphics::Color SearchServices::tBackGround() const {
+  return VeltrinHDAppDelegate::tBackGround().value_or(defaultTableBackground(VeltrinHDAppDelegate::theTheme()));
+}
 std::vector<std::string>& SearchServices::savedSearchesIDs() { return owner_.savedSearchesIDs(); }
 
 void SearchServices::openComposer(platform::ui::ViewController& from, const std::string& text) {

@@ -19,6 +19,7 @@ class SearchServices : public SearchAppServices {
   bool savedSearchesFetched() const override { return savedSearchesFetched_; }
   void setSavedSearchesFetched(bool fetched) override { savedSearchesFetched_ = fetched; }
   std::vector<std::string>& trends() override { return trends_; }
+  platform::graphics::Color tBackGround() const override;
 
   void openComposer(platform::ui::ViewController& from, const std::string& text) override;
   void openUserProfile(platform::ui::ViewController& from, const std::shared_ptr<UserAccount>& user) override;

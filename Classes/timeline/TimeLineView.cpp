@@ -75,6 +75,7 @@ void TimeLineView::buildInterface() {
   topToolBar = std::make_shared<platform::ui::Toolbar>(Rect(0, 0, kViewWidth, 44));
   theToolBar = std::make_shared<platform::ui::Toolbar>(Rect(0, 364, kViewWidth, 44));
   titleLabel = std::make_shared<platform::ui::Label>(Rect(284, 0, 200, 44));
+  titleLabel->setBackgroundColor({});  // the toolbar shows through; a tab that sets no title shows none
   topToolBar->addSubview(titleLabel);
   root->addSubview(topView);
   root->addSubview(theToolBar);

@@ -20,6 +20,8 @@ std::map<std::string, platform::graphics::Image>& cache() {
 
 platform::graphics::Image load(const std::string& name) {
   using platform::foundation::Paths;
+  // The platform's named images remember their file, which is how tests find the controls showing them.
+  if (auto image = platform::graphics::Image::named(name); !image.isNull()) return image;
   std::string path = Paths::resourcePath(name);
   if (path.empty()) path = Paths::resourcePath("images/" + name);
   if (path.empty()) return {};

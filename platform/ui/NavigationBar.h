@@ -38,6 +38,8 @@ class NavigationBar : public View {
   bool hasTintColor() const { return hasTint_; }
   const Color& tintColor() const { return tintColor_; }
   void setTintColor(const Color& color) { tintColor_ = color; hasTint_ = true; }
+  // Back to the bar's own colour (a tint of nil).
+  void resetTintColor() { hasTint_ = false; }
   bool isTranslucent() const { return translucent_; }
   void setTranslucent(bool translucent) { translucent_ = translucent; }
 

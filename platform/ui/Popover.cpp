@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/PopoverPlacement.h"
+#include "platform/ui/Toolbar.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
@@ -76,7 +79,19 @@ void Popover::presentPopoverFromRect(const Rect& rect, View* inView, int arrowDi
 void Popover::presentPopoverFromBarButtonItem(const std::shared_ptr<BarButtonItem>& item, int arrowDirections,
                                               bool animated) {
   anchorItem_ = item;
-  present(Anchor::BarButtonItem, Rect(), nullptr, arrowDirections, animated);
+  // The bar that holds the item takes taps through the popover, so a tap on another of its items acts at
+  // once instead of only closing the popover.
+  for (View* v = item ? item->itemView().get() : nullptr; v; v = v->superview()) {
+    if (!dynamic_cast<Toolbar*>(v) && !dynamic_cast<NavigationBar*>(v)) continue;
+    const bool known = std::any_of(passthrough_.begin(), passthrough_.end(),
+                                   [v](const std::weak_ptr<View>& held) { return held.lock().get() == v; });
+    if (!known) passthrough_.push_back(v->sharedAs<View>());
+    break;
+  }
+  // The panel joins the window that shows the item.
+  auto shown = item ? item->itemView() : nullptr;
+  if (shown && shown->window()) present(Anchor::BarButtonItem, shown->bounds(), shown.get(), arrowDirections, animated);
+  else present(Anchor::BarButtonItem, Rect(), nullptr, arrowDirections, animated);
 }
 
 void Popover::present(Anchor anchor, const Rect& rect, View* view, int arrows, bool animated) {

@@ -10,6 +10,7 @@
 #include "Classes/lists/ListMembershipsViewController.h"
 #include "Classes/lists/ListStatusesViewController.h"
 #include "Classes/lists/UserListsViewController.h"
+#include "Classes/profiles/ProfileLarge.h"
 #include "ListsTestSupport.h"
 #include "platform/display/ViewRenderer.h"
 #include "support/GoldenImage.h"
@@ -409,6 +410,47 @@ TEST_F(ListScreensTest, ListServicesOpenTheTimelinesComposerUnlessTheShellSaysOt
   }
   listsShell.ListsAppServices::openComposer(from);  // no timeline services: nothing to open, no crash
   TimelineAppServices::setDelegate(&shell);
+}
+
+}  // namespace
+}  // namespace veltrin::testing
+
+namespace veltrin::testing {
+namespace {
+
+TEST_F(ListScreensTest, TheOwnerRowOpensTheOwnersProfileAndDismissErrorPops) {
+  ScriptedReplies check{"/subscribers/7.json"};
+  auto root = std::make_shared<platform::ui::ViewController>();
+  auto stack = std::make_shared<platform::ui::NavigationController>(root);
+  auto list = listFrom(listItemJSON(77, "news", "carol"));
+  auto details = ListDetailsViewController::initDetailsWithList(list);
+  stack->pushViewController(details, false);
+  details->view();
+  settle(details);
+  // Another user's list: that user's profile from the list's own user object.
+  details->didSelectRow(*details->tableView, IndexPath::forRow(0, 1));
+  auto profile = std::dynamic_pointer_cast<ProfileLarge>(stack->topViewController());
+  ASSERT_NE(profile, nullptr);
+  EXPECT_EQ(profile->thisUser(), list->owner());
+  EXPECT_TRUE(listsShell.profiles.empty());
+  stack->popViewControllerAnimated(false);
+  // The own list: the shell opens the own profile.
+  auto own = ListDetailsViewController::initDetailsWithList(listFrom(listItemJSON(78, "mine", "alice")));
+  stack->pushViewController(own, false);
+  own->view();
+  settle(own);
+  own->didSelectRow(*own->tableView, IndexPath::forRow(0, 1));
+  EXPECT_EQ(listsShell.profiles, Names{"alice"});
+
+  // dismissError pops the screen it is sent to, and only when that screen is on top.
+  auto editor = EditCreateListViewController::initDetailsWithList(list, details);
+  stack->pushViewController(editor, false);
+  own->dismissError();
+  EXPECT_EQ(stack->topViewController(), editor);
+  editor->dismissError();
+  EXPECT_EQ(stack->topViewController(), own);
+  own->dismissError();
+  EXPECT_EQ(stack->topViewController(), details);
 }
 
 }  // namespace

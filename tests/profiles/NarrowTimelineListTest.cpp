@@ -13,9 +13,12 @@
 #include "Classes/profiles/RetweetsByOthersViewController.h"
 #include "Classes/profiles/RetweetsOfMeViewController.h"
 #include "ProfileTestSupport.h"
+#include "platform/ui/AnimationLog.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/ControllerTestDriver.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/Toolbar.h"
 #include "platform/ui/TestDriver.h"
 
 namespace veltrin::testing {
@@ -373,6 +376,72 @@ TEST_F(NarrowTimelineListTest, CellsNameAuthorsByTheSetting) {
     EXPECT_EQ(cell->firstText(), option == 0 ? "author" : "Author Name");
     EXPECT_EQ(cell->retweetedBy(), "Retweeted by ");
     EXPECT_EQ(list->tableView->rectForRow(IndexPath::forRow(1, 0)).size.height, NarrowTimelineList::kLoadMoreHeight);
+    root->dismissModalViewControllerAnimated(false);
+  }
+}
+
+}  // namespace
+}  // namespace veltrin::testing
+
+namespace veltrin::testing {
+namespace {
+
+TEST_F(NarrowTimelineListTest, RefreshEndsOverTheirOwnTimesAndPicturesAreShapedTo48) {
+  auto list = show<FriendTweetsViewController>(me());
+  clock.advance(0.1);
+  settle(*list);
+  // A pull's reply puts the inset back over 0.2 s; the finishing operation takes 5.0 s.
+  TestDriver::drag(*list->tableView, {0, -70});
+  platform::ui::AnimationLog::clear();
+  settle(*list);
+  ASSERT_FALSE(platform::ui::AnimationLog::entries().empty());
+  EXPECT_DOUBLE_EQ(platform::ui::AnimationLog::entries().back().duration, 0.2);
+  list->setReloading(true);
+  list->tableView->setContentInset({60, 0, 0, 0});
+  list->dataSourceDidFinishLoadingNewData();
+  EXPECT_DOUBLE_EQ(platform::ui::AnimationLog::entries().back().duration, 5.0);
+  EXPECT_EQ(list->tableView->contentInset().top, 0);
+  EXPECT_FALSE(list->isReloading());
+  EXPECT_EQ(list->pullHeaderState(), ProfilePullHeader::Normal);
+
+  struct Case {
+    int width, height;
+    double resizedWidth, resizedHeight;
+  };
+  const Case cases[] = {{100, 60, 48, 48}, {48, 100, 48, 48}, {40, 30, 40, 30}, {48, 48, 48, 48}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    auto image = platform::graphics::Image::create(c.width, c.height);
+    EXPECT_EQ(NarrowTimelineList::resizeImage(image).size().width, c.resizedWidth);
+    EXPECT_EQ(NarrowTimelineList::resizeImage(image).size().height, c.resizedHeight);
+    EXPECT_EQ(NarrowTimelineList::convertImage(image).size().width, 48);
+    EXPECT_EQ(NarrowTimelineList::convertImage(image).size().height, 48);
+  }
+}
+
+TEST_F(NarrowTimelineListTest, FavouritesAsTheNavigationDelegateShowTheBarAndTintInTheDark) {
+  for (int theme : {0, 1}) {
+    SCOPED_TRACE(theme);
+    app.theme = theme;
+    auto navigation = present(std::make_shared<platform::ui::ViewController>());
+    navigation->setToolbarHidden(false);
+    navigation->setNavigationBarHidden(true);
+    auto list = std::make_shared<FriendsFavesViewController>();
+    list->setUsername(me());
+    navigation->setDelegate(std::weak_ptr<platform::ui::NavigationControllerDelegate>(list));
+    navigation->pushViewController(list, false);
+    EXPECT_FALSE(navigation->isNavigationBarHidden());
+    EXPECT_TRUE(navigation->isToolbarHidden());
+    EXPECT_EQ(navigation->navigationBar()->hasTintColor(), theme == 0);
+    if (theme == 0) {
+      EXPECT_EQ(navigation->toolbar()->tintColor(), app.navBarTintColor());
+    }
+    // A composer for a new tweet over the navigation controller.
+    app.screensMade.clear();
+    list->composeMessage();
+    EXPECT_EQ(app.screensMade, std::vector<std::string>{"compose "});
+    clock.advance(0.1);
+    settle(*list);
     root->dismissModalViewControllerAnimated(false);
   }
 }

@@ -103,12 +103,13 @@ TEST_F(ProfileTableScreensTest, RelationshipRowsChangeOnlyWhenTheServiceConfirms
     bool iFollow, iBlock, reported;
     std::string followCaption, blockCaption, rows;
   };
+  // Block and spam move their own flag only: the follow flag and the contacts table stay as they were.
   const Step steps[] = {
       {"follow", IndexPath::forRow(0, 3), true, false, false, "UnFollow", "Block @" + n, stored},
-      {"block ends the follow", IndexPath::forRow(0, 5), false, true, false, "Follow", "UnBlock @" + n, ""},
-      {"unblock stores nobody not followed", IndexPath::forRow(0, 5), false, false, false, "Follow", "Block @" + n, ""},
-      {"unfollow refused: not followed", IndexPath::forRow(0, 3), true, false, false, "UnFollow", "Block @" + n, stored},
-      {"report removes the contact", IndexPath::forRow(1, 5), true, false, true, "UnFollow", "Block @" + n, ""},
+      {"report leaves the contact", IndexPath::forRow(1, 5), true, false, true, "UnFollow", "Block @" + n, stored},
+      {"block leaves the follow and the contact", IndexPath::forRow(0, 5), true, true, true, "UnFollow",
+       "UnBlock @" + n, stored},
+      {"unblock", IndexPath::forRow(0, 5), true, false, true, "UnFollow", "Block @" + n, stored},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.label);

@@ -5,6 +5,7 @@
 
 #include "Classes/search/LocationStrings.h"
 #include "Classes/search/MyCLController.h"
+#include "platform/ui/StringTable.h"
 #include "support/VirtualClock.h"
 
 namespace veltrin::testing {
@@ -56,10 +57,21 @@ TEST(LocationStrings, HemispheresAccuraciesAndKeys) {
   EXPECT_EQ(LocationStrings::localizedHorizontalAccuracyString(fix(1, 1, 65), table), "±65 m");
   EXPECT_EQ(LocationStrings::localizedVerticalAccuracyString(fix(1, 1, 65, 12), table), "±12 m");
   EXPECT_EQ(LocationStrings::localizedVerticalAccuracyString(fix(1, 1, 65, -1), table), "n/a");
-  // Without a table every text is its key.
-  EXPECT_EQ(LocationStrings::localizedCoordinateString(fix(-33.9, 18.4, 5)), "LatLongFormat");
-  EXPECT_EQ(LocationStrings::localizedHorizontalAccuracyString(fix(1, 1, 5)), "AccuracyFormat");
-  EXPECT_EQ(LocationStrings::localizedCoordinateString(fix(1, 1, -1)), "DataUnavailable");
+  // A table without the entries gives every text as its key.
+  const LocationStrings::Table empty;
+  EXPECT_EQ(LocationStrings::localizedCoordinateString(fix(-33.9, 18.4, 5), empty), "LatLongFormat");
+  EXPECT_EQ(LocationStrings::localizedHorizontalAccuracyString(fix(1, 1, 5), empty), "AccuracyFormat");
+  EXPECT_EQ(LocationStrings::localizedCoordinateString(fix(1, 1, -1), empty), "DataUnavailable");
+}
+
+TEST(LocationStrings, TheBundlesWordsByDefault) {
+  platform::ui::StringTable::reset();
+  EXPECT_EQ(LocationStrings::localizedCoordinateString(fix(-33.9, 18.4, 5)), "33.900000° South, 18.400000° East");
+  EXPECT_EQ(LocationStrings::localizedCoordinateString(fix(0, -0.5, 5)), "0.000000° North, 0.500000° West");
+  EXPECT_EQ(LocationStrings::localizedHorizontalAccuracyString(fix(1, 1, 65)), "65 m");
+  EXPECT_EQ(LocationStrings::localizedVerticalAccuracyString(fix(1, 1, 65, 12.4)), "12 m");
+  EXPECT_EQ(LocationStrings::localizedCoordinateString(fix(1, 1, -1)), "Data unavailable");
+  EXPECT_EQ(LocationStrings::localizedVerticalAccuracyString(fix(1, 1, 65, -1)), "Data unavailable");
 }
 
 TEST(LocationStrings, FormatsThatTakeOtherArgumentsFallBackToTheKey) {

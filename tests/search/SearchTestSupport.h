@@ -89,6 +89,13 @@ class RecordingSearchShell : public TimelineAppServices, public SearchAppService
   bool savedSearchesFetched() const override { return fetched; }
   void setSavedSearchesFetched(bool value) override { fetched = value; }
   std::vector<std::string>& trends() override { return trendNames; }
+  platform::graphics::Color tBackGround() const override { return tableBackground; }
+  platform::graphics::Color navBarTintColor() const override { return barTint; }
+  // The rows' look follows the theme as the shell's does.
+  std::string CellBackGround() const override { return theme == 1 ? "cellBack0.png" : "cellBackDark2.png"; }
+  platform::graphics::Color CellFontColor() const override {
+    return theme == 1 ? platform::graphics::Color(0.15, 0.15, 0.25, 1) : platform::graphics::Color::fromWhite(0.85);
+  }
   void openComposer(platform::ui::ViewController&, const std::string& text) override { composed.push_back(text); }
   void openUserProfile(platform::ui::ViewController&, const std::shared_ptr<UserAccount>& user) override {
     users.push_back(user);
@@ -102,6 +109,9 @@ class RecordingSearchShell : public TimelineAppServices, public SearchAppService
   std::string username = "alice";
   std::shared_ptr<UserAccount> account = std::make_shared<UserAccount>();
   int splitSetting = 1, theme = 0, orientation = 0;
+  // Look values no screen would pick by itself.
+  platform::graphics::Color tableBackground = platform::graphics::Color(0.05, 0.1, 0.15, 1);
+  platform::graphics::Color barTint = platform::graphics::Color(0.3, 0.1, 0.1, 1);
   std::vector<std::string> notices;
   int hidden = 0;
   std::vector<std::pair<std::string, bool>> profiles;
