@@ -21,6 +21,7 @@ TwitterLoginPopup::~TwitterLoginPopup() {
   // stays with it (a sheet that is going is no delegate any more by now).
   if (client_) client_->cancel();
   if (retry_) RunLoop::main().cancel(*retry_);
+  endPageActivity();
 }
 
 void TwitterLoginPopup::viewDidLoad() {
@@ -46,6 +47,7 @@ void TwitterLoginPopup::viewWillDisappear(bool) {
 
 void TwitterLoginPopup::stopWork() {
   closed_ = true;
+  endPageActivity();
   pendingRequestToken_.clear();
   if (holdsClient()) {
     oAuth_->setDelegate({});
@@ -185,7 +187,20 @@ void TwitterLoginPopup::failWith(const std::string& reason) {
   });
 }
 
-void TwitterLoginPopup::webViewDidStartLoad(platform::ui::WebView&) { platform::net::NetworkActivity::begin(); }
-void TwitterLoginPopup::webViewDidFinishLoad(platform::ui::WebView&) { platform::net::NetworkActivity::end(); }
+// The indicator shows while the sheet's page loads; a failed load leaves it on while the sheet stays, and
+// every start is matched by one stop when a load finishes or the sheet goes.
+void TwitterLoginPopup::webViewDidStartLoad(platform::ui::WebView&) {
+  if (pageActivity_) return;
+  pageActivity_ = true;
+  platform::net::NetworkActivity::begin();
+}
+
+void TwitterLoginPopup::webViewDidFinishLoad(platform::ui::WebView&) { endPageActivity(); }
+
+void TwitterLoginPopup::endPageActivity() {
+  if (!pageActivity_) return;
+  pageActivity_ = false;
+  platform::net::NetworkActivity::end();
+}
 
 }  // namespace veltrin

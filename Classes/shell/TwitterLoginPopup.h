@@ -67,6 +67,9 @@ class TwitterLoginPopup : public platform::ui::ViewController,
 
   void webViewDidStartLoad(platform::ui::WebView&) override;
   void webViewDidFinishLoad(platform::ui::WebView&) override;
+  // Turns off the indicator the sheet's page loads turned on (none when it is off).
+  void endPageActivity();
+  bool showsPageActivity() const { return pageActivity_; }
 
   const std::shared_ptr<platform::ui::WebView>& webView() const { return webView_; }
   // The request token the open page belongs to; empty when no page waits for a callback.
@@ -106,6 +109,7 @@ class TwitterLoginPopup : public platform::ui::ViewController,
   std::optional<SignedInAccount::Previous> previous_;
   std::optional<platform::foundation::RunLoop::TaskId> retry_;
   bool closed_ = false;
+  bool pageActivity_ = false;
 };
 
 }  // namespace veltrin

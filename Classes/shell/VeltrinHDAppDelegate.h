@@ -211,6 +211,9 @@ class VeltrinHDAppDelegate : public platform::ui::Responder,
   // --- Links and URLs
   void showURL(const std::string& text, int type);
   bool handleOpenURL(platform::ui::Application& application, const platform::foundation::URL& url) override;
+  // A URL a later start of the program handed to this one: the sign-in callback, or a launch URL routed
+  // as at launch (the composer with its text, or a tab).
+  bool handleHandedOverURL(platform::ui::Application& application, const platform::foundation::URL& url);
   // The screen waiting for the sign-in callback; it is told the token and verifier of each callback.
   class SignInCallbackReceiver {
    public:
@@ -259,7 +262,7 @@ class VeltrinHDAppDelegate : public platform::ui::Responder,
   void uninstallServices();
   void scheduleRefreshTimerIfStopped();
   void presentModal(const std::shared_ptr<ViewController>& screen, int style, bool animated);
-  bool handleLaunchURL(const platform::ui::LaunchOptions& options);
+  bool handleLaunchURL(const platform::foundation::URL& url);
   void showMarkAllSheet(const std::string& title, TabScreen::Kind kind);
   void showReadLaterSheet(const std::string& link);
   void dismissVisibleSheet();
