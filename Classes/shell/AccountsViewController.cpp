@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Classes/api/ConsumerKeys.h"
+#include "Classes/shell/CustomLoginPopup.h"
 #include "Classes/shell/SettingsKeys.h"
 #include "Classes/store/DBHandlerUpdate.h"
 #include "platform/foundation/RunLoop.h"
@@ -204,7 +205,7 @@ void AccountsViewController::addAccount() {
 
 void AccountsViewController::presentLoginWithFlowType(int flowType, const std::string& targetUserName) {
   if (loginPopup_) return;
-  loginPopup_ = std::make_shared<TwitterLoginPopup>(oAuth_);
+  loginPopup_ = std::make_shared<CustomLoginPopup>(oAuth_);
   loginPopup_->setOAuthCallbackUrl(TwitterLoginPopup::kCallbackURL);
   loginPopup_->setTargetUserName(targetUserName);
   loginPopup_->setFlowType(flowType);
