@@ -10,7 +10,6 @@
 #include "platform/foundation/Thread.h"
 #include "platform/foundation/UserDefaults.h"
 #include "Classes/views/AsyncImageView.h"
-#include "Classes/views/BundleImages.h"
 #include "Classes/views/MyUILabel.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ImageView.h"
@@ -67,7 +66,7 @@ std::shared_ptr<Label> addLabel(platform::ui::View& content, std::shared_ptr<Lab
 // A stretchable bundle image (left cap 0, top cap 2) in an image view, as a row's background.
 std::shared_ptr<platform::ui::ImageView> rowBackground(const std::string& name) {
   auto view = std::make_shared<platform::ui::ImageView>();
-  view->setImage(BundleImages::named(name).stretchable(0, 2));
+  view->setImage(platform::graphics::Image::named(name).stretchable(0, 2));
   return view;
 }
 
@@ -271,7 +270,7 @@ std::shared_ptr<platform::ui::TableViewCell> AccountsViewController::cellForRow(
     cell = std::make_shared<platform::ui::TableViewCell>(platform::ui::TableViewCell::Style::Default, "Cell");
     auto& content = *cell->contentView();
     auto shadow = std::make_shared<platform::ui::ImageView>(Rect{11, 12, 80, 80});
-    shadow->setImage(BundleImages::named("topShadow.png"));
+    shadow->setImage(platform::graphics::Image::named("topShadow.png"));
     content.addSubview(shadow);
     const Color nameHighlight = dark ? Color::white() : Color::darkGray();
     const Color countTitleColor(0.404, 0.455, 0.565, 1);
