@@ -392,6 +392,19 @@ void AccountsViewController::beginSwitch(int index, bool setSavedAccount, bool d
   switching_ = true;
   state.setAccountSwitchLoading(true);
 
+  if (dismissWhenDone) {
+    switchingAccount2(name);
+  } else {
+    switchingAccount(name);
+  }
+}
+
+void AccountsViewController::switchingAccount(const std::string& name) { loadAccountOffMainThread(name, false); }
+
+void AccountsViewController::switchingAccount2(const std::string& name) { loadAccountOffMainThread(name, true); }
+
+void AccountsViewController::loadAccountOffMainThread(const std::string& name, bool dismissWhenDone) {
+  auto& state = shared();
   const bool reload = state.recentDataBelongsTo() != name || !state.accountLoaded();
   std::weak_ptr<AccountsViewController> weak = sharedAs<AccountsViewController>();
   platform::foundation::Thread::detach([weak, name, reload, dismissWhenDone] {
@@ -427,18 +440,31 @@ void AccountsViewController::beginSwitch(int index, bool setSavedAccount, bool d
       }
       auto self = weak.lock();
       if (!self) return;
-      self->switching_ = false;
-      self->doneButton_->setEnabled(true);
-      self->toolBar_->setUserInteractionEnabled(true);
-      self->view()->setUserInteractionEnabled(true);
-      if (state && state->accountLoaded()) state->resetAccounts();
-      std::weak_ptr<platform::ui::View> host = self->view();
-      RunLoop::main().performAfter(kNoticeCloseDelay, [host] {
-        if (auto view = host.lock()) VeltrinHDAppDelegate::hideNotification(view.get());
-      });
-      if (dismissWhenDone) self->close();
+      if (dismissWhenDone) {
+        self->enableUI2();
+      } else {
+        self->enableUI();
+      }
     });
   });
+}
+
+void AccountsViewController::enableUI() {
+  switching_ = false;
+  doneButton_->setEnabled(true);
+  toolBar_->setUserInteractionEnabled(true);
+  view()->setUserInteractionEnabled(true);
+  auto* state = VeltrinHDAppDelegate::getDelegate();
+  if (state && state->accountLoaded()) state->resetAccounts();
+  std::weak_ptr<platform::ui::View> host = view();
+  RunLoop::main().performAfter(kNoticeCloseDelay, [host] {
+    if (auto view = host.lock()) VeltrinHDAppDelegate::hideNotification(view.get());
+  });
+}
+
+void AccountsViewController::enableUI2() {
+  enableUI();
+  close();
 }
 
 void AccountsViewController::commitEditingStyle(TableView& table, platform::ui::TableViewCell::EditingStyle style,

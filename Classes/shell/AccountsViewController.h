@@ -80,9 +80,17 @@ class AccountsViewController : public ShellScreen,
   void refreshAccounts();
   void accountInfoReceived(TwitterClient& request, TwitterClient::Result reply);
   void startOrStopEditing();
+  // The background body of a switch to the account `name`: its stored data read on a thread of its own and
+  // swapped in on the main thread, which then ends the switch with enableUI (the screen stays) or
+  // enableUI2 (the screen closes).
+  void switchingAccount(const std::string& name);
+  void switchingAccount2(const std::string& name);
+  void enableUI();
+  void enableUI2();
   // An avatar from the image cache drawn into the rounded 72 × 72 square rows show.
   static platform::graphics::Image convertImage(const platform::graphics::Image& image);
 
+  int numberOfSections(platform::ui::TableView&) override { return 1; }
   int numberOfRows(platform::ui::TableView&, int section) override;
   std::shared_ptr<platform::ui::TableViewCell> cellForRow(platform::ui::TableView&, const platform::ui::IndexPath&) override;
   bool canMoveRow(platform::ui::TableView&, const platform::ui::IndexPath&) override { return false; }
@@ -106,6 +114,7 @@ class AccountsViewController : public ShellScreen,
  private:
   // The main-thread half of a switch to account `index`; the stored data loads on a thread of its own.
   void beginSwitch(int index, bool setSavedAccount, bool dismissWhenDone);
+  void loadAccountOffMainThread(const std::string& name, bool dismissWhenDone);
   void close();
   void applyTheme();
 

@@ -50,6 +50,7 @@ class BitLyApiKeyViewController : public ShellScreen,
   void viewWillAppear(bool animated) override;
   void viewDidAppear(bool animated) override;
 
+  int numberOfSections(platform::ui::TableView&) override { return 1; }
   int numberOfRows(platform::ui::TableView&, int section) override { return section == 0 ? 2 : 1; }
   std::shared_ptr<platform::ui::TableViewCell> cellForRow(platform::ui::TableView&, const platform::ui::IndexPath&) override;
   std::optional<std::string> titleForFooter(platform::ui::TableView&, int section) override;

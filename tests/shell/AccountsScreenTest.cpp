@@ -20,6 +20,8 @@
 #include "platform/ui/TableViewCell.h"
 #include "SignInTestSupport.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/Toolbar.h"
 #include "support/controls/ControlFinder.h"
 
 namespace veltrin::testing {
@@ -258,6 +260,32 @@ TEST_F(AccountsScreenTest, TheLabelSitsCentredOnTheToolbarWithoutTakingItsTaps) 
   // The bar's own buttons still answer.
   ASSERT_TRUE(platform::ui::TestDriver::tap(*screen->editButton()));
   EXPECT_TRUE(screen->tableView()->isEditing());
+}
+
+// The sheet opens in a navigation controller whose bars take the look's tint (the dark look has one;
+// the light one leaves the platform's).
+TEST_F(AccountsScreenTest, AddOpensTheSheetUnderBarsTintedByTheLook) {
+  seedAccounts({"ann"});
+  verify({"ann"});
+  launch();
+  for (int theme : {0, 1}) {
+    SCOPED_TRACE(theme);
+    delegate->setTheme(theme);
+    auto screen = openScreen();
+    platform::ui::TestDriver::layoutAndDisplayWindows();
+    ASSERT_TRUE(ControlFinder::byTitle(*delegate->window(), "Add").tap());
+    auto navigation = std::dynamic_pointer_cast<platform::ui::NavigationController>(screen->modalViewController());
+    ASSERT_NE(navigation, nullptr);
+    EXPECT_EQ(navigation->topViewController(), screen->loginPopup());
+    auto tint = VeltrinHDAppDelegate::navBarTintColor();
+    EXPECT_EQ(tint.has_value(), theme == 0);
+    if (tint) {
+      EXPECT_EQ(navigation->navigationBar()->tintColor(), *tint);
+      EXPECT_EQ(navigation->toolbar()->tintColor(), *tint);
+    }
+    screen->loginPopup()->cancel();
+    tabs().dismissModalViewControllerAnimated(false);
+  }
 }
 
 // The bundle image a row's background view shows.
