@@ -116,6 +116,15 @@ void Popover::layoutContainer() {
     case ArrowRight: x = anchorInWindow.minX() - width, y = anchorInWindow.midY() - height / 2; break;
     default: break;
   }
+  // The panel stays on screen: an anchor near an edge moves it along that edge, never past it.
+  Window* window = nullptr;
+  if (auto view = anchorView_.lock()) window = view->window();
+  if (!window) window = Window::keyWindow();
+  if (window) {
+    const Rect bounds = window->bounds();
+    x = std::max(bounds.minX(), std::min(x, bounds.maxX() - width));
+    y = std::max(bounds.minY(), std::min(y, bounds.maxY() - height));
+  }
   container_->setFrame(Rect(x, y, width, height));
   if (content_ && visible_) {
     auto view = content_->view();

@@ -88,7 +88,7 @@ TEST_F(ShellEndToEndTest, TheAccountChosenLastIsTheOneTheNextStartComesBackOn) {
 TEST_F(ShellEndToEndTest, TheFontSizeNoticeShowsEveryLineOfItsMessage) {
   startService();
   auto child = startAs(0, "font-size-notice");
-  EXPECT_EQ(expectLine(*child, "popover from "), "its button");
+  EXPECT_EQ(expectLine(*child, "popover from "), "its button on screen");
   EXPECT_EQ(expectLine(*child, "notice "), "Notice! shows every line");
   child->send("quit");
   expectCleanExit(*child);

@@ -152,8 +152,11 @@ int fontSizeNotice(ScenarioChild& child) {
     return 1;
   }
   auto popover = popovers.back();
+  const auto panel = popover->containerView()->frame();
+  const auto screen = popover->containerView()->window()->bounds();
   child.report(std::string("popover from ") +
-               (popover->anchor() == platform::ui::Popover::Anchor::BarButtonItem ? "its button" : "elsewhere"));
+               (popover->anchor() == platform::ui::Popover::Anchor::BarButtonItem ? "its button" : "elsewhere") +
+               (panel.minX() >= screen.minX() && panel.maxX() <= screen.maxX() ? " on screen" : " off screen"));
   auto navigation = std::dynamic_pointer_cast<platform::ui::NavigationController>(popover->contentViewController());
   auto tableOf = [](const std::shared_ptr<platform::ui::ViewController>& screen) {
     std::shared_ptr<platform::ui::TableView> table;

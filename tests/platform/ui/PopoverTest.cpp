@@ -85,6 +85,29 @@ TEST_F(PopoverTest, OnlyAUsersDismissalReachesTheDelegate) {
   EXPECT_FALSE(popover->tapOutside());
 }
 
+// Anchored near an edge of the window, the panel slides along that edge instead of leaving the screen.
+TEST_F(PopoverTest, APanelAnchoredNearAnEdgeStaysOnScreen) {
+  struct Case {
+    const char* where;
+    Rect anchor;
+    Rect expected;
+  };
+  const double width = window_->bounds().size.width;
+  const Case cases[] = {
+      {"top left", Rect(0, 0, 44, 44), Rect(0, 44, 320, 400)},
+      {"top right", Rect(width - 44, 0, 44, 44), Rect(width - 320, 44, 320, 400)},
+      {"middle", Rect(300, 100, 40, 40), Rect(160, 140, 320, 400)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    auto popover = std::make_shared<Popover>(std::make_shared<RecordingController>("content", log_));
+    popover->setPopoverContentSize({320, 400});
+    popover->presentPopoverFromRect(c.anchor, window_.get(), Popover::ArrowUp, false);
+    EXPECT_EQ(popover->containerView()->frame(), c.expected);
+    popover->dismissPopoverAnimated(false);
+  }
+}
+
 TEST_F(PopoverTest, APopoverReleasedWhileVisibleClosesQuietly) {
   auto content = std::make_shared<RecordingController>("Content", log_);
   auto popover = std::make_shared<Popover>(content);
