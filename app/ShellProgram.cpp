@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ostream>
 
+#include "Classes/api/AppShellServices.h"
 #include "Classes/http/HTTPRequest.h"
 #include "Classes/shell/AccountScreens.h"
 #include "Classes/shell/MainInterface.h"
@@ -109,6 +110,8 @@ ShellProgram::Settings ShellProgram::Settings::fromEnvironment() {
 
 void ShellProgram::requestTermination() { gTerminationRequested = true; }
 
+bool ShellProgram::terminationRequested() { return gTerminationRequested; }
+
 int ShellProgram::run(std::ostream& out, std::ostream& err) {
   gTerminationRequested = false;
   // A window per data home: a second start on a desktop hands its URL to the window that is open.
@@ -155,7 +158,10 @@ int ShellProgram::run(std::ostream& out, std::ostream& err) {
   application.launch(options);
   terminator.launched = true;
   instance.listen([&application](const std::string& text) {
-    if (auto url = platform::foundation::URL::parse(text)) application.handleURL(*url);
+    auto url = platform::foundation::URL::parse(text);
+    if (!url) return;
+    if (auto* shell = VeltrinHDAppDelegate::getDelegate()) shell->handleHandedOverURL(application, *url);
+    else application.handleURL(*url);
   });
 
   if (settings_.afterLaunch) return settings_.afterLaunch(out, err);
@@ -167,13 +173,21 @@ bool ShellProgram::ensureAccount(std::ostream& err, bool canSignInOnScreen) {
   DBHandlerUpdate handler;
   AccountList accounts = handler.loadAccounts();
   UserDefaults& defaults = UserDefaults::standardUserDefaults();
-  for (std::size_t i = 0; i < accounts.size(); ++i) {
-    const auto& account = accounts[i];
-    bool wanted = settings_.screenName.empty() || account->username().text() == settings_.screenName;
-    if (wanted && !account->token_info().text().empty()) {
-      defaults.setInteger(static_cast<long long>(i), SettingsKeys::savedAccount);
-      defaults.synchronize();
-      return true;
+  auto signedIn = [&](std::size_t i) { return i < accounts.size() && !accounts[i]->token_info().text().empty(); };
+  // The demo account is signed in once; after that the account the person chose last stays the active one.
+  bool demoStored = settings_.screenName.empty();
+  for (std::size_t i = 0; i < accounts.size() && !demoStored; ++i)
+    demoStored = signedIn(i) && accounts[i]->username().text() == settings_.screenName;
+  if (demoStored) {
+    long long saved = defaults.integerForKey(SettingsKeys::savedAccount);
+    if (saved >= 0 && signedIn(static_cast<std::size_t>(saved))) return true;
+    for (std::size_t i = 0; i < accounts.size(); ++i) {
+      bool wanted = settings_.screenName.empty() || accounts[i]->username().text() == settings_.screenName;
+      if (wanted && signedIn(i)) {
+        defaults.setInteger(static_cast<long long>(i), SettingsKeys::savedAccount);
+        defaults.synchronize();
+        return true;
+      }
     }
   }
   if (canSignInOnScreen && settings_.screenName.empty() && settings_.password.empty()) return true;
@@ -191,10 +205,12 @@ bool ShellProgram::signIn(std::ostream& err) {
            outcome.errorDetail);
     return false;
   }
-  // Stored as a sign-in stores an account, so the launch finds it.
+  // Stored as a sign-in stores an account, with its profile (its counts show on the accounts screen),
+  // so the launch finds it.
   DBHandlerUpdate handler;
-  Dictionary user{{"screen_name", outcome.screenName}};
-  handler.saveAccount(Value(std::move(user)), "", 1);
+  Value user = readProfile(outcome.screenName, outcome.tokenText);
+  if (!user.asDictionary()) user = Value(Dictionary{{"screen_name", outcome.screenName}});
+  handler.saveAccount(user, "", 1);
   handler.updateAccountTokenInfo(outcome.tokenText, outcome.screenName);
   handler.updateOauthStatus(outcome.screenName);
   AccountList accounts = handler.loadAccounts();
@@ -204,8 +220,39 @@ bool ShellProgram::signIn(std::ostream& err) {
   UserDefaults& defaults = UserDefaults::standardUserDefaults();
   defaults.setInteger(index, SettingsKeys::savedAccount);
   defaults.setInteger(1, SettingsKeys::firstLaunchAfterOAuthStuff);
+  // Signed in just now: choosing it on the accounts screen switches to it without a sign-in of its own.
+  Dictionary verified = defaults.dictionaryForKey(SettingsKeys::accUnver);
+  verified.set(outcome.screenName, 1);
+  defaults.setObject(Value(std::move(verified)), SettingsKeys::accUnver);
   if (!defaults.synchronize()) err << "The sign-in could not be kept for the next run (settings not written).\n";
   return true;
+}
+
+Value ShellProgram::readProfile(const std::string& screenName, const std::string& tokenText) {
+  // Signs the read with the new token: the account is not stored (nor active) yet.
+  struct NewAccountSigning : AppShellServices {
+    std::string token;
+    std::optional<ActiveAccount> activeUser() const override { return ActiveAccount{true, token}; }
+    std::string activeUsername() const override { return {}; }
+    std::string activePassword() const override { return {}; }
+  } signing;
+  signing.token = tokenText;
+  AppShellServices* before = AppShellServices::getDelegate();
+  AppShellServices::setDelegate(&signing);
+  auto reply = std::make_shared<TimelineReply>();
+  bool done = false;
+  auto client = TwitterClient::create(std::weak_ptr<void>(reply), [&done, reply](TwitterClient& c,
+                                                                                TwitterClient::Result result) {
+    reply->hasError = c.hasError();
+    reply->result = std::move(result);
+    done = true;
+  });
+  client->getUser(screenName);
+  platform::foundation::RunLoop::main().runUntil([&] { return done || gTerminationRequested; }, settings_.timeoutSeconds);
+  if (!done) client->cancel();
+  AppShellServices::setDelegate(before);
+  if (!done || reply->hasError || !reply->result) return Value();
+  return *reply->result;
 }
 
 ShellProgram::TimelineReply ShellProgram::fetchHomeTimeline() {

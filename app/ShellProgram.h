@@ -40,6 +40,8 @@ class ShellProgram {
 
   // Asks a running program to end (the signal handlers): the application is told it terminates.
   static void requestTermination();
+  // Whether a quit was asked for (programs that drive the screens themselves end their run then).
+  static bool terminationRequested();
 
  private:
   struct TimelineReply {
@@ -53,6 +55,8 @@ class ShellProgram {
   // launch goes on without one when the accounts screen can be used (`canSignInOnScreen`).
   bool ensureAccount(std::ostream& err, bool canSignInOnScreen);
   bool signIn(std::ostream& err);
+  // The service's profile of a newly signed-in account, read with its token; null when it cannot be read.
+  platform::foundation::Value readProfile(const std::string& screenName, const std::string& tokenText);
   TimelineReply fetchHomeTimeline();
   int printHeadless(std::ostream& out, std::ostream& err);
 

@@ -3,16 +3,21 @@
 #include <algorithm>
 
 #include "Classes/api/ConsumerKeys.h"
+#include "Classes/shell/CustomLoginPopup.h"
 #include "Classes/shell/SettingsKeys.h"
 #include "Classes/store/DBHandlerUpdate.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/net/NetworkActivity.h"
+#include "Classes/views/AsyncImageView.h"
+#include "Classes/views/MyUILabel.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/InterfaceFile.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Toolbar.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableViewCell.h"
 
@@ -30,12 +35,39 @@ namespace {
 
 VeltrinHDAppDelegate& shared() { return *VeltrinHDAppDelegate::getDelegate(); }
 
-std::shared_ptr<Label> addLabel(platform::ui::View& content, Rect frame, int tag, const std::string& text = {}) {
-  auto label = std::make_shared<Label>(frame);
+using platform::graphics::Color;
+using platform::graphics::Font;
+
+// A row's label: clear background, one font and colour, white when highlighted unless said otherwise.
+struct LabelLook {
+  Font font;
+  Color color;
+  platform::ui::TextAlignment alignment = platform::ui::TextAlignment::Left;
+  int lines = 1;
+  int autoresizing = 0;
+  Color highlighted = Color::white();
+};
+
+std::shared_ptr<Label> addLabel(platform::ui::View& content, std::shared_ptr<Label> label, int tag,
+                                const LabelLook& look, const std::string& text = {}) {
   label->setTag(tag);
   label->setText(text);
+  label->setFont(look.font);
+  label->setTextColor(look.color);
+  label->setHighlightedTextColor(look.highlighted);
+  label->setTextAlignment(look.alignment);
+  label->setNumberOfLines(look.lines);
+  label->setAutoresizingMask(look.autoresizing);
+  label->setBackgroundColor(Color::clear());
   content.addSubview(label);
   return label;
+}
+
+// A stretchable bundle image (left cap 0, top cap 2) in an image view, as a row's background.
+std::shared_ptr<platform::ui::ImageView> rowBackground(const std::string& name) {
+  auto view = std::make_shared<platform::ui::ImageView>();
+  view->setImage(platform::graphics::Image::named(name).stretchable(0, 2));
+  return view;
 }
 
 void setLabel(platform::ui::View& content, int tag, const std::string& text) {
@@ -99,7 +131,7 @@ const platform::ui::InterfaceFile::Registration kInterfaceFile(
       return {};
     });
 
-AccountsViewController::AccountsViewController() : ViewController("Accounts") {}
+AccountsViewController::AccountsViewController() : ShellScreen("Accounts") {}
 
 AccountsViewController::~AccountsViewController() = default;
 
@@ -120,7 +152,12 @@ void AccountsViewController::viewDidLoad() {
   setTitle("Accounts");
   applyTheme();
   auto footer = std::make_shared<platform::ui::View>(Rect{0, 0, 320, 100});
-  addLabel(*footer, Rect{10, 20, 300, 100}, 0, kFooterText);
+  footer->setAutoresizingMask(platform::ui::View::FlexibleWidth);
+  addLabel(*footer, std::make_shared<Label>(Rect{10, 20, 300, 100}), 0,
+           LabelLook{Font("Helvetica", 16), Color::fromWhite(0.5), platform::ui::TextAlignment::Center, kFooterLines,
+                     platform::ui::View::FlexibleWidth | platform::ui::View::FlexibleLeftMargin |
+                         platform::ui::View::FlexibleRightMargin},
+           kFooterText);
   tableView_->setTableFooterView(footer);
   if (shared().accountsNeedReloading()) shared().setAccountsNeedReloading(false);
   lastVisited_ = -1;
@@ -167,13 +204,17 @@ void AccountsViewController::addAccount() {
 
 void AccountsViewController::presentLoginWithFlowType(int flowType, const std::string& targetUserName) {
   if (loginPopup_) return;
-  loginPopup_ = std::make_shared<TwitterLoginPopup>(oAuth_);
+  loginPopup_ = std::make_shared<CustomLoginPopup>(oAuth_);
   loginPopup_->setOAuthCallbackUrl(TwitterLoginPopup::kCallbackURL);
   loginPopup_->setTargetUserName(targetUserName);
   loginPopup_->setFlowType(flowType);
   loginPopup_->setDelegate(sharedAs<AccountsViewController>());
   loginPopup_->setUiDelegate(sharedAs<AccountsViewController>());
   auto navigation = std::make_shared<platform::ui::NavigationController>(loginPopup_);
+  if (auto tint = VeltrinHDAppDelegate::navBarTintColor()) {
+    navigation->navigationBar()->setTintColor(*tint);
+    navigation->toolbar()->setTintColor(*tint);
+  }
   presentModalViewController(navigation, true);
 }
 
@@ -204,7 +245,7 @@ void AccountsViewController::authorizationRequestDidSucceed(TwitterLoginPopup& s
   defaults.setInteger(1, SettingsKeys::firstLaunchAfterOAuthStuff);
   defaults.synchronize();
   doneButton_->setEnabled(true);
-  platform::net::NetworkActivity::end();
+  sheet.endPageActivity();
 }
 
 void AccountsViewController::reloadTable() {
@@ -222,20 +263,39 @@ void AccountsViewController::close() {
 int AccountsViewController::numberOfRows(TableView&, int) { return static_cast<int>(shared().accountsInfo().size()); }
 
 std::shared_ptr<platform::ui::TableViewCell> AccountsViewController::cellForRow(TableView& table, const IndexPath& path) {
+  using platform::ui::View;
+  const bool dark = VeltrinHDAppDelegate::theTheme() == 0;
   auto cell = table.dequeueReusableCell("Cell");
   if (!cell) {
     cell = std::make_shared<platform::ui::TableViewCell>(platform::ui::TableViewCell::Style::Default, "Cell");
     auto& content = *cell->contentView();
-    addLabel(content, Rect{100, 16, 205, 22}, kNameTag);
-    addLabel(content, Rect{100, 42, 245, 20}, kScreenNameTag);
-    addLabel(content, Rect{100, 70, 300, 60}, kBioTag, "bio");
+    auto shadow = std::make_shared<platform::ui::ImageView>(Rect{11, 12, 80, 80});
+    shadow->setImage(platform::graphics::Image::named("topShadow.png"));
+    content.addSubview(shadow);
+    const Color nameHighlight = dark ? Color::white() : Color::darkGray();
+    const Color countTitleColor(0.404, 0.455, 0.565, 1);
+    addLabel(content, std::make_shared<Label>(Rect{100, 16, 205, 22}), kNameTag,
+             LabelLook{Font("Helvetica-Bold", 22), VeltrinHDAppDelegate::CellFontColor().value_or(Color::black()),
+                       platform::ui::TextAlignment::Left, 1, View::FlexibleWidth, nameHighlight});
+    addLabel(content, std::make_shared<Label>(Rect{100, 42, 245, 20}), kScreenNameTag,
+             LabelLook{Font("Helvetica", 18), countTitleColor, platform::ui::TextAlignment::Left, 1,
+                       View::FlexibleWidth, nameHighlight});
+    addLabel(content, std::make_shared<MyUILabel>(Rect{100, 70, 300, 60}), kBioTag,
+             LabelLook{Font("Helvetica", 16), Color::fromWhite(0.6), platform::ui::TextAlignment::Left, 3,
+                       View::FlexibleRightMargin, nameHighlight},
+             "bio");
     const char* titles[] = {"Following   :   ", "Followers   :   ", "Updates   :   ", "Favorites   :   "};
     const int titleTags[] = {55, 56, 59, 61};
     const int valueTags[] = {kFollowingTag, kFollowersTag, kUpdatesTag, kFavoritesTag};
     for (int i = 0; i < 4; ++i) {
       double y = 15 + 30 * i;
-      addLabel(content, Rect{120, y, 100, 20}, titleTags[i], titles[i]);
-      addLabel(content, Rect{220, y, 100, 20}, valueTags[i]);
+      addLabel(content, std::make_shared<Label>(Rect{120, y, 100, 20}), titleTags[i],
+               LabelLook{Font("Helvetica", 16), countTitleColor, platform::ui::TextAlignment::Right, 1,
+                         View::FlexibleLeftMargin},
+               titles[i]);
+      addLabel(content, std::make_shared<Label>(Rect{220, y, 100, 20}), valueTags[i],
+               LabelLook{Font("HelveticaNeue-Bold", 20), Color::fromWhite(dark ? 0.9 : 0.25),
+                         platform::ui::TextAlignment::Left, 1, View::FlexibleLeftMargin});
     }
   }
   const auto& accounts = shared().accountsInfo();
@@ -250,7 +310,44 @@ std::shared_ptr<platform::ui::TableViewCell> AccountsViewController::cellForRow(
   setLabel(content, kFavoritesTag, std::to_string(account.favesCount()));
   // A reused row shows its own account's bio or none, never the one it showed before.
   setLabel(content, kBioTag, account.bio().text());
+
+  // The avatar view carries its row in its tag, so a download still running for another row never lands here.
+  auto avatar = content.viewWithTagAs<AsyncImageView>(kAvatarTagBase + path.row);
+  if (!avatar) {
+    std::vector<std::shared_ptr<View>> stale;
+    for (const auto& sub : content.subviews())
+      if (sub->tag() >= kAvatarTagBase) stale.push_back(sub);
+    for (const auto& sub : stale) sub->removeFromSuperview();
+    avatar = std::make_shared<AsyncImageView>(Rect{15, 15, AsyncImageView::kAvatarSide, AsyncImageView::kAvatarSide});
+    avatar->setTag(kAvatarTagBase + path.row);
+    auto picture = std::make_shared<platform::ui::ImageView>(Rect{0, 0, AsyncImageView::kAvatarSide,
+                                                                  AsyncImageView::kAvatarSide});
+    picture->setTag(AsyncImageView::kImageViewTag);
+    avatar->addSubview(picture);
+    content.addSubview(avatar);
+  }
+  auto picture = avatar->viewWithTagAs<platform::ui::ImageView>(AsyncImageView::kImageViewTag);
+  const std::string url = account.profileImageURL().text();
+  auto& cache = shared().imageStore();
+  if (!account.pImage().isNull()) {
+    if (picture) picture->setImage(account.pImage());
+  } else if (auto cached = cache.find(url); cached != cache.end() && cached->second) {
+    if (picture) picture->setImage(convertImage(*cached->second));
+  } else if (!url.empty()) {
+    avatar->loadImageFromURL(url);
+  }
+  if (picture) picture->setFrame(Rect{0, 0, AsyncImageView::kAvatarSide, AsyncImageView::kAvatarSide});
+
+  // The active account's row is marked by its background.
+  cell->setSelectedBackgroundView(rowBackground(dark ? "cellBackSelected.png" : "cellBackSelected2.png"));
+  const bool active = path.row == shared().savedAccount();
+  cell->setBackgroundView(rowBackground(active ? (dark ? "cellBackDark.png" : "cellBack2Mention.png")
+                                               : VeltrinHDAppDelegate::CellBackGround()));
   return cell;
+}
+
+platform::graphics::Image AccountsViewController::convertImage(const platform::graphics::Image& image) {
+  return AsyncImageView::convertImage(image);
 }
 
 void AccountsViewController::didSelectRow(TableView&, const IndexPath& path) {
@@ -279,7 +376,13 @@ void AccountsViewController::beginSwitch(int index, bool setSavedAccount, bool d
   doneButton_->setEnabled(false);
   view()->setUserInteractionEnabled(false);
   state.setActiveUser(account);
-  if (setSavedAccount) state.setSavedAccount(index);
+  if (setSavedAccount) {
+    state.setSavedAccount(index);
+    // Kept at once: the next start comes back on the chosen account, however this run ends.
+    auto& defaults = UserDefaults::standardUserDefaults();
+    defaults.setInteger(index, SettingsKeys::savedAccount);
+    defaults.synchronize();
+  }
   state.setActiveUsername(name);
   state.setActivePassword(account->password().text());
   state.setMyMentionString("@" + name);
@@ -289,6 +392,19 @@ void AccountsViewController::beginSwitch(int index, bool setSavedAccount, bool d
   switching_ = true;
   state.setAccountSwitchLoading(true);
 
+  if (dismissWhenDone) {
+    switchingAccount2(name);
+  } else {
+    switchingAccount(name);
+  }
+}
+
+void AccountsViewController::switchingAccount(const std::string& name) { loadAccountOffMainThread(name, false); }
+
+void AccountsViewController::switchingAccount2(const std::string& name) { loadAccountOffMainThread(name, true); }
+
+void AccountsViewController::loadAccountOffMainThread(const std::string& name, bool dismissWhenDone) {
+  auto& state = shared();
   const bool reload = state.recentDataBelongsTo() != name || !state.accountLoaded();
   std::weak_ptr<AccountsViewController> weak = sharedAs<AccountsViewController>();
   platform::foundation::Thread::detach([weak, name, reload, dismissWhenDone] {
@@ -324,18 +440,31 @@ void AccountsViewController::beginSwitch(int index, bool setSavedAccount, bool d
       }
       auto self = weak.lock();
       if (!self) return;
-      self->switching_ = false;
-      self->doneButton_->setEnabled(true);
-      self->toolBar_->setUserInteractionEnabled(true);
-      self->view()->setUserInteractionEnabled(true);
-      if (state && state->accountLoaded()) state->resetAccounts();
-      std::weak_ptr<platform::ui::View> host = self->view();
-      RunLoop::main().performAfter(kNoticeCloseDelay, [host] {
-        if (auto view = host.lock()) VeltrinHDAppDelegate::hideNotification(view.get());
-      });
-      if (dismissWhenDone) self->close();
+      if (dismissWhenDone) {
+        self->enableUI2();
+      } else {
+        self->enableUI();
+      }
     });
   });
+}
+
+void AccountsViewController::enableUI() {
+  switching_ = false;
+  doneButton_->setEnabled(true);
+  toolBar_->setUserInteractionEnabled(true);
+  view()->setUserInteractionEnabled(true);
+  auto* state = VeltrinHDAppDelegate::getDelegate();
+  if (state && state->accountLoaded()) state->resetAccounts();
+  std::weak_ptr<platform::ui::View> host = view();
+  RunLoop::main().performAfter(kNoticeCloseDelay, [host] {
+    if (auto view = host.lock()) VeltrinHDAppDelegate::hideNotification(view.get());
+  });
+}
+
+void AccountsViewController::enableUI2() {
+  enableUI();
+  close();
 }
 
 void AccountsViewController::commitEditingStyle(TableView& table, platform::ui::TableViewCell::EditingStyle style,

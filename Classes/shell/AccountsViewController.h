@@ -9,6 +9,7 @@
 
 #include "Classes/api/TwitterClient.h"
 #include "Classes/shell/OAuth.h"
+#include "Classes/shell/ShellScreen.h"
 #include "Classes/shell/TwitterLoginPopup.h"
 #include "Classes/shell/VeltrinHDAppDelegate.h"
 #include "platform/ui/BarButtonItem.h"
@@ -21,7 +22,7 @@
 
 namespace veltrin {
 
-class AccountsViewController : public platform::ui::ViewController,
+class AccountsViewController : public ShellScreen,
                                public platform::ui::TableViewDataSource,
                                public platform::ui::TableViewDelegate,
                                public TwitterLoginPopupDelegate,
@@ -45,6 +46,9 @@ class AccountsViewController : public platform::ui::ViewController,
   static constexpr int kFollowersTag = 58;
   static constexpr int kUpdatesTag = 60;
   static constexpr int kFavoritesTag = 62;
+  // A row's avatar view is tagged with this plus its row.
+  static constexpr int kAvatarTagBase = 200;
+  static constexpr int kFooterLines = 8;
 
   AccountsViewController();
   ~AccountsViewController() override;
@@ -76,7 +80,17 @@ class AccountsViewController : public platform::ui::ViewController,
   void refreshAccounts();
   void accountInfoReceived(TwitterClient& request, TwitterClient::Result reply);
   void startOrStopEditing();
+  // The background body of a switch to the account `name`: its stored data read on a thread of its own and
+  // swapped in on the main thread, which then ends the switch with enableUI (the screen stays) or
+  // enableUI2 (the screen closes).
+  void switchingAccount(const std::string& name);
+  void switchingAccount2(const std::string& name);
+  void enableUI();
+  void enableUI2();
+  // An avatar from the image cache drawn into the rounded 72 × 72 square rows show.
+  static platform::graphics::Image convertImage(const platform::graphics::Image& image);
 
+  int numberOfSections(platform::ui::TableView&) override { return 1; }
   int numberOfRows(platform::ui::TableView&, int section) override;
   std::shared_ptr<platform::ui::TableViewCell> cellForRow(platform::ui::TableView&, const platform::ui::IndexPath&) override;
   bool canMoveRow(platform::ui::TableView&, const platform::ui::IndexPath&) override { return false; }
@@ -100,6 +114,7 @@ class AccountsViewController : public platform::ui::ViewController,
  private:
   // The main-thread half of a switch to account `index`; the stored data loads on a thread of its own.
   void beginSwitch(int index, bool setSavedAccount, bool dismissWhenDone);
+  void loadAccountOffMainThread(const std::string& name, bool dismissWhenDone);
   void close();
   void applyTheme();
 

@@ -3,6 +3,9 @@
 #include "Classes/shell/VeltrinHDAppDelegate.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/InterfaceFile.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableViewCell.h"
 
 namespace veltrin {
@@ -12,42 +15,105 @@ using platform::ui::Rect;
 
 namespace {
 
-std::shared_ptr<platform::ui::TableViewCell> fieldCell(const std::shared_ptr<platform::ui::TextField>& field) {
+// A row of the form: its name on the left, the field on the right.
+std::shared_ptr<platform::ui::TableViewCell> fieldCell(const std::string& name,
+                                                      const std::shared_ptr<platform::ui::TextField>& field) {
   auto cell = std::make_shared<platform::ui::TableViewCell>();
+  cell->setSelectionStyle(platform::ui::TableViewCell::SelectionStyle::None);
+  auto label = std::make_shared<platform::ui::Label>(Rect{10, 12, 100, 25});
+  label->setText(name);
+  label->setFont(platform::graphics::Font::boldSystemFont(17));
+  label->setBackgroundColor(platform::graphics::Color::clear());
+  cell->contentView()->addSubview(label);
+  field->setAutoresizingMask(platform::ui::View::FlexibleWidth);
   cell->contentView()->addSubview(field);
   return cell;
 }
 
 }  // namespace
 
+// The form's file: its own bar (Cancel, Save) above a table of two rows, a dimmed cover and a spinner.
+const platform::ui::InterfaceFile::Registration kInterfaceFile(
+    "BitLyApiKeyViewController", [](platform::ui::Responder* owner) -> platform::ui::InterfaceFile::Objects {
+      auto* form = dynamic_cast<BitLyApiKeyViewController*>(owner);
+      if (!form) return {};
+      auto root = std::make_shared<platform::ui::View>(Rect{0, 0, 540, 620});
+      root->setAutoresizingMask(platform::ui::View::FlexibleWidth | platform::ui::View::FlexibleHeight);
+      root->setBackgroundColor(platform::graphics::Color::fromWhite(0.9));
+      std::weak_ptr<BitLyApiKeyViewController> weak = form->sharedAs<BitLyApiKeyViewController>();
+      auto button = [&](const std::string& title, void (BitLyApiKeyViewController::*action)()) {
+        auto item = platform::ui::BarButtonItem::withTitle(title);
+        item->setAction(weak, [weak, action](platform::ui::BarButtonItem&) {
+          if (auto self = weak.lock()) ((*self).*action)();
+        });
+        return item;
+      };
+      BitLyApiKeyViewController::Outlets outlets;
+      outlets.cancel = button("Cancel", &BitLyApiKeyViewController::dismissView);
+      outlets.save = button("Save", &BitLyApiKeyViewController::verifyAccount);
+      outlets.navBar = std::make_shared<platform::ui::NavigationBar>(Rect{0, 0, 540, 44});
+      outlets.navBar->setAutoresizingMask(platform::ui::View::FlexibleWidth);
+      auto item = std::make_shared<platform::ui::NavigationItem>("Bit.ly Account");
+      item->setLeftBarButtonItem(outlets.cancel);
+      item->setRightBarButtonItem(outlets.save);
+      outlets.navBar->pushNavigationItem(item);
+      outlets.tableView = std::make_shared<platform::ui::TableView>(Rect{0, 44, 540, 576},
+                                                                    platform::ui::TableView::Style::Grouped);
+      outlets.tableView->setAutoresizingMask(platform::ui::View::FlexibleWidth | platform::ui::View::FlexibleHeight);
+      outlets.usernameValue = std::make_shared<platform::ui::TextField>(Rect{120, 12, 380, 25});
+      outlets.usernameValue->setPlaceholder("Login");
+      outlets.passwordValue = std::make_shared<platform::ui::TextField>(Rect{120, 12, 380, 25});
+      outlets.passwordValue->setPlaceholder("API Key");
+      outlets.loginCell = fieldCell("Login", outlets.usernameValue);
+      outlets.passwordCell = fieldCell("API Key", outlets.passwordValue);
+      outlets.dimmedBackground = std::make_shared<platform::ui::View>(root->bounds());
+      outlets.dimmedBackground->setBackgroundColor(platform::graphics::Color::fromWhite(0, 0.5));
+      outlets.checkingAccount = std::make_shared<platform::ui::ActivityIndicator>(
+          Rect{251, 291, 37, 37}, platform::ui::ActivityIndicator::WhiteLarge);
+      outlets.checkingAccount->setHidesWhenStopped(true);
+      root->addSubview(outlets.tableView);
+      root->addSubview(outlets.navBar);
+      root->addSubview(outlets.dimmedBackground);
+      root->addSubview(outlets.checkingAccount);
+      // The table asks its data source at once: the form has its outlets before the table is wired to it.
+      auto table = outlets.tableView;
+      form->setOutlets(std::move(outlets));
+      table->setDataSource(weak);
+      table->setDelegate(weak);
+      form->setView(root);
+      return {};
+    });
+
+BitLyApiKeyViewController::BitLyApiKeyViewController() : ShellScreen("BitLyApiKeyViewController") {}
+
+void BitLyApiKeyViewController::setOutlets(Outlets outlets) {
+  loginCell_ = std::move(outlets.loginCell);
+  passwordCell_ = std::move(outlets.passwordCell);
+  usernameValue_ = std::move(outlets.usernameValue);
+  passwordValue_ = std::move(outlets.passwordValue);
+  tableView_ = std::move(outlets.tableView);
+  checkingAccount_ = std::move(outlets.checkingAccount);
+  dimmedBackground_ = std::move(outlets.dimmedBackground);
+  cancel_ = std::move(outlets.cancel);
+  save_ = std::move(outlets.save);
+  navBar_ = std::move(outlets.navBar);
+}
+
 void BitLyApiKeyViewController::viewDidLoad() {
-  auto root = view();
-  Rect bounds = root->bounds();
-  dimmedBackground_ = std::make_shared<platform::ui::View>(bounds);
+  dimmedBackground_->setAutoresizingMask(platform::ui::View::FlexibleWidth | platform::ui::View::FlexibleHeight);
   dimmedBackground_->setHidden(true);
-  root->addSubview(dimmedBackground_);
   auto self = sharedAs<BitLyApiKeyViewController>();
-  usernameValue_ = std::make_shared<platform::ui::TextField>(Rect{120, 12, 180, 25});
-  passwordValue_ = std::make_shared<platform::ui::TextField>(Rect{120, 12, 180, 25});
   usernameValue_->setDelegate(self);
   passwordValue_->setDelegate(self);
   usernameValue_->setTag(1);
   passwordValue_->setTag(2);
-  usernameValue_->setPlaceholder("Login");
-  passwordValue_->setPlaceholder("API Key");
-  loginCell_ = fieldCell(usernameValue_);
-  passwordCell_ = fieldCell(passwordValue_);
-  navBar_ = std::make_shared<platform::ui::NavigationBar>(Rect{0, 0, 320, kPortraitBarHeight});
-  root->addSubview(navBar_);
-  tableView_ = std::make_shared<platform::ui::TableView>(Rect{0, kPortraitBarHeight, bounds.size.width,
-                                                              bounds.size.height - kPortraitBarHeight});
-  tableView_->setDataSource(self);
-  tableView_->setDelegate(self);
-  root->addSubview(tableView_);
+  navBar_->setFrame(Rect{0, 0, 320, kPortraitBarHeight});
   auto& defaults = UserDefaults::standardUserDefaults();
   usernameValue_->setText(defaults.stringForKey(kLoginKey));
   passwordValue_->setText(defaults.stringForKey(kAPIKeyKey));
 }
+
+void BitLyApiKeyViewController::viewDidUnload() { setOutlets({}); }
 
 void BitLyApiKeyViewController::viewWillAppear(bool) {
   int orientation = VeltrinHDAppDelegate::getCurrentOrientation();

@@ -1,21 +1,23 @@
 #pragma once
-// The form for the user's own URL-shortener login and API key. Stores what is typed, unchecked; Cancel
-// stores nothing.
+// The form for the user's own URL-shortener login and API key, built by its interface file. Stores what
+// is typed, unchecked (Save, or Return in the key field); Cancel stores nothing.
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "Classes/shell/ShellScreen.h"
+#include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextFieldDelegate.h"
-#include "platform/ui/ViewController.h"
 
 namespace veltrin {
 
-class BitLyApiKeyViewController : public platform::ui::ViewController,
+class BitLyApiKeyViewController : public ShellScreen,
                                   public platform::ui::TableViewDataSource,
                                   public platform::ui::TableViewDelegate,
                                   public platform::ui::TextFieldDelegate {
@@ -29,10 +31,26 @@ class BitLyApiKeyViewController : public platform::ui::ViewController,
   // Where the user finds the login and key.
   static constexpr const char* kFooter = "You can find your Login and API Key at http://bitly.example/account/your_api_key";
 
+  BitLyApiKeyViewController();
+
+  // What the interface file "BitLyApiKeyViewController" builds and connects.
+  struct Outlets {
+    std::shared_ptr<platform::ui::TableViewCell> loginCell, passwordCell;
+    std::shared_ptr<platform::ui::TextField> usernameValue, passwordValue;
+    std::shared_ptr<platform::ui::TableView> tableView;
+    std::shared_ptr<platform::ui::ActivityIndicator> checkingAccount;
+    std::shared_ptr<platform::ui::View> dimmedBackground;
+    std::shared_ptr<platform::ui::BarButtonItem> cancel, save;
+    std::shared_ptr<platform::ui::NavigationBar> navBar;
+  };
+  void setOutlets(Outlets outlets);
+
   void viewDidLoad() override;
+  void viewDidUnload() override;
   void viewWillAppear(bool animated) override;
   void viewDidAppear(bool animated) override;
 
+  int numberOfSections(platform::ui::TableView&) override { return 1; }
   int numberOfRows(platform::ui::TableView&, int section) override { return section == 0 ? 2 : 1; }
   std::shared_ptr<platform::ui::TableViewCell> cellForRow(platform::ui::TableView&, const platform::ui::IndexPath&) override;
   std::optional<std::string> titleForFooter(platform::ui::TableView&, int section) override;
@@ -47,6 +65,10 @@ class BitLyApiKeyViewController : public platform::ui::ViewController,
   const std::shared_ptr<platform::ui::TextField>& passwordValue() const { return passwordValue_; }
   const std::shared_ptr<platform::ui::NavigationBar>& navBar() const { return navBar_; }
   const std::shared_ptr<platform::ui::TableView>& tableView() const { return tableView_; }
+  const std::shared_ptr<platform::ui::BarButtonItem>& cancel() const { return cancel_; }
+  const std::shared_ptr<platform::ui::BarButtonItem>& save() const { return save_; }
+  const std::shared_ptr<platform::ui::ActivityIndicator>& checkingAccount() const { return checkingAccount_; }
+  const std::shared_ptr<platform::ui::View>& dimmedBackground() const { return dimmedBackground_; }
 
  private:
   std::shared_ptr<platform::ui::TableViewCell> loginCell_;
@@ -54,7 +76,10 @@ class BitLyApiKeyViewController : public platform::ui::ViewController,
   std::shared_ptr<platform::ui::TextField> usernameValue_;
   std::shared_ptr<platform::ui::TextField> passwordValue_;
   std::shared_ptr<platform::ui::TableView> tableView_;
+  std::shared_ptr<platform::ui::ActivityIndicator> checkingAccount_;
   std::shared_ptr<platform::ui::View> dimmedBackground_;
+  std::shared_ptr<platform::ui::BarButtonItem> cancel_;
+  std::shared_ptr<platform::ui::BarButtonItem> save_;
   std::shared_ptr<platform::ui::NavigationBar> navBar_;
 };
 

@@ -35,6 +35,14 @@ class OAuth {
   std::string oAuthHeader(const std::string& method, const std::string& url, const Parameters& params);
   std::string oAuthHeader(const std::string& method, const std::string& url, const Parameters& params,
                           const std::string& tokenSecret);
+  // The same headers by their documented names.
+  std::string oAuthHeaderForMethod(const std::string& method, const std::string& url, const Parameters& params) {
+    return oAuthHeader(method, url, params);
+  }
+  std::string oAuthHeaderForMethod(const std::string& method, const std::string& url, const Parameters& params,
+                                   const std::string& tokenSecret) {
+    return oAuthHeader(method, url, params, tokenSecret);
+  }
   void forget();
   std::string description() const;
 

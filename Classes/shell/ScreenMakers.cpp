@@ -8,6 +8,7 @@
 #include "Classes/services/ReadLaterClientDelegate.h"
 #include "Classes/services/ReadLaterSaving.h"
 #include "Classes/services/WebViewController.h"
+#include "Classes/detail/FirstLastExampleTableViewCell.h"
 #include "Classes/detail/RepliesViewControllerMini.h"
 #include "Classes/detail/TweetViewController.h"
 #include "Classes/compose/ComposeStatus.h"
@@ -146,6 +147,7 @@ void installScreenMakers(ShellScreens& screens) {
   screens.realTwitVidClient = [](std::weak_ptr<VideoUploadPortDelegate> delegate) -> std::shared_ptr<VideoUploadPort> {
     return std::make_shared<TwitVidUploadPort>(TwitVidUploadPort::TwitVid, std::move(delegate));
   };
+  screens.resetCellTheme = [] { FirstLastExampleTableViewCell::resetTheme(); };
 }
 
 }  // namespace veltrin

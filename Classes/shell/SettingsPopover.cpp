@@ -1,6 +1,7 @@
 #include "SettingsPopover.h"
 
 #include "Classes/shell/ShellScreens.h"
+#include "Classes/timeline/TimeLineView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PopoverDelegate.h"
 #include "platform/ui/View.h"
@@ -20,8 +21,13 @@ void SettingsPopover::toggle(std::shared_ptr<Popover>& kept, platform::ui::ViewC
   kept = std::make_shared<Popover>(navigation);
   kept->setDelegate(from.sharedAs<platform::ui::PopoverDelegate>());
   kept->setPopoverContentSize({kWidth, host->bounds().size.height - kHeightMargin});
-  // The settings button sits at the left end of the screen's top toolbar.
-  kept->presentPopoverFromRect(platform::ui::Rect{0, 0, 44, 44}, host.get(), Popover::ArrowAny, true);
+  // From the timeline screen's own settings button; a screen without one gets it at the left end of its top.
+  auto* timeline = dynamic_cast<TimeLineView*>(&from);
+  if (timeline && timeline->settingsButton) {
+    kept->presentPopoverFromBarButtonItem(timeline->settingsButton, Popover::ArrowAny, true);
+  } else {
+    kept->presentPopoverFromRect(platform::ui::Rect{0, 0, 44, 44}, host.get(), Popover::ArrowAny, true);
+  }
 }
 
 }  // namespace veltrin

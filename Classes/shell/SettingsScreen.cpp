@@ -1,35 +1,14 @@
 #include "SettingsScreen.h"
 
 #include "Classes/shell/VeltrinHDAppDelegate.h"
-#include "platform/ui/Device.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
 
 namespace veltrin {
 
-using platform::ui::Device;
 using platform::ui::Rect;
 
 VeltrinHDAppDelegate& SettingsScreen::shared() { return *VeltrinHDAppDelegate::getDelegate(); }
-
-bool SettingsScreen::shouldAutorotateToInterfaceOrientation(int orientation) {
-  auto* app = VeltrinHDAppDelegate::getDelegate();
-  if (app && app->rotateMode == 1) return orientation == Device::Portrait;
-  return true;
-}
-
-void SettingsScreen::willAnimateRotationToInterfaceOrientation(int orientation, double) {
-  if (Device::isLandscape(orientation)) {
-    VeltrinHDAppDelegate::setcurrentOrientation(1);
-  } else if (Device::isPortrait(orientation)) {
-    VeltrinHDAppDelegate::setcurrentOrientation(0);
-  }
-}
-
-void SettingsScreen::didReceiveMemoryWarning() {
-  ViewController::didReceiveMemoryWarning();
-  if (auto* app = VeltrinHDAppDelegate::getDelegate()) app->didReceiveMemoryWarning();
-}
 
 std::shared_ptr<platform::ui::TableView> SettingsScreen::makeGroupedTableView() {
   auto root = std::make_shared<platform::ui::View>(Rect{0, 0, 320, 480});

@@ -1,23 +1,18 @@
 #pragma once
-// What every screen of the settings popover shares: it turns to upright portrait only while rotation is
-// off, records the orientation for the rest of the program, and lets go of unused avatars under memory
-// pressure. None of them follows the program's theme.
+// What every screen of the settings popover shares besides the shell screens' rotation and memory rules:
+// a grouped table as its whole view. None of them follows the program's theme.
 #include <memory>
 
+#include "Classes/shell/ShellScreen.h"
 #include "platform/ui/TableView.h"
-#include "platform/ui/ViewController.h"
 
 namespace veltrin {
 
 class VeltrinHDAppDelegate;
 
-class SettingsScreen : public platform::ui::ViewController {
+class SettingsScreen : public ShellScreen {
  public:
-  using ViewController::ViewController;
-
-  bool shouldAutorotateToInterfaceOrientation(int orientation) override;
-  void willAnimateRotationToInterfaceOrientation(int orientation, double duration) override;
-  void didReceiveMemoryWarning() override;
+  using ShellScreen::ShellScreen;
 
   // A 320 × 480 root view whose only subview is a grouped table of the same frame that follows its size;
   // the root view becomes the screen's view.

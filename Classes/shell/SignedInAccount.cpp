@@ -1,5 +1,6 @@
 #include "SignedInAccount.h"
 
+#include "Classes/shell/SettingsKeys.h"
 #include "Classes/shell/VeltrinHDAppDelegate.h"
 #include "platform/foundation/UserDefaults.h"
 
@@ -46,6 +47,8 @@ void SignedInAccount::store(VeltrinHDAppDelegate& shared, const platform::founda
   shared.userLists().clear();
   auto& defaults = platform::foundation::UserDefaults::standardUserDefaults();
   defaults.setInteger(-1, "next_cursor_" + screenName);
+  // Kept at once: the next start comes back on the account signed in last, even after a crash.
+  defaults.setInteger(shared.savedAccount(), SettingsKeys::savedAccount);
   defaults.synchronize();
   if (shared.recentDataBelongsTo() != screenName || !shared.accountLoaded()) {
     shared.setActiveUserLists({});

@@ -8,19 +8,32 @@
 #include "platform/net/NetworkActivity.h"
 #include "platform/net/URLRequest.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationItem.h"
 
 namespace veltrin {
 
 using platform::foundation::RunLoop;
 
-TwitterLoginPopup::TwitterLoginPopup(std::shared_ptr<OAuth> oAuth) : oAuth_(std::move(oAuth)) {}
+TwitterLoginPopup::TwitterLoginPopup(std::shared_ptr<OAuth> oAuth, std::string interfaceFileName)
+    : ViewController(std::move(interfaceFileName)), oAuth_(std::move(oAuth)) {}
+
+void TwitterLoginPopup::setOutlets(Outlets outlets) {
+  scrollView_ = std::move(outlets.scrollView);
+  contentView_ = std::move(outlets.contentView);
+  webView_ = std::move(outlets.webView);
+  signInButton_ = std::move(outlets.signInButton);
+  signInBullet2_ = std::move(outlets.signInBullet2);
+}
 
 TwitterLoginPopup::~TwitterLoginPopup() {
   // The client is the accounts screen's, lent to each sheet in turn: one that went on to a newer sheet
   // stays with it (a sheet that is going is no delegate any more by now).
   if (client_) client_->cancel();
   if (retry_) RunLoop::main().cancel(*retry_);
+  endPageActivity();
+  stopObservingKeyboard();
 }
 
 void TwitterLoginPopup::viewDidLoad() {
@@ -33,9 +46,21 @@ void TwitterLoginPopup::viewDidLoad() {
   navigationItem()->setLeftBarButtonItem(cancelButton);
   queue_ = std::make_shared<platform::foundation::OperationQueue>();
   oAuth_->setDelegate(sharedAs<TwitterLoginPopup>());
-  webView_ = std::make_shared<platform::ui::WebView>(view()->bounds());
+  if (!webView_) {
+    webView_ = std::make_shared<platform::ui::WebView>(view()->bounds());
+    view()->addSubview(webView_);
+  }
   webView_->setDelegate(sharedAs<TwitterLoginPopup>());
-  view()->addSubview(webView_);
+  auto& center = platform::foundation::NotificationCenter::defaultCenter();
+  using platform::foundation::Notification;
+  keyboardObservers_.push_back(center.addObserver(platform::ui::Keyboard::kWillShowNotification, nullptr,
+                                                  [weak](const Notification& note) {
+                                                    if (auto self = weak.lock()) self->keyboardWillShow(note);
+                                                  }));
+  keyboardObservers_.push_back(center.addObserver(platform::ui::Keyboard::kWillHideNotification, nullptr,
+                                                  [weak](const Notification& note) {
+                                                    if (auto self = weak.lock()) self->keyboardWillHide(note);
+                                                  }));
   requestTokenWithCallbackUrl(oAuthCallbackUrl_);
 }
 
@@ -46,6 +71,7 @@ void TwitterLoginPopup::viewWillDisappear(bool) {
 
 void TwitterLoginPopup::stopWork() {
   closed_ = true;
+  endPageActivity();
   pendingRequestToken_.clear();
   if (holdsClient()) {
     oAuth_->setDelegate({});
@@ -66,7 +92,61 @@ bool TwitterLoginPopup::holdsClient() const {
   return oAuth_ && oAuth_->delegate().get() == static_cast<const OAuthTwitterCallbacks*>(this);
 }
 
+void TwitterLoginPopup::viewDidUnload() {
+  stopObservingKeyboard();
+  queue_.reset();
+}
+
+void TwitterLoginPopup::stopObservingKeyboard() {
+  auto& center = platform::foundation::NotificationCenter::defaultCenter();
+  for (auto token : keyboardObservers_) center.removeObserver(token);
+  keyboardObservers_.clear();
+}
+
+void TwitterLoginPopup::willRotateToInterfaceOrientation(int orientation, double duration) {
+  fixSignInButtonPositionWithOrientation(orientation, duration);
+}
+
+void TwitterLoginPopup::fixSignInButtonPositionWithOrientation(int, double duration) {
+  if (!signInButton_) return;
+  platform::ui::View::beginAnimations("RepositionSignInButton");
+  platform::ui::View::setAnimationDuration(duration);
+  signInButton_->setFrame(signInButton_->frame());
+  platform::ui::View::commitAnimations();
+}
+
+void TwitterLoginPopup::didRotateFromInterfaceOrientation(int) {
+  if (!scrollView_ || !signInButton_) return;
+  scrollView_->setContentSize(
+      {scrollView_->frame().size.width, signInButton_->frame().maxY() + kSignInButtonMargin});
+}
+
+double TwitterLoginPopup::keyboardHeightFromNotification(const platform::foundation::Notification& notification) {
+  platform::ui::Rect end = platform::ui::Keyboard::frameEnd(notification.userInfo);
+  return platform::ui::Device::isPortrait(platform::ui::Device::current().orientation()) ? end.size.height
+                                                                                          : end.size.width;
+}
+
+void TwitterLoginPopup::resizeForKeyboard(double height, double duration) {
+  if (!scrollView_) return;
+  platform::ui::View::beginAnimations("ResizeForKeyboard");
+  platform::ui::View::setAnimationDuration(duration);
+  platform::ui::Rect frame = scrollView_->frame();
+  scrollView_->setFrame({frame.origin.x, frame.origin.y, frame.size.width, height});
+  platform::ui::View::commitAnimations();
+}
+
+void TwitterLoginPopup::keyboardWillShow(const platform::foundation::Notification& notification) {
+  resizeForKeyboard(view()->frame().size.height - keyboardHeightFromNotification(notification),
+                    platform::ui::Keyboard::animationDuration(notification.userInfo));
+}
+
+void TwitterLoginPopup::keyboardWillHide(const platform::foundation::Notification& notification) {
+  resizeForKeyboard(view()->frame().size.height, platform::ui::Keyboard::animationDuration(notification.userInfo));
+}
+
 void TwitterLoginPopup::cancel() {
+  stopObservingKeyboard();
   stopWork();
   restorePreviousAccount();
   if (auto owner = delegate_.lock()) owner->twitterLoginPopupDidCancel(*this);
@@ -185,7 +265,20 @@ void TwitterLoginPopup::failWith(const std::string& reason) {
   });
 }
 
-void TwitterLoginPopup::webViewDidStartLoad(platform::ui::WebView&) { platform::net::NetworkActivity::begin(); }
-void TwitterLoginPopup::webViewDidFinishLoad(platform::ui::WebView&) { platform::net::NetworkActivity::end(); }
+// The indicator shows while the sheet's page loads; a failed load leaves it on while the sheet stays, and
+// every start is matched by one stop when a load finishes or the sheet goes.
+void TwitterLoginPopup::webViewDidStartLoad(platform::ui::WebView&) {
+  if (pageActivity_) return;
+  pageActivity_ = true;
+  platform::net::NetworkActivity::begin();
+}
+
+void TwitterLoginPopup::webViewDidFinishLoad(platform::ui::WebView&) { endPageActivity(); }
+
+void TwitterLoginPopup::endPageActivity() {
+  if (!pageActivity_) return;
+  pageActivity_ = false;
+  platform::net::NetworkActivity::end();
+}
 
 }  // namespace veltrin

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Classes/api/TwitterClient.h"
 #include "Classes/shell/OAuth.h"
@@ -13,13 +14,19 @@
 #include "Classes/shell/TwitterLoginPopupDelegate.h"
 #include "Classes/shell/TwitterLoginUiFeedback.h"
 #include "Classes/store/UserAccount.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/WebViewDelegate.h"
 
 namespace veltrin {
+
+class TwitterWebViewController;
 
 class TwitterLoginPopup : public platform::ui::ViewController,
                           public OAuthTwitterCallbacks,
@@ -32,8 +39,21 @@ class TwitterLoginPopup : public platform::ui::ViewController,
   static constexpr const char* kAccessTokenFailed = "The service did not confirm the sign-in. Trying again…";
   static constexpr const char* kProfileFailed = "Could not read the account's profile. Trying again…";
 
-  explicit TwitterLoginPopup(std::shared_ptr<OAuth> oAuth);
+  // The page comes from the interface file `interfaceFileName` when one is named; without one the sheet
+  // is its web view alone.
+  explicit TwitterLoginPopup(std::shared_ptr<OAuth> oAuth, std::string interfaceFileName = {});
   ~TwitterLoginPopup() override;
+
+  // What the sheet's interface file builds and connects.
+  struct Outlets {
+    std::shared_ptr<platform::ui::ScrollView> scrollView;
+    std::shared_ptr<platform::ui::View> contentView;
+    std::shared_ptr<platform::ui::WebView> webView;
+    std::shared_ptr<platform::ui::Button> signInButton;
+    std::shared_ptr<platform::ui::ImageView> signInBullet2;
+  };
+  void setOutlets(Outlets outlets);
+  static constexpr double kSignInButtonMargin = 16;
 
   void setDelegate(std::weak_ptr<TwitterLoginPopupDelegate> delegate) { delegate_ = std::move(delegate); }
   void setUiDelegate(std::weak_ptr<TwitterLoginUiFeedback> uiDelegate) { uiDelegate_ = std::move(uiDelegate); }
@@ -49,7 +69,21 @@ class TwitterLoginPopup : public platform::ui::ViewController,
   void setFlowType(int type) { flowType_ = type; }
 
   void viewDidLoad() override;
+  void viewDidUnload() override;
   void viewWillDisappear(bool animated) override;
+
+  // The sheet turns with the device, every way.
+  bool shouldAutorotateToInterfaceOrientation(int) override { return true; }
+  void willRotateToInterfaceOrientation(int orientation, double duration) override;
+  void didRotateFromInterfaceOrientation(int fromOrientation) override;
+  // Keeps the sign-in button where it is through the turn.
+  void fixSignInButtonPositionWithOrientation(int orientation, double duration);
+
+  // The keyboard's height on screen from a keyboard notification.
+  static double keyboardHeightFromNotification(const platform::foundation::Notification& notification);
+  // The page's scroll view gives room to the keyboard, so the page's fields stay in view.
+  void keyboardWillShow(const platform::foundation::Notification& notification);
+  void keyboardWillHide(const platform::foundation::Notification& notification);
 
   // The Cancel button.
   void cancel();
@@ -67,8 +101,16 @@ class TwitterLoginPopup : public platform::ui::ViewController,
 
   void webViewDidStartLoad(platform::ui::WebView&) override;
   void webViewDidFinishLoad(platform::ui::WebView&) override;
+  // Turns off the indicator the sheet's page loads turned on (none when it is off).
+  void endPageActivity();
+  bool showsPageActivity() const { return pageActivity_; }
 
   const std::shared_ptr<platform::ui::WebView>& webView() const { return webView_; }
+  const std::shared_ptr<platform::ui::ScrollView>& scrollView() const { return scrollView_; }
+  const std::shared_ptr<platform::ui::View>& contentView() const { return contentView_; }
+  const std::shared_ptr<platform::ui::Button>& signInButton() const { return signInButton_; }
+  const std::shared_ptr<platform::ui::ImageView>& signInBullet2() const { return signInBullet2_; }
+  const std::shared_ptr<TwitterWebViewController>& webViewController() const { return webViewController_; }
   // The request token the open page belongs to; empty when no page waits for a callback.
   const std::string& pendingRequestToken() const { return pendingRequestToken_; }
   // The authorisation page for a request token.
@@ -88,6 +130,8 @@ class TwitterLoginPopup : public platform::ui::ViewController,
   void stopWork();
   // Whether the shared sign-in client still reports to this sheet (a later sheet may have taken it).
   bool holdsClient() const;
+  void stopObservingKeyboard();
+  void resizeForKeyboard(double height, double duration);
 
   std::weak_ptr<TwitterLoginPopupDelegate> delegate_;
   std::weak_ptr<TwitterLoginUiFeedback> uiDelegate_;
@@ -95,6 +139,12 @@ class TwitterLoginPopup : public platform::ui::ViewController,
   std::shared_ptr<platform::foundation::OperationQueue> queue_;
   std::shared_ptr<OAuth> oAuth_;
   std::shared_ptr<platform::ui::WebView> webView_;
+  std::shared_ptr<platform::ui::ScrollView> scrollView_;
+  std::shared_ptr<platform::ui::View> contentView_;
+  std::shared_ptr<platform::ui::Button> signInButton_;
+  std::shared_ptr<platform::ui::ImageView> signInBullet2_;
+  std::shared_ptr<TwitterWebViewController> webViewController_;
+  std::vector<platform::foundation::NotificationCenter::Token> keyboardObservers_;
   std::string oAuthCallbackUrl_ = kCallbackURL;
   std::shared_ptr<TwitterClient> client_;
   std::string currentUserName_;
@@ -106,6 +156,7 @@ class TwitterLoginPopup : public platform::ui::ViewController,
   std::optional<SignedInAccount::Previous> previous_;
   std::optional<platform::foundation::RunLoop::TaskId> retry_;
   bool closed_ = false;
+  bool pageActivity_ = false;
 };
 
 }  // namespace veltrin

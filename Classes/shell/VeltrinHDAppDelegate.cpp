@@ -418,14 +418,24 @@ bool VeltrinHDAppDelegate::didFinishLaunching(platform::ui::Application&, const 
 
   if (!options.empty()) {
     if (!options.url) return true;
-    handleLaunchURL(options);
+    handleLaunchURL(*options.url);
   }
   defaults.synchronize();
   return true;
 }
 
-bool VeltrinHDAppDelegate::handleLaunchURL(const platform::ui::LaunchOptions& options) {
-  const std::string& text = options.url->absoluteString();
+bool VeltrinHDAppDelegate::handleHandedOverURL(platform::ui::Application& application,
+                                               const platform::foundation::URL& url) {
+  const std::string& text = url.absoluteString();
+  if (text.starts_with("veltrinHD://handleoauth") || text.starts_with("veltrinhd://handleoauth"))
+    return handleOpenURL(application, url);
+  // A later start's URL is routed as the program's own launch URL would have been.
+  handleLaunchURL(url);
+  return true;
+}
+
+bool VeltrinHDAppDelegate::handleLaunchURL(const platform::foundation::URL& url) {
+  const std::string& text = url.absoluteString();
   if (text.size() <= 10 || noAccountsSet_) return false;
   for (const std::string& scheme : launchSchemes()) {
     std::size_t found = text.find(scheme);

@@ -123,6 +123,10 @@ class VeltrinHDAppDelegate : public platform::ui::Responder,
   void setActiveUserLists(std::optional<ListItems> lists) { activeUserLists_ = std::move(lists); }
   std::vector<Value>& attachedImages() { return attachedImages_; }
   std::vector<Value>& attachedMovies() { return attachedMovies_; }
+  void setAttachedImages(std::vector<Value> images) { attachedImages_ = std::move(images); }
+  void setAttachedMovies(std::vector<Value> movies) { attachedMovies_ = std::move(movies); }
+  // Nothing sends it, and it keeps nothing.
+  void saveComposeInfo(const std::string&, const std::vector<Value>&, const std::vector<Value>&, int) {}
 
   int savedAccount() const { return savedAccount_; }
   void setSavedAccount(int index) { savedAccount_ = index; }
@@ -166,6 +170,8 @@ class VeltrinHDAppDelegate : public platform::ui::Responder,
   void resetViews();
   void changeBadges();
   void playSound();
+  // The new-item sound loaded at launch.
+  platform::ui::SystemSound::SoundID topClick() const { return topClick_; }
   void updateTapCount();
   bool isTimerRunning() const { return updateTweetsTimer_ != nullptr; }
   const std::shared_ptr<platform::foundation::Timer>& updateTweetsTimer() const { return updateTweetsTimer_; }
@@ -211,6 +217,9 @@ class VeltrinHDAppDelegate : public platform::ui::Responder,
   // --- Links and URLs
   void showURL(const std::string& text, int type);
   bool handleOpenURL(platform::ui::Application& application, const platform::foundation::URL& url) override;
+  // A URL a later start of the program handed to this one: the sign-in callback, or a launch URL routed
+  // as at launch (the composer with its text, or a tab).
+  bool handleHandedOverURL(platform::ui::Application& application, const platform::foundation::URL& url);
   // The screen waiting for the sign-in callback; it is told the token and verifier of each callback.
   class SignInCallbackReceiver {
    public:
@@ -236,6 +245,9 @@ class VeltrinHDAppDelegate : public platform::ui::Responder,
                          const std::string& message);
   int videoUploadsInFlight() const { return videoUploadsInFlight_; }
   void videoDidUpload(VideoUploadPort& client) override;
+  // The two video clients' upload callbacks by their own names.
+  void didUploadData(VideoUploadPort& client) { videoDidUpload(client); }
+  void didUploadTVData(VideoUploadPort& client) { videoDidUpload(client); }
   void videoDidPost(VideoUploadPort& client, const std::string& mediaId) override;
   void videoDidFail(VideoUploadPort& client, const std::string& error, const std::string& detail) override;
   void showInstaPaper();
@@ -259,7 +271,7 @@ class VeltrinHDAppDelegate : public platform::ui::Responder,
   void uninstallServices();
   void scheduleRefreshTimerIfStopped();
   void presentModal(const std::shared_ptr<ViewController>& screen, int style, bool animated);
-  bool handleLaunchURL(const platform::ui::LaunchOptions& options);
+  bool handleLaunchURL(const platform::foundation::URL& url);
   void showMarkAllSheet(const std::string& title, TabScreen::Kind kind);
   void showReadLaterSheet(const std::string& link);
   void dismissVisibleSheet();

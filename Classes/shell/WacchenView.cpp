@@ -11,6 +11,7 @@ using platform::ui::Rect;
 void WacchenView::loadView() {
   auto root = std::make_shared<platform::ui::View>(Rect{0, 0, 320, 480});
   tableView_ = std::make_shared<platform::ui::TableView>(Rect{0, 0, 320, 480}, platform::ui::TableView::Style::Grouped);
+  tableView_->setAutoresizingMask(platform::ui::View::FlexibleWidth | platform::ui::View::FlexibleHeight);
   auto self = sharedAs<WacchenView>();
   tableView_->setDataSource(self);
   tableView_->setDelegate(self);
@@ -26,12 +27,25 @@ std::shared_ptr<platform::ui::TableViewCell> WacchenView::cellForRow(platform::u
     wacchenID_ = std::make_shared<platform::ui::TextField>(Rect{10, 12, 300, 25});
     wacchenID_->setTag(1);
     wacchenID_->setDelegate(sharedAs<WacchenView>());
+    auto& traits = wacchenID_->traits();
+    traits.autocorrectionType = 1;      // no
+    traits.autocapitalizationType = 0;  // none
+    traits.returnKeyType = platform::ui::TextInputTraits::Done;
+    wacchenID_->setBorderStyle(platform::ui::TextField::BorderStyle::None);
+    wacchenID_->setClearButtonMode(platform::ui::TextField::ViewMode::Always);
+    wacchenID_->setAutoresizingMask(platform::ui::View::FlexibleWidth);
+    wacchenID_->setTextColor(platform::graphics::Color(0.32156, 0.4, 0.5686, 1.0));
     wacchenID_->setPlaceholder("Wacchen ID");
     wacchenID_->setText(UserDefaults::standardUserDefaults().stringForKey(kIDKey));
     cell->contentView()->addSubview(wacchenID_);
   }
   (void)path;
+  cell->setSelectionStyle(platform::ui::TableViewCell::SelectionStyle::None);
   return cell;
+}
+
+void WacchenView::viewDidLoad() {
+  view()->setAutoresizingMask(platform::ui::View::FlexibleWidth | platform::ui::View::FlexibleHeight);
 }
 
 std::optional<std::string> WacchenView::titleForHeader(platform::ui::TableView&, int section) {

@@ -8,12 +8,12 @@
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
 #include "platform/ui/TextField.h"
+#include "Classes/shell/ShellScreen.h"
 #include "platform/ui/TextFieldDelegate.h"
-#include "platform/ui/ViewController.h"
 
 namespace veltrin {
 
-class WacchenView : public platform::ui::ViewController,
+class WacchenView : public ShellScreen,
                     public platform::ui::TableViewDataSource,
                     public platform::ui::TableViewDelegate,
                     public platform::ui::TextFieldDelegate {
@@ -22,6 +22,7 @@ class WacchenView : public platform::ui::ViewController,
   static constexpr const char* kFooter = "You can get your Wacchen ID by visiting http://wacchen.example/show-my-id";
 
   void loadView() override;
+  void viewDidLoad() override;
   void viewDidAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
 

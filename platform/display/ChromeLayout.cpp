@@ -84,6 +84,7 @@ ChromeLayout::AlertParts ChromeLayout::alert(const ui::AlertView& alert) {
   if (!alert.message().empty()) {
     Font font = Font::systemFont(16);
     double h = std::max(20.0, std::min(80.0, DrawingKit::textWidth(alert.message(), font) / inner * font.lineHeight() + font.lineHeight()));
+    h = std::max(h, alert.messageHeight());  // a message of many lines gets them all (the box grew for them)
     parts.message = Rect(b.minX() + 12, y, inner, h);
     y += h + 4;
   }

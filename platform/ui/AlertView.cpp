@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/graphics/StringDrawing.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 
@@ -61,9 +62,19 @@ void AlertView::show() {
   if (delegate) delegate->willPresentAlertView(*this);
   visible_ = true;
   shownAlerts().push_back(self);
-  setFrame(Rect((Screen::kWidth - kAlertWidth) / 2, (Screen::kHeight - kAlertHeight) / 2, kAlertWidth, kAlertHeight));
+  const double height = kAlertHeight + std::max(0.0, messageHeight() - kMessageRoom);
+  setFrame(Rect((Screen::kWidth - kAlertWidth) / 2, (Screen::kHeight - height) / 2, kAlertWidth, height));
   if (auto* window = Window::keyWindow()) window->addSubview(self);
   if (delegate) delegate->didPresentAlertView(*this);
+}
+
+double AlertView::messageHeight() const {
+  if (message_.empty()) return 0;
+  constexpr double kInset = 12;
+  return graphics::StringDrawing::sizeWithFont(message_, graphics::Font::systemFont(16),
+                                               graphics::Size{kAlertWidth - 2 * kInset, 1e6},
+                                               graphics::LineBreakMode::WordWrap)
+      .height;
 }
 
 void AlertView::finish(int index, bool clicked) {

@@ -48,6 +48,10 @@ class AlertView : public View {
   bool isInputSecure(int index) const;
 
   void show();
+  // The message laid out across the box (its line breaks kept, long lines wrapped); the box grows when
+  // the message needs more than the room it leaves by default.
+  double messageHeight() const;
+  static constexpr double kMessageRoom = 80;
   bool isVisible() const { return visible_; }
   // Closes the alert from code: the delegate hears the will- and did-dismiss of `index`, not a click.
   void dismissWithClickedButtonIndex(int index, bool animated);

@@ -4,6 +4,7 @@
 #include "platform/foundation/Text.h"
 #include "platform/graphics/StringDrawing.h"
 #include "platform/ui/TextEditing.h"
+#include "platform/ui/Keyboard.h"
 
 namespace platform::ui {
 
@@ -44,6 +45,7 @@ bool TextField::becomeFirstResponder() {
   auto d = delegateRef();
   if (d && !d->textFieldShouldBeginEditing(*this)) return false;
   if (!Control::becomeFirstResponder()) return false;
+  Keyboard::willShow();
   if (clearsOnBeginEditing_) text_.clear();
   if (d) d->textFieldDidBeginEditing(*this);
   sendActionsForControlEvents(EditingDidBegin);
@@ -56,6 +58,7 @@ bool TextField::resignFirstResponder() {
   auto d = delegateRef();
   if (d && !d->textFieldShouldEndEditing(*this)) return false;
   if (!Control::resignFirstResponder()) return false;
+  Keyboard::willHide();
   if (d) d->textFieldDidEndEditing(*this);
   sendActionsForControlEvents(EditingDidEnd);
   return true;

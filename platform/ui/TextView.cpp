@@ -5,6 +5,7 @@
 #include "platform/foundation/Text.h"
 #include "platform/graphics/StringDrawing.h"
 #include "platform/ui/TextEditing.h"
+#include "platform/ui/Keyboard.h"
 
 namespace platform::ui {
 
@@ -65,6 +66,7 @@ bool TextView::becomeFirstResponder() {
   auto d = delegateRef();
   if (d && !d->textViewShouldBeginEditing(*this)) return false;
   if (!ScrollView::becomeFirstResponder()) return false;
+  Keyboard::willShow();
   if (d) d->textViewDidBeginEditing(*this);
   return true;
 }
@@ -74,6 +76,7 @@ bool TextView::resignFirstResponder() {
   auto d = delegateRef();
   if (d && !d->textViewShouldEndEditing(*this)) return false;
   if (!ScrollView::resignFirstResponder()) return false;
+  Keyboard::willHide();
   if (d) d->textViewDidEndEditing(*this);
   return true;
 }

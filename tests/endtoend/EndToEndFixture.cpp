@@ -89,6 +89,16 @@ std::vector<CachedRow> EndToEndFixture::firstRun(int pageSize, const std::string
   return rows;
 }
 
+void EndToEndFixture::handOver(const std::string& url) {
+  ChildProcess program;
+  std::string error;
+  ASSERT_TRUE(program.startProgram(std::string(std::getenv("VELTRIN_BUILD_DIR")) + "/app/veltrin", {url},
+                                   {{"VELTRIN_HOME", childHome_.path()}}, &error))
+      << error;
+  EXPECT_EQ(expectLine(program, "Veltrin HD is already open"), " for this data home; handed it the URL.");
+  EXPECT_EQ(program.wait(), 0) << program.transcript();
+}
+
 void EndToEndFixture::expectFilesWhole(const std::string& when) {
   EXPECT_EQ(integrityOf(cachePath()), "ok") << when;
   EXPECT_EQ(integrityOf(accountsPath()), "ok") << when;

@@ -34,6 +34,9 @@ class EndToEndFixture : public ::testing::Test {
   std::vector<CachedRow> runRefresh(const std::string& settings);
   // A first run that fills the cache with the newest page, which is what the service has.
   std::vector<CachedRow> firstRun(int pageSize = 50, const std::string& settings = kPagesOf50);
+  // Hands `url` to the program running on the children's home the way the desktop does: a second start of
+  // the program with it, which hands it over and ends.
+  void handOver(const std::string& url);
   // Both files pass SQLite's integrity check.
   void expectFilesWhole(const std::string& when = "");
 

@@ -130,17 +130,6 @@ class SignInEndToEndTest : public EndToEndFixture {
     expectCleanExit(child);
   }
 
-  // Hands `url` to the running program the way the desktop does: a second start of the program with it.
-  void handOver(const std::string& url) {
-    ChildProcess program;
-    std::string error;
-    ASSERT_TRUE(program.startProgram(std::string(std::getenv("VELTRIN_BUILD_DIR")) + "/app/veltrin", {url},
-                                     {{"VELTRIN_HOME", childHome_.path()}}, &error))
-        << error;
-    EXPECT_EQ(expectLine(program, "Veltrin HD is already open"), " for this data home; handed it the URL.");
-    EXPECT_EQ(program.wait(), 0) << program.transcript();
-  }
-
   // Account `index` allows a sign-in of its own on the service's page, as a browser would post its form.
   ElsewhereSignIn allowElsewhere(int index) {
     ElsewhereSignIn signIn;
@@ -286,6 +275,27 @@ TEST_F(SignInEndToEndTest, AWrongPasswordDenyAndCancelStoreNothingAndTheSheetOpe
   quit(*child);
   EXPECT_TRUE(accounts().empty());
   EXPECT_TRUE(childSettings().dictionaryForKey("accUnver").empty());
+}
+
+TEST_F(SignInEndToEndTest, TheStatusBarSpinnerStopsOnceTheSheetAndItsPagesAreDone) {
+  auto child = startByHand();
+  openPage(*child);
+  EXPECT_EQ(ask(*child, "spinner", "spinner "), "off") << "the page has loaded";
+  // Deny ends in a load that fails; the sheet that made it is then cancelled (and, no account being
+  // stored, a new one opens): nothing of the old sheet's is left spinning once the new page has loaded.
+  std::string denied = ask(*child, "press deny", "pressed deny ");
+  EXPECT_EQ(denied.rfind("failed ", 0), 0u) << denied;
+  EXPECT_EQ(ask(*child, "cancel", "cancelled"), "");
+  openPage(*child);
+  EXPECT_EQ(ask(*child, "spinner", "spinner "), "off");
+
+  // A whole sign-in, the accounts screen closed and the home list loaded: the spinner has stopped.
+  EXPECT_EQ(allowWith(*child, 0, demo(0).password).rfind("callback ", 0), 0u);
+  EXPECT_EQ(ask(*child, "signed-in", "signed in ").rfind("accounts 1 ", 0), 0u);
+  EXPECT_EQ(ask(*child, "done", "closed"), "");
+  expectLine(*child, "rows ");
+  EXPECT_EQ(ask(*child, "spinner", "spinner "), "off");
+  quit(*child);
 }
 
 TEST_F(SignInEndToEndTest, AnExpiredRequestTokenShowsTheServicesRefusalAndLeavesTheSheetOpen) {

@@ -114,6 +114,7 @@ class SignInByHand {
         ok = press(button);
       } else if (verb == "error") reportPageError();
       else if (verb == "state") reportState();
+      else if (verb == "spinner") reportSpinner();
       else if (verb == "cancel") cancel();
       else if (verb == "signed-in") ok = awaitSignedIn();
       else if (verb == "done") ok = closeAndReadHome();
@@ -339,6 +340,14 @@ class SignInByHand {
                     std::to_string(child_.delegate().accountsInfo().size()) + " pending " +
                     (pending.empty() ? "-" : pending) + " notice " + child_.noticeText());
     });
+  }
+
+  // "spinner off" once the status bar's network spinner has stopped (within a bounded wait: requests of
+  // the tabs may still be out), "spinner on" when it keeps spinning.
+  void reportSpinner() {
+    auto& application = platform::ui::Application::shared();
+    bool stopped = driver_.waitFor([&] { return !application.isNetworkActivityIndicatorVisible(); }, 30);
+    child_.report(std::string("spinner ") + (stopped ? "off" : "on"));
   }
 
   void cancel() {

@@ -19,6 +19,10 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableViewCell.h"
 #include "SignInTestSupport.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/Toolbar.h"
+#include "support/controls/ControlFinder.h"
 
 namespace veltrin::testing {
 namespace {
@@ -256,6 +260,102 @@ TEST_F(AccountsScreenTest, TheLabelSitsCentredOnTheToolbarWithoutTakingItsTaps) 
   // The bar's own buttons still answer.
   ASSERT_TRUE(platform::ui::TestDriver::tap(*screen->editButton()));
   EXPECT_TRUE(screen->tableView()->isEditing());
+}
+
+// The sheet opens in a navigation controller whose bars take the look's tint (the dark look has one;
+// the light one leaves the platform's).
+TEST_F(AccountsScreenTest, AddOpensTheSheetUnderBarsTintedByTheLook) {
+  seedAccounts({"ann"});
+  verify({"ann"});
+  launch();
+  for (int theme : {0, 1}) {
+    SCOPED_TRACE(theme);
+    delegate->setTheme(theme);
+    auto screen = openScreen();
+    platform::ui::TestDriver::layoutAndDisplayWindows();
+    ASSERT_TRUE(ControlFinder::byTitle(*delegate->window(), "Add").tap());
+    auto navigation = std::dynamic_pointer_cast<platform::ui::NavigationController>(screen->modalViewController());
+    ASSERT_NE(navigation, nullptr);
+    EXPECT_EQ(navigation->topViewController(), screen->loginPopup());
+    auto tint = VeltrinHDAppDelegate::navBarTintColor();
+    EXPECT_EQ(tint.has_value(), theme == 0);
+    if (tint) {
+      EXPECT_EQ(navigation->navigationBar()->tintColor(), *tint);
+      EXPECT_EQ(navigation->toolbar()->tintColor(), *tint);
+    }
+    screen->loginPopup()->cancel();
+    tabs().dismissModalViewControllerAnimated(false);
+  }
+}
+
+// The bundle image a row's background view shows.
+std::string backgroundImage(const std::shared_ptr<platform::ui::View>& view) {
+  auto image = std::dynamic_pointer_cast<platform::ui::ImageView>(view);
+  return image ? image->image().bundleName() : "(none)";
+}
+
+TEST_F(AccountsScreenTest, RowsShowTheirAvatarsCountsAndFooterAndMarkTheActiveAccount) {
+  seedAccounts({"ann", "bob"});
+  verify({"ann", "bob"});
+  launch();
+  // Ann's avatar is stored with her account (shown as it is); Bob's waits in the image cache and is drawn
+  // into the rounded 72 × 72 square.
+  delegate->accountsInfo()[0]->setPImage(platform::graphics::Image::create(48, 48));
+  delegate->accountsInfo()[1]->setProfileImageURL(DecodedText("http://img/bob.png"));
+  delegate->imageStore()["http://img/bob.png"] =
+      std::make_shared<const platform::graphics::Image>(platform::graphics::Image::create(100, 100));
+  auto screen = openScreen();
+  auto& table = *screen->tableView();
+  auto ann = screen->cellForRow(table, IndexPath::forRow(0, 0));
+  auto bob = screen->cellForRow(table, IndexPath::forRow(1, 0));
+  EXPECT_EQ(labelText(*bob, AccountsViewController::kScreenNameTag), "@bob");
+  EXPECT_EQ(labelText(*bob, AccountsViewController::kFollowingTag), "1");
+  EXPECT_EQ(labelText(*bob, AccountsViewController::kFollowersTag), "2");
+  EXPECT_EQ(labelText(*bob, AccountsViewController::kUpdatesTag), "3");
+  EXPECT_EQ(labelText(*bob, AccountsViewController::kFavoritesTag), "4");
+  auto name = bob->contentView()->viewWithTagAs<platform::ui::Label>(AccountsViewController::kNameTag);
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->font().fontName(), "Helvetica-Bold");
+  EXPECT_EQ(name->textColor(), *VeltrinHDAppDelegate::CellFontColor());
+  EXPECT_EQ(name->highlightedTextColor(), platform::graphics::Color::white());
+
+  // Each row's avatar view carries its row; the shadow lies behind it.
+  auto avatarImage = [&](platform::ui::TableViewCell& cell, int row) {
+    auto avatar = cell.contentView()->viewWithTag(AccountsViewController::kAvatarTagBase + row);
+    auto picture = avatar ? avatar->viewWithTagAs<platform::ui::ImageView>(8) : nullptr;
+    return picture ? picture->image() : platform::graphics::Image();
+  };
+  EXPECT_EQ(avatarImage(*ann, 0).size(), (platform::graphics::Size{48, 48}));
+  EXPECT_EQ(avatarImage(*bob, 1).size(), (platform::graphics::Size{72, 72}));
+  EXPECT_EQ(ControlFinder::all(*bob->contentView(), ControlFinder::Query::image("topShadow.png")).size(), 1u);
+
+  // The active account's row is marked; every row highlights alike.
+  EXPECT_EQ(backgroundImage(ann->backgroundView()), "cellBackDark.png");
+  EXPECT_EQ(backgroundImage(bob->backgroundView()), VeltrinHDAppDelegate::CellBackGround());
+  EXPECT_EQ(backgroundImage(bob->selectedBackgroundView()), "cellBackSelected.png");
+
+  // The footer has room for its text whole.
+  auto footer = table.tableFooterView();
+  ASSERT_NE(footer, nullptr);
+  ASSERT_FALSE(footer->subviews().empty());
+  auto label = std::dynamic_pointer_cast<platform::ui::Label>(footer->subviews().front());
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(), AccountsViewController::kFooterText);
+  EXPECT_EQ(label->numberOfLines(), 8);
+  EXPECT_EQ(label->textAlignment(), platform::graphics::TextAlignment::Center);
+  EXPECT_EQ(label->font().fontName(), "Helvetica");
+
+  // A tap on Bob's row makes him active: kept at once, and his row is the marked one from then on.
+  platform::ui::TestDriver::layoutAndDisplayWindows();
+  ControlFinder::byTag(*delegate->window(), AccountsViewController::kAvatarTagBase + 1).tap();
+  ASSERT_TRUE(clock.runUntil([&] { return !screen->isSwitching() && delegate->activeUsername() == "bob"; }));
+  EXPECT_EQ(defaults().integerForKey(SettingsKeys::savedAccount), 1);
+  clock.advance(AccountsViewController::kNoticeCloseDelay);
+  auto again = openScreen();
+  auto& rows = *again->tableView();
+  EXPECT_EQ(backgroundImage(again->cellForRow(rows, IndexPath::forRow(1, 0))->backgroundView()), "cellBackDark.png");
+  EXPECT_EQ(backgroundImage(again->cellForRow(rows, IndexPath::forRow(0, 0))->backgroundView()),
+            VeltrinHDAppDelegate::CellBackGround());
 }
 
 // The first launch against the stand-in service: the screen opens the sheet by itself, the user signs the

@@ -6,7 +6,10 @@
 #include "ShellTestSupport.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
+#include "support/controls/ControlFinder.h"
 
 namespace veltrin::testing {
 namespace {
@@ -119,6 +122,79 @@ TEST_F(ServiceKeyFormsTest, TheIdFormStoresOnReturnAndWhenLeft) {
   form->wacchenID()->setText("");
   form->viewWillDisappear(false);
   EXPECT_EQ(storedText(WacchenView::kIDKey), "");
+}
+
+TEST_F(ServiceKeyFormsTest, TheShortenerFormsBarCancelsOrSavesWhatWasTyped) {
+  auto window = delegate->window();
+  auto form = openBitLy();
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->dimmedBackground()->isHidden());
+  EXPECT_NE(form->checkingAccount(), nullptr);
+  TestDriver::layoutAndDisplayWindows();
+  EXPECT_TRUE(ControlFinder::byTag(*window, 1).type("typed"));
+  EXPECT_TRUE(ControlFinder::byTitle(*window, "Cancel").tap());
+  EXPECT_EQ(tabs().modalViewController(), nullptr);
+  EXPECT_EQ(storedText(BitLyApiKeyViewController::kLoginKey), "");
+
+  form = openBitLy();
+  TestDriver::layoutAndDisplayWindows();
+  EXPECT_TRUE(ControlFinder::byTag(*window, 1).type("me"));
+  EXPECT_TRUE(ControlFinder::byTag(*window, 2).type("R_key"));
+  EXPECT_TRUE(ControlFinder::byTitle(*window, "Save").tap());
+  EXPECT_TRUE(VeltrinHDAppDelegate::isNoticeShowing());
+  clock.advance(BitLyApiKeyViewController::kSavedNoticeSeconds);
+  EXPECT_EQ(tabs().modalViewController(), nullptr);
+  EXPECT_EQ(storedText(BitLyApiKeyViewController::kLoginKey), "me");
+  EXPECT_EQ(storedText(BitLyApiKeyViewController::kAPIKeyKey), "R_key");
+}
+
+TEST_F(ServiceKeyFormsTest, TheIdFieldTakesAnIdAsTypedAndItsRowDoesNotHighlight) {
+  auto form = std::make_shared<WacchenView>();
+  form->view();
+  auto cell = form->cellForRow(*form->tableView(), platform::ui::IndexPath::forRow(0, 0));
+  auto field = form->wacchenID();
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->traits().autocorrectionType, 1);
+  EXPECT_EQ(field->traits().autocapitalizationType, 0);
+  EXPECT_EQ(field->returnKeyType(), platform::ui::TextInputTraits::Done);
+  EXPECT_EQ(field->borderStyle(), platform::ui::TextField::BorderStyle::None);
+  EXPECT_EQ(field->clearButtonMode(), platform::ui::TextField::ViewMode::Always);
+  EXPECT_EQ(cell->selectionStyle(), platform::ui::TableViewCell::SelectionStyle::None);
+  // The form follows the popover's size.
+  form->view()->setFrame(platform::ui::Rect(0, 0, 320, 600));
+  EXPECT_EQ(form->tableView()->frame().size.height, 600);
+}
+
+// Every form and screen of the shell turns to upright portrait only while rotation is off, records the
+// orientation, and under memory pressure lets go of the avatars nothing else holds.
+TEST_F(ServiceKeyFormsTest, ShellScreensTurnByTheRotationSettingAndLetGoOfUnusedAvatars) {
+  using platform::ui::Device;
+  const std::vector<std::pair<const char*, std::function<std::shared_ptr<platform::ui::ViewController>()>>> screens = {
+      {"shortener form", [] { return std::make_shared<BitLyApiKeyViewController>(); }},
+      {"link-saving form", [] { return std::make_shared<WacchenView>(); }},
+      {"accounts screen", [] { return ShellScreens::current().makeAccounts(); }},
+  };
+  for (const auto& [name, make] : screens) {
+    SCOPED_TRACE(name);
+    auto screen = make();
+    delegate->rotateMode = 0;
+    EXPECT_TRUE(screen->shouldAutorotateToInterfaceOrientation(Device::LandscapeLeft));
+    delegate->rotateMode = 1;
+    EXPECT_FALSE(screen->shouldAutorotateToInterfaceOrientation(Device::LandscapeLeft));
+    EXPECT_FALSE(screen->shouldAutorotateToInterfaceOrientation(Device::PortraitUpsideDown));
+    EXPECT_TRUE(screen->shouldAutorotateToInterfaceOrientation(Device::Portrait));
+    screen->willAnimateRotationToInterfaceOrientation(Device::LandscapeRight, 0.3);
+    EXPECT_EQ(VeltrinHDAppDelegate::getCurrentOrientation(), 1);
+    screen->willAnimateRotationToInterfaceOrientation(Device::PortraitUpsideDown, 0.3);
+    EXPECT_EQ(VeltrinHDAppDelegate::getCurrentOrientation(), 0);
+
+    auto shown = std::make_shared<const platform::graphics::Image>(platform::graphics::Image::create(72, 72));
+    delegate->imageStore()["shown"] = shown;
+    delegate->imageStore()["unused"] = std::make_shared<const platform::graphics::Image>(platform::graphics::Image::create(72, 72));
+    screen->didReceiveMemoryWarning();
+    EXPECT_TRUE(delegate->imageStore().contains("shown"));
+    EXPECT_FALSE(delegate->imageStore().contains("unused"));
+  }
 }
 
 }  // namespace

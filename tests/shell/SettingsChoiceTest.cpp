@@ -14,7 +14,10 @@
 #include "Classes/shell/RefreshRateViewController.h"
 #include "Classes/shell/RotateSelectionViewController.h"
 #include "Classes/shell/SnippetExpansionViewController.h"
+#include "Classes/detail/FirstLastExampleTableViewCell.h"
+#include "Classes/shell/ScreenMakers.h"
 #include "Classes/shell/ThemeSelectViewController.h"
+#include "Classes/views/BundleImages.h"
 #include "Classes/shell/TweetsToLoadViewController.h"
 #include "Classes/shell/URLShortnrViewController.h"
 #include "Classes/shell/VideoServiceViewController.h"
@@ -183,6 +186,28 @@ TEST_F(SettingsChoiceTest, ChoicesTakeEffectAcrossTheProgram) {
   }
   ASSERT_TRUE(TestDriver::selectRow(*theme->tableView(), IndexPath::forRow(0, 0)));
   EXPECT_EQ(VeltrinHDAppDelegate::theTheme(), 0);
+}
+
+// The conversation's self-drawn cells take their look from the class: a theme chosen on the theme
+// screen rebuilds it, so the cells on screen draw the new look at their next drawing.
+TEST_F(SettingsChoiceTest, AChosenThemeReachesTheConversationCells) {
+  installScreenMakers(ShellScreens::current());
+  auto middlePixel = [](const platform::graphics::Image& image) {
+    return image.pixel(image.pixelWidth() / 2, image.pixelHeight() / 2);
+  };
+  const auto light = middlePixel(BundleImages::named("cellBack0.png"));
+  const auto dark = middlePixel(BundleImages::named("cellBackDark2.png"));
+  ASSERT_NE(light, dark);
+  auto theme = push<ThemeSelectViewController>();
+  struct Case {
+    int row;
+    platform::graphics::Image::RGBA background;
+  };
+  for (const Case& c : {Case{1, light}, Case{0, dark}}) {
+    ASSERT_TRUE(TestDriver::selectRow(*theme->tableView(), IndexPath::forRow(c.row, 0)));
+    EXPECT_EQ(middlePixel(FirstLastExampleTableViewCell::look().background), c.background) << c.row;
+    EXPECT_EQ(FirstLastExampleTableViewCell::look().nameFont.pointSize(), 18) << c.row;
+  }
 }
 
 TEST_F(SettingsChoiceTest, StoredValuesOutsideTheOptionsMarkNoRow) {

@@ -6,7 +6,12 @@
 #include "Classes/api/ConsumerKeys.h"
 #include "Classes/api/OAURLEncoding.h"
 #include "Classes/http/HTTPRequest.h"
+#include "Classes/shell/CustomLoginPopup.h"
 #include "Classes/shell/TwitterLoginPopup.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
 #include "StandInShellTest.h"
 #include "platform/net/ConnectionPool.h"
 #include "platform/net/Transport.h"
@@ -43,14 +48,16 @@ class SignInSheetTest : public StandInShellTest {
     ShellTest::TearDown();
   }
   // Launches with `accounts` stored, the first active, and opens a sheet for `target`.
-  void openSheet(const std::vector<std::string>& accounts, const std::string& target = "") {
+  // `custom`: the sheet as the accounts screen makes it, its page from its interface file.
+  void openSheet(const std::vector<std::string>& accounts, const std::string& target = "", bool custom = false) {
     seedAccounts(accounts);
     defaults().setInteger(1, SettingsKeys::firstLaunchAfterOAuthStuff);
     defaults().setInteger(6, SettingsKeys::refreshMode);
     launch();
     OAConsumer consumer = ConsumerKeys::applicationConsumer();
     owner = std::make_shared<SheetOwner>();
-    owner->sheet = std::make_shared<TwitterLoginPopup>(std::make_shared<OAuth>(consumer.key(), consumer.secret()));
+    auto client = std::make_shared<OAuth>(consumer.key(), consumer.secret());
+    owner->sheet = custom ? std::make_shared<CustomLoginPopup>(client) : std::make_shared<TwitterLoginPopup>(client);
     owner->sheet->setDelegate(owner);
     owner->sheet->setUiDelegate(owner);
     owner->sheet->setTargetUserName(target);
@@ -166,6 +173,55 @@ TEST_F(SignInSheetTest, DenyingLeavesThePageAndNothingStored) {
   EXPECT_TRUE(owner->ended.empty());
   EXPECT_EQ(storedRow(demo.screenName), "(none)");
   EXPECT_EQ(delegate->activeUsername(), "prev");
+}
+
+TEST_F(SignInSheetTest, ThePageGivesRoomToTheKeyboardAndKeepsItsButtonThroughATurn) {
+  using platform::ui::Device;
+  openSheet({"ann"}, "", true);
+  auto& sheet = *owner->sheet;
+  ASSERT_NE(sheet.scrollView(), nullptr);
+  ASSERT_NE(sheet.signInButton(), nullptr);
+  EXPECT_NE(sheet.contentView(), nullptr);
+  EXPECT_NE(sheet.signInBullet2(), nullptr);
+  // The page the sheet loads is the one its file placed in the scroll view's content.
+  EXPECT_EQ(sheet.webView()->superview(), sheet.contentView().get());
+  EXPECT_EQ(sheet.contentView()->superview(), sheet.scrollView().get());
+  for (int orientation : {Device::Portrait, Device::PortraitUpsideDown, Device::LandscapeLeft, Device::LandscapeRight})
+    EXPECT_TRUE(sheet.shouldAutorotateToInterfaceOrientation(orientation));
+
+  // A text input taking the focus brings the keyboard up; the page's scroll view ends above it.
+  const double full = sheet.view()->frame().size.height;
+  struct Case {
+    int orientation;
+    double keyboard;
+  };
+  for (const Case& c : {Case{Device::Portrait, platform::ui::Keyboard::kPortraitHeight},
+                        Case{Device::LandscapeLeft, platform::ui::Keyboard::kLandscapeHeight}}) {
+    SCOPED_TRACE(c.orientation);
+    Device::current().setOrientation(c.orientation);
+    auto field = std::make_shared<platform::ui::TextField>(platform::ui::Rect(0, 0, 100, 30));
+    sheet.view()->addSubview(field);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    EXPECT_EQ(sheet.scrollView()->frame().size.height, sheet.view()->frame().size.height - c.keyboard);
+    ASSERT_TRUE(field->resignFirstResponder());
+    EXPECT_EQ(sheet.scrollView()->frame().size.height, sheet.view()->frame().size.height);
+    field->removeFromSuperview();
+  }
+  Device::current().setOrientation(Device::Portrait);
+  EXPECT_EQ(sheet.view()->frame().size.height, full);
+
+  // Through a turn the button stays where it is and the page scrolls down to it.
+  const platform::ui::Rect button = sheet.signInButton()->frame();
+  sheet.willRotateToInterfaceOrientation(Device::LandscapeLeft, 0.4);
+  EXPECT_EQ(sheet.signInButton()->frame(), button);
+  sheet.didRotateFromInterfaceOrientation(Device::Portrait);
+  EXPECT_EQ(sheet.scrollView()->contentSize().height, button.maxY() + TwitterLoginPopup::kSignInButtonMargin);
+
+  // Once the sheet is cancelled the keyboard no longer moves its page.
+  ASSERT_TRUE(platform::ui::TestDriver::tap(*sheet.navigationItem()->leftBarButtonItem()));
+  const double kept = sheet.scrollView()->frame().size.height;
+  platform::ui::Keyboard::willShow();
+  EXPECT_EQ(sheet.scrollView()->frame().size.height, kept);
 }
 
 }  // namespace
