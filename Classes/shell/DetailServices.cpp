@@ -69,6 +69,14 @@ DetailServices::Screen DetailServices::makeProfile(const std::string& screenName
   return ShellScreens::current().makeProfileLarge(screenName);
 }
 
+DetailServices::Screen DetailServices::makeProfileOfUser(const std::shared_ptr<UserAccount>& user,
+                                                         std::weak_ptr<void> opener) {
+  // One's own status opens one's own profile, as by name.
+  const auto& me = owner_.activeUsername();
+  if (!user || (me && *me == user->username().text())) return makeProfile(user ? user->username().text() : std::string());
+  return ShellScreens::current().makeProfileOfUser(user, std::move(opener));
+}
+
 DetailServices::Screen DetailServices::makeSearchResults(const std::string& term) {
   return ShellScreens::current().makeSearchResults(term);
 }

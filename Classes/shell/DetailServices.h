@@ -23,6 +23,7 @@ class DetailServices : public DetailAppServices {
   Screen makeDirectMessageComposer(const std::string& screenName, std::function<void()> refreshContent) override;
   Screen makeStatusComposer(const std::shared_ptr<StatusRecord>& status, ComposeMode mode) override;
   Screen makeProfile(const std::string& screenName) override;
+  Screen makeProfileOfUser(const std::shared_ptr<UserAccount>& user, std::weak_ptr<void> opener) override;
   Screen makeSearchResults(const std::string& term) override;
   Screen makeMap(const std::string& location) override;
   void translate(const std::string& text, const std::string& language, TranslationDone done) override;

@@ -128,6 +128,9 @@ void installScreenMakers(ShellScreens& screens) {
   screens.profileLarge = [](const std::string& screenName) -> ShellScreens::Screen {
     return ProfileLarge::createWithUserName(screenName);
   };
+  screens.profileOfUser = [](const std::shared_ptr<UserAccount>& user, std::weak_ptr<void> opener) -> ShellScreens::Screen {
+    return ProfileLarge::createWithUserObject(user, std::move(opener));
+  };
   screens.myProfileLarge = [](const std::shared_ptr<UserAccount>& account) -> ShellScreens::Screen {
     auto profile = MyProfileLarge::createWithUserObject(account);
     profile->setProfileWithUser();

@@ -79,6 +79,10 @@ Screen ShellScreens::makeMiddleImagePreviewer(const std::string& url) const {
 Screen ShellScreens::makeProfileLarge(const std::string& screenName) const {
   return profileLarge ? profileLarge(screenName) : placeholder("ProfileLarge", screenName);
 }
+Screen ShellScreens::makeProfileOfUser(const std::shared_ptr<UserAccount>& user, std::weak_ptr<void> opener) const {
+  if (profileOfUser && user) return profileOfUser(user, std::move(opener));
+  return makeProfileLarge(user ? user->username().text() : std::string());
+}
 Screen ShellScreens::makeMyProfileLarge(const std::shared_ptr<UserAccount>& account) const {
   if (myProfileLarge) return myProfileLarge(account);
   return placeholder("MyProfileLarge", account ? account->username().text() : std::string());

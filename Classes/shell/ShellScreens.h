@@ -35,6 +35,8 @@ class ShellScreens {
   TextScreenMaker middleImagePreviewer; // MiddleImagePreviewer with the image URL
   TextScreenMaker profileLarge;         // ProfileLarge with a screen name
   std::function<Screen(const std::shared_ptr<UserAccount>&)> myProfileLarge;  // set up with the account
+  // ProfileLarge shown at once from a user object; `opener` is kept and never sent anything.
+  std::function<Screen(const std::shared_ptr<UserAccount>&, std::weak_ptr<void> opener)> profileOfUser;
   ScreenMaker instaPaperLogin;          // InstaPaperViewController
   ScreenMaker readItLaterLogin;         // ReadItLaterViewController
   ScreenMaker bitLyApiKey;              // BitLyApiKeyViewController
@@ -69,6 +71,8 @@ class ShellScreens {
   Screen makeMiddleImagePreviewer(const std::string& url) const;
   Screen makeProfileLarge(const std::string& screenName) const;
   Screen makeMyProfileLarge(const std::shared_ptr<UserAccount>& account) const;
+  // Without a maker, the profile by the user's screen name.
+  Screen makeProfileOfUser(const std::shared_ptr<UserAccount>& user, std::weak_ptr<void> opener) const;
   Screen makeInstaPaperLogin() const;
   Screen makeReadItLaterLogin() const;
   Screen makeBitLyApiKey() const;

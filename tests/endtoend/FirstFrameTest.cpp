@@ -98,6 +98,8 @@ TEST_F(FirstFrameTest, WebKitLoadsWithTheFirstPageAndNotBefore) {
     }, 15);
   }
   EXPECT_TRUE(loaded) << "no page opened the web module";
+  // A child already reaped reads -1, and kill(-1) as root would reach every process.
+  ASSERT_GT(program.pid(), 0) << program.transcript();
   ::kill(program.pid(), SIGTERM);
   EXPECT_EQ(program.wait(), 0) << program.transcript();
 }

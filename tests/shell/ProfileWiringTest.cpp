@@ -1,5 +1,6 @@
 // The shell opens the real profile screens: a tapped name gives another user's profile, the active
 // account's own name its own profile with the stored record, and the profiles find the shell's services.
+#include "Classes/detail/DetailAppServices.h"
 #include "Classes/profiles/MyProfileLarge.h"
 #include "Classes/profiles/ProfileAppServices.h"
 #include "Classes/profiles/ProfileLarge.h"
@@ -64,6 +65,30 @@ TEST_F(ProfileWiringTest, NamesOpenTheProfileScreens) {
   auto* ownAgain = dynamic_cast<MyProfileLarge*>(fromList.get());
   ASSERT_NE(ownAgain, nullptr);
   EXPECT_EQ(ownAgain->thisUser()->username().text(), "bob");
+}
+
+// A status's author opens from what the status says of them, with nothing asked by name; the active
+// account's own status still opens its own profile.
+TEST_F(ProfileWiringTest, AStatusAuthorOpensFromTheUserObject) {
+  launch();
+  DetailAppServices* services = DetailAppServices::getDelegate();
+  ASSERT_NE(services, nullptr);
+  auto carol = std::make_shared<UserAccount>();
+  carol->setUsername(DecodedText("carol"));
+  carol->setBio(DecodedText("Said in the status"));
+  auto opener = std::make_shared<int>(0);
+  auto screen = services->makeProfileOfUser(carol, opener);
+  auto* other = dynamic_cast<ProfileLarge*>(screen.get());
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(other->thisUser(), carol);
+  EXPECT_EQ(other->delegate(), opener.get());
+
+  auto bob = std::make_shared<UserAccount>();
+  bob->setUsername(DecodedText("bob"));
+  auto own = services->makeProfileOfUser(bob, opener);
+  auto* mine = dynamic_cast<MyProfileLarge*>(own.get());
+  ASSERT_NE(mine, nullptr);
+  EXPECT_EQ(mine->thisUser()->username().text(), "bob");
 }
 
 TEST_F(ProfileWiringTest, TheServicesLeaveWithTheDelegate) {
