@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <vector>
 
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/TextEngine.h"
 #include "platform/ui/Application.h"
 
 namespace platform::display {
@@ -50,9 +52,18 @@ std::set<std::string> bundleSchemes() {
 }
 
 // The pages' own context, alive until the process ends: the engine's default one is disposed by an exit
-// handler that talks to the display, which may be gone by then.
+// handler that talks to the display, which may be gone by then. Its sandboxed processes inherit the
+// program's font setup (FONTCONFIG_FILE) and must be able to read it and its caches, or they find no
+// configuration at all; the sandbox takes folders only before its first process starts.
 WebKitWebContext* context() {
-  static WebKitWebContext* shared = webkit_web_context_new();
+  static WebKitWebContext* shared = [] {
+    WebKitWebContext* made = webkit_web_context_new();
+    for (const std::string& folder : graphics::TextEngine::shared().configFolders()) {
+      std::error_code error;
+      if (std::filesystem::is_directory(folder, error)) webkit_web_context_add_path_to_sandbox(made, folder.c_str(), TRUE);
+    }
+    return made;
+  }();
   return shared;
 }
 
