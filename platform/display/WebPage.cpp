@@ -118,6 +118,47 @@ bool chainsToServiceCA(GTlsCertificate* certificate) {
   return flags == 0;
 }
 
+// Link addresses as pages write them may hold blanks inside ("hash:// #tag"). The platform's web views
+// follow such links with the blanks percent-encoded; this engine takes them for no address at all and a
+// click on them does nothing. So blanks inside href values are encoded before the page loads (those
+// around the address stay: the engine drops them itself).
+std::string withLinkBlanksEncoded(const std::string& html) {
+  std::string out;
+  out.reserve(html.size() + 16);
+  std::size_t i = 0;
+  while (i < html.size()) {
+    std::size_t at = i;
+    while (at + 4 <= html.size() && g_ascii_strncasecmp(html.c_str() + at, "href", 4) != 0) ++at;
+    if (at + 4 > html.size()) break;
+    std::size_t j = at + 4;
+    while (j < html.size() && g_ascii_isspace(html[j])) ++j;
+    if (j >= html.size() || html[j] != '=') {
+      out.append(html, i, j - i);
+      i = j;
+      continue;
+    }
+    ++j;
+    while (j < html.size() && g_ascii_isspace(html[j])) ++j;
+    char quote = j < html.size() ? html[j] : '\0';
+    std::size_t end = quote == '"' || quote == '\'' ? html.find(quote, j + 1) : std::string::npos;
+    if (end == std::string::npos) {
+      out.append(html, i, j - i);
+      i = j;
+      continue;
+    }
+    out.append(html, i, j + 1 - i);
+    std::string value = html.substr(j + 1, end - j - 1);
+    std::size_t first = value.find_first_not_of(' '), last = value.find_last_not_of(' ');
+    for (std::size_t k = 0; k < value.size(); ++k) {
+      if (value[k] == ' ' && first != std::string::npos && k > first && k < last) out += "%20";
+      else out += value[k];
+    }
+    i = end;
+  }
+  out.append(html, i, std::string::npos);
+  return out;
+}
+
 }  // namespace
 
 struct WebPage::Impl : std::enable_shared_from_this<Impl> {
@@ -384,7 +425,7 @@ void WebPage::load(const net::URLRequest& request, const std::optional<std::stri
   if (html) {
     std::string base = baseURL ? baseURL->absoluteString() : "about:blank";
     impl.loadOwn(base);
-    webkit_web_view_load_html(impl.web, html->c_str(), baseURL ? base.c_str() : nullptr);
+    webkit_web_view_load_html(impl.web, withLinkBlanksEncoded(*html).c_str(), baseURL ? base.c_str() : nullptr);
     return;
   }
   std::string uri = request.url().absoluteString();
