@@ -422,10 +422,19 @@ TEST_F(WebPageTest, ThePageShowsWhereItsViewShowsAndStepsAsideForDrawnViewsAbove
   g_object_unref(overlay);
 }
 
+// A person's clicks on links in the window, each asked as a clicked link with its address: a plain one, and
+// one written with a blank inside (as the status pages write their tag links), which the engine would
+// otherwise take for no address at all. Both are refused, and the page stays.
 TEST_F(WebPageTest, APersonsClickOnALinkInTheWindowIsAskedAsAClickedLinkAndRefusedStays) {
   if (veltrin::testing::LoopbackProcess::findProgram("xdotool").empty()) GTEST_FAIL() << "xdotool is not installed";
+  struct Link {
+    const char* href;
+    graphics::Point at;  // on screen
+    const char* asked;   // the address the view is asked about
+  };
+  const Link links[] = {{"/refused", {350, 300}, "/refused"}, {"hash:// #tag", {350, 500}, "hash://%20#tag"}};
   WebServer server;
-  recorder_->refused = {"/refused"};
+  recorder_->refused = {"/refused", "hash:"};
   auto window = std::make_shared<ui::Window>();
   window->setBackgroundColor(graphics::Color::white());
   view_->setFrame(graphics::Rect(100, 200, 500, 400));
@@ -433,9 +442,10 @@ TEST_F(WebPageTest, APersonsClickOnALinkInTheWindowIsAskedAsAClickedLinkAndRefus
   window->makeKeyAndVisible();
   auto& app = ui::Application::shared();
   app.launch();
-  view_->loadHTMLString("<html><body style=\"margin:0\"><a href=\"/refused\" style=\"display:block;height:400px;"
-                        "background:#3f8f5a\">refused</a></body></html>",
-                        foundation::URL::parse(server.url("/")));
+  std::string page = "<html><body style=\"margin:0\">";
+  for (const Link& link : links)
+    page += std::string("<a href='") + link.href + "' style=\"display:block;height:200px;background:#3f8f5a\">link</a>";
+  view_->loadHTMLString(page + "</body></html>", foundation::URL::parse(server.url("/")));
   display::WindowHost host(app, display::DisplayOptions{});
   std::atomic<bool> loaded{false};
   std::string failure;
@@ -450,17 +460,20 @@ TEST_F(WebPageTest, APersonsClickOnALinkInTheWindowIsAskedAsAClickedLinkAndRefus
       return ok && loaded ? at : graphics::Point{-1, -1};
     };
     std::string id = veltrin::testing::findProgramWindow();
-    graphics::Point target;
-    if (id.empty() || !veltrin::testing::waitUntil([&] { return (target = aim({350, 400})).x >= 0; }, 60)) {
-      failure = "the page did not show";
-    } else {
+    for (const Link& link : links) {
+      graphics::Point target;
+      if (id.empty() || !veltrin::testing::waitUntil([&] { return (target = aim(link.at)).x >= 0; }, 60)) {
+        failure = "the page did not show";
+        break;
+      }
       // The engine may take a moment to lay the page out under the pointer: click until it asks.
+      int before = recorder_->linkAsks.load();
       bool asked = veltrin::testing::waitUntil([&] {
-        veltrin::testing::runCommand("xdotool mousemove --window " + id + " " + std::to_string(int(target.x)) + " " + std::to_string(int(target.y)) +
-            " click 1");
-        return veltrin::testing::waitUntil([&] { return recorder_->linkAsks.load() > 0; }, 2);
+        veltrin::testing::runCommand("xdotool mousemove --window " + id + " " + std::to_string(int(target.x)) + " " +
+                                     std::to_string(int(target.y)) + " click 1");
+        return veltrin::testing::waitUntil([&] { return recorder_->linkAsks.load() > before; }, 2);
       }, 60);
-      if (!asked) failure = "the click was not asked about";
+      if (!asked) failure += std::string("the click on ") + link.href + " was not asked about\n";
     }
     display::WindowHost::requestQuit();
   });
@@ -468,7 +481,8 @@ TEST_F(WebPageTest, APersonsClickOnALinkInTheWindowIsAskedAsAClickedLinkAndRefus
   driver.join();
   EXPECT_TRUE(failure.empty()) << failure << "\n" << recorder_->describe();
   EXPECT_EQ(status, 0);
-  EXPECT_TRUE(recorder_->asked("/refused", ui::WebView::LinkClicked)) << recorder_->describe();
+  for (const Link& link : links)
+    EXPECT_TRUE(recorder_->asked(link.asked, ui::WebView::LinkClicked)) << link.href << "\n" << recorder_->describe();
   EXPECT_FALSE(server.received("/refused"));
   EXPECT_EQ(view_->request()->url().absoluteString(), server.url("/"));
   view_->removeFromSuperview();
