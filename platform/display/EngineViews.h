@@ -3,6 +3,11 @@
 // shows on a visible window gets its page's widget placed at its frame, scaled as the screen is; the
 // others are hidden. Widgets sit in a GtkOverlay above the drawing area, so input at them goes to the
 // engine and everywhere else to the drawn views.
+//
+// A widget shows only where its view does: each sits in a clipping box cut to its view's frame less what
+// hides the view on screen (ancestors that clip to their bounds, and views drawn after it that cover one
+// of its edges, like a table sliding up over a pane or a toolbar along its foot). The page keeps its
+// full size inside the box, so what shows stays where the view puts it.
 #include <memory>
 #include <vector>
 
@@ -25,12 +30,20 @@ class EngineViews {
   void place(double scale, double originX, double originY);
   // The widgets shown now (tests).
   std::size_t shownCount() const;
+  // Where an engine's widget shows now, in the overlay's pixels; empty when it does not (tests).
+  Rect shownArea(GtkWidget* widget) const;
   // The map of a map view on screen, null when it has none (tests).
   MapPane* mapFor(const void* mapView) const;
 
  private:
+  struct Placed {
+    GtkWidget* widget;  // referenced
+    GtkWidget* box;     // the clipping box holding it, a child of the overlay
+  };
+  void release(const Placed& placed);
+
   GtkWidget* overlay_;
-  std::vector<GtkWidget*> placed_;  // each holds a reference
+  std::vector<Placed> placed_;
   std::vector<std::unique_ptr<MapPane>> maps_;
 };
 

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <vector>
 
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/TextEngine.h"
 #include "platform/ui/Application.h"
 
 namespace platform::display {
@@ -50,9 +52,18 @@ std::set<std::string> bundleSchemes() {
 }
 
 // The pages' own context, alive until the process ends: the engine's default one is disposed by an exit
-// handler that talks to the display, which may be gone by then.
+// handler that talks to the display, which may be gone by then. Its sandboxed processes inherit the
+// program's font setup (FONTCONFIG_FILE) and must be able to read it and its caches, or they find no
+// configuration at all; the sandbox takes folders only before its first process starts.
 WebKitWebContext* context() {
-  static WebKitWebContext* shared = webkit_web_context_new();
+  static WebKitWebContext* shared = [] {
+    WebKitWebContext* made = webkit_web_context_new();
+    for (const std::string& folder : graphics::TextEngine::shared().configFolders()) {
+      std::error_code error;
+      if (std::filesystem::is_directory(folder, error)) webkit_web_context_add_path_to_sandbox(made, folder.c_str(), TRUE);
+    }
+    return made;
+  }();
   return shared;
 }
 
@@ -105,6 +116,47 @@ bool chainsToServiceCA(GTlsCertificate* certificate) {
   G_GNUC_END_IGNORE_DEPRECATIONS
   g_object_unref(ca);
   return flags == 0;
+}
+
+// Link addresses as pages write them may hold blanks inside ("hash:// #tag"). The platform's web views
+// follow such links with the blanks percent-encoded; this engine takes them for no address at all and a
+// click on them does nothing. So blanks inside href values are encoded before the page loads (those
+// around the address stay: the engine drops them itself).
+std::string withLinkBlanksEncoded(const std::string& html) {
+  std::string out;
+  out.reserve(html.size() + 16);
+  std::size_t i = 0;
+  while (i < html.size()) {
+    std::size_t at = i;
+    while (at + 4 <= html.size() && g_ascii_strncasecmp(html.c_str() + at, "href", 4) != 0) ++at;
+    if (at + 4 > html.size()) break;
+    std::size_t j = at + 4;
+    while (j < html.size() && g_ascii_isspace(html[j])) ++j;
+    if (j >= html.size() || html[j] != '=') {
+      out.append(html, i, j - i);
+      i = j;
+      continue;
+    }
+    ++j;
+    while (j < html.size() && g_ascii_isspace(html[j])) ++j;
+    char quote = j < html.size() ? html[j] : '\0';
+    std::size_t end = quote == '"' || quote == '\'' ? html.find(quote, j + 1) : std::string::npos;
+    if (end == std::string::npos) {
+      out.append(html, i, j - i);
+      i = j;
+      continue;
+    }
+    out.append(html, i, j + 1 - i);
+    std::string value = html.substr(j + 1, end - j - 1);
+    std::size_t first = value.find_first_not_of(' '), last = value.find_last_not_of(' ');
+    for (std::size_t k = 0; k < value.size(); ++k) {
+      if (value[k] == ' ' && first != std::string::npos && k > first && k < last) out += "%20";
+      else out += value[k];
+    }
+    i = end;
+  }
+  out.append(html, i, std::string::npos);
+  return out;
 }
 
 }  // namespace
@@ -373,7 +425,7 @@ void WebPage::load(const net::URLRequest& request, const std::optional<std::stri
   if (html) {
     std::string base = baseURL ? baseURL->absoluteString() : "about:blank";
     impl.loadOwn(base);
-    webkit_web_view_load_html(impl.web, html->c_str(), baseURL ? base.c_str() : nullptr);
+    webkit_web_view_load_html(impl.web, withLinkBlanksEncoded(*html).c_str(), baseURL ? base.c_str() : nullptr);
     return;
   }
   std::string uri = request.url().absoluteString();

@@ -62,6 +62,19 @@ TextEngine::TextEngine() {
   pango_context_set_round_glyph_positions(context_, FALSE);
 }
 
+std::vector<std::string> TextEngine::configFolders() {
+  auto lockHeld = lock();
+  std::vector<std::string> folders;
+  if (configFile_.empty()) return folders;
+  folders.push_back(std::filesystem::path(configFile_).parent_path().string());
+  FcConfig* config = pango_fc_font_map_get_config(PANGO_FC_FONT_MAP(fontMap_));
+  if (FcStrList* caches = config ? FcConfigGetCacheDirs(config) : nullptr) {
+    while (FcChar8* folder = FcStrListNext(caches)) folders.emplace_back(reinterpret_cast<const char*>(folder));
+    FcStrListDone(caches);
+  }
+  return folders;
+}
+
 PangoFontDescription* TextEngine::describe(const Font& font) {
   PangoFontDescription* d = pango_font_description_new();
   pango_font_description_set_family(d, font.fontName().c_str());

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 typedef struct _PangoContext PangoContext;
 typedef struct _PangoFontMap PangoFontMap;
@@ -42,6 +43,10 @@ class TextEngine {
   bool resolvesToBold(const Font& font);
   // The fontconfig file in use; empty when the program's own was not found and the system's serves.
   const std::string& configFile() const { return configFile_; }
+  // The folders another process of the program (a sandboxed web page's) must be able to read to set its
+  // fonts up as this one does: the configuration's own and its font caches. Empty without the bundled
+  // configuration.
+  std::vector<std::string> configFolders();
 
   TextEngine(const TextEngine&) = delete;
   TextEngine& operator=(const TextEngine&) = delete;

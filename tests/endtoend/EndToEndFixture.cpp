@@ -6,6 +6,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/ConnectionPool.h"
 #include "platform/net/Transport.h"
+#include "support/LoopbackProcess.h"
 
 namespace veltrin::endtoend {
 
@@ -125,6 +126,14 @@ std::vector<std::uint64_t> EndToEndFixture::serviceHome(int count, std::uint64_t
   auto ids = accounts_->homeTimeline(0, count, &error, maxID);
   EXPECT_EQ(error, "");
   return ids;
+}
+
+void WindowedEndToEndFixture::SetUp() {
+  if (testing::LoopbackProcess::findProgram("xdotool").empty()) GTEST_FAIL() << "xdotool is not installed (scripts/install-deps)";
+  startService();
+  std::string error;
+  ASSERT_TRUE(display_.start(&error, 60)) << error;
+  ASSERT_TRUE(bus_.start(&error)) << error;
 }
 
 }  // namespace veltrin::endtoend

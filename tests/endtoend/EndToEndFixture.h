@@ -9,8 +9,10 @@
 
 #include "ChildProcess.h"
 #include "ServiceAccounts.h"
+#include "support/DBusFixture.h"
 #include "support/ServiceFixture.h"
 #include "support/TempHome.h"
+#include "support/XvfbFixture.h"
 
 namespace veltrin::endtoend {
 
@@ -58,6 +60,16 @@ class EndToEndFixture : public ::testing::Test {
   std::unique_ptr<ServiceAccounts> accounts_;
   std::string previousCA_;
   bool serviceStarted_ = false;
+};
+
+// The same with the service started and a private X server and session bus, for children that show the
+// program's window and are worked by hand (xdotool).
+class WindowedEndToEndFixture : public EndToEndFixture {
+ protected:
+  void SetUp() override;
+
+  testing::XvfbFixture display_;
+  testing::DBusFixture bus_;
 };
 
 // IDs of the statuses among `rows` (gap rows left out), in order.

@@ -67,16 +67,8 @@ struct ElsewhereSignIn {
   std::string callback;
 };
 
-class SignInEndToEndTest : public EndToEndFixture {
+class SignInEndToEndTest : public WindowedEndToEndFixture {
  protected:
-  void SetUp() override {
-    if (testing::LoopbackProcess::findProgram("xdotool").empty()) GTEST_FAIL() << "xdotool is not installed (scripts/install-deps)";
-    startService();
-    std::string error;
-    ASSERT_TRUE(display_.start(&error, 60)) << error;
-    ASSERT_TRUE(bus_.start(&error)) << error;
-  }
-
   const testing::ServiceFixture::DemoAccount& demo(int index) const {
     return service_.demoAccounts().at(static_cast<std::size_t>(index));
   }
@@ -166,8 +158,6 @@ class SignInEndToEndTest : public EndToEndFixture {
   // The settings the program keeps in its data home.
   UserDefaults childSettings() const { return UserDefaults(childHome_.path() + "/" + UserDefaults::kFileName); }
 
-  testing::XvfbFixture display_;
-  testing::DBusFixture bus_;
 };
 
 TEST_F(SignInEndToEndTest, AFirstLaunchSignsInOnTheServicesPageAndTheHomeTabShowsThatAccountsTimeline) {

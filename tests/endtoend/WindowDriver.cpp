@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -17,6 +18,10 @@
 #include "platform/display/WindowHost.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
+
+// Last: Xlib's macros would clash with names in the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace veltrin::endtoend {
 
@@ -171,6 +176,33 @@ void WindowDriver::keys(const std::vector<std::string>& names) {
 
 void WindowDriver::resize(int width, int height) {
   xdotool({"windowsize", windowId_, std::to_string(width), std::to_string(height)});
+}
+
+std::vector<std::uint32_t> WindowDriver::pixels(Point inWindow, int width, int height) {
+  std::vector<std::uint32_t> colours;
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return colours;
+  // A window that went away answers with an error, which must not end the test program.
+  auto* previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  Window window = static_cast<Window>(std::stoul(windowId_.empty() ? "0" : windowId_));
+  XWindowAttributes attributes{};
+  if (window && XGetWindowAttributes(display, window, &attributes)) {
+    int x = std::max(0, static_cast<int>(inWindow.x)), y = std::max(0, static_cast<int>(inWindow.y));
+    int w = std::min(width, attributes.width - x), h = std::min(height, attributes.height - y);
+    XImage* image = w > 0 && h > 0 ? XGetImage(display, window, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h),
+                                               AllPlanes, ZPixmap)
+                                   : nullptr;
+    if (image) {
+      for (int row = 0; row < h; ++row)
+        for (int column = 0; column < w; ++column)
+          colours.push_back(static_cast<std::uint32_t>(XGetPixel(image, column, row) & 0xFFFFFF));
+      XDestroyImage(image);
+    }
+  }
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  XCloseDisplay(display);
+  return colours;
 }
 
 }  // namespace veltrin::endtoend

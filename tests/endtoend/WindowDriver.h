@@ -2,6 +2,7 @@
 // The child's hands on a real window: the program's window host runs the main thread while a script runs on
 // a thread of its own, handing work on the screens to the main thread and waiting for it, and giving a
 // person's input to the X server through xdotool (real pointer and key events on the private display).
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,6 +48,9 @@ class WindowDriver {
   void keys(const std::vector<std::string>& names);
   // Resizes the X window as a person dragging its edge would.
   void resize(int width, int height);
+  // What the X server shows in a rectangle of the window, as 0xRRGGBB row by row (the part inside the
+  // window); empty when it cannot be read.
+  std::vector<std::uint32_t> pixels(Point inWindow, int width, int height);
 
  private:
   platform::ui::Application& application_;

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -24,6 +25,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
@@ -346,48 +348,93 @@ TEST_F(WebPageTest, TheStandInsCertificateFailsUnlessItChainsToTheConfiguredCA) 
 
 namespace {
 
-TEST_F(WebPageTest, ThePageStepsAsideForDrawnViewsAboveIt) {
+// Where the page's widget shows with drawn views around it: the page at (100, 100, 400, 300) in the window,
+// under what each case adds after it (or around it), as the screens put tables, toolbars, alerts and pull
+// headers over or beside their status pages.
+TEST_F(WebPageTest, ThePageShowsWhereItsViewShowsAndStepsAsideForDrawnViewsAboveIt) {
+  using graphics::Rect;
+  struct Case {
+    const char* what;
+    std::function<void(ui::Window&, ui::View& page, std::vector<std::shared_ptr<ui::View>>& added)> build;
+    Rect shown;  // empty: hidden
+  };
+  auto above = [](Rect frame) {
+    return [frame](ui::Window& window, ui::View&, std::vector<std::shared_ptr<ui::View>>& added) {
+      auto view = std::make_shared<ui::Label>(frame);
+      window.addSubview(view);
+      added.push_back(view);
+    };
+  };
+  const Case cases[] = {
+      {"alone", [](ui::Window&, ui::View&, auto&) {}, Rect(100, 100, 400, 300)},
+      {"under a clear container", [](ui::Window& window, ui::View&, auto& added) {
+         auto container = std::make_shared<ui::View>(Rect(0, 0, 1024, 768));
+         window.addSubview(container);
+         added.push_back(container);
+       }, Rect(100, 100, 400, 300)},
+      {"a toolbar along its foot", above(Rect(0, 350, 1024, 44)), Rect(100, 100, 400, 250)},
+      {"a table slid up over its lower part", above(Rect(0, 300, 1024, 468)), Rect(100, 100, 400, 200)},
+      {"a strip along its left edge", above(Rect(0, 0, 150, 768)), Rect(150, 100, 350, 300)},
+      {"a panel over a corner keeps the larger side", above(Rect(450, 350, 200, 100)), Rect(100, 100, 350, 300)},
+      {"a panel in its middle keeps the larger side", above(Rect(200, 150, 250, 100)), Rect(100, 250, 400, 150)},
+      {"a panel beside it", above(Rect(600, 500, 100, 50)), Rect(100, 100, 400, 300)},
+      {"a panel over all of it", above(Rect(50, 50, 600, 500)), Rect()},
+      {"a clipped pull header of a table below it", [](ui::Window& window, ui::View&, auto& added) {
+         auto table = std::make_shared<ui::ScrollView>(Rect(0, 420, 1024, 348));
+         table->addSubview(std::make_shared<ui::Label>(Rect(0, -348, 1024, 348)));
+         window.addSubview(table);
+         added.push_back(table);
+       }, Rect(100, 100, 400, 300)},
+      {"inside a pane that clips it", [](ui::Window& window, ui::View& page, auto& added) {
+         auto pane = std::make_shared<ui::View>(Rect(0, 0, 1024, 250));
+         pane->setClipsToBounds(true);
+         window.addSubview(pane);
+         pane->addSubview(page.sharedAs<ui::View>());
+         added.push_back(pane);
+       }, Rect(100, 100, 400, 150)},
+      {"hidden", [](ui::Window&, ui::View& page, auto&) { page.setHidden(true); }, Rect()},
+  };
   auto window = std::make_shared<ui::Window>();
   window->setBackgroundColor(graphics::Color::white());
-  view_->setFrame(graphics::Rect(100, 100, 400, 300));
-  window->addSubview(view_);
   window->makeKeyAndVisible();
+  view_->setFrame(Rect(100, 100, 400, 300));
   view_->loadHTMLString("<p>page</p>", std::nullopt);
   GtkWidget* overlay = g_object_ref_sink(gtk_overlay_new());
   {
     display::EngineViews engines(overlay);
-    engines.place(1, 0, 0);
-    EXPECT_EQ(engines.shownCount(), 1u);
-    // A clear container above it lets the page show; an alert-like panel over it does not.
-    auto container = std::make_shared<ui::View>(graphics::Rect(0, 0, 1024, 768));
-    window->addSubview(container);
-    engines.place(1, 0, 0);
-    EXPECT_EQ(engines.shownCount(), 1u);
-    auto panel = std::make_shared<ui::Label>(graphics::Rect(450, 350, 200, 100));
-    container->addSubview(panel);
-    engines.place(1, 0, 0);
-    EXPECT_EQ(engines.shownCount(), 0u);
-    panel->setFrame(graphics::Rect(600, 500, 100, 50));
-    engines.place(1, 0, 0);
-    EXPECT_EQ(engines.shownCount(), 1u);
-    view_->setHidden(true);
-    engines.place(1, 0, 0);
-    EXPECT_EQ(engines.shownCount(), 0u);
-    view_->setHidden(false);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      window->addSubview(view_);
+      std::vector<std::shared_ptr<ui::View>> added;
+      c.build(*window, *view_, added);
+      engines.place(1, 0, 0);
+      EXPECT_EQ(engines.shownArea(page().widget()), c.shown);
+      EXPECT_EQ(engines.shownCount(), c.shown.isEmpty() ? 0u : 1u);
+      for (auto& view : added) view->removeFromSuperview();
+      view_->setHidden(false);
+    }
+    // The screen drawn at twice its size from (10, 20): the widget follows.
+    window->addSubview(view_);
     engines.place(2, 10, 20);
-    EXPECT_EQ(engines.shownCount(), 1u);
-    EXPECT_EQ(gtk_widget_get_margin_start(page().widget()), 210);
-    EXPECT_EQ(gtk_widget_get_margin_top(page().widget()), 220);
-    container->removeFromSuperview();
+    EXPECT_EQ(engines.shownArea(page().widget()), Rect(210, 220, 800, 600));
   }
   view_->removeFromSuperview();
   g_object_unref(overlay);
 }
 
+// A person's clicks on links in the window, each asked as a clicked link with its address: a plain one, and
+// one written with a blank inside (as the status pages write their tag links), which the engine would
+// otherwise take for no address at all. Both are refused, and the page stays.
 TEST_F(WebPageTest, APersonsClickOnALinkInTheWindowIsAskedAsAClickedLinkAndRefusedStays) {
   if (veltrin::testing::LoopbackProcess::findProgram("xdotool").empty()) GTEST_FAIL() << "xdotool is not installed";
+  struct Link {
+    const char* href;
+    graphics::Point at;  // on screen
+    const char* asked;   // the address the view is asked about
+  };
+  const Link links[] = {{"/refused", {350, 300}, "/refused"}, {"hash:// #tag", {350, 500}, "hash://%20#tag"}};
   WebServer server;
-  recorder_->refused = {"/refused"};
+  recorder_->refused = {"/refused", "hash:"};
   auto window = std::make_shared<ui::Window>();
   window->setBackgroundColor(graphics::Color::white());
   view_->setFrame(graphics::Rect(100, 200, 500, 400));
@@ -395,9 +442,10 @@ TEST_F(WebPageTest, APersonsClickOnALinkInTheWindowIsAskedAsAClickedLinkAndRefus
   window->makeKeyAndVisible();
   auto& app = ui::Application::shared();
   app.launch();
-  view_->loadHTMLString("<html><body style=\"margin:0\"><a href=\"/refused\" style=\"display:block;height:400px;"
-                        "background:#3f8f5a\">refused</a></body></html>",
-                        foundation::URL::parse(server.url("/")));
+  std::string page = "<html><body style=\"margin:0\">";
+  for (const Link& link : links)
+    page += std::string("<a href='") + link.href + "' style=\"display:block;height:200px;background:#3f8f5a\">link</a>";
+  view_->loadHTMLString(page + "</body></html>", foundation::URL::parse(server.url("/")));
   display::WindowHost host(app, display::DisplayOptions{});
   std::atomic<bool> loaded{false};
   std::string failure;
@@ -412,17 +460,20 @@ TEST_F(WebPageTest, APersonsClickOnALinkInTheWindowIsAskedAsAClickedLinkAndRefus
       return ok && loaded ? at : graphics::Point{-1, -1};
     };
     std::string id = veltrin::testing::findProgramWindow();
-    graphics::Point target;
-    if (id.empty() || !veltrin::testing::waitUntil([&] { return (target = aim({350, 400})).x >= 0; }, 60)) {
-      failure = "the page did not show";
-    } else {
+    for (const Link& link : links) {
+      graphics::Point target;
+      if (id.empty() || !veltrin::testing::waitUntil([&] { return (target = aim(link.at)).x >= 0; }, 60)) {
+        failure = "the page did not show";
+        break;
+      }
       // The engine may take a moment to lay the page out under the pointer: click until it asks.
+      int before = recorder_->linkAsks.load();
       bool asked = veltrin::testing::waitUntil([&] {
-        veltrin::testing::runCommand("xdotool mousemove --window " + id + " " + std::to_string(int(target.x)) + " " + std::to_string(int(target.y)) +
-            " click 1");
-        return veltrin::testing::waitUntil([&] { return recorder_->linkAsks.load() > 0; }, 2);
+        veltrin::testing::runCommand("xdotool mousemove --window " + id + " " + std::to_string(int(target.x)) + " " +
+                                     std::to_string(int(target.y)) + " click 1");
+        return veltrin::testing::waitUntil([&] { return recorder_->linkAsks.load() > before; }, 2);
       }, 60);
-      if (!asked) failure = "the click was not asked about";
+      if (!asked) failure += std::string("the click on ") + link.href + " was not asked about\n";
     }
     display::WindowHost::requestQuit();
   });
@@ -430,7 +481,8 @@ TEST_F(WebPageTest, APersonsClickOnALinkInTheWindowIsAskedAsAClickedLinkAndRefus
   driver.join();
   EXPECT_TRUE(failure.empty()) << failure << "\n" << recorder_->describe();
   EXPECT_EQ(status, 0);
-  EXPECT_TRUE(recorder_->asked("/refused", ui::WebView::LinkClicked)) << recorder_->describe();
+  for (const Link& link : links)
+    EXPECT_TRUE(recorder_->asked(link.asked, ui::WebView::LinkClicked)) << link.href << "\n" << recorder_->describe();
   EXPECT_FALSE(server.received("/refused"));
   EXPECT_EQ(view_->request()->url().absoluteString(), server.url("/"));
   view_->removeFromSuperview();

@@ -77,7 +77,15 @@ TEST(TextLayout, EveryScriptOfATweetHasGlyphs) {
                                "\xEC\x98\xA4\xEB\x8A\x98\xEB\x8F\x84 \xED\x99\x94\xEC\x9D\xB4\xED\x8C\x85",  // Korean
                                "\xE3\x81\x8B\xE3\x81\xAA \xE3\x82\xAB\xE3\x83\x8A",          // kana
                                "\xE2\x9D\xA4 \xF0\x9F\x8E\x89 \xF0\x9F\x8D\x9C \xF0\x9F\x93\xB7",  // symbols
-                               "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0 caf" "e\xCC\x81 na\xC3\xAFve"};
+                               "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0 caf" "e\xCC\x81 na\xC3\xAFve",
+                               "مرحبا بالعالم",        // Arabic
+                               "שָׁלוֹם עולם",           // Hebrew, with points
+                               "नमस्ते दुनिया",          // Devanagari
+                               "হ্যালো ਸਤ ਸ੍ਰੀ ਅਕਾਲ નમસ્તે",  // Bengali, Gurmukhi, Gujarati
+                               "ନମସ୍କାର வணக்கம் నమస్కారం",  // Oriya, Tamil, Telugu
+                               "ನಮಸ್ಕಾರ നമസ്കാരം ආයුබෝවන්",  // Kannada, Malayalam, Sinhala
+                               "สวัสดีครับ",             // Thai
+                               "Hi مرحبا, שלום and नमस्ते #東京 🎉"};
   for (const std::string& text : texts) {
     SCOPED_TRACE(text);
     Framesetter setter(tweet(text));
@@ -98,6 +106,61 @@ TEST(TextLayout, EveryScriptOfATweetHasGlyphs) {
   auto frame = accented.createFrame({0, 0}, Rect(0, 0, 600, 1000));
   ASSERT_EQ(frame->lines()[0].runs().size(), 1u);
   EXPECT_EQ(frame->lines()[0].runs()[0].glyphCount(), 4u);
+}
+
+// A status mixing scripts lays each run out in its own direction: Latin and Devanagari left to right, the
+// Arabic and the Hebrew right to left (their glyphs stand in reverse order of their characters, and the
+// first word of a phrase right of the second), while the phrases keep their order in the line.
+TEST(TextLayout, MixedDirectionTextRunsEachWayAndKeepsItsPlace) {
+  struct Case {
+    const char* what;
+    std::string firstWord, secondWord;  // of a phrase in one direction
+    bool rightToLeft;
+  };
+  const std::string mixed = "Hi مرحبا بالعالم and שלום עולם then नमस्ते दुनिया";
+  const Case cases[] = {
+      {"Arabic", "مرحبا", "بالعالم", true},
+      {"Hebrew", "שלום", "עולם", true},
+      {"Devanagari", "नमस्ते", "दुनिया", false},
+      {"Latin", "Hi", "and", false},
+  };
+  Framesetter setter(tweet(mixed));
+  auto frame = setter.createFrame({0, 0}, Rect(0, 0, 1000, 1000));
+  ASSERT_EQ(frame->lines().size(), 1u);
+  const TextLine& line = frame->lines()[0];
+  auto indexOf = [&](const std::string& word) { return AttributedString(mixed.substr(0, mixed.find(word))).length(); };
+  auto at = [&](const std::string& word) { return line.offsetForStringIndex(indexOf(word)); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TextRun* run = nullptr;
+    for (const TextRun& candidate : line.runs())
+      if (candidate.stringRange().location <= indexOf(c.firstWord) && indexOf(c.firstWord) < candidate.stringRange().end())
+        run = &candidate;
+    ASSERT_NE(run, nullptr);
+    PangoGlyphString glyphs = run->glyphView();
+    ASSERT_GT(glyphs.num_glyphs, 1);
+    for (int g = 0; g < glyphs.num_glyphs; ++g) EXPECT_EQ(glyphs.glyphs[g].glyph & PANGO_GLYPH_UNKNOWN_FLAG, 0u);
+    EXPECT_GT(run->width(), 0);
+    // Glyphs come in drawing order: their characters run backwards in a right-to-left run.
+    int leftmost = glyphs.log_clusters[0], rightmost = glyphs.log_clusters[glyphs.num_glyphs - 1];
+    if (c.rightToLeft) {
+      EXPECT_GT(leftmost, rightmost);
+      EXPECT_GT(at(c.firstWord), at(c.secondWord));
+    } else {
+      EXPECT_LT(leftmost, rightmost);
+      EXPECT_LT(at(c.firstWord), at(c.secondWord));
+    }
+  }
+  EXPECT_LT(at("Hi"), at("بالعالم"));
+  EXPECT_LT(at("مرحبا"), at("and"));
+  EXPECT_LT(at("and"), at("עולם"));
+  EXPECT_LT(at("שלום"), at("then"));
+  EXPECT_LT(at("then"), at("नमस्ते"));
+  // A paragraph that starts right to left is set against the right edge.
+  Framesetter arabic(tweet("مرحبا بالعالم"));
+  auto rightAligned = arabic.createFrame({0, 0}, Rect(0, 0, 1000, 1000));
+  ASSERT_EQ(rightAligned->lines().size(), 1u);
+  EXPECT_NEAR(rightAligned->lineOrigins()[0].x + rightAligned->lines()[0].width(), 1000, 0.5);
 }
 
 TEST(TextLayout, RunsCarryAttributesOverTheRightUtf16Ranges) {
