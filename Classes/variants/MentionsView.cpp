@@ -111,18 +111,17 @@ void MentionsView::wasDeleted(TwitterClient& client, TwitterClient::Result) {
   auto found = std::find_if(list.begin(), list.end(), [&](const auto& s) { return s->ID() == deletingID_; });
   if (found == list.end()) return;
   const int row = static_cast<int>(found - list.begin());
+  const int rowsBefore = tableView->numberOfRowsInSection(0);
   app().dbHandler().deleteMention(deletingID_);
   list.erase(found);
-  if (!searchOn) {
-    tableView->beginUpdates();
-    tableView->deleteRows({IndexPath::forRow(row, 0)}, TableView::RowAnimation::Left);
-    tableView->endUpdates();
-  } else {
+  int shownRow = row;
+  if (searchOn) {
     auto inFilter = std::find_if(filteredList.begin(), filteredList.end(),
                                  [&](const auto& s) { return s->ID() == deletingID_; });
+    shownRow = inFilter == filteredList.end() ? -1 : static_cast<int>(inFilter - filteredList.begin());
     if (inFilter != filteredList.end()) filteredList.erase(inFilter);
-    tableView->reloadData();
   }
+  deleteShownRow(shownRow, rowsBefore);
   if (row < static_cast<int>(list.size())) {
     activeTweetIndex = row;
     showTweet(list[static_cast<std::size_t>(row)], false);

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "Classes/variants/VariantsAppServices.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Toolbar.h"
 #include "timeline/TimelineTestSupport.h"
 
 namespace veltrin::testing {
@@ -61,6 +63,32 @@ class ScreenTestBase : public ::testing::Test {
  private:
   std::string host_;
 };
+
+// The views of a kind anywhere in the tree under `root`, the root included.
+template <typename Kind>
+int viewsOfKind(const platform::ui::View& root) {
+  int found = dynamic_cast<const Kind*>(&root) ? 1 : 0;
+  for (const auto& child : root.subviews()) found += viewsOfKind<Kind>(*child);
+  return found;
+}
+
+// The titles of a toolbar's items that show one (an icon button's own title for a custom view), in order.
+inline std::vector<std::string> itemTitles(const platform::ui::Toolbar& bar) {
+  std::vector<std::string> titles;
+  for (const auto& item : bar.items()) {
+    auto* button = dynamic_cast<platform::ui::Button*>(item->customView().get());
+    const std::string title = button ? button->titleForState(platform::ui::Button::Normal) : item->title();
+    if (!title.empty()) titles.push_back(title);
+  }
+  return titles;
+}
+
+// Taps a side-strip button of the pane, which must be there.
+inline void tapStripButton(TimeLineView& screen, int tag) {
+  auto* button = screen.stripButton(tag);
+  ASSERT_NE(button, nullptr) << "no side button " << tag;
+  platform::ui::TestDriver::tap(*button);
+}
 
 // A status dictionary marked as a favourite or not.
 inline std::string faveJSON(std::uint64_t id, bool favorited) {
