@@ -331,6 +331,8 @@ void TimeLineView::willAnimateRotationToInterfaceOrientation(int orientation, do
 }
 
 void TimeLineView::performRotationActions() {
+  closePopover();
+  closeSheet();
   tableView->setHidden(true);
   topView->setHidden(true);
   auto visible = tableView->indexPathsForVisibleRows();
@@ -374,11 +376,36 @@ void TimeLineView::didReceiveMemoryWarning() {
   if (tableView->contentSize().height > offset && offset >= 0) tableView->setContentOffset({0, offset}, false);
 }
 
-void TimeLineView::newTweet() { app().openComposer(*this); }
-void TimeLineView::showSettings() { app().openSettings(*this); }
-void TimeLineView::showDratfs() { app().openDrafts(*this); }
-void TimeLineView::showAccounts() { app().openAccounts(*this); }
-void TimeLineView::showMyProfile() { showMyProfile(app().activeAccountRecord()); }
+void TimeLineView::newTweet() {
+  closeSheet();
+  closePopover();
+  app().openComposer(*this);
+}
+
+void TimeLineView::showSettings() {
+  closeSheet();
+  app().openSettings(*this);
+}
+
+void TimeLineView::showDratfs() {
+  closeSheet();
+  // The settings popover tells this screen of its dismissal; the drafts popover toggles itself.
+  for (const auto& popover : platform::ui::Popover::visiblePopovers())
+    if (popover->delegate() == static_cast<platform::ui::PopoverDelegate*>(this)) popover->dismissPopoverAnimated(true);
+  app().openDrafts(*this);
+}
+
+void TimeLineView::showAccounts() {
+  closeSheet();
+  closePopover();
+  app().openAccounts(*this);
+}
+
+void TimeLineView::showMyProfile() {
+  closeSheet();
+  closePopover();
+  showMyProfile(app().activeAccountRecord());
+}
 void TimeLineView::showMyProfile(const std::shared_ptr<UserAccount>& account) { app().openProfile(*this, account, true); }
 void TimeLineView::showProfile(const std::shared_ptr<UserAccount>& user) { app().openProfile(*this, user, false); }
 void TimeLineView::showConversation(const std::shared_ptr<MyStatus>& status) { app().openConversation(*this, status); }

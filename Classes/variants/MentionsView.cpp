@@ -54,6 +54,7 @@ void MentionsView::viewWillAppear(bool animated) {
 
 std::shared_ptr<platform::ui::TableViewCell> MentionsView::cellForRow(TableView& table, const IndexPath& indexPath) {
   auto cell = TimeLineView::cellForRow(table, indexPath);
+  if (indexPath.row < 0 || indexPath.row >= static_cast<int>(shownList().size())) return cell;
   auto& status = *shownList()[static_cast<std::size_t>(indexPath.row)];
   // Every row here mentions the user: only the user's own statuses get a background of their own.
   if (status.isFave() != -1 && !status.isMyPost() && status.isMentioned())
