@@ -85,6 +85,9 @@ class Image {
   static Image named(const std::string& name);
   // Forgets the kept images (memory pressure, or tests that switch the resources folder).
   static void purgeNamedImages();
+  // The bundle file an image came from through named() ("reply2.png"), kept by every image that shares
+  // its raster (other orientations, stretchable caps); empty for any other image. Tests find controls by it.
+  const std::string& bundleName() const;
 
   bool isNull() const { return raster_ == nullptr; }
   explicit operator bool() const { return !isNull(); }
@@ -139,6 +142,7 @@ class Image {
   struct Raster;  // shared pixel store
 
  private:
+  static Image loadNamed(const std::string& name);
   explicit Image(std::shared_ptr<Raster> raster, Orientation orientation = Orientation::Up)
       : raster_(std::move(raster)), orientation_(orientation) {}
 

@@ -7,6 +7,7 @@
 
 #include "platform/foundation/Paths.h"
 #include "platform/graphics/Image.h"
+#include "platform/graphics/ImageRaster.h"
 
 namespace platform::graphics {
 
@@ -28,7 +29,9 @@ bool isBundleName(const std::string& name) {
          name.find("..") == std::string::npos && name.find('\0') == std::string::npos;
 }
 
-Image load(const std::string& name) {
+}  // namespace
+
+Image Image::loadNamed(const std::string& name) {
   std::string fileName = name;
   if (fileName.find('.') == std::string::npos) fileName += ".png";
   const std::string path = foundation::Paths::resourcePath(fileName);
@@ -36,10 +39,15 @@ Image load(const std::string& name) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return {};
   foundation::Data bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  return Image::decode(bytes);
+  Image image = Image::decode(bytes);
+  if (image.raster_) image.raster_->bundleName = fileName;
+  return image;
 }
 
-}  // namespace
+const std::string& Image::bundleName() const {
+  static const std::string none;
+  return raster_ ? raster_->bundleName : none;
+}
 
 Image Image::named(const std::string& name) {
   if (!isBundleName(name)) return {};
@@ -51,7 +59,7 @@ Image Image::named(const std::string& name) {
   }
   // Decoded outside the lock; when two threads race for one name, the first stored image wins, so every
   // caller shares one raster.
-  Image image = load(name);
+  Image image = loadNamed(name);
   if (image.isNull()) return image;
   std::unique_lock lock(cache.mutex);
   return cache.images.try_emplace(name, std::move(image)).first->second;

@@ -18,6 +18,8 @@ struct Image::Raster {
   int width = 0;
   int height = 0;
   std::vector<std::uint32_t> pixels;
+  // Set once by Image::named before the raster is shared.
+  std::string bundleName;
 
   Raster(int w, int h) : width(w), height(h), pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0) {}
   Raster(const Raster&) = delete;

@@ -99,6 +99,9 @@ class View : public Responder {
   }
   int tag() const { return tag_; }
   void setTag(int tag) { tag_ = tag; }
+  // What the view says it is to someone who cannot see it ("Reply"); tests find controls by it too.
+  const std::string& accessibilityLabel() const { return accessibilityLabel_; }
+  void setAccessibilityLabel(std::string label) { accessibilityLabel_ = std::move(label); }
 
   // --- Appearance
   bool isHidden() const { return hidden_; }
@@ -203,6 +206,7 @@ class View : public Responder {
   Rect bounds_;
   AffineTransform transform_;
   int tag_ = 0;
+  std::string accessibilityLabel_;
   bool hidden_ = false;
   double alpha_ = 1;
   bool opaque_ = true;

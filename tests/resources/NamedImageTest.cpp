@@ -42,8 +42,23 @@ TEST(NamedImage, FindsBundleImagesOnlyByPlainNames) {
     EXPECT_EQ(image.isNull(), c.width == 0) << c.name;
     if (c.width) {
       EXPECT_EQ(image.pixelWidth(), c.width) << c.name;
+      EXPECT_EQ(image.bundleName(), "dot.png") << c.name;
     }
   }
+}
+
+// The bundle name goes with the raster: turned and stretchable copies keep it, new pixels do not.
+TEST(NamedImage, ImagesSharingTheBundleRasterKeepItsName) {
+  ScratchResources bundle;
+  bundle.write("arrow.png", pngOfSize(8, 4));
+  Image named = Image::named("arrow");
+  ASSERT_FALSE(named.isNull());
+  EXPECT_EQ(named.withOrientation(Image::Orientation::Right).bundleName(), "arrow.png");
+  EXPECT_EQ(named.stretchable(3, 0).bundleName(), "arrow.png");
+  EXPECT_EQ(named.scaled(16, 8).bundleName(), "");
+  EXPECT_EQ(named.oriented(Image::Orientation::Right).bundleName(), "");
+  EXPECT_EQ(Image::create(4, 4).bundleName(), "");
+  EXPECT_EQ(Image().bundleName(), "");
 }
 
 TEST(NamedImage, DecodesOnceAndSharesTheRasterAcrossThreads) {
