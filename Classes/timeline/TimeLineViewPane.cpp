@@ -79,7 +79,6 @@ void TimeLineView::buildPane() {
   auto strip = std::make_shared<View>(Rect(0, 480, 512, 150));
   strip->setTag(kSideStripTag);
   strip->setBackgroundColor(platform::graphics::Color::clear());
-  strip->setAutoresizingMask(View::FlexibleTopMargin);
   auto me = self();
   const Controls built = controls();
   struct Entry {

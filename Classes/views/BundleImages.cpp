@@ -20,6 +20,11 @@ std::map<std::string, platform::graphics::Image>& cache() {
 
 platform::graphics::Image load(const std::string& name) {
   using platform::foundation::Paths;
+  // From the resources folder itself the image keeps its bundle name, by which a person's test finds it.
+  if (!Paths::resourcePath(name).empty()) {
+    platform::graphics::Image image = platform::graphics::Image::named(name);
+    if (!image.isNull()) return image;
+  }
   std::string path = Paths::resourcePath(name);
   if (path.empty()) path = Paths::resourcePath("images/" + name);
   if (path.empty()) return {};

@@ -141,11 +141,13 @@ TEST_F(FavoritesViewTest, AnEmptyFirstPageKeepsTheTableInStepWithItsRows) {
 }
 
 TEST_F(FavoritesViewTest, UnfavouritingFromThePaneRemovesRowAndCacheOnceConfirmed) {
+  shell.orientation = 1;
   load(faveListJSON({90, 80, 70}));
-  screen->didSelectRow(*screen->tableView, IndexPath::forRow(2, 0));
+  putOnScreen(*screen);
+  ASSERT_TRUE(platform::ui::TestDriver::selectRow(*screen->tableView, IndexPath::forRow(2, 0)));
   const auto star = [&] { return screen->stripButton(TimeLineView::kStripFaveTag)->imageForState(0); };
   toggles.reply("{\"error\":\"busy\"}", 403);
-  tapStripButton(*screen, TimeLineView::kStripFaveTag);
+  ASSERT_TRUE(ControlFinder::byImage(*window, "sideIsFavedButton2.png").tap()) << "the pane's star";
   settle();
   EXPECT_EQ(shell.notices.back(), "busy");
   EXPECT_EQ(rowsOf(variants.faveList), (Rows{"90", "80", "70"}));
@@ -153,7 +155,7 @@ TEST_F(FavoritesViewTest, UnfavouritingFromThePaneRemovesRowAndCacheOnceConfirme
   EXPECT_TRUE(star() == BundleImages::named("sideIsFavedButton2.png")) << "a refusal keeps the favourite star";
 
   toggles.reply(faveJSON(70, false));
-  tapStripButton(*screen, TimeLineView::kStripFaveTag);
+  ASSERT_TRUE(ControlFinder::byImage(*window, "sideIsFavedButton2.png").tap());
   settle();
   ASSERT_EQ(toggles.requests.size(), 2u);
   EXPECT_NE(toggles.requests[1].url.find("/favorites/destroy/70.json"), std::string::npos);
@@ -214,7 +216,8 @@ TEST_F(FavoritesViewTest, ComposerPostsReloadTheFirstPageAndSettingsDisableTheir
   settle();
   EXPECT_EQ(rowsOf(variants.faveList), (Rows{"99", "90"}));
 
-  ASSERT_TRUE(platform::ui::TestDriver::tap(*screen->settingsButton));
+  putOnScreen(*screen);
+  ASSERT_TRUE(ControlFinder::byImage(*window, "settingsicon.png").tap());
   EXPECT_EQ(shell.opened.back(), "settings");
   EXPECT_FALSE(screen->settingsButton->isEnabled()) << "disabled while its popover is open";
   // The shell opens the settings in a popover that tells this screen of the user's dismissal.

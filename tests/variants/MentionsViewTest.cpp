@@ -8,6 +8,7 @@
 #include "support/GoldenImage.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TabBarItem.h"
+#include "platform/ui/ControllerTestDriver.h"
 
 namespace veltrin::testing {
 namespace {
@@ -201,11 +202,13 @@ TEST_F(MentionsViewTest, TheDeleteSheetTakesTheMentionOutOfStoredMentionsOnceCon
   }
   db.commitTransaction();
   load();
-  screen->didSelectRow(*screen->tableView, platform::ui::IndexPath::forRow(1, 0));
+  putOnScreen(*screen);
+  ASSERT_TRUE(platform::ui::TestDriver::selectRow(*screen->tableView, platform::ui::IndexPath::forRow(1, 0)));
+  clock.advance(1);
   const auto deleteThroughTheSheet = [&] {
-    tapStripButton(*screen, TimeLineView::kStripDeleteTag);
-    ASSERT_TRUE(screen->actionSheet);
-    ASSERT_TRUE(screen->actionSheet->tapButton("Delete"));
+    // The pane's toolbar in portrait: its delete icon, then the sheet's button.
+    ASSERT_TRUE(ControlFinder::byImage(*window, "deleteicon.png").tap());
+    ASSERT_TRUE(platform::ui::ControllerTestDriver::answerSheet("Delete"));
   };
   destroys.reply("{\"error\":\"No status found with that ID.\"}", 403);
   deleteThroughTheSheet();

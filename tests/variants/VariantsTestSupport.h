@@ -9,6 +9,8 @@
 #include "Classes/variants/VariantsAppServices.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Toolbar.h"
+#include "platform/ui/Window.h"
+#include "support/controls/ControlFinder.h"
 #include "timeline/TimelineTestSupport.h"
 
 namespace veltrin::testing {
@@ -44,10 +46,23 @@ class ScreenTestBase : public ::testing::Test {
   }
   // Screens go first: they still reach the shells while they are released.
   void TearDown() override {
+    window.reset();
     shell.db.reset();
     if (!host_.empty()) unsetenv("VELTRIN_SERVICE_HOST");
     platform::foundation::UserDefaults::resetStandardUserDefaults();
     platform::foundation::Paths::reset();
+  }
+  // Shows the screen's view in a window of the tablet's size in the shell's orientation, where a finger can
+  // reach its controls, and lays the screen out for it.
+  void putOnScreen(TimeLineView& screen) {
+    platform::ui::TestDriver::reset();
+    const bool landscape = shell.orientation == 1;
+    window = std::make_shared<platform::ui::Window>(platform::ui::Rect(0, 0, landscape ? 1024 : 768, landscape ? 768 : 1024));
+    screen.view()->setFrame(platform::ui::Rect(0, 20, landscape ? 1024 : 768, landscape ? 748 : 1004));
+    window->addSubview(screen.view());
+    window->makeKeyAndVisible();
+    screen.setLayoutForOrientation();
+    platform::ui::TestDriver::layoutAndDisplayWindows();
   }
   template <typename Screen>
   void settle(const std::shared_ptr<Screen>& screen, double seconds = 20) {
@@ -56,6 +71,7 @@ class ScreenTestBase : public ::testing::Test {
 
   TempHome home;
   VirtualClock clock;
+  std::shared_ptr<platform::ui::Window> window;
   FakeAppShell api;
   RecordingTimelineShell shell;
   RecordingVariantsShell variants;
