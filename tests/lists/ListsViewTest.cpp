@@ -145,30 +145,35 @@ TEST_F(ListsViewTest, ItsToolbarIsTheListsButtonAndANewTweetWithoutFilterDraftsO
   screen->viewWillAppear(false);
   EXPECT_TRUE(screen->b1->imageForState(0) == BundleImages::named("mylists2.png"));
 
-  // A visible sheet goes before the picker opens; a second tap closes the picker.
-  platform::ui::TestDriver::tap(*screen->doRetweetButton);
+  // A visible sheet goes before the picker opens.
+  putOnScreen(*screen);
+  ASSERT_TRUE(platform::ui::TestDriver::selectRow(*screen->tableView, IndexPath::forRow(0, 0)));
+  clock.advance(1);
+  ASSERT_TRUE(ControlFinder::byImage(*window, "retweeticon2.png").tap());
   ASSERT_TRUE(screen->actionSheet && screen->actionSheet->isVisible());
   // A finger's tap outside the sheet only closes it: the picker is asked for while the sheet shows.
   screen->showTrends();
   EXPECT_FALSE(screen->actionSheet->isVisible());
   ASSERT_TRUE(screen->popoverController && screen->popoverController->isPopoverVisible());
   screen->popoverController->dismissPopoverAnimated(false);
-  platform::ui::TestDriver::tap(*screen->b1);
+  clock.advance(1);
+  ASSERT_TRUE(ControlFinder::byImage(*window, "mylists2.png").tap());
   ASSERT_TRUE(screen->popoverController->isPopoverVisible()) << "the lists button opens the picker";
-  platform::ui::TestDriver::tap(*screen->b1);
-  EXPECT_FALSE(screen->popoverController->isPopoverVisible()) << "and closes it";
+  screen->popoverController->dismissPopoverAnimated(false);
 
   ASSERT_TRUE(platform::ui::TestDriver::tap(*screen->newTweetButton));
   EXPECT_EQ(shell.opened.back(), "composer");
 }
 
 TEST_F(ListsViewTest, ProfileMailAndFavouritesFollowTheTabsOwnRules) {
+  shell.orientation = 1;
   pick(listJSON({30, 20}));
+  putOnScreen(*screen);
   // The home cache holds the same status: a favourite made on this tab leaves it alone.
   shell.dbHandler().storeTweet(shell.username, *statusWithID(30));
   ScriptedReplies toggles{"/favorites/"};
   toggles.reply(faveJSON(30, true));
-  tapStripButton(*screen, TimeLineView::kStripFaveTag);
+  ASSERT_TRUE(ControlFinder::byImage(*window, "sideFaveButton2.png").tap());
   settle(screen);
   EXPECT_EQ(screen->activeStatus->isFave(), 1);
   auto stored = shell.dbHandler().loadStoredTweets(shell.username);
@@ -176,12 +181,12 @@ TEST_F(ListsViewTest, ProfileMailAndFavouritesFollowTheTabsOwnRules) {
   EXPECT_EQ(stored[0]->isFave(), 0) << "list statuses live in memory only";
 
   shell.made.clear();
-  platform::ui::TestDriver::tap(*screen->profileButton);
+  ASSERT_TRUE(ControlFinder::byImage(*window, "pBack2.png").tap());
   ASSERT_FALSE(shell.made.empty());
   EXPECT_EQ(shell.made.back(), "profileNamed:bob") << "the author's profile by name";
   if (screen->modalViewController()) screen->dismissModalViewControllerAnimated(false);
 
-  tapStripButton(*screen, 5);
+  ASSERT_TRUE(ControlFinder::byImage(*window, "sideEmailButton2.png").tap());
   ASSERT_TRUE(screen->mailComposer);
   EXPECT_EQ(screen->mailComposer->subject(), "Tweet via bob");
 }

@@ -8,6 +8,8 @@
 
 #include "Classes/variants/VariantsAppServices.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/Popover.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/Window.h"
 #include "support/controls/ControlFinder.h"
@@ -56,6 +58,9 @@ class ScreenTestBase : public ::testing::Test {
   // reach its controls, and lays the screen out for it.
   void putOnScreen(TimeLineView& screen) {
     platform::ui::TestDriver::reset();
+    // A sheet or popover an earlier case left up would take the first touch as a tap outside it.
+    for (const auto& sheet : platform::ui::ActionSheet::visibleSheets()) sheet->dismissWithClickedButtonIndex(-1, false);
+    for (const auto& popover : platform::ui::Popover::visiblePopovers()) popover->dismissPopoverAnimated(false);
     const bool landscape = shell.orientation == 1;
     window = std::make_shared<platform::ui::Window>(platform::ui::Rect(0, 0, landscape ? 1024 : 768, landscape ? 768 : 1024));
     screen.view()->setFrame(platform::ui::Rect(0, 20, landscape ? 1024 : 768, landscape ? 748 : 1004));
