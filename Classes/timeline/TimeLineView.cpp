@@ -408,7 +408,6 @@ void TimeLineView::showMyProfile() {
 }
 void TimeLineView::showMyProfile(const std::shared_ptr<UserAccount>& account) { app().openProfile(*this, account, true); }
 void TimeLineView::showProfile(const std::shared_ptr<UserAccount>& user) { app().openProfile(*this, user, false); }
-void TimeLineView::showConversation(const std::shared_ptr<MyStatus>& status) { app().openConversation(*this, status); }
 
 void TimeLineView::showNotice(const std::string& text) {
   app().showNotification(text, *view());

@@ -164,7 +164,7 @@ class TimeLineView : public platform::ui::ViewController,
   virtual void showThread();
   virtual void showUserUrl();
   virtual void showActiveP();
-  virtual void setThreadStatus(const std::shared_ptr<MyStatus>& status);
+  void setThreadStatus(const std::shared_ptr<MyStatus>& status) override;
   void showWebsite(const std::string& address);
   void showAlert(const std::string& message);
   void dismissAlert();
@@ -261,7 +261,6 @@ class TimeLineView : public platform::ui::ViewController,
   void translateTweet2(const std::shared_ptr<MyStatus>& status) override;
   void showMyProfile(const std::shared_ptr<UserAccount>& account) override;
   void showProfile(const std::shared_ptr<UserAccount>& user) override;
-  void showConversation(const std::shared_ptr<MyStatus>& status) override;
 
   // --- state (public for the screens built on this one and for tests)
   std::vector<std::string> unreadBuffer;
@@ -327,6 +326,8 @@ class TimeLineView : public platform::ui::ViewController,
   virtual bool routesTweetPhoto() const { return true; }
   // The orientation the photo viewer's anchor and the page's photo block follow.
   virtual int photoOrientation() const { return app().getCurrentOrientation(); }
+  // A drag ended without a glide: the position is kept and the read marks written.
+  virtual void dragCameToRest();
   // Records a favourite change the service confirmed for the pane's status.
   virtual void storeFavourite(std::uint64_t statusID, int fave);
   // The author's name in a status mail's subject and in its box (none: the screen name alone).

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Classes/store/DBHandlerUpdate.h"
+#include "Classes/views/BundleImages.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/InterfaceFile.h"
 
@@ -37,6 +38,13 @@ void FavoritesView::viewWillAppear(bool) {
 }
 
 void FavoritesView::viewWillDisappear(bool) { saveScrollPosition(); }
+
+void FavoritesView::setTheme() {
+  TimeLineView::setTheme();
+  if (ab)
+    ab->setImage(BundleImages::named(app().theTheme() != 0 ? "accountsicon.png" : "accountsicon2.png"),
+                 platform::ui::Button::Normal);
+}
 
 void FavoritesView::changeAccounts() {
   cancelConnection();

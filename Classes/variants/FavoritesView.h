@@ -18,6 +18,8 @@ class FavoritesView : public LoadMoreTimelineView, public ComposeViewDelegate {
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
+  // The template's look; the accounts button takes the other look's icon.
+  void setTheme() override;
   void changeAccounts() override;
   void refreshContent() override { getTimeline(); }
   void newTweet() override;
@@ -56,6 +58,8 @@ class FavoritesView : public LoadMoreTimelineView, public ComposeViewDelegate {
   std::string lastVisitedKey() const override;
   void loadNewest() override { getTimeline(); }
   bool routesTweetPhoto() const override { return false; }
+  // The position is kept only when the screen disappears.
+  void dragCameToRest() override {}
   int photoOrientation() const override { return 0; }
 
   VariantsAppServices& variants() const { return *VariantsAppServices::getDelegate(); }

@@ -194,6 +194,21 @@ TEST_F(FavoritesViewTest, NoPageIsAskedForWithoutAnAccount) {
   EXPECT_TRUE(pages.requests.empty());
 }
 
+TEST_F(FavoritesViewTest, ADragKeepsNoPositionAndTheAccountsIconTakesTheOtherLook) {
+  std::vector<std::uint64_t> ids;
+  for (std::uint64_t id = 90; id > 60; --id) ids.push_back(id);
+  load(faveListJSON(ids));
+  platform::ui::TestDriver::drag(*screen->tableView, {0, 300});
+  EXPECT_EQ(UserDefaults::standardUserDefaults().objectForKey("lastFAVERowVisited_alice").type(),
+            platform::foundation::Value::Type::Null)
+      << "only leaving the screen keeps the position";
+  for (int theme : {0, 1}) {
+    shell.theme = theme;
+    screen->viewWillAppear(false);
+    EXPECT_TRUE(screen->ab->imageForState(0) == BundleImages::named(theme ? "accountsicon.png" : "accountsicon2.png"));
+  }
+}
+
 TEST_F(FavoritesViewTest, TheOffsetIsAnIntegerRestoredOnlyWhenTheViewLoads) {
   UserDefaults::standardUserDefaults().setInteger(1000000, "lastFAVERowVisited_alice");
   load(faveListJSON({90, 80}));
