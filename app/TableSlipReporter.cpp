@@ -9,7 +9,9 @@
 #include "platform/foundation/Log.h"
 #include "platform/ui/TableView.h"
 
-void TableSlipReporter::install(Log log) {
+TableSlipReporter::~TableSlipReporter() { platform::ui::TableView::setInconsistencyReporter({}); }
+
+TableSlipReporter::TableSlipReporter(Log log) {
   if (!log) log = [](std::string_view message) { platform::foundation::log(message); };
   platform::ui::TableView::setInconsistencyReporter(
       [log = std::move(log)](platform::ui::TableView& table, const std::string& message) {

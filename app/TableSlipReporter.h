@@ -12,8 +12,11 @@ class TableView;
 class TableSlipReporter {
  public:
   using Log = std::function<void(std::string_view)>;
-  // Installs the reporter for every table; without a log, to the console log.
-  static void install(Log log = {});
+  // Reports the slips of every table while it lives; without a log, to the console log.
+  explicit TableSlipReporter(Log log = {});
+  ~TableSlipReporter();
+  TableSlipReporter(const TableSlipReporter&) = delete;
+  TableSlipReporter& operator=(const TableSlipReporter&) = delete;
   // The class of the table's data source, the screen that feeds it.
   static std::string screenNameOf(platform::ui::TableView& table);
 };

@@ -31,7 +31,6 @@ class TableSlipReporterTest : public ::testing::Test {
     table.reloadData();
     screen->rows = 1;
   }
-  void TearDown() override { TableView::setInconsistencyReporter({}); }
   void deleteOneRow() { table.deleteRows({IndexPath::forRow(0, 0)}, TableView::RowAnimation::Left); }
 
   std::shared_ptr<ShrinkingScreen> screen = std::make_shared<ShrinkingScreen>();
@@ -44,7 +43,7 @@ TEST_F(TableSlipReporterTest, WithoutTheReporterTheSlipFailsWhoeverMadeIt) {
 
 TEST_F(TableSlipReporterTest, TheProgramLogsTheScreenAndReloadsTheTable) {
   std::vector<std::string> logged;
-  TableSlipReporter::install([&](std::string_view line) { logged.emplace_back(line); });
+  auto reporter = std::make_unique<TableSlipReporter>([&](std::string_view line) { logged.emplace_back(line); });
   EXPECT_NO_THROW(deleteOneRow());
   ASSERT_EQ(logged.size(), 1u);
   EXPECT_EQ(logged[0].rfind("(anonymous namespace)::ShrinkingScreen: Invalid update", 0), 0u) << logged[0];
@@ -53,6 +52,13 @@ TEST_F(TableSlipReporterTest, TheProgramLogsTheScreenAndReloadsTheTable) {
   screen->rows = 0;
   EXPECT_NO_THROW(deleteOneRow());
   EXPECT_EQ(logged.size(), 1u);
+
+  // The program ended: slips fail again.
+  reporter.reset();
+  screen->rows = 3;
+  table.reloadData();
+  screen->rows = 1;
+  EXPECT_THROW(deleteOneRow(), platform::ui::InconsistencyError);
 }
 
 }  // namespace
