@@ -18,6 +18,7 @@
 #include "Classes/store/DBHandlerUpdate.h"
 #include "DisplayHandOver.h"
 #include "SingleInstance.h"
+#include "TableSlipReporter.h"
 #include "TimelineText.h"
 #include "WindowOutline.h"
 #include "platform/foundation/Clock.h"
@@ -136,6 +137,7 @@ int ShellProgram::run(std::ostream& out, std::ostream& err) {
   platform::ui::Application& application = platform::ui::Application::shared();
   for (const std::string& scheme : urlSchemes(info)) application.addOpenableScheme(scheme);
   application.setNetworkActivityCounter([] { return platform::net::NetworkActivity::count(); });
+  TableSlipReporter tableSlips;
 
   ClosesConnections closer;
   // A first start with no account signs in on the accounts screen, which needs someone to use it: a

@@ -4,6 +4,7 @@
 
 #include "Classes/lists/ListStatusPages.h"
 #include "Classes/lists/ListTableScreen.h"
+#include "Classes/views/BundleImages.h"
 #include "platform/ui/InterfaceFile.h"
 #include "platform/ui/NavigationController.h"
 
@@ -27,18 +28,43 @@ void ListsView::viewDidLoad() {
   topView->setHidden(true);
   if (!bookmarkButton) {
     // The lists button opens and closes the picker.
-    bookmarkButton = platform::ui::BarButtonItem::withTitle("Lists");
-    std::weak_ptr<ListsView> weak = me();
-    bookmarkButton->setAction(std::weak_ptr<void>(weak.lock()), [weak](platform::ui::BarButtonItem&) {
-      if (auto screen = weak.lock()) screen->showTrends();
-    });
+    b1 = std::make_shared<platform::ui::Button>(platform::ui::Rect(0, 0, 44, 44));
+    b1->addTarget(me(), &ListsView::showTrends, platform::ui::Control::TouchUpInside);
+    bookmarkButton = platform::ui::BarButtonItem::withCustomView(b1);
   }
-  topToolBar->setItems({bookmarkButton});
+  topToolBar->setItems({bookmarkButton,
+                        platform::ui::BarButtonItem::withSystemItem(platform::ui::BarButtonItem::SystemItem::FlexibleSpace),
+                        newTweetButton});
 }
 
 void ListsView::viewWillAppear(bool) {
   setLayoutForOrientation();
   setTheme();
+}
+
+void ListsView::setTheme() {
+  TimeLineView::setTheme();
+  if (b1) b1->setImage(BundleImages::named(app().theTheme() == 1 ? "mylists2.png" : "mylists.png"), 0);
+  tableView->setSeparatorColor(filteredList.empty() ? platform::graphics::Color::clear() : app().CellSep());
+}
+
+void ListsView::newTweet() {
+  closePopover();
+  app().openComposer(*this);
+}
+
+void ListsView::showActiveP() {
+  if (!activeStatus) return;
+  if (activeStatus->screenname().text() == app().activeUsername()) {
+    showMyProfile(app().activeAccountRecord());
+    return;
+  }
+  presentFormSheet(app().makeProfileNamed(activeStatus->screenname().text()));
+}
+
+std::optional<std::string> ListsView::mailBoxName(const MyStatus& status, bool fromRow) const {
+  if (!fromRow) return std::nullopt;
+  return status.screenname().text();
 }
 
 void ListsView::changeAccounts() {
@@ -55,6 +81,7 @@ void ListsView::firstLaunch() {
 }
 
 void ListsView::showTrends() {
+  closeSheet();
   if (popoverController && popoverController->isPopoverVisible()) {
     popoverController->dismissPopoverAnimated(true);
     return;

@@ -9,11 +9,12 @@
 #include "Classes/timeline/PullHeaderView.h"
 #include "Classes/variants/LoadMoreTimelineView.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Popover.h"
 
 namespace veltrin {
 
-class ListsView : public LoadMoreTimelineView, public MyListsDelegate, public platform::ui::PopoverDelegate {
+class ListsView : public LoadMoreTimelineView, public MyListsDelegate {
  public:
   static constexpr int kRefreshCount = 100;
 
@@ -21,7 +22,14 @@ class ListsView : public LoadMoreTimelineView, public MyListsDelegate, public pl
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
-  void changeAccounts();
+  void setTheme() override;
+  void changeAccounts() override;
+  // Closes a visible popover and opens the composer, leaving a visible sheet up.
+  void newTweet() override;
+  // The author's profile by screen name, or the user's own.
+  void showActiveP() override;
+  // No search filter, no drafts, no delete action, no mark-all.
+  Controls controls() const override { return {false, false, false, false}; }
   // Opens the picker when no list is shown.
   void firstLaunch();
   // Opens the picker in its popover, or closes it when it is up.
@@ -29,7 +37,7 @@ class ListsView : public LoadMoreTimelineView, public MyListsDelegate, public pl
   void getListStatuses(const std::shared_ptr<ListItem>& list) override;
   void doRefresh();
   void timelineDidReceive(TwitterClient& client, TwitterClient::Result result);
-  void getOlderTweets();
+  void getOlderTweets() override;
   void olderTweetsDidReceive(TwitterClient& client, TwitterClient::Result result);
 
   int numberOfRows(platform::ui::TableView&, int section) override;
@@ -38,12 +46,18 @@ class ListsView : public LoadMoreTimelineView, public MyListsDelegate, public pl
   void scrollToSavedPosition() override {}
 
   std::shared_ptr<ListItem> theListItem;
+  // The lists button: the image button b1 in a bar item.
+  std::shared_ptr<platform::ui::Button> b1;
   std::shared_ptr<platform::ui::BarButtonItem> bookmarkButton;
 
  protected:
   TimelineList& timelineList() override { return filteredList; }
   bool keepsGaps() const override { return false; }
   void loadNewest() override;
+  // List statuses live in memory only.
+  void storeFavourite(std::uint64_t, int) override {}
+  std::optional<std::string> mailSubjectName(const MyStatus&) const override { return std::nullopt; }
+  std::optional<std::string> mailBoxName(const MyStatus& status, bool fromRow) const override;
 
  private:
   std::shared_ptr<ListsView> me() { return std::static_pointer_cast<ListsView>(shared_from_this()); }

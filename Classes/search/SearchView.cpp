@@ -333,7 +333,12 @@ void SearchView::changeAccounts() {
     search->savedSearchesIDs().clear();
     search->setSavedSearchesFetched(false);
   }
-  dropResults();
+  cancelConnection();
+  if (pane) {
+    if (pane->twitterClient) pane->twitterClient->cancel();
+    pane->twitterClient.reset();
+  }
+  filteredList.clear();
   tableView->reloadData();
   hideTopView();
 }

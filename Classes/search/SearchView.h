@@ -36,8 +36,7 @@ namespace veltrin {
 class SearchView : public TimeLineView,
                    public SearchIconDownloaderDelegate,
                    public SearchCellDelegate,
-                   public SearchPickerDelegate,
-                   public platform::ui::PopoverDelegate {
+                   public SearchPickerDelegate {
   // The search bar's and the result page's delegate interfaces come with the timeline template.
  public:
   using SearchList = std::vector<std::shared_ptr<SearchItem>>;
@@ -57,7 +56,8 @@ class SearchView : public TimeLineView,
 
   // --- entry from other screens, the pickers and the shell
   void updateSearch(const std::string& term) override;
-  void changeAccounts();
+  // Forgets the saved searches and the results; the pane keeps its result.
+  void changeAccounts() override;
   void reloadTable();
 
   // --- the query
@@ -129,6 +129,11 @@ class SearchView : public TimeLineView,
   // --- search bar
   void searchButtonClicked(platform::ui::SearchBar& bar) override;
   bool searchBarShouldBeginEditing(platform::ui::SearchBar&) override { return true; }
+  // The search bar holds the term, not a filter: editing it changes nothing until a search.
+  void searchBarTextDidBeginEditing(platform::ui::SearchBar&) override {}
+  void searchBarTextDidEndEditing(platform::ui::SearchBar&) override {}
+  void textDidChange(platform::ui::SearchBar&, const std::string&) override {}
+  void cancelButtonClicked(platform::ui::SearchBar&) override {}
 
   // --- life, look and rotation
   void viewDidLoad() override;

@@ -12,23 +12,25 @@ class HomeTabScreen : public TimeLineView, public TabScreen, public ComposeViewD
  public:
   void refreshContent() override { TimeLineView::refreshContent(); }
   Kind tabKind() const override { return Kind::Home; }
-  void initializeFirstLoad() override { withView(&TimeLineView::initializeFirstLoad); }
-  void getTimeline() override { withView(&TimeLineView::getTimeline); }
-  void changeAccounts() override { withView(&TimeLineView::changeAccounts); }
+  void initializeFirstLoad() override { withView([this] { TimeLineView::initializeFirstLoad(); }); }
+  void getTimeline() override { withView([this] { TimeLineView::getTimeline(); }); }
+  void changeAccounts() override { withView([this] { TimeLineView::changeAccounts(); }); }
   void reloadTable() override {
     if (isViewLoaded()) TimeLineView::reloadTable();
   }
   void setTheme() override {
     if (isViewLoaded()) TimeLineView::setTheme();
   }
-  void clearBadges() override { withView(&TimeLineView::clearBadges); }
-  void markAsRead() override { withView(&TimeLineView::markAsRead); }
-  void handleTabBarAction() override { withView(&TimeLineView::handleTabBarAction); }
+  void clearBadges() override { withView([this] { TimeLineView::clearBadges(); }); }
+  void markAsRead() override { withView([this] { TimeLineView::markAsRead(); }); }
+  void handleTabBarAction() override { withView([this] { TimeLineView::handleTabBarAction(); }); }
 
  private:
-  void withView(void (TimeLineView::*message)()) {
+  // The message runs as the screen's own (a qualified call): these overrides take its place.
+  template <typename Message>
+  void withView(Message message) {
     view();
-    (this->*message)();
+    message();
   }
 };
 

@@ -9,22 +9,24 @@ namespace veltrin {
 class MentionsTabScreen : public MentionsView, public TabScreen {
  public:
   Kind tabKind() const override { return Kind::Mentions; }
-  void getTimeline() override { withView(&MentionsView::getTimeline); }
-  void changeAccounts() override { withView(&MentionsView::changeAccounts); }
+  void getTimeline() override { withView([this] { MentionsView::getTimeline(); }); }
+  void changeAccounts() override { withView([this] { MentionsView::changeAccounts(); }); }
   void reloadTable() override {
     if (isViewLoaded()) MentionsView::reloadTable();
   }
   void setTheme() override {
     if (isViewLoaded()) MentionsView::setTheme();
   }
-  void clearBadges() override { withView(&MentionsView::clearBadges); }
-  void markAsRead() override { withView(&MentionsView::markAsRead); }
-  void handleTabBarAction() override { withView(&MentionsView::handleTabBarAction); }
+  void clearBadges() override { withView([this] { MentionsView::clearBadges(); }); }
+  void markAsRead() override { withView([this] { MentionsView::markAsRead(); }); }
+  void handleTabBarAction() override { withView([this] { MentionsView::handleTabBarAction(); }); }
 
  private:
-  void withView(void (TimeLineView::*message)()) {
+  // The message runs as the screen's own (a qualified call): these overrides take its place.
+  template <typename Message>
+  void withView(Message message) {
     view();
-    (this->*message)();
+    message();
   }
 };
 

@@ -73,44 +73,61 @@ void TimeLineView::buildInterface() {
   topView = std::make_shared<platform::ui::View>(Rect(0, 44, 768, 320));
   tableView = std::make_shared<TableView>(Rect(0, 44, 768, 911));
   topToolBar = std::make_shared<platform::ui::Toolbar>(Rect(0, 0, kViewWidth, 44));
-  theToolBar = std::make_shared<platform::ui::Toolbar>(Rect(0, 364, kViewWidth, 44));
+  // The portrait toolbar sits at the foot of the pane, above where the uncovering list begins.
+  theToolBar = std::make_shared<platform::ui::Toolbar>(Rect(0, 263, kViewWidth, 44));
+  theToolBar->setAutoresizingMask(platform::ui::View::FlexibleWidth);
   titleLabel = std::make_shared<platform::ui::Label>(Rect(284, 0, 200, 44));
   titleLabel->setBackgroundColor({});  // the toolbar shows through; a tab that sets no title shows none
   topToolBar->addSubview(titleLabel);
   root->addSubview(topView);
-  root->addSubview(theToolBar);
   root->addSubview(tableView);
   root->addSubview(topToolBar);
   setView(root);
   buildToolbar();
   buildPane();
+  topView->addSubview(theToolBar);
   tableView->setDataSource(std::weak_ptr<platform::ui::TableViewDataSource>(self()));
   tableView->setDelegate(std::weak_ptr<platform::ui::TableViewDelegate>(self()));
 }
 
-// The top toolbar: accounts, settings, own profile and mark-all-read at the left, drafts and a new tweet at
-// the right, clear of the title in the middle and the filter bar at the end.
+// The top toolbar: the themed icon buttons of accounts, settings, own profile and mark-all-read and the
+// one to the first row at the left, the one to the last row, drafts and a new tweet at the right, clear of
+// the title in the middle and the filter bar at the end.
 void TimeLineView::buildToolbar() {
-  std::weak_ptr<TimeLineView> weak = self();
-  auto item = [&](std::shared_ptr<platform::ui::BarButtonItem> barItem, void (TimeLineView::*action)()) {
-    barItem->setAction(std::weak_ptr<void>(self()), [weak, action](platform::ui::BarButtonItem&) {
-      if (auto screen = weak.lock()) ((*screen).*action)();
-    });
-    return barItem;
-  };
+  auto me = self();
   using platform::ui::BarButtonItem;
-  auto icon = [](const char* name) { return BarButtonItem::withImage(BundleImages::named(name)); };
-  accountsButton = item(icon("accountsicon.png"), &TimeLineView::showAccounts);
-  settingsButton = item(icon("settingsicon.png"), &TimeLineView::showSettings);
-  myprofileButton = item(icon("profileicon.png"), &TimeLineView::showMyProfile);
-  markallbutton = item(icon("markallread.png"), &TimeLineView::markAllRead);
-  draftsButton = item(icon("draftsicon.png"), &TimeLineView::showDratfs);
-  newTweetButton = item(BarButtonItem::withSystemItem(BarButtonItem::SystemItem::Compose), &TimeLineView::newTweet);
-  auto filterRoom = BarButtonItem::withSystemItem(BarButtonItem::SystemItem::FixedSpace);
-  filterRoom->setWidth(240);
-  topToolBar->setItems({accountsButton, settingsButton, myprofileButton, markallbutton,
-                        BarButtonItem::withSystemItem(BarButtonItem::SystemItem::FlexibleSpace), draftsButton,
-                        newTweetButton, filterRoom});
+  auto iconItem = [&](std::shared_ptr<platform::ui::Button>& button, const char* image, void (TimeLineView::*action)()) {
+    button = std::make_shared<platform::ui::Button>(Rect(0, 0, 44, 44));
+    button->setImage(BundleImages::named(image), platform::ui::Button::Normal);
+    button->addTarget(me, action, platform::ui::Control::TouchUpInside);
+    return BarButtonItem::withCustomView(button);
+  };
+  const Controls built = controls();
+  accountsButton = iconItem(ab, "accountsicon.png", &TimeLineView::showAccounts);
+  settingsButton = iconItem(sb, "settingsicon.png", &TimeLineView::showSettings);
+  myprofileButton = iconItem(pb, "profileicon.png", &TimeLineView::showMyProfile);
+  markallbutton = built.markAll ? iconItem(rb, "markallread.png", &TimeLineView::markAllRead) : nullptr;
+  draftsButton = built.drafts ? iconItem(db, "draftsicon.png", &TimeLineView::showDratfs) : nullptr;
+  auto toTopItem = iconItem(toTop, "totopicon.png", &TimeLineView::scrollTableToTop);
+  auto toBottomItem = iconItem(toBottom, "tobottomicon.png", &TimeLineView::scrollTableToBottom);
+  newTweetButton = BarButtonItem::withSystemItem(BarButtonItem::SystemItem::Compose);
+  std::weak_ptr<TimeLineView> weak = me;
+  newTweetButton->setAction(std::weak_ptr<void>(me), [weak](BarButtonItem&) {
+    if (auto screen = weak.lock()) screen->newTweet();
+  });
+  std::vector<std::shared_ptr<BarButtonItem>> items{accountsButton, settingsButton, myprofileButton};
+  if (markallbutton) items.push_back(markallbutton);
+  items.push_back(toTopItem);
+  items.push_back(BarButtonItem::withSystemItem(BarButtonItem::SystemItem::FlexibleSpace));
+  items.push_back(toBottomItem);
+  if (draftsButton) items.push_back(draftsButton);
+  items.push_back(newTweetButton);
+  if (built.filterBar) {
+    auto filterRoom = BarButtonItem::withSystemItem(BarButtonItem::SystemItem::FixedSpace);
+    filterRoom->setWidth(240);
+    items.push_back(filterRoom);
+  }
+  topToolBar->setItems(items);
 }
 
 void TimeLineView::viewDidLoad() {
@@ -170,24 +187,62 @@ void TimeLineView::relocateActiveStatus() {
 }
 
 void TimeLineView::setTheme() {
-  const bool light = app().theTheme() == 1;
-  const Color background = light ? Color::fromWhite(0.9) : Color::fromWhite(0.1);
+  const bool light = app().theTheme() != 0;
+  auto pick = [light](const char* dark, const char* lightName) { return BundleImages::named(light ? lightName : dark); };
   const Color pane = light ? Color::fromWhite(245 / 255.0) : Color::fromWhite(26 / 255.0);
+  const Color background = light ? Color::fromWhite(0.9) : Color::fromWhite(0.1);
   topView->setBackgroundColor(pane);
+  if (tweetContent) tweetContent->setBackgroundColor(pane);
   view()->setBackgroundColor(background);
   tableView->setBackgroundColor(background);
+  if (light)
+    topToolBar->clearTintColor();
+  else
+    topToolBar->setTintColor(Color::fromWhite(0.2));
+  struct Text {
+    platform::ui::Label* label;
+    Color dark, darkShadow, lightColor, lightShadow;
+  };
+  const Color soft = Color::fromWhite(212 / 255.0);
+  const Color grey = Color::fromWhite(76 / 255.0);
+  const Color halfBlack = Color::fromWhite(0, 0.5);
+  for (const Text& text : {Text{titleLabel.get(), Color::fromWhite(0.8), Color::black(),
+                                Color::fromRGBA(90 / 255.0, 96 / 255.0, 102 / 255.0), Color::fromWhite(1, 0.5)},
+                           Text{fullName.get(), soft, halfBlack, Color::black(), Color::fromWhite(1, 0.4)},
+                           Text{screenname.get(), soft, halfBlack, grey, Color::fromWhite(1, 0.18)},
+                           Text{userBio.get(), soft, halfBlack, grey, Color::fromWhite(1, 0.18)}}) {
+    if (!text.label) continue;
+    text.label->setTextColor(light ? text.lightColor : text.dark);
+    text.label->setShadowColor(light ? text.lightShadow : text.darkShadow);
+  }
+  if (userURL) {
+    userURL->setTitleColor(Color::fromRGBA(112 / 255.0, 129 / 255.0, 169 / 255.0), platform::ui::Button::Normal);
+    userURL->setTitleShadowColor(light ? Color::fromWhite(1, 0.2) : halfBlack, platform::ui::Button::Normal);
+  }
   struct Icon {
-    const std::shared_ptr<platform::ui::BarButtonItem>& item;
+    platform::ui::Button* button;
     const char* dark;
     const char* lightName;
   };
-  for (const Icon& icon : {Icon{accountsButton, "accountsicon.png", "accountsicon2.png"},
-                           Icon{settingsButton, "settingsicon.png", "settingsicon2.png"},
-                           Icon{myprofileButton, "profileicon.png", "profileicon2.png"},
-                           Icon{markallbutton, "markallread.png", "markallread2.png"},
-                           Icon{draftsButton, "draftsicon.png", "draftsicon2.png"}}) {
-    if (icon.item) icon.item->setImage(BundleImages::named(light ? icon.lightName : icon.dark));
+  for (const Icon& icon : {Icon{ab.get(), "accountsicon.png", "accountsicon2.png"},
+                           Icon{sb.get(), "settingsicon.png", "settingsicon2.png"},
+                           Icon{pb.get(), "profileicon.png", "profileicon2.png"},
+                           Icon{rb.get(), "markallread.png", "markallread2.png"},
+                           Icon{db.get(), "draftsicon.png", "draftsicon2.png"},
+                           Icon{toTop.get(), "totopicon.png", "totopicon2.png"},
+                           Icon{toBottom.get(), "tobottomicon.png", "tobottomicon2.png"},
+                           Icon{doReplyButton.get(), "reply.png", "reply3.png"},
+                           Icon{doRetweetButton.get(), "rticon.png", "retweeticon2.png"},
+                           Icon{doDmButton.get(), "dmicon.png", "dmicon2.png"},
+                           Icon{doEmailButton.get(), "emailicon.png", "emailicon2.png"},
+                           Icon{doTranslateButton.get(), "translateicon.png", "translateicon2.png"},
+                           Icon{doDeleteButton.get(), "deleteicon.png", "deleteicon2.png"},
+                           Icon{hideTopViewButton.get(), "hidetopicon.png", "hidetop2.png"}}) {
+    if (icon.button) icon.button->setImage(pick(icon.dark, icon.lightName), platform::ui::Button::Normal);
   }
+  if (topStrip) topStrip->setImage(pick("topBackground.png", "topBackground2.png"));
+  if (middleLine) middleLine->setImage(pick("middleLine2.png", "middleLine.png"));
+  themeStrip();
   setLayoutForOrientation();
   tableView->setSeparatorColor(timelineList().empty() ? Color::clear() : app().CellSep());
   if (auto footer = tableView->tableFooterView()) footer->setBackgroundColor(app().loadingmoreColor());
@@ -201,20 +256,25 @@ void TimeLineView::setTheme() {
 
 void TimeLineView::setLayoutForOrientation() {
   const Rect bounds = view()->bounds();
-  if (app().getCurrentOrientation() == 1) {
-    app().setOrientationFlag(1);
+  const bool light = app().theTheme() != 0;
+  const bool landscape = app().getCurrentOrientation() == 1;
+  app().setOrientationFlag(landscape ? 1 : 0);
+  if (landscape) {
     tableView->setFrame(Rect(0, 44, 512, 655));
     topView->setFrame(Rect(512, 44, 512, 675));
-    theToolBar->setHidden(true);
-    theToolBar->setUserInteractionEnabled(false);
     if (app().split() == 0) tableView->setFrame(Rect(0, 44, 1024, 655));
   } else {
-    app().setOrientationFlag(0);
     topView->setFrame(Rect(0, 44, 768, 320));
     tableView->setFrame(sliden ? Rect(0, 351, bounds.size.width, bounds.size.height - 351) : Rect(0, 44, 768, 911));
-    theToolBar->setHidden(false);
-    theToolBar->setUserInteractionEnabled(true);
   }
+  if (middleLine) middleLine->setHidden(!landscape);
+  if (topBubble)
+    topBubble->setImage(BundleImages::named(landscape ? (light ? "sideBubble2.png" : "sideBubble.png")
+                                                      : (light ? "topBubble2.png" : "topBubble.png")));
+  if (tweetContent) tweetContent->setFrame(landscape ? Rect(0, 92, 512, 365) : Rect(0, 92, 768, 172));
+  if (userBio) userBio->setHidden(landscape);
+  theToolBar->setHidden(landscape);
+  theToolBar->setUserInteractionEnabled(!landscape);
 }
 
 void TimeLineView::initializeFirstLoad() {
@@ -272,6 +332,8 @@ void TimeLineView::willAnimateRotationToInterfaceOrientation(int orientation, do
 }
 
 void TimeLineView::performRotationActions() {
+  closePopover();
+  closeSheet();
   tableView->setHidden(true);
   topView->setHidden(true);
   auto visible = tableView->indexPathsForVisibleRows();
@@ -315,14 +377,38 @@ void TimeLineView::didReceiveMemoryWarning() {
   if (tableView->contentSize().height > offset && offset >= 0) tableView->setContentOffset({0, offset}, false);
 }
 
-void TimeLineView::newTweet() { app().openComposer(*this); }
-void TimeLineView::showSettings() { app().openSettings(*this); }
-void TimeLineView::showDratfs() { app().openDrafts(*this); }
-void TimeLineView::showAccounts() { app().openAccounts(*this); }
-void TimeLineView::showMyProfile() { showMyProfile(app().activeAccountRecord()); }
+void TimeLineView::newTweet() {
+  closeSheet();
+  closePopover();
+  app().openComposer(*this);
+}
+
+void TimeLineView::showSettings() {
+  closeSheet();
+  app().openSettings(*this);
+}
+
+void TimeLineView::showDratfs() {
+  closeSheet();
+  // The settings popover tells this screen of its dismissal; the drafts popover toggles itself.
+  for (const auto& popover : platform::ui::Popover::visiblePopovers())
+    if (popover->delegate() == static_cast<platform::ui::PopoverDelegate*>(this)) popover->dismissPopoverAnimated(true);
+  app().openDrafts(*this);
+}
+
+void TimeLineView::showAccounts() {
+  closeSheet();
+  closePopover();
+  app().openAccounts(*this);
+}
+
+void TimeLineView::showMyProfile() {
+  closeSheet();
+  closePopover();
+  showMyProfile(app().activeAccountRecord());
+}
 void TimeLineView::showMyProfile(const std::shared_ptr<UserAccount>& account) { app().openProfile(*this, account, true); }
 void TimeLineView::showProfile(const std::shared_ptr<UserAccount>& user) { app().openProfile(*this, user, false); }
-void TimeLineView::showConversation(const std::shared_ptr<MyStatus>& status) { app().openConversation(*this, status); }
 
 void TimeLineView::showNotice(const std::string& text) {
   app().showNotification(text, *view());

@@ -29,7 +29,9 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/MailComposeViewController.h"
 #include "platform/ui/MailComposeViewControllerDelegate.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Popover.h"
+#include "platform/ui/PopoverDelegate.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/SearchBarDelegate.h"
 #include "platform/ui/WebView.h"
@@ -48,6 +50,7 @@ class ReadItLaterClient;
 class TwitLongerClient;
 
 class TimeLineView : public platform::ui::ViewController,
+                     public platform::ui::PopoverDelegate,
                      public platform::ui::TableViewDataSource,
                      public platform::ui::TableViewDelegate,
                      public IconDownloaderDelegate,
@@ -90,6 +93,8 @@ class TimeLineView : public platform::ui::ViewController,
   static constexpr int kStripFaveTag = 2;
   static constexpr int kStripDeleteTag = 7;
   static constexpr int kStripThreadTag = 8;
+  static constexpr int kStripPreviousTag = 12;
+  static constexpr int kStripNextTag = 13;
   std::shared_ptr<platform::ui::WebView> tweetContent;
   std::shared_ptr<platform::ui::Button> profileButton;
   std::shared_ptr<platform::ui::Button> userURL;
@@ -98,8 +103,15 @@ class TimeLineView : public platform::ui::ViewController,
   std::shared_ptr<platform::ui::Label> screenname;
   std::shared_ptr<platform::ui::Label> userBio;
   std::shared_ptr<platform::ui::SearchBar> theSearchBar;
-  std::shared_ptr<platform::ui::BarButtonItem> replyButton, retweetButton, dmButton, emailButton, deleteButton,
-      threadButton;
+  std::shared_ptr<platform::ui::BarButtonItem> replyButton, retweetButton, dmButton, emailButton, translateButton,
+      deleteButton, threadButton, hideTopViewItem;
+  // The themed icon buttons: of the top toolbar's items (accounts, settings, profile, mark-all, drafts,
+  // to the first and to the last row) and of the pane's toolbar with its hide button.
+  std::shared_ptr<platform::ui::Button> ab, sb, pb, rb, db, toTop, toBottom;
+  std::shared_ptr<platform::ui::Button> doReplyButton, doRetweetButton, doDmButton, doEmailButton, doTranslateButton,
+      doDeleteButton, hideTopViewButton;
+  // The pane's background strip, dividing line (landscape) and bubble behind the page.
+  std::shared_ptr<platform::ui::ImageView> topStrip, middleLine, topBubble;
   platform::ui::View* sideStrip() const;
   platform::ui::Button* stripButton(int tag) const;
 
@@ -112,9 +124,9 @@ class TimeLineView : public platform::ui::ViewController,
   void willAnimateRotationToInterfaceOrientation(int orientation, double duration) override;
   void didRotateFromInterfaceOrientation(int fromOrientation) override;
   void initializeFirstLoad();
-  void setTheme();
-  void setLayoutForOrientation();
-  void changeAccounts();
+  virtual void setTheme();
+  virtual void setLayoutForOrientation();
+  virtual void changeAccounts();
   void handleTabBarAction() {}
   void performRotationActions();
   void performSecond();
@@ -124,10 +136,10 @@ class TimeLineView : public platform::ui::ViewController,
   // Fills the pane from the status (the caller made it activeStatus) and, with slide, uncovers it.
   virtual void showTweet(const std::shared_ptr<MyStatus>& status, bool slide);
   virtual void hideTopView();
-  void goToPreviousTweet();
-  void goToNextTweet();
-  void scrollTableToTop();
-  void scrollTableToBottom();
+  virtual void goToPreviousTweet();
+  virtual void goToNextTweet();
+  virtual void scrollTableToTop();
+  virtual void scrollTableToBottom();
   void filterContentForSearchText(const std::string& text);
   void textDidChange(platform::ui::SearchBar&, const std::string& text) override;
   void searchBarTextDidBeginEditing(platform::ui::SearchBar&) override;
@@ -136,19 +148,23 @@ class TimeLineView : public platform::ui::ViewController,
   void searchButtonClicked(platform::ui::SearchBar&) override;
   // The pane's favourite images for a favourite flag.
   void setFaveImages(bool fave);
+  // The side strip's images by the theme, and its delete and conversation buttons by the pane's status.
+  void themeStrip();
 
   // --- actions on the pane's status
-  void replyToTweet();
-  void normalReply();
-  void retweet();
-  void toggleFave();
-  void dmTweet();
-  void deleteTweetAction();
-  void deleteTweet();
-  void showThread();
-  void showUserUrl();
-  void showActiveP();
-  void setThreadStatus(const std::shared_ptr<MyStatus>& status);
+  // The controls of the pane, its sheets and popovers reach these through virtual calls: a screen built
+  // on this one overrides what it does differently.
+  virtual void replyToTweet();
+  virtual void normalReply();
+  virtual void retweet();
+  virtual void toggleFave();
+  virtual void dmTweet();
+  virtual void deleteTweetAction();
+  virtual void deleteTweet();
+  virtual void showThread();
+  virtual void showUserUrl();
+  virtual void showActiveP();
+  void setThreadStatus(const std::shared_ptr<MyStatus>& status) override;
   void showWebsite(const std::string& address);
   void showAlert(const std::string& message);
   void dismissAlert();
@@ -170,12 +186,21 @@ class TimeLineView : public platform::ui::ViewController,
   void loadPanePage(const std::string& html);
 
   // --- mail and translation
-  void emailTweet();
+  virtual void emailTweet();
   void emailPhoto(const platform::graphics::Image* image);
   void mailComposeControllerDidFinishWithResult(platform::ui::MailComposeViewController& composer, int result,
                                                 const std::optional<platform::foundation::Error>& error) override;
-  void translateTweet();
+  virtual void translateTweet();
   void doTranslateAsynEmulation(const std::shared_ptr<MyStatus>& status);
+
+  // The template's controls that a screen built on it may leave out; a control left out is never built.
+  struct Controls {
+    bool filterBar = true;
+    bool deletion = true;
+    bool drafts = true;
+    bool markAll = true;
+  };
+  virtual Controls controls() const { return {}; }
 
   // --- toolbar: the top toolbar's items run these; the screens built on this one have their own.
   std::shared_ptr<platform::ui::BarButtonItem> accountsButton, settingsButton, myprofileButton, markallbutton,
@@ -194,8 +219,8 @@ class TimeLineView : public platform::ui::ViewController,
   void didSelectRow(platform::ui::TableView&, const IndexPath&) override;
   void doascroll(const IndexPath& indexPath, const std::shared_ptr<MyStatus>& expected);
   void cleanUnreadBuffer();
-  void markAsRead();
-  void reloadTable();
+  virtual void markAsRead();
+  virtual void reloadTable();
   void refreshUnreadCount();
   void clearBadges();
   void setBadge();
@@ -203,11 +228,11 @@ class TimeLineView : public platform::ui::ViewController,
   TimelineList& shownList();
 
   // --- fetching
-  void getTimeline();
+  virtual void getTimeline();
   void refreshContent() { getTimeline(); }
   void timelineDidReceive(TwitterClient& client, TwitterClient::Result result);
   void footerAction();
-  void getOlderTweets();
+  virtual void getOlderTweets();
   void olderTweetsDidReceive(TwitterClient& client, TwitterClient::Result result);
   void getGapTweets();
   void gapTweetsDidReceive(TwitterClient& client, TwitterClient::Result result);
@@ -236,7 +261,6 @@ class TimeLineView : public platform::ui::ViewController,
   void translateTweet2(const std::shared_ptr<MyStatus>& status) override;
   void showMyProfile(const std::shared_ptr<UserAccount>& account) override;
   void showProfile(const std::shared_ptr<UserAccount>& user) override;
-  void showConversation(const std::shared_ptr<MyStatus>& status) override;
 
   // --- state (public for the screens built on this one and for tests)
   std::vector<std::string> unreadBuffer;
@@ -298,6 +322,20 @@ class TimeLineView : public platform::ui::ViewController,
   virtual bool followsScrollToTop() const { return true; }
   // The fetch of the newest page that view load, account change and a pull start.
   virtual void loadNewest() { getTimeline(); }
+  // Whether the pane's router counts TweetPhoto links as photos.
+  virtual bool routesTweetPhoto() const { return true; }
+  // The orientation the photo viewer's anchor and the page's photo block follow.
+  virtual int photoOrientation() const { return app().getCurrentOrientation(); }
+  // A drag ended without a glide: the position is kept and the read marks written.
+  virtual void dragCameToRest();
+  // Records a favourite change the service confirmed for the pane's status.
+  virtual void storeFavourite(std::uint64_t statusID, int fave);
+  // The author's name in a status mail's subject and in its box (none: the screen name alone).
+  virtual std::optional<std::string> mailSubjectName(const MyStatus& status) const;
+  virtual std::optional<std::string> mailBoxName(const MyStatus& status, bool fromRow) const;
+  // Deletes `row` from the table after the shown list lost its status there; rows that the data source
+  // stops counting with it (a Load More row after the last status) leave in the same update.
+  void deleteShownRow(int row, int rowsBefore);
 
   TimelineAppServices& app() const;
   std::shared_ptr<TimeLineView> self() { return std::static_pointer_cast<TimeLineView>(shared_from_this()); }
@@ -325,7 +363,7 @@ class TimeLineView : public platform::ui::ViewController,
   void startRetweet(std::uint64_t statusID);
   void openReadLaterSheet(const std::string& address);
   void readLaterChoice(int index);
-  void mailStatus(const std::shared_ptr<MyStatus>& status);
+  void mailStatus(const std::shared_ptr<MyStatus>& status, bool fromRow);
   void presentMail(const std::shared_ptr<platform::ui::MailComposeViewController>& composer);
   void cancelTranslation();
   // Hides the notice, shows `text` and takes it down after `seconds`.

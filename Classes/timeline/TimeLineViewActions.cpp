@@ -95,6 +95,7 @@ void TimeLineView::dmTweet() {
 }
 
 void TimeLineView::deleteTweetAction() {
+  if (!controls().deletion) return;
   closePopover();
   closeSheet();
   if (!activeStatus) return;
@@ -242,9 +243,11 @@ void TimeLineView::wasFaved(TwitterClient& client, TwitterClient::Result) {
   const int fave = activeStatus->isFave() == 0 ? 1 : 0;
   activeStatus->setisFave(fave);
   setFaveImages(fave != 0);
-  // The stored copies follow both ways, so a restart shows the same mark.
-  app().dbHandler().setFavorite(activeStatus->ID(), fave);
+  storeFavourite(activeStatus->ID(), fave);
 }
+
+// The stored copies follow both ways, so a restart shows the same mark.
+void TimeLineView::storeFavourite(std::uint64_t statusID, int fave) { app().dbHandler().setFavorite(statusID, fave); }
 
 void TimeLineView::wasFaved2(TwitterClient& client, TwitterClient::Result result) {
   twitterClient.reset();
@@ -263,6 +266,20 @@ void TimeLineView::wasFaved2(TwitterClient& client, TwitterClient::Result result
   auto found = std::find_if(list.begin(), list.end(), [&](const auto& s) { return s->ID() == changed.ID(); });
   if (found != list.end()) (*found)->setisFave(fave);
   reloadTable();
+}
+
+void TimeLineView::deleteShownRow(int row, int rowsBefore) {
+  const int gone = rowsBefore - numberOfRows(*tableView, 0);
+  if (row < 0 || row >= rowsBefore || gone < 1) {
+    tableView->reloadData();
+    return;
+  }
+  std::vector<IndexPath> rows{IndexPath::forRow(row, 0)};
+  for (int last = rowsBefore - 1; static_cast<int>(rows.size()) < gone && last >= 0; --last)
+    if (last != row) rows.push_back(IndexPath::forRow(last, 0));
+  tableView->beginUpdates();
+  tableView->deleteRows(rows, platform::ui::TableView::RowAnimation::Left);
+  tableView->endUpdates();
 }
 
 void TimeLineView::wasDeleted(TwitterClient& client, TwitterClient::Result) {
@@ -288,12 +305,10 @@ void TimeLineView::wasDeleted(TwitterClient& client, TwitterClient::Result) {
     auto inFiltered = std::find_if(filteredList.begin(), filteredList.end(), [&](const auto& s) { return s->ID() == id; });
     shownIndex = inFiltered == filteredList.end() ? -1 : static_cast<int>(inFiltered - filteredList.begin());
   }
-  tableView->beginUpdates();
+  const int rowsBefore = tableView->numberOfRowsInSection(0);
   list.erase(list.begin() + homeIndex);
   if (searchOn && shownIndex >= 0) filteredList.erase(filteredList.begin() + shownIndex);
-  if (shownIndex >= 0)
-    tableView->deleteRows({IndexPath::forRow(shownIndex, 0)}, platform::ui::TableView::RowAnimation::Left);
-  tableView->endUpdates();
+  deleteShownRow(shownIndex, rowsBefore);
 
   if (activeStatus != deleted) return;  // the pane moved on meanwhile
   auto& shown = shownList();

@@ -25,7 +25,7 @@ constexpr double kErrorSeconds = 1.0;
 bool TimeLineView::webViewShouldStartLoadWithRequest(platform::ui::WebView&, const platform::net::URLRequest& request,
                                                      int) {
   const std::string address = request.url().absoluteString();
-  const PaneLink link = PaneLinkRouter::route(address, loadingOwnPage_, {app().activeUsername(), true});
+  const PaneLink link = PaneLinkRouter::route(address, loadingOwnPage_, {app().activeUsername(), routesTweetPhoto()});
   switch (link.kind) {
     case PaneLink::Kind::Page:
       return true;
@@ -52,7 +52,7 @@ bool TimeLineView::webViewShouldStartLoadWithRequest(platform::ui::WebView&, con
       auto viewer = app().makeImagePreview(link.value, [weak](const platform::graphics::Image* image) {
         if (auto screen = weak.lock()) screen->emailPhoto(image);
       });
-      if (viewer) popoverController = PaneSheets::presentPhoto(viewer, *view(), app().getCurrentOrientation() == 0 ? 285 : 450);
+      if (viewer) popoverController = PaneSheets::presentPhoto(viewer, *view(), photoOrientation() == 0 ? 285 : 450);
       return false;
     }
     case PaneLink::Kind::LongText:
@@ -132,7 +132,7 @@ void TimeLineView::didGetFullText(TwitLongerClient&, const std::optional<std::st
   const MyStatus& status = *activeStatus;
   std::string page = StatusPageRenderer::parseWebContent(
       StatusPageRenderer::Pane::Home, twitLongerContent, status.statSource().text(), status.sinceTime().text(),
-      status.isRT(), status.retweetedBy().text(), {app().theTheme(), app().getCurrentOrientation()});
+      status.isRT(), status.retweetedBy().text(), {app().theTheme(), photoOrientation()});
   if (status.geoEnabled() != 0)
     page += " <a href=\"mapimage://" + PageEscaping::attributeURL(status.lat().text()) + "," +
             PageEscaping::attributeURL(status.longt().text()) +

@@ -61,6 +61,9 @@ std::shared_ptr<platform::ui::TableViewCell> TimeLineView::gapCell(TableView& ta
 
 std::shared_ptr<platform::ui::TableViewCell> TimeLineView::cellForRow(TableView& table, const IndexPath& indexPath) {
   auto& list = shownList();
+  // A row the list no longer holds (the table asks before its next reload) draws as an empty cell.
+  if (indexPath.row < 0 || indexPath.row >= static_cast<int>(list.size()))
+    return std::make_shared<platform::ui::TableViewCell>(platform::ui::TableViewCell::Style::Default, "emptyCell");
   auto status = list[static_cast<std::size_t>(indexPath.row)];
   if (isGap(*status)) return gapCell(table);
 

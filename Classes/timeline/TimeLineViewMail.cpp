@@ -14,20 +14,24 @@ constexpr double kTranslateDelay = 0.05;
 void TimeLineView::emailTweet() {
   closePopover();
   closeSheet();
-  if (activeStatus) mailStatus(activeStatus);
+  if (activeStatus) mailStatus(activeStatus, false);
 }
 
 void TimeLineView::emailTweetWithStatus(const std::shared_ptr<MyStatus>& status) {
-  if (status) mailStatus(status);
+  if (status) mailStatus(status, true);
 }
 
-void TimeLineView::mailStatus(const std::shared_ptr<MyStatus>& status) {
+std::optional<std::string> TimeLineView::mailSubjectName(const MyStatus& status) const { return status.name().text(); }
+
+std::optional<std::string> TimeLineView::mailBoxName(const MyStatus& status, bool) const { return status.name().text(); }
+
+void TimeLineView::mailStatus(const std::shared_ptr<MyStatus>& status, bool fromRow) {
   const std::string web = StatusMail::webHost();
   const std::string text = StatusPageRenderer::parseWebContentEmail(
       StatusPageRenderer::Pane::Home, status->tweetText().text(), status->sinceTime().text(), app().theTheme(), web);
   const std::string box =
-      StatusMail::box(status->pImageURL().text(), status->name().text(), status->screenname().text(), text, web);
-  presentMail(StatusMail::statusComposer(StatusMail::subject(status->name().text(), status->screenname().text()),
+      StatusMail::box(status->pImageURL().text(), mailBoxName(*status, fromRow), status->screenname().text(), text, web);
+  presentMail(StatusMail::statusComposer(StatusMail::subject(mailSubjectName(*status), status->screenname().text()),
                                          StatusMail::body(box, app().productAddress()), app().navBarTintColor()));
 }
 

@@ -4,6 +4,7 @@
 
 #include "Classes/store/DBHandlerUpdate.h"
 #include "Classes/store/PageEscaping.h"
+#include "Classes/timeline/StatusPageRenderer.h"
 #include "Classes/timeline/TimeLineView.h"
 #include "Classes/views/BundleImages.h"
 #include "platform/foundation/Paths.h"
@@ -55,58 +56,93 @@ Button* TimeLineView::stripButton(int tag) const {
 }
 
 void TimeLineView::buildPane() {
+  topStrip = std::make_shared<platform::ui::ImageView>(Rect(0, 0, 768, 92));
+  topStrip->setAutoresizingMask(View::FlexibleWidth);
+  topBubble = std::make_shared<platform::ui::ImageView>(Rect(0, 86, 768, 190));
+  topBubble->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
+  middleLine = std::make_shared<platform::ui::ImageView>(Rect(0, 0, 2, 675));
   profileButton = std::make_shared<Button>(Rect(10, 10, 72, 72));
   fullName = std::make_shared<platform::ui::Label>(Rect(92, 10, 300, 24));
   screenname = std::make_shared<platform::ui::Label>(Rect(92, 34, 300, 20));
   userURL = std::make_shared<Button>(Rect(92, 56, 300, 20));
   userBio = std::make_shared<platform::ui::Label>(Rect(10, 86, 480, 40));
   faveIcon = std::make_shared<Button>(Rect(470, 10, 20, 20));
-  tweetContent = std::make_shared<platform::ui::WebView>(Rect(0, 130, 512, 380));
-  tweetContent->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
+  tweetContent = std::make_shared<platform::ui::WebView>(Rect(0, 92, 768, 172));
+  tweetContent->setOpaque(false);
+  tweetContent->setClipsToBounds(true);
+  tweetContent->setAutoresizingMask(View::FlexibleWidth);
   tweetContent->setDelegate(std::weak_ptr<platform::ui::WebViewDelegate>(self()));
-  for (auto view : std::initializer_list<std::shared_ptr<View>>{profileButton, fullName, screenname, userURL, userBio,
-                                                                 faveIcon, tweetContent})
+  for (auto view : std::initializer_list<std::shared_ptr<View>>{topStrip, topBubble, middleLine, profileButton, fullName,
+                                                                 screenname, userURL, userBio, faveIcon, tweetContent})
     topView->addSubview(view);
 
-  auto strip = std::make_shared<View>(Rect(0, 515, 400, 160));
+  auto strip = std::make_shared<View>(Rect(0, 480, 512, 150));
   strip->setTag(kSideStripTag);
-  strip->setAutoresizingMask(View::FlexibleTopMargin);
+  strip->setBackgroundColor(platform::graphics::Color::clear());
   auto me = self();
+  const Controls built = controls();
   struct Entry {
     double x, y;
     int tag;
+    const char* image;
     void (TimeLineView::*action)();
   };
-  for (const Entry& entry : {Entry{55, 0, 1, &TimeLineView::replyToTweet}, Entry{140, 0, kStripFaveTag, &TimeLineView::toggleFave},
-                             Entry{225, 0, 3, &TimeLineView::retweet}, Entry{310, 0, 4, &TimeLineView::dmTweet},
-                             Entry{55, 85, 5, &TimeLineView::emailTweet}, Entry{140, 85, 6, &TimeLineView::translateTweet},
-                             Entry{225, 85, kStripDeleteTag, &TimeLineView::deleteTweetAction},
-                             Entry{310, 85, kStripThreadTag, &TimeLineView::showThread},
-                             Entry{0, 0, 9, &TimeLineView::goToPreviousTweet}, Entry{0, 85, 10, &TimeLineView::goToNextTweet}}) {
+  // The dark images until setTheme gives the theme's own.
+  for (const Entry& entry : {Entry{55, 0, 1, "sideReplyButton2.png", &TimeLineView::replyToTweet},
+                             Entry{140, 0, kStripFaveTag, "sideFaveButton2.png", &TimeLineView::toggleFave},
+                             Entry{225, 0, 3, "sideRetweetButton2.png", &TimeLineView::retweet},
+                             Entry{310, 0, 4, "sideDMButton2.png", &TimeLineView::dmTweet},
+                             Entry{395, 0, kStripPreviousTag, "goToPrevious2.png", &TimeLineView::goToPreviousTweet},
+                             Entry{55, 85, 5, "sideEmailButton2.png", &TimeLineView::emailTweet},
+                             Entry{140, 85, 6, "sideTranslationButton2.png", &TimeLineView::translateTweet},
+                             Entry{225, 85, kStripDeleteTag, "sideDelDisabledButton2.png", &TimeLineView::deleteTweetAction},
+                             Entry{310, 85, kStripThreadTag, "sideThreadDisButton2.png", &TimeLineView::showThread},
+                             Entry{395, 85, kStripNextTag, "goToNext2.png", &TimeLineView::goToNextTweet}}) {
+    if (entry.tag == kStripDeleteTag && !built.deletion) continue;  // its place stays empty
     auto button = stripButtonAt(entry.x, entry.y, entry.tag);
+    button->setImage(BundleImages::named(entry.image), Button::Normal);
     button->addTarget(me, entry.action, platform::ui::Control::TouchUpInside);
     strip->addSubview(button);
   }
   topView->addSubview(strip);
+  if (auto* remove = dynamic_cast<Button*>(strip->viewWithTag(kStripDeleteTag).get())) remove->setEnabled(false);
+  if (auto* thread = dynamic_cast<Button*>(strip->viewWithTag(kStripThreadTag).get())) thread->setEnabled(false);
   profileButton->addTarget(me, &TimeLineView::showActiveP, platform::ui::Control::TouchUpInside);
   userURL->addTarget(me, &TimeLineView::showUserUrl, platform::ui::Control::TouchUpInside);
 
-  auto item = [&](const std::string& title, void (TimeLineView::*action)()) {
-    auto barItem = platform::ui::BarButtonItem::withTitle(title);
-    std::weak_ptr<TimeLineView> weak = me;
-    barItem->setAction(std::weak_ptr<void>(me), [weak, action](platform::ui::BarButtonItem&) {
-      if (auto screen = weak.lock()) ((*screen).*action)();
-    });
-    return barItem;
+  // The portrait toolbar: an icon button per action, titled for whoever looks for it by name.
+  auto iconItem = [&](std::shared_ptr<Button>& button, const std::string& title, const char* image,
+                      void (TimeLineView::*action)()) {
+    button = std::make_shared<Button>(Rect(0, 0, 44, 44));
+    button->setTitle(title, Button::Normal);
+    button->setImage(BundleImages::named(image), Button::Normal);
+    button->addTarget(me, action, platform::ui::Control::TouchUpInside);
+    return platform::ui::BarButtonItem::withCustomView(button);
   };
-  replyButton = item("Reply", &TimeLineView::replyToTweet);
-  retweetButton = item("Retweet", &TimeLineView::retweet);
-  dmButton = item("Message", &TimeLineView::dmTweet);
-  emailButton = item("Email", &TimeLineView::emailTweet);
-  deleteButton = item("Delete", &TimeLineView::deleteTweetAction);
-  threadButton = item("Conversation", &TimeLineView::showThread);
-  theToolBar->setItems({replyButton, retweetButton, dmButton, emailButton, deleteButton, threadButton});
+  replyButton = iconItem(doReplyButton, "Reply", "reply.png", &TimeLineView::replyToTweet);
+  retweetButton = iconItem(doRetweetButton, "Retweet", "rticon.png", &TimeLineView::retweet);
+  dmButton = iconItem(doDmButton, "Message", "dmicon.png", &TimeLineView::dmTweet);
+  emailButton = iconItem(doEmailButton, "Email", "emailicon.png", &TimeLineView::emailTweet);
+  translateButton = iconItem(doTranslateButton, "Translate", "translateicon.png", &TimeLineView::translateTweet);
+  deleteButton = built.deletion ? iconItem(doDeleteButton, "Delete", "deleteicon.png", &TimeLineView::deleteTweetAction)
+                                : nullptr;
+  threadButton = platform::ui::BarButtonItem::withTitle("Conversation");
+  std::weak_ptr<TimeLineView> weak = me;
+  threadButton->setAction(std::weak_ptr<void>(me), [weak](platform::ui::BarButtonItem&) {
+    if (auto screen = weak.lock()) screen->showThread();
+  });
+  hideTopViewItem = iconItem(hideTopViewButton, "Hide", "hidetopicon.png", &TimeLineView::hideTopView);
+  std::vector<std::shared_ptr<platform::ui::BarButtonItem>> paneItems{replyButton, retweetButton, dmButton, emailButton,
+                                                                      translateButton};
+  if (deleteButton) paneItems.push_back(deleteButton);
+  paneItems.push_back(threadButton);
+  paneItems.push_back(platform::ui::BarButtonItem::withSystemItem(platform::ui::BarButtonItem::SystemItem::FlexibleSpace));
+  paneItems.push_back(hideTopViewItem);
+  theToolBar->setItems(paneItems);
+  threadButton->setEnabled(false);
+  if (deleteButton) deleteButton->setEnabled(false);
 
+  if (!built.filterBar) return;
   theSearchBar = std::make_shared<platform::ui::SearchBar>(Rect(528, 0, 240, 44));
   theSearchBar->setAutoresizingMask(View::FlexibleLeftMargin);
   theSearchBar->setDelegate(std::weak_ptr<platform::ui::SearchBarDelegate>(me));
@@ -148,6 +184,10 @@ void TimeLineView::showTweet(const std::shared_ptr<MyStatus>& status, bool slide
   if (present(status->user_bio())) userBio->setText(status->user_bio().text());
 
   std::string page = status->getWebText();
+  if (photoOrientation() != app().getCurrentOrientation())
+    page = StatusPageRenderer::parseWebContent(StatusPageRenderer::Pane::Home, status->tweetText().text(),
+                                               status->statSource().text(), status->sinceTime().text(), status->isRT(),
+                                               status->retweetedBy().text(), {theme, photoOrientation()});
   if (status->geoEnabled() != 0) {
     page += " <p align=\"left\"><a href=\"mapimage://" + PageEscaping::attributeURL(status->lat().text()) + "," +
             PageEscaping::attributeURL(status->longt().text()) +
@@ -155,24 +195,43 @@ void TimeLineView::showTweet(const std::shared_ptr<MyStatus>& status, bool slide
   }
   loadPanePage(page);
 
-  const bool conversation = status->inreplyToID() != 0 && status->isReply();
+  themeStrip();
+  auto& images = app().imageStore();
+  if (auto found = images.find(status->pImageURL().text()); found != images.end() && found->second)
+    profileButton->setImage(*found->second, Button::Normal);
+}
+
+void TimeLineView::themeStrip() {
+  const int theme = app().theTheme();
+  struct Plain {
+    int tag;
+    const char* dark;
+    const char* light;
+  };
+  for (const Plain& plain : {Plain{1, "sideReplyButton2.png", "sideReplyButton.png"},
+                             Plain{3, "sideRetweetButton2.png", "sideRetweetButton.png"},
+                             Plain{4, "sideDMButton2.png", "sideDMButton.png"},
+                             Plain{5, "sideEmailButton2.png", "sideEmailButton.png"},
+                             Plain{6, "sideTranslationButton2.png", "sideTranslationButton.png"},
+                             Plain{kStripPreviousTag, "goToPrevious2.png", "goToPrevious.png"},
+                             Plain{kStripNextTag, "goToNext2.png", "goToNext.png"}}) {
+    if (auto* button = stripButton(plain.tag)) button->setImage(stripImage(plain.dark, plain.light, theme), Button::Normal);
+  }
+  const bool conversation = activeStatus && activeStatus->inreplyToID() != 0 && activeStatus->isReply();
   if (auto* thread = stripButton(kStripThreadTag)) {
     thread->setImage(conversation ? stripImage("sideThreadEnabledButton2.png", "sideThreadEnabledButton.png", theme)
                                  : stripImage("sideThreadDisButton2.png", "sideThreadDisButton.png", theme), Button::Normal);
     thread->setEnabled(conversation);
   }
-  threadButton->setEnabled(conversation);
-  const bool own = app().activeUsername() == status->screenname().text();
-  deleteButton->setEnabled(own);
+  if (threadButton) threadButton->setEnabled(conversation);
+  const bool own = activeStatus && app().activeUsername() == activeStatus->screenname().text();
+  if (deleteButton) deleteButton->setEnabled(own);
   if (auto* remove = stripButton(kStripDeleteTag)) {
     remove->setImage(own ? stripImage("sideDelEnabledButton2.png", "sideDelEnabledButton.png", theme)
                           : stripImage("sideDelDisabledButton2.png", "sideDelDisabledButton.png", theme), Button::Normal);
     remove->setEnabled(own);
   }
-  setFaveImages(status->isFave() != 0);
-  auto& images = app().imageStore();
-  if (auto found = images.find(status->pImageURL().text()); found != images.end() && found->second)
-    profileButton->setImage(*found->second, Button::Normal);
+  setFaveImages(activeStatus && activeStatus->isFave() != 0);
 }
 
 void TimeLineView::setFaveImages(bool fave) {

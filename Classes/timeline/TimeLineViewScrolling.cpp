@@ -59,9 +59,13 @@ void TimeLineView::scrollViewDidEndDragging(platform::ui::ScrollView& scrollView
     // Last: a screen with nothing to load ends the pull at once.
     loadNewest();
   } else if (!willDecelerate) {
-    saveScrollPosition();
-    if (!unreadBuffer.empty()) cleanUnreadBuffer();
+    dragCameToRest();
   }
+}
+
+void TimeLineView::dragCameToRest() {
+  saveScrollPosition();
+  if (!unreadBuffer.empty()) cleanUnreadBuffer();
 }
 
 void TimeLineView::scrollViewDidEndDecelerating(platform::ui::ScrollView& scrollView) {

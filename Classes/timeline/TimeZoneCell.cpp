@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "Classes/store/RelativeAge.h"
+#include "Classes/timeline/StatusAuthor.h"
 #include "Classes/timeline/StatusRowViews.h"
 #include "Classes/timeline/TimelineAppServices.h"
 #include "Classes/views/BundleImages.h"
@@ -108,7 +109,7 @@ void TimeZoneCell::buildViews() {
   content.addSubview(StatusRowViews::iconView(Rect(Wc - 60, 1, 23, 18), "hasAttachment.png", FlexibleLeftMargin, 7));
 
   auto thread = std::make_shared<platform::ui::Button>(Rect(Wc - 93, 1, 20, 20));
-  thread->setTag(8);
+  thread->setTag(kThreadButtonTag);
   thread->setAutoresizingMask(FlexibleLeftMargin);
   for (int state : {0, 1, 4}) thread->setImage(BundleImages::named("isReply.png"), state);
   thread->addTarget(self(), &TimeZoneCell::showConversation, platform::ui::Control::TouchUpInside);
@@ -131,6 +132,8 @@ void TimeZoneCell::buildViews() {
 }
 
 void TimeZoneCell::setStatus(std::shared_ptr<MyStatus> status) {
+  // The row shows another status: what the previous one opened closes.
+  if (popoverController_ && popoverController_->isPopoverVisible()) popoverController_->dismissPopoverAnimated(true);
   status_ = std::move(status);
   View& content = *contentView();
   const double Hc = content.bounds().size.height;
@@ -191,24 +194,28 @@ void TimeZoneCell::actionSheetClickedButtonAtIndex(platform::ui::ActionSheet& sh
 void TimeZoneCell::goToProfile() {
   auto delegate = delegate_.lock();
   if (!status_ || !delegate) return;
-  const MyStatus& s = *status_;
   auto* app = services();
-  if (app && s.screenname().text() == app->activeUsername()) {
+  if (app && status_->screenname().text() == app->activeUsername()) {
     delegate->showMyProfile(app->activeAccountRecord());
     return;
   }
-  auto user = std::make_shared<UserAccount>();
-  user->setUsername(s.screenname());
-  user->setName(s.name());
-  user->setProfileImageURL(s.pImageURL());
-  user->setBio(s.user_bio());
-  user->setLocation(s.userLocation());
-  delegate->showProfile(user);
+  delegate->showProfile(StatusAuthor::accountOf(*status_));
 }
 
 void TimeZoneCell::showConversation() {
-  auto delegate = delegate_.lock();
-  if (status_ && delegate) delegate->showConversation(status_);
+  auto* app = services();
+  if (!status_ || !app) return;
+  if (popoverController_) popoverController_->dismissPopoverAnimated(true);
+  std::weak_ptr<TimeZoneCellDelegate> delegate = delegate_;
+  auto replies = app->makeConversation(status_, [delegate](const std::shared_ptr<MyStatus>& chosen) {
+    if (auto screen = delegate.lock()) screen->setThreadStatus(chosen);
+  });
+  if (!replies) return;
+  popoverController_ = std::make_shared<platform::ui::Popover>(replies);
+  popoverController_->setPopoverContentSize({540, 540});
+  auto thread = contentView()->viewWithTag(kThreadButtonTag);
+  if (!thread) return;
+  popoverController_->presentPopoverFromRect(thread->frame(), contentView().get(), platform::ui::Popover::ArrowAny, true);
 }
 
 }  // namespace veltrin

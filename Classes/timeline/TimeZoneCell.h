@@ -12,6 +12,7 @@
 #include "Classes/store/UserAccount.h"
 #include "Classes/views/MyUILabel.h"
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/Popover.h"
 #include "platform/ui/ActionSheetDelegate.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -34,12 +35,14 @@ class TimeZoneCellDelegate {
   virtual void translateTweet2(const std::shared_ptr<MyStatus>& status) = 0;
   virtual void showMyProfile(const std::shared_ptr<UserAccount>& account) = 0;
   virtual void showProfile(const std::shared_ptr<UserAccount>& user) = 0;
-  virtual void showConversation(const std::shared_ptr<MyStatus>& status) = 0;
+  // A status tapped in the row's conversation popover.
+  virtual void setThreadStatus(const std::shared_ptr<MyStatus>& status) = 0;
 };
 
 class TimeZoneCell : public platform::ui::TableViewCell, public platform::ui::ActionSheetDelegate {
  public:
   static constexpr const char* kReuseIdentifier = "TimeZoneCell";
+  static constexpr int kThreadButtonTag = 8;
 
   // Builds the row's views; create() also connects the buttons.
   static std::shared_ptr<TimeZoneCell> create(int style = 0, const std::string& reuseIdentifier = kReuseIdentifier);
@@ -53,6 +56,8 @@ class TimeZoneCell : public platform::ui::TableViewCell, public platform::ui::Ac
   const std::shared_ptr<platform::ui::ImageView>& imvRT() const { return imvRT_; }
   const std::shared_ptr<platform::ui::Button>& reply() const { return reply_; }
   const std::shared_ptr<platform::ui::ActionSheet>& actionSheet() const { return actionSheet_; }
+  // The conversation popover the thread button opened last.
+  const std::shared_ptr<platform::ui::Popover>& popoverController() const { return popoverController_; }
 
   void promptReply();
   void actionSheetClickedButtonAtIndex(platform::ui::ActionSheet& sheet, int buttonIndex) override;
@@ -80,6 +85,7 @@ class TimeZoneCell : public platform::ui::TableViewCell, public platform::ui::Ac
   std::shared_ptr<platform::ui::Button> avatar_;
   std::shared_ptr<platform::ui::Button> reply_;
   std::shared_ptr<platform::ui::ActionSheet> actionSheet_;
+  std::shared_ptr<platform::ui::Popover> popoverController_;
 };
 
 }  // namespace veltrin

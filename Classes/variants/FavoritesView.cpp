@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Classes/store/DBHandlerUpdate.h"
+#include "Classes/views/BundleImages.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/InterfaceFile.h"
 
@@ -38,6 +39,13 @@ void FavoritesView::viewWillAppear(bool) {
 
 void FavoritesView::viewWillDisappear(bool) { saveScrollPosition(); }
 
+void FavoritesView::setTheme() {
+  TimeLineView::setTheme();
+  if (ab)
+    ab->setImage(BundleImages::named(app().theTheme() != 0 ? "accountsicon.png" : "accountsicon2.png"),
+                 platform::ui::Button::Normal);
+}
+
 void FavoritesView::changeAccounts() {
   cancelConnection();
   tableView->reloadData();
@@ -49,11 +57,13 @@ void FavoritesView::changeAccounts() {
 void FavoritesView::newTweet() { variants().openComposer(*this, std::weak_ptr<ComposeViewDelegate>(me())); }
 
 void FavoritesView::showSettings() {
-  settingsButtonEnabled = false;
+  if (settingsButton) settingsButton->setEnabled(false);
   TimeLineView::showSettings();
 }
 
-void FavoritesView::popoverControllerDidDismissPopover() { settingsButtonEnabled = true; }
+void FavoritesView::popoverControllerDidDismissPopover(platform::ui::Popover&) {
+  if (settingsButton) settingsButton->setEnabled(true);
+}
 
 void FavoritesView::showAlert(const std::string& text) {
   app().showNotification(text, *view());
@@ -265,9 +275,11 @@ void FavoritesView::wasFaved(TwitterClient& client, TwitterClient::Result) {
   if (!sameAccount(requestAccount_) || !activeStatus) return;
   if (client.hasError()) {
     showAlert(client.errorDetail());
+    setFaveImages(activeStatus->isFave() == 1);
     return;
   }
   activeStatus->setisFave(activeStatus->isFave() == 1 ? 0 : 1);
+  setFaveImages(activeStatus->isFave() == 1);
   if (activeStatus->isFave() == 1) return;
   dropFavourite(activeStatus->ID());
 }
@@ -306,15 +318,11 @@ void FavoritesView::dropFavourite(std::uint64_t id) {
   auto found = std::find_if(list.begin(), list.end(), [&](const auto& s) { return s->ID() == id; });
   if (found == list.end()) return;
   const int row = static_cast<int>(found - list.begin());
-  const bool loadMoreShown = hasMore;
+  const int rowsBefore = tableView->numberOfRowsInSection(0);
   list.erase(found);
   app().dbHandler().deleteFave(id);
-  tableView->beginUpdates();
-  std::vector<IndexPath> rows{IndexPath::forRow(row, 0)};
   // An empty list shows no Load More row either: both rows leave in the one update.
-  if (list.empty() && loadMoreShown) rows.push_back(IndexPath::forRow(row + 1, 0));
-  tableView->deleteRows(rows, TableView::RowAnimation::Left);
-  tableView->endUpdates();
+  deleteShownRow(row, rowsBefore);
   if (!list.empty()) {
     activeStatus = list.front();
     showTweet(activeStatus, false);

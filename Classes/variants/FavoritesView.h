@@ -7,6 +7,7 @@
 #include "Classes/compose/ComposeView.h"
 #include "Classes/variants/LoadMoreTimelineView.h"
 #include "Classes/variants/VariantsAppServices.h"
+#include "platform/ui/PopoverDelegate.h"
 
 namespace veltrin {
 
@@ -17,16 +18,21 @@ class FavoritesView : public LoadMoreTimelineView, public ComposeViewDelegate {
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
-  void changeAccounts();
+  // The template's look; the accounts button takes the other look's icon.
+  void setTheme() override;
+  void changeAccounts() override;
   void refreshContent() override { getTimeline(); }
-  void newTweet();
-  void showSettings();
-  void popoverControllerDidDismissPopover();
+  void newTweet() override;
+  // The settings button stays disabled while its popover is open.
+  void showSettings() override;
+  void popoverControllerDidDismissPopover(platform::ui::Popover&) override;
+  // No filter bar, no deletion of the user's own tweets, no drafts, no mark-all.
+  Controls controls() const override { return {false, false, false, false}; }
 
   // --- pages
-  void getTimeline();
+  void getTimeline() override;
   void timelineDidReceive(TwitterClient& client, TwitterClient::Result result);
-  void getOlderTweets();
+  void getOlderTweets() override;
   void olderTweetsDidReceive(TwitterClient& client, TwitterClient::Result result);
 
   // --- rows
@@ -34,25 +40,27 @@ class FavoritesView : public LoadMoreTimelineView, public ComposeViewDelegate {
   void didSelectRow(platform::ui::TableView&, const IndexPath&) override;
   void saveScrollPosition() override;
   void scrollToSavedPosition() override;
-  void setThreadStatus(const std::shared_ptr<MyStatus>& status);
-  void goToPreviousTweet();
-  void goToNextTweet();
+  void setThreadStatus(const std::shared_ptr<MyStatus>& status) override;
+  void goToPreviousTweet() override;
+  void goToNextTweet() override;
 
   // --- favourite marks: from the pane (its status) and from a row
-  void toggleFave();
+  void toggleFave() override;
   void wasFaved(TwitterClient& client, TwitterClient::Result result);
   void toggleFave(const std::shared_ptr<MyStatus>& status) override;
   void wasFaved2(TwitterClient& client, TwitterClient::Result result);
 
   int oldPage = 0;
   int lastRowVisited = 0;
-  // The settings toolbar button, disabled while the settings popover is open.
-  bool settingsButtonEnabled = true;
 
  protected:
   TimelineList& timelineList() override;
   std::string lastVisitedKey() const override;
   void loadNewest() override { getTimeline(); }
+  bool routesTweetPhoto() const override { return false; }
+  // The position is kept only when the screen disappears.
+  void dragCameToRest() override {}
+  int photoOrientation() const override { return 0; }
 
   VariantsAppServices& variants() const { return *VariantsAppServices::getDelegate(); }
 

@@ -54,6 +54,7 @@ void MentionsView::viewWillAppear(bool animated) {
 
 std::shared_ptr<platform::ui::TableViewCell> MentionsView::cellForRow(TableView& table, const IndexPath& indexPath) {
   auto cell = TimeLineView::cellForRow(table, indexPath);
+  if (indexPath.row < 0 || indexPath.row >= static_cast<int>(shownList().size())) return cell;
   auto& status = *shownList()[static_cast<std::size_t>(indexPath.row)];
   // Every row here mentions the user: only the user's own statuses get a background of their own.
   if (status.isFave() != -1 && !status.isMyPost() && status.isMentioned())
@@ -111,18 +112,17 @@ void MentionsView::wasDeleted(TwitterClient& client, TwitterClient::Result) {
   auto found = std::find_if(list.begin(), list.end(), [&](const auto& s) { return s->ID() == deletingID_; });
   if (found == list.end()) return;
   const int row = static_cast<int>(found - list.begin());
+  const int rowsBefore = tableView->numberOfRowsInSection(0);
   app().dbHandler().deleteMention(deletingID_);
   list.erase(found);
-  if (!searchOn) {
-    tableView->beginUpdates();
-    tableView->deleteRows({IndexPath::forRow(row, 0)}, TableView::RowAnimation::Left);
-    tableView->endUpdates();
-  } else {
+  int shownRow = row;
+  if (searchOn) {
     auto inFilter = std::find_if(filteredList.begin(), filteredList.end(),
                                  [&](const auto& s) { return s->ID() == deletingID_; });
+    shownRow = inFilter == filteredList.end() ? -1 : static_cast<int>(inFilter - filteredList.begin());
     if (inFilter != filteredList.end()) filteredList.erase(inFilter);
-    tableView->reloadData();
   }
+  deleteShownRow(shownRow, rowsBefore);
   if (row < static_cast<int>(list.size())) {
     activeTweetIndex = row;
     showTweet(list[static_cast<std::size_t>(row)], false);

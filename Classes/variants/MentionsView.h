@@ -21,9 +21,9 @@ class MentionsView : public TimeLineView, public ComposeViewDelegate {
   void saveScrollPosition() override;
   void scrollToSavedPosition() override;
   void refreshContent() override { getTimeline(); }
-  void newTweet();
+  void newTweet() override;
   // Asks the service to delete the pane's status; the row and its cache row go once it confirms.
-  void deleteTweet();
+  void deleteTweet() override;
   void wasDeleted(TwitterClient& client, TwitterClient::Result result);
 
  protected:

@@ -275,6 +275,15 @@ void TableView::updateVisibleCells() {
   if (backgroundView_) backgroundView_->setFrame(bounds());
 }
 
+namespace {
+TableView::InconsistencyReporter& inconsistencyReporter() {
+  static TableView::InconsistencyReporter reporter;
+  return reporter;
+}
+}  // namespace
+
+void TableView::setInconsistencyReporter(InconsistencyReporter reporter) { inconsistencyReporter() = std::move(reporter); }
+
 void TableView::beginUpdates() { ++pending_.depth; }
 
 void TableView::endUpdates() {
@@ -395,10 +404,12 @@ void TableView::applyUpdate(PendingUpdate u) {
   std::vector<int> newCounts = askCounts();
   try {
     validate(u, newCounts);
-  } catch (const InconsistencyError&) {
+  } catch (const InconsistencyError& error) {
     // Leave the table showing the data source's present state for whoever carries on.
     reloadData();
-    throw;
+    if (!inconsistencyReporter()) throw;
+    inconsistencyReporter()(*this, error.what());
+    return;
   }
 
   auto sectionMap = mapSurvivors(int(counts_.size()), int(newCounts.size()), u.deleteSections, u.insertSections);

@@ -6,7 +6,9 @@
 // Row and section insertions, deletions and reloads (single or batched between beginUpdates and
 // endUpdates) are checked against the data source's new counts as the platform checks them; a mismatch
 // throws InconsistencyError with the platform's message, so a screen that forgets to update its model
-// fails its tests.
+// fails its tests. A program installs an inconsistency reporter instead: the table then reloads, tells the
+// reporter and carries on.
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -77,6 +79,10 @@ class TableView : public ScrollView {
 
   void beginUpdates();
   void endUpdates();
+  // Receives the message of an update the data source's counts contradict, after the table reloaded;
+  // none installed (the default, as in tests): the update throws InconsistencyError.
+  using InconsistencyReporter = std::function<void(TableView& table, const std::string& message)>;
+  static void setInconsistencyReporter(InconsistencyReporter reporter);
   void insertRows(const std::vector<IndexPath>& rows, RowAnimation animation);
   void deleteRows(const std::vector<IndexPath>& rows, RowAnimation animation);
   void reloadRows(const std::vector<IndexPath>& rows, RowAnimation animation);

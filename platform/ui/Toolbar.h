@@ -24,6 +24,8 @@ class Toolbar : public View {
   bool hasTintColor() const { return hasTint_; }
   const Color& tintColor() const { return tintColor_; }
   void setTintColor(const Color& color) { tintColor_ = color; hasTint_ = true; }
+  // Back to the platform's own tint.
+  void clearTintColor() { hasTint_ = false; }
   bool isTranslucent() const { return translucent_; }
   void setTranslucent(bool translucent) { translucent_ = translucent; }
 

@@ -2,7 +2,9 @@
 
 #include "Classes/lists/ListsView.h"
 #include "Classes/api/KWJSON.h"
+#include "Classes/views/BundleImages.h"
 #include "ListsTestSupport.h"
+#include "platform/ui/SearchBar.h"
 
 namespace veltrin::testing {
 namespace {
@@ -126,6 +128,67 @@ TEST_F(ListsViewTest, ThePickerIsTheScreensOnePopover) {
   ASSERT_TRUE(picker && picker->isPopoverVisible());
   screen->hideTopView();
   EXPECT_FALSE(picker->isPopoverVisible());
+}
+
+TEST_F(ListsViewTest, ItsToolbarIsTheListsButtonAndANewTweetWithoutFilterDraftsOrDelete) {
+  screen->viewWillAppear(false);
+  pick(listJSON({30, 20}));
+  EXPECT_EQ(viewsOfKind<platform::ui::SearchBar>(*screen->view()), 0) << "no filter bar";
+  EXPECT_EQ(screen->draftsButton, nullptr);
+  EXPECT_EQ(screen->markallbutton, nullptr);
+  EXPECT_EQ(screen->stripButton(TimeLineView::kStripDeleteTag), nullptr);
+  EXPECT_EQ(itemTitles(*screen->theToolBar), (Rows{"Reply", "Retweet", "Message", "Email", "Translate", "Conversation", "Hide"}));
+  ASSERT_TRUE(screen->b1);
+  EXPECT_EQ(screen->bookmarkButton->customView(), screen->b1) << "the lists button is the image button";
+  EXPECT_TRUE(screen->b1->imageForState(0) == BundleImages::named("mylists.png"));
+  shell.theme = 1;
+  screen->viewWillAppear(false);
+  EXPECT_TRUE(screen->b1->imageForState(0) == BundleImages::named("mylists2.png"));
+
+  // A visible sheet goes before the picker opens.
+  putOnScreen(*screen);
+  ASSERT_TRUE(platform::ui::TestDriver::selectRow(*screen->tableView, IndexPath::forRow(0, 0)));
+  clock.advance(1);
+  ASSERT_TRUE(ControlFinder::byImage(*window, "retweeticon2.png").tap());
+  ASSERT_TRUE(screen->actionSheet && screen->actionSheet->isVisible());
+  // A finger's tap outside the sheet only closes it: the picker is asked for while the sheet shows.
+  screen->showTrends();
+  EXPECT_FALSE(screen->actionSheet->isVisible());
+  ASSERT_TRUE(screen->popoverController && screen->popoverController->isPopoverVisible());
+  screen->popoverController->dismissPopoverAnimated(false);
+  clock.advance(1);
+  ASSERT_TRUE(ControlFinder::byImage(*window, "mylists2.png").tap());
+  ASSERT_TRUE(screen->popoverController->isPopoverVisible()) << "the lists button opens the picker";
+  screen->popoverController->dismissPopoverAnimated(false);
+
+  ASSERT_TRUE(platform::ui::TestDriver::tap(*screen->newTweetButton));
+  EXPECT_EQ(shell.opened.back(), "composer");
+}
+
+TEST_F(ListsViewTest, ProfileMailAndFavouritesFollowTheTabsOwnRules) {
+  shell.orientation = 1;
+  pick(listJSON({30, 20}));
+  putOnScreen(*screen);
+  // The home cache holds the same status: a favourite made on this tab leaves it alone.
+  shell.dbHandler().storeTweet(shell.username, *statusWithID(30));
+  ScriptedReplies toggles{"/favorites/"};
+  toggles.reply(faveJSON(30, true));
+  ASSERT_TRUE(ControlFinder::byImage(*window, "sideFaveButton2.png").tap());
+  settle(screen);
+  EXPECT_EQ(screen->activeStatus->isFave(), 1);
+  auto stored = shell.dbHandler().loadStoredTweets(shell.username);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0]->isFave(), 0) << "list statuses live in memory only";
+
+  shell.made.clear();
+  ASSERT_TRUE(ControlFinder::byImage(*window, "pBack2.png").tap());
+  ASSERT_FALSE(shell.made.empty());
+  EXPECT_EQ(shell.made.back(), "profileNamed:bob") << "the author's profile by name";
+  if (screen->modalViewController()) screen->dismissModalViewControllerAnimated(false);
+
+  ASSERT_TRUE(ControlFinder::byImage(*window, "sideEmailButton2.png").tap());
+  ASSERT_TRUE(screen->mailComposer);
+  EXPECT_EQ(screen->mailComposer->subject(), "Tweet via bob");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "SearchTestSupport.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/TestDriver.h"
 
 namespace veltrin::testing {
 namespace {
@@ -213,10 +214,13 @@ TEST_F(SearchViewTest, ConfirmedSavesJoinOnlyFetchedLists) {
 TEST_F(SearchViewTest, AnAccountChangeForgetsResultsAndSavedSearchesButKeepsTheTerm) {
   service.reply(pageJSON(1, 2, std::nullopt));
   search("x");
+  tapRow(1);
+  const auto shown = screen->activeStatus;
   shell.queries = {"a"};
   shell.ids = {"1"};
   shell.fetched = true;
   screen->changeAccounts();
+  EXPECT_EQ(screen->activeStatus, shown) << "the active result stays";
   EXPECT_TRUE(screen->filteredList.empty());
   EXPECT_EQ(rows(), 0);
   EXPECT_TRUE(shell.queries.empty() && shell.ids.empty());
@@ -226,6 +230,23 @@ TEST_F(SearchViewTest, AnAccountChangeForgetsResultsAndSavedSearchesButKeepsTheT
   pullTo(-100);
   settle();
   EXPECT_EQ(screen->filteredList.size(), 1u);
+}
+
+TEST_F(SearchViewTest, EditingTheTermChangesNothingUntilTheSearch) {
+  service.reply(pageJSON(1, 3, std::nullopt));
+  search("x");
+  tapRow(2);
+  ASSERT_EQ(screen->activeTweetIndex, 2);
+  const int shownRows = rows();
+  auto& bar = *screen->searchBar;
+  ASSERT_TRUE(platform::ui::TestDriver::type(bar, "yz"));
+  EXPECT_EQ(screen->activeTweetIndex, 2) << "the pane keeps its result";
+  EXPECT_FALSE(bar.showsCancelButton());
+  EXPECT_EQ(rows(), shownRows);
+  bar.resignFirstResponder();
+  EXPECT_EQ(bar.text(), "xyz");
+  EXPECT_EQ(rows(), shownRows);
+  EXPECT_EQ(screen->activeTweetIndex, 2);
 }
 
 TEST_F(SearchViewTest, SelectionSlidesThePaneAndStepsThroughResults) {

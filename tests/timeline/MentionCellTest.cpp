@@ -35,7 +35,7 @@ struct RowOwner : TimeZoneCellDelegate {
   void translateTweet2(const std::shared_ptr<MyStatus>& s) override { note("translate:", s); }
   void showMyProfile(const std::shared_ptr<UserAccount>&) override { calls.push_back("myProfile"); }
   void showProfile(const std::shared_ptr<UserAccount>& user) override { calls.push_back("profile:" + user->username().text()); }
-  void showConversation(const std::shared_ptr<MyStatus>&) override {}
+  void setThreadStatus(const std::shared_ptr<MyStatus>&) override {}
 };
 
 std::shared_ptr<MyStatus> rowStatus(const std::string& author, const std::string& text, bool reply, bool geo, bool fave) {

@@ -10,6 +10,10 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarItem.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/Popover.h"
+#include "platform/ui/Window.h"
+#include "support/controls/ControlFinder.h"
 
 namespace veltrin::testing {
 namespace {
@@ -714,6 +718,54 @@ TEST_F(StatusPaneTest, ARowTranslatesItsOwnStatusAndLeavingCancels) {
   clock.advance(11);
   EXPECT_TRUE(TestResponder::answeredRequests().empty());
   EXPECT_TRUE(platform::ui::AlertView::visibleAlerts().empty());
+}
+
+}  // namespace
+}  // namespace veltrin::testing
+
+namespace veltrin::testing {
+namespace {
+
+// The home screen in a portrait window, as a person holds the tablet.
+class PortraitPaneTest : public StatusPaneTest {
+ protected:
+  void putOnScreen() {
+    platform::ui::TestDriver::reset();
+    // A sheet or popover an earlier case left up would take the first touch as a tap outside it.
+    for (const auto& sheet : platform::ui::ActionSheet::visibleSheets()) sheet->dismissWithClickedButtonIndex(-1, false);
+    for (const auto& popover : platform::ui::Popover::visiblePopovers()) popover->dismissPopoverAnimated(false);
+    window = std::make_shared<platform::ui::Window>(Rect(0, 0, 768, 1024));
+    screen->view()->setFrame(Rect(0, 20, 768, 1004));
+    window->addSubview(screen->view());
+    window->makeKeyAndVisible();
+    screen->setLayoutForOrientation();
+    platform::ui::TestDriver::layoutAndDisplayWindows();
+  }
+  void TearDown() override {
+    window.reset();
+    StatusPaneTest::TearDown();
+  }
+  std::shared_ptr<platform::ui::Window> window;
+};
+
+TEST_F(PortraitPaneTest, TheChosenStatusesToolbarShowsItsActionsAndCoversThePaneAgain) {
+  shell.orientation = 0;
+  loadWith({makeStatus({.id = 30, .text = "hello"}), makeStatus({.id = 20, .text = "there"})}, -1);
+  putOnScreen();
+  ASSERT_TRUE(platform::ui::TestDriver::selectRow(*screen->tableView, platform::ui::IndexPath::forRow(0, 0)));
+  platform::ui::TestDriver::advance(1);
+  ASSERT_TRUE(screen->sliden);
+  for (const char* icon : {"reply.png", "rticon.png", "dmicon.png", "emailicon.png", "translateicon.png"})
+    EXPECT_EQ(ControlFinder::all(*window, ControlFinder::Query::image(icon)).size(), 1u) << icon;
+  shell.made.clear();
+  ASSERT_TRUE(ControlFinder::byImage(*window, "reply.png").tap());
+  EXPECT_EQ(lastMade(), "composer:Reply:30");
+  if (screen->modalViewController()) screen->dismissModalViewControllerAnimated(false);
+
+  ASSERT_TRUE(ControlFinder::byImage(*window, "hidetopicon.png").tap());
+  platform::ui::TestDriver::advance(1);
+  EXPECT_FALSE(screen->sliden) << "the list covers the pane again";
+  EXPECT_DOUBLE_EQ(screen->tableView->frame().origin.y, 44);
 }
 
 }  // namespace

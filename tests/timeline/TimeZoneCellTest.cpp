@@ -24,8 +24,12 @@ struct CellRecorder : TimeZoneCellDelegate {
   void showMyProfile(const std::shared_ptr<UserAccount>& a) override {
     calls.push_back("myProfile " + (a ? a->username().text() : std::string("none")));
   }
-  void showProfile(const std::shared_ptr<UserAccount>& u) override { calls.push_back("profile " + u->username().text()); }
-  void showConversation(const std::shared_ptr<MyStatus>& s) override { record("conversation ", s); }
+  void showProfile(const std::shared_ptr<UserAccount>& u) override {
+    calls.push_back("profile " + u->username().text());
+    lastUser = u;
+  }
+  std::shared_ptr<UserAccount> lastUser;
+  void setThreadStatus(const std::shared_ptr<MyStatus>& s) override { record("thread ", s); }
 };
 
 class TimeZoneCellTest : public ::testing::Test {
@@ -142,6 +146,46 @@ TEST_F(TimeZoneCellTest, SheetButtonsAndAvatarTaps) {
   cell->setStatus(statusWithID(11, "bob"));
   cell->goToProfile();
   EXPECT_EQ(recorder->calls, (std::vector<std::string>{"myProfile alice", "profile bob"}));
+}
+
+TEST_F(TimeZoneCellTest, TheAvatarCarriesTheAuthorsRecordAndTheThreadButtonOpensItsConversation) {
+  using platform::foundation::Dictionary;
+  using platform::foundation::Value;
+  Dictionary user{{"screen_name", "carol"}, {"name", "Carol C."}, {"id_str", "7"},
+                  {"profile_image_url", "http://img.test/carol_normal.png"}, {"url", "http://carol.test"},
+                  {"statuses_count", 11}, {"favourites_count", 12}, {"friends_count", 13}, {"followers_count", 14},
+                  {"created_at", "Mon Jan 01 00:00:00 +0000 2007"}, {"verified", true}};
+  auto status = std::make_shared<MyStatus>(Value(Dictionary{
+      {"id_str", "40"}, {"text", "@alice yes"}, {"user", std::move(user)}, {"created_at", "Tue Feb 02 10:00:00 +0000 2010"},
+      {"favorited", false}, {"source", "web"}, {"in_reply_to_status_id_str", "39"}}));
+  auto cell = TimeZoneCell::create();
+  cell->setDelegate(recorder);
+  cell->setStatus(status);
+
+  platform::ui::TestDriver::tap(*cell->avatar());
+  ASSERT_TRUE(recorder->lastUser);
+  const UserAccount& author = *recorder->lastUser;
+  EXPECT_EQ(author.username().text(), "carol");
+  EXPECT_EQ(author.website().text(), "http://carol.test");
+  EXPECT_EQ(author.statusCount(), 11);
+  EXPECT_EQ(author.favesCount(), 12);
+  EXPECT_EQ(author.friends(), 13);
+  EXPECT_EQ(author.followers(), 14);
+  EXPECT_EQ(author.createdAt().text(), "Mon Jan 01 00:00:00 +0000 2007");
+  EXPECT_EQ(author.verified(), 1);
+
+  auto* thread = dynamic_cast<platform::ui::Button*>(cell->contentView()->viewWithTag(TimeZoneCell::kThreadButtonTag).get());
+  ASSERT_NE(thread, nullptr);
+  platform::ui::TestDriver::tap(*thread);
+  ASSERT_TRUE(cell->popoverController());
+  EXPECT_TRUE(cell->popoverController()->isPopoverVisible());
+  EXPECT_EQ(cell->popoverController()->popoverContentSize(), (platform::ui::Size{540, 540}));
+  EXPECT_EQ(cell->popoverController()->anchorRect(), thread->frame()) << "from the thread button";
+  ASSERT_TRUE(shell.conversationChosen);
+  shell.conversationChosen(statusWithID(39));
+  EXPECT_EQ(recorder->calls.back(), "thread 39") << "a status tapped there goes to the pane";
+  cell->setStatus(statusWithID(41));
+  EXPECT_FALSE(cell->popoverController()->isPopoverVisible()) << "a reused row closes it";
 }
 
 }  // namespace

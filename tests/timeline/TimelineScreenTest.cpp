@@ -106,7 +106,7 @@ TEST_F(TimelineListTest, TheTopToolbarItemsOpenTheirScreensAndMarkAllRead) {
   for (const auto& status : shell.list) EXPECT_TRUE(status->isRead());
   EXPECT_TRUE(storedRead(10));
 
-  auto icon = [&] { return screen->draftsButton->image().rgba(); };
+  auto icon = [&] { return screen->db->imageForState(platform::ui::Button::Normal).rgba(); };
   shell.theme = 0;
   screen->setTheme();
   const auto dark = icon();

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "Classes/variants/FavoritesView.h"
+#include "Classes/views/BundleImages.h"
 #include "VariantsTestSupport.h"
+#include "platform/foundation/URL.h"
+#include "platform/net/URLRequest.h"
+#include "platform/ui/ControllerTestDriver.h"
+#include "platform/ui/Popover.h"
+#include "platform/ui/SearchBar.h"
 
 namespace veltrin::testing {
 namespace {
@@ -9,6 +15,7 @@ namespace {
 using Rows = std::vector<std::string>;
 using platform::foundation::UserDefaults;
 using platform::ui::IndexPath;
+using platform::ui::Rect;
 
 class FavoritesViewTest : public ScreenTestBase {
  protected:
@@ -134,17 +141,21 @@ TEST_F(FavoritesViewTest, AnEmptyFirstPageKeepsTheTableInStepWithItsRows) {
 }
 
 TEST_F(FavoritesViewTest, UnfavouritingFromThePaneRemovesRowAndCacheOnceConfirmed) {
+  shell.orientation = 1;
   load(faveListJSON({90, 80, 70}));
-  screen->didSelectRow(*screen->tableView, IndexPath::forRow(2, 0));
+  putOnScreen(*screen);
+  ASSERT_TRUE(platform::ui::TestDriver::selectRow(*screen->tableView, IndexPath::forRow(2, 0)));
+  const auto star = [&] { return screen->stripButton(TimeLineView::kStripFaveTag)->imageForState(0); };
   toggles.reply("{\"error\":\"busy\"}", 403);
-  screen->toggleFave();
+  ASSERT_TRUE(ControlFinder::byImage(*window, "sideIsFavedButton2.png").tap()) << "the pane's star";
   settle();
   EXPECT_EQ(shell.notices.back(), "busy");
   EXPECT_EQ(rowsOf(variants.faveList), (Rows{"90", "80", "70"}));
   EXPECT_EQ(screen->activeStatus->isFave(), 1);
+  EXPECT_TRUE(star() == BundleImages::named("sideIsFavedButton2.png")) << "a refusal keeps the favourite star";
 
   toggles.reply(faveJSON(70, false));
-  screen->toggleFave();
+  ASSERT_TRUE(ControlFinder::byImage(*window, "sideIsFavedButton2.png").tap());
   settle();
   ASSERT_EQ(toggles.requests.size(), 2u);
   EXPECT_NE(toggles.requests[1].url.find("/favorites/destroy/70.json"), std::string::npos);
@@ -183,6 +194,21 @@ TEST_F(FavoritesViewTest, NoPageIsAskedForWithoutAnAccount) {
   EXPECT_TRUE(pages.requests.empty());
 }
 
+TEST_F(FavoritesViewTest, ADragKeepsNoPositionAndTheAccountsIconTakesTheOtherLook) {
+  std::vector<std::uint64_t> ids;
+  for (std::uint64_t id = 90; id > 60; --id) ids.push_back(id);
+  load(faveListJSON(ids));
+  platform::ui::TestDriver::drag(*screen->tableView, {0, 300});
+  EXPECT_EQ(UserDefaults::standardUserDefaults().objectForKey("lastFAVERowVisited_alice").type(),
+            platform::foundation::Value::Type::Null)
+      << "only leaving the screen keeps the position";
+  for (int theme : {0, 1}) {
+    shell.theme = theme;
+    screen->viewWillAppear(false);
+    EXPECT_TRUE(screen->ab->imageForState(0) == BundleImages::named(theme ? "accountsicon.png" : "accountsicon2.png"));
+  }
+}
+
 TEST_F(FavoritesViewTest, TheOffsetIsAnIntegerRestoredOnlyWhenTheViewLoads) {
   UserDefaults::standardUserDefaults().setInteger(1000000, "lastFAVERowVisited_alice");
   load(faveListJSON({90, 80}));
@@ -198,16 +224,53 @@ TEST_F(FavoritesViewTest, TheOffsetIsAnIntegerRestoredOnlyWhenTheViewLoads) {
 
 TEST_F(FavoritesViewTest, ComposerPostsReloadTheFirstPageAndSettingsDisableTheirButton) {
   load(faveListJSON({90}));
-  screen->newTweet();
+  ASSERT_TRUE(platform::ui::TestDriver::tap(*screen->newTweetButton));
   ASSERT_EQ(variants.composers.size(), 1u);
   pages.reply(faveListJSON({99, 90}));
   variants.composers[0].lock()->refreshContent();
   settle();
   EXPECT_EQ(rowsOf(variants.faveList), (Rows{"99", "90"}));
-  screen->showSettings();
-  EXPECT_FALSE(screen->settingsButtonEnabled);
-  screen->popoverControllerDidDismissPopover();
-  EXPECT_TRUE(screen->settingsButtonEnabled);
+
+  putOnScreen(*screen);
+  ASSERT_TRUE(ControlFinder::byImage(*window, "settingsicon.png").tap());
+  EXPECT_EQ(shell.opened.back(), "settings");
+  EXPECT_FALSE(screen->settingsButton->isEnabled()) << "disabled while its popover is open";
+  // The shell opens the settings in a popover that tells this screen of the user's dismissal.
+  auto settings = std::make_shared<platform::ui::Popover>(std::make_shared<platform::ui::ViewController>());
+  settings->setDelegate(std::weak_ptr<platform::ui::PopoverDelegate>(screen));
+  settings->presentPopoverFromRect(Rect(0, 0, 44, 44), screen->view().get(), platform::ui::Popover::ArrowAny, false);
+  ASSERT_TRUE(platform::ui::ControllerTestDriver::dismissPopoverByTappingOutside());
+  EXPECT_TRUE(screen->settingsButton->isEnabled());
+}
+
+TEST_F(FavoritesViewTest, ItBuildsNoFilterBarMarkAllDeleteOrDrafts) {
+  load(faveListJSON({90, 80}));
+  EXPECT_EQ(viewsOfKind<platform::ui::SearchBar>(*screen->view()), 0) << "no filter bar";
+  EXPECT_EQ(screen->markallbutton, nullptr);
+  EXPECT_EQ(screen->draftsButton, nullptr);
+  for (const auto& item : screen->topToolBar->items()) EXPECT_NE(item->width(), 240) << "no room kept for a filter";
+  EXPECT_EQ(screen->stripButton(TimeLineView::kStripDeleteTag), nullptr) << "the delete side button's place is empty";
+  EXPECT_NE(screen->stripButton(TimeLineView::kStripThreadTag), nullptr);
+  EXPECT_EQ(itemTitles(*screen->theToolBar), (Rows{"Reply", "Retweet", "Message", "Email", "Translate", "Conversation", "Hide"}));
+}
+
+TEST_F(FavoritesViewTest, PhotosKeepTheirPortraitPlaceAndTweetPhotoIsAWebLink) {
+  shell.orientation = 1;
+  load(faveListJSON({90}));
+  screen->didSelectRow(*screen->tableView, IndexPath::forRow(0, 0));
+  const auto follow = [&](const char* address) {
+    return screen->webViewShouldStartLoadWithRequest(
+        *screen->tweetContent, platform::net::URLRequest(*platform::foundation::URL::parse(address)), 0);
+  };
+  follow("http://img.ly/p");
+  ASSERT_TRUE(screen->popoverController);
+  EXPECT_EQ(screen->popoverController->anchorRect(), Rect(screen->view()->bounds().size.width - 105, 285, 5, 5))
+      << "the portrait anchor in landscape too";
+  screen->popoverController->dismissPopoverAnimated(false);
+  shell.made.clear();
+  follow("http://tweetphoto.com/123");
+  ASSERT_FALSE(shell.made.empty());
+  EXPECT_EQ(shell.made.back(), "browser:http://tweetphoto.com/123");
 }
 
 }  // namespace

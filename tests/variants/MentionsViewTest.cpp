@@ -8,6 +8,7 @@
 #include "support/GoldenImage.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TabBarItem.h"
+#include "platform/ui/ControllerTestDriver.h"
 
 namespace veltrin::testing {
 namespace {
@@ -189,12 +190,28 @@ TEST_F(MentionsViewTest, OnlyTheUsersOwnStatusGetsABackgroundOfItsOwn) {
   EXPECT_TRUE(backgroundOf(1) == BundleImages::named("cellBackDark.png").stretchable(0, 26));
 }
 
-TEST_F(MentionsViewTest, DeletionWaitsForTheServiceAndARefusalKeepsTheRow) {
-  seed({"500", "400", "300"});
+TEST_F(MentionsViewTest, TheDeleteSheetTakesTheMentionOutOfStoredMentionsOnceConfirmed) {
+  // The user's own statuses, also in the home timeline's cache.
+  auto& db = shell.dbHandler();
+  db.startTransaction();
+  for (std::uint64_t id : {500, 400, 300}) {
+    variants.mentionList.push_back(statusWithID(id, shell.username));
+    variants.mentionList.back()->setToRead(true);
+    db.storeMention(shell.username, *variants.mentionList.back());
+    db.storeTweet(shell.username, *variants.mentionList.back());
+  }
+  db.commitTransaction();
   load();
-  screen->didSelectRow(*screen->tableView, platform::ui::IndexPath::forRow(1, 0));
+  putOnScreen(*screen);
+  ASSERT_TRUE(platform::ui::TestDriver::selectRow(*screen->tableView, platform::ui::IndexPath::forRow(1, 0)));
+  clock.advance(1);
+  const auto deleteThroughTheSheet = [&] {
+    // The pane's toolbar in portrait: its delete icon, then the sheet's button.
+    ASSERT_TRUE(ControlFinder::byImage(*window, "deleteicon.png").tap());
+    ASSERT_TRUE(platform::ui::ControllerTestDriver::answerSheet("Delete"));
+  };
   destroys.reply("{\"error\":\"No status found with that ID.\"}", 403);
-  screen->deleteTweet();
+  deleteThroughTheSheet();
   EXPECT_EQ(shell.notices.back(), "Deleting");
   EXPECT_EQ(rowsOf(variants.mentionList), (Rows{"500", "400", "300"})) << "nothing leaves before the answer";
   settle();
@@ -202,14 +219,14 @@ TEST_F(MentionsViewTest, DeletionWaitsForTheServiceAndARefusalKeepsTheRow) {
   EXPECT_EQ(rowsOf(variants.mentionList), (Rows{"500", "400", "300"}));
   EXPECT_EQ(storedRows(), (Rows{"500", "400", "300"}));
 
-  destroys.reply(statusJSON(400));
-  screen->deleteTweet();
+  destroys.reply(statusJSON(400, shell.username));
+  deleteThroughTheSheet();
   settle();
   ASSERT_EQ(destroys.requests.size(), 2u);
   EXPECT_EQ(destroys.requests[1].method, "POST");
   EXPECT_NE(destroys.requests[1].url.find("/statuses/destroy/400.json"), std::string::npos);
   EXPECT_EQ(rowsOf(variants.mentionList), (Rows{"500", "300"}));
-  EXPECT_EQ(storedRows(), (Rows{"500", "300"}));
+  EXPECT_EQ(storedRows(), (Rows{"500", "300"})) << "a later launch does not bring the mention back";
   EXPECT_EQ(screen->activeStatus->ID(), 300u) << "the next row fills the pane";
   EXPECT_EQ(screen->tableView->numberOfRowsInSection(0), 2);
 }

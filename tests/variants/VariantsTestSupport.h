@@ -7,6 +7,12 @@
 #include <vector>
 
 #include "Classes/variants/VariantsAppServices.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/Popover.h"
+#include "platform/ui/Toolbar.h"
+#include "platform/ui/Window.h"
+#include "support/controls/ControlFinder.h"
 #include "timeline/TimelineTestSupport.h"
 
 namespace veltrin::testing {
@@ -42,10 +48,26 @@ class ScreenTestBase : public ::testing::Test {
   }
   // Screens go first: they still reach the shells while they are released.
   void TearDown() override {
+    window.reset();
     shell.db.reset();
     if (!host_.empty()) unsetenv("VELTRIN_SERVICE_HOST");
     platform::foundation::UserDefaults::resetStandardUserDefaults();
     platform::foundation::Paths::reset();
+  }
+  // Shows the screen's view in a window of the tablet's size in the shell's orientation, where a finger can
+  // reach its controls, and lays the screen out for it.
+  void putOnScreen(TimeLineView& screen) {
+    platform::ui::TestDriver::reset();
+    // A sheet or popover an earlier case left up would take the first touch as a tap outside it.
+    for (const auto& sheet : platform::ui::ActionSheet::visibleSheets()) sheet->dismissWithClickedButtonIndex(-1, false);
+    for (const auto& popover : platform::ui::Popover::visiblePopovers()) popover->dismissPopoverAnimated(false);
+    const bool landscape = shell.orientation == 1;
+    window = std::make_shared<platform::ui::Window>(platform::ui::Rect(0, 0, landscape ? 1024 : 768, landscape ? 768 : 1024));
+    screen.view()->setFrame(platform::ui::Rect(0, 20, landscape ? 1024 : 768, landscape ? 748 : 1004));
+    window->addSubview(screen.view());
+    window->makeKeyAndVisible();
+    screen.setLayoutForOrientation();
+    platform::ui::TestDriver::layoutAndDisplayWindows();
   }
   template <typename Screen>
   void settle(const std::shared_ptr<Screen>& screen, double seconds = 20) {
@@ -54,6 +76,7 @@ class ScreenTestBase : public ::testing::Test {
 
   TempHome home;
   VirtualClock clock;
+  std::shared_ptr<platform::ui::Window> window;
   FakeAppShell api;
   RecordingTimelineShell shell;
   RecordingVariantsShell variants;
@@ -61,6 +84,32 @@ class ScreenTestBase : public ::testing::Test {
  private:
   std::string host_;
 };
+
+// The views of a kind anywhere in the tree under `root`, the root included.
+template <typename Kind>
+int viewsOfKind(const platform::ui::View& root) {
+  int found = dynamic_cast<const Kind*>(&root) ? 1 : 0;
+  for (const auto& child : root.subviews()) found += viewsOfKind<Kind>(*child);
+  return found;
+}
+
+// The titles of a toolbar's items that show one (an icon button's own title for a custom view), in order.
+inline std::vector<std::string> itemTitles(const platform::ui::Toolbar& bar) {
+  std::vector<std::string> titles;
+  for (const auto& item : bar.items()) {
+    auto* button = dynamic_cast<platform::ui::Button*>(item->customView().get());
+    const std::string title = button ? button->titleForState(platform::ui::Button::Normal) : item->title();
+    if (!title.empty()) titles.push_back(title);
+  }
+  return titles;
+}
+
+// Taps a side-strip button of the pane, which must be there.
+inline void tapStripButton(TimeLineView& screen, int tag) {
+  auto* button = screen.stripButton(tag);
+  ASSERT_NE(button, nullptr) << "no side button " << tag;
+  platform::ui::TestDriver::tap(*button);
+}
 
 // A status dictionary marked as a favourite or not.
 inline std::string faveJSON(std::uint64_t id, bool favorited) {
