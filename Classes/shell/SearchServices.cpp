@@ -23,7 +23,8 @@ void SearchServices::openComposer(platform::ui::ViewController& from, const std:
 
 void SearchServices::openUserProfile(platform::ui::ViewController& from, const std::shared_ptr<UserAccount>& user) {
   if (!user) return;
-  auto profile = ShellScreens::current().makeProfileLarge(user->username().text());
+  // The user was fetched already: the profile shows it as it is, with no second fetch by name.
+  auto profile = ShellScreens::current().makeProfileOfUser(user, from.weak_from_this());
   profile->setModalPresentationStyle(platform::ui::ViewController::FormSheet);
   from.presentModalViewController(profile, true);
 }

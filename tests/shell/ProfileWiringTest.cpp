@@ -4,6 +4,7 @@
 #include "Classes/profiles/MyProfileLarge.h"
 #include "Classes/profiles/ProfileAppServices.h"
 #include "Classes/profiles/ProfileLarge.h"
+#include "Classes/search/SearchAppServices.h"
 #include "Classes/shell/ScreenMakers.h"
 #include "ShellTestSupport.h"
 #include "platform/ui/NavigationController.h"
@@ -82,6 +83,17 @@ TEST_F(ProfileWiringTest, AStatusAuthorOpensFromTheUserObject) {
   ASSERT_NE(other, nullptr);
   EXPECT_EQ(other->thisUser(), carol);
   EXPECT_EQ(other->delegate(), opener.get());
+
+  // The search tab's fetched user opens the same way, without a second fetch.
+  ASSERT_NE(SearchAppServices::getDelegate(), nullptr);
+  auto searchTab = std::make_shared<ViewController>();
+  tabs().presentModalViewController(searchTab, false);
+  SearchAppServices::getDelegate()->openUserProfile(*searchTab, carol);
+  auto* fetched = dynamic_cast<ProfileLarge*>(searchTab->modalViewController().get());
+  ASSERT_NE(fetched, nullptr);
+  EXPECT_EQ(fetched->thisUser(), carol);
+  EXPECT_EQ(fetched->modalPresentationStyle(), ViewController::FormSheet);
+  tabs().dismissModalViewControllerAnimated(false);
 
   auto bob = std::make_shared<UserAccount>();
   bob->setUsername(DecodedText("bob"));
