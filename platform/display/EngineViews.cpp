@@ -28,6 +28,14 @@ Rect screenFrame(ui::View& view, const ui::Window& window) {
   return inWindow.standardized().offsetBy(window.frame().minX(), window.frame().minY());
 }
 
+// What the window shows: turned sideways, its views lie across its upright frame.
+Rect screenArea(ui::Window& window) {
+  Rect frame = screenFrame(window, window);
+  const int orientation = window.interfaceOrientation();
+  if (orientation != 3 && orientation != 4) return frame;
+  return Rect(frame.minX(), frame.minY(), frame.height(), frame.width());
+}
+
 Rect intersection(const Rect& a, const Rect& b) {
   double x0 = std::max(a.minX(), b.minX()), y0 = std::max(a.minY(), b.minY());
   double x1 = std::min(a.maxX(), b.maxX()), y1 = std::min(a.maxY(), b.maxY());
@@ -166,7 +174,7 @@ void EngineViews::place(double scale, double originX, double originY) {
   std::vector<ui::Window*> windows = ui::Window::allWindows();
   std::stable_sort(windows.begin(), windows.end(),
                    [](ui::Window* a, ui::Window* b) { return a->windowLevel() < b->windowLevel(); });
-  for (ui::Window* window : windows) collect(*window, *window, screenFrame(*window, *window), walk);
+  for (ui::Window* window : windows) collect(*window, *window, screenArea(*window), walk);
   std::vector<Shown>& shown = walk.shown;
   const auto& maps = walk.maps;
   // Maps whose view is gone go; each map on screen gets its pane, brought up to date.

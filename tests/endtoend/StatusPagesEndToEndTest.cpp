@@ -10,7 +10,8 @@ using StatusPagesEndToEndTest = WindowedEndToEndFixture;
 
 TEST_F(StatusPagesEndToEndTest, ATappedRowsStatusShowsOnScreenAtOnceInTheHomeAndSearchPanesAndItsTagLinkSearches) {
   firstRun();
-  auto child = startChild("status-pages-by-hand", kPagesOf50,
+  // The window opens sideways: the pane shows beside the list once "Split View" is on.
+  auto child = startChild("status-pages-by-hand", std::string(kPagesOf50) + ",split=1",
                           {{"VELTRIN_E2E_WINDOWED", "1"},
                            // The engine's own sandbox needs namespaces a test machine may not give.
                            {"WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1"},

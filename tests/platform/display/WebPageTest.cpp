@@ -417,6 +417,14 @@ TEST_F(WebPageTest, ThePageShowsWhereItsViewShowsAndStepsAsideForDrawnViewsAbove
     window->addSubview(view_);
     engines.place(2, 10, 20);
     EXPECT_EQ(engines.shownArea(page().widget()), Rect(210, 220, 800, 600));
+    // Turned sideways, the window's views lie across its upright frame: a page beyond the upright width
+    // (the home screen's pane in landscape) still shows.
+    const Rect upright = window->frame();
+    window->setInterfaceOrientation(3);
+    view_->setFrame(Rect(upright.width() + 10, 100, 200, upright.width() - 200));
+    engines.place(1, 0, 0);
+    EXPECT_EQ(engines.shownArea(page().widget()), view_->frame());
+    window->setInterfaceOrientation(1);
   }
   view_->removeFromSuperview();
   g_object_unref(overlay);
