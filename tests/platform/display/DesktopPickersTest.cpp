@@ -10,11 +10,16 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/MailComposeViewController.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/MediaPickerController.h"
+#include "platform/ui/Popover.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/Window.h"
 #include "support/TempHome.h"
+#include "support/controls/ControlFinder.h"
 
 namespace {
 
@@ -167,6 +172,66 @@ TEST_F(DesktopPickersTest, APickerTakingFilmsHandsAFilmOverAsItsFile) {
   EXPECT_EQ(answers_->picked->mediaType, ui::ImagePickerController::kMediaTypeMovie);
   ASSERT_TRUE(answers_->picked->mediaURL);
   EXPECT_EQ(answers_->picked->mediaURL->absoluteString(), "file://" + *choice_);
+}
+
+// In its popover the picker is not an empty panel: while the desktop's chooser is open its screen says
+// so, and once the chooser has answered (a photo or a cancel) its button opens the chooser again.
+TEST_F(DesktopPickersTest, ThePickersScreenSaysWhereToChooseAndOpensTheChooserAgain) {
+  std::vector<std::function<void(std::optional<std::string>)>> open;
+  DesktopPickers::setChooser([&](DesktopPickers::Kind kind, std::function<void(std::optional<std::string>)> done) {
+    kinds_.push_back(kind);
+    open.push_back(std::move(done));
+  });
+  auto window = std::make_shared<ui::Window>();
+  window->makeKeyAndVisible();
+  auto picker = std::make_shared<ui::ImagePickerController>();
+  picker->setDelegate(answers_);
+  auto popover = std::make_shared<ui::Popover>(picker);
+  popover->presentPopoverFromRect(ui::Rect(20, 400, 44, 44), window.get(), ui::Popover::ArrowAny, false);
+  auto runUntil = [](const std::function<bool()>& done) { foundation::RunLoop::main().runUntil(done, 10); };
+  runUntil([&] { return open.size() == 1; });
+  ASSERT_EQ(open.size(), 1u) << "the chooser opens when the picker appears";
+  EXPECT_EQ(picker->topViewController()->title(), "Photos");
+
+  auto button = [&] { return veltrin::testing::ControlFinder::byTitle(*window, "Choose a Photo"); };
+  struct Step {
+    const char* name;
+    std::optional<std::string> answer;
+    bool picks;
+  } steps[] = {{"a photo", write("photo.png", png(40, 30)), true}, {"cancelled", std::nullopt, false}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    EXPECT_TRUE(picker->isChoosing());
+    EXPECT_EQ(picker->statusLabel()->text(), ui::ImagePickerController::kChoosingText);
+    ASSERT_TRUE(button());
+    EXPECT_FALSE(picker->chooseButton()->isEnabled()) << "one chooser at a time";
+    std::size_t pending = open.size();
+    button().tap();
+    while (foundation::RunLoop::main().runOnce(0)) {
+    }
+    EXPECT_EQ(open.size(), pending);
+
+    int before = answers_->answers;
+    auto done = std::move(open.back());
+    done(step.answer);
+    runUntil([&] { return answers_->answers > before; });
+    EXPECT_EQ(answers_->picked.has_value(), step.picks);
+    EXPECT_FALSE(picker->isChoosing());
+    EXPECT_EQ(picker->statusLabel()->text(), "");
+    EXPECT_TRUE(picker->chooseButton()->isEnabled());
+    EXPECT_TRUE(popover->isPopoverVisible()) << "the popover stays for further picks";
+
+    std::size_t asked = open.size();
+    button().tap();
+    runUntil([&] { return open.size() > asked; });
+    EXPECT_EQ(open.size(), asked + 1) << "the button opens the chooser again";
+    answers_->picked.reset();
+  }
+  popover->dismissPopoverAnimated(false);
+  int before = answers_->answers;
+  open.back()(std::nullopt);
+  runUntil([&] { return answers_->answers > before; });
+  ui::ViewController::windowWillGoAway(*window);
 }
 
 TEST_F(DesktopPickersTest, ASongCarriesItsTagsOrItsFileName) {
