@@ -198,12 +198,22 @@ int ComposeView::charactersLeft(const std::string& text, std::size_t photos, std
 // --- Screen
 
 void ComposeView::buildInterface() {
-  auto root = std::make_shared<ui::View>(ui::Rect{0, 0, kFormSheetWidth, kFormSheetHeight});
+  // The screen is laid out at 540 x 620 and presented as a wider, taller page sheet: the background, the
+  // toolbar and the send cover stretch across it, the title and the controls stay together in its middle.
+  const ui::Rect designed{0, 0, kFormSheetWidth, kFormSheetHeight};
+  auto root = std::make_shared<ui::View>(designed);
   back_ = std::make_shared<ui::ImageView>();
-  back_->setFrame({0, 0, kFormSheetWidth, kFormSheetHeight});
+  back_->setFrame(designed);
+  back_->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
   root->addSubview(back_);
+  // Beneath the toolbar, so that its items keep their taps.
+  auto content = std::make_shared<ui::View>(designed);
+  content->setAutoresizingMask(ui::View::FlexibleLeftMargin | ui::View::FlexibleRightMargin |
+                               ui::View::FlexibleBottomMargin);
+  root->addSubview(content);
 
   theToolBar_ = std::make_shared<ui::Toolbar>(ui::Rect{0, 0, kFormSheetWidth, 44});
+  theToolBar_->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleBottomMargin);
   closeButton_ = ui::BarButtonItem::withTitle("Close");
   sendButton_ = ui::BarButtonItem::withTitle("Send", ui::BarButtonItem::Style::Done);
   theToolBar_->setItems({closeButton_, ui::BarButtonItem::withSystemItem(ui::BarButtonItem::SystemItem::FlexibleSpace),
@@ -213,6 +223,8 @@ void ComposeView::buildInterface() {
   titleLabel_ = std::make_shared<ui::Label>(ui::Rect{120, 8, 300, 28});
   titleLabel_->setText("New Tweet");
   titleLabel_->setTextAlignment(ui::TextAlignment::Center);
+  titleLabel_->setAutoresizingMask(ui::View::FlexibleLeftMargin | ui::View::FlexibleRightMargin |
+                                   ui::View::FlexibleBottomMargin);
   root->addSubview(titleLabel_);
 
   asyncImage_ = std::make_shared<AsyncImageView>(ui::Rect{20, 60, 72, 72});
@@ -220,29 +232,29 @@ void ComposeView::buildInterface() {
   avatar->setFrame({0, 0, 72, 72});
   avatar->setTag(AsyncImageView::kImageViewTag);
   asyncImage_->addSubview(avatar);
-  root->addSubview(asyncImage_);
+  content->addSubview(asyncImage_);
 
   ReplyBubble_ = std::make_shared<ui::ImageView>();
   ReplyBubble_->setFrame({110, 54, 410, 50});
-  root->addSubview(ReplyBubble_);
+  content->addSubview(ReplyBubble_);
   inReplyToText_ = std::make_shared<MyUILabel>(ui::Rect{120, 58, 390, 42});
-  root->addSubview(inReplyToText_);
+  content->addSubview(inReplyToText_);
 
   inputBubble_ = std::make_shared<ui::ImageView>();
   inputBubble_->setFrame({110, 110, 410, 260});
-  root->addSubview(inputBubble_);
+  content->addSubview(inputBubble_);
   TweetText_ = std::make_shared<ui::TextView>(ui::Rect{120, 120, 390, 240});
   TweetText_->setFont(ui::Font("Helvetica", 18));
-  root->addSubview(TweetText_);
+  content->addSubview(TweetText_);
 
   charsLeft_ = std::make_shared<ui::Label>(ui::Rect{440, 380, 80, 24});
   charsLeft_->setTextAlignment(ui::TextAlignment::Right);
-  root->addSubview(charsLeft_);
+  content->addSubview(charsLeft_);
 
   double x = 20;
   auto button = [&](std::shared_ptr<ui::Button>& field) {
     field = std::make_shared<ui::Button>(ui::Rect{x, 380, 44, 44});
-    root->addSubview(field);
+    content->addSubview(field);
     x += 52;
   };
   std::shared_ptr<ui::Button> photo, song, contact, hashes, shrink, del;
@@ -262,16 +274,17 @@ void ComposeView::buildInterface() {
 
   attachmentsButton_ = std::make_shared<ui::Button>(ui::Rect{20, 440, 44, 44});
   attachmentsButton_->setAccessibilityLabel("Attachments");
-  root->addSubview(attachmentsButton_);
+  content->addSubview(attachmentsButton_);
   numberOfAttachments_ = std::make_shared<ui::Label>(ui::Rect{70, 450, 60, 24});
   numberOfAttachments_->setFont(ui::Font("Helvetica-Bold", 18));
-  root->addSubview(numberOfAttachments_);
+  content->addSubview(numberOfAttachments_);
   // The labels sit on the screen's own background.
   for (const auto& label : {titleLabel_, charsLeft_, numberOfAttachments_, std::static_pointer_cast<ui::Label>(inReplyToText_)})
     label->setBackgroundColor(Color::clear());
 
-  blackWindow_ = std::make_shared<ui::View>(ui::Rect{0, 0, kFormSheetWidth, kFormSheetHeight});
+  blackWindow_ = std::make_shared<ui::View>(designed);
   blackWindow_->setBackgroundColor(Color::fromWhite(0, 0.5));
+  blackWindow_->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
   blackWindow_->setHidden(true);
   root->addSubview(blackWindow_);
   setView(root);

@@ -256,6 +256,7 @@ class ComposeView : public platform::ui::ViewController,
   const std::shared_ptr<platform::ui::Button>& attachmentsButton() const { return attachmentsButton_; }
   const std::shared_ptr<AsyncImageView>& asyncImage() const { return asyncImage_; }
   const std::shared_ptr<platform::ui::Button>& locationButton() const { return locationButton_; }
+  const std::shared_ptr<platform::ui::Toolbar>& theToolBar() const { return theToolBar_; }
   const std::shared_ptr<platform::ui::BarButtonItem>& sendButton() const { return sendButton_; }
   const std::shared_ptr<platform::ui::BarButtonItem>& closeButton() const { return closeButton_; }
   const std::shared_ptr<platform::ui::View>& blackWindow() const { return blackWindow_; }
@@ -295,6 +296,8 @@ class ComposeView : public platform::ui::ViewController,
   void saveDraft();
   void draftSaved(bool kept);
   void closeComposer();
+  // A control's frame in the screen's view, where popovers and sheets are shown from.
+  platform::ui::Rect frameInView(const platform::ui::View& control);
   void presentPopover(std::shared_ptr<platform::ui::ViewController> content,
                       const std::shared_ptr<platform::ui::Button>& from);
 

@@ -207,11 +207,15 @@ void ComposeView::updateTextWithString2(const std::optional<std::string>& text) 
   if (popoverController_) popoverController_->dismissPopoverAnimated(true);
 }
 
+ui::Rect ComposeView::frameInView(const ui::View& control) {
+  return control.superview() ? control.superview()->convertRectToView(control.frame(), view().get()) : control.frame();
+}
+
 void ComposeView::presentPopover(std::shared_ptr<ui::ViewController> content, const std::shared_ptr<ui::Button>& from) {
   cursorLocation_ = TweetText_->selectedRange();
   if (popoverController_ && popoverController_->isPopoverVisible()) popoverController_->dismissPopoverAnimated(false);
   popoverController_ = std::make_shared<ui::Popover>(std::move(content));
-  popoverController_->presentPopoverFromRect(from->frame(), view().get(), kAnyArrow, true);
+  popoverController_->presentPopoverFromRect(frameInView(*from), view().get(), kAnyArrow, true);
 }
 
 void ComposeView::attachContact() {
@@ -256,7 +260,7 @@ void ComposeView::getSong() {
   auto sheet = std::make_shared<ui::ActionSheet>("", std::static_pointer_cast<ui::ActionSheetDelegate>(self()), "", "",
                                                  std::vector<std::string>{"Tweet Playing Song", "Tweet Song from Library"});
   showSheet(sheet);
-  sheet->showFromRect(songButton_->frame(), view().get(), true);
+  sheet->showFromRect(frameInView(*songButton_), view().get(), true);
 }
 
 void ComposeView::mediaPickerDidPickMediaItems(ui::MediaPickerController&, const std::vector<ui::MediaItem>& items) {

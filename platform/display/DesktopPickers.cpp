@@ -28,24 +28,42 @@ using Done = std::function<void(std::optional<std::string>)>;
 constexpr std::size_t kMaxTagBytes = 1024;  // a tag longer than any title is cut
 constexpr const char* kMailErrorDomain = "MFMailComposeErrorDomain";
 
-void chooserResponse(GtkNativeDialog* dialog, int response, gpointer data) {
-  auto* done = static_cast<Done*>(data);
-  std::optional<std::string> path;
+// The chooser is our own window around GTK's file chooser widget: the stock dialog's accept button does
+// nothing while its location entry holds a typed path (only Enter took it), so Choose is ours to handle.
+struct ChooserWindow {
+  GtkWidget* window = nullptr;
+  GtkWidget* files = nullptr;
+  Done done;
+};
+
+// Answers once: the window goes and the answer reaches the run loop.
+void answerChooser(ChooserWindow* chooser, std::optional<std::string> path) {
+  if (!chooser->done) return;
+  Done callback = std::move(chooser->done);
+  chooser->done = nullptr;
+  foundation::RunLoop::main().post([callback, path] { callback(path); });
+  gtk_window_destroy(GTK_WINDOW(chooser->window));
+}
+
+// Takes what is chosen (a row, or a path typed into the location entry). A folder is opened instead, and
+// with nothing chosen the window stays.
+void takeChosenFile(ChooserWindow* chooser) {
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-  if (response == GTK_RESPONSE_ACCEPT) {
-    if (GFile* file = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(dialog))) {
-      if (char* local = g_file_get_path(file)) {
-        path = local;
-        g_free(local);
-      }
-      g_object_unref(file);
-    }
+  GFile* file = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(chooser->files));
+  if (!file) return;
+  if (g_file_query_file_type(file, G_FILE_QUERY_INFO_NONE, nullptr) == G_FILE_TYPE_DIRECTORY) {
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser->files), file, nullptr);
+    g_object_unref(file);
+    return;
   }
   G_GNUC_END_IGNORE_DEPRECATIONS
-  Done callback = std::move(*done);
-  delete done;
-  g_object_unref(dialog);
-  foundation::RunLoop::main().post([callback, path] { callback(path); });
+  std::optional<std::string> path;
+  if (char* local = g_file_get_path(file)) {
+    path = local;
+    g_free(local);
+  }
+  g_object_unref(file);
+  if (path) answerChooser(chooser, path);
 }
 
 void desktopChooser(DesktopPickers::Kind kind, Done done) {
@@ -57,9 +75,23 @@ void desktopChooser(DesktopPickers::Kind kind, Done done) {
     g_object_unref(window);
   }
   bool audio = kind == DesktopPickers::Kind::Audio;
+  auto* chooser = new ChooserWindow{gtk_window_new(), nullptr, std::move(done)};
+  GtkWindow* window = GTK_WINDOW(chooser->window);
+  gtk_window_set_title(window, audio ? "Choose a Song" : "Choose a Photo");
+  if (parent) gtk_window_set_transient_for(window, parent);
+  gtk_window_set_modal(window, TRUE);
+  gtk_window_set_default_size(window, 800, 500);
+  g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+    auto* owner = static_cast<ChooserWindow*>(data);
+    if (owner->done) {  // closed by the desktop: as cancelled
+      Done callback = std::move(owner->done);
+      foundation::RunLoop::main().post([callback] { callback(std::nullopt); });
+    }
+    delete owner;
+  }), chooser);
+
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(audio ? "Choose a Song" : "Choose a Photo", parent,
-                                                             GTK_FILE_CHOOSER_ACTION_OPEN, "_Choose", "_Cancel");
+  chooser->files = gtk_file_chooser_widget_new(GTK_FILE_CHOOSER_ACTION_OPEN);
   GtkFileFilter* filter = gtk_file_filter_new();
   if (audio) {
     gtk_file_filter_set_name(filter, "Audio");
@@ -69,12 +101,44 @@ void desktopChooser(DesktopPickers::Kind kind, Done done) {
     for (const char* type : {"image/png", "image/jpeg", "image/gif"}) gtk_file_filter_add_mime_type(filter, type);
     if (kind == DesktopPickers::Kind::ImageOrMovie) gtk_file_filter_add_mime_type(filter, "video/*");
   }
-  gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), filter);
+  gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser->files), filter);
   g_object_unref(filter);
-  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
-  g_signal_connect(dialog, "response", G_CALLBACK(chooserResponse), new Done(std::move(done)));
-  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
   G_GNUC_END_IGNORE_DEPRECATIONS
+  gtk_widget_set_vexpand(chooser->files, TRUE);
+
+  GtkWidget* cancel = gtk_button_new_with_mnemonic("_Cancel");
+  g_signal_connect(cancel, "clicked", G_CALLBACK(+[](GtkButton*, gpointer data) {
+    answerChooser(static_cast<ChooserWindow*>(data), std::nullopt);
+  }), chooser);
+  GtkWidget* choose = gtk_button_new_with_mnemonic("_Choose");
+  gtk_widget_add_css_class(choose, "suggested-action");
+  g_signal_connect(choose, "clicked", G_CALLBACK(+[](GtkButton*, gpointer data) {
+    takeChosenFile(static_cast<ChooserWindow*>(data));
+  }), chooser);
+  GtkWidget* buttons = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+  gtk_widget_set_halign(buttons, GTK_ALIGN_END);
+  gtk_widget_set_margin_top(buttons, 6);
+  gtk_widget_set_margin_bottom(buttons, 6);
+  gtk_widget_set_margin_end(buttons, 6);
+  gtk_box_append(GTK_BOX(buttons), cancel);
+  gtk_box_append(GTK_BOX(buttons), choose);
+
+  GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_append(GTK_BOX(column), chooser->files);
+  gtk_box_append(GTK_BOX(column), buttons);
+  gtk_window_set_child(window, column);
+  // Enter (in the location entry or on a row) chooses; Escape cancels.
+  gtk_window_set_default_widget(window, choose);
+  GtkEventController* shortcuts = gtk_shortcut_controller_new();
+  gtk_shortcut_controller_add_shortcut(
+      GTK_SHORTCUT_CONTROLLER(shortcuts),
+      gtk_shortcut_new(gtk_keyval_trigger_new(GDK_KEY_Escape, GdkModifierType(0)),
+                       gtk_callback_action_new(+[](GtkWidget*, GVariant*, gpointer data) {
+                         answerChooser(static_cast<ChooserWindow*>(data), std::nullopt);
+                         return gboolean(TRUE);
+                       }, chooser, nullptr)));
+  gtk_widget_add_controller(chooser->window, shortcuts);
+  gtk_window_present(window);
 }
 
 bool desktopMail(const std::string& mailto, const std::vector<std::string>& arguments) {

@@ -8,7 +8,13 @@
 #include "Classes/views/BundleImages.h"
 #include "FakeComposeApp.h"
 #include "platform/display/ViewRenderer.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/Popover.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/Toolbar.h"
+#include "platform/ui/Window.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LocationManager.h"
@@ -125,6 +131,56 @@ TEST_F(ComposeLookTest, TheDarkLookShowsTitleCounterAttachmentsAndTheAttachedPla
   platform::display::ViewRenderer renderer;
   EXPECT_TRUE(GoldenImage::matches(renderer.renderToImage(*composer->view()),
                                    VELTRIN_TEST_SOURCE_DIR "/tests/compose/goldens", "composer-dark"));
+}
+
+// Presented as a page sheet (the whole height, 768 wide, centred when turned sideways) the screen fills
+// the sheet: the toolbar and background span it, the title and controls stand together in its middle,
+// and a popover still comes from the button that was tapped.
+TEST_F(ComposeLookTest, TheComposerFillsItsPageSheetUprightAndTurned) {
+  ui::Application::shared().reset();
+  ui::Device::current().reset();
+  auto window = std::make_shared<ui::Window>();
+  window->makeKeyAndVisible();
+  auto opener = std::make_shared<ui::ViewController>();
+  ui::ViewController::setRootViewController(*window, opener);
+  auto composer = ComposeView::initWithText("Lunch at noon?");
+  composer->setModalPresentationStyle(ui::ViewController::PageSheet);
+  opener->presentModalViewController(composer, false);
+
+  struct Case {
+    const char* name;
+    int orientation;
+    ui::Rect sheet;
+  } cases[] = {{"upright", ui::Device::Portrait, {0, 20, 768, 1004}},
+               {"turned", ui::Device::LandscapeLeft, {128, 20, 768, 748}},
+               {"upright again", ui::Device::Portrait, {0, 20, 768, 1004}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::Device::current().setOrientation(c.orientation);
+    ui::View& sheet = *composer->view();
+    ASSERT_EQ(sheet.frame(), c.sheet) << "the platform places the sheet";
+    const double width = c.sheet.width();
+    auto inSheet = [&](const ui::View& view) { return view.superview()->convertRectToView(view.frame(), &sheet); };
+    EXPECT_EQ(inSheet(*composer->theToolBar()), ui::Rect(0, 0, width, 44));
+    EXPECT_EQ(inSheet(*composer->blackWindow()), ui::Rect(0, 0, width, c.sheet.height()));
+    EXPECT_DOUBLE_EQ(inSheet(*composer->titleLabel()).midX(), width / 2);
+    // The controls' block: the first button's left gap equals the counter's right gap.
+    ui::Rect photo = inSheet(*ControlFinder::byImage(sheet, "photosCompose.png").view());
+    ui::Rect counter = inSheet(*composer->charsLeft());
+    EXPECT_DOUBLE_EQ(photo.minX(), width - counter.maxX());
+    EXPECT_DOUBLE_EQ(photo.minY(), 380) << "the controls keep their place below the toolbar";
+    EXPECT_DOUBLE_EQ(inSheet(*composer->TweetText()).width(), 390);
+
+    auto hashes = ControlFinder::byImage(*window, "hashesCompose.png");
+    hashes.tap();
+    ASSERT_TRUE(composer->popoverController());
+    EXPECT_EQ(composer->popoverController()->anchorInWindow(),
+              hashes.view()->superview()->convertRectToView(hashes.view()->frame(), window.get()));
+    composer->popoverController()->dismissPopoverAnimated(false);
+  }
+  ui::ViewController::windowWillGoAway(*window);
+  ui::Device::current().reset();
+  ui::Application::shared().reset();
 }
 
 }  // namespace

@@ -1,20 +1,30 @@
 // The desktop behind the pickers and the mail sheet, with the chooser and the hand-over replaced by
 // recorders: picked files are size-checked and decoded within limits (anything else cancels), songs
 // carry their tags, and mail goes out as a mailto: address or through xdg-email with its attachments.
+// The chooser itself is driven on a private X server by real X events from xdotool.
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "DisplayTestLoop.h"
 #include "platform/display/DesktopPickers.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/MailComposeViewController.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/MediaPickerController.h"
+#include "platform/ui/Popover.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/Window.h"
+#include "support/LoopbackProcess.h"
 #include "support/TempHome.h"
+#include "support/XvfbFixture.h"
+#include "support/controls/ControlFinder.h"
 
 namespace {
 
@@ -169,6 +179,66 @@ TEST_F(DesktopPickersTest, APickerTakingFilmsHandsAFilmOverAsItsFile) {
   EXPECT_EQ(answers_->picked->mediaURL->absoluteString(), "file://" + *choice_);
 }
 
+// In its popover the picker is not an empty panel: while the desktop's chooser is open its screen says
+// so, and once the chooser has answered (a photo or a cancel) its button opens the chooser again.
+TEST_F(DesktopPickersTest, ThePickersScreenSaysWhereToChooseAndOpensTheChooserAgain) {
+  std::vector<std::function<void(std::optional<std::string>)>> open;
+  DesktopPickers::setChooser([&](DesktopPickers::Kind kind, std::function<void(std::optional<std::string>)> done) {
+    kinds_.push_back(kind);
+    open.push_back(std::move(done));
+  });
+  auto window = std::make_shared<ui::Window>();
+  window->makeKeyAndVisible();
+  auto picker = std::make_shared<ui::ImagePickerController>();
+  picker->setDelegate(answers_);
+  auto popover = std::make_shared<ui::Popover>(picker);
+  popover->presentPopoverFromRect(ui::Rect(20, 400, 44, 44), window.get(), ui::Popover::ArrowAny, false);
+  auto runUntil = [](const std::function<bool()>& done) { foundation::RunLoop::main().runUntil(done, 10); };
+  runUntil([&] { return open.size() == 1; });
+  ASSERT_EQ(open.size(), 1u) << "the chooser opens when the picker appears";
+  EXPECT_EQ(picker->topViewController()->title(), "Photos");
+
+  auto button = [&] { return veltrin::testing::ControlFinder::byTitle(*window, "Choose a Photo"); };
+  struct Step {
+    const char* name;
+    std::optional<std::string> answer;
+    bool picks;
+  } steps[] = {{"a photo", write("photo.png", png(40, 30)), true}, {"cancelled", std::nullopt, false}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    EXPECT_TRUE(picker->isChoosing());
+    EXPECT_EQ(picker->statusLabel()->text(), ui::ImagePickerController::kChoosingText);
+    ASSERT_TRUE(button());
+    EXPECT_FALSE(picker->chooseButton()->isEnabled()) << "one chooser at a time";
+    std::size_t pending = open.size();
+    button().tap();
+    while (foundation::RunLoop::main().runOnce(0)) {
+    }
+    EXPECT_EQ(open.size(), pending);
+
+    int before = answers_->answers;
+    auto done = std::move(open.back());
+    done(step.answer);
+    runUntil([&] { return answers_->answers > before; });
+    EXPECT_EQ(answers_->picked.has_value(), step.picks);
+    EXPECT_FALSE(picker->isChoosing());
+    EXPECT_EQ(picker->statusLabel()->text(), "");
+    EXPECT_TRUE(picker->chooseButton()->isEnabled());
+    EXPECT_TRUE(popover->isPopoverVisible()) << "the popover stays for further picks";
+
+    std::size_t asked = open.size();
+    button().tap();
+    runUntil([&] { return open.size() > asked; });
+    EXPECT_EQ(open.size(), asked + 1) << "the button opens the chooser again";
+    answers_->picked.reset();
+  }
+  popover->dismissPopoverAnimated(false);
+  int before = answers_->answers;
+  open.back()(std::nullopt);
+  runUntil([&] { return answers_->answers > before; });
+  ui::ViewController::windowWillGoAway(*window);
+}
+
 TEST_F(DesktopPickersTest, ASongCarriesItsTagsOrItsFileName) {
   auto picker = std::make_shared<ui::MediaPickerController>();
   picker->setDelegate(answers_);
@@ -245,6 +315,105 @@ TEST_F(DesktopPickersTest, MailWithARefusedRecipientOrThatNothingTakesFails) {
     EXPECT_EQ(answers_->mailResult, ui::MailComposeViewController::Failed);
     EXPECT_EQ(mailto_.empty(), c.taken);
   }
+}
+
+using veltrin::testing::pumpUntil;
+using veltrin::testing::runCommand;
+
+GtkWindow* chooserWindow() {
+  GtkWindow* found = nullptr;
+  GListModel* toplevels = gtk_window_get_toplevels();
+  for (guint i = 0; i < g_list_model_get_n_items(toplevels) && !found; ++i) {
+    auto* window = GTK_WINDOW(g_list_model_get_item(toplevels, i));
+    const char* title = gtk_window_get_title(window);
+    if (title && std::string(title) == "Choose a Photo" && gtk_widget_get_mapped(GTK_WIDGET(window))) found = window;
+    g_object_unref(window);
+  }
+  return found;
+}
+
+GtkWidget* buttonLabelled(GtkWidget* widget, const std::string& label) {
+  if (GTK_IS_BUTTON(widget)) {
+    const char* text = gtk_button_get_label(GTK_BUTTON(widget));
+    if (text && label == text) return widget;
+  }
+  for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child))
+    if (GtkWidget* found = buttonLabelled(child, label)) return found;
+  return nullptr;
+}
+
+std::string chooserWindowId() {
+  std::string id = runCommand("xdotool search --onlyvisible --name '^Choose a Photo$'");
+  return id.substr(0, id.find('\n'));
+}
+
+// A click at a point of the chooser's window, in its X window's coordinates.
+void clickIn(GtkWindow* window, double x, double y) {
+  double surfaceX = 0, surfaceY = 0;
+  gtk_native_get_surface_transform(GTK_NATIVE(window), &surfaceX, &surfaceY);
+  runCommand("xdotool mousemove --window " + chooserWindowId() + " " + std::to_string(int(x + surfaceX)) + " " +
+             std::to_string(int(y + surfaceY)) + " click 1");
+}
+
+void clickButton(GtkWindow* window, const std::string& label) {
+  GtkWidget* button = buttonLabelled(GTK_WIDGET(window), label);
+  ASSERT_TRUE(button) << label;
+  graphene_rect_t bounds;
+  ASSERT_TRUE(gtk_widget_compute_bounds(button, GTK_WIDGET(window), &bounds));
+  clickIn(window, bounds.origin.x + bounds.size.width / 2, bounds.origin.y + bounds.size.height / 2);
+}
+
+TEST(DesktopChooserTest, ATypedPathIsTakenByAClickOnChooseAndCancelCancels) {
+  if (veltrin::testing::LoopbackProcess::findProgram("xdotool").empty()) GTEST_FAIL() << "xdotool is not installed";
+  ui::TestDriver::reset();
+  veltrin::testing::TempHome home;
+  veltrin::testing::XvfbFixture xvfb;
+  std::string error;
+  ASSERT_TRUE(xvfb.start(&error)) << error;
+  ASSERT_TRUE(gtk_init_check());
+  std::string photo = home.path() + "/photo.png";
+  std::ofstream(photo, std::ios::binary) << png(40, 30);
+  DesktopPickers::install();
+  auto answers = std::make_shared<Answers>();
+  struct Case {
+    const char* name;
+    const char* button;
+    bool picks;
+  } cases[] = {{"typed path, Choose", "_Choose", true}, {"Cancel", "_Cancel", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto picker = std::make_shared<ui::ImagePickerController>();
+    picker->setDelegate(answers);
+    answers->picked.reset();
+    int before = answers->answers;
+    picker->beginAppearanceTransition(true, false);
+    picker->endAppearanceTransition(false);
+    ASSERT_TRUE(pumpUntil([] { return chooserWindow() != nullptr; }, 30)) << "the chooser did not show";
+    GtkWindow* window = chooserWindow();
+    ASSERT_TRUE(pumpUntil([&] { return gtk_widget_get_width(GTK_WIDGET(window)) > 0 && !chooserWindowId().empty(); }, 30))
+        << "the chooser has no X window";
+    // A click on the list's empty part gives the window the keyboard; typing a path opens the location entry.
+    clickIn(window, gtk_widget_get_width(GTK_WIDGET(window)) * 0.6, gtk_widget_get_height(GTK_WIDGET(window)) * 0.6);
+    std::string id = chooserWindowId();
+    runCommand("xdotool windowfocus " + id);
+    ASSERT_TRUE(pumpUntil([&] { return runCommand("xdotool getwindowfocus") == id && gtk_window_is_active(window); }, 30))
+        << "the chooser did not take the keyboard";
+    runCommand("xdotool type --delay 20 '" + photo + "'");
+    ASSERT_TRUE(pumpUntil([&] {
+      GtkWidget* focus = gtk_window_get_focus(window);
+      return focus && GTK_IS_TEXT(focus) && gtk_editable_get_text(GTK_EDITABLE(focus)) == photo;
+    }, 30)) << "the path did not reach the location entry";
+    clickButton(window, c.button);
+    ASSERT_TRUE(pumpUntil([&] { return answers->answers > before; }, 30)) << "the chooser did not answer";
+    EXPECT_EQ(answers->picked.has_value(), c.picks);
+    if (c.picks) {
+      ASSERT_TRUE(answers->picked->originalImage);
+      EXPECT_EQ(answers->picked->originalImage->pixelWidth(), 40);
+    }
+    EXPECT_TRUE(pumpUntil([] { return chooserWindow() == nullptr; }, 30)) << "the chooser stayed";
+  }
+  DesktopPickers::uninstall();
+  ui::TestDriver::reset();
 }
 
 }  // namespace
