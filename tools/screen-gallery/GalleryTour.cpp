@@ -53,6 +53,19 @@ bool GalleryTour::chooseFirstRow() {
   return chosen;
 }
 
+bool GalleryTour::chooseSettingsRow(int section, int row) {
+  auto navigation = settingsPopover_ && settingsPopover_->isPopoverVisible()
+                        ? std::dynamic_pointer_cast<ui::NavigationController>(settingsPopover_->contentViewController())
+                        : nullptr;
+  if (!navigation) return false;
+  auto list = navigation->topViewController();
+  ui::TableView* table = findTable(*list->view());
+  if (!table || section >= table->numberOfSections() || row >= table->numberOfRowsInSection(section)) return false;
+  ui::TestDriver::selectRow(*table, ui::IndexPath::forRow(row, section));
+  settle();
+  return navigation->topViewController() != list;
+}
+
 bool GalleryTour::awaitHomeTimeline(double seconds) {
   auto start = std::chrono::steady_clock::now();
   while (!newestHomeStatus()) {
