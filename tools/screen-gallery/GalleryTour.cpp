@@ -45,8 +45,10 @@ ui::ViewController& GalleryTour::selectedScreen() { return *tabs().selectedViewC
 
 ui::TableView* GalleryTour::firstTable() { return findTable(*selectedScreen().view()); }
 
-bool GalleryTour::chooseFirstRow() {
-  ui::TableView* table = firstTable();
+bool GalleryTour::chooseFirstRow() { return chooseFirstRowOf(*selectedScreen().view()); }
+
+bool GalleryTour::chooseFirstRowOf(ui::View& root) {
+  ui::TableView* table = findTable(root);
   if (!table) return false;
   bool chosen = ui::TestDriver::selectRow(*table, ui::IndexPath{0, 0});
   settle();

@@ -4,6 +4,9 @@
 #include "Classes/compose/ComposeView.h"
 #include "Classes/detail/DetailAppServices.h"
 #include "Classes/lists/CreateListViewController.h"
+#include "Classes/lists/ListMembershipsViewController.h"
+#include "Classes/lists/ListsView.h"
+#include "Classes/lists/UserListsViewController.h"
 #include "Classes/profiles/FriendFollowerViewController.h"
 #include "Classes/profiles/ShowEditProfileViewController.h"
 #include "Classes/search/SearchView.h"
@@ -84,6 +87,20 @@ std::function<bool(GalleryTour&)> searchPicker(void (SearchView::*show)()) {
     (search->*show)();
     GalleryTour::settle();
     return true;
+  };
+}
+
+// The lists tab with its picker of the user's lists up, and (when `choose`) its first list picked.
+std::function<bool(GalleryTour&)> listsPicker(bool choose) {
+  return [choose](GalleryTour& tour) {
+    tour.selectTab(4);
+    auto* lists = dynamic_cast<ListsView*>(tour.delegate().tabScreen(4));
+    if (!lists) return false;
+    if (!lists->popoverController || !lists->popoverController->isPopoverVisible()) lists->showTrends();
+    GalleryTour::settle();
+    auto picker = lists->popoverController;
+    if (!picker || !picker->isPopoverVisible()) return false;
+    return !choose || tour.chooseFirstRowOf(*picker->contentViewController()->view());
   };
 }
 
@@ -191,6 +208,15 @@ const std::vector<ScreenCase>& ScreenCase::all() {
       {"recent-searches", kSearchListsProfiles, searchPicker(&SearchView::showRecentsView)},
       {"saved-searches", kSearchListsProfiles, searchPicker(&SearchView::showSavedSearches)},
       {"trends", kSearchListsProfiles, searchPicker(&SearchView::showTrends)},
+      {"lists-picker", kSearchListsProfiles, listsPicker(false), true},
+      {"list-chosen", kSearchListsProfiles, listsPicker(true)},
+      {"own-lists", kSearchListsProfiles,
+       presented([](GalleryTour& tour) {
+         return UserListsViewController::initWithUserAndType(tour.delegate().activeUsername().value_or(""), 0);
+       }, kFormSheet)},
+      {"list-memberships", kSearchListsProfiles,
+       presented([](GalleryTour& tour) { return ListMembershipsViewController::initWithUser(tour.otherScreenName()); },
+                 kFormSheet)},
       {"list-new", kSearchListsProfiles,
        presented([](GalleryTour&) { return std::make_shared<CreateListViewController>(); }, kFormSheet)},
       {"friends", kSearchListsProfiles,
