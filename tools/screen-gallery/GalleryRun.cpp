@@ -55,6 +55,10 @@ int GalleryRun::run(GalleryTour& tour, const Options& options, std::ostream& log
     for (bool portrait : {false, true}) {
       Screenshot::orient(portrait);
       GalleryTour::settle();
+      if (portrait && screen.openInEachOrientation) {
+        tour.closeAll();
+        if (!screen.open(tour)) log << "not reached in portrait: " << screen.name << " (theme " << options.theme << ")\n";
+      }
       auto picture = Screenshot::capture(kStatusBarTime);
       std::string name = screenName(screen.name, options.theme, portrait);
       std::string path = options.outFolder + "/" + name + ".png";

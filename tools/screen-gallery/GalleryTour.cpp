@@ -45,12 +45,27 @@ ui::ViewController& GalleryTour::selectedScreen() { return *tabs().selectedViewC
 
 ui::TableView* GalleryTour::firstTable() { return findTable(*selectedScreen().view()); }
 
-bool GalleryTour::chooseFirstRow() {
-  ui::TableView* table = firstTable();
+bool GalleryTour::chooseFirstRow() { return chooseFirstRowOf(*selectedScreen().view()); }
+
+bool GalleryTour::chooseFirstRowOf(ui::View& root) {
+  ui::TableView* table = findTable(root);
   if (!table) return false;
   bool chosen = ui::TestDriver::selectRow(*table, ui::IndexPath{0, 0});
   settle();
   return chosen;
+}
+
+bool GalleryTour::chooseSettingsRow(int section, int row) {
+  auto navigation = settingsPopover_ && settingsPopover_->isPopoverVisible()
+                        ? std::dynamic_pointer_cast<ui::NavigationController>(settingsPopover_->contentViewController())
+                        : nullptr;
+  if (!navigation) return false;
+  auto list = navigation->topViewController();
+  ui::TableView* table = findTable(*list->view());
+  if (!table || section >= table->numberOfSections() || row >= table->numberOfRowsInSection(section)) return false;
+  ui::TestDriver::selectRow(*table, ui::IndexPath::forRow(row, section));
+  settle();
+  return navigation->topViewController() != list;
 }
 
 bool GalleryTour::awaitHomeTimeline(double seconds) {

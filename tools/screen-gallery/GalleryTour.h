@@ -34,6 +34,10 @@ class GalleryTour {
   platform::ui::TableView* firstTable();
   // Taps the first row of the selected tab's first table; false when it has none.
   bool chooseFirstRow();
+  // Taps the first row of the first table with rows under `root`; false when it has none.
+  bool chooseFirstRowOf(platform::ui::View& root);
+  // Taps a row of the settings popover's list; whether a screen was pushed over the list.
+  bool chooseSettingsRow(int section, int row);
   // Runs the main loop until the home timeline has rows, at most `seconds`; whether it has.
   bool awaitHomeTimeline(double seconds);
   // The newest status of the home timeline; null before it loaded.

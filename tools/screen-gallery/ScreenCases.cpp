@@ -1,11 +1,25 @@
 #include "ScreenCases.h"
 
+#include "Classes/compose/ComposeAppServices.h"
+#include "Classes/compose/ComposeView.h"
 #include "Classes/detail/DetailAppServices.h"
+#include "Classes/lists/CreateListViewController.h"
+#include "Classes/lists/ListMembershipsViewController.h"
+#include "Classes/lists/ListsView.h"
+#include "Classes/lists/UserListsViewController.h"
+#include "Classes/profiles/FriendFollowerViewController.h"
+#include "Classes/profiles/ShowEditProfileViewController.h"
+#include "Classes/search/SearchView.h"
+#include "Classes/shell/InitialAccountSetupVC.h"
 #include "Classes/shell/SettingsPopover.h"
 #include "Classes/shell/ShellScreens.h"
 #include "Classes/shell/VeltrinHDAppDelegate.h"
 #include "Classes/store/MyStatus.h"
+#include "Classes/timeline/TimeLineView.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/TabBarController.h"
+#include "platform/ui/TestDriver.h"
+#include "platform/ui/TextView.h"
 
 namespace veltrin::gallery {
 
@@ -40,6 +54,61 @@ GalleryTour::Screen statusScreen(GalleryTour& tour,
                                  const std::function<GalleryTour::Screen(const std::shared_ptr<MyStatus>&)>& make) {
   auto status = tour.newestHomeStatus();
   return status ? make(status) : nullptr;
+}
+
+// The settings popover, then one of its rows: the choice screen it pushes.
+std::function<bool(GalleryTour&)> settingsChoice(int section, int row) {
+  return [section, row](GalleryTour& tour) {
+    SettingsPopover::toggle(tour.settingsPopover(), tour.selectedScreen());
+    GalleryTour::settle();
+    return tour.chooseSettingsRow(section, row);
+  };
+}
+
+// The new composer, then what a person does in it.
+std::function<bool(GalleryTour&)> composerThen(std::function<void(ComposeView&)> act) {
+  return [act = std::move(act)](GalleryTour& tour) {
+    // What an earlier screen attached stays with the shell until a composer sends or drops it.
+    if (auto* services = ComposeAppServices::getDelegate()) services->attachedImages().clear();
+    auto composer = std::dynamic_pointer_cast<ComposeView>(screens().makeComposer(""));
+    if (!composer || !tour.present(composer, ui::ViewController::PageSheet, false)) return false;
+    act(*composer);
+    GalleryTour::settle();
+    return true;
+  };
+}
+
+// The search tab, then one of its pickers from its button.
+std::function<bool(GalleryTour&)> searchPicker(void (SearchView::*show)()) {
+  return [show](GalleryTour& tour) {
+    tour.selectTab(3);
+    auto* search = dynamic_cast<SearchView*>(tour.delegate().tabScreen(3));
+    if (!search) return false;
+    (search->*show)();
+    GalleryTour::settle();
+    return true;
+  };
+}
+
+// The lists tab with its picker of the user's lists up, and (when `choose`) its first list picked.
+std::function<bool(GalleryTour&)> listsPicker(bool choose) {
+  return [choose](GalleryTour& tour) {
+    tour.selectTab(4);
+    auto* lists = dynamic_cast<ListsView*>(tour.delegate().tabScreen(4));
+    if (!lists) return false;
+    if (!lists->popoverController || !lists->popoverController->isPopoverVisible()) lists->showTrends();
+    GalleryTour::settle();
+    auto picker = lists->popoverController;
+    if (!picker || !picker->isPopoverVisible()) return false;
+    return !choose || tour.chooseFirstRowOf(*picker->contentViewController()->view());
+  };
+}
+
+// A photo in the composer, as the image picker leaves it.
+void attachPhoto(ComposeView& composer) {
+  if (auto* services = ComposeAppServices::getDelegate())
+    services->attachedImages().push_back(platform::graphics::Image::named("appIcon256.png"));
+  composer.updateAttachments();
 }
 
 constexpr int kFormSheet = ui::ViewController::FormSheet;
@@ -98,6 +167,79 @@ const std::vector<ScreenCase>& ScreenCase::all() {
          auto status = tour.newestHomeStatus();
          return status ? screens().makeMiddleImagePreviewer(status->pImageURL().text()) : nullptr;
        }, kFormSheet)},
+      {"composer-photo", kDetail, composerThen(attachPhoto)},
+      {"composer-close-sheet", kDetail,
+       composerThen([](ComposeView& composer) {
+         ui::TestDriver::type(*composer.TweetText(), "Half a thought");
+         ui::TestDriver::tap(*composer.closeButton());
+       }),
+       true},
+      {"attachments", kDetail,
+       composerThen([](ComposeView& composer) {
+         attachPhoto(composer);
+         composer.showAttachments();
+       }),
+       true},
+      {"hashtag-picker", kDetail,
+       composerThen([](ComposeView& composer) {
+         ui::TestDriver::type(*composer.TweetText(), "Reading about ");
+         composer.attachHashTag();
+       }),
+       true},
+      {"settings-rotate", kShell, settingsChoice(0, 0)},
+      {"settings-load", kShell, settingsChoice(0, 1)},
+      {"settings-refresh", kShell, settingsChoice(0, 2)},
+      {"settings-theme", kShell, settingsChoice(1, 0)},
+      {"settings-font-size", kShell, settingsChoice(1, 1)},
+      {"settings-show-name", kShell, settingsChoice(1, 2)},
+      {"settings-image-service", kShell, settingsChoice(2, 0)},
+      {"settings-url-shortener", kShell, settingsChoice(2, 1)},
+      {"settings-read-later", kShell, settingsChoice(2, 2)},
+      {"settings-snippets", kShell, settingsChoice(2, 3)},
+      {"settings-read-later-menu", kShell, settingsChoice(2, 4)},
+      {"settings-link-service-id", kShell, settingsChoice(2, 5)},
+      {"settings-follow-friday", kShell, settingsChoice(3, 0)},
+      {"settings-about", kShell, settingsChoice(5, 0)},
+      {"sign-in", kShell, presented([](GalleryTour&) { return std::make_shared<InitialAccountSetupVC>(); }, kFormSheet)},
+      {"link-key-form", kShell, presented([](GalleryTour&) { return screens().makeBitLyApiKey(); }, kFormSheet)},
+      {"read-later-login", kShell, presented([](GalleryTour&) { return screens().makeInstaPaperLogin(); }, kFormSheet)},
+      {"read-it-later-login", kShell,
+       presented([](GalleryTour&) { return screens().makeReadItLaterLogin(); }, kFormSheet)},
+      {"recent-searches", kSearchListsProfiles, searchPicker(&SearchView::showRecentsView)},
+      {"saved-searches", kSearchListsProfiles, searchPicker(&SearchView::showSavedSearches)},
+      {"trends", kSearchListsProfiles, searchPicker(&SearchView::showTrends)},
+      {"lists-picker", kSearchListsProfiles, listsPicker(false), true},
+      {"list-chosen", kSearchListsProfiles, listsPicker(true)},
+      {"own-lists", kSearchListsProfiles,
+       presented([](GalleryTour& tour) {
+         return UserListsViewController::initWithUserAndType(tour.delegate().activeUsername().value_or(""), 0);
+       }, kFormSheet)},
+      {"list-memberships", kSearchListsProfiles,
+       presented([](GalleryTour& tour) { return ListMembershipsViewController::initWithUser(tour.otherScreenName()); },
+                 kFormSheet)},
+      {"list-new", kSearchListsProfiles,
+       presented([](GalleryTour&) { return std::make_shared<CreateListViewController>(); }, kFormSheet)},
+      {"friends", kSearchListsProfiles,
+       presented([](GalleryTour& tour) { return FriendFollowerViewController::create(tour.otherScreenName(), false); },
+                 kFormSheet)},
+      {"followers", kSearchListsProfiles,
+       presented([](GalleryTour& tour) { return FriendFollowerViewController::create(tour.otherScreenName(), true); },
+                 kFormSheet)},
+      {"profile-editor", kSearchListsProfiles,
+       presented([](GalleryTour& tour) -> GalleryTour::Screen {
+         auto& accounts = tour.delegate().accountsInfo();
+         return accounts.empty() ? nullptr : ShowEditProfileViewController::create(accounts.front());
+       }, kFormSheet)},
+      {"browser", kShell, presented([](GalleryTour&) { return screens().makeWebView("https://www.example.com/"); }, kFormSheet)},
+      {"row-action-sheet", kTimeline,
+       [](GalleryTour& tour) {
+         auto* home = dynamic_cast<TimeLineView*>(tour.delegate().tabScreen(0));
+         if (!home || !tab(0, true)(tour)) return false;
+         home->retweet();
+         GalleryTour::settle();
+         return home->actionSheet != nullptr;
+       },
+       true},
       {"notice-panel", kShell,
        [](GalleryTour& tour) {
          VeltrinHDAppDelegate::showNotification("Loading…", tour.tabs().view().get());

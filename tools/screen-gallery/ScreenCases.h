@@ -16,6 +16,8 @@ struct ScreenCase {
   int issue = 0;
   // Brings the screen up; false when it could not be reached.
   std::function<bool(GalleryTour&)> open;
+  // Brought up again after the turn to portrait: what it shows (a popover) closes when the device turns.
+  bool openInEachOrientation = false;
 
   static const std::vector<ScreenCase>& all();
   // The issue a finding on this screen is left to: the tab screens' own and the platform's placement of
