@@ -98,6 +98,24 @@ TEST_F(MentionsViewTest, ARefreshBeforeTheTabIsShownSetsTheBadgeAndTheRowsKeepTh
   EXPECT_EQ(counted(), 2);
 }
 
+TEST_F(MentionsViewTest, AMentionShownInThePaneIsMarkedReadInTheMentionsCache) {
+  shell.orientation = 1;
+  auto& db = shell.dbHandler();
+  for (std::uint64_t id : {500u, 400u}) {
+    variants.mentionList.push_back(statusWithID(id));
+    db.storeMention(shell.username, *variants.mentionList.back());
+  }
+  load();
+  putOnScreen(*screen);
+  ASSERT_EQ(screen->activeStatus, variants.mentionList[0]);
+  ASSERT_TRUE(ControlFinder::byImage(*window, "goToNext2.png").tap()) << "the pane's next button";
+  EXPECT_EQ(screen->activeStatus, variants.mentionList[1]);
+  for (const auto& status : db.loadStoredMentions(shell.username)) {
+    if (status->ID() != 400) continue;
+    EXPECT_TRUE(status->isRead()) << "the shown mention is read in the mentions cache";
+  }
+}
+
 TEST_F(MentionsViewTest, ThePaneKeepsItsStatusByTheNumberOfRowsInsertedNotTheReplysCount) {
   seed({"500", "400"});
   load();
