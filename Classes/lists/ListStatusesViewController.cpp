@@ -2,6 +2,7 @@
 
 #include "Classes/detail/FirstLastExampleTableViewCell.h"
 #include "Classes/lists/ListStatusPages.h"
+#include "Classes/store/DBHandlerUpdate.h"
 #include "Classes/store/RelativeAge.h"
 #include "Classes/variants/LoadMoreCell.h"
 #include "platform/ui/NavigationItem.h"
@@ -30,6 +31,7 @@ void ListStatusesViewController::viewDidLoad() {
   navigationItem()->setTitle("List's Tweets");
   view()->setAutoresizingMask(platform::ui::View::FlexibleWidth | platform::ui::View::FlexibleHeight);
   tableView->setBackgroundColor(Color::clear());
+  filteredList.clear();
   tableView->setSeparatorColor(Color::clear());
   addCloseButton();
   if (!PullRefreshNoTimeView) {
@@ -54,6 +56,7 @@ void ListStatusesViewController::viewWillAppear(bool) {
 
 void ListStatusesViewController::viewDidUnload() {
   PullRefreshNoTimeView.reset();
+  filteredList.clear();
   ListTableScreen::viewDidUnload();
 }
 
@@ -91,6 +94,34 @@ void ListStatusesViewController::getTimeline() {
 void ListStatusesViewController::pageFailed(TwitterClient& client) {
   const int code = client.statusCode();
   showError(code == 400 || code == 403 ? client.errorDetail() : "Error Loading tweets!");
+}
+
+std::vector<platform::ui::IndexPath> ListStatusesViewController::getTableIndexes() {
+  return tableView->indexPathsForVisibleRows();
+}
+
+void ListStatusesViewController::doRefresh() {
+  markAsRead();
+  getTimeline();
+}
+
+void ListStatusesViewController::markAsRead() {
+  for (const auto& status : listStatuses) status->setToRead(true);
+  tabBarItem()->setBadgeValue(std::nullopt);
+}
+
+void ListStatusesViewController::dataSourceDidFinishLoadingNewData() {
+  _reloading = false;
+  platform::ui::View::animate(5.0, [this] { tableView->setContentInset({}); });
+  if (PullRefreshNoTimeView) PullRefreshNoTimeView->setState(PullHeaderNormal);
+}
+
+platform::graphics::Image ListStatusesViewController::convertImage(const platform::graphics::Image& image) {
+  return DBHandlerUpdate::convertImage(image);
+}
+
+platform::graphics::Image ListStatusesViewController::resizeImage(const platform::graphics::Image& image) {
+  return DBHandlerUpdate::resizeImage(image, 48);
 }
 
 void ListStatusesViewController::resetHeader(bool animated) {

@@ -29,6 +29,16 @@ class ListStatusesViewController : public ListTableScreen {
   void viewWillAppear(bool animated) override;
   void viewDidUnload() override;
   void reloadTable() { tableView->reloadData(); }
+  // The index paths of the rows in sight.
+  std::vector<IndexPath> getTableIndexes();
+  // Marks every row read and removes the tab badge, then loads what is new; no control sends it.
+  void doRefresh();
+  void markAsRead();
+  // Ends a pull refresh: the table's inset returns to zero over 5 s and the header to its normal state.
+  void dataSourceDidFinishLoadingNewData();
+  // An avatar in a 72 by 72 square with rounded corners, and an image over 48 on a side cut to 48 by 48.
+  static platform::graphics::Image convertImage(const platform::graphics::Image& image);
+  static platform::graphics::Image resizeImage(const platform::graphics::Image& image);
   void getTimeline();
   void timelineDidReceive(TwitterClient& client, TwitterClient::Result result);
   void getOlderTweets();
@@ -50,6 +60,8 @@ class ListStatusesViewController : public ListTableScreen {
   int tweetsToLoad = 100;
   int page = 1;
   std::vector<std::shared_ptr<MyStatusMini>> listStatuses;
+  // Made empty when the view loads; nothing here reads it.
+  std::vector<std::shared_ptr<MyStatusMini>> filteredList;
   std::shared_ptr<PullRefreshNoTime> PullRefreshNoTimeView;
   std::shared_ptr<platform::ui::TableViewCell> loadMoreCell;
   std::shared_ptr<platform::ui::Label> lm;

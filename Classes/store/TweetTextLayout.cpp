@@ -31,6 +31,9 @@ AttributedString TweetTextLayout::markedText(std::string_view text, int fontSize
     for (const TweetSpan& span : TweetTextScanner::matches(text, kind.pattern, TweetSpan::Kind::Link)) {
       marked.setAttribute(span.utf16, kind.marker, span.text);
       marked.setForegroundColor(span.utf16, kind.colour);
+      // A line never parts a tag from its "#" (scripts such as CJK would allow a break right after it).
+      if (std::string_view(kind.marker) == kIsHashtag)
+        marked.setAttribute(span.utf16, platform::graphics::TextAttributes::kKeepTogether, "1");
     }
   }
   return marked;

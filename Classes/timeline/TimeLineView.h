@@ -315,6 +315,8 @@ class TimeLineView : public platform::ui::ViewController,
   virtual void stampRefreshHeader();
   // Whether the timeline keeps gap rows (the user and list timelines do not).
   virtual bool keepsGaps() const { return true; }
+  // Whether rows are read and unread here: a status shown in the pane is then marked read and counted.
+  virtual bool hasUnreadState() const { return true; }
   virtual void markStoredRead(DBHandlerUpdate& db, const MyStatus& status, const std::string& account);
   virtual void markStoredReadByID(DBHandlerUpdate& db, const std::string& statusID);
   virtual void deleteStoredGap(DBHandlerUpdate& db, const MyStatus& gap);

@@ -106,6 +106,9 @@ std::shared_ptr<platform::ui::TableViewCell> TimeLineView::cellForRow(TableView&
   cell->setSelectedBackgroundView(std::make_shared<platform::ui::ImageView>(
       BundleImages::named(light ? "cellBackSelected2.png" : "cellBackSelected.png").stretchable(0, 2)));
 
+  // Only a row a person can see counts as seen: a table outside the window (a tab not shown, a screen
+  // still loading) draws its rows with the unread mark and leaves them unread.
+  if (!table.window()) return cell;
   if (!status->isRead()) {
     if (status->r_c() == 0) {
       unreadBuffer.push_back(std::to_string(status->ID()));

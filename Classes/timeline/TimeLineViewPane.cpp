@@ -153,9 +153,9 @@ void TimeLineView::showTweet(const std::shared_ptr<MyStatus>& status, bool slide
   if (!status) return;
   activeStatus = status;
   topView->setHidden(false);
-  if (!status->isRead()) {
+  if (hasUnreadState() && !status->isRead()) {
     status->setToRead(true);
-    app().dbHandler().markTweetAsRead(*status, app().activeUsername());
+    markStoredRead(app().dbHandler(), *status, app().activeUsername());
     if (unReadCount > 0) --unReadCount;
     if (app().badges() == 0) tabBarItem()->setBadgeValue(unReadCount == 0 ? std::nullopt
                                                                            : std::optional(std::to_string(unReadCount)));

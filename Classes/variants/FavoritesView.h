@@ -58,6 +58,7 @@ class FavoritesView : public LoadMoreTimelineView, public ComposeViewDelegate {
   std::string lastVisitedKey() const override;
   void loadNewest() override { getTimeline(); }
   bool routesTweetPhoto() const override { return false; }
+  bool hasUnreadState() const override { return false; }
   // The position is kept only when the screen disappears.
   void dragCameToRest() override {}
   int photoOrientation() const override { return 0; }

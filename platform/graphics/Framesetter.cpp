@@ -67,6 +67,15 @@ std::shared_ptr<const TextLayout> Framesetter::createFrame(Range range, const Re
   pango_font_description_free(baseDescription);
   PangoAttrList* attrs = nullptr;
   for (const Segment& s : segments) {
+    if (s.attributes->value(TextAttributes::kKeepTogether)) {
+      if (!attrs) attrs = pango_attr_list_new();
+      // From its second character: a line may still begin at the stretch.
+      const char* first = full.data() + byteBegin + s.start;
+      PangoAttribute* keep = pango_attr_allow_breaks_new(FALSE);
+      keep->start_index = unsigned(s.start + std::size_t(g_utf8_next_char(first) - first));
+      keep->end_index = unsigned(s.end);
+      pango_attr_list_insert(attrs, keep);
+    }
     Font f = s.attributes->font.value_or(defaultFont());
     if (f == base) continue;
     if (!attrs) attrs = pango_attr_list_new();

@@ -12,6 +12,10 @@
 namespace platform::graphics {
 
 struct TextAttributes {
+  // A named attribute the layout itself honours: a stretch carrying it (any value) is not broken across
+  // lines unless it is longer than a line.
+  static constexpr const char* kKeepTogether = "keepTogether";
+
   std::optional<Font> font;
   std::optional<Color> foregroundColor;
   std::map<std::string, std::string, std::less<>> custom;

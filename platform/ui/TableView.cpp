@@ -120,6 +120,7 @@ void TableView::reloadData() {
   loaded_ = true;
   for (auto& [path, cell] : visible_) recycle(cell);
   visible_.clear();
+  cellsBuiltOutOfWindow_ = false;
   counts_ = askCounts();
   if (selected_ && (selected_->section >= int(counts_.size()) || selected_->row >= counts_[std::size_t(selected_->section)]))
     selected_.reset();
@@ -256,6 +257,7 @@ void TableView::updateVisibleCells() {
     } else {
       if (!source) break;
       cell = source->cellForRow(*this, path);
+      if (!window()) cellsBuiltOutOfWindow_ = true;
       if (!cell)
         throw InconsistencyError(format("the table's data source returned no cell for row %d in section %d",
                                         path.row, path.section));
@@ -682,5 +684,15 @@ void TableView::setBounds(const Rect& rect) {
 }
 
 void TableView::contentOffsetDidChange() { updateVisibleCells(); }
+
+void TableView::didMoveToWindow() {
+  // A data source draws a row for a person when the row comes into sight: rows drawn while the table was
+  // out of every window (a tab not shown yet) are asked for again once it is in one.
+  if (!window() || !cellsBuiltOutOfWindow_) return;
+  cellsBuiltOutOfWindow_ = false;
+  for (auto& [path, cell] : visible_) recycle(cell);
+  visible_.clear();
+  updateVisibleCells();
+}
 
 }  // namespace platform::ui

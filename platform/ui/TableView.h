@@ -137,6 +137,7 @@ class TableView : public ScrollView {
 
  protected:
   void contentOffsetDidChange() override;
+  void didMoveToWindow() override;
 
  private:
   struct SectionLayout {
@@ -182,6 +183,8 @@ class TableView : public ScrollView {
 
   bool loaded_ = false;
   bool updatingCells_ = false;
+  // Some visible cell was built while the table was in no window, so no one has seen it yet.
+  bool cellsBuiltOutOfWindow_ = false;
   std::vector<int> counts_;
   std::vector<SectionLayout> sections_;
   std::map<IndexPath, std::shared_ptr<TableViewCell>> visible_;

@@ -7,6 +7,8 @@
 #include "Classes/lists/ListStatusesViewController.h"
 #include "ListsTestSupport.h"
 #include "platform/foundation/Clock.h"
+#include "platform/graphics/GraphicsContext.h"
+#include "platform/ui/AnimationLog.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TabBarItem.h"
 
@@ -124,6 +126,54 @@ TEST_F(ListStatusesTest, APullRefreshesFromSixtyFivePointsDown) {
   settle(screen);
   EXPECT_FALSE(screen->isReloading());
   EXPECT_EQ(screen->PullRefreshNoTimeView->state(), PullHeaderNormal);
+}
+
+TEST_F(ListStatusesTest, ARefreshClearsTheBadgeAndAPullCanBeEndedWithoutItsReply) {
+  open(listJSON({30, 20}));
+  ASSERT_EQ(screen->tabBarItem()->badgeValue(), "2");
+  EXPECT_EQ(screen->getTableIndexes().size(), 3u) << "both rows and Load More are in sight";
+  statuses.reply(listJSON({40}));
+  screen->doRefresh();
+  EXPECT_EQ(screen->tabBarItem()->badgeValue(), std::nullopt);
+  settle(screen);
+  EXPECT_EQ(statuses.param(1, "since_id"), "30");
+  EXPECT_EQ(rows(), 4);
+
+  auto& table = *screen->tableView;
+  table.beginDragging();
+  table.dragTo({0, -66});
+  table.endDragging(false);
+  ASSERT_TRUE(screen->isReloading());
+  platform::ui::AnimationLog::clear();
+  screen->dataSourceDidFinishLoadingNewData();
+  EXPECT_FALSE(screen->isReloading());
+  EXPECT_EQ(screen->PullRefreshNoTimeView->state(), PullHeaderNormal);
+  EXPECT_DOUBLE_EQ(table.contentInset().top, 0);
+  ASSERT_FALSE(platform::ui::AnimationLog::entries().empty());
+  EXPECT_DOUBLE_EQ(platform::ui::AnimationLog::entries().back().duration, 5.0);
+  settle(screen);
+}
+
+TEST_F(ListStatusesTest, AvatarsAreRoundedAt72AndLargeImagesCutTo48) {
+  using platform::graphics::Size;
+  auto image = [](double width, double height) {
+    return platform::graphics::GraphicsContext(Size{width, height}).makeImage();
+  };
+  struct Case {
+    double width, height;
+    Size resized;
+  };
+  for (const Case& c : {Case{100, 60, {48, 48}}, Case{60, 100, {48, 48}}, Case{49, 20, {48, 48}},
+                        Case{48, 30, {48, 30}}, Case{20, 48, {20, 48}}}) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    const auto resized = ListStatusesViewController::resizeImage(image(c.width, c.height));
+    EXPECT_DOUBLE_EQ(resized.size().width, c.resized.width);
+    EXPECT_DOUBLE_EQ(resized.size().height, c.resized.height);
+  }
+  EXPECT_TRUE(ListStatusesViewController::resizeImage(platform::graphics::Image()).isNull());
+  const auto rounded = ListStatusesViewController::convertImage(image(48, 48));
+  EXPECT_DOUBLE_EQ(rounded.size().width, 72);
+  EXPECT_DOUBLE_EQ(rounded.size().height, 72);
 }
 
 TEST_F(ListStatusesTest, AgesAreShortAndNamesFollowTheSetting) {

@@ -727,26 +727,7 @@ namespace veltrin::testing {
 namespace {
 
 // The home screen in a portrait window, as a person holds the tablet.
-class PortraitPaneTest : public StatusPaneTest {
- protected:
-  void putOnScreen() {
-    platform::ui::TestDriver::reset();
-    // A sheet or popover an earlier case left up would take the first touch as a tap outside it.
-    for (const auto& sheet : platform::ui::ActionSheet::visibleSheets()) sheet->dismissWithClickedButtonIndex(-1, false);
-    for (const auto& popover : platform::ui::Popover::visiblePopovers()) popover->dismissPopoverAnimated(false);
-    window = std::make_shared<platform::ui::Window>(Rect(0, 0, 768, 1024));
-    screen->view()->setFrame(Rect(0, 20, 768, 1004));
-    window->addSubview(screen->view());
-    window->makeKeyAndVisible();
-    screen->setLayoutForOrientation();
-    platform::ui::TestDriver::layoutAndDisplayWindows();
-  }
-  void TearDown() override {
-    window.reset();
-    StatusPaneTest::TearDown();
-  }
-  std::shared_ptr<platform::ui::Window> window;
-};
+class PortraitPaneTest : public StatusPaneTest {};
 
 TEST_F(PortraitPaneTest, TheChosenStatusesToolbarShowsItsActionsAndCoversThePaneAgain) {
   shell.orientation = 0;

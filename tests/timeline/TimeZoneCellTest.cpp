@@ -115,6 +115,30 @@ TEST_F(TimeZoneCellTest, MarksAndRetweetLineFollowTheStatus) {
   EXPECT_TRUE(content.viewWithTag(5)->isHidden());
 }
 
+TEST_F(TimeZoneCellTest, ARowsTextNeverPartsATagFromItsHash) {
+  for (const std::string tag : {"#release", "#\u00fcber", "#\u65e5\u672c\u8a9e", "#\ud55c\uad6d", "#2010"}) {
+    SCOPED_TRACE(tag);
+    auto status = std::make_shared<MyStatus>(platform::foundation::Value(platform::foundation::Dictionary{
+        {"id_str", "7"}, {"text", "notes on the newest build " + tag + " and (" + tag + ") more " + tag},
+        {"user", platform::foundation::Dictionary{{"screen_name", "olga"}}}}));
+    auto setter = status->getFrameSetter();
+    const auto& laid = setter->attributedString();
+    bool aLineBeganWithTheTag = false;
+    for (double width = 40; width <= 400; width += 3) {
+      auto frame = setter->createFrame({0, 0}, Rect(0, 0, width, 1000));
+      for (const auto& line : frame->lines()) {
+        const auto range = line.stringRange();
+        const std::size_t begin = laid.byteOffset(range.location), end = laid.byteOffset(range.location + range.length);
+        const std::string shown = laid.string().substr(begin, end - begin);
+        const auto last = shown.find_last_not_of(' ');
+        ASSERT_FALSE(last != std::string::npos && shown[last] == '#') << width << ": \"" << shown << "\"";
+        aLineBeganWithTheTag = aLineBeganWithTheTag || shown.rfind(tag, 0) == 0;
+      }
+    }
+    EXPECT_TRUE(aLineBeganWithTheTag) << "a line still breaks before the tag";
+  }
+}
+
 TEST_F(TimeZoneCellTest, SheetButtonsAndAvatarTaps) {
   auto cell = TimeZoneCell::create();
   cell->setDelegate(recorder);

@@ -34,7 +34,10 @@ class TimelineListTest : public TimelineScreenTest {
 
 TEST_F(TimelineListTest, DrawingCountsSeenStatusesAndScrollingMarksThemRead) {
   seedUnread(30);
-  load();  // the first reload draws the rows on screen once
+  load();
+  EXPECT_TRUE(screen->unreadBuffer.empty()) << "rows drawn outside the window are not seen";
+  EXPECT_EQ(shell.list[1]->r_c(), 0);
+  putOnScreen();  // the rows a person sees are drawn once
   const int drawn = static_cast<int>(screen->unreadBuffer.size());
   ASSERT_GT(drawn, 0);
   ASSERT_LT(drawn, 30);
@@ -138,6 +141,7 @@ TEST_F(TimelineListTest, BadgesSwitchedOff) {
   seedUnread(30);
   shell.badgeSetting = 1;
   load();
+  putOnScreen();
   screen->tabBarItem()->setBadgeValue("9");
   screen->setBadge();
   EXPECT_EQ(badge(), "9") << "setting the badge leaves it alone while badges are off";

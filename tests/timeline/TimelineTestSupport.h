@@ -17,8 +17,11 @@
 #include "api/FakeAppShell.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/ActionSheet.h"
 #include "platform/ui/AnimationLog.h"
+#include "platform/ui/Popover.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/Window.h"
 #include "timeline/ScriptedReplies.h"
 #include "support/TempHome.h"
 #include "support/VirtualClock.h"
@@ -211,6 +214,22 @@ class ScriptedTimeline : public ScriptedReplies {
   ScriptedTimeline() : ScriptedReplies("home_timeline") {}
 };
 
+// Shows the screen's view in a window of the tablet's size, where a finger reaches its controls and its table
+// draws the rows a person sees, and lays the screen out for the orientation.
+inline std::shared_ptr<platform::ui::Window> showInTabletWindow(TimeLineView& screen, bool landscape) {
+  platform::ui::TestDriver::reset();
+  // A sheet or popover an earlier case left up would take the first touch as a tap outside it.
+  for (const auto& sheet : platform::ui::ActionSheet::visibleSheets()) sheet->dismissWithClickedButtonIndex(-1, false);
+  for (const auto& popover : platform::ui::Popover::visiblePopovers()) popover->dismissPopoverAnimated(false);
+  auto window = std::make_shared<platform::ui::Window>(platform::ui::Rect(0, 0, landscape ? 1024 : 768, landscape ? 768 : 1024));
+  screen.view()->setFrame(platform::ui::Rect(0, 20, landscape ? 1024 : 768, landscape ? 748 : 1004));
+  window->addSubview(screen.view());
+  window->makeKeyAndVisible();
+  screen.setLayoutForOrientation();
+  platform::ui::TestDriver::layoutAndDisplayWindows();
+  return window;
+}
+
 class TimelineScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -220,6 +239,7 @@ class TimelineScreenTest : public ::testing::Test {
     setenv("VELTRIN_SERVICE_HOST", "api.timeline.test", 1);
   }
   void TearDown() override {
+    window.reset();
     screen.reset();
     shell.db.reset();
     unsetenv("VELTRIN_SERVICE_HOST");
@@ -236,6 +256,7 @@ class TimelineScreenTest : public ::testing::Test {
     screen->tableView->reloadData();
     shell.noAccounts = false;
   }
+  void putOnScreen() { window = showInTabletWindow(*screen, shell.orientation == 1); }
   // Runs the loop until the screen's request has been answered.
   void settle() {
     ASSERT_TRUE(clock.runUntil([&] { return !screen->twitterClient; }, 20)) << "no reply arrived";
@@ -263,6 +284,7 @@ class TimelineScreenTest : public ::testing::Test {
   RecordingTimelineShell shell;
   ScriptedTimeline service;
   std::shared_ptr<TimeLineView> screen;
+  std::shared_ptr<platform::ui::Window> window;
 };
 
 }  // namespace veltrin::testing

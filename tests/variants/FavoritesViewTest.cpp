@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/ui/TabBarItem.h"
+
 #include "Classes/variants/FavoritesView.h"
 #include "Classes/views/BundleImages.h"
 #include "VariantsTestSupport.h"
@@ -164,6 +166,18 @@ TEST_F(FavoritesViewTest, UnfavouritingFromThePaneRemovesRowAndCacheOnceConfirme
   EXPECT_EQ(rows(), 3);
   EXPECT_EQ(screen->activeStatus->ID(), 90u) << "the first favourite fills the pane";
   EXPECT_EQ(screen->activeTweetIndex, 2) << "the buttons step from where they were";
+}
+
+TEST_F(FavoritesViewTest, AStatusShownFromTheConversationStaysAsItWasRead) {
+  load(faveListJSON({90, 80}));
+  screen->tabBarItem()->setBadgeValue(std::nullopt);
+  auto fromThread = statusWithID(60);
+  shell.dbHandler().storeTweet(shell.username, *fromThread);
+  screen->setThreadStatus(fromThread);
+  EXPECT_EQ(screen->activeStatus, fromThread);
+  EXPECT_FALSE(fromThread->isRead()) << "favourites have no unread state";
+  EXPECT_EQ(screen->tabBarItem()->badgeValue(), std::nullopt);
+  for (const auto& status : shell.dbHandler().loadStoredTweets(shell.username)) EXPECT_FALSE(status->isRead());
 }
 
 TEST_F(FavoritesViewTest, UnfavouritingFromARowAndTheLastOneLeavingWithLoadMore) {

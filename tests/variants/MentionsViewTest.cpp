@@ -80,6 +80,42 @@ TEST_F(MentionsViewTest, RefreshesChooseTheSinceIDAndLeaveGapsAsTheMentionsTimel
   }
 }
 
+TEST_F(MentionsViewTest, ARefreshBeforeTheTabIsShownSetsTheBadgeAndTheRowsKeepTheirUnreadMark) {
+  shell.theme = 1;
+  seed({"500", "400"});
+  // At launch the tab's view loads and the refresh answers while another tab is shown.
+  load();
+  service.reply(listJSON({800, 700, 500}));
+  refresh();
+  EXPECT_EQ(screen->tabBarItem()->badgeValue(), "2");
+  EXPECT_TRUE(screen->unreadBuffer.empty()) << "no row was in sight";
+  for (std::size_t row : {0u, 1u}) EXPECT_EQ(variants.mentionList[row]->r_c(), 0) << row;
+
+  // Opening the tab counts every unread mention never drawn; then its rows show their marks.
+  screen->viewWillAppear(false);
+  putOnScreen(*screen);
+  EXPECT_EQ(ControlFinder::all(*window, ControlFinder::Query::image("isUnread.png")).size(), 2u);
+  EXPECT_EQ(counted(), 2);
+}
+
+TEST_F(MentionsViewTest, AMentionShownInThePaneIsMarkedReadInTheMentionsCache) {
+  shell.orientation = 1;
+  auto& db = shell.dbHandler();
+  for (std::uint64_t id : {500u, 400u}) {
+    variants.mentionList.push_back(statusWithID(id));
+    db.storeMention(shell.username, *variants.mentionList.back());
+  }
+  load();
+  putOnScreen(*screen);
+  ASSERT_EQ(screen->activeStatus, variants.mentionList[0]);
+  ASSERT_TRUE(ControlFinder::byImage(*window, "goToNext2.png").tap()) << "the pane's next button";
+  EXPECT_EQ(screen->activeStatus, variants.mentionList[1]);
+  for (const auto& status : db.loadStoredMentions(shell.username)) {
+    if (status->ID() != 400) continue;
+    EXPECT_TRUE(status->isRead()) << "the shown mention is read in the mentions cache";
+  }
+}
+
 TEST_F(MentionsViewTest, ThePaneKeepsItsStatusByTheNumberOfRowsInsertedNotTheReplysCount) {
   seed({"500", "400"});
   load();
@@ -107,6 +143,7 @@ TEST_F(MentionsViewTest, ErrorsKeepTheListAndOnlyATimeOutIsSilent) {
 
 TEST_F(MentionsViewTest, ReadMarksReachStoredMentionsAndTheBadge) {
   load();
+  putOnScreen(*screen);
   service.reply(listJSON({30, 20, 10}));
   refresh();
   EXPECT_EQ(counted(), 3);

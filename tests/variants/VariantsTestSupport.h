@@ -54,21 +54,8 @@ class ScreenTestBase : public ::testing::Test {
     platform::foundation::UserDefaults::resetStandardUserDefaults();
     platform::foundation::Paths::reset();
   }
-  // Shows the screen's view in a window of the tablet's size in the shell's orientation, where a finger can
-  // reach its controls, and lays the screen out for it.
-  void putOnScreen(TimeLineView& screen) {
-    platform::ui::TestDriver::reset();
-    // A sheet or popover an earlier case left up would take the first touch as a tap outside it.
-    for (const auto& sheet : platform::ui::ActionSheet::visibleSheets()) sheet->dismissWithClickedButtonIndex(-1, false);
-    for (const auto& popover : platform::ui::Popover::visiblePopovers()) popover->dismissPopoverAnimated(false);
-    const bool landscape = shell.orientation == 1;
-    window = std::make_shared<platform::ui::Window>(platform::ui::Rect(0, 0, landscape ? 1024 : 768, landscape ? 768 : 1024));
-    screen.view()->setFrame(platform::ui::Rect(0, 20, landscape ? 1024 : 768, landscape ? 748 : 1004));
-    window->addSubview(screen.view());
-    window->makeKeyAndVisible();
-    screen.setLayoutForOrientation();
-    platform::ui::TestDriver::layoutAndDisplayWindows();
-  }
+  // Shows the screen in a window of the tablet's size in the shell's orientation.
+  void putOnScreen(TimeLineView& screen) { window = showInTabletWindow(screen, shell.orientation == 1); }
   template <typename Screen>
   void settle(const std::shared_ptr<Screen>& screen, double seconds = 20) {
     ASSERT_TRUE(clock.runUntil([&] { return !screen->twitterClient; }, seconds)) << "no reply arrived";

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ui/InconsistencyError.h"
+#include "platform/ui/Window.h"
 #include "support/VirtualClock.h"
 
 namespace platform::ui {
@@ -17,6 +18,7 @@ struct Model : TableViewDataSource, TableViewDelegate {
   std::vector<std::vector<std::string>> sections{{}};
   std::map<IndexPath, double> heights;
   int cellsMade = 0;
+  int cellsAsked = 0;
   std::vector<IndexPath> selected;
   std::vector<IndexPath> deleted;
   bool editable = true;
@@ -24,6 +26,7 @@ struct Model : TableViewDataSource, TableViewDelegate {
   int numberOfSections(TableView&) override { return int(sections.size()); }
   int numberOfRows(TableView&, int section) override { return int(sections[std::size_t(section)].size()); }
   std::shared_ptr<TableViewCell> cellForRow(TableView& table, const IndexPath& p) override {
+    ++cellsAsked;
     auto cell = table.dequeueReusableCell("row");
     if (!cell) {
       ++cellsMade;
@@ -164,6 +167,25 @@ TEST_F(TableViewTest, VisibleRowsFollowTheOffsetAndHeights) {
   table_->scrollToRow({0, 10}, TableView::ScrollPosition::Middle, false);
   EXPECT_EQ(table_->contentOffset().y, 100 + 9 * 44 + 22 - 100);
   EXPECT_THROW(table_->scrollToRow({0, 30}, TableView::ScrollPosition::Top, false), InconsistencyError);
+}
+
+TEST_F(TableViewTest, RowsDrawnOutOfEveryWindowAreAskedForAgainOnceInOne) {
+  model_->fill(0, 30);
+  table_->reloadData();  // no window yet: rows 0 to 4 are built all the same
+  ASSERT_EQ(model_->cellsAsked, 5);
+  auto window = std::make_shared<Window>(Rect(0, 0, 320, 480));
+  window->addSubview(table_);
+  EXPECT_EQ(model_->cellsAsked, 10);
+  EXPECT_EQ(visibleRows(), (std::vector<int>{0, 1, 2, 3, 4}));
+  // Rows drawn inside a window are not asked for again when the table comes back to one.
+  table_->removeFromSuperview();
+  window->addSubview(table_);
+  EXPECT_EQ(model_->cellsAsked, 10);
+  // Nor are rows reloaded inside it.
+  table_->reloadData();
+  table_->removeFromSuperview();
+  window->addSubview(table_);
+  EXPECT_EQ(model_->cellsAsked, 15);
 }
 
 TEST_F(TableViewTest, HeadersTakeTheirHeightOnlyWithATitle) {

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "Classes/shell/ScreenMakers.h"
+#include "ShellTestSupport.h"
+#include "platform/ui/TabBarItem.h"
+#include "support/controls/ControlFinder.h"
+#include "timeline/ScriptedReplies.h"
+
+namespace veltrin::testing {
+namespace {
+
+std::string mentionJSON(std::uint64_t id) {
+  return "{\"id_str\":\"" + std::to_string(id) + "\",\"text\":\"@ann hello " + std::to_string(id) +
+         "\",\"created_at\":\"Tue Feb 02 10:00:00 +0000 2010\",\"favorited\":false,\"source\":\"web\","
+         "\"in_reply_to_status_id_str\":null,\"user\":{\"id_str\":\"43\",\"screen_name\":\"carol\",\"name\":\"Carol\","
+         "\"profile_image_url\":\"\",\"created_at\":\"Mon Jan 01 00:00:00 +0000 2007\"}}";
+}
+
+// The whole program with its real tabs; the service's timelines are answered in-process.
+class UnreadAtLaunchTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    setenv("VELTRIN_SERVICE_HOST", "127.0.0.1:1", 1);
+    installScreenMakers(ShellScreens::current());
+  }
+  void TearDown() override {
+    ShellTest::TearDown();
+    unsetenv("VELTRIN_SERVICE_HOST");
+  }
+  std::optional<std::string> badge(int tab) { return tabs().viewControllers().at(tab)->tabBarItem()->badgeValue(); }
+  std::size_t marksShown() {
+    platform::ui::TestDriver::layoutAndDisplayWindows();
+    return ControlFinder::all(*delegate->window(), ControlFinder::Query::image("isUnread.png")).size();
+  }
+
+  ScriptedReplies home{"home_timeline"};
+  ScriptedReplies mentions{"mentions"};
+  ScriptedReplies messages{"direct_messages"};
+};
+
+TEST_F(UnreadAtLaunchTest, TheLaunchRefreshBadgesMentionsAndUnreadRowsShowTheirMarkInTheLightLook) {
+  seedAccounts({"ann"});
+  seedStoredRows("ann", 30);
+  defaults().setInteger(1, SettingsKeys::firstLaunchAfterOAuthStuff);
+  defaults().setInteger(1, SettingsKeys::theme);
+  defaults().setInteger(3, SettingsKeys::refreshMode);
+  defaults().setInteger(0, SettingsKeys::lastTabBarVisited);
+  // Two new mentions above the stored 5002 and 5001; the last entry is the overlap marker.
+  mentions.reply("[" + mentionJSON(5004) + "," + mentionJSON(5003) + "," + mentionJSON(5001) + "]");
+  launch();
+  ASSERT_TRUE(clock.runUntil([&] { return badge(1).has_value(); }, 20)) << "the mentions tab was never badged";
+  EXPECT_EQ(badge(1), "2");
+
+  // The home tab shows: every unread row in sight carries the unread mark.
+  EXPECT_GE(marksShown(), 5u);
+
+  // Opening the mentions tab counts its unread rows never drawn, then marks those it shows.
+  ASSERT_TRUE(platform::ui::ControllerTestDriver::selectTab(tabs(), 1));
+  EXPECT_GT(marksShown(), 0u);
+}
+
+}  // namespace
+}  // namespace veltrin::testing
