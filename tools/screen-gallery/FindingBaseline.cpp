@@ -1,22 +1,14 @@
 #include "FindingBaseline.h"
 
+#include "ListFileText.h"
+
 #include <cctype>
-#include <fstream>
 #include <sstream>
 
 namespace veltrin::gallery {
 
-namespace {
-
-constexpr const char* kMark = "  # ";
-
-std::string trimmed(const std::string& text) {
-  auto first = text.find_first_not_of(" \t\r");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
-
-}  // namespace
+using list_file::kMark;
+using list_file::trimmed;
 
 bool FindingBaseline::parse(const std::string& text, std::string* error) {
   entries_.clear();
@@ -38,14 +30,12 @@ bool FindingBaseline::parse(const std::string& text, std::string* error) {
 }
 
 bool FindingBaseline::load(const std::string& path, std::string* error) {
-  std::ifstream in(path);
-  if (!in) {
+  auto text = list_file::read(path);
+  if (!text) {
     if (error) *error = "cannot read " + path;
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (!parse(text.str(), error)) {
+  if (!parse(*text, error)) {
     if (error) *error = path + ": " + *error;
     return false;
   }

@@ -1,11 +1,12 @@
 // Draws every screen of the program, in both themes and orientations, against the stand-in service:
 //
 //   screen-gallery [--out FOLDER] [--only home,settings] [--themes 0,1]
-//                  [--check BASELINE] [--write-baseline FILE]
+//                  [--check BASELINE] [--write-baseline FILE] [--intended FILE]
 //
 // The pictures go to FOLDER (build/screens) as <screen>-<theme>-<orientation>.png with contact-sheet.png;
 // the look checks' findings go to look-findings.txt there. With --check, a finding not in BASELINE makes
-// the exit status 1 and baseline lines no longer found are printed as stale.
+// the exit status 1 and baseline lines no longer found are printed as stale. Findings the layouts mean
+// (--intended, by default look-intended.txt beside the baseline) are left out of both.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,6 +28,7 @@
 #include "FindingBaseline.h"
 #include "GalleryRun.h"
 #include "GalleryTour.h"
+#include "IntendedFindings.h"
 #include "ScreenCases.h"
 #include "app/ShellProgram.h"
 #include "platform/foundation/RunLoop.h"
@@ -47,6 +49,7 @@ struct Arguments {
   std::vector<int> themes{0, 1};
   std::string check;
   std::string writeBaseline;
+  std::string intended;
   int child = -1;  // the theme a child run draws
 };
 
@@ -67,6 +70,7 @@ bool parse(int argc, char** argv, Arguments& args) {
     else if (arg == "--only") args.only = split(value);
     else if (arg == "--check") args.check = value;
     else if (arg == "--write-baseline") args.writeBaseline = value;
+    else if (arg == "--intended") args.intended = value;
     else if (arg == "--child") args.child = std::atoi(value.c_str());
     else if (arg == "--themes") {
       args.themes.clear();
@@ -78,6 +82,11 @@ bool parse(int argc, char** argv, Arguments& args) {
   if (args.out.empty()) {
     const char* build = std::getenv("VELTRIN_BUILD_DIR");
     args.out = std::string(build ? build : ".") + "/screens";
+  }
+  if (args.intended.empty()) {
+    const std::string& baseline = args.check.empty() ? args.writeBaseline : args.check;
+    if (!baseline.empty())
+      args.intended = (std::filesystem::path(baseline).parent_path() / "look-intended.txt").string();
   }
   return true;
 }
@@ -155,14 +164,20 @@ int runParent(const Arguments& args) {
     }
   }
 
-  // What the children drew and found.
+  IntendedFindings intended;
+  if (!args.intended.empty() && !intended.load(args.intended, &error)) {
+    std::cerr << "screen-gallery: " << error << "\n";
+    return 2;
+  }
+
+  // What the children drew and found, less what the layouts mean.
   std::set<std::string> toured;
   std::string foundText;
   for (int theme : args.themes) {
     std::ifstream look(args.out + "/look-" + std::to_string(theme) + ".txt");
     for (std::string line; std::getline(look, line);) {
       if (line.rfind("toured ", 0) == 0) toured.insert(line.substr(7));
-      else foundText += line + "\n";
+      else if (!intended.coversLine(line)) foundText += line + "\n";
     }
   }
   FindingBaseline found;
@@ -185,14 +200,14 @@ int runParent(const Arguments& args) {
   }
   std::cout << "screen-gallery: " << pictures.size() << " pictures of " << ScreenCase::all().size() << " screens x "
             << args.themes.size() << " themes x 2 orientations in " << args.out << "; " << found.size()
-            << " look findings\n";
+            << " look findings (" << intended.size() << " intended views left out)\n";
   if (!args.writeBaseline.empty()) {
     std::ofstream baseline(args.writeBaseline, std::ios::trunc);
     baseline << "# Look findings known on the screens: \"<screen> <check> <screen class> <view path>  # <issue> <detail>\".\n"
                 "# A finding not listed fails ScreenGallery.LookChecksFindNothingNew; a line no longer found is printed\n"
                 "# as stale. After mending a screen (or moving its views), write the list again with\n"
                 "#   build/tools/screen-gallery/screen-gallery --write-baseline tests/screens/look-baseline.txt\n"
-                "# and check that only the lines of what was mended went.\n";
+                "# and check that only the lines of what was mended went. What a layout means goes to look-intended.txt.\n";
     for (const auto& line : found.lines()) baseline << line << "\n";
   }
   int status = childrenOK ? 0 : 1;
@@ -218,7 +233,7 @@ int main(int argc, char** argv) {
   Arguments args;
   if (!parse(argc, argv, args)) {
     std::cerr << "usage: screen-gallery [--out FOLDER] [--only SCREEN,...] [--themes 0,1] [--check BASELINE] "
-                 "[--write-baseline FILE]\n";
+                 "[--write-baseline FILE] [--intended FILE]\n";
     return 2;
   }
   return args.child >= 0 ? runChild(args) : runParent(args);
