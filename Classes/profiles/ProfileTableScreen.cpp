@@ -349,6 +349,13 @@ std::shared_ptr<TableViewCell> ProfileTableScreen::countsCell(TableView& table, 
       cell->contentView()->addSubview(caption);
     }
   }
+  // The grid keeps its 480-point width in the middle of the row, however wide the sheet's table is.
+  const double left = std::max(0.0, (table.bounds().size.width - kCountsGridWidth) / 2);
+  auto centred = [left](Rect frame) { return Rect(frame.minX() + left, frame.minY(), frame.width(), frame.height()); };
+  for (int i = 0; i < 4; ++i) {
+    if (auto number = cell->contentView()->viewWithTagAs<Label>(1 + i)) number->setFrame(centred(numberFrames[i]));
+    if (auto caption = cell->contentView()->viewWithTagAs<Label>(5 + i)) caption->setFrame(centred(captionFrames[i]));
+  }
   int counts[4] = {0, 0, 0, 0};
   if (thisUser_) {
     counts[0] = thisUser_->friends();
@@ -358,7 +365,7 @@ std::shared_ptr<TableViewCell> ProfileTableScreen::countsCell(TableView& table, 
   }
   for (int i = 0; i < 4; ++i) {
     if (auto button = cell->contentView()->viewWithTagAs<Button>(9 + i)) {
-      button->setFrame(frames[i]);
+      button->setFrame(centred(frames[i]));
       button->setImage(BundleImages::named(images[i][0]), Control::Highlighted);
       if (images[i][1]) button->setImage(BundleImages::named(images[i][1]), Control::Normal);
     }
