@@ -212,6 +212,10 @@ TEST_F(SearchBarsTest, TheTabsSearchBarIsDrawnLikeTheToolbarItLiesOn) {
     EXPECT_EQ(screen->toolBar->hasTintColor(), theme == 0);
     if (theme == 0) {
       EXPECT_EQ(screen->toolBar->tintColor(), Color::fromWhite(0.2));
+      // The light look chosen later takes the tint away when the tab appears again.
+      shell.theme = 1;
+      screen->viewWillAppear(false);
+      EXPECT_FALSE(screen->toolBar->hasTintColor());
     }
     screen.reset();
   }
