@@ -92,13 +92,14 @@ void ProfileScreenLayout::buildSharedContent() {
       {&s.favorites, &ProfileScreen::showFaves, &s.favNumber, "favorites", Rect(222, 228, 192, 44)},
       {&s.mentions, &ProfileScreen::showMentions, &s.mentionsSymbol, "mentions", Rect(414, 184, 96, 88)},
   };
+  // Each cell's tap target lies over its count and caption.
   for (const Cell& cell : cells) {
-    *cell.button = button(cell.frame, cell.action);
-    (*cell.button)->setAccessibilityLabel(cell.caption);
     const double top = cell.frame.minY() + (cell.frame.height() - 42) / 2;
     *cell.count = label(Rect(cell.frame.minX(), top, cell.frame.width(), 24), 18, true);
     (*cell.count)->setTextAlignment(TextAlignment::Center);
     caption(Rect(cell.frame.minX(), top + 23, cell.frame.width(), 18), cell.caption, 13, true);
+    *cell.button = button(cell.frame, cell.action);
+    (*cell.button)->setAccessibilityLabel(cell.caption);
   }
   s.mentionsSymbol->setText("@");
   s.loadingUser = spinner(Rect(260, 290, 20, 20));
