@@ -83,9 +83,7 @@ TEST_F(ProfileTableScreensTest, AnotherUsersTableFillsAfterTheFetch) {
   EXPECT_EQ(centredText(cell(*screen, 5, 1)), "Report as Spam");
   EXPECT_EQ(screen->tableView->rectForRow(IndexPath::forRow(0, 2)).size.height, 88);
   auto counts = cell(*screen, 2, 0);
-  // The grid's frames count from its first button, wherever the row places the grid.
-  const double grid = counts->contentView()->viewWithTag(9)->frame().minX();
-  EXPECT_EQ(counts->contentView()->viewWithTag(12)->frame(), platform::ui::Rect(grid + 238, 44, 240, 44));
+  EXPECT_EQ(counts->contentView()->viewWithTag(12)->frame(), platform::ui::Rect(238, 44, 240, 44));
   EXPECT_EQ(counts->contentView()->viewWithTagAs<Label>(2)->text(), std::to_string(screen->thisUser()->followers()));
 }
 
@@ -248,9 +246,7 @@ TEST_F(ProfileTableScreensTest, TheOwnTableStoresItsRefreshAndTakesTheStoredReco
   EXPECT_EQ(screen->tableView->numberOfRowsInSection(4), 3);
   EXPECT_EQ(screen->tableView->headerTitle(4), "Retweets");
   EXPECT_EQ(centredText(cell(*screen, 3, 3)), "Create New List");
-  auto counts = cell(*screen, 2, 0);
-  const double grid = counts->contentView()->viewWithTag(9)->frame().minX();
-  EXPECT_EQ(counts->contentView()->viewWithTag(10)->frame(), platform::ui::Rect(grid + 239, 0, 240, 44));
+  EXPECT_EQ(cell(*screen, 2, 0)->contentView()->viewWithTag(10)->frame(), platform::ui::Rect(239, 0, 240, 44));
 
   // The lists it opens are kept for the next tap.
   auto* navigation = screen->navigationController();
