@@ -1,7 +1,5 @@
 #include "Classes/lists/ListFormScreen.h"
 
-#include <algorithm>
-
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 
@@ -18,8 +16,10 @@ constexpr int kFieldTag = 1, kFieldNameTag = 2, kButtonTag = 54;
 // The choice and the button are this wide, in the middle of the row whatever the sheet's width.
 constexpr double kWideControlWidth = 480;
 
-Rect middleOf(const TableView& table, double height) {
-  return Rect(std::max(0.0, (table.bounds().size.width - kWideControlWidth) / 2), 0, kWideControlWidth, height);
+// Placed in the middle of the row's content and kept there as the row takes its width.
+void putInTheMiddle(platform::ui::View& control, const platform::ui::View& content, double height) {
+  control.setFrame(Rect((content.bounds().size.width - kWideControlWidth) / 2, 0, kWideControlWidth, height));
+  control.setAutoresizingMask(platform::ui::View::FlexibleLeftMargin | platform::ui::View::FlexibleRightMargin);
 }
 }  // namespace
 
@@ -92,11 +92,11 @@ std::shared_ptr<TableViewCell> ListFormScreen::cellForRow(TableView& table, cons
       clear->setBackgroundColor(Color::clear());
       cell->setBackgroundView(clear);
     }
-    modeControl->setFrame(middleOf(table, 30));
+    putInTheMiddle(*modeControl, content, 30);
     cell->setSelectionStyle(TableViewCell::SelectionStyle::None);
   } else {
     if (made) {
-      auto button = std::make_shared<platform::ui::Label>(middleOf(table, 44));
+      auto button = std::make_shared<platform::ui::Label>();
       button->setTag(kButtonTag);
       button->setFont(Font("Helvetica-Bold", 15));
       button->setBackgroundColor(Color::clear());
@@ -105,7 +105,7 @@ std::shared_ptr<TableViewCell> ListFormScreen::cellForRow(TableView& table, cons
       button->setText(buttonTitle());
       content.addSubview(button);
     }
-    if (auto button = content.viewWithTag(kButtonTag)) button->setFrame(middleOf(table, 44));
+    if (auto button = content.viewWithTag(kButtonTag)) putInTheMiddle(*button, content, 44);
     cell->setSelectionStyle(TableViewCell::SelectionStyle::Gray);
   }
   if (nameField && descriptionField && modeControl && indexPath.section <= 1) fill();
