@@ -13,7 +13,15 @@ using platform::ui::TableViewCell;
 
 namespace {
 constexpr int kFieldTag = 1, kFieldNameTag = 2, kButtonTag = 54;
+// The choice and the button are this wide, in the middle of the row whatever the sheet's width.
+constexpr double kWideControlWidth = 480;
+
+// Placed in the middle of the row's content and kept there as the row takes its width.
+void putInTheMiddle(platform::ui::View& control, const platform::ui::View& content, double height) {
+  control.setFrame(Rect((content.bounds().size.width - kWideControlWidth) / 2, 0, kWideControlWidth, height));
+  control.setAutoresizingMask(platform::ui::View::FlexibleLeftMargin | platform::ui::View::FlexibleRightMargin);
 }
+}  // namespace
 
 ListFormScreen::~ListFormScreen() {
   if (twitterClient) twitterClient->cancel();
@@ -84,11 +92,11 @@ std::shared_ptr<TableViewCell> ListFormScreen::cellForRow(TableView& table, cons
       clear->setBackgroundColor(Color::clear());
       cell->setBackgroundView(clear);
     }
-    modeControl->setFrame(Rect(0, 0, 480, 30));
+    putInTheMiddle(*modeControl, content, 30);
     cell->setSelectionStyle(TableViewCell::SelectionStyle::None);
   } else {
     if (made) {
-      auto button = std::make_shared<platform::ui::Label>(Rect(0, 0, 480, 44));
+      auto button = std::make_shared<platform::ui::Label>();
       button->setTag(kButtonTag);
       button->setFont(Font("Helvetica-Bold", 15));
       button->setBackgroundColor(Color::clear());
@@ -97,6 +105,7 @@ std::shared_ptr<TableViewCell> ListFormScreen::cellForRow(TableView& table, cons
       button->setText(buttonTitle());
       content.addSubview(button);
     }
+    if (auto button = content.viewWithTag(kButtonTag)) putInTheMiddle(*button, content, 44);
     cell->setSelectionStyle(TableViewCell::SelectionStyle::Gray);
   }
   if (nameField && descriptionField && modeControl && indexPath.section <= 1) fill();

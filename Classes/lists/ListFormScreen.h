@@ -38,6 +38,8 @@ class ListFormScreen : public ListTableScreen, public platform::ui::TextFieldDel
 
  protected:
   BarsOnShow barsOnShow() const override { return BarsOnShow::DarkToolbar; }
+  // Grouped: the gap between the sections takes what the fields' frames hang below their rows.
+  platform::ui::TableView::Style tableStyle() const override { return platform::ui::TableView::Style::Grouped; }
   struct Form {
     std::string name, description, mode;
   };

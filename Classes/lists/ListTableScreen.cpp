@@ -15,7 +15,7 @@ using platform::ui::View;
 void ListTableScreen::loadView() {
   auto root = std::make_shared<View>(Rect(0, 0, 540, 620));
   root->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
-  tableView = std::make_shared<platform::ui::TableView>(root->bounds());
+  tableView = std::make_shared<platform::ui::TableView>(root->bounds(), tableStyle());
   tableView->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
   root->addSubview(tableView);
   setView(root);

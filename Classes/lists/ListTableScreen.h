@@ -56,6 +56,8 @@ class ListTableScreen : public platform::ui::ViewController,
     ThemedNavigationBar,   // the toolbar goes, the navigation bar shows; both tinted in the dark theme
     DarkToolbar,           // as ThemedNavigationBar, with the toolbar in the black style
   };
+  // The style of the screen's table.
+  virtual platform::ui::TableView::Style tableStyle() const { return platform::ui::TableView::Style::Plain; }
   virtual BarsOnShow barsOnShow() const { return BarsOnShow::Untouched; }
   // Presents a new-tweet composer over the navigation controller.
   void presentComposer();

@@ -14,7 +14,7 @@ using namespace platform::ui;
 namespace {
 
 // The shared profile content, then the three list buttons, the three retweet lists and list creation,
-// each captioned by a label over the bar image (an image fills the button and leaves no room for a title);
+// each carrying its caption over the bar image (an image fills the button and leaves no room for a title);
 // the toolbar holds the edit item.
 InterfaceFile::Objects buildInterface(Responder* owner) {
   auto* screen = dynamic_cast<MyProfileLarge*>(owner);
@@ -39,11 +39,13 @@ InterfaceFile::Objects buildInterface(Responder* owner) {
   int index = 0;
   for (const Row& row : rows) {
     *row.button = layout.button(Rect(30, y, 480, 40), row.action);
+    const Rect captionFrame(44, y + 10, 440, 20);
     if (row.caption) {
-      layout.caption(Rect(44, y + 10, 440, 20), row.caption);
+      layout.caption(captionFrame, row.caption, 15, false, *row.button);
       (*row.button)->setAccessibilityLabel(row.caption);
+    } else {
+      *captions[index++] = layout.caption(captionFrame, "", 15, false, *row.button);
     }
-    else *captions[index++] = layout.caption(Rect(44, y + 10, 440, 20), "");
     y += 40;
   }
   auto edit = BarButtonItem::withTitle("Edit Profile", BarButtonItem::Style::Bordered);

@@ -1,5 +1,7 @@
 #include "ProfileScreenLayout.h"
 
+#include <algorithm>
+
 #include "Classes/views/MyUILabel.h"
 #include "platform/ui/BarButtonItem.h"
 
@@ -19,38 +21,46 @@ ProfileScreenLayout::ProfileScreenLayout(ProfileScreen& screen)
   buildSharedContent();
 }
 
-std::shared_ptr<Label> ProfileScreenLayout::label(Rect frame, double size, bool bold) {
+void ProfileScreenLayout::place(const std::shared_ptr<View>& view, Rect frame, const std::shared_ptr<View>& on) {
+  if (on) frame.origin = {frame.minX() - on->frame().minX(), frame.minY() - on->frame().minY()};
+  view->setFrame(frame);
+  (on ? on : std::static_pointer_cast<View>(content_))->addSubview(view);
+}
+
+std::shared_ptr<Label> ProfileScreenLayout::label(Rect frame, double size, bool bold, const std::shared_ptr<View>& on) {
   auto l = std::make_shared<Label>(frame);
   l->setFont(bold ? Font::boldSystemFont(size) : Font::systemFont(size));
   l->setBackgroundColor({});
-  content_->addSubview(l);
+  place(l, frame, on);
   return l;
 }
 
-std::shared_ptr<Label> ProfileScreenLayout::caption(Rect frame, const std::string& text, double size, bool centred) {
-  auto l = label(frame, size, true);
+std::shared_ptr<Label> ProfileScreenLayout::caption(Rect frame, const std::string& text, double size, bool centred,
+                                                    const std::shared_ptr<View>& on) {
+  auto l = label(frame, size, true, on);
   l->setText(text);
   if (centred) l->setTextAlignment(TextAlignment::Center);
   screen_.captions.push_back(l);
   return l;
 }
 
-std::shared_ptr<ActivityIndicator> ProfileScreenLayout::spinner(Rect frame) {
+std::shared_ptr<ActivityIndicator> ProfileScreenLayout::spinner(Rect frame, const std::shared_ptr<View>& on) {
   auto s = std::make_shared<ActivityIndicator>(frame);
   s->setHidesWhenStopped(true);
-  content_->addSubview(s);
+  place(s, frame, on);
   return s;
 }
 
 void ProfileScreenLayout::buildSharedContent() {
   ProfileScreen& s = screen_;
-  s.avatarButton = button(Rect(20, 20, 72, 72), &ProfileScreen::getProfileImage);
   s.profileImage = std::make_shared<AsyncImageView>(Rect(20, 20, 72, 72));
   s.profileImage->setUserInteractionEnabled(false);
   content_->addSubview(s.profileImage);
   s.innerImage = std::make_shared<ImageView>(Rect(20, 20, 72, 72));
   s.innerImage->setUserInteractionEnabled(false);
   content_->addSubview(s.innerImage);
+  // The avatar's tap target lies over its picture.
+  s.avatarButton = button(Rect(20, 20, 72, 72), &ProfileScreen::getProfileImage);
   s.name = label(Rect(106, 20, 360, 26), 20, true);
   s.screenname = label(Rect(106, 48, 360, 20), 15);
   s.verifieduser = std::make_shared<ImageView>(Rect(472, 22, 24, 24));
@@ -82,13 +92,14 @@ void ProfileScreenLayout::buildSharedContent() {
       {&s.favorites, &ProfileScreen::showFaves, &s.favNumber, "favorites", Rect(222, 228, 192, 44)},
       {&s.mentions, &ProfileScreen::showMentions, &s.mentionsSymbol, "mentions", Rect(414, 184, 96, 88)},
   };
+  // Each cell's tap target lies over its count and caption.
   for (const Cell& cell : cells) {
-    *cell.button = button(cell.frame, cell.action);
-    (*cell.button)->setAccessibilityLabel(cell.caption);
     const double top = cell.frame.minY() + (cell.frame.height() - 42) / 2;
     *cell.count = label(Rect(cell.frame.minX(), top, cell.frame.width(), 24), 18, true);
     (*cell.count)->setTextAlignment(TextAlignment::Center);
     caption(Rect(cell.frame.minX(), top + 23, cell.frame.width(), 18), cell.caption, 13, true);
+    *cell.button = button(cell.frame, cell.action);
+    (*cell.button)->setAccessibilityLabel(cell.caption);
   }
   s.mentionsSymbol->setText("@");
   s.loadingUser = spinner(Rect(260, 290, 20, 20));
@@ -100,6 +111,9 @@ void ProfileScreenLayout::finish(std::vector<std::shared_ptr<BarButtonItem>> ite
   screen_.toolB->setAutoresizingMask(View::FlexibleWidth | View::FlexibleTopMargin);
   screen_.toolB->setItems(std::move(items));
   view_->addSubview(screen_.toolB);
+  double bottom = kContentHeight;
+  for (const auto& view : content_->subviews()) bottom = std::max(bottom, view->frame().maxY() + kBottomMargin);
+  content_->setContentSize({kWidth, bottom});
   screen_.hiddenView = content_;
   screen_.setView(view_);
 }

@@ -18,16 +18,23 @@ class ProfileScreenLayout {
   static constexpr double kToolbarHeight = 44;
   // Where the screens' own buttons start.
   static constexpr double kButtonsTop = 282;
-  // The height of the scrolling content.
+  // The least height of the scrolling content.
   static constexpr double kContentHeight = kHeight - kToolbarHeight;
+  // Room under the last button.
+  static constexpr double kBottomMargin = 10;
 
   explicit ProfileScreenLayout(ProfileScreen& screen);
 
-  std::shared_ptr<platform::ui::Label> label(platform::ui::Rect frame, double size, bool bold = false);
+  // Each view below is placed at `frame` in the content; given `on`, it rides on that button (a caption
+  // or spinner of the button is part of it, drawn over its picture and moving with it).
+  std::shared_ptr<platform::ui::Label> label(platform::ui::Rect frame, double size, bool bold = false,
+                                             const std::shared_ptr<platform::ui::View>& on = nullptr);
   // A caption the theme colours like the counts (the screen's `captions`).
   std::shared_ptr<platform::ui::Label> caption(platform::ui::Rect frame, const std::string& text, double size = 15,
-                                               bool centred = false);
-  std::shared_ptr<platform::ui::ActivityIndicator> spinner(platform::ui::Rect frame);
+                                               bool centred = false,
+                                               const std::shared_ptr<platform::ui::View>& on = nullptr);
+  std::shared_ptr<platform::ui::ActivityIndicator> spinner(platform::ui::Rect frame,
+                                                           const std::shared_ptr<platform::ui::View>& on = nullptr);
   template <typename Screen>
   std::shared_ptr<platform::ui::Button> button(platform::ui::Rect frame, void (Screen::*action)()) {
     auto b = std::make_shared<platform::ui::Button>(frame);
@@ -35,11 +42,14 @@ class ProfileScreenLayout {
     content_->addSubview(b);
     return b;
   }
-  // The toolbar at the foot holding `items`; the content is the screen's hidden view; the view is set.
+  // The toolbar at the foot holding `items`; the content, as tall as what it holds, is the screen's hidden
+  // view; the view is set.
   void finish(std::vector<std::shared_ptr<platform::ui::BarButtonItem>> items);
 
  private:
   void buildSharedContent();
+  void place(const std::shared_ptr<platform::ui::View>& view, platform::ui::Rect frame,
+             const std::shared_ptr<platform::ui::View>& on);
 
   ProfileScreen& screen_;
   std::shared_ptr<platform::ui::View> view_;

@@ -330,6 +330,11 @@ std::shared_ptr<TableViewCell> ProfileTableScreen::countsCell(TableView& table, 
                                            {"pbselected3.png", "pbnormal3.png"},
                                            {"pbselected3.png", nullptr}};
   if (made) {
+    // The grid is 480 wide and stays in the middle of its row, however wide the sheet's table is.
+    auto grid = std::make_shared<View>(Rect((cell->contentView()->bounds().size.width - kCountsGridWidth) / 2, 0,
+                                            kCountsGridWidth, kCountsHeight));
+    grid->setAutoresizingMask(View::FlexibleLeftMargin | View::FlexibleRightMargin);
+    cell->contentView()->addSubview(grid);
     // The buttons lie under the labels.
     for (int i = 0; i < 4; ++i) {
       auto button = std::make_shared<Button>(frames[i]);
@@ -337,16 +342,16 @@ std::shared_ptr<TableViewCell> ProfileTableScreen::countsCell(TableView& table, 
       std::function<void()> action = actions[i];
       button->addTarget(std::weak_ptr<void>(sharedAs<ProfileTableScreen>()), [action](Control&) { action(); },
                         Control::TouchUpInside);
-      cell->contentView()->addSubview(button);
+      grid->addSubview(button);
     }
     for (int i = 0; i < 4; ++i) {
       auto number = makeLabel(numberFrames[i], Font("Helvetica-Bold", 20), Color::black(), TextAlignment::Center);
       number->setTag(1 + i);
-      cell->contentView()->addSubview(number);
+      grid->addSubview(number);
       auto caption = makeLabel(captionFrames[i], Font("HelveticaNeue-Bold", 13), captionColor(), TextAlignment::Center);
       caption->setTag(5 + i);
       caption->setText(captions[i]);
-      cell->contentView()->addSubview(caption);
+      grid->addSubview(caption);
     }
   }
   int counts[4] = {0, 0, 0, 0};

@@ -26,6 +26,8 @@ class ProfileTableScreen : public ProfileScreen,
  public:
   static constexpr double kRowHeight = 44;
   static constexpr double kCountsHeight = 88;
+  // The counts grid is this wide and sits in the middle of its row.
+  static constexpr double kCountsGridWidth = 480;
   static constexpr int kActionLabelTag = 54;
   static constexpr int kActionSpinnerTag = 55;
   // The link pattern of the biography, searched again after each match.

@@ -35,6 +35,9 @@ void RecentSearchesView::buildInterface() {
   auto root = std::make_shared<ui::View>(ui::Rect(0, 0, 320, 524));
   sBar = std::make_shared<ui::SearchBar>(ui::Rect(0, 0, 320, 44));
   tableView = std::make_shared<ui::TableView>(ui::Rect(0, 44, 320, 480));
+  // The popover's navigation bar takes its share of the picker's height: the list gives it up.
+  sBar->setAutoresizingMask(ui::View::FlexibleWidth);
+  tableView->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
   root->addSubview(tableView);
   root->addSubview(sBar);
   setView(root);

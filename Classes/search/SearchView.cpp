@@ -277,7 +277,9 @@ void SearchView::setTheme() {
   tweetContent->setBackgroundColor(light ? Color::fromWhite(0.9608) : Color::fromWhite(0.1020));
   view()->setBackgroundColor(light ? Color::fromWhite(0.9) : Color::fromWhite(0.1));
   tableView->setBackgroundColor(light ? Color::fromWhite(0.9) : Color::fromWhite(0.1));
-  if (!light) toolBar->setTintColor(Color::fromWhite(0.2));
+  // The light look has no tint: a dark look before it leaves none behind.
+  if (light) toolBar->clearTintColor();
+  else toolBar->setTintColor(Color::fromWhite(0.2));
   // The search bar lies on the toolbar: in the dark look it is drawn dark like the bar around it.
   searchBar->setBarStyle(light ? platform::ui::Toolbar::Default : platform::ui::Toolbar::Black);
   if (PullRefreshNoTimeView)

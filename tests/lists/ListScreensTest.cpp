@@ -5,6 +5,7 @@
 #include "Classes/api/KWJSON.h"
 #include "Classes/lists/CreateListViewController.h"
 #include "Classes/lists/EditCreateListViewController.h"
+#include "Classes/lists/ListFormScreen.h"
 #include "Classes/lists/HomeListsViewController.h"
 #include "Classes/lists/ListDetailsViewController.h"
 #include "Classes/lists/ListMembershipsViewController.h"
@@ -245,6 +246,31 @@ TEST_F(ListScreensTest, CreatingAListSendsTheFormForTheActiveAccount) {
   settle(form);
   ASSERT_EQ(create.requests.size(), 1u);
   EXPECT_EQ(create.requests[0].body, "name=team%20%26%20co&description=&mode=public");
+}
+
+TEST_F(ListScreensTest, TheListFormsKeepTheirFieldsOffTheChoiceAndTheirWideControlsInTheMiddle) {
+  auto list = listFrom(listItemJSON(5, "team", "alice"));
+  const std::pair<const char*, std::function<std::shared_ptr<ListFormScreen>()>> forms[] = {
+      {"new", [] { return std::make_shared<CreateListViewController>(); }},
+      {"edit", [&] { return EditCreateListViewController::initDetailsWithList(list, {}); }},
+  };
+  for (const auto& [label, make] : forms) {
+    SCOPED_TRACE(label);
+    auto form = show(make());
+    auto& table = *form->tableView;
+    table.layoutIfNeeded();
+    ASSERT_TRUE(form->descriptionField && form->modeControl);
+    const auto field = form->descriptionField->convertRectToView(form->descriptionField->bounds(), &table);
+    const auto choice = form->modeControl->convertRectToView(form->modeControl->bounds(), &table);
+    // The field's frame hangs below its row; the choice under it stays clear.
+    EXPECT_LE(field.maxY(), choice.minY());
+    EXPECT_DOUBLE_EQ(choice.minX(), table.bounds().width() - choice.maxX());
+    auto button = table.cellForRow(IndexPath::forRow(0, 2));
+    ASSERT_NE(button, nullptr);
+    auto title = button->contentView()->viewWithTag(54);
+    const auto titled = title->convertRectToView(title->bounds(), &table);
+    EXPECT_DOUBLE_EQ(titled.minX(), table.bounds().width() - titled.maxX());
+  }
 }
 
 TEST_F(ListScreensTest, MembershipsAreCheckedInTurnAndFailedChangesPutTheRowBack) {

@@ -11,7 +11,9 @@
 #include "Classes/profiles/ProfileLarge.h"
 #include "Classes/profiles/ProfileViewController.h"
 #include "Classes/profiles/ShowEditProfileViewController.h"
+#include "Classes/services/ImagePreviewViewController.h"
 #include "ProfileTestSupport.h"
+#include "platform/display/ViewRenderer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ControllerTestDriver.h"
 #include "platform/ui/Layer.h"
@@ -37,12 +39,25 @@ std::shared_ptr<UserAccount> makeUser(const std::string& name, std::string site)
                                        "Lisbon", 11, 12, 13, 14, "Mon Jan 01 00:00:00 +0000 2007", 0);
 }
 
+// Every shown label within `content` (on it or on one of its buttons) with its frame in `content`.
+std::vector<std::pair<std::shared_ptr<Label>, Rect>> labelsIn(const platform::ui::View& content) {
+  std::vector<std::pair<std::shared_ptr<Label>, Rect>> found;
+  std::vector<const platform::ui::View*> pending{&content};
+  for (std::size_t i = 0; i < pending.size(); ++i) {
+    for (const auto& view : pending[i]->subviews()) {
+      if (view->isHidden()) continue;
+      if (auto label = std::dynamic_pointer_cast<Label>(view))
+        found.emplace_back(label, label->convertRectToView(label->bounds(), &content));
+      pending.push_back(view.get());
+    }
+  }
+  return found;
+}
+
 // The text of the label drawn over the middle of `frame` in `content`, or "<none>".
 std::string captionOver(const platform::ui::View& content, const Rect& frame) {
-  for (const auto& view : content.subviews()) {
-    auto label = std::dynamic_pointer_cast<Label>(view);
-    if (!label || label->isHidden() || label->text().empty()) continue;
-    const Rect at = label->frame();
+  for (const auto& [label, at] : labelsIn(content)) {
+    if (label->text().empty()) continue;
     if (at.midY() >= frame.minY() && at.midY() <= frame.maxY() && at.minX() >= frame.minX() && at.maxX() <= frame.maxX())
       return label->text();
   }
@@ -52,10 +67,7 @@ std::string captionOver(const platform::ui::View& content, const Rect& frame) {
 // The texts of every label drawn over `frame` in `content`.
 std::vector<std::string> textsOver(const platform::ui::View& content, const Rect& frame) {
   std::vector<std::string> texts;
-  for (const auto& view : content.subviews()) {
-    auto label = std::dynamic_pointer_cast<Label>(view);
-    if (!label || label->isHidden()) continue;
-    const Rect at = label->frame();
+  for (const auto& [label, at] : labelsIn(content)) {
     if (at.midY() >= frame.minY() && at.midY() <= frame.maxY() && at.midX() >= frame.minX() && at.midX() <= frame.maxX())
       texts.push_back(label->text());
   }
@@ -147,6 +159,83 @@ TEST_F(ProfileLookTest, AnotherUsersBlockAndSpamAreReachedByScrolling) {
   EXPECT_TRUE(screen->isBusy());
   settle(*screen);
   EXPECT_TRUE(screen->iBlock());
+}
+
+// A profile screen of one form, for another user or for oneself.
+template <typename Form>
+struct Opening {
+  const char* label;
+  std::function<std::shared_ptr<Form>()> open;
+};
+
+TEST_F(ProfileLookTest, TheWideButtonsHoldTheirPicturesAndTheAvatarOpensItsViewer) {
+  const Opening<ProfileScreen> cases[] = {
+      {"another user", [&] { return std::shared_ptr<ProfileScreen>(ProfileLarge::createWithUserObject(makeUser(other(), ""), {})); }},
+      {"own", [&] { return std::shared_ptr<ProfileScreen>(MyProfileLarge::createWithUserObject(makeUser(me(), ""))); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto screen = c.open();
+    auto navigation = present(screen);
+    settle(*screen);
+    const auto& content = *screen->hiddenView;
+    int wide = 0;
+    for (const auto& view : content.subviews()) {
+      auto button = std::dynamic_pointer_cast<Button>(view);
+      if (!button || button->imageForState(0).isNull() || button->isHidden()) continue;
+      ++wide;
+      // The bar picture is drawn inside its button, not hanging over its neighbours.
+      const Rect picture = button->imageView()->frame();
+      EXPECT_GE(picture.minX(), 0) << button->accessibilityLabel();
+      EXPECT_LE(picture.maxX(), button->bounds().width()) << button->accessibilityLabel();
+    }
+    EXPECT_GT(wide, 0);
+    if (auto other = std::dynamic_pointer_cast<ProfileLarge>(screen)) {
+      const std::string n = other->thisUser()->username().text();
+      EXPECT_EQ(captionOver(content, other->blockUser->frame()), "Block @" + n);
+      EXPECT_EQ(captionOver(content, other->reportUserSpam->frame()), "Report @" + n + " as spam");
+    }
+    // A finger on the avatar picture reaches the avatar's button above it.
+    const Rect avatar = screen->innerImage->convertRectToView(screen->innerImage->bounds(), nullptr);
+    TestDriver::tapAt(*window, {avatar.midX(), avatar.midY()});
+    EXPECT_NE(std::dynamic_pointer_cast<ImagePreviewViewController>(navigation->topViewController()), nullptr);
+    root->dismissModalViewControllerAnimated(false);
+  }
+}
+
+TEST_F(ProfileLookTest, TheTableFormsDrawTheirCountsGridInTheMiddleOfItsRow) {
+  const Opening<ProfileTableScreen> cases[] = {
+      {"another user", [&] { return std::shared_ptr<ProfileTableScreen>(ProfileViewController::createWithUserObject(makeUser(other(), ""), {})); }},
+      {"own", [&] { return std::shared_ptr<ProfileTableScreen>(MyProfileViewController::createWithUserObject(makeUser(me(), ""))); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto navigation = present(c.open());
+    auto screen = std::dynamic_pointer_cast<ProfileTableScreen>(navigation->topViewController());
+    ASSERT_NE(screen, nullptr);
+    settle(*screen);
+    auto cell = screen->tableView->cellForRow(platform::ui::IndexPath::forRow(0, 2));
+    ASSERT_NE(cell, nullptr);
+    const Rect row = cell->convertRectToView(cell->bounds(), navigation->view().get());
+    platform::display::ViewRenderer renderer;
+    const auto picture = renderer.renderToImage(*navigation->view());
+    const double scale = picture.pixelWidth() / picture.size().width;
+    // The first and last points of the grid's pictures and texts across its two lines, inside the drawn row
+    // (a grouped row is drawn inset from the cell's sides).
+    double first = row.maxX(), last = row.minX();
+    for (double y : {row.minY() + 22, row.minY() + 66}) {
+      for (double x = row.minX() + 13; x < row.maxX() - 13; x += 1) {
+        auto p = picture.pixel(int(x * scale), int(y * scale));
+        if (std::min({p.r, p.g, p.b}) >= 235) continue;  // the row's own white
+        first = std::min(first, x);
+        last = std::max(last, x);
+      }
+    }
+    ASSERT_LT(first, last) << "no grid drawn";
+    EXPECT_NEAR(first - row.minX(), row.maxX() - last, 3) << "the grid is drawn off the middle of its row";
+    EXPECT_NEAR(last - first, ProfileTableScreen::kCountsGridWidth, 4);
+    root->dismissModalViewControllerAnimated(false);
+  }
 }
 
 TEST_F(ProfileLookTest, TheWebAddressReadsAndTheBarTintFollowsTheTheme) {

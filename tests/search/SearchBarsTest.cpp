@@ -202,9 +202,21 @@ TEST_F(SearchBarsTest, TheTabsSearchBarIsDrawnLikeTheToolbarItLiesOn) {
     SCOPED_TRACE(theme);
     shell.theme = theme;
     load();
+    // The dark bar starts in the shell's bar tint; every appearance gives it the tab's own grey.
+    EXPECT_EQ(screen->toolBar->hasTintColor(), theme == 0);
+    if (theme == 0) {
+      EXPECT_EQ(screen->toolBar->tintColor(), shell.barTint);
+    }
     screen->viewWillAppear(false);
     EXPECT_EQ(screen->searchBar->barStyle(), theme == 1 ? platform::ui::Toolbar::Default : platform::ui::Toolbar::Black);
     EXPECT_EQ(screen->toolBar->hasTintColor(), theme == 0);
+    if (theme == 0) {
+      EXPECT_EQ(screen->toolBar->tintColor(), Color::fromWhite(0.2));
+      // The light look chosen later takes the tint away when the tab appears again.
+      shell.theme = 1;
+      screen->viewWillAppear(false);
+      EXPECT_FALSE(screen->toolBar->hasTintColor());
+    }
     screen.reset();
   }
 }
@@ -242,6 +254,22 @@ TEST_F(SearchBarsTest, OneTapOnAnotherPickersButtonSwapsThePickers) {
   finger.press(point, 0, 1);
   finger.release(point, 0.05);
   EXPECT_FALSE(screen->popoverController->isPopoverVisible());
+}
+
+TEST_F(SearchBarsTest, TheRecentSearchesListEndsInsideItsPopover) {
+  screen = SearchView::create();
+  platform::ui::ViewController::setRootViewController(*window, screen);
+  ASSERT_TRUE(screen->popoverController && screen->popoverController->isPopoverVisible());
+  auto navigation = std::dynamic_pointer_cast<NavigationController>(screen->popoverController->contentViewController());
+  ASSERT_NE(navigation, nullptr);
+  auto picker = std::dynamic_pointer_cast<RecentSearchesView>(navigation->topViewController());
+  ASSERT_NE(picker, nullptr);
+  // Under the popover's navigation bar the list keeps to the picker's view, so its last rows can be reached.
+  const auto panel = screen->popoverController->containerView()->frame();
+  const auto list = picker->tableView->convertRectToView(picker->tableView->bounds(), nullptr);
+  EXPECT_LE(picker->tableView->frame().maxY(), picker->view()->bounds().height());
+  EXPECT_LE(list.maxY(), panel.maxY());
+  EXPECT_GE(list.minY(), picker->sBar->convertRectToView(picker->sBar->bounds(), nullptr).maxY());
 }
 
 }  // namespace
