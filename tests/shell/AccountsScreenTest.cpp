@@ -281,6 +281,7 @@ TEST_F(AccountsScreenTest, AddOpensTheSheetUnderBarsTintedByTheLook) {
     auto navigation = std::dynamic_pointer_cast<platform::ui::NavigationController>(screen->modalViewController());
     ASSERT_NE(navigation, nullptr);
     EXPECT_EQ(navigation->topViewController(), screen->loginPopup());
+    EXPECT_EQ(navigation->delegate(), screen->loginPopup().get());
     auto tint = VeltrinHDAppDelegate::navBarTintColor();
     EXPECT_EQ(tint.has_value(), theme == 0);
     if (tint) {
