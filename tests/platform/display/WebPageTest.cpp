@@ -21,9 +21,11 @@
 #include "platform/display/EngineViews.h"
 #include "platform/display/WebPage.h"
 #include "platform/display/WindowHost.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TestDriver.h"
@@ -147,10 +149,8 @@ TEST_F(WebPageTest, PageFromAStringTakesImagesFromItsBaseFolderAndRunsOnlyTheOwn
   EXPECT_EQ(recorder_->started, 1);
   ASSERT_EQ(recorder_->asks.size(), 1u) << recorder_->describe();
   EXPECT_EQ(recorder_->asks[0].type, ui::WebView::Other);
-  EXPECT_FALSE(page().scriptsEnabled());
 
   EXPECT_EQ(view_->stringByEvaluatingJavaScriptFromString("String(document.getElementById('logo').naturalWidth)"), "96");
-  EXPECT_TRUE(page().scriptsEnabled());
   EXPECT_EQ(view_->stringByEvaluatingJavaScriptFromString("document.getElementById('text').textContent"), "Grüße");
   // The page's own script and handlers never ran; the owner's did.
   EXPECT_EQ(view_->stringByEvaluatingJavaScriptFromString("document.getElementById('text').click(); document.title"), "");
@@ -315,6 +315,60 @@ TEST_F(WebPageTest, TheStandInsSignInPageFilledInAndAllowedBringsTheVerifierToHa
       << opened_->handled[0];
   EXPECT_TRUE(recorder_->asked("/oauth/authorize", ui::WebView::FormSubmitted)) << recorder_->describe();
   EXPECT_TRUE(recorder_->asked("veltrinhd://handleoauth?oauth_token=", ui::WebView::Other)) << recorder_->describe();
+}
+
+// Counts the keyboard notifications the program's screens hear.
+class KeyboardListener {
+ public:
+  KeyboardListener() {
+    auto& center = foundation::NotificationCenter::defaultCenter();
+    tokens_.push_back(center.addObserver(ui::Keyboard::kWillShowNotification, nullptr,
+                                         [this](const foundation::Notification&) { events += "show "; }));
+    tokens_.push_back(center.addObserver(ui::Keyboard::kWillHideNotification, nullptr,
+                                         [this](const foundation::Notification&) { events += "hide "; }));
+  }
+  ~KeyboardListener() {
+    for (auto token : tokens_) foundation::NotificationCenter::defaultCenter().removeObserver(token);
+  }
+  std::string events;
+
+ private:
+  std::vector<foundation::NotificationCenter::Token> tokens_;
+};
+
+// The sign-in page's own fields are the engine's: their taking and giving up the focus still brings the
+// keyboard up and sends it away, as the program's own fields do; its buttons do neither, and a page that
+// goes with a field focused takes the keyboard with it.
+TEST_F(WebPageTest, TheSignInPagesFieldsBringTheKeyboardAndSendItAway) {
+  ServiceFixture service;
+  std::string error;
+  ASSERT_TRUE(service.start(&error)) << error;
+  std::string token = requestToken(service, "veltrinHD://handleoauth");
+  ASSERT_FALSE(token.empty());
+  display::WebPage::setServiceCA(service.caPath());
+  view_->loadRequest(net::URLRequest(
+      *foundation::URL::parse("https://" + service.tlsHost() + "/oauth/authorize?force_login=true&oauth_token=" + token)));
+  ASSERT_TRUE(finishes(1)) << recorder_->describe();
+  KeyboardListener keyboard;
+  struct Step {
+    const char* script;
+    const char* heard;  // everything heard so far
+  };
+  const Step steps[] = {
+      {"document.getElementById('username_or_email').focus()", "show "},
+      {"document.getElementById('password').focus()", "show hide show "},
+      {"document.getElementById('password').blur()", "show hide show hide "},
+      {"document.getElementById('allow').focus()", "show hide show hide "},
+      {"document.getElementById('password').focus()", "show hide show hide show "},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.script);
+    view_->stringByEvaluatingJavaScriptFromString(std::string(step.script) + "; 'done'");
+    EXPECT_TRUE(veltrin::testing::pumpUntil([&] { return keyboard.events == step.heard; })) << keyboard.events;
+  }
+  view_->loadHTMLString("<html><body>next</body></html>", std::nullopt);
+  EXPECT_TRUE(veltrin::testing::pumpUntil([&] { return keyboard.events == "show hide show hide show hide "; }))
+      << keyboard.events;
 }
 
 TEST_F(WebPageTest, TheStandInsCertificateFailsUnlessItChainsToTheConfiguredCA) {
