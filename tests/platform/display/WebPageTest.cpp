@@ -371,6 +371,64 @@ TEST_F(WebPageTest, TheSignInPagesFieldsBringTheKeyboardAndSendItAway) {
       << keyboard.events;
 }
 
+// A person's click on the sign-in page's name field in the window brings the keyboard up.
+TEST_F(WebPageTest, APersonsClickOnTheSignInPagesNameFieldBringsTheKeyboard) {
+  if (veltrin::testing::LoopbackProcess::findProgram("xdotool").empty()) GTEST_FAIL() << "xdotool is not installed";
+  ServiceFixture service;
+  std::string error;
+  ASSERT_TRUE(service.start(&error)) << error;
+  std::string token = requestToken(service, "veltrinHD://handleoauth");
+  ASSERT_FALSE(token.empty());
+  display::WebPage::setServiceCA(service.caPath());
+  auto window = std::make_shared<ui::Window>();
+  window->setBackgroundColor(graphics::Color::white());
+  view_->setFrame(graphics::Rect(100, 200, 500, 400));
+  window->addSubview(view_);
+  window->makeKeyAndVisible();
+  auto& app = ui::Application::shared();
+  app.launch();
+  view_->loadRequest(net::URLRequest(
+      *foundation::URL::parse("https://" + service.tlsHost() + "/oauth/authorize?force_login=true&oauth_token=" + token)));
+  ASSERT_TRUE(finishes(1)) << recorder_->describe();
+  // The field large in the page's top-left corner, where the click lands.
+  view_->stringByEvaluatingJavaScriptFromString(
+      "document.getElementById('username_or_email').style.cssText = "
+      "'position:fixed;left:0;top:0;width:300px;height:120px'; 'ok'");
+  KeyboardListener keyboard;
+  display::WindowHost host(app, display::DisplayOptions{});
+  std::string failure;
+  std::thread driver([&] {
+    const graphics::Point onField{250, 260};  // on screen
+    bool heard = false;
+    auto aim = [&] {
+      graphics::Point at;
+      bool ok = false;
+      foundation::RunLoop::performOnMain([&] {
+        ok = host.windowPointFor(onField, &at);
+        heard = keyboard.events.find("show") != std::string::npos;
+      }, true);
+      return ok ? at : graphics::Point{-1, -1};
+    };
+    std::string id = veltrin::testing::findProgramWindow();
+    graphics::Point target;
+    if (id.empty() || !veltrin::testing::waitUntil([&] { return (target = aim()).x >= 0; }, 60)) {
+      failure = "the page did not show";
+    } else if (!veltrin::testing::waitUntil([&] {
+                 veltrin::testing::runCommand("xdotool mousemove --window " + id + " " + std::to_string(int(target.x)) +
+                                              " " + std::to_string(int(target.y)) + " click 1");
+                 return veltrin::testing::waitUntil([&] { return aim(), heard; }, 2);
+               }, 60)) {
+      failure = "the click brought no keyboard";
+    }
+    display::WindowHost::requestQuit();
+  });
+  int status = host.run();
+  driver.join();
+  EXPECT_TRUE(failure.empty()) << failure << "\n" << keyboard.events;
+  EXPECT_EQ(status, 0);
+  view_->removeFromSuperview();
+}
+
 TEST_F(WebPageTest, TheStandInsCertificateFailsUnlessItChainsToTheConfiguredCA) {
   ServiceFixture service;
   std::string error;
