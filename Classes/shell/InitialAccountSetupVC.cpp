@@ -273,9 +273,11 @@ void InitialAccountSetupVC::dismissAlert() {
   VeltrinHDAppDelegate::hideNotification(view().get());
 }
 
+// The form is the alert's delegate but has nothing to do when it is answered.
 void InitialAccountSetupVC::showAlert2(const std::string& text) {
-  auto alert = std::make_shared<platform::ui::AlertView>("", text, std::weak_ptr<platform::ui::AlertViewDelegate>(), "OK",
-                                                         std::vector<std::string>{});
+  auto alert = std::make_shared<platform::ui::AlertView>(
+      "", text, std::weak_ptr<platform::ui::AlertViewDelegate>(sharedAs<InitialAccountSetupVC>()), "OK",
+      std::vector<std::string>{});
   alert->show();
 }
 
