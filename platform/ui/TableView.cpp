@@ -1,14 +1,20 @@
 #include "platform/ui/TableView.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
+#include "platform/graphics/StringDrawing.h"
 #include "platform/ui/InconsistencyError.h"
 
 namespace platform::ui {
 
 namespace {
+
+// Where a grouped table's section titles lie: inside the rows' inset, with room around their lines.
+constexpr double kGroupedTitleInset = 20;
+constexpr double kGroupedTitleMargin = 14;
 
 template <typename... Args>
 std::string format(const char* pattern, Args... args) {
@@ -184,25 +190,44 @@ void TableView::computeLayout(const std::vector<int>& counts) {
     std::optional<double> footer = delegate ? delegate->heightForFooter(*this, si) : std::nullopt;
     bool hasHeader = section.header || (section.headerTitle && !section.headerTitle->empty());
     bool hasFooter = section.footer || (section.footerTitle && !section.footerTitle->empty());
-    section.headerHeight = header.value_or(hasHeader || style_ == Style::Grouped ? sectionHeaderHeight_ : 0);
-    section.footerHeight = footer.value_or(hasFooter || style_ == Style::Grouped ? sectionFooterHeight_ : 0);
-    if (!section.header && hasHeader && section.headerHeight > 0) {
+    const bool grouped = style_ == Style::Grouped;
+    const bool titledHeader = !section.header && hasHeader;
+    const bool titledFooter = !section.footer && hasFooter;
+    const Font headerFont = Font::boldSystemFont(grouped ? 17 : 18);
+    const Font footerFont = Font::systemFont(15);
+    // A grouped table's titles lie within its rows' inset, on as many lines as they need.
+    const double titleWidth = std::max(0.0, width - 2 * kGroupedTitleInset);
+    auto titleHeight = [&](const std::string& title, const Font& font, double fallback) {
+      double text = graphics::StringDrawing::sizeWithFont(title, font, Size{titleWidth, 10000}).height;
+      return std::max(fallback, std::ceil(text) + kGroupedTitleMargin);
+    };
+    double headerFallback = hasHeader || grouped ? sectionHeaderHeight_ : 0;
+    double footerFallback = hasFooter || grouped ? sectionFooterHeight_ : 0;
+    if (grouped && titledHeader) headerFallback = titleHeight(*section.headerTitle, headerFont, headerFallback);
+    if (grouped && titledFooter) footerFallback = titleHeight(*section.footerTitle, footerFont, footerFallback);
+    section.headerHeight = header.value_or(headerFallback);
+    section.footerHeight = footer.value_or(footerFallback);
+    if (titledHeader && section.headerHeight > 0) {
       auto label = std::make_shared<Label>();
       label->setText(*section.headerTitle);
-      label->setFont(Font::boldSystemFont(style_ == Style::Grouped ? 17 : 18));
+      label->setFont(headerFont);
       label->setBackgroundColor(Color::clear());
+      if (grouped) label->setNumberOfLines(0);
       section.header = label;
     }
-    if (!section.footer && hasFooter && section.footerHeight > 0) {
+    if (titledFooter && section.footerHeight > 0) {
       auto label = std::make_shared<Label>();
       label->setText(*section.footerTitle);
-      label->setFont(Font::systemFont(15));
+      label->setFont(footerFont);
       label->setTextAlignment(TextAlignment::Center);
       label->setBackgroundColor(Color::clear());
+      if (grouped) label->setNumberOfLines(0);
       section.footer = label;
     }
+    const double titleInset = grouped ? kGroupedTitleInset : 0;
     if (section.header) {
-      section.header->setFrame(Rect(0, y, width, section.headerHeight));
+      double inset = titledHeader ? titleInset : 0;
+      section.header->setFrame(Rect(inset, y, width - 2 * inset, section.headerHeight));
       addSubview(section.header);
     }
     y += section.headerHeight;
@@ -213,7 +238,8 @@ void TableView::computeLayout(const std::vector<int>& counts) {
     }
     section.rowTops.push_back(y);
     if (section.footer) {
-      section.footer->setFrame(Rect(0, y, width, section.footerHeight));
+      double inset = titledFooter ? titleInset : 0;
+      section.footer->setFrame(Rect(inset, y, width - 2 * inset, section.footerHeight));
       addSubview(section.footer);
     }
     y += section.footerHeight;

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "Classes/services/WebViewController.h"
+#include "Classes/store/ModelAppServices.h"
 #include "FakeMediaApp.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
@@ -26,6 +27,7 @@
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 #include "StandInService.h"
+#include "support/ContrastRatio.h"
 #include "support/TempHome.h"
 #include "support/VirtualClock.h"
 
@@ -410,6 +412,25 @@ TEST_F(WebViewControllerTest, MailAndTweetUseTheCurrentPage) {
   // Leaving keeps the browser from following links while something covers it, and only while then.
   browser->dismissModalViewControllerAnimated(false);
   EXPECT_TRUE(browser->webView->delegate()) << "the delegate is back once the browser shows again";
+}
+
+// The address line reads on the browser's own background in either look, whatever lies under the screen.
+TEST_F(WebViewControllerTest, TheAddressLineReadsOnItsBackgroundInBothLooks) {
+  struct Look : ModelAppServices {
+    Look() { ModelAppServices::setDelegate(this); }
+    ~Look() override { ModelAppServices::setDelegate(nullptr); }
+    int theme = 0;
+    int theTheme() const override { return theme; }
+  } look;
+  for (int theme : {0, 1}) {
+    SCOPED_TRACE(theme);
+    look.theme = theme;
+    auto browser = open(stand("/"));
+    auto background = browser->view()->backgroundColor();
+    EXPECT_EQ(background.alpha(), 1.0);
+    EXPECT_GE(testing::contrastRatio(browser->titleLabel->textColor(), background), 4.5);
+    root->dismissModalViewControllerAnimated(false);
+  }
 }
 
 TEST_F(WebViewControllerTest, ClosingRotationAndMemory) {

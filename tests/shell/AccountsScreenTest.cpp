@@ -147,10 +147,10 @@ TEST_F(AccountsScreenTest, ThePageBringsTheToolbarAndAddOpensTheSheet) {
   auto screen = openScreen();
   ASSERT_NE(screen->toolBar(), nullptr);
   std::vector<std::string> titles;
-  for (const auto& item : screen->toolBar()->items()) titles.push_back(item->title());
+  for (const auto& item : screen->toolBar()->items())
+    if (!item->isSpace()) titles.push_back(item->title());
   EXPECT_EQ(titles, (std::vector<std::string>{"Edit", "Refresh", "Add", "Done"}));
   EXPECT_EQ(screen->tableView()->dataSource(), screen.get());
-  EXPECT_EQ(screen->addButton(), screen->toolBar()->items().at(2));
   ASSERT_TRUE(platform::ui::TestDriver::tap(*screen->addButton()));
   ASSERT_NE(screen->loginPopup(), nullptr);
   EXPECT_EQ(screen->loginPopup()->targetUserName(), "");
@@ -243,20 +243,24 @@ TEST_F(AccountsScreenTest, TheLabelSitsCentredOnTheToolbarWithoutTakingItsTaps) 
   EXPECT_EQ(label->textAlignment(), platform::graphics::TextAlignment::Center);
   EXPECT_EQ(label->backgroundColor(), platform::graphics::Color::clear());
   EXPECT_FALSE(label->isUserInteractionEnabled());
-  // Centred on the bar and clear of its items, upright and turned to landscape.
-  auto expectCentredAndClear = [&] {
+  // Centred on the bar and clear of its items, in a sheet's width, upright and turned to landscape.
+  for (double width : {540.0, 768.0, 1024.0}) {
+    SCOPED_TRACE(width);
+    screen->view()->setFrame(platform::ui::Rect(0, 0, width, 600));
+    ASSERT_EQ(screen->toolBar()->bounds().size.width, width);
+    screen->toolBar()->layoutIfNeeded();
     const auto frame = label->frame();
-    EXPECT_EQ(frame.origin.x + frame.size.width / 2, screen->toolBar()->bounds().size.width / 2);
+    EXPECT_EQ(frame.origin.x + frame.size.width / 2, width / 2);
     for (const auto& item : screen->toolBar()->items()) {
+      if (item->isSpace()) continue;
       auto view = item->itemView();
       ASSERT_NE(view, nullptr);
-      EXPECT_LE(view->frame().origin.x + view->frame().size.width, frame.origin.x) << item->title();
+      const auto f = view->frame();
+      EXPECT_TRUE(f.origin.x + f.size.width <= frame.origin.x || f.origin.x >= frame.origin.x + frame.size.width)
+          << item->title();
+      EXPECT_LE(f.origin.x + f.size.width, width) << item->title();
     }
-  };
-  expectCentredAndClear();
-  screen->view()->setFrame(platform::ui::Rect(0, 0, 1024, 748));
-  EXPECT_EQ(screen->toolBar()->bounds().size.width, 1024);
-  expectCentredAndClear();
+  }
   // The bar's own buttons still answer.
   ASSERT_TRUE(platform::ui::TestDriver::tap(*screen->editButton()));
   EXPECT_TRUE(screen->tableView()->isEditing());
@@ -277,6 +281,7 @@ TEST_F(AccountsScreenTest, AddOpensTheSheetUnderBarsTintedByTheLook) {
     auto navigation = std::dynamic_pointer_cast<platform::ui::NavigationController>(screen->modalViewController());
     ASSERT_NE(navigation, nullptr);
     EXPECT_EQ(navigation->topViewController(), screen->loginPopup());
+    EXPECT_EQ(navigation->delegate(), screen->loginPopup().get());
     auto tint = VeltrinHDAppDelegate::navBarTintColor();
     EXPECT_EQ(tint.has_value(), theme == 0);
     if (tint) {

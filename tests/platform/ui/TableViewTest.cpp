@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/StringDrawing.h"
 #include "platform/ui/InconsistencyError.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
 #include "support/VirtualClock.h"
 
@@ -204,6 +206,38 @@ TEST_F(TableViewTest, HeadersTakeTheirHeightOnlyWithATitle) {
   EXPECT_EQ(table_->rectForHeaderInSection(1), Rect(0, 88, 320, 22));
   EXPECT_EQ(table_->rectForRow({1, 0}).minY(), 110);
   EXPECT_EQ(table_->headerTitle(1), std::optional<std::string>("Section 1"));
+}
+
+// A grouped table's titles lie inside its rows' inset and get the height their wrapped lines need, so a
+// long footer or a header is read whole rather than cut to the group's gap.
+TEST_F(TableViewTest, GroupedTitlesAreAsTallAsTheirLinesInsideTheRowsInset) {
+  struct Titled : Model {
+    std::optional<std::string> titleForHeader(TableView&, int) override { return "General"; }
+    std::optional<std::string> titleForFooter(TableView&, int) override {
+      return "You can find your login and key at http://links.example/account/your_key once signed in";
+    }
+  };
+  auto titled = std::make_shared<Titled>();
+  titled->fill(0, 2);
+  for (double width : {320.0, 540.0}) {
+    SCOPED_TRACE(width);
+    auto grouped = std::make_shared<TableView>(Rect(0, 0, width, 400), TableView::Style::Grouped);
+    grouped->setDataSource(titled);
+    grouped->setDelegate(titled);
+    grouped->layoutIfNeeded();
+    for (const auto& [view, title] : {std::pair{grouped->headerView(0), std::string("General")},
+                                      std::pair{grouped->footerView(0), *titled->titleForFooter(*grouped, 0)}}) {
+      auto label = std::dynamic_pointer_cast<Label>(view);
+      ASSERT_NE(label, nullptr) << title;
+      const Rect frame = label->frame();
+      EXPECT_GE(frame.minX(), 10) << title;
+      EXPECT_LE(frame.maxX(), width - 10) << title;
+      EXPECT_EQ(label->numberOfLines(), 0) << title;
+      const Size needed = graphics::StringDrawing::sizeWithFont(title, label->font(), Size{frame.width(), 10000});
+      EXPECT_LE(needed.height, frame.height()) << title;
+    }
+    EXPECT_EQ(grouped->rectForRow({0, 0}).minY(), grouped->rectForHeaderInSection(0).maxY());
+  }
 }
 
 TEST_F(TableViewTest, UserSelectionAndSwipeDelete) {
