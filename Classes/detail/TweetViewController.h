@@ -71,6 +71,7 @@ class TweetViewController : public platform::ui::ViewController,
   const std::shared_ptr<StatusRecord>& status() const { return status_; }
   void setStatus(std::shared_ptr<StatusRecord> status) { status_ = std::move(status); }
   bool isDM() const { return isDM_; }
+  void setIsDM(bool dm) { isDM_ = dm; }
   bool isBusy() const { return twitterClient_ != nullptr; }
   std::shared_ptr<platform::ui::WebView> webView();
   std::shared_ptr<platform::ui::Toolbar> toolbar();
@@ -87,6 +88,7 @@ class TweetViewController : public platform::ui::ViewController,
   void navigationControllerWillShowViewController(platform::ui::NavigationController& navigation,
                                                   platform::ui::ViewController& shown, bool animated) override;
   void composeMessage() {}
+  void showInReplyTo() {}
   // The header: the author's profile (one's own account's for one's own tweets).
   void showProfile();
   // The author of a status as a user record: screen name, name, avatar, bio, website, place, counts,
