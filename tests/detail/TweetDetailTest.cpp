@@ -14,7 +14,10 @@
 #include "support/GoldenImage.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/Toolbar.h"
 #include "platform/ui/Window.h"
 #include "support/controls/ControlFinder.h"
 
@@ -153,6 +156,44 @@ TEST(TweetDetailToolbarTest, DeleteByExactOwnershipAndTheMessageToolbar) {
 
 // The header opens the author's profile from what the status says of them, with no second fetch by name;
 // one's own status opens one's own profile.
+// Made the delegate of the navigation controller it shows in, the screen shows that controller's toolbar
+// and bar (tinted only in the dark look), a Compose button on the right, and a message's own toolbar.
+TEST(TweetDetailNavigationTest, AsTheStacksDelegateItShowsTheBarsAndACompose) {
+  testing::DetailTestShell shell;
+  shell.username = "Ann";
+  for (int theme : {0, 1}) {
+    SCOPED_TRACE(theme);
+    shell.theme = theme;
+    auto screen = TweetViewController::initWithDM(std::make_shared<MyStatus>(statusValue("bob", false, "")));
+    auto navigation = std::make_shared<platform::ui::NavigationController>(screen);
+    navigation->setDelegate(screen);
+    navigation->setNavigationBarHidden(true);
+    navigation->toolbar()->setBarStyle(platform::ui::Toolbar::Black);
+    auto window = std::make_shared<platform::ui::Window>();
+    window->makeKeyAndVisible();
+    platform::ui::ViewController::setRootViewController(*window, navigation);
+
+    EXPECT_FALSE(navigation->isToolbarHidden());
+    EXPECT_FALSE(navigation->isNavigationBarHidden());
+    EXPECT_EQ(navigation->toolbar()->barStyle(), platform::ui::Toolbar::Default);
+    EXPECT_EQ(navigation->toolbar()->hasTintColor(), theme == 0);
+    EXPECT_EQ(navigation->navigationBar()->hasTintColor(), theme == 0);
+    if (theme == 0) {
+      EXPECT_EQ(navigation->toolbar()->tintColor(), *shell.barTint);
+      EXPECT_EQ(navigation->navigationBar()->tintColor(), *shell.barTint);
+    }
+    auto right = screen->navigationItem()->rightBarButtonItem();
+    ASSERT_TRUE(right);
+    EXPECT_EQ(right->systemItem(), BarButtonItem::SystemItem::Compose);
+    EXPECT_EQ(right->style(), BarButtonItem::Style::Bordered);
+    const auto& items = screen->toolbar()->items();
+    ASSERT_EQ(items.size(), 3u) << "the message toolbar";
+    EXPECT_EQ(items[0]->systemItem(), BarButtonItem::SystemItem::Reply);
+    EXPECT_EQ(items[2]->systemItem(), BarButtonItem::SystemItem::Action);
+    platform::ui::ViewController::windowWillGoAway(*window);
+  }
+}
+
 TEST(TweetDetailProfileTest, TheHeaderOpensTheAuthorsProfileFromTheStatus) {
   testing::DetailTestShell shell;
   shell.username = "me";
