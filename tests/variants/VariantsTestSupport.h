@@ -80,12 +80,12 @@ int viewsOfKind(const platform::ui::View& root) {
   return found;
 }
 
-// The titles of a toolbar's items that show one (an icon button's own title for a custom view), in order.
+// The names of a toolbar's items that have one (an icon button's accessibility label for a custom view), in order.
 inline std::vector<std::string> itemTitles(const platform::ui::Toolbar& bar) {
   std::vector<std::string> titles;
   for (const auto& item : bar.items()) {
     auto* button = dynamic_cast<platform::ui::Button*>(item->customView().get());
-    const std::string title = button ? button->titleForState(platform::ui::Button::Normal) : item->title();
+    const std::string title = button ? button->accessibilityLabel() : item->title();
     if (!title.empty()) titles.push_back(title);
   }
   return titles;
