@@ -348,7 +348,8 @@ void TimeLineView::initializeFirstLoad() {
   setTheme();
   showTitle(app().activeUsername());
   scrollToSavedPosition();
-  if (firstload) {
+  // The stored statuses may arrive after the tab first shows: the count waits for a list to count.
+  if (firstload && !timelineList().empty()) {
     firstload = false;
     unReadCount = 0;
     for (const auto& status : timelineList())
