@@ -184,12 +184,19 @@ void TimeLineView::setIcon(platform::ui::Button& button, const platform::graphic
   }
 }
 
-void TimeLineView::tintFilterBar() {
-  if (!theSearchBar) return;
-  if (auto tint = app().barTintColor())
-    theSearchBar->setTintColor(*tint);
+// The filter bar and the pane's toolbar take the look's bar tint (none in the light look).
+void TimeLineView::tintBars() {
+  const auto tint = app().barTintColor();
+  if (theSearchBar) {
+    if (tint)
+      theSearchBar->setTintColor(*tint);
+    else
+      theSearchBar->clearTintColor();
+  }
+  if (tint)
+    theToolBar->setTintColor(*tint);
   else
-    theSearchBar->clearTintColor();
+    theToolBar->clearTintColor();
 }
 
 void TimeLineView::viewDidLoad() {
@@ -203,7 +210,7 @@ void TimeLineView::viewDidLoad() {
   gapIndexPath.reset();
   view()->setAutoresizingMask(platform::ui::View::FlexibleWidth | platform::ui::View::FlexibleHeight);
   tableView->setClipsToBounds(true);
-  tintFilterBar();
+  tintBars();
   filteredList.clear();
   filteredList.reserve(timelineList().size());
   tableView->setSeparatorColor(timelineList().empty() ? Color::clear() : app().CellSep());
@@ -309,7 +316,7 @@ void TimeLineView::setTheme() {
   setLayoutForOrientation();
   tableView->setSeparatorColor(timelineList().empty() ? Color::clear() : app().CellSep());
   if (auto footer = tableView->tableFooterView()) footer->setBackgroundColor(app().loadingmoreColor());
-  tintFilterBar();
+  tintBars();
   if (refreshHeaderView) {
     refreshHeaderView->setBackgroundColor(light ? Color::fromWhite(235 / 255.0) : Color::fromWhite(30 / 255.0));
     refreshHeaderView->changeTheme();

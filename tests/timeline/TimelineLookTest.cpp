@@ -53,8 +53,10 @@ TEST_F(TimelineLookTest, TheTopToolbarSpansTheScreenWithItsTitleClearOfEveryItem
     auto& filter = *screen->theSearchBar;
     EXPECT_DOUBLE_EQ(filter.frame().maxX(), c.width) << "the filter bar stands at the bar's right end";
     EXPECT_EQ(filter.hasTintColor(), c.theme == 0) << "the dark look tints the filter bar like its toolbar";
+    EXPECT_EQ(screen->theToolBar->hasTintColor(), c.theme == 0) << "the pane's toolbar too";
     if (c.theme == 0) {
       EXPECT_EQ(filter.tintColor(), Color::fromWhite(0.25));
+      EXPECT_EQ(screen->theToolBar->tintColor(), Color::fromWhite(0.25));
     }
 
     auto& title = *screen->titleLabel;

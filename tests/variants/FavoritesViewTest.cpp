@@ -5,6 +5,8 @@
 #include "Classes/variants/FavoritesView.h"
 #include "Classes/views/BundleImages.h"
 #include "VariantsTestSupport.h"
+#include "support/GoldenImage.h"
+#include "platform/display/ViewRenderer.h"
 #include "platform/foundation/URL.h"
 #include "platform/net/URLRequest.h"
 #include "platform/ui/ControllerTestDriver.h"
@@ -285,6 +287,23 @@ TEST_F(FavoritesViewTest, PhotosKeepTheirPortraitPlaceAndTweetPhotoIsAWebLink) {
   follow("http://tweetphoto.com/123");
   ASSERT_FALSE(shell.made.empty());
   EXPECT_EQ(shell.made.back(), "browser:http://tweetphoto.com/123");
+}
+
+TEST_F(FavoritesViewTest, GoldenFavouritesWithThePaneInEitherOrientation) {
+  for (int orientation : {1, 0}) {
+    const std::string golden = orientation == 1 ? "favourites-landscape-pane" : "favourites-portrait-pane";
+    SCOPED_TRACE(golden);
+    shell.orientation = orientation;
+    load(faveListJSON({90, 80, 70}));
+    putOnScreen(*screen);
+    screen->viewWillAppear(false);  // the theme and the layout, as when its tab opens
+    ASSERT_TRUE(platform::ui::TestDriver::selectRow(*screen->tableView, platform::ui::IndexPath::forRow(0, 0)));
+    platform::ui::TestDriver::advance(1);
+    platform::ui::TestDriver::layoutAndDisplayWindows();
+    platform::display::ViewRenderer renderer;
+    renderer.setScale(0.5);
+    EXPECT_TRUE(GoldenImage::matches(renderer.renderToImage(*screen->view()), VELTRIN_VARIANTS_GOLDENS, golden));
+  }
 }
 
 }  // namespace
