@@ -318,14 +318,7 @@ TEST_F(MentionsViewTest, GoldenMentionsWithThePaneInEitherOrientation) {
     SCOPED_TRACE(golden);
     shell.orientation = orientation;
     load();
-    putOnScreen(*screen);
-    screen->viewWillAppear(false);  // the theme and the layout, as when its tab opens
-    ASSERT_TRUE(platform::ui::TestDriver::selectRow(*screen->tableView, platform::ui::IndexPath::forRow(0, 0)));
-    platform::ui::TestDriver::advance(1);
-    platform::ui::TestDriver::layoutAndDisplayWindows();
-    platform::display::ViewRenderer renderer;
-    renderer.setScale(0.5);
-    EXPECT_TRUE(GoldenImage::matches(renderer.renderToImage(*screen->view()), VELTRIN_VARIANTS_GOLDENS, golden));
+    EXPECT_TRUE(matchesGoldenWithFirstRowChosen(*screen, VELTRIN_VARIANTS_GOLDENS, golden));
   }
 }
 

@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "Classes/variants/VariantsAppServices.h"
+#include "platform/display/ViewRenderer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/Window.h"
+#include "support/GoldenImage.h"
 #include "support/controls/ControlFinder.h"
 #include "timeline/TimelineTestSupport.h"
 
@@ -56,6 +58,19 @@ class ScreenTestBase : public ::testing::Test {
   }
   // Shows the screen in a window of the tablet's size in the shell's orientation.
   void putOnScreen(TimeLineView& screen) { window = showInTabletWindow(screen, shell.orientation == 1); }
+  // The screen in its window as its tab opens, its first row chosen, against a golden picture at half size.
+  ::testing::AssertionResult matchesGoldenWithFirstRowChosen(TimeLineView& screen, const std::string& folder,
+                                                             const std::string& golden) {
+    putOnScreen(screen);
+    screen.viewWillAppear(false);  // the theme and the layout
+    if (!platform::ui::TestDriver::selectRow(*screen.tableView, platform::ui::IndexPath::forRow(0, 0)))
+      return ::testing::AssertionFailure() << "no first row to choose";
+    platform::ui::TestDriver::advance(1);
+    platform::ui::TestDriver::layoutAndDisplayWindows();
+    platform::display::ViewRenderer renderer;
+    renderer.setScale(0.5);
+    return GoldenImage::matches(renderer.renderToImage(*screen.view()), folder, golden);
+  }
   template <typename Screen>
   void settle(const std::shared_ptr<Screen>& screen, double seconds = 20) {
     ASSERT_TRUE(clock.runUntil([&] { return !screen->twitterClient; }, seconds)) << "no reply arrived";
