@@ -2,7 +2,10 @@
 // its items, the pane's icons inside their buttons, and the rows' retweeter avatars.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "TimelineTestSupport.h"
+#include "platform/display/ViewRenderer.h"
 #include "platform/graphics/StringDrawing.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -124,6 +127,30 @@ TEST_F(TimelineLookTest, OnlyARetweetsRowShowsTheRetweetersAvatar) {
     if (!cell->imvRT()->isHidden()) {
       EXPECT_LE(cell->imvRT()->frame().maxY(), cell->contentView()->bounds().size.height) << "it fits its row";
     }
+  }
+}
+
+double luminance(double r, double g, double b) {
+  auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+  return 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b);
+}
+
+TEST_F(TimelineLookTest, TheChosenRowsAgeReadsAgainstItsSelectedBackground) {
+  for (int theme : {0, 1}) {
+    SCOPED_TRACE("theme " + std::to_string(theme));
+    shell.list.clear();
+    showOn(1, theme);
+    ASSERT_TRUE(platform::ui::TestDriver::selectRow(*screen->tableView, platform::ui::IndexPath::forRow(0, 0)));
+    platform::ui::TestDriver::layoutAndDisplayWindows();
+    auto cell = screen->tableView->cellForRow(platform::ui::IndexPath::forRow(0, 0));
+    ASSERT_TRUE(cell && cell->isSelected());
+    auto picture = platform::display::ViewRenderer().renderToImage(*cell);
+    // Beside the avatar, below the row's top line: nothing but the selected background.
+    const auto back = picture.pixel(95, 50);
+    const Color ink = cell->contentView()->viewWithTagAs<platform::ui::Label>(3)->textColor();
+    const double a = luminance(back.r / 255.0, back.g / 255.0, back.b / 255.0);
+    const double b = luminance(ink.redComponent(), ink.greenComponent(), ink.blueComponent());
+    EXPECT_GE((std::max(a, b) + 0.05) / (std::min(a, b) + 0.05), 3.0);
   }
 }
 
