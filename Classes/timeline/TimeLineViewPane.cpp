@@ -60,6 +60,9 @@ void TimeLineView::buildPane() {
   topStrip->setAutoresizingMask(View::FlexibleWidth);
   topBubble = std::make_shared<platform::ui::ImageView>(Rect(0, 86, 768, 190));
   topBubble->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
+  // Both follow the pane's width as it turns: they draw again at their new size.
+  topStrip->setContentMode(View::ContentMode::Redraw);
+  topBubble->setContentMode(View::ContentMode::Redraw);
   middleLine = std::make_shared<platform::ui::ImageView>(Rect(0, 0, 2, 675));
   profileButton = std::make_shared<Button>(Rect(10, 10, 72, 72));
   fullName = std::make_shared<platform::ui::Label>(Rect(92, 10, 300, 24));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 #include "TimelineTestSupport.h"
 #include "platform/display/ViewRenderer.h"
@@ -151,6 +152,22 @@ TEST_F(TimelineLookTest, TheChosenRowsAgeReadsAgainstItsSelectedBackground) {
     const double a = luminance(back.r / 255.0, back.g / 255.0, back.b / 255.0);
     const double b = luminance(ink.redComponent(), ink.greenComponent(), ink.blueComponent());
     EXPECT_GE((std::max(a, b) + 0.05) / (std::min(a, b) + 0.05), 3.0);
+  }
+}
+
+TEST_F(TimelineLookTest, ThePanesTopStripAndBubbleSpanThePaneAfterATurn) {
+  showOn(1, 0);
+  platform::display::ViewRenderer renderer;
+  (void)renderer.renderToImage(*screen->topView);  // drawn once at the landscape width
+  screen->willAnimateRotationToInterfaceOrientation(1, 0.3);
+  screen->didRotateFromInterfaceOrientation(3);
+  platform::ui::TestDriver::layoutAndDisplayWindows();
+  auto pane = renderer.renderToImage(*screen->topView);
+  ASSERT_EQ(pane.pixelWidth(), 768);
+  // The strip's colour at its left end is its colour at its right end, past the old width of 512.
+  for (int y : {20, 60}) {
+    const auto left = pane.pixel(420, y), right = pane.pixel(700, y);
+    EXPECT_EQ(std::tuple(left.r, left.g, left.b), std::tuple(right.r, right.g, right.b)) << "at y " << y;
   }
 }
 
