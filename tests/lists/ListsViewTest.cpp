@@ -191,5 +191,17 @@ TEST_F(ListsViewTest, ProfileMailAndFavouritesFollowTheTabsOwnRules) {
   EXPECT_EQ(screen->mailComposer->subject(), "Tweet via bob");
 }
 
+TEST_F(ListsViewTest, GoldenAPickedListWithThePaneInEitherOrientation) {
+  for (int orientation : {1, 0}) {
+    const std::string golden = orientation == 1 ? "list-landscape-pane" : "list-portrait-pane";
+    SCOPED_TRACE(golden);
+    shell.orientation = orientation;
+    screen = ListsView::create();
+    screen->view();
+    pick(listJSON({30, 20, 10}));
+    EXPECT_TRUE(matchesGoldenWithFirstRowChosen(*screen, VELTRIN_LISTS_GOLDENS, golden));
+  }
+}
+
 }  // namespace
 }  // namespace veltrin::testing
