@@ -7,6 +7,8 @@
 #include "Classes/store/MyStatus.h"
 #include "Classes/store/UserAccount.h"
 #include "platform/display/Screenshot.h"
+#include "platform/display/TouchTranslator.h"
+#include "platform/foundation/Clock.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ControllerTestDriver.h"
@@ -23,12 +25,14 @@ namespace ui = platform::ui;
 
 namespace {
 
-ui::TableView* findTable(ui::View& view) {
+// The first shown table under `view` that has the row at `section`, `row`.
+ui::TableView* findTable(ui::View& view, int section = 0, int row = 0) {
   if (view.isHidden()) return nullptr;
-  if (auto* table = dynamic_cast<ui::TableView*>(&view); table && table->numberOfSections() > 0 && table->numberOfRowsInSection(0) > 0)
+  if (auto* table = dynamic_cast<ui::TableView*>(&view);
+      table && table->numberOfSections() > section && table->numberOfRowsInSection(section) > row)
     return table;
   for (const auto& sub : view.subviews())
-    if (auto* found = findTable(*sub)) return found;
+    if (auto* found = findTable(*sub, section, row)) return found;
   return nullptr;
 }
 
@@ -53,6 +57,28 @@ bool GalleryTour::chooseFirstRowOf(ui::View& root) {
   bool chosen = ui::TestDriver::selectRow(*table, ui::IndexPath{0, 0});
   settle();
   return chosen;
+}
+
+bool GalleryTour::chooseRowOf(ui::View& root, int section, int row) {
+  ui::TableView* table = findTable(root, section, row);
+  if (!table) return false;
+  bool chosen = ui::TestDriver::selectRow(*table, ui::IndexPath::forRow(row, section));
+  settle();
+  return chosen;
+}
+
+bool GalleryTour::tapFirstRowAccessoryOf(ui::View& root) {
+  ui::TableView* table = findTable(root);
+  if (!table || !table->window()) return false;
+  platform::graphics::Rect row = table->rectForRow(ui::IndexPath{0, 0});
+  // The detail button sits at the row's right end.
+  platform::graphics::Point middle = table->convertPointToWindow({row.maxX() - 22, row.midY()});
+  platform::display::TouchTranslator touches;
+  double now = platform::foundation::Clock::now();
+  touches.press(middle, now, 1);
+  touches.release(middle, now);
+  settle();
+  return true;
 }
 
 bool GalleryTour::chooseSettingsRow(int section, int row) {
