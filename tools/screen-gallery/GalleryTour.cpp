@@ -6,6 +6,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "Classes/store/MyStatus.h"
 #include "Classes/store/UserAccount.h"
+#include "Classes/timeline/TimeLineView.h"
 #include "platform/display/Screenshot.h"
 #include "platform/display/TouchTranslator.h"
 #include "platform/foundation/Clock.h"
@@ -162,6 +163,10 @@ void GalleryTour::closeAll() {
     presenter->dismissModalViewControllerAnimated(false);
   }
   if (auto* host = tabs().view().get()) VeltrinHDAppDelegate::hideNotification(host);
+  // A timeline's pane slid open over an earlier screen closes again, as its hide button closes it.
+  for (const auto& screen : tabs().viewControllers())
+    if (auto* timeline = dynamic_cast<TimeLineView*>(screen.get()); timeline && timeline->sliden)
+      timeline->hideTopView();
   tabs().setSelectedIndex(0);
   settle();
 }

@@ -152,15 +152,15 @@ using Mode = DetailAppServices::ComposeMode;
 const std::vector<ScreenCase>& ScreenCase::all() {
   static const std::vector<ScreenCase> cases = {
       {"home", kTimeline, tab(0, false)},
-      {"home-chosen", kTimeline, tab(0, true)},
+      {"home-chosen", kTimeline, tab(0, true), true},
       {"mentions", kTimeline, tab(1, false)},
-      {"mentions-chosen", kTimeline, tab(1, true)},
+      {"mentions-chosen", kTimeline, tab(1, true), true},
       {"messages", kDetail, tab(2, false)},
-      {"messages-chosen", kDetail, tab(2, true)},
+      {"messages-chosen", kDetail, tab(2, true), true},
       {"search", kSearchListsProfiles, tab(3, false)},
       {"lists", kSearchListsProfiles, tab(4, false)},
       {"favourites", kTimeline, tab(5, false)},
-      {"favourites-chosen", kTimeline, tab(5, true)},
+      {"favourites-chosen", kTimeline, tab(5, true), true},
       {"settings", kShell,
        [](GalleryTour& tour) {
          SettingsPopover::toggle(tour.settingsPopover(), tour.selectedScreen());
