@@ -237,6 +237,16 @@ TEST_F(LookChecksOnScreen, EachFaultIsFoundWhereItIsAndTheMendedScreenIsClean) {
          t.opaqueView(Rect(0, 80, 400, 200));
        },
        "outside-superview View[0]/View[0]/View[0]"},
+      {"a pane behind its table, running off the screen's edge",
+       [](auto& t) {
+         t.boxHolding(std::make_shared<ui::View>(Rect(150, 10, 100, 30)), Rect(t.size_.width - 200, 40, 200, 100));
+         t.opaqueView(Rect(0, 200, t.size_.width, 100));  // the table, below the pane
+       },
+       [](auto& t) {
+         t.boxHolding(std::make_shared<ui::View>(Rect(150, 10, 100, 30)), Rect(t.size_.width - 200, 40, 200, 100));
+         t.opaqueView(Rect(0, 20, t.size_.width, 280));  // the table, over all of the pane the screen shows
+       },
+       "outside-superview View[0]/View[0]/View[0]"},
       {"a wide label whose text ends inside its superview",
        [](auto& t) { t.boxHolding(t.labelIn(Rect(120, 10, 200, 30), "Readable or not, it is long")); },
        [](auto& t) { t.boxHolding(t.labelIn(Rect(120, 10, 200, 30), "Hi")); },

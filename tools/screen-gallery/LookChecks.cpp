@@ -294,11 +294,14 @@ class Checker {
   }
 
  private:
-  // Whether the view is out of sight as meant: wholly scrolled out (a row below the fold) or wholly under
-  // an opaque view drawn after it (a pane behind its table).
-  static bool outOfSight(const ui::View& view) {
+  // Whether the view is out of sight as meant: wholly scrolled out (a row below the fold), or what of it
+  // lies on the screen wholly under opaque views drawn after it (a pane behind its table). A view wholly
+  // off the screen is in sight: it lies where no one can see or reach it.
+  bool outOfSight(const ui::View& view) const {
     Rect part = unscrolledPart(view, view.bounds());
-    return part.isEmpty() || hiddenUnderOpaqueView(view, part);
+    if (part.isEmpty()) return true;
+    Rect onTheScreen = intersection(part, bounds_);
+    return !onTheScreen.isEmpty() && hiddenUnderOpaqueView(view, onTheScreen);
   }
 
   void add(const std::string& check, const ui::View& view, const std::string& detail, const std::string& part = {},

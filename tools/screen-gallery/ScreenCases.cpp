@@ -158,6 +158,16 @@ const std::vector<ScreenCase>& ScreenCase::all() {
       {"messages", kDetail, tab(2, false)},
       {"messages-chosen", kDetail, tab(2, true), true},
       {"search", kSearchListsProfiles, tab(3, false)},
+      {"search-chosen", kSearchListsProfiles,
+       [](GalleryTour& tour) {
+         tour.selectTab(3);
+         auto* search = dynamic_cast<SearchView*>(tour.delegate().tabScreen(3));
+         if (!search) return false;
+         search->updateSearch("the");
+         GalleryTour::settle();
+         return tour.chooseFirstRow();
+       },
+       true},
       {"lists", kSearchListsProfiles, tab(4, false)},
       {"favourites", kTimeline, tab(5, false)},
       {"favourites-chosen", kTimeline, tab(5, true), true},
