@@ -17,6 +17,7 @@
 #include "support/controls/ControlFinder.h"
 #include "support/TempHome.h"
 #include "support/VirtualClock.h"
+#include "support/controls/ScreenWindow.h"
 
 namespace veltrin::testing {
 namespace {
@@ -88,8 +89,8 @@ TEST_F(AttachmentsViewControllerTest, ListsImagesAndVideosAndDeletionsReachTheCo
   app.attachedMovies() = {*platform::foundation::URL::parse("file://" + movie),
                           *platform::foundation::URL::parse("file:///no/such/clip.mov")};
   auto composer = ComposeView::initWithText("hi");
-  composer->view();
-  composer->showAttachments();
+  testing::ScreenWindow shown(composer);
+  ASSERT_TRUE(shown.tap(testing::ControlFinder::Query::accessibilityLabel("Attachments")));
   auto list = std::dynamic_pointer_cast<AttachmentsViewController>(composer->popoverController()->contentViewController());
   ASSERT_NE(list, nullptr);
   list->view();

@@ -18,6 +18,8 @@
 #include "platform/ui/Window.h"
 #include "support/TempHome.h"
 #include "support/VirtualClock.h"
+#include "platform/ui/Window.h"
+#include "support/controls/ScreenWindow.h"
 
 namespace veltrin::testing {
 namespace {
@@ -42,10 +44,13 @@ class HashtagPickerTest : public ::testing::Test {
   // A composer with text, its cursor at `cursor`, and its picker open.
   std::shared_ptr<AttachRecentSearchViewController> openPicker(const std::string& text, std::size_t cursor) {
     composer = ComposeView::initWithDelegate({});
-    composer->view();
+    shown = std::make_unique<testing::ScreenWindow>(composer);
     composer->TweetText()->setText(text);
     composer->TweetText()->setSelectedRange({cursor, 0});
-    composer->attachHashTag();
+    // The tags button, drawn for the dark or the light look.
+    using Query = testing::ControlFinder::Query;
+    const bool dark = !testing::ControlFinder::all(shown->window(), Query::image("hashesCompose.png")).empty();
+    EXPECT_TRUE(shown->tap(Query::image(dark ? "hashesCompose.png" : "hashesCompose2.png")));
     auto picker = std::dynamic_pointer_cast<AttachRecentSearchViewController>(composer->popoverController()->contentViewController());
     picker->view();
     return picker;
@@ -54,6 +59,7 @@ class HashtagPickerTest : public ::testing::Test {
   VirtualClock clock;
   FakeComposeApp app;
   std::shared_ptr<ComposeView> composer;
+  std::unique_ptr<testing::ScreenWindow> shown;
 };
 
 TEST_F(HashtagPickerTest, FilteringIgnoresCaseAndAccentsAndKeepsStoredOrder) {

@@ -20,6 +20,7 @@
 #include "support/controls/ControlFinder.h"
 #include "Classes/api/ServiceHosts.h"
 #include "platform/foundation/ServiceTime.h"
+#include "support/controls/ScreenWindow.h"
 
 namespace veltrin {
 namespace {
@@ -347,7 +348,10 @@ TEST_F(ConversationScreenTest, ClosingCancelsEveryDeletion) {
   screen_->deleteMessage(0);
   screen_->deleteMessage(1);
   EXPECT_EQ(screen_->pendingDeletions(), 2u);
-  screen_->dismissView();
+  {
+    testing::ScreenWindow shown(screen_);
+    ASSERT_TRUE(shown.tap(testing::ControlFinder::Query::title("Close")));
+  }
   EXPECT_EQ(screen_->pendingDeletions(), 0u);
   EXPECT_TRUE(list_->theReceiver().expired());
   // A whole fetch later, no answer has reached the closed screen.

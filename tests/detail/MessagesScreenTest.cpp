@@ -22,6 +22,7 @@
 #include "platform/ui/TestDriver.h"
 #include "Classes/views/BundleImages.h"
 #include "platform/ui/Label.h"
+#include "support/controls/ScreenWindow.h"
 
 namespace veltrin {
 namespace {
@@ -115,7 +116,10 @@ TEST_F(MessagesScreenTest, OpeningMarksReadAndMarkAllClearsEverything) {
   auto stored = shell_.db->loadStoredDMs(shell_.username);
   EXPECT_EQ(std::accumulate(stored.readFlags.begin(), stored.readFlags.end(), 0), unread);
 
-  screen->markAllR();
+  {
+    testing::ScreenWindow shown(screen);
+    ASSERT_TRUE(shown.tap(testing::ControlFinder::Query::image("markallread.png")));
+  }
   EXPECT_EQ(shell_.badge, std::nullopt);
   EXPECT_EQ(std::accumulate(shell_.readFlags.begin(), shell_.readFlags.end(), 0), 0);
   stored = shell_.db->loadStoredDMs(shell_.username);

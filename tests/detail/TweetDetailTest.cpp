@@ -310,10 +310,18 @@ namespace {
 
 class TweetActionsTest : public TweetDetailTest {
  protected:
+  void TearDown() override {
+    if (window_) platform::ui::ViewController::windowWillGoAway(*window_);
+    TweetDetailTest::TearDown();
+  }
   std::shared_ptr<TweetViewController> open(const Value& status, TweetViewController::StatusList* opener = nullptr) {
     auto screen = TweetViewController::initWithStatus(std::make_shared<MyStatusMini>(status), opener);
     navigation_ = std::make_shared<platform::ui::NavigationController>(std::make_shared<platform::ui::ViewController>());
     navigation_->pushViewController(screen, false);
+    if (window_) platform::ui::ViewController::windowWillGoAway(*window_);
+    window_ = std::make_shared<platform::ui::Window>();
+    window_->makeKeyAndVisible();
+    platform::ui::ViewController::setRootViewController(*window_, navigation_);
     screen->view();
     screen->viewWillAppear(false);
     return screen;
@@ -321,7 +329,11 @@ class TweetActionsTest : public TweetDetailTest {
   bool filledStar(TweetViewController& screen) {
     return screen.toolbar()->items()[TweetViewController::kFaveItem]->image() == BundleImages::named("28-star.png");
   }
+  // Taps a toolbar item (by its image) or a sheet's button (by its title) of the screen on top.
+  bool tapImage(const std::string& image) { return testing::ControlFinder::byImage(*window_, image).tap(); }
+  bool tapTitle(const std::string& title) { return testing::ControlFinder::byTitle(*window_, title).tap(); }
   std::shared_ptr<platform::ui::NavigationController> navigation_;
+  std::shared_ptr<platform::ui::Window> window_;
 };
 
 TEST_F(TweetActionsTest, TheStarFlipsAtOnceAndBackOnARefusal) {
@@ -331,7 +343,7 @@ TEST_F(TweetActionsTest, TheStarFlipsAtOnceAndBackOnARefusal) {
   status.asDictionary()->set("favorited", Value(false));
   auto screen = open(status);
   ASSERT_FALSE(filledStar(*screen));
-  screen->markAsFavorite();
+  ASSERT_TRUE(tapImage("28-star2.png"));
   EXPECT_TRUE(filledStar(*screen)) << "at once";
   ASSERT_TRUE(clock_.runUntil([&] { return !screen->isBusy(); }, 30));
   EXPECT_TRUE(filledStar(*screen));
@@ -341,7 +353,7 @@ TEST_F(TweetActionsTest, TheStarFlipsAtOnceAndBackOnARefusal) {
   Value unknown = status;
   unknown.asDictionary()->set("id_str", Value("18446744073709551615"));
   auto refused = open(unknown);
-  refused->markAsFavorite();
+  ASSERT_TRUE(tapImage("28-star2.png"));
   EXPECT_TRUE(filledStar(*refused));
   ASSERT_TRUE(clock_.runUntil([&] { return !refused->isBusy(); }, 30));
   EXPECT_FALSE(filledStar(*refused));
@@ -363,7 +375,7 @@ TEST_F(TweetActionsTest, ADeletionTouchesTheListsOnlyOnceConfirmed) {
     shell_.timeline = {record};
     TweetViewController::StatusList opener{record};
     auto screen = open(status, &opener);
-    screen->deleteTweet();
+    ASSERT_TRUE(tapImage("deleteicon.png"));
     EXPECT_EQ(shell_.notices.back(), TweetViewController::kDeletingNotice);
     EXPECT_EQ(shell_.timeline.size(), 1u) << "nothing goes before the answer";
     ASSERT_TRUE(clock_.runUntil([&] { return !screen->isBusy(); }, 30));
@@ -382,13 +394,13 @@ TEST_F(TweetActionsTest, RetweetAcceptedAndRefused) {
     SCOPED_TRACE(accepted ? "accepted" : "refused");
     shell_.notices.clear();
     auto screen = open(accepted ? other : unknown);
-    screen->retweetPost();
-    ASSERT_TRUE(screen->actionSheet()->tapButton("Retweet"));
+    ASSERT_TRUE(tapImage("retweeted22.png"));
+    ASSERT_TRUE(tapTitle("Retweet"));
     EXPECT_TRUE(screen->isBusy());
     EXPECT_EQ(shell_.notices, std::vector<std::string>{TweetViewController::kRetweetingNotice});
     // A second tap while the first is in flight starts nothing.
-    screen->retweetPost();
-    screen->actionSheet()->tapButton("Retweet");
+    tapImage("retweeted22.png");
+    tapTitle("Retweet");
     ASSERT_TRUE(clock_.runUntil([&] { return !screen->isBusy(); }, 30));
     EXPECT_EQ(shell_.notices.size(), accepted ? 1u : 2u) << "the refusal's detail follows the progress notice";
     EXPECT_EQ(shell_.noticeShowing, !accepted);

@@ -114,10 +114,12 @@ TEST_F(ListsViewTest, AccountChangesEmptyTheTabAndTheNextSelectionOpensThePicker
   screen->changeAccounts();
   EXPECT_EQ(rows(), 0);
   EXPECT_TRUE(screen->topView->isHidden());
+  screen->setTheme();  // the lists button's image, as the tab shows it
+  putOnScreen(*screen);
   screen->firstLaunch();
   ASSERT_TRUE(screen->popoverController->isPopoverVisible());
   EXPECT_EQ(screen->popoverController->popoverContentSize().width, 420);
-  screen->showTrends();
+  ASSERT_TRUE(ControlFinder::byImage(*window, "mylists.png").tap());
   EXPECT_FALSE(screen->popoverController->isPopoverVisible()) << "a second tap closes the picker";
 }
 

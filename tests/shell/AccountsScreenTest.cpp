@@ -136,7 +136,7 @@ TEST_F(AccountsScreenTest, AnUnverifiedAccountOpensTheSheetForItself) {
   EXPECT_FALSE(screen->isSwitching());
   EXPECT_EQ(delegate->activeUsername(), "ann");
   EXPECT_TRUE(delegate->didChangeAccount());
-  screen->loginPopup()->cancel();
+  ASSERT_TRUE(ControlFinder::byTitle(*delegate->window(), "Cancel").tap());
   EXPECT_EQ(screen->loginPopup(), nullptr);
 }
 
@@ -155,7 +155,7 @@ TEST_F(AccountsScreenTest, ThePageBringsTheToolbarAndAddOpensTheSheet) {
   ASSERT_NE(screen->loginPopup(), nullptr);
   EXPECT_EQ(screen->loginPopup()->targetUserName(), "");
   EXPECT_TRUE(delegate->didChangeAccount());
-  screen->loginPopup()->cancel();
+  ASSERT_TRUE(ControlFinder::byTitle(*delegate->window(), "Cancel").tap());
   EXPECT_EQ(screen->loginPopup(), nullptr);
   // Edit toggles deleting through the same bar.
   ASSERT_TRUE(platform::ui::TestDriver::tap(*screen->editButton()));
@@ -288,7 +288,7 @@ TEST_F(AccountsScreenTest, AddOpensTheSheetUnderBarsTintedByTheLook) {
       EXPECT_EQ(navigation->navigationBar()->tintColor(), *tint);
       EXPECT_EQ(navigation->toolbar()->tintColor(), *tint);
     }
-    screen->loginPopup()->cancel();
+    ASSERT_TRUE(ControlFinder::byTitle(*delegate->window(), "Cancel").tap());
     tabs().dismissModalViewControllerAnimated(false);
   }
 }
