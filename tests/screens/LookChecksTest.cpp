@@ -167,6 +167,17 @@ TEST_F(LookChecksOnScreen, EachFaultIsFoundWhereItIsAndTheMendedScreenIsClean) {
          b->setEnabled(false);
        },
        "disabled-not-dimmed View[0]/Button[0]"},
+      {"the title of an enabled button is judged, a disabled one's recedes",
+       [](auto& t) {
+         auto b = t.button(Rect(20, 40, 100, 40), "Conversation");
+         b->setTitleColor(Color(0.15, 0.15, 0.15), ui::Control::Normal);
+       },
+       [](auto& t) {
+         auto b = t.button(Rect(20, 40, 100, 40), "Conversation");
+         b->setTitleColor(Color(0.15, 0.15, 0.15), ui::Control::Disabled);
+         b->setEnabled(false);
+       },
+       "contrast View[0]/Button[0]/Label[0]"},
       {"a button off the side of the window",
        [](auto& t) { t.button(Rect(t.size_.width - 40, 40, 100, 40), "Next"); },
        [](auto& t) { t.button(Rect(t.size_.width - 120, 40, 100, 40), "Next"); },

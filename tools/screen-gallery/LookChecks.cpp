@@ -338,6 +338,9 @@ class Checker {
       return;
     }
     if (text.find_first_not_of(" \t\n") == std::string::npos || ink.isPattern()) return;
+    // A disabled control's title is meant to recede: it asks for no contrast.
+    for (const ui::View* v = &view; v; v = v->superview())
+      if (auto* control = dynamic_cast<const ui::Control*>(v); control && !control->isEnabled()) return;
     Rect part = intersection(clippedPart(view, drawn), bounds_);
     if (part.width() < 3 || part.height() < 3 || coveredByLaterBranch(view, part)) return;
     double alpha = ink.alpha() * effectiveAlpha(view);
