@@ -96,10 +96,11 @@ void MessageGrouping::group(const std::vector<Value>& received, const std::vecto
     if (conversation.use_count() != 1) continue;
     for (auto entry = conversation->rbegin(); entry != conversation->rend(); ++entry) spares.push_back(&*entry);
   }
-  auto copyOf = [&spares](const platform::foundation::Dictionary& message) {
+  // Appends a copy of `message` to `to`, in a spare's storage when one is left.
+  auto appendCopy = [&spares](std::vector<Value>& to, const platform::foundation::Dictionary& message) -> Value& {
     while (!spares.empty() && !spares.back()->isDictionary()) spares.pop_back();
-    if (spares.empty()) return Value(message);
-    Value copy = std::move(*spares.back());
+    if (spares.empty()) return to.emplace_back(message);
+    Value& copy = to.emplace_back(std::move(*spares.back()));
     spares.pop_back();
     *copy.asDictionary() = message;
     return copy;
@@ -150,10 +151,9 @@ void MessageGrouping::group(const std::vector<Value>& received, const std::vecto
   }
   std::vector<bool> grouped(partyOf.size(), false);
   // Each entry is one copy of its message with its age in "thedate" (in place of one it had, else last).
-  auto entryOf = [&](std::size_t i) {
-    Value entry = copyOf(*merged[i]->message->asDictionary());
+  auto appendEntry = [&](Conversation& entries, std::size_t i) {
+    Value& entry = appendCopy(entries, *merged[i]->message->asDictionary());
     entry.asDictionary()->set("thedate", Value(merged[i]->age));
-    return entry;
   };
   // Newest first, ties in the order met: the ages are known, so the order is settled before any copy.
   auto newestFirst = [&](std::vector<std::size_t>& indexes) {
@@ -194,7 +194,7 @@ void MessageGrouping::group(const std::vector<Value>& received, const std::vecto
     newestFirst(chosen);
     auto entries = std::make_shared<Conversation>();
     entries->reserve(chosen.size());
-    for (std::size_t j : chosen) entries->push_back(entryOf(j));
+    for (std::size_t j : chosen) appendEntry(*entries, j);
     headers.emplace_back(merged[chosen.front()]->age, entries.get());
     sortedHasNew_[key] = unread ? 1 : 0;
     senders_[key] = std::move(entries);
@@ -202,7 +202,7 @@ void MessageGrouping::group(const std::vector<Value>& received, const std::vecto
   std::stable_sort(headers.begin(), headers.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   sortedHeaders_.reserve(headers.size());
   for (const auto& [age, conversation] : headers)
-    sortedHeaders_.push_back(copyOf(*conversation->front().asDictionary()));
+    appendCopy(sortedHeaders_, *conversation->front().asDictionary());
 }
 
 }  // namespace veltrin
