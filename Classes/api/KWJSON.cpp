@@ -143,16 +143,16 @@ class Reader {
         frames_(scratch.frames),
         values_(scratch.values),
         keys_(scratch.keys),
-        scratch_(scratch.text),
-        end_(p_ + text.size()) {}
+        scratch_(scratch.text) {
+    const void* zero = std::memchr(text.data(), 0, text.size());
+    end_ = zero ? static_cast<const unsigned char*>(zero) : p_ + text.size();
+  }
 
   std::optional<Value> read(Error* error);
 
  private:
 
-  // The text ends at its first zero byte too: every scan stops at one (it is neither white space, a digit
-  // nor a plain string byte), and is then told here that the text has ended, so no pass looks for it first.
-  bool atEnd() const { return p_ >= end_ || *p_ == 0; }
+  bool atEnd() const { return p_ >= end_; }
   unsigned char peek() const { return p_ < end_ ? *p_ : 0; }
   void skipWhitespace() {
     while (p_ < end_ && isWhitespace(*p_)) ++p_;
@@ -178,12 +178,12 @@ class Reader {
   Error unwindFailure();
 
   const unsigned char* p_;
+  const unsigned char* end_;
   unsigned depthLimit_;
   std::vector<Frame>& frames_;
   std::vector<Value>& values_;
   std::vector<std::string>& keys_;
   std::string& scratch_;  // a string with escapes, decoded before it is copied out at its size
-  const unsigned char* end_;
   std::optional<Error> failure_;
   bool failureWrappedByInnermost_ = true;
 };
