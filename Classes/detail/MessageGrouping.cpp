@@ -87,11 +87,11 @@ void MessageGrouping::group(const std::vector<Value>& received, const std::vecto
                             const std::vector<int>& readFlags, const std::string& me, double now) {
   // The entries of the last grouping that nothing else holds lend their storage to the new copies, which
   // then mostly reuse it instead of allocating anew. A conversation a screen still holds is left alone.
+  // The headers go first: they share their entries' storage, which is only reused once nothing shares it.
   std::vector<Value*> spares;
+  sortedHeaders_.clear();
   std::map<std::string, SharedConversation> lastSenders = std::move(senders_);
-  std::vector<Value> lastHeaders = std::move(sortedHeaders_);
   clear();
-  for (Value& header : lastHeaders) spares.push_back(&header);
   for (auto& [party, conversation] : lastSenders) {
     if (conversation.use_count() != 1) continue;
     for (auto entry = conversation->rbegin(); entry != conversation->rend(); ++entry) spares.push_back(&*entry);
@@ -201,8 +201,8 @@ void MessageGrouping::group(const std::vector<Value>& received, const std::vecto
   }
   std::stable_sort(headers.begin(), headers.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   sortedHeaders_.reserve(headers.size());
-  for (const auto& [age, conversation] : headers)
-    appendCopy(sortedHeaders_, *conversation->front().asDictionary());
+  // A header is a copy of its conversation's newest entry; the two share their members until either changes.
+  for (const auto& [age, conversation] : headers) sortedHeaders_.push_back(conversation->front());
 }
 
 }  // namespace veltrin
