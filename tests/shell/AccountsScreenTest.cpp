@@ -9,6 +9,7 @@
 #include "Classes/shell/AccountScreens.h"
 #include "Classes/shell/AccountsViewController.h"
 #include "ShellTestSupport.h"
+#include "platform/display/ViewRenderer.h"
 #include "platform/net/ConnectionPool.h"
 #include "platform/net/Transport.h"
 #include "platform/ui/AlertView.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/Toolbar.h"
+#include "support/ContrastRatio.h"
 #include "support/controls/ControlFinder.h"
 
 namespace veltrin::testing {
@@ -361,6 +363,50 @@ TEST_F(AccountsScreenTest, RowsShowTheirAvatarsCountsAndFooterAndMarkTheActiveAc
   EXPECT_EQ(backgroundImage(again->cellForRow(rows, IndexPath::forRow(1, 0))->backgroundView()), "cellBackDark.png");
   EXPECT_EQ(backgroundImage(again->cellForRow(rows, IndexPath::forRow(0, 0))->backgroundView()),
             VeltrinHDAppDelegate::CellBackGround());
+}
+
+// The active account's row, as drawn in either look: its texts read at 3:1 against the background under
+// them. The bio's grey reads at most 2.85:1 even on white, so in the light look it is left out.
+TEST_F(AccountsScreenTest, TheActiveRowsTextsReadOnItsBackground) {
+  seedAccounts({"ann", "bob"});
+  verify({"ann", "bob"});
+  launch();
+  delegate->accountsInfo()[0]->setBio(DecodedText("Tea and trains"));
+  struct Case {
+    int theme;
+    std::vector<int> tags;
+  };
+  const std::vector<int> common = {AccountsViewController::kNameTag, AccountsViewController::kScreenNameTag,
+                                   55, 56, 59, 61,  // the count titles
+                                   AccountsViewController::kFollowingTag, AccountsViewController::kFavoritesTag};
+  std::vector<int> dark = common;
+  dark.push_back(AccountsViewController::kBioTag);
+  for (const Case& c : {Case{0, dark}, Case{1, common}}) {
+    SCOPED_TRACE(c.theme);
+    delegate->setTheme(c.theme);
+    auto screen = openScreen();
+    platform::ui::TestDriver::layoutAndDisplayWindows();
+    auto cell = screen->tableView()->cellForRow(IndexPath::forRow(0, 0));
+    ASSERT_NE(cell, nullptr);
+    ASSERT_NE(cell->backgroundView(), nullptr);
+    auto background = platform::display::ViewRenderer().renderToImage(*cell->backgroundView());
+    for (int tag : c.tags) {
+      SCOPED_TRACE(tag);
+      auto label = cell->contentView()->viewWithTagAs<platform::ui::Label>(tag);
+      ASSERT_NE(label, nullptr);
+      const auto area = label->convertRectToView(label->bounds(), cell->backgroundView().get());
+      const double ink = relativeLuminance(label->textColor());
+      double worst = 21;
+      for (double fx : {0.05, 0.5, 0.95}) {
+        for (double fy : {0.1, 0.5, 0.9}) {
+          const auto pixel = background.pixel(int(area.minX() + fx * area.width()), int(area.minY() + fy * area.height()));
+          worst = std::min(worst, contrastRatio(ink, relativeLuminance(pixel.r / 255.0, pixel.g / 255.0, pixel.b / 255.0)));
+        }
+      }
+      EXPECT_GE(worst, 3.0) << label->text();
+    }
+    tabs().dismissModalViewControllerAnimated(false);
+  }
 }
 
 // The first launch against the stand-in service: the screen opens the sheet by itself, the user signs the
