@@ -49,6 +49,7 @@ std::function<bool(GalleryTour&)> tab(int index, bool chooseRow) {
 using Make = std::function<GalleryTour::Screen(GalleryTour&)>;
 constexpr int kFormSheet = ui::ViewController::FormSheet;
 constexpr int kPageSheet = ui::ViewController::PageSheet;
+constexpr int kFullScreen = ui::ViewController::FullScreen;
 
 // Presented from the tab bar; in a navigation controller of its own unless `wrap` is false.
 std::function<bool(GalleryTour&)> presented(Make make, int style, bool wrap = true) {
@@ -177,7 +178,7 @@ const std::vector<ScreenCase>& ScreenCase::all() {
          GalleryTour::settle();
          return tour.settingsPopover() && tour.settingsPopover()->isPopoverVisible();
        }},
-      {"accounts", kShell, presented([](GalleryTour&) { return screens().makeAccounts(); }, kFormSheet)},
+      {"accounts", kShell, presented([](GalleryTour&) { return screens().makeAccounts(); }, kFullScreen, false)},
       {"detail", kDetail,
        presented([](GalleryTour& tour) { return statusScreen(tour, [](auto s) { return screens().makeTweetDetail(s); }); },
                  kFormSheet)},
@@ -291,7 +292,7 @@ const std::vector<ScreenCase>& ScreenCase::all() {
              return accounts.empty() ? nullptr : ShowEditProfileViewController::create(accounts.front());
            },
            {tapRow(1, 0)})},
-      {"browser", kShell, presented([](GalleryTour&) { return screens().makeWebView("https://www.example.com/"); }, kFormSheet)},
+      {"browser", kShell, presented([](GalleryTour&) { return screens().makeWebView("https://www.example.com/"); }, kFullScreen, false)},
       {"row-action-sheet", kTimeline,
        [](GalleryTour& tour) {
          auto* home = dynamic_cast<TimeLineView*>(tour.delegate().tabScreen(0));
