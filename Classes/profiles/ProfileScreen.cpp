@@ -235,9 +235,14 @@ void ProfileScreen::setProfileWithUser() {
   if (followerNumer) followerNumer->setText(std::to_string(user.followers()));
   if (tweetNumber) tweetNumber->setText(std::to_string(user.statusCount()));
   if (favNumber) favNumber->setText(std::to_string(user.favesCount()));
-  if (l1) l1->setText(username + "'s Lists");
-  if (l2) l2->setText("Lists following " + username);
-  if (l3) l3->setText("Lists " + username + " follows");
+  // The list buttons show only the captions over them, so they go by those captions' words.
+  const std::pair<std::shared_ptr<Label>, std::shared_ptr<Button>> lists[] = {
+      {l1, userlists}, {l2, listsFollowingUser}, {l3, listUserFollows}};
+  const std::string listCaptions[] = {username + "'s Lists", "Lists following " + username, "Lists " + username + " follows"};
+  for (int i = 0; i < 3; ++i) {
+    if (lists[i].first) lists[i].first->setText(listCaptions[i]);
+    if (lists[i].second) lists[i].second->setAccessibilityLabel(listCaptions[i]);
+  }
   if (verifieduser) verifieduser->setHidden(user.verified() != 1);
 }
 

@@ -339,6 +339,8 @@ std::shared_ptr<TableViewCell> ProfileTableScreen::countsCell(TableView& table, 
     for (int i = 0; i < 4; ++i) {
       auto button = std::make_shared<Button>(frames[i]);
       button->setTag(9 + i);
+      // The picture alone shows nothing to find it by: it goes by the caption over it.
+      button->setAccessibilityLabel(captions[i]);
       std::function<void()> action = actions[i];
       button->addTarget(std::weak_ptr<void>(sharedAs<ProfileTableScreen>()), [action](Control&) { action(); },
                         Control::TouchUpInside);

@@ -64,20 +64,23 @@ void SearchView::buildInterface() {
   tableView = std::make_shared<platform::ui::TableView>(Rect(0, 44, 768, 911));
   toolBar = std::make_shared<platform::ui::Toolbar>(Rect(0, 0, kViewWidth, 44));
   topToolBar = toolBar;
-  theToolBar = std::make_shared<platform::ui::Toolbar>(Rect(0, 364, kViewWidth, 44));
+  // The pane's toolbar closes the pane's uncovered part: the table slid down for a result starts where it ends.
+  theToolBar = std::make_shared<platform::ui::Toolbar>(Rect(0, 263, 768, 44));
+  theToolBar->setAutoresizingMask(View::FlexibleWidth);
   searchBar = std::make_shared<platform::ui::SearchBar>(Rect(0, 0, 300, 44));
   toolBar->addSubview(searchBar);
 
   topStrip = std::make_shared<platform::ui::ImageView>(Rect(0, 0, 768, 60));
   topBubble = std::make_shared<platform::ui::ImageView>(Rect(0, 0, 768, 320));
-  middleLine = std::make_shared<platform::ui::ImageView>(Rect(0, 300, 768, 2));
-  screenname = std::make_shared<platform::ui::Label>(Rect(100, 10, 400, 30));
+  middleLine = std::make_shared<platform::ui::ImageView>(Rect(0, 0, 2, 675));
+  screenname = std::make_shared<platform::ui::Label>(Rect(100, 10, 350, 30));
   screenname->setBackgroundColor(Color::clear());
   profileButton = imageButton(Rect(15, 10, 72, 72));
-  faveIcon = std::make_shared<platform::ui::ImageView>(Rect(520, 15, 20, 20));
-  tweetContent = std::make_shared<platform::ui::WebView>(Rect(100, 45, 650, 250));
+  // Inside the narrower landscape pane as well.
+  faveIcon = std::make_shared<platform::ui::ImageView>(Rect(460, 15, 20, 20));
+  tweetContent = std::make_shared<platform::ui::WebView>(Rect(0, 92, 768, 172));
   for (auto view : std::initializer_list<std::shared_ptr<View>>{topBubble, topStrip, middleLine, screenname, profileButton,
-                                                                faveIcon, tweetContent})
+                                                                faveIcon, tweetContent, theToolBar})
     topView->addSubview(view);
 
   b1 = imageButton(Rect(0, 0, 44, 44));
@@ -94,17 +97,23 @@ void SearchView::buildInterface() {
   auto space = platform::ui::BarButtonItem::withSystemItem(platform::ui::BarButtonItem::SystemItem::FlexibleSpace);
   toolBar->setItems({space, bookmarkButton, saveButton, recentSearches, findUserButton, trendsButton, composeButton});
 
-  doReplyButton = imageButton(Rect(0, 0, 44, 44));
-  doRetweetButton = imageButton(Rect(44, 0, 44, 44));
-  doDmButton = imageButton(Rect(88, 0, 44, 44));
-  doEmailButton = imageButton(Rect(132, 0, 44, 44));
-  doTranslateButton = imageButton(Rect(176, 0, 44, 44));
-  hideTopViewButton = imageButton(Rect(700, 0, 44, 44));
-  for (auto button : {doReplyButton, doRetweetButton, doDmButton, doEmailButton, doTranslateButton, hideTopViewButton})
-    theToolBar->addSubview(button);
+  // The pane's toolbar: an icon button per action, named for whoever looks for it by name.
+  auto paneItem = [](std::shared_ptr<platform::ui::Button>& button, const char* name) {
+    button = imageButton(Rect(0, 0, 44, 44));
+    button->setAccessibilityLabel(name);
+    return platform::ui::BarButtonItem::withCustomView(button);
+  };
+  replyButton = paneItem(doReplyButton, "Reply");
+  retweetButton = paneItem(doRetweetButton, "Retweet");
+  dmButton = paneItem(doDmButton, "Message");
+  emailButton = paneItem(doEmailButton, "Email");
+  translateButton = paneItem(doTranslateButton, "Translate");
+  hideTopViewItem = paneItem(hideTopViewButton, "Hide");
+  theToolBar->setItems({replyButton, retweetButton, dmButton, emailButton, translateButton,
+                        platform::ui::BarButtonItem::withSystemItem(platform::ui::BarButtonItem::SystemItem::FlexibleSpace),
+                        hideTopViewItem});
 
   root->addSubview(topView);
-  root->addSubview(theToolBar);
   root->addSubview(tableView);
   root->addSubview(toolBar);
   setView(root);
@@ -208,8 +217,8 @@ void SearchView::buildPane() {
   views.tableView = tableView;
   views.topView = topView;
   views.tweetContent = tweetContent;  // the pane becomes the page's delegate
-  views.replyButton = platform::ui::BarButtonItem::withCustomView(doReplyButton);
-  views.retweetButton = platform::ui::BarButtonItem::withCustomView(doRetweetButton);
+  views.replyButton = replyButton;
+  views.retweetButton = retweetButton;
   std::weak_ptr<SearchView> weak = searchSelf();
   pane = SearchStatusPane::create(searchSelf(), std::move(views), [weak](const std::string& term) {
     if (auto screen = weak.lock()) screen->updateSearch(term);
@@ -292,7 +301,7 @@ void SearchView::setTheme() {
                             {"reply3.png", "retweeticon2.png", "dmicon2.png", "emailicon2.png", "translateicon2.png", "hidetop2.png"}};
   const std::shared_ptr<platform::ui::Button> paneButtons[] = {doReplyButton, doRetweetButton, doDmButton,
                                                                 doEmailButton, doTranslateButton, hideTopViewButton};
-  for (int i = 0; i < 6; ++i) paneButtons[i]->setImage(BundleImages::named(pane[light][i]), 0);
+  for (int i = 0; i < 6; ++i) setIcon(*paneButtons[i], BundleImages::named(pane[light][i]));
   topStrip->setImage(BundleImages::named(light ? "topBackground2.png" : "topBackground.png"));
   const bool landscape = app().getCurrentOrientation() == 1;
   topBubble->setImage(BundleImages::named(landscape ? (light ? "sideBubble2.png" : "sideBubble.png")
@@ -308,6 +317,14 @@ void SearchView::setTheme() {
   if (PullRefreshNoTimeView) PullRefreshNoTimeView->changeTheme();
   if (activeStatus) showSearchTweet(activeStatus, false);
   tableView->reloadData();
+}
+
+void SearchView::setLayoutForOrientation() {
+  TimeLineView::setLayoutForOrientation();
+  // The pane's own page and divider follow the orientation as the home pane's do.
+  const bool landscape = app().getCurrentOrientation() == 1;
+  tweetContent->setFrame(landscape ? Rect(0, 92, 512, 365) : Rect(0, 92, 768, 172));
+  middleLine->setHidden(!landscape);
 }
 
 void SearchView::performSecond() {

@@ -143,6 +143,7 @@ class SearchView : public TimeLineView,
   void didReceiveMemoryWarning() override;
   void didRotateFromInterfaceOrientation(int fromOrientation) override;
   void setTheme();
+  void setLayoutForOrientation() override;
   void performSecond();
   void handleTabBarAction() {}
 

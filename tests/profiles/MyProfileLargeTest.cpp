@@ -89,40 +89,44 @@ TEST_F(MyProfileLargeTest, KeptRetweetListsAndTheEditorsUser) {
   auto screen = open(account);
   auto* navigation = screen->navigationController();
   // Before the refresh arrives the editor gets the stored record, after it the fetched profile.
-  screen->editProfile();
+  ASSERT_TRUE(ControlFinder::byTitle(*window, "Edit Profile").tap());
   auto editor = std::dynamic_pointer_cast<ShowEditProfileViewController>(navigation->topViewController());
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(editor->tempName(), "Stored Name");
   ASSERT_TRUE(platform::ui::ControllerTestDriver::tapBackButton(*navigation));
   settle(*screen);
-  screen->editProfile();
+  ASSERT_TRUE(ControlFinder::byTitle(*window, "Edit Profile").tap());
   editor = std::dynamic_pointer_cast<ShowEditProfileViewController>(navigation->topViewController());
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(editor->tempName(), screen->thisUser()->name().text());
   ASSERT_TRUE(platform::ui::ControllerTestDriver::tapBackButton(*navigation));
 
   struct Case {
-    void (MyProfileLarge::*action)();
+    const char* button;
     std::string made;
   };
   // Each retweet list is made once and pushed again on every tap.
-  const Case cases[] = {{&MyProfileLarge::showRetweetsByMe, "My Retweets"},
-                        {&MyProfileLarge::showMyRetweetsRetweeted, "My Tweets/Retweeted"},
-                        {&MyProfileLarge::showOtherRetweets, "Others' Retweets"}};
+  const Case cases[] = {{"Retweets by Me", "My Retweets"},
+                        {"My Tweets, Retweeted", "My Tweets/Retweeted"},
+                        {"Retweets by Others", "Others' Retweets"}};
+  auto content = std::dynamic_pointer_cast<platform::ui::ScrollView>(screen->hiddenView);
+  ASSERT_NE(content, nullptr);
+  scrollToTheEnd(*content);  // the last buttons lie under the toolbar until scrolled to
   for (const Case& c : cases) {
     SCOPED_TRACE(c.made);
-    (screen.get()->*c.action)();
+    ASSERT_TRUE(tapNamed(c.button));
     auto first = navigation->topViewController();
     ASSERT_NE(std::dynamic_pointer_cast<NarrowTimelineList>(first), nullptr);
     EXPECT_EQ(first->title(), c.made);
     ASSERT_TRUE(platform::ui::ControllerTestDriver::tapBackButton(*navigation));
-    (screen.get()->*c.action)();
+    ASSERT_TRUE(tapNamed(c.button));
     EXPECT_EQ(navigation->topViewController(), first);
     ASSERT_TRUE(platform::ui::ControllerTestDriver::tapBackButton(*navigation));
   }
   app.screensMade.clear();
-  screen->createList();
-  screen->createList();
+  ASSERT_TRUE(tapNamed("Create a List"));
+  ASSERT_TRUE(platform::ui::ControllerTestDriver::tapBackButton(*navigation));
+  ASSERT_TRUE(tapNamed("Create a List"));
   EXPECT_EQ(app.screensMade, (std::vector<std::string>{"create list", "create list"}));
 }
 

@@ -144,7 +144,7 @@ TEST_F(ProfileLargeTest, ReplySheetPrefillsTheNameAsOpened) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button);
     app.screensMade.clear();
-    screen->sendActions();
+    ASSERT_TRUE(tapNamed("Reply"));
     ASSERT_TRUE(screen->actionSheet()->isVisible());
     ASSERT_TRUE(ControllerTestDriver::answerSheet(c.button));
     if (c.made.empty()) {
@@ -162,10 +162,10 @@ TEST_F(ProfileLargeTest, ReplySheetPrefillsTheNameAsOpened) {
 TEST_F(ProfileLargeTest, MentionsPushesOneKeptSearchScreen) {
   auto screen = openByName(other());
   auto* navigation = screen->navigationController();
-  screen->showMentions();
+  ASSERT_TRUE(tapNamed("mentions"));
   auto first = navigation->topViewController();
   ASSERT_TRUE(ControllerTestDriver::tapBackButton(*navigation));
-  screen->showMentions();
+  ASSERT_TRUE(tapNamed("mentions"));
   EXPECT_EQ(navigation->topViewController(), first);
   EXPECT_EQ(app.screensMade, std::vector<std::string>{"search @" + other()});
 }
@@ -173,39 +173,43 @@ TEST_F(ProfileLargeTest, MentionsPushesOneKeptSearchScreen) {
 TEST_F(ProfileLargeTest, NavigationButtonsOpenTheirScreens) {
   auto screen = openByName(other());
   const std::string n = other();
-  struct Case {
-    void (ProfileLarge::*action)();
-    std::string made;
-  };
-  const Case cases[] = {
-      {&ProfileLarge::showUserLists, "lists " + n + " 0"}, {&ProfileLarge::showListsUserFollows, "lists " + n + " 1"},
-      {&ProfileLarge::showListsFollowingUser, "lists " + n + " 2"}, {&ProfileLarge::showMemberships, "memberships " + n},
-  };
   auto* navigation = screen->navigationController();
-  for (bool isFollowers : {false, true}) {
-    (isFollowers ? screen->showFollowers() : screen->showFollowing());
+  for (const char* count : {"following", "followers"}) {
+    SCOPED_TRACE(count);
+    ASSERT_TRUE(tapNamed(count));
     auto list = std::dynamic_pointer_cast<FriendFollowerViewController>(navigation->topViewController());
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->title(), isFollowers ? "Followers" : "Following");
+    EXPECT_EQ(list->title(), std::string(count) == "followers" ? "Followers" : "Following");
     EXPECT_EQ(list->screenName(), n);
     ASSERT_TRUE(ControllerTestDriver::tapBackButton(*navigation));
   }
   // A new tweets or favourites list per tap, for the shown user.
-  for (bool faves : {false, true}) {
+  for (const char* count : {"tweets", "favorites"}) {
+    SCOPED_TRACE(count);
     for (int tap = 0; tap < 2; ++tap) {
-      (faves ? screen->showFaves() : screen->showTweets());
+      ASSERT_TRUE(tapNamed(count));
       auto list = std::dynamic_pointer_cast<NarrowTimelineList>(navigation->topViewController());
       ASSERT_NE(list, nullptr);
-      EXPECT_EQ(list->title(), faves ? "Favorites" : "Tweets");
+      EXPECT_EQ(list->title(), std::string(count) == "favorites" ? "Favorites" : "Tweets");
       EXPECT_EQ(list->username(), n);
       EXPECT_EQ(list.use_count(), 2);  // the navigation stack and this test
       ASSERT_TRUE(ControllerTestDriver::tapBackButton(*navigation));
     }
   }
+  struct Case {
+    std::string button;
+    std::string made;
+  };
+  const Case cases[] = {
+      {n + "'s Lists", "lists " + n + " 0"},
+      {"Lists " + n + " follows", "lists " + n + " 1"},
+      {"Lists following " + n, "lists " + n + " 2"},
+      {"Lists Memberships", "memberships " + n},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.made);
+    SCOPED_TRACE(c.button);
     app.screensMade.clear();
-    (screen.get()->*c.action)();
+    ASSERT_TRUE(tapNamed(c.button));
     EXPECT_EQ(app.screensMade, std::vector<std::string>{c.made});
     EXPECT_EQ(navigation->viewControllers().size(), 2u);
     ASSERT_TRUE(ControllerTestDriver::tapBackButton(*navigation));
@@ -214,7 +218,7 @@ TEST_F(ProfileLargeTest, NavigationButtonsOpenTheirScreens) {
 
 TEST_F(ProfileLargeTest, RotationDismissesTheSheetAndHonoursPortraitOnly) {
   auto screen = openByName(other());
-  screen->sendActions();
+  ASSERT_TRUE(tapNamed("Reply"));
   ASSERT_TRUE(screen->actionSheet()->isVisible());
   ControllerTestDriver::rotate(3);
   EXPECT_FALSE(screen->actionSheet()->isVisible());

@@ -90,13 +90,6 @@ class ProfileLookTest : public ProfileScreenTest {
   void settle(Screen& screen) {
     EXPECT_TRUE(clock.runUntil([&] { return !screen.isBusy(); }, 30)) << "a request did not end";
   }
-  // The content scrolled as far down as it goes, as a finger would.
-  static void scrollToTheEnd(platform::ui::ScrollView& content) {
-    const double end = content.contentSize().height - content.bounds().size.height;
-    ASSERT_GT(end, 0) << "the content fits its sheet: nothing to scroll";
-    TestDriver::drag(content, {0, end});
-    EXPECT_DOUBLE_EQ(content.contentOffset().y, end);
-  }
 };
 
 TEST_F(ProfileLookTest, TheOwnProfilesButtonsAllReadAndTheLastIsReachedByScrolling) {

@@ -259,11 +259,13 @@ TEST_F(ProfileTableScreensTest, TheOwnTableStoresItsRefreshAndTakesTheStoredReco
     EXPECT_EQ(navigation->topViewController(), first);
     ASSERT_TRUE(platform::ui::ControllerTestDriver::tapBackButton(*navigation));
   }
-  screen->showFollowersList();
+  // Back up to the counts, as a finger would.
+  platform::ui::TestDriver::drag(*screen->tableView, {0, 0});
+  ASSERT_TRUE(tapNamed("followers"));
   auto followers = navigation->topViewController();
   ASSERT_NE(std::dynamic_pointer_cast<FriendFollowerViewController>(followers), nullptr);
   ASSERT_TRUE(platform::ui::ControllerTestDriver::tapBackButton(*navigation));
-  screen->showFollowersList();
+  ASSERT_TRUE(tapNamed("followers"));
   EXPECT_EQ(navigation->topViewController(), followers);
   ASSERT_TRUE(platform::ui::ControllerTestDriver::tapBackButton(*navigation));
 

@@ -14,8 +14,11 @@
 #include "api/FakeAppShell.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/ActionSheet.h"
 #include "platform/ui/MailComposeViewController.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Popover.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Window.h"
 #include "support/DemoSignIn.h"
@@ -23,6 +26,7 @@
 #include "support/StandInAddress.h"
 #include "support/TempHome.h"
 #include "support/VirtualClock.h"
+#include "support/controls/ControlFinder.h"
 
 namespace veltrin::testing {
 
@@ -43,6 +47,9 @@ class ProfileScreenTest : public ::testing::Test {
     platform::ui::ViewController::setRootViewController(*window, root);
   }
   void TearDown() override {
+    // A sheet or popover a test leaves up would take the next test's first tap as a tap outside it.
+    for (auto& sheet : platform::ui::ActionSheet::visibleSheets()) sheet->dismissWithClickedButtonIndex(-1, false);
+    for (auto& popover : platform::ui::Popover::visiblePopovers()) popover->dismissPopoverAnimated(false);
     platform::ui::TestDriver::reset();
     window.reset();
     root.reset();
@@ -72,6 +79,16 @@ class ProfileScreenTest : public ::testing::Test {
     navigation->setModalPresentationStyle(platform::ui::ViewController::FormSheet);
     root->presentModalViewController(navigation, false);
     return navigation;
+  }
+
+  // Taps the control that goes by `name` where a finger would; false when it is covered or missing.
+  bool tapNamed(const std::string& name) { return ControlFinder::byAccessibilityLabel(*window, name).tap(); }
+  // The content scrolled as far down as it goes, as a finger would.
+  static void scrollToTheEnd(platform::ui::ScrollView& content) {
+    const double end = content.contentSize().height - content.bounds().size.height;
+    ASSERT_GT(end, 0) << "the content fits its sheet: nothing to scroll";
+    platform::ui::TestDriver::drag(content, {0, end});
+    EXPECT_DOUBLE_EQ(content.contentOffset().y, end);
   }
 
   // One query of the cache database through the sqlite3 program; rows joined by newlines.

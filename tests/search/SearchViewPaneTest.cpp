@@ -4,10 +4,13 @@
 
 #include "SearchTestSupport.h"
 #include "platform/ui/MailComposeViewController.h"
+#include "platform/ui/Window.h"
+#include "support/controls/ScreenWindow.h"
 
 namespace veltrin::testing {
 namespace {
 
+using platform::ui::IndexPath;
 using platform::ui::MailComposeViewController;
 
 constexpr int kReplyAll = static_cast<int>(ComposeKind::ReplyAll);
@@ -25,10 +28,26 @@ class SearchViewPaneTest : public SearchScreenTest {
     screen->updateSearch("x");
     settle();
     ASSERT_EQ(screen->filteredList.size(), 2u);
+    shown = std::make_unique<ScreenWindow>(screen);
   }
   void TearDown() override {
+    shown.reset();
     MailComposeViewController::setCanSendMail(true);
     SearchScreenTest::TearDown();
+  }
+  // Taps a result row where a finger would, which uncovers the pane in portrait.
+  bool tapRow(int row) {
+    auto cell = screen->tableView->cellForRow(IndexPath::forRow(row, 0));
+    if (!cell) return false;
+    return FoundControl(cell, cell->bounds(), nullptr, -1, "row " + std::to_string(row)).tap();
+  }
+  // The pane's toolbar buttons go by their names.
+  bool tapPane(const std::string& name) { return ControlFinder::byAccessibilityLabel(shown->window(), name).tap(); }
+  bool tapSheet(const std::string& title) { return ControlFinder::byTitle(shown->window(), title).tap(); }
+  // Opens a row's own sheet from its reply button.
+  bool tapRowReply(int row) {
+    auto cell = screen->tableView->cellForRow(IndexPath::forRow(row, 0));
+    return cell && ControlFinder::byImage(*cell, "reply2.png").tap();
   }
   bool follow(const std::string& address) {
     auto request = platform::net::URLRequest::create(address);
@@ -39,7 +58,28 @@ class SearchViewPaneTest : public SearchScreenTest {
   void closeModal() { screen->dismissModalViewControllerAnimated(false); }
 
   ScriptedService service{"/search.json"};
+  std::unique_ptr<ScreenWindow> shown;
 };
+
+TEST_F(SearchViewPaneTest, ChoosingARowUncoversThePaneToolbarAndItsButtonsTakeTaps) {
+  ASSERT_TRUE(tapRow(0));
+  EXPECT_TRUE(screen->sliden);
+  EXPECT_EQ(screen->tableView->frame().origin.y, 351);
+  for (const char* name : {"Reply", "Retweet", "Message", "Email", "Translate", "Hide"}) {
+    SCOPED_TRACE(name);
+    auto control = ControlFinder::byAccessibilityLabel(shown->window(), name);
+    ASSERT_TRUE(control);
+    EXPECT_LE(control.frameInWindow().maxY(), screen->tableView->convertRectToView(screen->tableView->bounds(), nullptr).minY())
+        << "the table covers it";
+  }
+  ASSERT_TRUE(tapPane("Retweet"));
+  ASSERT_TRUE(tapSheet("Quoted Retweet (RT)"));
+  EXPECT_EQ(lastMade(), "composer:" + std::to_string(kQuote) + ":1");
+  closeModal();
+  ASSERT_TRUE(tapPane("Hide"));
+  EXPECT_FALSE(screen->sliden);
+  EXPECT_EQ(screen->tableView->frame().origin.y, 44);
+}
 
 TEST_F(SearchViewPaneTest, TheShownResultIsThePanesResult) {
   EXPECT_EQ(screen->pane->activeStatus, screen->filteredList[0]);
@@ -49,27 +89,26 @@ TEST_F(SearchViewPaneTest, TheShownResultIsThePanesResult) {
 }
 
 TEST_F(SearchViewPaneTest, PaneButtonsAndTheRowSheetOpenComposersOnTheirResult) {
-  screen->replyToTweet();
+  ASSERT_TRUE(tapRow(0));
+  ASSERT_TRUE(tapPane("Reply"));
   ASSERT_TRUE(screen->pane->actionSheet);
-  screen->pane->actionSheet->tapButton(0);
+  ASSERT_TRUE(tapSheet("Reply All"));
   EXPECT_EQ(lastMade(), "composer:" + std::to_string(kReplyAll) + ":1");
   EXPECT_EQ(screen->modalViewController()->modalPresentationStyle(), platform::ui::ViewController::PageSheet);
   closeModal();
 
-  screen->dmTweet();
+  ASSERT_TRUE(tapPane("Message"));
   EXPECT_EQ(lastMade(), "composer:" + std::to_string(kDirect) + ":1");
   closeModal();
 
-  const auto second = screen->filteredList[1];
   const struct {
-    void (SearchView::*callback)(const std::shared_ptr<SearchItem>&);
+    const char* choice;
     int kind;
-  } rows[] = {{&SearchView::normalReplyWithStatus, kReply},
-              {&SearchView::replyAllWithStatus, kReplyAll},
-              {&SearchView::dmTweetWithStatus, kDirect},
-              {&SearchView::retweetQuoteWithStatus, kQuote}};
+  } rows[] = {{"Reply", kReply}, {"Reply All", kReplyAll}, {"Direct Message", kDirect}, {"Quoted Retweet (RT)", kQuote}};
   for (const auto& row : rows) {
-    ((*screen).*row.callback)(second);
+    SCOPED_TRACE(row.choice);
+    ASSERT_TRUE(tapRowReply(1));
+    ASSERT_TRUE(tapSheet(row.choice));
     EXPECT_EQ(lastMade(), "composer:" + std::to_string(row.kind) + ":2");
     closeModal();
   }
@@ -97,15 +136,17 @@ TEST_F(SearchViewPaneTest, LinksInThePaneOpenTheirScreens) {
 }
 
 TEST_F(SearchViewPaneTest, MailWaitsForASender) {
+  ASSERT_TRUE(tapRow(0));
   MailComposeViewController::setCanSendMail(false);
-  screen->emailTweet();
-  screen->emailTweetWithStatus(screen->filteredList[1]);
+  ASSERT_TRUE(tapPane("Email"));
+  ASSERT_TRUE(tapRowReply(1));
+  ASSERT_TRUE(tapSheet("Email Tweet"));
   EXPECT_FALSE(screen->pane->mailComposer);
   EXPECT_FALSE(screen->modalViewController());
   EXPECT_EQ(shell.notices.back(), "Error Sending!");
 
   MailComposeViewController::setCanSendMail(true);
-  screen->emailTweet();
+  ASSERT_TRUE(tapPane("Email"));
   ASSERT_TRUE(screen->pane->mailComposer);
   EXPECT_EQ(screen->pane->mailComposer->subject(), "Tweet via bob");
   EXPECT_EQ(screen->modalViewController(), screen->pane->mailComposer);

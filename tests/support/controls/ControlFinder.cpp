@@ -165,8 +165,9 @@ class TreeWalk {
       auto itemView = item->itemView();
       if (!itemView || itemView->superview() != &toolbar || !shows(*itemView)) continue;
       // The button made for the item shows the item; a custom view is walked as a view of its own too.
+      // It is the item's one view either way: a custom view found as the item and as itself is one control.
       if (!item->customView()) skip.insert(itemView.get());
-      addItem(*itemView, itemView->bounds(), item, int(i), path + "/item " + std::to_string(i), barItemTitle(*item),
+      addItem(*itemView, itemView->bounds(), item, -1, path + "/item " + std::to_string(i), barItemTitle(*item),
               itemView->accessibilityLabel());
     }
   }
