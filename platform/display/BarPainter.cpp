@@ -4,12 +4,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <optional>
 
 #include "platform/display/BarGlyphs.h"
 #include "platform/display/ChromeLayout.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/Popover.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarItem.h"
@@ -28,6 +32,40 @@ Rect local(const ui::View& view, const Rect& rect) {
   return rect.offsetBy(-view.bounds().origin.x, -view.bounds().origin.y);
 }
 
+// Bars in a popover take on its dark panel, as they always have; elsewhere an untinted bar is silver.
+const Color kPopoverBarTint = Color(0.43, 0.52, 0.63);
+
+bool inPopover(const ui::View& view) {
+  auto popovers = ui::Popover::visiblePopovers();
+  if (popovers.empty()) return false;
+  for (const ui::View* v = view.superview(); v; v = v->superview())
+    for (auto& popover : popovers)
+      if (popover->containerView().get() == v) return true;
+  return false;
+}
+
+Color tintOf(int barStyle, bool hasTint, const Color& tint, const ui::View& bar) {
+  if (!hasTint && barStyle == 0 && inPopover(bar)) return kPopoverBarTint;
+  return DrawingKit::barTint(barStyle, hasTint, tint);
+}
+
+struct BarLook {
+  Color tint;
+  bool translucent = false;
+};
+
+std::optional<BarLook> lookOf(const ui::View& view) {
+  if (auto* bar = dynamic_cast<const ui::Toolbar*>(&view))
+    return BarLook{tintOf(bar->barStyle(), bar->hasTintColor(), bar->tintColor(), view),
+                   bar->isTranslucent() || bar->barStyle() == 2};
+  if (auto* bar = dynamic_cast<const ui::NavigationBar*>(&view))
+    return BarLook{tintOf(bar->barStyle(), bar->hasTintColor(), bar->tintColor(), view),
+                   bar->isTranslucent() || bar->barStyle() == 2};
+  if (auto* bar = dynamic_cast<const ui::SearchBar*>(&view))
+    return BarLook{tintOf(bar->barStyle(), bar->hasTintColor(), bar->tintColor(), view), false};
+  return std::nullopt;
+}
+
 void paintBarBackground(cairo_t* cr, const Rect& rect, const Color& tint, bool translucent) {
   Color top = DrawingKit::lighter(tint, 0.35), bottom = tint;
   if (translucent) {
@@ -38,24 +76,16 @@ void paintBarBackground(cairo_t* cr, const Rect& rect, const Color& tint, bool t
   DrawingKit::line(cr, {rect.minX(), rect.maxY() - 0.5}, {rect.maxX(), rect.maxY() - 0.5}, DrawingKit::darker(tint, 0.5));
 }
 
-void paintItem(cairo_t* cr, const ui::BarButtonItem& item, const Rect& rect, const Color& tint) {
+void paintItem(cairo_t* cr, const ui::BarButtonItem& item, const Rect& rect, const Color& tint, const Color& backdrop) {
   if (item.customView()) return;  // the renderer draws custom views
   bool bordered = item.style() != ui::BarButtonItem::Style::Plain;
-  Color fill = item.style() == ui::BarButtonItem::Style::Done ? Color(0.16, 0.4, 0.85) : tint;
+  Color fill = item.style() == ui::BarButtonItem::Style::Done ? Color(0.16, 0.4, 0.85) : DrawingKit::borderedFill(tint);
   if (item.tintColor().alpha() > 0) fill = item.tintColor();
   if (bordered) {
     DrawingKit::fillGradient(cr, rect.insetBy(0.5, 0.5), 5, DrawingKit::lighter(fill, 0.25), DrawingKit::darker(fill, 0.1));
     DrawingKit::strokeRoundedRect(cr, rect, 5, DrawingKit::darker(fill, 0.45));
   }
-  Color ink = Color::fromWhite(1, item.isEnabled() ? 1 : 0.4);
-  std::string title = item.isSystemItem() ? BarGlyphs::systemItemTitle(item.systemItem()) : item.title();
-  if (!title.empty()) {
-    DrawingKit::text(cr, title, rect.insetBy(6, 0), kItemFont, ink, graphics::TextAlignment::Center);
-  } else if (item.isSystemItem()) {
-    BarGlyphs::drawSystemItem(cr, item.systemItem(), rect, ink);
-  } else if (!item.image().isNull()) {
-    DrawingKit::imageMask(cr, item.image(), rect, ink);
-  }
+  BarPainter::paintItemFace(cr, item, rect, DrawingKit::barInk(bordered ? fill : backdrop, item.isEnabled()), true);
 }
 
 void paintBackButton(cairo_t* cr, const std::string& title, const Rect& rect, const Color& tint) {
@@ -79,25 +109,28 @@ void paintBackButton(cairo_t* cr, const std::string& title, const Rect& rect, co
   DrawingKit::setColor(cr, DrawingKit::darker(tint, 0.45));
   cairo_set_line_width(cr, 1);
   cairo_stroke(cr);
-  DrawingKit::text(cr, title, Rect(rect.minX() + arrow, rect.minY(), rect.width() - arrow - 4, rect.height()), kItemFont,
-                   Color::white(), graphics::TextAlignment::Center);
+  DrawingKit::barText(cr, title, Rect(rect.minX() + arrow, rect.minY(), rect.width() - arrow - 4, rect.height()), kItemFont,
+                      DrawingKit::barInk(tint));
 }
 
 void paintNavigationBar(cairo_t* cr, const ui::NavigationBar& bar) {
-  Color tint = DrawingKit::barTint(bar.barStyle(), bar.hasTintColor(), bar.tintColor());
+  Color tint = lookOf(bar)->tint;
   paintBarBackground(cr, own(bar), tint, bar.isTranslucent() || bar.barStyle() == 2);
   auto top = bar.topItem();
   if (!top) return;
   auto parts = ChromeLayout::navigationBar(bar);
+  Color backdrop = BarPainter::itemBackdrop(bar);
   if (!parts.back.isEmpty()) paintBackButton(cr, bar.backButtonTitle(), local(bar, parts.back), tint);
-  if (auto item = top->leftBarButtonItem()) paintItem(cr, *item, local(bar, parts.left), tint);
-  if (auto item = top->rightBarButtonItem()) paintItem(cr, *item, local(bar, parts.right), tint);
+  if (auto item = top->leftBarButtonItem()) paintItem(cr, *item, local(bar, parts.left), tint, backdrop);
+  if (auto item = top->rightBarButtonItem()) paintItem(cr, *item, local(bar, parts.right), tint, backdrop);
   if (!top->titleView()) {
-    Color shadow = Color::fromWhite(0, 0.4);
     Rect title = local(bar, parts.title);
-    DrawingKit::text(cr, top->title(), title.offsetBy(0, -1), Font::boldSystemFont(20), shadow,
+    auto ink = DrawingKit::barInk(backdrop);
+    // White titles are set off by a dark shadow above them; dark ones are embossed by the ink's own.
+    if (!ink.onLight) ink.shadow = Color::fromWhite(0, 0.4);
+    DrawingKit::text(cr, top->title(), title.offsetBy(0, ink.onLight ? 1 : -1), Font::boldSystemFont(20), ink.shadow,
                      graphics::TextAlignment::Center);
-    DrawingKit::text(cr, top->title(), title, Font::boldSystemFont(20), Color::white(), graphics::TextAlignment::Center);
+    DrawingKit::text(cr, top->title(), title, Font::boldSystemFont(20), ink.ink, graphics::TextAlignment::Center);
   }
 }
 
@@ -139,7 +172,7 @@ void paintTabBar(cairo_t* cr, const ui::TabBar& bar) {
 
 void paintSearchBar(cairo_t* cr, const ui::SearchBar& bar) {
   Rect b = own(bar);
-  Color tint = DrawingKit::barTint(bar.barStyle(), bar.hasTintColor(), bar.tintColor());
+  Color tint = lookOf(bar)->tint;
   paintBarBackground(cr, b, tint, false);
   auto parts = ChromeLayout::searchBar(bar);
   Rect field = local(bar, parts.field);
@@ -177,16 +210,19 @@ void paintSearchBar(cairo_t* cr, const ui::SearchBar& bar) {
     ui::BarButtonItem cancel;
     cancel.setStyle(ui::BarButtonItem::Style::Bordered);
     cancel.setTitle("Cancel");
-    paintItem(cr, cancel, local(bar, parts.cancel), tint);
+    paintItem(cr, cancel, local(bar, parts.cancel), tint, tint);
   }
+  // On a light bar the chosen scope is a deeper slate, so its white word reads.
+  double deeper = DrawingKit::barInk(tint).onLight ? 0.2 : 0;
   for (std::size_t i = 0; i < parts.scopes.size(); ++i) {
     Rect r = local(bar, parts.scopes[i]);
     bool selected = int(i) == bar.selectedScopeButtonIndex();
-    DrawingKit::fillGradient(cr, r, 0, selected ? DrawingKit::darker(tint, 0.2) : DrawingKit::lighter(tint, 0.3),
-                             selected ? DrawingKit::darker(tint, 0.35) : tint);
+    Color top = selected ? DrawingKit::darker(tint, 0.2 + deeper) : DrawingKit::lighter(tint, 0.3);
+    Color bottom = selected ? DrawingKit::darker(tint, 0.35 + deeper) : tint;
+    DrawingKit::fillGradient(cr, r, 0, top, bottom);
     DrawingKit::strokeRoundedRect(cr, r, 0, DrawingKit::darker(tint, 0.45));
-    DrawingKit::text(cr, bar.scopeButtonTitles()[i], r.insetBy(4, 0), kItemFont, Color::white(),
-                     graphics::TextAlignment::Center);
+    DrawingKit::barText(cr, bar.scopeButtonTitles()[i], r.insetBy(4, 0), kItemFont,
+                        DrawingKit::barInk(DrawingKit::darker(top, 0.1)));
   }
 }
 
@@ -194,8 +230,7 @@ void paintSearchBar(cairo_t* cr, const ui::SearchBar& bar) {
 
 bool BarPainter::paint(cairo_t* cr, ui::View& view) {
   if (auto* bar = dynamic_cast<ui::Toolbar*>(&view)) {
-    Color tint = DrawingKit::barTint(bar->barStyle(), bar->hasTintColor(), bar->tintColor());
-    paintBarBackground(cr, own(view), tint, bar->isTranslucent() || bar->barStyle() == 2);
+    paintBarBackground(cr, own(view), lookOf(view)->tint, bar->isTranslucent() || bar->barStyle() == 2);
     return true;
   }
   if (auto* bar = dynamic_cast<ui::NavigationBar*>(&view)) {
@@ -213,6 +248,65 @@ bool BarPainter::paint(cairo_t* cr, ui::View& view) {
   return false;
 }
 
+Color BarPainter::tint(const ui::View& bar) {
+  auto look = lookOf(bar);
+  return look ? look->tint : DrawingKit::barTint(0, false, Color());
+}
+
+Color BarPainter::itemBackdrop(const ui::View& view) {
+  auto look = lookOf(view);
+  if (!look) return Color::clear();
+  auto drawing = view.lastDrawing();
+  bool drawsItself = drawing && !drawing->commands().empty();
+  bool plain = !look->translucent && !drawsItself;
+  Rect b = own(view);
+  if (plain || b.width() < 1 || b.height() < 1) return DrawingKit::barMiddle(look->tint);
+  // The bar drawn small, as the renderer draws it, and its pixels averaged.
+  constexpr int kWidth = 48, kHeight = 12;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+  cairo_t* cr = cairo_create(surface);
+  cairo_scale(cr, kWidth / b.width(), kHeight / b.height());
+  Color background = view.backgroundColor();
+  if (background.alpha() > 0 && !background.isPattern()) DrawingKit::fillRoundedRect(cr, b, 0, background);
+  paintBarBackground(cr, b, look->tint, look->translucent);
+  if (drawsItself) {
+    cairo_translate(cr, -view.bounds().origin.x, -view.bounds().origin.y);
+    drawing->replay(cr);
+  }
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  int stride = cairo_image_surface_get_stride(surface);
+  double red = 0, green = 0, blue = 0, alpha = 0;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      std::uint32_t p;
+      std::memcpy(&p, data + y * stride + x * 4, sizeof p);
+      red += (p >> 16) & 0xff;  // premultiplied by alpha
+      green += (p >> 8) & 0xff;
+      blue += p & 0xff;
+      alpha += (p >> 24) & 0xff;
+    }
+  }
+  cairo_surface_destroy(surface);
+  if (alpha <= 0) return DrawingKit::barMiddle(look->tint);
+  return Color(red / alpha, green / alpha, blue / alpha);
+}
+
+void BarPainter::paintItemFace(cairo_t* cr, const ui::BarButtonItem& item, const Rect& rect,
+                               const DrawingKit::BarInk& ink, bool drawsTitle) {
+  std::string word = item.isSystemItem() ? BarGlyphs::systemItemTitle(item.systemItem()) : std::string();
+  if (word.empty() && drawsTitle) word = item.title();
+  if (!word.empty()) {
+    DrawingKit::barText(cr, word, drawsTitle ? rect.insetBy(6, 0) : rect, kItemFont, ink);
+  } else if (item.isSystemItem()) {
+    if (ink.shadow.alpha() > 0) BarGlyphs::drawSystemItem(cr, item.systemItem(), rect.offsetBy(0, 1), ink.shadow);
+    BarGlyphs::drawSystemItem(cr, item.systemItem(), rect, ink.ink);
+  } else if (!item.image().isNull()) {
+    DrawingKit::barImageMask(cr, item.image(), rect, ink);
+  }
+}
+
 namespace {
 
 void addItem(StateHash& hash, const ui::BarButtonItem* item) {
@@ -227,6 +321,7 @@ void addItem(StateHash& hash, const ui::BarButtonItem* item) {
 }  // namespace
 
 void BarPainter::addState(StateHash& hash, const ui::View& view) {
+  if (lookOf(view)) hash.add(lookOf(view)->tint);
   if (auto* bar = dynamic_cast<const ui::Toolbar*>(&view)) {
     hash.add(bar->barStyle()).add(bar->tintColor()).add(bar->isTranslucent());
   } else if (auto* bar = dynamic_cast<const ui::NavigationBar*>(&view)) {

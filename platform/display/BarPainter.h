@@ -7,6 +7,7 @@
 #include "platform/display/StateHash.h"
 
 namespace platform::ui {
+class BarButtonItem;
 class View;
 }
 
@@ -16,6 +17,14 @@ class BarPainter {
  public:
   static bool paint(cairo_t* cr, ui::View& view);
   static void addState(StateHash& hash, const ui::View& view);
+  // The tint a toolbar, navigation bar or search bar is drawn in.
+  static Color tint(const ui::View& bar);
+  // What the items of a toolbar, navigation bar or search bar lie on: the mean colour the bar shows,
+  // its gradient with whatever the bar draws itself over it (a light strip over a dark tint).
+  static Color itemBackdrop(const ui::View& bar);
+  // An item's face in `rect`: its word (a title, or a system item's), else its glyph or image, in `ink`.
+  static void paintItemFace(cairo_t* cr, const ui::BarButtonItem& item, const Rect& rect, const DrawingKit::BarInk& ink,
+                            bool drawsTitle);
   // The status bar across `width` points: the time in the middle, the battery on the right, the
   // network-activity spinner on the left while requests run; its style is the application's.
   static void paintStatusBar(cairo_t* cr, double width, const std::string& time);

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/display/BarGlyphs.h"
+#include "platform/display/BarPainter.h"
 #include "platform/display/ChromeLayout.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/ActivityIndicator.h"
@@ -35,8 +35,8 @@ std::shared_ptr<ui::BarButtonItem> barItemOf(const ui::View& view) {
 void paintBarButton(cairo_t* cr, const Button& button, const ui::BarButtonItem& item) {
   Rect b(0, 0, button.bounds().width(), button.bounds().height());
   auto* bar = dynamic_cast<const ui::Toolbar*>(button.superview());
-  Color tint = DrawingKit::barTint(bar ? bar->barStyle() : 0, bar && bar->hasTintColor(), bar ? bar->tintColor() : Color());
-  if (item.tintColor().alpha() > 0) tint = item.tintColor();
+  Color barTint = bar ? BarPainter::tint(*bar) : DrawingKit::barTint(0, false, Color());
+  Color tint = item.tintColor().alpha() > 0 ? item.tintColor() : DrawingKit::borderedFill(barTint);
   bool bordered = item.style() != ui::BarButtonItem::Style::Plain;
   if (item.style() == ui::BarButtonItem::Style::Done) tint = Color(0.16, 0.4, 0.85);
   if (bordered) {
@@ -47,16 +47,9 @@ void paintBarButton(cairo_t* cr, const Button& button, const ui::BarButtonItem& 
   } else if (button.isHighlighted()) {
     DrawingKit::fillCircle(cr, {b.midX(), b.midY()}, std::min(b.width(), b.height()) / 2, Color::fromWhite(1, 0.35));
   }
-  Color ink = Color::fromWhite(1, item.isEnabled() ? 1 : 0.4);
-  if (item.isSystemItem()) {
-    std::string word = BarGlyphs::systemItemTitle(item.systemItem());
-    if (!word.empty())
-      DrawingKit::text(cr, word, b, Font::boldSystemFont(12), ink, graphics::TextAlignment::Center);
-    else
-      BarGlyphs::drawSystemItem(cr, item.systemItem(), b, ink);
-  } else if (!item.image().isNull()) {
-    DrawingKit::imageMask(cr, item.image(), b, ink);
-  }
+  // The button shows its own title; the display draws the item's word, glyph or image.
+  Color behind = bordered ? tint : (bar ? BarPainter::itemBackdrop(*bar) : DrawingKit::barMiddle(barTint));
+  BarPainter::paintItemFace(cr, item, b, DrawingKit::barInk(behind, item.isEnabled()), false);
 }
 
 void paintButtonType(cairo_t* cr, const Button& button) {
@@ -333,9 +326,14 @@ void ControlPainter::addState(StateHash& hash, const ui::View& view) {
   if (auto* control = dynamic_cast<const Control*>(&view)) hash.add(control->state());
   if (auto* button = dynamic_cast<const Button*>(&view)) {
     hash.add(int(button->buttonType())).add(button->currentBackgroundImage()).add(button->showsTouchWhenHighlighted());
-    if (auto item = barItemOf(view))
+    if (auto item = barItemOf(view)) {
       hash.add(int(item->style())).add(item->isEnabled()).add(int(item->systemItem())).add(item->isSystemItem())
-          .add(item->image());
+          .add(item->image()).add(item->tintColor());
+      // Its ink follows what the bar shows.
+      auto& bar = static_cast<const ui::Toolbar&>(*view.superview());
+      hash.add(bar.barStyle()).add(bar.hasTintColor()).add(bar.tintColor()).add(bar.isTranslucent());
+      hash.add(std::uint64_t(reinterpret_cast<std::uintptr_t>(bar.lastDrawing().get())));
+    }
   } else if (auto* control = dynamic_cast<const ui::Switch*>(&view)) {
     hash.add(control->isOn()).add(control->onTintColor());
   } else if (auto* control = dynamic_cast<const ui::SegmentedControl*>(&view)) {

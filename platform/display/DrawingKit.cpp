@@ -121,7 +121,48 @@ Color DrawingKit::barTint(int barStyle, bool hasTint, const Color& tint) {
   if (hasTint) return tint;
   if (barStyle == 1) return Color::fromWhite(0.1);
   if (barStyle == 2) return Color::fromWhite(0, 0.6);
-  return Color(0.43, 0.52, 0.63);
+  return Color(0.78, 0.8, 0.82);
+}
+
+namespace {
+
+const Color kDarkBarInk = Color(0.27, 0.29, 0.32);
+
+double linearChannel(double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
+
+}  // namespace
+
+double DrawingKit::relativeLuminance(const Color& c) {
+  return 0.2126 * linearChannel(c.redComponent()) + 0.7152 * linearChannel(c.greenComponent()) +
+         0.0722 * linearChannel(c.blueComponent());
+}
+
+double DrawingKit::contrastRatio(const Color& a, const Color& b) {
+  double la = relativeLuminance(a), lb = relativeLuminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+DrawingKit::BarInk DrawingKit::barInk(const Color& fill, bool enabled) {
+  double alpha = enabled ? 1 : 0.4;
+  // A translucent fill is judged by its own colour: black translucent stays dark.
+  Color opaque(fill.redComponent(), fill.greenComponent(), fill.blueComponent());
+  // White stays unless the dark ink reads clearly better: mid-tone bars keep their white words.
+  if (contrastRatio(opaque, kDarkBarInk) > 1.25 * contrastRatio(opaque, Color::white()))
+    return {kDarkBarInk.withAlpha(alpha), Color::fromWhite(1, 0.7 * alpha), true};
+  return {Color::fromWhite(1, alpha), Color::clear(), false};
+}
+
+Color DrawingKit::borderedFill(const Color& tint) { return barInk(tint).onLight ? darker(tint, 0.45) : tint; }
+
+void DrawingKit::barText(cairo_t* cr, std::string_view words, const Rect& rect, const Font& font, const BarInk& ink) {
+  if (ink.shadow.alpha() > 0)
+    text(cr, words, rect.offsetBy(0, 1), font, ink.shadow, graphics::TextAlignment::Center);
+  text(cr, words, rect, font, ink.ink, graphics::TextAlignment::Center);
+}
+
+void DrawingKit::barImageMask(cairo_t* cr, const Image& picture, const Rect& rect, const BarInk& ink) {
+  if (ink.shadow.alpha() > 0) imageMask(cr, picture, rect.offsetBy(0, 1), ink.shadow);
+  imageMask(cr, picture, rect, ink.ink);
 }
 
 Color DrawingKit::lighter(const Color& c, double amount) {

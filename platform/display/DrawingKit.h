@@ -41,8 +41,26 @@ class DrawingKit {
   // how bars show the images of their items.
   static void imageMask(cairo_t* cr, const Image& image, const Rect& rect, const Color& color);
 
-  // Bar tints by bar style: default blue-grey, black, black translucent.
+  // Bar tints by bar style: default silver, black, black translucent.
   static Color barTint(int barStyle, bool hasTint, const Color& tint);
+  // How words and glyphs show on a bar or a bordered bar item filled with `fill`: white on a dark fill;
+  // dark grey embossed by a white shadow a point below on a light one, where white would not read.
+  struct BarInk {
+    Color ink;
+    Color shadow;  // clear where none is drawn
+    bool onLight = false;
+  };
+  static BarInk barInk(const Color& fill, bool enabled = true);
+  // The ink in `rect`, its shadow first.
+  static void barText(cairo_t* cr, std::string_view text, const Rect& rect, const Font& font, const BarInk& ink);
+  static void barImageMask(cairo_t* cr, const Image& image, const Rect& rect, const BarInk& ink);
+  // A bordered item's fill on a bar of `tint`: the tint, made slate on a light bar so the white titles
+  // buttons carry still read.
+  static Color borderedFill(const Color& tint);
+  // The colour halfway down a bar's gradient of `tint`: what its items are judged against.
+  static Color barMiddle(const Color& tint) { return lighter(tint, 0.175); }
+  static double relativeLuminance(const Color& color);
+  static double contrastRatio(const Color& a, const Color& b);
   static Color lighter(const Color& color, double amount);
   static Color darker(const Color& color, double amount);
   static Color selectionBlue() { return Color(0.02, 0.45, 0.93); }

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/display/ChromeLayout.h"
+#include "platform/display/DrawingKit.h"
 #include "platform/display/OverlayPainter.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
@@ -485,19 +486,11 @@ class Checker {
   std::set<const ui::View*> offScreen_;  // reported as off the screen already
 };
 
-double channel(double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
-
 }  // namespace
 
-double LookChecks::relativeLuminance(const Color& color) {
-  return 0.2126 * channel(color.redComponent()) + 0.7152 * channel(color.greenComponent()) +
-         0.0722 * channel(color.blueComponent());
-}
+double LookChecks::relativeLuminance(const Color& color) { return platform::display::DrawingKit::relativeLuminance(color); }
 
-double LookChecks::contrastRatio(const Color& a, const Color& b) {
-  double la = relativeLuminance(a), lb = relativeLuminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+double LookChecks::contrastRatio(const Color& a, const Color& b) { return platform::display::DrawingKit::contrastRatio(a, b); }
 
 Color LookChecks::dominantColor(const Image& screen, const Rect& rect, const Color& ink) {
   int x0 = std::max(0, int(std::floor(rect.minX()))), y0 = std::max(0, int(std::floor(rect.minY())));

@@ -3,12 +3,14 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <optional>
 
 #include "platform/display/BarPainter.h"
 #include "platform/display/DisplayOptions.h"
+#include "platform/display/DrawingKit.h"
 #include "platform/display/Screenshot.h"
 #include "platform/display/ViewRenderer.h"
 #include "platform/net/UploadProgress.h"
@@ -297,7 +299,7 @@ TEST_F(RendererTest, ALabelShowsWhatLiesBehindItUnlessItIsGivenAColour) {
   }
 }
 
-// Toolbar items draw their images as the bar's white glyphs, dimmed only while disabled, whatever ink
+// Toolbar items on a dark bar draw their images as white glyphs, dimmed only while disabled, whatever ink
 // the image itself is drawn in.
 TEST_F(RendererTest, BarItemsDrawBrightWhileEnabledAndDimWhileDisabled) {
   auto glyph = [](std::uint8_t ink) {
@@ -322,6 +324,7 @@ TEST_F(RendererTest, BarItemsDrawBrightWhileEnabledAndDimWhileDisabled) {
       {"trash, working", ui::BarButtonItem::withSystemItem(ui::BarButtonItem::SystemItem::Trash), true},
   };
   auto bar = std::make_shared<ui::Toolbar>(Rect(0, 0, 540, 44));
+  bar->setBarStyle(1);
   std::vector<std::shared_ptr<ui::BarButtonItem>> items;
   for (const auto& c : cases) {
     c.item->setEnabled(c.enabled);
@@ -410,3 +413,83 @@ TEST(DisplayHostTest, WithoutADisplayTheProgramWritesAScreenshotAndSaysWhere) {
 }
 
 }  // namespace
+
+// Whatever a bar's style or tint, its items' glyphs and words read against it, light on a dark bar and
+// dark on a light one; on a light bar a grey title (white 0.4) reads too.
+TEST_F(RendererTest, BarItemsAndGreyTitlesReadOnEveryBarStyleAndTint) {
+  using display::DrawingKit;
+  std::vector<std::uint8_t> square(28 * 28 * 4, 0);
+  for (int y = 4; y < 24; ++y)
+    for (int x = 4; x < 24; ++x) std::fill_n(&square[std::size_t(y * 28 + x) * 4], 4, std::uint8_t(255));
+  Image glyph = Image::fromRGBA(28, 28, square.data());
+  struct Case {
+    std::string name;
+    int barStyle;
+    std::optional<Color> tint;
+    bool light;
+  };
+  const std::vector<Case> cases = {
+      {"default", 0, {}, true},
+      {"black", 1, {}, false},
+      {"black translucent", 2, {}, false},
+      {"light tint", 0, Color(0.85, 0.88, 0.9), true},
+      {"dark tint", 0, Color(0.15, 0.2, 0.3), false},
+      {"mid blue tint", 0, Color(0.25, 0.4, 0.65), false},
+  };
+  using Item = ui::BarButtonItem;
+  auto edit = Item::withSystemItem(Item::SystemItem::Edit);
+  edit->setStyle(Item::Style::Bordered);
+  auto done = Item::withSystemItem(Item::SystemItem::Done);
+  done->setStyle(Item::Style::Done);
+  const std::vector<std::pair<std::string, std::shared_ptr<Item>>> items = {
+      {"image", Item::withImage(glyph)},
+      {"system glyph", Item::withSystemItem(Item::SystemItem::Trash)},
+      {"bordered word", edit},
+      {"done word", done},
+  };
+  auto luminance = [](Image::RGBA p) { return DrawingKit::relativeLuminance(Color(p.r / 255.0, p.g / 255.0, p.b / 255.0)); };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto window = std::make_shared<ui::View>(Rect(0, 0, 540, 44));
+    window->setBackgroundColor(Color::white());
+    auto bar = std::make_shared<ui::Toolbar>(Rect(0, 0, 540, 44));
+    bar->setBarStyle(c.barStyle);
+    if (c.tint) bar->setTintColor(*c.tint);
+    std::vector<std::shared_ptr<Item>> shown;
+    for (const auto& [name, item] : items) {
+      shown.push_back(item);
+      shown.push_back(Item::withSystemItem(Item::SystemItem::FlexibleSpace));
+    }
+    bar->setItems(shown);
+    window->addSubview(bar);
+    ViewRenderer renderer;
+    Image image = renderer.renderToImage(*window);
+    ASSERT_FALSE(image.isNull());
+    Rect first = items[0].second->itemView()->frame();
+    Image::RGBA barPixel = image.pixel(int(first.maxX()) + 6, 22);
+    Color barColour(barPixel.r / 255.0, barPixel.g / 255.0, barPixel.b / 255.0);
+    if (c.light) {
+      EXPECT_GE(DrawingKit::contrastRatio(Color::fromWhite(0.4), barColour), 3.0) << "grey title";
+    }
+    for (const auto& [name, item] : items) {
+      SCOPED_TRACE(name);
+      Rect frame = item->itemView()->frame();
+      // What the face lies on: the bar, or the bordered item's own fill, beside the face.
+      Image::RGBA behind = image.pixel(int(frame.minX()) + 3, int(frame.midY()));
+      double best = 1;
+      Image::RGBA ink = behind;
+      for (int y = int(frame.minY()); y < int(frame.maxY()); ++y)
+        for (int x = int(frame.minX()); x < int(frame.maxX()); ++x) {
+          Image::RGBA p = image.pixel(x, y);
+          double lp = luminance(p), lb = luminance(behind);
+          double ratio = (std::max(lp, lb) + 0.05) / (std::min(lp, lb) + 0.05);
+          if (ratio > best) best = ratio, ink = p;
+        }
+      EXPECT_GE(best, 3.0);
+      bool plainOnDarkBar = !c.light && item->style() == Item::Style::Plain;
+      if (plainOnDarkBar) {
+        EXPECT_GT(luminance(ink), 0.9) << "white glyphs stay on a dark bar";
+      }
+    }
+  }
+}
