@@ -248,7 +248,6 @@ void TableView::updateVisibleCells() {
   }
   auto source = dataSourceRef();
   auto delegate = delegateRef();
-  double width = bounds().size.width;
   for (const auto& path : wanted) {
     auto found = visible_.find(path);
     std::shared_ptr<TableViewCell> cell;
@@ -270,8 +269,7 @@ void TableView::updateVisibleCells() {
       else
         insertSubviewAtIndex(cell, 0);
     }
-    const auto& tops = sections_[std::size_t(path.section)].rowTops;
-    cell->setFrame(Rect(0, tops[std::size_t(path.row)], width, tops[std::size_t(path.row) + 1] - tops[std::size_t(path.row)]));
+    cell->setFrame(cellFrameForRow(path));
     cell->layoutIfNeeded();
   }
   if (backgroundView_) backgroundView_->setFrame(bounds());
@@ -466,6 +464,19 @@ Rect TableView::rectForRow(const IndexPath& p) {
   const auto& tops = sections_[std::size_t(p.section)].rowTops;
   if (p.row < 0 || std::size_t(p.row) + 1 >= tops.size()) return Rect();
   return Rect(0, tops[std::size_t(p.row)], bounds().size.width, tops[std::size_t(p.row) + 1] - tops[std::size_t(p.row)]);
+}
+
+double TableView::groupedCellMargin(double tableWidth) {
+  if (tableWidth < 400) return 10;
+  if (tableWidth < 700) return 30;
+  return 45;
+}
+
+Rect TableView::cellFrameForRow(const IndexPath& indexPath) {
+  Rect row = rectForRow(indexPath);
+  if (style_ != Style::Grouped) return row;
+  double margin = std::min(groupedCellMargin(row.width()), row.width() / 2);
+  return Rect(row.minX() + margin, row.minY(), row.width() - 2 * margin, row.height());
 }
 
 Rect TableView::rectForHeaderInSection(int section) {
