@@ -39,6 +39,10 @@ std::set<int> rowsIn(const std::set<IndexPath>& paths, int section) {
   return rows;
 }
 
+constexpr double kGroupedTitleHeight = 40;  // a grouped section's titled header
+constexpr double kGroupedTitleGap = 10;     // above the title's line
+constexpr double kGroupedTitleIndent = 9;   // from the rows' edge
+
 }  // namespace
 
 double TableViewDelegate::heightForRow(TableView& table, const IndexPath&) { return table.rowHeight(); }
@@ -184,13 +188,22 @@ void TableView::computeLayout(const std::vector<int>& counts) {
     std::optional<double> footer = delegate ? delegate->heightForFooter(*this, si) : std::nullopt;
     bool hasHeader = section.header || (section.headerTitle && !section.headerTitle->empty());
     bool hasFooter = section.footer || (section.footerTitle && !section.footerTitle->empty());
-    section.headerHeight = header.value_or(hasHeader || style_ == Style::Grouped ? sectionHeaderHeight_ : 0);
+    // A grouped section's own title needs room for its line above the rows, more than the plain gap.
+    const bool groupedTitle = style_ == Style::Grouped && !section.header && hasHeader;
+    section.headerHeight = header.value_or(groupedTitle ? std::max(sectionHeaderHeight_, kGroupedTitleHeight)
+                                           : hasHeader || style_ == Style::Grouped ? sectionHeaderHeight_
+                                                                                   : 0);
     section.footerHeight = footer.value_or(hasFooter || style_ == Style::Grouped ? sectionFooterHeight_ : 0);
     if (!section.header && hasHeader && section.headerHeight > 0) {
       auto label = std::make_shared<Label>();
       label->setText(*section.headerTitle);
       label->setFont(Font::boldSystemFont(style_ == Style::Grouped ? 17 : 18));
       label->setBackgroundColor(Color::clear());
+      if (style_ == Style::Grouped) {
+        label->setTextColor(Color(0.3, 0.34, 0.42));
+        label->setShadowColor(Color::white());
+        label->setShadowOffset({0, 1});
+      }
       section.header = label;
     }
     if (!section.footer && hasFooter && section.footerHeight > 0) {
@@ -202,7 +215,14 @@ void TableView::computeLayout(const std::vector<int>& counts) {
       section.footer = label;
     }
     if (section.header) {
-      section.header->setFrame(Rect(0, y, width, section.headerHeight));
+      Rect frame(0, y, width, section.headerHeight);
+      if (groupedTitle) {
+        // The title stands over the rows' text, just above the rows.
+        double inset = std::min(groupedCellMargin(width) + kGroupedTitleIndent, width / 2);
+        double height = std::min(section.headerHeight, kGroupedTitleHeight - kGroupedTitleGap);
+        frame = Rect(inset, y + section.headerHeight - height, width - 2 * inset, height);
+      }
+      section.header->setFrame(frame);
       addSubview(section.header);
     }
     y += section.headerHeight;

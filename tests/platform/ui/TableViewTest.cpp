@@ -250,6 +250,40 @@ TEST_F(TableViewTest, HeadersTakeTheirHeightOnlyWithATitle) {
   EXPECT_EQ(table_->headerTitle(1), std::optional<std::string>("Section 1"));
 }
 
+// A grouped section's own title gets a header tall enough for its line, just above the rows and in line
+// with them; an untitled grouped section keeps the small gap.
+TEST_F(TableViewTest, GroupedSectionTitlesShowWholeAboveTheirRows) {
+  struct Titled : Model {
+    std::optional<std::string> titleForHeader(TableView&, int section) override {
+      if (section == 1) return std::nullopt;
+      return "General";
+    }
+  };
+  auto titled = std::make_shared<Titled>();
+  titled->fill(0, 1);
+  titled->fill(1, 1);
+  titled->fill(2, 1);
+  for (double width : {320.0, 540.0}) {
+    SCOPED_TRACE(width);
+    auto table = std::make_shared<TableView>(Rect(0, 0, width, 400), TableView::Style::Grouped);
+    table->setDataSource(titled);
+    table->setDelegate(titled);
+    table->reloadData();
+    EXPECT_EQ(table->rectForHeaderInSection(1).height(), 10);
+    for (int section : {0, 2}) {
+      auto title = std::dynamic_pointer_cast<Label>(table->headerView(section));
+      ASSERT_NE(title, nullptr);
+      const Rect frame = title->frame();
+      const Rect cell = table->cellForRow({section, 0})->frame();
+      EXPECT_GE(frame.height(), title->sizeThatFits({frame.width(), 1000}).height);
+      EXPECT_GE(frame.minY(), table->rectForHeaderInSection(section).minY());
+      EXPECT_EQ(frame.maxY(), cell.minY());
+      EXPECT_GT(frame.minX(), cell.minX());
+      EXPECT_LT(frame.maxX(), cell.maxX());
+    }
+  }
+}
+
 TEST_F(TableViewTest, UserSelectionAndSwipeDelete) {
   model_->fill(0, 3);
   EXPECT_TRUE(table_->userSelectRow({0, 1}));
