@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/graphics/StringDrawing.h"
 #include "platform/ui/InconsistencyError.h"
 
 namespace platform::ui {
@@ -42,6 +43,9 @@ std::set<int> rowsIn(const std::set<IndexPath>& paths, int section) {
 constexpr double kGroupedTitleHeight = 40;  // a grouped section's titled header
 constexpr double kGroupedTitleGap = 10;     // above the title's line
 constexpr double kGroupedTitleIndent = 9;   // from the rows' edge
+constexpr double kGroupedFooterPadding = 6;  // above and below a footer's lines
+constexpr double kFooterFontSize = 15;
+const Color kGroupedTitleColor(0.3, 0.34, 0.42);
 
 }  // namespace
 
@@ -193,14 +197,25 @@ void TableView::computeLayout(const std::vector<int>& counts) {
     section.headerHeight = header.value_or(groupedTitle ? std::max(sectionHeaderHeight_, kGroupedTitleHeight)
                                            : hasHeader || style_ == Style::Grouped ? sectionHeaderHeight_
                                                                                    : 0);
-    section.footerHeight = footer.value_or(hasFooter || style_ == Style::Grouped ? sectionFooterHeight_ : 0);
+    // Likewise its footer's title: its lines under the rows, each side in line with them.
+    const bool groupedFooterTitle = style_ == Style::Grouped && !section.footer && hasFooter;
+    const double titleInset = std::min(groupedCellMargin(width) + kGroupedTitleIndent, width / 2);
+    const double footerTextHeight =
+        groupedFooterTitle ? graphics::StringDrawing::sizeWithFont(*section.footerTitle, Font::systemFont(kFooterFontSize),
+                                                                   Size{width - 2 * titleInset, 10000})
+                                 .height
+                           : 0;
+    section.footerHeight =
+        footer.value_or(groupedFooterTitle ? std::max(sectionFooterHeight_, footerTextHeight + 2 * kGroupedFooterPadding)
+                        : hasFooter || style_ == Style::Grouped ? sectionFooterHeight_
+                                                                : 0);
     if (!section.header && hasHeader && section.headerHeight > 0) {
       auto label = std::make_shared<Label>();
       label->setText(*section.headerTitle);
       label->setFont(Font::boldSystemFont(style_ == Style::Grouped ? 17 : 18));
       label->setBackgroundColor(Color::clear());
       if (style_ == Style::Grouped) {
-        label->setTextColor(Color(0.3, 0.34, 0.42));
+        label->setTextColor(kGroupedTitleColor);
         label->setShadowColor(Color::white());
         label->setShadowOffset({0, 1});
       }
@@ -209,18 +224,23 @@ void TableView::computeLayout(const std::vector<int>& counts) {
     if (!section.footer && hasFooter && section.footerHeight > 0) {
       auto label = std::make_shared<Label>();
       label->setText(*section.footerTitle);
-      label->setFont(Font::systemFont(15));
+      label->setFont(Font::systemFont(kFooterFontSize));
       label->setTextAlignment(TextAlignment::Center);
       label->setBackgroundColor(Color::clear());
+      if (style_ == Style::Grouped) {
+        label->setNumberOfLines(0);
+        label->setTextColor(kGroupedTitleColor);
+        label->setShadowColor(Color::white());
+        label->setShadowOffset({0, 1});
+      }
       section.footer = label;
     }
     if (section.header) {
       Rect frame(0, y, width, section.headerHeight);
       if (groupedTitle) {
         // The title stands over the rows' text, just above the rows.
-        double inset = std::min(groupedCellMargin(width) + kGroupedTitleIndent, width / 2);
         double height = std::min(section.headerHeight, kGroupedTitleHeight - kGroupedTitleGap);
-        frame = Rect(inset, y + section.headerHeight - height, width - 2 * inset, height);
+        frame = Rect(titleInset, y + section.headerHeight - height, width - 2 * titleInset, height);
       }
       section.header->setFrame(frame);
       addSubview(section.header);
@@ -233,7 +253,8 @@ void TableView::computeLayout(const std::vector<int>& counts) {
     }
     section.rowTops.push_back(y);
     if (section.footer) {
-      section.footer->setFrame(Rect(0, y, width, section.footerHeight));
+      section.footer->setFrame(groupedFooterTitle ? Rect(titleInset, y, width - 2 * titleInset, section.footerHeight)
+                                                  : Rect(0, y, width, section.footerHeight));
       addSubview(section.footer);
     }
     y += section.footerHeight;

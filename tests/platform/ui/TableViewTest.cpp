@@ -251,12 +251,17 @@ TEST_F(TableViewTest, HeadersTakeTheirHeightOnlyWithATitle) {
 }
 
 // A grouped section's own title gets a header tall enough for its line, just above the rows and in line
-// with them; an untitled grouped section keeps the small gap.
-TEST_F(TableViewTest, GroupedSectionTitlesShowWholeAboveTheirRows) {
+// with them, and its footer's title room for all its lines under them; an untitled grouped section keeps
+// the small gaps.
+TEST_F(TableViewTest, GroupedSectionTitlesShowWholeAroundTheirRows) {
   struct Titled : Model {
     std::optional<std::string> titleForHeader(TableView&, int section) override {
       if (section == 1) return std::nullopt;
       return "General";
+    }
+    std::optional<std::string> titleForFooter(TableView&, int section) override {
+      if (section != 0) return std::nullopt;
+      return "Examples: a footer long enough to take more than one line in a narrow table";
     }
   };
   auto titled = std::make_shared<Titled>();
@@ -270,6 +275,14 @@ TEST_F(TableViewTest, GroupedSectionTitlesShowWholeAboveTheirRows) {
     table->setDelegate(titled);
     table->reloadData();
     EXPECT_EQ(table->rectForHeaderInSection(1).height(), 10);
+    EXPECT_EQ(table->rectForFooterInSection(1).height(), 10);
+    auto footer = std::dynamic_pointer_cast<Label>(table->footerView(0));
+    ASSERT_NE(footer, nullptr);
+    const Rect footerFrame = footer->frame();
+    EXPECT_GE(footerFrame.height(), footer->sizeThatFits({footerFrame.width(), 1000}).height);
+    EXPECT_GE(footerFrame.minY(), table->cellForRow({0, 0})->frame().maxY());
+    EXPECT_LE(footerFrame.maxY(), table->rectForHeaderInSection(1).minY());
+    EXPECT_GT(footerFrame.minX(), table->cellForRow({0, 0})->frame().minX());
     for (int section : {0, 2}) {
       auto title = std::dynamic_pointer_cast<Label>(table->headerView(section));
       ASSERT_NE(title, nullptr);
