@@ -297,6 +297,30 @@ TEST_F(TableViewTest, GroupedSectionTitlesShowWholeAroundTheirRows) {
   }
 }
 
+// While the table edits, each row's content moves right of the delete control drawn at its left and
+// gives up the room of the accessory that editing hides; it comes back when editing ends.
+TEST_F(TableViewTest, EditingMovesTheContentClearOfTheDeleteControl) {
+  model_->fill(0, 2);
+  table_->reloadData();
+  auto cell = table_->cellForRow({0, 0});
+  ASSERT_NE(cell, nullptr);
+  cell->setAccessoryType(TableViewCell::AccessoryType::DisclosureIndicator);
+  cell->layoutIfNeeded();
+  const Rect still = cell->contentView()->frame();
+  EXPECT_EQ(still.minX(), 0);
+
+  table_->setEditing(true, false);
+  cell->layoutIfNeeded();
+  const Rect editing = cell->contentView()->frame();
+  EXPECT_GE(editing.minX(), 31);  // the control's circle ends 31 points in
+  EXPECT_EQ(editing.maxX(), cell->bounds().width());
+  EXPECT_GE(cell->textLabel()->convertRectToView(cell->textLabel()->bounds(), cell.get()).minX(), 31);
+
+  table_->setEditing(false, false);
+  cell->layoutIfNeeded();
+  EXPECT_EQ(cell->contentView()->frame(), still);
+}
+
 TEST_F(TableViewTest, UserSelectionAndSwipeDelete) {
   model_->fill(0, 3);
   EXPECT_TRUE(table_->userSelectRow({0, 1}));
