@@ -2,6 +2,9 @@
 // same generated texts (a 630 KB reply of about 200 statuses, a 5 MB one and a 20 MB one, so the cost per
 // byte can be compared across sizes), with the memory the resulting tree holds. The label names the allocator
 // the program was linked with (all three readers use it).
+// Two more pairs say where our reader's time goes: reading apart from releasing the tree (RapidJSON's pool
+// releases in one step), and an arena tree (RapidJSON's pool: strings and nodes in blocks the document owns)
+// turned into Values, which is what a reader that keeps an arena behind the Value interface would pay.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -9,8 +12,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <malloc.h>
+#include <memory>
 #include <new>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <random>
 #include <rapidjson/document.h>
 #include <string>
@@ -65,6 +70,10 @@ void operator delete(void* p, std::size_t) noexcept { countedFree(p); }
 void operator delete[](void* p, std::size_t) noexcept { countedFree(p); }
 
 namespace {
+
+using platform::foundation::Array;
+using platform::foundation::Dictionary;
+using platform::foundation::Value;
 
 // --- A timeline reply shaped like the service's ---
 class TimelineGenerator {
@@ -245,10 +254,79 @@ void BM_RapidJSON(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
+// Reading alone: the tree is released outside the timing.
+void BM_VeltrinJSONReadOnly(benchmark::State& state) {
+  const std::string& text = reply(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    auto tree = std::make_unique<std::optional<Value>>(veltrin::JSONValue(text));
+    state.PauseTiming();
+    tree.reset();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+// Releasing alone: the tree is read outside the timing.
+void BM_VeltrinJSONReleaseOnly(benchmark::State& state) {
+  const std::string& text = reply(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto tree = std::make_unique<std::optional<Value>>(veltrin::JSONValue(text));
+    state.ResumeTiming();
+    tree.reset();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+Value valueOf(const rapidjson::Value& node) {
+  switch (node.GetType()) {
+    case rapidjson::kNullType: return Value();
+    case rapidjson::kFalseType: return Value(false);
+    case rapidjson::kTrueType: return Value(true);
+    case rapidjson::kStringType: return Value(std::string(node.GetString(), node.GetStringLength()));
+    case rapidjson::kNumberType:
+      if (node.IsInt64()) return Value(static_cast<long long>(node.GetInt64()));
+      if (node.IsUint64()) return Value(static_cast<unsigned long long>(node.GetUint64()));
+      return Value(node.GetDouble());
+    case rapidjson::kArrayType: {
+      Array array;
+      array.reserve(node.Size());
+      for (const auto& element : node.GetArray()) array.push_back(valueOf(element));
+      return Value(std::move(array));
+    }
+    case rapidjson::kObjectType: {
+      std::vector<Dictionary::Entry> entries;
+      entries.reserve(node.MemberCount());
+      for (const auto& member : node.GetObject())
+        entries.emplace_back(std::string(member.name.GetString(), member.name.GetStringLength()), valueOf(member.value));
+      return Value(Dictionary::fromEntries(std::move(entries)));
+    }
+  }
+  return Value();
+}
+
+// An arena tree with Values made from it: the interface's strings, arrays and entries are the Values' own,
+// so each has to be built again out of the arena.
+void BM_ArenaTreeIntoValues(benchmark::State& state) {
+  state.SetLabel(kAllocator);
+  const std::string& text = reply(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    rapidjson::Document arena;
+    arena.Parse(text.data(), text.size());
+    if (arena.HasParseError()) state.SkipWithError("reply did not read");
+    Value tree = valueOf(arena);
+    benchmark::DoNotOptimize(tree);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
 #define READ_SIZES ->Arg(630 * 1024)->Arg(5 * 1024 * 1024)->Arg(20 * 1024 * 1024)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_VeltrinJSON) READ_SIZES;
 BENCHMARK(BM_RapidJSON) READ_SIZES;
 BENCHMARK(BM_NlohmannJSON) READ_SIZES;
+BENCHMARK(BM_VeltrinJSONReadOnly) READ_SIZES;
+BENCHMARK(BM_VeltrinJSONReleaseOnly) READ_SIZES;
+BENCHMARK(BM_ArenaTreeIntoValues) READ_SIZES;
 
 }  // namespace
 

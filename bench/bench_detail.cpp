@@ -1,5 +1,5 @@
-// Grouping 2,000 direct messages of 200 correspondents, against the floor of parsing their 2,000 time
-// stamps once; and 1,000 fast rows rasterised with Cairo through the cell, against drawing the same
+// Grouping 2,000 direct messages of 200 correspondents (bare, and carrying their sender and recipient as
+// the service's do), against the floor of parsing their 2,000 time stamps once; and 1,000 fast rows rasterised with Cairo through the cell, against drawing the same
 // texts and images directly.
 #include <benchmark/benchmark.h>
 
@@ -26,10 +26,39 @@ constexpr double kNow = 1'800'000'000;
 constexpr int kMessages = 2000;
 constexpr int kCorrespondents = 200;
 
+// A user as the service describes one inside a message.
+Value user(const std::string& name, int id) {
+  Dictionary u;
+  u.set("id", Value(id));
+  u.set("id_str", Value(std::to_string(id)));
+  u.set("name", Value("The account of " + name));
+  u.set("screen_name", Value(name));
+  u.set("location", Value("Somewhere, Elsewhere"));
+  u.set("description", Value("A few words about " + name + " and what they write about"));
+  u.set("url", Value("http://example.org/~" + name));
+  u.set("profile_image_url", Value("http://127.0.0.1:8080/avatars/" + name + "_normal.png"));
+  u.set("protected", Value(false));
+  u.set("followers_count", Value(id * 7 % 10000));
+  u.set("friends_count", Value(id * 3 % 500));
+  u.set("created_at", Value("Tue Mar 02 09:15:27 +0000 2010"));
+  u.set("favourites_count", Value(id % 300));
+  u.set("utc_offset", Value(3600));
+  u.set("time_zone", Value("Berlin"));
+  u.set("verified", Value(false));
+  u.set("statuses_count", Value(id * 11 % 40000));
+  u.set("lang", Value("en"));
+  u.set("profile_background_color", Value("C0DEED"));
+  u.set("profile_text_color", Value("333333"));
+  u.set("profile_link_color", Value("0084B4"));
+  u.set("following", Value());
+  return Value(std::move(u));
+}
+
+// `withUsers`: each message also carries its sender and recipient, as the service's messages do.
 struct Mailbox {
   std::vector<Value> received, sent;
   std::vector<int> flags;
-  Mailbox() {
+  explicit Mailbox(bool withUsers) {
     for (int i = 0; i < kMessages; ++i) {
       std::string other = "user" + std::to_string(i % kCorrespondents);
       bool mine = i % 3 == 0;
@@ -39,6 +68,10 @@ struct Mailbox {
       d.set("created_at", Value(ServiceTime::formatCreatedAt(kNow - 37.0 * i)));
       d.set("sender_screen_name", Value(mine ? "me" : other));
       d.set("recipient_screen_name", Value(mine ? other : "me"));
+      if (withUsers) {
+        d.set("sender", user(mine ? "me" : other, mine ? 1 : 2 + i % kCorrespondents));
+        d.set("recipient", user(mine ? other : "me", mine ? 2 + i % kCorrespondents : 1));
+      }
       (mine ? sent : received).push_back(Value(std::move(d)));
     }
     flags.assign(received.size(), 1);
@@ -46,13 +79,19 @@ struct Mailbox {
   }
 };
 
-const Mailbox& mailbox() {
-  static Mailbox box;
+// Made on first use, so a run filtered to one shape does not make the other.
+const Mailbox& mailbox(bool withUsers) {
+  if (withUsers) {
+    static const Mailbox box(true);
+    return box;
+  }
+  static const Mailbox box(false);
   return box;
 }
 
+// Argument 1: the messages carry their sender and recipient.
 void BM_GroupMessages(benchmark::State& state) {
-  const Mailbox& box = mailbox();
+  const Mailbox& box = mailbox(state.range(0) != 0);
   veltrin::MessageGrouping grouping;
   for (auto _ : state) {
     grouping.group(box.received, box.sent, box.flags, "me", kNow);
@@ -60,11 +99,11 @@ void BM_GroupMessages(benchmark::State& state) {
   }
   if (grouping.senders().size() != kCorrespondents) state.SkipWithError("wrong grouping");
 }
-BENCHMARK(BM_GroupMessages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GroupMessages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The floor: every time stamp parsed once.
 void BM_ParseTimeStampsOnce(benchmark::State& state) {
-  const Mailbox& box = mailbox();
+  const Mailbox& box = mailbox(false);
   for (auto _ : state) {
     double sum = 0;
     for (const auto* list : {&box.received, &box.sent})

@@ -9,7 +9,10 @@
 #include "ComposeAppServices.h"
 #include "ComposeView.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/SearchBar.h"
+#include "platform/ui/Toolbar.h"
 #include "platform/ui/SearchDisplayController.h"
 #include "platform/ui/TableView.h"
 
@@ -65,6 +68,17 @@ void AttachRecentSearchViewController::loadView() {
   tableView_ = std::make_shared<ui::TableView>(ui::Rect{0, 44, 320, 436});
   root->addSubview(tableView_);
   setView(root);
+}
+
+void AttachRecentSearchViewController::navigationControllerWillShowViewController(ui::NavigationController& navigation,
+                                                                                  ui::ViewController&, bool) {
+  navigation.setNavigationBarHidden(true, true);
+  navigation.setToolbarHidden(true, true);
+  ComposeAppServices* app = ComposeAppServices::getDelegate();
+  if (app && app->theTheme() == 0) {
+    navigation.navigationBar()->setTintColor(app->navBarTintColor());
+    navigation.toolbar()->setTintColor(app->navBarTintColor());
+  }
 }
 
 void AttachRecentSearchViewController::viewDidLoad() {

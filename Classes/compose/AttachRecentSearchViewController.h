@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/NavigationControllerDelegate.h"
 #include "platform/ui/SearchBarDelegate.h"
 #include "platform/ui/SearchDisplayDelegate.h"
 #include "platform/ui/TableViewDataSource.h"
@@ -26,7 +27,8 @@ class AttachRecentSearchViewController : public platform::ui::ViewController,
                                          public platform::ui::TableViewDataSource,
                                          public platform::ui::TableViewDelegate,
                                          public platform::ui::SearchBarDelegate,
-                                         public platform::ui::SearchDisplayDelegate {
+                                         public platform::ui::SearchDisplayDelegate,
+                                         public platform::ui::NavigationControllerDelegate {
  public:
   static constexpr const char* kRecentSearchesKey = "recentsearches";
   static constexpr double kRowHeight = 57;
@@ -36,6 +38,9 @@ class AttachRecentSearchViewController : public platform::ui::ViewController,
 
   void loadView() override;
   void viewDidLoad() override;
+  // Inside a navigation controller whose delegate it is, neither bar shows; the dark look tints both.
+  void navigationControllerWillShowViewController(platform::ui::NavigationController& navigation,
+                                                  platform::ui::ViewController& shown, bool animated) override;
 
   // The recent searches holding the text, in stored order.
   void filterContentForSearchText(const std::string& text);

@@ -7,7 +7,11 @@
 
 #include "Classes/views/MyUILabel.h"
 #include "ComposeView.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableView.h"
 
 namespace veltrin {
@@ -69,6 +73,28 @@ void AttachmentsViewController::viewDidLoad() {
   }
   tableView_->setEditing(true, false);
 }
+
+void AttachmentsViewController::viewWillAppear(bool animated) {
+  ViewController::viewWillAppear(animated);
+  if (auto* navigation = navigationController())
+    navigation->setDelegate(std::static_pointer_cast<ui::NavigationControllerDelegate>(sharedAs<AttachmentsViewController>()));
+}
+
+void AttachmentsViewController::navigationControllerWillShowViewController(ui::NavigationController& navigation,
+                                                                           ui::ViewController&, bool) {
+  navigation.setToolbarHidden(true, true);
+  navigation.setNavigationBarHidden(false, true);
+  if (ComposeAppServices* app = ComposeAppServices::getDelegate())
+    navigation.navigationBar()->setTintColor(app->navBarTintColor());
+  auto done = ui::BarButtonItem::withTitle("Done", ui::BarButtonItem::Style::Bordered);
+  std::weak_ptr<AttachmentsViewController> weak = sharedAs<AttachmentsViewController>();
+  done->setAction(weak, [weak](ui::BarButtonItem&) {
+    if (auto screen = weak.lock()) screen->dismissView();
+  });
+  navigationItem()->setRightBarButtonItem(done);
+}
+
+void AttachmentsViewController::dismissView() { dismissModalViewControllerAnimated(true); }
 
 void AttachmentsViewController::viewDidUnload() { tableView_.reset(); }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ComposeAppServices.h"
+#include "platform/ui/NavigationControllerDelegate.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
 #include "platform/ui/ViewController.h"
@@ -21,7 +22,8 @@ class ComposeView;
 
 class AttachmentsViewController : public platform::ui::ViewController,
                                   public platform::ui::TableViewDataSource,
-                                  public platform::ui::TableViewDelegate {
+                                  public platform::ui::TableViewDelegate,
+                                  public platform::ui::NavigationControllerDelegate {
  public:
   static constexpr double kRowHeight = 60;
   static constexpr int kThumbnailSide = 60;
@@ -39,6 +41,12 @@ class AttachmentsViewController : public platform::ui::ViewController,
 
   void loadView() override;
   void viewDidLoad() override;
+  // Shown inside a navigation controller, the list is its delegate: the bar shows (tinted) with a "Done"
+  // that closes the list, and the toolbar goes.
+  void viewWillAppear(bool animated) override;
+  void navigationControllerWillShowViewController(platform::ui::NavigationController& navigation,
+                                                  platform::ui::ViewController& shown, bool animated) override;
+  void dismissView();
   int numberOfSections(platform::ui::TableView&) override { return 2; }
   int numberOfRows(platform::ui::TableView&, int section) override;
   std::shared_ptr<platform::ui::TableViewCell> cellForRow(platform::ui::TableView& table,

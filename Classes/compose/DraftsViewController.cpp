@@ -46,6 +46,7 @@ DraftsViewController::DraftsViewController() : ViewController("DraftsViewControl
 void DraftsViewController::buildInterface() {
   auto root = std::make_shared<ui::View>(ui::Rect{0, 0, 320, 600});
   tableView_ = std::make_shared<ui::TableView>(root->bounds());
+  tableView_->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
   root->addSubview(tableView_);
   setView(root);
 }
@@ -59,6 +60,7 @@ void DraftsViewController::readDrafts() {
 void DraftsViewController::viewDidLoad() {
   ViewController::viewDidLoad();
   setTitle("Drafts & Snippets");
+  view()->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
   ComposeAppServices* app = shell();
   tableView_->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(sharedAs<DraftsViewController>()));
   tableView_->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(sharedAs<DraftsViewController>()));

@@ -60,6 +60,9 @@ std::string senderName(const Value& message) {
   std::string name = message["sender"]["screen_name"].stringValue();
   return name.empty() ? message["sender_screen_name"].stringValue() : name;
 }
+// The reply picture is drawn for a 72-point button; the bar shows it at the bar's icon size.
+platform::graphics::Image replyPicture(const char* name) { return BundleImages::named(name).scaled(30, 30); }
+
 bool isOwn(const Value& message) {
   auto me = ModelAppServices::current().activeUsername();
   return me && senderName(message) == *me;
@@ -77,9 +80,11 @@ void ConversationViewController::setCurrentContact(std::string contact) { curren
 void ConversationViewController::loadView() {
   using platform::ui::BarButtonItem;
   close_ = BarButtonItem::withTitle("Close");
-  mail_ = BarButtonItem::withImage(BundleImages::named("emailicon.png"));
-  reply_ = BarButtonItem::withImage(BundleImages::named("reply.png").scaled(30, 30));
-  MessageScreenFrame frame(960, 360, {close_}, {mail_, reply_});
+  auto mailItem = MessageScreenFrame::pictureItem(mail_, BundleImages::named("emailicon.png"));
+  auto replyItem = MessageScreenFrame::pictureItem(reply_, replyPicture("reply.png"));
+  // Its picture is a scaled copy that no longer carries the bundle name, so it is named for a reader.
+  reply_->setAccessibilityLabel("Reply");
+  MessageScreenFrame frame(960, 360, {close_}, {mailItem, replyItem});
   tableView_ = frame.table;
   toolBar_ = frame.toolbar;
   toolBarLabel_ = frame.title;
@@ -102,13 +107,12 @@ void ConversationViewController::viewDidLoad() {
   toolBarLabel_->setShadowColor(light ? platform::ui::Color::fromWhite(1, 0.5) : platform::ui::Color::black());
   auto* services = DetailAppServices::getDelegate();
   toolBar_->setLook(light, services ? services->navBarTintColor() : std::nullopt);
-  mail_->setImage(BundleImages::named(light ? "emailicon2.png" : "emailicon.png"));
-  // The reply picture is drawn for a 72-point button; the bar shows it at its own item size.
-  reply_->setImage(BundleImages::named(light ? "reply3.png" : "reply.png").scaled(30, 30));
+  mail_->setImage(BundleImages::named(light ? "emailicon2.png" : "emailicon.png"), platform::ui::Control::Normal);
+  reply_->setImage(replyPicture(light ? "reply3.png" : "reply.png"), platform::ui::Control::Normal);
   std::weak_ptr<ConversationViewController> weak = self;
   sendOnTap(close_, weak, &ConversationViewController::dismissView);
-  sendOnTap(mail_, weak, &ConversationViewController::emailConv);
-  sendOnTap(reply_, weak, &ConversationViewController::doDM);
+  mail_->addTarget(self, &ConversationViewController::emailConv, platform::ui::Control::TouchUpInside);
+  reply_->addTarget(self, &ConversationViewController::doDM, platform::ui::Control::TouchUpInside);
 }
 
 std::shared_ptr<MyStatus> ConversationViewController::statusFromMessage(const Value& message,

@@ -11,6 +11,7 @@
 #include "Classes/detail/MessageGrouping.h"
 #include "Classes/detail/MessageToolBar.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/MailComposeViewController.h"
 #include "platform/ui/MailComposeViewControllerDelegate.h"
@@ -76,6 +77,8 @@ class ConversationViewController : public platform::ui::ViewController,
   void mailComposeControllerDidFinishWithResult(platform::ui::MailComposeViewController& mail, int result,
                                                 const std::optional<platform::foundation::Error>& error) override;
   const std::shared_ptr<MessageToolBar>& toolBar() const { return toolBar_; }
+  const std::shared_ptr<platform::ui::Button>& reply() const { return reply_; }
+  const std::shared_ptr<platform::ui::Button>& mail() const { return mail_; }
 
   // A message as a status, for its detail screen; a reply's status names the correspondent as author.
   static std::shared_ptr<MyStatus> statusFromMessage(const platform::foundation::Value& message,
@@ -104,7 +107,8 @@ class ConversationViewController : public platform::ui::ViewController,
   std::shared_ptr<platform::ui::TableView> tableView_;
   std::shared_ptr<MessageToolBar> toolBar_;
   std::shared_ptr<platform::ui::Label> toolBarLabel_;
-  std::shared_ptr<platform::ui::BarButtonItem> close_, mail_, reply_;
+  std::shared_ptr<platform::ui::BarButtonItem> close_;
+  std::shared_ptr<platform::ui::Button> reply_, mail_;
   std::shared_ptr<platform::ui::MailComposeViewController> mailComposer_;
   struct Deletion {
     std::shared_ptr<TwitterClient> client;

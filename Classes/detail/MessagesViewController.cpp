@@ -66,8 +66,8 @@ std::string MessagesViewController::activeName() const {
 void MessagesViewController::loadView() {
   using platform::ui::BarButtonItem;
   editButton_ = BarButtonItem::withTitle("Edit");
-  markallread_ = BarButtonItem::withImage(BundleImages::named("markallread.png"));
-  dmbutton_ = BarButtonItem::withImage(BundleImages::named("dmicon.png"));
+  markallread_ = MessageScreenFrame::pictureItem(mall_, BundleImages::named("markallread.png"));
+  dmbutton_ = MessageScreenFrame::pictureItem(dmB_, BundleImages::named("dmicon.png"));
   newTweetButton_ = BarButtonItem::withSystemItem(BarButtonItem::SystemItem::Compose);
   MessageScreenFrame frame(911, 300, {editButton_}, {markallread_, dmbutton_, newTweetButton_});
   tableView_ = frame.table;
@@ -82,8 +82,8 @@ void MessagesViewController::viewDidLoad() {
   tableView_->setDelegate(self);
   std::weak_ptr<MessagesViewController> weak = self;
   sendOnTap(editButton_, weak, &MessagesViewController::startOrStopEditing);
-  sendOnTap(markallread_, weak, &MessagesViewController::markAllR);
-  sendOnTap(dmbutton_, weak, &MessagesViewController::promptContacts);
+  mall_->addTarget(self, &MessagesViewController::markAllR, platform::ui::Control::TouchUpInside);
+  dmB_->addTarget(self, &MessagesViewController::promptContacts, platform::ui::Control::TouchUpInside);
   sendOnTap(newTweetButton_, weak, &MessagesViewController::newTweet);
   view()->setAutoresizingMask(platform::ui::View::FlexibleWidth | platform::ui::View::FlexibleHeight);
   scrollToCellNotSet_ = true;
@@ -153,8 +153,8 @@ void MessagesViewController::setTheme() {
   toolBar_->setLook(light, services ? services->navBarTintColor() : std::nullopt);
   titleLabel_->setTextColor(Color::fromWhite(light ? 0.4 : 0.9));
   titleLabel_->setShadowColor(light ? Color::fromWhite(1, 0.5) : Color::black());
-  markallread_->setImage(BundleImages::named(light ? "markallread2.png" : "markallread.png"));
-  dmbutton_->setImage(BundleImages::named(light ? "dmicon2.png" : "dmicon.png"));
+  mall_->setImage(BundleImages::named(light ? "markallread2.png" : "markallread.png"), platform::ui::Control::Normal);
+  dmB_->setImage(BundleImages::named(light ? "dmicon2.png" : "dmicon.png"), platform::ui::Control::Normal);
   if (refreshHeaderView_) {
     refreshHeaderView_->setBackgroundColor(Color::fromWhite(light ? 0.9216 : 0.1176));
     refreshHeaderView_->changeTheme();
@@ -448,7 +448,10 @@ std::shared_ptr<TableViewCell> MessagesViewController::cellForRow(TableView& tab
   count->setTextColor(platform::ui::Color::fromWhite(light ? 0.5 : 0.4));
   count->setShadowColor(light ? platform::ui::Color::fromWhite(1, 0.5) : platform::ui::Color::fromWhite(0, 0.8));
   auto unread = grouping_.sortedHasNew().find(party);
-  content->viewWithTag(kUnreadTag)->setHidden(unread == grouping_.sortedHasNew().end() || unread->second != 1);
+  auto mark = content->viewWithTag(kUnreadTag);
+  mark->setHidden(unread == grouping_.sortedHasNew().end() || unread->second != 1);
+  // A row made before the table turned keeps its mark at the table's edge.
+  mark->setFrame(Rect(table.frame().size.width - 17, 0, 17, 17));
   return cell;
 }
 

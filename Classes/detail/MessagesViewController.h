@@ -71,6 +71,9 @@ class MessagesViewController : public platform::ui::ViewController,
   const std::shared_ptr<platform::ui::Popover>& contactsPopover() const { return popoverController_; }
   const std::shared_ptr<platform::ui::BarButtonItem>& dmbutton() const { return dmbutton_; }
   const std::shared_ptr<platform::ui::BarButtonItem>& markallread() const { return markallread_; }
+  // The pictures of the new-message and mark-all-read items.
+  const std::shared_ptr<platform::ui::Button>& dmB() const { return dmB_; }
+  const std::shared_ptr<platform::ui::Button>& mall() const { return mall_; }
   const std::shared_ptr<MessageToolBar>& toolBar() const { return toolBar_; }
   const std::shared_ptr<platform::ui::Label>& titleLabel() const { return titleLabel_; }
   const std::shared_ptr<platform::ui::Popover>& popoverController() const { return popoverController_; }
@@ -129,6 +132,7 @@ class MessagesViewController : public platform::ui::ViewController,
   std::shared_ptr<MessageToolBar> toolBar_;
   std::shared_ptr<platform::ui::Label> titleLabel_;
   std::shared_ptr<platform::ui::BarButtonItem> editButton_, markallread_, dmbutton_, newTweetButton_;
+  std::shared_ptr<platform::ui::Button> dmB_, mall_;
   std::shared_ptr<platform::ui::Popover> popoverController_;
   std::shared_ptr<TwitterClient> twitterClient_;
   MessageGrouping grouping_;

@@ -12,8 +12,10 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/StringDrawing.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/Toolbar.h"
 
 namespace veltrin {
 
@@ -67,6 +69,26 @@ void RepliesViewController::viewDidAppear(bool) {
 }
 
 void RepliesViewController::viewDidUnload() { tableView_.reset(); }
+
+void RepliesViewController::navigationControllerWillShowViewController(platform::ui::NavigationController& navigation,
+                                                                       platform::ui::ViewController&, bool) {
+  navigation.setNavigationBarHidden(false, true);
+  navigation.setToolbarHidden(false, true);
+  auto* services = DetailAppServices::getDelegate();
+  if (!services || ModelAppServices::current().theTheme() == 1) return;
+  if (auto tint = services->navBarTintColor()) {
+    navigation.navigationBar()->setTintColor(*tint);
+    navigation.toolbar()->setTintColor(*tint);
+  }
+}
+
+std::vector<platform::ui::IndexPath> RepliesViewController::getTableIndexes() {
+  return tableView_ ? tableView_->indexPathsForVisibleRows() : std::vector<platform::ui::IndexPath>{};
+}
+
+void RepliesViewController::reloadTable() {
+  if (tableView_) tableView_->reloadData();
+}
 
 void RepliesViewController::doRefresh() {
   if (twitterClient_ || theTweets_.empty()) return;

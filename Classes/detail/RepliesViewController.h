@@ -10,6 +10,7 @@
 #include "Classes/detail/ReplyChainDelegate.h"
 #include "Classes/store/StatusRecord.h"
 #include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/NavigationControllerDelegate.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
@@ -21,7 +22,8 @@ class FirstLastExampleTableViewCell;
 
 class RepliesViewController : public platform::ui::ViewController,
                               public platform::ui::TableViewDataSource,
-                              public platform::ui::TableViewDelegate {
+                              public platform::ui::TableViewDelegate,
+                              public platform::ui::NavigationControllerDelegate {
  public:
   static constexpr double kStartDelay = 0.1;
   static constexpr std::size_t kMaximumChain = 200;
@@ -37,6 +39,11 @@ class RepliesViewController : public platform::ui::ViewController,
   void viewWillAppear(bool animated) override;
   void viewDidAppear(bool animated) override;
   void viewDidUnload() override;
+  // As a navigation controller's delegate: both of its bars shown, tinted in the dark look.
+  void navigationControllerWillShowViewController(platform::ui::NavigationController& navigation,
+                                                  platform::ui::ViewController& shown, bool animated) override;
+  std::vector<platform::ui::IndexPath> getTableIndexes();
+  void reloadTable();
   const std::shared_ptr<platform::ui::TableView>& tableView() const { return tableView_; }
   const std::vector<std::shared_ptr<StatusRecord>>& theTweets() const { return theTweets_; }
   bool isBusy() const { return twitterClient_ != nullptr; }

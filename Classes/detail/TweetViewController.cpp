@@ -18,6 +18,7 @@
 #include "Classes/store/UserAccount.h"
 #include "Classes/views/AsyncImageView.h"
 #include "Classes/views/BundleImages.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/BarButtonItem.h"
@@ -372,6 +373,26 @@ void TweetViewController::wasDeleted(TwitterClient& client, TwitterClient::Resul
 }
 
 void TweetViewController::dismissView() { dismissModalViewControllerAnimated(true); }
+
+void TweetViewController::navigationControllerWillShowViewController(platform::ui::NavigationController& navigation,
+                                                                     platform::ui::ViewController&, bool) {
+  view();  // loaded first, so its own Close does not come back over the Compose button
+  navigation.setToolbarHidden(false, true);
+  navigation.toolbar()->setBarStyle(platform::ui::Toolbar::Default);
+  navigation.setNavigationBarHidden(false, true);
+  auto* services = DetailAppServices::getDelegate();
+  if (services && !lightLook()) {
+    if (auto tint = services->navBarTintColor()) {
+      navigation.navigationBar()->setTintColor(*tint);
+      navigation.toolbar()->setTintColor(*tint);
+    }
+  }
+  auto compose = BarButtonItem::withSystemItem(BarButtonItem::SystemItem::Compose);
+  sendOnTap(compose, std::weak_ptr<TweetViewController>(std::static_pointer_cast<TweetViewController>(shared_from_this())),
+            &TweetViewController::composeMessage);
+  navigationItem()->setRightBarButtonItem(compose);
+  if (isDM_ && status_) buildToolbar();
+}
 
 void TweetViewController::showAlert(const std::string& text) { showNoticeFor(text, 2.0); }
 

@@ -17,6 +17,7 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/MailComposeViewController.h"
 #include "platform/ui/MailComposeViewControllerDelegate.h"
+#include "platform/ui/NavigationControllerDelegate.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/WebView.h"
@@ -31,6 +32,7 @@ class TweetViewController : public platform::ui::ViewController,
                             public platform::ui::WebViewDelegate,
                             public platform::ui::ActionSheetDelegate,
                             public platform::ui::MailComposeViewControllerDelegate,
+                            public platform::ui::NavigationControllerDelegate,
                             public ReadLaterClientDelegate,
                             public MediaClientDelegate,
                             public ImagePreviewDelegate {
@@ -69,6 +71,7 @@ class TweetViewController : public platform::ui::ViewController,
   const std::shared_ptr<StatusRecord>& status() const { return status_; }
   void setStatus(std::shared_ptr<StatusRecord> status) { status_ = std::move(status); }
   bool isDM() const { return isDM_; }
+  void setIsDM(bool dm) { isDM_ = dm; }
   bool isBusy() const { return twitterClient_ != nullptr; }
   std::shared_ptr<platform::ui::WebView> webView();
   std::shared_ptr<platform::ui::Toolbar> toolbar();
@@ -80,6 +83,12 @@ class TweetViewController : public platform::ui::ViewController,
 
   void updateView();
   void dismissView();
+  // As a navigation controller's delegate: its toolbar and bar shown (tinted in the dark look), a Compose
+  // button on the right, and a direct message's own toolbar again.
+  void navigationControllerWillShowViewController(platform::ui::NavigationController& navigation,
+                                                  platform::ui::ViewController& shown, bool animated) override;
+  void composeMessage() {}
+  void showInReplyTo() {}
   // The header: the author's profile (one's own account's for one's own tweets).
   void showProfile();
   // The author of a status as a user record: screen name, name, avatar, bio, website, place, counts,

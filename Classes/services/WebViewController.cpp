@@ -139,15 +139,19 @@ WebViewController::~WebViewController() {
 void WebViewController::viewDidLoad() {
   if (!titleLabel || !toolbar) return;
   titleLabel->setFont(Font::boldSystemFont(17));
+  // The address line lies on the screen's own background, in the toolbar's shade: dark under white text,
+  // light under dark grey.
   if (isDarkTheme()) {
     toolbar->setBarStyle(1);
     toolbar->setTintColor(Color::fromWhite(0.2, 1.0));
     titleLabel->setTextColor(Color::white());
     titleLabel->setShadowColor(Color::fromWhite(0, 0.5));
+    view()->setBackgroundColor(Color::fromWhite(0.2));
   } else {
     toolbar->setBarStyle(0);
     titleLabel->setTextColor(Color::darkGray());
     titleLabel->setShadowColor(Color::fromWhite(1, 0.3));
+    view()->setBackgroundColor(Color::fromWhite(0.85));
   }
 }
 

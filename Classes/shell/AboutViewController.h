@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/shell/SettingsNavigationLook.h"
 #include "Classes/shell/SettingsScreen.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewDataSource.h"
@@ -13,6 +14,7 @@
 namespace veltrin {
 
 class AboutViewController : public SettingsScreen,
+                            public SettingsNavigationLook,
                             public platform::ui::TableViewDataSource,
                             public platform::ui::TableViewDelegate {
  public:

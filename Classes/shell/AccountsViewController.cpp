@@ -85,8 +85,8 @@ struct LoadedAccount {
 
 }  // namespace
 
-// The screen's file gives the page with its toolbar (Edit, Refresh, Add, Done, and the screen's name centred
-// on it) and the account list.
+// The screen's file gives the page with its toolbar (Edit and Refresh on the left, Add and Done on the right,
+// the screen's name centred between them) and the account list.
 const platform::ui::InterfaceFile::Registration kInterfaceFile(
     "Accounts", [](platform::ui::Responder* owner) -> platform::ui::InterfaceFile::Objects {
       auto* controller = dynamic_cast<AccountsViewController*>(owner);
@@ -109,8 +109,10 @@ const platform::ui::InterfaceFile::Registration kInterfaceFile(
       Rect bounds = page->bounds();
       outlets.toolBar = std::make_shared<platform::ui::Toolbar>(Rect{0, 0, bounds.size.width, 44});
       outlets.toolBar->setAutoresizingMask(platform::ui::View::FlexibleWidth);
-      outlets.toolBar->setItems({outlets.editButton, outlets.refreshButton, outlets.addButton, outlets.doneButton});
-      // Centred on the bar, clear of the items on its left; it takes no touches.
+      outlets.toolBar->setItems({outlets.editButton, outlets.refreshButton,
+                                 BarButtonItem::withSystemItem(BarButtonItem::SystemItem::FlexibleSpace),
+                                 outlets.addButton, outlets.doneButton});
+      // Centred on the bar, between the items on either side; it takes no touches.
       constexpr double kLabelWidth = 200;
       outlets.accountsLabel = std::make_shared<Label>(Rect{(bounds.size.width - kLabelWidth) / 2, 0, kLabelWidth, 44});
       outlets.accountsLabel->setAutoresizingMask(platform::ui::View::FlexibleLeftMargin |

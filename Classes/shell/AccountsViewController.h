@@ -17,12 +17,14 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
+#include "platform/ui/NavigationControllerDelegate.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/ViewController.h"
 
 namespace veltrin {
 
 class AccountsViewController : public ShellScreen,
+                               public platform::ui::NavigationControllerDelegate,
                                public platform::ui::TableViewDataSource,
                                public platform::ui::TableViewDelegate,
                                public TwitterLoginPopupDelegate,

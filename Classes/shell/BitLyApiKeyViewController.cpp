@@ -15,12 +15,13 @@ using platform::ui::Rect;
 
 namespace {
 
-// A row of the form: its name on the left, the field on the right.
+// A row of the form: its name on the left, the field on the right, both inside the grouped row's rounded
+// edges; laid out for the cell's first width (320), the field then follows the row's width.
 std::shared_ptr<platform::ui::TableViewCell> fieldCell(const std::string& name,
                                                       const std::shared_ptr<platform::ui::TextField>& field) {
   auto cell = std::make_shared<platform::ui::TableViewCell>();
   cell->setSelectionStyle(platform::ui::TableViewCell::SelectionStyle::None);
-  auto label = std::make_shared<platform::ui::Label>(Rect{10, 12, 100, 25});
+  auto label = std::make_shared<platform::ui::Label>(Rect{20, 12, 95, 25});
   label->setText(name);
   label->setFont(platform::graphics::Font::boldSystemFont(17));
   label->setBackgroundColor(platform::graphics::Color::clear());
@@ -60,9 +61,10 @@ const platform::ui::InterfaceFile::Registration kInterfaceFile(
       outlets.tableView = std::make_shared<platform::ui::TableView>(Rect{0, 44, 540, 576},
                                                                     platform::ui::TableView::Style::Grouped);
       outlets.tableView->setAutoresizingMask(platform::ui::View::FlexibleWidth | platform::ui::View::FlexibleHeight);
-      outlets.usernameValue = std::make_shared<platform::ui::TextField>(Rect{120, 12, 380, 25});
+      const Rect fieldFrame{120, 12, 180, 25};
+      outlets.usernameValue = std::make_shared<platform::ui::TextField>(fieldFrame);
       outlets.usernameValue->setPlaceholder("Login");
-      outlets.passwordValue = std::make_shared<platform::ui::TextField>(Rect{120, 12, 380, 25});
+      outlets.passwordValue = std::make_shared<platform::ui::TextField>(fieldFrame);
       outlets.passwordValue->setPlaceholder("API Key");
       outlets.loginCell = fieldCell("Login", outlets.usernameValue);
       outlets.passwordCell = fieldCell("API Key", outlets.passwordValue);

@@ -34,10 +34,19 @@ std::shared_ptr<Button> addButton(View& container, const Rect& frame, const std:
   return button;
 }
 
-std::shared_ptr<TextField> addField(View& container, double y, const std::string& label, const std::string& placeholder) {
-  auto caption = std::make_shared<platform::ui::Label>(Rect{134, y, 150, 31});
-  caption->setText(label);
+// Light text with a dark shadow, readable on the dark linen.
+std::shared_ptr<platform::ui::Label> addCaption(View& container, const Rect& frame, const std::string& text) {
+  auto caption = std::make_shared<platform::ui::Label>(frame);
+  caption->setText(text);
+  caption->setTextColor(platform::graphics::Color::fromWhite(0.9));
+  caption->setShadowColor(platform::graphics::Color::fromWhite(0, 0.6));
+  caption->setBackgroundColor(platform::graphics::Color::clear());
   container.addSubview(caption);
+  return caption;
+}
+
+std::shared_ptr<TextField> addField(View& container, double y, const std::string& label, const std::string& placeholder) {
+  addCaption(container, Rect{134, y, 150, 31}, label);
   auto field = std::make_shared<TextField>(Rect{284, y, 350, 31});
   field->setBorderStyle(TextField::BorderStyle::RoundedRect);
   field->setPlaceholder(placeholder);
@@ -57,11 +66,11 @@ const platform::ui::InterfaceFile::Registration kInterfaceFile(
       auto background = std::make_shared<platform::ui::ImageView>(Rect{0, 0, 768, 1004});
       background->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
       page->addSubview(background);
+      // Laid out for the whole screen: centred across the width, the way a turn places it.
       auto container = std::make_shared<View>(Rect{0, 100, 768, 357});
+      container->setAutoresizingMask(View::FlexibleLeftMargin | View::FlexibleRightMargin);
       page->addSubview(container);
-      auto title = std::make_shared<platform::ui::Label>(Rect{134, 20, 500, 40});
-      title->setText("Sign in with your Twitter username and password");
-      container->addSubview(title);
+      addCaption(*container, Rect{134, 20, 500, 40}, "Sign in with your Twitter username and password");
       auto username = addField(*container, 90, "Username", "Username");
       auto password = addField(*container, 140, "Password", "Password");
       password->setSecureTextEntry(true);
@@ -264,9 +273,11 @@ void InitialAccountSetupVC::dismissAlert() {
   VeltrinHDAppDelegate::hideNotification(view().get());
 }
 
+// The form is the alert's delegate but has nothing to do when it is answered.
 void InitialAccountSetupVC::showAlert2(const std::string& text) {
-  auto alert = std::make_shared<platform::ui::AlertView>("", text, std::weak_ptr<platform::ui::AlertViewDelegate>(), "OK",
-                                                         std::vector<std::string>{});
+  auto alert = std::make_shared<platform::ui::AlertView>(
+      "", text, std::weak_ptr<platform::ui::AlertViewDelegate>(sharedAs<InitialAccountSetupVC>()), "OK",
+      std::vector<std::string>{});
   alert->show();
 }
 

@@ -12,6 +12,7 @@
 #include "Classes/api/XAuthTwitterEngineDelegate.h"
 #include "Classes/shell/SignedInAccount.h"
 #include "platform/foundation/Timer.h"
+#include "platform/ui/AlertViewDelegate.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TextField.h"
@@ -25,6 +26,7 @@ class VeltrinHDAppDelegate;
 
 class InitialAccountSetupVC : public platform::ui::ViewController,
                               public platform::ui::TextFieldDelegate,
+                              public platform::ui::AlertViewDelegate,
                               public XAuthTwitterEngineDelegate {
  public:
   static constexpr const char* kInterfaceFile = "InitialAccountSetupVC";

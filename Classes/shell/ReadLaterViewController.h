@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "Classes/shell/SettingsNavigationLook.h"
 #include "Classes/shell/SettingsScreen.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
@@ -12,6 +13,7 @@
 namespace veltrin {
 
 class ReadLaterViewController : public SettingsScreen,
+                                public SettingsNavigationLook,
                                 public platform::ui::TableViewDataSource,
                                 public platform::ui::TableViewDelegate {
  public:

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "Classes/shell/SettingsNavigationLook.h"
 #include "Classes/shell/SettingsScreen.h"
 #include "platform/ui/AlertViewDelegate.h"
 #include "platform/ui/Switch.h"
@@ -14,6 +15,7 @@
 namespace veltrin {
 
 class SettingsViewController : public SettingsScreen,
+                               public SettingsNavigationLook,
                                public platform::ui::TableViewDataSource,
                                public platform::ui::TableViewDelegate,
                                public platform::ui::AlertViewDelegate {

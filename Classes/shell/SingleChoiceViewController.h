@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/shell/SettingsNavigationLook.h"
 #include "Classes/shell/SettingsScreen.h"
 #include "Classes/shell/VeltrinHDAppDelegate.h"
 #include "platform/ui/TableViewDataSource.h"
@@ -15,6 +16,7 @@
 namespace veltrin {
 
 class SingleChoiceViewController : public SettingsScreen,
+                                   public SettingsNavigationLook,
                                    public platform::ui::TableViewDataSource,
                                    public platform::ui::TableViewDelegate {
  public:

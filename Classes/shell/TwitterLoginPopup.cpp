@@ -10,6 +10,7 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 
 namespace veltrin {
@@ -46,6 +47,7 @@ void TwitterLoginPopup::viewDidLoad() {
   navigationItem()->setLeftBarButtonItem(cancelButton);
   queue_ = std::make_shared<platform::foundation::OperationQueue>();
   oAuth_->setDelegate(sharedAs<TwitterLoginPopup>());
+  if (auto* navigation = navigationController()) navigation->setDelegate(sharedAs<TwitterLoginPopup>());
   if (!webView_) {
     webView_ = std::make_shared<platform::ui::WebView>(view()->bounds());
     view()->addSubview(webView_);
@@ -93,6 +95,7 @@ bool TwitterLoginPopup::holdsClient() const {
 }
 
 void TwitterLoginPopup::viewDidUnload() {
+  if (auto* navigation = navigationController()) navigation->setDelegate({});
   stopObservingKeyboard();
   queue_.reset();
 }

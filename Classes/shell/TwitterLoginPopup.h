@@ -22,6 +22,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/WebView.h"
+#include "platform/ui/NavigationControllerDelegate.h"
 #include "platform/ui/WebViewDelegate.h"
 
 namespace veltrin {
@@ -30,6 +31,7 @@ class TwitterWebViewController;
 
 class TwitterLoginPopup : public platform::ui::ViewController,
                           public OAuthTwitterCallbacks,
+                          public platform::ui::NavigationControllerDelegate,
                           public platform::ui::WebViewDelegate {
  public:
   static constexpr const char* kCallbackURL = "veltrinHD://handleoauth";

@@ -6,6 +6,7 @@
 #include "Classes/timeline/ScreenInterfaceFile.h"
 #include "Classes/views/BundleImages.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/StringDrawing.h"
 #include "platform/ui/InterfaceFile.h"
 
 namespace veltrin {
@@ -78,6 +79,7 @@ void TimeLineView::buildInterface() {
   theToolBar->setAutoresizingMask(platform::ui::View::FlexibleWidth);
   titleLabel = std::make_shared<platform::ui::Label>(Rect(284, 0, 200, 44));
   titleLabel->setBackgroundColor({});  // the toolbar shows through; a tab that sets no title shows none
+  titleLabel->setTextAlignment(platform::graphics::TextAlignment::Center);
   topToolBar->addSubview(titleLabel);
   root->addSubview(topView);
   root->addSubview(tableView);
@@ -128,6 +130,73 @@ void TimeLineView::buildToolbar() {
     items.push_back(filterRoom);
   }
   topToolBar->setItems(items);
+  placeTitle();
+}
+
+// The title takes the room between the items at the left and those at the right, whatever the bar's width.
+void TimeLineView::placeTitle() {
+  if (!titleLabel || titleLabel->superview() != topToolBar.get()) return;
+  topToolBar->layoutIfNeeded();
+  const auto& items = topToolBar->items();
+  const auto flexible = [](const std::shared_ptr<platform::ui::BarButtonItem>& item) {
+    return item && item->isSystemItem() &&
+           item->systemItem() == platform::ui::BarButtonItem::SystemItem::FlexibleSpace;
+  };
+  auto firstFlexible = std::find_if(items.begin(), items.end(), flexible);
+  double left = 0, right = topToolBar->bounds().size.width;
+  for (auto it = items.begin(); it != firstFlexible; ++it)
+    if (auto view = (*it)->itemView()) left = std::max(left, view->frame().maxX());
+  if (firstFlexible != items.end())
+    for (auto it = firstFlexible + 1; it != items.end(); ++it)
+      if (auto view = (*it)->itemView(); view && !flexible(*it)) {
+        right = view->frame().minX();
+        break;
+      }
+  if (auto bar = theSearchBar; bar && bar->superview() == topToolBar.get()) right = std::min(right, bar->frame().minX());
+  constexpr double kClearance = 8;
+  const double width = std::max(0.0, right - left - 2 * kClearance);
+  titleLabel->setFrame(Rect(left + kClearance, 0, width, topToolBar->bounds().size.height));
+  // A long screen name takes a smaller type before it is cut.
+  constexpr double kLargest = 18, kSmallest = 12;
+  double size = kLargest;
+  while (size > kSmallest &&
+         platform::graphics::StringDrawing::sizeWithFont(titleLabel->text(), platform::graphics::Font::boldSystemFont(size))
+                 .width > width)
+    size -= 1;
+  titleLabel->setFont(platform::graphics::Font::boldSystemFont(size));
+}
+
+void TimeLineView::showTitle(const std::string& text) {
+  titleLabel->setText(text);
+  placeTitle();
+}
+
+void TimeLineView::setIcon(platform::ui::Button& button, const platform::graphics::Image& image) {
+  const auto size = image.size();
+  const auto room = button.bounds().size;
+  // An icon larger than its button (the ringed reply icon) is drawn to fit it rather than over its bar.
+  if (size.width > room.width || size.height > room.height) {
+    button.setImage({}, platform::ui::Button::Normal);
+    button.setBackgroundImage(image, platform::ui::Button::Normal);
+  } else {
+    button.setBackgroundImage({}, platform::ui::Button::Normal);
+    button.setImage(image, platform::ui::Button::Normal);
+  }
+}
+
+// The filter bar and the pane's toolbar take the look's bar tint (none in the light look).
+void TimeLineView::tintBars() {
+  const auto tint = app().barTintColor();
+  if (theSearchBar) {
+    if (tint)
+      theSearchBar->setTintColor(*tint);
+    else
+      theSearchBar->clearTintColor();
+  }
+  if (tint)
+    theToolBar->setTintColor(*tint);
+  else
+    theToolBar->clearTintColor();
 }
 
 void TimeLineView::viewDidLoad() {
@@ -141,6 +210,7 @@ void TimeLineView::viewDidLoad() {
   gapIndexPath.reset();
   view()->setAutoresizingMask(platform::ui::View::FlexibleWidth | platform::ui::View::FlexibleHeight);
   tableView->setClipsToBounds(true);
+  tintBars();
   filteredList.clear();
   filteredList.reserve(timelineList().size());
   tableView->setSeparatorColor(timelineList().empty() ? Color::clear() : app().CellSep());
@@ -238,7 +308,7 @@ void TimeLineView::setTheme() {
                            Icon{doTranslateButton.get(), "translateicon.png", "translateicon2.png"},
                            Icon{doDeleteButton.get(), "deleteicon.png", "deleteicon2.png"},
                            Icon{hideTopViewButton.get(), "hidetopicon.png", "hidetop2.png"}}) {
-    if (icon.button) icon.button->setImage(pick(icon.dark, icon.lightName), platform::ui::Button::Normal);
+    if (icon.button) setIcon(*icon.button, pick(icon.dark, icon.lightName));
   }
   if (topStrip) topStrip->setImage(pick("topBackground.png", "topBackground2.png"));
   if (middleLine) middleLine->setImage(pick("middleLine2.png", "middleLine.png"));
@@ -246,6 +316,7 @@ void TimeLineView::setTheme() {
   setLayoutForOrientation();
   tableView->setSeparatorColor(timelineList().empty() ? Color::clear() : app().CellSep());
   if (auto footer = tableView->tableFooterView()) footer->setBackgroundColor(app().loadingmoreColor());
+  tintBars();
   if (refreshHeaderView) {
     refreshHeaderView->setBackgroundColor(light ? Color::fromWhite(235 / 255.0) : Color::fromWhite(30 / 255.0));
     refreshHeaderView->changeTheme();
@@ -259,6 +330,9 @@ void TimeLineView::setLayoutForOrientation() {
   const bool light = app().theTheme() != 0;
   const bool landscape = app().getCurrentOrientation() == 1;
   app().setOrientationFlag(landscape ? 1 : 0);
+  // The bar spans the screen in either orientation; it is laid out here, not by the view's resizing.
+  topToolBar->setFrame(Rect(0, 0, landscape ? 1024 : 768, topToolBar->frame().height()));
+  placeTitle();
   if (landscape) {
     tableView->setFrame(Rect(0, 44, 512, 655));
     topView->setFrame(Rect(512, 44, 512, 675));
@@ -279,9 +353,10 @@ void TimeLineView::setLayoutForOrientation() {
 
 void TimeLineView::initializeFirstLoad() {
   setTheme();
-  titleLabel->setText(app().activeUsername());
+  showTitle(app().activeUsername());
   scrollToSavedPosition();
-  if (firstload) {
+  // The stored statuses may arrive after the tab first shows: the count waits for a list to count.
+  if (firstload && !timelineList().empty()) {
     firstload = false;
     unReadCount = 0;
     for (const auto& status : timelineList())

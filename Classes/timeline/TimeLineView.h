@@ -87,6 +87,12 @@ class TimeLineView : public platform::ui::ViewController,
   std::shared_ptr<RefreshTableHeaderView> refreshHeaderView;
   void buildInterface();
   void buildToolbar();
+  // Lays the title out between the bar's left and right items, in a type small enough for the whole name.
+  void placeTitle();
+  void showTitle(const std::string& text);
+  void tintBars();
+  // Gives a button its icon; one larger than the button is drawn to fit it.
+  static void setIcon(platform::ui::Button& button, const platform::graphics::Image& image);
 
   // --- the detail pane (outlets)
   static constexpr int kSideStripTag = 22;

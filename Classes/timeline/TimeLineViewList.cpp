@@ -83,6 +83,8 @@ std::shared_ptr<platform::ui::TableViewCell> TimeLineView::cellForRow(TableView&
     if (resting) startIconDownload(status, indexPath);
   }
   cell->imvRT()->setImage(platform::graphics::Image());
+  // Only a retweet's row has room below its avatar for the retweeter's.
+  cell->imvRT()->setHidden(!status->isRT());
   if (status->isRT()) {
     if (auto found = images.find(status->rtImageUrl().text()); found != images.end())
       cell->imvRT()->setImage(*found->second);

@@ -60,13 +60,16 @@ void TimeLineView::buildPane() {
   topStrip->setAutoresizingMask(View::FlexibleWidth);
   topBubble = std::make_shared<platform::ui::ImageView>(Rect(0, 86, 768, 190));
   topBubble->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
+  // Both follow the pane's width as it turns: they draw again at their new size.
+  topStrip->setContentMode(View::ContentMode::Redraw);
+  topBubble->setContentMode(View::ContentMode::Redraw);
   middleLine = std::make_shared<platform::ui::ImageView>(Rect(0, 0, 2, 675));
   profileButton = std::make_shared<Button>(Rect(10, 10, 72, 72));
   fullName = std::make_shared<platform::ui::Label>(Rect(92, 10, 300, 24));
   screenname = std::make_shared<platform::ui::Label>(Rect(92, 34, 300, 20));
   userURL = std::make_shared<Button>(Rect(92, 56, 300, 20));
   userBio = std::make_shared<platform::ui::Label>(Rect(10, 86, 480, 40));
-  faveIcon = std::make_shared<Button>(Rect(470, 10, 20, 20));
+  faveIcon = std::make_shared<Button>(Rect(465, 5, 30, 30));  // as large as its star
   tweetContent = std::make_shared<platform::ui::WebView>(Rect(0, 92, 768, 172));
   tweetContent->setOpaque(false);
   tweetContent->setClipsToBounds(true);
@@ -75,6 +78,8 @@ void TimeLineView::buildPane() {
   for (auto view : std::initializer_list<std::shared_ptr<View>>{topStrip, topBubble, middleLine, profileButton, fullName,
                                                                  screenname, userURL, userBio, faveIcon, tweetContent})
     topView->addSubview(view);
+  // In portrait the side strip lies below the pane's foot, where the list covers it: it is not drawn there.
+  topView->setClipsToBounds(true);
 
   auto strip = std::make_shared<View>(Rect(0, 480, 512, 150));
   strip->setTag(kSideStripTag);
@@ -110,12 +115,12 @@ void TimeLineView::buildPane() {
   profileButton->addTarget(me, &TimeLineView::showActiveP, platform::ui::Control::TouchUpInside);
   userURL->addTarget(me, &TimeLineView::showUserUrl, platform::ui::Control::TouchUpInside);
 
-  // The portrait toolbar: an icon button per action, titled for whoever looks for it by name.
-  auto iconItem = [&](std::shared_ptr<Button>& button, const std::string& title, const char* image,
+  // The portrait toolbar: an icon button per action, named for whoever looks for it by name.
+  auto iconItem = [&](std::shared_ptr<Button>& button, const std::string& name, const char* image,
                       void (TimeLineView::*action)()) {
     button = std::make_shared<Button>(Rect(0, 0, 44, 44));
-    button->setTitle(title, Button::Normal);
-    button->setImage(BundleImages::named(image), Button::Normal);
+    button->setAccessibilityLabel(name);
+    setIcon(*button, BundleImages::named(image));
     button->addTarget(me, action, platform::ui::Control::TouchUpInside);
     return platform::ui::BarButtonItem::withCustomView(button);
   };

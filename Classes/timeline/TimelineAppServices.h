@@ -4,6 +4,7 @@
 // and installs itself at launch; tests install a recording fake. Main thread only.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Classes/store/StoreAppServices.h"
@@ -62,6 +63,11 @@ class TimelineAppServices {
   virtual platform::graphics::Color CellSep() const { return platform::graphics::Color::fromWhite(0.2); }
   virtual platform::graphics::Color loadingmoreColor() const { return platform::graphics::Color::fromWhite(0.1); }
   virtual std::string CellBackGround() const { return "cellBackDark2.png"; }
+  // The tint of the timeline screens' bars; none (the platform's own) in the light look.
+  virtual std::optional<platform::graphics::Color> barTintColor() const {
+    if (theTheme() == 1) return std::nullopt;
+    return platform::graphics::Color::fromWhite(0.25);
+  }
   // The avatar back of the rows in the current look.
   virtual std::string pBack() const { return theTheme() == 1 ? "pBack.png" : "pBack2.png"; }
   // Name of the zone the last-refresh lines are written in.

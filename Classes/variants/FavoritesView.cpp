@@ -34,7 +34,7 @@ void FavoritesView::viewDidLoad() {
 void FavoritesView::viewWillAppear(bool) {
   setLayoutForOrientation();
   setTheme();
-  titleLabel->setText(app().activeUsername());
+  showTitle(app().activeUsername());
 }
 
 void FavoritesView::viewWillDisappear(bool) { saveScrollPosition(); }

@@ -14,6 +14,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/TextEngine.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Keyboard.h"
 
 namespace platform::display {
 
@@ -159,6 +160,23 @@ std::string withLinkBlanksEncoded(const std::string& html) {
   return out;
 }
 
+// Text inputs in a page are the engine's, not the view tree's: a script of ours, in a world of its own
+// that the page cannot reach, tells when one takes or gives up the focus, so that the keyboard comes and
+// goes for them as for the program's own fields.
+constexpr const char* kFocusWorld = "veltrin-input-focus";
+constexpr const char* kFocusChannel = "inputFocus";
+constexpr const char* kFocusScript = R"JS((function () {
+  var typed = ['text', 'password', 'email', 'search', 'tel', 'url', 'number'];
+  function takesText(node) {
+    if (!node || node.nodeType !== 1 || node.disabled || node.readOnly) return false;
+    if (node.isContentEditable || node.localName === 'textarea') return true;
+    return node.localName === 'input' && typed.indexOf((node.type || 'text').toLowerCase()) >= 0;
+  }
+  function tell(focused) { window.webkit.messageHandlers.inputFocus.postMessage(focused); }
+  document.addEventListener('focusin', function (event) { if (takesText(event.target)) tell(true); }, true);
+  document.addEventListener('focusout', function (event) { if (takesText(event.target)) tell(false); }, true);
+})();)JS";
+
 }  // namespace
 
 struct WebPage::Impl : std::enable_shared_from_this<Impl> {
@@ -174,8 +192,17 @@ struct WebPage::Impl : std::enable_shared_from_this<Impl> {
   // The last navigation allowed: the engine's own address lags behind it when the load starts.
   std::string allowedURI;
   std::vector<WebKitPolicyDecision*> pending;
+  // Whether a text input of the page holds the focus, as its script last told.
+  bool inputFocused = false;
 
   explicit Impl(ui::WebView& owner) : view(owner) {}
+
+  void inputFocusChanged(bool focused) {
+    if (focused == inputFocused) return;
+    inputFocused = focused;
+    if (focused) ui::Keyboard::willShow();
+    else ui::Keyboard::willHide();
+  }
 
   std::weak_ptr<Impl> weak() { return weak_from_this(); }
 
@@ -322,7 +349,13 @@ void loadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer data) {
   std::string uri = current ? current : "";
   switch (event) {
     case WEBKIT_LOAD_STARTED: impl->post([uri](Impl& self) { self.started(uri); }); break;
-    case WEBKIT_LOAD_COMMITTED: impl->post([uri](Impl& self) { self.committed(uri); }); break;
+    case WEBKIT_LOAD_COMMITTED:
+      // The page that held a focused input is gone, and its script with it.
+      impl->post([uri](Impl& self) {
+        self.inputFocusChanged(false);
+        self.committed(uri);
+      });
+      break;
     case WEBKIT_LOAD_FINISHED:
       impl->post([](Impl& self) {
         if (!self.awaitingStart) self.view.engineDidFinishLoad();
@@ -361,6 +394,11 @@ gboolean tlsErrors(WebKitWebView* web, const char* failingURI, GTlsCertificate* 
 
 GtkWidget* noWindow(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
+void inputFocusMessage(WebKitUserContentManager*, JSCValue* value, gpointer data) {
+  bool focused = value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
+  implOf(data)->post([focused](Impl& self) { self.inputFocusChanged(focused); });
+}
+
 }  // namespace
 
 void WebPage::configure() {
@@ -384,7 +422,8 @@ void WebPage::setOwnSchemes(const std::set<std::string>& schemes) {
 
 WebPage::WebPage(ui::WebView& view) : impl_(std::make_shared<Impl>(view)) {
   WebKitSettings* settings = webkit_settings_new();
-  webkit_settings_set_enable_javascript(settings, FALSE);
+  // Scripts run, but none of the page's own: its markup's scripts and handlers are dropped as it is read.
+  webkit_settings_set_enable_javascript(settings, TRUE);
   webkit_settings_set_enable_javascript_markup(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_javascript_can_access_clipboard(settings, FALSE);
@@ -400,11 +439,23 @@ WebPage::WebPage(ui::WebView& view) : impl_(std::make_shared<Impl>(view)) {
   g_signal_connect(impl_->web, "load-failed", G_CALLBACK(loadFailed), impl);
   g_signal_connect(impl_->web, "load-failed-with-tls-errors", G_CALLBACK(tlsErrors), impl);
   g_signal_connect(impl_->web, "create", G_CALLBACK(noWindow), impl);
+  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(impl_->web);
+  webkit_user_content_manager_register_script_message_handler(content, kFocusChannel, kFocusWorld);
+  g_signal_connect(content, (std::string("script-message-received::") + kFocusChannel).c_str(),
+                   G_CALLBACK(inputFocusMessage), impl);
+  WebKitUserScript* watcher = webkit_user_script_new_for_world(
+      kFocusScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, kFocusWorld,
+      nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, watcher);
+  webkit_user_script_unref(watcher);
 }
 
 WebPage::~WebPage() {
   Impl& impl = *impl_;
   g_signal_handlers_disconnect_by_data(impl.web, impl_.get());
+  g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(impl.web), impl_.get());
+  // A page that goes with an input focused takes the keyboard with it, once the caller is done.
+  if (impl.inputFocused) foundation::RunLoop::main().post([] { ui::Keyboard::willHide(); });
   // A decision dropped unanswered would count as allowed.
   for (WebKitPolicyDecision* decision : impl.pending) {
     webkit_policy_decision_ignore(decision);
@@ -469,9 +520,6 @@ void evaluated(GObject* source, GAsyncResult* result, gpointer data) {
 
 std::string WebPage::evaluate(const std::string& script) {
   Impl& impl = *impl_;
-  // The owner runs scripts in its pages: scripts come on, the page's own markup stays without.
-  WebKitSettings* settings = webkit_web_view_get_settings(impl.web);
-  if (!webkit_settings_get_enable_javascript(settings)) webkit_settings_set_enable_javascript(settings, TRUE);
   auto* evaluation = new Evaluation;
   webkit_web_view_evaluate_javascript(impl.web, script.c_str(), gssize(script.size()), nullptr, nullptr, nullptr,
                                       evaluated, evaluation);
@@ -497,10 +545,6 @@ GtkWidget* WebPage::widget() const { return GTK_WIDGET(impl_->web); }
 std::string WebPage::currentURI() const {
   const char* uri = webkit_web_view_get_uri(impl_->web);
   return uri ? uri : "";
-}
-
-bool WebPage::scriptsEnabled() const {
-  return webkit_settings_get_enable_javascript(webkit_web_view_get_settings(impl_->web));
 }
 
 }  // namespace platform::display

@@ -3,8 +3,10 @@
 // every main- and sub-frame navigation, redirect and new-window request is asked through the view's
 // should-start-load with its type (on the run loop, never from inside a GTK handler); an allowed address
 // that is not the web's own (http, https, file, about, data) goes to the Application — handleURL for our
-// own schemes, else openURL. Pages run no script of their own: JavaScript comes on only once the owner
-// evaluates a script, and only for the owner's scripts. Nothing is downloaded. A certificate the engine
+// own schemes, else openURL. Pages run no script of their own (their markup's scripts and handlers are
+// dropped): only the owner's scripts run, and ours that tells when a text input of the page takes or gives
+// up the focus, which brings the keyboard up or sends it away as for the program's own fields. Nothing is
+// downloaded. A certificate the engine
 // does not trust is allowed for its host only when it chains to the stand-in service's CA.
 #include <memory>
 #include <set>
@@ -46,7 +48,6 @@ class WebPage : public ui::WebViewEngine {
   // The engine's widget (the window host places it) and what it shows.
   GtkWidget* widget() const;
   std::string currentURI() const;
-  bool scriptsEnabled() const;
 
   struct Impl;
 

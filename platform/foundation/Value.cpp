@@ -3,11 +3,13 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "platform/foundation/Text.h"
 #include "platform/foundation/Utf8.h"
@@ -272,108 +274,167 @@ DateValue DateValue::fromUTCFields(const UTCFields& f) {
 
 // ---------- Dictionary ----------
 
+// The members, their hash index and the number of dictionaries sharing them.
+struct Dictionary::Storage {
+  std::vector<Entry> entries;
+  // Hash slots over entries, kept only for larger dictionaries: index[0] is the slot count (a power of
+  // two), then the slots, each an entry position + 1 (0 marks an empty slot).
+  std::unique_ptr<std::uint32_t[]> index;
+  std::atomic<std::uint32_t> sharers{1};
+  // A member was handed out for writing: copies get storage of their own.
+  bool handedOut = false;
+
+  Storage() = default;
+  Storage(const Storage& other) : entries(other.entries), index(copyOfIndex(other.index)) {}
+
+  static std::unique_ptr<std::uint32_t[]> copyOfIndex(const std::unique_ptr<std::uint32_t[]>& index) {
+    if (!index) return nullptr;
+    std::size_t words = std::size_t{index[0]} + 1;
+    auto copy = std::make_unique_for_overwrite<std::uint32_t[]>(words);
+    std::memcpy(copy.get(), index.get(), words * sizeof(std::uint32_t));
+    return copy;
+  }
+
+  // The only dictionary holding it. The acquire pairs with the release of whoever let go last, so what
+  // they read is done before this one writes.
+  bool unshared() const { return sharers.load(std::memory_order_acquire) == 1; }
+
+  std::size_t find(std::string_view key) const {
+    if (!index) {
+      for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].first == key) return i;
+      }
+      return npos;
+    }
+    const std::uint32_t* slots = index.get() + 1;
+    std::size_t mask = index[0] - 1;
+    for (std::size_t slot = hashKey(key) & mask;; slot = (slot + 1) & mask) {
+      std::uint32_t position = slots[slot];
+      if (position == 0) return npos;
+      if (entries[position - 1].first == key) return position - 1;
+    }
+  }
+
+  void indexEntry(std::size_t position) {
+    if (!index) {
+      if (entries.size() <= kIndexThreshold) return;
+      rebuildIndex();
+      return;
+    }
+    if (entries.size() * 2 > index[0]) {
+      rebuildIndex();
+      return;
+    }
+    std::uint32_t* slots = index.get() + 1;
+    std::size_t mask = index[0] - 1;
+    std::size_t slot = hashKey(entries[position].first) & mask;
+    while (slots[slot] != 0) slot = (slot + 1) & mask;
+    slots[slot] = static_cast<std::uint32_t>(position + 1);
+  }
+
+  // false when two entries have the same key (the first stays the one found).
+  bool rebuildIndex() {
+    if (entries.size() <= kIndexThreshold) {
+      index.reset();
+      return true;
+    }
+    std::size_t capacity = 32;
+    while (capacity < entries.size() * 2) capacity *= 2;
+    if (!index || index[0] != capacity) {
+      index = std::make_unique_for_overwrite<std::uint32_t[]>(capacity + 1);
+      index[0] = static_cast<std::uint32_t>(capacity);
+    }
+    std::uint32_t* slots = index.get() + 1;
+    std::fill(slots, slots + capacity, 0u);
+    std::size_t mask = capacity - 1;
+    bool unique = true;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      std::size_t slot = hashKey(entries[i].first) & mask;
+      while (slots[slot] != 0) {
+        // The first of two equal keys stays the one found.
+        if (entries[slots[slot] - 1].first == entries[i].first) {
+          unique = false;
+          break;
+        }
+        slot = (slot + 1) & mask;
+      }
+      if (slots[slot] == 0) slots[slot] = static_cast<std::uint32_t>(i + 1);
+    }
+    return unique;
+  }
+};
+
 Dictionary::Dictionary() = default;
 
 Dictionary::Dictionary(std::initializer_list<Entry> entries) {
-  entries_.reserve(entries.size());
+  reserve(entries.size());
   for (const Entry& e : entries) set(e.first, e.second);
 }
 
-namespace {
-
-std::unique_ptr<std::uint32_t[]> copyOfIndex(const std::unique_ptr<std::uint32_t[]>& index) {
-  if (!index) return nullptr;
-  std::size_t words = std::size_t{index[0]} + 1;
-  auto copy = std::make_unique_for_overwrite<std::uint32_t[]>(words);
-  std::memcpy(copy.get(), index.get(), words * sizeof(std::uint32_t));
-  return copy;
+Dictionary::Dictionary(const Dictionary& other) {
+  if (!other.storage_) return;
+  if (other.storage_->handedOut) {
+    storage_ = new Storage(*other.storage_);
+  } else {
+    other.storage_->sharers.fetch_add(1, std::memory_order_relaxed);
+    storage_ = other.storage_;
+  }
 }
 
-}  // namespace
-
-Dictionary::Dictionary(const Dictionary& other) : entries_(other.entries_), index_(copyOfIndex(other.index_)) {}
-
-Dictionary::Dictionary(Dictionary&&) noexcept = default;
+Dictionary::Dictionary(Dictionary&& other) noexcept : storage_(std::exchange(other.storage_, nullptr)) {}
 
 Dictionary& Dictionary::operator=(const Dictionary& other) {
+  if (storage_ == other.storage_) return *this;
+  if (storage_ && other.storage_ && storage_->unshared()) {
+    // `other` may live inside one of the members being overwritten: its storage is held until the end.
+    Storage* source = other.storage_;
+    source->sharers.fetch_add(1, std::memory_order_relaxed);
+    storage_->entries = source->entries;
+    storage_->index = Storage::copyOfIndex(source->index);
+    storage_->handedOut = false;
+    if (source->sharers.fetch_sub(1, std::memory_order_acq_rel) == 1) delete source;
+    return *this;
+  }
+  Dictionary copy(other);
+  std::swap(storage_, copy.storage_);
+  return *this;
+}
+
+Dictionary& Dictionary::operator=(Dictionary&& other) noexcept {
   if (this != &other) {
-    entries_ = other.entries_;
-    index_ = copyOfIndex(other.index_);
+    release();
+    storage_ = std::exchange(other.storage_, nullptr);
   }
   return *this;
 }
 
-Dictionary& Dictionary::operator=(Dictionary&&) noexcept = default;
-Dictionary::~Dictionary() = default;
+Dictionary::~Dictionary() { release(); }
 
-std::size_t Dictionary::find(std::string_view key) const {
-  if (!index_) {
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-      if (entries_[i].first == key) return i;
-    }
-    return npos;
-  }
-  const std::uint32_t* slots = index_.get() + 1;
-  std::size_t mask = index_[0] - 1;
-  for (std::size_t slot = hashKey(key) & mask;; slot = (slot + 1) & mask) {
-    std::uint32_t position = slots[slot];
-    if (position == 0) return npos;
-    if (entries_[position - 1].first == key) return position - 1;
-  }
+void Dictionary::release() noexcept {
+  if (storage_ && storage_->sharers.fetch_sub(1, std::memory_order_acq_rel) == 1) delete storage_;
+  storage_ = nullptr;
 }
 
-void Dictionary::indexEntry(std::size_t position) {
-  if (!index_) {
-    if (entries_.size() <= kIndexThreshold) return;
-    rebuildIndex();
-    return;
+Dictionary::Storage& Dictionary::writable() {
+  if (!storage_) {
+    storage_ = new Storage;
+  } else if (!storage_->unshared()) {
+    auto* own = new Storage(*storage_);
+    release();
+    storage_ = own;
   }
-  if (entries_.size() * 2 > index_[0]) {
-    rebuildIndex();
-    return;
-  }
-  std::uint32_t* slots = index_.get() + 1;
-  std::size_t mask = index_[0] - 1;
-  std::size_t slot = hashKey(entries_[position].first) & mask;
-  while (slots[slot] != 0) slot = (slot + 1) & mask;
-  slots[slot] = static_cast<std::uint32_t>(position + 1);
+  return *storage_;
 }
 
-bool Dictionary::rebuildIndex() {
-  if (entries_.size() <= kIndexThreshold) {
-    index_.reset();
-    return true;
-  }
-  std::size_t capacity = 32;
-  while (capacity < entries_.size() * 2) capacity *= 2;
-  if (!index_ || index_[0] != capacity) {
-    index_ = std::make_unique_for_overwrite<std::uint32_t[]>(capacity + 1);
-    index_[0] = static_cast<std::uint32_t>(capacity);
-  }
-  std::uint32_t* slots = index_.get() + 1;
-  std::fill(slots, slots + capacity, 0u);
-  std::size_t mask = capacity - 1;
-  bool unique = true;
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
-    std::size_t slot = hashKey(entries_[i].first) & mask;
-    while (slots[slot] != 0) {
-      // The first of two equal keys stays the one found.
-      if (entries_[slots[slot] - 1].first == entries_[i].first) {
-        unique = false;
-        break;
-      }
-      slot = (slot + 1) & mask;
-    }
-    if (slots[slot] == 0) slots[slot] = static_cast<std::uint32_t>(i + 1);
-  }
-  return unique;
-}
+std::size_t Dictionary::find(std::string_view key) const { return storage_ ? storage_->find(key) : npos; }
 
 Dictionary Dictionary::fromEntries(std::vector<Entry> entries) {
   Dictionary dictionary;
-  dictionary.entries_ = std::move(entries);
+  if (entries.empty()) return dictionary;
+  Storage& storage = dictionary.writable();
+  storage.entries = std::move(entries);
   bool unique = true;
-  const auto& built = dictionary.entries_;
+  const auto& built = storage.entries;
   if (built.size() <= kIndexThreshold) {
     for (std::size_t i = 1; i < built.size() && unique; ++i) {
       for (std::size_t j = 0; j < i; ++j) {
@@ -384,79 +445,92 @@ Dictionary Dictionary::fromEntries(std::vector<Entry> entries) {
       }
     }
   } else {
-    unique = dictionary.rebuildIndex();
+    unique = storage.rebuildIndex();
   }
   if (unique) return dictionary;
   // Rare: repeated keys take the slow road through set().
   Dictionary merged;
-  merged.reserve(dictionary.entries_.size());
-  for (Entry& entry : dictionary.entries_) merged.set(std::move(entry.first), std::move(entry.second));
+  merged.reserve(storage.entries.size());
+  for (Entry& entry : storage.entries) merged.set(std::move(entry.first), std::move(entry.second));
   return merged;
 }
 
 void Dictionary::set(std::string key, Value value) {
-  std::size_t position = find(key);
+  Storage& storage = writable();
+  std::size_t position = storage.find(key);
   if (position != npos) {
-    entries_[position].second = std::move(value);
+    storage.entries[position].second = std::move(value);
     return;
   }
   append(std::move(key), std::move(value));
 }
 
 void Dictionary::append(std::string key, Value value) {
-  entries_.emplace_back(std::move(key), std::move(value));
-  std::size_t position = entries_.size() - 1;
-  if (index_) {
+  Storage& storage = writable();
+  storage.entries.emplace_back(std::move(key), std::move(value));
+  std::size_t position = storage.entries.size() - 1;
+  if (storage.index) {
     // A repeated key: the earlier entry stays the visible one; the index needs no slot for this one.
-    std::size_t existing = find(entries_[position].first);
+    std::size_t existing = storage.find(storage.entries[position].first);
     if (existing != npos && existing != position) return;
   }
-  indexEntry(position);
+  storage.indexEntry(position);
 }
 
-void Dictionary::reserve(std::size_t count) { entries_.reserve(count); }
+void Dictionary::reserve(std::size_t count) {
+  if (count > size()) writable().entries.reserve(count);
+}
 
 const Value* Dictionary::get(std::string_view key) const {
   std::size_t position = find(key);
-  return position == npos ? nullptr : &entries_[position].second;
+  return position == npos ? nullptr : &storage_->entries[position].second;
 }
 
 Value* Dictionary::get(std::string_view key) {
-  std::size_t position = find(key);
-  return position == npos ? nullptr : &entries_[position].second;
+  if (find(key) == npos) return nullptr;
+  Storage& storage = writable();
+  storage.handedOut = true;
+  return &storage.entries[storage.find(key)].second;
 }
 
 bool Dictionary::contains(std::string_view key) const { return find(key) != npos; }
 
 bool Dictionary::remove(std::string_view key) {
-  std::size_t position = find(key);
-  if (position == npos) return false;
-  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(position));
-  rebuildIndex();
+  if (find(key) == npos) return false;
+  Storage& storage = writable();
+  storage.entries.erase(storage.entries.begin() + static_cast<std::ptrdiff_t>(storage.find(key)));
+  storage.rebuildIndex();
   return true;
 }
 
 void Dictionary::clear() {
-  entries_.clear();
-  index_.reset();
+  if (storage_ && storage_->unshared()) {
+    storage_->entries.clear();
+    storage_->index.reset();
+    storage_->handedOut = false;
+  } else {
+    release();
+  }
 }
 
-std::size_t Dictionary::size() const { return entries_.size(); }
-bool Dictionary::empty() const { return entries_.empty(); }
+std::size_t Dictionary::size() const { return storage_ ? storage_->entries.size() : 0; }
+bool Dictionary::empty() const { return size() == 0; }
 
 std::vector<std::string> Dictionary::keys() const {
   std::vector<std::string> out;
-  out.reserve(entries_.size());
-  for (const Entry& e : entries_) out.push_back(e.first);
+  out.reserve(size());
+  for (const Entry& e : *this) out.push_back(e.first);
   return out;
 }
 
-const Dictionary::Entry* Dictionary::begin() const { return entries_.data(); }
-const Dictionary::Entry* Dictionary::end() const { return entries_.data() + entries_.size(); }
+const Dictionary::Entry* Dictionary::begin() const { return storage_ ? storage_->entries.data() : nullptr; }
+const Dictionary::Entry* Dictionary::end() const {
+  return storage_ ? storage_->entries.data() + storage_->entries.size() : nullptr;
+}
 
 bool Dictionary::operator==(const Dictionary& other) const {
-  if (entries_.size() != other.entries_.size()) return false;
-  for (const Entry& e : entries_) {
+  if (size() != other.size()) return false;
+  for (const Entry& e : *this) {
     const Value* theirs = other.get(e.first);
     if (!theirs || !(*theirs == e.second)) return false;
   }

@@ -1,6 +1,8 @@
 #pragma once
 // The one dynamic value of the system: JSON trees, property lists, user defaults and the direct
-// messages kept as dictionaries are all Values. Values have value semantics: copying copies deeply.
+// messages kept as dictionaries are all Values. Values have value semantics: a copy behaves as a deep copy.
+// Dictionaries share their members between copies until one of them changes, so copying a tree costs a
+// count per dictionary rather than all its strings.
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -44,6 +46,8 @@ struct DateValue {
 };
 
 // A dictionary that keeps its keys in insertion order; setting an existing key replaces the value in place.
+// Copies share one storage until one of them changes; a storage whose member was handed out for writing
+// (the non-const get()) is never shared again, since the caller may still write through that pointer.
 class Dictionary {
  public:
   using Entry = std::pair<std::string, Value>;
@@ -52,6 +56,8 @@ class Dictionary {
   Dictionary(std::initializer_list<Entry> entries);
   Dictionary(const Dictionary&);
   Dictionary(Dictionary&&) noexcept;
+  // Assigning into a dictionary whose storage is its own copies member by member into that storage,
+  // reusing what it holds; otherwise the two share.
   Dictionary& operator=(const Dictionary&);
   Dictionary& operator=(Dictionary&&) noexcept;
   ~Dictionary();
@@ -80,17 +86,15 @@ class Dictionary {
   bool operator==(const Dictionary& other) const;  // same keys with equal values; order is ignored
 
  private:
+  struct Storage;
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
   std::size_t find(std::string_view key) const;
-  void indexEntry(std::size_t position);
-  // false when two entries have the same key (the first stays the one found).
-  bool rebuildIndex();
+  // This dictionary's own storage, copied first when another dictionary shares it.
+  Storage& writable();
+  void release() noexcept;
 
-  std::vector<Entry> entries_;
-  // Hash slots over entries_, kept only for larger dictionaries: index_[0] is the slot count (a power of
-  // two), then the slots, each an entry position + 1 (0 marks an empty slot). One block, so a dictionary
-  // costs one allocation more than its entries.
-  std::unique_ptr<std::uint32_t[]> index_;
+  // Null for an empty dictionary that never had storage.
+  Storage* storage_ = nullptr;
 };
 
 class Value {

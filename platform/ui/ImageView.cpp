@@ -17,6 +17,18 @@ void ImageView::setImage(const Image& image) {
 
 Size ImageView::sizeThatFits(Size) const { return currentImage().size(); }
 
+void ImageView::setFrame(const Rect& frame) {
+  Size old = bounds().size;
+  View::setFrame(frame);
+  if (!(old == bounds().size)) setNeedsDisplay();
+}
+
+void ImageView::setBounds(const Rect& bounds) {
+  Size old = this->bounds().size;
+  View::setBounds(bounds);
+  if (!(old == this->bounds().size)) setNeedsDisplay();
+}
+
 void ImageView::drawRect(const Rect& rect) {
   auto context = graphics::GraphicsContext::currentContext();
   const Image& image = currentImage();

@@ -31,6 +31,9 @@ class ImageView : public View {
 
   void drawRect(const Rect& rect) override;
   Size sizeThatFits(Size size) const override;
+  // The picture is laid out for the view's size, so a new size draws it again.
+  void setFrame(const Rect& frame) override;
+  void setBounds(const Rect& bounds) override;
 
  private:
   Image image_;

@@ -43,6 +43,8 @@ class SearchBar : public View {
   bool hasTintColor() const { return hasTint_; }
   const Color& tintColor() const { return tint_; }
   void setTintColor(const Color& color) { tint_ = color; hasTint_ = true; }
+  // Back to the platform's own tint.
+  void clearTintColor() { hasTint_ = false; }
   TextInputTraits& traits() { return traits_; }
 
   bool canBecomeFirstResponder() const override { return true; }

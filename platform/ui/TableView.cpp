@@ -1,6 +1,7 @@
 #include "platform/ui/TableView.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -10,6 +11,10 @@
 namespace platform::ui {
 
 namespace {
+
+// Where a grouped table's section titles lie: in line with the rows' text, with room around their lines.
+constexpr double kGroupedTitleIndent = 10;  // in from the rows' edge
+constexpr double kGroupedTitleMargin = 14;
 
 template <typename... Args>
 std::string format(const char* pattern, Args... args) {
@@ -40,12 +45,6 @@ std::set<int> rowsIn(const std::set<IndexPath>& paths, int section) {
   return rows;
 }
 
-constexpr double kGroupedTitleHeight = 40;  // a grouped section's titled header
-constexpr double kGroupedTitleGap = 10;     // above the title's line
-constexpr double kGroupedTitleIndent = 9;   // from the rows' edge
-constexpr double kGroupedFooterPadding = 6;  // above and below a footer's lines
-constexpr double kFooterFontSize = 15;
-const Color kGroupedTitleColor(0.3, 0.34, 0.42);
 
 }  // namespace
 
@@ -192,57 +191,44 @@ void TableView::computeLayout(const std::vector<int>& counts) {
     std::optional<double> footer = delegate ? delegate->heightForFooter(*this, si) : std::nullopt;
     bool hasHeader = section.header || (section.headerTitle && !section.headerTitle->empty());
     bool hasFooter = section.footer || (section.footerTitle && !section.footerTitle->empty());
-    // A grouped section's own title needs room for its line above the rows, more than the plain gap.
-    const bool groupedTitle = style_ == Style::Grouped && !section.header && hasHeader;
-    section.headerHeight = header.value_or(groupedTitle ? std::max(sectionHeaderHeight_, kGroupedTitleHeight)
-                                           : hasHeader || style_ == Style::Grouped ? sectionHeaderHeight_
-                                                                                   : 0);
-    // Likewise its footer's title: its lines under the rows, each side in line with them.
-    const bool groupedFooterTitle = style_ == Style::Grouped && !section.footer && hasFooter;
-    const double titleInset = std::min(groupedCellMargin(width) + kGroupedTitleIndent, width / 2);
-    const double footerTextHeight =
-        groupedFooterTitle ? graphics::StringDrawing::sizeWithFont(*section.footerTitle, Font::systemFont(kFooterFontSize),
-                                                                   Size{width - 2 * titleInset, 10000})
-                                 .height
-                           : 0;
-    section.footerHeight =
-        footer.value_or(groupedFooterTitle ? std::max(sectionFooterHeight_, footerTextHeight + 2 * kGroupedFooterPadding)
-                        : hasFooter || style_ == Style::Grouped ? sectionFooterHeight_
-                                                                : 0);
-    if (!section.header && hasHeader && section.headerHeight > 0) {
+    const bool grouped = style_ == Style::Grouped;
+    const bool titledHeader = !section.header && hasHeader;
+    const bool titledFooter = !section.footer && hasFooter;
+    const Font headerFont = Font::boldSystemFont(grouped ? 17 : 18);
+    const Font footerFont = Font::systemFont(15);
+    // A grouped table's titles lie within its rows' inset, on as many lines as they need.
+    const double titleInset = grouped ? std::min(groupedCellMargin(width) + kGroupedTitleIndent, width / 2) : 0;
+    const double titleWidth = std::max(0.0, width - 2 * titleInset);
+    auto titleHeight = [&](const std::string& title, const Font& font, double fallback) {
+      double text = graphics::StringDrawing::sizeWithFont(title, font, Size{titleWidth, 10000}).height;
+      return std::max(fallback, std::ceil(text) + kGroupedTitleMargin);
+    };
+    double headerFallback = hasHeader || grouped ? sectionHeaderHeight_ : 0;
+    double footerFallback = hasFooter || grouped ? sectionFooterHeight_ : 0;
+    if (grouped && titledHeader) headerFallback = titleHeight(*section.headerTitle, headerFont, headerFallback);
+    if (grouped && titledFooter) footerFallback = titleHeight(*section.footerTitle, footerFont, footerFallback);
+    section.headerHeight = header.value_or(headerFallback);
+    section.footerHeight = footer.value_or(footerFallback);
+    if (titledHeader && section.headerHeight > 0) {
       auto label = std::make_shared<Label>();
       label->setText(*section.headerTitle);
-      label->setFont(Font::boldSystemFont(style_ == Style::Grouped ? 17 : 18));
+      label->setFont(headerFont);
       label->setBackgroundColor(Color::clear());
-      if (style_ == Style::Grouped) {
-        label->setTextColor(kGroupedTitleColor);
-        label->setShadowColor(Color::white());
-        label->setShadowOffset({0, 1});
-      }
+      if (grouped) label->setNumberOfLines(0);
       section.header = label;
     }
-    if (!section.footer && hasFooter && section.footerHeight > 0) {
+    if (titledFooter && section.footerHeight > 0) {
       auto label = std::make_shared<Label>();
       label->setText(*section.footerTitle);
-      label->setFont(Font::systemFont(kFooterFontSize));
+      label->setFont(footerFont);
       label->setTextAlignment(TextAlignment::Center);
       label->setBackgroundColor(Color::clear());
-      if (style_ == Style::Grouped) {
-        label->setNumberOfLines(0);
-        label->setTextColor(kGroupedTitleColor);
-        label->setShadowColor(Color::white());
-        label->setShadowOffset({0, 1});
-      }
+      if (grouped) label->setNumberOfLines(0);
       section.footer = label;
     }
     if (section.header) {
-      Rect frame(0, y, width, section.headerHeight);
-      if (groupedTitle) {
-        // The title stands over the rows' text, just above the rows.
-        double height = std::min(section.headerHeight, kGroupedTitleHeight - kGroupedTitleGap);
-        frame = Rect(titleInset, y + section.headerHeight - height, width - 2 * titleInset, height);
-      }
-      section.header->setFrame(frame);
+      double inset = titledHeader ? titleInset : 0;
+      section.header->setFrame(Rect(inset, y, width - 2 * inset, section.headerHeight));
       addSubview(section.header);
     }
     y += section.headerHeight;
@@ -253,8 +239,8 @@ void TableView::computeLayout(const std::vector<int>& counts) {
     }
     section.rowTops.push_back(y);
     if (section.footer) {
-      section.footer->setFrame(groupedFooterTitle ? Rect(titleInset, y, width - 2 * titleInset, section.footerHeight)
-                                                  : Rect(0, y, width, section.footerHeight));
+      double inset = titledFooter ? titleInset : 0;
+      section.footer->setFrame(Rect(inset, y, width - 2 * inset, section.footerHeight));
       addSubview(section.footer);
     }
     y += section.footerHeight;

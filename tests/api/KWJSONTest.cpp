@@ -149,7 +149,12 @@ TEST(KWJSONReadTest, EveryMalformationGivesItsCodeAndMessage) {
       {"[[1,]]", "3 Expected value while parsing array <- 9 Trailing comma disallowed in array"},
       {"{\"a\":{\"b\" 1}}", "3 Object value expected for key: a <- 3 Expected ':' separating key and value"},
   };
-  for (const Case& c : cases) EXPECT_EQ(readFailure(c.text), c.chain) << c.text;
+  // The text ends at its first zero byte: what follows one changes nothing.
+  const std::string afterZero("\0\"]}1", 5);
+  for (const Case& c : cases) {
+    EXPECT_EQ(readFailure(c.text), c.chain) << c.text;
+    EXPECT_EQ(readFailure(c.text + afterZero), c.chain) << c.text << " then a zero byte";
+  }
 }
 
 // Strings are scanned several bytes at a time: whatever sits at any offset of a long string (an escape, a
@@ -194,12 +199,14 @@ TEST(KWJSONReadTest, StringContentsAreFoundAtEveryOffset) {
       }
     }
   }
-  // A string cut off anywhere, and a key cut off anywhere.
-  for (std::size_t length = 0; length <= before.size(); ++length) {
-    EXPECT_EQ(readFailure("\"" + before.substr(0, length)), "3 Unexpected EOF while parsing string") << length;
-    EXPECT_EQ(readFailure("{\"" + before.substr(0, length)),
-              "3 Object key string expected <- 3 Unexpected EOF while parsing string")
-        << length;
+  // A string cut off anywhere, and a key cut off anywhere, by the end of the input or by a zero byte.
+  for (const std::string& cut : {std::string(), std::string("\0\"]", 3)}) {
+    for (std::size_t length = 0; length <= before.size(); ++length) {
+      EXPECT_EQ(readFailure("\"" + before.substr(0, length) + cut), "3 Unexpected EOF while parsing string") << length;
+      EXPECT_EQ(readFailure("{\"" + before.substr(0, length) + cut),
+                "3 Object key string expected <- 3 Unexpected EOF while parsing string")
+          << length;
+    }
   }
 }
 

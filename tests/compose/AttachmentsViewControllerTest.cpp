@@ -8,11 +8,16 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/Window.h"
+#include "support/controls/ControlFinder.h"
 #include "support/TempHome.h"
 #include "support/VirtualClock.h"
+#include "support/controls/ScreenWindow.h"
 
 namespace veltrin::testing {
 namespace {
@@ -84,8 +89,8 @@ TEST_F(AttachmentsViewControllerTest, ListsImagesAndVideosAndDeletionsReachTheCo
   app.attachedMovies() = {*platform::foundation::URL::parse("file://" + movie),
                           *platform::foundation::URL::parse("file:///no/such/clip.mov")};
   auto composer = ComposeView::initWithText("hi");
-  composer->view();
-  composer->showAttachments();
+  testing::ScreenWindow shown(composer);
+  ASSERT_TRUE(shown.tap(testing::ControlFinder::Query::accessibilityLabel("Attachments")));
   auto list = std::dynamic_pointer_cast<AttachmentsViewController>(composer->popoverController()->contentViewController());
   ASSERT_NE(list, nullptr);
   list->view();
@@ -185,6 +190,33 @@ TEST_F(AttachmentsViewControllerTest, RowsWearTheListLookAndTheScreenFollowsTheR
   list->didReceiveMemoryWarning();
   EXPECT_EQ(app.imageStore().count("unheld"), 0u);
   EXPECT_EQ(app.imageStore().count("held"), 1u);
+}
+
+// Shown inside a navigation controller the list becomes its delegate; coming back on top it shows the
+// tinted bar without the toolbar, and its "Done" closes the presented stack.
+TEST_F(AttachmentsViewControllerTest, InANavigationStackItShowsADoneThatClosesIt) {
+  app.attachedImages() = {striped(40, 30)};
+  auto host = std::make_shared<ui::ViewController>();
+  auto window = std::make_shared<ui::Window>();
+  window->makeKeyAndVisible();
+  ui::ViewController::setRootViewController(*window, host);
+  auto list = AttachmentsViewController::initWithImagesAndVideos(app.attachedImages(), app.attachedMovies(), {});
+  auto navigation = std::make_shared<ui::NavigationController>(list);
+  host->presentModalViewController(navigation, false);
+  clock.advance(0);
+  EXPECT_EQ(navigation->delegate(), static_cast<ui::NavigationControllerDelegate*>(list.get()));
+
+  navigation->setToolbarHidden(false);
+  navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+  navigation->popViewControllerAnimated(false);
+  clock.advance(0);
+  EXPECT_TRUE(navigation->isToolbarHidden());
+  EXPECT_FALSE(navigation->isNavigationBarHidden());
+  EXPECT_EQ(navigation->navigationBar()->tintColor(), app.navBarTintColor());
+  EXPECT_TRUE(ControlFinder::byTitle(*window, "Done").tap());
+  clock.advance(0);
+  EXPECT_FALSE(host->modalViewController()) << "Done closes the list";
+  ui::ViewController::windowWillGoAway(*window);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "support/TempHome.h"
 #include "support/VirtualClock.h"
 #include "support/controls/ControlFinder.h"
+#include "support/controls/ScreenWindow.h"
 
 namespace veltrin::testing {
 namespace {
@@ -116,7 +117,14 @@ TEST_F(ComposeLookTest, TheDarkLookShowsTitleCounterAttachmentsAndTheAttachedPla
   EXPECT_LT(attachments.view()->frame().maxX(), composer->numberOfAttachments()->frame().minX() + 1)
       << "the button stands just before the count";
 
-  composer->geoTagTweet();
+  {
+    // Its place button tapped with the composer on screen; the picture below is of its sheet's size again.
+    const auto sheet = composer->view()->frame();
+    testing::ScreenWindow shown(composer);
+    ASSERT_TRUE(shown.tap(ControlFinder::Query::image("geoTagCompose.png")));
+    composer->view()->removeFromSuperview();
+    composer->view()->setFrame(sheet);
+  }
   ui::LocationManager::deliverAfter(0, [] {
     ui::Location location;
     location.coordinate = {52.5, 13.4};

@@ -8,6 +8,7 @@
 #include "platform/ui/LocationManager.h"
 #include "support/TempHome.h"
 #include "support/VirtualClock.h"
+#include "support/controls/ScreenWindow.h"
 
 namespace veltrin::testing {
 namespace {
@@ -74,7 +75,8 @@ TEST_F(ComposePlaceTest, TheFirstFixWithin150MetresIsTakenStrictlyBetterThanTheB
 
 TEST_F(ComposePlaceTest, EqualAccuracyKeepsTheFirstAndATapRemovesThePlace) {
   auto composer = open();
-  composer->geoTagTweet();
+  testing::ScreenWindow shown(composer);
+  ASSERT_TRUE(shown.tap(testing::ControlFinder::Query::image("geoTagCompose.png")));
   ui::LocationManager::deliverAfter(0, fix(0.2, 0.3, 50));  // held as best, but an error fix
   ui::LocationManager::deliverAfter(0, fix(52.5, 13.4, 50));  // not strictly better: ignored
   run(0);
@@ -83,7 +85,7 @@ TEST_F(ComposePlaceTest, EqualAccuracyKeepsTheFirstAndATapRemovesThePlace) {
   ui::LocationManager::deliverAfter(0, fix(52.5, 13.4, 40));
   run(0);
   EXPECT_TRUE(composer->isGeoTagged());
-  composer->geoTagTweet();
+  ASSERT_TRUE(shown.tap(testing::ControlFinder::Query::image("geoTagCompose2.png")));
   EXPECT_FALSE(composer->isGeoTagged());
   EXPECT_EQ(composer->lat(), "");
   EXPECT_FALSE(composer->locationManager()->isUpdatingLocation());

@@ -23,6 +23,12 @@ class ComposeShorteningTest : public StandInSuite {
     compose.tokenInfo = signIn(0);
     compose.username = demo(0).screenName;
   }
+  void TearDown() override {
+    // A sheet a test left up would take the next suite's first tap as a tap outside it.
+    for (const auto& sheet : platform::ui::ActionSheet::visibleSheets())
+      sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex(), false);
+    StandInSuite::TearDown();
+  }
   void useService(int service) {
     platform::foundation::UserDefaults::standardUserDefaults().setInteger(service, "UrlShorteningService");
   }

@@ -6,14 +6,20 @@
 #include "Classes/compose/ComposeView.h"
 #include "FakeComposeApp.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/SearchDisplayController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/TextView.h"
+#include "platform/ui/Toolbar.h"
+#include "platform/ui/Window.h"
 #include "support/TempHome.h"
 #include "support/VirtualClock.h"
+#include "platform/ui/Window.h"
+#include "support/controls/ScreenWindow.h"
 
 namespace veltrin::testing {
 namespace {
@@ -38,10 +44,13 @@ class HashtagPickerTest : public ::testing::Test {
   // A composer with text, its cursor at `cursor`, and its picker open.
   std::shared_ptr<AttachRecentSearchViewController> openPicker(const std::string& text, std::size_t cursor) {
     composer = ComposeView::initWithDelegate({});
-    composer->view();
+    shown = std::make_unique<testing::ScreenWindow>(composer);
     composer->TweetText()->setText(text);
     composer->TweetText()->setSelectedRange({cursor, 0});
-    composer->attachHashTag();
+    // The tags button, drawn for the dark or the light look.
+    using Query = testing::ControlFinder::Query;
+    const bool dark = !testing::ControlFinder::all(shown->window(), Query::image("hashesCompose.png")).empty();
+    EXPECT_TRUE(shown->tap(Query::image(dark ? "hashesCompose.png" : "hashesCompose2.png")));
     auto picker = std::dynamic_pointer_cast<AttachRecentSearchViewController>(composer->popoverController()->contentViewController());
     picker->view();
     return picker;
@@ -50,6 +59,7 @@ class HashtagPickerTest : public ::testing::Test {
   VirtualClock clock;
   FakeComposeApp app;
   std::shared_ptr<ComposeView> composer;
+  std::unique_ptr<testing::ScreenWindow> shown;
 };
 
 TEST_F(HashtagPickerTest, FilteringIgnoresCaseAndAccentsAndKeepsStoredOrder) {
@@ -150,6 +160,27 @@ TEST_F(HashtagPickerTest, TheDarkLookTintsTheSearchBarAndRotationFollowsTheSetti
   EXPECT_TRUE(picker->tableView()->isHidden());
   picker->didRotateFromInterfaceOrientation(1);
   EXPECT_FALSE(picker->tableView()->isHidden());
+}
+
+// Made the delegate of a navigation controller it shows in, the picker hides both of its bars, tinting them
+// in the dark look only.
+TEST_F(HashtagPickerTest, InANavigationStackBothBarsHideAndTheDarkLookTintsThem) {
+  for (int theme : {0, 1}) {
+    SCOPED_TRACE(theme);
+    app.theme = theme;
+    auto picker = AttachRecentSearchViewController::initWithDelegate({});
+    auto navigation = std::make_shared<platform::ui::NavigationController>(picker);
+    navigation->setDelegate(picker);
+    navigation->setToolbarHidden(false);
+    auto window = std::make_shared<platform::ui::Window>();
+    window->makeKeyAndVisible();
+    platform::ui::ViewController::setRootViewController(*window, navigation);
+    EXPECT_TRUE(navigation->isNavigationBarHidden());
+    EXPECT_TRUE(navigation->isToolbarHidden());
+    EXPECT_EQ(navigation->navigationBar()->hasTintColor(), theme == 0);
+    EXPECT_EQ(navigation->toolbar()->hasTintColor(), theme == 0);
+    platform::ui::ViewController::windowWillGoAway(*window);
+  }
 }
 
 }  // namespace

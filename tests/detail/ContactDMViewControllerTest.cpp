@@ -9,6 +9,7 @@
 #include "compose/ComposeStoreTest.h"
 #include "platform/foundation/UserDefaults.h"
 #include "support/controls/ControlFinder.h"
+#include "support/controls/ScreenWindow.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationItem.h"
@@ -80,8 +81,9 @@ TEST_F(ContactDMTest, TheSearchBarIsTintedOnlyInTheDarkLook) {
 TEST_F(ContactDMTest, TheMessagesListTogglesThePickerAndOpensTheDirectMessageComposer) {
   DetailTestShell shell;
   auto messages = std::make_shared<MessagesViewController>();
-  messages->view();
-  messages->promptContacts();
+  testing::ScreenWindow shown(messages);
+  const auto contacts = testing::ControlFinder::Query::image("dmicon.png");
+  ASSERT_TRUE(shown.tap(contacts));
   auto popover = messages->contactsPopover();
   ASSERT_NE(popover, nullptr);
   EXPECT_TRUE(popover->isPopoverVisible());
@@ -94,9 +96,9 @@ TEST_F(ContactDMTest, TheMessagesListTogglesThePickerAndOpensTheDirectMessageCom
   EXPECT_EQ(shell.presented[0]->modalPresentationStyle(), ui::ViewController::PageSheet);
   EXPECT_TRUE(popover->isPopoverVisible()) << "the picker stays open";
 
-  messages->promptContacts();
+  ASSERT_TRUE(shown.tap(contacts));
   EXPECT_FALSE(popover->isPopoverVisible());
-  messages->promptContacts();
+  ASSERT_TRUE(shown.tap(contacts));
   EXPECT_NE(messages->contactsPopover(), popover) << "a new picker for every opening";
 }
 

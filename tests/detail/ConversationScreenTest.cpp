@@ -17,8 +17,10 @@
 #include "ServiceScreenTest.h"
 #include "platform/display/ViewRenderer.h"
 #include "support/GoldenImage.h"
+#include "support/controls/ControlFinder.h"
 #include "Classes/api/ServiceHosts.h"
 #include "platform/foundation/ServiceTime.h"
+#include "support/controls/ScreenWindow.h"
 
 namespace veltrin {
 namespace {
@@ -154,6 +156,9 @@ TEST(ConversationToolbarTest, CloseMailReplyAndOpeningAMessage) {
   screen->setCurrentContact("ann");
   screen->setMessages(std::make_shared<Conversation>(
       Conversation{message("2", "me", "ann", "mine, the newest"), message("1", "ann", "me", "theirs")}));
+  auto window = std::make_shared<platform::ui::Window>();
+  window->makeKeyAndVisible();
+  platform::ui::ViewController::setRootViewController(*window, host);
   host->presentModalViewController(screen, false);
   screen->view();
   const auto& items = screen->toolBar()->items();
@@ -161,11 +166,14 @@ TEST(ConversationToolbarTest, CloseMailReplyAndOpeningAMessage) {
   EXPECT_EQ(items[0]->title(), "Close");
 
   // Reply: to the correspondent although the newest message is one's own.
-  items[5]->tap();
+  // The bar lists its item and the picture button inside it; both are the one control.
+  auto reply = testing::ControlFinder::all(*window, testing::ControlFinder::Query::accessibilityLabel("Reply"));
+  ASSERT_FALSE(reply.empty());
+  EXPECT_TRUE(reply.front().tap());
   EXPECT_EQ(shell.composerRecipients, std::vector<std::string>{"ann"});
 
   // Mail: the whole conversation; a failure is said for a second.
-  items[4]->tap();
+  EXPECT_TRUE(testing::ControlFinder::byImage(*window, "emailicon.png").tap());
   auto mail = std::dynamic_pointer_cast<platform::ui::MailComposeViewController>(screen->modalViewController());
   ASSERT_TRUE(mail);
   EXPECT_EQ(mail->subject(), "Conversation with @ann");
@@ -191,6 +199,7 @@ TEST(ConversationToolbarTest, CloseMailReplyAndOpeningAMessage) {
 
   items[0]->tap();
   EXPECT_FALSE(host->modalViewController()) << "Close dismisses the screen";
+  platform::ui::ViewController::windowWillGoAway(*window);
 }
 
 // However the screen goes (its Close, or a dismissal of the whole modal stack), the list stops
@@ -339,7 +348,10 @@ TEST_F(ConversationScreenTest, ClosingCancelsEveryDeletion) {
   screen_->deleteMessage(0);
   screen_->deleteMessage(1);
   EXPECT_EQ(screen_->pendingDeletions(), 2u);
-  screen_->dismissView();
+  {
+    testing::ScreenWindow shown(screen_);
+    ASSERT_TRUE(shown.tap(testing::ControlFinder::Query::title("Close")));
+  }
   EXPECT_EQ(screen_->pendingDeletions(), 0u);
   EXPECT_TRUE(list_->theReceiver().expired());
   // A whole fetch later, no answer has reached the closed screen.

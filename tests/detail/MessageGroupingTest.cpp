@@ -34,6 +34,17 @@ Value without(Value m, const char* key) {
   return m;
 }
 
+Value with(Value m, const char* key, Value value) {
+  m.asDictionary()->set(key, std::move(value));
+  return m;
+}
+
+// A second member under a key the message already has: lookups see the first.
+Value withRepeated(Value m, const char* key, Value value) {
+  m.asDictionary()->append(key, std::move(value));
+  return m;
+}
+
 std::vector<std::string> rowsOf(const MessageGrouping& g, const std::string& me) {
   std::vector<std::string> rows;
   for (const Value& header : g.sortedHeaders()) rows.push_back(MessageGrouping::otherParty(header, me));
@@ -62,6 +73,16 @@ TEST(MessageGroupingTest, ConversationsByCorrespondent) {
        {without(message("40", "ann", "me", 5), "id_str"), without(message("41", "bob", "me", 5), "created_at"),
         without(message("42", "cat", "me", 5), "sender_screen_name"), message("43", "dan", "me", 9)},
        {}, {1, 1, 1, 0}, {"dan"}, {1}, {0}},
+      {"a name, a time or an id that is not a string joins nothing",
+       {with(message("50", "ann", "me", 5), "sender_screen_name", Value(7)),
+        with(message("51", "bob", "me", 5), "created_at", Value(1.5)), with(message("52", "cat", "me", 5), "id_str", Value(52)),
+        message("53", "dan", "me", 9)},
+       {}, {1, 1, 1, 0}, {"dan"}, {1}, {0}},
+      {"of a repeated key the first member counts",
+       {withRepeated(message("60", "ann", "me", 5), "sender_screen_name", Value("bob")),
+        withRepeated(message("61", "cat", "me", 5), "created_at", Value("not a time")),
+        withRepeated(with(message("62", "dan", "me", 5), "id_str", Value("")), "id_str", Value("63"))},
+       {}, {0, 0, 0}, {"ann", "cat"}, {1, 1}, {0, 0}},
       {"an id above 2^63 and a time in the future",
        {message("18446744073709551615", "eve", "me", -300)}, {}, {1}, {"eve"}, {1}, {1}},
       {"no messages", {}, {}, {}, {}, {}, {}},

@@ -13,6 +13,8 @@
 #include "SampleMessage.h"
 #include "platform/display/ViewRenderer.h"
 #include "support/GoldenImage.h"
+#include "support/controls/ControlFinder.h"
+#include "platform/ui/Window.h"
 #include "ServiceScreenTest.h"
 #include "Classes/timeline/RefreshTableHeaderView.h"
 #include "platform/foundation/UserDefaults.h"
@@ -20,6 +22,7 @@
 #include "platform/ui/TestDriver.h"
 #include "Classes/views/BundleImages.h"
 #include "platform/ui/Label.h"
+#include "support/controls/ScreenWindow.h"
 
 namespace veltrin {
 namespace {
@@ -113,7 +116,10 @@ TEST_F(MessagesScreenTest, OpeningMarksReadAndMarkAllClearsEverything) {
   auto stored = shell_.db->loadStoredDMs(shell_.username);
   EXPECT_EQ(std::accumulate(stored.readFlags.begin(), stored.readFlags.end(), 0), unread);
 
-  screen->markAllR();
+  {
+    testing::ScreenWindow shown(screen);
+    ASSERT_TRUE(shown.tap(testing::ControlFinder::Query::image("markallread.png")));
+  }
   EXPECT_EQ(shell_.badge, std::nullopt);
   EXPECT_EQ(std::accumulate(shell_.readFlags.begin(), shell_.readFlags.end(), 0), 0);
   stored = shell_.db->loadStoredDMs(shell_.username);
@@ -263,13 +269,15 @@ TEST(MessagesToolbarTest, EditNewTweetAndThePickedContact) {
   testing::DetailTestShell shell;
   shell.username = "ann";
   auto screen = std::make_shared<MessagesViewController>();
-  screen->view();
+  auto window = std::make_shared<platform::ui::Window>();
+  window->makeKeyAndVisible();
+  platform::ui::ViewController::setRootViewController(*window, screen);
   screen->viewWillAppear(false);
   EXPECT_EQ(screen->titleLabel()->text(), "ann");
   const auto& items = screen->toolBar()->items();
   ASSERT_EQ(items.size(), 7u);
   EXPECT_EQ(items[0]->title(), "Edit");
-  EXPECT_EQ(items[4]->image(), BundleImages::named("markallread.png")) << "the dark look's pictures";
+  EXPECT_TRUE(testing::ControlFinder::byImage(*window, "markallread.png")) << "the dark look's pictures";
 
   items[0]->tap();
   EXPECT_TRUE(screen->tableView()->isEditing());
@@ -284,19 +292,20 @@ TEST(MessagesToolbarTest, EditNewTweetAndThePickedContact) {
   EXPECT_EQ(shell.presented[0]->modalPresentationStyle(), platform::ui::ViewController::PageSheet);
 
   // The picker in a popover from the new-message item; a second tap closes it.
-  items[5]->tap();
+  EXPECT_TRUE(testing::ControlFinder::byImage(*window, "dmicon.png").tap());
   ASSERT_TRUE(screen->popoverController());
   EXPECT_TRUE(screen->popoverController()->isPopoverVisible());
   EXPECT_EQ(screen->popoverController()->anchorItem(), items[5].get());
   ASSERT_TRUE(std::dynamic_pointer_cast<ContactDMViewController>(screen->popoverController()->contentViewController()));
   screen->doDM("bob");
   EXPECT_EQ(shell.composerRecipients, std::vector<std::string>{"bob"});
-  items[5]->tap();
+  EXPECT_TRUE(testing::ControlFinder::byImage(*window, "dmicon.png").tap());
   EXPECT_FALSE(screen->popoverController()->isPopoverVisible());
 
   shell.theme = 1;
   screen->setTheme();
-  EXPECT_EQ(items[4]->image(), BundleImages::named("markallread2.png"));
+  EXPECT_TRUE(testing::ControlFinder::byImage(*window, "markallread2.png"));
+  platform::ui::ViewController::windowWillGoAway(*window);
 }
 
 // The list's look in both themes, from the loaded lists without a fetch.
@@ -336,8 +345,8 @@ TEST_F(MessagesLookTest, EachThemeColoursTheBarTitleHeaderAndIcons) {
     EXPECT_EQ(screen->titleLabel()->textColor(), Color::fromWhite(c.title));
     EXPECT_TRUE(screen->titleLabel()->hasShadow());
     EXPECT_EQ(screen->refreshHeaderView()->backgroundColor(), Color::fromWhite(c.header));
-    EXPECT_EQ(screen->markallread()->image(), BundleImages::named(c.markAll));
-    EXPECT_EQ(screen->dmbutton()->image(), BundleImages::named(c.newMessage));
+    EXPECT_EQ(screen->mall()->currentImage(), BundleImages::named(c.markAll));
+    EXPECT_EQ(screen->dmB()->currentImage(), BundleImages::named(c.newMessage));
   }
   // A change of look from dark to light takes the tinted bar away.
   shell.theme = 0;
@@ -345,7 +354,44 @@ TEST_F(MessagesLookTest, EachThemeColoursTheBarTitleHeaderAndIcons) {
   shell.theme = 1;
   screen->setTheme();
   EXPECT_TRUE(screen->toolBar()->drawsLightStrip());
-  EXPECT_EQ(screen->dmbutton()->image(), BundleImages::named("dmicon2.png"));
+  EXPECT_EQ(screen->dmB()->currentImage(), BundleImages::named("dmicon2.png"));
+}
+
+// Turned to landscape, both message screens fill the wider view: the table and the bar stretch, and the
+// bar's last picture moves to the right edge instead of stopping at the upright width.
+TEST_F(MessagesLookTest, TheTableAndTheBarFillATurnedScreen) {
+  auto list = screenWithMessages();
+  auto conversation = std::make_shared<ConversationViewController>();
+  conversation->setCurrentContact("ann");
+  conversation->setMessages(std::make_shared<Conversation>(Conversation{testing::message("2", "ann", "me", "hi")}));
+  struct Case {
+    const char* name;
+    platform::ui::View& root;
+    platform::ui::TableView& table;
+    MessageToolBar& bar;
+    platform::ui::View& lastPicture;
+  } cases[] = {{"list", *list->view(), *list->tableView(), *list->toolBar(), *list->dmB()},
+               {"conversation", *conversation->view(), *conversation->tableView(), *conversation->toolBar(),
+                *conversation->reply()}};
+  ASSERT_FALSE(list->tableView()->visibleCells().empty()) << "rows made upright";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double below = c.root.bounds().height() - c.table.frame().maxY();
+    c.root.setFrame(platform::ui::Rect(0, 0, 1024, 704));
+    EXPECT_EQ(c.table.frame().minY(), 44);
+    EXPECT_EQ(c.table.frame().width(), 1024);
+    EXPECT_EQ(c.root.bounds().height() - c.table.frame().maxY(), below);
+    EXPECT_EQ(c.bar.frame().width(), 1024);
+    c.bar.layoutIfNeeded();
+    EXPECT_GT(c.lastPicture.convertRectToView(c.lastPicture.bounds(), &c.root).minX(), 768 - 50)
+        << "the trailing pictures sit at the turned screen's right edge";
+  }
+  // The rows made upright are filled again for the new width, their unread mark at its edge.
+  list->willAnimateRotationToInterfaceOrientation(3, 0.3);
+  auto cells = list->tableView()->visibleCells();
+  ASSERT_FALSE(cells.empty());
+  for (const auto& cell : cells)
+    EXPECT_EQ(cell->contentView()->viewWithTag(MessagesViewController::kUnreadTag)->frame().minX(), 1024 - 17);
 }
 
 // The light look as drawn: a light bar with the grey title and the light-look icons, rows with their marks.

@@ -15,9 +15,12 @@
 #include "ServiceScreenTest.h"
 #include "platform/foundation/ServiceTime.h"
 #include "platform/net/TestResponder.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/Toolbar.h"
 #include "platform/ui/Window.h"
+#include "support/VirtualClock.h"
 #include "support/controls/ControlFinder.h"
 
 namespace veltrin {
@@ -218,6 +221,34 @@ TEST(ReplyChainRowsTest, EveryFieldIsSetAtEveryUse) {
   EXPECT_EQ(cell.lastText(), "plain");
   EXPECT_EQ(cell.firstText(), "Name of ann");
   shell.images.clear();
+}
+
+// Made the delegate of the navigation controller it is pushed on, the chain shows that controller's bar and
+// toolbar, tinted only in the dark look.
+TEST(ReplyChainNavigationTest, AsTheStacksDelegateBothBarsShowTintedInTheDarkLook) {
+  testing::DetailTestShell shell;
+  testing::VirtualClock clock;
+  for (int theme : {0, 1}) {
+    SCOPED_TRACE(theme);
+    shell.theme = theme;
+    auto chain = std::make_shared<RepliesViewControllerMini>(
+        std::make_shared<MyStatus>(status("1", "ann", false, false, "plain")), std::weak_ptr<ReplyChainDelegate>());
+    auto navigation = std::make_shared<platform::ui::NavigationController>(chain);
+    navigation->setDelegate(chain);
+    navigation->setNavigationBarHidden(true);
+    auto window = std::make_shared<platform::ui::Window>();
+    window->makeKeyAndVisible();
+    platform::ui::ViewController::setRootViewController(*window, navigation);
+    EXPECT_FALSE(navigation->isNavigationBarHidden());
+    EXPECT_FALSE(navigation->isToolbarHidden());
+    EXPECT_EQ(navigation->navigationBar()->hasTintColor(), theme == 0);
+    EXPECT_EQ(navigation->toolbar()->hasTintColor(), theme == 0);
+    if (theme == 0) {
+      EXPECT_EQ(navigation->toolbar()->tintColor(), *shell.barTint);
+    }
+    chain->cancelConnection();
+    platform::ui::ViewController::windowWillGoAway(*window);
+  }
 }
 
 TEST(ReplyChainRowsTest, HeightsAndAges) {

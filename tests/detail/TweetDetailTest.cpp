@@ -14,7 +14,10 @@
 #include "support/GoldenImage.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/Toolbar.h"
 #include "platform/ui/Window.h"
 #include "support/controls/ControlFinder.h"
 
@@ -153,6 +156,44 @@ TEST(TweetDetailToolbarTest, DeleteByExactOwnershipAndTheMessageToolbar) {
 
 // The header opens the author's profile from what the status says of them, with no second fetch by name;
 // one's own status opens one's own profile.
+// Made the delegate of the navigation controller it shows in, the screen shows that controller's toolbar
+// and bar (tinted only in the dark look), a Compose button on the right, and a message's own toolbar.
+TEST(TweetDetailNavigationTest, AsTheStacksDelegateItShowsTheBarsAndACompose) {
+  testing::DetailTestShell shell;
+  shell.username = "Ann";
+  for (int theme : {0, 1}) {
+    SCOPED_TRACE(theme);
+    shell.theme = theme;
+    auto screen = TweetViewController::initWithDM(std::make_shared<MyStatus>(statusValue("bob", false, "")));
+    auto navigation = std::make_shared<platform::ui::NavigationController>(screen);
+    navigation->setDelegate(screen);
+    navigation->setNavigationBarHidden(true);
+    navigation->toolbar()->setBarStyle(platform::ui::Toolbar::Black);
+    auto window = std::make_shared<platform::ui::Window>();
+    window->makeKeyAndVisible();
+    platform::ui::ViewController::setRootViewController(*window, navigation);
+
+    EXPECT_FALSE(navigation->isToolbarHidden());
+    EXPECT_FALSE(navigation->isNavigationBarHidden());
+    EXPECT_EQ(navigation->toolbar()->barStyle(), platform::ui::Toolbar::Default);
+    EXPECT_EQ(navigation->toolbar()->hasTintColor(), theme == 0);
+    EXPECT_EQ(navigation->navigationBar()->hasTintColor(), theme == 0);
+    if (theme == 0) {
+      EXPECT_EQ(navigation->toolbar()->tintColor(), *shell.barTint);
+      EXPECT_EQ(navigation->navigationBar()->tintColor(), *shell.barTint);
+    }
+    auto right = screen->navigationItem()->rightBarButtonItem();
+    ASSERT_TRUE(right);
+    EXPECT_EQ(right->systemItem(), BarButtonItem::SystemItem::Compose);
+    EXPECT_EQ(right->style(), BarButtonItem::Style::Bordered);
+    const auto& items = screen->toolbar()->items();
+    ASSERT_EQ(items.size(), 3u) << "the message toolbar";
+    EXPECT_EQ(items[0]->systemItem(), BarButtonItem::SystemItem::Reply);
+    EXPECT_EQ(items[2]->systemItem(), BarButtonItem::SystemItem::Action);
+    platform::ui::ViewController::windowWillGoAway(*window);
+  }
+}
+
 TEST(TweetDetailProfileTest, TheHeaderOpensTheAuthorsProfileFromTheStatus) {
   testing::DetailTestShell shell;
   shell.username = "me";
@@ -269,10 +310,18 @@ namespace {
 
 class TweetActionsTest : public TweetDetailTest {
  protected:
+  void TearDown() override {
+    if (window_) platform::ui::ViewController::windowWillGoAway(*window_);
+    TweetDetailTest::TearDown();
+  }
   std::shared_ptr<TweetViewController> open(const Value& status, TweetViewController::StatusList* opener = nullptr) {
     auto screen = TweetViewController::initWithStatus(std::make_shared<MyStatusMini>(status), opener);
     navigation_ = std::make_shared<platform::ui::NavigationController>(std::make_shared<platform::ui::ViewController>());
     navigation_->pushViewController(screen, false);
+    if (window_) platform::ui::ViewController::windowWillGoAway(*window_);
+    window_ = std::make_shared<platform::ui::Window>();
+    window_->makeKeyAndVisible();
+    platform::ui::ViewController::setRootViewController(*window_, navigation_);
     screen->view();
     screen->viewWillAppear(false);
     return screen;
@@ -280,7 +329,11 @@ class TweetActionsTest : public TweetDetailTest {
   bool filledStar(TweetViewController& screen) {
     return screen.toolbar()->items()[TweetViewController::kFaveItem]->image() == BundleImages::named("28-star.png");
   }
+  // Taps a toolbar item (by its image) or a sheet's button (by its title) of the screen on top.
+  bool tapImage(const std::string& image) { return testing::ControlFinder::byImage(*window_, image).tap(); }
+  bool tapTitle(const std::string& title) { return testing::ControlFinder::byTitle(*window_, title).tap(); }
   std::shared_ptr<platform::ui::NavigationController> navigation_;
+  std::shared_ptr<platform::ui::Window> window_;
 };
 
 TEST_F(TweetActionsTest, TheStarFlipsAtOnceAndBackOnARefusal) {
@@ -290,7 +343,7 @@ TEST_F(TweetActionsTest, TheStarFlipsAtOnceAndBackOnARefusal) {
   status.asDictionary()->set("favorited", Value(false));
   auto screen = open(status);
   ASSERT_FALSE(filledStar(*screen));
-  screen->markAsFavorite();
+  ASSERT_TRUE(tapImage("28-star2.png"));
   EXPECT_TRUE(filledStar(*screen)) << "at once";
   ASSERT_TRUE(clock_.runUntil([&] { return !screen->isBusy(); }, 30));
   EXPECT_TRUE(filledStar(*screen));
@@ -300,7 +353,7 @@ TEST_F(TweetActionsTest, TheStarFlipsAtOnceAndBackOnARefusal) {
   Value unknown = status;
   unknown.asDictionary()->set("id_str", Value("18446744073709551615"));
   auto refused = open(unknown);
-  refused->markAsFavorite();
+  ASSERT_TRUE(tapImage("28-star2.png"));
   EXPECT_TRUE(filledStar(*refused));
   ASSERT_TRUE(clock_.runUntil([&] { return !refused->isBusy(); }, 30));
   EXPECT_FALSE(filledStar(*refused));
@@ -322,7 +375,7 @@ TEST_F(TweetActionsTest, ADeletionTouchesTheListsOnlyOnceConfirmed) {
     shell_.timeline = {record};
     TweetViewController::StatusList opener{record};
     auto screen = open(status, &opener);
-    screen->deleteTweet();
+    ASSERT_TRUE(tapImage("deleteicon.png"));
     EXPECT_EQ(shell_.notices.back(), TweetViewController::kDeletingNotice);
     EXPECT_EQ(shell_.timeline.size(), 1u) << "nothing goes before the answer";
     ASSERT_TRUE(clock_.runUntil([&] { return !screen->isBusy(); }, 30));
@@ -341,13 +394,13 @@ TEST_F(TweetActionsTest, RetweetAcceptedAndRefused) {
     SCOPED_TRACE(accepted ? "accepted" : "refused");
     shell_.notices.clear();
     auto screen = open(accepted ? other : unknown);
-    screen->retweetPost();
-    ASSERT_TRUE(screen->actionSheet()->tapButton("Retweet"));
+    ASSERT_TRUE(tapImage("retweeted22.png"));
+    ASSERT_TRUE(tapTitle("Retweet"));
     EXPECT_TRUE(screen->isBusy());
     EXPECT_EQ(shell_.notices, std::vector<std::string>{TweetViewController::kRetweetingNotice});
     // A second tap while the first is in flight starts nothing.
-    screen->retweetPost();
-    screen->actionSheet()->tapButton("Retweet");
+    tapImage("retweeted22.png");
+    tapTitle("Retweet");
     ASSERT_TRUE(clock_.runUntil([&] { return !screen->isBusy(); }, 30));
     EXPECT_EQ(shell_.notices.size(), accepted ? 1u : 2u) << "the refusal's detail follows the progress notice";
     EXPECT_EQ(shell_.noticeShowing, !accepted);

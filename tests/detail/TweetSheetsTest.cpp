@@ -18,6 +18,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+#include "support/controls/ControlFinder.h"
 #include "support/TempHome.h"
 #include "support/VirtualClock.h"
 
@@ -43,6 +45,7 @@ class TweetSheetsTest : public ::testing::Test {
     shell_.username = "me";
   }
   void TearDown() override {
+    if (window_) platform::ui::ViewController::windowWillGoAway(*window_);
     TestResponder::removeAll();
     for (const auto& alert : platform::ui::AlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
     UserDefaults::resetStandardUserDefaults();
@@ -52,9 +55,27 @@ class TweetSheetsTest : public ::testing::Test {
     auto screen = dm ? TweetViewController::initWithDM(record) : TweetViewController::initWithStatus(record);
     navigation_ = std::make_shared<platform::ui::NavigationController>(std::make_shared<platform::ui::ViewController>());
     navigation_->pushViewController(screen, false);
+    if (window_) platform::ui::ViewController::windowWillGoAway(*window_);
+    window_ = std::make_shared<platform::ui::Window>();
+    window_->makeKeyAndVisible();
+    platform::ui::ViewController::setRootViewController(*window_, navigation_);
     screen->view();
     screen->viewWillAppear(false);
     return screen;
+  }
+  // Taps what a person taps on the screen on top: a toolbar item or a sheet's button, found by what it shows.
+  using Query = testing::ControlFinder::Query;
+  bool tap(const Query& control) { return testing::ControlFinder::find(*window_, control).tap(); }
+  bool tapSheetButton(const std::string& title) { return tap(Query::title(title)); }
+  static Query reply() { return Query::accessibilityLabel("Reply"); }
+  static Query retweet() { return Query::image("retweeted22.png"); }
+  static Query translate() { return Query::image("translatemini.png"); }
+  static Query mail() { return Query::image("emailmini.png"); }
+  static Query messageActions() { return Query::accessibilityLabel("Action"); }
+  // The star shows filled or empty as the status is a favourite or not.
+  Query star() {
+    return testing::ControlFinder::all(*window_, Query::image("28-star.png")).empty() ? Query::image("28-star2.png")
+                                                                                     : Query::image("28-star.png");
   }
   static std::vector<std::string> buttons(TweetViewController& screen) {
     return screen.actionSheet() ? screen.actionSheet()->buttonTitles() : std::vector<std::string>{};
@@ -76,6 +97,7 @@ class TweetSheetsTest : public ::testing::Test {
   testing::VirtualClock clock_{kCreated + 100};
   testing::DetailTestShell shell_;
   std::shared_ptr<platform::ui::NavigationController> navigation_;
+  std::shared_ptr<platform::ui::Window> window_;
 };
 
 TEST_F(TweetSheetsTest, TheReplyRule) {
@@ -93,7 +115,7 @@ TEST_F(TweetSheetsTest, TheReplyRule) {
     SCOPED_TRACE(c.text);
     shell_.composed.clear();
     auto screen = open(statusValue("bob", c.text));
-    screen->replyToTweet();
+    ASSERT_TRUE(tap(reply()));
     if (!c.sheet) {
       ASSERT_EQ(shell_.composed.size(), 1u) << "the composer at once";
       EXPECT_EQ(shell_.composed[0].mode, ComposeMode::ReplySingle);
@@ -104,11 +126,11 @@ TEST_F(TweetSheetsTest, TheReplyRule) {
     EXPECT_EQ(buttons(*screen), (std::vector<std::string>{"Reply All", "Reply", "Cancel"}));
     EXPECT_EQ(screen->actionSheet()->cancelButtonIndex(), 2);
     EXPECT_EQ(screen->actionSheet()->anchorItem(), screen->toolbar()->items()[TweetViewController::kReplyItem].get());
-    ASSERT_TRUE(screen->actionSheet()->tapButton("Reply All"));
-    screen->replyToTweet();
-    ASSERT_TRUE(screen->actionSheet()->tapButton("Reply"));
-    screen->replyToTweet();
-    ASSERT_TRUE(screen->actionSheet()->tapButton("Cancel"));
+    ASSERT_TRUE(tapSheetButton("Reply All"));
+    ASSERT_TRUE(tap(reply()));
+    ASSERT_TRUE(tapSheetButton("Reply"));
+    ASSERT_TRUE(tap(reply()));
+    ASSERT_TRUE(tapSheetButton("Cancel"));
     ASSERT_EQ(shell_.composed.size(), 2u);
     EXPECT_EQ(shell_.composed[0].mode, ComposeMode::ReplyAll);
     EXPECT_EQ(shell_.composed[1].mode, ComposeMode::ReplySingle);
@@ -137,7 +159,7 @@ TEST_F(TweetSheetsTest, RotationFollowsTheSettingAndClosesTheSheet) {
   EXPECT_EQ(shell_.recordedOrientations, (std::vector<int>{0, 0, 1, 1}));
 
   // A turn closes the open sheet as a cancel: nothing it offered happens.
-  screen->retweetPost();
+  ASSERT_TRUE(tap(retweet()));
   auto sheet = screen->actionSheet();
   ASSERT_TRUE(sheet && sheet->isVisible());
   screen->willAnimateRotationToInterfaceOrientation(3, 0.3);
@@ -168,38 +190,38 @@ TEST_F(TweetSheetsTest, AMemoryWarningDropsOnlyTheImagesNothingElseHolds) {
 
 TEST_F(TweetSheetsTest, RetweetAndMessageSheets) {
   auto screen = open(statusValue("bob", "hello"));
-  screen->retweetPost();
+  ASSERT_TRUE(tap(retweet()));
   EXPECT_EQ(buttons(*screen), (std::vector<std::string>{"Retweet", "Quoted Retweet (RT)", "Cancel"}));
   EXPECT_EQ(screen->actionSheet()->anchorItem(), screen->toolbar()->items()[TweetViewController::kRetweetItem].get());
-  ASSERT_TRUE(screen->actionSheet()->tapButton(1));
+  ASSERT_TRUE(tapSheetButton("Quoted Retweet (RT)"));
   ASSERT_EQ(shell_.composed.size(), 1u);
   EXPECT_EQ(shell_.composed[0].mode, ComposeMode::QuoteRetweet);
 
   // A new sheet closes the one still on screen.
-  screen->retweetPost();
+  ASSERT_TRUE(tap(retweet()));
   auto first = screen->actionSheet();
-  screen->replyToTweet();
+  ASSERT_TRUE(tap(reply()));
   EXPECT_FALSE(first->isVisible());
 
   // The actions of a direct message the user sent: message, mail and translation.
   shell_.composed.clear();
   auto message = open(statusValue("me", "a message"), true);
-  message->showActions();
+  ASSERT_TRUE(tap(messageActions()));
   EXPECT_EQ(buttons(*message), (std::vector<std::string>{"DM @me", "Email Tweet", "Translate", "Cancel"}));
   EXPECT_EQ(message->actionSheet()->anchorItem(), message->toolbar()->items().back().get());
-  ASSERT_TRUE(message->actionSheet()->tapButton(0));
+  ASSERT_TRUE(tapSheetButton("DM @me"));
   ASSERT_EQ(shell_.composed.size(), 1u);
   EXPECT_EQ(shell_.composed[0].mode, ComposeMode::DirectMessage);
-  message->showActions();
-  ASSERT_TRUE(message->actionSheet()->tapButton(1));
+  ASSERT_TRUE(tap(messageActions()));
+  ASSERT_TRUE(tapSheetButton("Email Tweet"));
   auto mail = std::dynamic_pointer_cast<platform::ui::MailComposeViewController>(message->modalViewController());
   ASSERT_TRUE(mail) << "the mail of the message";
   EXPECT_EQ(mail->subject(), "Tweet via Name of me (@me)");
   mail->finish(platform::ui::MailComposeViewController::Sent);
   EXPECT_FALSE(message->modalViewController());
   shell_.translationAnswer = "un mensaje";
-  message->showActions();
-  ASSERT_TRUE(message->actionSheet()->tapButton(2));
+  ASSERT_TRUE(tap(messageActions()));
+  ASSERT_TRUE(tapSheetButton("Translate"));
   clock_.advance(TweetViewController::kTranslationDelay);
   ASSERT_EQ(shell_.translations.size(), 1u);
   EXPECT_EQ(shell_.translations[0].first, "a message");
@@ -210,7 +232,7 @@ TEST_F(TweetSheetsTest, TranslationShowsAnAlertOrTheError) {
                                                  "AppleLanguages");
   auto screen = open(statusValue("bob", "good morning"));
   shell_.translationAnswer = "guten Morgen";
-  screen->translateTweet();
+  ASSERT_TRUE(tap(translate()));
   EXPECT_EQ(shell_.notices.back(), TweetViewController::kTranslatingNotice);
   EXPECT_TRUE(shell_.translations.empty()) << "the request waits for its short timer";
   clock_.advance(TweetViewController::kTranslationDelay);
@@ -225,7 +247,7 @@ TEST_F(TweetSheetsTest, TranslationShowsAnAlertOrTheError) {
   alerts[0]->tapButton(0);
 
   shell_.translationAnswer.reset();
-  screen->translateTweet();
+  ASSERT_TRUE(tap(translate()));
   clock_.advance(TweetViewController::kTranslationDelay);
   EXPECT_EQ(shell_.notices.back(), TweetViewController::kTranslationError);
   EXPECT_TRUE(platform::ui::AlertView::visibleAlerts().empty());
@@ -235,7 +257,7 @@ TEST_F(TweetSheetsTest, TranslationShowsAnAlertOrTheError) {
 
 TEST_F(TweetSheetsTest, TheTweetMailAndAPhotoMail) {
   auto screen = open(statusValue("b\"ob", "hi <there> @ann"));
-  screen->emailTweet();
+  ASSERT_TRUE(tap(mail()));
   auto mail = std::dynamic_pointer_cast<platform::ui::MailComposeViewController>(screen->modalViewController());
   ASSERT_TRUE(mail);
   EXPECT_TRUE(mail->isBodyHTML());
@@ -296,7 +318,7 @@ TEST_F(TweetSheetsTest, PageLinksAreRoutedAndOtherSchemesRefused) {
     }
   }
   // The in-reply link does nothing while a request of the screen is in flight.
-  screen->markAsFavorite();
+  ASSERT_TRUE(tap(star()));
   ASSERT_TRUE(screen->isBusy());
   EXPECT_FALSE(follow(*screen, "inreply://"));
   EXPECT_EQ(navigation_->topViewController(), screen);
@@ -360,7 +382,7 @@ TEST_F(TweetSheetsTest, TheLinkSheetByStoredLogins) {
     EXPECT_EQ(buttons(*screen), c.buttons);
     EXPECT_EQ(screen->actionSheet()->cancelButtonIndex(), static_cast<int>(c.buttons.size()) - 1);
     EXPECT_EQ(screen->currentURL(), "http://example.com/story");
-    ASSERT_TRUE(screen->actionSheet()->tapButton("View Now"));
+    ASSERT_TRUE(tapSheetButton("View Now"));
     ASSERT_EQ(shell_.presented.size(), 1u);
     auto browser = std::dynamic_pointer_cast<WebViewController>(shell_.presented[0]);
     ASSERT_TRUE(browser);
@@ -382,13 +404,13 @@ TEST_F(TweetSheetsTest, ReadLaterSavesAndTheirAnswers) {
   });
   struct Case {
     bool instaPaper;
-    int button;
+    const char* button;
     ReadLaterSaving::Service service;
     const char* notice;
   } cases[] = {
-      {false, 1, ReadLaterSaving::ReadItLater, "Saving to ReadItLater"},
-      {true, 1, ReadLaterSaving::InstaPaper, "Saving to InstaPaper"},
-      {true, 2, ReadLaterSaving::ReadItLater, "Saving..."},
+      {false, "Read It Later", ReadLaterSaving::ReadItLater, "Saving to ReadItLater"},
+      {true, "Instapaper", ReadLaterSaving::InstaPaper, "Saving to InstaPaper"},
+      {true, "Read It Later", ReadLaterSaving::ReadItLater, "Saving..."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.notice);
@@ -396,7 +418,7 @@ TEST_F(TweetSheetsTest, ReadLaterSavesAndTheirAnswers) {
     setLogins(c.instaPaper, true);
     auto screen = open(statusValue("bob", "worth reading"));
     follow(*screen, "http://example.com/story");
-    ASSERT_TRUE(screen->actionSheet()->tapButton(c.button));
+    ASSERT_TRUE(tapSheetButton(c.button));
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0].service, c.service);
     EXPECT_EQ(started[0].url, "http://example.com/story");
@@ -406,7 +428,7 @@ TEST_F(TweetSheetsTest, ReadLaterSavesAndTheirAnswers) {
     EXPECT_EQ(shell_.notices.back(), c.notice);
     // A second save of that service waits for the first.
     follow(*screen, "http://example.com/story");
-    screen->actionSheet()->tapButton(c.button);
+    tapSheetButton(c.button);
     EXPECT_EQ(started.size(), 1u);
     auto delegate = started[0].delegate.lock();
     ASSERT_TRUE(delegate);

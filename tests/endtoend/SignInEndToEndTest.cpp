@@ -13,6 +13,7 @@
 #include "Classes/shell/TwitterLoginPopup.h"
 #include "EndToEndFixture.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Keyboard.h"
 #include "support/DBusFixture.h"
 #include "support/LoopbackProcess.h"
 #include "support/XvfbFixture.h"
@@ -167,6 +168,11 @@ TEST_F(SignInEndToEndTest, AFirstLaunchSignsInOnTheServicesPageAndTheHomeTabShow
   EXPECT_EQ(state(*child), openWithNothingStored(token));
 
   EXPECT_EQ(ask(*child, "fill " + name + " " + demo(0).password, "filled"), "");
+  // The page's own field, clicked and typed in, brought the keyboard up: the page makes room for it.
+  const std::string room = ask(*child, "room", "room ");
+  EXPECT_TRUE(room == std::to_string(int(platform::ui::Keyboard::kPortraitHeight)) ||
+              room == std::to_string(int(platform::ui::Keyboard::kLandscapeHeight)))
+      << room;
   child->send("press allow");
   // The callback reaches the accounts screen with the page's own token; the notice covers the sheet.
   std::istringstream callback(expectLine(*child, "callback token "));

@@ -115,6 +115,7 @@ class SignInByHand {
       } else if (verb == "error") reportPageError();
       else if (verb == "state") reportState();
       else if (verb == "spinner") reportSpinner();
+      else if (verb == "room") reportKeyboardRoom();
       else if (verb == "cancel") cancel();
       else if (verb == "signed-in") ok = awaitSignedIn();
       else if (verb == "done") ok = closeAndReadHome();
@@ -323,6 +324,18 @@ class SignInByHand {
     driver_.onMain([&] { asking = watch_->lastAsked; });
     child_.report("pressed " + button + " " + outcome + " asked " + asking);
     return true;
+  }
+
+  // How much of the sheet its page gives up to the keyboard: the sheet's height less its scroll view's.
+  void reportKeyboardRoom() {
+    std::string room = "no sheet";
+    driver_.onMain([&] {
+      auto sheet = sheet_.lock();
+      if (!sheet || !sheet->scrollView()) return;
+      room = std::to_string(static_cast<int>(sheet->view()->frame().size.height -
+                                             sheet->scrollView()->frame().size.height));
+    });
+    child_.report("room " + room);
   }
 
   void reportPageError() {

@@ -114,10 +114,12 @@ TEST_F(ListsViewTest, AccountChangesEmptyTheTabAndTheNextSelectionOpensThePicker
   screen->changeAccounts();
   EXPECT_EQ(rows(), 0);
   EXPECT_TRUE(screen->topView->isHidden());
+  screen->setTheme();  // the lists button's image, as the tab shows it
+  putOnScreen(*screen);
   screen->firstLaunch();
   ASSERT_TRUE(screen->popoverController->isPopoverVisible());
   EXPECT_EQ(screen->popoverController->popoverContentSize().width, 420);
-  screen->showTrends();
+  ASSERT_TRUE(ControlFinder::byImage(*window, "mylists.png").tap());
   EXPECT_FALSE(screen->popoverController->isPopoverVisible()) << "a second tap closes the picker";
 }
 
@@ -189,6 +191,18 @@ TEST_F(ListsViewTest, ProfileMailAndFavouritesFollowTheTabsOwnRules) {
   ASSERT_TRUE(ControlFinder::byImage(*window, "sideEmailButton2.png").tap());
   ASSERT_TRUE(screen->mailComposer);
   EXPECT_EQ(screen->mailComposer->subject(), "Tweet via bob");
+}
+
+TEST_F(ListsViewTest, GoldenAPickedListWithThePaneInEitherOrientation) {
+  for (int orientation : {1, 0}) {
+    const std::string golden = orientation == 1 ? "list-landscape-pane" : "list-portrait-pane";
+    SCOPED_TRACE(golden);
+    shell.orientation = orientation;
+    screen = ListsView::create();
+    screen->view();
+    pick(listJSON({30, 20, 10}));
+    EXPECT_TRUE(matchesGoldenWithFirstRowChosen(*screen, VELTRIN_LISTS_GOLDENS, golden));
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/ui/Popover.h"
 #include "platform/ui/TestDriver.h"
 #include "store/FakeAppDelegate.h"
+#include "support/controls/ControlFinder.h"
 
 namespace veltrin::testing {
 namespace {
@@ -139,13 +140,14 @@ TEST_F(ProfileEditorTest, SaveSendsOnceAndRewritesTheAccountsRow) {
   ASSERT_NE(field->field(), nullptr);
   EXPECT_EQ(field->field()->text(), "old bio");
   field->field()->setText("new bio & more");
-  field->updateProfileElement();
+  ASSERT_TRUE(testing::ControlFinder::byTitle(*window, "Save").tap());
   EXPECT_EQ(navigation->topViewController(), editor);
   EXPECT_EQ(editor->tempBio(), "new bio & more");
   editor->setTempLocation("Lisbon");
 
-  editor->updateProfile();
-  editor->updateProfile();
+  // A second tap while the first save is on its way sends nothing more.
+  ASSERT_TRUE(testing::ControlFinder::byTitle(*window, "Save").tap());
+  testing::ControlFinder::byTitle(*window, "Save").tap();
   settle(*editor);
   EXPECT_EQ(alertTitle(), "Profile Update");
   EXPECT_EQ(ControllerTestDriver::visibleAlert(), nullptr);
@@ -189,7 +191,7 @@ TEST_F(ProfileEditorTest, APickedPictureIsUploadedAfterTheTexts) {
   EXPECT_FALSE(editor->tempImage().isNull());
   EXPECT_FALSE(popover->isPopoverVisible());
 
-  editor->updateProfile();
+  ASSERT_TRUE(testing::ControlFinder::byTitle(*window, "Save").tap());
   ASSERT_TRUE(clock.runUntil([&] { return app.notice == "Image Uploading..."; }, 30));
   settle(*editor);
   EXPECT_EQ(alertTitle(), "Profile Update");

@@ -7,12 +7,16 @@
 
 #include "LookChecks.h"
 #include "platform/display/Screenshot.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/Toolbar.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "support/VirtualClock.h"
@@ -90,6 +94,36 @@ class LookChecksOnScreen : public ::testing::Test {
     return b;
   }
 
+  // A box on the screen with a view inside it at `inner`.
+  std::shared_ptr<ui::View> boxHolding(std::shared_ptr<ui::View> inner, Rect box = Rect(20, 40, 200, 100)) {
+    auto b = std::make_shared<ui::View>(box);
+    b->addSubview(std::move(inner));
+    root_->addSubview(b);
+    return b;
+  }
+  std::shared_ptr<ui::View> opaqueView(Rect frame) {
+    auto v = std::make_shared<ui::View>(frame);
+    v->setBackgroundColor(Color(0.3, 0.3, 0.3));
+    root_->addSubview(v);
+    return v;
+  }
+  // A scroll view 300 high over content 1000 high, holding a box at `y` with a view hanging out of it.
+  void scrolledBoxAt(double y) {
+    auto scroll = std::make_shared<ui::ScrollView>(Rect(20, 40, 400, 300));
+    scroll->setContentSize({400, 1000});
+    auto b = std::make_shared<ui::View>(Rect(0, y, 200, 100));
+    b->addSubview(std::make_shared<ui::View>(Rect(150, 10, 100, 30)));
+    scroll->addSubview(b);
+    root_->addSubview(scroll);
+  }
+  std::shared_ptr<ui::Label> labelIn(Rect frame, const std::string& text) {
+    auto l = std::make_shared<ui::Label>(frame);
+    l->setText(text);
+    l->setTextColor(Color(1, 1, 1));
+    l->setBackgroundColor(Color::clear());
+    return l;
+  }
+
   veltrin::testing::VirtualClock clock_;
   platform::graphics::Size size_;
   std::shared_ptr<ui::ViewController> controller_;
@@ -133,6 +167,17 @@ TEST_F(LookChecksOnScreen, EachFaultIsFoundWhereItIsAndTheMendedScreenIsClean) {
          b->setEnabled(false);
        },
        "disabled-not-dimmed View[0]/Button[0]"},
+      {"the title of an enabled button is judged, a disabled one's recedes",
+       [](auto& t) {
+         auto b = t.button(Rect(20, 40, 100, 40), "Conversation");
+         b->setTitleColor(Color(0.15, 0.15, 0.15), ui::Control::Normal);
+       },
+       [](auto& t) {
+         auto b = t.button(Rect(20, 40, 100, 40), "Conversation");
+         b->setTitleColor(Color(0.15, 0.15, 0.15), ui::Control::Disabled);
+         b->setEnabled(false);
+       },
+       "contrast View[0]/Button[0]/Label[0]"},
       {"a button off the side of the window",
        [](auto& t) { t.button(Rect(t.size_.width - 40, 40, 100, 40), "Next"); },
        [](auto& t) { t.button(Rect(t.size_.width - 120, 40, 100, 40), "Next"); },
@@ -161,7 +206,7 @@ TEST_F(LookChecksOnScreen, EachFaultIsFoundWhereItIsAndTheMendedScreenIsClean) {
        "overlap View[0]/Button[1]"},
       {"a button over a text",
        [](auto& t) {
-         t.label(Rect(20, 40, 200, 30), Color(1, 1, 1));
+         t.label(Rect(20, 40, 200, 30), Color(1, 1, 1))->setText("Readable or not, it runs on");
          t.button(Rect(150, 40, 100, 30), "Done");
        },
        [](auto& t) {
@@ -187,6 +232,91 @@ TEST_F(LookChecksOnScreen, EachFaultIsFoundWhereItIsAndTheMendedScreenIsClean) {
          t.root_->addSubview(tabs);
        },
        "blank-control View[0]/TabBar[0]/tab 0"},
+      // What is out of sight, or drawn elsewhere than the frame says, is no fault; the faulty side of each
+      // case shows the same view where a person sees the fault.
+      {"an overhang in a row scrolled out of sight",
+       [](auto& t) { t.scrolledBoxAt(20); }, [](auto& t) { t.scrolledBoxAt(600); },
+       "outside-superview View[0]/ScrollView[0]/View[*]/View[0]"},
+      {"a pane slid under opaque views drawn after it",
+       [](auto& t) {
+         t.boxHolding(std::make_shared<ui::View>(Rect(150, 10, 100, 30)));
+         t.opaqueView(Rect(0, 20, 400, 25));  // covers the pane's top edge only
+       },
+       [](auto& t) {
+         t.boxHolding(std::make_shared<ui::View>(Rect(150, 10, 100, 30)));
+         t.opaqueView(Rect(0, 20, 400, 60));  // together they cover it all
+         t.opaqueView(Rect(0, 80, 400, 200));
+       },
+       "outside-superview View[0]/View[0]/View[0]"},
+      {"a pane behind its table, running off the screen's edge",
+       [](auto& t) {
+         t.boxHolding(std::make_shared<ui::View>(Rect(150, 10, 100, 30)), Rect(t.size_.width - 200, 40, 200, 100));
+         t.opaqueView(Rect(0, 200, t.size_.width, 100));  // the table, below the pane
+       },
+       [](auto& t) {
+         t.boxHolding(std::make_shared<ui::View>(Rect(150, 10, 100, 30)), Rect(t.size_.width - 200, 40, 200, 100));
+         t.opaqueView(Rect(0, 20, t.size_.width, 280));  // the table, over all of the pane the screen shows
+       },
+       "outside-superview View[0]/View[0]/View[0]"},
+      {"a wide label whose text ends inside its superview",
+       [](auto& t) { t.boxHolding(t.labelIn(Rect(120, 10, 200, 30), "Readable or not, it is long")); },
+       [](auto& t) { t.boxHolding(t.labelIn(Rect(120, 10, 200, 30), "Hi")); },
+       "outside-superview View[0]/View[0]/Label[0]"},
+      {"a button beside a wide label's short text",
+       [](auto& t) {
+         t.label(Rect(20, 40, 300, 30), Color(1, 1, 1))->setText("Readable or not, it is long");
+         t.button(Rect(150, 40, 100, 30), "Done");
+       },
+       [](auto& t) {
+         t.label(Rect(20, 40, 300, 30), Color(1, 1, 1))->setText("Hi");
+         t.button(Rect(150, 40, 100, 30), "Done");
+       },
+       "overlap View[0]/Label[0]"},
+      {"a form cut off by the clipping sheet around it",
+       [](auto& t) {
+         auto form = t.boxHolding(std::make_shared<ui::View>(Rect(100, 10, 200, 30)), Rect(0, 0, 200, 100));
+         auto sheet = t.boxHolding(form);
+         sheet->setClipsToBounds(true);
+       },
+       [](auto& t) {
+         auto form = t.boxHolding(std::make_shared<ui::View>(Rect(0, 10, 200, 30)), Rect(0, 0, 200, 100));
+         auto sheet = t.boxHolding(form);
+         sheet->setClipsToBounds(true);
+       },
+       "outside-superview View[0]/View[0]/View[0]/View[0]"},
+      {"a toolbar item's button shows the item's image",
+       [](auto& t) {
+         auto bar = std::make_shared<ui::Toolbar>(Rect(0, 40, 400, 44));
+         bar->setItems({ui::BarButtonItem::withTitle("")});
+         t.root_->addSubview(bar);
+       },
+       [](auto& t) {
+         auto bar = std::make_shared<ui::Toolbar>(Rect(0, 40, 400, 44));
+         bar->setItems({ui::BarButtonItem::withImage(Image::create(20, 20))});
+         t.root_->addSubview(bar);
+       },
+       "blank-control View[0]/Toolbar[0]/Button[0]"},
+      {"a tap area under an avatar view's picture",
+       [](auto& t) { t.button(Rect(20, 40, 70, 70), ""); },
+       [](auto& t) {
+         t.button(Rect(20, 40, 70, 70), "");
+         auto picture = std::make_shared<ui::ImageView>(Rect(0, 0, 70, 70));
+         picture->setImage(Image::create(70, 70));
+         t.boxHolding(picture, Rect(20, 40, 70, 70))->setUserInteractionEnabled(false);
+       },
+       "blank-control View[0]/Button[0]"},
+      {"a highlighted row's text is judged in the colour it is drawn in",
+       [](auto& t) {
+         auto l = t.label(Rect(20, 40, 300, 30), Color(0.8, 0.8, 0.8));
+         l->setHighlightedTextColor(Color(0.2, 0.2, 0.2));
+         l->setHighlighted(true);
+       },
+       [](auto& t) {
+         auto l = t.label(Rect(20, 40, 300, 30), Color(0.2, 0.2, 0.2));
+         l->setHighlightedTextColor(Color(0.8, 0.8, 0.8));
+         l->setHighlighted(true);
+       },
+       "contrast View[0]/Label[0]"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -208,6 +338,31 @@ TEST_F(LookChecksOnScreen, TextUnderAnOverlayIsNotJudgedThroughIt) {
   sheet->setBackgroundColor(Color(0.85, 0.85, 0.85));
   window_->addSubview(sheet);
   EXPECT_EQ(findings(), std::set<std::string>{});
+}
+
+}  // namespace
+}  // namespace veltrin::gallery
+
+namespace veltrin::gallery {
+namespace {
+
+// An alert darkens all that lies below it, text and background alike: the text is judged as drawn.
+TEST_F(LookChecksOnScreen, TextBelowAnAlertIsJudgedDarkenedWithItsBackground) {
+  auto page = std::make_shared<ui::View>(Rect(20, 40, 400, 100));
+  page->setBackgroundColor(Color(1, 1, 1));
+  root_->addSubview(page);
+  page->addSubview(labelIn(Rect(10, 10, 300, 30), "Readable on white"));
+  page->addSubview(labelIn(Rect(10, 50, 300, 30), "Faint on white"));
+  std::static_pointer_cast<ui::Label>(page->subviews()[0])->setTextColor(Color(0.32, 0.4, 0.57));
+  std::static_pointer_cast<ui::Label>(page->subviews()[1])->setTextColor(Color(0.75, 0.75, 0.75));
+  auto alert = std::make_shared<ui::AlertView>("Clear Cache", "Proceed?", std::weak_ptr<ui::AlertViewDelegate>(), "No",
+                                               std::vector<std::string>{"Yes"});
+  alert->show();
+  std::set<std::string> contrast;
+  for (const auto& line : findings())
+    if (line.rfind("contrast ", 0) == 0) contrast.insert(line);
+  EXPECT_EQ(contrast, std::set<std::string>{"contrast View[0]/View[0]/Label[1]"});
+  alert->dismissWithClickedButtonIndex(0, false);
 }
 
 }  // namespace

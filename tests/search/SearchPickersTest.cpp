@@ -8,6 +8,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableViewCell.h"
+#include "support/controls/ScreenWindow.h"
 
 namespace veltrin::testing {
 namespace {
@@ -159,15 +160,16 @@ TEST_F(SearchPickersTest, TheTabOpensOnePickerAtATimeAndASecondPressCloses) {
   load();
   ScriptedService saved{"/saved_searches.json"};
   saved.fallback = "[]";
-  screen->showSavedSearches();
+  ScreenWindow shown(screen);
+  ASSERT_TRUE(shown.tap(ControlFinder::Query::image("savedsearches.png")));
   ASSERT_TRUE(screen->popoverController && screen->popoverController->isPopoverVisible());
   EXPECT_TRUE(screen->showingSaved);
   EXPECT_EQ(screen->popoverController->popoverContentSize().width, 320);
   EXPECT_EQ(screen->popoverController->popoverContentSize().height, 524);
-  screen->showTrends();
+  ASSERT_TRUE(shown.tap(ControlFinder::Query::image("trends.png")));
   EXPECT_TRUE(screen->showingTrends);
   EXPECT_FALSE(screen->showingSaved);
-  screen->showTrends();
+  ASSERT_TRUE(shown.tap(ControlFinder::Query::image("trends.png")));
   EXPECT_FALSE(screen->popoverController->isPopoverVisible());
   EXPECT_FALSE(screen->showingTrends);
   // The tab opens the recent searches when it appears without results.

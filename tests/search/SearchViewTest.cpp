@@ -5,6 +5,8 @@
 #include "SearchTestSupport.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/Window.h"
+#include "support/controls/ControlFinder.h"
 
 namespace veltrin::testing {
 namespace {
@@ -17,6 +19,19 @@ class SearchViewTest : public SearchScreenTest {
   void SetUp() override {
     SearchScreenTest::SetUp();
     load();
+  }
+  void TearDown() override {
+    if (window) platform::ui::ViewController::windowWillGoAway(*window);
+    SearchScreenTest::TearDown();
+  }
+  // Taps a button of the tab's toolbar by the image it shows, the screen in a window as the tab shows it.
+  bool tapToolbar(const std::string& image) {
+    if (!window) {
+      window = std::make_shared<platform::ui::Window>();
+      window->makeKeyAndVisible();
+      platform::ui::ViewController::setRootViewController(*window, screen);
+    }
+    return ControlFinder::byImage(*window, image).tap();
   }
   void search(const std::string& term) {
     screen->updateSearch(term);
@@ -36,6 +51,7 @@ class SearchViewTest : public SearchScreenTest {
   }
 
   ScriptedService service{"/search.json"};
+  std::shared_ptr<platform::ui::Window> window;
 };
 
 TEST_F(SearchViewTest, BodiesCarryTheTermEncodedOnce) {
@@ -164,7 +180,7 @@ TEST_F(SearchViewTest, ANewSearchCancelsTheLiveOneAndEmptiesTheList) {
 }
 
 TEST_F(SearchViewTest, FindUserNeedsANameAndOpensTheProfile) {
-  screen->findUser();
+  ASSERT_TRUE(tapToolbar("finduser.png"));
   EXPECT_FALSE(screen->twitterClient);
   ASSERT_TRUE(screen->alert);
   EXPECT_EQ(screen->alert->title(), "Invalid username");
@@ -175,7 +191,7 @@ TEST_F(SearchViewTest, FindUserNeedsANameAndOpensTheProfile) {
               R"("description":"hi","url":null,"location":"Here","statuses_count":3,"favourites_count":1,)"
               R"("friends_count":2,"followers_count":9,"created_at":"Mon Jan 01 00:00:00 +0000 2007","verified":true})");
   screen->searchBar->setText("carol");
-  screen->findUser();
+  ASSERT_TRUE(tapToolbar("finduser.png"));
   settle();
   ASSERT_EQ(shell.users.size(), 1u);
   EXPECT_EQ(shell.users[0]->username().text(), "carol");
@@ -183,7 +199,7 @@ TEST_F(SearchViewTest, FindUserNeedsANameAndOpensTheProfile) {
   EXPECT_NE(users.requests[0].url.find("screen_name=carol"), std::string::npos);
 
   users.reply("[]");
-  screen->findUser();
+  ASSERT_TRUE(tapToolbar("finduser.png"));
   settle();
   EXPECT_EQ(screen->alert->title(), "Not Found");
   EXPECT_EQ(screen->alert->message(), "User not Found.");
@@ -191,13 +207,13 @@ TEST_F(SearchViewTest, FindUserNeedsANameAndOpensTheProfile) {
 
 TEST_F(SearchViewTest, ConfirmedSavesJoinOnlyFetchedLists) {
   ScriptedService saves{"/saved_searches/create.json"};
-  screen->saveSearch();  // no term: nothing
+  ASSERT_TRUE(tapToolbar("savesearch.png"));  // no term: nothing
   EXPECT_TRUE(saves.requests.empty());
   service.reply(pageJSON(1, 1, std::nullopt));
   search("#tag");
   screen->searchBar->setText("edited");
   saves.reply(R"({"id":77,"query":"#tag"})");
-  screen->saveSearch();
+  ASSERT_TRUE(tapToolbar("savesearch.png"));
   settle();
   ASSERT_EQ(saves.requests.size(), 1u);
   EXPECT_EQ(saves.requests[0].body, "query=%23tag");
@@ -205,7 +221,7 @@ TEST_F(SearchViewTest, ConfirmedSavesJoinOnlyFetchedLists) {
 
   shell.fetched = true;
   saves.reply(R"({"id":78,"query":"#tag"})");
-  screen->saveSearch();
+  ASSERT_TRUE(tapToolbar("savesearch.png"));
   settle();
   EXPECT_EQ(shell.queries, (std::vector<std::string>{"#tag"}));
   EXPECT_EQ(shell.ids, (std::vector<std::string>{"78"}));

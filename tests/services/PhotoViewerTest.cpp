@@ -30,6 +30,7 @@
 #include "StandInService.h"
 #include "support/TempHome.h"
 #include "support/VirtualClock.h"
+#include "support/controls/ControlFinder.h"
 
 namespace veltrin {
 namespace {
@@ -397,7 +398,7 @@ TEST_F(PhotoViewerTest, SheetsSaveAndMail) {
   EXPECT_EQ(middle->navigationItem()->leftBarButtonItem(), middle->actionItem());
   EXPECT_EQ(middle->navigationItem()->rightBarButtonItem(), middle->closeItem());
   EXPECT_EQ(middle->closeItem()->title(), "Close");
-  middle->promptAction();
+  ASSERT_TRUE(testing::ControlFinder::byAccessibilityLabel(*window, "Action").tap());
   EXPECT_EQ(ControllerTestDriver::visibleSheet()->buttonTitles(), (std::vector<std::string>{"Save to Library", "Cancel"}));
   ASSERT_TRUE(ControllerTestDriver::answerSheet("Save to Library"));
   EXPECT_EQ(savedFiles(), 2u);

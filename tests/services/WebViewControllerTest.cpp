@@ -6,6 +6,7 @@
 #include <map>
 
 #include "Classes/services/WebViewController.h"
+#include "Classes/store/ModelAppServices.h"
 #include "FakeMediaApp.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
@@ -17,8 +18,10 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/ControllerTestDriver.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/MailComposeViewController.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/StringTable.h"
 #include "platform/ui/TestDriver.h"
@@ -26,6 +29,7 @@
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 #include "StandInService.h"
+#include "support/ContrastRatio.h"
 #include "support/TempHome.h"
 #include "support/VirtualClock.h"
 
@@ -410,6 +414,61 @@ TEST_F(WebViewControllerTest, MailAndTweetUseTheCurrentPage) {
   // Leaving keeps the browser from following links while something covers it, and only while then.
   browser->dismissModalViewControllerAnimated(false);
   EXPECT_TRUE(browser->webView->delegate()) << "the delegate is back once the browser shows again";
+}
+
+// The address line reads on the browser's own background in either look, whatever lies under the screen.
+TEST_F(WebViewControllerTest, TheAddressLineReadsOnItsBackgroundInBothLooks) {
+  struct Look : ModelAppServices {
+    Look() { ModelAppServices::setDelegate(this); }
+    ~Look() override { ModelAppServices::setDelegate(nullptr); }
+    int theme = 0;
+    int theTheme() const override { return theme; }
+  } look;
+  for (int theme : {0, 1}) {
+    SCOPED_TRACE(theme);
+    look.theme = theme;
+    auto browser = open(stand("/"));
+    auto background = browser->view()->backgroundColor();
+    EXPECT_EQ(background.alpha(), 1.0);
+    EXPECT_GE(testing::contrastRatio(browser->titleLabel->textColor(), background), 4.5);
+    root->dismissModalViewControllerAnimated(false);
+  }
+}
+
+// Shown in a sheet smaller than the screen, in either orientation, the bar, the address line and the page
+// lie inside the sheet, one under the other, and the page takes what is left.
+TEST_F(WebViewControllerTest, InASheetTheAddressAndThePageLieInsideIt) {
+  ControllerTestDriver::rotate(platform::ui::Device::Portrait);
+  auto browser = std::make_shared<WebViewController>();
+  browser->setUrl(stand("/"));
+  auto navigation = std::make_shared<platform::ui::NavigationController>(browser);
+  navigation->setModalPresentationStyle(platform::ui::ViewController::FormSheet);
+  root->presentModalViewController(navigation, false);
+  settle(*browser);
+  auto inWindow = [](const platform::ui::View& view) { return view.convertRectToView(view.bounds(), nullptr); };
+  for (int orientation : {platform::ui::Device::Portrait, platform::ui::Device::LandscapeLeft,
+                          platform::ui::Device::PortraitUpsideDown}) {
+    SCOPED_TRACE(orientation);
+    ControllerTestDriver::rotate(orientation);
+    const auto sheet = inWindow(*navigation->view());
+    ASSERT_LT(sheet.width(), window->bounds().width());
+    const auto bar = inWindow(*browser->toolbar);
+    const auto address = inWindow(*browser->titleLabel);
+    const auto page = inWindow(*browser->webView);
+    for (const auto& [name, part] : {std::pair{"bar", bar}, {"address", address}, {"page", page}}) {
+      SCOPED_TRACE(name);
+      EXPECT_FALSE(part.isEmpty());
+      EXPECT_GE(part.minX(), sheet.minX());
+      EXPECT_LE(part.maxX(), sheet.maxX());
+      EXPECT_GE(part.minY(), sheet.minY());
+      EXPECT_LE(part.maxY(), sheet.maxY());
+    }
+    EXPECT_LE(bar.maxY(), address.minY());
+    EXPECT_LE(address.maxY(), page.minY());
+    EXPECT_DOUBLE_EQ(page.maxY(), sheet.maxY()) << "the page reaches the sheet's foot";
+    EXPECT_GT(page.height(), sheet.height() / 2);
+  }
+  root->dismissModalViewControllerAnimated(false);
 }
 
 TEST_F(WebViewControllerTest, ClosingRotationAndMemory) {

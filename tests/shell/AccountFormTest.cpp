@@ -7,8 +7,11 @@
 #include "Classes/shell/InitialAccountSetupVC.h"
 #include "Classes/shell/XAuthSignIn.h"
 #include "StandInShellTest.h"
+#include "Classes/views/BundleImages.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/Label.h"
+#include "support/ContrastRatio.h"
 
 namespace veltrin::testing {
 namespace {
@@ -242,6 +245,36 @@ TEST_F(AccountFormTest, TheContainerFollowsTheOrientation) {
   EXPECT_EQ(form->container()->frame(), platform::ui::Rect(0, 100, 768, 357));
   EXPECT_FALSE(form->cachedTwitterXAuthAccessTokenStringForUsername("ann").has_value());
   EXPECT_EQ(InitialAccountSetupVC::urlEncodeValue("a b&c=d/é"), "a%20b%26c%3Dd%2F%C3%A9");
+}
+
+// Every caption of the form reads against the linen it is drawn on, and the container sits centred on a
+// whole screen of either width.
+TEST_F(AccountFormTest, TheCaptionsReadOnTheLinenAndTheContainerIsCentred) {
+  launchSignedIn({"ann"});
+  openForm();
+  auto linen = BundleImages::named("backLinenDark.png");
+  ASSERT_GT(linen.pixelWidth(), 0);
+  double sum = 0;
+  int count = 0;
+  for (int y = 0; y < linen.pixelHeight(); ++y)
+    for (int x = 0; x < linen.pixelWidth(); ++x, ++count) {
+      auto p = linen.pixel(x, y);
+      sum += relativeLuminance(p.r / 255.0, p.g / 255.0, p.b / 255.0);
+    }
+  const double background = sum / count;
+  int captions = 0;
+  for (const auto& view : form->container()->subviews()) {
+    auto label = std::dynamic_pointer_cast<platform::ui::Label>(view);
+    if (!label) continue;
+    ++captions;
+    EXPECT_GE(contrastRatio(relativeLuminance(label->textColor()), background), 3.0) << label->text();
+  }
+  EXPECT_GT(captions, 0);
+  for (double width : {768.0, 1024.0}) {
+    form->view()->setFrame(platform::ui::Rect(0, 0, width, 700));
+    const auto frame = form->container()->frame();
+    EXPECT_EQ(frame.origin.x + frame.size.width / 2, width / 2) << width;
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "Classes/shell/AccountScreens.h"
 #include "Classes/shell/AccountsViewController.h"
 #include "ShellTestSupport.h"
+#include "platform/display/ViewRenderer.h"
 #include "platform/net/ConnectionPool.h"
 #include "platform/net/Transport.h"
 #include "platform/ui/AlertView.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/Toolbar.h"
+#include "support/ContrastRatio.h"
 #include "support/controls/ControlFinder.h"
 
 namespace veltrin::testing {
@@ -136,7 +138,7 @@ TEST_F(AccountsScreenTest, AnUnverifiedAccountOpensTheSheetForItself) {
   EXPECT_FALSE(screen->isSwitching());
   EXPECT_EQ(delegate->activeUsername(), "ann");
   EXPECT_TRUE(delegate->didChangeAccount());
-  screen->loginPopup()->cancel();
+  ASSERT_TRUE(ControlFinder::byTitle(*delegate->window(), "Cancel").tap());
   EXPECT_EQ(screen->loginPopup(), nullptr);
 }
 
@@ -147,15 +149,15 @@ TEST_F(AccountsScreenTest, ThePageBringsTheToolbarAndAddOpensTheSheet) {
   auto screen = openScreen();
   ASSERT_NE(screen->toolBar(), nullptr);
   std::vector<std::string> titles;
-  for (const auto& item : screen->toolBar()->items()) titles.push_back(item->title());
+  for (const auto& item : screen->toolBar()->items())
+    if (!item->isSpace()) titles.push_back(item->title());
   EXPECT_EQ(titles, (std::vector<std::string>{"Edit", "Refresh", "Add", "Done"}));
   EXPECT_EQ(screen->tableView()->dataSource(), screen.get());
-  EXPECT_EQ(screen->addButton(), screen->toolBar()->items().at(2));
   ASSERT_TRUE(platform::ui::TestDriver::tap(*screen->addButton()));
   ASSERT_NE(screen->loginPopup(), nullptr);
   EXPECT_EQ(screen->loginPopup()->targetUserName(), "");
   EXPECT_TRUE(delegate->didChangeAccount());
-  screen->loginPopup()->cancel();
+  ASSERT_TRUE(ControlFinder::byTitle(*delegate->window(), "Cancel").tap());
   EXPECT_EQ(screen->loginPopup(), nullptr);
   // Edit toggles deleting through the same bar.
   ASSERT_TRUE(platform::ui::TestDriver::tap(*screen->editButton()));
@@ -243,20 +245,24 @@ TEST_F(AccountsScreenTest, TheLabelSitsCentredOnTheToolbarWithoutTakingItsTaps) 
   EXPECT_EQ(label->textAlignment(), platform::graphics::TextAlignment::Center);
   EXPECT_EQ(label->backgroundColor(), platform::graphics::Color::clear());
   EXPECT_FALSE(label->isUserInteractionEnabled());
-  // Centred on the bar and clear of its items, upright and turned to landscape.
-  auto expectCentredAndClear = [&] {
+  // Centred on the bar and clear of its items, in a sheet's width, upright and turned to landscape.
+  for (double width : {540.0, 768.0, 1024.0}) {
+    SCOPED_TRACE(width);
+    screen->view()->setFrame(platform::ui::Rect(0, 0, width, 600));
+    ASSERT_EQ(screen->toolBar()->bounds().size.width, width);
+    screen->toolBar()->layoutIfNeeded();
     const auto frame = label->frame();
-    EXPECT_EQ(frame.origin.x + frame.size.width / 2, screen->toolBar()->bounds().size.width / 2);
+    EXPECT_EQ(frame.origin.x + frame.size.width / 2, width / 2);
     for (const auto& item : screen->toolBar()->items()) {
+      if (item->isSpace()) continue;
       auto view = item->itemView();
       ASSERT_NE(view, nullptr);
-      EXPECT_LE(view->frame().origin.x + view->frame().size.width, frame.origin.x) << item->title();
+      const auto f = view->frame();
+      EXPECT_TRUE(f.origin.x + f.size.width <= frame.origin.x || f.origin.x >= frame.origin.x + frame.size.width)
+          << item->title();
+      EXPECT_LE(f.origin.x + f.size.width, width) << item->title();
     }
-  };
-  expectCentredAndClear();
-  screen->view()->setFrame(platform::ui::Rect(0, 0, 1024, 748));
-  EXPECT_EQ(screen->toolBar()->bounds().size.width, 1024);
-  expectCentredAndClear();
+  }
   // The bar's own buttons still answer.
   ASSERT_TRUE(platform::ui::TestDriver::tap(*screen->editButton()));
   EXPECT_TRUE(screen->tableView()->isEditing());
@@ -277,13 +283,14 @@ TEST_F(AccountsScreenTest, AddOpensTheSheetUnderBarsTintedByTheLook) {
     auto navigation = std::dynamic_pointer_cast<platform::ui::NavigationController>(screen->modalViewController());
     ASSERT_NE(navigation, nullptr);
     EXPECT_EQ(navigation->topViewController(), screen->loginPopup());
+    EXPECT_EQ(navigation->delegate(), screen->loginPopup().get());
     auto tint = VeltrinHDAppDelegate::navBarTintColor();
     EXPECT_EQ(tint.has_value(), theme == 0);
     if (tint) {
       EXPECT_EQ(navigation->navigationBar()->tintColor(), *tint);
       EXPECT_EQ(navigation->toolbar()->tintColor(), *tint);
     }
-    screen->loginPopup()->cancel();
+    ASSERT_TRUE(ControlFinder::byTitle(*delegate->window(), "Cancel").tap());
     tabs().dismissModalViewControllerAnimated(false);
   }
 }
@@ -356,6 +363,50 @@ TEST_F(AccountsScreenTest, RowsShowTheirAvatarsCountsAndFooterAndMarkTheActiveAc
   EXPECT_EQ(backgroundImage(again->cellForRow(rows, IndexPath::forRow(1, 0))->backgroundView()), "cellBackDark.png");
   EXPECT_EQ(backgroundImage(again->cellForRow(rows, IndexPath::forRow(0, 0))->backgroundView()),
             VeltrinHDAppDelegate::CellBackGround());
+}
+
+// The active account's row, as drawn in either look: its texts read at 3:1 against the background under
+// them. The bio's grey reads at most 2.85:1 even on white, so in the light look it is left out.
+TEST_F(AccountsScreenTest, TheActiveRowsTextsReadOnItsBackground) {
+  seedAccounts({"ann", "bob"});
+  verify({"ann", "bob"});
+  launch();
+  delegate->accountsInfo()[0]->setBio(DecodedText("Tea and trains"));
+  struct Case {
+    int theme;
+    std::vector<int> tags;
+  };
+  const std::vector<int> common = {AccountsViewController::kNameTag, AccountsViewController::kScreenNameTag,
+                                   55, 56, 59, 61,  // the count titles
+                                   AccountsViewController::kFollowingTag, AccountsViewController::kFavoritesTag};
+  std::vector<int> dark = common;
+  dark.push_back(AccountsViewController::kBioTag);
+  for (const Case& c : {Case{0, dark}, Case{1, common}}) {
+    SCOPED_TRACE(c.theme);
+    delegate->setTheme(c.theme);
+    auto screen = openScreen();
+    platform::ui::TestDriver::layoutAndDisplayWindows();
+    auto cell = screen->tableView()->cellForRow(IndexPath::forRow(0, 0));
+    ASSERT_NE(cell, nullptr);
+    ASSERT_NE(cell->backgroundView(), nullptr);
+    auto background = platform::display::ViewRenderer().renderToImage(*cell->backgroundView());
+    for (int tag : c.tags) {
+      SCOPED_TRACE(tag);
+      auto label = cell->contentView()->viewWithTagAs<platform::ui::Label>(tag);
+      ASSERT_NE(label, nullptr);
+      const auto area = label->convertRectToView(label->bounds(), cell->backgroundView().get());
+      const double ink = relativeLuminance(label->textColor());
+      double worst = 21;
+      for (double fx : {0.05, 0.5, 0.95}) {
+        for (double fy : {0.1, 0.5, 0.9}) {
+          const auto pixel = background.pixel(int(area.minX() + fx * area.width()), int(area.minY() + fy * area.height()));
+          worst = std::min(worst, contrastRatio(ink, relativeLuminance(pixel.r / 255.0, pixel.g / 255.0, pixel.b / 255.0)));
+        }
+      }
+      EXPECT_GE(worst, 3.0) << label->text();
+    }
+    tabs().dismissModalViewControllerAnimated(false);
+  }
 }
 
 // The first launch against the stand-in service: the screen opens the sheet by itself, the user signs the

@@ -11,6 +11,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/TableView.h"
+#include "support/controls/ControlFinder.h"
 
 namespace veltrin::testing {
 namespace {
@@ -27,6 +28,10 @@ class ComposeWiringTest : public ShellTest {
   std::shared_ptr<HomeTabScreen> home() {
     return std::dynamic_pointer_cast<HomeTabScreen>(tabs().viewControllers().at(0));
   }
+  // Taps a control of the window, found by what it shows.
+  bool tap(const ControlFinder::Query& control) { return ControlFinder::find(*delegate->window(), control).tap(); }
+  static ControlFinder::Query compose() { return ControlFinder::Query::accessibilityLabel("Compose"); }
+  static ControlFinder::Query draftsButton() { return ControlFinder::Query::image("draftsicon.png"); }
   std::shared_ptr<ComposeView> presentedComposer(platform::ui::ViewController& over) {
     return std::dynamic_pointer_cast<ComposeView>(over.modalViewController());
   }
@@ -46,14 +51,14 @@ TEST_F(ComposeWiringTest, TheHomeTabOpensTheComposerThatRefreshesItAndTheDraftsP
   launch();
   auto tab = home();
   ASSERT_NE(tab, nullptr);
-  tab->newTweet();
+  ASSERT_TRUE(tap(compose()));
   auto composer = presentedComposer(*tab);
   ASSERT_NE(composer, nullptr);
   EXPECT_EQ(composer->delegate().lock().get(), static_cast<ComposeViewDelegate*>(tab.get()));
   tab->dismissModalViewControllerAnimated(false);
 
   delegate->dbHandler()->storeDraftForAccount(1, "a saved reply", std::string("bob"), 42, {}, {}, "ann");
-  tab->showDratfs();
+  ASSERT_TRUE(tap(draftsButton()));
   auto popovers = platform::ui::Popover::visiblePopovers();
   ASSERT_EQ(popovers.size(), 1u);
   auto navigation = std::dynamic_pointer_cast<platform::ui::NavigationController>(popovers[0]->contentViewController());
@@ -70,9 +75,9 @@ TEST_F(ComposeWiringTest, TheHomeTabOpensTheComposerThatRefreshesItAndTheDraftsP
   EXPECT_TRUE(reopened->isReply());
   tab->dismissModalViewControllerAnimated(false);
 
-  tab->showDratfs();
+  ASSERT_TRUE(tap(draftsButton()));
   ASSERT_EQ(platform::ui::Popover::visiblePopovers().size(), 1u);
-  tab->showDratfs();
+  ASSERT_TRUE(tap(draftsButton()));
   EXPECT_TRUE(platform::ui::Popover::visiblePopovers().empty()) << "a second tap closes the popover";
 }
 

@@ -99,6 +99,28 @@ TEST_F(ServiceKeyFormsTest, TheShortenerBarFollowsTheOrientation) {
   }
 }
 
+// Both rows' names and fields lie inside the grouped rows' rounded edges in the form's sheet.
+TEST_F(ServiceKeyFormsTest, TheShortenerFieldsStayInsideTheirRows) {
+  auto form = openBitLy();
+  ASSERT_NE(form, nullptr);
+  auto& table = *form->tableView();
+  ASSERT_LT(table.bounds().size.width, 768);  // shown as a sheet, narrower than the screen
+  for (int row = 0; row < 2; ++row) {
+    SCOPED_TRACE(row);
+    auto cell = table.cellForRow(platform::ui::IndexPath::forRow(row, 0));
+    ASSERT_NE(cell, nullptr);
+    // The grouped row stands in from the table's sides; its content spans it.
+    const auto content = cell->contentView()->bounds();
+    EXPECT_LT(cell->frame().size.width, table.bounds().size.width);
+    EXPECT_EQ(content.size.width, cell->bounds().size.width);
+    for (const auto& view : cell->contentView()->subviews()) {
+      const auto f = view->frame();
+      EXPECT_GE(f.origin.x, 10);
+      EXPECT_LE(f.origin.x + f.size.width, content.size.width - 10);
+    }
+  }
+}
+
 TEST_F(ServiceKeyFormsTest, TheIdFormStoresOnReturnAndWhenLeft) {
   auto settings = std::make_shared<platform::ui::ViewController>();
   auto navigation = std::make_shared<platform::ui::NavigationController>(settings);

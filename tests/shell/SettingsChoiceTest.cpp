@@ -3,6 +3,7 @@
 // Follow-Friday screens.
 #include <functional>
 
+#include "Classes/shell/AboutViewController.h"
 #include "Classes/shell/BitLyApiKeyViewController.h"
 #include "Classes/shell/FFViewController.h"
 #include "Classes/shell/FontSizeViewController.h"
@@ -355,6 +356,39 @@ TEST_F(SettingsChoiceTest, FollowFridayKeepsThePrefixAndTheCount) {
   again->viewDidAppear(false);
   ASSERT_NE(again->usernameValue(), nullptr);
   EXPECT_EQ(again->usernameValue()->text(), "#FollowFriday");
+}
+
+// A navigation controller that asks the list, a choice, the read-later services or the about screen
+// before showing it gets no toolbar and a shown navigation bar in the look's bar tint.
+TEST_F(SettingsChoiceTest, SettingsScreensShowTheBarInTheLooksTintWithoutAToolbar) {
+  for (int theme : {0, 1}) {
+    SCOPED_TRACE(theme);
+    delegate->setTheme(theme);
+    const std::vector<std::pair<const char*, std::shared_ptr<platform::ui::ViewController>>> screens = {
+        {"list", listOf(*navigation)},
+        {"choice", push<RefreshRateViewController>()},
+        {"read later", push<ReadLaterViewController>()},
+        {"about", push<AboutViewController>()},
+    };
+    for (const auto& [label, screen] : screens) {
+      SCOPED_TRACE(label);
+      ASSERT_NE(screen, nullptr);
+      auto* answer = dynamic_cast<platform::ui::NavigationControllerDelegate*>(screen.get());
+      ASSERT_NE(answer, nullptr);
+      auto other = std::make_shared<platform::ui::NavigationController>(std::make_shared<platform::ui::ViewController>());
+      other->setToolbarHidden(false);
+      other->setNavigationBarHidden(true);
+      other->navigationBar()->setTintColor(platform::graphics::Color::red());
+      answer->navigationControllerWillShowViewController(*other, *screen, false);
+      EXPECT_TRUE(other->isToolbarHidden());
+      EXPECT_FALSE(other->isNavigationBarHidden());
+      auto tint = VeltrinHDAppDelegate::navBarTintColor();
+      ASSERT_EQ(other->navigationBar()->hasTintColor(), tint.has_value());
+      if (tint) {
+        EXPECT_EQ(other->navigationBar()->tintColor(), *tint);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -18,9 +18,12 @@
 #include "Classes/shell/URLShortnrViewController.h"
 #include "Classes/shell/WacchenView.h"
 #include "SettingsTestSupport.h"
+#include "platform/display/ViewRenderer.h"
+#include "platform/graphics/StringDrawing.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Switch.h"
+#include "support/ContrastRatio.h"
 
 namespace veltrin::testing {
 namespace {
@@ -110,6 +113,43 @@ TEST_F(SettingsTest, SectionsRowsAndHeaders) {
       EXPECT_EQ(found[1]->textColor(), platform::graphics::Color(0.31765, 0.4, 0.5686, 1.0));
       EXPECT_EQ(found[1]->autoresizingMask(), platform::ui::View::FlexibleLeftMargin);
     }
+  }
+}
+
+// The section titles read as drawn in either look (the list keeps its own colours) and their rows start
+// below them: the lightest and darkest pixels over a title differ by at least 3:1.
+TEST_F(SettingsTest, SectionTitlesReadAndTheirRowsStartBelowThem) {
+  for (int theme : {0, 1}) {
+    SCOPED_TRACE("theme " + std::to_string(theme));
+    delegate->setTheme(theme);
+    auto navigation = openSettings();
+    ASSERT_NE(navigation, nullptr);
+    auto& table = *listOf(*navigation)->tableView();
+    platform::ui::TestDriver::layoutAndDisplayWindows();
+    for (int section = 0; section < table.numberOfSections(); ++section) {
+      SCOPED_TRACE(section);
+      auto title = std::dynamic_pointer_cast<Label>(table.headerView(section));
+      ASSERT_NE(title, nullptr);
+      const auto area = title->frame();
+      const auto text = platform::graphics::StringDrawing::sizeWithFont(
+          title->text(), title->font(), platform::ui::Size{area.width(), 10000});
+      EXPECT_LE(text.height, area.height()) << title->text() << " is cut";
+      EXPECT_LE(area.maxY(), table.rectForRow(IndexPath::forRow(0, section)).minY());
+
+      table.setContentOffset({0, area.minY()});
+      auto picture = platform::display::ViewRenderer().renderToImage(table);
+      double darkest = 1, lightest = 0;
+      for (int y = 0; y < int(area.height()); ++y) {
+        for (int x = int(area.minX()); x < int(area.maxX()); ++x) {
+          const auto pixel = picture.pixel(x, y);
+          const double l = relativeLuminance(pixel.r / 255.0, pixel.g / 255.0, pixel.b / 255.0);
+          darkest = std::min(darkest, l);
+          lightest = std::max(lightest, l);
+        }
+      }
+      EXPECT_GE(contrastRatio(darkest, lightest), 3.0) << title->text();
+    }
+    TimelineAppServices::getDelegate()->openSettings(tab(0));  // closes it
   }
 }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "Classes/shell/ScreenMakers.h"
+#include "Classes/timeline/TimeLineView.h"
 #include "ShellTestSupport.h"
 #include "platform/ui/TabBarItem.h"
 #include "support/controls/ControlFinder.h"
@@ -60,6 +61,24 @@ TEST_F(UnreadAtLaunchTest, TheLaunchRefreshBadgesMentionsAndUnreadRowsShowTheirM
   // Opening the mentions tab counts its unread rows never drawn, then marks those it shows.
   ASSERT_TRUE(platform::ui::ControllerTestDriver::selectTab(tabs(), 1));
   EXPECT_GT(marksShown(), 0u);
+}
+
+TEST_F(UnreadAtLaunchTest, TheHomeTabIsBadgedWithTheStoredUnreadStatusesReadAfterItFirstAppeared) {
+  seedAccounts({"ann"});
+  seedStoredRows("ann", 30);
+  defaults().setInteger(1, SettingsKeys::firstLaunchAfterOAuthStuff);
+  defaults().setInteger(6, SettingsKeys::refreshMode);  // no refresh: the badge comes from the stored rows alone
+  defaults().setInteger(0, SettingsKeys::lastTabBarVisited);
+  launch();
+  // The home tab shows before the stored statuses are read on their own thread.
+  ASSERT_TRUE(clock.runUntil([&] { return delegate->statuses().size() == 30; }, 20)) << "the stored statuses never arrived";
+  ASSERT_TRUE(clock.runUntil([&] { return badge(0).has_value(); }, 5)) << "the home tab was never badged";
+  auto* home = dynamic_cast<TimeLineView*>(tabs().viewControllers().at(0).get());
+  ASSERT_NE(home, nullptr);
+  EXPECT_GT(home->unReadCount, 0);
+  EXPECT_EQ(badge(0), std::to_string(home->unReadCount));
+  EXPECT_EQ(home->unReadCount + static_cast<int>(home->unreadBuffer.size()), 30)
+      << "every stored unread status is counted once: in the badge or drawn and waiting to be marked";
 }
 
 }  // namespace

@@ -49,6 +49,17 @@ class RecordingTimelineShell : public TimelineAppServices {
   int scrollToTop() const override { return scrollTop; }
   int split() const override { return splitSetting; }
   int theTheme() const override { return theme; }
+  // The rows' look values of the chosen theme, as the shell keeps them.
+  platform::graphics::Color CellFontColor() const override {
+    return theme == 1 ? platform::graphics::Color::fromRGBA(0.15, 0.15, 0.25) : platform::graphics::Color::fromWhite(0.85);
+  }
+  platform::graphics::Color CellFontColor2() const override {
+    return theme == 1 ? platform::graphics::Color::fromRGBA(0.2, 0.2, 0.3) : platform::graphics::Color::fromRGBA(0.7, 0.7, 0.75);
+  }
+  platform::graphics::Color CellSep() const override {
+    return theme == 1 ? platform::graphics::Color::fromWhite(0.878) : platform::graphics::Color::black();
+  }
+  std::string CellBackGround() const override { return theme == 1 ? "cellBack0.png" : "cellBackDark2.png"; }
   int showNameOption() const override { return nameOption; }
   int rotateMode() const override { return rotate; }
   int getCurrentOrientation() const override { return orientation; }

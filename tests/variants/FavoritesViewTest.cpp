@@ -5,6 +5,8 @@
 #include "Classes/variants/FavoritesView.h"
 #include "Classes/views/BundleImages.h"
 #include "VariantsTestSupport.h"
+#include "support/GoldenImage.h"
+#include "platform/display/ViewRenderer.h"
 #include "platform/foundation/URL.h"
 #include "platform/net/URLRequest.h"
 #include "platform/ui/ControllerTestDriver.h"
@@ -285,6 +287,16 @@ TEST_F(FavoritesViewTest, PhotosKeepTheirPortraitPlaceAndTweetPhotoIsAWebLink) {
   follow("http://tweetphoto.com/123");
   ASSERT_FALSE(shell.made.empty());
   EXPECT_EQ(shell.made.back(), "browser:http://tweetphoto.com/123");
+}
+
+TEST_F(FavoritesViewTest, GoldenFavouritesWithThePaneInEitherOrientation) {
+  for (int orientation : {1, 0}) {
+    const std::string golden = orientation == 1 ? "favourites-landscape-pane" : "favourites-portrait-pane";
+    SCOPED_TRACE(golden);
+    shell.orientation = orientation;
+    load(faveListJSON({90, 80, 70}));
+    EXPECT_TRUE(matchesGoldenWithFirstRowChosen(*screen, VELTRIN_VARIANTS_GOLDENS, golden));
+  }
 }
 
 }  // namespace

@@ -311,5 +311,16 @@ TEST_F(MentionsViewTest, GoldenMentionsWithAGapRow) {
                                    "mentions-gap-row"));
 }
 
+TEST_F(MentionsViewTest, GoldenMentionsWithThePaneInEitherOrientation) {
+  seed({"500", "400", "300"});
+  for (int orientation : {1, 0}) {
+    const std::string golden = orientation == 1 ? "mentions-landscape-pane" : "mentions-portrait-pane";
+    SCOPED_TRACE(golden);
+    shell.orientation = orientation;
+    load();
+    EXPECT_TRUE(matchesGoldenWithFirstRowChosen(*screen, VELTRIN_VARIANTS_GOLDENS, golden));
+  }
+}
+
 }  // namespace
 }  // namespace veltrin::testing

@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "Classes/variants/VariantsAppServices.h"
+#include "platform/display/ViewRenderer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/Window.h"
+#include "support/GoldenImage.h"
 #include "support/controls/ControlFinder.h"
 #include "timeline/TimelineTestSupport.h"
 
@@ -56,6 +58,19 @@ class ScreenTestBase : public ::testing::Test {
   }
   // Shows the screen in a window of the tablet's size in the shell's orientation.
   void putOnScreen(TimeLineView& screen) { window = showInTabletWindow(screen, shell.orientation == 1); }
+  // The screen in its window as its tab opens, its first row chosen, against a golden picture at half size.
+  ::testing::AssertionResult matchesGoldenWithFirstRowChosen(TimeLineView& screen, const std::string& folder,
+                                                             const std::string& golden) {
+    putOnScreen(screen);
+    screen.viewWillAppear(false);  // the theme and the layout
+    if (!platform::ui::TestDriver::selectRow(*screen.tableView, platform::ui::IndexPath::forRow(0, 0)))
+      return ::testing::AssertionFailure() << "no first row to choose";
+    platform::ui::TestDriver::advance(1);
+    platform::ui::TestDriver::layoutAndDisplayWindows();
+    platform::display::ViewRenderer renderer;
+    renderer.setScale(0.5);
+    return GoldenImage::matches(renderer.renderToImage(*screen.view()), folder, golden);
+  }
   template <typename Screen>
   void settle(const std::shared_ptr<Screen>& screen, double seconds = 20) {
     ASSERT_TRUE(clock.runUntil([&] { return !screen->twitterClient; }, seconds)) << "no reply arrived";
@@ -80,12 +95,12 @@ int viewsOfKind(const platform::ui::View& root) {
   return found;
 }
 
-// The titles of a toolbar's items that show one (an icon button's own title for a custom view), in order.
+// The names of a toolbar's items that have one (an icon button's accessibility label for a custom view), in order.
 inline std::vector<std::string> itemTitles(const platform::ui::Toolbar& bar) {
   std::vector<std::string> titles;
   for (const auto& item : bar.items()) {
     auto* button = dynamic_cast<platform::ui::Button*>(item->customView().get());
-    const std::string title = button ? button->titleForState(platform::ui::Button::Normal) : item->title();
+    const std::string title = button ? button->accessibilityLabel() : item->title();
     if (!title.empty()) titles.push_back(title);
   }
   return titles;

@@ -6,7 +6,10 @@
 #include "platform/foundation/RunLoop.h"
 #include "Classes/store/MyStatus.h"
 #include "Classes/store/UserAccount.h"
+#include "Classes/timeline/TimeLineView.h"
 #include "platform/display/Screenshot.h"
+#include "platform/display/TouchTranslator.h"
+#include "platform/foundation/Clock.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ControllerTestDriver.h"
@@ -23,12 +26,14 @@ namespace ui = platform::ui;
 
 namespace {
 
-ui::TableView* findTable(ui::View& view) {
+// The first shown table under `view` that has the row at `section`, `row`.
+ui::TableView* findTable(ui::View& view, int section = 0, int row = 0) {
   if (view.isHidden()) return nullptr;
-  if (auto* table = dynamic_cast<ui::TableView*>(&view); table && table->numberOfSections() > 0 && table->numberOfRowsInSection(0) > 0)
+  if (auto* table = dynamic_cast<ui::TableView*>(&view);
+      table && table->numberOfSections() > section && table->numberOfRowsInSection(section) > row)
     return table;
   for (const auto& sub : view.subviews())
-    if (auto* found = findTable(*sub)) return found;
+    if (auto* found = findTable(*sub, section, row)) return found;
   return nullptr;
 }
 
@@ -53,6 +58,28 @@ bool GalleryTour::chooseFirstRowOf(ui::View& root) {
   bool chosen = ui::TestDriver::selectRow(*table, ui::IndexPath{0, 0});
   settle();
   return chosen;
+}
+
+bool GalleryTour::chooseRowOf(ui::View& root, int section, int row) {
+  ui::TableView* table = findTable(root, section, row);
+  if (!table) return false;
+  bool chosen = ui::TestDriver::selectRow(*table, ui::IndexPath::forRow(row, section));
+  settle();
+  return chosen;
+}
+
+bool GalleryTour::tapFirstRowAccessoryOf(ui::View& root) {
+  ui::TableView* table = findTable(root);
+  if (!table || !table->window()) return false;
+  platform::graphics::Rect row = table->rectForRow(ui::IndexPath{0, 0});
+  // The detail button sits at the row's right end.
+  platform::graphics::Point middle = table->convertPointToWindow({row.maxX() - 22, row.midY()});
+  platform::display::TouchTranslator touches;
+  double now = platform::foundation::Clock::now();
+  touches.press(middle, now, 1);
+  touches.release(middle, now);
+  settle();
+  return true;
 }
 
 bool GalleryTour::chooseSettingsRow(int section, int row) {
@@ -136,6 +163,10 @@ void GalleryTour::closeAll() {
     presenter->dismissModalViewControllerAnimated(false);
   }
   if (auto* host = tabs().view().get()) VeltrinHDAppDelegate::hideNotification(host);
+  // A timeline's pane slid open over an earlier screen closes again, as its hide button closes it.
+  for (const auto& screen : tabs().viewControllers())
+    if (auto* timeline = dynamic_cast<TimeLineView*>(screen.get()); timeline && timeline->sliden)
+      timeline->hideTopView();
   tabs().setSelectedIndex(0);
   settle();
 }

@@ -38,6 +38,11 @@ class GalleryTour {
   bool chooseFirstRowOf(platform::ui::View& root);
   // Taps a row of the settings popover's list; whether a screen was pushed over the list.
   bool chooseSettingsRow(int section, int row);
+  // Taps the row at `section`, `row` of the first table with rows under `root`; false when it has no such row.
+  bool chooseRowOf(platform::ui::View& root, int section, int row);
+  // Taps the detail button of the first row of the first table with rows under `root`, where a finger
+  // would; false when it has no row.
+  bool tapFirstRowAccessoryOf(platform::ui::View& root);
   // Runs the main loop until the home timeline has rows, at most `seconds`; whether it has.
   bool awaitHomeTimeline(double seconds);
   // The newest status of the home timeline; null before it loaded.

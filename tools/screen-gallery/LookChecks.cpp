@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/display/ChromeLayout.h"
+#include "platform/display/OverlayPainter.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
@@ -24,6 +25,7 @@
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
+#include "platform/ui/Toolbar.h"
 #include "platform/ui/Window.h"
 #include "support/controls/ClassName.h"
 
@@ -85,12 +87,59 @@ bool insideScrollView(const ui::View& view) {
   return false;
 }
 
-// What of the view shows on the screen: its rectangle cut by the scroll views and clipping views above it.
-Rect visiblePart(const ui::View& view, const Rect& screenBounds) {
-  Rect r = intersection(onScreen(view, view.bounds()), screenBounds);
+// What of `local` (a rectangle of `view`) the scroll views and clipping views above the view let through,
+// in screen points.
+Rect clippedPart(const ui::View& view, const Rect& local) {
+  Rect r = onScreen(view, local);
   for (const ui::View* v = view.superview(); v && !r.isEmpty(); v = v->superview())
     if (v->clipsToBounds() || dynamic_cast<const ui::ScrollView*>(v)) r = intersection(r, onScreen(*v, v->bounds()));
   return r;
+}
+
+// What of `local` is not scrolled out of sight: cut by the scroll views above the view along the
+// directions they scroll (what scrolling brings back), not by anything else.
+Rect unscrolledPart(const ui::View& view, const Rect& local) {
+  Rect r = onScreen(view, local);
+  for (const ui::View* v = view.superview(); v && !r.isEmpty(); v = v->superview()) {
+    auto* scroll = dynamic_cast<const ui::ScrollView*>(v);
+    if (!scroll) continue;
+    Rect shown = onScreen(*v, v->bounds());
+    double x0 = r.minX(), x1 = r.maxX(), y0 = r.minY(), y1 = r.maxY();
+    if (scroll->contentSize().width > v->bounds().width() + 0.5) {
+      x0 = std::max(x0, shown.minX());
+      x1 = std::min(x1, shown.maxX());
+    }
+    if (scroll->contentSize().height > v->bounds().height() + 0.5) {
+      y0 = std::max(y0, shown.minY());
+      y1 = std::min(y1, shown.maxY());
+    }
+    r = x1 > x0 && y1 > y0 ? Rect(x0, y0, x1 - x0, y1 - y0) : Rect();
+  }
+  return r;
+}
+
+// What of the view shows on the screen: its rectangle cut by the scroll views and clipping views above it.
+Rect visiblePart(const ui::View& view, const Rect& screenBounds) {
+  return intersection(clippedPart(view, view.bounds()), screenBounds);
+}
+
+// Where a label's text is drawn in it: as wide as the text (placed by the alignment), as high as the label.
+Rect textRectOf(const ui::Label& label) {
+  Rect b = label.bounds();
+  double width = std::min(b.width(), label.textRectForBounds(b, label.numberOfLines()).width());
+  double x = b.minX();
+  if (label.textAlignment() == platform::graphics::TextAlignment::Center) x += (b.width() - width) / 2;
+  if (label.textAlignment() == platform::graphics::TextAlignment::Right) x += b.width() - width;
+  return Rect(x, b.minY(), width, b.height());
+}
+
+// What a view draws of itself, in its own coordinates: a label on a clear background only its text, an
+// image view on a clear background only its image; everything else its bounds.
+Rect drawnRect(const ui::View& view) {
+  if (view.backgroundColor().alpha() > 0.01) return view.bounds();
+  if (auto* label = dynamic_cast<const ui::Label*>(&view)) return label->text().empty() ? Rect() : textRectOf(*label);
+  if (auto* image = dynamic_cast<const ui::ImageView*>(&view); image && image->image().isNull()) return Rect();
+  return view.bounds();
 }
 
 // The view's ancestor that sits straight on its window (the main screen, a presented screen, a popover,
@@ -116,6 +165,71 @@ bool coveredByLaterBranch(const ui::View& view, const Rect& rect) {
   return false;
 }
 
+// `from` less `cut`: up to four rectangles.
+void subtract(const Rect& from, const Rect& cut, std::vector<Rect>& into) {
+  Rect common = intersection(from, cut);
+  if (common.isEmpty()) {
+    into.push_back(from);
+    return;
+  }
+  const Rect pieces[] = {
+      Rect(from.minX(), from.minY(), from.width(), common.minY() - from.minY()),
+      Rect(from.minX(), common.maxY(), from.width(), from.maxY() - common.maxY()),
+      Rect(from.minX(), common.minY(), common.minX() - from.minX(), common.height()),
+      Rect(common.maxX(), common.minY(), from.maxX() - common.maxX(), common.height()),
+  };
+  for (const Rect& piece : pieces)
+    if (piece.width() > 0.5 && piece.height() > 0.5) into.push_back(piece);
+}
+
+// Whether a view fills its frame with no see-through: an opaque background, or a bar the display paints.
+bool opaque(const ui::View& view) {
+  if (view.alpha() < 0.99) return false;
+  constexpr int kSeeThrough = ui::Toolbar::BlackTranslucent;
+  if (auto* bar = dynamic_cast<const ui::Toolbar*>(&view))
+    return !bar->isTranslucent() && bar->barStyle() != kSeeThrough;
+  if (auto* bar = dynamic_cast<const ui::NavigationBar*>(&view))
+    return !bar->isTranslucent() && bar->barStyle() != kSeeThrough;
+  if (dynamic_cast<const ui::TabBar*>(&view)) return true;
+  Color fill = view.backgroundColor();
+  return !fill.isPattern() && fill.alpha() >= 0.99;
+}
+
+// Whether views drawn after `view` (later siblings of it or of its ancestors) hide all of `rect` (screen
+// points) under their opaque backgrounds.
+bool hiddenUnderOpaqueView(const ui::View& view, const Rect& rect) {
+  std::vector<Rect> left{rect};
+  for (const ui::View* v = &view; v->superview() && !left.empty(); v = v->superview()) {
+    const auto& siblings = v->superview()->subviews();
+    auto self = std::find_if(siblings.begin(), siblings.end(), [v](const auto& s) { return s.get() == v; });
+    if (self == siblings.end()) continue;
+    for (auto it = std::next(self); it != siblings.end() && !left.empty(); ++it) {
+      const ui::View& later = **it;
+      if (!opaque(later) || !shows(later)) continue;
+      Rect cover = clippedPart(later, later.bounds());
+      std::vector<Rect> rest;
+      for (const Rect& piece : left) subtract(piece, cover, rest);
+      left = std::move(rest);
+    }
+  }
+  return left.empty();
+}
+
+// How much of the text's colour the display leaves when it darkens what lies below an alert or a sheet
+// (40 % black over everything drawn before it).
+double dimmingOver(const ui::View& view) {
+  const ui::View* branch = branchOf(view);
+  const ui::View* window = branch->superview();
+  if (!window) return 1;
+  double left = 1;
+  bool after = false;
+  for (const auto& sibling : window->subviews()) {
+    if (sibling.get() == branch) after = true;
+    else if (after && shows(*sibling) && platform::display::OverlayPainter::dimsBelow(*sibling)) left *= 0.6;
+  }
+  return left;
+}
+
 class Checker {
  public:
   Checker(const std::string& screenName, const Image& screen)
@@ -125,11 +239,17 @@ class Checker {
 
   void walk(const ui::View& view) {
     if (!shows(view)) return;
-    checkText(view);
-    checkButton(view);
-    checkBars(view);
-    checkInsideSuperview(view);
-    collectControl(view);
+    if (!outOfSight(view)) {
+      // Cut away whole by a clipping view above it, it still lies where its frame puts it.
+      bool drawn = !intersection(clippedPart(view, view.bounds()), bounds_).isEmpty();
+      if (drawn) {
+        checkText(view);
+        checkBars(view);
+        collectControl(view);
+      }
+      checkButton(view, drawn);
+      checkInsideSuperview(view);
+    }
     for (const auto& sub : view.subviews()) walk(*sub);
   }
 
@@ -174,6 +294,16 @@ class Checker {
   }
 
  private:
+  // Whether the view is out of sight as meant: wholly scrolled out (a row below the fold), or what of it
+  // lies on the screen wholly under opaque views drawn after it (a pane behind its table). A view wholly
+  // off the screen is in sight: it lies where no one can see or reach it.
+  bool outOfSight(const ui::View& view) const {
+    Rect part = unscrolledPart(view, view.bounds());
+    if (part.isEmpty()) return true;
+    Rect onTheScreen = intersection(part, bounds_);
+    return !onTheScreen.isEmpty() && hiddenUnderOpaqueView(view, onTheScreen);
+  }
+
   void add(const std::string& check, const ui::View& view, const std::string& detail, const std::string& part = {},
            const std::string& screenClass = {}) {
     findings.push_back(LookFinding{screenName_, check, screenClass.empty() ? LookChecks::screenClassOf(view) : screenClass,
@@ -193,9 +323,11 @@ class Checker {
   void checkText(const ui::View& view) {
     std::string text;
     Color ink;
+    Rect drawn = view.bounds();
     if (auto* label = dynamic_cast<const ui::Label*>(&view)) {
       text = label->text();
-      ink = label->textColor();
+      ink = label->currentTextColor();
+      drawn = textRectOf(*label);
     } else if (auto* field = dynamic_cast<const ui::TextField*>(&view)) {
       text = field->text();
       ink = field->textColor();
@@ -206,9 +338,16 @@ class Checker {
       return;
     }
     if (text.find_first_not_of(" \t\n") == std::string::npos || ink.isPattern()) return;
-    Rect part = visiblePart(view, bounds_);
+    // A disabled control's title is meant to recede: it asks for no contrast.
+    for (const ui::View* v = &view; v; v = v->superview())
+      if (auto* control = dynamic_cast<const ui::Control*>(v); control && !control->isEnabled()) return;
+    Rect part = intersection(clippedPart(view, drawn), bounds_);
     if (part.width() < 3 || part.height() < 3 || coveredByLaterBranch(view, part)) return;
     double alpha = ink.alpha() * effectiveAlpha(view);
+    // What lies below an alert or a sheet is darkened, its text with it.
+    double dimming = dimmingOver(view);
+    ink = Color(ink.redComponent() * dimming, ink.greenComponent() * dimming, ink.blueComponent() * dimming,
+                ink.alpha());
     Color behind = LookChecks::dominantColor(screen_, part, ink);
     Color shown(ink.redComponent() * alpha + behind.redComponent() * (1 - alpha),
                 ink.greenComponent() * alpha + behind.greenComponent() * (1 - alpha),
@@ -222,29 +361,48 @@ class Checker {
     }
   }
 
-  // A button with nothing of its own to show passes when it lies over a picture or a text it stands for.
+  // A button with nothing of its own to show passes when it lies over or under a picture or a text it
+  // stands for (a sibling, or inside one: an avatar view holding its picture).
   static bool laidOverSomething(const ui::Button& button) {
     const ui::View* parent = button.superview();
     if (!parent) return false;
-    for (const auto& sibling : parent->subviews()) {
-      if (sibling.get() == &button) break;
-      if (!shows(*sibling) || area(intersection(sibling->frame(), button.frame())) <= 0) continue;
-      auto* image = dynamic_cast<const ui::ImageView*>(sibling.get());
-      auto* label = dynamic_cast<const ui::Label*>(sibling.get());
+    Rect tapArea = onScreen(button, button.bounds());
+    std::vector<const ui::View*> pending;
+    for (const auto& sibling : parent->subviews())
+      if (sibling.get() != &button) pending.push_back(sibling.get());
+    while (!pending.empty()) {
+      const ui::View* v = pending.back();
+      pending.pop_back();
+      if (v->isHidden() || v->alpha() < 0.05 || area(intersection(onScreen(*v, v->bounds()), tapArea)) <= 0) continue;
+      auto* image = dynamic_cast<const ui::ImageView*>(v);
+      auto* label = dynamic_cast<const ui::Label*>(v);
       if ((image && !image->image().isNull()) || (label && !label->text().empty())) return true;
+      for (const auto& sub : v->subviews()) pending.push_back(sub.get());
     }
     return false;
   }
 
-  void checkButton(const ui::View& view) {
+  // The toolbar item a button stands for: the display draws the item's image, glyph or word on it.
+  static std::shared_ptr<ui::BarButtonItem> barItemOf(const ui::Button& button) {
+    auto* bar = dynamic_cast<const ui::Toolbar*>(button.superview());
+    if (!bar) return nullptr;
+    for (const auto& item : bar->items())
+      if (item && !item->customView() && !item->isSpace() && item->itemView().get() == &button) return item;
+    return nullptr;
+  }
+
+  // `drawn`: some of it shows on the screen; a button cut away whole is only checked for lying on it.
+  void checkButton(const ui::View& view, bool drawn) {
     auto* button = dynamic_cast<const ui::Button*>(&view);
     if (!button || !button->isUserInteractionEnabled()) return;
     Rect r = onScreen(view, view.bounds());
     if (r.isEmpty()) return;
+    auto item = barItemOf(*button);
     bool drawsSomething = !button->currentImage().isNull() || !button->currentBackgroundImage().isNull() ||
-                          !button->currentTitle().empty() || button->buttonType() != ui::Button::Type::Custom;
+                          !button->currentTitle().empty() || button->buttonType() != ui::Button::Type::Custom ||
+                          (item && (item->isSystemItem() || !item->image().isNull() || !item->title().empty()));
     if (button->isEnabled()) {
-      if (!drawsSomething && !laidOverSomething(*button)) add("blank-control", view, describe(r));
+      if (drawn && !drawsSomething && !laidOverSomething(*button)) add("blank-control", view, describe(r));
       if (!insideScrollView(view) && !within(r, bounds_)) {
         add("control-off-screen", view, describe(r));
         offScreen_.insert(&view);
@@ -255,7 +413,7 @@ class Checker {
                   (button->adjustsImageWhenDisabled() &&
                    (!button->currentImage().isNull() || !button->currentBackgroundImage().isNull())) ||
                   !(button->titleColorForState(ui::Control::Disabled) == button->titleColorForState(ui::Control::Normal));
-    if (drawsSomething && !dimmed) add("disabled-not-dimmed", view, describe(r));
+    if (drawn && drawsSomething && !dimmed) add("disabled-not-dimmed", view, describe(r));
   }
 
   void checkBars(const ui::View& view) {
@@ -293,7 +451,12 @@ class Checker {
     if (dynamic_cast<const ui::Window*>(parent)) return;
     if (parent->clipsToBounds() || dynamic_cast<const ui::ScrollView*>(parent)) return;
     Rect r = view.convertRectToView(view.bounds(), parent);
-    if (!within(r, parent->bounds())) add("outside-superview", view, describe(r) + " in " + describe(parent->bounds()));
+    if (within(r, parent->bounds())) return;
+    // A label or image view on a clear background overhangs only with its text or image, and what is
+    // scrolled out of sight shows when scrolled back.
+    Rect shown = unscrolledPart(view, drawnRect(view));
+    if (shown.isEmpty() || within(shown, onScreen(*parent, parent->bounds()))) return;
+    add("outside-superview", view, describe(r) + " in " + describe(parent->bounds()));
   }
 
   void collectControl(const ui::View& view) {
@@ -301,7 +464,7 @@ class Checker {
       // A control's own title is the control.
       for (const ui::View* v = view.superview(); v; v = v->superview())
         if (dynamic_cast<const ui::Control*>(v)) return;
-      Rect part = visiblePart(view, bounds_);
+      Rect part = intersection(clippedPart(view, textRectOf(*label)), bounds_);
       if (!part.isEmpty()) labels_.emplace_back(&view, part);
       return;
     }

@@ -4,9 +4,12 @@
 #include "Classes/compose/ComposeView.h"
 #include "Classes/detail/DetailAppServices.h"
 #include "Classes/lists/CreateListViewController.h"
+#include "Classes/lists/EditCreateListViewController.h"
+#include "Classes/lists/ListDetailsViewController.h"
 #include "Classes/lists/ListMembershipsViewController.h"
 #include "Classes/lists/ListsView.h"
 #include "Classes/lists/UserListsViewController.h"
+#include "Classes/profiles/EditProfileViewController.h"
 #include "Classes/profiles/FriendFollowerViewController.h"
 #include "Classes/profiles/ShowEditProfileViewController.h"
 #include "Classes/search/SearchView.h"
@@ -17,6 +20,8 @@
 #include "Classes/store/MyStatus.h"
 #include "Classes/timeline/TimeLineView.h"
 #include "platform/graphics/Image.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/TextView.h"
@@ -42,6 +47,8 @@ std::function<bool(GalleryTour&)> tab(int index, bool chooseRow) {
 }
 
 using Make = std::function<GalleryTour::Screen(GalleryTour&)>;
+constexpr int kFormSheet = ui::ViewController::FormSheet;
+constexpr int kPageSheet = ui::ViewController::PageSheet;
 
 // Presented from the tab bar; in a navigation controller of its own unless `wrap` is false.
 std::function<bool(GalleryTour&)> presented(Make make, int style, bool wrap = true) {
@@ -104,6 +111,33 @@ std::function<bool(GalleryTour&)> listsPicker(bool choose) {
   };
 }
 
+// Presents `first` in a navigation controller of its own, then does on each screen on top what a person
+// does there; whether the screen the last step pushes is a `Pushed`.
+using Step = std::function<bool(GalleryTour&, ui::View&)>;
+template <typename Pushed>
+std::function<bool(GalleryTour&)> pushedFrom(Make first, std::vector<Step> steps) {
+  return [first = std::move(first), steps = std::move(steps)](GalleryTour& tour) {
+    auto screen = first(tour);
+    if (!screen) return false;
+    auto navigation = std::make_shared<ui::NavigationController>(screen);
+    if (!tour.present(navigation, kFormSheet, false)) return false;
+    for (const auto& step : steps)
+      if (!step(tour, *navigation->topViewController()->view())) return false;
+    return dynamic_cast<Pushed*>(navigation->topViewController().get()) != nullptr;
+  };
+}
+
+Step tapRow(int section, int row) {
+  return [section, row](GalleryTour& tour, ui::View& screen) { return tour.chooseRowOf(screen, section, row); };
+}
+
+GalleryTour::Screen ownLists(GalleryTour& tour) {
+  return UserListsViewController::initWithUserAndType(tour.delegate().activeUsername().value_or(""), 0);
+}
+
+// A list's details open from the detail button of its row.
+bool openFirstListDetails(GalleryTour& tour, ui::View& lists) { return tour.tapFirstRowAccessoryOf(lists); }
+
 // A photo in the composer, as the image picker leaves it.
 void attachPhoto(ComposeView& composer) {
   if (auto* services = ComposeAppServices::getDelegate())
@@ -111,8 +145,6 @@ void attachPhoto(ComposeView& composer) {
   composer.updateAttachments();
 }
 
-constexpr int kFormSheet = ui::ViewController::FormSheet;
-constexpr int kPageSheet = ui::ViewController::PageSheet;
 using Mode = DetailAppServices::ComposeMode;
 
 }  // namespace
@@ -120,15 +152,25 @@ using Mode = DetailAppServices::ComposeMode;
 const std::vector<ScreenCase>& ScreenCase::all() {
   static const std::vector<ScreenCase> cases = {
       {"home", kTimeline, tab(0, false)},
-      {"home-chosen", kTimeline, tab(0, true)},
+      {"home-chosen", kTimeline, tab(0, true), true},
       {"mentions", kTimeline, tab(1, false)},
-      {"mentions-chosen", kTimeline, tab(1, true)},
+      {"mentions-chosen", kTimeline, tab(1, true), true},
       {"messages", kDetail, tab(2, false)},
-      {"messages-chosen", kDetail, tab(2, true)},
+      {"messages-chosen", kDetail, tab(2, true), true},
       {"search", kSearchListsProfiles, tab(3, false)},
+      {"search-chosen", kSearchListsProfiles,
+       [](GalleryTour& tour) {
+         tour.selectTab(3);
+         auto* search = dynamic_cast<SearchView*>(tour.delegate().tabScreen(3));
+         if (!search) return false;
+         search->updateSearch("the");
+         GalleryTour::settle();
+         return tour.chooseFirstRow();
+       },
+       true},
       {"lists", kSearchListsProfiles, tab(4, false)},
       {"favourites", kTimeline, tab(5, false)},
-      {"favourites-chosen", kTimeline, tab(5, true)},
+      {"favourites-chosen", kTimeline, tab(5, true), true},
       {"settings", kShell,
        [](GalleryTour& tour) {
          SettingsPopover::toggle(tour.settingsPopover(), tour.selectedScreen());
@@ -200,6 +242,16 @@ const std::vector<ScreenCase>& ScreenCase::all() {
       {"settings-link-service-id", kShell, settingsChoice(2, 5)},
       {"settings-follow-friday", kShell, settingsChoice(3, 0)},
       {"settings-about", kShell, settingsChoice(5, 0)},
+      {"clear-cache-alert", kShell,
+       [](GalleryTour& tour) {
+         SettingsPopover::toggle(tour.settingsPopover(), tour.selectedScreen());
+         GalleryTour::settle();
+         auto navigation = tour.settingsPopover() ? std::dynamic_pointer_cast<ui::NavigationController>(
+                                                        tour.settingsPopover()->contentViewController())
+                                                  : nullptr;
+         return navigation && tour.chooseRowOf(*navigation->topViewController()->view(), 6, 0) &&
+                !ui::AlertView::visibleAlerts().empty();
+       }},
       {"sign-in", kShell, presented([](GalleryTour&) { return std::make_shared<InitialAccountSetupVC>(); }, kFormSheet)},
       {"link-key-form", kShell, presented([](GalleryTour&) { return screens().makeBitLyApiKey(); }, kFormSheet)},
       {"read-later-login", kShell, presented([](GalleryTour&) { return screens().makeInstaPaperLogin(); }, kFormSheet)},
@@ -210,10 +262,11 @@ const std::vector<ScreenCase>& ScreenCase::all() {
       {"trends", kSearchListsProfiles, searchPicker(&SearchView::showTrends)},
       {"lists-picker", kSearchListsProfiles, listsPicker(false), true},
       {"list-chosen", kSearchListsProfiles, listsPicker(true)},
-      {"own-lists", kSearchListsProfiles,
-       presented([](GalleryTour& tour) {
-         return UserListsViewController::initWithUserAndType(tour.delegate().activeUsername().value_or(""), 0);
-       }, kFormSheet)},
+      {"own-lists", kSearchListsProfiles, presented(ownLists, kFormSheet)},
+      {"list-details", kSearchListsProfiles, pushedFrom<ListDetailsViewController>(ownLists, {openFirstListDetails})},
+      // The details' "Edit List" row.
+      {"list-edit", kSearchListsProfiles,
+       pushedFrom<EditCreateListViewController>(ownLists, {openFirstListDetails, tapRow(2, 0)})},
       {"list-memberships", kSearchListsProfiles,
        presented([](GalleryTour& tour) { return ListMembershipsViewController::initWithUser(tour.otherScreenName()); },
                  kFormSheet)},
@@ -230,6 +283,14 @@ const std::vector<ScreenCase>& ScreenCase::all() {
          auto& accounts = tour.delegate().accountsInfo();
          return accounts.empty() ? nullptr : ShowEditProfileViewController::create(accounts.front());
        }, kFormSheet)},
+      // The editor's "Name" row.
+      {"profile-field-editor", kSearchListsProfiles,
+       pushedFrom<EditProfileViewController>(
+           [](GalleryTour& tour) -> GalleryTour::Screen {
+             auto& accounts = tour.delegate().accountsInfo();
+             return accounts.empty() ? nullptr : ShowEditProfileViewController::create(accounts.front());
+           },
+           {tapRow(1, 0)})},
       {"browser", kShell, presented([](GalleryTour&) { return screens().makeWebView("https://www.example.com/"); }, kFormSheet)},
       {"row-action-sheet", kTimeline,
        [](GalleryTour& tour) {

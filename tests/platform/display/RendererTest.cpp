@@ -122,6 +122,26 @@ TEST_F(RendererTest, RedrawsAViewAfterSetNeedsDisplayAResizeOrAChangeOfWhatItSho
   }
 }
 
+// A stretched picture grown with its superview (a sheet turned upright) fills its new size; the drawing made
+// at the old size is not shown again.
+TEST_F(RendererTest, AnImageViewGrownWithItsSuperviewFillsItsNewSize) {
+  std::vector<std::uint8_t> red(8 * 8 * 4);
+  for (std::size_t i = 0; i < red.size(); i += 4) red[i] = red[i + 3] = 255;
+  auto root = std::make_shared<ui::View>(Rect(0, 0, 100, 60));
+  root->setBackgroundColor(Color::white());
+  auto picture = std::make_shared<ui::ImageView>(Image::fromRGBA(8, 8, red.data()));
+  picture->setFrame(root->bounds());
+  picture->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
+  root->addSubview(picture);
+  ViewRenderer renderer;
+  Image before = renderer.renderToImage(*root);
+  EXPECT_EQ(before.pixel(50, 50), (Image::RGBA{255, 0, 0, 255}));
+  root->setFrame(Rect(0, 0, 100, 120));
+  Image after = renderer.renderToImage(*root);
+  EXPECT_EQ(after.pixel(50, 50), (Image::RGBA{255, 0, 0, 255}));
+  EXPECT_EQ(after.pixel(50, 110), (Image::RGBA{255, 0, 0, 255})) << "the lower part the picture grew into";
+}
+
 TEST_F(RendererTest, HostileContentDrawsWhatItCanAndNeverCrashes) {
   auto root = std::make_shared<ui::View>(Rect(0, 0, 600, 400));
   root->setBackgroundColor(Color::white());

@@ -21,9 +21,11 @@
 #include "platform/display/EngineViews.h"
 #include "platform/display/WebPage.h"
 #include "platform/display/WindowHost.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TestDriver.h"
@@ -147,10 +149,8 @@ TEST_F(WebPageTest, PageFromAStringTakesImagesFromItsBaseFolderAndRunsOnlyTheOwn
   EXPECT_EQ(recorder_->started, 1);
   ASSERT_EQ(recorder_->asks.size(), 1u) << recorder_->describe();
   EXPECT_EQ(recorder_->asks[0].type, ui::WebView::Other);
-  EXPECT_FALSE(page().scriptsEnabled());
 
   EXPECT_EQ(view_->stringByEvaluatingJavaScriptFromString("String(document.getElementById('logo').naturalWidth)"), "96");
-  EXPECT_TRUE(page().scriptsEnabled());
   EXPECT_EQ(view_->stringByEvaluatingJavaScriptFromString("document.getElementById('text').textContent"), "Grüße");
   // The page's own script and handlers never ran; the owner's did.
   EXPECT_EQ(view_->stringByEvaluatingJavaScriptFromString("document.getElementById('text').click(); document.title"), "");
@@ -315,6 +315,118 @@ TEST_F(WebPageTest, TheStandInsSignInPageFilledInAndAllowedBringsTheVerifierToHa
       << opened_->handled[0];
   EXPECT_TRUE(recorder_->asked("/oauth/authorize", ui::WebView::FormSubmitted)) << recorder_->describe();
   EXPECT_TRUE(recorder_->asked("veltrinhd://handleoauth?oauth_token=", ui::WebView::Other)) << recorder_->describe();
+}
+
+// Counts the keyboard notifications the program's screens hear.
+class KeyboardListener {
+ public:
+  KeyboardListener() {
+    auto& center = foundation::NotificationCenter::defaultCenter();
+    tokens_.push_back(center.addObserver(ui::Keyboard::kWillShowNotification, nullptr,
+                                         [this](const foundation::Notification&) { events += "show "; }));
+    tokens_.push_back(center.addObserver(ui::Keyboard::kWillHideNotification, nullptr,
+                                         [this](const foundation::Notification&) { events += "hide "; }));
+  }
+  ~KeyboardListener() {
+    for (auto token : tokens_) foundation::NotificationCenter::defaultCenter().removeObserver(token);
+  }
+  std::string events;
+
+ private:
+  std::vector<foundation::NotificationCenter::Token> tokens_;
+};
+
+// The sign-in page's own fields are the engine's: their taking and giving up the focus still brings the
+// keyboard up and sends it away, as the program's own fields do; its buttons do neither, and a page that
+// goes with a field focused takes the keyboard with it.
+TEST_F(WebPageTest, TheSignInPagesFieldsBringTheKeyboardAndSendItAway) {
+  ServiceFixture service;
+  std::string error;
+  ASSERT_TRUE(service.start(&error)) << error;
+  std::string token = requestToken(service, "veltrinHD://handleoauth");
+  ASSERT_FALSE(token.empty());
+  display::WebPage::setServiceCA(service.caPath());
+  view_->loadRequest(net::URLRequest(
+      *foundation::URL::parse("https://" + service.tlsHost() + "/oauth/authorize?force_login=true&oauth_token=" + token)));
+  ASSERT_TRUE(finishes(1)) << recorder_->describe();
+  KeyboardListener keyboard;
+  struct Step {
+    const char* script;
+    const char* heard;  // everything heard so far
+  };
+  const Step steps[] = {
+      {"document.getElementById('username_or_email').focus()", "show "},
+      {"document.getElementById('password').focus()", "show hide show "},
+      {"document.getElementById('password').blur()", "show hide show hide "},
+      {"document.getElementById('allow').focus()", "show hide show hide "},
+      {"document.getElementById('password').focus()", "show hide show hide show "},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.script);
+    view_->stringByEvaluatingJavaScriptFromString(std::string(step.script) + "; 'done'");
+    EXPECT_TRUE(veltrin::testing::pumpUntil([&] { return keyboard.events == step.heard; })) << keyboard.events;
+  }
+  view_->loadHTMLString("<html><body>next</body></html>", std::nullopt);
+  EXPECT_TRUE(veltrin::testing::pumpUntil([&] { return keyboard.events == "show hide show hide show hide "; }))
+      << keyboard.events;
+}
+
+// A person's click on the sign-in page's name field in the window brings the keyboard up.
+TEST_F(WebPageTest, APersonsClickOnTheSignInPagesNameFieldBringsTheKeyboard) {
+  if (veltrin::testing::LoopbackProcess::findProgram("xdotool").empty()) GTEST_FAIL() << "xdotool is not installed";
+  ServiceFixture service;
+  std::string error;
+  ASSERT_TRUE(service.start(&error)) << error;
+  std::string token = requestToken(service, "veltrinHD://handleoauth");
+  ASSERT_FALSE(token.empty());
+  display::WebPage::setServiceCA(service.caPath());
+  auto window = std::make_shared<ui::Window>();
+  window->setBackgroundColor(graphics::Color::white());
+  view_->setFrame(graphics::Rect(100, 200, 500, 400));
+  window->addSubview(view_);
+  window->makeKeyAndVisible();
+  auto& app = ui::Application::shared();
+  app.launch();
+  view_->loadRequest(net::URLRequest(
+      *foundation::URL::parse("https://" + service.tlsHost() + "/oauth/authorize?force_login=true&oauth_token=" + token)));
+  ASSERT_TRUE(finishes(1)) << recorder_->describe();
+  // The field large in the page's top-left corner, where the click lands.
+  view_->stringByEvaluatingJavaScriptFromString(
+      "document.getElementById('username_or_email').style.cssText = "
+      "'position:fixed;left:0;top:0;width:300px;height:120px'; 'ok'");
+  KeyboardListener keyboard;
+  display::WindowHost host(app, display::DisplayOptions{});
+  std::string failure;
+  std::thread driver([&] {
+    const graphics::Point onField{250, 260};  // on screen
+    bool heard = false;
+    auto aim = [&] {
+      graphics::Point at;
+      bool ok = false;
+      foundation::RunLoop::performOnMain([&] {
+        ok = host.windowPointFor(onField, &at);
+        heard = keyboard.events.find("show") != std::string::npos;
+      }, true);
+      return ok ? at : graphics::Point{-1, -1};
+    };
+    std::string id = veltrin::testing::findProgramWindow();
+    graphics::Point target;
+    if (id.empty() || !veltrin::testing::waitUntil([&] { return (target = aim()).x >= 0; }, 60)) {
+      failure = "the page did not show";
+    } else if (!veltrin::testing::waitUntil([&] {
+                 veltrin::testing::runCommand("xdotool mousemove --window " + id + " " + std::to_string(int(target.x)) +
+                                              " " + std::to_string(int(target.y)) + " click 1");
+                 return veltrin::testing::waitUntil([&] { return aim(), heard; }, 2);
+               }, 60)) {
+      failure = "the click brought no keyboard";
+    }
+    display::WindowHost::requestQuit();
+  });
+  int status = host.run();
+  driver.join();
+  EXPECT_TRUE(failure.empty()) << failure << "\n" << keyboard.events;
+  EXPECT_EQ(status, 0);
+  view_->removeFromSuperview();
 }
 
 TEST_F(WebPageTest, TheStandInsCertificateFailsUnlessItChainsToTheConfiguredCA) {

@@ -4,6 +4,9 @@
 
 #include <climits>
 #include <cmath>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/foundation/Error.h"
 
@@ -114,6 +117,83 @@ TEST(Value, CopiesAreDeep) {
   EXPECT_EQ(original["list"].count(), 2u);
   EXPECT_EQ(original["list"][1]["k"], Value("v"));
   EXPECT_FALSE(original == copy);
+}
+
+// Copies share their dictionaries' storage until one side changes: whichever side changes, and however,
+// the other keeps what it had.
+TEST(Value, EitherSideOfACopyChangesAlone) {
+  const Value before(Dictionary{{"a", 1}, {"user", Dictionary{{"name", "ann"}}}, {"list", Array{Dictionary{{"k", "v"}}}}});
+  struct Case {
+    const char* name;
+    void (*change)(Value&);
+  } cases[] = {
+      {"set an existing key", [](Value& v) { v.asDictionary()->set("a", 2); }},
+      {"set a new key", [](Value& v) { v.asDictionary()->set("b", 2); }},
+      {"append", [](Value& v) { v.asDictionary()->append("a", 3); }},
+      {"remove", [](Value& v) { v.asDictionary()->remove("user"); }},
+      {"clear", [](Value& v) { v.asDictionary()->clear(); }},
+      {"write through get", [](Value& v) { *v.asDictionary()->get("a") = Value("x"); }},
+      {"change a nested dictionary", [](Value& v) { v.asDictionary()->get("user")->asDictionary()->set("name", "bob"); }},
+      {"change a dictionary in an array",
+       [](Value& v) { (*v.asDictionary()->get("list")->asArray())[0].asDictionary()->set("k", "w"); }},
+      {"assign another dictionary", [](Value& v) { *v.asDictionary() = Dictionary{{"z", 0}}; }},
+      {"assign a member of itself", [](Value& v) { *v.asDictionary() = *v["user"].asDictionary(); }},
+  };
+  for (const Case& c : cases) {
+    for (bool changeTheCopy : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (changeTheCopy ? " on the copy" : " on the original"));
+      Value original = before;
+      Value copy = original;
+      c.change(changeTheCopy ? copy : original);
+      EXPECT_EQ(changeTheCopy ? original : copy, before);
+      EXPECT_FALSE(original == copy);
+    }
+  }
+}
+
+// A member handed out for writing may still be written after the dictionary is copied: the copy must not
+// see it, at the top or further down.
+TEST(Value, CopiesTakenAfterAMemberWasHandedOutKeepTheirOwnMembers) {
+  Dictionary d{{"a", 1}, {"user", Dictionary{{"name", "ann"}}}};
+  Value* a = d.get("a");
+  Value* name = d.get("user")->asDictionary()->get("name");
+  const Dictionary copy = d;
+  Value wrapped(d);
+  *a = Value(2);
+  *name = Value("bob");
+  EXPECT_EQ(copy, (Dictionary{{"a", 1}, {"user", Dictionary{{"name", "ann"}}}}));
+  EXPECT_EQ(wrapped, Value(Dictionary{{"a", 1}, {"user", Dictionary{{"name", "ann"}}}}));
+  EXPECT_EQ(d, (Dictionary{{"a", 2}, {"user", Dictionary{{"name", "bob"}}}}));
+}
+
+// A dictionary assigned one of its own members: the member is read whole before it goes.
+TEST(Value, ADictionaryAssignedItsOwnMemberTakesItWhole) {
+  Value v(Dictionary{{"user", Dictionary{{"name", "ann"}, {"id", 7}}}, {"a", 1}});
+  *v.asDictionary() = *v["user"].asDictionary();
+  EXPECT_EQ(v, Value(Dictionary{{"name", "ann"}, {"id", 7}}));
+}
+
+// Threads each change their own copies of one shared dictionary at once.
+TEST(Value, CopiesOnSeveralThreadsChangeAlone) {
+  const Value shared(Dictionary{{"n", 0}, {"user", Dictionary{{"name", "ann"}}}});
+  std::vector<std::thread> threads;
+  std::vector<int> wrong(4, 0);
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&shared, &wrong, t] {
+      for (int i = 0; i < 2000; ++i) {
+        Value mine = shared;
+        Value nested = mine;
+        mine.asDictionary()->set("n", t * 10000 + i);
+        nested.asDictionary()->get("user")->asDictionary()->set("name", "bob");
+        if (mine["n"].intValue() != t * 10000 + i || mine["user"]["name"] != Value("ann") ||
+            nested["n"] != Value(0) || nested["user"]["name"] != Value("bob"))
+          ++wrong[static_cast<std::size_t>(t)];
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong, std::vector<int>(4, 0));
+  EXPECT_EQ(shared, Value(Dictionary{{"n", 0}, {"user", Dictionary{{"name", "ann"}}}}));
 }
 
 TEST(Value, AccessorsGiveNullForTheWrongShape) {

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/StringDrawing.h"
 #include "platform/ui/InconsistencyError.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
 #include "support/VirtualClock.h"
 
@@ -250,50 +252,37 @@ TEST_F(TableViewTest, HeadersTakeTheirHeightOnlyWithATitle) {
   EXPECT_EQ(table_->headerTitle(1), std::optional<std::string>("Section 1"));
 }
 
-// A grouped section's own title gets a header tall enough for its line, just above the rows and in line
-// with them, and its footer's title room for all its lines under them; an untitled grouped section keeps
-// the small gaps.
-TEST_F(TableViewTest, GroupedSectionTitlesShowWholeAroundTheirRows) {
+// A grouped table's titles lie inside its rows' inset and get the height their wrapped lines need, so a
+// long footer or a header is read whole rather than cut to the group's gap.
+TEST_F(TableViewTest, GroupedTitlesAreAsTallAsTheirLinesInsideTheRowsInset) {
   struct Titled : Model {
-    std::optional<std::string> titleForHeader(TableView&, int section) override {
-      if (section == 1) return std::nullopt;
-      return "General";
-    }
-    std::optional<std::string> titleForFooter(TableView&, int section) override {
-      if (section != 0) return std::nullopt;
-      return "Examples: a footer long enough to take more than one line in a narrow table";
+    std::optional<std::string> titleForHeader(TableView&, int) override { return "General"; }
+    std::optional<std::string> titleForFooter(TableView&, int) override {
+      return "You can find your login and key at http://links.example/account/your_key once signed in";
     }
   };
   auto titled = std::make_shared<Titled>();
-  titled->fill(0, 1);
-  titled->fill(1, 1);
-  titled->fill(2, 1);
+  titled->fill(0, 2);
   for (double width : {320.0, 540.0}) {
     SCOPED_TRACE(width);
-    auto table = std::make_shared<TableView>(Rect(0, 0, width, 400), TableView::Style::Grouped);
-    table->setDataSource(titled);
-    table->setDelegate(titled);
-    table->reloadData();
-    EXPECT_EQ(table->rectForHeaderInSection(1).height(), 10);
-    EXPECT_EQ(table->rectForFooterInSection(1).height(), 10);
-    auto footer = std::dynamic_pointer_cast<Label>(table->footerView(0));
-    ASSERT_NE(footer, nullptr);
-    const Rect footerFrame = footer->frame();
-    EXPECT_GE(footerFrame.height(), footer->sizeThatFits({footerFrame.width(), 1000}).height);
-    EXPECT_GE(footerFrame.minY(), table->cellForRow({0, 0})->frame().maxY());
-    EXPECT_LE(footerFrame.maxY(), table->rectForHeaderInSection(1).minY());
-    EXPECT_GT(footerFrame.minX(), table->cellForRow({0, 0})->frame().minX());
-    for (int section : {0, 2}) {
-      auto title = std::dynamic_pointer_cast<Label>(table->headerView(section));
-      ASSERT_NE(title, nullptr);
-      const Rect frame = title->frame();
-      const Rect cell = table->cellForRow({section, 0})->frame();
-      EXPECT_GE(frame.height(), title->sizeThatFits({frame.width(), 1000}).height);
-      EXPECT_GE(frame.minY(), table->rectForHeaderInSection(section).minY());
-      EXPECT_EQ(frame.maxY(), cell.minY());
-      EXPECT_GT(frame.minX(), cell.minX());
-      EXPECT_LT(frame.maxX(), cell.maxX());
+    auto grouped = std::make_shared<TableView>(Rect(0, 0, width, 400), TableView::Style::Grouped);
+    grouped->setDataSource(titled);
+    grouped->setDelegate(titled);
+    grouped->layoutIfNeeded();
+    for (const auto& [view, title] : {std::pair{grouped->headerView(0), std::string("General")},
+                                      std::pair{grouped->footerView(0), *titled->titleForFooter(*grouped, 0)}}) {
+      auto label = std::dynamic_pointer_cast<Label>(view);
+      ASSERT_NE(label, nullptr) << title;
+      const Rect frame = label->frame();
+      // In line with the rows, which stand in from the table's sides.
+      const Rect row = grouped->cellForRow({0, 0})->frame();
+      EXPECT_GT(frame.minX(), row.minX()) << title;
+      EXPECT_LT(frame.maxX(), row.maxX()) << title;
+      EXPECT_EQ(label->numberOfLines(), 0) << title;
+      const Size needed = graphics::StringDrawing::sizeWithFont(title, label->font(), Size{frame.width(), 10000});
+      EXPECT_LE(needed.height, frame.height()) << title;
     }
+    EXPECT_EQ(grouped->rectForRow({0, 0}).minY(), grouped->rectForHeaderInSection(0).maxY());
   }
 }
 

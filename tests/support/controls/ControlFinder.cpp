@@ -69,6 +69,24 @@ std::string barItemTitle(const ui::BarButtonItem& item) {
   return ui::BarButtonItem::systemItemTitle(item.systemItem());
 }
 
+// The name a screen reader gives an item the display draws as a glyph (a system item with no word).
+std::string glyphName(const ui::BarItem& item) {
+  auto* button = dynamic_cast<const ui::BarButtonItem*>(&item);
+  if (!button || !button->isSystemItem() || !ui::BarButtonItem::systemItemTitle(button->systemItem()).empty()) return {};
+  using System = ui::BarButtonItem::SystemItem;
+  static const std::pair<System, const char*> names[] = {
+      {System::Add, "Add"},           {System::Compose, "Compose"},   {System::Reply, "Reply"},
+      {System::Action, "Action"},     {System::Organize, "Organize"}, {System::Bookmarks, "Bookmarks"},
+      {System::Search, "Search"},     {System::Refresh, "Refresh"},   {System::Stop, "Stop"},
+      {System::Camera, "Camera"},     {System::Trash, "Trash"},       {System::Play, "Play"},
+      {System::Pause, "Pause"},       {System::Rewind, "Rewind"},     {System::FastForward, "Fast Forward"},
+      {System::PageCurl, "Page Curl"},
+  };
+  for (const auto& [system, name] : names)
+    if (system == button->systemItem()) return name;
+  return {};
+}
+
 class TreeWalk {
  public:
   std::vector<Entry> entries;
@@ -124,6 +142,7 @@ class TreeWalk {
   }
   void addItem(ui::View& view, Rect frame, const std::shared_ptr<ui::BarItem>& item, int partIndex, std::string path,
                std::string title, std::string label = {}) {
+    if (label.empty()) label = glyphName(*item);
     add(view, frame, item, partIndex, std::move(path), std::move(title), {item->image().bundleName()}, item->tag(),
         std::move(label));
   }

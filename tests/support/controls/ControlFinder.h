@@ -2,7 +2,8 @@
 // Finds a control in the live view tree the way a person picks it out: by the bundle image it shows, the
 // title it shows, its tag or its accessibility label. Only what shows is found (hidden or transparent
 // views and their insides are not). Toolbar items, the navigation bar's items and back button, tabs,
-// alert and sheet buttons and segments are found beside plain buttons.
+// alert and sheet buttons and segments are found beside plain buttons. An item drawn as a glyph (the
+// system Reply, Action, Compose…) answers to its name as an accessibility label.
 //
 //   ControlFinder::byImage(*window, "reply2.png").tap();
 //   ControlFinder::byTitle(*window, "Save as Draft").tap();

@@ -72,7 +72,8 @@ class ControlFinderTest : public ::testing::Test {
     toolbar->setItems({counted(ui::BarButtonItem::withImage(Image::named("reply2.png")), "reply"),
                        ui::BarButtonItem::withSystemItem(ui::BarButtonItem::SystemItem::FlexibleSpace),
                        counted(ui::BarButtonItem::withSystemItem(ui::BarButtonItem::SystemItem::Done), "done"),
-                       tagged});
+                       tagged,
+                       counted(ui::BarButtonItem::withSystemItem(ui::BarButtonItem::SystemItem::Reply), "reply glyph")});
     window_->addSubview(toolbar);
 
     auto tabs = std::make_shared<ui::TabBar>(Rect(0, 975, 768, 49));
@@ -114,6 +115,7 @@ TEST_F(ControlFinderTest, FindsEachKindOfControlByWhatItShowsAndTapsItWhereItIsD
       {Query::image("reply2"), "reply", "Toolbar[1]/item 0"},
       {Query::title("Done"), "done", "Toolbar[1]/item 2"},
       {Query::withTag(7), "later", "Toolbar[1]/item 3"},
+      {Query::accessibilityLabel("Reply"), "reply glyph", "Toolbar[1]/item 4"},
       {Query::title("Share"), "share", "NavigationBar[0]/right item"},
       {Query::image("faveicon.png"), "tab 0", "TabBar[2]/tab 0"},
       {Query::title("Search"), "tab 1", "TabBar[2]/tab 1"},
