@@ -291,6 +291,8 @@ void SearchView::setTheme() {
   else toolBar->setTintColor(Color::fromWhite(0.2));
   // The search bar lies on the toolbar: in the dark look it is drawn dark like the bar around it.
   searchBar->setBarStyle(light ? platform::ui::Toolbar::Default : platform::ui::Toolbar::Black);
+  // The pane's toolbar takes the look's bar tint, as on the other timeline screens, so its icons read.
+  tintBars();
   if (PullRefreshNoTimeView)
     PullRefreshNoTimeView->setBackgroundColor(light ? Color::fromWhite(0.9216) : Color::fromWhite(0.1569));
   const char* bars[2][5] = {{"savedsearches.png", "savesearch.png", "recentSearches.png", "finduser.png", "trends.png"},

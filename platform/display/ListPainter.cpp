@@ -59,7 +59,8 @@ void paintCell(cairo_t* cr, TableViewCell& cell) {
                                                                                  : DrawingKit::selectionBlue();
   if (grouped) {
     RowPlace place = placeOf(*table, cell);
-    Rect row = b.insetBy(ListPainter::kGroupedInset + 0.5, 0);
+    // The table insets a grouped row's cell from its sides; the rounded row fills the cell.
+    Rect row = b.insetBy(0.5, 0);
     row.size.height -= place.last ? 0.5 : 0;
     groupedRowPath(cr, row, place);
     if (lit) {

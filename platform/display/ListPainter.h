@@ -23,7 +23,6 @@ class ListPainter {
   // Whether paintForeground draws anything for `view`, asked before a surface is made for it.
   static bool hasForeground(ui::View& view);
 
-  static constexpr double kGroupedInset = 10;
   static constexpr double kIndexWidth = 20;
 };
 

@@ -121,8 +121,15 @@ void Button::layoutSubviews() {
   content = Rect(content.origin.x + contentInsets_.left, content.origin.y + contentInsets_.top,
                  content.size.width - contentInsets_.left - contentInsets_.right,
                  content.size.height - contentInsets_.top - contentInsets_.bottom);
+  content.size.width = std::max(0.0, content.size.width);
+  content.size.height = std::max(0.0, content.size.height);
   Image image = currentImage();
   Size imageSize = image.isNull() ? Size{} : image.size();
+  // An image larger than the content is scaled down to fit it, its aspect kept; a smaller one keeps its size.
+  if (imageSize.width > content.size.width || imageSize.height > content.size.height) {
+    double scale = std::min(content.size.width / imageSize.width, content.size.height / imageSize.height);
+    imageSize = Size{imageSize.width * scale, imageSize.height * scale};
+  }
   Size titleSize = titleLabel_ ? titleLabel_->sizeThatFits(content.size) : Size{};
   titleSize.width = std::min(titleSize.width, std::max(0.0, content.size.width - imageSize.width));
   double total = imageSize.width + titleSize.width;

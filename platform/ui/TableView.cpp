@@ -12,8 +12,8 @@ namespace platform::ui {
 
 namespace {
 
-// Where a grouped table's section titles lie: inside the rows' inset, with room around their lines.
-constexpr double kGroupedTitleInset = 20;
+// Where a grouped table's section titles lie: in line with the rows' text, with room around their lines.
+constexpr double kGroupedTitleIndent = 10;  // in from the rows' edge
 constexpr double kGroupedTitleMargin = 14;
 
 template <typename... Args>
@@ -44,6 +44,7 @@ std::set<int> rowsIn(const std::set<IndexPath>& paths, int section) {
     if (p.section == section) rows.insert(p.row);
   return rows;
 }
+
 
 }  // namespace
 
@@ -196,7 +197,8 @@ void TableView::computeLayout(const std::vector<int>& counts) {
     const Font headerFont = Font::boldSystemFont(grouped ? 17 : 18);
     const Font footerFont = Font::systemFont(15);
     // A grouped table's titles lie within its rows' inset, on as many lines as they need.
-    const double titleWidth = std::max(0.0, width - 2 * kGroupedTitleInset);
+    const double titleInset = grouped ? std::min(groupedCellMargin(width) + kGroupedTitleIndent, width / 2) : 0;
+    const double titleWidth = std::max(0.0, width - 2 * titleInset);
     auto titleHeight = [&](const std::string& title, const Font& font, double fallback) {
       double text = graphics::StringDrawing::sizeWithFont(title, font, Size{titleWidth, 10000}).height;
       return std::max(fallback, std::ceil(text) + kGroupedTitleMargin);
@@ -224,7 +226,6 @@ void TableView::computeLayout(const std::vector<int>& counts) {
       if (grouped) label->setNumberOfLines(0);
       section.footer = label;
     }
-    const double titleInset = grouped ? kGroupedTitleInset : 0;
     if (section.header) {
       double inset = titledHeader ? titleInset : 0;
       section.header->setFrame(Rect(inset, y, width - 2 * inset, section.headerHeight));
@@ -274,7 +275,6 @@ void TableView::updateVisibleCells() {
   }
   auto source = dataSourceRef();
   auto delegate = delegateRef();
-  double width = bounds().size.width;
   for (const auto& path : wanted) {
     auto found = visible_.find(path);
     std::shared_ptr<TableViewCell> cell;
@@ -296,8 +296,7 @@ void TableView::updateVisibleCells() {
       else
         insertSubviewAtIndex(cell, 0);
     }
-    const auto& tops = sections_[std::size_t(path.section)].rowTops;
-    cell->setFrame(Rect(0, tops[std::size_t(path.row)], width, tops[std::size_t(path.row) + 1] - tops[std::size_t(path.row)]));
+    cell->setFrame(cellFrameForRow(path));
     cell->layoutIfNeeded();
   }
   if (backgroundView_) backgroundView_->setFrame(bounds());
@@ -492,6 +491,19 @@ Rect TableView::rectForRow(const IndexPath& p) {
   const auto& tops = sections_[std::size_t(p.section)].rowTops;
   if (p.row < 0 || std::size_t(p.row) + 1 >= tops.size()) return Rect();
   return Rect(0, tops[std::size_t(p.row)], bounds().size.width, tops[std::size_t(p.row) + 1] - tops[std::size_t(p.row)]);
+}
+
+double TableView::groupedCellMargin(double tableWidth) {
+  if (tableWidth < 400) return 10;
+  if (tableWidth < 700) return 30;
+  return 45;
+}
+
+Rect TableView::cellFrameForRow(const IndexPath& indexPath) {
+  Rect row = rectForRow(indexPath);
+  if (style_ != Style::Grouped) return row;
+  double margin = std::min(groupedCellMargin(row.width()), row.width() / 2);
+  return Rect(row.minX() + margin, row.minY(), row.width() - 2 * margin, row.height());
 }
 
 Rect TableView::rectForHeaderInSection(int section) {

@@ -93,6 +93,9 @@ class TableView : public ScrollView {
   void clearChanges() { changes_.clear(); }
 
   // --- Geometry (content coordinates)
+  // How far a grouped table's cells stand in from each side of a table this wide: 10 on a phone-wide
+  // table, 30 on a sheet-wide one (a 540-wide sheet's rows are 480 wide), 45 on a screen-wide one.
+  static double groupedCellMargin(double tableWidth);
   Rect rectForSection(int section);
   Rect rectForRow(const IndexPath& indexPath);
   Rect rectForHeaderInSection(int section);
@@ -156,6 +159,8 @@ class TableView : public ScrollView {
   };
 
   void ensureLoaded();
+  // The frame of the row's cell: the row's rectangle, inset from the sides in the grouped style.
+  Rect cellFrameForRow(const IndexPath& indexPath);
   void computeLayout(const std::vector<int>& counts);
   void updateVisibleCells();
   void recycle(const std::shared_ptr<TableViewCell>& cell);

@@ -9,6 +9,8 @@ namespace platform::ui {
 namespace {
 constexpr double kAccessoryWidth = 20;
 constexpr double kMargin = 10;
+// While editing the row's delete control stands at its left; the content moves right to clear it.
+constexpr double kEditingIndent = 32;
 }  // namespace
 
 TableViewCell::TableViewCell(Style style, std::string reuseIdentifier)
@@ -148,10 +150,13 @@ void TableViewCell::setEditing(bool editing, bool) {
 
 void TableViewCell::layoutSubviews() {
   Rect b = bounds();
+  // The accessory drawn is the editing one while editing.
+  const AccessoryType shownAccessory = editing_ ? editingAccessoryType_ : accessoryType_;
   double accessory = accessoryView_ ? accessoryView_->frame().width() + kMargin
-                     : accessoryType_ != AccessoryType::None ? kAccessoryWidth + kMargin
+                     : shownAccessory != AccessoryType::None ? kAccessoryWidth + kMargin
                                                              : 0;
-  contentView_->setFrame(Rect(0, 0, std::max(0.0, b.size.width - accessory), b.size.height));
+  double indent = editing_ ? std::min(kEditingIndent, b.size.width) : 0;
+  contentView_->setFrame(Rect(indent, 0, std::max(0.0, b.size.width - accessory - indent), b.size.height));
   if (accessoryView_) {
     Rect a = accessoryView_->frame();
     accessoryView_->setFrame(Rect(b.size.width - a.width() - kMargin, (b.size.height - a.height()) / 2, a.width(), a.height()));

@@ -37,7 +37,10 @@ class TableViewCell : public View {
   const std::shared_ptr<View>& accessoryView() const { return accessoryView_; }
   void setAccessoryView(std::shared_ptr<View> view);
   AccessoryType editingAccessoryType() const { return editingAccessoryType_; }
-  void setEditingAccessoryType(AccessoryType type) { editingAccessoryType_ = type; }
+  void setEditingAccessoryType(AccessoryType type) {
+    editingAccessoryType_ = type;
+    setNeedsLayout();
+  }
   SelectionStyle selectionStyle() const { return selectionStyle_; }
   void setSelectionStyle(SelectionStyle style) { selectionStyle_ = style; }
   const std::shared_ptr<View>& backgroundView() const { return backgroundView_; }

@@ -213,11 +213,11 @@ TEST_F(ProfileLookTest, TheTableFormsDrawTheirCountsGridInTheMiddleOfItsRow) {
     platform::display::ViewRenderer renderer;
     const auto picture = renderer.renderToImage(*navigation->view());
     const double scale = picture.pixelWidth() / picture.size().width;
-    // The first and last points of the grid's pictures and texts across its two lines, inside the drawn row
-    // (a grouped row is drawn inset from the cell's sides).
+    // The first and last points of the grid's pictures and texts across its two lines, inside the row's
+    // drawn border (a grouped row's cell is the rounded row itself).
     double first = row.maxX(), last = row.minX();
     for (double y : {row.minY() + 22, row.minY() + 66}) {
-      for (double x = row.minX() + 13; x < row.maxX() - 13; x += 1) {
+      for (double x = row.minX() + 1; x < row.maxX() - 1; x += 1) {
         auto p = picture.pixel(int(x * scale), int(y * scale));
         if (std::min({p.r, p.g, p.b}) >= 235) continue;  // the row's own white
         first = std::min(first, x);

@@ -109,8 +109,10 @@ TEST_F(ServiceKeyFormsTest, TheShortenerFieldsStayInsideTheirRows) {
     SCOPED_TRACE(row);
     auto cell = table.cellForRow(platform::ui::IndexPath::forRow(row, 0));
     ASSERT_NE(cell, nullptr);
+    // The grouped row stands in from the table's sides; its content spans it.
     const auto content = cell->contentView()->bounds();
-    EXPECT_EQ(content.size.width, table.bounds().size.width);
+    EXPECT_LT(cell->frame().size.width, table.bounds().size.width);
+    EXPECT_EQ(content.size.width, cell->bounds().size.width);
     for (const auto& view : cell->contentView()->subviews()) {
       const auto f = view->frame();
       EXPECT_GE(f.origin.x, 10);

@@ -81,6 +81,36 @@ TEST_F(ControlTest, PerStateLooksFallBackToNormal) {
   EXPECT_FALSE(button.hasImageForState(Control::Normal));
 }
 
+// A button keeps its image inside its content: a larger image is scaled down with its aspect kept and
+// centred, a smaller one keeps its size in the middle.
+TEST_F(ControlTest, ButtonImageNeverReachesPastTheContent) {
+  struct Case {
+    const char* name;
+    Size button;
+    Size image;
+    EdgeInsets content;
+    Rect expected;
+  };
+  const Case cases[] = {
+      {"larger square image", {44, 44}, {72, 72}, {}, Rect(0, 0, 44, 44)},
+      {"slightly larger", {20, 20}, {30, 30}, {}, Rect(0, 0, 20, 20)},
+      {"wide image", {40, 40}, {80, 20}, {}, Rect(0, 15, 40, 10)},
+      {"tall image in a wide button", {100, 30}, {20, 60}, {}, Rect(45, 0, 10, 30)},
+      {"larger than the inset content", {44, 44}, {72, 72}, {4, 6, 4, 6}, Rect(6, 6, 32, 32)},
+      {"smaller image", {44, 44}, {20, 20}, {}, Rect(12, 12, 20, 20)},
+      {"as large as the button", {44, 44}, {44, 44}, {}, Rect(0, 0, 44, 44)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Button button(Rect(Point{}, c.button));
+    button.setContentEdgeInsets(c.content);
+    button.setImage(Image::create(int(c.image.width), int(c.image.height)), Control::Normal);
+    button.imageView();
+    button.layoutIfNeeded();
+    EXPECT_EQ(button.imageView()->frame(), c.expected);
+  }
+}
+
 TEST_F(ControlTest, BarItemsSwitchesAndSegments) {
   auto screen = std::make_shared<Screen>(Screen{&log_});
   auto compose = BarButtonItem::withSystemItem(BarButtonItem::SystemItem::Compose);

@@ -171,6 +171,50 @@ TEST_F(TableViewTest, VisibleRowsFollowTheOffsetAndHeights) {
   EXPECT_THROW(table_->scrollToRow({0, 30}, TableView::ScrollPosition::Top, false), InconsistencyError);
 }
 
+// A grouped table's cells stand in from its sides, by more on a wider table, and everything the cell shows
+// (its content, its background) lies inside that frame; a plain table's cells take the whole width.
+TEST_F(TableViewTest, GroupedCellsAreInsetFromTheTableSides) {
+  struct Case {
+    TableView::Style style;
+    double tableWidth;
+    double margin;
+  };
+  const Case cases[] = {
+      {TableView::Style::Grouped, 320, 10},  {TableView::Style::Grouped, 540, 30},
+      {TableView::Style::Grouped, 768, 45},  {TableView::Style::Grouped, 1024, 45},
+      {TableView::Style::Grouped, 12, 6},    {TableView::Style::Plain, 540, 0},
+  };
+  model_->fill(0, 2);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(int(c.style)) + " table " + std::to_string(c.tableWidth) + " wide");
+    auto table = std::make_shared<TableView>(Rect(0, 0, c.tableWidth, 300), c.style);
+    table->setDataSource(model_);
+    table->setDelegate(model_);
+    table->reloadData();
+    auto cell = table->cellForRow({0, 1});
+    ASSERT_NE(cell, nullptr);
+    cell->setBackgroundView(std::make_shared<View>());
+    cell->layoutIfNeeded();
+    const Rect row = table->rectForRow({0, 1});
+    EXPECT_EQ(cell->frame(), Rect(c.margin, row.minY(), c.tableWidth - 2 * c.margin, 44));
+    EXPECT_EQ(cell->contentView()->frame(), cell->bounds());
+    EXPECT_EQ(cell->backgroundView()->frame(), cell->bounds());
+  }
+}
+
+TEST_F(TableViewTest, GroupedCellsTakeTheMarginOfTheTablesNewWidth) {
+  auto table = std::make_shared<TableView>(Rect(0, 0, 540, 300), TableView::Style::Grouped);
+  model_->fill(0, 3);
+  table->setDataSource(model_);
+  table->setDelegate(model_);
+  table->reloadData();
+  const double top = table->rectForRow({0, 2}).minY();
+  EXPECT_EQ(table->cellForRow({0, 2})->frame(), Rect(30, top, 480, 44));
+  table->setFrame(Rect(0, 0, 320, 300));
+  EXPECT_EQ(table->cellForRow({0, 2})->frame(), Rect(10, top, 300, 44));
+  EXPECT_EQ(table->cellForRow({0, 2})->contentView()->frame(), Rect(0, 0, 300, 44));
+}
+
 TEST_F(TableViewTest, RowsDrawnOutOfEveryWindowAreAskedForAgainOnceInOne) {
   model_->fill(0, 30);
   table_->reloadData();  // no window yet: rows 0 to 4 are built all the same
@@ -230,14 +274,40 @@ TEST_F(TableViewTest, GroupedTitlesAreAsTallAsTheirLinesInsideTheRowsInset) {
       auto label = std::dynamic_pointer_cast<Label>(view);
       ASSERT_NE(label, nullptr) << title;
       const Rect frame = label->frame();
-      EXPECT_GE(frame.minX(), 10) << title;
-      EXPECT_LE(frame.maxX(), width - 10) << title;
+      // In line with the rows, which stand in from the table's sides.
+      const Rect row = grouped->cellForRow({0, 0})->frame();
+      EXPECT_GT(frame.minX(), row.minX()) << title;
+      EXPECT_LT(frame.maxX(), row.maxX()) << title;
       EXPECT_EQ(label->numberOfLines(), 0) << title;
       const Size needed = graphics::StringDrawing::sizeWithFont(title, label->font(), Size{frame.width(), 10000});
       EXPECT_LE(needed.height, frame.height()) << title;
     }
     EXPECT_EQ(grouped->rectForRow({0, 0}).minY(), grouped->rectForHeaderInSection(0).maxY());
   }
+}
+
+// While the table edits, each row's content moves right of the delete control drawn at its left and
+// gives up the room of the accessory that editing hides; it comes back when editing ends.
+TEST_F(TableViewTest, EditingMovesTheContentClearOfTheDeleteControl) {
+  model_->fill(0, 2);
+  table_->reloadData();
+  auto cell = table_->cellForRow({0, 0});
+  ASSERT_NE(cell, nullptr);
+  cell->setAccessoryType(TableViewCell::AccessoryType::DisclosureIndicator);
+  cell->layoutIfNeeded();
+  const Rect still = cell->contentView()->frame();
+  EXPECT_EQ(still.minX(), 0);
+
+  table_->setEditing(true, false);
+  cell->layoutIfNeeded();
+  const Rect editing = cell->contentView()->frame();
+  EXPECT_GE(editing.minX(), 31);  // the control's circle ends 31 points in
+  EXPECT_EQ(editing.maxX(), cell->bounds().width());
+  EXPECT_GE(cell->textLabel()->convertRectToView(cell->textLabel()->bounds(), cell.get()).minX(), 31);
+
+  table_->setEditing(false, false);
+  cell->layoutIfNeeded();
+  EXPECT_EQ(cell->contentView()->frame(), still);
 }
 
 TEST_F(TableViewTest, UserSelectionAndSwipeDelete) {
