@@ -240,7 +240,8 @@ TEST_F(FavoritesViewTest, TheOffsetIsAnIntegerRestoredOnlyWhenTheViewLoads) {
 
 TEST_F(FavoritesViewTest, ComposerPostsReloadTheFirstPageAndSettingsDisableTheirButton) {
   load(faveListJSON({90}));
-  ASSERT_TRUE(platform::ui::TestDriver::tap(*screen->newTweetButton));
+  putOnScreen(*screen);
+  ASSERT_TRUE(ControlFinder::byAccessibilityLabel(*screen->topToolBar, "Compose").tap());
   ASSERT_EQ(variants.composers.size(), 1u);
   pages.reply(faveListJSON({99, 90}));
   variants.composers[0].lock()->refreshContent();
