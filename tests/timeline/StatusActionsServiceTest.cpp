@@ -130,7 +130,7 @@ TEST_F(StatusActionsServiceTest, TranslationArrivesWithItsCharacterReferencesDec
   EXPECT_EQ(StatusTranslator::targetLanguage(), "de");
   auto status = firstBy(false);
   ASSERT_TRUE(status);
-  screen->translateTweet2(status);
+  ASSERT_TRUE(tapRowSheet(status, "Translate"));
   clock.advance(0.05);
   ASSERT_TRUE(clock.runUntil([&] { return !screen->translator; }, 30));
   auto alerts = platform::ui::AlertView::visibleAlerts();
@@ -156,8 +156,8 @@ TEST_F(StatusActionsServiceTest, ASilentTranslationServiceTimesOutOnTheClock) {
   silent.start();
   platform::foundation::UserDefaults::standardUserDefaults().setObject(
       platform::foundation::Value("127.0.0.1:" + std::to_string(silent.port())), StatusTranslator::kHostKey);
-  screen->activeStatus = shell.list[0];
-  screen->translateTweet();
+  show(shell.list[0]);
+  ASSERT_TRUE(tapStrip("sideTranslationButton2.png"));
   clock.advance(0.05);
   ASSERT_TRUE(clock.runUntil([&] { return screen->translator != nullptr; }, 5));
   EXPECT_EQ(shell.notices.back(), "Translating...") << "the notice stays until the answer";

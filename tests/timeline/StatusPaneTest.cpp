@@ -529,7 +529,7 @@ TEST_F(StatusPaneTest, RouterTakesEachAddressWhereItBelongs) {
 }
 
 TEST_F(StatusPaneTest, WebLinksOfferTheReadLaterSheetByTheStoredLogins) {
-  loadWith({statusWithID(10)});
+  loadShown({statusWithID(10)});
   auto& defaults = UserDefaults::standardUserDefaults();
   struct Case {
     bool insta, later;
@@ -564,18 +564,18 @@ TEST_F(StatusPaneTest, WebLinksOfferTheReadLaterSheetByTheStoredLogins) {
     EXPECT_EQ(screen->actionSheet->buttonTitles(), c.buttons);
     EXPECT_EQ(screen->actionSheet->cancelButtonIndex(), static_cast<int>(c.buttons.size()) - 1);
     EXPECT_EQ(screen->actionSheet->anchorRect(), Rect(screen->view()->bounds().size.width / 2, 150, 10, 10));
-    screen->actionSheet->tapButton(static_cast<int>(c.buttons.size()) - 1);  // cancel: nothing
+    ASSERT_TRUE(tapSheet("Cancel"));  // nothing
     EXPECT_TRUE(shell.made.empty());
     screen->webViewShouldStartLoadWithRequest(
         *screen->tweetContent, platform::net::URLRequest(*platform::foundation::URL::parse("http://a.test/x")), 0);
-    screen->actionSheet->tapButton(0);
+    ASSERT_TRUE(tapSheet("View Now"));
     EXPECT_EQ(lastMade(), "browser:http://a.test/x");
     screen->dismissModalViewControllerAnimated(false);
   }
 }
 
 TEST_F(StatusPaneTest, ReadLaterSavesReportOnceAndRefuseASecondMeanwhile) {
-  loadWith({makeStatus({.id = 10, .text = "read http://a.test/x"})});
+  loadShown({makeStatus({.id = 10, .text = "read http://a.test/x"})});
   auto& defaults = UserDefaults::standardUserDefaults();
   defaults.setObject(Value("reader"), InstaPaperClient::kLoginKey);
   defaults.setObject(Value("secret"), InstaPaperClient::kPasswordKey);
@@ -587,10 +587,10 @@ TEST_F(StatusPaneTest, ReadLaterSavesReportOnceAndRefuseASecondMeanwhile) {
     return TestResponder::Response::text(201, "201");
   }));
   follow("http://a.test/x");
-  screen->actionSheet->tapButton(1);
+  ASSERT_TRUE(tapSheet("Instapaper"));
   EXPECT_EQ(lastNotice(), "Saving to InstaPaper");
   follow("http://a.test/x");
-  screen->actionSheet->tapButton(1);  // refused while the first is in flight
+  ASSERT_TRUE(tapSheet("Instapaper"));  // refused while the first is in flight
   ASSERT_TRUE(clock.runUntil([&] { return !screen->instaClient; }, 20));
   EXPECT_EQ(saves, 1);
   EXPECT_EQ(lastNotice(), "Saved");
