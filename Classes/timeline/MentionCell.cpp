@@ -32,6 +32,7 @@ void MentionCell::buildViews() {
   auto me = std::static_pointer_cast<MentionCell>(shared_from_this());
   avatar_ = std::make_shared<Button>(Rect(15, 15, 72, 72));
   avatar_->addTarget(me, &MentionCell::goToProfile, platform::ui::Control::TouchUpInside);
+  avatar_->setAccessibilityLabel("Profile");
   content.addSubview(avatar_);
 
   reply_ = std::make_shared<Button>(Rect(bounds.size.width - 60, bounds.size.height - 55, 72, 72));

@@ -122,6 +122,7 @@ void TimeZoneCell::buildViews() {
 
   avatar_ = std::make_shared<platform::ui::Button>(Rect(15, 15, 72, 72));
   avatar_->addTarget(self(), &TimeZoneCell::goToProfile, platform::ui::Control::TouchUpInside);
+  avatar_->setAccessibilityLabel("Profile");
   content.addSubview(avatar_);
 
   imvRT_ = std::make_shared<platform::ui::ImageView>(Rect(33, 81, 36, 36));

@@ -15,6 +15,7 @@
 #include "ListsTestSupport.h"
 #include "platform/display/ViewRenderer.h"
 #include "support/GoldenImage.h"
+#include "support/controls/ScreenWindow.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
@@ -51,7 +52,10 @@ class ListScreensTest : public ListScreenTest {
   void tap(const std::shared_ptr<Screen>& screen, int row, int section = 0) {
     screen->didSelectRow(*screen->tableView, IndexPath::forRow(row, section));
   }
+  // A sheet's button as a finger picks it, in the window the screen shows in.
+  bool tapSheet(const std::string& title) { return ControlFinder::byTitle(shown->window(), title).tap(); }
   std::shared_ptr<platform::ui::NavigationController> navigation;
+  std::unique_ptr<ScreenWindow> shown;
 };
 
 TEST_F(ListScreensTest, AUsersListsPageByCursorAndACursorOfZeroEndsThem) {
@@ -154,6 +158,7 @@ TEST_F(ListScreensTest, AnOwnListCanBeCopiedAndDeletedAndLeavesTheCaches) {
   listsShell.lists = {list, listFrom(listItemJSON(5, "other", "carol"))};
   listsShell.ownLists = ListItems{list};
   auto screen = show(ListDetailsViewController::initDetailsWithList(list));
+  shown = std::make_unique<ScreenWindow>(navigation);
   settle(screen);
   EXPECT_TRUE(screen->iFollow);
   EXPECT_TRUE(screen->isMyList);
@@ -163,12 +168,15 @@ TEST_F(ListScreensTest, AnOwnListCanBeCopiedAndDeletedAndLeavesTheCaches) {
   tap(screen, 0, 0);
   ASSERT_TRUE(screen->actionSheet);
   EXPECT_EQ(screen->actionSheet->buttonTitleAtIndex(0), "Copy List Description");
-  screen->actionSheetClickedButtonAtIndex(*screen->actionSheet, 0);
+  ASSERT_TRUE(tapSheet("Copy List Description"));
   EXPECT_EQ(platform::ui::Pasteboard::generalPasteboard().string(), "Quotes \" and \xF0\x9F\x98\x80");
 
   removal.reply("{\"error\":\"nope\"}", 403);
   tap(screen, 1, 2);
-  screen->actionSheetClickedButtonAtIndex(*screen->actionSheet, screen->actionSheet->destructiveButtonIndex());
+  ASSERT_TRUE(screen->actionSheet);
+  ASSERT_EQ(screen->actionSheet->buttonTitleAtIndex(screen->actionSheet->destructiveButtonIndex()), "Delete List");
+  ASSERT_TRUE(tapSheet("Delete List"));
+  ASSERT_FALSE(shell.notices.empty());
   EXPECT_EQ(shell.notices.back(), "Deleting...");
   settle(screen);
   EXPECT_EQ(shell.notices.back(), "nope");
@@ -177,7 +185,8 @@ TEST_F(ListScreensTest, AnOwnListCanBeCopiedAndDeletedAndLeavesTheCaches) {
   navigation->pushViewController(std::make_shared<platform::ui::ViewController>(), false);
   navigation->popViewControllerAnimated(false);
   removal.reply(listItemJSON(120, "mine"));
-  screen->deleteList();
+  tap(screen, 1, 2);
+  ASSERT_TRUE(tapSheet("Delete List"));
   EXPECT_EQ(removal.requests.back().body, "_method=DELETE");
   settle(screen);
   EXPECT_FALSE(listsShell.ownLists.has_value()) << "the own lists are fetched again next time";

@@ -163,7 +163,8 @@ TEST_F(ListsViewTest, ItsToolbarIsTheListsButtonAndANewTweetWithoutFilterDraftsO
   ASSERT_TRUE(screen->popoverController->isPopoverVisible()) << "the lists button opens the picker";
   screen->popoverController->dismissPopoverAnimated(false);
 
-  ASSERT_TRUE(platform::ui::TestDriver::tap(*screen->newTweetButton));
+  ASSERT_TRUE(ControlFinder::byAccessibilityLabel(*screen->topToolBar, "Compose").tap());
+  ASSERT_FALSE(shell.opened.empty());
   EXPECT_EQ(shell.opened.back(), "composer");
 }
 

@@ -16,7 +16,9 @@
 #include "platform/net/ConnectionPool.h"
 #include "platform/net/Transport.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "support/controls/ScreenWindow.h"
 #include "SignInTestSupport.h"
 
 namespace veltrin::testing {
@@ -134,7 +136,9 @@ TEST_F(SignInSheetTest, ForeignUsedOrLateCallbacksAreIgnored) {
   EXPECT_FALSE(VeltrinHDAppDelegate::isNoticeShowing());
   EXPECT_FALSE(owner->sheet->pendingRequestToken().empty());
 
-  owner->sheet->cancel();
+  // The sheet in its navigation bar, as the accounts screen shows it.
+  ScreenWindow shown(std::make_shared<platform::ui::NavigationController>(owner->sheet));
+  ASSERT_TRUE(ControlFinder::byTitle(shown.window(), "Cancel").tap());
   EXPECT_EQ(owner->ended, "cancelled");
   callBack(location);
   EXPECT_FALSE(VeltrinHDAppDelegate::isNoticeShowing());

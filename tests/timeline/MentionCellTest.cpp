@@ -6,6 +6,7 @@
 #include "Classes/timeline/MentionCell.h"
 #include "Classes/views/BundleImages.h"
 #include "TimelineTestSupport.h"
+#include "support/controls/ControlFinder.h"
 #include "platform/graphics/GraphicsContext.h"
 
 namespace veltrin::testing {
@@ -215,7 +216,9 @@ TEST_F(MentionCellTest, TheRowSheetSendsItsChoiceToTheOwner) {
   cell->setStatus(status);
   EXPECT_EQ(cell->cellView()->status(), status);
   EXPECT_EQ(cell->avatar()->frame(), Rect(15, 15, 72, 72));
-  cell->promptReply();
+  auto window = showRowInWindow(cell);
+  auto tapReply = [&] { return ControlFinder::byImage(*cell, "reply2.png").tap(); };
+  ASSERT_TRUE(tapReply());
   ASSERT_TRUE(cell->actionSheet());
   EXPECT_EQ(cell->actionSheet()->buttonTitles(),
             (std::vector<std::string>{"Reply", "Reply All", "Direct Message", "Quoted Retweet (RT)", "Retweet",
@@ -226,16 +229,17 @@ TEST_F(MentionCellTest, TheRowSheetSendsItsChoiceToTheOwner) {
   EXPECT_FALSE(cell->actionSheet()->isVisible());
   EXPECT_TRUE(owner->calls.empty());
   EXPECT_EQ(cell->reply()->imageForState(0), BundleImages::named("reply2.png"));
-  for (int index = 0; index < 6; ++index) {
-    cell->promptReply();
-    cell->actionSheet()->tapButton(index);
+  for (const char* title : {"Reply", "Reply All", "Direct Message", "Quoted Retweet (RT)", "Retweet", "Email Tweet"}) {
+    SCOPED_TRACE(title);
+    ASSERT_TRUE(tapReply());
+    ASSERT_TRUE(ControlFinder::byTitle(*window, title).tap());
   }
   EXPECT_EQ(owner->calls, (std::vector<std::string>{"reply:77", "replyAll:77", "dm:77", "quote:77", "retweet:77",
                                                      "mail:77"}));
-  cell->goToProfile();
+  ASSERT_TRUE(ControlFinder::byAccessibilityLabel(*cell, "Profile").tap());
   EXPECT_EQ(owner->calls.back(), "profile:bob");
   shell.username = "bob";
-  cell->goToProfile();
+  ASSERT_TRUE(ControlFinder::byAccessibilityLabel(*cell, "Profile").tap());
   EXPECT_EQ(owner->calls.back(), "myProfile");
 }
 

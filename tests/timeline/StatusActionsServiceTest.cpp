@@ -11,6 +11,7 @@
 #include "Classes/timeline/StatusTranslator.h"
 #include "ServiceTimelineFixture.h"
 #include "platform/ui/AlertView.h"
+#include "support/controls/ControlFinder.h"
 #include "support/LoopbackServer.h"
 
 namespace veltrin::testing {
@@ -18,11 +19,30 @@ namespace {
 
 class StatusActionsServiceTest : public ServiceTimelineTest {
  protected:
+  void TearDown() override {
+    window.reset();
+    ServiceTimelineTest::TearDown();
+  }
+  // The screen in a landscape window, where the side strip shows beside the list.
   void loadScreen() {
+    shell.orientation = 1;
     screen = TimeLineView::create();
     screen->view();
     settle();
     ASSERT_FALSE(shell.list.empty());
+    window = showInTabletWindow(*screen, true);
+  }
+  bool tapStrip(const std::string& image) { return ControlFinder::byImage(*screen->sideStrip(), image).tap(); }
+  bool tapSheet(const std::string& title) { return ControlFinder::byTitle(*window, title).tap(); }
+  // The row's reply button, then `title` on the sheet it opens.
+  bool tapRowSheet(const std::shared_ptr<MyStatus>& status, const std::string& title) {
+    const auto at = std::find(shell.list.begin(), shell.list.end(), status);
+    if (at == shell.list.end()) return false;
+    const auto row = platform::ui::IndexPath::forRow(static_cast<int>(at - shell.list.begin()), 0);
+    screen->tableView->scrollToRow(row, platform::ui::TableView::ScrollPosition::Middle, false);
+    platform::ui::TestDriver::layoutAndDisplayWindows();
+    auto cell = screen->tableView->cellForRow(row);
+    return cell && ControlFinder::byImage(*cell, "reply2.png").tap() && tapSheet(title);
   }
   std::shared_ptr<MyStatus> firstBy(bool own) {
     for (const auto& status : shell.list)
@@ -33,12 +53,14 @@ class StatusActionsServiceTest : public ServiceTimelineTest {
     screen->activeStatus = status;
     screen->showTweet(status, false);
   }
+  std::string lastNotice() const { return shell.notices.empty() ? std::string() : shell.notices.back(); }
   int storedFave(std::uint64_t id) {
     shell.db.reset();  // a restart reads the cache file anew
     for (const auto& status : shell.dbHandler().loadStoredTweets(shell.username))
       if (status->ID() == id) return status->isFave();
     return -2;
   }
+  std::shared_ptr<platform::ui::Window> window;
 };
 
 TEST_F(StatusActionsServiceTest, FavouritesFromPaneAndRowSurviveARestart) {
@@ -47,26 +69,26 @@ TEST_F(StatusActionsServiceTest, FavouritesFromPaneAndRowSurviveARestart) {
   auto other = firstBy(false);
   ASSERT_TRUE(other);
   show(other);
-  screen->toggleFave();
+  ASSERT_TRUE(tapStrip("sideFaveButton2.png"));
   settle();
   EXPECT_EQ(other->isFave(), 1);
   EXPECT_EQ(storedFave(other->ID()), 1);
-  screen->toggleFave();
+  ASSERT_TRUE(tapStrip("sideIsFavedButton2.png"));
   settle();
   EXPECT_EQ(other->isFave(), 0);
   EXPECT_EQ(storedFave(other->ID()), 0);
 
   // From the row's sheet: the service's reply carries the new mark.
-  screen->toggleFave(other);
+  ASSERT_TRUE(tapRowSheet(other, "Favorite"));
   settle();
   EXPECT_EQ(other->isFave(), 1);
   EXPECT_EQ(storedFave(other->ID()), 1);
   // Favouriting it again is refused: the mark stays and the error shows.
   other->setisFave(0);
-  screen->toggleFave(other);
+  ASSERT_TRUE(tapRowSheet(other, "Favorite"));
   settle();
   EXPECT_EQ(other->isFave(), 0);
-  EXPECT_EQ(shell.notices.back(), "You have already favorited this status.");
+  EXPECT_EQ(lastNotice(), "You have already favorited this status.");
 }
 
 TEST_F(StatusActionsServiceTest, RetweetAndDeletionAsTheServiceDecides) {
@@ -75,12 +97,12 @@ TEST_F(StatusActionsServiceTest, RetweetAndDeletionAsTheServiceDecides) {
   auto other = firstBy(false);
   ASSERT_TRUE(other);
   show(other);
-  screen->retweet();
-  screen->actionSheet->tapButton(0);
+  ASSERT_TRUE(tapStrip("sideRetweetButton2.png"));
+  ASSERT_TRUE(tapSheet("Retweet"));
   settle();
-  EXPECT_EQ(shell.notices.back(), "Retweeting...") << "no error follows the progress notice";
+  EXPECT_EQ(lastNotice(), "Retweeting...") << "no error follows the progress notice";
 
-  // Another's status is refused: everything stays.
+  // Another's status is refused: everything stays. Its delete button is off, so the operation is asked.
   const auto rows = rowsOf(shell.list);
   screen->deleteTweet();
   settle();
@@ -93,8 +115,8 @@ TEST_F(StatusActionsServiceTest, RetweetAndDeletionAsTheServiceDecides) {
   auto own = firstBy(true);
   ASSERT_TRUE(own);
   show(own);
-  screen->deleteTweetAction();
-  screen->actionSheet->tapButton(0);
+  ASSERT_TRUE(tapStrip("sideDelEnabledButton2.png"));
+  ASSERT_TRUE(tapSheet("Delete"));
   settle();
   for (const auto& status : shell.list) EXPECT_NE(status->ID(), own->ID());
   EXPECT_EQ(storedFave(own->ID()), -2) << "the stored copy is gone";
@@ -108,7 +130,7 @@ TEST_F(StatusActionsServiceTest, TranslationArrivesWithItsCharacterReferencesDec
   EXPECT_EQ(StatusTranslator::targetLanguage(), "de");
   auto status = firstBy(false);
   ASSERT_TRUE(status);
-  screen->translateTweet2(status);
+  ASSERT_TRUE(tapRowSheet(status, "Translate"));
   clock.advance(0.05);
   ASSERT_TRUE(clock.runUntil([&] { return !screen->translator; }, 30));
   auto alerts = platform::ui::AlertView::visibleAlerts();
@@ -134,8 +156,8 @@ TEST_F(StatusActionsServiceTest, ASilentTranslationServiceTimesOutOnTheClock) {
   silent.start();
   platform::foundation::UserDefaults::standardUserDefaults().setObject(
       platform::foundation::Value("127.0.0.1:" + std::to_string(silent.port())), StatusTranslator::kHostKey);
-  screen->activeStatus = shell.list[0];
-  screen->translateTweet();
+  show(shell.list[0]);
+  ASSERT_TRUE(tapStrip("sideTranslationButton2.png"));
   clock.advance(0.05);
   ASSERT_TRUE(clock.runUntil([&] { return screen->translator != nullptr; }, 5));
   EXPECT_EQ(shell.notices.back(), "Translating...") << "the notice stays until the answer";

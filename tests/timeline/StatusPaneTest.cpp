@@ -84,8 +84,25 @@ class StatusPaneTest : public TimelineScreenTest {
     return url && screen->webViewShouldStartLoadWithRequest(*screen->tweetContent, platform::net::URLRequest(*url),
                                                             platform::ui::WebView::LinkClicked);
   }
+  // Loads the screen on the statuses, shows it in a window of the shell's orientation and chooses `row`.
+  void loadShown(std::vector<std::shared_ptr<MyStatus>> statuses, int row = 0) {
+    loadWith(std::move(statuses), -1);
+    putOnScreen();
+    if (row >= 0) tapRow(row);
+  }
   std::string lastMade() const { return shell.made.empty() ? std::string() : shell.made.back(); }
+  std::string lastNotice() const { return shell.notices.empty() ? std::string() : shell.notices.back(); }
   platform::ui::Button* strip(int tag) { return screen->stripButton(tag); }
+  // What a finger reaches: the pane's toolbar (portrait) by its item's name, the side strip (landscape) by
+  // the image it shows, a sheet's button by its title, a row's reply button.
+  bool tapPane(const std::string& name) { return ControlFinder::byAccessibilityLabel(*window, name).tap(); }
+  bool tapStrip(const std::string& image) { return ControlFinder::byImage(*screen->sideStrip(), image).tap(); }
+  bool tapSheet(const std::string& title) { return ControlFinder::byTitle(*window, title).tap(); }
+  bool tapAvatar() { return ControlFinder::byImage(*screen->topView, "pBack2.png").tap(); }
+  bool tapRowReply(int row) {
+    auto cell = screen->tableView->cellForRow(IndexPath::forRow(row, 0));
+    return cell && ControlFinder::byImage(*cell, "reply2.png").tap();
+  }
 
   std::vector<int> responders;
 };
@@ -122,7 +139,7 @@ TEST_F(StatusPaneTest, ShowingAnUnreadStatusMarksItAndLowersTheCount) {
 }
 
 TEST_F(StatusPaneTest, PaneSlidesOutOnlyInPortraitAndOnce) {
-  loadWith({statusWithID(30), statusWithID(20)}, -1);
+  loadShown({statusWithID(30), statusWithID(20)}, -1);
   platform::ui::AnimationLog::clear();
   shell.orientation = 1;
   screen->showTweet(shell.list[0], true);
@@ -138,7 +155,7 @@ TEST_F(StatusPaneTest, PaneSlidesOutOnlyInPortraitAndOnce) {
   screen->showTweet(shell.list[1], true);
   EXPECT_EQ(platform::ui::AnimationLog::entries().size(), 1u) << "no second slide while out";
 
-  screen->hideTopView();
+  ASSERT_TRUE(tapPane("Hide"));
   EXPECT_FALSE(screen->sliden);
   EXPECT_EQ(screen->tableView->frame().origin.y, 44);
   EXPECT_EQ(screen->tableView->frame().size.height, screen->view()->bounds().size.height - 44);
@@ -182,17 +199,18 @@ TEST_F(StatusPaneTest, ButtonsAndHeaderFollowTheStatus) {
 }
 
 TEST_F(StatusPaneTest, PreviousAndNextWalkTheShownListPastGaps) {
-  loadWith({statusWithID(50), statusWithID(40), gapWithID(39), statusWithID(30)}, 1);
+  shell.orientation = 1;
+  loadShown({statusWithID(50), statusWithID(40), gapWithID(39), statusWithID(30)}, 1);
   auto before = screen->activeStatus;
-  screen->goToNextTweet();  // onto the gap: the index moves, the pane stays
+  ASSERT_TRUE(tapStrip("goToNext2.png"));  // onto the gap: the index moves, the pane stays
   EXPECT_EQ(screen->activeTweetIndex, 2);
   EXPECT_EQ(screen->activeStatus, before);
-  screen->goToNextTweet();
+  ASSERT_TRUE(tapStrip("goToNext2.png"));
   EXPECT_EQ(screen->activeStatus->ID(), 30u);
-  screen->goToNextTweet();  // past the end: nothing
+  ASSERT_TRUE(tapStrip("goToNext2.png"));  // past the end: nothing
   EXPECT_EQ(screen->activeTweetIndex, 3);
   screen->activeTweetIndex = 0;
-  screen->goToPreviousTweet();
+  ASSERT_TRUE(tapStrip("goToPrevious2.png"));
   EXPECT_EQ(screen->activeTweetIndex, 0);
 
   // With the filter on, the filtered list is walked; editing begins at index 0.
@@ -202,7 +220,7 @@ TEST_F(StatusPaneTest, PreviousAndNextWalkTheShownListPastGaps) {
   EXPECT_EQ(screen->activeTweetIndex, 0);
   screen->filterContentForSearchText("apple");
   ASSERT_EQ(screen->filteredList.size(), 2u);
-  screen->goToNextTweet();
+  ASSERT_TRUE(tapStrip("goToNext2.png"));
   EXPECT_EQ(screen->activeStatus->ID(), 30u);
   EXPECT_EQ(screen->tableView->numberOfRowsInSection(0), 2);
 }
@@ -234,39 +252,37 @@ TEST_F(StatusPaneTest, FilterMatchesTextOrNamesWithoutCaseOrAccents) {
 
 TEST_F(StatusPaneTest, ReplyRuleOpensTheSheetOnlyForOthersNamed) {
   shell.username = "alice";
-  loadWith({makeStatus({.id = 10, .text = "no names"}), makeStatus({.id = 20, .text = "hi @alice"}),
+  loadShown({makeStatus({.id = 10, .text = "no names"}), makeStatus({.id = 20, .text = "hi @alice"}),
             makeStatus({.id = 30, .text = "@alice and @alice"}), makeStatus({.id = 40, .text = "@carol @dave"})},
            -1);
-  for (std::uint64_t id : {10, 20}) {
-    auto status = *std::find_if(shell.list.begin(), shell.list.end(), [&](auto& s) { return s->ID() == id; });
-    screen->activeStatus = status;
-    screen->showTweet(status, false);
-    screen->replyToTweet();
-    EXPECT_EQ(lastMade(), "composer:Reply:" + std::to_string(id));
+  for (int row : {0, 1}) {
+    tapRow(row);
+    ASSERT_TRUE(tapPane("Reply"));
+    EXPECT_EQ(lastMade(), "composer:Reply:" + std::to_string(shell.list[row]->ID()));
     EXPECT_EQ(screen->modalViewController()->modalPresentationStyle(), platform::ui::ViewController::PageSheet);
     screen->dismissModalViewControllerAnimated(false);
   }
   // Landscape: from the strip's rectangle; the first button replies to all.
   shell.orientation = 1;
-  screen->activeStatus = shell.list[3];
-  screen->showTweet(shell.list[3], false);
-  screen->replyToTweet();
+  putOnScreen();
+  tapRow(3);
+  ASSERT_TRUE(tapStrip("sideReplyButton2.png"));
   ASSERT_TRUE(screen->actionSheet && screen->actionSheet->isVisible());
   EXPECT_EQ(screen->actionSheet->buttonTitles(), (std::vector<std::string>{"Reply All", "Reply"}));
   EXPECT_EQ(screen->actionSheet->anchorRect(), Rect(55, 0, 70, 70));
   EXPECT_EQ(screen->actionSheet->anchorView(), screen->sideStrip());
   EXPECT_TRUE(screen->isReply);
-  screen->actionSheet->tapButton(0);
+  ASSERT_TRUE(tapSheet("Reply All"));
   EXPECT_EQ(lastMade(), "composer:ReplyAll:40");
   screen->dismissModalViewControllerAnimated(false);
 
   // Portrait: from the reply item; the own name twice still opens the sheet.
   shell.orientation = 0;
-  screen->activeStatus = shell.list[2];
-  screen->showTweet(shell.list[2], false);
-  screen->replyToTweet();
+  putOnScreen();
+  tapRow(2);
+  ASSERT_TRUE(tapPane("Reply"));
   EXPECT_EQ(screen->actionSheet->anchorItem(), screen->replyButton.get());
-  screen->actionSheet->tapButton(1);
+  ASSERT_TRUE(tapSheet("Reply"));
   EXPECT_EQ(lastMade(), "composer:Reply:30");
 }
 
@@ -280,10 +296,12 @@ TEST_F(StatusPaneTest, RetweetSheetAndBusyRefusals) {
     return TestResponder::Response::text(403, "{\"error\":\"Already retweeted\"}", "application/json");
   }));
   shell.orientation = 1;
-  screen->retweet();
+  putOnScreen();
+  ASSERT_TRUE(tapStrip("sideRetweetButton2.png"));
+  ASSERT_TRUE(screen->actionSheet);
   EXPECT_EQ(screen->actionSheet->buttonTitles(), (std::vector<std::string>{"Retweet", "Quoted Retweet (RT)"}));
   EXPECT_EQ(screen->actionSheet->anchorRect(), Rect(225, 0, 70, 70));
-  screen->actionSheet->tapButton(1);
+  ASSERT_TRUE(tapSheet("Quoted Retweet (RT)"));
   EXPECT_EQ(lastMade(), "composer:Quote:70");
   screen->dismissModalViewControllerAnimated(false);
 
@@ -291,20 +309,21 @@ TEST_F(StatusPaneTest, RetweetSheetAndBusyRefusals) {
   auto busy = TwitterClient::create(std::weak_ptr<void>(screen), [](TwitterClient&, TwitterClient::Result) {});
   screen->twitterClient = busy;
   const auto notices = shell.notices.size();
-  screen->retweet();
-  screen->actionSheet->tapButton(0);
-  screen->toggleFave();
+  ASSERT_TRUE(tapStrip("sideRetweetButton2.png"));
+  ASSERT_TRUE(tapSheet("Retweet"));
+  ASSERT_TRUE(tapStrip("sideFaveButton2.png"));
+  // The row's sheet asks the same operations with its own status.
   screen->retweetNormalWithStatus(shell.list[0]);
   screen->toggleFave(shell.list[0]);
   EXPECT_EQ(shell.notices.size(), notices);
   screen->twitterClient.reset();
 
-  screen->retweet();
-  screen->actionSheet->tapButton(0);
-  EXPECT_EQ(shell.notices.back(), "Retweeting...");
+  ASSERT_TRUE(tapStrip("sideRetweetButton2.png"));
+  ASSERT_TRUE(tapSheet("Retweet"));
+  EXPECT_EQ(lastNotice(), "Retweeting...");
   settle();
   EXPECT_EQ(retweets, 1);
-  EXPECT_EQ(shell.notices.back(), "Already retweeted");
+  EXPECT_EQ(lastNotice(), "Already retweeted");
   const int hiddenBefore = shell.hidden;
   clock.advance(2.0);
   EXPECT_EQ(shell.hidden, hiddenBefore + 1) << "the error leaves after 2.0 s";
@@ -312,9 +331,9 @@ TEST_F(StatusPaneTest, RetweetSheetAndBusyRefusals) {
 
 TEST_F(StatusPaneTest, ConversationAndProfilesOpenWhereTheyShould) {
   shell.username = "alice";
-  loadWith({makeStatus({.id = 80, .author = "bob", .text = "re", .inReplyTo = 79}), statusWithID(70, "alice")});
   shell.orientation = 1;
-  screen->showThread();
+  loadShown({makeStatus({.id = 80, .author = "bob", .text = "re", .inReplyTo = 79}), statusWithID(70, "alice")});
+  ASSERT_TRUE(tapStrip("sideThreadEnabledButton2.png"));
   EXPECT_EQ(lastMade(), "conversation:80");
   ASSERT_TRUE(screen->popoverController);
   EXPECT_EQ(screen->popoverController->popoverContentSize(), (platform::ui::Size{540, 540}));
@@ -324,21 +343,23 @@ TEST_F(StatusPaneTest, ConversationAndProfilesOpenWhereTheyShould) {
   EXPECT_EQ(screen->activeStatus, shell.list[1]);
   EXPECT_EQ(screen->activeTweetIndex, 0);
 
-  screen->activeStatus = shell.list[0];
-  screen->showActiveP();
+  screen->popoverController->dismissPopoverAnimated(false);
+  tapRow(0);
+  ASSERT_TRUE(tapAvatar());
   EXPECT_EQ(lastMade(), "profile:bob:bob Name");
   auto navigation = std::dynamic_pointer_cast<platform::ui::NavigationController>(screen->modalViewController());
   ASSERT_TRUE(navigation);
   EXPECT_EQ(navigation->modalPresentationStyle(), platform::ui::ViewController::FormSheet);
   screen->dismissModalViewControllerAnimated(false);
-  screen->activeStatus = shell.list[1];
-  screen->showActiveP();
+  tapRow(1);
+  ASSERT_TRUE(tapAvatar());
   ASSERT_FALSE(shell.profiles.empty());
   EXPECT_TRUE(shell.profiles.back().second) << "the own profile";
 }
 
 TEST_F(StatusPaneTest, FavouritesChangeAfterTheServiceAndStayAfterARestart) {
-  loadWith({statusWithID(90), statusWithID(80)});
+  shell.orientation = 1;
+  loadShown({statusWithID(90), statusWithID(80)});
   shell.dbHandler().startTransaction();
   for (const auto& s : shell.list) shell.dbHandler().storeTweet(shell.username, *s);
   shell.dbHandler().commitTransaction();
@@ -349,27 +370,26 @@ TEST_F(StatusPaneTest, FavouritesChangeAfterTheServiceAndStayAfterARestart) {
   };
   answer("POST", "/favorites/create/90.json", 200, statusJSON(90));
   answer("POST", "/favorites/destroy/90.json", 200, statusJSON(90));
-  screen->toggleFave();
-  EXPECT_EQ(shell.notices.back(), "Marking as Favorite");
+  ASSERT_TRUE(tapStrip("sideFaveButton2.png"));
+  EXPECT_EQ(lastNotice(), "Marking as Favorite");
   EXPECT_EQ(shell.list[0]->isFave(), 0) << "nothing changes before the service answers";
   settle();
   EXPECT_EQ(shell.list[0]->isFave(), 1);
   EXPECT_EQ(storedFave(90), 1);
   EXPECT_EQ(screen->faveIcon->imageForState(0), BundleImages::named("faveicon.png"));
-  screen->toggleFave();
-  EXPECT_EQ(shell.notices.back(), "UnFavoriting Tweet");
+  ASSERT_TRUE(tapStrip("sideIsFavedButton2.png"));
+  EXPECT_EQ(lastNotice(), "UnFavoriting Tweet");
   settle();
   EXPECT_EQ(shell.list[0]->isFave(), 0);
   EXPECT_EQ(storedFave(90), 0) << "an unfavourite is stored too";
 
   // A refusal keeps the mark and the images.
   answer("POST", "/favorites/create/80.json", 404, "{\"error\":\"No status found\"}");
-  screen->activeStatus = shell.list[1];
-  screen->showTweet(shell.list[1], false);
-  screen->toggleFave();
+  tapRow(1);
+  ASSERT_TRUE(tapStrip("sideFaveButton2.png"));
   settle();
   EXPECT_EQ(shell.list[1]->isFave(), 0);
-  EXPECT_NE(shell.notices.back(), "Marking as Favorite") << "the error shows";
+  EXPECT_NE(lastNotice(), "Marking as Favorite") << "the error shows";
   EXPECT_EQ(screen->faveIcon->imageForState(0), BundleImages::named("notfaveicon.png"));
 
   // From a row: the reply's mark goes to the first status with its ID and to the store.
@@ -378,7 +398,8 @@ TEST_F(StatusPaneTest, FavouritesChangeAfterTheServiceAndStayAfterARestart) {
   for (int id : responders) TestResponder::remove(id);
   responders.clear();
   answer("POST", "/favorites/create/80.json", 200, faved);
-  screen->toggleFave(shell.list[1]);
+  ASSERT_TRUE(tapRowReply(1));
+  ASSERT_TRUE(tapSheet("Favorite"));
   settle();
   EXPECT_EQ(shell.list[1]->isFave(), 1);
   EXPECT_EQ(storedFave(80), 1);
@@ -399,7 +420,7 @@ TEST_F(StatusPaneTest, DeletionWaitsForTheServiceInEveryLayout) {
     for (int id : responders) TestResponder::remove(id);
     responders.clear();
     shell.orientation = c.orientation;
-    loadWith({statusWithID(30, "alice"), statusWithID(20, "alice"), statusWithID(10, "alice")}, c.last ? 2 : 0);
+    loadShown({statusWithID(30, "alice"), statusWithID(20, "alice"), statusWithID(10, "alice")}, c.last ? 2 : 0);
     shell.dbHandler().startTransaction();
     for (const auto& s : shell.list) shell.dbHandler().storeTweet(shell.username, *s);
     shell.dbHandler().commitTransaction();
@@ -414,17 +435,18 @@ TEST_F(StatusPaneTest, DeletionWaitsForTheServiceInEveryLayout) {
       answer("POST", path, 200, statusJSON(target->ID(), "alice"));
     else
       answer("POST", path, 403, "{\"error\":\"You may not delete another user's status.\"}");
-    screen->deleteTweetAction();
+    ASSERT_TRUE(c.orientation == 0 ? tapPane("Delete") : tapStrip("sideDelEnabledButton2.png"));
+    ASSERT_TRUE(screen->actionSheet);
     ASSERT_EQ(screen->actionSheet->destructiveButtonIndex(), 0);
-    screen->actionSheet->tapButton(0);
+    ASSERT_TRUE(tapSheet("Delete"));
     EXPECT_EQ(shell.list.size(), 3u) << "nothing leaves before the service confirms";
-    EXPECT_EQ(shell.notices.back(), "Deleting");
+    EXPECT_EQ(lastNotice(), "Deleting");
     settle();
     std::size_t stored = shell.dbHandler().loadStoredTweets(shell.username).size();
     if (!c.accepted) {
       EXPECT_EQ(shell.list.size(), 3u);
       EXPECT_EQ(stored, 3u);
-      EXPECT_EQ(shell.notices.back(), "You may not delete another user's status.");
+      EXPECT_EQ(lastNotice(), "You may not delete another user's status.");
       EXPECT_EQ(screen->activeStatus, target);
       continue;
     }
@@ -507,7 +529,7 @@ TEST_F(StatusPaneTest, RouterTakesEachAddressWhereItBelongs) {
 }
 
 TEST_F(StatusPaneTest, WebLinksOfferTheReadLaterSheetByTheStoredLogins) {
-  loadWith({statusWithID(10)});
+  loadShown({statusWithID(10)});
   auto& defaults = UserDefaults::standardUserDefaults();
   struct Case {
     bool insta, later;
@@ -542,18 +564,18 @@ TEST_F(StatusPaneTest, WebLinksOfferTheReadLaterSheetByTheStoredLogins) {
     EXPECT_EQ(screen->actionSheet->buttonTitles(), c.buttons);
     EXPECT_EQ(screen->actionSheet->cancelButtonIndex(), static_cast<int>(c.buttons.size()) - 1);
     EXPECT_EQ(screen->actionSheet->anchorRect(), Rect(screen->view()->bounds().size.width / 2, 150, 10, 10));
-    screen->actionSheet->tapButton(static_cast<int>(c.buttons.size()) - 1);  // cancel: nothing
+    ASSERT_TRUE(tapSheet("Cancel"));  // nothing
     EXPECT_TRUE(shell.made.empty());
     screen->webViewShouldStartLoadWithRequest(
         *screen->tweetContent, platform::net::URLRequest(*platform::foundation::URL::parse("http://a.test/x")), 0);
-    screen->actionSheet->tapButton(0);
+    ASSERT_TRUE(tapSheet("View Now"));
     EXPECT_EQ(lastMade(), "browser:http://a.test/x");
     screen->dismissModalViewControllerAnimated(false);
   }
 }
 
 TEST_F(StatusPaneTest, ReadLaterSavesReportOnceAndRefuseASecondMeanwhile) {
-  loadWith({makeStatus({.id = 10, .text = "read http://a.test/x"})});
+  loadShown({makeStatus({.id = 10, .text = "read http://a.test/x"})});
   auto& defaults = UserDefaults::standardUserDefaults();
   defaults.setObject(Value("reader"), InstaPaperClient::kLoginKey);
   defaults.setObject(Value("secret"), InstaPaperClient::kPasswordKey);
@@ -565,13 +587,13 @@ TEST_F(StatusPaneTest, ReadLaterSavesReportOnceAndRefuseASecondMeanwhile) {
     return TestResponder::Response::text(201, "201");
   }));
   follow("http://a.test/x");
-  screen->actionSheet->tapButton(1);
-  EXPECT_EQ(shell.notices.back(), "Saving to InstaPaper");
+  ASSERT_TRUE(tapSheet("Instapaper"));
+  EXPECT_EQ(lastNotice(), "Saving to InstaPaper");
   follow("http://a.test/x");
-  screen->actionSheet->tapButton(1);  // refused while the first is in flight
+  ASSERT_TRUE(tapSheet("Instapaper"));  // refused while the first is in flight
   ASSERT_TRUE(clock.runUntil([&] { return !screen->instaClient; }, 20));
   EXPECT_EQ(saves, 1);
-  EXPECT_EQ(shell.notices.back(), "Saved");
+  EXPECT_EQ(lastNotice(), "Saved");
   const int hidden = shell.hidden;
   clock.advance(1.0);
   EXPECT_EQ(shell.hidden, hidden + 1);
@@ -600,7 +622,7 @@ TEST_F(StatusPaneTest, LongTextReplacesThePageOnlyWithAWellFormedContent) {
     answer("", "abc", 200, c.reply);
     EXPECT_FALSE(follow("http://tl.gd/abc"));
     ASSERT_TRUE(screen->twitLongerClient);
-    EXPECT_EQ(shell.notices.back(), "Loading Full Text");
+    EXPECT_EQ(lastNotice(), "Loading Full Text");
     EXPECT_FALSE(follow("http://tl.gd/abc")) << "a second fetch meanwhile is refused";
     ASSERT_TRUE(clock.runUntil([&] { return !screen->twitLongerClient; }, 20));
     if (!c.replaces) {
@@ -621,9 +643,9 @@ TEST_F(StatusPaneTest, LongTextReplacesThePageOnlyWithAWellFormedContent) {
 }
 
 TEST_F(StatusPaneTest, MailOfAStatusAndOfAPhoto) {
-  loadWith({makeStatus({.id = 10, .author = "o'neil", .text = "hi @bob"})});
+  loadShown({makeStatus({.id = 10, .author = "o'neil", .text = "hi @bob"})});
   UserDefaults::standardUserDefaults().setObject(Value("web.test"), "ServiceWebHost");
-  screen->emailTweet();
+  ASSERT_TRUE(tapPane("Email"));
   auto mail = screen->mailComposer;
   ASSERT_TRUE(mail);
   EXPECT_EQ(screen->modalViewController(), mail);
@@ -649,7 +671,7 @@ TEST_F(StatusPaneTest, MailOfAStatusAndOfAPhoto) {
   EXPECT_EQ(screen->mailComposer->attachments()[0].fileName, "TwitterPhoto.jpeg");
   EXPECT_EQ(screen->mailComposer->subject(), "Photo via Veltrin");
   screen->mailComposer->finish(platform::ui::MailComposeViewController::Failed);
-  EXPECT_EQ(shell.notices.back(), "Error Sending!");
+  EXPECT_EQ(lastNotice(), "Error Sending!");
   const int hidden = shell.hidden;
   clock.advance(1.0);
   EXPECT_GT(shell.hidden, hidden);
@@ -658,7 +680,7 @@ TEST_F(StatusPaneTest, MailOfAStatusAndOfAPhoto) {
 }
 
 TEST_F(StatusPaneTest, TranslationFailuresShowTheirNoticeAndNoAlert) {
-  loadWith({makeStatus({.id = 10, .text = "a & b #c + d = e"})});
+  loadShown({makeStatus({.id = 10, .text = "a & b #c + d = e"})});
   UserDefaults::standardUserDefaults().setObject(Value("translate.test"), StatusTranslator::kHostKey);
   struct Case {
     const char* reply;
@@ -677,9 +699,9 @@ TEST_F(StatusPaneTest, TranslationFailuresShowTheirNoticeAndNoAlert) {
     responders.clear();
     answer("GET", "translate.test", 200, c.reply);
     TestResponder::clearAnsweredRequests();
-    screen->translateTweet();
-    EXPECT_EQ(shell.notices.back(), "Translating...");
-    screen->translateTweet();  // a second one meanwhile is ignored
+    ASSERT_TRUE(tapPane("Translate"));
+    EXPECT_EQ(lastNotice(), "Translating...");
+    ASSERT_TRUE(tapPane("Translate"));  // a second one meanwhile is ignored
     clock.advance(0.05);
     ASSERT_TRUE(clock.runUntil([&] { return !screen->translator && !screen->translateTimer; }, 20));
     ASSERT_EQ(TestResponder::answeredRequests().size(), 1u);
@@ -695,17 +717,18 @@ TEST_F(StatusPaneTest, TranslationFailuresShowTheirNoticeAndNoAlert) {
       alerts[0]->dismissWithClickedButtonIndex(0, false);
     } else {
       EXPECT_TRUE(alerts.empty());
-      EXPECT_EQ(shell.notices.back(), "Error Translating!");
+      EXPECT_EQ(lastNotice(), "Error Translating!");
     }
   }
 }
 
 TEST_F(StatusPaneTest, ARowTranslatesItsOwnStatusAndLeavingCancels) {
-  loadWith({makeStatus({.id = 20, .text = "pane"}), makeStatus({.id = 10, .text = "row"})});
+  loadShown({makeStatus({.id = 20, .text = "pane"}), makeStatus({.id = 10, .text = "row"})});
   UserDefaults::standardUserDefaults().setObject(Value("translate.test"), StatusTranslator::kHostKey);
   answer("GET", "translate.test", 200, "{\"responseData\":{\"translatedText\":\"done\"}}");
   TestResponder::clearAnsweredRequests();
-  screen->translateTweet2(shell.list[1]);
+  ASSERT_TRUE(tapRowReply(1));
+  ASSERT_TRUE(tapSheet("Translate"));
   clock.advance(0.05);
   ASSERT_TRUE(clock.runUntil([&] { return !platform::ui::AlertView::visibleAlerts().empty(); }, 20));
   EXPECT_NE(TestResponder::answeredRequests()[0].url().absoluteString().find("&q=row"), std::string::npos);
@@ -713,7 +736,8 @@ TEST_F(StatusPaneTest, ARowTranslatesItsOwnStatusAndLeavingCancels) {
 
   // Leaving the screen before the timer fires: no request, no alert.
   TestResponder::clearAnsweredRequests();
-  screen->translateTweet();
+  ASSERT_TRUE(tapPane("Translate"));
+  EXPECT_EQ(lastNotice(), "Translating...");
   screen->viewWillDisappear(false);
   clock.advance(11);
   EXPECT_TRUE(TestResponder::answeredRequests().empty());

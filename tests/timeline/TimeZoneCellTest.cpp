@@ -4,6 +4,7 @@
 
 #include "Classes/timeline/TimeZoneCell.h"
 #include "TimelineTestSupport.h"
+#include "support/controls/ControlFinder.h"
 
 namespace veltrin::testing {
 namespace {
@@ -144,18 +145,23 @@ TEST_F(TimeZoneCellTest, SheetButtonsAndAvatarTaps) {
   cell->setDelegate(recorder);
   auto status = statusWithID(8, "bob");
   cell->setStatus(status);
-  const std::vector<std::string> expected{"reply 8", "replyAll 8", "dm 8",  "quote 8",
-                                          "retweet 8", "email 8",  "fave 8", "translate 8"};
-  for (int index = 0; index < 8; ++index) {
-    SCOPED_TRACE(index);
-    cell->promptReply();
-    ASSERT_TRUE(cell->actionSheet()->isVisible());
+  auto window = showRowInWindow(cell);
+  auto tapReply = [&] { return ControlFinder::byImage(*cell, "reply2.png").tap(); };
+  const std::pair<const char*, const char*> expected[] = {
+      {"Reply", "reply 8"},        {"Reply All", "replyAll 8"}, {"Direct Message", "dm 8"},
+      {"Quoted Retweet (RT)", "quote 8"}, {"Retweet", "retweet 8"}, {"Email Tweet", "email 8"},
+      {"Favorite", "fave 8"},      {"Translate", "translate 8"}};
+  for (const auto& [title, call] : expected) {
+    SCOPED_TRACE(title);
+    ASSERT_TRUE(tapReply());
+    ASSERT_TRUE(cell->actionSheet() && cell->actionSheet()->isVisible());
     EXPECT_EQ(cell->actionSheet()->buttonTitleAtIndex(6), "Favorite");
-    ASSERT_TRUE(cell->actionSheet()->tapButton(index));
-    EXPECT_EQ(recorder->calls.back(), expected[static_cast<std::size_t>(index)]);
+    ASSERT_TRUE(ControlFinder::byTitle(*window, title).tap());
+    ASSERT_FALSE(recorder->calls.empty());
+    EXPECT_EQ(recorder->calls.back(), call);
   }
   status->setisFave(1);
-  cell->promptReply();
+  ASSERT_TRUE(tapReply());
   EXPECT_EQ(cell->actionSheet()->buttonTitleAtIndex(6), "UnFavorite");
   // Reusing the row closes its sheet without an action.
   recorder->calls.clear();
@@ -166,9 +172,9 @@ TEST_F(TimeZoneCellTest, SheetButtonsAndAvatarTaps) {
   shell.account = std::make_shared<UserAccount>();
   shell.account->setUsername(DecodedText("alice"));
   cell->setStatus(statusWithID(10, "alice"));
-  cell->goToProfile();
+  ASSERT_TRUE(ControlFinder::byAccessibilityLabel(*cell, "Profile").tap());
   cell->setStatus(statusWithID(11, "bob"));
-  cell->goToProfile();
+  ASSERT_TRUE(ControlFinder::byAccessibilityLabel(*cell, "Profile").tap());
   EXPECT_EQ(recorder->calls, (std::vector<std::string>{"myProfile alice", "profile bob"}));
 }
 
@@ -185,8 +191,9 @@ TEST_F(TimeZoneCellTest, TheAvatarCarriesTheAuthorsRecordAndTheThreadButtonOpens
   auto cell = TimeZoneCell::create();
   cell->setDelegate(recorder);
   cell->setStatus(status);
+  auto window = showRowInWindow(cell);
 
-  platform::ui::TestDriver::tap(*cell->avatar());
+  ASSERT_TRUE(ControlFinder::byAccessibilityLabel(*cell, "Profile").tap());
   ASSERT_TRUE(recorder->lastUser);
   const UserAccount& author = *recorder->lastUser;
   EXPECT_EQ(author.username().text(), "carol");
@@ -200,7 +207,7 @@ TEST_F(TimeZoneCellTest, TheAvatarCarriesTheAuthorsRecordAndTheThreadButtonOpens
 
   auto* thread = dynamic_cast<platform::ui::Button*>(cell->contentView()->viewWithTag(TimeZoneCell::kThreadButtonTag).get());
   ASSERT_NE(thread, nullptr);
-  platform::ui::TestDriver::tap(*thread);
+  ASSERT_TRUE(ControlFinder::byImage(*cell, "isReply.png").tap());
   ASSERT_TRUE(cell->popoverController());
   EXPECT_TRUE(cell->popoverController()->isPopoverVisible());
   EXPECT_EQ(cell->popoverController()->popoverContentSize(), (platform::ui::Size{540, 540}));

@@ -2,6 +2,7 @@
 
 #include "TimelineTestSupport.h"
 #include "platform/ui/TabBarItem.h"
+#include "support/controls/ControlFinder.h"
 
 namespace veltrin::testing {
 namespace {
@@ -87,25 +88,25 @@ TEST_F(TimelineListTest, DrawingCountsSeenStatusesAndScrollingMarksThemRead) {
 TEST_F(TimelineListTest, TheTopToolbarItemsOpenTheirScreensAndMarkAllRead) {
   seedUnread(3);
   load();
-  auto& bar = *screen->topToolBar;
+  putOnScreen();
+  using Query = ControlFinder::Query;
   struct Case {
-    std::shared_ptr<platform::ui::BarButtonItem> TimeLineView::*item;
+    Query control;
     const char* opens;
   };
-  for (const Case& c : {Case{&TimeLineView::newTweetButton, "composer"}, Case{&TimeLineView::draftsButton, "drafts"},
-                        Case{&TimeLineView::settingsButton, "settings"}, Case{&TimeLineView::accountsButton, "accounts"}}) {
-    const auto& item = (*screen).*(c.item);
-    ASSERT_NE(item, nullptr) << c.opens;
-    EXPECT_NE(std::find(bar.items().begin(), bar.items().end(), item), bar.items().end()) << c.opens;
+  for (const Case& c : {Case{Query::accessibilityLabel("Compose"), "composer"}, Case{Query::image("draftsicon"), "drafts"},
+                        Case{Query::image("settingsicon"), "settings"}, Case{Query::image("accountsicon"), "accounts"}}) {
+    SCOPED_TRACE(c.opens);
+    auto control = ControlFinder::find(*screen->topToolBar, c.control);
     shell.opened.clear();
-    EXPECT_TRUE(platform::ui::TestDriver::tap(*item)) << c.opens;
+    EXPECT_TRUE(control.tap());
     EXPECT_EQ(shell.opened, std::vector<std::string>{c.opens});
   }
-  EXPECT_TRUE(platform::ui::TestDriver::tap(*screen->myprofileButton));
+  EXPECT_TRUE(ControlFinder::byImage(*screen->topToolBar, "profileicon").tap());
   ASSERT_EQ(shell.profiles.size(), 1u);
   EXPECT_TRUE(shell.profiles[0].second) << "the own profile";
 
-  EXPECT_TRUE(platform::ui::TestDriver::tap(*screen->markallbutton));
+  EXPECT_TRUE(ControlFinder::byImage(*screen->topToolBar, "markallread").tap());
   for (const auto& status : shell.list) EXPECT_TRUE(status->isRead());
   EXPECT_TRUE(storedRead(10));
 

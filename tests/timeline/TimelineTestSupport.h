@@ -241,6 +241,17 @@ inline std::shared_ptr<platform::ui::Window> showInTabletWindow(TimeLineView& sc
   return window;
 }
 
+// Shows a single row in a window of its own, where a finger reaches its buttons and the sheets they open.
+inline std::shared_ptr<platform::ui::Window> showRowInWindow(const std::shared_ptr<platform::ui::TableViewCell>& cell) {
+  platform::ui::TestDriver::reset();
+  auto window = std::make_shared<platform::ui::Window>(platform::ui::Rect(0, 0, 768, 1024));
+  cell->setFrame(platform::ui::Rect(0, 100, 768, 120));
+  window->addSubview(cell);
+  window->makeKeyAndVisible();
+  platform::ui::TestDriver::layoutAndDisplayWindows();
+  return window;
+}
+
 class TimelineScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {

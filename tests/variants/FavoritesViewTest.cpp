@@ -185,15 +185,21 @@ TEST_F(FavoritesViewTest, AStatusShownFromTheConversationStaysAsItWasRead) {
 TEST_F(FavoritesViewTest, UnfavouritingFromARowAndTheLastOneLeavingWithLoadMore) {
   load(faveListJSON({90}));
   ASSERT_EQ(rows(), 2);
+  putOnScreen(*screen);
+  // The row's reply button and the favourite choice on the sheet it opens.
+  auto tapRowSheet = [&](const std::string& title) {
+    auto cell = screen->tableView->cellForRow(IndexPath::forRow(0, 0));
+    return cell && ControlFinder::byImage(*cell, "reply2.png").tap() && ControlFinder::byTitle(*window, title).tap();
+  };
   // Un-favouriting a tweet that is not a favourite makes it one and keeps it.
   toggles.reply(faveJSON(90, true));
-  screen->toggleFave(variants.faveList[0]);
+  ASSERT_TRUE(tapRowSheet("UnFavorite"));
   settle();
   EXPECT_EQ(rowsOf(variants.faveList), (Rows{"90"}));
 
   toggles.reply(faveJSON(90, false));
   EXPECT_NO_THROW({
-    screen->toggleFave(variants.faveList[0]);
+    ASSERT_TRUE(tapRowSheet("UnFavorite"));
     settle();
   });
   EXPECT_TRUE(variants.faveList.empty());
@@ -240,7 +246,8 @@ TEST_F(FavoritesViewTest, TheOffsetIsAnIntegerRestoredOnlyWhenTheViewLoads) {
 
 TEST_F(FavoritesViewTest, ComposerPostsReloadTheFirstPageAndSettingsDisableTheirButton) {
   load(faveListJSON({90}));
-  ASSERT_TRUE(platform::ui::TestDriver::tap(*screen->newTweetButton));
+  putOnScreen(*screen);
+  ASSERT_TRUE(ControlFinder::byAccessibilityLabel(*screen->topToolBar, "Compose").tap());
   ASSERT_EQ(variants.composers.size(), 1u);
   pages.reply(faveListJSON({99, 90}));
   variants.composers[0].lock()->refreshContent();

@@ -60,13 +60,15 @@ TEST_F(LoadMoreDeletionTest, TheRowsLeaveWithTheStatusForEveryListShape) {
     for (const auto& row : c.before) screen->list.push_back(statusWithID(std::stoull(row), shell.username));
     screen->hasMore = true;
     screen->view();
+    shell.orientation = 1;  // the side strip shows beside the list
+    putOnScreen(*screen);
     screen->tableView->reloadData();
     ASSERT_EQ(screen->tableView->numberOfRowsInSection(0), static_cast<int>(c.before.size()) + 1);
     screen->didSelectRow(*screen->tableView, IndexPath::forRow(c.chosen, 0));
-    tapStripButton(*screen, TimeLineView::kStripDeleteTag);
+    ASSERT_TRUE(tapStripButton(*screen, TimeLineView::kStripDeleteTag));
     ASSERT_TRUE(screen->actionSheet);
     destroys.reply(statusJSON(screen->activeStatus->ID(), shell.username));
-    ASSERT_TRUE(screen->actionSheet->tapButton("Delete"));
+    ASSERT_TRUE(ControlFinder::byTitle(*window, "Delete").tap());
     if (c.emptiedMeanwhile) {
       screen->list.clear();
       screen->tableView->reloadData();

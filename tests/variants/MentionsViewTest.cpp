@@ -271,8 +271,8 @@ TEST_F(MentionsViewTest, TheDeleteSheetTakesTheMentionOutOfStoredMentionsOnceCon
 TEST_F(MentionsViewTest, ItsToolbarsNewTweetIsItsOwn) {
   seed({"500"});
   load();
-  ASSERT_NE(screen->newTweetButton, nullptr);
-  EXPECT_TRUE(platform::ui::TestDriver::tap(*screen->newTweetButton));
+  putOnScreen(*screen);
+  EXPECT_TRUE(ControlFinder::byAccessibilityLabel(*screen->topToolBar, "Compose").tap());
   ASSERT_EQ(variants.composers.size(), 1u) << "the mentions' composer, which refreshes the mentions";
   EXPECT_EQ(variants.composers[0].lock().get(), static_cast<ComposeViewDelegate*>(screen.get()));
 }
@@ -280,7 +280,8 @@ TEST_F(MentionsViewTest, ItsToolbarsNewTweetIsItsOwn) {
 TEST_F(MentionsViewTest, APostFromItsOwnComposerRefreshesTheMentions) {
   seed({"500"});
   load();
-  screen->newTweet();
+  putOnScreen(*screen);
+  ASSERT_TRUE(ControlFinder::byAccessibilityLabel(*screen->topToolBar, "Compose").tap());
   ASSERT_EQ(variants.composers.size(), 1u);
   auto composer = variants.composers[0].lock();
   ASSERT_TRUE(composer);

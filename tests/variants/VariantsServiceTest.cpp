@@ -77,8 +77,10 @@ TEST_F(VariantsServiceTest, AFavouriteMadeThroughTheServiceLeavesThroughThePane)
   EXPECT_EQ(variants.faveList[0]->ID(), id);
   EXPECT_EQ(shell.dbHandler().loadStoredFaves(session.name(0))[0]->ID(), id);
 
+  shell.orientation = 1;
+  putOnScreen(*favorites);
   favorites->didSelectRow(*favorites->tableView, platform::ui::IndexPath::forRow(0, 0));
-  favorites->toggleFave();
+  ASSERT_TRUE(ControlFinder::byImage(*favorites->sideStrip(), "sideIsFavedButton2.png").tap());
   settle(favorites);
   for (const auto& fave : variants.faveList) EXPECT_NE(fave->ID(), id);
   for (const auto& fave : shell.dbHandler().loadStoredFaves(session.name(0))) EXPECT_NE(fave->ID(), id);

@@ -106,11 +106,11 @@ inline std::vector<std::string> itemTitles(const platform::ui::Toolbar& bar) {
   return titles;
 }
 
-// Taps a side-strip button of the pane, which must be there.
-inline void tapStripButton(TimeLineView& screen, int tag) {
-  auto* button = screen.stripButton(tag);
-  ASSERT_NE(button, nullptr) << "no side button " << tag;
-  platform::ui::TestDriver::tap(*button);
+// Taps a side-strip button of the pane through the touch path (the screen in a landscape window); whether
+// the tap landed on it.
+inline bool tapStripButton(TimeLineView& screen, int tag) {
+  auto* strip = screen.sideStrip();
+  return strip && ControlFinder::byTag(*strip, tag).tap();
 }
 
 // A status dictionary marked as a favourite or not.
