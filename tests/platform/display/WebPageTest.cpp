@@ -127,6 +127,16 @@ class WebPageTest : public ::testing::Test {
     return veltrin::testing::pumpUntil([&] { return recorder_->finished + int(recorder_->failures.size()) >= count; });
   }
   display::WebPage& page() { return *static_cast<display::WebPage*>(view_->engine()); }
+  // The view at (100, 200, 500, 400) in a white window of a launched program, for a person's clicks.
+  std::shared_ptr<ui::Window> showViewInWindow() {
+    auto window = std::make_shared<ui::Window>();
+    window->setBackgroundColor(graphics::Color::white());
+    view_->setFrame(graphics::Rect(100, 200, 500, 400));
+    window->addSubview(view_);
+    window->makeKeyAndVisible();
+    ui::Application::shared().launch();
+    return window;
+  }
 
   XvfbFixture xvfb_;
   std::shared_ptr<Recorder> recorder_ = std::make_shared<Recorder>();
@@ -380,13 +390,8 @@ TEST_F(WebPageTest, APersonsClickOnTheSignInPagesNameFieldBringsTheKeyboard) {
   std::string token = requestToken(service, "veltrinHD://handleoauth");
   ASSERT_FALSE(token.empty());
   display::WebPage::setServiceCA(service.caPath());
-  auto window = std::make_shared<ui::Window>();
-  window->setBackgroundColor(graphics::Color::white());
-  view_->setFrame(graphics::Rect(100, 200, 500, 400));
-  window->addSubview(view_);
-  window->makeKeyAndVisible();
+  auto window = showViewInWindow();
   auto& app = ui::Application::shared();
-  app.launch();
   view_->loadRequest(net::URLRequest(
       *foundation::URL::parse("https://" + service.tlsHost() + "/oauth/authorize?force_login=true&oauth_token=" + token)));
   ASSERT_TRUE(finishes(1)) << recorder_->describe();
@@ -555,13 +560,8 @@ TEST_F(WebPageTest, APersonsClickOnALinkInTheWindowIsAskedAsAClickedLinkAndRefus
   const Link links[] = {{"/refused", {350, 300}, "/refused"}, {"hash:// #tag", {350, 500}, "hash://%20#tag"}};
   WebServer server;
   recorder_->refused = {"/refused", "hash:"};
-  auto window = std::make_shared<ui::Window>();
-  window->setBackgroundColor(graphics::Color::white());
-  view_->setFrame(graphics::Rect(100, 200, 500, 400));
-  window->addSubview(view_);
-  window->makeKeyAndVisible();
+  auto window = showViewInWindow();
   auto& app = ui::Application::shared();
-  app.launch();
   std::string page = "<html><body style=\"margin:0\">";
   for (const Link& link : links)
     page += std::string("<a href='") + link.href + "' style=\"display:block;height:200px;background:#3f8f5a\">link</a>";
