@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -144,8 +145,7 @@ class Reader {
         values_(scratch.values),
         keys_(scratch.keys),
         scratch_(scratch.text) {
-    const void* zero = std::memchr(text.data(), 0, text.size());
-    end_ = zero ? static_cast<const unsigned char*>(zero) : p_ + text.size();
+    end_ = p_ + text.size();
   }
 
   std::optional<Value> read(Error* error);
@@ -294,14 +294,11 @@ void Reader::closeFrame() {
   frames_.pop_back();
   std::size_t count = values_.size() - frame.firstValue;
   if (frame.isObject) {
-    std::vector<Dictionary::Entry> entries;
-    entries.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-      entries.emplace_back(std::move(keys_[frame.firstKey + i]), std::move(values_[frame.firstValue + i]));
-    }
+    Dictionary object = Dictionary::fromMembers(std::span(keys_).subspan(frame.firstKey, count),
+                                                std::span(values_).subspan(frame.firstValue, count));
     keys_.resize(frame.firstKey);
     values_.resize(frame.firstValue);
-    values_.emplace_back(Dictionary::fromEntries(std::move(entries)));
+    values_.emplace_back(std::move(object));
   } else {
     Array array;
     array.reserve(count);
@@ -550,7 +547,19 @@ std::optional<Value> KWJSON::fragmentWithString(std::string_view text, Error* er
   ReaderScratch ownScratch;  // only for a read that starts while this thread's scratch is in use
   ReaderScratch& scratch = threadScratch.inUse ? ownScratch : threadScratch;
   scratch.inUse = true;
-  std::optional<Value> value = Reader(text, limit, scratch).read(error);
+  Error failure;
+  std::optional<Value> value = Reader(text, limit, scratch).read(&failure);
+  if (!value) {
+    // The text ends at a NUL. No JSON text holds one, so a read that succeeded met none; only a failed
+    // read may have stopped at one, and then the text before it is read again.
+    if (const void* zero = std::memchr(text.data(), 0, text.size())) {
+      scratch.release();
+      scratch.inUse = true;
+      std::size_t length = static_cast<std::size_t>(static_cast<const char*>(zero) - text.data());
+      value = Reader(text.substr(0, length), limit, scratch).read(&failure);
+    }
+    if (!value && error) *error = std::move(failure);
+  }
   scratch.release();
   return value;
 }

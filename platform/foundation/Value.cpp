@@ -9,6 +9,10 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <new>
+#include <span>
+#include <stdexcept>
 #include <utility>
 
 #include "platform/foundation/Text.h"
@@ -274,25 +278,72 @@ DateValue DateValue::fromUTCFields(const UTCFields& f) {
 
 // ---------- Dictionary ----------
 
-// The members, their hash index and the number of dictionaries sharing them.
-struct Dictionary::Storage {
-  std::vector<Entry> entries;
-  // Hash slots over entries, kept only for larger dictionaries: index[0] is the slot count (a power of
-  // two), then the slots, each an entry position + 1 (0 marks an empty slot).
-  std::unique_ptr<std::uint32_t[]> index;
+// The members and their hash index in one block, with the number of dictionaries sharing them: the
+// header, then `capacity` entries, then (for capacities above the threshold) the index's slots, each an
+// entry position + 1 (0 marks an empty slot). The index is kept up to date while there are more members
+// than the threshold; smaller dictionaries are searched linearly.
+struct alignas(Dictionary::Entry) Dictionary::Storage {
   std::atomic<std::uint32_t> sharers{1};
   // A member was handed out for writing: copies get storage of their own.
   bool handedOut = false;
+  std::uint32_t count = 0;
+  std::uint32_t capacity = 0;
+  std::uint32_t slotCount = 0;  // a power of two, or 0 for a block without an index
 
-  Storage() = default;
-  Storage(const Storage& other) : entries(other.entries), index(copyOfIndex(other.index)) {}
+  Entry* entries() { return reinterpret_cast<Entry*>(this + 1); }
+  const Entry* entries() const { return reinterpret_cast<const Entry*>(this + 1); }
+  std::uint32_t* slots() { return reinterpret_cast<std::uint32_t*>(entries() + capacity); }
+  const std::uint32_t* slots() const { return reinterpret_cast<const std::uint32_t*>(entries() + capacity); }
+  bool indexed() const { return count > kIndexThreshold; }
 
-  static std::unique_ptr<std::uint32_t[]> copyOfIndex(const std::unique_ptr<std::uint32_t[]>& index) {
-    if (!index) return nullptr;
-    std::size_t words = std::size_t{index[0]} + 1;
-    auto copy = std::make_unique_for_overwrite<std::uint32_t[]>(words);
-    std::memcpy(copy.get(), index.get(), words * sizeof(std::uint32_t));
-    return copy;
+  static std::uint32_t slotsFor(std::size_t capacity) {
+    if (capacity <= kIndexThreshold) return 0;
+    std::size_t slots = 32;
+    while (slots < capacity * 2) slots *= 2;
+    return static_cast<std::uint32_t>(slots);
+  }
+
+  static Storage* create(std::size_t capacity) {
+    if (capacity > std::numeric_limits<std::uint32_t>::max() / 4) throw std::length_error("dictionary too large");
+    std::uint32_t slotCount = slotsFor(capacity);
+    void* block = ::operator new(sizeof(Storage) + capacity * sizeof(Entry) + slotCount * sizeof(std::uint32_t));
+    auto* storage = new (block) Storage;
+    storage->capacity = static_cast<std::uint32_t>(capacity);
+    storage->slotCount = slotCount;
+    return storage;
+  }
+
+  static void destroy(Storage* storage) noexcept {
+    std::destroy_n(storage->entries(), storage->count);
+    storage->~Storage();
+    ::operator delete(storage);
+  }
+
+  // A block of its own holding copies of the members.
+  Storage* copy() const {
+    Storage* own = create(count);
+    try {
+      for (const Entry& entry : std::span(entries(), count)) {
+        new (own->entries() + own->count) Entry(entry);
+        ++own->count;
+      }
+    } catch (...) {
+      destroy(own);
+      throw;
+    }
+    own->rebuildIndex();
+    return own;
+  }
+
+  // This block's members moved into a larger block; this one is freed.
+  Storage* grow(std::size_t newCapacity) {
+    Storage* larger = create(newCapacity);
+    larger->handedOut = handedOut;
+    std::uninitialized_move_n(entries(), count, larger->entries());
+    larger->count = count;
+    larger->rebuildIndex();
+    destroy(this);
+    return larger;
   }
 
   // The only dictionary holding it. The acquire pairs with the release of whoever let go last, so what
@@ -300,67 +351,73 @@ struct Dictionary::Storage {
   bool unshared() const { return sharers.load(std::memory_order_acquire) == 1; }
 
   std::size_t find(std::string_view key) const {
-    if (!index) {
-      for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (entries[i].first == key) return i;
+    const Entry* members = entries();
+    if (!indexed()) {
+      for (std::size_t i = 0; i < count; ++i) {
+        if (members[i].first == key) return i;
       }
       return npos;
     }
-    const std::uint32_t* slots = index.get() + 1;
-    std::size_t mask = index[0] - 1;
+    const std::uint32_t* table = slots();
+    std::size_t mask = slotCount - 1;
     for (std::size_t slot = hashKey(key) & mask;; slot = (slot + 1) & mask) {
-      std::uint32_t position = slots[slot];
+      std::uint32_t position = table[slot];
       if (position == 0) return npos;
-      if (entries[position - 1].first == key) return position - 1;
+      if (members[position - 1].first == key) return position - 1;
     }
   }
 
-  void indexEntry(std::size_t position) {
-    if (!index) {
-      if (entries.size() <= kIndexThreshold) return;
+  // Indexes the last member, just added. A member whose key is already present gets no slot, so the
+  // earlier one stays the one found.
+  void indexLast() {
+    if (!indexed()) return;
+    if (count == kIndexThreshold + 1) {
       rebuildIndex();
       return;
     }
-    if (entries.size() * 2 > index[0]) {
-      rebuildIndex();
-      return;
+    std::size_t position = count - 1;
+    std::uint32_t* table = slots();
+    std::size_t mask = slotCount - 1;
+    std::size_t slot = hashKey(entries()[position].first) & mask;
+    while (table[slot] != 0) {
+      if (entries()[table[slot] - 1].first == entries()[position].first) return;
+      slot = (slot + 1) & mask;
     }
-    std::uint32_t* slots = index.get() + 1;
-    std::size_t mask = index[0] - 1;
-    std::size_t slot = hashKey(entries[position].first) & mask;
-    while (slots[slot] != 0) slot = (slot + 1) & mask;
-    slots[slot] = static_cast<std::uint32_t>(position + 1);
+    table[slot] = static_cast<std::uint32_t>(position + 1);
   }
 
-  // false when two entries have the same key (the first stays the one found).
+  // false when two members have the same key (the first stays the one found).
   bool rebuildIndex() {
-    if (entries.size() <= kIndexThreshold) {
-      index.reset();
-      return true;
-    }
-    std::size_t capacity = 32;
-    while (capacity < entries.size() * 2) capacity *= 2;
-    if (!index || index[0] != capacity) {
-      index = std::make_unique_for_overwrite<std::uint32_t[]>(capacity + 1);
-      index[0] = static_cast<std::uint32_t>(capacity);
-    }
-    std::uint32_t* slots = index.get() + 1;
-    std::fill(slots, slots + capacity, 0u);
-    std::size_t mask = capacity - 1;
+    if (!indexed()) return true;
+    std::uint32_t* table = slots();
+    std::fill(table, table + slotCount, 0u);
+    std::size_t mask = slotCount - 1;
+    const Entry* members = entries();
     bool unique = true;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      std::size_t slot = hashKey(entries[i].first) & mask;
-      while (slots[slot] != 0) {
-        // The first of two equal keys stays the one found.
-        if (entries[slots[slot] - 1].first == entries[i].first) {
+    for (std::size_t i = 0; i < count; ++i) {
+      std::size_t slot = hashKey(members[i].first) & mask;
+      while (table[slot] != 0) {
+        if (members[table[slot] - 1].first == members[i].first) {
           unique = false;
           break;
         }
         slot = (slot + 1) & mask;
       }
-      if (slots[slot] == 0) slots[slot] = static_cast<std::uint32_t>(i + 1);
+      if (table[slot] == 0) table[slot] = static_cast<std::uint32_t>(i + 1);
     }
     return unique;
+  }
+
+  // false when two members have the same key.
+  bool keysAreUnique() {
+    if (indexed()) return rebuildIndex();
+    const Entry* members = entries();
+    for (std::size_t i = 1; i < count; ++i) {
+      for (std::size_t j = 0; j < i; ++j) {
+        if (members[i].first == members[j].first) return false;
+      }
+    }
+    return true;
   }
 };
 
@@ -374,7 +431,7 @@ Dictionary::Dictionary(std::initializer_list<Entry> entries) {
 Dictionary::Dictionary(const Dictionary& other) {
   if (!other.storage_) return;
   if (other.storage_->handedOut) {
-    storage_ = new Storage(*other.storage_);
+    storage_ = other.storage_->copy();
   } else {
     other.storage_->sharers.fetch_add(1, std::memory_order_relaxed);
     storage_ = other.storage_;
@@ -385,16 +442,7 @@ Dictionary::Dictionary(Dictionary&& other) noexcept : storage_(std::exchange(oth
 
 Dictionary& Dictionary::operator=(const Dictionary& other) {
   if (storage_ == other.storage_) return *this;
-  if (storage_ && other.storage_ && storage_->unshared()) {
-    // `other` may live inside one of the members being overwritten: its storage is held until the end.
-    Storage* source = other.storage_;
-    source->sharers.fetch_add(1, std::memory_order_relaxed);
-    storage_->entries = source->entries;
-    storage_->index = Storage::copyOfIndex(source->index);
-    storage_->handedOut = false;
-    if (source->sharers.fetch_sub(1, std::memory_order_acq_rel) == 1) delete source;
-    return *this;
-  }
+  // The copy is made before this dictionary lets go: `other` may live inside one of its members.
   Dictionary copy(other);
   std::swap(storage_, copy.storage_);
   return *this;
@@ -411,15 +459,15 @@ Dictionary& Dictionary::operator=(Dictionary&& other) noexcept {
 Dictionary::~Dictionary() { release(); }
 
 void Dictionary::release() noexcept {
-  if (storage_ && storage_->sharers.fetch_sub(1, std::memory_order_acq_rel) == 1) delete storage_;
+  if (storage_ && storage_->sharers.fetch_sub(1, std::memory_order_acq_rel) == 1) Storage::destroy(storage_);
   storage_ = nullptr;
 }
 
 Dictionary::Storage& Dictionary::writable() {
   if (!storage_) {
-    storage_ = new Storage;
+    storage_ = Storage::create(4);
   } else if (!storage_->unshared()) {
-    auto* own = new Storage(*storage_);
+    Storage* own = storage_->copy();
     release();
     storage_ = own;
   }
@@ -429,29 +477,35 @@ Dictionary::Storage& Dictionary::writable() {
 std::size_t Dictionary::find(std::string_view key) const { return storage_ ? storage_->find(key) : npos; }
 
 Dictionary Dictionary::fromEntries(std::vector<Entry> entries) {
-  Dictionary dictionary;
-  if (entries.empty()) return dictionary;
-  Storage& storage = dictionary.writable();
-  storage.entries = std::move(entries);
-  bool unique = true;
-  const auto& built = storage.entries;
-  if (built.size() <= kIndexThreshold) {
-    for (std::size_t i = 1; i < built.size() && unique; ++i) {
-      for (std::size_t j = 0; j < i; ++j) {
-        if (built[i].first == built[j].first) {
-          unique = false;
-          break;
-        }
-      }
-    }
-  } else {
-    unique = storage.rebuildIndex();
+  if (entries.empty()) return Dictionary();
+  std::vector<std::string> keys;
+  std::vector<Value> values;
+  keys.reserve(entries.size());
+  values.reserve(entries.size());
+  for (Entry& entry : entries) {
+    keys.push_back(std::move(entry.first));
+    values.push_back(std::move(entry.second));
   }
-  if (unique) return dictionary;
+  return fromMembers(keys, values);
+}
+
+Dictionary Dictionary::fromMembers(std::span<std::string> keys, std::span<Value> values) {
+  Dictionary dictionary;
+  std::size_t count = std::min(keys.size(), values.size());
+  if (count == 0) return dictionary;
+  Storage* storage = Storage::create(count);
+  dictionary.storage_ = storage;
+  Entry* members = storage->entries();
+  for (std::size_t i = 0; i < count; ++i) {
+    // Moving a string and a value does not throw, so the count stays exact.
+    new (members + i) Entry(std::move(keys[i]), std::move(values[i]));
+    ++storage->count;
+  }
+  if (storage->keysAreUnique()) return dictionary;
   // Rare: repeated keys take the slow road through set().
   Dictionary merged;
-  merged.reserve(storage.entries.size());
-  for (Entry& entry : storage.entries) merged.set(std::move(entry.first), std::move(entry.second));
+  merged.reserve(count);
+  for (Entry& entry : std::span(members, count)) merged.set(std::move(entry.first), std::move(entry.second));
   return merged;
 }
 
@@ -459,38 +513,36 @@ void Dictionary::set(std::string key, Value value) {
   Storage& storage = writable();
   std::size_t position = storage.find(key);
   if (position != npos) {
-    storage.entries[position].second = std::move(value);
+    storage.entries()[position].second = std::move(value);
     return;
   }
   append(std::move(key), std::move(value));
 }
 
 void Dictionary::append(std::string key, Value value) {
-  Storage& storage = writable();
-  storage.entries.emplace_back(std::move(key), std::move(value));
-  std::size_t position = storage.entries.size() - 1;
-  if (storage.index) {
-    // A repeated key: the earlier entry stays the visible one; the index needs no slot for this one.
-    std::size_t existing = storage.find(storage.entries[position].first);
-    if (existing != npos && existing != position) return;
-  }
-  storage.indexEntry(position);
+  Storage* storage = &writable();
+  if (storage->count == storage->capacity) storage = storage_ = storage->grow(std::size_t{storage->capacity} * 2);
+  new (storage->entries() + storage->count) Entry(std::move(key), std::move(value));
+  ++storage->count;
+  storage->indexLast();
 }
 
 void Dictionary::reserve(std::size_t count) {
-  if (count > size()) writable().entries.reserve(count);
+  if (count <= size()) return;
+  Storage& storage = writable();
+  if (count > storage.capacity) storage_ = storage.grow(count);
 }
 
 const Value* Dictionary::get(std::string_view key) const {
   std::size_t position = find(key);
-  return position == npos ? nullptr : &storage_->entries[position].second;
+  return position == npos ? nullptr : &storage_->entries()[position].second;
 }
 
 Value* Dictionary::get(std::string_view key) {
   if (find(key) == npos) return nullptr;
   Storage& storage = writable();
   storage.handedOut = true;
-  return &storage.entries[storage.find(key)].second;
+  return &storage.entries()[storage.find(key)].second;
 }
 
 bool Dictionary::contains(std::string_view key) const { return find(key) != npos; }
@@ -498,22 +550,26 @@ bool Dictionary::contains(std::string_view key) const { return find(key) != npos
 bool Dictionary::remove(std::string_view key) {
   if (find(key) == npos) return false;
   Storage& storage = writable();
-  storage.entries.erase(storage.entries.begin() + static_cast<std::ptrdiff_t>(storage.find(key)));
+  Entry* members = storage.entries();
+  std::size_t position = storage.find(key);
+  std::move(members + position + 1, members + storage.count, members + position);
+  std::destroy_at(members + storage.count - 1);
+  --storage.count;
   storage.rebuildIndex();
   return true;
 }
 
 void Dictionary::clear() {
   if (storage_ && storage_->unshared()) {
-    storage_->entries.clear();
-    storage_->index.reset();
+    std::destroy_n(storage_->entries(), storage_->count);
+    storage_->count = 0;
     storage_->handedOut = false;
   } else {
     release();
   }
 }
 
-std::size_t Dictionary::size() const { return storage_ ? storage_->entries.size() : 0; }
+std::size_t Dictionary::size() const { return storage_ ? storage_->count : 0; }
 bool Dictionary::empty() const { return size() == 0; }
 
 std::vector<std::string> Dictionary::keys() const {
@@ -523,10 +579,8 @@ std::vector<std::string> Dictionary::keys() const {
   return out;
 }
 
-const Dictionary::Entry* Dictionary::begin() const { return storage_ ? storage_->entries.data() : nullptr; }
-const Dictionary::Entry* Dictionary::end() const {
-  return storage_ ? storage_->entries.data() + storage_->entries.size() : nullptr;
-}
+const Dictionary::Entry* Dictionary::begin() const { return storage_ ? storage_->entries() : nullptr; }
+const Dictionary::Entry* Dictionary::end() const { return storage_ ? storage_->entries() + storage_->count : nullptr; }
 
 bool Dictionary::operator==(const Dictionary& other) const {
   if (size() != other.size()) return false;

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -48,6 +49,7 @@ struct DateValue {
 // A dictionary that keeps its keys in insertion order; setting an existing key replaces the value in place.
 // Copies share one storage until one of them changes; a storage whose member was handed out for writing
 // (the non-const get()) is never shared again, since the caller may still write through that pointer.
+// The members and their index live in one block, so a dictionary costs one allocation.
 class Dictionary {
  public:
   using Entry = std::pair<std::string, Value>;
@@ -70,6 +72,8 @@ class Dictionary {
   // The dictionary that set() of each entry in order makes (a repeated key keeps its first place and takes
   // its last value), built in one pass: for readers that collect an object's members before making it.
   static Dictionary fromEntries(std::vector<Entry> entries);
+  // The same from keys and values side by side (the shorter one sets the count); both are moved from.
+  static Dictionary fromMembers(std::span<std::string> keys, std::span<Value> values);
   // nullptr when the key is absent.
   const Value* get(std::string_view key) const;
   Value* get(std::string_view key);
