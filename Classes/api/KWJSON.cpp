@@ -119,7 +119,7 @@ struct ReaderScratch {
 
   std::vector<Frame> frames;
   std::vector<Value> values;
-  std::vector<std::string> keys;
+  std::vector<platform::foundation::DictionaryKey> keys;
   std::string text;
   bool inUse = false;
 
@@ -128,7 +128,7 @@ struct ReaderScratch {
     values.clear();
     keys.clear();
     if (values.capacity() * sizeof(Value) > kKeptBytes) std::vector<Value>().swap(values);
-    if (keys.capacity() * sizeof(std::string) > kKeptBytes) std::vector<std::string>().swap(keys);
+    if (keys.capacity() * sizeof(keys[0]) > kKeptBytes) decltype(keys)().swap(keys);
     if (text.capacity() > kKeptBytes) std::string().swap(text);
     inUse = false;
   }
@@ -162,6 +162,8 @@ class Reader {
   // Moves past the bytes of a string that need no work; false on malformed UTF-8.
   bool skipPlain();
   bool scanString(std::string& out);
+  // The string's text, in the input or (with escapes) decoded into scratch_ until the next string.
+  bool scanText(std::string_view& out);
   bool scanUnicodeChar(std::uint32_t& code);
   bool scanHexQuad(std::uint32_t& value);
   bool scanNumber();
@@ -182,7 +184,7 @@ class Reader {
   unsigned depthLimit_;
   std::vector<Frame>& frames_;
   std::vector<Value>& values_;
-  std::vector<std::string>& keys_;
+  std::vector<platform::foundation::DictionaryKey>& keys_;
   std::string& scratch_;  // a string with escapes, decoded before it is copied out at its size
   std::optional<Error> failure_;
   bool failureWrappedByInnermost_ = true;
@@ -221,13 +223,13 @@ std::optional<Value> Reader::read(Error* error) {
             break;
           }
           ++p_;
-          // The key is read straight into its place; a failed member drops it again.
-          std::string& key = keys_.emplace_back();
-          if (!scanString(key)) {
-            keys_.pop_back();
+          // A failed member drops its key again.
+          std::string_view key;
+          if (!scanText(key)) {
             ok = fail(makeJSONErrorWithUnderlier(3, std::move(failure_), "Object key string expected"), false);
             break;
           }
+          keys_.emplace_back(key);
           skipWhitespace();
           if (peek() != ':') {
             keys_.pop_back();
@@ -280,7 +282,7 @@ Error Reader::unwindFailure() {
     if (frame.isObject) {
       // The member being read is the frame's last key.
       std::size_t keyCount = i + 1 < frames_.size() ? frames_[i + 1].firstKey : keys_.size();
-      std::string key = keyCount > frame.firstKey ? keys_[keyCount - 1] : std::string();
+      std::string key = keyCount > frame.firstKey ? keys_[keyCount - 1].str() : std::string();
       error = makeJSONErrorWithUnderlier(3, std::move(error), "Object value expected for key: " + key);
     } else {
       error = makeJSONErrorWithUnderlier(3, std::move(error), "Expected value while parsing array");
@@ -393,11 +395,18 @@ bool Reader::skipPlain() {
 }
 
 bool Reader::scanString(std::string& out) {
+  std::string_view text;
+  if (!scanText(text)) return false;
+  out.assign(text);
+  return true;
+}
+
+bool Reader::scanText(std::string_view& out) {
   const unsigned char* run = p_;
   if (!skipPlain()) return false;
   if (p_ < end_ && *p_ == '"') {
-    // No escapes: the text is made once, at its final size.
-    out.assign(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p_ - run));
+    // No escapes: the text is the input's own.
+    out = std::string_view(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p_ - run));
     ++p_;
     return true;
   }
@@ -410,7 +419,7 @@ bool Reader::scanString(std::string& out) {
     unsigned char c = *p_;
     if (c == '"') {
       ++p_;
-      out.assign(text);
+      out = text;
       return true;
     }
     if (c != '\\') return fail(makeJSONError(5, hexMessage("Unescaped control character '0x%x'", c)));
@@ -500,7 +509,7 @@ bool Reader::scanNumber() {
     if (!isDigit(peek())) return fail(makeJSONError(2, "No digits after exponent"));
     while (isDigit(peek())) ++p_;
   }
-  values_.emplace_back(Decimal{std::string(reinterpret_cast<const char*>(start), static_cast<std::size_t>(p_ - start))});
+  values_.emplace_back(Decimal(std::string_view(reinterpret_cast<const char*>(start), static_cast<std::size_t>(p_ - start))));
   return true;
 }
 

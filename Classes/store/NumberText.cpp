@@ -55,7 +55,7 @@ std::string canonicalDecimalText(const std::string& decimal) {
 }
 
 std::string numberText(const platform::foundation::Value& value) {
-  if (const auto* decimal = value.asDecimal()) return canonicalDecimalText(decimal->text);
+  if (const auto* decimal = value.asDecimal()) return canonicalDecimalText(std::string(decimal->text()));
   return value.stringValue();
 }
 

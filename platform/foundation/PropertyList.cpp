@@ -385,7 +385,7 @@ class TreeWriter {
       case T::UInt:
         return scalar(level, "integer", v.stringValue());
       case T::Real: return scalar(level, "real", realText(v.doubleValue()));
-      case T::Decimal: return decimal(level, v.asDecimal()->text);
+      case T::Decimal: return decimal(level, std::string(v.asDecimal()->text()));
       case T::String: return string(level, "string", *v.asString());
       case T::Date: return date(level, *v.asDate());
       case T::Data: return data(level, *v.asData());

@@ -19,6 +19,10 @@
 #include "platform/foundation/Utf8.h"
 
 namespace platform::foundation {
+
+// A decimal makes a value no larger than a string does.
+static_assert(sizeof(Decimal) <= sizeof(std::string));
+
 namespace {
 
 // ---------- Number views of text ----------
@@ -212,38 +216,6 @@ std::string dataDescription(const Data& data) {
   return out;
 }
 
-// Eight bytes at a time, the last eight (or fewer) read at once: keys are short, and the reader hashes
-// every member of a larger object.
-std::uint64_t hashKey(std::string_view key) {
-  const char* p = key.data();
-  std::size_t n = key.size();
-  std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ n;
-  auto mix = [&h](std::uint64_t word) {
-    h = (h ^ word) * 0xBF58476D1CE4E5B9ULL;
-    h ^= h >> 31;
-  };
-  std::uint64_t word = 0;
-  if (n >= 8) {
-    for (; n > 8; p += 8, n -= 8) {
-      std::memcpy(&word, p, 8);
-      mix(word);
-    }
-    std::memcpy(&word, p + n - 8, 8);
-  } else if (n >= 4) {
-    std::uint32_t first;
-    std::uint32_t last;
-    std::memcpy(&first, p, 4);
-    std::memcpy(&last, p + n - 4, 4);
-    word = first | (std::uint64_t{last} << 32);
-  } else if (n > 0) {
-    word = static_cast<unsigned char>(p[0]) | (static_cast<unsigned>(static_cast<unsigned char>(p[n / 2])) << 8) |
-           (static_cast<unsigned>(static_cast<unsigned char>(p[n - 1])) << 16);
-  }
-  mix(word);
-  h *= 0x94D049BB133111EBULL;
-  return h ^ (h >> 32);
-}
-
 // Dictionaries up to this size are searched linearly; larger ones keep a hash index.
 constexpr std::size_t kIndexThreshold = 12;
 
@@ -298,8 +270,9 @@ struct alignas(Dictionary::Entry) Dictionary::Storage {
 
   static std::uint32_t slotsFor(std::size_t capacity) {
     if (capacity <= kIndexThreshold) return 0;
+    // At most three slots in four taken: probes stay short and the block small.
     std::size_t slots = 32;
-    while (slots < capacity * 2) slots *= 2;
+    while (slots * 3 < capacity * 4) slots *= 2;
     return static_cast<std::uint32_t>(slots);
   }
 
@@ -351,16 +324,26 @@ struct alignas(Dictionary::Entry) Dictionary::Storage {
   bool unshared() const { return sharers.load(std::memory_order_acquire) == 1; }
 
   std::size_t find(std::string_view key) const {
+    if (!indexed()) return findAmong(key);
+    return findIndexed(key, DictionaryKey::hashOf(key));
+  }
+  std::size_t find(const DictionaryKey& key) const {
+    if (!indexed()) return findAmong(key);
+    return findIndexed(key, key.hash());
+  }
+  template <typename Key>
+  std::size_t findAmong(const Key& key) const {
     const Entry* members = entries();
-    if (!indexed()) {
-      for (std::size_t i = 0; i < count; ++i) {
-        if (members[i].first == key) return i;
-      }
-      return npos;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (members[i].first == key) return i;
     }
+    return npos;
+  }
+  std::size_t findIndexed(std::string_view key, std::uint64_t hash) const {
+    const Entry* members = entries();
     const std::uint32_t* table = slots();
     std::size_t mask = slotCount - 1;
-    for (std::size_t slot = hashKey(key) & mask;; slot = (slot + 1) & mask) {
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
       std::uint32_t position = table[slot];
       if (position == 0) return npos;
       if (members[position - 1].first == key) return position - 1;
@@ -378,7 +361,7 @@ struct alignas(Dictionary::Entry) Dictionary::Storage {
     std::size_t position = count - 1;
     std::uint32_t* table = slots();
     std::size_t mask = slotCount - 1;
-    std::size_t slot = hashKey(entries()[position].first) & mask;
+    std::size_t slot = entries()[position].first.hash() & mask;
     while (table[slot] != 0) {
       if (entries()[table[slot] - 1].first == entries()[position].first) return;
       slot = (slot + 1) & mask;
@@ -395,7 +378,7 @@ struct alignas(Dictionary::Entry) Dictionary::Storage {
     const Entry* members = entries();
     bool unique = true;
     for (std::size_t i = 0; i < count; ++i) {
-      std::size_t slot = hashKey(members[i].first) & mask;
+      std::size_t slot = members[i].first.hash() & mask;
       while (table[slot] != 0) {
         if (members[table[slot] - 1].first == members[i].first) {
           unique = false;
@@ -478,7 +461,7 @@ std::size_t Dictionary::find(std::string_view key) const { return storage_ ? sto
 
 Dictionary Dictionary::fromEntries(std::vector<Entry> entries) {
   if (entries.empty()) return Dictionary();
-  std::vector<std::string> keys;
+  std::vector<DictionaryKey> keys;
   std::vector<Value> values;
   keys.reserve(entries.size());
   values.reserve(entries.size());
@@ -489,7 +472,7 @@ Dictionary Dictionary::fromEntries(std::vector<Entry> entries) {
   return fromMembers(keys, values);
 }
 
-Dictionary Dictionary::fromMembers(std::span<std::string> keys, std::span<Value> values) {
+Dictionary Dictionary::fromMembers(std::span<DictionaryKey> keys, std::span<Value> values) {
   Dictionary dictionary;
   std::size_t count = std::min(keys.size(), values.size());
   if (count == 0) return dictionary;
@@ -509,7 +492,7 @@ Dictionary Dictionary::fromMembers(std::span<std::string> keys, std::span<Value>
   return merged;
 }
 
-void Dictionary::set(std::string key, Value value) {
+void Dictionary::set(DictionaryKey key, Value value) {
   Storage& storage = writable();
   std::size_t position = storage.find(key);
   if (position != npos) {
@@ -519,7 +502,7 @@ void Dictionary::set(std::string key, Value value) {
   append(std::move(key), std::move(value));
 }
 
-void Dictionary::append(std::string key, Value value) {
+void Dictionary::append(DictionaryKey key, Value value) {
   Storage* storage = &writable();
   if (storage->count == storage->capacity) storage = storage_ = storage->grow(std::size_t{storage->capacity} * 2);
   new (storage->entries() + storage->count) Entry(std::move(key), std::move(value));
@@ -613,7 +596,7 @@ long long Value::longLongValue() const {
     case Type::UInt: return static_cast<long long>(std::get<std::uint64_t>(v_));
     case Type::Real: return saturatingLongLong(std::get<double>(v_));
     case Type::Decimal: {
-      const std::string& number = std::get<foundation::Decimal>(v_).text;
+      std::string_view number = std::get<foundation::Decimal>(v_).text();
       return isIntegerText(number) ? text::longLongValue(number) : saturatingLongLong(text::doubleValue(number));
     }
     case Type::String: return text::longLongValue(std::get<std::string>(v_));
@@ -628,7 +611,7 @@ unsigned long long Value::unsignedLongLongValue() const {
     case Type::UInt: return std::get<std::uint64_t>(v_);
     case Type::Real: return saturatingUnsigned(std::get<double>(v_));
     case Type::Decimal: {
-      const std::string& number = std::get<foundation::Decimal>(v_).text;
+      std::string_view number = std::get<foundation::Decimal>(v_).text();
       return isIntegerText(number) ? textUnsignedLongLong(number) : saturatingUnsigned(text::doubleValue(number));
     }
     case Type::String: return textUnsignedLongLong(std::get<std::string>(v_));
@@ -648,7 +631,7 @@ double Value::doubleValue() const {
     case Type::Int: return static_cast<double>(std::get<std::int64_t>(v_));
     case Type::UInt: return static_cast<double>(std::get<std::uint64_t>(v_));
     case Type::Real: return std::get<double>(v_);
-    case Type::Decimal: return text::doubleValue(std::get<foundation::Decimal>(v_).text);
+    case Type::Decimal: return text::doubleValue(std::get<foundation::Decimal>(v_).text());
     case Type::String: return text::doubleValue(std::get<std::string>(v_));
     default: return 0;
   }
@@ -660,7 +643,7 @@ bool Value::boolValue() const {
     case Type::Int: return std::get<std::int64_t>(v_) != 0;
     case Type::UInt: return std::get<std::uint64_t>(v_) != 0;
     case Type::Real: return std::get<double>(v_) != 0;
-    case Type::Decimal: return !canonicalOf(std::get<foundation::Decimal>(v_).text).digits.empty();
+    case Type::Decimal: return !canonicalOf(std::get<foundation::Decimal>(v_).text()).digits.empty();
     case Type::String: return text::boolValue(std::get<std::string>(v_));
     default: return false;
   }
@@ -673,7 +656,7 @@ std::string Value::stringValue() const {
     case Type::Int: return std::to_string(std::get<std::int64_t>(v_));
     case Type::UInt: return std::to_string(std::get<std::uint64_t>(v_));
     case Type::Real: return text::fromDouble(std::get<double>(v_));
-    case Type::Decimal: return std::get<foundation::Decimal>(v_).text;
+    case Type::Decimal: return std::string(std::get<foundation::Decimal>(v_).text());
     case Type::String: return std::get<std::string>(v_);
     default: return description();
   }
@@ -709,7 +692,7 @@ bool numbersEqual(const Value& a, const Value& b) {
   auto integral = [](const Value& v) { return v.type() == T::Bool || v.type() == T::Int || v.type() == T::UInt; };
   auto canonical = [](const Value& v) {
     switch (v.type()) {
-      case T::Decimal: return canonicalOf(v.asDecimal()->text);
+      case T::Decimal: return canonicalOf(v.asDecimal()->text());
       case T::Real: return canonicalOf(text::fromDouble(v.doubleValue()));
       case T::Int: return canonicalOf(std::to_string(v.longLongValue()));
       default: return canonicalOf(std::to_string(v.unsignedLongLongValue()));
@@ -741,7 +724,7 @@ bool numbersEqual(const Value& a, const Value& b) {
   Canonical ca = canonical(a);
   Canonical cb = canonical(b);
   if (!ca.valid || !cb.valid) {
-    return a.type() == T::Decimal && b.type() == T::Decimal && a.asDecimal()->text == b.asDecimal()->text;
+    return a.type() == T::Decimal && b.type() == T::Decimal && a.asDecimal()->text() == b.asDecimal()->text();
   }
   return ca == cb;
 }

@@ -14,17 +14,15 @@
 #include <variant>
 #include <vector>
 
+#include "platform/foundation/Decimal.h"
+#include "platform/foundation/DictionaryKey.h"
+
 namespace platform::foundation {
 
 class Value;
 using Array = std::vector<Value>;
 using Data = std::vector<std::uint8_t>;
 
-// A number whose exact text is kept (the JSON reader's decimal numbers): "12345678901234567890".
-struct Decimal {
-  std::string text;
-  bool operator==(const Decimal&) const = default;
-};
 
 // Calendar fields of a point in time in UTC (proleptic Gregorian calendar).
 struct UTCFields {
@@ -52,7 +50,7 @@ struct DateValue {
 // The members and their index live in one block, so a dictionary costs one allocation.
 class Dictionary {
  public:
-  using Entry = std::pair<std::string, Value>;
+  using Entry = std::pair<DictionaryKey, Value>;
 
   Dictionary();
   Dictionary(std::initializer_list<Entry> entries);
@@ -64,16 +62,16 @@ class Dictionary {
   Dictionary& operator=(Dictionary&&) noexcept;
   ~Dictionary();
 
-  void set(std::string key, Value value);
+  void set(DictionaryKey key, Value value);
   // Adds at the end without looking for the key first: for builders that know their keys are new.
   // Adding a key that is already present keeps the first entry visible to get().
-  void append(std::string key, Value value);
+  void append(DictionaryKey key, Value value);
   void reserve(std::size_t count);
   // The dictionary that set() of each entry in order makes (a repeated key keeps its first place and takes
   // its last value), built in one pass: for readers that collect an object's members before making it.
   static Dictionary fromEntries(std::vector<Entry> entries);
   // The same from keys and values side by side (the shorter one sets the count); both are moved from.
-  static Dictionary fromMembers(std::span<std::string> keys, std::span<Value> values);
+  static Dictionary fromMembers(std::span<DictionaryKey> keys, std::span<Value> values);
   // nullptr when the key is absent.
   const Value* get(std::string_view key) const;
   Value* get(std::string_view key);

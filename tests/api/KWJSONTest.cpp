@@ -54,9 +54,9 @@ TEST(KWJSONReadTest, ValuesAndTheirTypes) {
   EXPECT_EQ(*v["id"].asDecimal(), Decimal{"12345678901234567890"});
   EXPECT_EQ(v["id"].unsignedLongLongValue(), 12345678901234567890ull);
   EXPECT_EQ(v["id_str"], Value("123"));
-  EXPECT_EQ(v["n"].asDecimal()->text, "-0");
-  EXPECT_EQ(v["f"].asDecimal()->text, "0.5");
-  EXPECT_EQ(v["e"].asDecimal()->text, "1E+3");
+  EXPECT_EQ(v["n"].asDecimal()->text(), "-0");
+  EXPECT_EQ(v["f"].asDecimal()->text(), "0.5");
+  EXPECT_EQ(v["e"].asDecimal()->text(), "1E+3");
   EXPECT_EQ(v["t"].type(), Value::Type::Bool);
   EXPECT_TRUE(v["t"].boolValue());
   EXPECT_EQ(v["no"], Value(false));
@@ -65,7 +65,7 @@ TEST(KWJSONReadTest, ValuesAndTheirTypes) {
   EXPECT_EQ(v["list"].count(), 3u);
   EXPECT_EQ(v["list"][2], Value("x"));
   EXPECT_TRUE(v["nested"]["a"].isArray());
-  EXPECT_EQ(v["dup"].asDecimal()->text, "2");
+  EXPECT_EQ(v["dup"].asDecimal()->text(), "2");
   EXPECT_EQ(v["esc"], Value("/\xc3\xa9\xf0\x9f\x98\x80\n"));
   EXPECT_EQ(v.asDictionary()->keys().front(), "id");
 }
