@@ -50,20 +50,44 @@ std::size_t utf16Length(std::string_view s) {
 }
 
 std::u16string toUtf16(std::string_view s) {
-  std::u16string out;
-  out.reserve(s.size());
+  // A UTF-8 text never takes more UTF-16 units than it has bytes, so the units are written in place
+  // and the text cut to what was written.
+  std::u16string out(s.size(), u'\0');
+  char16_t* write = out.data();
   for (std::size_t i = 0; i < s.size();) {
+    auto byte = static_cast<unsigned char>(s[i]);
+    if (byte < 0x80) {
+      *write++ = byte;
+      ++i;
+      continue;
+    }
     char32_t cp;
     i += utf8::decode(s, i, cp);
-    utf8::append(out, cp);
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      *write++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+      *write++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    } else {
+      *write++ = static_cast<char16_t>(cp);
+    }
   }
+  out.resize(static_cast<std::size_t>(write - out.data()));
   return out;
 }
 
 std::string fromUtf16(std::u16string_view s) {
   std::string out;
   out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size(); ++i) {
+  for (std::size_t i = 0; i < s.size();) {
+    // Runs of ASCII are copied a run at a time.
+    std::size_t run = i;
+    while (run < s.size() && s[run] < 0x80) ++run;
+    if (run > i) {
+      std::size_t at = out.size();
+      out.resize(at + (run - i));
+      for (char* write = out.data() + at; i < run; ++i) *write++ = static_cast<char>(s[i]);
+      continue;
+    }
     char32_t cp = s[i];
     if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
@@ -72,6 +96,7 @@ std::string fromUtf16(std::u16string_view s) {
       cp = utf8::ReplacementCharacter;  // a lone surrogate has no UTF-8 form
     }
     utf8::append(out, cp);
+    ++i;
   }
   return out;
 }

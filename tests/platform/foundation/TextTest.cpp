@@ -32,6 +32,9 @@ TEST(TextUtf16, RoundTripsThroughUtf16) {
   EXPECT_EQ(text::toUtf16(kEmoji), std::u16string(u"\U0001F600"));
   EXPECT_EQ(text::fromUtf16(u"a\xD800z"), "a\xEF\xBF\xBDz");  // a lone surrogate becomes U+FFFD
   EXPECT_EQ(text::fromUtf16(text::toUtf16("a\xFF")), "a\xEF\xBF\xBD");
+  // Every byte malformed: as many units as bytes, the most a text can take.
+  EXPECT_EQ(text::toUtf16("\xFF\xFE\x80"), std::u16string(u"\uFFFD\uFFFD\uFFFD"));
+  EXPECT_EQ(text::fromUtf16(std::u16string{0xDC00, 0xD800}), "\xEF\xBF\xBD\xEF\xBF\xBD");  // a pair in the wrong order
 }
 
 TEST(TextUtf16, OffsetsConvertBothWays) {
