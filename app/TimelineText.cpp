@@ -42,14 +42,14 @@ std::string TimelineText::formatStatus(const Value& status, double now) {
   if (!status.isDictionary() || !status["text"].isString()) return {};
   const Value& retweeted = status["retweeted_status"];
   const Value& shown = retweeted.isDictionary() && retweeted["text"].isString() ? retweeted : status;
-  const std::string* screenName = shown["user"]["screen_name"].asString();
-  const std::string* createdAt = shown["created_at"].asString();
+  const auto* screenName = shown["user"]["screen_name"].asString();
+  const auto* createdAt = shown["created_at"].asString();
 
-  std::string out = "@" + printable(screenName ? *screenName : "?") + " · " +
-                    timeText(createdAt ? *createdAt : std::string_view(), now);
+  std::string out = "@" + printable(screenName ? screenName->view() : "?") + " · " +
+                    timeText(createdAt ? createdAt->view() : std::string_view(), now);
   if (&shown != &status) {
-    const std::string* retweeter = status["user"]["screen_name"].asString();
-    out += " · retweeted by @" + printable(retweeter ? *retweeter : "?");
+    const auto* retweeter = status["user"]["screen_name"].asString();
+    out += " · retweeted by @" + printable(retweeter ? retweeter->view() : "?");
   }
   out += "\n" + indented(printable(unescapeHTML(*shown["text"].asString()))) + "\n";
   return out;

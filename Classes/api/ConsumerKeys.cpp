@@ -16,7 +16,7 @@ using platform::foundation::Value;
 std::string lookUp(const std::optional<Value>& user, const std::optional<Value>& bundle, const char* key) {
   for (const std::optional<Value>* file : {&user, &bundle}) {
     if (*file) {
-      if (const std::string* text = (**file)[key].asString(); text && !text->empty()) return *text;
+      if (const auto* text = (**file)[key].asString(); text && !text->empty()) return *text;
     }
   }
   return {};

@@ -161,7 +161,6 @@ class Reader {
   bool scanValueStart();  // false on failure; pushes a value or opens a frame
   // Moves past the bytes of a string that need no work; false on malformed UTF-8.
   bool skipPlain();
-  bool scanString(std::string& out);
   // The string's text, in the input or (with escapes) decoded into scratch_ until the next string.
   bool scanText(std::string_view& out);
   bool scanUnicodeChar(std::uint32_t& code);
@@ -316,9 +315,9 @@ bool Reader::scanValueStart() {
   unsigned char c = *p_++;
   switch (c) {
     case '"': {
-      std::string text;
-      if (!scanString(text)) return false;
-      values_.emplace_back(std::move(text));
+      std::string_view text;
+      if (!scanText(text)) return false;
+      values_.emplace_back(text);
       return true;
     }
     case '{':
@@ -391,13 +390,6 @@ bool Reader::skipPlain() {
     }
   }
   p_ = p;
-  return true;
-}
-
-bool Reader::scanString(std::string& out) {
-  std::string_view text;
-  if (!scanText(text)) return false;
-  out.assign(text);
   return true;
 }
 

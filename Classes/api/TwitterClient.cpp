@@ -16,7 +16,7 @@ namespace {
 
 // The text the user sees for an "error" member that is not a string.
 std::string textForm(const Value& value) {
-  if (const std::string* text = value.asString()) return *text;
+  if (const auto* text = value.asString()) return *text;
   if (value.isNumber()) return value.stringValue();
   return JSONFragment(value).value_or(value.description());
 }

@@ -41,7 +41,7 @@ icu::UnicodeString folded(const std::string& text) {
 std::vector<std::string> storedSearches() {
   std::vector<std::string> searches;
   for (const auto& value : UserDefaults::standardUserDefaults().arrayForKey(AttachRecentSearchViewController::kRecentSearchesKey)) {
-    if (const std::string* text = value.asString()) searches.push_back(*text);
+    if (const auto* text = value.asString()) searches.push_back(*text);
   }
   return searches;
 }

@@ -53,11 +53,11 @@ void BitLy::ServiceConnectionDidFinishLoading(const std::optional<std::string>& 
   const platform::foundation::Value& data = (*reply)["data"];
   const bool empty = !(data.isDictionary() || data.isArray()) || data.count() == 0;
   if (empty) {
-    const std::string* status = (*reply)["status_txt"].asString();
-    return fail(status ? *status : std::string());
+    const auto* status = (*reply)["status_txt"].asString();
+    return fail(status ? status->str() : std::string());
   }
-  const std::string* url = data.isDictionary() ? data["url"].asString() : nullptr;
-  target->encodeBitLyDidSucceed(url && !url->empty() ? *url : givenURL_, givenURL_);
+  const auto* url = data.isDictionary() ? data["url"].asString() : nullptr;
+  target->encodeBitLyDidSucceed(url && !url->empty() ? url->str() : givenURL_, givenURL_);
 }
 
 void BitLy::ServiceConnectionDidFailWithError(const platform::foundation::Error& error) {

@@ -11,11 +11,12 @@
 
 namespace veltrin {
 
+using platform::foundation::PackedText;
 using platform::foundation::Value;
 
 namespace {
 
-std::uint64_t parseID(const std::string& idText) {
+std::uint64_t parseID(std::string_view idText) {
   std::uint64_t id = 0;
   auto [end, error] = std::from_chars(idText.data(), idText.data() + idText.size(), id);
   if (error != std::errc() || end != idText.data() + idText.size()) return 0;
@@ -24,10 +25,10 @@ std::uint64_t parseID(const std::string& idText) {
 
 // The strings the grouping reads from a message, each null when absent, not a string or empty.
 struct MessageFields {
-  const std::string* id = nullptr;
-  const std::string* createdAt = nullptr;
-  const std::string* sender = nullptr;
-  const std::string* recipient = nullptr;
+  const PackedText* id = nullptr;
+  const PackedText* createdAt = nullptr;
+  const PackedText* sender = nullptr;
+  const PackedText* recipient = nullptr;
 };
 
 // One walk over the message's members instead of a lookup per field; the first of repeated keys counts,
@@ -37,10 +38,10 @@ MessageFields fieldsOf(const Value& message) {
   const platform::foundation::Dictionary* dictionary = message.asDictionary();
   if (!dictionary) return fields;
   bool seenID = false, seenCreatedAt = false, seenSender = false, seenRecipient = false;
-  auto take = [](bool& seen, const std::string*& field, const Value& value) {
+  auto take = [](bool& seen, const PackedText*& field, const Value& value) {
     if (seen) return;
     seen = true;
-    const std::string* text = value.asString();
+    const auto* text = value.asString();
     field = text && !text->empty() ? text : nullptr;
   };
   for (const auto& [key, value] : *dictionary) {
@@ -60,7 +61,7 @@ MessageFields fieldsOf(const Value& message) {
 }  // namespace
 
 std::uint64_t MessageGrouping::messageID(const Value& message) {
-  const std::string* idText = message["id_str"].asString();
+  const auto* idText = message["id_str"].asString();
   return idText && !idText->empty() ? parseID(*idText) : 0;
 }
 
@@ -107,8 +108,8 @@ void MessageGrouping::group(const std::vector<Value>& received, const std::vecto
   };
   struct Placed {
     const Value* message;
-    const std::string* sender;
-    const std::string* recipient;
+    const PackedText* sender;
+    const PackedText* recipient;
     long long age;
     std::uint32_t senderParty, recipientParty;
   };
@@ -118,7 +119,7 @@ void MessageGrouping::group(const std::vector<Value>& received, const std::vecto
   // Every screen name met, numbered in the order met.
   std::unordered_map<std::string_view, std::uint32_t> partyOf;
   partyOf.reserve(merged.size());
-  auto party = [&](const std::string& name) {
+  auto party = [&](std::string_view name) {
     return partyOf.try_emplace(name, static_cast<std::uint32_t>(partyOf.size())).first->second;
   };
   for (std::size_t i = 0; i < merged.size(); ++i) {
@@ -166,12 +167,12 @@ void MessageGrouping::group(const std::vector<Value>& received, const std::vecto
   std::vector<std::size_t> chosen;
   for (std::size_t i = 0; i < merged.size(); ++i) {
     if (!merged[i]) continue;
-    const std::string& sender = *merged[i]->sender;
-    const std::string& recipient = *merged[i]->recipient;
+    const std::string_view sender = *merged[i]->sender;
+    const std::string_view recipient = *merged[i]->recipient;
     bool unread = false;
     const bool toOneself = sender == recipient;
     const bool byMe = !toOneself && sender == me;
-    const std::string& key = byMe ? recipient : sender;
+    const std::string_view key = byMe ? recipient : sender;
     const std::uint32_t keyParty = byMe ? merged[i]->recipientParty : merged[i]->senderParty;
     if (grouped[keyParty]) continue;
     grouped[keyParty] = true;
@@ -196,8 +197,8 @@ void MessageGrouping::group(const std::vector<Value>& received, const std::vecto
     entries->reserve(chosen.size());
     for (std::size_t j : chosen) appendEntry(*entries, j);
     headers.emplace_back(merged[chosen.front()]->age, entries.get());
-    sortedHasNew_[key] = unread ? 1 : 0;
-    senders_[key] = std::move(entries);
+    sortedHasNew_[std::string(key)] = unread ? 1 : 0;
+    senders_[std::string(key)] = std::move(entries);
   }
   std::stable_sort(headers.begin(), headers.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   sortedHeaders_.reserve(headers.size());

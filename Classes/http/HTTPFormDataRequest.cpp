@@ -56,7 +56,7 @@ void HTTPFormDataRequest::setPostValue(const platform::foundation::Value& value,
     std::erase_if(*postData_, [&key](const auto& field) { return field.first == key; });
     return;
   }
-  setPostValue(value.isString() ? *value.asString() : value.stringValue(), key);
+  setPostValue(value.isString() ? value.asString()->str() : value.stringValue(), key);
 }
 
 void HTTPFormDataRequest::setPostValue(const std::string& value, const std::string& key) {

@@ -61,7 +61,7 @@ std::string localeIdentifier() {
 
 std::string bundleString(const platform::foundation::Dictionary& bundle, std::string_view key) {
   const auto* value = bundle.get(key);
-  return value && value->asString() ? *value->asString() : std::string();
+  return value && value->asString() ? value->asString()->str() : std::string();
 }
 
 }  // namespace

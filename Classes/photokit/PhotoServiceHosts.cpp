@@ -24,8 +24,8 @@ std::string keyFrom(const std::string& path, const char* key) {
   if (path.empty()) return {};
   std::optional<Value> file = PropertyList::readFile(path);
   if (!file) return {};
-  const std::string* text = (*file)[key].asString();
-  return text ? *text : std::string();
+  const auto* text = (*file)[key].asString();
+  return text ? text->str() : std::string();
 }
 
 }  // namespace

@@ -120,7 +120,7 @@ void MapViewController::didGetLocation(TwitterClient& client, TwitterClient::Res
   if (auto* app = shell()) app->hideNotification(*view());
   if (client.hasError() || !result || !result->isDictionary()) return;
   const Value& reply = *result;
-  const std::string* status = reply["status"].asString();
+  const auto* status = reply["status"].asString();
   const Value& results = reply["results"];
   if (!status || *status != "OK" || !results.isArray() || results.asArray()->empty()) return;
   const Value& where = results[std::size_t{0}]["geometry"]["location"];

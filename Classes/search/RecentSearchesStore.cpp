@@ -23,7 +23,7 @@ std::vector<std::string> RecentSearchesStore::load() {
     return entries;
   }
   for (const auto& value : defaults.arrayForKey(kKey))
-    if (const std::string* text = value.asString()) entries.push_back(*text);
+    if (const auto* text = value.asString()) entries.push_back(*text);
   return entries;
 }
 

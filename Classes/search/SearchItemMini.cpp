@@ -35,7 +35,7 @@ SearchItemMini::SearchItemMini(const Value& result) {
   if (coordinates.isArray() && coordinates.count() >= 2) {
     // The texts stay as sent; only a pair that reads as a place on earth counts as a position.
     geoEnabled_ = geoEnabled_ && SearchPosition::read(lat_.text(), longt_.text()).has_value();
-  } else if (const std::string* location = result["location"].asString()) {
+  } else if (const auto* location = result["location"].asString()) {
     std::string lat, longt;
     if (StatusFlags::positionFromLocationText(*location, lat, longt)) {
       lat_ = DecodedText(std::move(lat));

@@ -15,7 +15,7 @@ namespace ui = platform::ui;
 namespace {
 std::optional<std::string> textMember(const Value& reply, const char* key) {
   const Value& member = reply[key];
-  if (const std::string* text = member.asString()) return *text;
+  if (const auto* text = member.asString()) return *text;
   if (member.isNumber()) return numberText(member);
   return std::nullopt;
 }

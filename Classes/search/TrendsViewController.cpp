@@ -90,7 +90,7 @@ void TrendsViewController::currentTrendsDidReceive(TwitterClient& client, Twitte
   }
   if (!names->empty()) return;
   for (const Value& trend : *trends.asArray())
-    if (const std::string* name = trend["name"].asString()) names->push_back(*name);
+    if (const auto* name = trend["name"].asString()) names->push_back(*name);
   tableView->reloadSections({0}, ui::TableView::RowAnimation::Fade);
 }
 

@@ -37,7 +37,7 @@ std::optional<std::string> HostUploadClient::linkIn(const UploadResult& result, 
     if (!value->isDictionary()) return std::nullopt;
     value = &(*value)[member];
   }
-  const std::string* text = value->asString();
+  const auto* text = value->asString();
   if (!text || text->empty()) return std::nullopt;
   return *text;
 }

@@ -42,7 +42,7 @@ std::uint64_t messageID(const Value& message) {
 // and ids above 2^63 come back exactly.
 Value storedID(std::uint64_t id) { return Value(static_cast<long long>(id)); }
 
-std::string textOf(const Value& value) { return value.isString() ? *value.asString() : value.stringValue(); }
+std::string textOf(const Value& value) { return value.isString() ? value.asString()->str() : value.stringValue(); }
 
 }  // namespace
 

@@ -7,7 +7,7 @@ using platform::foundation::Value;
 DecodedText DecodedText::fromMember(const Value* member) {
   if (member == nullptr) return {};
   if (member->isNull()) return null();
-  if (const std::string* text = member->asString()) return DecodedText(*text);
+  if (const auto* text = member->asString()) return DecodedText(text->str());
   return DecodedText(member->stringValue());
 }
 

@@ -22,7 +22,7 @@ NearByStatus::NearByStatus(const Value& result) {
 
   const Value& coordinates = result["geo"]["coordinates"];
   const bool hasCoordinates = coordinates.isArray() && coordinates.count() >= 2;
-  const std::string* location = result["location"].asString();
+  const auto* location = result["location"].asString();
   if (!hasCoordinates && location != nullptr) {
     std::string lat, longt;
     if (StatusFlags::positionFromLocationText(*location, lat, longt)) {

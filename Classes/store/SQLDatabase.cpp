@@ -174,7 +174,7 @@ bool SQLDatabase::bindObject(const Value& value, int column, sqlite3_stmt* state
     case Type::Decimal:
       return sqlite3_bind_double(statement, column, value.doubleValue()) == SQLITE_OK;
     default: {
-      std::string text = value.isString() ? *value.asString() : value.stringValue();
+      std::string text = value.isString() ? value.asString()->str() : value.stringValue();
       return sqlite3_bind_text64(statement, column, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8) ==
              SQLITE_OK;
     }

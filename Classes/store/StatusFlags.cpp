@@ -43,7 +43,7 @@ bool StatusFlags::mentionsActiveAccount(const DecodedText& tweetText, bool ignor
 }
 
 DecodedText StatusFlags::decodedTweetText(const Value& dictionary, std::string_view key) {
-  const std::string* raw = dictionary[key].asString();
+  const auto* raw = dictionary[key].asString();
   if (raw == nullptr) return {};
   return DecodedText(unescapeHTML(*raw));
 }

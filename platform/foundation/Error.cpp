@@ -11,7 +11,7 @@ Error::Error(std::string domainName, long long errorCode, std::string descriptio
 
 std::string Error::localizedDescription() const {
   if (const Value* description = userInfo.get(kLocalizedDescriptionKey)) {
-    if (const std::string* text = description->asString()) return *text;
+    if (const auto* text = description->asString()) return *text;
   }
   return "The operation couldn't be completed. (" + domain + " error " + std::to_string(code) + ".)";
 }

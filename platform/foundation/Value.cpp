@@ -20,8 +20,6 @@
 
 namespace platform::foundation {
 
-// A decimal makes a value no larger than a string does.
-static_assert(sizeof(Decimal) <= sizeof(std::string));
 
 namespace {
 
@@ -218,6 +216,9 @@ std::string dataDescription(const Data& data) {
 
 // Dictionaries up to this size are searched linearly; larger ones keep a hash index.
 constexpr std::size_t kIndexThreshold = 12;
+// How many members or elements ahead of the one being released a release asks for: enough for the
+// memory to answer several at once, few enough that what it brings is still there when used.
+constexpr std::size_t kReleaseAhead = 6;
 
 }  // namespace
 
@@ -287,7 +288,17 @@ struct alignas(Dictionary::Entry) Dictionary::Storage {
   }
 
   static void destroy(Storage* storage) noexcept {
-    std::destroy_n(storage->entries(), storage->count);
+    Entry* members = storage->entries();
+    std::size_t count = storage->count;
+    // The members are walked in order, but releasing each one's own blocks in between hides the walk
+    // from the processor's own look-ahead, so the lines are asked for here.
+    const char* memberBytes = reinterpret_cast<const char*>(members);
+    for (std::size_t offset = 0; offset < count * sizeof(Entry); offset += 64) __builtin_prefetch(memberBytes + offset);
+    for (std::size_t i = 0; i < std::min(kReleaseAhead, count); ++i) members[i].second.prefetchHeld();
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i + kReleaseAhead < count) members[i + kReleaseAhead].second.prefetchHeld();
+      std::destroy_at(members + i);
+    }
     storage->~Storage();
     ::operator delete(storage);
   }
@@ -576,6 +587,77 @@ bool Dictionary::operator==(const Dictionary& other) const {
 
 // ---------- Value ----------
 
+Value::Value(const Value& other) {
+  switch (other.type_) {
+    case Type::Decimal: make<foundation::Decimal>(Type::Decimal, *other.payload<foundation::Decimal>()); break;
+    case Type::String: make<PackedText>(Type::String, *other.payload<PackedText>()); break;
+    case Type::Data: make<foundation::Data>(Type::Data, *other.payload<foundation::Data>()); break;
+    case Type::Array: make<foundation::Array>(Type::Array, *other.payload<foundation::Array>()); break;
+    case Type::Dictionary: make<foundation::Dictionary>(Type::Dictionary, *other.payload<foundation::Dictionary>()); break;
+    default:
+      std::memcpy(storage_, other.storage_, 8);
+      type_ = other.type_;
+      break;
+  }
+}
+
+Value& Value::operator=(const Value& other) {
+  if (this != &other) {
+    // Copied before this value lets go: `other` may live inside it.
+    Value copy(other);
+    if (holdsBlock()) release();
+    takeFrom(copy);
+  }
+  return *this;
+}
+
+Value& Value::operator=(Value&& other) noexcept {
+  if (this != &other) {
+    Value moved(std::move(other));  // `other` may live inside this value
+    if (holdsBlock()) release();
+    takeFrom(moved);
+  }
+  return *this;
+}
+
+void Value::prefetchHeld() const noexcept {
+  // Releasing writes to the block (the allocator links it into its free list), hence the write hint.
+  switch (type_) {
+    case Type::Dictionary:
+      if (const auto* storage = payload<foundation::Dictionary>()->storage_) __builtin_prefetch(storage, 1);
+      break;
+    case Type::String:
+      if (const char* bytes = payload<PackedText>()->outsideBytes()) __builtin_prefetch(bytes, 1);
+      break;
+    case Type::Array: __builtin_prefetch(payload<foundation::Array>()->data(), 1); break;
+    default: break;
+  }
+}
+
+void Value::release() noexcept {
+  Type type = std::exchange(type_, Type::Null);
+  switch (type) {
+    case Type::Decimal: payload<foundation::Decimal>()->~Decimal(); break;
+    case Type::String: payload<PackedText>()->~PackedText(); break;
+    case Type::Data: payload<foundation::Data>()->~Data(); break;
+    case Type::Dictionary: payload<foundation::Dictionary>()->~Dictionary(); break;
+    case Type::Array: {
+      // The elements are released in order, each asked for a few elements ahead; the vector then
+      // destroys nulls.
+      foundation::Array& elements = *payload<foundation::Array>();
+      std::size_t count = elements.size();
+      for (std::size_t i = 0; i < std::min(kReleaseAhead, count); ++i) elements[i].prefetchHeld();
+      for (std::size_t i = 0; i < count; ++i) {
+        if (i + kReleaseAhead < count) elements[i + kReleaseAhead].prefetchHeld();
+        if (elements[i].holdsBlock()) elements[i].release();
+      }
+      elements.~Array();
+      break;
+    }
+    default: break;
+  }
+}
+
 bool Value::isNumber() const {
   switch (type()) {
     case Type::Bool:
@@ -591,60 +673,60 @@ bool Value::isNumber() const {
 
 long long Value::longLongValue() const {
   switch (type()) {
-    case Type::Bool: return std::get<bool>(v_) ? 1 : 0;
-    case Type::Int: return std::get<std::int64_t>(v_);
-    case Type::UInt: return static_cast<long long>(std::get<std::uint64_t>(v_));
-    case Type::Real: return saturatingLongLong(std::get<double>(v_));
+    case Type::Bool: return *payload<bool>() ? 1 : 0;
+    case Type::Int: return *payload<std::int64_t>();
+    case Type::UInt: return static_cast<long long>(*payload<std::uint64_t>());
+    case Type::Real: return saturatingLongLong(*payload<double>());
     case Type::Decimal: {
-      std::string_view number = std::get<foundation::Decimal>(v_).text();
+      std::string_view number = payload<foundation::Decimal>()->text();
       return isIntegerText(number) ? text::longLongValue(number) : saturatingLongLong(text::doubleValue(number));
     }
-    case Type::String: return text::longLongValue(std::get<std::string>(v_));
+    case Type::String: return text::longLongValue(payload<PackedText>()->view());
     default: return 0;
   }
 }
 
 unsigned long long Value::unsignedLongLongValue() const {
   switch (type()) {
-    case Type::Bool: return std::get<bool>(v_) ? 1 : 0;
-    case Type::Int: return static_cast<unsigned long long>(std::get<std::int64_t>(v_));
-    case Type::UInt: return std::get<std::uint64_t>(v_);
-    case Type::Real: return saturatingUnsigned(std::get<double>(v_));
+    case Type::Bool: return *payload<bool>() ? 1 : 0;
+    case Type::Int: return static_cast<unsigned long long>(*payload<std::int64_t>());
+    case Type::UInt: return *payload<std::uint64_t>();
+    case Type::Real: return saturatingUnsigned(*payload<double>());
     case Type::Decimal: {
-      std::string_view number = std::get<foundation::Decimal>(v_).text();
+      std::string_view number = payload<foundation::Decimal>()->text();
       return isIntegerText(number) ? textUnsignedLongLong(number) : saturatingUnsigned(text::doubleValue(number));
     }
-    case Type::String: return textUnsignedLongLong(std::get<std::string>(v_));
+    case Type::String: return textUnsignedLongLong(payload<PackedText>()->view());
     default: return 0;
   }
 }
 
 int Value::intValue() const {
   // Text saturates as the platform's string views do; numbers keep their low 32 bits as its number views do.
-  if (const std::string* s = asString()) return text::intValue(*s);
+  if (const PackedText* s = asString()) return text::intValue(s->view());
   return static_cast<int>(longLongValue());
 }
 
 double Value::doubleValue() const {
   switch (type()) {
-    case Type::Bool: return std::get<bool>(v_) ? 1.0 : 0.0;
-    case Type::Int: return static_cast<double>(std::get<std::int64_t>(v_));
-    case Type::UInt: return static_cast<double>(std::get<std::uint64_t>(v_));
-    case Type::Real: return std::get<double>(v_);
-    case Type::Decimal: return text::doubleValue(std::get<foundation::Decimal>(v_).text());
-    case Type::String: return text::doubleValue(std::get<std::string>(v_));
+    case Type::Bool: return *payload<bool>() ? 1.0 : 0.0;
+    case Type::Int: return static_cast<double>(*payload<std::int64_t>());
+    case Type::UInt: return static_cast<double>(*payload<std::uint64_t>());
+    case Type::Real: return *payload<double>();
+    case Type::Decimal: return text::doubleValue(payload<foundation::Decimal>()->text());
+    case Type::String: return text::doubleValue(payload<PackedText>()->view());
     default: return 0;
   }
 }
 
 bool Value::boolValue() const {
   switch (type()) {
-    case Type::Bool: return std::get<bool>(v_);
-    case Type::Int: return std::get<std::int64_t>(v_) != 0;
-    case Type::UInt: return std::get<std::uint64_t>(v_) != 0;
-    case Type::Real: return std::get<double>(v_) != 0;
-    case Type::Decimal: return !canonicalOf(std::get<foundation::Decimal>(v_).text()).digits.empty();
-    case Type::String: return text::boolValue(std::get<std::string>(v_));
+    case Type::Bool: return *payload<bool>();
+    case Type::Int: return *payload<std::int64_t>() != 0;
+    case Type::UInt: return *payload<std::uint64_t>() != 0;
+    case Type::Real: return *payload<double>() != 0;
+    case Type::Decimal: return !canonicalOf(payload<foundation::Decimal>()->text()).digits.empty();
+    case Type::String: return text::boolValue(payload<PackedText>()->view());
     default: return false;
   }
 }
@@ -652,12 +734,12 @@ bool Value::boolValue() const {
 std::string Value::stringValue() const {
   switch (type()) {
     case Type::Null: return {};
-    case Type::Bool: return std::get<bool>(v_) ? "1" : "0";
-    case Type::Int: return std::to_string(std::get<std::int64_t>(v_));
-    case Type::UInt: return std::to_string(std::get<std::uint64_t>(v_));
-    case Type::Real: return text::fromDouble(std::get<double>(v_));
-    case Type::Decimal: return std::string(std::get<foundation::Decimal>(v_).text());
-    case Type::String: return std::get<std::string>(v_);
+    case Type::Bool: return *payload<bool>() ? "1" : "0";
+    case Type::Int: return std::to_string(*payload<std::int64_t>());
+    case Type::UInt: return std::to_string(*payload<std::uint64_t>());
+    case Type::Real: return text::fromDouble(*payload<double>());
+    case Type::Decimal: return std::string(payload<foundation::Decimal>()->text());
+    case Type::String: return payload<PackedText>()->str();
     default: return description();
   }
 }
@@ -782,7 +864,14 @@ void describe(const Value& value, std::string& out, int level) {
 bool Value::operator==(const Value& other) const {
   if (isNumber() && other.isNumber()) return numbersEqual(*this, other);
   if (type() != other.type()) return false;
-  return v_ == other.v_;
+  switch (type()) {
+    case Type::String: return *asString() == *other.asString();
+    case Type::Data: return *asData() == *other.asData();
+    case Type::Date: return *asDate() == *other.asDate();
+    case Type::Array: return *asArray() == *other.asArray();
+    case Type::Dictionary: return *asDictionary() == *other.asDictionary();
+    default: return true;  // null
+  }
 }
 
 std::string Value::description() const {

@@ -4,18 +4,20 @@
 // Dictionaries share their members between copies until one of them changes, so copying a tree costs a
 // count per dictionary rather than all its strings.
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "platform/foundation/Decimal.h"
 #include "platform/foundation/DictionaryKey.h"
+#include "platform/foundation/PackedText.h"
 
 namespace platform::foundation {
 
@@ -56,8 +58,7 @@ class Dictionary {
   Dictionary(std::initializer_list<Entry> entries);
   Dictionary(const Dictionary&);
   Dictionary(Dictionary&&) noexcept;
-  // Assigning into a dictionary whose storage is its own copies member by member into that storage,
-  // reusing what it holds; otherwise the two share.
+  // Assigning shares the other's storage, as a copy does.
   Dictionary& operator=(const Dictionary&);
   Dictionary& operator=(Dictionary&&) noexcept;
   ~Dictionary();
@@ -88,6 +89,7 @@ class Dictionary {
   bool operator==(const Dictionary& other) const;  // same keys with equal values; order is ignored
 
  private:
+  friend class Value;  // to ask for the storage ahead of a release
   struct Storage;
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
   std::size_t find(std::string_view key) const;
@@ -101,28 +103,38 @@ class Dictionary {
 
 class Value {
  public:
-  enum class Type { Null, Bool, Int, UInt, Real, Decimal, String, Data, Date, Array, Dictionary };
+  enum class Type : std::uint8_t { Null, Bool, Int, UInt, Real, Decimal, String, Data, Date, Array, Dictionary };
 
-  Value() = default;
-  Value(std::nullptr_t) {}
-  Value(bool b) : v_(b) {}
-  Value(int i) : v_(static_cast<std::int64_t>(i)) {}
-  Value(long i) : v_(static_cast<std::int64_t>(i)) {}
-  Value(long long i) : v_(static_cast<std::int64_t>(i)) {}
-  Value(unsigned u) : v_(static_cast<std::uint64_t>(u)) {}
-  Value(unsigned long u) : v_(static_cast<std::uint64_t>(u)) {}
-  Value(unsigned long long u) : v_(static_cast<std::uint64_t>(u)) {}
-  Value(double d) : v_(d) {}
-  Value(foundation::Decimal d) : v_(std::move(d)) {}
-  Value(const char* s) : v_(std::string(s)) {}
-  Value(std::string s) : v_(std::move(s)) {}
-  Value(std::string_view s) : v_(std::string(s)) {}
-  Value(foundation::Data d) : v_(std::move(d)) {}
-  Value(DateValue d) : v_(d) {}
-  Value(foundation::Array a) : v_(std::move(a)) {}
-  Value(foundation::Dictionary d) : v_(std::move(d)) {}
+  // A null value's bytes are zeroed too, so copying any value copies defined bytes.
+  Value() noexcept { std::memset(storage_, 0, 8); }
+  Value(std::nullptr_t) noexcept : Value() {}
+  Value(bool b) { make<bool>(Type::Bool, b); }
+  Value(int i) { make<std::int64_t>(Type::Int, i); }
+  Value(long i) { make<std::int64_t>(Type::Int, i); }
+  Value(long long i) { make<std::int64_t>(Type::Int, i); }
+  Value(unsigned u) { make<std::uint64_t>(Type::UInt, u); }
+  Value(unsigned long u) { make<std::uint64_t>(Type::UInt, u); }
+  Value(unsigned long long u) { make<std::uint64_t>(Type::UInt, u); }
+  Value(double d) { make<double>(Type::Real, d); }
+  Value(foundation::Decimal d) { make<foundation::Decimal>(Type::Decimal, std::move(d)); }
+  Value(const char* s) { make<PackedText>(Type::String, std::string_view(s)); }
+  Value(const std::string& s) { make<PackedText>(Type::String, std::string_view(s)); }
+  Value(std::string_view s) { make<PackedText>(Type::String, s); }
+  Value(PackedText s) { make<PackedText>(Type::String, std::move(s)); }
+  Value(foundation::Data d) { make<foundation::Data>(Type::Data, std::move(d)); }
+  Value(DateValue d) { make<DateValue>(Type::Date, d); }
+  Value(foundation::Array a) { make<foundation::Array>(Type::Array, std::move(a)); }
+  Value(foundation::Dictionary d) { make<foundation::Dictionary>(Type::Dictionary, std::move(d)); }
+  Value(const Value& other);
+  // A moved-from value is null.
+  Value(Value&& other) noexcept { takeFrom(other); }
+  Value& operator=(const Value& other);
+  Value& operator=(Value&& other) noexcept;
+  ~Value() {
+    if (holdsBlock()) release();
+  }
 
-  Type type() const { return static_cast<Type>(v_.index()); }
+  Type type() const { return type_; }
   bool isNull() const { return type() == Type::Null; }
   bool isNumber() const;  // Bool, Int, UInt, Real or Decimal
   bool isString() const { return type() == Type::String; }
@@ -130,14 +142,14 @@ class Value {
   bool isDictionary() const { return type() == Type::Dictionary; }
 
   // Typed access; nullptr when the value is of another type.
-  const std::string* asString() const { return std::get_if<std::string>(&v_); }
-  const foundation::Array* asArray() const { return std::get_if<foundation::Array>(&v_); }
-  foundation::Array* asArray() { return std::get_if<foundation::Array>(&v_); }
-  const foundation::Dictionary* asDictionary() const { return std::get_if<foundation::Dictionary>(&v_); }
-  foundation::Dictionary* asDictionary() { return std::get_if<foundation::Dictionary>(&v_); }
-  const foundation::Data* asData() const { return std::get_if<foundation::Data>(&v_); }
-  const DateValue* asDate() const { return std::get_if<DateValue>(&v_); }
-  const foundation::Decimal* asDecimal() const { return std::get_if<foundation::Decimal>(&v_); }
+  const PackedText* asString() const { return held<PackedText>(Type::String); }
+  const foundation::Array* asArray() const { return held<foundation::Array>(Type::Array); }
+  foundation::Array* asArray() { return held<foundation::Array>(Type::Array); }
+  const foundation::Dictionary* asDictionary() const { return held<foundation::Dictionary>(Type::Dictionary); }
+  foundation::Dictionary* asDictionary() { return held<foundation::Dictionary>(Type::Dictionary); }
+  const foundation::Data* asData() const { return held<foundation::Data>(Type::Data); }
+  const DateValue* asDate() const { return held<DateValue>(Type::Date); }
+  const foundation::Decimal* asDecimal() const { return held<foundation::Decimal>(Type::Decimal); }
 
   // Views with the platform's conversions: a number converts; a string is parsed as the platform's
   // string number views do (leading whitespace, optional sign, digits, stop at the first other
@@ -161,9 +173,70 @@ class Value {
   std::string description() const;            // debug text in the platform's description style
 
  private:
-  std::variant<std::monostate, bool, std::int64_t, std::uint64_t, double, foundation::Decimal, std::string,
-               foundation::Data, DateValue, foundation::Array, foundation::Dictionary>
-      v_;
+  friend class Dictionary;
+
+  // The value lives in the first 31 bytes and its type in the last, so a value is 32 bytes.
+  template <typename T, typename... Args>
+  void make(Type type, Args&&... args) {
+    static_assert(sizeof(T) <= sizeof storage_ && alignof(T) <= 8);
+    new (storage_) T(std::forward<Args>(args)...);
+    type_ = type;
+  }
+  template <typename T>
+  T* payload() noexcept {
+    return std::launder(reinterpret_cast<T*>(storage_));
+  }
+  template <typename T>
+  const T* payload() const noexcept {
+    return std::launder(reinterpret_cast<const T*>(storage_));
+  }
+  template <typename T>
+  const T* held(Type type) const noexcept {
+    return type_ == type ? payload<T>() : nullptr;
+  }
+  template <typename T>
+  T* held(Type type) noexcept {
+    return type_ == type ? payload<T>() : nullptr;
+  }
+  // Strings, decimals, data, arrays and dictionaries may own memory; the other kinds are plain bytes.
+  bool holdsBlock() const {
+    constexpr unsigned kOwners = 1u << static_cast<unsigned>(Type::Decimal) | 1u << static_cast<unsigned>(Type::String) |
+                                 1u << static_cast<unsigned>(Type::Data) | 1u << static_cast<unsigned>(Type::Array) |
+                                 1u << static_cast<unsigned>(Type::Dictionary);
+    return (kOwners >> static_cast<unsigned>(type_)) & 1u;
+  }
+  // Moves `other`'s value into this one, which holds nothing; `other` becomes null.
+  void takeFrom(Value& other) noexcept;
+  // Destroys what this value holds (it holds a block) and leaves it null.
+  void release() noexcept;
+  // Asks the processor for the block this value holds (a dictionary's members, an array's elements, a
+  // long string's text) ahead of releasing it: a large tree then waits for many blocks at once rather
+  // than for one after another.
+  void prefetchHeld() const noexcept;
+
+  alignas(8) unsigned char storage_[31];
+  Type type_ = Type::Null;
 };
+
+inline void Value::takeFrom(Value& other) noexcept {
+  switch (other.type_) {
+    case Type::Decimal: new (storage_) foundation::Decimal(std::move(*other.payload<foundation::Decimal>())); break;
+    case Type::String: new (storage_) PackedText(std::move(*other.payload<PackedText>())); break;
+    case Type::Data:
+      new (storage_) foundation::Data(std::move(*other.payload<foundation::Data>()));
+      other.payload<foundation::Data>()->~Data();
+      break;
+    case Type::Array:
+      new (storage_) foundation::Array(std::move(*other.payload<foundation::Array>()));
+      other.payload<foundation::Array>()->~Array();
+      break;
+    case Type::Dictionary: new (storage_) foundation::Dictionary(std::move(*other.payload<foundation::Dictionary>())); break;
+    default: std::memcpy(storage_, other.storage_, 8); break;  // null, booleans, numbers and dates
+  }
+  type_ = other.type_;
+  other.type_ = Type::Null;
+}
+
+static_assert(sizeof(Value) == 32);
 
 }  // namespace platform::foundation

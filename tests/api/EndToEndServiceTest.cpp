@@ -83,9 +83,9 @@ struct Screen {
 };
 
 std::uint64_t idOf(const Value& item) {
-  const std::string* text = item["id_str"].asString();
-  if (!text || text->empty() || text->find_first_not_of("0123456789") != std::string::npos) return 0;
-  return std::stoull(*text);
+  const auto* text = item["id_str"].asString();
+  if (!text || text->empty() || text->view().find_first_not_of("0123456789") != std::string::npos) return 0;
+  return std::stoull(text->str());
 }
 
 // The members the timeline screens and the status model read.

@@ -15,7 +15,7 @@ using platform::foundation::NotFound;
 
 std::string text(const Error& error, const char* key) {
   const platform::foundation::Value* value = error.userInfo.get(key);
-  return value && value->asString() ? *value->asString() : std::string("<absent>");
+  return value && value->asString() ? value->asString()->str() : std::string("<absent>");
 }
 
 TEST(RegexErrorsTest, APatternThatDoesNotCompileGivesTheErrorWithoutRaising) {

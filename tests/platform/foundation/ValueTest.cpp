@@ -196,6 +196,55 @@ TEST(Value, CopiesOnSeveralThreadsChangeAlone) {
   EXPECT_EQ(shared, Value(Dictionary{{"n", 0}, {"user", Dictionary{{"name", "ann"}}}}));
 }
 
+// Every kind of value, on both sides of what a string keeps in place, through copies, moves and
+// assignments between them: each keeps what it held, and a moved-from value is null.
+TEST(Value, EveryKindSurvivesCopiesMovesAndAssignments) {
+  const std::vector<Value> kinds = {Value(),
+                                    Value(true),
+                                    Value(-7),
+                                    Value(18446744073709551615ULL),
+                                    Value(1.5),
+                                    Value(Decimal("12345678901234567890123456789012345")),
+                                    Value(""),
+                                    Value(std::string(30, 'a')),
+                                    Value(std::string(31, 'b')),
+                                    Value(Data{1, 2, 3}),
+                                    Value(DateValue{86400}),
+                                    Value(Array{1, std::string(40, 'c'), Array{Dictionary{{"k", "v"}}}}),
+                                    Value(Dictionary{{"s", std::string(50, 'd')}, {"a", Array{2}}})};
+  for (const Value& from : kinds) {
+    for (const Value& to : kinds) {
+      SCOPED_TRACE(from.description() + " over " + to.description());
+      Value copy = from;
+      EXPECT_EQ(copy, from);
+      EXPECT_EQ(copy.type(), from.type());
+      Value target = to;
+      target = copy;
+      EXPECT_EQ(target, from);
+      Value moved = std::move(copy);
+      EXPECT_EQ(moved, from);
+      EXPECT_TRUE(copy.isNull());
+      copy = to;
+      EXPECT_EQ(copy, to);
+      target = std::move(moved);
+      EXPECT_EQ(target, from);
+      target = target;
+      EXPECT_EQ(target, from);
+    }
+  }
+}
+
+// A value assigned something that lives inside it takes it whole before letting go of the rest.
+TEST(Value, AValueAssignedPartOfItselfTakesItWhole) {
+  const Value tree(Array{Dictionary{{"name", std::string(40, 'n')}}, Array{std::string(35, 'x'), 2}});
+  Value copied = tree;
+  copied = copied[1];
+  EXPECT_EQ(copied, Value(Array{std::string(35, 'x'), 2}));
+  Value moved = tree;
+  moved = std::move((*moved.asArray())[0]);
+  EXPECT_EQ(moved, Value(Dictionary{{"name", std::string(40, 'n')}}));
+}
+
 TEST(Value, AccessorsGiveNullForTheWrongShape) {
   Value v(Dictionary{{"a", Array{1, 2}}});
   EXPECT_TRUE(v["missing"].isNull());
