@@ -28,6 +28,37 @@ constexpr std::uint64_t emptyTextHash() {
   return h ^ (h >> 32);
 }
 
+// Whether a kept text is `text`: keys are short, so this compares eight bytes at a time in place
+// rather than calling out for each.
+bool sameText(const std::string& kept, std::string_view text) {
+  std::size_t n = text.size();
+  if (kept.size() != n) return false;
+  const char* a = kept.data();
+  const char* b = text.data();
+  if (n < 8) {
+    if (n < 4) {
+      for (std::size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+      return true;
+    }
+    std::uint32_t x, y, xLast, yLast;
+    std::memcpy(&x, a, 4);
+    std::memcpy(&y, b, 4);
+    std::memcpy(&xLast, a + n - 4, 4);
+    std::memcpy(&yLast, b + n - 4, 4);
+    return x == y && xLast == yLast;
+  }
+  std::uint64_t x, y;
+  for (std::size_t i = 0; i + 8 < n; i += 8) {
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) return false;
+  }
+  std::memcpy(&x, a + n - 8, 8);
+  std::memcpy(&y, b + n - 8, 8);
+  return x == y;
+}
+
 }  // namespace
 
 // Eight bytes at a time, the last eight (or fewer) read at once: keys are short.
@@ -72,7 +103,7 @@ const DictionaryKey::Block* DictionaryKey::keptBlock(std::string_view text, std:
   thread_local const Block* cache[kCacheSlots] = {};
 
   const Block*& cached = cache[hash & (kCacheSlots - 1)];
-  if (cached && cached->hash == hash && cached->text == text) return cached;
+  if (cached && cached->hash == hash && sameText(cached->text, text)) return cached;
   if (text.size() > kLongestKeptKey) return nullptr;
 
   std::lock_guard guard(table.lock);

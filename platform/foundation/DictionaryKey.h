@@ -40,8 +40,11 @@ class DictionaryKey {
 
   static std::uint64_t hashOf(std::string_view text);
 
+  // A kept key is the only kept key with its text, so two kept keys are equal only when they are one.
   friend bool operator==(const DictionaryKey& a, const DictionaryKey& b) {
-    return a.bits_ == b.bits_ || (a.hash() == b.hash() && a.str() == b.str());
+    if (a.bits_ == b.bits_) return true;
+    if (((a.bits_ | b.bits_) & kCounted) == 0) return false;
+    return a.hash() == b.hash() && a.str() == b.str();
   }
   friend bool operator==(const DictionaryKey& a, std::string_view b) { return a.str() == b; }
   friend bool operator==(const DictionaryKey& a, const std::string& b) { return a.str() == b; }
