@@ -17,7 +17,6 @@ class Decimal {
   Decimal(const char* text) : text_(text) {}
 
   std::string_view text() const { return text_.view(); }
-  const char* outsideBytes() const { return text_.outsideBytes(); }
 
   bool operator==(const Decimal& other) const { return text_ == other.text_; }
   friend std::ostream& operator<<(std::ostream& out, const Decimal& decimal);

@@ -20,7 +20,6 @@
 
 namespace platform::foundation {
 
-
 namespace {
 
 // ---------- Number views of text ----------
