@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "platform/display/DesktopOpener.h"
+#include "platform/display/FrontWindow.h"
 #include "platform/display/MailtoAddress.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
@@ -27,6 +28,7 @@ using Done = std::function<void(std::optional<std::string>)>;
 
 constexpr std::size_t kMaxTagBytes = 1024;  // a tag longer than any title is cut
 constexpr const char* kMailErrorDomain = "MFMailComposeErrorDomain";
+constexpr int kChooserWidth = 800, kChooserHeight = 500, kChooserMargin = 40;
 
 // The chooser is our own window around GTK's file chooser widget: the stock dialog's accept button does
 // nothing while its location entry holds a typed path (only Enter took it), so Choose is ours to handle.
@@ -80,7 +82,13 @@ void desktopChooser(DesktopPickers::Kind kind, Done done) {
   gtk_window_set_title(window, audio ? "Choose a Song" : "Choose a Photo");
   if (parent) gtk_window_set_transient_for(window, parent);
   gtk_window_set_modal(window, TRUE);
-  gtk_window_set_default_size(window, 800, 500);
+  // Within the program's window, upright too, so that it shows whole over it.
+  int width = kChooserWidth, height = kChooserHeight;
+  if (parent && gtk_widget_get_width(GTK_WIDGET(parent)) > 0) {
+    width = std::min(width, gtk_widget_get_width(GTK_WIDGET(parent)) - kChooserMargin);
+    height = std::min(height, gtk_widget_get_height(GTK_WIDGET(parent)) - kChooserMargin);
+  }
+  gtk_window_set_default_size(window, width, height);
   g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
     auto* owner = static_cast<ChooserWindow*>(data);
     if (owner->done) {  // closed by the desktop: as cancelled
@@ -138,7 +146,7 @@ void desktopChooser(DesktopPickers::Kind kind, Done done) {
                          return gboolean(TRUE);
                        }, chooser, nullptr)));
   gtk_widget_add_controller(chooser->window, shortcuts);
-  gtk_window_present(window);
+  FrontWindow::present(window);
 }
 
 bool desktopMail(const std::string& mailto, const std::vector<std::string>& arguments) {

@@ -21,6 +21,9 @@ namespace {
 constexpr double kPopoverFrame = ui::PopoverPlacement::kFrame;
 constexpr double kArrow = ui::PopoverPlacement::kArrow;
 const Color kPanel = Color(0.06, 0.1, 0.2, 0.95);
+// A popover's panel hides what lies below it: its content is drawn on it, and a clear content view shows
+// the panel, never the screen beneath.
+const Color kPopoverPanel = kPanel.withAlpha(1);
 
 Rect own(const ui::View& view) { return Rect(0, 0, view.bounds().width(), view.bounds().height()); }
 Rect local(const ui::View& view, const Rect& rect) {
@@ -149,7 +152,7 @@ void OverlayPainter::paintUnderlay(cairo_t* cr, ui::View& view) {
   Rect b = own(view);
   Rect panel = b.insetBy(-kPopoverFrame, -kPopoverFrame);
   DrawingKit::fillRoundedRect(cr, panel.offsetBy(0, 3).insetBy(-2, -2), 12, Color::fromWhite(0, 0.25));
-  DrawingKit::fillRoundedRect(cr, panel, 10, kPanel);
+  DrawingKit::fillRoundedRect(cr, panel, 10, kPopoverPanel);
   // The arrow points from the panel's side towards the anchor.
   Rect anchor = target.offsetBy(-view.frame().minX(), -view.frame().minY());
   cairo_new_path(cr);
@@ -185,7 +188,7 @@ void OverlayPainter::paintUnderlay(cairo_t* cr, ui::View& view) {
     default: break;
   }
   cairo_close_path(cr);
-  DrawingKit::setColor(cr, kPanel);
+  DrawingKit::setColor(cr, kPopoverPanel);
   cairo_fill(cr);
 }
 

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <fstream>
 
+#include "platform/display/MapTileStore.h"
 #include "platform/display/ViewRenderer.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
@@ -19,6 +20,9 @@
 namespace platform::display {
 
 namespace {
+
+// Drawing a map asks for the tiles it lacks; those are all in after a round or two.
+constexpr int kMapTileRounds = 3;
 
 // Written beside the target and renamed over it, so a reader never sees half a picture.
 bool writeFile(const std::string& path, const foundation::Data& bytes, foundation::Error* error) {
@@ -60,6 +64,11 @@ Image Screenshot::capture(const std::string& time) {
   cairo_t* cr = cairo_create(surface);
   ViewRenderer renderer;
   renderer.renderScreen(cr, size, time);
+  // Maps ask for their tiles as they are drawn: drawn again once those have come.
+  for (int round = 0; round < kMapTileRounds && MapTileStore::pending(); ++round) {
+    MapTileStore::waitForPending(MapTileStore::kFetchTimeoutSeconds);
+    renderer.renderScreen(cr, size, time);
+  }
   cairo_destroy(cr);
   cairo_surface_flush(surface);
   int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);

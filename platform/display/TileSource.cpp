@@ -41,16 +41,15 @@ std::string replaceAll(std::string text, const std::string& what, const std::str
 bool looksLikeTile(GBytes* bytes) {
   gsize size = 0;
   const auto* data = static_cast<const unsigned char*>(g_bytes_get_data(bytes, &size));
-  if (size == 0 || size > platform::display::TileSource::kMaxTileBytes) return false;
-  bool png = size >= 8 && std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) == 0;
-  bool jpeg = size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
-  return png || jpeg;
+  return platform::display::TileSource::looksLikeTile(data, size);
 }
 
-void finishRequest(GTask* task) {
-  auto* request = static_cast<TileRequest*>(g_task_get_task_data(task));
-  (void)request;
-  g_object_unref(task);
+void finishRequest(GTask* task) { g_object_unref(task); }
+
+// The raster renderer paints a tile from this signal alone; the task's bytes only end its request.
+void deliver(GTask* task, TileRequest* request, GBytes* bytes) {
+  g_signal_emit_by_name(request->source, "received-data", request->x, request->y, request->zoom, bytes);
+  g_task_return_pointer(task, bytes, (GDestroyNotify)g_bytes_unref);
 }
 
 void stored(GObject* source, GAsyncResult* result, gpointer) {
@@ -72,7 +71,7 @@ void downloaded(GObject* session, GAsyncResult* result, gpointer data) {
     shumate_file_cache_store_tile_async(self->cache, request->x, request->y, request->zoom, bytes, nullptr, nullptr, stored,
                                         nullptr);
     if (++self->stores % kStoresBetweenPurges == 0) shumate_file_cache_purge_cache_async(self->cache, nullptr, purged, nullptr);
-    g_task_return_pointer(task, bytes, (GDestroyNotify)g_bytes_unref);
+    deliver(task, request, bytes);
   } else {
     if (bytes) g_bytes_unref(bytes);
     if (error) g_task_return_error(task, error);
@@ -86,14 +85,12 @@ void cacheRead(GObject* cache, GAsyncResult* result, gpointer data) {
   auto* request = static_cast<TileRequest*>(g_task_get_task_data(task));
   GBytes* bytes = shumate_file_cache_get_tile_finish(SHUMATE_FILE_CACHE(cache), nullptr, nullptr, result, nullptr);
   if (bytes) {
-    g_task_return_pointer(task, bytes, (GDestroyNotify)g_bytes_unref);
+    deliver(task, request, bytes);
     return finishRequest(task);
   }
   if (g_task_return_error_if_cancelled(task)) return finishRequest(task);
   VeltrinTileSource* self = request->source;
-  std::string url = replaceAll(replaceAll(replaceAll(self->url, "{z}", std::to_string(request->zoom)), "{x}",
-                                          std::to_string(request->x)),
-                               "{y}", std::to_string(request->y));
+  std::string url = platform::display::TileSource::tileURL(self->url, request->zoom, request->x, request->y);
   request->message = soup_message_new("GET", url.c_str());
   if (!request->message) {
     g_task_return_new_error(task, G_IO_ERROR, G_IO_ERROR_INVALID_ARGUMENT, "Bad tile address");
@@ -146,6 +143,18 @@ static void veltrin_tile_source_init(VeltrinTileSource* self) {
 namespace platform::display {
 
 std::string TileSource::cacheFolder() { return foundation::Paths::cachesDirectory() + "/Tiles"; }
+
+std::string TileSource::tileURL(const std::string& urlTemplate, int zoom, int x, int y) {
+  return replaceAll(replaceAll(replaceAll(urlTemplate, "{z}", std::to_string(zoom)), "{x}", std::to_string(x)), "{y}",
+                    std::to_string(y));
+}
+
+bool TileSource::looksLikeTile(const unsigned char* data, std::size_t size) {
+  if (!data || size == 0 || size > kMaxTileBytes) return false;
+  bool png = size >= 8 && std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) == 0;
+  bool jpeg = size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
+  return png || jpeg;
+}
 
 ShumateDataSource* TileSource::create(const std::string& urlTemplate) {
   auto* self = VELTRIN_TILE_SOURCE(g_object_new(VELTRIN_TYPE_TILE_SOURCE, nullptr));

@@ -9,6 +9,7 @@
 #include "platform/display/BarPainter.h"
 #include "platform/display/ControlPainter.h"
 #include "platform/display/ListPainter.h"
+#include "platform/display/MapPainter.h"
 #include "platform/display/OverlayPainter.h"
 #include "platform/display/StateHash.h"
 #include "platform/display/TextPainter.h"
@@ -230,6 +231,7 @@ std::uint64_t ViewRenderer::stateKey(View& view) const {
   BarPainter::addState(hash, view);
   ListPainter::addState(hash, view);
   OverlayPainter::addState(hash, view);
+  if (drawsMapTiles_) MapPainter::addState(hash, view);
   return hash.value();
 }
 
@@ -255,7 +257,8 @@ bool ViewRenderer::drawContents(View& view, cairo_t* cr, bool front) {
   }
   drawLayerContents(cr, layer, b);
   bool painted = ControlPainter::paint(cr, view, replaces) || BarPainter::paint(cr, view) ||
-                 ListPainter::paint(cr, view) || OverlayPainter::paint(cr, view);
+                 ListPainter::paint(cr, view) || OverlayPainter::paint(cr, view) ||
+                 (drawsMapTiles_ && MapPainter::paint(cr, view, scale_));
   if (TextPainter::paint(cr, view)) replaces = true;
   (void)painted;  // a plain view has only its background and its recorded drawing
   if (!replaces) {

@@ -30,6 +30,8 @@ class ViewRenderer {
   // Pixels per point of the cached surfaces (the window's zoom); a change drops them.
   void setScale(double scale);
   double scale() const { return scale_; }
+  // Whether map views show their tiles (on by default); the window turns it off, its maps are the engine's.
+  void setDrawsMapTiles(bool draws) { drawsMapTiles_ = draws; }
 
   // Lays out and draws the tree under `view`, then composes it at its frame in `cr`'s user space.
   void render(ui::View& view, cairo_t* cr);
@@ -71,6 +73,7 @@ class ViewRenderer {
   static void release(Entry& entry);
 
   double scale_ = 1;
+  bool drawsMapTiles_ = true;
   std::unordered_map<const ui::View*, Entry> cache_;
   std::uint64_t pass_ = 0;
   Stats stats_;

@@ -377,6 +377,7 @@ int WindowHost::run() {
   host.portrait = host.options.portrait;
   ui::Device::current().setOrientation(host.portrait ? 1 : 3);
 
+  host.renderer.setDrawsMapTiles(false);  // the map engine's widgets show the maps
   host.window = gtk_window_new();
   gtk_window_set_title(GTK_WINDOW(host.window), "Veltrin HD");
   Size size = host.screenSize();

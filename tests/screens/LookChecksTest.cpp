@@ -367,3 +367,69 @@ TEST_F(LookChecksOnScreen, TextBelowAnAlertIsJudgedDarkenedWithItsBackground) {
 
 }  // namespace
 }  // namespace veltrin::gallery
+
+#include <httplib.h>
+
+#include "platform/display/MapPane.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/MapView.h"
+#include "support/LoopbackServer.h"
+
+namespace veltrin::gallery {
+namespace {
+
+class Pin : public ui::Annotation {
+ public:
+  ui::Coordinate coordinate() const override { return {60, 24.9}; }
+};
+
+// A tile as a tile server draws one: land with a grey line along two of its edges.
+std::string edgedTile() {
+  std::vector<std::uint8_t> rgba(256 * 256 * 4);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) {
+      std::uint8_t* p = &rgba[std::size_t(y * 256 + x) * 4];
+      bool edge = x == 0 || y == 0;
+      p[0] = edge ? 150 : 200;
+      p[1] = edge ? 150 : 225;
+      p[2] = edge ? 150 : 180;
+      p[3] = 255;
+    }
+  auto png = Image::fromRGBA(256, 256, rgba.data()).encodePNG();
+  return std::string(png.begin(), png.end());
+}
+
+// A map drawn with its tiles passes; one whose tiles never come is one colour, its pin left out.
+TEST_F(LookChecksOnScreen, AMapWithoutItsTilesIsOneFlatColour) {
+  veltrin::testing::LoopbackServer server;
+  std::string tile = edgedTile();
+  server.server().Get(R"(/tiles/(\d+)/(\d+)/(\d+)\.png)", [&](const httplib::Request&, httplib::Response& response) {
+    response.set_content(tile, "image/png");
+  });
+  server.start();
+  auto& defaults = platform::foundation::UserDefaults::standardUserDefaults();
+  struct Case {
+    const char* name;
+    std::string tiles;  // the tile template; none draws the ground alone
+    bool flat;
+  } cases[] = {{"no tiles", "", true}, {"tiles", server.url("/tiles/{z}/{x}/{y}.png"), false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.tiles.empty()) defaults.removeObjectForKey(platform::display::MapPane::kTileURLKey);
+    else defaults.setObject(platform::foundation::Value(c.tiles), platform::display::MapPane::kTileURLKey);
+    auto map = std::make_shared<ui::MapView>(Rect(20, 40, 600, 400));
+    map->setRegion({{60, 24.9}, {0.5, 1}}, false);
+    map->addAnnotation(std::make_shared<Pin>());
+    root_->addSubview(map);
+    while (platform::foundation::RunLoop::main().runOnce(0)) {
+    }
+    ASSERT_FALSE(map->subviews().empty()) << "the pin has no view";
+    EXPECT_EQ(findings().count("flat-map View[0]/MapView[0]"), c.flat ? 1u : 0u);
+    map->removeFromSuperview();
+  }
+  defaults.removeObjectForKey(platform::display::MapPane::kTileURLKey);
+}
+
+}  // namespace
+}  // namespace veltrin::gallery

@@ -10,6 +10,7 @@
 #include "Classes/services/FullSizeImageAddress.h"
 #include "Classes/services/ImagePreviewViewController.h"
 #include "Classes/services/MiddleImagePreviewer.h"
+#include "Classes/store/ModelAppServices.h"
 #include "FakeMediaApp.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
@@ -185,6 +186,32 @@ TEST_F(PhotoViewerTest, LoadsPhotosAndAvatarsFromTheStandIn) {
   auto avatar = open<ImagePreviewViewController>(avatars + "0_bigger.png");
   EXPECT_EQ(avatar->imageURL(), avatars + "0.png") << "the rewritten address replaces the avatar's";
   EXPECT_FALSE(avatar->theImage().isNull());
+}
+
+// In the dark look the photo shows on the status page's dark ground, which hides what lies under the
+// viewer's popover; the light look leaves the popover's own panel around it.
+TEST_F(PhotoViewerTest, TheDarkLookShowsThePhotoOnThePagesDarkGround) {
+  struct Look : ModelAppServices {
+    Look() { ModelAppServices::setDelegate(this); }
+    ~Look() override { ModelAppServices::setDelegate(nullptr); }
+    int theme = 0;
+    int theTheme() const override { return theme; }
+  } look;
+  struct Case {
+    int theme;
+    double alpha, grey;
+  } cases[] = {{0, 1, 26 / 255.0}, {1, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.theme);
+    look.theme = c.theme;
+    auto viewer = open<ImagePreviewViewController>(images.url("/wide540.png"));
+    auto ground = viewer->view()->backgroundColor();
+    EXPECT_DOUBLE_EQ(ground.alpha(), c.alpha);
+    if (c.alpha > 0) {
+      for (double channel : {ground.redComponent(), ground.greenComponent(), ground.blueComponent()})
+        EXPECT_NEAR(channel, c.grey, 1e-9);
+    }
+  }
 }
 
 TEST_F(PhotoViewerTest, LayoutAroundFiveHundredFortyPoints) {

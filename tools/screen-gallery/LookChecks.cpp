@@ -14,6 +14,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/MapView.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
@@ -246,6 +247,7 @@ class Checker {
       if (drawn) {
         checkText(view);
         checkBars(view);
+        checkMap(view);
         collectControl(view);
       }
       checkButton(view, drawn);
@@ -445,6 +447,23 @@ class Checker {
     if (!within(r, bounds_)) add("control-off-screen", bar, describe(r), part);
   }
 
+  // A map shows land, water and tile edges; one colour all over (black, or the ground with no tile on
+  // it) means its tiles never came. Its pins are left out.
+  void checkMap(const ui::View& view) {
+    auto* map = dynamic_cast<const ui::MapView*>(&view);
+    if (!map) return;
+    Rect shown = intersection(visiblePart(view, bounds_), bounds_);
+    if (shown.isEmpty()) return;
+    std::vector<Rect> pins;
+    for (const auto& sub : map->subviews()) pins.push_back(onScreen(*sub, sub->bounds()));
+    double share = LookChecks::detailShare(screen_, shown, pins);
+    if (share < LookChecks::kMinimumMapDetail) {
+      std::ostringstream detail;
+      detail << describe(shown) << " is one colour (" << share * 100 << " % else)";
+      add("flat-map", view, detail.str());
+    }
+  }
+
   void checkInsideSuperview(const ui::View& view) {
     const ui::View* parent = view.superview();
     if (!parent || view.bounds().isEmpty() || offScreen_.count(&view)) return;
@@ -520,6 +539,27 @@ Color LookChecks::dominantColor(const Image& screen, const Rect& rect, const Col
                                [](const auto& a, const auto& b) { return a.second.count < b.second.count; });
   const Bin& bin = most->second;
   return Color(bin.r / bin.count, bin.g / bin.count, bin.b / bin.count);
+}
+
+double LookChecks::detailShare(const Image& screen, const Rect& rect, const std::vector<Rect>& leftOut) {
+  int x0 = std::max(0, int(std::floor(rect.minX()))), y0 = std::max(0, int(std::floor(rect.minY())));
+  int x1 = std::min(screen.pixelWidth(), int(std::ceil(rect.maxX())));
+  int y1 = std::min(screen.pixelHeight(), int(std::ceil(rect.maxY())));
+  std::map<std::uint32_t, std::size_t> counts;
+  std::size_t total = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      if (std::any_of(leftOut.begin(), leftOut.end(), [&](const Rect& r) { return r.contains({x + 0.5, y + 0.5}); }))
+        continue;
+      auto p = screen.pixel(x, y);
+      ++counts[std::uint32_t(p.r) << 16 | std::uint32_t(p.g) << 8 | p.b];
+      ++total;
+    }
+  }
+  if (total == 0) return 0;
+  std::size_t commonest = 0;
+  for (const auto& [colour, count] : counts) commonest = std::max(commonest, count);
+  return double(total - commonest) / double(total);
 }
 
 std::string LookChecks::pathOf(const ui::View& view) {

@@ -2,7 +2,8 @@
 // Checks of a drawn screen against its live view tree: text that stands out from what is drawn behind it
 // (a contrast ratio of at least 3:1 by relative luminance), buttons and bar items that draw something
 // and lie on the screen (dimmed when disabled), popovers, sheets and alerts wholly on the screen, views
-// inside their superviews, and controls that do not lie on one another.
+// inside their superviews, controls that do not lie on one another, and maps that show a map rather than
+// one flat colour.
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ namespace veltrin::gallery {
 class LookChecks {
  public:
   static constexpr double kMinimumContrast = 3.0;
+  // A map whose pixels (less its pins) differ from their commonest colour in fewer than this share shows
+  // no map: tile edges alone are near a hundredth of a screen of tiles.
+  static constexpr double kMinimumMapDetail = 0.001;
 
   // Every finding on `screen` (the picture of the whole screen, one pixel a point, windows drawn at
   // their frames), named `screenName`. With `overlaysOnly` the screen under what is presented on top
@@ -35,6 +39,10 @@ class LookChecks {
   static platform::graphics::Color dominantColor(const platform::graphics::Image& screen,
                                                  const platform::graphics::Rect& rect,
                                                  const platform::graphics::Color& ink);
+  // The share of the pixels of `rect` (screen points), less those in `leftOut`, that are not of the
+  // commonest colour there; 0 for an empty rectangle.
+  static double detailShare(const platform::graphics::Image& screen, const platform::graphics::Rect& rect,
+                            const std::vector<platform::graphics::Rect>& leftOut);
   // "View[0]/TableView[1]/*/Label[2]": class names with subview indexes from the window down; rows of
   // scroll views are "*" so a finding in any row is one finding.
   static std::string pathOf(const platform::ui::View& view);

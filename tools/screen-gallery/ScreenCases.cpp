@@ -18,6 +18,7 @@
 #include "Classes/shell/ShellScreens.h"
 #include "Classes/shell/VeltrinHDAppDelegate.h"
 #include "Classes/store/MyStatus.h"
+#include "Classes/timeline/PaneLinkRouter.h"
 #include "Classes/timeline/TimeLineView.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/AlertView.h"
@@ -38,6 +39,7 @@ constexpr int kShell = 42;
 constexpr int kTimeline = 41;
 constexpr int kDetail = 43;
 constexpr int kSearchListsProfiles = 44;
+constexpr int kSecondTour = 53;
 
 std::function<bool(GalleryTour&)> tab(int index, bool chooseRow) {
   return [index, chooseRow](GalleryTour& tour) {
@@ -146,6 +148,29 @@ void attachPhoto(ComposeView& composer) {
   composer.updateAttachments();
 }
 
+// The home pane shows the first status whose page has a link `wanted` takes, and a tap on the link
+// opens what it leads to. False when no status in reach has such a link.
+std::function<bool(GalleryTour&)> paneLink(std::function<bool(const std::string& href)> wanted) {
+  return [wanted = std::move(wanted)](GalleryTour& tour) {
+    constexpr int kRowsTried = 40;
+    tour.selectTab(0);
+    auto* home = dynamic_cast<TimeLineView*>(tour.delegate().tabScreen(0));
+    if (!home) return false;
+    for (int row = 0; row < kRowsTried && tour.chooseRowOf(*home->view(), 0, row); ++row) {
+      GalleryTour::settle();
+      if (!home->tweetContent) continue;
+      for (const auto& link : home->tweetContent->links()) {
+        if (!wanted(link.href)) continue;
+        if (!home->tweetContent->activateLink(link.href)) return false;
+        GalleryTour::settle();
+        // A screen over the window, or one that takes the whole of it.
+        return tour.presentsSomething() || home->modalViewController() != nullptr;
+      }
+    }
+    return false;
+  };
+}
+
 using Mode = DetailAppServices::ComposeMode;
 
 }  // namespace
@@ -205,6 +230,19 @@ const std::vector<ScreenCase>& ScreenCase::all() {
        presented([](GalleryTour&) { return screens().makeSearchResults("the"); }, kFormSheet)},
       {"place-map", kSearchListsProfiles,
        presented([](GalleryTour&) { return screens().makeNearbyMap("51.5007,-0.1246"); }, kFormSheet)},
+      // The map icon of a status with a place: the "Location" sheet.
+      {"map-sheet", kSecondTour, paneLink([](const std::string& href) { return href.rfind("mapimage://", 0) == 0; })},
+      {"photo-popover", kSecondTour,
+       paneLink([](const std::string& href) { return PaneLinkRouter::isPhotoLink(href, true); }), true},
+      {"conversation-popover", kSecondTour,
+       [](GalleryTour& tour) {
+         auto* home = dynamic_cast<TimeLineView*>(tour.delegate().tabScreen(0));
+         if (!home || !tab(0, true)(tour)) return false;
+         home->showThread();
+         GalleryTour::settle();
+         return home->popoverController && home->popoverController->isPopoverVisible();
+       },
+       true},
       {"photo-viewer", kDetail,
        presented([](GalleryTour& tour) {
          auto status = tour.newestHomeStatus();

@@ -5,14 +5,19 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "DisplayTestLoop.h"
+#include "XWindows.h"
 #include "platform/display/DesktopPickers.h"
+#include "platform/display/WindowHost.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/MailComposeViewController.h"
@@ -21,6 +26,7 @@
 #include "platform/ui/Popover.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Window.h"
+#include "support/BoundedWait.h"
 #include "support/LoopbackProcess.h"
 #include "support/TempHome.h"
 #include "support/XvfbFixture.h"
@@ -363,15 +369,10 @@ void clickButton(GtkWindow* window, const std::string& label) {
   clickIn(window, bounds.origin.x + bounds.size.width / 2, bounds.origin.y + bounds.size.height / 2);
 }
 
-TEST(DesktopChooserTest, ATypedPathIsTakenByAClickOnChooseAndCancelCancels) {
-  if (veltrin::testing::LoopbackProcess::findProgram("xdotool").empty()) GTEST_FAIL() << "xdotool is not installed";
-  ui::TestDriver::reset();
-  veltrin::testing::TempHome home;
-  veltrin::testing::XvfbFixture xvfb;
-  std::string error;
-  ASSERT_TRUE(xvfb.start(&error)) << error;
-  ASSERT_TRUE(gtk_init_check());
-  std::string photo = home.path() + "/photo.png";
+using DesktopChooserTest = veltrin::testing::PrivateDisplayTest;
+
+TEST_F(DesktopChooserTest, ATypedPathIsTakenByAClickOnChooseAndCancelCancels) {
+  std::string photo = home_.path() + "/photo.png";
   std::ofstream(photo, std::ios::binary) << png(40, 30);
   DesktopPickers::install();
   auto answers = std::make_shared<Answers>();
@@ -414,6 +415,85 @@ TEST(DesktopChooserTest, ATypedPathIsTakenByAClickOnChooseAndCancelCancels) {
   }
   DesktopPickers::uninstall();
   ui::TestDriver::reset();
+}
+
+// The program's window runs; a click on its button shows the picker in a popover as the composer does.
+// The chooser it opens must be where a person sees it without a window manager to put it there: mapped,
+// above the program's window and over it, and holding the keyboard, so a typed path and Enter pick.
+TEST_F(DesktopChooserTest, OpensOverTheProgramsWindowOnTopWithTheKeyboard) {
+  std::string photo = home_.path() + "/photo.png";
+  std::ofstream(photo, std::ios::binary) << png(40, 30);
+  DesktopPickers::install();
+
+  auto& app = ui::Application::shared();
+  auto window = std::make_shared<ui::Window>();
+  window->setBackgroundColor(graphics::Color::white());
+  auto attach = std::make_shared<ui::Button>(ui::Rect(100, 600, 200, 44), ui::Button::Type::RoundedRect);
+  attach->setTitle("Attach", ui::Control::Normal);
+  auto answers = std::make_shared<Answers>();
+  auto picker = std::make_shared<ui::ImagePickerController>();
+  picker->setDelegate(answers);
+  std::shared_ptr<ui::Popover> popover;
+  attach->addTarget(std::weak_ptr<void>(), [&](ui::Control&) {
+    popover = std::make_shared<ui::Popover>(picker);
+    popover->presentPopoverFromRect(attach->frame(), window.get(), ui::Popover::ArrowAny, false);
+  }, ui::Control::TouchUpInside);
+  window->addSubview(attach);
+  window->makeKeyAndVisible();
+  app.launch();
+
+  display::WindowHost host(app, display::DisplayOptions{});
+  std::atomic<int> picked{0};
+  std::string failure;
+  veltrin::testing::XWindowState program, chooser;
+  std::thread driver([&] {
+    using veltrin::testing::waitUntil;
+    std::string programId = veltrin::testing::findProgramWindow();
+    ui::Point at{-1, -1};
+    bool aimed = !programId.empty() && waitUntil([&] {
+      foundation::RunLoop::performOnMain([&] { host.windowPointFor({200, 622}, &at); }, true);
+      return at.x >= 0;
+    }, 30);
+    if (!aimed) {
+      failure = "the program's window did not show";
+    } else {
+      runCommand("xdotool mousemove --window " + programId + " " + std::to_string(int(at.x)) + " " +
+                 std::to_string(int(at.y)) + " click 1");
+      std::string chooserId;
+      // Mapped, in front of the program's window, over it and with the keyboard, within the patience.
+      bool inFront = waitUntil([&] {
+        if (chooserId.empty()) chooserId = chooserWindowId();
+        program = veltrin::testing::xWindowState(programId);
+        chooser = veltrin::testing::xWindowState(chooserId);
+        return chooser.viewable && chooser.stackIndex > program.stackIndex && chooser.focused &&
+               chooser.x >= program.x && chooser.y >= program.y &&
+               chooser.x + chooser.width <= program.x + program.width &&
+               chooser.y + chooser.height <= program.y + program.height;
+      }, 30);
+      if (!inFront) failure = "the chooser is not in front of the program's window with the keyboard";
+      // Typed where the keyboard is, with nothing aimed at the chooser: the path and Enter pick the photo.
+      runCommand("xdotool type --delay 20 '" + photo + "'");
+      runCommand("xdotool key Return");
+      if (!waitUntil([&] {
+            foundation::RunLoop::performOnMain([&] { picked = answers->picked ? 1 : 0; }, true);
+            return picked.load() == 1;
+          }, 30) && failure.empty())
+        failure = "the typed path did not reach the chooser";
+    }
+    foundation::RunLoop::performOnMain([] { display::WindowHost::requestQuit(); }, false);
+  });
+  EXPECT_EQ(host.run(), 0);
+  driver.join();
+  EXPECT_TRUE(failure.empty()) << failure << " (chooser " << chooser.width << "x" << chooser.height << "+" << chooser.x
+                               << "+" << chooser.y << " stacked " << chooser.stackIndex << " viewable "
+                               << chooser.viewable << " focused " << chooser.focused << "; program " << program.width
+                               << "x" << program.height << "+" << program.x << "+" << program.y << " stacked "
+                               << program.stackIndex << ")";
+  ASSERT_TRUE(answers->picked);
+  ASSERT_TRUE(answers->picked->originalImage);
+  EXPECT_EQ(answers->picked->originalImage->pixelWidth(), 40);
+  if (popover) popover->dismissPopoverAnimated(false);
+  DesktopPickers::uninstall();
 }
 
 }  // namespace

@@ -7,18 +7,26 @@
 #include <httplib.h>
 #include <shumate/shumate.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "DisplayTestLoop.h"
+#include "XWindows.h"
 #include "platform/display/MapPane.h"
 #include "platform/display/TileSource.h"
+#include "platform/display/WindowHost.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Application.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/MapView.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/Window.h"
+#include "support/BoundedWait.h"
 #include "support/LoopbackServer.h"
 #include "support/TempHome.h"
 #include "support/XvfbFixture.h"
@@ -123,6 +131,120 @@ TEST(MapPaneTest, TilesRegionsMovesAndMarkers) {
   while (g_main_context_iteration(nullptr, FALSE)) {
   }
   ui::TestDriver::reset();
+}
+
+// Tiles of two colours in a checkerboard, so a drawn map is neither black nor one flat colour.
+constexpr std::uint32_t kEvenTile = 0xC83C28, kOddTile = 0x2850C8;
+
+std::string checkerTile(int x, int y) {
+  std::uint32_t colour = (x + y) % 2 ? kOddTile : kEvenTile;
+  std::vector<std::uint8_t> rgba(256 * 256 * 4);
+  for (std::size_t i = 0; i < rgba.size(); i += 4) {
+    rgba[i] = std::uint8_t(colour >> 16);
+    rgba[i + 1] = std::uint8_t(colour >> 8);
+    rgba[i + 2] = std::uint8_t(colour);
+    rgba[i + 3] = 255;
+  }
+  auto png = graphics::Image::fromRGBA(256, 256, rgba.data()).encodePNG();
+  return std::string(png.begin(), png.end());
+}
+
+// How many of `pixels` are near `colour`.
+std::size_t near(const std::vector<std::uint32_t>& pixels, std::uint32_t colour) {
+  auto channel = [](std::uint32_t c, int shift) { return int((c >> shift) & 0xFF); };
+  return std::size_t(std::count_if(pixels.begin(), pixels.end(), [&](std::uint32_t p) {
+    for (int shift : {0, 8, 16})
+      if (std::abs(channel(p, shift) - channel(colour, shift)) > 24) return false;
+    return true;
+  }));
+}
+
+// A map view in the program's window, on a private X server: the tiles its engine fetches show where the
+// view is, a drag moves the map and the tiles it brings in show too, and a later map in the same data home
+// draws the tiles its cache holds with the tile server gone.
+using MapWindowTest = veltrin::testing::PrivateDisplayTest;
+
+TEST_F(MapWindowTest, DrawsTheTilesFetchedAndCachedAlsoAfterADrag) {
+  auto server = std::make_unique<veltrin::testing::LoopbackServer>();
+  std::atomic<int> served{0};
+  server->server().Get(R"(/tiles/(\d+)/(\d+)/(\d+)\.png)", [&](const httplib::Request& request, httplib::Response& response) {
+    ++served;
+    response.set_content(checkerTile(std::stoi(request.matches[2]), std::stoi(request.matches[3])), "image/png");
+  });
+  server->start();
+  foundation::UserDefaults::standardUserDefaults().setObject(foundation::Value(server->url("/tiles/{z}/{x}/{y}.png")),
+                                                            display::MapPane::kTileURLKey);
+  const graphics::Rect mapFrame(100, 150, 600, 400);
+  const ui::CoordinateRegion region{{60, 24.9}, {0.5, 1}};
+
+  struct Run {
+    const char* name;
+    bool drag;
+  } runs[] = {{"fetched, then dragged", true}, {"from the cache, the server gone", false}};
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.name);
+    if (!run.drag) server.reset();
+    auto& app = ui::Application::shared();
+    auto window = std::make_shared<ui::Window>();
+    window->setBackgroundColor(graphics::Color::white());
+    auto map = std::make_shared<ui::MapView>(mapFrame);
+    map->setRegion(region, false);
+    window->addSubview(map);
+    window->makeKeyAndVisible();
+    app.launch();
+    display::WindowHost host(app, display::DisplayOptions{});
+    std::string failure;
+    std::size_t even = 0, odd = 0;
+    std::thread driver([&] {
+      using veltrin::testing::waitUntil;
+      std::string id = veltrin::testing::findProgramWindow();
+      graphics::Point topLeft{-1, -1}, bottomRight{-1, -1};
+      auto aim = [&] {
+        foundation::RunLoop::performOnMain([&] {
+          host.windowPointFor({mapFrame.minX(), mapFrame.minY()}, &topLeft);
+          host.windowPointFor({mapFrame.maxX(), mapFrame.maxY()}, &bottomRight);
+        }, true);
+        return topLeft.x >= 0 && bottomRight.x > topLeft.x;
+      };
+      // Both tile colours fill most of the map's area: neither black nor the ground alone.
+      auto tilesShow = [&] {
+        auto pixels = veltrin::testing::windowPixels(id, int(topLeft.x) + 4, int(topLeft.y) + 4,
+                                                     int(bottomRight.x - topLeft.x) - 8, int(bottomRight.y - topLeft.y) - 8);
+        even = near(pixels, kEvenTile);
+        odd = near(pixels, kOddTile);
+        return !pixels.empty() && even > pixels.size() / 10 && odd > pixels.size() / 10 && even + odd > pixels.size() * 9 / 10;
+      };
+      if (id.empty() || !waitUntil(aim, 30)) {
+        failure = "the window did not show";
+      } else if (!waitUntil(tilesShow, 30)) {
+        failure = "the map shows no tiles";
+      } else if (run.drag) {
+        int changes = 0;
+        foundation::RunLoop::performOnMain([&] { changes = map->regionChangeCount(); }, true);
+        int x = int((topLeft.x + bottomRight.x) / 2), y = int((topLeft.y + bottomRight.y) / 2);
+        std::string move = "xdotool mousemove --window " + id + " ";
+        using veltrin::testing::runCommand;
+        runCommand(move + std::to_string(x) + " " + std::to_string(y) + " mousedown 1");
+        for (int step = 1; step <= 10; ++step)
+          runCommand(move + std::to_string(x - 25 * step) + " " + std::to_string(y - 12 * step));
+        runCommand("xdotool mouseup 1");
+        bool moved = waitUntil([&] {
+          int now = 0;
+          foundation::RunLoop::performOnMain([&] { now = map->regionChangeCount(); }, true);
+          return now > changes;
+        }, 30);
+        if (!moved) failure = "the drag did not move the map";
+        else if (!waitUntil(tilesShow, 30)) failure = "the map shows no tiles after the drag";
+      }
+      foundation::RunLoop::performOnMain([] { display::WindowHost::requestQuit(); }, false);
+    });
+    EXPECT_EQ(host.run(), 0);
+    driver.join();
+    EXPECT_TRUE(failure.empty()) << failure << " (" << even << " and " << odd << " pixels of the tiles' colours)";
+    ui::TestDriver::reset();
+  }
+  EXPECT_GT(served.load(), 0);
+  foundation::UserDefaults::standardUserDefaults().removeObjectForKey(display::MapPane::kTileURLKey);
 }
 
 }  // namespace
