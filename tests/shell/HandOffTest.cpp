@@ -144,14 +144,17 @@ class HandOffTest : public ShellTest {
   ScriptedReplies users{"/users/show.json"};
 };
 
-// --- the conversation popover
-
-struct ConversationCase {
+// A tab by its index, named for the test's name.
+struct TabCase {
   const char* name;
   int tab;
 };
+void PrintTo(const TabCase& c, std::ostream* out) { *out << c.name; }
 
-class ConversationPopoverTest : public HandOffTest, public ::testing::WithParamInterface<ConversationCase> {};
+// --- the conversation popover
+
+
+class ConversationPopoverTest : public HandOffTest, public ::testing::WithParamInterface<TabCase> {};
 
 TEST_P(ConversationPopoverTest, AStatusTappedInTheConversationFillsThePaneAndThePopoverStays) {
   const int index = GetParam().tab;
@@ -181,8 +184,8 @@ TEST_P(ConversationPopoverTest, AStatusTappedInTheConversationFillsThePaneAndThe
 }
 
 INSTANTIATE_TEST_SUITE_P(Tabs, ConversationPopoverTest,
-                         ::testing::Values(ConversationCase{"home", 0}, ConversationCase{"mentions", 1},
-                                           ConversationCase{"favourites", 5}, ConversationCase{"lists", 4}),
+                         ::testing::Values(TabCase{"home", 0}, TabCase{"mentions", 1},
+                                           TabCase{"favourites", 5}, TabCase{"lists", 4}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --- Find User
@@ -242,12 +245,8 @@ TEST_F(HandOffTest, FindUserOpensAProfileThatClosesAndPushesItsLists) {
 
 // --- the map and the photo viewer
 
-struct MapCase {
-  const char* name;
-  int tab;
-};
 
-class PaneMapTest : public HandOffTest, public ::testing::WithParamInterface<MapCase> {};
+class PaneMapTest : public HandOffTest, public ::testing::WithParamInterface<TabCase> {};
 
 TEST_P(PaneMapTest, TheMapLinkOpensOneTintedNavigationControllerWhoseCloseCloses) {
   const int index = GetParam().tab;
@@ -266,7 +265,10 @@ TEST_P(PaneMapTest, TheMapLinkOpensOneTintedNavigationControllerWhoseCloseCloses
     launchWithFirstRow(index, statusValue(kReplyID, "carol", 0, true));
   }
   auto screen = chooseFirstRow(index);
-  ASSERT_TRUE(ControllerTestDriver::activateLink(*screen->tweetContent, std::string("mapimage://") + kPlace))
+  // The search tab's pane has a page of its own.
+  auto page = index == 3 ? tab<SearchView>(3)->tweetContent : screen->tweetContent;
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(ControllerTestDriver::activateLink(*page, std::string("mapimage://") + kPlace))
       << "the pane's page has no map link";
 
   auto* sheet = sheetOver(*screen);
@@ -284,8 +286,8 @@ TEST_P(PaneMapTest, TheMapLinkOpensOneTintedNavigationControllerWhoseCloseCloses
 }
 
 INSTANTIATE_TEST_SUITE_P(Panes, PaneMapTest,
-                         ::testing::Values(MapCase{"home", 0}, MapCase{"mentions", 1}, MapCase{"favourites", 5},
-                                           MapCase{"lists", 4}, MapCase{"search", 3}),
+                         ::testing::Values(TabCase{"home", 0}, TabCase{"mentions", 1}, TabCase{"favourites", 5},
+                                           TabCase{"lists", 4}, TabCase{"search", 3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HandOffTest, APhotoLinkInARowOpensTheViewerInOneTintedSheet) {
