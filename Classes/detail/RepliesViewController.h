@@ -34,6 +34,14 @@ class RepliesViewController : public platform::ui::ViewController,
   RepliesViewController(std::shared_ptr<StatusRecord> status, std::weak_ptr<ReplyChainDelegate> delegate);
   ~RepliesViewController() override;
 
+  // The opening tab, told of a tapped row; nullptr when it is gone.
+  ReplyChainDelegate* delegate() const { return delegate_.lock().get(); }
+  // A delegate made for this screen alone (a relay to the opening tab) lives as long as the screen.
+  void keepDelegate(std::shared_ptr<ReplyChainDelegate> delegate) {
+    delegate_ = delegate;
+    keptDelegate_ = std::move(delegate);
+  }
+
   void loadView() override;
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
@@ -84,6 +92,7 @@ class RepliesViewController : public platform::ui::ViewController,
   std::weak_ptr<ReplyChainDelegate> delegate_;
 
  private:
+  std::shared_ptr<ReplyChainDelegate> keptDelegate_;
   void timelineDidReceive(TwitterClient& client, TwitterClient::Result result);
   bool inChain(std::uint64_t id) const;
   void showReplyButton();

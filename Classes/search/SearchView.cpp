@@ -448,11 +448,8 @@ void SearchView::translateTweet2(const std::shared_ptr<SearchItem>& r) { if (pan
 
 void SearchView::showMyProfile(const std::shared_ptr<UserAccount>& account) { app().openProfile(*this, account, true); }
 
-void SearchView::showProfile(const std::string& name) {
-  auto user = std::make_shared<UserAccount>();
-  user->setUsername(DecodedText(name));
-  app().openProfile(*this, user, false);
-}
+// A result names its author only: the profile fetches the user by that name.
+void SearchView::showProfile(const std::string& name) { presentFormSheet(app().makeProfileNamed(name)); }
 
 // --- pickers and toolbar
 

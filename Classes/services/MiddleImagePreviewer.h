@@ -15,6 +15,7 @@ class MiddleImagePreviewer : public PhotoPreviewController {
 
   // The opener (the application delegate), kept and never sent anything.
   void setDelegate(std::weak_ptr<void> delegate) { delegate_ = std::move(delegate); }
+  void* delegate() const { return delegate_.lock().get(); }
   const std::shared_ptr<platform::ui::BarButtonItem>& actionItem() const { return actionItem_; }
   const std::shared_ptr<platform::ui::BarButtonItem>& closeItem() const { return closeItem_; }
 

@@ -9,7 +9,7 @@
 #include "Classes/services/ReadLaterSaving.h"
 #include "Classes/services/WebViewController.h"
 #include "Classes/detail/FirstLastExampleTableViewCell.h"
-#include "Classes/detail/RepliesViewControllerMini.h"
+#include "Classes/detail/RepliesViewController.h"
 #include "Classes/detail/TweetViewController.h"
 #include "Classes/compose/ComposeStatus.h"
 #include "Classes/search/MapViewController.h"
@@ -68,6 +68,18 @@ class ReadLaterClientPort : public ReadLaterPort,
   ReadLaterSave save_;
 };
 
+// The conversation popover's delegate: hands a tapped row to the tab that opened it.
+class ThreadStatusRelay : public ReplyChainDelegate {
+ public:
+  explicit ThreadStatusRelay(ShellScreens::StatusChoice chosen) : chosen_(std::move(chosen)) {}
+  void setThreadStatus(const std::shared_ptr<StatusRecord>& status) override {
+    if (chosen_ && status) chosen_(status);
+  }
+
+ private:
+  ShellScreens::StatusChoice chosen_;
+};
+
 }  // namespace
 
 void installScreenMakers(ShellScreens& screens) {
@@ -77,9 +89,13 @@ void installScreenMakers(ShellScreens& screens) {
   screens.tweetDetail = [](const std::shared_ptr<StatusRecord>& status) -> ShellScreens::Screen {
     return std::make_shared<platform::ui::NavigationController>(TweetViewController::initWithStatus(status));
   };
-  screens.replyChain = [](const std::shared_ptr<StatusRecord>& status) -> ShellScreens::Screen {
-    auto chain = std::make_shared<RepliesViewControllerMini>(status, std::weak_ptr<ReplyChainDelegate>());
-    return std::make_shared<platform::ui::NavigationController>(chain);
+  screens.conversation = [](const std::shared_ptr<StatusRecord>& status,
+                            ShellScreens::StatusChoice chosen) -> ShellScreens::Screen {
+    if (!status) return nullptr;
+    auto relay = std::make_shared<ThreadStatusRelay>(std::move(chosen));
+    auto chain = std::make_shared<RepliesViewController>(status, relay);
+    chain->keepDelegate(relay);
+    return chain;
   };
   screens.tabs[1] = [] { return std::make_shared<MentionsTabScreen>(); };
   screens.tabs[4] = [] { return std::make_shared<ListsTabScreen>(); };
@@ -113,17 +129,18 @@ void installScreenMakers(ShellScreens& screens) {
   screens.nearbyMap = [](const std::string& location) -> ShellScreens::Screen {
     auto map = std::make_shared<MapViewController>();
     map->theLocation = location;
-    return std::make_shared<platform::ui::NavigationController>(map);
+    return map;
   };
   screens.webView = [](const std::string& url) -> ShellScreens::Screen {
     auto browser = std::make_shared<WebViewController>();
     browser->setUrl(url);
     return browser;
   };
-  screens.middleImagePreviewer = [](const std::string& url) -> ShellScreens::Screen {
+  screens.middleImagePreviewer = [](const std::string& url, std::weak_ptr<void> opener) -> ShellScreens::Screen {
     auto viewer = std::make_shared<MiddleImagePreviewer>();
     viewer->setImageURL(url);
-    return std::make_shared<platform::ui::NavigationController>(viewer);
+    viewer->setDelegate(std::move(opener));
+    return viewer;
   };
   screens.profileLarge = [](const std::string& screenName) -> ShellScreens::Screen {
     return ProfileLarge::createWithUserName(screenName);

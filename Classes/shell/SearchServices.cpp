@@ -23,10 +23,13 @@ void SearchServices::openComposer(platform::ui::ViewController& from, const std:
 
 void SearchServices::openUserProfile(platform::ui::ViewController& from, const std::shared_ptr<UserAccount>& user) {
   if (!user) return;
-  // The user was fetched already: the profile shows it as it is, with no second fetch by name.
+  // The user was fetched already: the profile shows it as it is, with no second fetch by name. Its
+  // "Close" and its pushes need the navigation controller.
   auto profile = ShellScreens::current().makeProfileOfUser(user, from.weak_from_this());
-  profile->setModalPresentationStyle(platform::ui::ViewController::FormSheet);
-  from.presentModalViewController(profile, true);
+  if (!profile) return;
+  auto navigation = std::make_shared<platform::ui::NavigationController>(profile);
+  navigation->setModalPresentationStyle(platform::ui::ViewController::FormSheet);
+  from.presentModalViewController(navigation, true);
 }
 
 void SearchServices::openSearchResult(platform::ui::ViewController& from, const std::shared_ptr<SearchResultItem>& item) {

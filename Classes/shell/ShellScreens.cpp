@@ -73,8 +73,8 @@ Screen ShellScreens::makeSettings() const { return settings ? settings() : place
 Screen ShellScreens::makeWebView(const std::string& url) const {
   return webView ? webView(url) : placeholder("WebViewController", url);
 }
-Screen ShellScreens::makeMiddleImagePreviewer(const std::string& url) const {
-  return middleImagePreviewer ? middleImagePreviewer(url) : placeholder("MiddleImagePreviewer", url);
+Screen ShellScreens::makeMiddleImagePreviewer(const std::string& url, std::weak_ptr<void> opener) const {
+  return middleImagePreviewer ? middleImagePreviewer(url, std::move(opener)) : placeholder("MiddleImagePreviewer", url);
 }
 Screen ShellScreens::makeProfileLarge(const std::string& screenName) const {
   return profileLarge ? profileLarge(screenName) : placeholder("ProfileLarge", screenName);
@@ -99,8 +99,8 @@ Screen ShellScreens::makeBitLyApiKey() const {
 Screen ShellScreens::makeTweetDetail(const std::shared_ptr<StatusRecord>& status) const {
   return tweetDetail ? tweetDetail(status) : placeholder("TweetViewController");
 }
-Screen ShellScreens::makeReplyChain(const std::shared_ptr<StatusRecord>& status) const {
-  return replyChain ? replyChain(status) : placeholder("RepliesViewController");
+Screen ShellScreens::makeConversation(const std::shared_ptr<StatusRecord>& status, StatusChoice chosen) const {
+  return conversation ? conversation(status, std::move(chosen)) : placeholder("RepliesViewController");
 }
 Screen ShellScreens::makeStatusComposer(const std::shared_ptr<StatusRecord>& status,
                                         DetailAppServices::ComposeMode mode) const {

@@ -32,7 +32,8 @@ class ShellScreens {
   ScreenMaker accounts;                 // AccountsViewController ("Accounts")
   ScreenMaker settings;                 // SettingsViewController, the root of the settings popover
   TextScreenMaker webView;              // WebViewController with its URL
-  TextScreenMaker middleImagePreviewer; // MiddleImagePreviewer with the image URL
+  // MiddleImagePreviewer with the image URL, bare: its opener puts it in a navigation controller.
+  std::function<Screen(const std::string& url, std::weak_ptr<void> opener)> middleImagePreviewer;
   TextScreenMaker profileLarge;         // ProfileLarge with a screen name
   std::function<Screen(const std::shared_ptr<UserAccount>&)> myProfileLarge;  // set up with the account
   // ProfileLarge shown at once from a user object; `opener` is kept and never sent anything.
@@ -46,14 +47,19 @@ class ShellScreens {
   VideoMaker realTwitVidClient;
   // FirstLastExampleTableViewCell rebuilds its colours from the look.
   std::function<void()> resetCellTheme;
-  // The tweet detail screen and a status's reply chain, each in a navigation controller of its own.
+  // The tweet detail screen in a navigation controller of its own.
   std::function<Screen(const std::shared_ptr<StatusRecord>&)> tweetDetail;
-  std::function<Screen(const std::shared_ptr<StatusRecord>&)> replyChain;
+  // The conversation popover's content: RepliesViewController itself, with no navigation controller. A
+  // row tapped in it goes to `chosen` (the opening tab's setThreadStatus).
+  using StatusChoice = std::function<void(const std::shared_ptr<StatusRecord>&)>;
+  std::function<Screen(const std::shared_ptr<StatusRecord>&, StatusChoice chosen)> conversation;
   // ComposeView started from a status, and for a direct message to a screen name (`sent` hears the send).
   std::function<Screen(const std::shared_ptr<StatusRecord>&, DetailAppServices::ComposeMode)> statusComposer;
   std::function<Screen(const std::string& screenName, std::function<void()> sent)> directMessageComposer;
   TextScreenMaker searchResults;  // SearchResultsViewController with its term
-  TextScreenMaker nearbyMap;      // MapViewController at "latitude,longitude"
+  // MapViewController at "latitude,longitude", bare: a sheet puts it in a navigation controller, the
+  // detail screen pushes it.
+  TextScreenMaker nearbyMap;
   // The tweet translation; without one every translation answers nothing.
   std::function<void(const std::string& text, const std::string& language, DetailAppServices::TranslationDone)>
       translator;
@@ -68,7 +74,7 @@ class ShellScreens {
   Screen makeAccounts() const;
   Screen makeSettings() const;
   Screen makeWebView(const std::string& url) const;
-  Screen makeMiddleImagePreviewer(const std::string& url) const;
+  Screen makeMiddleImagePreviewer(const std::string& url, std::weak_ptr<void> opener) const;
   Screen makeProfileLarge(const std::string& screenName) const;
   Screen makeMyProfileLarge(const std::shared_ptr<UserAccount>& account) const;
   // Without a maker, the profile by the user's screen name.
@@ -77,7 +83,7 @@ class ShellScreens {
   Screen makeReadItLaterLogin() const;
   Screen makeBitLyApiKey() const;
   Screen makeTweetDetail(const std::shared_ptr<StatusRecord>& status) const;
-  Screen makeReplyChain(const std::shared_ptr<StatusRecord>& status) const;
+  Screen makeConversation(const std::shared_ptr<StatusRecord>& status, StatusChoice chosen) const;
   Screen makeStatusComposer(const std::shared_ptr<StatusRecord>& status, DetailAppServices::ComposeMode mode) const;
   Screen makeDirectMessageComposer(const std::string& screenName, std::function<void()> sent) const;
   Screen makeSearchResults(const std::string& term) const;

@@ -6,7 +6,6 @@
 
 #include "Classes/compose/ComposeStatus.h"
 #include "Classes/shell/StatusComposer.h"
-#include "Classes/search/MapViewController.h"
 #include "Classes/store/MyStatus.h"
 #include "Classes/store/SearchItem.h"
 #include "Classes/shell/DetailServices.h"
@@ -172,20 +171,18 @@ class VeltrinHDAppDelegate::TimelineServices : public TimelineAppServices {
     from.presentModalViewController(ShellScreens::current().makeAccounts(), true);
   }
   void openSettings(platform::ui::ViewController& from) override { SettingsPopover::toggle(settingsPopover_, from); }
-  void openConversation(platform::ui::ViewController& from, const std::shared_ptr<MyStatus>& status) override {
-    if (status) from.presentModalViewController(ShellScreens::current().makeReplyChain(status), true);
-  }
   void openProfile(platform::ui::ViewController& from, const std::shared_ptr<UserAccount>& user, bool own) override {
     if (!user) return;
+    // Another user's profile shows the record the status built at once, with the opener as its delegate.
     auto screen = own ? ShellScreens::current().makeMyProfileLarge(user)
-                      : ShellScreens::current().makeProfileLarge(user->username().text());
+                      : ShellScreens::current().makeProfileOfUser(user, from.weak_from_this());
     // The profile pushes its lists and editor, so it stands in a navigation controller, as a form sheet.
     auto navigation = std::make_shared<platform::ui::NavigationController>(screen);
     navigation->setModalPresentationStyle(ViewController::FormSheet);
     from.presentModalViewController(navigation, true);
   }
-  Screen makeProfile(const std::shared_ptr<UserAccount>& user) override {
-    return user ? ShellScreens::current().makeProfileLarge(user->username().text()) : nullptr;
+  Screen makeProfile(const std::shared_ptr<UserAccount>& user, std::weak_ptr<void> opener) override {
+    return user ? ShellScreens::current().makeProfileOfUser(user, std::move(opener)) : nullptr;
   }
   Screen makeProfileNamed(const std::string& name) override { return ShellScreens::current().makeProfileLarge(name); }
   Screen makeMyProfile(const std::shared_ptr<UserAccount>& account) override {
@@ -198,16 +195,16 @@ class VeltrinHDAppDelegate::TimelineServices : public TimelineAppServices {
   Screen makeComposer(ComposeKind kind, const std::shared_ptr<SearchItem>& result) override {
     return result ? StatusComposer::make(kind, ComposeStatus::from(*result), true) : nullptr;
   }
-  // The reply chain; a status tapped in it opens its own detail there.
+  // The conversation popover's content; a status tapped in it goes back to the opener.
   Screen makeConversation(const std::shared_ptr<MyStatus>& status,
-                          std::function<void(const std::shared_ptr<MyStatus>&)>) override {
-    return status ? ShellScreens::current().makeReplyChain(status) : nullptr;
+                          std::function<void(const std::shared_ptr<MyStatus>&)> chosen) override {
+    if (!status) return nullptr;
+    return ShellScreens::current().makeConversation(status, [chosen](const std::shared_ptr<StatusRecord>& picked) {
+      // The chain holds the opened status and the statuses it fetched, all MyStatus.
+      if (auto mine = std::dynamic_pointer_cast<MyStatus>(picked); mine && chosen) chosen(mine);
+    });
   }
-  Screen makeMap(const std::string& place) override {
-    auto map = std::make_shared<MapViewController>();
-    map->theLocation = place;
-    return std::make_shared<platform::ui::NavigationController>(map);
-  }
+  Screen makeMap(const std::string& place) override { return ShellScreens::current().makeNearbyMap(place); }
   Screen makeImagePreview(const std::string& url,
                           std::function<void(const platform::graphics::Image*)> emailPhoto) override {
     auto viewer = std::make_shared<ImagePreviewViewController>();

@@ -39,7 +39,8 @@ void VeltrinHDAppDelegate::showURL(const std::string& text, int type) {
   };
   if (type == 0) {
     if (isPhotoPage(text)) {
-      presentModal(wrapped(screens.makeMiddleImagePreviewer(text), theTheme() == 0), ViewController::FormSheet, true);
+      auto viewer = screens.makeMiddleImagePreviewer(text, sharedAs<VeltrinHDAppDelegate>());
+      presentModal(wrapped(viewer, theTheme() == 0), ViewController::FormSheet, true);
       return;
     }
     UserDefaults& defaults = UserDefaults::standardUserDefaults();

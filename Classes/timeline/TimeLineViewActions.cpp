@@ -146,7 +146,7 @@ void TimeLineView::showActiveP() {
     showMyProfile(app().activeAccountRecord());
     return;
   }
-  presentFormSheet(app().makeProfile(StatusAuthor::accountOf(*activeStatus)));
+  presentFormSheet(app().makeProfile(StatusAuthor::accountOf(*activeStatus), weak_from_this()));
 }
 
 void TimeLineView::setThreadStatus(const std::shared_ptr<MyStatus>& status) {

@@ -24,7 +24,7 @@ TimelineAppServices::Screen TimelineAppServices::makeComposer(ComposeKind, const
 TimelineAppServices::Screen TimelineAppServices::makeComposer(ComposeKind, const std::shared_ptr<SearchItem>&) {
   return placeholder("ComposeView");
 }
-TimelineAppServices::Screen TimelineAppServices::makeProfile(const std::shared_ptr<UserAccount>&) {
+TimelineAppServices::Screen TimelineAppServices::makeProfile(const std::shared_ptr<UserAccount>&, std::weak_ptr<void>) {
   return placeholder("ProfileLarge");
 }
 TimelineAppServices::Screen TimelineAppServices::makeProfileNamed(const std::string&) {

@@ -86,20 +86,21 @@ class TimelineAppServices {
   virtual void openAccounts(platform::ui::ViewController& /*from*/) {}
   virtual void openProfile(platform::ui::ViewController& /*from*/, const std::shared_ptr<UserAccount>& /*user*/,
                            bool /*own*/) {}
-  virtual void openConversation(platform::ui::ViewController& /*from*/, const std::shared_ptr<MyStatus>& /*status*/) {}
 
   // --- screens the status panes present themselves (placeholders until the screen exists)
   using Screen = std::shared_ptr<platform::ui::ViewController>;
   // A composer on a status, or on a search result (whose composer gets no delegate).
   virtual Screen makeComposer(ComposeKind kind, const std::shared_ptr<MyStatus>& status);
   virtual Screen makeComposer(ComposeKind kind, const std::shared_ptr<SearchItem>& result);
-  // Another user's profile from the user's record, or by screen name; the own profile from the record.
-  virtual Screen makeProfile(const std::shared_ptr<UserAccount>& user);
+  // Another user's profile from the user's record (`opener` is its delegate), or by screen name; the own
+  // profile from the record.
+  virtual Screen makeProfile(const std::shared_ptr<UserAccount>& user, std::weak_ptr<void> opener);
   virtual Screen makeProfileNamed(const std::string& screenName);
   virtual Screen makeMyProfile(const std::shared_ptr<UserAccount>& account);
   // The conversation of a status; `chosen` hears of a status tapped in it.
   virtual Screen makeConversation(const std::shared_ptr<MyStatus>& status,
                                   std::function<void(const std::shared_ptr<MyStatus>&)> chosen);
+  // The map alone; the pane puts it in a navigation controller.
   virtual Screen makeMap(const std::string& place);
   // The photo viewer; `emailPhoto` is its "Email Image" (with the image's JPEG data, or none).
   virtual Screen makeImagePreview(const std::string& url, std::function<void(const platform::graphics::Image*)> emailPhoto);

@@ -2,10 +2,8 @@
 // ownership, the screens they open (placeholders until built), the translation hand-over, conversation
 // deletion reports, and the makers that put the Messages tab and the detail screens into the program.
 #include "Classes/detail/MessagesViewController.h"
-#include "Classes/detail/RepliesViewControllerMini.h"
 #include "Classes/detail/TweetViewController.h"
 #include "Classes/shell/ScreenMakers.h"
-#include "Classes/timeline/TimelineAppServices.h"
 #include "ShellTestSupport.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarItem.h"
@@ -65,14 +63,6 @@ TEST_F(DetailServicesTest, TheScreensReachTheShell) {
                                [&](const DetailAppServices::DeletionReport& report) { reports.push_back(report); });
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_TRUE(reports[0].allDeleted);
-
-  // The timeline's reply-chain button opens the chain over the tab.
-  auto* timeline = TimelineAppServices::getDelegate();
-  ASSERT_NE(timeline, nullptr);
-  auto& home = *tabs().viewControllers()[0];
-  timeline->openConversation(home, std::make_shared<MyStatus>(serviceStatus(9, "hi")));
-  ASSERT_TRUE(home.modalViewController());
-  EXPECT_EQ(titleOf(home.modalViewController()), "RepliesViewController|");
 }
 
 TEST_F(DetailServicesTest, ARefusedConversationDeletionKeepsTheRowAndSaysSo) {
@@ -111,9 +101,6 @@ TEST_F(DetailServicesTest, TheMakersPutTheMessagesTabAndTheDetailScreensIn) {
   auto root = std::dynamic_pointer_cast<TweetViewController>(detail->topViewController());
   ASSERT_TRUE(root);
   EXPECT_EQ(root->status(), status);
-  auto chain = std::dynamic_pointer_cast<platform::ui::NavigationController>(ShellScreens::current().makeReplyChain(status));
-  ASSERT_TRUE(chain);
-  EXPECT_TRUE(std::dynamic_pointer_cast<RepliesViewControllerMini>(chain->topViewController()));
 }
 
 }  // namespace

@@ -89,10 +89,12 @@ TEST_F(ProfileWiringTest, AStatusAuthorOpensFromTheUserObject) {
   auto searchTab = std::make_shared<ViewController>();
   tabs().presentModalViewController(searchTab, false);
   SearchAppServices::getDelegate()->openUserProfile(*searchTab, carol);
-  auto* fetched = dynamic_cast<ProfileLarge*>(searchTab->modalViewController().get());
+  auto* sheet = dynamic_cast<NavigationController*>(searchTab->modalViewController().get());
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->modalPresentationStyle(), ViewController::FormSheet);
+  auto* fetched = dynamic_cast<ProfileLarge*>(sheet->topViewController().get());
   ASSERT_NE(fetched, nullptr);
   EXPECT_EQ(fetched->thisUser(), carol);
-  EXPECT_EQ(fetched->modalPresentationStyle(), ViewController::FormSheet);
   tabs().dismissModalViewControllerAnimated(false);
 
   auto bob = std::make_shared<UserAccount>();

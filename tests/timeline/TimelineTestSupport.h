@@ -85,7 +85,7 @@ class RecordingTimelineShell : public TimelineAppServices {
     return record("composer:" + kindName(kind) + ":" + std::to_string(status->ID()));
   }
   Screen makeComposer(ComposeKind kind, const std::shared_ptr<SearchItem>& result) override;
-  Screen makeProfile(const std::shared_ptr<UserAccount>& user) override {
+  Screen makeProfile(const std::shared_ptr<UserAccount>& user, std::weak_ptr<void>) override {
     return record("profile:" + user->username().text() + ":" + user->name().text());
   }
   Screen makeProfileNamed(const std::string& name) override { return record("profileNamed:" + name); }

@@ -208,7 +208,7 @@ const std::vector<ScreenCase>& ScreenCase::all() {
        presented([](GalleryTour& tour) { return statusScreen(tour, [](auto s) { return screens().makeTweetDetail(s); }); },
                  kFormSheet)},
       {"reply-chain", kDetail,
-       presented([](GalleryTour& tour) { return statusScreen(tour, [](auto s) { return screens().makeReplyChain(s); }); },
+       presented([](GalleryTour& tour) { return statusScreen(tour, [](auto s) { return screens().makeConversation(s, {}); }); },
                  kFormSheet)},
       {"composer", kDetail, presented([](GalleryTour&) { return screens().makeComposer(""); }, kPageSheet, false)},
       {"composer-reply", kDetail,
@@ -246,7 +246,7 @@ const std::vector<ScreenCase>& ScreenCase::all() {
       {"photo-viewer", kDetail,
        presented([](GalleryTour& tour) {
          auto status = tour.newestHomeStatus();
-         return status ? screens().makeMiddleImagePreviewer(status->pImageURL().text()) : nullptr;
+         return status ? screens().makeMiddleImagePreviewer(status->pImageURL().text(), {}) : nullptr;
        }, kFormSheet)},
       {"composer-photo", kDetail, composerThen(attachPhoto)},
       {"composer-close-sheet", kDetail,
