@@ -3,7 +3,8 @@
 // statement in a plain sqlite3 loop, on the same file with the same pragmas),
 // the newest 50 of 100,000 stored rows restored (rows alone, and as tweet objects with their text laid
 // out), house cleaning of 50,000 rows down to each account's newest 300, and a draft saved with a photo
-// (on the calling thread, and what it costs the main thread when a worker stores it).
+// (on the calling thread, and what it costs the main thread when a worker stores it), and a Follow-Friday
+// line drawn from 10,000 stored friends.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -222,6 +223,27 @@ void BM_SaveDraftMainThreadTime(benchmark::State& state) {
 }
 // A fixed count: each round waits about 0.1 s for the worker, outside the measured time.
 BENCHMARK(BM_SaveDraftMainThreadTime)->Args({1200, 900})->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// The composer's Follow-Friday line: 10 names drawn from a friends table of 10,000 rows, of which the
+// account owns range(0) (the other rows are another account's, stored in turns with them). It runs on
+// the main thread, so a whole line must take less than a frame (16 ms).
+void BM_RandomContactsAmong10000(benchmark::State& state) {
+  Fixture fixture;
+  const int owned = int(state.range(0));
+  constexpr int kRows = 10000;
+  fixture.handler->startTransaction();
+  for (int i = 0; i < kRows; ++i) {
+    // The account's rows spread evenly over the table.
+    const bool ours = owned > 0 && i % (kRows / owned) == 0 && i / (kRows / owned) < owned;
+    const std::string name = (ours ? "friend" : "other") + std::to_string(i);
+    fixture.handler->storeContact(UserAccount(Value(platform::foundation::Decimal{std::to_string(1000 + i)}), name, "A Friend", "", "", "",
+                                              platform::graphics::Image(), "", 0, "", "", 1, 2, 3, 4, "", 0),
+                                  ours ? "ann" : "bea");
+  }
+  fixture.handler->commitTransaction();
+  for (auto _ : state) benchmark::DoNotOptimize(fixture.handler->randomContacts("ann", 10));
+}
+BENCHMARK(BM_RandomContactsAmong10000)->Arg(10000)->Arg(100)->Arg(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -283,6 +283,7 @@ void ConversationViewController::removeConfirmed(std::uint64_t id) {
     tableView_->deleteRows({IndexPath::forRow(index, 0)}, TableView::RowAnimation::Left);
     tableView_->endUpdates();
   }
+  if (auto list = delegate_.lock()) list->conversationChanged(currentContact_);
 }
 
 void ConversationViewController::dismissView() {

@@ -84,6 +84,23 @@ void MessageGrouping::clear() {
   sortedHasNew_.clear();
 }
 
+void MessageGrouping::conversationChanged(const std::string& party, const std::string& me) {
+  auto header = std::find_if(sortedHeaders_.begin(), sortedHeaders_.end(),
+                             [&](const Value& entry) { return otherParty(entry, me) == party; });
+  auto conversation = senders_.find(party);
+  if (conversation == senders_.end() || conversation->second->empty()) {
+    if (header != sortedHeaders_.end()) sortedHeaders_.erase(header);
+    senders_.erase(party);
+    sortedHasNew_.erase(party);
+    return;
+  }
+  if (header == sortedHeaders_.end()) return;
+  *header = conversation->second->front();
+  std::stable_sort(sortedHeaders_.begin(), sortedHeaders_.end(), [](const Value& a, const Value& b) {
+    return a["thedate"].longLongValue() < b["thedate"].longLongValue();
+  });
+}
+
 void MessageGrouping::group(const std::vector<Value>& received, const std::vector<Value>& sent,
                             const std::vector<int>& readFlags, const std::string& me, double now) {
   // The entries of the last grouping that nothing else holds lend their storage to the new copies, which

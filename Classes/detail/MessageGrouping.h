@@ -32,6 +32,9 @@ class MessageGrouping {
   void group(const std::vector<Value>& received, const std::vector<Value>& sent, const std::vector<int>& readFlags,
              const std::string& me, double now);
   void clear();
+  // After messages left `party`'s conversation: its row shows the newest message left, in its place by
+  // age among the others, and a conversation with none left has no row.
+  void conversationChanged(const std::string& party, const std::string& me);
 
   // The newest entry of each conversation, newest conversation first: the rows.
   const std::vector<Value>& sortedHeaders() const { return sortedHeaders_; }

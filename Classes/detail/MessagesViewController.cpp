@@ -267,6 +267,16 @@ void MessagesViewController::parseMessages() {
   dataSourceDidFinishLoadingNewData();
 }
 
+void MessagesViewController::conversationChanged(const std::string& party) {
+  grouping_.conversationChanged(party, activeName());
+  if (tableView_) {
+    tableView_->setSeparatorColor(grouping_.sortedHeaders().empty() ? platform::ui::Color::clear()
+                                                                     : DetailAppServices::cellSep());
+    tableView_->reloadData();
+  }
+  recountBadge();
+}
+
 void MessagesViewController::cancelConnection() {
   if (twitterClient_) twitterClient_->cancel();
   twitterClient_.reset();

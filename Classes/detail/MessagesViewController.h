@@ -82,6 +82,8 @@ class MessagesViewController : public platform::ui::ViewController,
 
   // Grouping of the lists the shell holds.
   void parseMessages();
+  // The open conversation with `party` lost messages: its row shows what is left.
+  void conversationChanged(const std::string& party);
   MessageGrouping& grouping() { return grouping_; }
   std::map<std::string, SharedConversation>& senders() { return grouping_.senders(); }
   int newCount() const { return newCount_; }

@@ -49,6 +49,7 @@ void HomeListsViewController::listsDidReceive(TwitterClient& client, TwitterClie
   shared.insert(shared.end(), reply->lists.begin(), reply->lists.end());
   std::vector<IndexPath> rows;
   for (int row = before; row < static_cast<int>(shared.size()); ++row) rows.push_back(IndexPath::forRow(row, 1));
+  if (!tableView) return;
   tableView->beginUpdates();
   tableView->insertRows(rows, TableView::RowAnimation::Top);
   tableView->endUpdates();

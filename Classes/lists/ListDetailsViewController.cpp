@@ -166,7 +166,9 @@ void ListDetailsViewController::willAnimateRotationToInterfaceOrientation(int or
   }
 }
 
-void ListDetailsViewController::didRotateFromInterfaceOrientation(int) { tableView->reloadData(); }
+void ListDetailsViewController::didRotateFromInterfaceOrientation(int) {
+  if (tableView) tableView->reloadData();
+}
 
 int ListDetailsViewController::numberOfRows(TableView&, int section) {
   switch (section) {

@@ -56,8 +56,10 @@ void ListMembershipsViewController::userReceived(TwitterClient& client, TwitterC
   if (cache) {
     myLists = *cache;
     isMemberList.assign(myLists.size(), Pending);
-    tableView->reloadData();
-    tableView->reloadSections({0}, TableView::RowAnimation::Bottom);
+    if (tableView) {
+      tableView->reloadData();
+      tableView->reloadSections({0}, TableView::RowAnimation::Bottom);
+    }
     checkMemberships(0);
     return;
   }
@@ -83,9 +85,11 @@ void ListMembershipsViewController::listsDidReceive(TwitterClient& client, Twitt
     myLists.push_back(list);
     isMemberList.push_back(Pending);
   }
-  tableView->beginUpdates();
-  tableView->insertRows(rows, TableView::RowAnimation::Top);
-  tableView->endUpdates();
+  if (tableView) {
+    tableView->beginUpdates();
+    tableView->insertRows(rows, TableView::RowAnimation::Top);
+    tableView->endUpdates();
+  }
   checkMemberships(0);
 }
 
@@ -112,7 +116,7 @@ void ListMembershipsViewController::relationshipDidCheck(TwitterClient& client, 
   const auto at = static_cast<std::size_t>(checkIndex);
   if (at < isMemberList.size() && state != isMemberList[at]) {
     isMemberList[at] = state;
-    tableView->reloadSections({0}, TableView::RowAnimation::None);
+    if (tableView) tableView->reloadSections({0}, TableView::RowAnimation::None);
   }
   checkMemberships(checkIndex + 1);
 }

@@ -97,6 +97,7 @@ void ListStatusesViewController::pageFailed(TwitterClient& client) {
 }
 
 std::vector<platform::ui::IndexPath> ListStatusesViewController::getTableIndexes() {
+  if (!tableView) return {};
   return tableView->indexPathsForVisibleRows();
 }
 
@@ -112,6 +113,7 @@ void ListStatusesViewController::markAsRead() {
 
 void ListStatusesViewController::dataSourceDidFinishLoadingNewData() {
   _reloading = false;
+  if (!tableView) return;
   platform::ui::View::animate(5.0, [this] { tableView->setContentInset({}); });
   if (PullRefreshNoTimeView) PullRefreshNoTimeView->setState(PullHeaderNormal);
 }
@@ -125,6 +127,7 @@ platform::graphics::Image ListStatusesViewController::resizeImage(const platform
 }
 
 void ListStatusesViewController::resetHeader(bool animated) {
+  if (!tableView) return;
   if (animated)
     platform::ui::View::animate(0.2, [this] { tableView->setContentInset({}); });
   else
@@ -143,15 +146,16 @@ void ListStatusesViewController::timelineDidReceive(TwitterClient& client, Twitt
     _reloading = false;
     return;
   }
-  if (listStatuses.empty()) tableView->setSeparatorColor(app().CellSep());
+  if (listStatuses.empty() && tableView) tableView->setSeparatorColor(app().CellSep());
   if (app().badges() == 0) tabBarItem()->setBadgeValue(std::to_string(entries.size()));
   // A full page may leave a hole below it: it replaces the list.
   if (static_cast<int>(entries.size()) >= tweetsToLoad) listStatuses.clear();
   listStatuses.insert(listStatuses.begin(), entries.begin(), entries.end());
+  _reloading = false;
+  if (!tableView) return;
   tableView->reloadData();
   tableView->setContentOffset({0, 0}, false);
   resetHeader(false);
-  _reloading = false;
 }
 
 void ListStatusesViewController::getOlderTweets() {
@@ -179,11 +183,12 @@ void ListStatusesViewController::olderTweetsDidReceive(TwitterClient& client, Tw
       rows.push_back(IndexPath::forRow(static_cast<int>(listStatuses.size()), 0));
       listStatuses.push_back(status);
     }
+    if (!tableView) return;
     tableView->beginUpdates();
     tableView->insertRows(rows, TableView::RowAnimation::Bottom);
     tableView->endUpdates();
   }
-  tableView->reloadData();
+  if (tableView) tableView->reloadData();
 }
 
 std::string ListStatusesViewController::getPostedTime(const std::string& createdAt) {

@@ -64,7 +64,12 @@ class ListTableScreen : public platform::ui::ViewController,
 
   TimelineAppServices& app() const { return *TimelineAppServices::getDelegate(); }
   ListsAppServices& lists() const { return *ListsAppServices::getDelegate(); }
-  void showNotice(const std::string& text) { app().showNotification(text, *view()); }
+  // Nothing shows on a view a memory warning took: asking for it would load it again behind the screen
+  // on top. A reply that finds no table keeps its rows in the lists, and the table shows them once the
+  // view loads again.
+  void showNotice(const std::string& text) {
+    if (isViewLoaded()) app().showNotification(text, *view());
+  }
   void hideNotice() {
     if (isViewLoaded()) app().hideNotification(*view());
   }

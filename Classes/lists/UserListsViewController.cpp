@@ -70,6 +70,7 @@ void UserListsViewController::listsDidReceive(TwitterClient& client, TwitterClie
   if (reply->lists.empty()) {
     if (hadMoreRow) {
       hasMore = false;
+      if (!tableView) return;
       tableView->beginUpdates();
       tableView->deleteRows({IndexPath::forRow(oldCount, 0)}, TableView::RowAnimation::Left);
       tableView->endUpdates();
@@ -84,6 +85,7 @@ void UserListsViewController::listsDidReceive(TwitterClient& client, TwitterClie
   std::vector<IndexPath> inserted;
   for (int row = oldCount; row < newCount; ++row) inserted.push_back(IndexPath::forRow(row, 0));
   if (hasMore && !hadMoreRow) inserted.push_back(IndexPath::forRow(newCount, 0));
+  if (!tableView) return;
   tableView->beginUpdates();
   if (hadMoreRow && !hasMore) tableView->deleteRows({IndexPath::forRow(oldCount, 0)}, TableView::RowAnimation::Top);
   tableView->insertRows(inserted, TableView::RowAnimation::Top);

@@ -184,7 +184,7 @@ void SearchResultsViewController::cancelButtonClicked(ui::SearchBar&) {
 void SearchResultsViewController::viewWillAppear(bool) {
   setTitle(searchTerm);
   if (auto* navigation = navigationController()) navigation->setToolbarHidden(true, false);
-  if (!filteredList.empty()) tableView->reloadData();
+  if (tableView && !filteredList.empty()) tableView->reloadData();
 }
 
 void SearchResultsViewController::viewWillDisappear(bool) { cancelRequest(); }
@@ -214,11 +214,16 @@ void SearchResultsViewController::doSearchWithTerm(const std::string& term) {
   }
 }
 
-void SearchResultsViewController::dismissError() { shell().hideNotification(*view()); }
+void SearchResultsViewController::dismissError() {
+  if (isViewLoaded()) shell().hideNotification(*view());
+}
 
 void SearchResultsViewController::timelineDidReceive(TwitterClient& client, TwitterClient::Result result) {
-  tableView->setHidden(false);
   twitterClient.reset();
+  _reloading = false;
+  // A view a memory warning took searches afresh when it loads again; nothing to show it on until then.
+  if (!tableView) return;
+  tableView->setHidden(false);
   shell().hideNotification(*view());
   if (client.hasError()) {
     SearchPaging::showFailure(shell(), self(), client, errorTimer);
@@ -227,7 +232,6 @@ void SearchResultsViewController::timelineDidReceive(TwitterClient& client, Twit
   }
   ui::View::animate(0.2, [this] { tableView->setContentInset({}); });
   if (PullRefreshNoTimeView) PullRefreshNoTimeView->setState(PullHeaderNormal);
-  _reloading = false;
 }
 
 std::string SearchResultsViewController::getPostedTime(std::string_view time) {

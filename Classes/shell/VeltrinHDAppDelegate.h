@@ -62,6 +62,7 @@ class VeltrinHDAppDelegate : public platform::ui::Responder,
   static constexpr std::size_t kKeptInMemory = 300;
   static constexpr double kNoticeCloseDelay = 1.0;
   static constexpr double kAlertCloseDelay = 2.0;
+  static constexpr double kDraftSaveWaitSeconds = 10;  // the longest quitting waits for a draft being saved
   static constexpr int kNoticeTag = 444;
   static constexpr const char* kSoundName = "birdsound.wav";
   static constexpr const char* kFollowAccount = "veltrin";

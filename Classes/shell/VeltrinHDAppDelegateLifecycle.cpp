@@ -2,6 +2,7 @@
 #include "Classes/shell/SettingsKeys.h"
 #include "Classes/shell/ShellScreens.h"
 #include "Classes/shell/VeltrinHDAppDelegate.h"
+#include "Classes/store/DraftSaves.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Pasteboard.h"
@@ -197,6 +198,9 @@ void VeltrinHDAppDelegate::willEnterForeground(platform::ui::Application&) {
 
 void VeltrinHDAppDelegate::willTerminate(platform::ui::Application&) {
   storeActiveAccountState();
+  // A draft on its way to the store is kept: the composer was closed for it. A store that cannot write
+  // gives up well within the wait.
+  DraftSaves::waitForAll(kDraftSaveWaitSeconds);
   if (dbHandler_) dbHandler_->closeDB();
 }
 

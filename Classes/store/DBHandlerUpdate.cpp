@@ -85,10 +85,11 @@ void DBHandlerUpdate::executeIndexingScripts(const std::string& path) {
   if (auto script = readResource(kIndexingScript)) cache.doExec(*script);
 }
 
-std::unique_ptr<SQLDatabase> DBHandlerUpdate::openAccountsDB() {
+std::unique_ptr<SQLDatabase> DBHandlerUpdate::openAccountsDB() { return openAccountsDB(accountsFilePath()); }
+
+std::unique_ptr<SQLDatabase> DBHandlerUpdate::openAccountsDB(const std::string& path) {
   // Tokens and passwords live here: the folder is 0700 and the file 0600 before SQLite first touches it
   // (its journal takes the file's mode).
-  std::string path = accountsFilePath();
   ::chmod(fs::path(path).parent_path().c_str(), 0700);
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd >= 0) {

@@ -187,10 +187,15 @@ class DBHandlerUpdate {
  private:
   // A new connection to the accounts-and-drafts file (made 0600 in a 0700 folder), or nullptr.
   static std::unique_ptr<SQLDatabase> openAccountsDB();
-  static constexpr int kDraftBusyRetries = 10000;
+  static std::unique_ptr<SQLDatabase> openAccountsDB(const std::string& path);
+  struct DraftFiles {
+    std::string cache, accounts;
+  };
+  // A save on a worker can wait for the files longer than the main thread may: about a second or more.
+  static constexpr int kDraftBusyRetries = 50000;
   static std::vector<Data> encodePictures(const MyDraft::ImageList& images);
-  // Stores a draft whose pictures are encoded already, its attachments through `cache` (nullptr: none open).
-  static long long writeDraft(SQLDatabase* cache, int tweetType, const std::string& text,
+  // Stores a draft whose pictures are encoded already, through connections of its own to the two files.
+  static long long writeDraft(const DraftFiles& files, int tweetType, const std::string& text,
                               const std::optional<std::string>& sentTo, std::uint64_t inReplyToID,
                               std::vector<Data> pictures, const MyDraft::URLList& videos, const std::string& account);
   static void removeAttachments(SQLDatabase& cache, long long draftID);

@@ -1,17 +1,14 @@
 // The drafts store: a draft's row in the accounts-and-drafts file, its attachments in the cache file, one
 // row per image or video found by the draft's ID (rows of the older layout, one per kind with the row id
 // equal to the draft ID, are found the same way).
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <filesystem>
-#include <thread>
 #include <set>
 #include <vector>
 
 #include "Classes/store/DBHandlerUpdate.h"
+#include "Classes/store/DraftSaves.h"
 #include "Classes/store/SQLResultSet.h"
-#include "platform/foundation/RunLoop.h"
 
 namespace veltrin {
 
@@ -39,16 +36,19 @@ long long largest(SQLDatabase& file, const char* sql) {
 
 }  // namespace
 
-// The attachments are written first, in one transaction of the cache file, and the draft row last: a
-// process killed at any point leaves the draft whole or absent, and the attachment rows of a draft that
-// never got its row are removed at the next launch. So the draft's ID is chosen before its row exists:
-// past every ID the drafts table has given and every ID an attachment row carries.
+// The draft's ID is chosen and every row written while both files are locked for writing (the cache file
+// first, always in that order), so two saves at once can neither pick one ID nor mix their rows; a save
+// that does not get both locks in time stores nothing. The cache file commits first: a process that ends
+// between the two commits leaves attachment rows without their draft, which the next launch removes, and
+// never a draft without its attachments. The ID goes past every ID the drafts table has given and every ID
+// an attachment row carries.
 long long DBHandlerUpdate::storeDraftForAccount(int tweetType, const std::string& text,
                                                 const std::optional<std::string>& sentTo, std::uint64_t inReplyToID,
                                                 const MyDraft::ImageList& images, const MyDraft::URLList& videos,
                                                 const std::string& account) {
-  // Encoded before the transaction, which then holds the file only as long as the writing takes.
-  return writeDraft(db_.get(), tweetType, text, sentTo, inReplyToID, encodePictures(images), videos, account);
+  // Encoded before the transaction, which then holds the files only as long as the writing takes.
+  return writeDraft(DraftFiles{cacheFilePath(), accountsFilePath()}, tweetType, text, sentTo, inReplyToID,
+                    encodePictures(images), videos, account);
 }
 
 void DBHandlerUpdate::storeDraftForAccountInBackground(int tweetType, std::string text, std::optional<std::string> sentTo,
@@ -57,19 +57,16 @@ void DBHandlerUpdate::storeDraftForAccountInBackground(int tweetType, std::strin
                                                        std::function<void(long long draftID)> done) {
   // Encoding a photo and syncing two files take longer than a frame: the main thread only hands over
   // copies and hears the answer. The worker writes through connections of its own, so nothing it does
-  // runs inside a transaction the main thread has open on the shared cache connection.
-  std::thread([=, images = std::move(images), videos = std::move(videos), done = std::move(done)] {
-    std::vector<Data> pictures = encodePictures(images);
-    std::unique_ptr<SQLDatabase> cache;
-    if (std::filesystem::exists(cacheFilePath())) {
-      cache = SQLDatabase::databaseWithPath(cacheFilePath());
-      cache->setBusyRetryTimeout(kDraftBusyRetries);
-      if (!cache->open()) cache.reset();
-    }
-    long long draftID = writeDraft(cache.get(), tweetType, text, sentTo, inReplyToID, std::move(pictures), videos, account);
-    cache.reset();
-    platform::foundation::RunLoop::performOnMain([done, draftID] { if (done) done(draftID); }, false);
-  }).detach();
+  // runs inside a transaction the main thread has open on the shared cache connection; it needs nothing
+  // of the program but the two paths, found here.
+  DraftFiles files{cacheFilePath(), accountsFilePath()};
+  DraftSaves::start([=, images = std::move(images), videos = std::move(videos),
+                     done = std::move(done)]() -> std::function<void()> {
+    long long draftID = writeDraft(files, tweetType, text, sentTo, inReplyToID, encodePictures(images), videos, account);
+    return [done, draftID] {
+      if (done) done(draftID);
+    };
+  });
 }
 
 std::vector<DBHandlerUpdate::Data> DBHandlerUpdate::encodePictures(const MyDraft::ImageList& images) {
@@ -80,14 +77,32 @@ std::vector<DBHandlerUpdate::Data> DBHandlerUpdate::encodePictures(const MyDraft
   return pictures;
 }
 
-long long DBHandlerUpdate::writeDraft(SQLDatabase* cache, int tweetType, const std::string& text,
+long long DBHandlerUpdate::writeDraft(const DraftFiles& files, int tweetType, const std::string& text,
                                       const std::optional<std::string>& sentTo, std::uint64_t inReplyToID,
                                       std::vector<Data> pictures, const MyDraft::URLList& videos,
                                       const std::string& account) {
-  auto file = openAccountsDB();
-  if (!file) return 0;
-  bool hasAttachments = !pictures.empty() || !videos.empty();
+  std::unique_ptr<SQLDatabase> cache;
+  if (std::filesystem::exists(files.cache)) {
+    cache = SQLDatabase::databaseWithPath(files.cache);
+    cache->setBusyRetryTimeout(kDraftBusyRetries);
+    if (!cache->open()) cache.reset();
+  }
+  const bool hasAttachments = !pictures.empty() || !videos.empty();
   if (hasAttachments && !cache) return 0;
+  auto file = openAccountsDB(files.accounts);
+  if (!file) return 0;
+  file->setBusyRetryTimeout(kDraftBusyRetries);
+  if (cache && !cache->beginTransaction()) return 0;
+  if (!file->beginTransaction()) {
+    if (cache) cache->rollback();
+    return 0;
+  }
+  auto abandon = [&] {
+    file->rollback();
+    if (cache) cache->rollback();
+    return 0LL;
+  };
+
   long long draftID = std::max(largest(*file, "SELECT max(dID) FROM drafts"),
                                largest(*file, "SELECT seq FROM sqlite_sequence WHERE name = 'drafts'"));
   if (cache) {
@@ -95,29 +110,26 @@ long long DBHandlerUpdate::writeDraft(SQLDatabase* cache, int tweetType, const s
                         largest(*cache, "SELECT max(dID) FROM VideoAttachments")});
   }
   ++draftID;
-
-  if (hasAttachments) {
-    bool ownTransaction = sqlite3_get_autocommit(cache->sqliteHandle()) != 0 && cache->beginTransaction();
-    bool written = true;
-    for (auto& png : pictures) {
-      written = written && cache->executeUpdate("INSERT INTO ImageAttachments (dID, image) VALUES(?, ?)", nullptr,
-                                                {Value(draftID), Value(std::move(png))});
-    }
-    for (const URL& video : videos) {
-      written = written && cache->executeUpdate("INSERT INTO VideoAttachments (dID, videoUrl) VALUES(?, ?)", nullptr,
-                                                {Value(draftID), Value(videoText(video))});
-    }
-    if (ownTransaction) written = written ? cache->commit() : (cache->rollback(), false);
-    if (!written) {
-      removeAttachments(*cache, draftID);
-      return 0;
-    }
+  for (auto& png : pictures) {
+    if (!cache->executeUpdate("INSERT INTO ImageAttachments (dID, image) VALUES(?, ?)", nullptr,
+                              {Value(draftID), Value(std::move(png))}))
+      return abandon();
+  }
+  for (const URL& video : videos) {
+    if (!cache->executeUpdate("INSERT INTO VideoAttachments (dID, videoUrl) VALUES(?, ?)", nullptr,
+                              {Value(draftID), Value(videoText(video))}))
+      return abandon();
   }
   if (!file->executeUpdate(
           "INSERT INTO drafts (dID, tweetType, tweetText, account, sentTo, inReplyToID) VALUES (?, ?, ?, ?, ?, ?);",
           nullptr, {Value(draftID), Value(tweetType), Value(text), Value(account), Value(sentTo.value_or(""))},
-          {std::to_string(inReplyToID)})) {
-    if (hasAttachments) removeAttachments(*cache, draftID);
+          {std::to_string(inReplyToID)}))
+    return abandon();
+  if (cache && !cache->commit()) return abandon();
+  if (!file->commit()) {
+    file->rollback();
+    // Past this ID no other save can pick, since its rows are in the cache file: they go alone.
+    if (cache && hasAttachments) removeAttachments(*cache, draftID);
     return 0;
   }
   return draftID;

@@ -3,7 +3,6 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
-#include <random>
 #include <set>
 
 #include "Classes/store/DBHandlerUpdate.h"
@@ -115,37 +114,19 @@ std::vector<std::shared_ptr<UserAccount>> DBHandlerUpdate::returnFilteredContact
   return contacts;
 }
 
+// The names are drawn by the store in one pass over the account's part of the (account, screenname)
+// index: every name equally likely, none twice, at most as many as the account has. Draws of row ids
+// that repeat on holes (other accounts' rows, replaced ones) could run to thousands of queries on the
+// main thread.
 std::string DBHandlerUpdate::randomContacts(const std::string& account, int count) {
   std::string line = platform::foundation::UserDefaults::standardUserDefaults().stringForKey("followfriday");
-  if (!db_) return line;
-  auto firstInteger = [&](const char* sql) -> long long {
-    auto rows = db_->executeQuery(sql, {Value(account)});
-    if (!rows) return 0;
-    long long value = rows->next() ? rows->longLongIntForColumnIndex(0) : 0;
-    rows->close();
-    return value;
-  };
-  long long maxRow = firstInteger("SELECT MAX(rowid) FROM friends WHERE account = ?;");
-  // Distinct names: two stored users may share a screen name, and a pick never repeats a name.
-  long long distinctNames = firstInteger("SELECT COUNT(DISTINCT screenname) FROM friends WHERE account = ?;");
-  std::vector<std::string> picked;
-  if (maxRow > 0) {
-    long long wanted = std::min<long long>({count, maxRow, distinctNames});
-    std::set<std::string> seen;
-    std::mt19937 random{std::random_device{}()};
-    while (static_cast<long long>(picked.size()) < wanted) {
-      long long row = static_cast<long long>(random() % static_cast<std::uint64_t>(maxRow)) + 1;
-      auto rows = db_->executeQuery("SELECT screenname FROM friends WHERE account = ? AND rowid = ?;",
-                                    {Value(account), Value(row)});
-      if (!rows) break;
-      if (rows->next()) {
-        std::string name = rows->stringForColumnIndex(0).value_or("");
-        if (seen.insert(name).second) picked.push_back(name);
-      }
-      rows->close();
-    }
-  }
-  for (const std::string& name : picked) line += " @" + name;
+  if (!db_ || count <= 0) return line;
+  auto rows = db_->executeQuery(
+      "SELECT screenname FROM friends WHERE account = ? GROUP BY screenname ORDER BY random() LIMIT ?;",
+      {Value(account), Value(count)});
+  if (!rows) return line;
+  while (rows->next()) line += " @" + rows->stringForColumnIndex(0).value_or("");
+  rows->close();
   return line;
 }
 

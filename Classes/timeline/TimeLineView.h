@@ -310,6 +310,8 @@ class TimeLineView : public platform::ui::ViewController,
   std::shared_ptr<platform::foundation::Timer> translateTimer;
   // The status whose deletion the service has not answered yet.
   std::shared_ptr<MyStatus> deletingStatus;
+  // The status whose favourite toggle the service has not answered yet (the pane may show another by then).
+  std::shared_ptr<MyStatus> favingStatus;
 
  protected:
   // --- what the other timelines change

@@ -199,6 +199,7 @@ void TimeLineView::startFaveRequest(const std::shared_ptr<MyStatus>& status, boo
   if (twitterClient) return;
   const bool fave = status->isFave() != 0;
   app().showNotification(fave ? "UnFavoriting Tweet" : "Marking as Favorite", *view());
+  favingStatus = status;
   twitterClient = TwitterClient::create(self(), fromRow ? &TimeLineView::wasFaved2 : &TimeLineView::wasFaved);
   twitterClient->toggleFavorite(status->ID(), fave);
 }
@@ -233,17 +234,19 @@ void TimeLineView::retweetDidSucceed(TwitterClient& client, TwitterClient::Resul
 
 void TimeLineView::wasFaved(TwitterClient& client, TwitterClient::Result) {
   twitterClient.reset();
+  auto faved = std::move(favingStatus);
+  favingStatus.reset();
   app().hideNotification(*view());
-  if (!activeStatus) return;
   if (client.hasError()) {
     showAlert(client.errorDetail());
-    setFaveImages(activeStatus->isFave() != 0);
+    if (activeStatus) setFaveImages(activeStatus->isFave() != 0);
     return;
   }
-  const int fave = activeStatus->isFave() == 0 ? 1 : 0;
-  activeStatus->setisFave(fave);
-  setFaveImages(fave != 0);
-  storeFavourite(activeStatus->ID(), fave);
+  if (!faved) return;
+  const int fave = faved->isFave() == 0 ? 1 : 0;
+  faved->setisFave(fave);
+  if (faved == activeStatus) setFaveImages(fave != 0);
+  storeFavourite(faved->ID(), fave);
 }
 
 // The stored copies follow both ways, so a restart shows the same mark.

@@ -265,23 +265,29 @@ void FavoritesView::toggleFave() {
   const bool fave = activeStatus->isFave() == 1;
   app().showNotification(fave ? "UnFavoriting Tweet" : "Marking as Favorite", *view());
   requestAccount_ = app().activeUsername();
+  favingStatus = activeStatus;
   twitterClient = TwitterClient::create(me(), &FavoritesView::wasFaved);
   twitterClient->toggleFavorite(activeStatus->ID(), fave);
 }
 
+// The answer changes the status the request was sent for, whichever the pane shows by now.
 void FavoritesView::wasFaved(TwitterClient& client, TwitterClient::Result) {
   twitterClient.reset();
+  auto faved = std::move(favingStatus);
+  favingStatus.reset();
   app().hideNotification(*view());
-  if (!sameAccount(requestAccount_) || !activeStatus) return;
+  if (!sameAccount(requestAccount_) || !faved) return;
   if (client.hasError()) {
     showAlert(client.errorDetail());
-    setFaveImages(activeStatus->isFave() == 1);
+    if (activeStatus) setFaveImages(activeStatus->isFave() == 1);
     return;
   }
-  activeStatus->setisFave(activeStatus->isFave() == 1 ? 0 : 1);
-  setFaveImages(activeStatus->isFave() == 1);
-  if (activeStatus->isFave() == 1) return;
-  dropFavourite(activeStatus->ID());
+  faved->setisFave(faved->isFave() == 1 ? 0 : 1);
+  const bool shown = faved == activeStatus;
+  if (shown) setFaveImages(faved->isFave() == 1);
+  if (faved->isFave() == 1) return;
+  // The pane moves to the first favourite only when it showed the one that left.
+  dropFavourite(faved->ID(), shown);
 }
 
 void FavoritesView::toggleFave(const std::shared_ptr<MyStatus>& status) {
@@ -313,7 +319,7 @@ void FavoritesView::wasFaved2(TwitterClient& client, TwitterClient::Result resul
   tableView->reloadData();
 }
 
-void FavoritesView::dropFavourite(std::uint64_t id) {
+void FavoritesView::dropFavourite(std::uint64_t id, bool movePane) {
   auto& list = timelineList();
   auto found = std::find_if(list.begin(), list.end(), [&](const auto& s) { return s->ID() == id; });
   if (found == list.end()) return;
@@ -323,6 +329,7 @@ void FavoritesView::dropFavourite(std::uint64_t id) {
   app().dbHandler().deleteFave(id);
   // An empty list shows no Load More row either: both rows leave in the one update.
   deleteShownRow(row, rowsBefore);
+  if (!movePane) return;
   if (!list.empty()) {
     activeStatus = list.front();
     showTweet(activeStatus, false);

@@ -68,8 +68,9 @@ class FavoritesView : public LoadMoreTimelineView, public ComposeViewDelegate {
  private:
   std::shared_ptr<FavoritesView> me() { return std::static_pointer_cast<FavoritesView>(shared_from_this()); }
   void showAlert(const std::string& text);
-  // Removes the first favourite with the ID (list, cache, row) and fills the pane again.
-  void dropFavourite(std::uint64_t id);
+  // Removes the first favourite with the ID (list, cache, row); with movePane the pane then shows the
+  // first favourite (or hides when none is left).
+  void dropFavourite(std::uint64_t id, bool movePane = true);
   std::vector<std::shared_ptr<MyStatus>> readStatusesOf(const TwitterClient::Result& result, bool* isList);
 
   std::shared_ptr<platform::foundation::Timer> alertTimer_;

@@ -10,6 +10,7 @@
 #include "Classes/detail/MessagePage.h"
 #include "Classes/detail/MessagesViewController.h"
 #include "Classes/detail/TweetViewController.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "ParsedPage.h"
@@ -320,6 +321,39 @@ TEST_F(ConversationScreenTest, DeletingReceivedAndSentMessagesAfterTheServiceCon
     auto stored = own ? shell_.db->loadStoredDMsSent(shell_.username) : shell_.db->loadStoredDMs(shell_.username);
     EXPECT_FALSE(holds(stored.messages, id));
     EXPECT_FALSE(shell_.noticeShowing);
+  }
+}
+
+// The list's row of a conversation losing messages one by one: it shows the newest message left, in its
+// place by age, until the last one goes and the row with it.
+TEST_F(ConversationScreenTest, TheListRowShowsWhatIsLeftOfTheConversation) {
+  openConversation();
+  const std::string party = screen_->currentContact();
+  auto rowOfParty = [&]() -> int {
+    for (int row = 0; row < list_->tableView()->numberOfRowsInSection(0); ++row)
+      if (list_->otherParty(row) == party) return row;
+    return -1;
+  };
+  while (!screen_->messages()->empty()) {
+    SCOPED_TRACE(std::to_string(screen_->messages()->size()) + " messages left");
+    screen_->commitEditingStyle(*screen_->tableView(), platform::ui::TableViewCell::EditingStyle::Delete,
+                                platform::ui::IndexPath::forRow(0, 0));
+    ASSERT_TRUE(clock_.runUntil([&] { return screen_->pendingDeletions() == 0; }, 30));
+    const int row = rowOfParty();
+    if (screen_->messages()->empty()) {
+      EXPECT_EQ(row, -1) << "no row for a conversation with nothing left";
+      break;
+    }
+    ASSERT_GE(row, 0);
+    const auto& headers = list_->grouping().sortedHeaders();
+    EXPECT_EQ(MessageGrouping::messageID(headers[static_cast<std::size_t>(row)]),
+              MessageGrouping::messageID(screen_->messages()->front()));
+    for (std::size_t i = 1; i < headers.size(); ++i)
+      EXPECT_LE(headers[i - 1]["thedate"].longLongValue(), headers[i]["thedate"].longLongValue()) << "row " << i;
+    auto cell = list_->cellForRow(*list_->tableView(), platform::ui::IndexPath::forRow(row, 0));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->contentView()->viewWithTagAs<platform::ui::Label>(MessagesViewController::kCountTag)->text(),
+              std::to_string(screen_->messages()->size()));
   }
 }
 

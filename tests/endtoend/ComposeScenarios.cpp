@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <set>
 
@@ -223,9 +224,9 @@ int pickBrokenFiles(ScenarioChild& child) {
 
 // --- kill during a draft save
 
-// The save's statements as they run: "save begins" when the attachments' transaction opens on the cache
-// file, "save committed" once the draft's row (the save's last write, in autocommit) has finished on the
-// accounts file. Every connection the program opens from now on is watched the same way.
+// The save's statements as they run: "save begins" when its transaction opens on the cache file, "save
+// committed" once its transaction on the accounts file (the draft's row, the save's last commit) has
+// finished. Every connection the program opens from now on is watched the same way.
 struct SaveWatch {
   ScenarioChild* child = nullptr;
   bool armed = false;
@@ -249,7 +250,7 @@ int watchStatement(unsigned kind, void*, void* statement, void*) {
   if (!sql) return 0;
   const char* file = sqlite3_db_filename(sqlite3_db_handle(prepared), "main");
   if (kind == SQLITE_TRACE_STMT && strncasecmp(sql, "BEGIN", 5) == 0 && endsWith(file, ".sql")) watch.child->report("save begins");
-  if (kind == SQLITE_TRACE_PROFILE && strncasecmp(sql, "INSERT INTO drafts", 18) == 0 && endsWith(file, "accounts_drafts.db")) {
+  if (kind == SQLITE_TRACE_PROFILE && strncasecmp(sql, "COMMIT", 6) == 0 && endsWith(file, "accounts_drafts.db")) {
     if (sqlite3_get_autocommit(sqlite3_db_handle(prepared))) watch.child->report("save committed");
   }
   return 0;
@@ -298,7 +299,29 @@ int watchedDraftSave(ScenarioChild& child) {
   return closed ? 0 : 1;
 }
 
+// Types, picks every picture the parent wrote (paths joined by ';'), chooses "Save as Draft" and quits at
+// once, while the save is still on its way to the store.
+int quitDuringDraftSave(ScenarioChild& child) {
+  if (!child.awaitHomeIdle()) return child.report("failed: the launch refresh did not end"), 1;
+  auto composer = openComposer(child);
+  if (!composer) return 1;
+  TestDriver::type(*composer->TweetText(), environment("VELTRIN_E2E_TEXT"));
+  const std::string pictures = environment("VELTRIN_E2E_PICTURES");
+  for (std::size_t at = 0; at < pictures.size();) {
+    std::size_t end = std::min(pictures.find(';', at), pictures.size());
+    if (!pickPhoto(child, *composer, pictures.substr(at, end - at))) return child.report("failed: no pick"), 1;
+    at = end + 1;
+  }
+  child.report("attached " + std::to_string(composeShell().attachedImages().size()));
+  TestDriver::tap(*composer->closeButton());
+  if (!ControllerTestDriver::visibleSheet()) return child.report("failed: no close sheet"), 1;
+  ControllerTestDriver::answerSheet("Save as Draft");
+  child.report(std::string("saving ") + (composerClosed(child) ? "closed" : "open"));
+  return 0;
+}
+
 [[maybe_unused]] const bool registered = [] {
+  ScenarioChild::add("quit-during-draft-save", quitDuringDraftSave);
   ScenarioChild::add("post-photo", postPhoto);
   ScenarioChild::add("save-draft", saveDraft);
   ScenarioChild::add("reopen-draft", reopenDraft);

@@ -2,7 +2,7 @@
 // each time writing a draft of its own, and killed at a random moment between the start of the save and
 // twice the time a whole save takes. Before every relaunch both files are whole, a draft reported saved
 // is there with its text and its photo, and every other draft is whole or absent; each relaunch finds no
-// attachment without its draft.
+// attachment without its draft. A quit (no kill) right after the choice waits for the save instead.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -152,6 +152,38 @@ TEST_P(DraftCleanUpTest, AttachmentsWithoutTheirDraftAreRemovedAtLaunch) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Once, DraftCleanUpTest, ::testing::Values(0));
+
+// Quitting right after "Save as Draft", while the save still encodes its photos: the program waits for
+// it, so the draft is kept with every photo, and it ends cleanly.
+class DraftQuitTest : public DraftKillTest {};
+
+TEST_P(DraftQuitTest, QuittingDuringASaveKeepsTheDraftAndEndsCleanly) {
+  startService();
+  constexpr int kPictures = 6;
+  std::string paths;
+  std::vector<platform::graphics::Image> attached;
+  for (int i = 0; i < kPictures; ++i) {
+    const std::string path = parentHome_.path() + "/quit-" + std::to_string(i) + ".jpg";
+    ASSERT_TRUE(writeJPEG(makePicture(800, 600, 700u + static_cast<unsigned>(i)), path));
+    paths += (paths.empty() ? "" : ";") + path;
+    attached.push_back(attachedFormOf(path));
+  }
+  auto child = startChild("quit-during-draft-save", kPagesOf50,
+                          {{"VELTRIN_E2E_TEXT", "draft saved at quit"}, {"VELTRIN_E2E_PICTURES", paths}});
+  EXPECT_EQ(expectLine(*child, "attached "), std::to_string(kPictures));
+  EXPECT_EQ(expectLine(*child, "saving "), "open") << "the composer waits for the store's answer";
+  expectCleanExit(*child);
+
+  expectFilesWhole();
+  auto drafts = storedDrafts(accountsPath(), cachePath());
+  ASSERT_EQ(drafts.size(), 1u) << child->transcript();
+  EXPECT_EQ(drafts[0].text, "draft saved at quit");
+  ASSERT_EQ(drafts[0].images.size(), attached.size());
+  for (std::size_t i = 0; i < attached.size(); ++i) EXPECT_TRUE(samePixels(drafts[0].images[i], attached[i])) << i;
+  EXPECT_TRUE(orphanAttachmentIDs(accountsPath(), cachePath()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Once, DraftQuitTest, ::testing::Values(0));
 
 // Ten cases of ten trials each, so each stays well under CTest's limit even in a sanitized build.
 INSTANTIATE_TEST_SUITE_P(Trials, DraftKillTest, ::testing::Range(0, 10));

@@ -21,6 +21,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/NavigationBar.h"
+#include "platform/ui/TestDriver.h"
 #include "platform/ui/Toolbar.h"
 
 namespace veltrin::testing {
@@ -413,6 +414,97 @@ TEST_F(ListScreensTest, AsTheNavigationDelegateEachScreenSetsTheBarsItsWay) {
         EXPECT_EQ(other.navigationBar()->tintColor(), shell.navBarTintColor());
       }
     }
+  }
+}
+
+// A list screen covered by a screen it pushed loses its view to a memory warning while its request
+// runs: the late reply keeps its rows without a table, and back on top the screen shows its lists.
+TEST_F(ListScreensTest, AReplyAfterAMemoryWarningUnderAPushedScreenKeepsItsRows) {
+  using platform::ui::TestDriver;
+  using platform::ui::ViewController;
+  // A screen as the cases open it: whether its request runs, and the rows its lists hold.
+  struct Opened {
+    std::shared_ptr<ListTableScreen> screen;
+    std::function<bool()> busy;
+    std::function<std::size_t()> held;
+  };
+  auto opened = [](auto screen, auto rows) {
+    return Opened{screen, [screen] { return screen->twitterClient != nullptr; },
+                  [screen, rows] { return (screen.get()->*rows).size(); }};
+  };
+  struct Case {
+    const char* name;
+    // Opens the screen on `navigation`, answers its first load, sends the request that answers late and
+    // pushes a screen over it.
+    std::function<Opened()> open;
+    std::size_t rowsAfterReply;
+  };
+  ScriptedReplies pages{"/bob/lists.json"};
+  ScriptedReplies statuses{"/statuses.json"};
+  auto listTimeline = [&] {
+    statuses.reply(listJSON({30, 20, 10}));
+    auto screen = show(ListStatusesViewController::initWithList(listFrom(listItemJSON(-9, "news", "carol"))));
+    shown = std::make_unique<ScreenWindow>(navigation);
+    clock.advance(0.01);
+    EXPECT_TRUE(clock.runUntil([&] { return !statuses.requests.empty() && !screen->twitterClient; }, 20));
+    return screen;
+  };
+  auto coverWithTweet = [&](ListStatusesViewController& screen) {
+    const std::size_t before = listsShell.pushedTweets.size();
+    TestDriver::selectRow(*screen.tableView, IndexPath::forRow(0, 0));
+    EXPECT_EQ(listsShell.pushedTweets.size(), before + 1);
+    navigation->pushViewController(std::make_shared<ViewController>(), false);  // as the shell pushes it
+  };
+  const Case cases[] = {
+      {"a user's lists, Load More then a list opened",
+       [&] {
+         pages.reply(listsPageJSON({"a", "b"}, 55, "bob"));
+         auto screen = show(UserListsViewController::initWithUserAndType("bob", 0));
+         shown = std::make_unique<ScreenWindow>(navigation);
+         settle(screen);
+         pages.reply(listsPageJSON({"c"}, 0, "bob", 300));
+         TestDriver::selectRow(*screen->tableView, IndexPath::forRow(2, 0));
+         TestDriver::selectRow(*screen->tableView, IndexPath::forRow(0, 0));
+         return opened(screen, &UserListsViewController::userLists);
+       },
+       3},
+      {"a list's timeline, Load More then a tweet opened",
+       [&] {
+         auto screen = listTimeline();
+         statuses.reply(listJSON({9, 8}));
+         TestDriver::selectRow(*screen->tableView, IndexPath::forRow(3, 0));
+         coverWithTweet(*screen);
+         return opened(screen, &ListStatusesViewController::listStatuses);
+       },
+       5},
+      {"a list's timeline, pulled then a tweet opened",
+       [&] {
+         auto screen = listTimeline();
+         statuses.reply(listJSON({50, 40}));
+         TestDriver::drag(*screen->tableView, {0, ListStatusesViewController::kPullThreshold - 10});
+         coverWithTweet(*screen);
+         return opened(screen, &ListStatusesViewController::listStatuses);
+       },
+       5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Opened open = c.open();
+    ASSERT_TRUE(open.busy()) << "the late request was sent";
+    ASSERT_EQ(navigation->viewControllers().size(), 2u) << "a screen covers it";
+    TestDriver::memoryWarning();
+    ASSERT_FALSE(open.screen->isViewLoaded()) << "the covered screen's view went";
+    ASSERT_TRUE(clock.runUntil([&] { return !open.busy(); }, 20)) << "no reply arrived";
+    EXPECT_EQ(open.held(), c.rowsAfterReply);
+    EXPECT_FALSE(open.screen->isViewLoaded()) << "the reply shows nothing behind the screen on top";
+    navigation->popViewControllerAnimated(false);
+    ASSERT_TRUE(open.screen->isViewLoaded());
+    clock.advance(0.01);
+    ASSERT_TRUE(clock.runUntil([&] { return !open.busy(); }, 20));
+    auto& table = *open.screen->tableView;
+    EXPECT_EQ(table.numberOfRowsInSection(0), open.screen->numberOfRows(table, 0));
+    shown.reset();
+    navigation.reset();
   }
 }
 

@@ -1,12 +1,19 @@
 // The drafts store: every attachment kept, IDs never reused, rows of the older layout still read, and a
 // draft whole or absent after the process is killed while storing it.
 #include <signal.h>
+#include <strings.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstring>
+#include <mutex>
+#include <set>
 
 #include "DBHandlerTestSupport.h"
+#include "support/BoundedWait.h"
+#include "support/VirtualClock.h"
 
 namespace veltrin::testing {
 namespace {
@@ -130,6 +137,69 @@ TEST_F(DBHandlerTest, ADraftIsWholeOrAbsentAfterAKillWhileItIsStored) {
     }
     EXPECT_EQ(cacheScalar("SELECT count(*) FROM ImageAttachments"), static_cast<long long>(drafts.size() * images.size()));
     EXPECT_EQ(cacheScalar("SELECT count(*) FROM VideoAttachments"), static_cast<long long>(drafts.size() * videos.size()));
+  }
+}
+
+// The connections that have started a BEGIN on the cache file: a store waiting for its write lock.
+struct CacheLockWaiters {
+  static CacheLockWaiters& shared() {
+    static CacheLockWaiters waiters;
+    return waiters;
+  }
+  static int trace(unsigned, void*, void* statement, void*) {
+    auto* prepared = static_cast<sqlite3_stmt*>(statement);
+    const char* sql = sqlite3_sql(prepared);
+    const char* file = sqlite3_db_filename(sqlite3_db_handle(prepared), "main");
+    if (sql && file && strncasecmp(sql, "BEGIN", 5) == 0 &&
+        std::string(file).ends_with(DBHandlerUpdate::kCacheFileName)) {
+      std::lock_guard lock(shared().mutex);
+      shared().connections.insert(sqlite3_db_handle(prepared));
+    }
+    return 0;
+  }
+  static int watch(sqlite3* db, const char**, const sqlite3_api_routines*) {
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, trace, nullptr);
+    return SQLITE_OK;
+  }
+  std::size_t count() {
+    std::lock_guard lock(mutex);
+    return connections.size();
+  }
+  std::mutex mutex;
+  std::set<sqlite3*> connections;
+};
+
+// Two saves that both reach the cache file while another connection writes to it: once it lets go,
+// each keeps an ID and a photo of its own; neither takes the other's ID or deletes the other's photo.
+TEST_F(DBHandlerTest, TwoSavesAtOnceKeepTheirOwnIDsAndPhotos) {
+  VirtualClock clock;
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open(DBHandlerUpdate::cacheFilePath().c_str(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_auto_extension(reinterpret_cast<void (*)()>(CacheLockWaiters::watch));
+
+  std::vector<long long> ids;
+  for (std::uint8_t red : {40, 80}) {
+    DBHandlerUpdate::storeDraftForAccountInBackground(0, "photo " + std::to_string(red), std::nullopt, 0,
+                                                      {solid(16, red)}, {}, "ann",
+                                                      [&ids](long long id) { ids.push_back(id); });
+  }
+  const bool bothWaiting = waitUntil([] { return CacheLockWaiters::shared().count() >= 2; }, 30);
+  sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(holder);
+  ASSERT_TRUE(bothWaiting) << "the saves did not reach the cache file";
+  ASSERT_TRUE(clock.runUntil([&] { return ids.size() == 2; }, 30)) << "the saves did not answer";
+  sqlite3_reset_auto_extension();
+
+  EXPECT_NE(ids[0], 0);
+  EXPECT_NE(ids[1], 0);
+  EXPECT_NE(ids[0], ids[1]);
+  auto drafts = handler->getDraftsForAccount("ann");
+  ASSERT_EQ(drafts.size(), 2u);
+  for (const auto& draft : drafts) {
+    SCOPED_TRACE(draft->tweetText());
+    ASSERT_EQ(draft->imageAttachments()->size(), 1u);
+    EXPECT_EQ("photo " + std::to_string((*draft->imageAttachments())[0].pixel(0, 0).r), draft->tweetText());
   }
 }
 

@@ -405,6 +405,22 @@ TEST_F(StatusPaneTest, FavouritesChangeAfterTheServiceAndStayAfterARestart) {
   EXPECT_EQ(storedFave(80), 1);
 }
 
+// Another row chosen while the service answers: the answer marks the status it was asked for, and the
+// pane keeps showing the chosen one as it is.
+TEST_F(StatusPaneTest, AFavouriteAnswerMarksTheStatusItWasAskedFor) {
+  shell.orientation = 1;
+  loadShown({statusWithID(90), statusWithID(80)});
+  answer("POST", "/favorites/create/90.json", 200, statusJSON(90));
+  tapRow(0);
+  ASSERT_TRUE(tapStrip("sideFaveButton2.png"));
+  tapRow(1);
+  settle();
+  EXPECT_EQ(shell.list[0]->isFave(), 1);
+  EXPECT_EQ(shell.list[1]->isFave(), 0);
+  EXPECT_EQ(screen->activeStatus, shell.list[1]);
+  EXPECT_EQ(screen->faveIcon->imageForState(0), BundleImages::named("notfaveicon.png"));
+}
+
 TEST_F(StatusPaneTest, DeletionWaitsForTheServiceInEveryLayout) {
   struct Case {
     int orientation;

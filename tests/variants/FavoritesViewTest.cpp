@@ -170,6 +170,24 @@ TEST_F(FavoritesViewTest, UnfavouritingFromThePaneRemovesRowAndCacheOnceConfirme
   EXPECT_EQ(screen->activeTweetIndex, 2) << "the buttons step from where they were";
 }
 
+// Another row chosen while the service answers an un-favourite: the status asked for leaves, list and
+// cache; the chosen one stays, in the pane.
+TEST_F(FavoritesViewTest, AnUnfavouriteAnswerRemovesTheStatusItWasAskedFor) {
+  shell.orientation = 1;
+  load(faveListJSON({90, 80, 70}));
+  putOnScreen(*screen);
+  ASSERT_TRUE(platform::ui::TestDriver::selectRow(*screen->tableView, IndexPath::forRow(2, 0)));
+  toggles.reply(faveJSON(70, false));
+  ASSERT_TRUE(ControlFinder::byImage(*window, "sideIsFavedButton2.png").tap()) << "the pane's star";
+  ASSERT_TRUE(platform::ui::TestDriver::selectRow(*screen->tableView, IndexPath::forRow(0, 0)));
+  settle();
+  EXPECT_EQ(rowsOf(variants.faveList), (Rows{"90", "80"}));
+  EXPECT_EQ(storedRows(), (Rows{"90", "80"}));
+  ASSERT_TRUE(screen->activeStatus);
+  EXPECT_EQ(screen->activeStatus->ID(), 90u);
+  EXPECT_EQ(screen->activeStatus->isFave(), 1);
+}
+
 TEST_F(FavoritesViewTest, AStatusShownFromTheConversationStaysAsItWasRead) {
   load(faveListJSON({90, 80}));
   screen->tabBarItem()->setBadgeValue(std::nullopt);
