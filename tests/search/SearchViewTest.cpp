@@ -284,6 +284,28 @@ TEST_F(SearchViewTest, SelectionSlidesThePaneAndStepsThroughResults) {
   EXPECT_EQ(screen->tableView->frame().origin.y, 44);
 }
 
+// The platform unloads the tab's view off screen: the results go with it, and the next load starts empty
+// and searches again.
+TEST_F(SearchViewTest, AfterAnUnloadTheTabStartsEmptyAndSearchesAgain) {
+  service.reply(pageJSON(1, 2, std::nullopt));
+  search("zebra");
+  ASSERT_EQ(screen->searchResults.size(), 2u);
+  const auto oldTable = screen->tableView;
+  screen->platform::ui::ViewController::didReceiveMemoryWarning();
+  ASSERT_FALSE(screen->isViewLoaded());
+  EXPECT_TRUE(screen->searchResults.empty());
+  EXPECT_FALSE(screen->tableView);
+  EXPECT_FALSE(screen->searchBar);
+  screen->view();
+  ASSERT_TRUE(screen->tableView);
+  EXPECT_NE(screen->tableView, oldTable);
+  EXPECT_EQ(screen->tableView->numberOfRowsInSection(0), 0);
+  service.reply(pageJSON(3, 1, std::nullopt));
+  search("zebra");
+  ASSERT_EQ(screen->searchResults.size(), 1u);
+  EXPECT_EQ(screen->activeResult, screen->searchResults[0]);
+}
+
 TEST_F(SearchViewTest, TheMapParagraphNeedsAPlace) {
   service.reply(std::string("{\"results\":[") + resultJSON(1, "bob", "", R"("geo":{"coordinates":[48.85,2.35]})") + "," +
                 resultJSON(2, "bob", "", R"("geo":{"coordinates":[95,2.35]})") + "]}");
