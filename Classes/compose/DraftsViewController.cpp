@@ -80,6 +80,7 @@ void DraftsViewController::viewDidLoad() {
 
 void DraftsViewController::updateDrafts() {
   readDrafts();
+  if (!tableView_) return;  // unloaded: the next load shows what was read
   ComposeAppServices* app = shell();
   tableView_->setSeparatorColor(drafts_.empty() || !app ? Color::clear() : app->CellSep());
   tableView_->reloadData();

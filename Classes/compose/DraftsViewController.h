@@ -50,6 +50,7 @@ class DraftsViewController : public platform::ui::ViewController,
   bool shouldAutorotateToInterfaceOrientation(int orientation) override;
   // Gives back the cached images nothing else holds.
   void didReceiveMemoryWarning() override;
+  void viewDidUnload() override { tableView_.reset(); }
   void willAnimateRotationToInterfaceOrientation(int orientation, double duration) override;
   void didRotateFromInterfaceOrientation(int fromOrientation) override;
 

@@ -378,11 +378,6 @@ std::shared_ptr<TableViewCell> ConversationViewController::cellForRow(TableView&
       RelativeAge::ageOfCreatedAt(message["created_at"].stringValue()).value_or(0)));
   timeLabel->setTextColor(platform::ui::Color::fromWhite(0.6));
   timeLabel->setShadowColor(light ? platform::ui::Color::white() : platform::ui::Color::black());
-  // The age sits over its own bubble, on the right for one's own messages.
-  Rect timeFrame = timeLabel->frame();
-  timeFrame.origin.x = std::clamp(layout.bubble.midX() - timeFrame.size.width / 2, 0.0,
-                                  std::max(0.0, T - timeFrame.size.width));
-  timeLabel->setFrame(timeFrame);
   auto textLabel = content->viewWithTagAs<platform::ui::Label>(kTextTag);
   textLabel->setText(text);
   textLabel->setTextColor(platform::ui::Color::fromWhite(light ? 0.1 : 0.9));

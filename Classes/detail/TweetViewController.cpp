@@ -39,13 +39,17 @@ using platform::ui::Rect;
 namespace {
 bool lightLook() { return ModelAppServices::current().theTheme() == 1; }
 
-std::shared_ptr<platform::ui::Label> label(const Rect& frame, int tag, const char* font, double size,
+// A header label: its text and shadow by the look; it keeps its place on the left as the header widens.
+std::shared_ptr<platform::ui::Label> label(const Rect& frame, int tag, const char* font, double size, bool light,
                                            double grey, const std::string& placeholder) {
   auto made = std::make_shared<platform::ui::Label>(frame);
   made->setTag(tag);
   made->setFont(platform::ui::Font(font, size));
   made->setBackgroundColor(Color::fromWhite(0, 0));
   made->setTextColor(Color::fromWhite(grey));
+  made->setShadowColor(light ? Color::fromWhite(1, 0.5) : Color::black());
+  made->setShadowOffset({0, 1});
+  made->setAutoresizingMask(platform::ui::View::FlexibleRightMargin);
   made->setText(placeholder);
   return made;
 }
@@ -85,18 +89,27 @@ void TweetViewController::loadView() {
   auto header = std::make_shared<platform::ui::ImageView>(BundleImages::named(light ? "topMini2.png" : "topMini.png"));
   header->setFrame(Rect(0, 0, 540, 115));
   header->setTag(kHeaderTag);
+  header->setContentMode(platform::ui::View::ContentMode::Top);
   root->addSubview(header);
   auto shadow = std::make_shared<platform::ui::ImageView>(BundleImages::named("topShadow.png"));
   shadow->setFrame(Rect(12, 11, 80, 80));
   root->addSubview(shadow);
-  root->addSubview(label(Rect(110, 18, 300, 30), kNameTag, "HelveticaNeue-Bold", 22, light ? 0.2 : 0.9, "User's Name"));
-  root->addSubview(label(Rect(110, 55, 200, 20), kScreenNameTag, "Helvetica-Bold", 18, light ? 0.4 : 0.8, "@screenname"));
+  root->addSubview(
+      label(Rect(110, 18, 300, 30), kNameTag, "HelveticaNeue-Bold", 22, light, light ? 0.2 : 0.9, "User's Name"));
+  root->addSubview(
+      label(Rect(110, 55, 200, 20), kScreenNameTag, "Helvetica-Bold", 18, light, light ? 0.4 : 0.8, "@screenname"));
   auto ornament = std::make_shared<platform::ui::ImageView>(BundleImages::named("customAcc2.png"));
   ornament->setFrame(Rect(405, 17, 135, 78));
+  ornament->setAutoresizingMask(platform::ui::View::FlexibleLeftMargin);
   root->addSubview(ornament);
   auto web = std::make_shared<platform::ui::WebView>(Rect(0, 115, 540, 461));
   web->setTag(kWebViewTag);
+  // The view clears its area before each drawing, as every view does unless told otherwise.
   web->setOpaque(false);
+  web->setBackgroundColor(Color::clear());
+  web->setClipsToBounds(true);
+  web->setAutoresizingMask(platform::ui::View::FlexibleWidth | platform::ui::View::FlexibleHeight |
+                           platform::ui::View::FlexibleBottomMargin);
   root->addSubview(web);
   auto avatar = std::make_shared<AsyncImageView>(Rect(16, 14, 72, 72));
   avatar->setTag(kAvatarTag);
@@ -107,6 +120,7 @@ void TweetViewController::loadView() {
   auto button = platform::ui::Button::buttonWithType(platform::ui::Button::Type::Custom);
   button->setFrame(Rect(0, 0, 540, 115));
   button->setTag(kProfileButtonTag);
+  button->setAutoresizingMask(platform::ui::View::FlexibleWidth);
   root->addSubview(button);
   auto bar = std::make_shared<platform::ui::Toolbar>(Rect(0, 532, 540, 44));
   bar->setTag(kToolbarTag);

@@ -76,6 +76,16 @@ void ListsView::changeAccounts() {
   if (app().getCurrentOrientation() == 0) hideTopView();
 }
 
+void ListsView::viewDidUnload() {
+  TimeLineView::viewDidUnload();
+  b1.reset();
+  bookmarkButton.reset();
+  loadMoreCell.reset();
+  lm.reset();
+  filteredList.clear();
+  activeStatus.reset();
+}
+
 void ListsView::firstLaunch() {
   if (filteredList.empty()) showTrends();
 }

@@ -35,7 +35,12 @@ class ListsView : public LoadMoreTimelineView, public MyListsDelegate {
   // Opens the picker in its popover, or closes it when it is up.
   void showTrends();
   void getListStatuses(const std::shared_ptr<ListItem>& list) override;
-  void doRefresh();
+  void doRefresh() override;
+  void handleTabBarAction() override {}
+  void startLoading() override {}
+  void autoRefresh() override {}
+  // Drops the views, the header and the statuses; the list picked stays.
+  void viewDidUnload() override;
   void timelineDidReceive(TwitterClient& client, TwitterClient::Result result);
   void getOlderTweets() override;
   void olderTweetsDidReceive(TwitterClient& client, TwitterClient::Result result);
@@ -58,6 +63,9 @@ class ListsView : public LoadMoreTimelineView, public MyListsDelegate {
   void storeFavourite(std::uint64_t, int) override {}
   std::optional<std::string> mailSubjectName(const MyStatus&) const override { return std::nullopt; }
   std::optional<std::string> mailBoxName(const MyStatus& status, bool fromRow) const override;
+  // A TweetPhoto link opens as any web link; photos keep their portrait place in either orientation.
+  bool routesTweetPhoto() const override { return false; }
+  int photoOrientation() const override { return 0; }
 
  private:
   std::shared_ptr<ListsView> me() { return std::static_pointer_cast<ListsView>(shared_from_this()); }

@@ -90,20 +90,20 @@ void MyProfileViewController::showFriends() {
   pushScreen(friendsVC_);
 }
 
-void MyProfileViewController::showFollowersList() {
+void MyProfileViewController::showFollowers() {
   if (!thisUser_) return;
   if (!followersVC_) followersVC_ = FriendFollowerViewController::create(thisUser_->username().text(), true);
   pushScreen(followersVC_);
 }
 
-void MyProfileViewController::showTweetsList() {
+void MyProfileViewController::showTweets() {
   if (!thisUser_) return;
   if (!tweetsVC_) tweetsVC_ = std::make_shared<FriendTweetsViewController>();
   tweetsVC_->setUsername(thisUser_->username().text());
   pushScreen(tweetsVC_);
 }
 
-void MyProfileViewController::showFavesList() {
+void MyProfileViewController::showFaves() {
   if (!thisUser_) return;
   if (!favesVC_) favesVC_ = std::make_shared<FriendsFavesViewController>();
   favesVC_->setUsername(thisUser_->username().text());
@@ -151,8 +151,8 @@ std::shared_ptr<TableViewCell> MyProfileViewController::cellForRow(TableView& ta
 ProfileTableScreen::CountsLayout MyProfileViewController::countsLayout() {
   auto act = [this](void (MyProfileViewController::*method)()) { return actionOf(method); };
   return {{Rect(0, 0, 240, 44), Rect(239, 0, 240, 44), Rect(0, 43, 240, 44), Rect(239, 43, 240, 44)},
-          {act(&MyProfileViewController::showFriends), act(&MyProfileViewController::showFollowersList),
-           act(&MyProfileViewController::showTweetsList), act(&MyProfileViewController::showFavesList)},
+          {act(&MyProfileViewController::showFriends), act(&MyProfileViewController::showFollowers),
+           act(&MyProfileViewController::showTweets), act(&MyProfileViewController::showFaves)},
           Rect(90, 0, 190, 44)};
 }
 

@@ -34,9 +34,10 @@ class MyProfileViewController : public ProfileTableScreen {
 
   // The following, followers, tweets and favourites lists, each made once and kept.
   void showFriends();
-  void showFollowersList();
-  void showTweetsList();
-  void showFavesList();
+  void showFollowing() override { showFriends(); }
+  void showFollowers() override;
+  void showTweets() override;
+  void showFaves() override;
 
   // Table
   int numberOfSections(platform::ui::TableView&) override { return 5; }

@@ -19,7 +19,7 @@ ProfileRelationship::ContactChange ProfileRelationship::blockConfirmed() {
     iFollow = heFollow = false;
     return ContactChange::Remove;
   }
-  return iFollow ? ContactChange::Store : ContactChange::None;
+  return ContactChange::Store;
 }
 
 ProfileRelationship::ContactChange ProfileRelationship::spamConfirmed() {

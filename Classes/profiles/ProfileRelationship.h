@@ -19,8 +19,8 @@ class ProfileRelationship {
   void relationshipArrived(const platform::foundation::Value& reply);
   // A follow (true) or an unfollow the service confirmed.
   ContactChange followConfirmed(bool follow);
-  // A block or an unblock the service confirmed. A block ends the follow both ways; an unblock gives back
-  // the contact only to a user still followed.
+  // A block or an unblock the service confirmed. A block ends the follow both ways and takes the user out
+  // of the contacts; an unblock gives the contact back.
   ContactChange blockConfirmed();
   // A spam report the service confirmed: the user leaves the contacts.
   ContactChange spamConfirmed();

@@ -86,10 +86,11 @@ class ProfileScreen : public platform::ui::ViewController,
   virtual void getProfileImage();
   void showWebsite();
   void showLocation();
-  void showFollowing();
-  void showFollowers();
-  void showTweets();
-  void showFaves();
+  // Each opens a new list; the own profile's table keeps the lists it made instead.
+  virtual void showFollowing();
+  virtual void showFollowers();
+  virtual void showTweets();
+  virtual void showFaves();
   void showMentions();
   void showUserLists();
   void showListsFollowingUser();

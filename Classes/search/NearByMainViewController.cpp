@@ -354,10 +354,17 @@ void NearByMainViewController::didReceiveMemoryWarning() {
     UnheldImages::purge(app->imageStore());
   }
   annotations.clear();
-  map->removeAnnotations(std::vector<std::shared_ptr<ui::Annotation>>(map->annotations()));
+  if (map) map->removeAnnotations(std::vector<std::shared_ptr<ui::Annotation>>(map->annotations()));
   theTweets.clear();
   statusIDs.clear();
-  tableView->reloadData();
+  if (tableView) tableView->reloadData();
+}
+
+void NearByMainViewController::viewDidUnload() {
+  tableView.reset();
+  mapView.reset();
+  listView.reset();
+  map.reset();
 }
 
 }  // namespace veltrin

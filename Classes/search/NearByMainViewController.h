@@ -78,6 +78,8 @@ class NearByMainViewController : public platform::ui::ViewController,
   void willAnimateRotationToInterfaceOrientation(int orientation, double duration) override;
   void didRotateFromInterfaceOrientation(int) override;
   void didReceiveMemoryWarning() override;
+  // Lets go of the table, the two containers and the map.
+  void viewDidUnload() override;
 
   std::vector<std::shared_ptr<NearByStatus>> theTweets;
   std::shared_ptr<platform::ui::View> mapView, listView;

@@ -207,6 +207,7 @@ void SavedSearchesView::didChangeSaveState(TwitterClient& client, TwitterClient:
   const int row = static_cast<int>(found - ids.begin());
   const bool lastOne = ids.size() == 1;
   removeSavedSearchPair(*search, *id);
+  if (!tableView) return;  // unloaded meanwhile: the next load shows the lists as they are
   tableView->beginUpdates();
   tableView->deleteRows({ui::IndexPath::forRow(row, 0)}, ui::TableView::RowAnimation::Left);
   // The list's one placeholder row takes the place of the last saved search.

@@ -52,7 +52,7 @@ void SearchView::loadView() {
 }
 
 SearchView::~SearchView() {
-  for (auto& [path, downloader] : imageDownloadsInProgress) downloader->cancelDownload();
+  for (auto& [path, downloader] : resultIconDownloads) downloader->cancelDownload();
   if (tweetContent) tweetContent->setDelegate({});
   if (pane) pane->cancelTranslation();
   if (popoverController && popoverController->isPopoverVisible()) popoverController->dismissPopoverAnimated(false);
@@ -77,7 +77,7 @@ void SearchView::buildInterface() {
   screenname->setBackgroundColor(Color::clear());
   profileButton = imageButton(Rect(15, 10, 72, 72));
   // Inside the narrower landscape pane as well.
-  faveIcon = std::make_shared<platform::ui::ImageView>(Rect(460, 15, 20, 20));
+  faveIcon = imageButton(Rect(460, 15, 20, 20));
   tweetContent = std::make_shared<platform::ui::WebView>(Rect(0, 92, 768, 172));
   for (auto view : std::initializer_list<std::shared_ptr<View>>{topBubble, topStrip, middleLine, screenname, profileButton,
                                                                 faveIcon, tweetContent, theToolBar})
@@ -150,7 +150,7 @@ void SearchView::buildSidePanel() {
     const char* image;
     void (SearchView::*action)();
   };
-  const bool fave = activeStatus && activeStatus->isFave();
+  const bool fave = activeResult && activeResult->isFave();
   const Spec specs[] = {
       {1, 55, 0, "sideReplyButton2.png", &SearchView::replyToTweet},
       {2, 140, 0, fave ? "sideIsFavedButton2.png" : "sideFaveButton2.png", &SearchView::toggleFave},
@@ -173,9 +173,9 @@ void SearchView::buildSidePanel() {
 }
 
 void SearchView::viewDidLoad() {
-  filteredList.clear();
-  activeStatus.reset();
-  imageDownloadsInProgress.clear();
+  searchResults.clear();
+  activeResult.reset();
+  resultIconDownloads.clear();
   sliden = false;
   view()->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
   tableView->setClipsToBounds(true);
@@ -217,12 +217,26 @@ void SearchView::buildPane() {
   views.tableView = tableView;
   views.topView = topView;
   views.tweetContent = tweetContent;  // the pane becomes the page's delegate
+  views.faveIcon = faveIcon;
   views.replyButton = replyButton;
   views.retweetButton = retweetButton;
   std::weak_ptr<SearchView> weak = searchSelf();
   pane = SearchStatusPane::create(searchSelf(), std::move(views), [weak](const std::string& term) {
     if (auto screen = weak.lock()) screen->updateSearch(term);
   });
+}
+
+void SearchView::viewDidUnload() {
+  dropResults();
+  if (pane) pane->cancelTranslation();
+  pane.reset();
+  TimeLineView::viewDidUnload();
+  for (auto* item : {&bookmarkButton, &saveButton, &recentSearches, &findUserButton, &trendsButton, &composeButton})
+    item->reset();
+  for (auto* button : {&b1, &b2, &b3, &b4, &b5}) button->reset();
+  searchBar.reset();
+  toolBar.reset();
+  PullRefreshNoTimeView.reset();
 }
 
 void SearchView::viewWillDisappear(bool) {
@@ -247,8 +261,8 @@ void SearchView::dropResults() {
     pane->twitterClient.reset();
     pane->resultsEmptied();
   }
-  filteredList.clear();
-  activeStatus.reset();
+  searchResults.clear();
+  activeResult.reset();
 }
 
 void SearchView::viewWillAppear(bool) {
@@ -257,13 +271,13 @@ void SearchView::viewWillAppear(bool) {
 }
 
 void SearchView::viewDidAppear(bool) {
-  if (filteredList.empty()) showRecentsView();
+  if (searchResults.empty()) showRecentsView();
 }
 
 void SearchView::themeSidePanel(bool light) {
   auto panel = topView->viewWithTag(kSidePanelTag);
   if (!panel) return;
-  const bool fave = activeStatus && activeStatus->isFave();
+  const bool fave = activeResult && activeResult->isFave();
   const std::pair<int, const char*> images[] = {
       {12, light ? "goToPrevious.png" : "goToPrevious2.png"},
       {13, light ? "goToNext.png" : "goToNext2.png"},
@@ -305,44 +319,34 @@ void SearchView::setTheme() {
                                                                 doEmailButton, doTranslateButton, hideTopViewButton};
   for (int i = 0; i < 6; ++i) setIcon(*paneButtons[i], BundleImages::named(pane[light][i]));
   topStrip->setImage(BundleImages::named(light ? "topBackground2.png" : "topBackground.png"));
-  const bool landscape = app().getCurrentOrientation() == 1;
-  topBubble->setImage(BundleImages::named(landscape ? (light ? "sideBubble2.png" : "sideBubble.png")
-                                                    : (light ? "topBubble2.png" : "topBubble.png")));
   middleLine->setImage(BundleImages::named(light ? "middleLine.png" : "middleLine2.png"));
   screenname->setTextColor(light ? Color::fromWhite(0.298) : Color::fromWhite(0.8314));
   screenname->setShadowColor(light ? Color::fromWhite(1, 0.18) : Color::fromWhite(0, 0.5));
   themeSidePanel(light);
 
   setLayoutForOrientation();
-  if (!filteredList.empty()) tableView->setSeparatorColor(app().CellSep());
+  if (!searchResults.empty()) tableView->setSeparatorColor(app().CellSep());
   if (auto footer = tableView->tableFooterView()) footer->setBackgroundColor(app().loadingmoreColor());
   if (PullRefreshNoTimeView) PullRefreshNoTimeView->changeTheme();
-  if (activeStatus) showSearchTweet(activeStatus, false);
+  if (activeResult) showSearchTweet(activeResult, false);
   tableView->reloadData();
 }
 
-void SearchView::setLayoutForOrientation() {
-  TimeLineView::setLayoutForOrientation();
-  // The pane's own page and divider follow the orientation as the home pane's do.
-  const bool landscape = app().getCurrentOrientation() == 1;
-  tweetContent->setFrame(landscape ? Rect(0, 92, 512, 365) : Rect(0, 92, 768, 172));
-  middleLine->setHidden(!landscape);
-}
 
 void SearchView::performSecond() {
   tableView->reloadData();
-  if (ip && ip->row < static_cast<int>(filteredList.size()))
+  if (ip && ip->row < static_cast<int>(searchResults.size()))
     tableView->scrollToRow(*ip, platform::ui::TableView::ScrollPosition::Middle, false);
   scrollToCellNotSet = false;
   tableView->setHidden(false);
-  if (!filteredList.empty()) topView->setHidden(false);
+  if (!searchResults.empty()) topView->setHidden(false);
 }
 
 void SearchView::didRotateFromInterfaceOrientation(int) { performSecond(); }
 
 void SearchView::didReceiveMemoryWarning() {
   UnheldImages::purge(app().imageStore());
-  for (auto& [path, downloader] : imageDownloadsInProgress) downloader->cancelDownload();
+  for (auto& [path, downloader] : resultIconDownloads) downloader->cancelDownload();
 }
 
 void SearchView::reloadTable() { tableView->reloadData(); }
@@ -359,7 +363,7 @@ void SearchView::changeAccounts() {
     if (pane->twitterClient) pane->twitterClient->cancel();
     pane->twitterClient.reset();
   }
-  filteredList.clear();
+  searchResults.clear();
   tableView->reloadData();
   hideTopView();
 }
@@ -376,7 +380,7 @@ std::string SearchView::paneHTML(SearchItem& item) {
 }
 
 void SearchView::showSearchTweet(const std::shared_ptr<SearchItem>& item, bool slide) {
-  if (!activeStatus && !filteredList.empty()) activeStatus = filteredList.front();
+  if (!activeResult && !searchResults.empty()) activeResult = searchResults.front();
   if (app().getCurrentOrientation() == 0 && slide && !sliden) {
     sliden = true;
     const Rect bounds = view()->bounds();
@@ -384,18 +388,12 @@ void SearchView::showSearchTweet(const std::shared_ptr<SearchItem>& item, bool s
       tableView->setFrame(Rect(0, 351, bounds.size.width, bounds.size.height - 351));
     });
   }
-  const std::shared_ptr<SearchItem> shown = item ? item : activeStatus;
+  const std::shared_ptr<SearchItem> shown = item ? item : activeResult;
   if (!shown) return;
   profileButton->setImage(BundleImages::named("pBack2.png"), 0);
   screenname->setText("@" + shown->screenname().text());
   if (pane) pane->showResultPage(shown, paneHTML(*shown));
-  const bool light = app().theTheme() == 1;
-  if (auto panel = topView->viewWithTag(kSidePanelTag))
-    if (auto fave = std::dynamic_pointer_cast<platform::ui::Button>(panel->viewWithTag(2)))
-      fave->setImage(BundleImages::named(shown->isFave() ? (light ? "sideIsFavedButton.png" : "sideIsFavedButton2.png")
-                                                         : (light ? "sideFaveButton.png" : "sideFaveButton2.png")),
-                     0);
-  faveIcon->setImage(BundleImages::named(shown->isFave() ? "faveicon.png" : "notfaveicon.png"));
+  setFaveImages(shown->isFave());
   auto& images = app().imageStore();
   if (auto found = images.find(shown->pImageURL().text()); found != images.end())
     profileButton->setImage(*found->second, 0);
@@ -411,19 +409,19 @@ void SearchView::hideTopView() {
 }
 
 void SearchView::goToNextTweet() {
-  if (activeTweetIndex + 1 >= static_cast<int>(filteredList.size())) return;
+  if (activeTweetIndex + 1 >= static_cast<int>(searchResults.size())) return;
   ++activeTweetIndex;
-  activeStatus = filteredList[static_cast<std::size_t>(activeTweetIndex)];
-  showSearchTweet(activeStatus, false);
+  activeResult = searchResults[static_cast<std::size_t>(activeTweetIndex)];
+  showSearchTweet(activeResult, false);
   tableView->scrollToRow(IndexPath::forRow(activeTweetIndex, 0), platform::ui::TableView::ScrollPosition::Top, true);
 }
 
 void SearchView::goToPreviousTweet() {
   const int previous = activeTweetIndex - 1;
-  if (previous < 0 || previous > static_cast<int>(filteredList.size()) - 1) return;
+  if (previous < 0 || previous > static_cast<int>(searchResults.size()) - 1) return;
   activeTweetIndex = previous;
-  activeStatus = filteredList[static_cast<std::size_t>(activeTweetIndex)];
-  showSearchTweet(activeStatus, false);
+  activeResult = searchResults[static_cast<std::size_t>(activeTweetIndex)];
+  showSearchTweet(activeResult, false);
   tableView->scrollToRow(IndexPath::forRow(activeTweetIndex, 0), platform::ui::TableView::ScrollPosition::Top, true);
 }
 

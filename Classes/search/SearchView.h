@@ -61,7 +61,7 @@ class SearchView : public TimeLineView,
   void reloadTable();
 
   // --- the query
-  void doRefresh();
+  void doRefresh() override;
   void doSearchWithTerm(const std::string& term);
   void timelineDidReceive(TwitterClient& client, TwitterClient::Result result);
   void saveSearch();
@@ -142,39 +142,35 @@ class SearchView : public TimeLineView,
   void viewWillDisappear(bool animated) override;
   void didReceiveMemoryWarning() override;
   void didRotateFromInterfaceOrientation(int fromOrientation) override;
-  void setTheme();
-  void setLayoutForOrientation() override;
+  void setTheme() override;
   void performSecond();
-  void handleTabBarAction() {}
+  // The pane's page keeps the pane as its delegate: a selection of the tab changes nothing.
+  void handleTabBarAction() override {}
+  void startLoading() override {}
+  void autoRefresh() override {}
+  // Drops the results and the views; the next load starts with an empty list.
+  void viewDidUnload() override;
 
-  // --- outlets
+  // --- outlets (the pane's views, its buttons and the picker popover are the template's members)
   std::shared_ptr<platform::ui::Toolbar> toolBar;
   std::shared_ptr<platform::ui::SearchBar> searchBar;
-  std::shared_ptr<platform::ui::Label> screenname;
-  std::shared_ptr<platform::ui::WebView> tweetContent;
-  std::shared_ptr<platform::ui::Button> profileButton;
-  std::shared_ptr<platform::ui::ImageView> faveIcon;
-  std::shared_ptr<platform::ui::ImageView> middleLine, topBubble, topStrip;
   std::shared_ptr<platform::ui::BarButtonItem> bookmarkButton, saveButton, recentSearches, findUserButton, trendsButton,
       composeButton;
   std::shared_ptr<platform::ui::Button> b1, b2, b3, b4, b5;
-  std::shared_ptr<platform::ui::Button> doReplyButton, doRetweetButton, doDmButton, doEmailButton, doTranslateButton,
-      hideTopViewButton;
   std::shared_ptr<PlainPull> PullRefreshNoTimeView;
 
   // --- state (public for the shell's adapter and for tests)
-  std::map<IndexPath, std::shared_ptr<SearchIconDownloader>> imageDownloadsInProgress;
-  SearchList filteredList;
+  // The template's list, active status and avatar loads hold statuses; the tab's hold search results.
+  std::map<IndexPath, std::shared_ptr<SearchIconDownloader>> resultIconDownloads;
+  SearchList searchResults;
+  std::shared_ptr<SearchItem> activeResult;
   std::vector<std::string> recentSearchesArray;
   bool hasMore = false;
   std::optional<std::string> searchTerm;
   // The members of the last reply: only next_page is read again.
   SearchPaging paging;
-  std::shared_ptr<platform::ui::Popover> popoverController;
   bool showingTrends = false, showingSaved = false, showingRecents = false;
-  std::shared_ptr<platform::ui::ActionSheet> actionSheet;
   std::shared_ptr<platform::ui::AlertView> alert;
-  std::shared_ptr<SearchItem> activeStatus;
   std::shared_ptr<platform::foundation::Timer> errorTimer;
   // The result pane: its actions, sheets, link routing, mail and translation. It shares the screen's one
   // request with the searches, so neither starts while the other is in flight.

@@ -91,14 +91,14 @@ void SearchView::timelineDidReceive(TwitterClient& client, TwitterClient::Result
   if (client.hasError()) {
     SearchPaging::showFailure(app(), searchSelf(), client, errorTimer);
   } else if (result && result->isDictionary()) {
-    if (paging.mergeReply(*result, *tableView, filteredList, hasMore)) activeTweetIndex = 0;
+    if (paging.mergeReply(*result, *tableView, searchResults, hasMore)) activeTweetIndex = 0;
   }
   resetPull();
-  if (filteredList.empty()) return;
+  if (searchResults.empty()) return;
   topView->setHidden(false);
-  if (!activeStatus) {
-    activeStatus = filteredList.front();
-    showSearchTweet(activeStatus, false);
+  if (!activeResult) {
+    activeResult = searchResults.front();
+    showSearchTweet(activeResult, false);
   }
 }
 
@@ -151,20 +151,20 @@ void SearchView::searchButtonClicked(platform::ui::SearchBar& bar) { updateSearc
 // --- table
 
 int SearchView::numberOfRows(TableView&, int) {
-  if (filteredList.empty()) return 0;
-  return static_cast<int>(filteredList.size()) + (hasMore ? 1 : 0);
+  if (searchResults.empty()) return 0;
+  return static_cast<int>(searchResults.size()) + (hasMore ? 1 : 0);
 }
 
 double SearchView::heightForRow(TableView&, const IndexPath& indexPath) {
-  if (indexPath.row >= static_cast<int>(filteredList.size())) return kLoadMoreHeight;
-  SearchItem& item = *filteredList[static_cast<std::size_t>(indexPath.row)];
+  if (indexPath.row >= static_cast<int>(searchResults.size())) return kLoadMoreHeight;
+  SearchItem& item = *searchResults[static_cast<std::size_t>(indexPath.row)];
   if (app().getCurrentOrientation() == 0) return item.portraitHeight();
   return app().split() == 1 ? item.landscapeHeight() : item.landscapeHeightList();
 }
 
 std::shared_ptr<platform::ui::TableViewCell> SearchView::cellForRow(TableView& table, const IndexPath& indexPath) {
-  if (indexPath.row >= static_cast<int>(filteredList.size())) return SearchPaging::loadMoreCell(table, app().CellBackGround());
-  auto item = filteredList[static_cast<std::size_t>(indexPath.row)];
+  if (indexPath.row >= static_cast<int>(searchResults.size())) return SearchPaging::loadMoreCell(table, app().CellBackGround());
+  auto item = searchResults[static_cast<std::size_t>(indexPath.row)];
   auto cell = std::dynamic_pointer_cast<SearchCell>(table.dequeueReusableCell(SearchCell::kReuseIdentifier));
   if (!cell) cell = SearchCell::create();
   cell->setDelegate(std::weak_ptr<SearchCellDelegate>(searchSelf()));
@@ -190,8 +190,8 @@ std::shared_ptr<platform::ui::TableViewCell> SearchView::cellForRow(TableView& t
 }
 
 void SearchView::didSelectRow(TableView& table, const IndexPath& indexPath) {
-  if (filteredList.empty()) return;
-  if (indexPath.row >= static_cast<int>(filteredList.size())) {
+  if (searchResults.empty()) return;
+  if (indexPath.row >= static_cast<int>(searchResults.size())) {
     if (paging.next_page) {
       doSearchWithTerm(searchTerm.value_or(std::string()));
     } else if (hasMore) {
@@ -203,14 +203,14 @@ void SearchView::didSelectRow(TableView& table, const IndexPath& indexPath) {
     return;
   }
   activeTweetIndex = indexPath.row;
-  activeStatus = filteredList[static_cast<std::size_t>(indexPath.row)];
+  activeResult = searchResults[static_cast<std::size_t>(indexPath.row)];
   if (app().getCurrentOrientation() == 0 && !sliden) {
     std::weak_ptr<SearchView> weak = searchSelf();
     scrollTimer = platform::foundation::Timer::schedule(0.45, false, [weak, indexPath](platform::foundation::Timer&) {
       if (auto screen = weak.lock()) screen->doascroll(indexPath);
     });
   }
-  showSearchTweet(activeStatus, true);
+  showSearchTweet(activeResult, true);
 }
 
 void SearchView::doascroll(const IndexPath& indexPath) {
@@ -247,23 +247,23 @@ void SearchView::dataSourceDidFinishLoadingNewData() {
 // --- avatars
 
 void SearchView::startIconDownload(const std::shared_ptr<SearchItem>& item, const IndexPath& indexPath) {
-  RowAvatars::startDownload(imageDownloadsInProgress, item, indexPath,
+  RowAvatars::startDownload(resultIconDownloads, item, indexPath,
                             std::shared_ptr<SearchIconDownloaderDelegate>(searchSelf()));
 }
 
 void SearchView::loadImagesForOnscreenRows() {
-  if (filteredList.empty()) return;
+  if (searchResults.empty()) return;
   auto& images = app().imageStore();
   for (const IndexPath& path : tableView->indexPathsForVisibleRows()) {
-    if (path.row < 0 || path.row >= static_cast<int>(filteredList.size())) continue;
-    auto item = filteredList[static_cast<std::size_t>(path.row)];
+    if (path.row < 0 || path.row >= static_cast<int>(searchResults.size())) continue;
+    auto item = searchResults[static_cast<std::size_t>(path.row)];
     if (!images.count(item->pImageURL().text())) startIconDownload(item, path);
   }
 }
 
 void SearchView::appImageDidLoad(const IndexPath& indexPath) {
-  auto found = imageDownloadsInProgress.find(indexPath);
-  if (found == imageDownloadsInProgress.end()) return;
+  auto found = resultIconDownloads.find(indexPath);
+  if (found == resultIconDownloads.end()) return;
   auto downloader = found->second;
   auto cell = std::dynamic_pointer_cast<SearchCell>(tableView->cellForRow(indexPath));
   auto image = app().imageStore().find(downloader->st()->pImageURL().text());

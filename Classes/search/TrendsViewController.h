@@ -31,6 +31,7 @@ class TrendsViewController : public platform::ui::ViewController,
   void currentTrendsDidReceive(TwitterClient& client, TwitterClient::Result result);
   bool shouldAutorotateToInterfaceOrientation(int orientation) override;
   void didReceiveMemoryWarning() override;
+  void viewDidUnload() override { tableView.reset(); }
 
   int numberOfRows(platform::ui::TableView&, int section) override;
   std::shared_ptr<platform::ui::TableViewCell> cellForRow(platform::ui::TableView& table,

@@ -78,6 +78,12 @@ std::shared_ptr<platform::ui::TableViewCell> AboutViewController::cellForRow(pla
   label->setNumberOfLines(0);
   label->setTag(1);
   label->setFont(platform::graphics::Font::systemFont(kFontSize));
+  label->setTextColor(platform::graphics::Color::black());
+  label->setBackgroundColor(platform::graphics::Color::clear());
+  label->setTextAlignment(platform::ui::TextAlignment::Left);
+  // The label grows with its row, so a long text is read whole.
+  label->setAutoresizingMask(platform::ui::View::FlexibleWidth | platform::ui::View::FlexibleHeight |
+                             platform::ui::View::FlexibleBottomMargin);
   if (path.section >= 0 && path.section < static_cast<int>(contentArray_.size())) label->setText(contentArray_[path.section]);
   cell->contentView()->addSubview(label);
   if (path.section == 2) {

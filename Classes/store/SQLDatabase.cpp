@@ -456,6 +456,17 @@ std::shared_ptr<SQLStatement> SQLDatabase::cachedStatementForQuery(const std::st
   return found != cachedStatements_.end() ? found->second : nullptr;
 }
 
+std::map<std::string, std::shared_ptr<SQLStatement>> SQLDatabase::cachedStatements() const {
+  std::lock_guard guard(lock_);
+  return cachedStatements_;
+}
+
+void SQLDatabase::setCachedStatements(std::map<std::string, std::shared_ptr<SQLStatement>> statements) {
+  std::lock_guard guard(lock_);
+  for (auto& [sql, statement] : statements) statement->setQuery(sql);
+  cachedStatements_.swap(statements);
+}
+
 void SQLDatabase::setCachedStatement(const std::shared_ptr<SQLStatement>& statement, const std::string& sql) {
   std::lock_guard guard(lock_);
   statement->setQuery(sql);

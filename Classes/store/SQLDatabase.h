@@ -121,6 +121,11 @@ class SQLDatabase {
   void clearCachedStatements();
   std::shared_ptr<SQLStatement> cachedStatementForQuery(const std::string& sql) const;
   void setCachedStatement(const std::shared_ptr<SQLStatement>& statement, const std::string& sql);
+  // The statement cache by SQL text; empty while caching is off.
+  std::map<std::string, std::shared_ptr<SQLStatement>> cachedStatements() const;
+  // Replaces the cache whole; each statement answers to its key. A statement left out is finalized once no
+  // result set uses it.
+  void setCachedStatements(std::map<std::string, std::shared_ptr<SQLStatement>> statements);
 
   // Called by a result set when it closes.
   void resultSetDidClose(SQLResultSet* resultSet);

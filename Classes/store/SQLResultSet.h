@@ -89,6 +89,8 @@ class SQLResultSet {
   const std::string& query() const { return query_; }
   void setQuery(std::string query) { query_ = std::move(query); }
   const std::shared_ptr<SQLStatement>& statement() const { return statement_; }
+  // The next step reads the given statement from where it stands.
+  void setStatement(std::shared_ptr<SQLStatement> statement) { statement_ = std::move(statement); }
   SQLDatabase* parentDB() const { return parentDB_; }
   void setParentDB(SQLDatabase* db) { parentDB_ = db; }
   // Every column's lower-case name to its index; built on the first lookup by name.

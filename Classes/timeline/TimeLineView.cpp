@@ -373,6 +373,34 @@ void TimeLineView::viewWillDisappear(bool) {
   if (!unreadBuffer.empty()) cleanUnreadBuffer();
 }
 
+void TimeLineView::handleTabBarAction() {
+  if (tweetContent) tweetContent->setDelegate(std::weak_ptr<platform::ui::WebViewDelegate>(self()));
+}
+
+std::vector<TimeLineView::IndexPath> TimeLineView::getTableIndexes() const {
+  return tableView ? tableView->indexPathsForVisibleRows() : std::vector<IndexPath>{};
+}
+
+void TimeLineView::viewDidUnload() {
+  // A reply has no table to fill any more.
+  cancelConnection();
+  refreshHeaderView.reset();
+  tableView.reset();
+  for (auto* outlet : {&profileButton, &userURL, &faveIcon, &ab, &sb, &pb, &rb, &db, &toTop, &doReplyButton,
+                       &doRetweetButton, &doDmButton, &doEmailButton, &doTranslateButton, &doDeleteButton,
+                       &hideTopViewButton})
+    outlet->reset();
+  for (auto* label : {&fullName, &screenname, &userBio, &titleLabel}) label->reset();
+  for (auto* item : {&threadButton, &deleteButton, &markallbutton, &replyButton, &retweetButton, &dmButton, &emailButton,
+                     &myprofileButton, &settingsButton, &accountsButton})
+    item->reset();
+  tweetContent.reset();
+  topToolBar.reset();
+  theToolBar.reset();
+  middleLine.reset();
+  theSearchBar.reset();
+}
+
 void TimeLineView::cancelConnection() {
   if (twitterClient) twitterClient->cancel();
   twitterClient.reset();

@@ -133,7 +133,16 @@ class TimeLineView : public platform::ui::ViewController,
   virtual void setTheme();
   virtual void setLayoutForOrientation();
   virtual void changeAccounts();
-  void handleTabBarAction() {}
+  // The shell sends it at every selection of the tab: the pane's page reports its links here again after
+  // another screen borrowed its delegate role.
+  virtual void handleTabBarAction();
+  // Refresh entries that nothing in the program sends: each starts the screen's refresh.
+  virtual void doRefresh() { getTimeline(); }
+  virtual void autoRefresh() { getTimeline(); }
+  virtual void startLoading() { getTimeline(); }
+  std::vector<IndexPath> getTableIndexes() const;
+  // Forgets the interface's views; the next load builds them again.
+  void viewDidUnload() override;
   void performRotationActions();
   void performSecond();
   void cancelConnection();

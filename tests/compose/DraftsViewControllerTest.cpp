@@ -84,6 +84,22 @@ TEST_F(DraftsViewControllerTest, RowsWearTheListBackgroundsAndAMemoryWarningGive
   EXPECT_EQ(app.imageStore().count("held"), 1u);
 }
 
+// Off screen, a memory warning unloads the list; a draft saved meanwhile shows when it loads again.
+TEST_F(DraftsViewControllerTest, AnUnloadedListTakesLaterDraftsAtItsNextLoad) {
+  store->storeDraftForAccount(0, "a tweet", std::nullopt, 0, {}, {}, "ann");
+  auto screen = open();
+  const auto before = screen->tableView();
+  screen->didReceiveMemoryWarning();
+  ASSERT_FALSE(screen->isViewLoaded());
+  EXPECT_FALSE(screen->tableView());
+  store->storeDraftForAccount(0, "a second tweet", std::nullopt, 0, {}, {}, "ann");
+  screen->updateDrafts();  // the composer's word after a save
+  screen->view();
+  ASSERT_TRUE(screen->tableView());
+  EXPECT_NE(screen->tableView(), before);
+  EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 2);
+}
+
 TEST_F(DraftsViewControllerTest, APickedDraftReopensInItsModeAndStaysStored) {
   store->storeDraftForAccount(2, "psst", std::string("bob"), 0, {}, {}, "ann");
   auto screen = open();

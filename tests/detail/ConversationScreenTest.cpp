@@ -130,7 +130,7 @@ TEST(ConversationGoldenTest, BubblesOnBothSides) {
     shell.images[std::string("http://img.example/") + who + "_bigger.png\""] =
         std::make_shared<const platform::graphics::Image>(avatar);
   }
-  // The light look: a light bar under the dark grey title, the ages beside their bubbles.
+  // The light look: a light bar under the dark grey title, each age over its row.
   for (int theme : {0, 1}) {
     SCOPED_TRACE(theme);
     shell.theme = theme;

@@ -194,6 +194,42 @@ TEST(TweetDetailNavigationTest, AsTheStacksDelegateItShowsTheBarsAndACompose) {
   }
 }
 
+// The header's names carry the look's shadow; as the sheet grows the names keep their place on the left,
+// while the page and the header's button grow with it and the page stays see-through inside its frame.
+TEST(TweetDetailLayoutTest, NamesKeepTheirPlaceAndTheirShadowWhileThePageFollowsTheSheet) {
+  testing::DetailTestShell shell;
+  shell.username = "Ann";
+  using platform::graphics::Color;
+  using platform::ui::Label;
+  for (int theme : {0, 1}) {
+    SCOPED_TRACE(theme);
+    shell.theme = theme;
+    auto screen = TweetViewController::initWithStatus(std::make_shared<MyStatusMini>(statusValue("bob", false, "")));
+    auto root = screen->view();
+    for (int tag : {TweetViewController::kNameTag, TweetViewController::kScreenNameTag}) {
+      auto label = root->viewWithTagAs<Label>(tag);
+      ASSERT_TRUE(label);
+      EXPECT_EQ(label->shadowColor(), theme == 1 ? Color::fromWhite(1, 0.5) : Color::black());
+      EXPECT_EQ(label->shadowOffset().height, 1);
+      EXPECT_EQ(label->shadowOffset().width, 0);
+    }
+    auto web = root->viewWithTagAs<platform::ui::WebView>(TweetViewController::kWebViewTag);
+    ASSERT_TRUE(web);
+    EXPECT_FALSE(web->isOpaque());
+    EXPECT_TRUE(web->clipsToBounds());
+    EXPECT_EQ(web->backgroundColor().alpha(), 0);
+    EXPECT_EQ(root->viewWithTag(TweetViewController::kHeaderTag)->contentMode(), platform::ui::View::ContentMode::Top);
+
+    root->setFrame(platform::ui::Rect(0, 0, 700, 800));
+    EXPECT_EQ(root->viewWithTag(TweetViewController::kNameTag)->frame().minX(), 110);
+    EXPECT_EQ(root->viewWithTag(TweetViewController::kNameTag)->frame().width(), 300);
+    EXPECT_EQ(web->frame().width(), 700);
+    EXPECT_GT(web->frame().height(), 461) << "the page takes the height gained";
+    EXPECT_LE(web->frame().maxY(), 800);
+    EXPECT_EQ(root->viewWithTag(TweetViewController::kProfileButtonTag)->frame().width(), 700);
+  }
+}
+
 TEST(TweetDetailProfileTest, TheHeaderOpensTheAuthorsProfileFromTheStatus) {
   testing::DetailTestShell shell;
   shell.username = "me";

@@ -142,8 +142,8 @@ class StatusPagesByHand {
     auto searchRow = [this](int row) {
       return showRow("search", [this] { return searchTable(); }, [this] { return searchPage(); }, row, kShowSeconds,
                      [this](int chosen) {
-                       auto& list = searchScreen()->filteredList;
-                       return chosen < int(list.size()) && searchScreen()->activeStatus == list[std::size_t(chosen)];
+                       auto& list = searchScreen()->searchResults;
+                       return chosen < int(list.size()) && searchScreen()->activeResult == list[std::size_t(chosen)];
                      });
     };
     if (searchRow(0) != Shown::Yes) return 1;

@@ -132,6 +132,43 @@ TEST_F(ListsViewTest, ThePickerIsTheScreensOnePopover) {
   EXPECT_FALSE(picker->isPopoverVisible());
 }
 
+TEST_F(ListsViewTest, PhotosKeepTheirPortraitPlaceAndTweetPhotoIsAWebLink) {
+  shell.orientation = 1;
+  pick(listJSON({30, 20}));
+  screen->didSelectRow(*screen->tableView, IndexPath::forRow(0, 0));
+  const auto links = followPhotoLinks(*screen);
+  EXPECT_EQ(links.photoAnchor, platform::ui::Rect(screen->view()->bounds().size.width - 105, 285, 5, 5))
+      << "the portrait anchor in landscape too";
+  EXPECT_EQ(links.tweetPhotoOpened, "browser:http://tweetphoto.com/123");
+}
+
+// The platform unloads the view of a screen off screen; the list picked stays, its statuses go.
+TEST_F(ListsViewTest, AfterAnUnloadTheTabIsEmptyAndItsNextSelectionOpensThePicker) {
+  pick(listJSON({30, 20}));
+  const auto oldTable = screen->tableView;
+  const auto picked = screen->theListItem;
+  screen->platform::ui::ViewController::didReceiveMemoryWarning();
+  ASSERT_FALSE(screen->isViewLoaded());
+  EXPECT_FALSE(screen->tableView);
+  EXPECT_TRUE(screen->filteredList.empty());
+
+  screen->view();
+  ASSERT_TRUE(screen->tableView);
+  EXPECT_NE(screen->tableView, oldTable);
+  EXPECT_EQ(rows(), 0);
+  EXPECT_EQ(screen->theListItem, picked);
+  putOnScreen(*screen);
+  screen->firstLaunch();
+  ASSERT_TRUE(screen->popoverController && screen->popoverController->isPopoverVisible());
+
+  screen->popoverController->dismissPopoverAnimated(false);
+  statuses.reply(listJSON({40}));
+  screen->doRefresh();
+  settle(screen);
+  EXPECT_EQ(rowsOf(screen->filteredList), (Rows{"40"})) << "a refresh fills the new table";
+  EXPECT_EQ(rows(), 2);
+}
+
 TEST_F(ListsViewTest, ItsToolbarIsTheListsButtonAndANewTweetWithoutFilterDraftsOrDelete) {
   screen->viewWillAppear(false);
   pick(listJSON({30, 20}));

@@ -71,8 +71,8 @@ TEST_F(ProfileRelationshipTest, EachConfirmedActionMovesCaptionsFlagsAndRows) {
       {"follow again", &ProfileLarge::toggleFollow, "UnFollow @" + n, "Block @" + n, "Report @" + n + " as spam", stored},
       // The block ends the follow on the service: the row goes and the follow caption follows.
       {"block", &ProfileLarge::toggleBlock, "Follow @" + n, "UnBlock", "Report @" + n + " as spam", ""},
-      // Not followed any more, so the unblock gives no contact back.
-      {"unblock", &ProfileLarge::toggleBlock, "Follow @" + n, "Block @" + n, "Report @" + n + " as spam", ""},
+      // The unblock gives the contact back, though the follow stays ended.
+      {"unblock", &ProfileLarge::toggleBlock, "Follow @" + n, "Block @" + n, "Report @" + n + " as spam", stored},
       {"follow before the report", &ProfileLarge::toggleFollow, "UnFollow @" + n, "Block @" + n,
        "Report @" + n + " as spam", stored},
       {"report", &ProfileLarge::doReportSpam, "UnFollow @" + n, "Block @" + n, "Reported", ""},

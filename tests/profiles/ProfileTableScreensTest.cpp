@@ -261,13 +261,16 @@ TEST_F(ProfileTableScreensTest, TheOwnTableStoresItsRefreshAndTakesTheStoredReco
   }
   // Back up to the counts, as a finger would.
   platform::ui::TestDriver::drag(*screen->tableView, {0, 0});
-  ASSERT_TRUE(tapNamed("followers"));
-  auto followers = navigation->topViewController();
-  ASSERT_NE(std::dynamic_pointer_cast<FriendFollowerViewController>(followers), nullptr);
-  ASSERT_TRUE(platform::ui::ControllerTestDriver::tapBackButton(*navigation));
-  ASSERT_TRUE(tapNamed("followers"));
-  EXPECT_EQ(navigation->topViewController(), followers);
-  ASSERT_TRUE(platform::ui::ControllerTestDriver::tapBackButton(*navigation));
+  for (const char* count : {"following", "followers", "tweets", "favorites"}) {
+    SCOPED_TRACE(count);
+    ASSERT_TRUE(tapNamed(count));
+    auto list = navigation->topViewController();
+    ASSERT_NE(list, screen);
+    ASSERT_TRUE(platform::ui::ControllerTestDriver::tapBackButton(*navigation));
+    ASSERT_TRUE(tapNamed(count));
+    EXPECT_EQ(navigation->topViewController(), list);
+    ASSERT_TRUE(platform::ui::ControllerTestDriver::tapBackButton(*navigation));
+  }
 
   // After an unload the stored record comes back without a request.
   screen->viewDidUnload();

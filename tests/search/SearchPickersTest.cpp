@@ -4,7 +4,11 @@
 #include "Classes/search/RecentSearchesView.h"
 #include "Classes/search/SavedSearchesView.h"
 #include "Classes/search/TrendsViewController.h"
+#include "Classes/views/BundleImages.h"
 #include "SearchTestSupport.h"
+#include "platform/ui/ControllerTestDriver.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableViewCell.h"
@@ -129,6 +133,30 @@ TEST_F(SearchPickersTest, ADeletionLeavesBothListsOnlyWhenConfirmed) {
   EXPECT_EQ(rowTexts(*picker, table), (std::vector<std::string>{"z", "a", "c"}));
 }
 
+// Off screen, a memory warning unloads the picker while a deletion is on its way: the confirmed deletion
+// still leaves both lists, and the next load shows what remains.
+TEST_F(SearchPickersTest, AnUnloadedPickerStillTakesAConfirmedDeletion) {
+  ScriptedService destroy{"/saved_searches/destroy/"};
+  shell.queries = {"a", "b"};
+  shell.ids = {"1", "2"};
+  shell.fetched = true;
+  auto picker = SavedSearchesView::initWithDelegate(chooser);
+  picker->view();
+  picker->tableView->reloadData();
+  destroy.reply(R"({"id":1,"query":"a"})");
+  picker->commitEditingStyle(*picker->tableView, platform::ui::TableViewCell::EditingStyle::Delete,
+                             IndexPath::forRow(0, 0));
+  picker->didReceiveMemoryWarning();
+  ASSERT_FALSE(picker->isViewLoaded());
+  EXPECT_FALSE(picker->tableView);
+  settleOn(picker);
+  EXPECT_EQ(shell.queries, (std::vector<std::string>{"b"}));
+  EXPECT_EQ(shell.ids, (std::vector<std::string>{"2"}));
+  picker->view();
+  ASSERT_TRUE(picker->tableView);
+  EXPECT_EQ(rowTexts(*picker, *picker->tableView), (std::vector<std::string>{"b"}));
+}
+
 TEST_F(SearchPickersTest, TrendsFillOnceAndPickNames) {
   ScriptedService service{"/trends/1.json"};
   service.reply(R"([{"trends":[{"name":"#one"},{"name":"two"},{"name":null}]}])");
@@ -175,6 +203,33 @@ TEST_F(SearchPickersTest, TheTabOpensOnePickerAtATimeAndASecondPressCloses) {
   // The tab opens the recent searches when it appears without results.
   screen->viewDidAppear(false);
   EXPECT_TRUE(screen->showingRecents);
+}
+
+// A turn closes the picker on screen and gives the pane the new orientation's bubble at once, both in
+// portrait-to-landscape and back.
+TEST_F(SearchPickersTest, ATurnClosesThePickerAndTurnsTheBubble) {
+  using platform::ui::ControllerTestDriver;
+  using platform::ui::Device;
+  load();
+  ScriptedService trends{"/trends/1.json"};
+  trends.fallback = "[]";
+  ControllerTestDriver::rotate(Device::Portrait);
+  ScreenWindow shown(screen);
+  struct Turn {
+    int orientation;
+    const char* bubble;
+  };
+  for (const Turn& turn : {Turn{Device::LandscapeLeft, "sideBubble.png"}, Turn{Device::Portrait, "topBubble.png"}}) {
+    SCOPED_TRACE(turn.bubble);
+    ASSERT_TRUE(shown.tap(ControlFinder::Query::image("trends.png")));
+    const auto picker = screen->popoverController;
+    ASSERT_TRUE(picker && picker->isPopoverVisible());
+    ControllerTestDriver::rotate(turn.orientation);
+    EXPECT_FALSE(picker->isPopoverVisible()) << "the picker closes with the turn";
+    ASSERT_TRUE(screen->topBubble);
+    EXPECT_EQ(screen->topBubble->image(), BundleImages::named(turn.bubble));
+  }
+  ControllerTestDriver::rotate(Device::Portrait);
 }
 
 }  // namespace

@@ -65,13 +65,13 @@ TEST_F(SearchServiceTest, TheTabSearchesAndPagesThroughTheService) {
   screen->view();
   screen->updateSearch("zebracorn");
   settleOn(screen);
-  ASSERT_EQ(screen->filteredList.size(), 40u) << (shell.notices.empty() ? "" : shell.notices.back());
+  ASSERT_EQ(screen->searchResults.size(), 40u) << (shell.notices.empty() ? "" : shell.notices.back());
   EXPECT_TRUE(screen->paging.next_page.has_value());
   EXPECT_EQ(screen->numberOfRows(*screen->tableView, 0), 41);
-  EXPECT_EQ(screen->filteredList.front()->tweetText().text(), "zebracorn number 44");
+  EXPECT_EQ(screen->searchResults.front()->tweetText().text(), "zebracorn number 44");
   screen->didSelectRow(*screen->tableView, platform::ui::IndexPath::forRow(40, 0));
   settleOn(screen);
-  EXPECT_EQ(screen->filteredList.size(), 45u);
+  EXPECT_EQ(screen->searchResults.size(), 45u);
   // The last page brought no next page: the row now leaves without a request.
   screen->didSelectRow(*screen->tableView, platform::ui::IndexPath::forRow(45, 0));
   EXPECT_FALSE(screen->twitterClient);

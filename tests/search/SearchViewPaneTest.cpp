@@ -27,7 +27,7 @@ class SearchViewPaneTest : public SearchScreenTest {
                   resultJSON(2, "dave", "", R"("geo":{"coordinates":[48.85,2.35]})") + "]}");
     screen->updateSearch("x");
     settle();
-    ASSERT_EQ(screen->filteredList.size(), 2u);
+    ASSERT_EQ(screen->searchResults.size(), 2u);
     shown = std::make_unique<ScreenWindow>(screen);
   }
   void TearDown() override {
@@ -82,9 +82,9 @@ TEST_F(SearchViewPaneTest, ChoosingARowUncoversThePaneToolbarAndItsButtonsTakeTa
 }
 
 TEST_F(SearchViewPaneTest, TheShownResultIsThePanesResult) {
-  EXPECT_EQ(screen->pane->activeStatus, screen->filteredList[0]);
+  EXPECT_EQ(screen->pane->activeStatus, screen->searchResults[0]);
   screen->goToNextTweet();
-  EXPECT_EQ(screen->pane->activeStatus, screen->filteredList[1]);
+  EXPECT_EQ(screen->pane->activeStatus, screen->searchResults[1]);
   EXPECT_NE(screen->tweetContent->html().find("mapimage://48.85,2.35"), std::string::npos);
 }
 
@@ -160,7 +160,7 @@ TEST_F(SearchViewPaneTest, SearchesAndPaneRequestsTakeTurns) {
   screen->doRefresh();  // refused while the favourite is on its way
   ASSERT_TRUE(clock.runUntil([&] { return !screen->pane->twitterClient; }, 20));
   EXPECT_EQ(service.requests.size(), searchesBefore);
-  EXPECT_TRUE(screen->filteredList[0]->isFave());
+  EXPECT_TRUE(screen->searchResults[0]->isFave());
   ASSERT_EQ(favourites.requests.size(), 1u);
 
   // A search in flight holds the request: the pane's favourite and retweet start nothing.
@@ -168,7 +168,7 @@ TEST_F(SearchViewPaneTest, SearchesAndPaneRequestsTakeTurns) {
   ASSERT_TRUE(screen->twitterClient);
   const auto notices = shell.notices.size();
   screen->toggleFave();
-  screen->retweetNormalWithStatus(screen->filteredList[1]);
+  screen->retweetNormalWithStatus(screen->searchResults[1]);
   EXPECT_EQ(shell.notices.size(), notices);
   settle();
   EXPECT_FALSE(screen->pane->twitterClient);

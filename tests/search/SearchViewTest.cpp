@@ -85,8 +85,8 @@ TEST_F(SearchViewTest, PagesFillTheListAndTheLoadMoreRowFetchesOrLeaves) {
   EXPECT_EQ(rows(), 41);
   EXPECT_EQ(screen->heightForRow(*screen->tableView, IndexPath::forRow(40, 0)), 60);
   EXPECT_FALSE(screen->topView->isHidden());
-  ASSERT_TRUE(screen->activeStatus);
-  EXPECT_EQ(screen->activeStatus->ID(), 1u);
+  ASSERT_TRUE(screen->activeResult);
+  EXPECT_EQ(screen->activeResult->ID(), 1u);
   auto loadMore = screen->cellForRow(*screen->tableView, IndexPath::forRow(40, 0));
   EXPECT_EQ(loadMore->reuseIdentifier(), "loadcell");
 
@@ -95,8 +95,8 @@ TEST_F(SearchViewTest, PagesFillTheListAndTheLoadMoreRowFetchesOrLeaves) {
   settle();
   EXPECT_EQ(service.requests.back().body, "page=2&max_id=99&q=x&rpp=40");
   EXPECT_EQ(rows(), 46);
-  EXPECT_EQ(screen->filteredList.back()->ID(), 45u);
-  EXPECT_EQ(screen->activeStatus->ID(), 1u);
+  EXPECT_EQ(screen->searchResults.back()->ID(), 45u);
+  EXPECT_EQ(screen->activeResult->ID(), 1u);
 
   // No next page is known: the row goes without a request.
   const auto requests = service.requests.size();
@@ -125,7 +125,7 @@ TEST_F(SearchViewTest, RepliesThatAreNotResultsChangeNothing) {
     service.reply(body);
     screen->doRefresh();
     settle();
-    EXPECT_EQ(screen->filteredList.size(), 3u);
+    EXPECT_EQ(screen->searchResults.size(), 3u);
   }
   service.reply("{\"error\":\"Rate limited\"}", 400);
   screen->doRefresh();
@@ -138,7 +138,7 @@ TEST_F(SearchViewTest, RepliesThatAreNotResultsChangeNothing) {
   const int hiddenBefore = shell.hidden;
   clock.advance(1.0);
   EXPECT_EQ(shell.hidden, hiddenBefore + 1);
-  EXPECT_EQ(screen->filteredList.size(), 3u);
+  EXPECT_EQ(screen->searchResults.size(), 3u);
 }
 
 TEST_F(SearchViewTest, APullPastTheThresholdRunsTheQueryAgain) {
@@ -154,14 +154,14 @@ TEST_F(SearchViewTest, APullPastTheThresholdRunsTheQueryAgain) {
   EXPECT_EQ(screen->PullRefreshNoTimeView->state(), PullHeaderLoading);
   EXPECT_EQ(screen->tableView->contentInset().top, 85);
   // The old rows stay until the reply replaces them.
-  EXPECT_EQ(screen->filteredList.size(), 2u);
+  EXPECT_EQ(screen->searchResults.size(), 2u);
   settle();
-  EXPECT_EQ(screen->filteredList.size(), 3u);
-  EXPECT_EQ(screen->filteredList.front()->ID(), 10u);
+  EXPECT_EQ(screen->searchResults.size(), 3u);
+  EXPECT_EQ(screen->searchResults.front()->ID(), 10u);
   EXPECT_EQ(screen->PullRefreshNoTimeView->state(), PullHeaderNormal);
   EXPECT_FALSE(screen->isReloading());
   // The pane goes on showing the result it showed.
-  EXPECT_EQ(screen->activeStatus->ID(), 1u);
+  EXPECT_EQ(screen->activeResult->ID(), 1u);
 }
 
 TEST_F(SearchViewTest, ANewSearchCancelsTheLiveOneAndEmptiesTheList) {
@@ -170,11 +170,11 @@ TEST_F(SearchViewTest, ANewSearchCancelsTheLiveOneAndEmptiesTheList) {
   service.reply(pageJSON(100, 1, std::nullopt));
   service.reply(pageJSON(200, 1, std::nullopt));
   screen->updateSearch("second");
-  EXPECT_TRUE(screen->filteredList.empty());
+  EXPECT_TRUE(screen->searchResults.empty());
   screen->updateSearch("third");
   settle();
   // Only the last query's reply reached the screen.
-  ASSERT_EQ(screen->filteredList.size(), 1u);
+  ASSERT_EQ(screen->searchResults.size(), 1u);
   EXPECT_EQ(screen->searchTerm, "third");
   EXPECT_EQ(stored(), (std::vector<std::string>{"first", "second", "third"}));
 }
@@ -231,13 +231,13 @@ TEST_F(SearchViewTest, AnAccountChangeForgetsResultsAndSavedSearchesButKeepsTheT
   service.reply(pageJSON(1, 2, std::nullopt));
   search("x");
   tapRow(1);
-  const auto shown = screen->activeStatus;
+  const auto shown = screen->activeResult;
   shell.queries = {"a"};
   shell.ids = {"1"};
   shell.fetched = true;
   screen->changeAccounts();
-  EXPECT_EQ(screen->activeStatus, shown) << "the active result stays";
-  EXPECT_TRUE(screen->filteredList.empty());
+  EXPECT_EQ(screen->activeResult, shown) << "the active result stays";
+  EXPECT_TRUE(screen->searchResults.empty());
   EXPECT_EQ(rows(), 0);
   EXPECT_TRUE(shell.queries.empty() && shell.ids.empty());
   EXPECT_FALSE(shell.fetched);
@@ -245,7 +245,7 @@ TEST_F(SearchViewTest, AnAccountChangeForgetsResultsAndSavedSearchesButKeepsTheT
   service.reply(pageJSON(5, 1, std::nullopt));
   pullTo(-100);
   settle();
-  EXPECT_EQ(screen->filteredList.size(), 1u);
+  EXPECT_EQ(screen->searchResults.size(), 1u);
 }
 
 TEST_F(SearchViewTest, EditingTheTermChangesNothingUntilTheSearch) {
@@ -271,17 +271,39 @@ TEST_F(SearchViewTest, SelectionSlidesThePaneAndStepsThroughResults) {
   tapRow(7);
   EXPECT_TRUE(screen->sliden);
   EXPECT_EQ(screen->tableView->frame().origin.y, 351);
-  EXPECT_EQ(screen->activeStatus->ID(), 8u);
+  EXPECT_EQ(screen->activeResult->ID(), 8u);
   screen->goToNextTweet();
-  EXPECT_EQ(screen->activeStatus->ID(), 9u);
+  EXPECT_EQ(screen->activeResult->ID(), 9u);
   screen->goToPreviousTweet();
   screen->goToPreviousTweet();
-  EXPECT_EQ(screen->activeStatus->ID(), 7u);
+  EXPECT_EQ(screen->activeResult->ID(), 7u);
   EXPECT_NE(screen->tweetContent->html().find("result 7"), std::string::npos);
   clock.advance(0.45);  // the row scrolls to the middle
   screen->hideTopView();
   EXPECT_FALSE(screen->sliden);
   EXPECT_EQ(screen->tableView->frame().origin.y, 44);
+}
+
+// The platform unloads the tab's view off screen: the results go with it, and the next load starts empty
+// and searches again.
+TEST_F(SearchViewTest, AfterAnUnloadTheTabStartsEmptyAndSearchesAgain) {
+  service.reply(pageJSON(1, 2, std::nullopt));
+  search("zebra");
+  ASSERT_EQ(screen->searchResults.size(), 2u);
+  const auto oldTable = screen->tableView;
+  screen->platform::ui::ViewController::didReceiveMemoryWarning();
+  ASSERT_FALSE(screen->isViewLoaded());
+  EXPECT_TRUE(screen->searchResults.empty());
+  EXPECT_FALSE(screen->tableView);
+  EXPECT_FALSE(screen->searchBar);
+  screen->view();
+  ASSERT_TRUE(screen->tableView);
+  EXPECT_NE(screen->tableView, oldTable);
+  EXPECT_EQ(screen->tableView->numberOfRowsInSection(0), 0);
+  service.reply(pageJSON(3, 1, std::nullopt));
+  search("zebra");
+  ASSERT_EQ(screen->searchResults.size(), 1u);
+  EXPECT_EQ(screen->activeResult, screen->searchResults[0]);
 }
 
 TEST_F(SearchViewTest, TheMapParagraphNeedsAPlace) {

@@ -54,6 +54,25 @@ TEST_F(AboutScreenTest, RowHeightsFollowTheWrappedTextAndTheTableWidth) {
   }
 }
 
+// Each row's label takes its row's size: the credits are read whole, not cut at one row's height.
+TEST_F(AboutScreenTest, EachLabelGrowsWithItsRow) {
+  auto screen = open();
+  auto& table = *screen->tableView();
+  table.setFrame(platform::ui::Rect{0, 0, 320, 3000});
+  table.reloadData();
+  table.layoutSubviews();
+  for (int section = 0; section < 4; ++section) {
+    SCOPED_TRACE(section);
+    auto cell = table.cellForRow(IndexPath::forRow(0, section));
+    ASSERT_TRUE(cell);
+    auto label = cell->contentView()->viewWithTag(1);
+    ASSERT_TRUE(label);
+    const double row = screen->heightForRow(table, IndexPath::forRow(0, section));
+    EXPECT_DOUBLE_EQ(label->frame().height(), row);
+    EXPECT_GE(label->frame().height(), wrapped(screen->contentArray().at(std::size_t(section)), 280));
+  }
+}
+
 TEST_F(AboutScreenTest, OnlyTheStoreRowOpensSomething) {
   auto screen = open();
   auto& table = *screen->tableView();

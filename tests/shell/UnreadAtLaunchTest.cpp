@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
-#include "Classes/shell/ScreenMakers.h"
 #include "Classes/timeline/TimeLineView.h"
-#include "ShellTestSupport.h"
+#include "RealTabsTest.h"
 #include "platform/ui/TabBarItem.h"
 #include "support/controls/ControlFinder.h"
 #include "timeline/ScriptedReplies.h"
@@ -19,18 +16,9 @@ std::string mentionJSON(std::uint64_t id) {
          "\"profile_image_url\":\"\",\"created_at\":\"Mon Jan 01 00:00:00 +0000 2007\"}}";
 }
 
-// The whole program with its real tabs; the service's timelines are answered in-process.
-class UnreadAtLaunchTest : public ShellTest {
+// The service's timelines are answered in-process.
+class UnreadAtLaunchTest : public RealTabsTest {
  protected:
-  void SetUp() override {
-    ShellTest::SetUp();
-    setenv("VELTRIN_SERVICE_HOST", "127.0.0.1:1", 1);
-    installScreenMakers(ShellScreens::current());
-  }
-  void TearDown() override {
-    ShellTest::TearDown();
-    unsetenv("VELTRIN_SERVICE_HOST");
-  }
   std::optional<std::string> badge(int tab) { return tabs().viewControllers().at(tab)->tabBarItem()->badgeValue(); }
   std::size_t marksShown() {
     platform::ui::TestDriver::layoutAndDisplayWindows();

@@ -11,6 +11,7 @@
 
 #include "Classes/store/SQLDatabase.h"
 #include "Classes/store/SQLResultSet.h"
+#include "Classes/store/SQLStatement.h"
 #include "support/TempHome.h"
 
 namespace veltrin {
@@ -142,6 +143,42 @@ TEST_F(SQLDatabaseTest, ColumnNamesMapIsBuiltOnFirstUseOrTakenAsGiven) {
   EXPECT_EQ(rows->stringForColumn("Alias"), "a");
   EXPECT_EQ(rows->columnIndexForName("id"), -1);
   rows->close();
+}
+
+// The cache can be read and replaced whole: a query finds the statement the cache holds for its text, and
+// a result set steps the statement it was given.
+TEST_F(SQLDatabaseTest, TheStatementCacheIsReplacedWholeAndAResultSetStepsTheStatementItIsGiven) {
+  ASSERT_TRUE(db.executeUpdate("INSERT INTO t (id, name) VALUES (1, 'a'), (2, 'b')"));
+  const std::string sql = "SELECT name FROM t ORDER BY id";
+  EXPECT_TRUE(db.cachedStatements().empty()) << "nothing is cached while caching is off";
+  db.setShouldCacheStatements(true);
+  db.executeQuery(sql)->close();
+  const auto cached = db.cachedStatements();
+  ASSERT_EQ(cached.size(), 1u);
+  const auto first = cached.at(sql);
+
+  db.setCachedStatements({});
+  EXPECT_TRUE(db.cachedStatements().empty());
+  auto fresh = db.executeQuery(sql);
+  ASSERT_TRUE(fresh);
+  EXPECT_NE(fresh->statement(), first) << "an emptied cache prepares the text again";
+  fresh->close();
+
+  db.setCachedStatements({{"SELECT id FROM t ORDER BY id", first}});
+  EXPECT_EQ(first->query(), "SELECT id FROM t ORDER BY id") << "a statement answers to its key";
+  db.setCachedStatements(cached);
+  auto reused = db.executeQuery(sql);
+  ASSERT_TRUE(reused && reused->next());
+  EXPECT_EQ(reused->statement(), first);
+  EXPECT_EQ(reused->stringForColumnIndex(0), "a");
+
+  auto other = db.executeQuery("SELECT id, name FROM t WHERE id = 2");
+  ASSERT_TRUE(other);
+  reused->setStatement(other->statement());
+  ASSERT_TRUE(reused->next());
+  EXPECT_EQ(reused->stringForColumnIndex(1), "b") << "the given statement's row";
+  EXPECT_FALSE(reused->next());
+  other->close();
 }
 
 // The library's own text and bytes, and filling an object by column name: NULL columns give nothing and

@@ -316,6 +316,24 @@ TEST_F(TimelineScrollTest, LayoutsSplitsAndRotation) {
   (void)offset;
 }
 
+// The platform unloads the view of a screen off screen: its views go with it, and the next load builds
+// them again over the same statuses.
+TEST_F(TimelineScrollTest, AfterAnUnloadTheNextLoadBuildsTheViewsAgain) {
+  seedUnread(3);
+  load();
+  const auto oldTable = screen->tableView;
+  screen->platform::ui::ViewController::didReceiveMemoryWarning();
+  ASSERT_FALSE(screen->isViewLoaded());
+  EXPECT_FALSE(screen->tableView);
+  EXPECT_FALSE(screen->tweetContent);
+  EXPECT_FALSE(screen->refreshHeaderView);
+  screen->view();
+  ASSERT_TRUE(screen->tableView && screen->tweetContent && screen->refreshHeaderView);
+  EXPECT_NE(screen->tableView, oldTable);
+  EXPECT_EQ(screen->tableView->numberOfRowsInSection(0), 3);
+  EXPECT_EQ(screen->tweetContent->delegate(), static_cast<platform::ui::WebViewDelegate*>(screen.get()));
+}
+
 TEST_F(TimelineScrollTest, MemoryWarningTrimsTheListAndKeepsThePaneStatus) {
   struct Case {
     int L;

@@ -299,19 +299,10 @@ TEST_F(FavoritesViewTest, PhotosKeepTheirPortraitPlaceAndTweetPhotoIsAWebLink) {
   shell.orientation = 1;
   load(faveListJSON({90}));
   screen->didSelectRow(*screen->tableView, IndexPath::forRow(0, 0));
-  const auto follow = [&](const char* address) {
-    return screen->webViewShouldStartLoadWithRequest(
-        *screen->tweetContent, platform::net::URLRequest(*platform::foundation::URL::parse(address)), 0);
-  };
-  follow("http://img.ly/p");
-  ASSERT_TRUE(screen->popoverController);
-  EXPECT_EQ(screen->popoverController->anchorRect(), Rect(screen->view()->bounds().size.width - 105, 285, 5, 5))
+  const auto links = followPhotoLinks(*screen);
+  EXPECT_EQ(links.photoAnchor, Rect(screen->view()->bounds().size.width - 105, 285, 5, 5))
       << "the portrait anchor in landscape too";
-  screen->popoverController->dismissPopoverAnimated(false);
-  shell.made.clear();
-  follow("http://tweetphoto.com/123");
-  ASSERT_FALSE(shell.made.empty());
-  EXPECT_EQ(shell.made.back(), "browser:http://tweetphoto.com/123");
+  EXPECT_EQ(links.tweetPhotoOpened, "browser:http://tweetphoto.com/123");
 }
 
 TEST_F(FavoritesViewTest, GoldenFavouritesWithThePaneInEitherOrientation) {

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Classes/variants/VariantsAppServices.h"
 #include "platform/display/ViewRenderer.h"
+#include "platform/foundation/URL.h"
+#include "platform/net/URLRequest.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Popover.h"
@@ -70,6 +73,28 @@ class ScreenTestBase : public ::testing::Test {
     platform::display::ViewRenderer renderer;
     renderer.setScale(0.5);
     return GoldenImage::matches(renderer.renderToImage(*screen.view()), folder, golden);
+  }
+  // Follows a photo link and then a TweetPhoto link in the pane's page: where the photo viewer's popover
+  // was anchored, and what the shell made of the TweetPhoto link.
+  struct PhotoLinks {
+    std::optional<platform::ui::Rect> photoAnchor;
+    std::string tweetPhotoOpened;
+  };
+  PhotoLinks followPhotoLinks(TimeLineView& screen) {
+    const auto follow = [&](const char* address) {
+      screen.webViewShouldStartLoadWithRequest(
+          *screen.tweetContent, platform::net::URLRequest(*platform::foundation::URL::parse(address)), 0);
+    };
+    PhotoLinks links;
+    follow("http://img.ly/p");
+    if (screen.popoverController) {
+      links.photoAnchor = screen.popoverController->anchorRect();
+      screen.popoverController->dismissPopoverAnimated(false);
+    }
+    shell.made.clear();
+    follow("http://tweetphoto.com/123");
+    if (!shell.made.empty()) links.tweetPhotoOpened = shell.made.back();
+    return links;
   }
   template <typename Screen>
   void settle(const std::shared_ptr<Screen>& screen, double seconds = 20) {
