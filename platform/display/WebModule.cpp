@@ -110,6 +110,11 @@ void WebModule::reportTo(std::function<void(const std::string&)> report) {
   if (s.entry) s.entry->reportPages(s.report);
 }
 
+GtkWidget* WebModule::preparedWidget() {
+  const WebModuleEntry* module = openedEntry();
+  return module ? module->preparedWidget() : nullptr;
+}
+
 GtkWidget* WebModule::widgetOf(ui::WebViewEngine* engine) {
   if (!engine) return nullptr;
   const WebModuleEntry* module = entry();

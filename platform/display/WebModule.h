@@ -28,6 +28,8 @@ struct WebModuleEntry {
   void (*preparePage)(std::function<void()> ready);
   // Each line goes to `report` (none when empty): "page shown", once per page loaded.
   void (*reportPages)(std::function<void(const std::string&)> report);
+  // The prepared page's widget until a page takes it over; null before or after.
+  GtkWidget* (*preparedWidget)();
 };
 
 class WebModule {
@@ -46,6 +48,9 @@ class WebModule {
   // Lines about the pages (see WebModuleEntry::reportPages) go to `report` from now on; "web module
   // opened" when the module opens and "web pages ready" once the prepared page has loaded.
   static void reportTo(std::function<void(const std::string&)> report);
+  // The prepared page's widget while no page has taken it over (the window keeps it out of sight so that
+  // the engine sets its drawing up too); null otherwise.
+  static GtkWidget* preparedWidget();
   // The engine's widget of a page the module made; null for any other engine or none.
   static GtkWidget* widgetOf(ui::WebViewEngine* engine);
   // The entry, opening the module on the first call; null when it cannot be had.

@@ -21,7 +21,9 @@ void reportPages(std::function<void(const std::string&)> report) {
   platform::display::WebPage::reportTo(std::move(report));
 }
 
-const platform::display::WebModuleEntry kEntry{configure, makePage, widgetOf, preparePage, reportPages};
+GtkWidget* preparedWidget() { return platform::display::WebPage::preparedWidget(); }
+
+const platform::display::WebModuleEntry kEntry{configure, makePage, widgetOf, preparePage, reportPages, preparedWidget};
 
 }  // namespace
 

@@ -476,7 +476,19 @@ void preparedLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer) {
 WebKitWebView* takePrepared() {
   Prepared& page = prepared();
   WebKitWebView* web = std::exchange(page.web, nullptr);
-  if (web) g_signal_handlers_disconnect_by_func(web, reinterpret_cast<gpointer>(preparedLoadChanged), nullptr);
+  if (web) {
+    g_signal_handlers_disconnect_by_func(web, reinterpret_cast<gpointer>(preparedLoadChanged), nullptr);
+    GtkWidget* widget = GTK_WIDGET(web);
+    if (GtkWidget* parent = gtk_widget_get_parent(widget)) {
+      if (GTK_IS_OVERLAY(parent)) gtk_overlay_remove_overlay(GTK_OVERLAY(parent), widget);
+      else gtk_widget_unparent(widget);
+    }
+    gtk_widget_set_opacity(widget, 1);
+    gtk_widget_set_can_target(widget, TRUE);
+    gtk_widget_set_size_request(widget, -1, -1);
+    gtk_widget_set_halign(widget, GTK_ALIGN_FILL);
+    gtk_widget_set_valign(widget, GTK_ALIGN_FILL);
+  }
   if (auto ready = std::move(page.ready)) foundation::RunLoop::main().post(std::move(ready));
   return web;
 }
@@ -492,6 +504,8 @@ void WebPage::prepare(std::function<void()> ready) {
   std::string base = "file://" + foundation::Paths::resourcesDirectory() + "/";
   webkit_web_view_load_html(page.web, "<!DOCTYPE html><html><body><p>Aa</p></body></html>", base.c_str());
 }
+
+GtkWidget* WebPage::preparedWidget() { return prepared().web ? GTK_WIDGET(prepared().web) : nullptr; }
 
 void WebPage::reportTo(std::function<void(const std::string&)> report) { reporter() = std::move(report); }
 

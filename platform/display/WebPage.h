@@ -35,6 +35,9 @@ class WebPage : public ui::WebViewEngine {
   // Each page that loads tells `report` "page shown" ("page shown on the prepared page" for the one that
   // took the prepared page over); empty reports nothing.
   static void reportTo(std::function<void(const std::string&)> report);
+  // The prepared page's widget until a WebPage takes it over (null otherwise): whoever shows it keeps it out
+  // of sight; the page that takes it over takes it out of its place.
+  static GtkWidget* preparedWidget();
   // The CA file whose certificates are allowed for their host; empty allows none.
   static void setServiceCA(const std::string& path);
   // Schemes whose addresses go to handleURL (the bundle's, from its Info.plist, at install); any other

@@ -335,6 +335,22 @@ bool initToolkit() {
 
 }  // namespace
 
+namespace {
+
+// The prepared page lies in the window as a page would, so that its engine sets up its drawing before a
+// page shows, but draws nothing that shows and takes no input.
+void keepOutOfSight(Impl& host, GtkWidget* page) {
+  if (!page || gtk_widget_get_parent(page) || !host.overlay) return;
+  gtk_widget_set_opacity(page, 0);
+  gtk_widget_set_can_target(page, FALSE);
+  gtk_widget_set_size_request(page, 32, 32);
+  gtk_widget_set_halign(page, GTK_ALIGN_START);
+  gtk_widget_set_valign(page, GTK_ALIGN_START);
+  gtk_overlay_add_overlay(GTK_OVERLAY(host.overlay), page);
+}
+
+}  // namespace
+
 bool WindowHost::displayAvailable() {
   const char* display = g_getenv("DISPLAY");
   const char* wayland = g_getenv("WAYLAND_DISPLAY");
@@ -470,8 +486,10 @@ int WindowHost::run() {
     }
     // The web pages' start, a step per idle turn after the first frame, so that it delays neither that
     // frame nor anything a person does, and the first page they open shows as fast as any later one.
-    if (!handled && !host.needsDraw && host.firstFrameShown && !host.pagesPrepared && !gQuitRequested)
+    if (!handled && !host.needsDraw && host.firstFrameShown && !host.pagesPrepared && !gQuitRequested) {
       host.pagesPrepared = !WebModule::prepareStep();
+      if (host.pagesPrepared) keepOutOfSight(host, WebModule::preparedWidget());
+    }
     if (handled || host.needsDraw) {
       host.needsDraw = false;
       if (host.area) gtk_widget_queue_draw(host.area);
