@@ -2,7 +2,7 @@
 // its process's start to the first frame that shows the home list's rows (50 restored from the cache)
 // and ends; `--empty-window` does the same for a window holding nothing. Each pair launches both, one
 // after the other, so that the machine's load falls on both alike; for each launch the first frame, the
-// whole process (fork to exit) and its peak resident memory are kept, and the medians and their ratios
+// whole process (fork to exit), its processor time and its peak resident memory are kept, and the medians and their ratios
 // are printed at the end.
 //
 // Pages: the program started with `--report-pages` tells when its web pages are ready (prepared while
@@ -120,6 +120,8 @@ class Program {
   Clock::time_point started() const { return started_; }
   double wallMs() const { return wallMs_; }
   double peakMiB() const { return peakKiB_ / 1024.0; }
+  // Processor time of all its threads: steadier than wall time on a busy machine.
+  double cpuMs() const { return cpuMs_; }
   const std::string& transcript() const { return transcript_; }
 
  private:
@@ -139,6 +141,7 @@ class Program {
     }
     wallMs_ = millisecondsSince(started_);
     peakKiB_ = double(usage.ru_maxrss);
+    cpuMs_ = (double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e6 + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec)) / 1000;
     pid_ = -1;
     if (out_ >= 0) ::close(out_);
     out_ = -1;
@@ -152,6 +155,7 @@ class Program {
   Clock::time_point started_;
   double wallMs_ = 0;
   double peakKiB_ = 0;
+  double cpuMs_ = 0;
 };
 
 int cachedRows(const std::string& home) {
@@ -208,6 +212,7 @@ struct Launch {
   double firstFrameMs = -1;
   double wallMs = 0;
   double peakMiB = 0;
+  double cpuMs = 0;
 };
 
 std::optional<Launch> launch(const std::vector<std::string>& arguments, std::string* error) {
@@ -222,7 +227,7 @@ std::optional<Launch> launch(const std::vector<std::string>& arguments, std::str
     *error = "no first frame reported: " + program.transcript();
     return std::nullopt;
   }
-  return Launch{std::atof(frame->c_str()), program.wallMs(), program.peakMiB()};
+  return Launch{std::atof(frame->c_str()), program.wallMs(), program.peakMiB(), program.cpuMs()};
 }
 
 double median(std::vector<double> values) {
@@ -267,6 +272,7 @@ void BM_LaunchAgainstEmptyWindow(benchmark::State& state) {
   double frame = medianOf(rows, &Launch::firstFrameMs), frameBare = medianOf(empty, &Launch::firstFrameMs);
   double wall = medianOf(rows, &Launch::wallMs), wallBare = medianOf(empty, &Launch::wallMs);
   double peak = medianOf(rows, &Launch::peakMiB), peakBare = medianOf(empty, &Launch::peakMiB);
+  double cpu = medianOf(rows, &Launch::cpuMs), cpuBare = medianOf(empty, &Launch::cpuMs);
   state.counters["first_frame_ms"] = frame;
   state.counters["empty_first_frame_ms"] = frameBare;
   state.counters["first_frame_ratio"] = frame / frameBare;
@@ -276,12 +282,15 @@ void BM_LaunchAgainstEmptyWindow(benchmark::State& state) {
   state.counters["peak_MiB"] = peak;
   state.counters["empty_peak_MiB"] = peakBare;
   state.counters["peak_ratio"] = peak / peakBare;
-  char line[400];
+  state.counters["cpu_ms"] = cpu;
+  state.counters["empty_cpu_ms"] = cpuBare;
+  state.counters["cpu_ratio"] = cpu / cpuBare;
+  char line[500];
   std::snprintf(line, sizeof line,
                 "medians of %d interleaved pairs, 50 cached rows against an empty window: first frame %.1f / %.1f ms "
-                "(ratio %.2f), whole process %.1f / %.1f ms (ratio %.2f), peak memory %.1f / %.1f MiB (ratio %.2f)",
+                "(ratio %.2f), whole process %.1f / %.1f ms (ratio %.2f), peak memory %.1f / %.1f MiB (ratio %.2f), processor time %.1f / %.1f ms (ratio %.2f)",
                 int(rows.size()), frame, frameBare, frame / frameBare, wall, wallBare, wall / wallBare, peak, peakBare,
-                peak / peakBare);
+                peak / peakBare, cpu, cpuBare, cpu / cpuBare);
   summary().push_back(line);
 }
 BENCHMARK(BM_LaunchAgainstEmptyWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
