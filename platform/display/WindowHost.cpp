@@ -333,10 +333,6 @@ bool initToolkit() {
   return started;
 }
 
-}  // namespace
-
-namespace {
-
 // The prepared page lies in the window as a page would, so that its engine sets up its drawing before a
 // page shows, but draws nothing that shows and takes no input.
 void keepOutOfSight(Impl& host, GtkWidget* page) {
