@@ -1,12 +1,19 @@
-// Launch to the first frame on a private X server: the program started with `--report-first-frame`
-// prints the time from its process's start to the first frame that shows the home list's rows (50
-// restored from the cache); `--empty-window` does the same for a window holding nothing. Each launch is
-// one repetition; the medians of ten and their ratio are printed at the end.
+// Launch on a private X server. The program started with `--report-first-frame` prints the time from
+// its process's start to the first frame that shows the home list's rows (50 restored from the cache)
+// and ends; `--empty-window` does the same for a window holding nothing. Each pair launches both, one
+// after the other, so that the machine's load falls on both alike; for each launch the first frame, the
+// whole process (fork to exit), its processor time and its peak resident memory are kept, and the medians and their ratios
+// are printed at the end.
+//
+// Pages: the program started with `--report-pages` tells when its web pages are ready (prepared while
+// the window is idle after the first frame) and when each page it opens has loaded. A row is clicked,
+// then another: the first page's time from the click against the later one's.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +23,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,44 +36,127 @@ namespace {
 using veltrin::testing::ServiceFixture;
 using veltrin::testing::TempHome;
 using veltrin::testing::XvfbFixture;
+using Clock = std::chrono::steady_clock;
 
-std::string programPath() { return std::string(VELTRIN_BENCH_BUILD_DIR) + "/app/veltrin"; }
-
-// Runs the program with `arguments` until it ends (at most `seconds`); its standard output.
-bool runProgram(const std::vector<std::string>& arguments, double seconds, std::string* out) {
-  int pipeFds[2];
-  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return false;
-  std::string program = programPath();
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(pipeFds[1], STDOUT_FILENO);
-    std::vector<std::string> all = {program};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
-  }
-  ::close(pipeFds[1]);
-  auto start = std::chrono::steady_clock::now();
-  bool ended = false;
-  while (!ended) {
-    double left = seconds - std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (left <= 0) break;
-    pollfd poller{pipeFds[0], POLLIN, 0};
-    if (::poll(&poller, 1, 200) <= 0) continue;
-    char chunk[4096];
-    ssize_t n = ::read(pipeFds[0], chunk, sizeof chunk);
-    if (n > 0) out->append(chunk, static_cast<std::size_t>(n));
-    else ended = true;
-  }
-  ::close(pipeFds[0]);
-  if (!ended) ::kill(pid, SIGKILL);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+// VELTRIN_BENCH_PROGRAM names another build's program (to compare two builds on the same stage).
+std::string programPath() {
+  const char* other = std::getenv("VELTRIN_BENCH_PROGRAM");
+  return other && *other ? other : std::string(VELTRIN_BENCH_BUILD_DIR) + "/app/veltrin";
 }
+
+double millisecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The program as a child whose standard output is read line by line.
+class Program {
+ public:
+  ~Program() { stop(); }
+
+  bool start(const std::vector<std::string>& arguments) {
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) return false;
+    std::string program = programPath();
+    started_ = Clock::now();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(pipeFds[1], STDOUT_FILENO);
+      std::vector<std::string> all = {program};
+      all.insert(all.end(), arguments.begin(), arguments.end());
+      std::vector<char*> argv;
+      for (auto& a : all) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv(program.c_str(), argv.data());
+      ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    out_ = pipeFds[0];
+    return pid_ > 0;
+  }
+
+  // Reads until a line starting with `prefix` arrives (its rest, and the time it arrived in `arrivedMs`
+  // since `from`), the output ends or `seconds` pass; nullopt then.
+  std::optional<std::string> waitForLine(const std::string& prefix, double seconds, Clock::time_point from,
+                                         double* arrivedMs = nullptr) {
+    auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+      for (std::size_t end; (end = buffer_.find('\n')) != std::string::npos;) {
+        std::string line = buffer_.substr(0, end);
+        buffer_.erase(0, end + 1);
+        transcript_ += line + "\n";
+        if (line.rfind(prefix, 0) == 0) {
+          if (arrivedMs) *arrivedMs = millisecondsSince(from);
+          return line.substr(prefix.size());
+        }
+      }
+      if (out_ < 0 || Clock::now() >= deadline) return std::nullopt;
+      pollfd poller{out_, POLLIN, 0};
+      if (::poll(&poller, 1, 50) <= 0) continue;
+      char chunk[4096];
+      ssize_t n = ::read(out_, chunk, sizeof chunk);
+      if (n > 0) {
+        buffer_.append(chunk, static_cast<std::size_t>(n));
+        continue;
+      }
+      ::close(out_);
+      out_ = -1;
+    }
+  }
+
+  // Waits for the program to end by itself (at most `seconds`): whether it ended with status 0.
+  bool finish(double seconds) {
+    while (waitForLine("\x01", seconds, started_)) {
+    }
+    return reap(seconds);
+  }
+
+  void stop() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    reap(20);
+  }
+
+  pid_t pid() const { return pid_; }
+  Clock::time_point started() const { return started_; }
+  double wallMs() const { return wallMs_; }
+  double peakMiB() const { return peakKiB_ / 1024.0; }
+  // Processor time of all its threads: steadier than wall time on a busy machine.
+  double cpuMs() const { return cpuMs_; }
+  const std::string& transcript() const { return transcript_; }
+
+ private:
+  bool reap(double seconds) {
+    if (pid_ <= 0) return false;
+    auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    int status = 0;
+    rusage usage{};
+    pid_t ended = 0;
+    while ((ended = ::wait4(pid_, &status, WNOHANG, &usage)) == 0 && Clock::now() < deadline) {
+      pollfd none{-1, 0, 0};
+      ::poll(&none, 0, 5);
+    }
+    if (ended == 0) {
+      ::kill(pid_, SIGKILL);
+      ended = ::wait4(pid_, &status, 0, &usage);
+    }
+    wallMs_ = millisecondsSince(started_);
+    peakKiB_ = double(usage.ru_maxrss);
+    cpuMs_ = (double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e6 + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec)) / 1000;
+    pid_ = -1;
+    if (out_ >= 0) ::close(out_);
+    out_ = -1;
+    return ended > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
+  pid_t pid_ = -1;
+  int out_ = -1;
+  std::string buffer_;
+  std::string transcript_;
+  Clock::time_point started_;
+  double wallMs_ = 0;
+  double peakKiB_ = 0;
+  double cpuMs_ = 0;
+};
 
 int cachedRows(const std::string& home) {
   sqlite3* db = nullptr;
@@ -98,10 +189,10 @@ struct Stage {
     ::setenv("VELTRIN_SERVICE_CA", service.caPath().c_str(), 1);
     ::setenv("VELTRIN_DEMO_SCREEN_NAME", service.demoAccounts().at(0).screenName.c_str(), 1);
     ::setenv("VELTRIN_DEMO_PASSWORD", service.demoAccounts().at(0).password.c_str(), 1);
-    std::string out;
     // The first run signs in and fills the cache, drawing into a file instead of a window.
-    if (!runProgram({"--screenshot", home.path() + "/first.png"}, 120, &out)) {
-      error = "the first run failed: " + out;
+    Program first;
+    if (!first.start({"--screenshot", home.path() + "/first.png"}) || !first.finish(120)) {
+      error = "the first run failed: " + first.transcript();
       return;
     }
     if (cachedRows(home.path()) < 50) {
@@ -117,43 +208,27 @@ Stage& stage() {
   return instance;
 }
 
-std::map<std::string, std::vector<double>>& samples() {
-  static std::map<std::string, std::vector<double>> all;
-  return all;
-}
+struct Launch {
+  double firstFrameMs = -1;
+  double wallMs = 0;
+  double peakMiB = 0;
+  double cpuMs = 0;
+};
 
-void launchTo(benchmark::State& state, const std::vector<std::string>& arguments, const std::string& name) {
-  Stage& s = stage();
-  if (!s.ready) {
-    state.SkipWithError(s.error.c_str());
-    return;
+std::optional<Launch> launch(const std::vector<std::string>& arguments, std::string* error) {
+  Program program;
+  if (!program.start(arguments)) {
+    *error = "the program did not start";
+    return std::nullopt;
   }
-  for (auto _ : state) {
-    std::string out;
-    bool ok = runProgram(arguments, 120, &out);
-    double ms = -1;
-    auto at = out.find("first frame ");
-    if (ok && at != std::string::npos) ms = std::atof(out.c_str() + at + 12);
-    if (ms < 0) {
-      state.SkipWithError(("no first frame reported: " + out).c_str());
-      return;
-    }
-    state.SetIterationTime(ms / 1000);
-    samples()[name].push_back(ms);
+  auto frame = program.waitForLine("first frame ", 120, program.started());
+  bool ended = program.finish(60);
+  if (!frame || !ended) {
+    *error = "no first frame reported: " + program.transcript();
+    return std::nullopt;
   }
+  return Launch{std::atof(frame->c_str()), program.wallMs(), program.peakMiB(), program.cpuMs()};
 }
-
-void BM_LaunchToFirstFrameWithCachedRows(benchmark::State& state) {
-  launchTo(state, {"--report-first-frame"}, "cached rows");
-}
-BENCHMARK(BM_LaunchToFirstFrameWithCachedRows)
-    ->UseManualTime()->Iterations(1)->Repetitions(10)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
-
-void BM_LaunchToEmptyWindow(benchmark::State& state) {
-  launchTo(state, {"--empty-window", "--report-first-frame"}, "empty window");
-}
-BENCHMARK(BM_LaunchToEmptyWindow)
-    ->UseManualTime()->Iterations(1)->Repetitions(10)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
 double median(std::vector<double> values) {
   if (values.empty()) return 0;
@@ -162,17 +237,139 @@ double median(std::vector<double> values) {
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+std::vector<std::string>& summary() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+
+constexpr int kPairs = 10;
+
+void BM_LaunchAgainstEmptyWindow(benchmark::State& state) {
+  Stage& s = stage();
+  if (!s.ready) {
+    state.SkipWithError(s.error.c_str());
+    return;
+  }
+  std::vector<Launch> rows, empty;
+  for (auto _ : state) {
+    for (int pair = 0; pair < kPairs; ++pair) {
+      std::string error;
+      auto withRows = launch({"--report-first-frame"}, &error);
+      auto bare = withRows ? launch({"--empty-window", "--report-first-frame"}, &error) : std::nullopt;
+      if (!withRows || !bare) {
+        state.SkipWithError(error.c_str());
+        return;
+      }
+      rows.push_back(*withRows);
+      empty.push_back(*bare);
+    }
+  }
+  auto medianOf = [](const std::vector<Launch>& launches, double Launch::*field) {
+    std::vector<double> values;
+    for (const Launch& l : launches) values.push_back(l.*field);
+    return median(values);
+  };
+  double frame = medianOf(rows, &Launch::firstFrameMs), frameBare = medianOf(empty, &Launch::firstFrameMs);
+  double wall = medianOf(rows, &Launch::wallMs), wallBare = medianOf(empty, &Launch::wallMs);
+  double peak = medianOf(rows, &Launch::peakMiB), peakBare = medianOf(empty, &Launch::peakMiB);
+  double cpu = medianOf(rows, &Launch::cpuMs), cpuBare = medianOf(empty, &Launch::cpuMs);
+  state.counters["first_frame_ms"] = frame;
+  state.counters["empty_first_frame_ms"] = frameBare;
+  state.counters["first_frame_ratio"] = frame / frameBare;
+  state.counters["process_ms"] = wall;
+  state.counters["empty_process_ms"] = wallBare;
+  state.counters["process_ratio"] = wall / wallBare;
+  state.counters["peak_MiB"] = peak;
+  state.counters["empty_peak_MiB"] = peakBare;
+  state.counters["peak_ratio"] = peak / peakBare;
+  state.counters["cpu_ms"] = cpu;
+  state.counters["empty_cpu_ms"] = cpuBare;
+  state.counters["cpu_ratio"] = cpu / cpuBare;
+  char line[500];
+  std::snprintf(line, sizeof line,
+                "medians of %d interleaved pairs, 50 cached rows against an empty window: first frame %.1f / %.1f ms "
+                "(ratio %.2f), whole process %.1f / %.1f ms (ratio %.2f), peak memory %.1f / %.1f MiB (ratio %.2f), processor time %.1f / %.1f ms (ratio %.2f)",
+                int(rows.size()), frame, frameBare, frame / frameBare, wall, wallBare, wall / wallBare, peak, peakBare,
+                peak / peakBare, cpu, cpuBare, cpu / cpuBare);
+  summary().push_back(line);
+}
+BENCHMARK(BM_LaunchAgainstEmptyWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+std::string commandOutput(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = ::popen(("timeout 30 " + command).c_str(), "r")) {
+    char chunk[256];
+    while (std::fgets(chunk, sizeof chunk, pipe)) out += chunk;
+    ::pclose(pipe);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+// Milliseconds from a click on a row (window coordinates) to the page it opens having loaded; -1 when
+// none loaded.
+double openPage(Program& program, const std::string& window, int x, int y) {
+  auto clicked = Clock::now();
+  commandOutput("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+  double ms = -1;
+  if (!program.waitForLine("page shown", 30, clicked, &ms)) return -1;
+  return ms;
+}
+
+constexpr int kPageLaunches = 5;
+
+void BM_FirstPageAgainstLaterPage(benchmark::State& state) {
+  Stage& s = stage();
+  if (!s.ready) {
+    state.SkipWithError(s.error.c_str());
+    return;
+  }
+  if (commandOutput("sh -c 'command -v xdotool'").empty()) {
+    state.SkipWithError("xdotool is not installed");
+    return;
+  }
+  std::vector<double> first, later, ready;
+  for (auto _ : state) {
+    for (int run = 0; run < kPageLaunches; ++run) {
+      Program program;
+      double readyMs = -1;
+      if (!program.start({"--report-pages"}) || !program.waitForLine("first frame ", 120, program.started()) ||
+          !program.waitForLine("web pages ready", 60, program.started(), &readyMs)) {
+        state.SkipWithError(("the web pages were never ready: " + program.transcript()).c_str());
+        return;
+      }
+      std::string window = commandOutput("xdotool search --onlyvisible --name '^Veltrin HD$' | head -1");
+      double one = openPage(program, window, 300, 600);
+      double two = one > 0 ? openPage(program, window, 300, 450) : -1;
+      if (one < 0 || two < 0) {
+        state.SkipWithError(("a row's page never loaded: " + program.transcript()).c_str());
+        return;
+      }
+      first.push_back(one);
+      later.push_back(two);
+      ready.push_back(readyMs);
+    }
+  }
+  double one = median(first), two = median(later);
+  state.counters["first_page_ms"] = one;
+  state.counters["later_page_ms"] = two;
+  state.counters["first_page_ratio"] = one / two;
+  state.counters["pages_ready_ms"] = median(ready);
+  char line[300];
+  std::snprintf(line, sizeof line,
+                "medians of %d launches: the first page %.1f ms from the click, a later one %.1f ms (ratio %.2f); web "
+                "pages ready %.1f ms after the process started",
+                int(first.size()), one, two, one / two, median(ready));
+  summary().push_back(line);
+}
+BENCHMARK(BM_FirstPageAgainstLaterPage)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  double rows = median(samples()["cached rows"]);
-  double empty = median(samples()["empty window"]);
-  if (rows > 0 && empty > 0)
-    std::printf("median launch to the first frame: %.1f ms with 50 cached rows, %.1f ms to an empty window (ratio %.2f; "
-                "target 400 ms)\n",
-                rows, empty, rows / empty);
+  for (const std::string& line : summary()) std::printf("%s\n", line.c_str());
   return 0;
 }

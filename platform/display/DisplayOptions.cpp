@@ -13,6 +13,8 @@ DisplayOptions DisplayOptions::parse(std::vector<std::string>& arguments) {
       options.portrait = true;
     } else if (i > 0 && argument == "--report-first-frame") {
       options.reportFirstFrame = true;
+    } else if (i > 0 && argument == "--report-pages") {
+      options.reportPages = true;
     } else if (i > 0 && argument == "--empty-window") {
       options.emptyWindow = true;
     } else if (i > 0 && argument == "--screenshot") {

@@ -289,8 +289,8 @@ void ViewRenderer::composeSurface(View& view, cairo_t* cr, bool front) {
   Rect b = own(view);
   double pixels = b.width() * b.height() * scale_ * scale_;
   if (b.width() <= 0 || b.height() <= 0) return;
-  if (pixels > kMaxCachedPixels) {
-    // Too large to keep: draw straight into the frame, clipped to what shows.
+  if (pixels > kMaxCachedPixels || !keepsSurfaces_) {
+    // Too large to keep (or nothing kept): draw straight into the frame, clipped to what shows.
     cairo_save(cr);
     cairo_rectangle(cr, 0, 0, b.width(), b.height());
     cairo_clip(cr);

@@ -51,6 +51,10 @@ class ViewRenderer {
   std::size_t cachedSurfaceCount() const { return cache_.size(); }
   void purge();
 
+  // While off, every view is drawn straight into the frame and no surface is kept: a frame drawn once
+  // (the window's first) would otherwise pay for filling a surface per view on top of drawing it.
+  void setKeepsSurfaces(bool keeps) { keepsSurfaces_ = keeps; }
+
   // Views larger than this many pixels are drawn straight into the frame instead of a surface.
   static constexpr double kMaxCachedPixels = 8.0 * 1024 * 1024;
 
@@ -74,6 +78,7 @@ class ViewRenderer {
 
   double scale_ = 1;
   bool drawsMapTiles_ = true;
+  bool keepsSurfaces_ = true;
   std::unordered_map<const ui::View*, Entry> cache_;
   std::uint64_t pass_ = 0;
   Stats stats_;

@@ -45,22 +45,74 @@ const WebModuleEntry* open() {
   return entry;
 }
 
+struct State {
+  bool installed = false;
+  bool opened = false;
+  const WebModuleEntry* entry = nullptr;
+  enum class Preparing { NotYet, Asked, Done } preparing = Preparing::NotYet;
+  std::function<void(const std::string&)> report;
+};
+
+State& state() {
+  static State shared;
+  return shared;
+}
+
+void tell(const std::string& line) {
+  if (state().report) state().report(line);
+}
+
 }  // namespace
 
 const WebModuleEntry* WebModule::entry() {
-  static const WebModuleEntry* loaded = [] {
-    const WebModuleEntry* entry = open();
-    if (entry) entry->configure();
-    return entry;
-  }();
-  return loaded;
+  State& s = state();
+  if (!s.opened) {
+    s.opened = true;
+    s.entry = open();
+    if (s.entry) {
+      s.entry->configure();
+      s.entry->reportPages(s.report);
+      tell("web module opened");
+    }
+  }
+  return s.entry;
 }
 
+const WebModuleEntry* WebModule::openedEntry() { return state().entry; }
+
 void WebModule::install() {
+  state().installed = true;
   ui::WebView::setEngineFactory([](ui::WebView& view) -> std::shared_ptr<ui::WebViewEngine> {
     const WebModuleEntry* module = entry();
     return module ? module->makePage(view) : nullptr;
   });
+}
+
+bool WebModule::installed() { return state().installed; }
+
+bool WebModule::prepareStep() {
+  State& s = state();
+  if (!s.installed || s.preparing != State::Preparing::NotYet) return false;
+  // Opening the module is the longer half: the page waits for the next idle turn.
+  if (!s.opened) return entry() != nullptr;
+  if (!s.entry) return false;
+  s.preparing = State::Preparing::Asked;
+  s.entry->preparePage([] {
+    state().preparing = State::Preparing::Done;
+    tell("web pages ready");
+  });
+  return false;
+}
+
+void WebModule::reportTo(std::function<void(const std::string&)> report) {
+  State& s = state();
+  s.report = std::move(report);
+  if (s.entry) s.entry->reportPages(s.report);
+}
+
+GtkWidget* WebModule::preparedWidget() {
+  const WebModuleEntry* module = openedEntry();
+  return module ? module->preparedWidget() : nullptr;
 }
 
 GtkWidget* WebModule::widgetOf(ui::WebViewEngine* engine) {

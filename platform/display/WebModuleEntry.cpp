@@ -15,7 +15,15 @@ GtkWidget* widgetOf(platform::ui::WebViewEngine* engine) {
   return page ? page->widget() : nullptr;
 }
 
-const platform::display::WebModuleEntry kEntry{configure, makePage, widgetOf};
+void preparePage(std::function<void()> ready) { platform::display::WebPage::prepare(std::move(ready)); }
+
+void reportPages(std::function<void(const std::string&)> report) {
+  platform::display::WebPage::reportTo(std::move(report));
+}
+
+GtkWidget* preparedWidget() { return platform::display::WebPage::preparedWidget(); }
+
+const platform::display::WebModuleEntry kEntry{configure, makePage, widgetOf, preparePage, reportPages, preparedWidget};
 
 }  // namespace
 

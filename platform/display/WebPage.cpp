@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/Paths.h"
@@ -23,6 +24,11 @@ namespace {
 std::string& serviceCA() {
   static std::string path;
   return path;
+}
+
+std::function<void(const std::string&)>& reporter() {
+  static std::function<void(const std::string&)> report;
+  return report;
 }
 
 std::set<std::string>& ownSchemes() {
@@ -194,6 +200,8 @@ struct WebPage::Impl : std::enable_shared_from_this<Impl> {
   std::vector<WebKitPolicyDecision*> pending;
   // Whether a text input of the page holds the focus, as its script last told.
   bool inputFocused = false;
+  // Whether the engine view is the one prepared ahead and has shown no page of ours yet.
+  bool onPreparedPage = false;
 
   explicit Impl(ui::WebView& owner) : view(owner) {}
 
@@ -358,7 +366,9 @@ void loadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer data) {
       break;
     case WEBKIT_LOAD_FINISHED:
       impl->post([](Impl& self) {
-        if (!self.awaitingStart) self.view.engineDidFinishLoad();
+        if (self.awaitingStart) return;
+        if (reporter()) reporter()(std::exchange(self.onPreparedPage, false) ? "page shown on the prepared page" : "page shown");
+        self.view.engineDidFinishLoad();
       });
       break;
     default: break;
@@ -420,7 +430,10 @@ void WebPage::setOwnSchemes(const std::set<std::string>& schemes) {
   for (const auto& scheme : schemes) ownSchemes().insert(lower(scheme));
 }
 
-WebPage::WebPage(ui::WebView& view) : impl_(std::make_shared<Impl>(view)) {
+namespace {
+
+// An engine view as every page has it: our settings, the shared context and session, the focus script.
+WebKitWebView* newEngineView() {
   WebKitSettings* settings = webkit_settings_new();
   // Scripts run, but none of the page's own: its markup's scripts and handlers are dropped as it is read.
   webkit_settings_set_enable_javascript(settings, TRUE);
@@ -428,26 +441,87 @@ WebPage::WebPage(ui::WebView& view) : impl_(std::make_shared<Impl>(view)) {
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_javascript_can_access_clipboard(settings, FALSE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
-  impl_->web = WEBKIT_WEB_VIEW(
-      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context(), "network-session", session(), "settings", settings,
-                   nullptr));
+  auto* web = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context(), "network-session", session(),
+                                           "settings", settings, nullptr));
   g_object_unref(settings);
-  g_object_ref_sink(impl_->web);
+  g_object_ref_sink(web);
+  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(web);
+  webkit_user_content_manager_register_script_message_handler(content, kFocusChannel, kFocusWorld);
+  WebKitUserScript* watcher = webkit_user_script_new_for_world(
+      kFocusScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, kFocusWorld,
+      nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, watcher);
+  webkit_user_script_unref(watcher);
+  return web;
+}
+
+// The page started ahead of need, until a WebPage takes it over.
+struct Prepared {
+  WebKitWebView* web = nullptr;
+  std::function<void()> ready;
+};
+
+Prepared& prepared() {
+  static Prepared page;
+  return page;
+}
+
+void preparedLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer) {
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  g_signal_handlers_disconnect_by_func(web, reinterpret_cast<gpointer>(preparedLoadChanged), nullptr);
+  if (auto ready = std::move(prepared().ready)) foundation::RunLoop::main().post(std::move(ready));
+}
+
+// The prepared page, now the caller's (its load may still run: the caller's own load replaces it).
+WebKitWebView* takePrepared() {
+  Prepared& page = prepared();
+  WebKitWebView* web = std::exchange(page.web, nullptr);
+  if (web) {
+    g_signal_handlers_disconnect_by_func(web, reinterpret_cast<gpointer>(preparedLoadChanged), nullptr);
+    GtkWidget* widget = GTK_WIDGET(web);
+    if (GtkWidget* parent = gtk_widget_get_parent(widget)) {
+      if (GTK_IS_OVERLAY(parent)) gtk_overlay_remove_overlay(GTK_OVERLAY(parent), widget);
+      else gtk_widget_unparent(widget);
+    }
+    gtk_widget_set_opacity(widget, 1);
+    gtk_widget_set_can_target(widget, TRUE);
+    gtk_widget_set_size_request(widget, -1, -1);
+    gtk_widget_set_halign(widget, GTK_ALIGN_FILL);
+    gtk_widget_set_valign(widget, GTK_ALIGN_FILL);
+  }
+  if (auto ready = std::move(page.ready)) foundation::RunLoop::main().post(std::move(ready));
+  return web;
+}
+
+}  // namespace
+
+void WebPage::prepare(std::function<void()> ready) {
+  Prepared& page = prepared();
+  if (page.web) return;
+  page.web = newEngineView();
+  page.ready = std::move(ready);
+  g_signal_connect(page.web, "load-changed", G_CALLBACK(preparedLoadChanged), nullptr);
+  std::string base = "file://" + foundation::Paths::resourcesDirectory() + "/";
+  webkit_web_view_load_html(page.web, "<!DOCTYPE html><html><body><p>Aa</p></body></html>", base.c_str());
+}
+
+GtkWidget* WebPage::preparedWidget() { return prepared().web ? GTK_WIDGET(prepared().web) : nullptr; }
+
+void WebPage::reportTo(std::function<void(const std::string&)> report) { reporter() = std::move(report); }
+
+WebPage::WebPage(ui::WebView& view) : impl_(std::make_shared<Impl>(view)) {
+  impl_->web = takePrepared();
+  impl_->onPreparedPage = impl_->web != nullptr;
+  if (!impl_->web) impl_->web = newEngineView();
   Impl* impl = impl_.get();
   g_signal_connect(impl_->web, "decide-policy", G_CALLBACK(decidePolicy), impl);
   g_signal_connect(impl_->web, "load-changed", G_CALLBACK(loadChanged), impl);
   g_signal_connect(impl_->web, "load-failed", G_CALLBACK(loadFailed), impl);
   g_signal_connect(impl_->web, "load-failed-with-tls-errors", G_CALLBACK(tlsErrors), impl);
   g_signal_connect(impl_->web, "create", G_CALLBACK(noWindow), impl);
-  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(impl_->web);
-  webkit_user_content_manager_register_script_message_handler(content, kFocusChannel, kFocusWorld);
-  g_signal_connect(content, (std::string("script-message-received::") + kFocusChannel).c_str(),
-                   G_CALLBACK(inputFocusMessage), impl);
-  WebKitUserScript* watcher = webkit_user_script_new_for_world(
-      kFocusScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, kFocusWorld,
-      nullptr, nullptr);
-  webkit_user_content_manager_add_script(content, watcher);
-  webkit_user_script_unref(watcher);
+  g_signal_connect(webkit_web_view_get_user_content_manager(impl_->web),
+                   (std::string("script-message-received::") + kFocusChannel).c_str(), G_CALLBACK(inputFocusMessage),
+                   impl);
 }
 
 WebPage::~WebPage() {

@@ -8,6 +8,7 @@
 // up the focus, which brings the keyboard up or sends it away as for the program's own fields. Nothing is
 // downloaded. A certificate the engine
 // does not trust is allowed for its host only when it chains to the stand-in service's CA.
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -27,6 +28,16 @@ class WebPage : public ui::WebViewEngine {
   // The CA and the bundle's schemes, as install sets them, without touching the views' factory.
   static void configure();
   static void uninstall();
+  // Starts a page ahead of need, its engine processes and fonts set up on a blank page from the bundle's
+  // folder (as the program's own pages are), so that the first page a person opens shows as fast as any
+  // later one: the next WebPage made takes it over. `ready` runs on the run loop once it has loaded.
+  static void prepare(std::function<void()> ready);
+  // Each page that loads tells `report` "page shown" ("page shown on the prepared page" for the one that
+  // took the prepared page over); empty reports nothing.
+  static void reportTo(std::function<void(const std::string&)> report);
+  // The prepared page's widget until a WebPage takes it over (null otherwise): whoever shows it keeps it out
+  // of sight; the page that takes it over takes it out of its place.
+  static GtkWidget* preparedWidget();
   // The CA file whose certificates are allowed for their host; empty allows none.
   static void setServiceCA(const std::string& path);
   // Schemes whose addresses go to handleURL (the bundle's, from its Info.plist, at install); any other

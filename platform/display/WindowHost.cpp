@@ -23,6 +23,7 @@
 #include "platform/display/Screenshot.h"
 #include "platform/display/TouchTranslator.h"
 #include "platform/display/ViewRenderer.h"
+#include "platform/display/WebModule.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/UploadProgress.h"
@@ -36,6 +37,7 @@ namespace platform::display {
 namespace {
 
 std::atomic<bool> gQuitRequested{false};
+constexpr double kFirstFrameWaitSeconds = 3;
 ui::Application* gRunningApplication = nullptr;
 
 #ifdef GDK_WINDOWING_X11
@@ -68,7 +70,10 @@ struct WindowHost::Impl {
   bool minimised = false;
   bool ending = false;
   bool needsDraw = true;
-  bool firstFrameReported = false;
+  // Set once the first frame has shown (see noteFirstFrame); the web pages are prepared after it.
+  bool firstFrameShown = false;
+  double firstDrawAt = -1;
+  bool pagesPrepared = false;
   // The mapping from widget pixels to screen points of the last frame.
   double scale = 1, originX = 0, originY = 0;
   int drawnWidth = 0, drawnHeight = 0;
@@ -115,12 +120,20 @@ void turnForSize(Impl* host, int width, int height) {
   else if (width > height * 1.05) host->turn(false);
 }
 
-void reportFirstFrame(Impl& host) {
-  if (!host.options.reportFirstFrame || host.firstFrameReported) return;
-  if (!host.options.emptyWindow && !FirstFrameReport::showsListRows(host.app.keyWindow())) return;
-  host.firstFrameReported = true;
+// The first frame is the first that shows a list's rows (any frame for a bare window); one that shows
+// none for a while counts as first all the same (a first start shows the accounts screen instead).
+void noteFirstFrame(Impl& host) {
+  if (host.firstFrameShown) return;
+  double now = foundation::Clock::monotonic();
+  if (host.firstDrawAt < 0) host.firstDrawAt = now;
+  bool shows = host.options.emptyWindow || FirstFrameReport::showsListRows(host.app.keyWindow());
+  if (!shows && now - host.firstDrawAt < kFirstFrameWaitSeconds) return;
+  host.firstFrameShown = true;
+  // Frames from now on keep each view's picture for the next (see run).
+  host.renderer.setKeepsSurfaces(true);
+  if (!shows || !(host.options.reportFirstFrame || host.options.reportPages)) return;
   FirstFrameReport::print();
-  WindowHost::requestQuit();
+  if (!host.options.reportPages) WindowHost::requestQuit();
 }
 
 void draw(GtkDrawingArea*, cairo_t* cr, int width, int height, gpointer data) {
@@ -142,7 +155,7 @@ void draw(GtkDrawingArea*, cairo_t* cr, int width, int height, gpointer data) {
   cairo_scale(cr, scale, scale);
   host->renderer.setScale(scale);
   host->renderer.renderScreen(cr, size, Screenshot::statusBarTime());
-  reportFirstFrame(*host);
+  noteFirstFrame(*host);
 }
 
 double eventTime(GtkEventController* controller) {
@@ -320,6 +333,18 @@ bool initToolkit() {
   return started;
 }
 
+// The prepared page lies in the window as a page would, so that its engine sets up its drawing before a
+// page shows, but draws nothing that shows and takes no input.
+void keepOutOfSight(Impl& host, GtkWidget* page) {
+  if (!page || gtk_widget_get_parent(page) || !host.overlay) return;
+  gtk_widget_set_opacity(page, 0);
+  gtk_widget_set_can_target(page, FALSE);
+  gtk_widget_set_size_request(page, 32, 32);
+  gtk_widget_set_halign(page, GTK_ALIGN_START);
+  gtk_widget_set_valign(page, GTK_ALIGN_START);
+  gtk_overlay_add_overlay(GTK_OVERLAY(host.overlay), page);
+}
+
 }  // namespace
 
 bool WindowHost::displayAvailable() {
@@ -375,6 +400,9 @@ int WindowHost::run() {
   if (!initToolkit()) return 1;
   gQuitRequested = false;
   host.portrait = host.options.portrait;
+  // The frames up to the first are drawn straight: keeping a surface for every view of a frame drawn
+  // once cost that frame a good share of its time and most of the program's memory at that point.
+  host.renderer.setKeepsSurfaces(false);
   ui::Device::current().setOrientation(host.portrait ? 1 : 3);
 
   host.renderer.setDrawsMapTiles(false);  // the map engine's widgets show the maps
@@ -429,6 +457,10 @@ int WindowHost::run() {
   if (GDK_IS_X11_DISPLAY(gtk_widget_get_display(host.window))) XSetIOErrorHandler(lostXServer);
 #endif
   gRunningApplication = &host.app;
+  if (host.options.reportPages) WebModule::reportTo([](const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+  });
   gtk_window_present(GTK_WINDOW(host.window));
   gtk_widget_grab_focus(host.area);
   gtk_im_context_focus_in(host.im);
@@ -448,6 +480,12 @@ int WindowHost::run() {
     if (host.touches.isGliding()) {
       host.touches.tick(foundation::Clock::now());
       handled = true;
+    }
+    // The web pages' start, a step per idle turn after the first frame, so that it delays neither that
+    // frame nor anything a person does, and the first page they open shows as fast as any later one.
+    if (!handled && !host.needsDraw && host.firstFrameShown && !host.pagesPrepared && !gQuitRequested) {
+      host.pagesPrepared = !WebModule::prepareStep();
+      if (host.pagesPrepared) keepOutOfSight(host, WebModule::preparedWidget());
     }
     if (handled || host.needsDraw) {
       host.needsDraw = false;

@@ -40,8 +40,11 @@ TextEngine::TextEngine() {
     }
   }
   if (config) {
-    // Anything else in the process that starts fontconfig later reads the same setup.
+    // Anything else in the process that starts fontconfig later reads the same setup; and as the current
+    // configuration it is the one the font maps start on (GTK's too), instead of each reading it afresh
+    // (Pango's font map waits for that read before its first font).
     setenv("FONTCONFIG_FILE", configFile_.c_str(), 1);
+    FcConfigSetCurrent(config);
   } else {
     foundation::log("fonts: the bundled fontconfig setup is missing; measurements use the system's fonts");
     configFile_.clear();

@@ -66,9 +66,10 @@ TEST_F(FirstFrameTest, TheProgramReportsTheFirstFrameThatShowsTheCachedRowsAndEn
   expectFilesWhole();
 }
 
-// WebKit is no part of the start: the program opens its web module for the first page it shows, and
-// the page's engine then runs in the program (a tap on a row shows the status's pages in the pane).
-TEST_F(FirstFrameTest, WebKitLoadsWithTheFirstPageAndNotBefore) {
+// WebKit is no part of the start, nor of the first page a person opens: the program opens its web module
+// and prepares a page once the window is idle after the first frame, and the first row tapped shows its
+// status on that page (the pane's web view takes the prepared one over).
+TEST_F(FirstFrameTest, WebKitLoadsWhileIdleAfterTheFirstFrameAndTheFirstPageUsesIt) {
 #ifndef VELTRIN_WEB_MODULE
   GTEST_SKIP() << "this build links WebKit into the program (sanitized builds do)";
 #endif
@@ -78,26 +79,28 @@ TEST_F(FirstFrameTest, WebKitLoadsWithTheFirstPageAndNotBefore) {
   ASSERT_TRUE(display_.start(&error, 60)) << error;
   ASSERT_EQ(firstRun().size(), 50u);
   ChildProcess program;
-  ASSERT_TRUE(program.startProgram(std::string(std::getenv("VELTRIN_BUILD_DIR")) + "/app/veltrin", {},
+  ASSERT_TRUE(program.startProgram(std::string(std::getenv("VELTRIN_BUILD_DIR")) + "/app/veltrin", {"--report-pages"},
                                    programEnvironment(), &error))
       << error;
+  // The lines come in the order things happened: a module opened before the first frame would come
+  // before its line, and the wait for it after the frame would fail.
+  expectLine(program, "first frame ", 120);
+  expectLine(program, "web module opened", 60);
+  expectLine(program, "web pages ready", 60);
+  std::string maps = mappedFiles(program.pid());
+  EXPECT_NE(maps.find("veltrin-web.so"), std::string::npos) << "no tap came, yet the module should be open";
+  EXPECT_NE(maps.find("libwebkitgtk"), std::string::npos);
   std::string window;
   ASSERT_TRUE(testing::waitUntil([&] { return !(window = commandOutput("xdotool search --onlyvisible --name '^Veltrin HD$' | head -1")).empty(); }, 60))
       << "the window did not show";
-  std::string maps = mappedFiles(program.pid());
-  EXPECT_EQ(maps.find("libwebkitgtk"), std::string::npos) << "WebKit was loaded before any page was shown";
-  EXPECT_EQ(maps.find("veltrin-web.so"), std::string::npos);
   // Rows fill the left of the window below its bars; tapping one shows its pages in the pane.
   // A tap that comes before the rows take input is tapped again.
-  bool loaded = false;
-  for (int tap = 0; tap < 4 && !loaded; ++tap) {
+  std::string shown;
+  for (int tap = 0; tap < 4 && shown.empty(); ++tap) {
     commandOutput("xdotool mousemove --window " + window + " 300 600 click 1");
-    loaded = testing::waitUntil([&] {
-      maps = mappedFiles(program.pid());
-      return maps.find("veltrin-web.so") != std::string::npos && maps.find("libwebkitgtk") != std::string::npos;
-    }, 15);
+    program.awaitLine("page shown", &shown, 15);
   }
-  EXPECT_TRUE(loaded) << "no page opened the web module";
+  EXPECT_EQ(shown, "page shown on the prepared page") << program.transcript();
   // A child already reaped reads -1, and kill(-1) as root would reach every process.
   ASSERT_GT(program.pid(), 0) << program.transcript();
   ::kill(program.pid(), SIGTERM);
