@@ -55,6 +55,10 @@ void ProfileScreenLayout::buildSharedContent() {
   ProfileScreen& s = screen_;
   s.profileImage = std::make_shared<AsyncImageView>(Rect(20, 20, 72, 72));
   s.profileImage->setUserInteractionEnabled(false);
+  // The downloaded avatar shows in the picture the view finds by its tag.
+  auto downloaded = std::make_shared<ImageView>(Rect(0, 0, 72, 72));
+  downloaded->setTag(AsyncImageView::kImageViewTag);
+  s.profileImage->addSubview(downloaded);
   content_->addSubview(s.profileImage);
   s.innerImage = std::make_shared<ImageView>(Rect(20, 20, 72, 72));
   s.innerImage->setUserInteractionEnabled(false);

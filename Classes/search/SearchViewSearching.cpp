@@ -46,6 +46,9 @@ void SearchView::updateSearch(const std::string& term) {
   paging.clear();
   dropResults();
   tableView->reloadData();
+  // The new results start at the top, not where the old ones were scrolled to (past their end, a
+  // shorter list would show no row at all).
+  tableView->setContentOffset({0, 0});
   if (app().getCurrentOrientation() == 0) hideTopView();
   topView->setHidden(true);
   doRefresh();

@@ -96,8 +96,11 @@ class DBHandlerUpdate {
   void markMentionAsRead(const StatusRecord& status, const std::string& account);
   void markMentionAsRead2(const std::string& statusIDText);
   void markAllMentionsRead(const std::string& account);
+  // A favourite is the active account's own (the delegate's activeUsername): marking and unmarking touch
+  // that account's rows in the home and mention tables, and deleteFave its Favorites row; other accounts
+  // holding the same status keep theirs. Without an active account they change nothing.
   void markAsFaved(const StatusRecord& status);
-  // Stores the favourite mark (0 or 1) in the home and mention tables, wherever the status is.
+  // Stores the favourite mark (0 or 1) wherever the active account holds the status.
   void setFavorite(std::uint64_t statusID, int favorited);
   void deleteGapTweet(const StatusRecord& gap);
   void deleteGapMention(const StatusRecord& gap);

@@ -338,11 +338,28 @@ void DBHandlerUpdate::markAllMentionsRead(const std::string& account) {
 
 void DBHandlerUpdate::markAsFaved(const StatusRecord& status) { setFavorite(status.ID(), 1); }
 
+namespace {
+
+// A favourite is the mark of the account that made it, the active one: other accounts that hold the same
+// status keep theirs. Without an active account there is no favourite to keep.
+std::optional<Value> favouritesAccount() {
+  StoreAppServices* delegate = StoreAppServices::getDelegate();
+  std::optional<std::string> active = delegate ? delegate->activeUsername() : std::nullopt;
+  if (!active) return std::nullopt;
+  return Value(*active);
+}
+
+}  // namespace
+
 void DBHandlerUpdate::setFavorite(std::uint64_t statusID, int favorited) {
+  auto account = favouritesAccount();
+  if (!account) return;
   // Gap rows keep their -1.
   Value mark(favorited != 0 ? 1 : 0);
-  update("UPDATE storedtweets SET favorited = ? WHERE id = ? AND favorited <> -1", {mark}, {idText(statusID)});
-  update("UPDATE storedmentions SET favorited = ? WHERE id = ? AND favorited <> -1", {mark}, {idText(statusID)});
+  update("UPDATE storedtweets SET favorited = ? WHERE accountusername = ? AND id = ? AND favorited <> -1",
+         {mark, *account}, {idText(statusID)});
+  update("UPDATE storedmentions SET favorited = ? WHERE accountusername = ? AND id = ? AND favorited <> -1",
+         {mark, *account}, {idText(statusID)});
 }
 
 void DBHandlerUpdate::deleteGapTweet(const StatusRecord& gap) { deleteGapTweet(gap.ID()); }
@@ -361,7 +378,8 @@ void DBHandlerUpdate::deleteTweet(std::uint64_t statusID) {
 }
 
 void DBHandlerUpdate::deleteFave(std::uint64_t statusID) {
-  update("DELETE from storedfaves where id = ?", {}, {idText(statusID)});
+  if (auto account = favouritesAccount())
+    update("DELETE from storedfaves where accountusername = ? AND id = ?", {*account}, {idText(statusID)});
 }
 
 void DBHandlerUpdate::deleteMention(std::uint64_t statusID) {

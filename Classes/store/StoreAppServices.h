@@ -2,7 +2,7 @@
 // What the database handler needs of the application shell's shared state: the active screen name, the
 // in-memory lists its loaders fill and its account operations keep in step, and the image cache. The
 // shell implements it and installs itself at launch; tests install a fake. Without an installed delegate
-// the handler's in-memory work is skipped.
+// the handler's in-memory work is skipped, and so are the favourite marks, which belong to the active account.
 #include <memory>
 #include <optional>
 #include <string>

@@ -414,6 +414,9 @@ void TimeLineView::changeAccounts() {
   refreshUnreadCount();
   tableView->reloadData();
   relocateActiveStatus();
+  // Beside the list the pane stays on screen: it shows the new account's status, not the last account's
+  // with that account's favourite mark and avatar.
+  if (activeStatus && app().getCurrentOrientation() == 1) showTweet(activeStatus, false);
   if (app().getCurrentOrientation() == 0) hideTopView();
   scrollToSavedPosition();
   loadNewest();

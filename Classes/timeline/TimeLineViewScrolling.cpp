@@ -120,10 +120,15 @@ std::shared_ptr<IconDownloader> TimeLineView::downloaderOfShownRow(const IndexPa
 void TimeLineView::appImageDidLoad(const IndexPath& indexPath) {
   auto downloader = downloaderOfShownRow(indexPath);
   if (!downloader || isGap(*downloader->st())) return;
+  const std::string& url = downloader->st()->pImageURL().text();
+  auto image = app().imageStore().find(url);
+  if (image == app().imageStore().end() || !image->second) return;
+  // The pane shows its author's avatar from the cache, which the rows fill: one shown before its row's
+  // avatar arrived (after an account change emptied the cache) takes it now.
+  if (activeStatus && profileButton && activeStatus->pImageURL().text() == url)
+    profileButton->setImage(*image->second, platform::ui::Button::Normal);
   auto cell = std::dynamic_pointer_cast<TimeZoneCell>(tableView->cellForRow(downloader->indexPathInTableView()));
-  auto image = app().imageStore().find(downloader->st()->pImageURL().text());
-  if (!cell || image == app().imageStore().end()) return;
-  RowAvatars::reveal(*cell->avatar(), *image->second);
+  if (cell) RowAvatars::reveal(*cell->avatar(), *image->second);
 }
 
 void TimeLineView::appImageDidLoadRT(const IndexPath& indexPath) {

@@ -190,9 +190,10 @@ void paintSearchBar(cairo_t* cr, const ui::SearchBar& bar) {
   cairo_restore(cr);
   Rect textRect(field.minX() + 30, field.minY(), std::max(0.0, field.width() - 40), field.height());
   bool empty = bar.text().empty();
-  if (!empty) {
+  if (!parts.clear.isEmpty()) {
     double r = 9;
-    Point c{field.maxX() - 16, field.midY()};
+    Rect clear = local(bar, parts.clear);
+    Point c{clear.midX(), clear.midY()};
     DrawingKit::fillCircle(cr, c, r, Color::fromWhite(0.7));
     DrawingKit::line(cr, {c.x - 3.5, c.y - 3.5}, {c.x + 3.5, c.y + 3.5}, Color::white(), 2);
     DrawingKit::line(cr, {c.x + 3.5, c.y - 3.5}, {c.x - 3.5, c.y + 3.5}, Color::white(), 2);

@@ -158,6 +158,8 @@ ChromeLayout::SearchBarParts ChromeLayout::searchBar(const ui::SearchBar& bar) {
     right -= w + 6;
   }
   parts.field = Rect(b.minX() + 8, b.minY() + (barHeight - 30) / 2, std::max(0.0, right - b.minX() - 8), 30);
+  if (!bar.text().empty() && parts.field.width() > 60)
+    parts.clear = Rect(parts.field.maxX() - 32, parts.field.minY(), 32, parts.field.height());
   if (barHeight < b.height()) {
     std::size_t n = bar.scopeButtonTitles().size();
     double w = std::min(120.0, (b.width() - 16) / double(n));
@@ -217,6 +219,12 @@ bool ChromeLayout::tap(ui::View& view, Point point) {
   if (auto* bar = dynamic_cast<ui::SearchBar*>(&view)) {
     auto parts = searchBar(*bar);
     if (hit(parts.cancel, point)) return bar->tapCancelButton() || true;
+    // As the platform's field does: the text goes and the field takes the keyboard for a new word.
+    if (hit(parts.clear, point)) {
+      bar->clearText();
+      bar->becomeFirstResponder();
+      return true;
+    }
     for (std::size_t i = 0; i < parts.scopes.size(); ++i)
       if (hit(parts.scopes[i], point)) return bar->tapScopeButton(int(i)) || true;
     if (hit(parts.field, point)) return bar->becomeFirstResponder() || true;

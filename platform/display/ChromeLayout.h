@@ -41,7 +41,8 @@ class ChromeLayout {
   static std::vector<Rect> segments(const ui::SegmentedControl& control);
 
   struct SearchBarParts {
-    Rect field, cancel;
+    // `clear`: the circled x at the field's end, there while the field holds text.
+    Rect field, cancel, clear;
     std::vector<Rect> scopes;
   };
   static SearchBarParts searchBar(const ui::SearchBar& bar);

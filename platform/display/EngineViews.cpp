@@ -207,9 +207,15 @@ void EngineViews::place(double scale, double originX, double originY) {
       continue;  // its page took it away; dropped below
     }
     GtkWidget* holder = it->box;
+    // Shown before it is sized: a box hidden meanwhile (its view hidden for a while, as a pane during a
+    // search) would otherwise keep the size it was last laid out at, a strip cut by what covered it then.
+    gtk_widget_set_visible(holder, TRUE);
+    int askedWidth = 0, askedHeight = 0;
+    gtk_widget_get_size_request(holder, &askedWidth, &askedHeight);
     gtk_widget_set_margin_start(holder, std::max(0, box.x));
     gtk_widget_set_margin_top(holder, std::max(0, box.y));
     gtk_widget_set_size_request(holder, box.width, box.height);
+    if (askedWidth != box.width || askedHeight != box.height) gtk_widget_queue_resize(holder);
     auto* inBox = static_cast<PixelRect*>(g_object_get_data(G_OBJECT(holder), kPlaceKey));
     PixelRect wanted{frame.x - std::max(0, box.x), frame.y - std::max(0, box.y), std::max(1, frame.width),
                      std::max(1, frame.height)};
@@ -218,7 +224,6 @@ void EngineViews::place(double scale, double originX, double originY) {
       gtk_widget_set_size_request(widget, wanted.width, wanted.height);
       gtk_widget_queue_allocate(holder);
     }
-    gtk_widget_set_visible(holder, TRUE);
     showing.push_back(widget);
   }
   // Pages no longer on screen are hidden; those whose view is gone took their widget away already.

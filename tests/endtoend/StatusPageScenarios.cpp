@@ -1,6 +1,8 @@
 // The child that reads statuses by hand on a real window: it taps home rows and search results as a person
 // would (pointer clicks through the X server) and watches for each status's text on screen, reading the
-// window's own pixels where the page's first line lies, then clicks a tag link in the page.
+// window's own pixels where the page's first line lies and checking that the page's widget shows whole,
+// then clicks a tag link in the page; later searches come from the search field (its clear button, a
+// typed word, Return) and from the trends picker.
 #include <gtk/gtk.h>
 
 #include <chrono>
@@ -8,12 +10,17 @@
 #include <thread>
 
 #include "Classes/search/SearchView.h"
+#include "Classes/search/TrendsViewController.h"
 #include "Classes/shell/VeltrinHDAppDelegate.h"
 #include "Classes/timeline/TimeLineView.h"
 #include "ScenarioChild.h"
 #include "WindowDriver.h"
+#include "platform/display/ChromeLayout.h"
 #include "platform/display/WebPage.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Popover.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/WebView.h"
@@ -36,6 +43,15 @@ constexpr double kFirstShowSeconds = 60;
 constexpr int kRowsTried = 12;
 
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+Point middleOf(const Rect& r) { return {r.midX(), r.midY()}; }
+
+// The screen a popover shows: its content, or the top of the navigation it holds.
+platform::ui::ViewController* visibleScreenOf(platform::ui::ViewController* content) {
+  if (auto* navigation = dynamic_cast<platform::ui::NavigationController*>(content))
+    return navigation->topViewController().get();
+  return content;
+}
 
 Rect onScreen(const platform::ui::View& view) {
   Rect frame = view.convertRectToView(view.bounds(), nullptr).standardized();
@@ -158,10 +174,62 @@ class StatusPagesByHand {
       bool again = clickUntil([this] { return searchPage(); }, [&] { return searchScreen()->searchBar->text() != term; });
       driver_.onMain([&] { term = searchScreen() ? searchScreen()->searchBar->text() : ""; });
       child_.report("search link " + std::string(again ? "searched " : "did not search ") + term);
+      if (!again) return 1;
     } else {
       child_.report("search link none");
+      if (!searchWithTheBar("the")) return 1;
     }
+    // The second search's results, and a third typed into the bar: their pages show whole.
+    if (!resultsShowWhole("second")) return 1;
+    if (!searchWithTheBar("to")) return 1;
+    if (!resultsShowWhole("third")) return 1;
+    if (!searchATrend()) return 1;
+    if (!resultsShowWhole("fourth")) return 1;
     return 0;
+  }
+
+  // The trends button, then the first trend of its popover.
+  bool searchATrend() {
+    std::string before;
+    Point button{-1, -1};
+    driver_.onMain([&] {
+      auto* screen = searchScreen();
+      if (!screen) return;
+      before = screen->searchBar->text();
+      if (auto view = screen->trendsButton->itemView()) button = middleOf(onScreen(*view));
+    });
+    Point at;
+    if (button.x < 0 || !driver_.windowPoint(button, &at)) {
+      child_.report("trends failed: no trends button on screen");
+      return false;
+    }
+    driver_.click(at);
+    Point row{-1, -1};
+    bool listed = driver_.waitFor([&] {
+      auto* screen = searchScreen();
+      auto popover = screen ? screen->popoverController : nullptr;
+      if (!popover || !popover->isPopoverVisible()) return false;
+      auto* trends = dynamic_cast<TrendsViewController*>(visibleScreenOf(popover->contentViewController().get()));
+      if (!trends || !trends->tableView || trends->tableView->numberOfRowsInSection(0) == 0) return false;
+      auto& table = *trends->tableView;
+      Rect cell = table.convertRectToView(table.rectForRow(platform::ui::IndexPath::forRow(0, 0)), nullptr);
+      if (table.window()) cell = cell.offsetBy(table.window()->frame().minX(), table.window()->frame().minY());
+      row = middleOf(cell);
+      return true;
+    }, 30);
+    if (!listed || !driver_.windowPoint(row, &at)) {
+      child_.report("trends failed: the popover listed no trends");
+      return false;
+    }
+    driver_.click(at);
+    bool searched = driver_.waitFor([&] {
+      auto* screen = searchScreen();
+      return screen && screen->searchBar->text() != before && !screen->twitterClient && rows(searchTable()) > 0;
+    }, 30);
+    std::string term;
+    driver_.onMain([&] { term = searchScreen() ? searchScreen()->searchBar->text() : ""; });
+    child_.report("trends " + std::string(searched ? "searched " : "did not search ") + term);
+    return searched;
   }
 
  private:
@@ -219,6 +287,12 @@ class StatusPagesByHand {
       shown = loaded && textOnScreen(page, &seen);
       if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    // All of the page shows: nothing the screen draws over it cuts its box down to a strip.
+    std::string cut;
+    if (shown && !driver_.waitFor([&] { return (cut = pageCut(page())).empty(); }, 10)) {
+      child_.report(where + " row " + std::to_string(row) + " cut: " + cut);
+      return Shown::Failed;
+    }
     double took = secondsSince(start);
     if (!shown) {
       child_.report(where + " row " + std::to_string(row) + " failed: no text within " + std::to_string(seconds) +
@@ -227,6 +301,24 @@ class StatusPagesByHand {
     }
     child_.report(where + " row " + std::to_string(row) + " shown" + (took <= seconds ? "" : " late"));
     return Shown::Yes;
+  }
+
+  // Empty when the page's widget shows whole; else how much of it shows, in pixels.
+  static std::string pageCut(WebView* web) {
+    auto* engine = web ? dynamic_cast<platform::display::WebPage*>(web->engine()) : nullptr;
+    GtkWidget* widget = engine ? engine->widget() : nullptr;
+    GtkWidget* box = widget ? gtk_widget_get_parent(widget) : nullptr;
+    if (!box) return "no page on screen";
+    // As laid out on screen: the box clips the page to its own allocation.
+    int width = 0, height = 0;
+    gtk_widget_get_size_request(widget, &width, &height);
+    const int boxWidth = gtk_widget_get_width(box), boxHeight = gtk_widget_get_height(box);
+    const int pageWidth = gtk_widget_get_width(widget), pageHeight = gtk_widget_get_height(widget);
+    if (boxWidth >= width && boxHeight >= height && pageWidth >= width && pageHeight >= height &&
+        gtk_widget_get_mapped(box))
+      return {};
+    return "box " + std::to_string(boxWidth) + "x" + std::to_string(boxHeight) + ", page " + std::to_string(pageWidth) +
+           "x" + std::to_string(pageHeight) + " of " + std::to_string(width) + "x" + std::to_string(height);
   }
 
   static std::string pageText(WebView& web) {
@@ -266,6 +358,78 @@ class StatusPagesByHand {
             std::to_string(height) + ", " + std::to_string(inked) + " of " + std::to_string(pixels.size()) +
             " pixels in its colour";
     return inked >= 12;
+  }
+
+  // A search as a person types it: the results scrolled down first, the field's clear button, the word,
+  // Return. Reports what the field held after the clear and whether the new results start at the top.
+  bool searchWithTheBar(const std::string& word) {
+    Point clear{-1, -1}, field{-1, -1};
+    driver_.onMain([&] {
+      SearchView* screen = searchScreen();
+      if (!screen) return;
+      if (TableView* table = searchTable(); table && table->contentSize().height > table->bounds().height() + 200)
+        table->setContentOffset({0, 200});
+      auto& bar = *screen->searchBar;
+      auto parts = platform::display::ChromeLayout::searchBar(bar);
+      auto toScreen = [&bar](Rect r) {
+        Rect inWindow = bar.convertRectToView(r, nullptr);
+        return Point{inWindow.midX() + bar.window()->frame().minX(), inWindow.midY() + bar.window()->frame().minY()};
+      };
+      if (!parts.clear.isEmpty()) clear = toScreen(parts.clear);
+      field = toScreen(parts.field);
+    });
+    Point at;
+    if (clear.x < 0 || !driver_.windowPoint(clear, &at)) {
+      child_.report("bar failed: no clear button in the search field");
+      return false;
+    }
+    driver_.click(at);
+    std::string left = "?";
+    bool cleared = driver_.waitFor([&] {
+      auto* screen = searchScreen();
+      left = screen ? screen->searchBar->text() : "?";
+      return screen && left.empty() && screen->searchBar->isFirstResponder();
+    }, 10);
+    child_.report("bar cleared " + std::string(cleared ? "empty" : "holding " + left));
+    if (!cleared) return false;
+    driver_.type(word);
+    driver_.keys({"Return"});
+    bool searched = driver_.waitFor([&] {
+      auto* screen = searchScreen();
+      return screen && screen->searchTerm == word && !screen->twitterClient && rows(searchTable()) > 0;
+    }, 30);
+    std::string term;
+    double top = -1;
+    driver_.onMain([&] {
+      term = searchScreen() ? searchScreen()->searchBar->text() : "";
+      if (TableView* table = searchTable()) top = table->contentOffset().y;
+    });
+    child_.report("bar " + std::string(searched ? "searched " : "did not search ") + term);
+    child_.report("bar results " + std::string(top <= 0 ? "from the top" : "scrolled to " + std::to_string(top)));
+    return searched;
+  }
+
+  // The first result shows by itself once the search ends; then the next results are tapped. Each page
+  // shows whole.
+  bool resultsShowWhole(const std::string& which) {
+    std::string cut;
+    bool whole = driver_.waitFor([&] {
+      auto* screen = searchScreen();
+      return screen && screen->activeStatus && !screen->filteredList.empty() &&
+             screen->activeStatus == screen->filteredList.front() && (cut = pageCut(searchPage())).empty();
+    }, 30);
+    child_.report(which + " search first " + (whole ? std::string("shown") : "cut: " + cut));
+    if (!whole) return false;
+    for (int row = 1; row < 3; ++row) {
+      Shown shown = showRow(which + " search", [this] { return searchTable(); }, [this] { return searchPage(); }, row,
+                            kShowSeconds, [this](int chosen) {
+                              auto& list = searchScreen()->filteredList;
+                              return chosen < int(list.size()) && searchScreen()->activeStatus == list[std::size_t(chosen)];
+                            });
+      if (shown == Shown::Failed) return false;
+      if (shown == Shown::OffScreen) break;
+    }
+    return true;
   }
 
   // Clicks the page's first tag link until `answered` holds.

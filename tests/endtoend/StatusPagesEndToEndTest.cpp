@@ -1,12 +1,28 @@
 // Statuses read by hand on a real window: the program signed in to the stand-in service on a private X
 // server, a person's clicks on home rows and search results, and each status's text on the window's own
-// pixels soon after; the pages' tag links are live.
+// pixels soon after, its page whole; the pages' tag links are live, and later searches typed into the
+// search field after its clear button and picked from the trends show their pages whole too.
 #include "EndToEndFixture.h"
 
 namespace veltrin::endtoend {
 namespace {
 
-using StatusPagesEndToEndTest = WindowedEndToEndFixture;
+class StatusPagesEndToEndTest : public WindowedEndToEndFixture {
+ protected:
+  void expectRowsShown(ChildProcess& child, const std::string& where) {
+    EXPECT_EQ(expectLine(child, where + "first "), "shown");
+    for (int row = 1; row < 3; ++row) {
+      std::string line = expectLine(child, where + "row " + std::to_string(row) + " ");
+      EXPECT_TRUE(line == "shown" || line == "off screen") << line;
+      if (line != "shown") break;
+    }
+  }
+  void expectBarSearch(ChildProcess& child) {
+    EXPECT_EQ(expectLine(child, "bar cleared "), "empty");
+    EXPECT_NE(expectLine(child, "bar searched "), "");
+    EXPECT_EQ(expectLine(child, "bar results "), "from the top");
+  }
+};
 
 TEST_F(StatusPagesEndToEndTest, ATappedRowsStatusShowsOnScreenAtOnceInTheHomeAndSearchPanesAndItsTagLinkSearches) {
   firstRun();
@@ -30,6 +46,16 @@ TEST_F(StatusPagesEndToEndTest, ATappedRowsStatusShowsOnScreenAtOnceInTheHomeAnd
   for (line = expectLine(*child, "search "); line.rfind("row ", 0) == 0; line = expectLine(*child, "search "))
     EXPECT_TRUE(line.ends_with(" shown") || line.ends_with(" off screen")) << line;
   EXPECT_TRUE(line == "link none" || line.rfind("link searched ", 0) == 0) << line;
+  // Without a tag link in the results the second search is typed into the bar.
+  if (line == "link none") expectBarSearch(*child);
+  // A second search's pages show whole, as the first's do; so do a third's, typed after the field's clear
+  // button emptied it, whose results start at the top.
+  expectRowsShown(*child, "second search ");
+  expectBarSearch(*child);
+  expectRowsShown(*child, "third search ");
+  // A fourth from the trends picker.
+  EXPECT_NE(expectLine(*child, "trends searched "), "");
+  expectRowsShown(*child, "fourth search ");
   expectCleanExit(*child);
 }
 

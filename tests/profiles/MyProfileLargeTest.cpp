@@ -84,6 +84,20 @@ TEST_F(MyProfileLargeTest, StoredRecordFirstThenTheServicesValuesUnstored) {
   }
 }
 
+// The avatar is not in the image cache at first: the profile downloads it and shows it in its picture.
+TEST_F(MyProfileLargeTest, AnAvatarNotInTheCacheIsDownloadedAndShown) {
+  auto screen = open(storedAccount());
+  settle(*screen);
+  const std::string url = screen->thisUser()->profileImageURL().text();
+  ASSERT_FALSE(url.empty());
+  ASSERT_TRUE(clock.runUntil([&] { return !screen->profileImage->isLoading(); }, 30));
+  const platform::graphics::Image shown = screen->profileImage->image();
+  ASSERT_FALSE(shown.isNull()) << "nothing shows the downloaded avatar of " << url;
+  EXPECT_EQ(shown.pixelWidth(), 72);
+  EXPECT_FALSE(screen->profileImage->isHidden());
+  EXPECT_EQ(screen->profileImage->subviews().front()->frame(), platform::ui::Rect(0, 0, 72, 72));
+}
+
 TEST_F(MyProfileLargeTest, KeptRetweetListsAndTheEditorsUser) {
   auto account = storedAccount();
   auto screen = open(account);

@@ -105,6 +105,23 @@ TEST_F(SearchViewTest, PagesFillTheListAndTheLoadMoreRowFetchesOrLeaves) {
   EXPECT_EQ(rows(), 45);
 }
 
+// Results scrolled far down, then a search with fewer: the new rows show from the top, not an empty
+// stretch past their end.
+TEST_F(SearchViewTest, ANewSearchStartsAtTheTopOfItsResults) {
+  service.reply(pageJSON(1, 40, std::nullopt));
+  search("x");
+  auto& table = *screen->tableView;
+  table.setContentOffset({0, 3000});
+  ASSERT_EQ(table.contentOffset().y, 3000);
+  service.reply(pageJSON(100, 3, std::nullopt));
+  search("y");
+  EXPECT_EQ(rows(), 4);
+  EXPECT_EQ(table.contentOffset().y, 0);
+  const auto visible = table.indexPathsForVisibleRows();
+  ASSERT_FALSE(visible.empty());
+  EXPECT_EQ(visible.front().row, 0);
+}
+
 TEST_F(SearchViewTest, AnEmptyNextPageRemovesTheRow) {
   service.reply(pageJSON(1, 3, "?page=2&q=x"));
   search("x");

@@ -66,6 +66,7 @@ TEST_F(DBHandlerTest, IdsAbove2To63ComeBackExactly) {
   ASSERT_EQ(home.size(), 1u);
   EXPECT_EQ(home[0]->ID(), bigID);
   EXPECT_EQ(home[0]->inreplyToID(), replyID);
+  delegate.active = "big";
   handler->deleteFave(bigID);
   EXPECT_TRUE(handler->loadStoredFaves("big").empty());
 }
@@ -145,12 +146,7 @@ TEST_F(DBHandlerTest, MarksReachTheStoredRows) {
   EXPECT_EQ(cacheScalar("SELECT count(*) FROM storedmentions WHERE isread = 1"), 2);
 
   handler->storeTweet("ann", *gapRow(8));
-  handler->markAsFaved(status);
-  EXPECT_EQ(cacheScalar("SELECT count(*) FROM storedtweets WHERE favorited = 1"), 2);
-  EXPECT_EQ(cacheScalar("SELECT count(*) FROM storedmentions WHERE favorited = 1"), 2);
-  handler->setFavorite(7, 0);
-  EXPECT_EQ(cacheScalar("SELECT count(*) FROM storedtweets WHERE favorited = 1"), 0);
-  EXPECT_EQ(cacheScalar("SELECT count(*) FROM storedmentions WHERE favorited = 0"), 2);
+  delegate.active = "ann";
   handler->setFavorite(8, 1);
   EXPECT_EQ(cacheScalar("SELECT favorited FROM storedtweets WHERE id = 8"), -1);
 
@@ -164,6 +160,43 @@ TEST_F(DBHandlerTest, MarksReachTheStoredRows) {
   EXPECT_GT(cacheScalar("SELECT count(*) FROM storedmentions WHERE id = 7"), 0);  // other tables keep theirs
   handler->deleteMention(7);
   EXPECT_EQ(cacheScalar("SELECT count(*) FROM storedtweets") + cacheScalar("SELECT count(*) FROM storedmentions"), 0);
+}
+
+// Two accounts that both hold a status: what the active one does to its favourite leaves the other's
+// rows as they were, so switching accounts shows each its own stars and Favorites.
+TEST_F(DBHandlerTest, FavouriteMarksAndDeletionsStayWithTheActiveAccount) {
+  MyStatus status(serviceStatus(7, "s"));
+  for (const char* account : {"ann", "bea"}) {
+    handler->storeTweet(account, status);
+    handler->storeMention(account, status);
+    handler->storeFave(account, status);
+  }
+  using Marks = std::pair<long long, long long>;  // home, mentions
+  auto marks = [this](const char* account) {
+    const std::string who = std::string("accountusername = '") + account + "' AND id = 7";
+    return Marks(cacheScalar("SELECT favorited FROM storedtweets WHERE " + who),
+                 cacheScalar("SELECT favorited FROM storedmentions WHERE " + who));
+  };
+  // No active account: nothing is marked.
+  handler->markAsFaved(status);
+  EXPECT_EQ(cacheScalar("SELECT count(*) FROM storedtweets WHERE favorited = 1"), 0);
+
+  delegate.active = "bea";
+  handler->markAsFaved(status);
+  EXPECT_EQ(marks("bea"), Marks(1, 1));
+  EXPECT_EQ(marks("ann"), Marks(0, 0));
+  delegate.active = "ann";
+  handler->markAsFaved(status);
+  delegate.active = "bea";
+  handler->setFavorite(7, 0);
+  EXPECT_EQ(marks("bea"), Marks(0, 0));
+  EXPECT_EQ(marks("ann"), Marks(1, 1));
+  EXPECT_EQ(handler->loadStoredTweets("ann").at(0)->isFave(), 1);
+  EXPECT_EQ(handler->loadStoredTweets("bea").at(0)->isFave(), 0);
+
+  handler->deleteFave(7);
+  EXPECT_TRUE(handler->loadStoredFaves("bea").empty());
+  EXPECT_EQ(ids(handler->loadStoredFaves("ann")), std::vector<std::uint64_t>{7});
 }
 
 TEST_F(DBHandlerTest, HouseCleaningKeepsEachAccountsNewest300) {

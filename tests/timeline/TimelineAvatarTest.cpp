@@ -62,6 +62,31 @@ TEST_F(TimelineAvatarTest, RowsAtRestGetTheirAvatarsRevealed) {
   EXPECT_EQ(fetched.size(), 3u);
 }
 
+// Beside the list an account change shows the new account's first status in the pane at once; the
+// change emptied the image cache, so its author's avatar comes with its row's.
+TEST_F(TimelineAvatarTest, AfterAnAccountChangeThePaneShowsTheNewFirstStatusAndItsAvatarWhenItsRowGetsIt) {
+  shell.orientation = 1;
+  shell.list = {statusWithID(30, "ann"), statusWithID(20, "ben")};
+  shell.list[0]->setisFave(1);
+  load();
+  putOnScreen();
+  ASSERT_TRUE(clock.runUntil([&] { return !loading(); }, 20));
+  tapRow(0);
+  ASSERT_EQ(screen->profileButton->imageForState(0).pixelWidth(), 72);
+
+  shell.username = "other";
+  shell.list = {statusWithID(90, "zoe"), statusWithID(80, "yan")};
+  shell.images.clear();
+  screen->changeAccounts();
+  EXPECT_EQ(screen->activeStatus, shell.list[0]);
+  EXPECT_EQ(screen->screenname->text(), "@zoe");
+  EXPECT_EQ(screen->faveIcon->imageForState(0).bundleName(), "notfaveicon.png");
+  EXPECT_EQ(screen->profileButton->imageForState(0).bundleName(), "pBack2.png");
+  ASSERT_TRUE(clock.runUntil([&] { return !loading() && shell.images.size() == 2; }, 20));
+  EXPECT_EQ(screen->profileButton->imageForState(0).pixelWidth(), 72);
+  EXPECT_EQ(screen->profileButton->imageForState(0).bundleName(), "");
+}
+
 TEST_F(TimelineAvatarTest, LateCallbacksOnlyReachTheRowStillShowingTheirStatus) {
   shell.list = {statusWithID(30, "ann"), statusWithID(20, "ben")};
   load();

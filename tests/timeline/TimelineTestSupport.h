@@ -12,6 +12,7 @@
 #include "Classes/store/DBHandlerUpdate.h"
 #include "Classes/store/MyStatus.h"
 #include "Classes/store/SearchItem.h"
+#include "Classes/store/StoreAppServices.h"
 #include "Classes/timeline/TimeLineView.h"
 #include "Classes/timeline/TimelineAppServices.h"
 #include "api/FakeAppShell.h"
@@ -28,10 +29,42 @@
 
 namespace veltrin::testing {
 
+class RecordingTimelineShell;
+
+// The store's view of the recording shell: its account and lists.
+class RecordingStoreSide : public StoreAppServices {
+ public:
+  explicit RecordingStoreSide(RecordingTimelineShell& shell) : shell_(shell) {}
+  std::optional<std::string> activeUsername() const override;
+  AccountList& accountsInfo() override { return accounts_; }
+  TimelineList& statuses() override;
+  TimelineList& mentions() override { return mentions_; }
+  TimelineList& favorites() override { return favorites_; }
+  MessageList& activeAccountDMs() override { return received_; }
+  MessageList& activeAccountDMsSent() override { return sent_; }
+  std::vector<int>& DMsReadOrNot() override { return readFlags_; }
+  ImageStore& imageStore() override;
+
+ private:
+  RecordingTimelineShell& shell_;
+  AccountList accounts_;
+  TimelineList mentions_, favorites_;
+  MessageList received_, sent_;
+  std::vector<int> readFlags_;
+};
+
 class RecordingTimelineShell : public TimelineAppServices {
  public:
-  RecordingTimelineShell() { TimelineAppServices::setDelegate(this); }
-  ~RecordingTimelineShell() override { TimelineAppServices::setDelegate(nullptr); }
+  // The shell is the store's delegate too, as the program's is: the cache's favourite marks go to the
+  // active account.
+  RecordingTimelineShell() {
+    TimelineAppServices::setDelegate(this);
+    StoreAppServices::setDelegate(&store_);
+  }
+  ~RecordingTimelineShell() override {
+    TimelineAppServices::setDelegate(nullptr);
+    if (StoreAppServices::getDelegate() == &store_) StoreAppServices::setDelegate(nullptr);
+  }
   RecordingTimelineShell(const RecordingTimelineShell&) = delete;
   RecordingTimelineShell& operator=(const RecordingTimelineShell&) = delete;
 
@@ -131,7 +164,15 @@ class RecordingTimelineShell : public TimelineAppServices {
   int readLaterMenu = 0;
   std::function<void(const std::shared_ptr<MyStatus>&)> conversationChosen;
   std::function<void(const platform::graphics::Image*)> photoMail;
+
+ private:
+  RecordingStoreSide store_{*this};
 };
+
+inline std::optional<std::string> RecordingStoreSide::activeUsername() const { return shell_.username; }
+inline TimelineList& RecordingStoreSide::statuses() { return shell_.list; }
+inline ImageStore& RecordingStoreSide::imageStore() { return shell_.images; }
+
 
 inline TimelineAppServices::Screen RecordingTimelineShell::makeComposer(ComposeKind kind,
                                                                        const std::shared_ptr<SearchItem>& result) {

@@ -194,6 +194,16 @@ const std::vector<ScreenCase>& ScreenCase::all() {
          return tour.chooseFirstRow();
        },
        true},
+      // A search that finds nothing: the term stays in the bar over an empty list, and no pane.
+      {"search-none", kSearchListsProfiles,
+       [](GalleryTour& tour) {
+         tour.selectTab(3);
+         auto* search = dynamic_cast<SearchView*>(tour.delegate().tabScreen(3));
+         if (!search) return false;
+         search->updateSearch("qqzxjvkw");
+         GalleryTour::settle();
+         return search->filteredList.empty() && !search->twitterClient && search->topView->isHidden();
+       }},
       {"lists", kSearchListsProfiles, tab(4, false)},
       {"favourites", kTimeline, tab(5, false)},
       {"favourites-chosen", kTimeline, tab(5, true), true},

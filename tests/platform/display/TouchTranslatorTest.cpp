@@ -10,6 +10,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/ScrollViewDelegate.h"
+#include "platform/ui/SearchBar.h"
+#include "platform/ui/SearchBarDelegate.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarItem.h"
@@ -120,6 +122,51 @@ TEST_F(TouchTranslatorTest, DrawnPartsAnswerWhereTheyAreDrawn) {
     click(alert->convertPointToWindow({last.midX(), last.midY()}));
     EXPECT_EQ(answers->clicked, (std::vector<int>{buttons - 1}));
     EXPECT_FALSE(alert->isVisible());
+  }
+}
+
+class SearchBarRecorder : public ui::SearchBarDelegate {
+ public:
+  void textDidChange(ui::SearchBar&, const std::string& text) override { texts.push_back(text); }
+  void searchButtonClicked(ui::SearchBar&) override { ++searches; }
+  std::vector<std::string> texts;
+  int searches = 0;
+};
+
+// The circled x at the end of a search field that holds text empties it, as the platform's field does, and
+// leaves it editing, so the next word typed is a new search rather than one appended to the old.
+TEST_F(TouchTranslatorTest, SearchFieldsClearButtonEmptiesTheFieldForANewWord) {
+  struct Case {
+    const char* name;
+    bool cancelButton;
+    bool editing;
+  };
+  const Case cases[] = {{"resting", false, false}, {"editing", false, true}, {"with its cancel button", true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto bar = std::make_shared<ui::SearchBar>(Rect(200, 10, 400, 44));
+    auto recorder = std::make_shared<SearchBarRecorder>();
+    bar->setDelegate(recorder);
+    bar->setShowsCancelButton(c.cancelButton);
+    bar->setText("books");
+    window_->addSubview(bar);
+    if (c.editing) {
+      ASSERT_TRUE(bar->becomeFirstResponder());
+    }
+    auto parts = display::ChromeLayout::searchBar(*bar);
+    ASSERT_FALSE(parts.clear.isEmpty());
+    EXPECT_TRUE(parts.field.contains({parts.clear.midX(), parts.clear.midY()}));
+    click(bar->convertPointToWindow({parts.clear.midX(), parts.clear.midY()}));
+    EXPECT_EQ(bar->text(), "");
+    EXPECT_EQ(recorder->texts, std::vector<std::string>{""});
+    EXPECT_TRUE(bar->isFirstResponder());
+    EXPECT_EQ(recorder->searches, 0);
+    // An empty field has no clear button: the same place is the field.
+    EXPECT_TRUE(display::ChromeLayout::searchBar(*bar).clear.isEmpty());
+    ASSERT_TRUE(bar->insertText("coffee"));
+    EXPECT_EQ(bar->text(), "coffee");
+    bar->resignFirstResponder();
+    bar->removeFromSuperview();
   }
 }
 
