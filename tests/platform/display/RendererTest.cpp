@@ -358,8 +358,9 @@ TEST_F(RendererTest, BarItemsDrawBrightWhileEnabledAndDimWhileDisabled) {
     } else {
       EXPECT_LE(brightest, 215);
     }
-    if (auto* button = dynamic_cast<ui::Control*>(c.item->customView().get()))
+    if (auto* button = dynamic_cast<ui::Control*>(c.item->customView().get())) {
       EXPECT_EQ(button->isEnabled(), c.enabled) << "a disabled item's button takes no tap";
+    }
   }
 }
 
