@@ -248,6 +248,8 @@ void ConversationViewController::wasDeleted(TwitterClient& client, TwitterClient
   std::uint64_t id = found->id;
   deletions_.erase(found);
   if (client.hasError()) {
+    // The work notice goes first: the panel drops a show while another is up.
+    closeNotice();
     showNotice(client.errorDetail().empty() ? client.errorMessage() : client.errorDetail(), 2.0);
     return;
   }

@@ -7,6 +7,7 @@
 #include "Classes/compose/DraftsViewController.h"
 #include "Classes/shell/ShellScreens.h"
 #include "Classes/shell/VeltrinHDAppDelegate.h"
+#include "Classes/timeline/TimeLineView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/View.h"
@@ -29,10 +30,6 @@ class RefreshAction : public ComposeViewDelegate {
  private:
   std::function<void()> action_;
 };
-
-std::weak_ptr<ComposeViewDelegate> composeDelegateOf(ui::ViewController& screen) {
-  return std::dynamic_pointer_cast<ComposeViewDelegate>(screen.shared_from_this());
-}
 
 platform::foundation::Data readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -59,7 +56,12 @@ class ComposeServices::DraftsOpener : public DraftsViewControllerDelegate {
     auto host = from.view();
     popover_ = std::make_shared<ui::Popover>(screen);
     popover_->setPopoverContentSize({320, host->frame().size.height - 100});
-    popover_->presentPopoverFromRect(ui::Rect(0, 0, 44, 44), host.get(), ui::Popover::ArrowAny, true);
+    // From the screen's own drafts button; a screen without one gets it at the left end of its top.
+    auto* timeline = dynamic_cast<TimeLineView*>(&from);
+    if (timeline && timeline->draftsButton)
+      popover_->presentPopoverFromBarButtonItem(timeline->draftsButton, ui::Popover::ArrowAny, true);
+    else
+      popover_->presentPopoverFromRect(ui::Rect(0, 0, 44, 44), host.get(), ui::Popover::ArrowAny, true);
   }
 
   void composeDraft(const std::shared_ptr<MyDraft>& draft) override {
@@ -67,7 +69,6 @@ class ComposeServices::DraftsOpener : public DraftsViewControllerDelegate {
     auto from = from_.lock();
     if (!draft || !from) return;
     auto composer = ComposeView::initWithDraft(*draft);
-    composer->setDelegate(composeDelegateOf(*from));
     composer->setModalPresentationStyle(ui::ViewController::PageSheet);
     from->presentModalViewController(composer, true);
   }
@@ -108,7 +109,6 @@ std::shared_ptr<ui::ViewController> ComposeServices::makeDirectMessageComposer(c
 
 void ComposeServices::openComposer(ui::ViewController& from) {
   auto screen = ShellScreens::current().makeComposer("");
-  if (auto composer = std::dynamic_pointer_cast<ComposeView>(screen)) composer->setDelegate(composeDelegateOf(from));
   from.presentModalViewController(screen, true);
 }
 

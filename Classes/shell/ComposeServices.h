@@ -25,10 +25,10 @@ class ComposeServices : public ComposeAppServices {
   static std::shared_ptr<platform::ui::ViewController> makeDirectMessageComposer(
       const std::string& screenName, std::function<void()> refreshContent);
 
-  // A new tweet over `from`, which refreshes after the post when it is a composer delegate.
+  // A new tweet over `from`, with no delegate: the home timeline shows the post at its next refresh.
   void openComposer(platform::ui::ViewController& from);
-  // The drafts popover over `from`: a second call while it shows closes it; a picked draft opens in the
-  // composer as a page sheet over `from`.
+  // The drafts popover from `from`'s drafts button: a second call while it shows closes it; a picked
+  // draft opens in the composer (no delegate either) as a page sheet over `from`.
   void openDrafts(platform::ui::ViewController& from);
   bool draftsShowing() const;
 

@@ -1,7 +1,10 @@
 // The one notice panel of the program: a message with a spinner zoomed in over a screen.
 #include "Classes/shell/VeltrinHDAppDelegate.h"
+#include <algorithm>
+
 #include "Classes/views/BundleImages.h"
 #include "platform/foundation/Timer.h"
+#include "platform/graphics/StringDrawing.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -12,6 +15,11 @@ using platform::ui::Rect;
 using platform::ui::View;
 
 namespace {
+
+constexpr double kNoticeLabelWidth = 220;
+constexpr double kNoticeLabelHeight = 60;
+constexpr double kNoticeFontSize = 19;
+constexpr double kNoticeSmallestFontSize = 10;
 
 // The panel that is up; expired or empty when none is.
 std::weak_ptr<View> gNoticePanel;
@@ -24,6 +32,20 @@ void animatePanel(View& panel, double alpha, double scale) {
   panel.setAlpha(alpha);
   panel.setTransform(platform::graphics::AffineTransform::makeScale(scale, scale));
   View::commitAnimations();
+}
+
+// The label's type: 19 points, smaller for a text that would not fit its two lines, since an error cut
+// off mid-sentence is one nobody can read.
+platform::graphics::Font noticeFont(const std::string& message) {
+  using platform::graphics::Font;
+  using platform::graphics::StringDrawing;
+  const Rect box(0, 0, kNoticeLabelWidth, kNoticeLabelHeight);
+  for (double size = kNoticeFontSize; size > kNoticeSmallestFontSize; size -= 1) {
+    Font font("HelveticaNeue-Bold", size);
+    const double height = StringDrawing::sizeWithFont(message, font, platform::graphics::Size{box.size.width, 1e6}).height;
+    if (height <= std::min(box.size.height, 2 * font.lineHeight()) + 0.5) return font;
+  }
+  return Font("HelveticaNeue-Bold", kNoticeSmallestFontSize);
 }
 
 }  // namespace
@@ -47,14 +69,14 @@ void VeltrinHDAppDelegate::showNotification(const std::string& message, View* ho
   background->setImage(BundleImages::named("noteImage.png"));
   panel->addSubview(background);
 
-  auto label = std::make_shared<platform::ui::Label>(Rect(40, 190, 220, 60));
+  auto label = std::make_shared<platform::ui::Label>(Rect(40, 190, kNoticeLabelWidth, kNoticeLabelHeight));
   label->setTextAlignment(platform::ui::TextAlignment::Center);
   label->setTextColor(platform::graphics::Color(1, 1, 1, 1));
   label->setBackgroundColor(platform::graphics::Color::clear());
   label->setShadowColor(platform::graphics::Color::black());
   label->setShadowOffset({0, 1});
   label->setNumberOfLines(2);
-  label->setFont(platform::graphics::Font("HelveticaNeue-Bold", 19));
+  label->setFont(noticeFont(message));
   label->setText(message);
   label->setAlpha(0);
   panel->addSubview(label);

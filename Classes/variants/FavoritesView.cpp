@@ -54,7 +54,11 @@ void FavoritesView::changeAccounts() {
   getTimeline();
 }
 
-void FavoritesView::newTweet() { variants().openComposer(*this, std::weak_ptr<ComposeViewDelegate>(me())); }
+void FavoritesView::newTweet() {
+  closeSheet();
+  closePopover();
+  variants().openComposer(*this, std::weak_ptr<ComposeViewDelegate>(me()));
+}
 
 void FavoritesView::showSettings() {
   if (settingsButton) settingsButton->setEnabled(false);
@@ -261,6 +265,8 @@ void FavoritesView::goToNextTweet() {
 // --- favourite marks
 
 void FavoritesView::toggleFave() {
+  closePopover();
+  closeSheet();
   if (twitterClient || !activeStatus) return;
   const bool fave = activeStatus->isFave() == 1;
   app().showNotification(fave ? "UnFavoriting Tweet" : "Marking as Favorite", *view());

@@ -85,6 +85,8 @@ void MentionsView::scrollToSavedPosition() {
 }
 
 void MentionsView::newTweet() {
+  closeSheet();
+  closePopover();
   variants().openComposer(*this, std::weak_ptr<ComposeViewDelegate>(
                                      std::static_pointer_cast<MentionsView>(shared_from_this())));
 }

@@ -24,6 +24,7 @@ namespace platform::display {
 namespace {
 
 const Font kItemFont = Font::boldSystemFont(12);
+constexpr double kDisabledCustomViewOpacity = 0.4;
 
 Rect own(const ui::View& view) { return Rect(0, 0, view.bounds().width(), view.bounds().height()); }
 
@@ -306,6 +307,14 @@ void BarPainter::paintItemFace(cairo_t* cr, const ui::BarButtonItem& item, const
   } else if (!item.image().isNull()) {
     DrawingKit::barImageMask(cr, item.image(), rect, ink);
   }
+}
+
+double BarPainter::customViewOpacity(const ui::View& view) {
+  auto* bar = dynamic_cast<const ui::Toolbar*>(view.superview());
+  if (!bar) return 1;
+  for (auto& item : bar->items())
+    if (item && item->customView().get() == &view) return item->isEnabled() ? 1 : kDisabledCustomViewOpacity;
+  return 1;
 }
 
 namespace {

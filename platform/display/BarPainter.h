@@ -22,6 +22,9 @@ class BarPainter {
   // What the items of a toolbar, navigation bar or search bar lie on: the mean colour the bar shows,
   // its gradient with whatever the bar draws itself over it (a light strip over a dark tint).
   static Color itemBackdrop(const ui::View& bar);
+  // The opacity a view of a bar is composed with: a disabled item's custom view shows dimmed, as the
+  // bar's own items do; every other view keeps its own.
+  static double customViewOpacity(const ui::View& view);
   // An item's face in `rect`: its word (a title, or a system item's), else its glyph or image, in `ink`.
   static void paintItemFace(cairo_t* cr, const ui::BarButtonItem& item, const Rect& rect, const DrawingKit::BarInk& ink,
                             bool drawsTitle);

@@ -112,7 +112,12 @@ void TouchTranslator::press(Point point, double time, int clickCount) {
     return;
   }
   View* hit = win->hitTest(win->convertPointFromWindow(point), nullptr);
-  if (answerOutsideTaps(hit)) return;
+  // An alert holds the screen: it takes its own taps, and a press beside it reaches nothing below.
+  if (auto alerts = ui::AlertView::visibleAlerts(); !alerts.empty()) {
+    if (!isInside(hit, alerts.back().get())) return;
+  } else if (answerOutsideTaps(hit)) {
+    return;
+  }
   if (!hit) return;
   tracking_ = true;
   pressPoint_ = point;

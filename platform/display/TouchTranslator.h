@@ -5,7 +5,8 @@
 // to frame by frame over the scroll view's fixed deceleration time. Wheel and touchpad bursts drag the
 // scroll view under the pointer and end 150 ms after their last event. Escape cancels the touch. Parts
 // that views draw themselves (bar items, tabs, alert and sheet buttons, segments) are hit where drawn;
-// a press outside a popover or action sheet answers it as a tap outside; the status bar scrolls to top.
+// a press outside a popover or action sheet answers it as a tap outside, unless an alert is up: then the
+// alert takes its own taps and a press beside it reaches nothing; the status bar scrolls to top.
 #include <deque>
 #include <memory>
 #include <optional>

@@ -353,7 +353,7 @@ void ViewRenderer::draw(View& view, cairo_t* cr) {
   }
   cairo_save(cr);
   enterFrame(view, cr);
-  double alpha = std::clamp(view.alpha() * view.layer().opacity(), 0.0, 1.0);
+  double alpha = std::clamp(view.alpha() * view.layer().opacity() * BarPainter::customViewOpacity(view), 0.0, 1.0);
   bool group = alpha < 1;
   if (group) cairo_push_group(cr);
   drawShadow(cr, view);

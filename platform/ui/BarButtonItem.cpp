@@ -30,8 +30,18 @@ std::shared_ptr<BarButtonItem> BarButtonItem::withSystemItem(SystemItem system) 
 
 std::shared_ptr<BarButtonItem> BarButtonItem::withCustomView(std::shared_ptr<View> view) {
   auto item = std::make_shared<BarButtonItem>();
-  item->customView_ = std::move(view);
+  item->setCustomView(std::move(view));
   return item;
+}
+
+// A control shown for the item takes the item's state: a disabled item's button neither acts nor looks live.
+void BarButtonItem::setCustomView(std::shared_ptr<View> view) {
+  customView_ = std::move(view);
+  if (!isEnabled()) applyEnabledToCustomView();
+}
+
+void BarButtonItem::applyEnabledToCustomView() {
+  if (auto* control = dynamic_cast<Control*>(customView_.get())) control->setEnabled(isEnabled());
 }
 
 void BarButtonItem::setAction(std::weak_ptr<void> target, Action action) {
@@ -52,6 +62,7 @@ bool BarButtonItem::tap() {
 
 void BarButtonItem::setEnabled(bool enabled) {
   BarItem::setEnabled(enabled);
+  applyEnabledToCustomView();
   refreshButton();
 }
 

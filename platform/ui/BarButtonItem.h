@@ -58,7 +58,8 @@ class BarButtonItem : public BarItem {
   const Color& tintColor() const { return tintColor_; }
   void setTintColor(const Color& color) { tintColor_ = color; }
   const std::shared_ptr<View>& customView() const { return customView_; }
-  void setCustomView(std::shared_ptr<View> view) { customView_ = std::move(view); }
+  // A custom view that is a control follows the item's enabled flag.
+  void setCustomView(std::shared_ptr<View> view);
 
   void setEnabled(bool enabled) override;
   void setTitle(std::string title) override;
@@ -68,6 +69,7 @@ class BarButtonItem : public BarItem {
 
  private:
   void refreshButton();
+  void applyEnabledToCustomView();
 
   std::optional<SystemItem> systemItem_;
   Style style_ = Style::Plain;

@@ -7,6 +7,7 @@
 #include "platform/ui/PopoverPlacement.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Window.h"
 
 namespace platform::ui {
@@ -106,7 +107,19 @@ void Popover::present(Anchor anchor, const Rect& rect, View* view, int arrows, b
   if (!wasVisible && content_) content_->beginAppearanceTransition(true, animated);
   visible_ = true;
   layoutContainer();
-  if (window && container_->superview() != window) window->addSubview(container_);
+  if (window && container_->superview() != window) {
+    // An alert stays above every popover, even one opened after it.
+    const View* alert = nullptr;
+    for (const auto& sub : window->subviews()) {
+      auto* shown = dynamic_cast<const AlertView*>(sub.get());
+      if (shown && shown->isVisible()) {
+        alert = shown;
+        break;
+      }
+    }
+    if (alert) window->insertSubviewBelow(container_, alert);
+    else window->addSubview(container_);
+  }
   if (!wasVisible) {
     auto& list = shownPopovers();
     if (auto self = weak_from_this().lock()) list.push_back(self);

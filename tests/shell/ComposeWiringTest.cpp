@@ -47,20 +47,24 @@ TEST_F(ComposeWiringTest, TheLaunchURLOpensTheComposerWithItsTextAsAPageSheet) {
   EXPECT_EQ(ComposeAppServices::getDelegate()->activeUsername(), "ann");
 }
 
-TEST_F(ComposeWiringTest, TheHomeTabOpensTheComposerThatRefreshesItAndTheDraftsPopover) {
+// The home composers have no delegate: the post shows at the home timeline's next refresh. The drafts
+// popover points at the drafts button.
+TEST_F(ComposeWiringTest, TheHomeTabOpensTheComposerAndTheDraftsPopoverFromItsButton) {
   launch();
   auto tab = home();
   ASSERT_NE(tab, nullptr);
   ASSERT_TRUE(tap(compose()));
   auto composer = presentedComposer(*tab);
   ASSERT_NE(composer, nullptr);
-  EXPECT_EQ(composer->delegate().lock().get(), static_cast<ComposeViewDelegate*>(tab.get()));
+  EXPECT_TRUE(composer->delegate().expired());
   tab->dismissModalViewControllerAnimated(false);
 
   delegate->dbHandler()->storeDraftForAccount(1, "a saved reply", std::string("bob"), 42, {}, {}, "ann");
   ASSERT_TRUE(tap(draftsButton()));
   auto popovers = platform::ui::Popover::visiblePopovers();
   ASSERT_EQ(popovers.size(), 1u);
+  const auto button = ControlFinder::find(*delegate->window(), draftsButton()).frameInWindow();
+  EXPECT_TRUE(popovers[0]->anchorInWindow().contains({button.midX(), button.midY()}));
   auto navigation = std::dynamic_pointer_cast<platform::ui::NavigationController>(popovers[0]->contentViewController());
   ASSERT_NE(navigation, nullptr);
   auto drafts = std::dynamic_pointer_cast<DraftsViewController>(navigation->topViewController());
@@ -73,6 +77,7 @@ TEST_F(ComposeWiringTest, TheHomeTabOpensTheComposerThatRefreshesItAndTheDraftsP
   ASSERT_NE(reopened, nullptr);
   EXPECT_TRUE(reopened->isDraft());
   EXPECT_TRUE(reopened->isReply());
+  EXPECT_TRUE(reopened->delegate().expired());
   tab->dismissModalViewControllerAnimated(false);
 
   ASSERT_TRUE(tap(draftsButton()));

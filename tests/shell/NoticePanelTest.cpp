@@ -1,6 +1,7 @@
 // The one notice panel: a show while one is up is dropped, a hide takes the panel down wherever it is,
 // and a show without a host marks nothing.
 #include "ShellTestSupport.h"
+#include "platform/graphics/StringDrawing.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Label.h"
 
@@ -66,6 +67,34 @@ TEST_F(NoticePanelTest, ThePanelIsLaidOutAndZoomsIn) {
   first->setFrame(Rect(0, 0, 1024, 748));
   EXPECT_EQ(panel.frame().size, (platform::ui::Size{300, 300}));
   EXPECT_NEAR(panel.center().x, 512, 1);
+}
+
+// A text that fits the two lines keeps the 19-point type; a longer one is set smaller until it fits, so
+// an error is read whole rather than cut off.
+TEST_F(NoticePanelTest, AnErrorTooLongForTwoLinesIsSetSmallerToFit) {
+  struct Case {
+    const char* text;
+    bool shrinks;
+  };
+  const Case cases[] = {
+      {"Saving...", false},
+      {"Twitter is Down or being upgraded", false},
+      {"You cannot send messages to users who are not following you.", true},
+      {"The text of your direct message is over 140 characters.", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    VeltrinHDAppDelegate::showNotification(c.text, first.get());
+    auto label = std::dynamic_pointer_cast<platform::ui::Label>(panels(*first).back()->subviews()[1]);
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), c.text);
+    EXPECT_EQ(label->font().pointSize() < 19, c.shrinks) << label->font().pointSize();
+    const auto font = label->font();
+    const double height = platform::graphics::StringDrawing::sizeWithFont(c.text, font, {220, 1e6}).height;
+    EXPECT_LE(height, 2 * font.lineHeight() + 0.5);
+    EXPECT_LE(height, 60.5);
+    VeltrinHDAppDelegate::hideNotification(first.get());
+  }
 }
 
 TEST_F(NoticePanelTest, SequencesOfShowsAndHides) {

@@ -15,6 +15,7 @@
 #include "platform/display/ViewRenderer.h"
 #include "platform/net/UploadProgress.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Switch.h"
@@ -312,6 +313,12 @@ TEST_F(RendererTest, BarItemsDrawBrightWhileEnabledAndDimWhileDisabled) {
       }
     return Image::fromRGBA(28, 28, rgba.data());
   };
+  // An icon button as the item's own view: the item's flag reaches it.
+  auto customButton = [](const Image& icon) {
+    auto button = std::make_shared<ui::Button>(Rect(0, 0, 44, 44));
+    button->setImage(icon, ui::Control::Normal);
+    return ui::BarButtonItem::withCustomView(button);
+  };
   struct Case {
     std::string name;
     std::shared_ptr<ui::BarButtonItem> item;
@@ -322,6 +329,8 @@ TEST_F(RendererTest, BarItemsDrawBrightWhileEnabledAndDimWhileDisabled) {
       {"white glyph, disabled", ui::BarButtonItem::withImage(glyph(0xff)), false},
       {"trash, disabled", ui::BarButtonItem::withSystemItem(ui::BarButtonItem::SystemItem::Trash), false},
       {"trash, working", ui::BarButtonItem::withSystemItem(ui::BarButtonItem::SystemItem::Trash), true},
+      {"custom button, working", customButton(glyph(0xff)), true},
+      {"custom button, disabled", customButton(glyph(0xff)), false},
   };
   auto bar = std::make_shared<ui::Toolbar>(Rect(0, 0, 540, 44));
   bar->setBarStyle(1);
@@ -348,6 +357,9 @@ TEST_F(RendererTest, BarItemsDrawBrightWhileEnabledAndDimWhileDisabled) {
       EXPECT_GE(brightest, 245);
     } else {
       EXPECT_LE(brightest, 215);
+    }
+    if (auto* button = dynamic_cast<ui::Control*>(c.item->customView().get())) {
+      EXPECT_EQ(button->isEnabled(), c.enabled) << "a disabled item's button takes no tap";
     }
   }
 }

@@ -8,6 +8,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/AlertViewDelegate.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Popover.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/ScrollViewDelegate.h"
 #include "platform/ui/SearchBar.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "support/VirtualClock.h"
 
@@ -168,6 +170,40 @@ TEST_F(TouchTranslatorTest, SearchFieldsClearButtonEmptiesTheFieldForANewWord) {
     bar->resignFirstResponder();
     bar->removeFromSuperview();
   }
+}
+
+// An alert holds the screen over any popover, one opened after it too: its button answers the alert alone,
+// and a press beside it neither closes the popover nor reaches the views below.
+TEST_F(TouchTranslatorTest, AnAlertTakesItsOwnTapsAbovePopovers) {
+  int taps = 0;
+  auto below = std::make_shared<ui::Button>(Rect(0, 900, 200, 60));
+  below->addTarget(std::weak_ptr<void>(), [&](ui::Control&) { ++taps; }, ui::Control::TouchUpInside);
+  window_->addSubview(below);
+  auto content = std::make_shared<ui::ViewController>();
+  auto before = std::make_shared<ui::Popover>(content);
+  before->setPopoverContentSize({320, 600});
+  before->presentPopoverFromRect(Rect(384, 10, 1, 1), window_.get(), ui::Popover::ArrowAny, false);
+  auto answers = std::make_shared<AlertAnswers>();
+  auto alert = std::make_shared<ui::AlertView>("Notice!", "Message", answers, "Done", std::vector<std::string>{});
+  alert->show();
+  auto after = std::make_shared<ui::Popover>(std::make_shared<ui::ViewController>());
+  after->setPopoverContentSize({320, 600});
+  after->presentPopoverFromRect(Rect(384, 10, 1, 1), window_.get(), ui::Popover::ArrowAny, false);
+  EXPECT_EQ(window_->subviews().back(), alert);
+
+  click(below->convertPointToWindow({100, 30}));
+  EXPECT_EQ(taps, 0);
+  EXPECT_TRUE(before->isPopoverVisible());
+  EXPECT_TRUE(after->isPopoverVisible());
+  EXPECT_TRUE(alert->isVisible());
+
+  Rect done = display::ChromeLayout::alert(*alert).buttons.front();
+  click(alert->convertPointToWindow({done.midX(), done.midY()}));
+  EXPECT_EQ(answers->clicked, std::vector<int>{0});
+  EXPECT_TRUE(before->isPopoverVisible());
+  EXPECT_TRUE(after->isPopoverVisible());
+  before->dismissPopoverAnimated(false);
+  after->dismissPopoverAnimated(false);
 }
 
 class ScrollRecorder : public ui::ScrollViewDelegate {

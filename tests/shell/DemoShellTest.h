@@ -1,0 +1,78 @@
+#pragma once
+// The real program signed in to the stand-in service as its first demo account, with the program's screens:
+// for the hand-offs between screens and the shell, worked from the controls a person taps.
+#include <algorithm>
+#include <string>
+
+#include "Classes/shell/AccountScreens.h"
+#include "Classes/shell/HomeTabScreen.h"
+#include "Classes/shell/ScreenMakers.h"
+#include "StandInShellTest.h"
+#include "platform/ui/Label.h"
+#include "support/DemoSignIn.h"
+
+namespace veltrin::testing {
+
+class DemoShellTest : public StandInShellTest {
+ protected:
+  // Signs the first demo account in with its real token and launches with the refresh timer off; the
+  // home timeline has loaded and the notices of the work so far have run out when it returns.
+  void launchAsDemo() {
+    const auto& demo = service.demoAccounts().at(0);
+    std::string failure;
+    const std::string token = demoAccessToken(realTime, demo, &failure);
+    ASSERT_FALSE(token.empty()) << failure;
+    DBHandlerUpdate handler;
+    handler.setAvatarFetcher([](const std::string&) { return std::nullopt; });
+    handler.saveAccount(serviceUser(demo.screenName, std::stoll(demo.userId)), demo.password, 1);
+    handler.updateAccountTokenInfo(token, demo.screenName);
+    handler.updateOauthStatus(demo.screenName);
+    defaults().setInteger(1, SettingsKeys::firstLaunchAfterOAuthStuff);
+    defaults().setInteger(6, SettingsKeys::refreshMode);
+    installScreenMakers(ShellScreens::current());
+    AccountScreens::install(ShellScreens::current());
+    launch();
+    auto home = tabScreen<HomeTabScreen>();
+    ASSERT_NE(home, nullptr);
+    // With the refresh timer off, the first fetch is the one a refresh would make.
+    home->getTimeline();
+    ASSERT_TRUE(realTime.runUntil([&] { return !home->twitterClient && !delegate->statuses().empty(); }, 30));
+    settleNotices();
+  }
+  template <typename Screen>
+  std::shared_ptr<Screen> tabScreen() {
+    for (const auto& screen : tabs().viewControllers())
+      if (auto found = std::dynamic_pointer_cast<Screen>(screen)) return found;
+    return nullptr;
+  }
+  // Selects the tab of `Screen` and waits until its first load is done.
+  template <typename Screen>
+  std::shared_ptr<Screen> selectTab() {
+    auto screen = tabScreen<Screen>();
+    if (!screen) return nullptr;
+    tabs().setSelectedViewController(screen);
+    screen->view();
+    return screen;
+  }
+  // Lets the notices of earlier work run out.
+  void settleNotices() {
+    realTime.advance(5);
+    ASSERT_FALSE(VeltrinHDAppDelegate::isNoticeShowing());
+  }
+  // The row of the first status in `list` that `author` wrote; -1 when none.
+  static int rowBy(const TimelineList& list, const std::string& author, bool wrote = true) {
+    auto found = std::find_if(list.begin(), list.end(),
+                              [&](const auto& s) { return s && (s->screenname().text() == author) == wrote; });
+    return found == list.end() ? -1 : static_cast<int>(found - list.begin());
+  }
+  // The label of the panel that shows in `host`; null when none shows there.
+  static std::shared_ptr<platform::ui::Label> shownNotice(platform::ui::View& host) {
+    auto panel = host.viewWithTag(VeltrinHDAppDelegate::kNoticeTag);
+    if (!panel || panel->alpha() < 1) return nullptr;
+    for (const auto& view : panel->subviews())
+      if (auto label = std::dynamic_pointer_cast<platform::ui::Label>(view)) return label;
+    return nullptr;
+  }
+};
+
+}  // namespace veltrin::testing
