@@ -10,15 +10,26 @@ else
 BUILD_DIR ?= build
 endif
 
-.PHONY: all deps configure build test run bench clean
+.PHONY: all deps run-deps configure run-configure build test run bench clean
 
 all: build
 
+CONFIGURE = cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
+
+# Everything the tests and benchmarks need, which must then be there.
 deps:
 	@if [ -z "$$VELTRIN_SKIP_DEPS" ]; then scripts/install-deps; fi
 
 configure: deps
-	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS) >/dev/null
+	@$(CONFIGURE) -DVELTRIN_TESTS=ON >/dev/null
+
+# `make run` installs only what the program and the service need; the tests join the build folder
+# when Google Test happens to be installed.
+run-deps:
+	@if [ -z "$$VELTRIN_SKIP_DEPS" ]; then scripts/install-deps run; fi
+
+run-configure: run-deps
+	@$(CONFIGURE) -DVELTRIN_TESTS=AUTO >/dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -29,7 +40,7 @@ test: build
 # What `make run` starts: the program (with its web module and resources) and the stand-in service.
 RUN_TARGETS = veltrin veltrin-service
 
-run: configure
+run: run-configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target $(RUN_TARGETS)
 	@scripts/run $(BUILD_DIR)
 

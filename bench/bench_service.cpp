@@ -1,6 +1,10 @@
 // Requests per second of the stand-in service: 1,000 signed home-timeline requests of 200 statuses over
 // one keep-alive connection, with 5,000 and 50,000 statuses stored; 8 parallel signed clients; and the same while 50 slow clients hold
 // connections, sending one header line a second.
+//
+// The 8 clients also run against service programs, so that one run compares builds on one machine:
+// VELTRIN_BENCH_SERVICES="label=path[,label=path...]" names the programs (another commit's build of
+// veltrin-service, say); this build's own program is measured as "this-build" when none is named.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -18,9 +22,11 @@
 #include <thread>
 #include <vector>
 
+#include "service/KeyFile.h"
 #include "service/OAuthSignature.h"
 #include "service/PercentEncoding.h"
 #include "service/Server.h"
+#include "support/ServiceFixture.h"
 
 namespace {
 
@@ -48,6 +54,11 @@ std::string authorization(const std::string& method, const std::string& url, con
   return header + "oauth_signature=\"" + PercentEncoding::encode(signature) + "\"";
 }
 
+std::string keysPath() {
+  const char* source = std::getenv("VELTRIN_SOURCE_DIR");
+  return std::string(source ? source : VELTRIN_SOURCE_ROOT) + "/resources/keys.plist";
+}
+
 // The stand-in service on a data folder of its own, removed when it stops, and the first demo account's
 // access token once signIn() has asked for it by xAuth.
 struct BenchService {
@@ -60,14 +71,14 @@ struct BenchService {
     ServiceOptions options;
     options.dataFolder = folder;
     options.statuses = statuses;
-    const char* source = std::getenv("VELTRIN_SOURCE_DIR");
-    options.keysPath = std::string(source ? source : VELTRIN_SOURCE_ROOT) + "/resources/keys.plist";
+    options.keysPath = keysPath();
     server = std::make_unique<Server>(options);
     if (!server->start(&error)) return;
     key = *server->keys().value("ConsumerKey");
     secret = *server->keys().value("ConsumerSecret");
   }
   ~BenchService() {
+    if (!server) return;
     server->stop();
     std::filesystem::remove_all(folder);
   }
@@ -77,13 +88,19 @@ struct BenchService {
   // False with `error` set when the exchange was refused.
   bool signIn(const std::string& nonce) {
     auto demo = server->demoAccounts()[0];
-    httplib::Client tls("https://" + server->tlsAddress());
-    tls.set_ca_cert_path(server->caPath().c_str());
+    return xAuthSignIn(server->tlsAddress(), server->caPath(), demo.screenName, demo.password, nonce);
+  }
+
+  // The xAuth exchange over https for a demo account; false with `error` set when it was refused.
+  bool xAuthSignIn(const std::string& tlsAddress, const std::string& caPath, const std::string& screenName,
+                   const std::string& password, const std::string& nonce) {
+    httplib::Client tls("https://" + tlsAddress);
+    tls.set_ca_cert_path(caPath.c_str());
     tls.enable_server_certificate_verification(true);
-    ParameterList xauth = {{"x_auth_mode", "client_auth"}, {"x_auth_username", demo.screenName}, {"x_auth_password", demo.password}};
+    ParameterList xauth = {{"x_auth_mode", "client_auth"}, {"x_auth_username", screenName}, {"x_auth_password", password}};
     std::string body;
     for (const auto& [k, v] : xauth) body += (body.empty() ? "" : "&") + k + "=" + PercentEncoding::encode(v);
-    httplib::Headers headers = {{"Authorization", authorization("POST", "https://" + server->tlsAddress() + "/oauth/access_token",
+    httplib::Headers headers = {{"Authorization", authorization("POST", "https://" + tlsAddress + "/oauth/access_token",
                                                                 xauth, key, secret, "", "", nonce)}};
     auto reply = tls.Post("/oauth/access_token", headers, body, "application/x-www-form-urlencoded");
     if (!reply || reply->status != 200) {
@@ -94,7 +111,11 @@ struct BenchService {
     tokenSecret = pairValue(reply->body, "oauth_token_secret");
     return true;
   }
+
+ protected:
+  BenchService() = default;
 };
+
 
 void HomeTimeline200(benchmark::State& state) {
   BenchService service("home", static_cast<int>(state.range(0)));
@@ -197,16 +218,12 @@ class SlowClients {
   std::thread dripper_;
 };
 
-void parallelClients(benchmark::State& state, int slowClients) {
-  BenchService& service = runningService();
-  if (!service.error.empty()) {
-    state.SkipWithError(service.error.c_str());
-    return;
-  }
-  std::unique_ptr<SlowClients> slow;
-  if (slowClients > 0) slow = std::make_unique<SlowClients>(service.server->port(), slowClients);
-  constexpr int kClients = 8, kRequestsEach = 40;
-  const std::string url = "http://" + service.server->address() + "/1/statuses/home_timeline.json";
+// 8 signed clients, each asking for `requestsEach` home timelines of 20 statuses over its own kept-alive
+// connection, per iteration.
+void signedClients(benchmark::State& state, const BenchService& service, const std::string& address, int requestsEach,
+                   const std::string& nonceTag) {
+  constexpr int kClients = 8;
+  const std::string url = "http://" + address + "/1/statuses/home_timeline.json";
   std::atomic<long> answered{0}, failed{0};
   long round = 0;
   for (auto _ : state) {
@@ -214,13 +231,13 @@ void parallelClients(benchmark::State& state, int slowClients) {
     std::vector<std::thread> clients;
     for (int c = 0; c < kClients; ++c) {
       clients.emplace_back([&, c] {
-        httplib::Client client("http://" + service.server->address());
+        httplib::Client client("http://" + address);
         client.set_keep_alive(true);
         client.set_connection_timeout(3, 0);
         client.set_read_timeout(3, 0);
-        for (int i = 0; i < kRequestsEach; ++i) {
-          std::string nonce = "bench-par-" + std::to_string(slowClients) + "-" + std::to_string(round) + "-" +
-                              std::to_string(c) + "-" + std::to_string(i);
+        for (int i = 0; i < requestsEach; ++i) {
+          std::string nonce = "bench-par-" + nonceTag + "-" + std::to_string(round) + "-" + std::to_string(c) + "-" +
+                              std::to_string(i);
           httplib::Headers h = {{"Authorization", authorization("GET", url, {{"count", "20"}}, service.key, service.secret,
                                                                 service.token, service.tokenSecret, nonce)}};
           auto reply = client.Get("/1/statuses/home_timeline.json?count=20", h);
@@ -239,11 +256,81 @@ void parallelClients(benchmark::State& state, int slowClients) {
   state.counters["failed_clients"] = static_cast<double>(failed);
 }
 
+void parallelClients(benchmark::State& state, int slowClients) {
+  BenchService& service = runningService();
+  if (!service.error.empty()) {
+    state.SkipWithError(service.error.c_str());
+    return;
+  }
+  std::unique_ptr<SlowClients> slow;
+  if (slowClients > 0) slow = std::make_unique<SlowClients>(service.server->port(), slowClients);
+  signedClients(state, service, service.server->address(), 40, std::to_string(slowClients));
+}
+
 void EightSignedClients(benchmark::State& state) { parallelClients(state, 0); }
 void EightSignedClientsBeside50SlowClients(benchmark::State& state) { parallelClients(state, 50); }
 BENCHMARK(EightSignedClients)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(EightSignedClientsBeside50SlowClients)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A service program started as a child, with the first demo account signed in.
+struct ServiceProgram : BenchService {
+  veltrin::testing::ServiceFixture process;
+
+  explicit ServiceProgram(const std::string& path) : process(path) {
+    KeyFile keys;
+    if (!keys.load(keysPath(), &error)) return;
+    key = keys.value("ConsumerKey").value_or("");
+    secret = keys.value("ConsumerSecret").value_or("");
+    if (!process.start(&error)) return;
+    if (process.demoAccounts().empty()) {
+      error = "the service named no demo account";
+      return;
+    }
+    const auto& demo = process.demoAccounts().front();
+    xAuthSignIn(process.tlsHost(), process.caPath(), demo.screenName, demo.password, "bench-program-xauth");
+  }
+};
+
+// 2,000 signed requests an iteration: 8 clients of 250 each.
+void EightSignedClientsOfProgram(benchmark::State& state, const std::string& path) {
+  ServiceProgram service(path);
+  if (!service.error.empty()) {
+    state.SkipWithError(service.error.c_str());
+    return;
+  }
+  signedClients(state, service, service.process.host(), 250, "program");
+}
+
+// The programs VELTRIN_BENCH_SERVICES names, or this build's own.
+std::vector<std::pair<std::string, std::string>> servicePrograms() {
+  std::vector<std::pair<std::string, std::string>> programs;
+  const char* named = std::getenv("VELTRIN_BENCH_SERVICES");
+  std::string list = named ? named : "";
+  for (std::size_t start = 0; start < list.size();) {
+    std::size_t end = list.find(',', start);
+    if (end == std::string::npos) end = list.size();
+    std::string item = list.substr(start, end - start);
+    std::size_t eq = item.find('=');
+    if (eq != std::string::npos && eq > 0 && eq + 1 < item.size()) programs.emplace_back(item.substr(0, eq), item.substr(eq + 1));
+    else if (!item.empty()) programs.emplace_back(item, item);
+    start = end + 1;
+  }
+  if (programs.empty()) programs.emplace_back("this-build", VELTRIN_SERVICE_PROGRAM);
+  return programs;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  for (const auto& [label, path] : servicePrograms()) {
+    benchmark::RegisterBenchmark(("EightSignedClientsOfProgram/" + label).c_str(), EightSignedClientsOfProgram, path)
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -57,7 +57,7 @@ std::string ServiceFixture::programPath() {
 ServiceFixture::~ServiceFixture() { stop(); }
 
 bool ServiceFixture::start(std::string* error, const std::vector<std::string>& extraArguments) {
-  std::string program = programPath();
+  std::string program = program_.empty() ? programPath() : program_;
   if (::access(program.c_str(), X_OK) != 0) {
     *error = "the service program is missing: " + program + " (build the veltrin-service target)";
     return false;
@@ -98,7 +98,7 @@ void ServiceFixture::kill() {
 }
 
 bool ServiceFixture::launch(const std::string& port, const std::string& tlsPort, std::string* error) {
-  std::string program = programPath();
+  std::string program = program_.empty() ? programPath() : program_;
   int pipeFds[2];
   if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
     *error = "cannot make a pipe";

@@ -4,6 +4,7 @@
 // start it again on the same ports and data.
 #include <string>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 namespace veltrin::testing {
@@ -17,6 +18,8 @@ class ServiceFixture {
   };
 
   ServiceFixture() = default;
+  // Runs another build's service program instead of this build's (a benchmark comparing two builds).
+  explicit ServiceFixture(std::string program) : program_(std::move(program)) {}
   ~ServiceFixture();
   ServiceFixture(const ServiceFixture&) = delete;
   ServiceFixture& operator=(const ServiceFixture&) = delete;
@@ -45,6 +48,7 @@ class ServiceFixture {
  private:
   bool launch(const std::string& port, const std::string& tlsPort, std::string* error);
 
+  std::string program_;
   std::vector<std::string> extraArguments_;
   pid_t pid_ = -1;
   int output_ = -1;
