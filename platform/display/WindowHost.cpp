@@ -74,6 +74,7 @@ struct WindowHost::Impl {
   bool firstFrameShown = false;
   double firstDrawAt = -1;
   bool pagesPrepared = false;
+  bool askingForSize = false;  // our own size request is under way: its notices are no turn
   // The mapping from widget pixels to screen points of the last frame.
   double scale = 1, originX = 0, originY = 0;
   int drawnWidth = 0, drawnHeight = 0;
@@ -106,6 +107,20 @@ struct WindowHost::Impl {
     if (upright == portrait) return;
     portrait = upright;
     post([upright] { ui::Device::current().setOrientation(upright ? 1 : 3); });
+  }
+
+  // A turn asked for by key: once the interface has turned (or refused to), the window takes the shape
+  // of the screen it shows, unless it is maximised or full screen (then the screen is letterboxed in it).
+  // A window manager may refuse the size; the letterbox stays then.
+  void turnByKey() {
+    turn(!portrait);
+    post([this] {
+      if (!window || gtk_window_is_maximized(GTK_WINDOW(window)) || gtk_window_is_fullscreen(GTK_WINDOW(window))) return;
+      Size size = screenSize();
+      askingForSize = true;
+      gtk_window_set_default_size(GTK_WINDOW(window), int(size.width), int(size.height));
+      askingForSize = false;
+    });
   }
 };
 
@@ -241,7 +256,7 @@ gboolean keyPressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType
   bool control = (state & GDK_CONTROL_MASK) != 0;
   if (control) {
     switch (gdk_keyval_to_lower(keyval)) {
-      case GDK_KEY_r: host->turn(!host->portrait); return TRUE;
+      case GDK_KEY_r: host->turnByKey(); return TRUE;
       case GDK_KEY_a: host->post([] { KeyboardRouter::selectAll(); }); return TRUE;
       case GDK_KEY_c: copyToClipboard(host, false); return TRUE;
       case GDK_KEY_x: copyToClipboard(host, true); return TRUE;
@@ -273,6 +288,8 @@ gboolean closeRequest(GtkWindow*, gpointer data) {
 }
 
 void resized(GObject* object, GParamSpec*, gpointer data) {
+  // While the window's own request is set, the allocation is still the old shape.
+  if (static_cast<Impl*>(data)->askingForSize) return;
   turnForSize(static_cast<Impl*>(data), gtk_widget_get_width(GTK_WIDGET(object)), gtk_widget_get_height(GTK_WIDGET(object)));
 }
 

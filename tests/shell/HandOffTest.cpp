@@ -278,6 +278,12 @@ TEST_P(PaneMapTest, TheMapLinkOpensOneTintedNavigationControllerWhoseCloseCloses
   ASSERT_NE(map, nullptr) << "the sheet's root is another navigation controller";
   EXPECT_EQ(map->theLocation, kPlace);
   EXPECT_EQ(sheet->modalPresentationStyle(), ViewController::FullScreen);
+  // No band between the status bar and the sheet's bar, and the map takes the rest of the screen.
+  const auto area = ViewController::interfaceFrame(platform::ui::Application::shared().statusBarOrientation());
+  auto bar = sheet->navigationBar();
+  EXPECT_EQ(bar->convertRectToView(bar->bounds(), nullptr), platform::ui::Rect(0, area.minY(), area.width(), 44));
+  EXPECT_EQ(map->view()->convertRectToView(map->view()->bounds(), nullptr),
+            platform::ui::Rect(0, area.minY() + 44, area.width(), area.height() - 44));
   ASSERT_TRUE(VeltrinHDAppDelegate::navBarTintColor());
   ASSERT_TRUE(sheet->navigationBar()->hasTintColor()) << "the dark look tints the map's bar";
   EXPECT_EQ(sheet->navigationBar()->tintColor(), *VeltrinHDAppDelegate::navBarTintColor());

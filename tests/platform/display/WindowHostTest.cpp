@@ -20,7 +20,9 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "XWindows.h"
 #include "support/BoundedWait.h"
 #include "support/LoopbackProcess.h"
 #include "support/XvfbFixture.h"
@@ -36,6 +38,30 @@ using veltrin::testing::XvfbFixture;
 
 // X events and a window manager are slow under a busy machine: each step may take this long.
 constexpr double kPatience = 30;
+
+// GTK keeps the first display it opens for the life of the process, and each test has its own X server:
+// a second window test in one process would find the first one's server gone. It runs again in a child
+// process of its own instead; the exit status of that run, or -1 when it did not end in time.
+bool gWindowShown = false;
+
+int rerunInChild() {
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::setpgid(0, 0);
+    ::execl("/proc/self/exe", "platform_display_tests", filter.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  if (child < 0) return -1;
+  int status = 0;
+  if (!waitUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 4 * kPatience)) {
+    ::kill(-child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
 
 class Lifecycle : public ui::ApplicationDelegate {
  public:
@@ -61,6 +87,11 @@ class WindowHostTest : public ::testing::Test {
 };
 
 TEST_F(WindowHostTest, ClicksAndTypingReachTheViewsDrawnUnderThem) {
+  if (gWindowShown) {
+    EXPECT_EQ(rerunInChild(), 0);
+    return;
+  }
+  gWindowShown = true;
   auto& app = ui::Application::shared();
   auto lifecycle = std::make_shared<Lifecycle>();
   app.setDelegate(lifecycle);
@@ -137,6 +168,79 @@ TEST_F(WindowHostTest, ClicksAndTypingReachTheViewsDrawnUnderThem) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(taps.load(), 1);
   EXPECT_EQ(lifecycle->events, (std::vector<std::string>{"background", "terminate"}));
+}
+
+// A screen that turns every way, as the program's own do under the rotation setting "On".
+class TurningScreen : public ui::ViewController {
+ public:
+  TurningScreen() : ViewController(std::string()) {}
+  bool shouldAutorotateToInterfaceOrientation(int) override { return true; }
+};
+
+// With no window manager nothing else gives the window its shape: Ctrl+R turns the screen and the window
+// with it, so the screen fills the window instead of lying letterboxed in it.
+TEST_F(WindowHostTest, ControlRGivesTheWindowTheTurnedScreensShape) {
+  if (gWindowShown) {
+    EXPECT_EQ(rerunInChild(), 0);
+    return;
+  }
+  gWindowShown = true;
+  auto& app = ui::Application::shared();
+  auto window = std::make_shared<ui::Window>();
+  auto screen = std::make_shared<TurningScreen>();
+  ui::ViewController::setRootViewController(*window, screen);
+  window->makeKeyAndVisible();
+  app.launch();
+  display::WindowHost host(app, display::DisplayOptions{});
+  auto orientation = [&] {
+    int now = 0;
+    foundation::RunLoop::performOnMain([&] { now = app.statusBarOrientation(); }, true);
+    return now;
+  };
+  // Where the screen's far corner is drawn: at the window's own corner when the screen fills it.
+  auto farCorner = [&] {
+    Point at{-1, -1};
+    foundation::RunLoop::performOnMain([&] {
+      auto size = ui::Application::shared().statusBarOrientation() == 1 ? graphics::Size{768, 1024} : graphics::Size{1024, 768};
+      host.windowPointFor({size.width, size.height}, &at);
+    }, true);
+    return at;
+  };
+  std::string failure;
+  std::thread driver([&] {
+    std::string id = veltrin::testing::findProgramWindow();
+    auto shaped = [&](int width, int height) {
+      auto state = veltrin::testing::xWindowState(id);
+      return state.width == width && state.height == height;
+    };
+    if (id.empty() || !waitUntil([&] { return shaped(1024, 768); }, kPatience)) {
+      failure = "the window did not show in landscape";
+    } else {
+      veltrin::testing::runCommand("xdotool windowfocus " + id);
+      struct Turn {
+        int orientation, width, height;
+      };
+      for (Turn turn : {Turn{1, 768, 1024}, Turn{3, 1024, 768}}) {
+        veltrin::testing::runCommand("xdotool key --delay 30 ctrl+r");
+        if (!waitUntil([&] { return orientation() == turn.orientation && shaped(turn.width, turn.height); }, kPatience)) {
+          auto state = veltrin::testing::xWindowState(id);
+          failure = "after Ctrl+R to " + std::to_string(turn.orientation) + " the window is " + std::to_string(state.width) + "x" +
+                    std::to_string(state.height);
+          break;
+        }
+        Point corner;
+        if (!waitUntil([&] { corner = farCorner(); return corner.x == turn.width && corner.y == turn.height; }, kPatience)) {
+          failure = "the screen's corner is drawn at " + std::to_string(corner.x) + "," + std::to_string(corner.y);
+          break;
+        }
+      }
+    }
+    foundation::RunLoop::performOnMain([] { display::WindowHost::requestQuit(); }, false);
+  });
+  int status = host.run();
+  driver.join();
+  EXPECT_TRUE(failure.empty()) << failure;
+  EXPECT_EQ(status, 0);
 }
 
 // The gallery program on the private display, ended from outside.
