@@ -218,6 +218,8 @@ ui::Rect ComposeView::frameInView(const ui::View& control) {
 }
 
 void ComposeView::presentPopover(std::shared_ptr<ui::ViewController> content, const std::shared_ptr<ui::Button>& from) {
+  // A sheet answered after a memory warning took the view has no button to show a picker from.
+  if (!from) return;
   cursorLocation_ = TweetText_->selectedRange();
   if (popoverController_ && popoverController_->isPopoverVisible()) popoverController_->dismissPopoverAnimated(false);
   popoverController_ = std::make_shared<ui::Popover>(std::move(content));

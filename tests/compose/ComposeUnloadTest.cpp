@@ -137,6 +137,17 @@ TEST_F(ComposeUnloadTest, ALateAnswerKeepsItsWorkAndTheViewLoadedAgainShowsIt) {
          return compose.attachedImages().size() == 1;
        },
        false, [](const std::string& text) { return text == "@bob look"; }, 1},
+      {"the song sheet answered",
+       [&] {
+         auto composer = reply("tune");
+         EXPECT_TRUE(tap(Query::image("musicCompose.png")));
+         return composer;
+       },
+       [&](ComposeView& composer) {
+         // No button is left to show the library from: the sheet's answer opens nothing.
+         return ui::ControllerTestDriver::answerSheet("Tweet Song from Library") && !composer.popoverController();
+       },
+       false, [](const std::string& text) { return text == "@bob tune"; }},
       {"a friend picked",
        [&] {
          platform::foundation::UserDefaults::standardUserDefaults().setInteger(0, AllContacts::cursorKey(compose.username));
