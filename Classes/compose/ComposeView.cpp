@@ -243,7 +243,9 @@ void ComposeView::buildInterface() {
   inputBubble_ = std::make_shared<ui::ImageView>();
   inputBubble_->setFrame({110, 110, 410, 260});
   content->addSubview(inputBubble_);
-  TweetText_ = std::make_shared<ui::TextView>(ui::Rect{120, 120, 390, 240});
+  // A text view kept through an unload goes back in with what was typed and what replies wrote since.
+  if (!TweetText_) TweetText_ = std::make_shared<ui::TextView>();
+  TweetText_->setFrame({120, 120, 390, 240});
   TweetText_->setFont(ui::Font("Helvetica", 18));
   content->addSubview(TweetText_);
 
@@ -292,9 +294,15 @@ void ComposeView::buildInterface() {
 
 void ComposeView::viewDidLoad() {
   ViewController::viewDidLoad();
-  locationManager_ = std::make_shared<ui::LocationManager>();
-  locationManager_->setDelegate(std::static_pointer_cast<ui::LocationManagerDelegate>(self()));
-  locationManager_->setDesiredAccuracy(ui::LocationManager::kAccuracyBest);
+  // Loaded again after a memory warning took the view: the text view, the place, the send or look-up
+  // in flight and the attachments are the composer's still, and show as they are, not as at opening.
+  const bool reloading = viewLoadedBefore_;
+  viewLoadedBefore_ = true;
+  if (!reloading || !locationManager_) {
+    locationManager_ = std::make_shared<ui::LocationManager>();
+    locationManager_->setDelegate(std::static_pointer_cast<ui::LocationManagerDelegate>(self()));
+    locationManager_->setDesiredAccuracy(ui::LocationManager::kAccuracyBest);
+  }
   wireButtons();
   std::weak_ptr<ComposeView> weak = self();
   sendButton_->setAction(weak, [weak](ui::BarButtonItem&) {
@@ -344,14 +352,27 @@ void ComposeView::viewDidLoad() {
 
   if (app) {
     app->setComposeActive(true);
-    TweetText_->setText(app->tweetTextBackUp());
+    if (!reloading) TweetText_->setText(app->tweetTextBackUp());
   }
   TweetText_->becomeFirstResponder();
-  parseCount_ = 0;
-  putUrls_.clear();
+  if (!reloading) {
+    parseCount_ = 0;
+    putUrls_.clear();
+  }
   attachmentLength_ = kAttachmentLength;
   countCharacters();
   showAttachmentCount(static_cast<int>(photoCount() + videoCount()));
+
+  if (reloading) {
+    // The kept text view keeps its delegate; the new controls show what the composer holds.
+    sendButton_->setEnabled(sendEnabled_);
+    closeButton_->setEnabled(closeEnabled_);
+    blackWindow_->setHidden(!blackWindowShown_);
+    locationButton_->setEnabled(!isDM_);
+    showPlace();
+    if (app && notice_) app->showNotification(*notice_, *view());
+    return;
+  }
 
   if (app && app->snippetExpansion() == 1) {
     snippetExpander_ = std::make_shared<SXDelegateController>();
@@ -364,12 +385,12 @@ void ComposeView::viewDidLoad() {
   if (isDraft_) {
     TweetText_->setText(textPassed_);
     countCharacters();
-    sendButton_->setEnabled(true);
+    setSendEnabled(true);
     showAttachmentCount(static_cast<int>(photoCount() + videoCount()));
   } else if (!textPassed_.empty() && !isDM_) {
     TweetText_->setText(noStatus_ ? "@" + textPassed_ : textPassed_);
     countCharacters();
-    sendButton_->setEnabled(true);
+    setSendEnabled(true);
   }
 
   twitLongerContent_.clear();
@@ -401,9 +422,39 @@ void ComposeView::viewDidAppear(bool animated) {
 }
 
 void ComposeView::didReceiveMemoryWarning() {
-  if (isViewLoaded() && shell()) shell()->setTweetTextBackUp(TweetText_->text());
+  std::shared_ptr<ui::View> shown = isViewLoaded() ? view() : nullptr;
+  if (shown && shell()) shell()->setTweetTextBackUp(TweetText_->text());
   ViewController::didReceiveMemoryWarning();
+  // A notice on the view that went comes down, or it would hold the one notice panel while the composer
+  // is away; the view loaded again shows it anew.
+  if (shown && !isViewLoaded() && notice_ && shell()) shell()->hideNotification(*shown);
   ComposeAppServices::purgeUnheldImages();
+}
+
+void ComposeView::viewDidUnload() {
+  // The text view stays, out of the tree that went, and goes into the next one.
+  TweetText_->removeFromSuperview();
+  back_.reset();
+  inputBubble_.reset();
+  ReplyBubble_.reset();
+  inReplyToText_.reset();
+  titleLabel_.reset();
+  charsLeft_.reset();
+  numberOfAttachments_.reset();
+  blackWindow_.reset();
+  attachmentsButton_.reset();
+  locationButton_.reset();
+  photoButton_.reset();
+  songButton_.reset();
+  contactButton_.reset();
+  hashesButton_.reset();
+  shrinkButton_.reset();
+  delButton_.reset();
+  theToolBar_.reset();
+  sendButton_.reset();
+  closeButton_.reset();
+  asyncImage_.reset();
+  ViewController::viewDidUnload();
 }
 
 void ComposeView::showAvatar() {
@@ -467,6 +518,41 @@ void ComposeView::reloadOpenAttachmentList() {
     list->reloadTable();
 }
 
+void ComposeView::showAttachmentNumber(int count) {
+  if (numberOfAttachments_) numberOfAttachments_->setText(std::to_string(count));
+}
+
+void ComposeView::setSendEnabled(bool enabled) {
+  sendEnabled_ = enabled;
+  if (sendButton_) sendButton_->setEnabled(enabled);
+}
+
+void ComposeView::setCloseEnabled(bool enabled) {
+  closeEnabled_ = enabled;
+  if (closeButton_) closeButton_->setEnabled(enabled);
+}
+
+void ComposeView::setBlackWindowShown(bool shown) {
+  blackWindowShown_ = shown;
+  if (blackWindow_) blackWindow_->setHidden(!shown);
+}
+
+void ComposeView::showNotice(const std::string& text) {
+  notice_ = text;
+  if (isViewLoaded() && shell()) shell()->showNotification(text, *view());
+}
+
+void ComposeView::hideNotice() {
+  notice_.reset();
+  if (isViewLoaded() && shell()) shell()->hideNotification(*view());
+}
+
+// The kept text view is in no window while the view is gone: it must not take the keyboard from the
+// screen on top.
+void ComposeView::focusText() {
+  if (isViewLoaded()) TweetText_->becomeFirstResponder();
+}
+
 void ComposeView::showAttachmentCount(int count) {
   reloadOpenAttachmentList();
   if (!isViewLoaded()) return;
@@ -479,7 +565,7 @@ void ComposeView::countCharacters() {
   if (!TweetText_) return;
   cLeft_ = 140 - static_cast<int>(platform::foundation::text::utf16Length(TweetText_->text())) -
            attachmentLength_ * static_cast<int>(photoCount()) - kAttachmentLength * static_cast<int>(videoCount());
-  charsLeft_->setText(std::to_string(cLeft_));
+  if (charsLeft_) charsLeft_->setText(std::to_string(cLeft_));
 }
 
 std::size_t ComposeView::photoCount() const { return shell() ? shell()->attachedImages().size() : 0; }

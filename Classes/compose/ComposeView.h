@@ -107,6 +107,9 @@ class ComposeView : public platform::ui::ViewController,
   void viewWillAppear(bool animated) override;
   void viewDidAppear(bool animated) override;
   void didReceiveMemoryWarning() override;
+  // Lets go of the controls, all but the text view; what they showed lives on in the composer's own
+  // state and comes back when the view loads again.
+  void viewDidUnload() override;
   bool shouldAutorotateToInterfaceOrientation(int orientation) override;
   void willAnimateRotationToInterfaceOrientation(int orientation, double duration) override;
 
@@ -270,6 +273,17 @@ class ComposeView : public platform::ui::ViewController,
   std::shared_ptr<ComposeView> self();
   void countCharacters();
   void showAttachmentCount(int count);
+  // The label's number alone, while uploads take attachments off the list.
+  void showAttachmentNumber(int count);
+  // What a late reply changes on controls that may be gone: kept here, shown when they are there.
+  void setSendEnabled(bool enabled);
+  void setCloseEnabled(bool enabled);
+  void setBlackWindowShown(bool shown);
+  void showNotice(const std::string& text);
+  void hideNotice();
+  void focusText();
+  // The location button shows whether a place is taken.
+  void showPlace();
   // An open attachment list shows the lists as they are now.
   void reloadOpenAttachmentList();
   // The active account's picture: its own, else the cached one, else loaded from its address.
@@ -296,6 +310,8 @@ class ComposeView : public platform::ui::ViewController,
   void saveDraft();
   void draftSaved(bool kept);
   void closeComposer();
+  // Closes the composer and whatever it presents.
+  void dismissComposer();
   // A control's frame in the screen's view, where popovers and sheets are shown from.
   platform::ui::Rect frameInView(const platform::ui::View& control);
   void presentPopover(std::shared_ptr<platform::ui::ViewController> content,
@@ -307,6 +323,12 @@ class ComposeView : public platform::ui::ViewController,
   int cLeft_ = 140;
   bool savingDraft_ = false;
   bool sendEnabledBeforeSaving_ = true;
+  // The view has loaded once; a later load follows an unload and keeps what the composer holds.
+  bool viewLoadedBefore_ = false;
+  bool sendEnabled_ = true;
+  bool closeEnabled_ = true;
+  bool blackWindowShown_ = false;
+  std::optional<std::string> notice_;
   int attachmentLength_ = kAttachmentLength;
   int parseCount_ = 0;
   bool isDM_ = false;

@@ -44,13 +44,13 @@ void ComposeView::actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet, int bu
   if (buttonIndex == sheet.cancelButtonIndex() || buttonIndex < 0) {
     if (forTwitLonger_) {
       forTwitLonger_ = false;
-      closeButton_->setEnabled(true);
-      blackWindow_->setHidden(true);
-      if (ComposeAppServices* app = shell()) app->hideNotification(*view());
-      TweetText_->becomeFirstResponder();
+      setCloseEnabled(true);
+      setBlackWindowShown(false);
+      hideNotice();
+      focusText();
     }
-    closeButton_->setEnabled(true);
-    sendButton_->setEnabled(true);
+    setCloseEnabled(true);
+    setSendEnabled(true);
     return;
   }
   if (forImage_) {
@@ -83,11 +83,11 @@ void ComposeView::actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet, int bu
   } else if (forTwitLonger_) {
     if (buttonIndex == 0) {
       usingTwitLonger_ = true;
-      sendButton_->setEnabled(false);
-      closeButton_->setEnabled(false);
-      blackWindow_->setHidden(false);
+      setSendEnabled(false);
+      setCloseEnabled(false);
+      setBlackWindowShown(true);
       TweetText_->resignFirstResponder();
-      if (ComposeAppServices* app = shell()) app->showNotification("Processing", *view());
+      showNotice("Processing");
       processTweet();
     }
   } else if (forDraft_) {
@@ -104,9 +104,9 @@ void ComposeView::actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet, int bu
 void ComposeView::dismissModal() {
   if (savingDraft_) return;
   cancelClients();
-  sendButton_->setEnabled(true);
-  blackWindow_->setHidden(true);
-  if (ComposeAppServices* app = shell()) app->hideNotification(*view());
+  setSendEnabled(true);
+  setBlackWindowShown(false);
+  hideNotice();
   countCharacters();
   if (cLeft_ >= 140 && photoCount() == 0 && videoCount() == 0) {
     closeComposer();
@@ -137,7 +137,13 @@ void ComposeView::closeComposer() {
     app->attachedMovies().clear();
   }
   if (popoverController_) popoverController_->dismissPopoverAnimated(false);
-  dismissModalViewControllerAnimated(true);
+  dismissComposer();
+}
+
+void ComposeView::dismissComposer() {
+  // Sent to the composer while it presents a screen, the dismissal would close only that screen.
+  if (auto opener = presentingViewController()) opener->dismissModalViewControllerAnimated(true);
+  else dismissModalViewControllerAnimated(true);
 }
 
 void ComposeView::saveDraft() {
@@ -155,9 +161,9 @@ void ComposeView::saveDraft() {
   const std::uint64_t inReplyTo = replyToStatus_ ? replyToStatus_->ID : draftReplyID_;
   // Nothing may close or send the composer while its draft is on the way to the store.
   savingDraft_ = true;
-  sendEnabledBeforeSaving_ = sendButton_->isEnabled();
-  closeButton_->setEnabled(false);
-  sendButton_->setEnabled(false);
+  sendEnabledBeforeSaving_ = sendEnabled_;
+  setCloseEnabled(false);
+  setSendEnabled(false);
   std::weak_ptr<ComposeView> weakSelf = self();
   DBHandlerUpdate::storeDraftForAccountInBackground(
       type, TweetText_->text(), recipient, inReplyTo, app->attachedImages(), app->attachedMovies(),
@@ -168,13 +174,13 @@ void ComposeView::saveDraft() {
 
 void ComposeView::draftSaved(bool kept) {
   savingDraft_ = false;
-  closeButton_->setEnabled(true);
+  setCloseEnabled(true);
   if (kept) {
     dismissSyncView();
     return;
   }
   // A draft the store did not keep must not be thrown away with the composer.
-  sendButton_->setEnabled(sendEnabledBeforeSaving_);
+  setSendEnabled(sendEnabledBeforeSaving_);
   startNotice("Error Saving Draft!", kErrorSeconds, &ComposeView::dismissError);
 }
 
@@ -212,6 +218,8 @@ ui::Rect ComposeView::frameInView(const ui::View& control) {
 }
 
 void ComposeView::presentPopover(std::shared_ptr<ui::ViewController> content, const std::shared_ptr<ui::Button>& from) {
+  // A sheet answered after a memory warning took the view has no button to show a picker from.
+  if (!from) return;
   cursorLocation_ = TweetText_->selectedRange();
   if (popoverController_ && popoverController_->isPopoverVisible()) popoverController_->dismissPopoverAnimated(false);
   popoverController_ = std::make_shared<ui::Popover>(std::move(content));
@@ -314,9 +322,10 @@ void ComposeView::imagePickerControllerDidFinishPickingMediaWithInfo(ui::ImagePi
   if (media.mediaType == ui::ImagePickerController::kMediaTypeImage && media.originalImage && shell()) {
     if (picker.sourceType() == ui::ImagePickerController::Camera) ui::SavedPhotosAlbum::writeImage(*media.originalImage);
     shell()->attachedImages().push_back(resizeImage(*media.originalImage));
-    numberOfAttachments_->setText(std::to_string(photoCount() + videoCount()));
+    showAttachmentNumber(static_cast<int>(photoCount() + videoCount()));
     countCharacters();
   }
+  if (!isViewLoaded()) return;  // the view loaded again shows the count
   attachmentsButton_->setHidden(false);
   numberOfAttachments_->setHidden(false);
 }

@@ -30,8 +30,14 @@ void ComposeView::untag() {
   lat_.clear();
   longt_.clear();
   isGeoTagged_ = false;
+  showPlace();
+}
+
+void ComposeView::showPlace() {
+  if (!locationButton_) return;
   const bool dark = !shell() || shell()->theTheme() == 0;
-  locationButton_->setImage(BundleImages::named(dark ? "geoTagCompose.png" : "geoTagCompose3.png"), 0);
+  const char* image = isGeoTagged_ ? "geoTagCompose2.png" : dark ? "geoTagCompose.png" : "geoTagCompose3.png";
+  locationButton_->setImage(BundleImages::named(image), 0);
 }
 
 void ComposeView::geoTagTweet() {
@@ -45,9 +51,9 @@ void ComposeView::geoTagTweet() {
 
 void ComposeView::getLocation() {
   TweetText_->resignFirstResponder();
-  sendButton_->setEnabled(false);
-  blackWindow_->setHidden(false);
-  if (ComposeAppServices* app = shell()) app->showNotification("Locating", *view());
+  setSendEnabled(false);
+  setBlackWindowShown(true);
+  showNotice("Locating");
   locationManager_->setDelegate(std::static_pointer_cast<ui::LocationManagerDelegate>(self()));
   locationManager_->startUpdatingLocation();
   if (locatingTimer_) locatingTimer_->invalidate();
@@ -65,23 +71,23 @@ void ComposeView::locationManagerDidUpdateToLocation(ui::LocationManager&, const
   const bool nearNullIsland = static_cast<long long>(fix.coordinate.latitude) == 0 &&
                               static_cast<long long>(fix.coordinate.longitude) == 0;
   if (nearNullIsland) {
-    if (ComposeAppServices* app = shell()) app->showNotification("Location Error", *view());
+    showNotice("Location Error");
     startNotice("Location Error", kErrorSeconds, &ComposeView::dismissError);
     untag();
-    sendButton_->setEnabled(true);
-    blackWindow_->setHidden(true);
-    if (ComposeAppServices* app = shell()) app->hideNotification(*view());
-    TweetText_->becomeFirstResponder();
+    setSendEnabled(true);
+    setBlackWindowShown(false);
+    hideNotice();
+    focusText();
     return;
   }
   lat_ = decimalText(fix.coordinate.latitude);
   longt_ = decimalText(fix.coordinate.longitude);
-  locationButton_->setImage(BundleImages::named("geoTagCompose2.png"), 0);
   isGeoTagged_ = true;
-  sendButton_->setEnabled(true);
-  blackWindow_->setHidden(true);
-  if (ComposeAppServices* app = shell()) app->hideNotification(*view());
-  TweetText_->becomeFirstResponder();
+  showPlace();
+  setSendEnabled(true);
+  setBlackWindowShown(false);
+  hideNotice();
+  focusText();
   stopUpdatingLocation("Acquired Location");
   if (locatingTimer_) locatingTimer_->invalidate();
   locatingTimer_.reset();
@@ -95,10 +101,10 @@ void ComposeView::locationManagerDidFailWithError(ui::LocationManager&, const pl
 void ComposeView::stopUpdatingLocation(const std::string&) {
   locationManager_->stopUpdatingLocation();
   locationManager_->setDelegate({});
-  sendButton_->setEnabled(true);
-  blackWindow_->setHidden(true);
-  if (ComposeAppServices* app = shell()) app->hideNotification(*view());
-  TweetText_->becomeFirstResponder();
+  setSendEnabled(true);
+  setBlackWindowShown(false);
+  hideNotice();
+  focusText();
 }
 
 }  // namespace veltrin

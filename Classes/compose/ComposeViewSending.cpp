@@ -53,7 +53,7 @@ bool ComposeView::uploading() const {
 // --- Notices
 
 void ComposeView::startNotice(const std::string& text, double seconds, void (ComposeView::*then)()) {
-  if (ComposeAppServices* app = shell()) app->showNotification(text, *view());
+  showNotice(text);
   if (noticeTimer_) noticeTimer_->invalidate();
   std::weak_ptr<ComposeView> weak = self();
   noticeTimer_ = platform::foundation::Timer::schedule(seconds, false, [weak, then](platform::foundation::Timer&) {
@@ -62,26 +62,26 @@ void ComposeView::startNotice(const std::string& text, double seconds, void (Com
 }
 
 void ComposeView::dismissError() {
-  if (ComposeAppServices* app = shell()) app->hideNotification(*view());
-  sendButton_->setEnabled(true);
-  blackWindow_->setHidden(true);
-  TweetText_->becomeFirstResponder();
+  hideNotice();
+  setSendEnabled(true);
+  setBlackWindowShown(false);
+  focusText();
 }
 
 void ComposeView::showAlert(const std::string& text) { startNotice(text, kAlertSeconds, &ComposeView::dismissAlert); }
 
 void ComposeView::dismissAlert() {
-  if (ComposeAppServices* app = shell()) app->hideNotification(*view());
-  TweetText_->becomeFirstResponder();
+  hideNotice();
+  focusText();
 }
 
 // Back to Editing after a failure: the notice for a second, send and close usable again.
 void ComposeView::backToEditing(const std::string& notice) {
-  if (ComposeAppServices* app = shell()) app->hideNotification(*view());
+  hideNotice();
   forTwitLonger_ = false;
-  closeButton_->setEnabled(true);
-  sendButton_->setEnabled(true);
-  blackWindow_->setHidden(true);
+  setCloseEnabled(true);
+  setSendEnabled(true);
+  setBlackWindowShown(false);
   startNotice(notice, kErrorSeconds, &ComposeView::dismissError);
 }
 
@@ -116,9 +116,9 @@ void ComposeView::sendTweet() {
     return;
   }
   usingTwitLonger_ = false;
-  if (ComposeAppServices* app = shell()) app->showNotification("Processing", *view());
-  sendButton_->setEnabled(false);
-  blackWindow_->setHidden(false);
+  showNotice("Processing");
+  setSendEnabled(false);
+  setBlackWindowShown(true);
   TweetText_->resignFirstResponder();
   processTweet();
 }
@@ -207,7 +207,7 @@ void ComposeView::photoDone(const std::string& link) {
   appendLink(link);
   auto& photos = shell()->attachedImages();
   if (!photos.empty()) photos.erase(photos.begin());
-  numberOfAttachments_->setText(std::to_string(photoCount() + videoCount()));
+  showAttachmentNumber(static_cast<int>(photoCount() + videoCount()));
   reloadOpenAttachmentList();
   if (!photos.empty()) uploadPhoto(photos.front(), 0);
   else if (parseCount_ < static_cast<int>(videoCount())) startVideo();
@@ -218,7 +218,7 @@ void ComposeView::videoDone(const std::string& link, int host) {
   appendLink(link);
   auto& movies = shell()->attachedMovies();
   if (!movies.empty()) movies.erase(movies.begin());
-  numberOfAttachments_->setText(std::to_string(photoCount() + videoCount()));
+  showAttachmentNumber(static_cast<int>(photoCount() + videoCount()));
   reloadOpenAttachmentList();
   if (movies.empty()) {
     sendTweetAfterUpload();
@@ -308,10 +308,10 @@ void ComposeView::RealTwitVidClientDidPost(RealTwitVidClient&, const std::string
 // --- Failures: the title for a second; what was reached stays, so the next send goes on.
 
 void ComposeView::hostFailed(const std::string& title) {
-  if (ComposeAppServices* app = shell()) app->hideNotification(*view());
+  hideNotice();
   startNotice(title, kErrorSeconds, &ComposeView::dismissError);
-  sendButton_->setEnabled(true);
-  blackWindow_->setHidden(true);
+  setSendEnabled(true);
+  setBlackWindowShown(false);
 }
 
 void ComposeView::twitPicClientDidFail(TwitPicClient&, const std::string& error, const std::string&) {
@@ -357,14 +357,14 @@ void ComposeView::TwitGooClientDidFail(TwitGoo&, const std::string& error, const
 void ComposeView::RealTwitVidClientDidFail(RealTwitVidClient&, const std::string& error, const std::string&) {
   rtwvclient_.reset();
   hostFailed(error);
-  TweetText_->becomeFirstResponder();
+  focusText();
 }
 
 void ComposeView::TwitVidClientDidFail(TwitVidClient& client, const std::string& error, const std::string&) {
   if (twvclient_.get() == &client) twvclient_.reset();
   if (tvLinkClient_.get() == &client) tvLinkClient_.reset();
   hostFailed(error);
-  TweetText_->becomeFirstResponder();
+  focusText();
 }
 
 void ComposeView::ImgLyClientDidFail(ImgLyClient&, const std::string& error, const std::string&) {
@@ -458,12 +458,12 @@ void ComposeView::applyLongTextReply(const std::optional<std::string>& text) {
 }
 
 void ComposeView::postDidSucceed(TwitterClient& client, TwitterClient::Result) {
-  sendButton_->setEnabled(true);
-  blackWindow_->setHidden(true);
+  setSendEnabled(true);
+  setBlackWindowShown(false);
   twitterClient_.reset();
   if (client.hasError()) {
-    if (ComposeAppServices* app = shell()) app->hideNotification(*view());
-    closeButton_->setEnabled(true);
+    hideNotice();
+    setCloseEnabled(true);
     showAlert(client.errorDetail());
     return;
   }
@@ -474,8 +474,8 @@ void ComposeView::postDidSucceed(TwitterClient& client, TwitterClient::Result) {
     app->attachedMovies().clear();
   }
   if (auto delegate = delegate_.lock()) delegate->refreshContent();
-  if (ComposeAppServices* app = shell()) app->hideNotification(*view());
-  dismissModalViewControllerAnimated(true);
+  hideNotice();
+  dismissComposer();
 }
 
 // --- Closing

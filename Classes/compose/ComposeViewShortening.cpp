@@ -50,9 +50,9 @@ std::size_t ComposeView::shorteningRequests() const {
 }
 
 void ComposeView::processLinks() {
-  sendButton_->setEnabled(false);
-  blackWindow_->setHidden(false);
-  if (ComposeAppServices* app = ComposeAppServices::getDelegate()) app->showNotification("Shortening", *view());
+  setSendEnabled(false);
+  setBlackWindowShown(true);
+  showNotice("Shortening");
   if (shorteningTimer_) shorteningTimer_->invalidate();
   std::weak_ptr<ComposeView> weak = self();
   shorteningTimer_ = platform::foundation::Timer::schedule(kShorteningSeconds, false, [weak](platform::foundation::Timer&) {

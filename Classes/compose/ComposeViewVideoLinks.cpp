@@ -45,8 +45,7 @@ void ComposeView::readVideoLinks(const std::optional<std::string>& text) {
     appendLink(link);
     putUrls_.push_back(target);
     ++parseCount_;
-    numberOfAttachments_->setText(
-        std::to_string(static_cast<int>(photoCount() + videoCount()) - parseCount_));
+    showAttachmentNumber(static_cast<int>(photoCount() + videoCount()) - parseCount_);
   };
   parser.didStartElement = [&](const std::string& name, const ComposeReplyParser::Attributes& attributes) {
     if (name != "uploadInfo") {

@@ -8,13 +8,12 @@
 #include "Classes/photokit/TweetPhotoClient.h"
 #include "Classes/services/TwitLongerClient.h"
 #include "Classes/services/TwitVidClient.h"
-#include "FakeComposeApp.h"
+#include "ComposeServiceTest.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextView.h"
-#include "services/ServicesTestSupport.h"
 
 namespace veltrin::testing {
 namespace {
@@ -33,14 +32,8 @@ class Opener : public ComposeViewDelegate {
   void refreshContent() override { ++refreshed; }
 };
 
-class ComposeSendTest : public StandInSuite {
+class ComposeSendTest : public ComposeServiceTest {
  protected:
-  void SetUp() override {
-    StandInSuite::SetUp();
-    if (HasFatalFailure()) return;
-    compose.tokenInfo = signIn(0);
-    compose.username = demo(0).screenName;
-  }
   std::shared_ptr<ComposeView> open(std::shared_ptr<ComposeView> composer) {
     composer->setDelegate(opener);
     composer->view();
@@ -68,7 +61,6 @@ class ComposeSendTest : public StandInSuite {
   }
   std::string lastNotice() const { return compose.notices.empty() ? "" : compose.notices.back(); }
 
-  FakeComposeApp compose;
   std::shared_ptr<Opener> opener = std::make_shared<Opener>();
 };
 

@@ -5,24 +5,17 @@
 #include "Classes/compose/BitLy.h"
 #include "Classes/compose/ComposeView.h"
 #include "Classes/compose/TinyURL.h"
-#include "FakeComposeApp.h"
+#include "ComposeServiceTest.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/TextView.h"
-#include "services/ServicesTestSupport.h"
 
 namespace veltrin::testing {
 namespace {
 
-class ComposeShorteningTest : public StandInSuite {
+class ComposeShorteningTest : public ComposeServiceTest {
  protected:
-  void SetUp() override {
-    StandInSuite::SetUp();
-    if (HasFatalFailure()) return;
-    compose.tokenInfo = signIn(0);
-    compose.username = demo(0).screenName;
-  }
   void TearDown() override {
     // A sheet a test left up would take the next suite's first tap as a tap outside it.
     for (const auto& sheet : platform::ui::ActionSheet::visibleSheets())
@@ -52,7 +45,6 @@ class ComposeShorteningTest : public StandInSuite {
                             code + "'");
     return row.empty() ? row : row.substr(0, row.size() - 1);
   }
-  FakeComposeApp compose;
 };
 
 TEST_F(ComposeShorteningTest, EachServiceReplacesEveryLinkAndTheServiceKeepsTheLongOne) {
