@@ -220,10 +220,13 @@ bool RunLoop::Impl::pollSources(double timeoutSeconds) {
   std::vector<pollfd> fds;
   std::vector<SourceId> ids;
   fds.push_back(pollfd{wakeFd, POLLIN, 0});
-  for (const auto& [id, source] : sources) {
-    if (source.events == 0) continue;
-    fds.push_back(pollfd{source.fd, source.events, 0});
-    ids.push_back(id);
+  {
+    std::lock_guard lock(sourcesMutex);
+    for (const auto& [id, source] : sources) {
+      if (source.events == 0) continue;
+      fds.push_back(pollfd{source.fd, source.events, 0});
+      ids.push_back(id);
+    }
   }
   int timeoutMs = -1;
   if (timeoutSeconds >= 0) {
@@ -240,10 +243,15 @@ bool RunLoop::Impl::pollSources(double timeoutSeconds) {
   bool handled = false;
   for (std::size_t i = 1; i < fds.size(); ++i) {
     if (!fds[i].revents) continue;
-    // An earlier handler of this turn may have removed or changed this source.
-    auto it = sources.find(ids[i - 1]);
-    if (it == sources.end() || it->second.fd != fds[i].fd) continue;
-    auto handler = it->second.handler;
+    // Held past the lock: the handler may remove its own source, and the last copy goes unlocked.
+    std::shared_ptr<std::function<void(short)>> handler;
+    {
+      std::lock_guard lock(sourcesMutex);
+      // An earlier handler of this turn, or another thread, may have removed or changed this source.
+      auto it = sources.find(ids[i - 1]);
+      if (it == sources.end() || it->second.fd != fds[i].fd) continue;
+      handler = it->second.handler;
+    }
     short revents = fds[i].revents;
     handled = true;
     dispatch([&] { (*handler)(revents); });
@@ -254,6 +262,11 @@ bool RunLoop::Impl::pollSources(double timeoutSeconds) {
 void RunLoop::Impl::discardAll() {
   std::map<TaskId, Task> droppedPosts;
   std::map<DueKey, Scheduled> droppedScheduled;
+  std::map<SourceId, Source> droppedSources;
+  {
+    std::lock_guard lock(sourcesMutex);
+    droppedSources.swap(sources);
+  }
   {
     std::lock_guard lock(mutex);
     droppedPosts.swap(posted);
@@ -267,9 +280,13 @@ void RunLoop::Impl::discardAll() {
     item.timer->loop_ = nullptr;
     item.timer->invalidate();
   }
-  sources.clear();
   auto released = std::move(releaseFrames.front());
   releaseFrames.front().clear();
+}
+
+std::map<RunLoop::SourceId, RunLoop::Impl::Source>::node_type RunLoop::Impl::extractSource(SourceId id) {
+  std::lock_guard lock(sourcesMutex);
+  return sources.extract(id);
 }
 
 void RunLoop::Impl::releaseLater(std::shared_ptr<void> object) {
@@ -361,17 +378,19 @@ void RunLoop::releaseLater(std::shared_ptr<void> object) {
 }
 
 RunLoop::SourceId RunLoop::addSource(int fd, short events, std::function<void(short revents)> handler) {
+  auto held = std::make_shared<std::function<void(short)>>(std::move(handler));
+  std::lock_guard lock(impl_->sourcesMutex);
   SourceId id = impl_->nextSourceId++;
-  impl_->sources.emplace(
-      id, Impl::Source{fd, events, std::make_shared<std::function<void(short)>>(std::move(handler))});
+  impl_->sources.emplace(id, Impl::Source{fd, events, std::move(held)});
   return id;
 }
 
 void RunLoop::updateSource(SourceId id, short events) {
+  std::lock_guard lock(impl_->sourcesMutex);
   if (auto it = impl_->sources.find(id); it != impl_->sources.end()) it->second.events = events;
 }
 
-void RunLoop::removeSource(SourceId id) { impl_->sources.erase(id); }
+void RunLoop::removeSource(SourceId id) { auto removed = impl_->extractSource(id); }
 
 std::weak_ptr<const void> RunLoop::lifetime() const { return impl_->alive; }
 
@@ -379,7 +398,7 @@ bool RunLoop::removeSourceIfAlive(RunLoop* loop, const std::weak_ptr<const void>
   std::map<SourceId, Impl::Source>::node_type removed;  // its handler goes after the lock is let go
   std::lock_guard lock(registryMutex());
   if (!loop || lifetime.expired()) return false;
-  removed = loop->impl_->sources.extract(id);
+  removed = loop->impl_->extractSource(id);
   return true;
 }
 

@@ -38,14 +38,15 @@ class RunLoop {
   void releaseLater(std::shared_ptr<void> object);
 
   // Calls `handler(revents)` when poll() reports any of `events` (POLLIN, POLLOUT) on `fd`.
-  // Owner thread only. The handler may remove its own source.
+  // Owner thread only; removeSourceIfAlive removes from any thread. The handler may remove its own source.
   SourceId addSource(int fd, short events, std::function<void(short revents)> handler);
   void updateSource(SourceId id, short events);
   void removeSource(SourceId id);
 
   // A token that expires as the loop ends. With it, what outlives a loop's thread (a pooled connection
   // released elsewhere) can still remove its source while the loop lives, and never touch it after:
-  // removeSourceIfAlive says whether the loop was still there.
+  // removeSourceIfAlive says whether the loop was still there. A handler the loop had already picked up
+  // may still run once after a removal from another thread, so it should hold its target weakly.
   std::weak_ptr<const void> lifetime() const;
   static bool removeSourceIfAlive(RunLoop* loop, const std::weak_ptr<const void>& lifetime, SourceId id);
 

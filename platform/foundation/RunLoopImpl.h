@@ -55,6 +55,8 @@ struct RunLoop::Impl {
   bool pollSources(double timeoutSeconds);
   bool hasPosted();
   void discardAll();
+  // Takes a source out of the map; the caller lets its handler go once no lock is held.
+  std::map<SourceId, Source>::node_type extractSource(SourceId id);
 
   // Runs one event with its own deferred-release frame.
   template <typename Fn>
@@ -72,12 +74,14 @@ struct RunLoop::Impl {
   std::map<TaskId, Task> posted;
   std::map<DueKey, Scheduled> scheduled;
   std::unordered_map<TaskId, double> dueOfId;
-  // Sources are touched on the owner thread only, or under the registry's lock once that thread has left
-  // them (RunLoop::removeSourceIfAlive).
+  // Sources are the owner thread's, but any thread may remove one (a connection released elsewhere, through
+  // RunLoop::removeSourceIfAlive) while the loop polls, so the map is touched only under sourcesMutex.
+  // Handlers run, and are destroyed, outside it. Lock order: registry, then sourcesMutex.
+  std::mutex sourcesMutex;
   std::map<SourceId, Source> sources;
   // Expires, under the registry's lock, as the loop ends.
   std::shared_ptr<const int> alive = std::make_shared<const int>(0);
-  SourceId nextSourceId = 1;
+  SourceId nextSourceId = 1;  // under sourcesMutex
   // Deferred releases: one frame per event being handled (events nest when a handler runs the loop);
   // frame 0 collects releases made outside any event and is emptied after the next turn.
   std::vector<std::vector<std::shared_ptr<void>>> releaseFrames{1};

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <deque>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -259,6 +262,66 @@ TEST_F(RunLoopTest, ASourceIsRemovedWhileItsLoopLivesAndLeftAloneOnceItEnded) {
   worker.join();
   EXPECT_TRUE(lifetime.expired());
   EXPECT_FALSE(RunLoop::removeSourceIfAlive(workerLoop, lifetime, workerSource));
+}
+
+// A connection dropped on another thread removes its source while the loop polls: the loop must never
+// see the source half gone. Always-ready pipes keep the loop in its poll-and-dispatch path; half the
+// sources also remove themselves from their own handler, racing the other thread on the same id.
+TEST_F(RunLoopTest, SourcesRemovedFromAnotherThreadWhileTheLoopPollsThemAreNeverTouchedAfter) {
+  constexpr int kPipes = 6;
+  constexpr int kCycles = 4000;
+  constexpr double kWaitSeconds = 30;
+  std::vector<std::unique_ptr<Pipe>> pipes;
+  for (int i = 0; i < kPipes; ++i) {
+    pipes.push_back(std::make_unique<Pipe>());
+    pipes.back()->send("x");  // never drained: readable on every turn
+  }
+  auto handlerState = std::make_shared<std::atomic<long>>(0);  // every handler holds it; counts calls
+
+  std::promise<std::pair<RunLoop*, std::weak_ptr<const void>>> started;
+  std::thread looping([&] {
+    RunLoop& loop = RunLoop::current();
+    started.set_value({&loop, loop.lifetime()});
+    loop.run();
+  });
+  auto [loop, lifetime] = started.get_future().get();
+
+  auto addOnTheLoop = [&, loop = loop](int cycle) {
+    auto added = std::make_shared<std::promise<RunLoop::SourceId>>();
+    auto id = added->get_future();
+    bool removesItself = cycle % 2 == 1;
+    EXPECT_TRUE(RunLoop::postIfAlive(loop, [loop, added, removesItself, state = handlerState,
+                                            fd = pipes[cycle % kPipes]->readEnd()] {
+      auto self = std::make_shared<RunLoop::SourceId>(0);
+      *self = loop->addSource(fd, POLLIN, [loop, self, removesItself, state](short) {
+        if (++*state % 3 == 0 && removesItself) loop->removeSource(*self);
+      });
+      added->set_value(*self);
+    }));
+    return id;
+  };
+
+  std::deque<RunLoop::SourceId> live;
+  bool timedOut = false;
+  for (int cycle = 0; cycle < kCycles && !timedOut; ++cycle) {
+    auto id = addOnTheLoop(cycle);
+    if (id.wait_for(std::chrono::duration<double>(kWaitSeconds)) != std::future_status::ready) {
+      timedOut = true;
+      break;
+    }
+    live.push_back(id.get());
+    if (live.size() < kPipes) continue;
+    EXPECT_TRUE(RunLoop::removeSourceIfAlive(loop, lifetime, live.front()));
+    live.pop_front();
+  }
+  for (auto id : live) EXPECT_TRUE(RunLoop::removeSourceIfAlive(loop, lifetime, id));
+  loop->stop();
+  looping.join();
+
+  EXPECT_FALSE(timedOut) << "the loop stopped taking work";
+  EXPECT_GT(handlerState->load(), 0) << "no handler ran, so nothing raced";
+  // Each removed source let go of its handler and what it held.
+  EXPECT_EQ(handlerState.use_count(), 1);
 }
 
 TEST_F(RunLoopTest, RunUntilReturnsTheConditionAtTheDeadline) {
