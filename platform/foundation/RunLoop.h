@@ -43,10 +43,9 @@ class RunLoop {
   void updateSource(SourceId id, short events);
   void removeSource(SourceId id);
 
-  // A token that expires as the loop ends. With it, what outlives a loop's thread (a pooled connection
-  // released elsewhere) can still remove its source while the loop lives, and never touch it after:
-  // removeSourceIfAlive says whether the loop was still there. A handler the loop had already picked up
-  // may still run once after a removal from another thread, so it should hold its target weakly.
+  // A token that expires as the loop ends: what outlives a loop's thread (a pooled connection released
+  // elsewhere) can remove its source while the loop lives (removeSourceIfAlive says whether it did). A handler
+  // the loop already picked up may run once after a removal from another thread: it holds its target weakly.
   std::weak_ptr<const void> lifetime() const;
   static bool removeSourceIfAlive(RunLoop* loop, const std::weak_ptr<const void>& lifetime, SourceId id);
 
