@@ -14,6 +14,7 @@
 #include "platform/display/ViewRenderer.h"
 #include "support/GoldenImage.h"
 #include "support/controls/ControlFinder.h"
+#include "platform/ui/ControllerTestDriver.h"
 #include "platform/ui/Window.h"
 #include "ServiceScreenTest.h"
 #include "Classes/timeline/RefreshTableHeaderView.h"
@@ -299,6 +300,11 @@ TEST(MessagesToolbarTest, EditNewTweetAndThePickedContact) {
   ASSERT_TRUE(std::dynamic_pointer_cast<ContactDMViewController>(screen->popoverController()->contentViewController()));
   screen->doDM("bob");
   EXPECT_EQ(shell.composerRecipients, std::vector<std::string>{"bob"});
+  // The picker's "Loading Contacts" alert holds every tap until it is answered.
+  using platform::ui::ControllerTestDriver;
+  if (ControllerTestDriver::visibleAlert()) {
+    EXPECT_TRUE(ControllerTestDriver::answerAlert("OK"));
+  }
   EXPECT_TRUE(testing::ControlFinder::byImage(*window, "dmicon.png").tap());
   EXPECT_FALSE(screen->popoverController()->isPopoverVisible());
 

@@ -148,8 +148,10 @@ int postPhoto(ScenarioChild& child) {
   }
   child.report("closed attached " + std::to_string(composeShell().attachedImages().size()));
   composer.reset();
-  // The home screen refreshes after the post; the new status comes in at the top.
+  // The home composer tells no screen of its post: the next refresh (here asked for at once, as a pull
+  // would) brings the new status in at the top.
   TimeLineView& home = child.home();
+  if (!home.twitterClient) home.getTimeline();
   bool arrived = child.runUntil(
       [&] {
         const auto& list = child.delegate().statuses();

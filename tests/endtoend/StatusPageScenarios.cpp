@@ -415,16 +415,16 @@ class StatusPagesByHand {
     std::string cut;
     bool whole = driver_.waitFor([&] {
       auto* screen = searchScreen();
-      return screen && screen->activeStatus && !screen->filteredList.empty() &&
-             screen->activeStatus == screen->filteredList.front() && (cut = pageCut(searchPage())).empty();
+      return screen && screen->activeResult && !screen->searchResults.empty() &&
+             screen->activeResult == screen->searchResults.front() && (cut = pageCut(searchPage())).empty();
     }, 30);
     child_.report(which + " search first " + (whole ? std::string("shown") : "cut: " + cut));
     if (!whole) return false;
     for (int row = 1; row < 3; ++row) {
       Shown shown = showRow(which + " search", [this] { return searchTable(); }, [this] { return searchPage(); }, row,
                             kShowSeconds, [this](int chosen) {
-                              auto& list = searchScreen()->filteredList;
-                              return chosen < int(list.size()) && searchScreen()->activeStatus == list[std::size_t(chosen)];
+                              auto& list = searchScreen()->searchResults;
+                              return chosen < int(list.size()) && searchScreen()->activeResult == list[std::size_t(chosen)];
                             });
       if (shown == Shown::Failed) return false;
       if (shown == Shown::OffScreen) break;

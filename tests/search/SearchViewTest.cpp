@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "SearchTestSupport.h"
+#include "platform/ui/ControllerTestDriver.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Window.h"
@@ -202,6 +203,8 @@ TEST_F(SearchViewTest, FindUserNeedsANameAndOpensTheProfile) {
   ASSERT_TRUE(screen->alert);
   EXPECT_EQ(screen->alert->title(), "Invalid username");
   EXPECT_EQ(screen->alert->message(), "Please input a username in the search field to find a user on Twitter.");
+  // The alert holds every tap until it is answered.
+  ASSERT_TRUE(platform::ui::ControllerTestDriver::answerAlert(0));
 
   ScriptedService users{"/users/show.json"};
   users.reply(R"({"id":42,"screen_name":"carol","name":"Carol","profile_image_url":"http://img.test/c_normal.png",)"

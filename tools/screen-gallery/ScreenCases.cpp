@@ -202,7 +202,7 @@ const std::vector<ScreenCase>& ScreenCase::all() {
          if (!search) return false;
          search->updateSearch("qqzxjvkw");
          GalleryTour::settle();
-         return search->filteredList.empty() && !search->twitterClient && search->topView->isHidden();
+         return search->searchResults.empty() && !search->twitterClient && search->topView->isHidden();
        }},
       {"lists", kSearchListsProfiles, tab(4, false)},
       {"favourites", kTimeline, tab(5, false)},
