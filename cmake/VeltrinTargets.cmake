@@ -1,5 +1,15 @@
 include(GoogleTest)
 
+# veltrin_batched(<target>)
+# Compiles the target's sources in batches when VELTRIN_UNITY_BUILD is on. A source that cannot share a
+# batch (it pulls in a header whose macros would leak into the next file) opts out with the source
+# property SKIP_UNITY_BUILD_INCLUSION.
+function(veltrin_batched target)
+  if(VELTRIN_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
+endfunction()
+
 # veltrin_library(<name> [LINKS <targets...>])
 # A static library made of every .cpp in the calling folder; its headers are reached as
 # "<folder path from the project root>/<File>.h" and, inside the folder, by their plain name.
@@ -10,6 +20,7 @@ function(veltrin_library name)
   target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
   target_link_libraries(${name} PUBLIC ${ARG_LINKS})
   veltrin_warnings(${name})
+  veltrin_batched(${name})
 endfunction()
 
 # veltrin_test(<name> [LINKS <targets...>])

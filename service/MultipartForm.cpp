@@ -1,15 +1,11 @@
 #include "MultipartForm.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "AsciiCase.h"
 
 namespace veltrin::service {
 namespace {
-
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
 
 std::string trim(const std::string& text) {
   size_t start = text.find_first_not_of(" \t");
@@ -52,12 +48,12 @@ std::string unquote(const std::string& value) {
 
 bool readDisposition(const std::string& value, MultipartForm::Part* part) {
   auto pieces = splitParameters(value);
-  if (lower(trim(pieces[0])) != "form-data") return false;
+  if (asciiLowercase(trim(pieces[0])) != "form-data") return false;
   for (size_t i = 1; i < pieces.size(); ++i) {
     std::string piece = trim(pieces[i]);
     size_t eq = piece.find('=');
     if (eq == std::string::npos) continue;
-    std::string key = lower(trim(piece.substr(0, eq)));
+    std::string key = asciiLowercase(trim(piece.substr(0, eq)));
     std::string text = unquote(trim(piece.substr(eq + 1)));
     if (key == "name") part->name = text;
     if (key == "filename") part->filename = text;
@@ -83,7 +79,7 @@ size_t findDelimiter(const std::string& body, const std::string& lineDelimiter, 
 }  // namespace
 
 bool MultipartForm::isMultipart(const std::string& contentType) {
-  return lower(trim(contentType)).rfind("multipart/form-data", 0) == 0;
+  return asciiLowercase(trim(contentType)).rfind("multipart/form-data", 0) == 0;
 }
 
 std::string MultipartForm::boundaryOf(const std::string& contentType) {
@@ -92,7 +88,7 @@ std::string MultipartForm::boundaryOf(const std::string& contentType) {
   for (size_t i = 1; i < pieces.size(); ++i) {
     std::string piece = trim(pieces[i]);
     size_t eq = piece.find('=');
-    if (eq == std::string::npos || lower(trim(piece.substr(0, eq))) != "boundary") continue;
+    if (eq == std::string::npos || asciiLowercase(trim(piece.substr(0, eq))) != "boundary") continue;
     std::string boundary = unquote(trim(piece.substr(eq + 1)));
     bool printable = std::all_of(boundary.begin(), boundary.end(), [](unsigned char c) { return c > 0x20 && c < 0x7f; });
     if (boundary.empty() || boundary.size() > 70 || !printable) return {};
@@ -155,7 +151,7 @@ bool MultipartForm::parse(const std::string& body, const std::string& boundary, 
       if (line.empty()) break;
       size_t colon = line.find(':');
       if (colon == std::string::npos) return fail("A multipart part has a malformed header.");
-      std::string name = lower(trim(line.substr(0, colon)));
+      std::string name = asciiLowercase(trim(line.substr(0, colon)));
       std::string value = trim(line.substr(colon + 1));
       if (name == "content-disposition") {
         if (!readDisposition(value, &part)) return fail("A multipart part has no form-data name.");

@@ -1,18 +1,13 @@
 #include "OAuthEcho.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "AsciiCase.h"
 #include "OAuthVerifier.h"
 #include "Store.h"
 
 namespace veltrin::service {
 namespace {
-
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
 
 OAuthEcho::Result refuse(const std::string& error) {
   OAuthEcho::Result result;
@@ -24,18 +19,18 @@ OAuthEcho::Result refuse(const std::string& error) {
 
 OAuthEcho::OAuthEcho(OAuthVerifier& verifier, Store& store, std::vector<std::string> ownAuthorities)
     : verifier_(verifier), store_(store), ownAuthorities_(std::move(ownAuthorities)) {
-  for (auto& authority : ownAuthorities_) authority = lower(authority);
+  for (auto& authority : ownAuthorities_) authority = asciiLowercase(authority);
 }
 
 OAuthEcho::Result OAuthEcho::verify(const std::string& provider, const std::string& authorization) const {
   if (provider.empty() || authorization.empty()) return refuse("Missing OAuth Echo credentials");
   size_t schemeEnd = provider.find("://");
   if (schemeEnd == std::string::npos) return refuse("Unknown credentials provider");
-  std::string scheme = lower(provider.substr(0, schemeEnd));
+  std::string scheme = asciiLowercase(provider.substr(0, schemeEnd));
   size_t authorityStart = schemeEnd + 3;
   size_t pathStart = provider.find('/', authorityStart);
   if (pathStart == std::string::npos) return refuse("Unknown credentials provider");
-  std::string authority = lower(provider.substr(authorityStart, pathStart - authorityStart));
+  std::string authority = asciiLowercase(provider.substr(authorityStart, pathStart - authorityStart));
   size_t queryStart = provider.find('?', pathStart);
   std::string path = provider.substr(pathStart, queryStart == std::string::npos ? std::string::npos : queryStart - pathStart);
   std::string query = queryStart == std::string::npos ? std::string() : provider.substr(queryStart + 1);

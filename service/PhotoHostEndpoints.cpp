@@ -64,7 +64,7 @@ const Failure kMissingMedia{400, 1002, "Media is missing"};
 const Failure kTooBig{413, 1004, "Media is too big"};
 const Failure kBadKey{401, 1005, "Invalid API key"};
 
-constexpr const char* kXml = "text/xml; charset=utf-8";
+constexpr const char* kHostXml = "text/xml; charset=utf-8";
 
 std::string xml(const std::string& text) { return XmlText::escape(text); }
 
@@ -81,14 +81,16 @@ void replyFailure(ApiCall& call, ReplyFormat format, const Failure& f) {
     case ReplyFormat::Rsp:
     case ReplyFormat::Twitgoo: {
       const char* marker = format == ReplyFormat::Rsp ? "stat" : "status";
-      return call.text(std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rsp ") + marker + "=\"fail\">\n <err code=\"" +
-                           std::to_string(f.code) + "\" msg=\"" + xml(f.message) + "\" />\n</rsp>\n",
-                       kXml, f.status);
+      return call.text(std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rsp ") + marker +
+                           "=\"fail\">\n <err code=\"" + std::to_string(f.code) + "\" msg=\"" + xml(f.message) +
+                           "\" />\n</rsp>\n",
+                       kHostXml, f.status);
     }
     case ReplyFormat::TweetPhoto:
-      return call.text("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TweetPhotoErrorResponse><Code>" + std::to_string(f.code) +
-                           "</Code><Message>" + xml(f.message) + "</Message></TweetPhotoErrorResponse>\n",
-                       kXml, f.status);
+      return call.text("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TweetPhotoErrorResponse><Code>" +
+                           std::to_string(f.code) + "</Code><Message>" + xml(f.message) +
+                           "</Message></TweetPhotoErrorResponse>\n",
+                       kHostXml, f.status);
   }
 }
 
@@ -110,20 +112,23 @@ void replySuccess(ApiCall& call, ReplyFormat format, const UploadRecord& u, cons
     case ReplyFormat::Rsp:
     case ReplyFormat::Twitgoo: {
       const char* marker = format == ReplyFormat::Rsp ? "stat" : "status";
-      return call.text(std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rsp ") + marker + "=\"ok\">\n <mediaid>" +
-                           xml(u.code) + "</mediaid>\n <mediaurl>" + xml(link) + "</mediaurl>\n</rsp>\n",
-                       kXml);
+      return call.text(std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rsp ") + marker +
+                           "=\"ok\">\n <mediaid>" + xml(u.code) + "</mediaid>\n <mediaurl>" + xml(link) +
+                           "</mediaurl>\n</rsp>\n",
+                       kHostXml);
     }
     case ReplyFormat::TweetPhoto: {
       std::string base = link.substr(0, link.rfind('/'));
       std::string show = base + "/show/";
-      return call.text("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TweetPhotoResponse><Large>" + xml(show + "large/" + u.code) +
-                           "</Large><MediaId>" + xml(u.code) + "</MediaId><MediaUrl>" + xml(link) + "</MediaUrl><Medium>" +
-                           xml(show + "large/" + u.code) + "</Medium><Original>" + xml(show + "full/" + u.code) +
-                           "</Original><PhotoId>" + std::to_string(u.createdAt) + "</PhotoId><SessionKeyResponse />"
-                           "<Status>OK</Status><Thumbnail>" + xml(show + "thumb/" + u.code) + "</Thumbnail><UserId>" +
+      return call.text("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TweetPhotoResponse><Large>" +
+                           xml(show + "large/" + u.code) + "</Large><MediaId>" + xml(u.code) + "</MediaId><MediaUrl>" +
+                           xml(link) + "</MediaUrl><Medium>" + xml(show + "large/" + u.code) + "</Medium><Original>" +
+                           xml(show + "full/" + u.code) + "</Original><PhotoId>" + std::to_string(u.createdAt) +
+                           "</PhotoId><SessionKeyResponse />"
+                           "<Status>OK</Status><Thumbnail>" +
+                           xml(show + "thumb/" + u.code) + "</Thumbnail><UserId>" +
                            std::to_string(user ? user->id : 0) + "</UserId></TweetPhotoResponse>\n",
-                       kXml, 201);
+                       kHostXml, 201);
     }
   }
 }
@@ -240,9 +245,10 @@ void addRenderService(Router& router, ServiceContext& c) {
     auto kept = keep(c, record, "mov", "");
     if (!kept) return fail({500, 1000, "Could not start the upload"});
     std::string base = c.renderer.publicBase() + "/render/";
-    call.text("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rsp stat=\"ok\">\n <uploadInfo link=\"" + xml(base + kept->code) +
-                  "\" putURL=\"" + xml(base + "upload/" + kept->code + "?token=" + kept->uploadToken) + "\" />\n</rsp>\n",
-              kXml);
+    call.text("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rsp stat=\"ok\">\n <uploadInfo link=\"" +
+                  xml(base + kept->code) + "\" putURL=\"" +
+                  xml(base + "upload/" + kept->code + "?token=" + kept->uploadToken) + "\" />\n</rsp>\n",
+              kHostXml);
   });
 
   router.add("PUT", R"(/render/upload/([A-Za-z0-9]{1,16}))", A::Open, [&c](ApiCall& call) {
@@ -267,7 +273,7 @@ void addRenderService(Router& router, ServiceContext& c) {
     std::string link = c.renderer.publicBase() + "/render/" + record->code;
     call.text("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rsp stat=\"ok\">\n <mediaid>" + xml(record->code) +
                   "</mediaid>\n <mediaurl>" + xml(link) + "</mediaurl>\n</rsp>\n",
-              kXml);
+              kHostXml);
   }, Router::Body::Raw);
 }
 

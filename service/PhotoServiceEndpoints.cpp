@@ -23,7 +23,7 @@
 namespace veltrin::service {
 namespace {
 
-constexpr const char* kXml = "application/xml; charset=utf-8";
+constexpr const char* kServiceXml = "application/xml; charset=utf-8";
 constexpr size_t kMaxPhotoBytes = 5 * 1024 * 1024;
 
 std::string unescapeXml(std::string text) {
@@ -142,7 +142,7 @@ class PhotoService {
     if (r.format == "json") return r.call.json(toJson(node), status);
     std::string out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
     writeXml(node, out);
-    r.call.text(out, kXml, status);
+    r.call.text(out, kServiceXml, status);
   }
 
   std::pair<int, int> paging(Request& r) {

@@ -1,18 +1,12 @@
 #include "RenderCache.h"
 
-#include <algorithm>
-#include <cctype>
 #include <set>
 
+#include "AsciiCase.h"
 #include "Store.h"
 
 namespace veltrin::service {
 namespace {
-
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return c < 0x80 ? std::tolower(c) : c; });
-  return text;
-}
 
 template <typename Key, typename Map>
 std::vector<Key> missing(const std::set<Key>& keys, const Map& known) {
@@ -26,7 +20,7 @@ std::vector<Key> missing(const std::set<Key>& keys, const Map& known) {
 }  // namespace
 
 void RenderCache::remember(const UserRecord& user) {
-  idsByName_[lower(user.screenName)] = user.id;
+  idsByName_[asciiLowercase(user.screenName)] = user.id;
   users_[user.id] = user;
 }
 
@@ -55,9 +49,9 @@ void RenderCache::prefetch(const std::vector<StatusRecord>& page, const std::vec
   for (const auto& u : store_.usersByIds(newUsers)) remember(u);
   std::set<std::string> names;
   for (const auto& name : mentionedNames) {
-    if (!idsByName_.count(lower(name))) names.insert(name);
+    if (!idsByName_.count(asciiLowercase(name))) names.insert(name);
   }
-  for (const auto& name : names) idsByName_.emplace(lower(name), std::nullopt);
+  for (const auto& name : names) idsByName_.emplace(asciiLowercase(name), std::nullopt);
   for (const auto& u : store_.usersByScreenNames(std::vector<std::string>(names.begin(), names.end()))) remember(u);
 
   for (const auto& id : missing(placeIds, places_)) places_[id] = std::nullopt;
@@ -96,14 +90,14 @@ const std::optional<UserRecord>& RenderCache::user(int64_t id) {
   auto it = users_.find(id);
   if (it == users_.end()) {
     it = users_.emplace(id, store_.userById(id)).first;
-    if (it->second) idsByName_[lower(it->second->screenName)] = id;
+    if (it->second) idsByName_[asciiLowercase(it->second->screenName)] = id;
   }
   return it->second;
 }
 
 const std::optional<UserRecord>& RenderCache::userByName(const std::string& screenName) {
   static const std::optional<UserRecord> kNobody;
-  std::string key = lower(screenName);
+  std::string key = asciiLowercase(screenName);
   auto it = idsByName_.find(key);
   if (it == idsByName_.end()) {
     auto found = store_.userByScreenName(screenName);

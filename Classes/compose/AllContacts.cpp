@@ -31,15 +31,13 @@ using platform::graphics::Color;
 
 namespace {
 
-ComposeAppServices* shell() { return ComposeAppServices::getDelegate(); }
+std::string activeName() { return composeShell() ? composeShell()->activeUsername() : std::string(); }
 
-std::string activeName() { return shell() ? shell()->activeUsername() : std::string(); }
+DBHandlerUpdate* store() { return composeShell() ? composeShell()->dbHandler() : nullptr; }
 
-DBHandlerUpdate* store() { return shell() ? shell()->dbHandler() : nullptr; }
+int theme() { return composeShell() ? composeShell()->theTheme() : 0; }
 
-int theme() { return shell() ? shell()->theTheme() : 0; }
-
-const ui::InterfaceFile::Registration kInterfaceFile("AllContacts", [](ui::Responder* owner) {
+const ui::InterfaceFile::Registration kAllContactsInterface("AllContacts", [](ui::Responder* owner) {
   if (auto* picker = dynamic_cast<AllContacts*>(owner)) picker->buildInterface();
   return ui::InterfaceFile::Objects{};
 });
@@ -120,7 +118,7 @@ void AllContacts::buildInterface() {
 void AllContacts::viewDidLoad() {
   ViewController::viewDidLoad();
   setTitle("Contacts");
-  if (shell()) view()->setBackgroundColor(shell()->tBackGround());
+  if (composeShell()) view()->setBackgroundColor(composeShell()->tBackGround());
   imageDownloadsInProgress_.clear();
 
   const Value stored = UserDefaults::standardUserDefaults().objectForKey(cursorKey(activeName()));
@@ -179,7 +177,7 @@ void AllContacts::setUpBarButtons() {
 }
 
 void AllContacts::tintSearchBar() {
-  if (shell()) searchBar_->setTintColor(shell()->barTintColor());
+  if (composeShell()) searchBar_->setTintColor(composeShell()->barTintColor());
 }
 
 void AllContacts::colourTable(ui::TableView& table) const {
@@ -188,7 +186,7 @@ void AllContacts::colourTable(ui::TableView& table) const {
     table.setBackgroundColor(Color::fromWhite(0.2));
   } else {
     table.setBackgroundColor(Color::white());
-    if (shell()) table.setSeparatorColor(shell()->CellSep());
+    if (composeShell()) table.setSeparatorColor(composeShell()->CellSep());
   }
 }
 
@@ -207,26 +205,27 @@ void AllContacts::viewDidUnload() {
 
 void AllContacts::didReceiveMemoryWarning() {
   ViewController::didReceiveMemoryWarning();
-  if (shell()) UnheldImages::purge(shell()->imageStore());
+  if (composeShell()) UnheldImages::purge(composeShell()->imageStore());
   for (auto& [path, downloader] : imageDownloadsInProgress_) downloader->cancelDownload();
 }
 
 bool AllContacts::shouldAutorotateToInterfaceOrientation(int orientation) {
-  if (shell() && shell()->rotateMode() == 1) return orientation == 1;
+  if (composeShell() && composeShell()->rotateMode() == 1) return orientation == 1;
   return true;
 }
 
 void AllContacts::willAnimateRotationToInterfaceOrientation(int orientation, double) {
-  if (!shell()) return;
-  if (orientation == 1 || orientation == 2) shell()->setcurrentOrientation(0);
-  if (orientation == 3 || orientation == 4) shell()->setcurrentOrientation(1);
+  if (!composeShell()) return;
+  if (orientation == 1 || orientation == 2) composeShell()->setcurrentOrientation(0);
+  if (orientation == 3 || orientation == 4) composeShell()->setcurrentOrientation(1);
 }
 
 void AllContacts::navigationControllerWillShowViewController(ui::NavigationController& navigation,
                                                             ui::ViewController&, bool) {
   navigation.setToolbarHidden(true, true);
   navigation.setNavigationBarHidden(false, true);
-  if (tintsNavigationBar() && shell()) navigation.navigationBar()->setTintColor(shell()->navBarTintColor());
+  if (tintsNavigationBar() && composeShell())
+    navigation.navigationBar()->setTintColor(composeShell()->navBarTintColor());
 }
 
 void AllContacts::genFF() {
@@ -361,7 +360,7 @@ std::shared_ptr<ui::TableViewCell> AllContacts::cellForRow(ui::TableView& table,
   cell->setContact(contact);
   cell->setSelectionStyle(ui::TableViewCell::SelectionStyle::Gray);
   if (!contact) return cell;
-  const ImageStore* images = shell() ? &shell()->imageStore() : nullptr;
+  const ImageStore* images = composeShell() ? &composeShell()->imageStore() : nullptr;
   auto cached = images ? images->find(contact->profileImageURL().text()) : ImageStore::const_iterator();
   if (images && cached != images->end() && cached->second) {
     cell->imv()->setImage(*cached->second);
@@ -392,8 +391,8 @@ void AllContacts::startIconDownload(const std::shared_ptr<UserAccount>& contact,
 }
 
 void AllContacts::loadImagesForOnscreenRows() {
-  if (sortedKeys_.empty() || !tableView_ || !shell()) return;
-  const ImageStore& images = shell()->imageStore();
+  if (sortedKeys_.empty() || !tableView_ || !composeShell()) return;
+  const ImageStore& images = composeShell()->imageStore();
   for (const auto& indexPath : tableView_->indexPathsForVisibleRows()) {
     auto contact = contactAt(indexPath);
     if (contact && !images.count(contact->profileImageURL().text())) startIconDownload(contact, indexPath);
@@ -402,11 +401,11 @@ void AllContacts::loadImagesForOnscreenRows() {
 
 void AllContacts::appImageDidLoad(const ui::IndexPath& indexPath) {
   auto kept = imageDownloadsInProgress_.find(indexPath);
-  if (kept == imageDownloadsInProgress_.end() || !tableView_ || !shell()) return;
+  if (kept == imageDownloadsInProgress_.end() || !tableView_ || !composeShell()) return;
   auto downloader = kept->second;
   auto cell = std::dynamic_pointer_cast<ContactCell>(tableView_->cellForRow(downloader->indexPathInTableView()));
   if (!cell || !downloader->contact()) return;
-  const ImageStore& images = shell()->imageStore();
+  const ImageStore& images = composeShell()->imageStore();
   auto image = images.find(downloader->contact()->profileImageURL().text());
   if (image != images.end() && image->second) cell->imv()->setImage(*image->second);
 }

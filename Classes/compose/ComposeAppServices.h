@@ -90,4 +90,7 @@ class ComposeAppServices {
                                  const std::string& message) = 0;
 };
 
+// The installed delegate, or nullptr (shorthand for the screens that ask it often).
+inline ComposeAppServices* composeShell() { return ComposeAppServices::getDelegate(); }
+
 }  // namespace veltrin

@@ -59,15 +59,14 @@ std::string lowered(const std::string& text) {
   return out;
 }
 
-ComposeAppServices* shell() { return ComposeAppServices::getDelegate(); }
-
 }  // namespace
 
 namespace {
-const platform::ui::InterfaceFile::Registration kInterfaceFile("ComposeView", [](platform::ui::Responder* owner) {
-  if (auto* screen = dynamic_cast<ComposeView*>(owner)) screen->buildInterface();
-  return platform::ui::InterfaceFile::Objects{};
-});
+const platform::ui::InterfaceFile::Registration kComposeViewInterface(
+    "ComposeView", [](platform::ui::Responder* owner) {
+      if (auto* screen = dynamic_cast<ComposeView*>(owner)) screen->buildInterface();
+      return platform::ui::InterfaceFile::Objects{};
+    });
 }  // namespace
 
 ComposeView::ComposeView() : ViewController("ComposeView") {}
@@ -125,7 +124,7 @@ std::shared_ptr<ComposeView> ComposeView::initWithReplyStatusSingleUserSearch(co
 std::shared_ptr<ComposeView> ComposeView::initWithReplyStatus(const ComposeStatus& status) {
   auto composer = make();
   composer->isReply_ = true;
-  composer->textPassed_ = replyToAllText(status, shell() ? shell()->activeUsername() : std::string());
+  composer->textPassed_ = replyToAllText(status, composeShell() ? composeShell()->activeUsername() : std::string());
   composer->replyToStatus_ = status;
   return composer;
 }
@@ -166,7 +165,7 @@ std::shared_ptr<ComposeView> ComposeView::initWithDraft(const MyDraft& draft) {
     default:
       break;
   }
-  if (ComposeAppServices* app = shell()) {
+  if (ComposeAppServices* app = composeShell()) {
     app->attachedImages() = draft.imageAttachments() ? *draft.imageAttachments() : ComposeAppServices::ImageList{};
     app->attachedMovies() = draft.videoAttachments() ? *draft.videoAttachments() : ComposeAppServices::URLList{};
   }
@@ -312,7 +311,7 @@ void ComposeView::viewDidLoad() {
     if (auto composer = weak.lock()) composer->dismissModal();
   });
 
-  ComposeAppServices* app = shell();
+  ComposeAppServices* app = composeShell();
   const int theme = app ? app->theTheme() : 0;
   const std::vector<std::pair<std::shared_ptr<ui::Button>, std::pair<const char*, const char*>>> images = {
       {photoButton_, {"photosCompose.png", "photosCompose2.png"}},
@@ -423,11 +422,11 @@ void ComposeView::viewDidAppear(bool animated) {
 
 void ComposeView::didReceiveMemoryWarning() {
   std::shared_ptr<ui::View> shown = isViewLoaded() ? view() : nullptr;
-  if (shown && shell()) shell()->setTweetTextBackUp(TweetText_->text());
+  if (shown && composeShell()) composeShell()->setTweetTextBackUp(TweetText_->text());
   ViewController::didReceiveMemoryWarning();
   // A notice on the view that went comes down, or it would hold the one notice panel while the composer
   // is away; the view loaded again shows it anew.
-  if (shown && !isViewLoaded() && notice_ && shell()) shell()->hideNotification(*shown);
+  if (shown && !isViewLoaded() && notice_ && composeShell()) composeShell()->hideNotification(*shown);
   ComposeAppServices::purgeUnheldImages();
 }
 
@@ -458,7 +457,7 @@ void ComposeView::viewDidUnload() {
 }
 
 void ComposeView::showAvatar() {
-  ComposeAppServices* app = shell();
+  ComposeAppServices* app = composeShell();
   auto account = app ? app->activeAccount() : nullptr;
   if (!account || !asyncImage_) return;
   platform::graphics::Image picture = account->pImage();
@@ -476,14 +475,14 @@ void ComposeView::showAvatar() {
 }
 
 bool ComposeView::shouldAutorotateToInterfaceOrientation(int orientation) {
-  if (shell() && shell()->rotateMode() == 1) return orientation == 1;
+  if (composeShell() && composeShell()->rotateMode() == 1) return orientation == 1;
   return true;
 }
 
 void ComposeView::willAnimateRotationToInterfaceOrientation(int orientation, double) {
   if (actionSheet_ && actionSheet_->isVisible()) actionSheet_->dismissWithClickedButtonIndex(-1, true);
   if (popoverController_ && popoverController_->isPopoverVisible()) popoverController_->dismissPopoverAnimated(true);
-  if (shell()) shell()->setcurrentOrientation(orientation <= 2 ? 0 : 1);
+  if (composeShell()) composeShell()->setcurrentOrientation(orientation <= 2 ? 0 : 1);
 }
 
 void ComposeView::wireButtons() {
@@ -539,12 +538,12 @@ void ComposeView::setBlackWindowShown(bool shown) {
 
 void ComposeView::showNotice(const std::string& text) {
   notice_ = text;
-  if (isViewLoaded() && shell()) shell()->showNotification(text, *view());
+  if (isViewLoaded() && composeShell()) composeShell()->showNotification(text, *view());
 }
 
 void ComposeView::hideNotice() {
   notice_.reset();
-  if (isViewLoaded() && shell()) shell()->hideNotification(*view());
+  if (isViewLoaded() && composeShell()) composeShell()->hideNotification(*view());
 }
 
 // The kept text view is in no window while the view is gone: it must not take the keyboard from the
@@ -568,9 +567,9 @@ void ComposeView::countCharacters() {
   if (charsLeft_) charsLeft_->setText(std::to_string(cLeft_));
 }
 
-std::size_t ComposeView::photoCount() const { return shell() ? shell()->attachedImages().size() : 0; }
+std::size_t ComposeView::photoCount() const { return composeShell() ? composeShell()->attachedImages().size() : 0; }
 
-std::size_t ComposeView::videoCount() const { return shell() ? shell()->attachedMovies().size() : 0; }
+std::size_t ComposeView::videoCount() const { return composeShell() ? composeShell()->attachedMovies().size() : 0; }
 
 void ComposeView::setPlace(const std::string& latitude, const std::string& longitude) {
   lat_ = latitude;

@@ -26,8 +26,6 @@ namespace ui = platform::ui;
 
 namespace {
 
-ComposeAppServices* shell() { return ComposeAppServices::getDelegate(); }
-
 constexpr float kLargestPhotoSide = 800;
 constexpr int kAnyArrow = 15;
 
@@ -130,7 +128,7 @@ void ComposeView::dismissSyncView() {
 }
 
 void ComposeView::closeComposer() {
-  if (ComposeAppServices* app = shell()) {
+  if (ComposeAppServices* app = composeShell()) {
     app->setComposeActive(false);
     app->setTweetTextBackUp("");
     app->attachedImages().clear();
@@ -148,7 +146,7 @@ void ComposeView::dismissComposer() {
 
 void ComposeView::saveDraft() {
   if (savingDraft_) return;
-  ComposeAppServices* app = shell();
+  ComposeAppServices* app = composeShell();
   if (!app || !app->dbHandler()) {
     draftSaved(false);
     return;
@@ -229,7 +227,8 @@ void ComposeView::presentPopover(std::shared_ptr<ui::ViewController> content, co
 void ComposeView::attachContact() {
   auto picker = AllContacts::initWithDelegate(self());
   auto navigation = std::make_shared<ui::NavigationController>(picker);
-  if (shell() && shell()->theTheme() == 0) navigation->navigationBar()->setTintColor(shell()->navBarTintColor());
+  if (composeShell() && composeShell()->theTheme() == 0)
+    navigation->navigationBar()->setTintColor(composeShell()->navBarTintColor());
   presentPopover(navigation, contactButton_);
   picker->keepLoadingAlertAbove(*popoverController_);
 }
@@ -241,8 +240,9 @@ void ComposeView::attachHashTag() {
 }
 
 void ComposeView::showAttachments() {
-  if (!shell()) return;
-  auto list = AttachmentsViewController::initWithImagesAndVideos(shell()->attachedImages(), shell()->attachedMovies(), self());
+  if (!composeShell()) return;
+  auto list = AttachmentsViewController::initWithImagesAndVideos(composeShell()->attachedImages(),
+                                                                 composeShell()->attachedMovies(), self());
   presentPopover(list, attachmentsButton_);
   popoverController_->setPopoverContentSize({320, 480});
 }
@@ -319,9 +319,9 @@ platform::graphics::Image ComposeView::resizeImage(const platform::graphics::Ima
 
 void ComposeView::imagePickerControllerDidFinishPickingMediaWithInfo(ui::ImagePickerController& picker,
                                                                      const ui::PickedMedia& media) {
-  if (media.mediaType == ui::ImagePickerController::kMediaTypeImage && media.originalImage && shell()) {
+  if (media.mediaType == ui::ImagePickerController::kMediaTypeImage && media.originalImage && composeShell()) {
     if (picker.sourceType() == ui::ImagePickerController::Camera) ui::SavedPhotosAlbum::writeImage(*media.originalImage);
-    shell()->attachedImages().push_back(resizeImage(*media.originalImage));
+    composeShell()->attachedImages().push_back(resizeImage(*media.originalImage));
     showAttachmentNumber(static_cast<int>(photoCount() + videoCount()));
     countCharacters();
   }

@@ -15,8 +15,6 @@ namespace ui = platform::ui;
 
 namespace {
 
-ComposeAppServices* shell() { return ComposeAppServices::getDelegate(); }
-
 // The shortest decimal text that reads back as the same double.
 std::string decimalText(double value) {
   char buffer[64];
@@ -35,7 +33,7 @@ void ComposeView::untag() {
 
 void ComposeView::showPlace() {
   if (!locationButton_) return;
-  const bool dark = !shell() || shell()->theTheme() == 0;
+  const bool dark = !composeShell() || composeShell()->theTheme() == 0;
   const char* image = isGeoTagged_ ? "geoTagCompose2.png" : dark ? "geoTagCompose.png" : "geoTagCompose3.png";
   locationButton_->setImage(BundleImages::named(image), 0);
 }

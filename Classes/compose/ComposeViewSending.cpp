@@ -28,8 +28,6 @@ namespace {
 
 enum VideoHost { kYFrog = 0, kPosterous = 1, kTwitVid = 2, kMobypicture = 3 };
 
-ComposeAppServices* shell() { return ComposeAppServices::getDelegate(); }
-
 std::string trimmed(const std::string& text) {
   std::size_t begin = text.find_first_not_of(" \t\r\n");
   if (begin == std::string::npos) return {};
@@ -126,7 +124,7 @@ void ComposeView::sendTweet() {
 void ComposeView::processTweet() {
   plainTweetText_ = TweetText_->text();
   if (photoCount() > 0) {
-    uploadPhoto(shell()->attachedImages().front(), 0);
+    uploadPhoto(composeShell()->attachedImages().front(), 0);
     return;
   }
   if (parseCount_ < static_cast<int>(videoCount())) {
@@ -139,7 +137,7 @@ void ComposeView::processTweet() {
 void ComposeView::uploadPhoto(const platform::graphics::Image& photo, int index) {
   std::weak_ptr<MediaClientDelegate> target = std::static_pointer_cast<MediaClientDelegate>(self());
   const std::string& text = TweetText_->text();
-  switch (shell() ? shell()->imageService() : 0) {
+  switch (composeShell() ? composeShell()->imageService() : 0) {
     case 0:
       if (yfrogClient_) return;
       yfrogClient_ = YFrogClient::create(target, index);
@@ -173,9 +171,9 @@ void ComposeView::uploadPhoto(const platform::graphics::Image& photo, int index)
 void ComposeView::startVideo() {
   if (videoCount() == 0) return;
   std::weak_ptr<MediaClientDelegate> target = std::static_pointer_cast<MediaClientDelegate>(self());
-  const std::string path = ComposeAppServices::filePath(shell()->attachedMovies().front());
+  const std::string path = ComposeAppServices::filePath(composeShell()->attachedMovies().front());
   const std::string& text = TweetText_->text();
-  switch (shell()->videoService()) {
+  switch (composeShell()->videoService()) {
     case kYFrog:
       if (yfrogClient_) return;
       yfrogClient_ = YFrogClient::create(target, 0);
@@ -205,7 +203,7 @@ void ComposeView::appendLink(const std::string& link) { TweetText_->setText(Twee
 
 void ComposeView::photoDone(const std::string& link) {
   appendLink(link);
-  auto& photos = shell()->attachedImages();
+  auto& photos = composeShell()->attachedImages();
   if (!photos.empty()) photos.erase(photos.begin());
   showAttachmentNumber(static_cast<int>(photoCount() + videoCount()));
   reloadOpenAttachmentList();
@@ -216,7 +214,7 @@ void ComposeView::photoDone(const std::string& link) {
 
 void ComposeView::videoDone(const std::string& link, int host) {
   appendLink(link);
-  auto& movies = shell()->attachedMovies();
+  auto& movies = composeShell()->attachedMovies();
   if (!movies.empty()) movies.erase(movies.begin());
   showAttachmentNumber(static_cast<int>(photoCount() + videoCount()));
   reloadOpenAttachmentList();
@@ -467,7 +465,7 @@ void ComposeView::postDidSucceed(TwitterClient& client, TwitterClient::Result) {
     showAlert(client.errorDetail());
     return;
   }
-  if (ComposeAppServices* app = shell()) {
+  if (ComposeAppServices* app = composeShell()) {
     app->setComposeActive(false);
     app->setTweetTextBackUp("");
     app->attachedImages().clear();

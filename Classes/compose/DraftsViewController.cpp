@@ -21,8 +21,6 @@ using platform::graphics::Color;
 
 namespace {
 
-ComposeAppServices* shell() { return ComposeAppServices::getDelegate(); }
-
 enum Tag { kHeaderTag = 1, kTextTag = 2, kIconTag = 3, kCountTag = 4 };
 
 }  // namespace
@@ -35,10 +33,11 @@ std::shared_ptr<DraftsViewController> DraftsViewController::initWithDelegate(
 }
 
 namespace {
-const platform::ui::InterfaceFile::Registration kInterfaceFile("DraftsViewController", [](platform::ui::Responder* owner) {
-  if (auto* screen = dynamic_cast<DraftsViewController*>(owner)) screen->buildInterface();
-  return platform::ui::InterfaceFile::Objects{};
-});
+const platform::ui::InterfaceFile::Registration kDraftsViewControllerInterface(
+    "DraftsViewController", [](platform::ui::Responder* owner) {
+      if (auto* screen = dynamic_cast<DraftsViewController*>(owner)) screen->buildInterface();
+      return platform::ui::InterfaceFile::Objects{};
+    });
 }  // namespace
 
 DraftsViewController::DraftsViewController() : ViewController("DraftsViewController") {}
@@ -53,7 +52,7 @@ void DraftsViewController::buildInterface() {
 
 void DraftsViewController::readDrafts() {
   drafts_.clear();
-  ComposeAppServices* app = shell();
+  ComposeAppServices* app = composeShell();
   if (DBHandlerUpdate* store = app ? app->dbHandler() : nullptr) drafts_ = store->getDraftsForAccount(app->activeUsername());
 }
 
@@ -61,7 +60,7 @@ void DraftsViewController::viewDidLoad() {
   ViewController::viewDidLoad();
   setTitle("Drafts & Snippets");
   view()->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
-  ComposeAppServices* app = shell();
+  ComposeAppServices* app = composeShell();
   tableView_->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(sharedAs<DraftsViewController>()));
   tableView_->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(sharedAs<DraftsViewController>()));
   tableView_->setSeparatorColor(app ? app->CellSep() : Color::gray());
@@ -81,7 +80,7 @@ void DraftsViewController::viewDidLoad() {
 void DraftsViewController::updateDrafts() {
   readDrafts();
   if (!tableView_) return;  // unloaded: the next load shows what was read
-  ComposeAppServices* app = shell();
+  ComposeAppServices* app = composeShell();
   tableView_->setSeparatorColor(drafts_.empty() || !app ? Color::clear() : app->CellSep());
   tableView_->reloadData();
 }
@@ -118,7 +117,7 @@ std::string DraftsViewController::header(const MyDraft& draft) {
 
 std::shared_ptr<ui::TableViewCell> DraftsViewController::cellForRow(ui::TableView& table, const ui::IndexPath& indexPath) {
   auto cell = table.dequeueReusableCell(kCellIdentifier);
-  ComposeAppServices* app = shell();
+  ComposeAppServices* app = composeShell();
   if (!cell) {
     cell = std::make_shared<ui::TableViewCell>(ui::TableViewCell::Style::Default, kCellIdentifier);
     auto icon = std::make_shared<ui::ImageView>();
@@ -180,7 +179,7 @@ void DraftsViewController::didSelectRow(ui::TableView& table, const ui::IndexPat
 void DraftsViewController::commitEditingStyle(ui::TableView& table, ui::TableViewCell::EditingStyle style,
                                               const ui::IndexPath& indexPath) {
   if (style != ui::TableViewCell::EditingStyle::Delete) return;
-  ComposeAppServices* app = shell();
+  ComposeAppServices* app = composeShell();
   if (DBHandlerUpdate* store = app ? app->dbHandler() : nullptr) store->deleteDraft(drafts_.at(indexPath.row)->draftID());
   drafts_.erase(drafts_.begin() + indexPath.row);
   table.beginUpdates();
@@ -194,11 +193,11 @@ void DraftsViewController::didReceiveMemoryWarning() {
 }
 
 bool DraftsViewController::shouldAutorotateToInterfaceOrientation(int orientation) {
-  return orientation == 1 || !shell() || shell()->rotateMode() != 1;
+  return orientation == 1 || !composeShell() || composeShell()->rotateMode() != 1;
 }
 
 void DraftsViewController::willAnimateRotationToInterfaceOrientation(int orientation, double) {
-  if (shell()) shell()->setcurrentOrientation(orientation <= 2 ? 0 : 1);
+  if (composeShell()) composeShell()->setcurrentOrientation(orientation <= 2 ? 0 : 1);
   tableView_->setHidden(true);
 }
 

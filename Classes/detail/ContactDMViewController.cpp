@@ -15,10 +15,11 @@ namespace ui = platform::ui;
 
 namespace {
 
-const ui::InterfaceFile::Registration kInterfaceFile("ContactDMViewController", [](ui::Responder* owner) {
-  if (auto* picker = dynamic_cast<ContactDMViewController*>(owner)) picker->buildInterface();
-  return ui::InterfaceFile::Objects{};
-});
+const ui::InterfaceFile::Registration kContactDMViewControllerInterface(
+    "ContactDMViewController", [](ui::Responder* owner) {
+      if (auto* picker = dynamic_cast<ContactDMViewController*>(owner)) picker->buildInterface();
+      return ui::InterfaceFile::Objects{};
+    });
 
 bool darkLook() {
   auto* app = ComposeAppServices::getDelegate();

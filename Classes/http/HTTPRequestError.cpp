@@ -1,5 +1,7 @@
 #include "HTTPRequestError.h"
 
+#include <cstring>
+
 namespace veltrin {
 
 using platform::foundation::Error;
@@ -28,6 +30,8 @@ const Error& HTTPRequestError::tooManyRedirects() {
   static const Error error(kDomain, TooMuchRedirection, "The request failed because it redirected too many times");
   return error;
 }
+
+Error HTTPRequestError::posix(int code) { return Error("NSPOSIXErrorDomain", code, std::strerror(code)); }
 
 Error HTTPRequestError::make(Code code, const std::string& description) { return Error(kDomain, code, description); }
 

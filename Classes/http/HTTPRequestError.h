@@ -31,6 +31,9 @@ class HTTPRequestError {
   static const platform::foundation::Error& unableToCreateRequest();
   static const platform::foundation::Error& tooManyRedirects();
 
+  // An operating system error number as an error of domain "NSPOSIXErrorDomain" with the system's text.
+  static platform::foundation::Error posix(int code);
+
   static platform::foundation::Error make(Code code, const std::string& description);
   static platform::foundation::Error make(Code code, const std::string& description,
                                           const platform::foundation::Error& underlying);

@@ -17,6 +17,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
 #include "platform/foundation/UUID.h"
+#include "platform/net/AsciiText.h"
 #include "platform/net/CookieStorage.h"
 #include "platform/net/HTTPAuthentication.h"
 #include "platform/net/HTTPMessage.h"
@@ -24,28 +25,20 @@
 
 namespace veltrin {
 
+namespace ascii = platform::net::ascii;
 using platform::foundation::Clock;
 using platform::foundation::RunLoop;
 using platform::net::HTTPStream;
 
 namespace {
 
-platform::foundation::Error posixError(int code) {
-  return platform::foundation::Error("NSPOSIXErrorDomain", code, std::strerror(code));
-}
-
 platform::foundation::Error fileSystemError(const std::error_code& code) {
   return platform::foundation::Error("NSPOSIXErrorDomain", code.value(), code.message());
 }
 
-std::string lowercase(std::string text) {
-  for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 bool sameOrigin(const platform::foundation::URL& a, const platform::foundation::URL& b) {
-  return lowercase(a.scheme()) == lowercase(b.scheme()) && lowercase(a.host()) == lowercase(b.host()) &&
-         a.effectivePort() == b.effectivePort();
+  return ascii::lowercase(a.scheme()) == ascii::lowercase(b.scheme()) &&
+         ascii::lowercase(a.host()) == ascii::lowercase(b.host()) && a.effectivePort() == b.effectivePort();
 }
 
 // A Content-Length value as a 64-bit count; none when it is not one.
@@ -273,7 +266,7 @@ void HTTPRequest::prepareRedirect(int status, const std::string& location) {
       if (requestHeaders_) {
         bool crossOrigin = !current || !target || !sameOrigin(*current, *target);
         std::erase_if(*requestHeaders_, [crossOrigin](const auto& field) {
-          std::string name = lowercase(field.first);
+          std::string name = ascii::lowercase(field.first);
           return name == "cookie" || (crossOrigin && name == "authorization");
         });
       }
@@ -283,7 +276,7 @@ void HTTPRequest::prepareRedirect(int status, const std::string& location) {
 }
 
 void HTTPRequest::applyKeepAliveRules(const platform::net::HTTPMessage& head) {
-  std::string connection = lowercase(head.headerFieldValue("Connection").value_or(""));
+  std::string connection = ascii::lowercase(head.headerFieldValue("Connection").value_or(""));
   if ((head.version() == platform::net::HTTPMessage::kVersion1_0 && connection != "keep-alive") || connection == "close") {
     return;
   }
@@ -527,7 +520,8 @@ void HTTPRequest::removeTemporaryDownloadFile() {
   struct stat info {};
   if (::stat(path.c_str(), &info) == 0 && ::unlink(path.c_str()) != 0) {
     failWithError(HTTPRequestError::make(HTTPRequestError::FileManagement,
-                                         "Failed to delete file at path '" + path + "'", posixError(errno)));
+                                         "Failed to delete file at path '" + path + "'",
+                                         HTTPRequestError::posix(errno)));
   }
   setTemporaryFileDownloadPath("");
 }
@@ -537,7 +531,8 @@ void HTTPRequest::removePostDataFile() {
   if (!path.empty()) {
     if (::unlink(path.c_str()) != 0) {
       failWithError(HTTPRequestError::make(HTTPRequestError::FileManagement,
-                                           "Failed to delete file at path '" + path + "'", posixError(errno)));
+                                           "Failed to delete file at path '" + path + "'",
+                                           HTTPRequestError::posix(errno)));
     }
     setPostBodyFilePath("");
   }
@@ -545,7 +540,8 @@ void HTTPRequest::removePostDataFile() {
   if (!compressed.empty()) {
     if (::unlink(compressed.c_str()) != 0) {
       failWithError(HTTPRequestError::make(HTTPRequestError::FileManagement,
-                                           "Failed to delete file at path '" + compressed + "'", posixError(errno)));
+                                           "Failed to delete file at path '" + compressed + "'",
+                                           HTTPRequestError::posix(errno)));
     }
     std::lock_guard lock(fieldsMutex_);
     compressedPostBodyFilePath_.clear();

@@ -15,6 +15,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
 #include "platform/foundation/UUID.h"
+#include "platform/net/AsciiText.h"
 #include "platform/net/CookieStorage.h"
 #include "platform/net/HTTPAuthentication.h"
 #include "platform/net/HTTPMessage.h"
@@ -22,6 +23,7 @@
 
 namespace veltrin {
 
+namespace ascii = platform::net::ascii;
 using platform::foundation::Clock;
 using platform::foundation::RunLoop;
 using platform::foundation::Timer;
@@ -38,23 +40,14 @@ bool fileExists(const std::string& path) {
   return !path.empty() && ::stat(path.c_str(), &info) == 0;
 }
 
-platform::foundation::Error posixError(int code) {
-  return platform::foundation::Error("NSPOSIXErrorDomain", code, std::strerror(code));
-}
-
 // The size of a file, or the error of the size query.
 std::optional<std::uint64_t> fileSize(const std::string& path, platform::foundation::Error* error) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
-    if (error) *error = posixError(errno);
+    if (error) *error = HTTPRequestError::posix(errno);
     return std::nullopt;
   }
   return static_cast<std::uint64_t>(info.st_size);
-}
-
-std::string lowercase(std::string text) {
-  for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
 }
 
 // Copies the rest of `source` to the end of `destination` in the kernel, chunk by chunk; false (nothing
@@ -249,8 +242,8 @@ bool HTTPRequest::currentURLIsSameOriginAsOriginal() const {
   auto current = url();
   auto original = originalURL();
   if (!current || !original) return true;
-  return lowercase(current->scheme()) == lowercase(original->scheme()) &&
-         lowercase(current->host()) == lowercase(original->host()) &&
+  return ascii::lowercase(current->scheme()) == ascii::lowercase(original->scheme()) &&
+         ascii::lowercase(current->host()) == ascii::lowercase(original->host()) &&
          current->effectivePort() == original->effectivePort();
 }
 

@@ -31,9 +31,7 @@ using platform::graphics::StringDrawing;
 
 namespace {
 
-ProfileAppServices* app() { return ProfileAppServices::getDelegate(); }
-bool isDark() { return !app() || app()->theTheme() != 1; }
-
+bool isDark() { return !profileShell() || profileShell()->theTheme() != 1; }
 
 // A page is usable only as a dictionary with a "users" array of user dictionaries and a numeric cursor.
 const Array* usablePage(const Value& reply) {
@@ -66,7 +64,7 @@ std::shared_ptr<FriendFollowerViewController> FriendFollowerViewController::crea
 
 void FriendFollowerViewController::viewDidLoad() {
   view()->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
-  if (ProfileAppServices* services = app()) {
+  if (ProfileAppServices* services = profileShell()) {
     tableView->setSeparatorColor(services->CellSep());
     tableView->setBackgroundColor(services->tBackGround());
   }
@@ -77,7 +75,8 @@ void FriendFollowerViewController::viewDidLoad() {
 void FriendFollowerViewController::viewWillAppear(bool) {
   if (auto* navigation = navigationController()) {
     navigation->setNavigationBarHidden(false, true);
-    if (app() && app()->theTheme() == 0) navigation->navigationBar()->setTintColor(app()->navBarTintColor());
+    if (profileShell() && profileShell()->theTheme() == 0)
+      navigation->navigationBar()->setTintColor(profileShell()->navBarTintColor());
   }
   setTitle(isFollowers_ ? "Followers" : "Following");
 }
@@ -98,14 +97,14 @@ void FriendFollowerViewController::doRefresh() {
   hasMore_ = false;
   friends_.clear();
   if (tableView) tableView->reloadData();
-  if (app() && isViewLoaded()) app()->showNotification("Loading", *view());
+  if (profileShell() && isViewLoaded()) profileShell()->showNotification("Loading", *view());
   sendPage(*page_);
 }
 
 void FriendFollowerViewController::friendsDidReceive(TwitterClient& client, TwitterClient::Result obj) {
   twitterClient_.reset();
   if (loadingmore_) loadingmore_->stopAnimating();
-  if (app() && isViewLoaded()) app()->hideNotification(*view());
+  if (profileShell() && isViewLoaded()) profileShell()->hideNotification(*view());
   if (client.hasError()) {
     showAlert(client.errorDetail());
   } else if (const Array* users = obj ? usablePage(*obj) : nullptr; users && tableView) {
@@ -179,7 +178,7 @@ std::shared_ptr<TableViewCell> FriendFollowerViewController::userRow(TableView& 
     name->setFont(Font::boldSystemFont(20));
     name->setAdjustsFontSizeToFitWidth(false);
     name->setTextAlignment(TextAlignment::Left);
-    name->setTextColor(app() ? app()->CellFontColor() : Color::black());
+    name->setTextColor(profileShell() ? profileShell()->CellFontColor() : Color::black());
     name->setBackgroundColor({});
     name->setAutoresizingMask(View::FlexibleRightMargin);
     auto screen = std::make_shared<MyUILabel>(Rect(95, 43, 405, 48));
@@ -216,9 +215,9 @@ std::shared_ptr<TableViewCell> FriendFollowerViewController::userRow(TableView& 
   if (auto at = url.find("_normal"); at != std::string::npos) url.replace(at, 7, "_bigger");
   auto avatar = cell->contentView()->viewWithTagAs<AsyncImageMod>(kAvatarTagBase + row);
   std::shared_ptr<const Image> cached;
-  if (app()) {
-    auto found = app()->imageStore().find(url);
-    if (found != app()->imageStore().end()) cached = found->second;
+  if (profileShell()) {
+    auto found = profileShell()->imageStore().find(url);
+    if (found != profileShell()->imageStore().end()) cached = found->second;
   }
   if (avatar) {
     auto picture = avatar->viewWithTagAs<ImageView>(AsyncImageView::kImageViewTag);
@@ -229,7 +228,8 @@ std::shared_ptr<TableViewCell> FriendFollowerViewController::userRow(TableView& 
       avatar->loadImageFromURL(url);
     }
   }
-  cell->setBackgroundView(std::make_shared<ImageView>(BundleImages::named(app() ? app()->CellBackGround() : "")));
+  cell->setBackgroundView(
+      std::make_shared<ImageView>(BundleImages::named(profileShell() ? profileShell()->CellBackGround() : "")));
   cell->setSelectedBackgroundView(std::make_shared<ImageView>(
       BundleImages::named(dark ? "cellBackSelected.png" : "cellBackSelected2.png").stretchable(0, 2)));
   cell->setAccessoryType(TableViewCell::AccessoryType::DisclosureIndicator);
@@ -250,7 +250,7 @@ void FriendFollowerViewController::didSelectRow(TableView& table, const IndexPat
 void FriendFollowerViewController::openProfile(const Value& user) {
   auto* navigation = navigationController();
   if (!navigation) return;
-  ProfileAppServices* services = app();
+  ProfileAppServices* services = profileShell();
   if (services && services->activeUsername() == user["screen_name"].stringValue()) {
     if (auto own = services->makeMyProfileLarge()) navigation->pushViewController(own, true);
     return;

@@ -15,12 +15,6 @@ namespace veltrin {
 
 using namespace platform::ui;
 
-namespace {
-
-ProfileAppServices* app() { return ProfileAppServices::getDelegate(); }
-
-}  // namespace
-
 MyProfileViewController::MyProfileViewController() : ProfileTableScreen(kInterfaceFile) {
   registerTableInterface<MyProfileViewController>(kInterfaceFile, false);
 }
@@ -36,9 +30,10 @@ void MyProfileViewController::viewDidLoad() {
   srViewController_.reset();
   for (auto& list : retweetLists_) list.reset();
   imageP_.reset();
-  if (app() && app()->theTheme() == 0) {
-    if (toolB) toolB->setTintColor(app()->navBarTintColor());
-    if (auto* navigation = navigationController()) navigation->navigationBar()->setTintColor(app()->navBarTintColor());
+  if (profileShell() && profileShell()->theTheme() == 0) {
+    if (toolB) toolB->setTintColor(profileShell()->navBarTintColor());
+    if (auto* navigation = navigationController())
+      navigation->navigationBar()->setTintColor(profileShell()->navBarTintColor());
   }
   installCloseButton();
   attachTable(true);
@@ -52,7 +47,7 @@ void MyProfileViewController::viewWillAppear(bool) {
     attachTable(false);
     if (name) name->setText("Loading...");
     if (screenname) screenname->setText("@" + theUserName_);
-    if (app()) thisUser_ = app()->storedAccount();
+    if (profileShell()) thisUser_ = profileShell()->storedAccount();
     setProfileWithUser();
     attachTable(true);
     return;
@@ -61,7 +56,7 @@ void MyProfileViewController::viewWillAppear(bool) {
 }
 
 void MyProfileViewController::userReplyArrived(const platform::foundation::Value& reply) {
-  if (ProfileAppServices* services = app()) services->dbHandler().updateAccount(reply);
+  if (ProfileAppServices* services = profileShell()) services->dbHandler().updateAccount(reply);
 }
 
 void MyProfileViewController::userWasFetched() {
@@ -161,8 +156,9 @@ void MyProfileViewController::didSelectRow(TableView& table, const IndexPath& in
   const std::string& username = thisUser_->username().text();
   switch (indexPath.section) {
     case Lists:
-      if (!app()) return;
-      pushScreen(indexPath.row == 3 ? app()->makeCreateList() : app()->makeUserLists(username, indexPath.row));
+      if (!profileShell()) return;
+      pushScreen(indexPath.row == 3 ? profileShell()->makeCreateList()
+                                    : profileShell()->makeUserLists(username, indexPath.row));
       break;
     case Retweets: {
       int which = indexPath.row;

@@ -21,8 +21,6 @@ using platform::foundation::Value;
 
 namespace {
 
-ProfileAppServices* app() { return ProfileAppServices::getDelegate(); }
-
 const MyStatusMini& mini(const std::shared_ptr<StatusRecord>& status) {
   // The list holds only what statusesOf made.
   return static_cast<const MyStatusMini&>(*status);
@@ -47,7 +45,7 @@ void NarrowTimelineList::viewDidLoad() {
   setTitle(form_.title);
   theTweets_.clear();
   view()->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
-  if (ProfileAppServices* services = app()) {
+  if (ProfileAppServices* services = profileShell()) {
     tableView->setSeparatorColor(services->CellSep());
     tableView->setBackgroundColor(services->tBackGround());
     view()->setBackgroundColor(services->tBackGround());
@@ -96,7 +94,7 @@ void NarrowTimelineList::doRefresh() {
   landscapeHeights_.clear();
   if (tableView) tableView->reloadData();
   if (form_.blankButtonWhileLoading) navigationItem()->setRightBarButtonItem(BarButtonItem::withCustomView(loading_));
-  if (app() && isViewLoaded()) app()->showNotification(form_.loadingNotice, *view());
+  if (profileShell() && isViewLoaded()) profileShell()->showNotification(form_.loadingNotice, *view());
   getTimeline();
 }
 
@@ -160,7 +158,7 @@ bool NarrowTimelineList::acceptsFirstPage(std::size_t count) { return count > 0;
 void NarrowTimelineList::timelineDidReceive(TwitterClient& client, TwitterClient::Result obj) {
   twitterClient_.reset();
   if (loadingmore_) loadingmore_->stopAnimating();
-  if (app() && isViewLoaded()) app()->hideNotification(*view());
+  if (profileShell() && isViewLoaded()) profileShell()->hideNotification(*view());
   if (!form_.pullToRefresh) setRefreshButton();
   if (client.hasError()) {
     reportError(client);
@@ -232,7 +230,7 @@ int NarrowTimelineList::numberOfRows(TableView&, int) {
 double NarrowTimelineList::heightForRow(TableView&, const IndexPath& indexPath) {
   if (indexPath.row < 0 || indexPath.row >= static_cast<int>(theTweets_.size())) return kLoadMoreHeight;
   const MyStatusMini& status = mini(theTweets_[static_cast<std::size_t>(indexPath.row)]);
-  bool landscape = app() && app()->getCurrentOrientation() == 1;
+  bool landscape = profileShell() && profileShell()->getCurrentOrientation() == 1;
   // Measuring a text is the dear part of a reload: each status is measured once per orientation.
   auto& heights = landscape ? landscapeHeights_ : portraitHeights_;
   auto [known, added] = heights.try_emplace(status.ID(), 0.0);
@@ -253,7 +251,7 @@ std::shared_ptr<TableViewCell> NarrowTimelineList::cellForRow(TableView& table, 
   if (!cell) {
     // A cell is only ever reused for its own status, so these stay as first set.
     cell = std::make_shared<FirstLastExampleTableViewCell>(Rect(), identifier);
-    bool fullNames = app() && app()->showNameOption() == 1;
+    bool fullNames = profileShell() && profileShell()->showNameOption() == 1;
     cell->setFirstText(fullNames ? status.name().text() : status.screenname().text());
     cell->setHasAttachments(status.hasAttachments());
     cell->setIsRT(status.isRT());

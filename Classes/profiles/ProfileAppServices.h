@@ -78,4 +78,7 @@ class ProfileAppServices {
   virtual void setPullHeaderState(platform::ui::View& /*header*/, int /*state*/) {}
 };
 
+// The installed delegate, or nullptr (shorthand for the screens that ask it often).
+inline ProfileAppServices* profileShell() { return ProfileAppServices::getDelegate(); }
+
 }  // namespace veltrin

@@ -29,8 +29,6 @@ namespace {
 
 constexpr const char* kProductWebSite = "http://veltrin.example/";
 
-ProfileAppServices* app() { return ProfileAppServices::getDelegate(); }
-
 void reveal(View& view) {
   view.layer().addAnimation(LayerAnimation::transition(LayerAnimation::kTypeReveal, ProfileScreen::kRevealSeconds,
                                                        LayerAnimation::kTimingEaseIn),
@@ -46,7 +44,7 @@ ProfileScreen::~ProfileScreen() {
   if (generalTimer_) generalTimer_->invalidate();
 }
 
-bool ProfileScreen::isDarkTheme() { return !app() || app()->theTheme() != 1; }
+bool ProfileScreen::isDarkTheme() { return !profileShell() || profileShell()->theTheme() != 1; }
 
 void ProfileScreen::installCloseButton() {
   view()->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
@@ -60,7 +58,7 @@ void ProfileScreen::installCloseButton() {
 
 void ProfileScreen::applyTheme(const std::vector<std::shared_ptr<Label>>& countLabels,
                                const std::vector<std::shared_ptr<Button>>& wideButtons) {
-  ProfileAppServices* services = app();
+  ProfileAppServices* services = profileShell();
   bool dark = isDarkTheme();
   Color shadow = dark ? Color::fromWhite(0, 0.5) : Color::fromWhite(1, 0.5);
   auto paint = [&](const std::shared_ptr<Label>& label, double grey) {
@@ -103,7 +101,7 @@ void ProfileScreen::applyTheme(const std::vector<std::shared_ptr<Label>>& countL
 
 void ProfileScreen::tintForNavigation(NavigationController& navigation) {
   navigation.toolbar()->setBarStyle(Toolbar::Default);
-  ProfileAppServices* services = app();
+  ProfileAppServices* services = profileShell();
   if (!services || services->theTheme() != 0) return;
   if (toolB) toolB->setTintColor(services->navBarTintColor());
   navigation.navigationBar()->setTintColor(services->navBarTintColor());
@@ -203,7 +201,7 @@ void ProfileScreen::setProfileWithUser() {
     hiddenView->setHidden(false);
   }
   const std::string& imageURL = user.profileImageURL().text();
-  ProfileAppServices* services = app();
+  ProfileAppServices* services = profileShell();
   std::shared_ptr<const Image> cached;
   if (services) {
     auto found = services->imageStore().find(imageURL);
@@ -265,7 +263,8 @@ void ProfileScreen::showWebsite() {
 }
 
 void ProfileScreen::showLocation() {
-  if (thisUser_ && app()) pushScreen(app()->makeMapView(thisUser_->location().text(), thisUser_->username().text()));
+  if (thisUser_ && profileShell())
+    pushScreen(profileShell()->makeMapView(thisUser_->location().text(), thisUser_->username().text()));
 }
 
 void ProfileScreen::showFollowing() {
@@ -291,21 +290,21 @@ void ProfileScreen::showFaves() {
 }
 
 void ProfileScreen::showMentions() {
-  if (!thisUser_ || !app()) return;
-  if (!srViewController_) srViewController_ = app()->makeSearchResults("@" + thisUser_->username().text());
+  if (!thisUser_ || !profileShell()) return;
+  if (!srViewController_) srViewController_ = profileShell()->makeSearchResults("@" + thisUser_->username().text());
   pushScreen(srViewController_);
 }
 
 void ProfileScreen::showUserLists() {
-  if (thisUser_ && app()) pushScreen(app()->makeUserLists(thisUser_->username().text(), 0));
+  if (thisUser_ && profileShell()) pushScreen(profileShell()->makeUserLists(thisUser_->username().text(), 0));
 }
 
 void ProfileScreen::showListsFollowingUser() {
-  if (thisUser_ && app()) pushScreen(app()->makeUserLists(thisUser_->username().text(), 2));
+  if (thisUser_ && profileShell()) pushScreen(profileShell()->makeUserLists(thisUser_->username().text(), 2));
 }
 
 void ProfileScreen::showListsUserFollows() {
-  if (thisUser_ && app()) pushScreen(app()->makeUserLists(thisUser_->username().text(), 1));
+  if (thisUser_ && profileShell()) pushScreen(profileShell()->makeUserLists(thisUser_->username().text(), 1));
 }
 
 void ProfileScreen::showAlert(const std::string& text) { notice_.show(*this, text, kNoticeSeconds); }
@@ -321,7 +320,7 @@ void ProfileScreen::emailPhoto(const Image& image) {
     return;
   }
   auto mail = std::make_shared<MailComposeViewController>();
-  ProfileAppServices* services = app();
+  ProfileAppServices* services = profileShell();
   if (services && isDarkTheme()) mail->navigationBar()->setTintColor(services->navBarTintColor());
   mail->setSubject("Photo via Veltrin");
   mail->setMessageBody(std::string("<br/><p>Sent via <a href=\"") + kProductWebSite + "\">Veltrin</a></p>", true);
@@ -334,7 +333,7 @@ void ProfileScreen::emailPhoto(const Image& image) {
 void ProfileScreen::mailComposeControllerDidFinishWithResult(MailComposeViewController&, int result,
                                                              const std::optional<platform::foundation::Error>&) {
   if (result == 3) {
-    if (ProfileAppServices* services = app()) services->showNotification("Error Sending!", *view());
+    if (ProfileAppServices* services = profileShell()) services->showNotification("Error Sending!", *view());
     std::weak_ptr<ProfileScreen> weak = sharedAs<ProfileScreen>();
     Timer::schedule(kMailNoticeSeconds, false, [weak](Timer&) {
       if (auto self = weak.lock()) self->dismissError();
@@ -373,7 +372,7 @@ void ProfileScreen::applyContactChange(const TwitterClient::Result& obj, Profile
 }
 
 void ProfileScreen::openReplyComposer(bool directMessage) {
-  ProfileAppServices* services = app();
+  ProfileAppServices* services = profileShell();
   if (!services) return;
   auto composer = directMessage ? services->makeDirectMessageComposer(theUserName_)
                                 : services->makeComposeView("@" + theUserName_ + " ");

@@ -14,12 +14,6 @@ namespace veltrin {
 
 using namespace platform::ui;
 
-namespace {
-
-ProfileAppServices* app() { return ProfileAppServices::getDelegate(); }
-
-}  // namespace
-
 ProfileViewController::ProfileViewController() : ProfileTableScreen(kInterfaceFile) {
   registerTableInterface<ProfileViewController>(kInterfaceFile, true);
 }
@@ -41,9 +35,10 @@ void ProfileViewController::viewDidLoad() {
   checkingFollowStatus_ = true;
   relationship_ = ProfileRelationship();
   reportingSpam_ = checkingBlockStatus_ = false;
-  if (app() && app()->theTheme() == 0) {
-    if (toolB) toolB->setTintColor(app()->navBarTintColor());
-    if (auto* navigation = navigationController()) navigation->navigationBar()->setTintColor(app()->navBarTintColor());
+  if (profileShell() && profileShell()->theTheme() == 0) {
+    if (toolB) toolB->setTintColor(profileShell()->navBarTintColor());
+    if (auto* navigation = navigationController())
+      navigation->navigationBar()->setTintColor(profileShell()->navBarTintColor());
   }
   if (thisUser_) doIfollow();
 }
@@ -95,7 +90,7 @@ void ProfileViewController::actionSheetClickedButtonAtIndex(ActionSheet& sheet, 
 
 void ProfileViewController::doIfollow() {
   if (twitterClient_ || !thisUser_) return;
-  std::string me = app() ? app()->activeUsername().value_or("") : "";
+  std::string me = profileShell() ? profileShell()->activeUsername().value_or("") : "";
   startRequest(sharedAs<ProfileViewController>(), &ProfileViewController::relationshipDidCheck);
   twitterClient_->getRelationShip(me, thisUser_->username().text());
 }
@@ -237,8 +232,9 @@ void ProfileViewController::didSelectRow(TableView& table, const IndexPath& inde
       updateFriendship();
       break;
     case Lists:
-      if (!app()) return;
-      pushScreen(indexPath.row == 3 ? app()->makeListMemberships(username) : app()->makeUserLists(username, indexPath.row));
+      if (!profileShell()) return;
+      pushScreen(indexPath.row == 3 ? profileShell()->makeListMemberships(username)
+                                    : profileShell()->makeUserLists(username, indexPath.row));
       break;
     case More:
       if (auto cell = table.cellForRow(indexPath)) showBusy(*cell);

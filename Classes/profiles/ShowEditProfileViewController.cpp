@@ -32,9 +32,6 @@ namespace text = platform::foundation::text;
 
 namespace {
 
-ProfileAppServices* app() { return ProfileAppServices::getDelegate(); }
-
-
 std::shared_ptr<Label> rowLabel(Rect frame, double size) {
   auto label = std::make_shared<Label>(frame);
   label->setFont(Font("HelveticaNeue-Bold", size));
@@ -119,18 +116,18 @@ void ShowEditProfileViewController::updateProfile() {
   twitterClient_ = TwitterClient::create(sharedAs<ShowEditProfileViewController>(),
                                          &ShowEditProfileViewController::profileUpdated);
   twitterClient_->updateUserProfile(tempName_, tempBio_, tempUrl_, tempLocation_);
-  if (app()) app()->showNotification("Updating...", *view());
+  if (profileShell()) profileShell()->showNotification("Updating...", *view());
 }
 
 void ShowEditProfileViewController::profileUpdated(TwitterClient& client, TwitterClient::Result obj) {
   twitterClient_.reset();
-  if (app() && isViewLoaded()) app()->hideNotification(*view());
+  if (profileShell() && isViewLoaded()) profileShell()->hideNotification(*view());
   if (client.hasError()) {
     showAlert(client.errorDetail());
     return;
   }
   if (!obj || !obj->isDictionary()) return;
-  if (app()) app()->dbHandler().doProfileUpdates(tempName_, tempBio_, tempUrl_, tempLocation_);
+  if (profileShell()) profileShell()->dbHandler().doProfileUpdates(tempName_, tempBio_, tempUrl_, tempLocation_);
   if (tempImage_.isNull()) {
     dismissView();
     return;
@@ -147,12 +144,12 @@ void ShowEditProfileViewController::uploadAvatar(const Data& jpeg) {
   twitterClient_ = TwitterClient::create(sharedAs<ShowEditProfileViewController>(),
                                          &ShowEditProfileViewController::imageUploaded);
   twitterClient_->uploadUsingOAuth(jpeg);
-  if (app() && isViewLoaded()) app()->showNotification("Image Uploading...", *view());
+  if (profileShell() && isViewLoaded()) profileShell()->showNotification("Image Uploading...", *view());
 }
 
 void ShowEditProfileViewController::imageUploaded(TwitterClient& client, TwitterClient::Result obj) {
   twitterClient_.reset();
-  if (app() && isViewLoaded()) app()->hideNotification(*view());
+  if (profileShell() && isViewLoaded()) profileShell()->hideNotification(*view());
   if (client.hasError()) {
     showAlert(client.errorDetail());
     return;
@@ -247,8 +244,8 @@ std::shared_ptr<TableViewCell> ShowEditProfileViewController::cellForRow(TableVi
       shown = AsyncImageView::convertImage(AsyncImageView::resizeImage(tempImage_));
     } else if (theUser_ && !theUser_->pImage().isNull()) {
       shown = theUser_->pImage();
-    } else if (app() && app()->imageStore().count(url)) {
-      shown = AsyncImageView::convertImage(*app()->imageStore().at(url));
+    } else if (profileShell() && profileShell()->imageStore().count(url)) {
+      shown = AsyncImageView::convertImage(*profileShell()->imageStore().at(url));
     } else if (avatar) {
       avatar->loadImageFromURL(url);
     }

@@ -24,8 +24,6 @@ namespace ui = platform::ui;
 using platform::foundation::Value;
 
 namespace {
-TimelineAppServices* shell() { return TimelineAppServices::getDelegate(); }
-
 // A coordinate member that is a finite number within the limit, as its decimal text.
 std::optional<std::string> coordinateText(const Value& value, double limit) {
   if (!value.isNumber() || value.type() == Value::Type::Bool) return std::nullopt;
@@ -53,7 +51,7 @@ void MapViewController::viewDidLoad() {
     if (auto screen = weak.lock()) screen->dismissView();
   });
   navigationItem()->setRightBarButtonItem(close);
-  auto* app = shell();
+  auto* app = timelineShell();
   if (auto* navigation = navigationController(); navigation && app && app->theTheme() == 0)
     navigation->navigationBar()->setTintColor(app->navBarTintColor());
 }
@@ -67,7 +65,7 @@ void MapViewController::viewWillAppear(bool) {
     myMapView->setShowsUserLocation(true);
     myMapView->setMapType(0);
   }
-  if (auto* app = shell()) app->showNotification("Locating...", *view());
+  if (auto* app = timelineShell()) app->showNotification("Locating...", *view());
 }
 
 void MapViewController::viewDidAppear(bool) { getAddress(theLocation); }
@@ -76,7 +74,7 @@ void MapViewController::viewWillDisappear(bool) {
   // A geocoding answer must not pin a place on a screen that has gone.
   if (twitterClient) twitterClient->cancel();
   twitterClient.reset();
-  if (auto* app = shell()) app->hideNotification(*view());
+  if (auto* app = timelineShell()) app->hideNotification(*view());
   if (myMapView) {
     myMapView->setShowsUserLocation(false);
     myMapView->setDelegate({});
@@ -117,7 +115,7 @@ void MapViewController::getAddress(const std::string& place) {
 
 void MapViewController::didGetLocation(TwitterClient& client, TwitterClient::Result result) {
   twitterClient.reset();
-  if (auto* app = shell()) app->hideNotification(*view());
+  if (auto* app = timelineShell()) app->hideNotification(*view());
   if (client.hasError() || !result || !result->isDictionary()) return;
   const Value& reply = *result;
   const auto* status = reply["status"].asString();
@@ -150,12 +148,12 @@ std::shared_ptr<ui::AnnotationView> MapViewController::mapViewViewForAnnotation(
 }
 
 bool MapViewController::shouldAutorotateToInterfaceOrientation(int orientation) {
-  auto* app = shell();
+  auto* app = timelineShell();
   return !app || app->rotateMode() != 1 || orientation == 1;
 }
 
 void MapViewController::willAnimateRotationToInterfaceOrientation(int orientation, double) {
-  auto* app = shell();
+  auto* app = timelineShell();
   if (!app) return;
   if (orientation == 1 || orientation == 2) app->setOrientationFlag(0);
   if (orientation == 3 || orientation == 4) app->setOrientationFlag(1);
@@ -163,7 +161,7 @@ void MapViewController::willAnimateRotationToInterfaceOrientation(int orientatio
 
 void MapViewController::didReceiveMemoryWarning() {
   ViewController::didReceiveMemoryWarning();
-  auto* app = shell();
+  auto* app = timelineShell();
   if (!app) return;
   UnheldImages::purge(app->imageStore());
 }

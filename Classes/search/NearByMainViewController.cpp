@@ -31,10 +31,6 @@ namespace veltrin {
 namespace ui = platform::ui;
 using platform::foundation::Value;
 
-namespace {
-TimelineAppServices* shell() { return TimelineAppServices::getDelegate(); }
-}  // namespace
-
 void NearByMainViewController::registerInterfaceFile() {
   ScreenInterfaceFile::registerBuilder<NearByMainViewController>("NearByMainViewController");
 }
@@ -76,7 +72,7 @@ void NearByMainViewController::viewDidLoad() {
   annotations.clear();
   statusIDs.clear();
   for (const auto& v : {view(), mapView, listView}) v->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
-  if (auto* app = shell()) tableView->setSeparatorColor(app->CellSep());
+  if (auto* app = timelineShell()) tableView->setSeparatorColor(app->CellSep());
   if (auto* search = SearchAppServices::getDelegate()) tableView->setBackgroundColor(search->tBackGround());
   tableView->setDataSource({});
   tableView->setDelegate({});
@@ -95,11 +91,11 @@ void NearByMainViewController::viewDidAppear(bool) {
 }
 
 void NearByMainViewController::showNotice(const std::string& text) {
-  if (auto* app = shell()) app->showNotification(text, *view());
+  if (auto* app = timelineShell()) app->showNotification(text, *view());
 }
 
 void NearByMainViewController::getLocation() {
-  if (auto* app = shell()) app->showNotification("Locating...", *mapView);
+  if (auto* app = timelineShell()) app->showNotification("Locating...", *mapView);
   locationManager->setDelegate(std::weak_ptr<ui::LocationManagerDelegate>(self()));
   locationManager->startUpdatingLocation();
   if (timeoutTimer) timeoutTimer->invalidate();
@@ -131,7 +127,7 @@ void NearByMainViewController::locationManagerDidUpdateToLocation(ui::LocationMa
     return;
   }
   map->setRegion(ui::CoordinateRegion{fix.coordinate, ui::CoordinateSpan{kSpan, kSpan}}, true);
-  if (auto* app = shell()) app->hideNotification(*view());
+  if (auto* app = timelineShell()) app->hideNotification(*view());
   if (shouldLoad) doSearchWithLocation(locationText(fix.coordinate));
   stopUpdatingLocation("Acquired Location");
   if (timeoutTimer) timeoutTimer->invalidate();
@@ -146,7 +142,7 @@ void NearByMainViewController::locationManagerDidFailWithError(ui::LocationManag
 void NearByMainViewController::stopUpdatingLocation(const std::string&) {
   locationManager->stopUpdatingLocation();
   locationManager->setDelegate({});
-  if (auto* app = shell()) {
+  if (auto* app = timelineShell()) {
     app->hideNotification(*view());
     app->hideNotification(*mapView);
   }
@@ -160,7 +156,7 @@ void NearByMainViewController::doSearchWithLocation(const std::string& location)
 }
 
 void NearByMainViewController::dismissError() {
-  if (auto* app = shell()) app->hideNotification(*view());
+  if (auto* app = timelineShell()) app->hideNotification(*view());
 }
 
 void NearByMainViewController::timelineDidReceive(TwitterClient& client, TwitterClient::Result result) {
@@ -226,7 +222,7 @@ void NearByMainViewController::switchMapList(int segment) {
 
 void NearByMainViewController::navigationControllerWillShow() {
   segments = std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"Map", "List"});
-  auto* app = shell();
+  auto* app = timelineShell();
   const double toolbarHeight = 44;
   const double height = toolbarHeight - (app && app->getCurrentOrientation() == 0 ? 12 : 5);
   segments->setFrame(ui::Rect(0, 0, 200, height));
@@ -249,7 +245,7 @@ void NearByMainViewController::navigationControllerWillShowViewController(ui::Na
                                                                         ui::ViewController&, bool) {
   navigation.setToolbarHidden(false, true);
   navigation.setNavigationBarHidden(false, true);
-  if (auto* app = shell()) {
+  if (auto* app = timelineShell()) {
     navigation.toolbar()->setTintColor(app->navBarTintColor());
     navigation.navigationBar()->setTintColor(app->navBarTintColor());
   }
@@ -306,7 +302,7 @@ void NearByMainViewController::mapViewDidAddAnnotationViews(ui::MapView&,
 }
 
 double NearByMainViewController::heightForRow(ui::TableView&, const ui::IndexPath& indexPath) {
-  auto* app = shell();
+  auto* app = timelineShell();
   const bool landscape = app && app->getCurrentOrientation() == 1;
   const double width = landscape ? 480 : 320, margin = landscape ? 23 : 30;
   if (theTweets.empty() || indexPath.row >= static_cast<int>(theTweets.size())) return 57;
@@ -332,12 +328,12 @@ std::string NearByMainViewController::getPostedTime(std::string_view time) {
 }
 
 bool NearByMainViewController::shouldAutorotateToInterfaceOrientation(int orientation) {
-  auto* app = shell();
+  auto* app = timelineShell();
   return !app || app->rotateMode() != 1 || orientation == 1;
 }
 
 void NearByMainViewController::willAnimateRotationToInterfaceOrientation(int orientation, double) {
-  if (auto* app = shell()) {
+  if (auto* app = timelineShell()) {
     if (orientation == 1 || orientation == 2) app->setOrientationFlag(0);
     if (orientation == 3 || orientation == 4) app->setOrientationFlag(1);
   }
@@ -350,7 +346,7 @@ void NearByMainViewController::didRotateFromInterfaceOrientation(int) {
 }
 
 void NearByMainViewController::didReceiveMemoryWarning() {
-  if (auto* app = shell()) {
+  if (auto* app = timelineShell()) {
     UnheldImages::purge(app->imageStore());
   }
   annotations.clear();

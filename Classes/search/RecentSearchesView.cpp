@@ -147,15 +147,13 @@ void RecentSearchesView::searchButtonClicked(ui::SearchBar& bar) {
 // --- rotation, memory and the navigation controller
 
 namespace {
-TimelineAppServices* shell() { return TimelineAppServices::getDelegate(); }
-
 void takeTableBackground(ui::View& view) {
   if (auto* search = SearchAppServices::getDelegate()) view.setBackgroundColor(search->tBackGround());
 }
 }  // namespace
 
 void RecentSearchesView::willAnimateRotationToInterfaceOrientation(int orientation, double) {
-  if (auto* app = shell()) {
+  if (auto* app = timelineShell()) {
     if (orientation == 1 || orientation == 2) app->setOrientationFlag(0);
     else if (orientation == 3 || orientation == 4) app->setOrientationFlag(1);
   }
@@ -192,7 +190,7 @@ void RecentSearchesView::performSecond() {
 
 void RecentSearchesView::didReceiveMemoryWarning() {
   ViewController::didReceiveMemoryWarning();
-  if (auto* app = shell()) UnheldImages::purge(app->imageStore());
+  if (auto* app = timelineShell()) UnheldImages::purge(app->imageStore());
 }
 
 void RecentSearchesView::viewDidUnload() {
@@ -204,7 +202,7 @@ void RecentSearchesView::viewDidUnload() {
 void RecentSearchesView::navigationControllerWillShowViewController(ui::NavigationController& navigation,
                                                                    ui::ViewController&, bool) {
   if (auto* own = navigationController()) own->setNavigationBarHidden(true, true);
-  auto* app = shell();
+  auto* app = timelineShell();
   if (app && app->theTheme() == 0) {
     navigation.toolbar()->setTintColor(app->navBarTintColor());
     navigation.navigationBar()->setTintColor(app->navBarTintColor());

@@ -16,10 +16,6 @@ namespace veltrin {
 namespace ui = platform::ui;
 using platform::foundation::Value;
 
-namespace {
-TimelineAppServices* shell() { return TimelineAppServices::getDelegate(); }
-}  // namespace
-
 void SavedSearchesView::registerInterfaceFile() {
   ScreenInterfaceFile::registerBuilder<SavedSearchesView>("SavedSearchesView");
 }
@@ -85,13 +81,13 @@ void SavedSearchesView::reloadSavedSearches() {
 
 void SavedSearchesView::getSavedSearches() {
   if (twitterClient) return;
-  if (auto* app = shell()) app->showNotification("Loading Saved Searches", *view());
+  if (auto* app = timelineShell()) app->showNotification("Loading Saved Searches", *view());
   twitterClient = TwitterClient::create(sharedAs<SavedSearchesView>(), &SavedSearchesView::savedSearchesDidReceive);
   twitterClient->getSavedSearches();
 }
 
 void SavedSearchesView::savedSearchesDidReceive(TwitterClient& client, TwitterClient::Result result) {
-  if (auto* app = shell()) app->hideNotification(*view());
+  if (auto* app = timelineShell()) app->hideNotification(*view());
   twitterClient.reset();
   auto* search = app();
   if (!search || client.hasError() || !result || !result->isArray() || result->asArray()->empty()) return;
@@ -216,18 +212,18 @@ void SavedSearchesView::didChangeSaveState(TwitterClient& client, TwitterClient:
 }
 
 void SavedSearchesView::showError(const std::string& text) {
-  auto* app = shell();
+  auto* app = timelineShell();
   if (!app) return;
   app->showNotification(text, *view());
   std::weak_ptr<SavedSearchesView> weak = sharedAs<SavedSearchesView>();
   noticeTimer_ = platform::foundation::Timer::schedule(1.0, false, [weak](platform::foundation::Timer&) {
     if (auto picker = weak.lock())
-      if (auto* app = shell()) app->hideNotification(*picker->view());
+      if (auto* app = timelineShell()) app->hideNotification(*picker->view());
   });
 }
 
 bool SavedSearchesView::shouldAutorotateToInterfaceOrientation(int orientation) {
-  auto* app = shell();
+  auto* app = timelineShell();
   return !app || app->rotateMode() != 1 || orientation == 1;
 }
 

@@ -16,8 +16,6 @@ using platform::ui::Rect;
 using platform::ui::View;
 
 namespace {
-TimelineAppServices* services() { return TimelineAppServices::getDelegate(); }
-
 std::shared_ptr<platform::ui::ImageView> iconView(const Rect& frame, const char* image, int tag) {
   return StatusRowViews::iconView(frame, image, View::FlexibleLeftMargin, tag);
 }
@@ -95,7 +93,7 @@ void SearchCell::actionSheetClickedButtonAtIndex(platform::ui::ActionSheet& shee
 void SearchCell::goToProfile() {
   auto delegate = delegate_.lock();
   if (!status_ || !delegate) return;
-  auto* app = services();
+  auto* app = timelineShell();
   const std::string& name = status_->screenname().text();
   if (app && name == app->activeUsername()) {
     delegate->showMyProfile(app->activeAccountRecord());

@@ -18,7 +18,6 @@ namespace ui = platform::ui;
 using platform::foundation::Value;
 
 namespace {
-TimelineAppServices* shell() { return TimelineAppServices::getDelegate(); }
 std::vector<std::string>* trendNames() {
   auto* search = SearchAppServices::getDelegate();
   return search ? &search->trends() : nullptr;
@@ -72,7 +71,7 @@ void TrendsViewController::reloadTrends() {
 }
 
 void TrendsViewController::getCurrentTrends() {
-  if (auto* app = shell()) app->showNotification("Loading", *view());
+  if (auto* app = timelineShell()) app->showNotification("Loading", *view());
   auto request = TwitterClient::create(sharedAs<TrendsViewController>(), &TrendsViewController::currentTrendsDidReceive);
   requests.push_back(request);
   request->getCurrentTrends();
@@ -80,7 +79,7 @@ void TrendsViewController::getCurrentTrends() {
 
 void TrendsViewController::currentTrendsDidReceive(TwitterClient& client, TwitterClient::Result result) {
   std::erase_if(requests, [&client](const std::shared_ptr<TwitterClient>& request) { return request.get() == &client; });
-  if (auto* app = shell()) app->hideNotification(*view());
+  if (auto* app = timelineShell()) app->hideNotification(*view());
   auto* names = trendNames();
   if (!names || client.hasError() || !result || !result->isArray() || result->asArray()->empty()) return;
   const Value& trends = (*result)[std::size_t{0}]["trends"];
@@ -130,13 +129,13 @@ void TrendsViewController::didSelectRow(ui::TableView& table, const ui::IndexPat
 }
 
 bool TrendsViewController::shouldAutorotateToInterfaceOrientation(int orientation) {
-  auto* app = shell();
+  auto* app = timelineShell();
   return !app || app->rotateMode() != 1 || orientation == 1;
 }
 
 void TrendsViewController::didReceiveMemoryWarning() {
   ViewController::didReceiveMemoryWarning();
-  auto* app = shell();
+  auto* app = timelineShell();
   if (!app) return;
   UnheldImages::purge(app->imageStore());
 }

@@ -7,7 +7,7 @@
 namespace veltrin {
 
 namespace {
-const platform::ui::InterfaceFile::Registration kInterfaceFile(
+const platform::ui::InterfaceFile::Registration kInstaPaperViewControllerInterface(
     InstaPaperViewController::kInterfaceFile,
     [](platform::ui::Responder* owner) { return buildReadLaterFormFile(owner, "Instapaper"); });
 }  // namespace

@@ -5,7 +5,7 @@
 namespace veltrin {
 namespace {
 
-std::string uploadAddress() {
+std::string mobyUploadAddress() {
   return OutsideServiceHosts::address(OutsideServiceHosts::MobypictureAPI) + "/2.0/upload.json";
 }
 
@@ -13,12 +13,12 @@ std::string uploadAddress() {
 
 void MobyClient::upload(const platform::graphics::Image& image, const std::string& m) {
   isVid_ = false;
-  picEngine()->uploadPicture(image, m, uploadAddress(), apiKey("MobypictureAPIKey"), provider(true));
+  picEngine()->uploadPicture(image, m, mobyUploadAddress(), apiKey("MobypictureAPIKey"), provider(true));
 }
 
 void MobyClient::uploadVideo(const std::string& path, const std::string& m) {
   isVid_ = true;
-  picEngine()->uploadVideo(path, m, uploadAddress(), apiKey("MobypictureAPIKey"), provider(true));
+  picEngine()->uploadVideo(path, m, mobyUploadAddress(), apiKey("MobypictureAPIKey"), provider(true));
 }
 
 void MobyClient::twitpicDidFinishUpload(const UploadResult& result) {

@@ -5,18 +5,20 @@
 namespace veltrin {
 namespace {
 
-std::string uploadAddress() { return OutsideServiceHosts::address(OutsideServiceHosts::Posterous) + "/api2/upload.json"; }
+std::string posterousUploadAddress() {
+  return OutsideServiceHosts::address(OutsideServiceHosts::Posterous) + "/api2/upload.json";
+}
 
 }  // namespace
 
 void Posterous::upload(const platform::graphics::Image& image, const std::string& m) {
   isVid_ = false;
-  picEngine()->uploadPicture(image, m, uploadAddress(), std::nullopt, provider(true));
+  picEngine()->uploadPicture(image, m, posterousUploadAddress(), std::nullopt, provider(true));
 }
 
 void Posterous::uploadVideo(const std::string& path, const std::string& m) {
   isVid_ = true;
-  picEngine()->uploadVideo(path, m, uploadAddress(), std::nullopt, provider(true));
+  picEngine()->uploadVideo(path, m, posterousUploadAddress(), std::nullopt, provider(true));
 }
 
 void Posterous::twitpicDidFinishUpload(const UploadResult& result) {

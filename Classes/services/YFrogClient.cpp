@@ -5,18 +5,20 @@
 namespace veltrin {
 namespace {
 
-std::string uploadAddress() { return OutsideServiceHosts::address(OutsideServiceHosts::YFrog) + "/api/xauth_upload"; }
+std::string yfrogUploadAddress() {
+  return OutsideServiceHosts::address(OutsideServiceHosts::YFrog) + "/api/xauth_upload";
+}
 
 }  // namespace
 
 void YFrogClient::upload(const platform::graphics::Image& image, const std::string& m) {
   isVid_ = false;
-  picEngine()->uploadPicture(image, m, uploadAddress(), apiKey("YFrogDeveloperKey"), provider(false));
+  picEngine()->uploadPicture(image, m, yfrogUploadAddress(), apiKey("YFrogDeveloperKey"), provider(false));
 }
 
 void YFrogClient::uploadVideo(const std::string& path, const std::string& m) {
   isVid_ = true;
-  picEngine()->uploadVideo(path, m, uploadAddress(), apiKey("YFrogDeveloperKey"), provider(false));
+  picEngine()->uploadVideo(path, m, yfrogUploadAddress(), apiKey("YFrogDeveloperKey"), provider(false));
 }
 
 void YFrogClient::yFrogDidFinishUpload(UploadEngine&, const std::string& mediaId) {

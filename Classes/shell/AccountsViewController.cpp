@@ -87,7 +87,7 @@ struct LoadedAccount {
 
 // The screen's file gives the page with its toolbar (Edit and Refresh on the left, Add and Done on the right,
 // the screen's name centred between them) and the account list.
-const platform::ui::InterfaceFile::Registration kInterfaceFile(
+const platform::ui::InterfaceFile::Registration kAccountsViewControllerInterface(
     "Accounts", [](platform::ui::Responder* owner) -> platform::ui::InterfaceFile::Objects {
       auto* controller = dynamic_cast<AccountsViewController*>(owner);
       if (!controller) return {};

@@ -34,7 +34,7 @@ std::shared_ptr<platform::ui::TableViewCell> fieldCell(const std::string& name,
 }  // namespace
 
 // The form's file: its own bar (Cancel, Save) above a table of two rows, a dimmed cover and a spinner.
-const platform::ui::InterfaceFile::Registration kInterfaceFile(
+const platform::ui::InterfaceFile::Registration kBitLyApiKeyViewControllerInterface(
     "BitLyApiKeyViewController", [](platform::ui::Responder* owner) -> platform::ui::InterfaceFile::Objects {
       auto* form = dynamic_cast<BitLyApiKeyViewController*>(owner);
       if (!form) return {};

@@ -15,7 +15,7 @@ constexpr double kButtonHeight = 36;
 
 // The page: a scroll view over the whole sheet holding the content view, which holds the web view and,
 // below it, the sign-in button (a line telling where to sign in; the page's own form does the signing).
-const platform::ui::InterfaceFile::Registration kInterfaceFile(
+const platform::ui::InterfaceFile::Registration kCustomLoginPopupInterface(
     CustomLoginPopup::kInterfaceFile, [](platform::ui::Responder* owner) -> platform::ui::InterfaceFile::Objects {
       auto* sheet = dynamic_cast<TwitterLoginPopup*>(owner);
       if (!sheet) return {};

@@ -57,7 +57,7 @@ std::shared_ptr<TextField> addField(View& container, double y, const std::string
 }
 
 // The form's page: the fields and buttons in a container over the linen background.
-const platform::ui::InterfaceFile::Registration kInterfaceFile(
+const platform::ui::InterfaceFile::Registration kInitialAccountSetupVCInterface(
     InitialAccountSetupVC::kInterfaceFile, [](platform::ui::Responder* owner) -> platform::ui::InterfaceFile::Objects {
       auto* controller = dynamic_cast<InitialAccountSetupVC*>(owner);
       if (!controller) return {};

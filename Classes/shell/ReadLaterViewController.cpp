@@ -13,7 +13,7 @@ using platform::ui::TableViewCell;
 
 namespace {
 
-const platform::ui::InterfaceFile::Registration kInterfaceFile(
+const platform::ui::InterfaceFile::Registration kReadLaterViewControllerInterface(
     ReadLaterViewController::kInterfaceFile,
     [](platform::ui::Responder* owner) -> platform::ui::InterfaceFile::Objects {
       auto* screen = dynamic_cast<ReadLaterViewController*>(owner);

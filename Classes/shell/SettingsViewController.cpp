@@ -37,9 +37,8 @@ using platform::ui::TableViewCell;
 
 namespace {
 
-const platform::ui::InterfaceFile::Registration kInterfaceFile(
-    SettingsViewController::kInterfaceFile,
-    [](platform::ui::Responder* owner) -> platform::ui::InterfaceFile::Objects {
+const platform::ui::InterfaceFile::Registration kSettingsViewControllerInterface(
+    SettingsViewController::kInterfaceFile, [](platform::ui::Responder* owner) -> platform::ui::InterfaceFile::Objects {
       auto* screen = dynamic_cast<SettingsViewController*>(owner);
       if (!screen) return {};
       screen->setTableView(screen->makeGroupedTableView());

@@ -10,19 +10,15 @@
 #include "Classes/store/SQLResultSet.h"
 #include "Classes/store/SQLStatement.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Text.h"
 
 namespace veltrin {
 
 using platform::foundation::Error;
 using platform::foundation::log;
+using platform::foundation::text::format;
 
 namespace {
-
-std::string format(const char* pattern, auto... values) {
-  char buffer[512];
-  std::snprintf(buffer, sizeof buffer, pattern, values...);
-  return buffer;
-}
 
 bool isBusy(int code) { return code == SQLITE_BUSY || code == SQLITE_LOCKED; }
 

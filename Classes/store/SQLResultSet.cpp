@@ -9,22 +9,18 @@
 #include "Classes/store/SQLDatabase.h"
 #include "Classes/store/SQLStatement.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Text.h"
 
 namespace veltrin {
 
 using platform::foundation::log;
+using platform::foundation::text::format;
 
 namespace {
 
 std::string lowercase(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
   return text;
-}
-
-std::string format(const char* pattern, auto... values) {
-  char buffer[512];
-  std::snprintf(buffer, sizeof buffer, pattern, values...);
-  return buffer;
 }
 
 }  // namespace

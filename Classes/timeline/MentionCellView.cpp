@@ -24,8 +24,6 @@ namespace {
 constexpr double kFourWeeks = 2419200;
 const Color kAgeColour = Color::fromRGBA(0.435294, 0.501961, 0.658824, 1.0);
 
-TimelineAppServices* services() { return TimelineAppServices::getDelegate(); }
-
 Image stretched(const char* name, int topCap) { return BundleImages::named(name).stretchable(0, topCap); }
 
 // The image scaled to cover a square of `side`, cut about the centre.
@@ -88,7 +86,7 @@ void MentionCellView::drawRect(const Rect&) {
   if (!context || !status_) return;
   GraphicsContext& c = *context;
   const MyStatus& s = *status_;
-  auto* app = services();
+  auto* app = timelineShell();
   const bool light = app && app->theTheme() == 1;
   const int fontSize = app ? app->fontSize() : 18;
   const double W = bounds().size.width, H = bounds().size.height;

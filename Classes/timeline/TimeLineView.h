@@ -68,6 +68,10 @@ class TimeLineView : public platform::ui::ViewController,
   static constexpr double kLoadingInset = 85;
   static constexpr double kOlderPageDistance = 30;
   static constexpr double kGapRowHeight = 100;
+  // A gap row stands in for statuses not fetched yet; it is marked by isFave -1.
+  static bool isGap(const MyStatus& status) { return status.isFave() == -1; }
+  // How long an error notice of a link or mail action stays up.
+  static constexpr double kErrorSeconds = 1.0;
   static constexpr int kOlderPageCount = 40;
   static constexpr int kGapPageCount = 100;
 

@@ -11,8 +11,6 @@ using platform::ui::IndexPath;
 using platform::ui::TableView;
 
 namespace {
-bool isGap(const MyStatus& status) { return status.isFave() == -1; }
-
 std::shared_ptr<MyStatus> gapRow(std::uint64_t id) { return std::make_shared<MyStatus>(MyStatus::initForGap(id)); }
 
 std::vector<IndexPath> rowsFrom(int first, int count) {

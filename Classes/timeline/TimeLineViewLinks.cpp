@@ -16,12 +16,6 @@ namespace veltrin {
 
 using platform::ui::Rect;
 
-namespace {
-
-constexpr double kErrorSeconds = 1.0;
-
-}  // namespace
-
 bool TimeLineView::webViewShouldStartLoadWithRequest(platform::ui::WebView&, const platform::net::URLRequest& request,
                                                      int) {
   const std::string address = request.url().absoluteString();

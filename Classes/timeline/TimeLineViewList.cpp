@@ -18,7 +18,6 @@ constexpr int kGapCellTag = 111;
 constexpr int kGapArrowsTag = 2;
 constexpr int kGapSpinnerTag = 3;
 
-bool isGap(const MyStatus& status) { return status.isFave() == -1; }
 }  // namespace
 
 int TimeLineView::numberOfRows(TableView&, int) { return static_cast<int>(shownList().size()); }

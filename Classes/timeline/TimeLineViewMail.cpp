@@ -7,7 +7,6 @@
 namespace veltrin {
 
 namespace {
-constexpr double kErrorSeconds = 1.0;
 constexpr double kTranslateDelay = 0.05;
 }  // namespace
 

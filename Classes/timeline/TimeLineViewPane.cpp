@@ -28,8 +28,6 @@ constexpr double kSlideDuration = 0.4;
 constexpr double kUncoveredTop = 351;
 constexpr double kCoveredTop = 44;
 
-bool isGap(const MyStatus& status) { return status.isFave() == -1; }
-
 // The strip's images: the first variant in theme 0.
 platform::graphics::Image stripImage(const char* themeZero, const char* other, int theme) {
   return BundleImages::named(theme == 0 ? themeZero : other);

@@ -11,8 +11,6 @@ using platform::foundation::UserDefaults;
 using platform::ui::IndexPath;
 
 namespace {
-bool isGap(const MyStatus& status) { return status.isFave() == -1; }
-
 // A stored offset that is no whole number (a damaged or foreign value) reads as 0.
 long long storedOffset(const platform::foundation::Value& value) {
   using Type = platform::foundation::Value::Type;

@@ -18,15 +18,14 @@ using platform::ui::Rect;
 using platform::ui::View;
 
 namespace {
-TimelineAppServices* services() { return TimelineAppServices::getDelegate(); }
 int theme() { return StatusRowViews::theme(); }
 int fontSize() { return StatusRowViews::fontSize(); }
 const char* unreadImage() { return theme() == 0 ? "isUnread2.png" : "isUnread.png"; }
 }  // namespace
 
 double TimeZoneCell::layoutWidth() {
-  if (!services() || services()->getCurrentOrientation() == 0) return 768;
-  return services()->split() == 1 ? 512 : 1024;
+  if (!timelineShell() || timelineShell()->getCurrentOrientation() == 0) return 768;
+  return timelineShell()->split() == 1 ? 512 : 1024;
 }
 
 std::string TimeZoneCell::shortAge(long long seconds) {
@@ -142,7 +141,7 @@ void TimeZoneCell::setStatus(std::shared_ptr<MyStatus> status) {
   auto& name = StatusRowViews::restyleName(content);
   if (!status_) return;
   MyStatus& s = *status_;
-  name.setText(services() && services()->showNameOption() == 1 ? s.screenname().text() : s.name().text());
+  name.setText(timelineShell() && timelineShell()->showNameOption() == 1 ? s.screenname().text() : s.name().text());
 
   const double W = layoutWidth();
   StatusRowViews::showTextAndAge(content, W, textHeight(status_, W - 162), s.tweetText().text(), status_,
@@ -195,7 +194,7 @@ void TimeZoneCell::actionSheetClickedButtonAtIndex(platform::ui::ActionSheet& sh
 void TimeZoneCell::goToProfile() {
   auto delegate = delegate_.lock();
   if (!status_ || !delegate) return;
-  auto* app = services();
+  auto* app = timelineShell();
   if (app && status_->screenname().text() == app->activeUsername()) {
     delegate->showMyProfile(app->activeAccountRecord());
     return;
@@ -204,7 +203,7 @@ void TimeZoneCell::goToProfile() {
 }
 
 void TimeZoneCell::showConversation() {
-  auto* app = services();
+  auto* app = timelineShell();
   if (!status_ || !app) return;
   if (popoverController_) popoverController_->dismissPopoverAnimated(true);
   std::weak_ptr<TimeZoneCellDelegate> delegate = delegate_;

@@ -117,4 +117,7 @@ class TimelineAppServices {
   static Screen placeholder(const std::string& title);
 };
 
+// The installed delegate, or nullptr (shorthand for the screens that ask it often).
+inline TimelineAppServices* timelineShell() { return TimelineAppServices::getDelegate(); }
+
 }  // namespace veltrin

@@ -23,7 +23,6 @@ namespace platform::display {
 
 namespace {
 
-const Font kItemFont = Font::boldSystemFont(12);
 constexpr double kDisabledCustomViewOpacity = 0.4;
 
 Rect own(const ui::View& view) { return Rect(0, 0, view.bounds().width(), view.bounds().height()); }
@@ -110,8 +109,8 @@ void paintBackButton(cairo_t* cr, const std::string& title, const Rect& rect, co
   DrawingKit::setColor(cr, DrawingKit::darker(tint, 0.45));
   cairo_set_line_width(cr, 1);
   cairo_stroke(cr);
-  DrawingKit::barText(cr, title, Rect(rect.minX() + arrow, rect.minY(), rect.width() - arrow - 4, rect.height()), kItemFont,
-                      DrawingKit::barInk(tint));
+  DrawingKit::barText(cr, title, Rect(rect.minX() + arrow, rect.minY(), rect.width() - arrow - 4, rect.height()),
+                      ChromeLayout::barItemFont(), DrawingKit::barInk(tint));
 }
 
 void paintNavigationBar(cairo_t* cr, const ui::NavigationBar& bar) {
@@ -223,7 +222,7 @@ void paintSearchBar(cairo_t* cr, const ui::SearchBar& bar) {
     Color bottom = selected ? DrawingKit::darker(tint, 0.35 + deeper) : tint;
     DrawingKit::fillGradient(cr, r, 0, top, bottom);
     DrawingKit::strokeRoundedRect(cr, r, 0, DrawingKit::darker(tint, 0.45));
-    DrawingKit::barText(cr, bar.scopeButtonTitles()[i], r.insetBy(4, 0), kItemFont,
+    DrawingKit::barText(cr, bar.scopeButtonTitles()[i], r.insetBy(4, 0), ChromeLayout::barItemFont(),
                         DrawingKit::barInk(DrawingKit::darker(top, 0.1)));
   }
 }
@@ -300,7 +299,7 @@ void BarPainter::paintItemFace(cairo_t* cr, const ui::BarButtonItem& item, const
   std::string word = item.isSystemItem() ? BarGlyphs::systemItemTitle(item.systemItem()) : std::string();
   if (word.empty() && drawsTitle) word = item.title();
   if (!word.empty()) {
-    DrawingKit::barText(cr, word, drawsTitle ? rect.insetBy(6, 0) : rect, kItemFont, ink);
+    DrawingKit::barText(cr, word, drawsTitle ? rect.insetBy(6, 0) : rect, ChromeLayout::barItemFont(), ink);
   } else if (item.isSystemItem()) {
     if (ink.shadow.alpha() > 0) BarGlyphs::drawSystemItem(cr, item.systemItem(), rect.offsetBy(0, 1), ink.shadow);
     BarGlyphs::drawSystemItem(cr, item.systemItem(), rect, ink.ink);

@@ -16,12 +16,16 @@ namespace platform::display {
 
 namespace {
 
-const Font kItemFont = Font::boldSystemFont(12);
 const Font kTitleFont = Font::boldSystemFont(20);
 
 bool hit(const Rect& rect, Point point) { return !rect.isEmpty() && rect.contains(point); }
 
 }  // namespace
+
+const Font& ChromeLayout::barItemFont() {
+  static const Font font = Font::boldSystemFont(12);
+  return font;
+}
 
 ChromeLayout::NavigationBarParts ChromeLayout::navigationBar(const ui::NavigationBar& bar) {
   NavigationBarParts parts;
@@ -34,7 +38,7 @@ ChromeLayout::NavigationBarParts ChromeLayout::navigationBar(const ui::Navigatio
     parts.left = bar.rectForBarButtonItem(*item);
     left += parts.left.width() + 5;
   } else if (bar.backItem() && !top->hidesBackButton()) {
-    double w = std::min(120.0, DrawingKit::textWidth(bar.backButtonTitle(), kItemFont) + 24);
+    double w = std::min(120.0, DrawingKit::textWidth(bar.backButtonTitle(), ChromeLayout::barItemFont()) + 24);
     parts.back = Rect(left, y, std::max(50.0, w), kBarItemHeight);
     left += parts.back.width() + 5;
   }
@@ -153,7 +157,7 @@ ChromeLayout::SearchBarParts ChromeLayout::searchBar(const ui::SearchBar& bar) {
   double barHeight = bar.showsScopeBar() && !bar.scopeButtonTitles().empty() ? b.height() - kSearchScopeHeight : b.height();
   double right = b.maxX() - 8;
   if (bar.showsCancelButton()) {
-    double w = DrawingKit::textWidth("Cancel", kItemFont) + 20;
+    double w = DrawingKit::textWidth("Cancel", ChromeLayout::barItemFont()) + 20;
     parts.cancel = Rect(right - w, b.minY() + (barHeight - kBarItemHeight) / 2, w, kBarItemHeight);
     right -= w + 6;
   }

@@ -51,6 +51,9 @@ class ChromeLayout {
   // part does and returns true; false when the point holds no such part (the view takes the touch).
   static bool tap(ui::View& view, Point point);
 
+  // The bold 12 pt type of bar items and scope buttons: the layout measures in it, the painters draw in it.
+  static const Font& barItemFont();
+
   static constexpr double kBarItemHeight = 30;
   static constexpr double kTabItemWidth = 76;
   static constexpr double kTabItemGap = 34;

@@ -23,13 +23,13 @@ std::function<void(const std::string&, bool)>& finishedHandler() {
 
 int gPlaying = 0;
 
-struct Playing {
+struct PlayingSound {
   GstElement* pipeline;
   guint watch;
   std::string path;
 };
 
-void finish(Playing* playing, bool played) {
+void finish(PlayingSound* playing, bool played) {
   gst_element_set_state(playing->pipeline, GST_STATE_NULL);
   gst_object_unref(playing->pipeline);
   --gPlaying;
@@ -41,7 +41,7 @@ void finish(Playing* playing, bool played) {
 }
 
 gboolean busMessage(GstBus*, GstMessage* message, gpointer data) {
-  auto* playing = static_cast<Playing*>(data);
+  auto* playing = static_cast<PlayingSound*>(data);
   switch (GST_MESSAGE_TYPE(message)) {
     case GST_MESSAGE_EOS: finish(playing, true); return G_SOURCE_REMOVE;
     case GST_MESSAGE_ERROR: finish(playing, false); return G_SOURCE_REMOVE;
@@ -113,7 +113,7 @@ bool SoundPlayer::play(const std::string& path, std::string* error) {
   }
   gst_app_src_end_of_stream(GST_APP_SRC(source));
 
-  auto* playing = new Playing{pipeline, 0, path};
+  auto* playing = new PlayingSound{pipeline, 0, path};
   GstBus* bus = gst_element_get_bus(pipeline);
   playing->watch = gst_bus_add_watch(bus, busMessage, playing);
   gst_object_unref(bus);

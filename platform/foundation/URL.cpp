@@ -9,13 +9,13 @@ namespace {
 
 bool isHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
 
-bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Characters that may stand in a URL as written: RFC 3986 unreserved, reserved and "%".
 bool isUrlCharacter(char c) {
-  if (isAlpha(c) || isDigit(c)) return true;
+  if (isAsciiLetter(c) || isAsciiDigit(c)) return true;
   switch (c) {
     case '-': case '.': case '_': case '~':
     case ':': case '/': case '?': case '#': case '[': case ']': case '@':
@@ -94,9 +94,10 @@ std::optional<URL> URL::parseReference(std::string_view text) {
   std::size_t pos = 0;
 
   // scheme ":" — only when the text starts with letters, digits, "+", "-" or "." up to a ":".
-  if (!t.empty() && isAlpha(t[0])) {
+  if (!t.empty() && isAsciiLetter(t[0])) {
     std::size_t i = 1;
-    while (i < t.size() && (isAlpha(t[i]) || isDigit(t[i]) || t[i] == '+' || t[i] == '-' || t[i] == '.')) ++i;
+    while (i < t.size() && (isAsciiLetter(t[i]) || isAsciiDigit(t[i]) || t[i] == '+' || t[i] == '-' || t[i] == '.'))
+      ++i;
     if (i < t.size() && t[i] == ':') {
       url.scheme_ = Part{0, i, true};
       pos = i + 1;
@@ -145,7 +146,7 @@ std::optional<URL> URL::parseReference(std::string_view text) {
       url.port_ = Part{portStart, end - portStart, true};
       long value = 0;
       for (std::size_t i = portStart; i < end; ++i) {
-        if (!isDigit(t[i])) return std::nullopt;
+        if (!isAsciiDigit(t[i])) return std::nullopt;
         value = value * 10 + (t[i] - '0');
         if (value > 65535) return std::nullopt;
       }

@@ -23,6 +23,8 @@ import sys
 from concurrent.futures import ThreadPoolExecutor
 
 FINDING = re.compile(r"^(?P<where>[^:\n]+:\d+:\d+): warning: (?P<text>non-static data member .*) \[-Wshadow-field\]$", re.M)
+# A source of a batch (a unity build's generated unit includes each source of its batch by full path).
+BATCHED_SOURCE = re.compile(r'^#include "(?P<path>[^"]+)"$', re.M)
 # A class or struct with a base list, at the start of a line.
 DERIVED_CLASS = re.compile(r"^\s*(class|struct)\s+\w+(\s+final)?\s*:[^:]", re.M)
 
@@ -41,7 +43,7 @@ def syntax_flags(entry):
             continue
         if arg in ("-MD", "-MMD", "-Werror", "-g") or arg.startswith(("-O", "-fsanitize")):
             continue
-        if os.path.abspath(os.path.join(entry["directory"], arg)) == source_path(entry):
+        if os.path.abspath(os.path.join(entry["directory"], arg)) in (source_path(entry), entry.get("batch")):
             continue
         kept.append(arg)
     return kept
@@ -49,6 +51,18 @@ def syntax_flags(entry):
 
 def source_path(entry):
     return os.path.abspath(os.path.join(entry["directory"], entry["file"]))
+
+
+def unbatched(entries):
+    """The database's entries with each batch of a unity build replaced by its sources, same flags."""
+    for entry in entries:
+        path = source_path(entry)
+        if os.sep + "Unity" + os.sep not in path:
+            yield entry
+            continue
+        with open(path, errors="replace") as file:
+            for found in BATCHED_SOURCE.finditer(file.read()):
+                yield dict(entry, file=found["path"], batch=path)
 
 
 class Checker:
@@ -107,7 +121,7 @@ def main():
     database = os.path.join(options.build_dir, "compile_commands.json")
     try:
         with open(database) as file:
-            entries = json.load(file)
+            entries = list(unbatched(json.load(file)))
     except (OSError, ValueError) as error:
         print(f"check_shadow_fields: cannot read {database}: {error}", file=sys.stderr)
         return 2
