@@ -7,6 +7,11 @@ include(GoogleTest)
 function(veltrin_batched target)
   if(VELTRIN_UNITY_BUILD)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    if(VELTRIN_SANITIZE)
+      # With the sanitizers' checks GCC inlines a batch differently, and its flow analysis then reports
+      # the standard library's own objects (the regex engine's state) as maybe uninitialized.
+      target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
+    endif()
   endif()
 endfunction()
 
