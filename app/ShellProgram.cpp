@@ -27,6 +27,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/ConnectionPool.h"
+#include "platform/ui/Device.h"
 #include "platform/net/URLConnection.h"
 #include "platform/net/NetworkActivity.h"
 #include "platform/net/Transport.h"
@@ -150,6 +151,12 @@ int ShellProgram::run(std::ostream& out, std::ostream& err) {
     if (!options.url) err << "The launch URL is not a URL; starting without it.\n";
   }
   TerminatesApplication terminator;
+  // A window opens lying on its side unless told otherwise: the interface starts that way, as a device
+  // started on its side does, instead of being built upright and then turned before its first frame.
+  if (!settings_.display.headless && !settings_.display.display.portrait) {
+    application.setStatusBarOrientation(3, false, 0);
+    platform::ui::Device::current().setOrientation(3);
+  }
   installScreenMakers(ShellScreens::current());
   AccountScreens::install(ShellScreens::current());
   auto delegate = MainInterface::load();

@@ -31,6 +31,9 @@ bool StatusFlags::mentionsActiveAccount(const DecodedText& tweetText, bool ignor
   if (!mention || !tweetText.hasText()) return false;
   // The name is matched literally; only the word boundary after it is a pattern.
   const std::string name = ignoringCase ? text::lowercase(*mention) : *mention;
+  const std::string haystack = ignoringCase ? text::lowercase(tweetText.text()) : tweetText.text();
+  // Most statuses hold no such name at all: no pattern needs compiling for them.
+  if (haystack.find(name) == std::string::npos) return false;
   std::string pattern = "(";
   for (char c : name) {
     const auto byte = static_cast<unsigned char>(c);
@@ -38,7 +41,6 @@ bool StatusFlags::mentionsActiveAccount(const DecodedText& tweetText, bool ignor
     pattern += c;
   }
   pattern += ")\\b";
-  const std::string haystack = ignoringCase ? text::lowercase(tweetText.text()) : tweetText.text();
   return text::find(haystack, pattern, text::RegularExpression).found();
 }
 

@@ -17,9 +17,21 @@ Image::Raster::~Raster() {
   if (surface_) cairo_surface_destroy(surface_);
 }
 
+void Image::Raster::fillOnce() const {
+  if (filled_.load(std::memory_order_acquire)) return;
+  std::call_once(fillOnce_, [this] {
+    if (fill_) {
+      pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+      fill_(pixels_);
+      fill_ = nullptr;  // lets go of the file's bytes
+    }
+    filled_.store(true, std::memory_order_release);
+  });
+}
+
 cairo_surface_t* Image::Raster::surface() const {
   std::call_once(surfaceOnce_, [this] {
-    auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(pixels.data()));
+    auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(pixels().data()));
     surface_ = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, width, height, width * 4);
   });
   return surface_;
@@ -76,7 +88,7 @@ Image Image::fromRGBA(int width, int height, const std::uint8_t* rgba, Error* er
   }
   Image image = create(width, height, error);
   if (image.isNull()) return image;
-  auto& pixels = image.raster_->pixels;
+  auto& pixels = image.raster_->pixels();
   for (std::size_t i = 0; i < pixels.size(); ++i) {
     const std::uint8_t* p = rgba + i * 4;
     pixels[i] = premultiply(p[0], p[1], p[2], p[3]);
@@ -117,6 +129,8 @@ Image Image::decode(const std::uint8_t* bytes, std::size_t length, Error* error,
   return {};
 }
 
+bool Image::pixelsDecoded() const { return raster_ && raster_->pixelsInMemory(); }
+
 int Image::pixelWidth() const { return raster_ ? raster_->width : 0; }
 int Image::pixelHeight() const { return raster_ ? raster_->height : 0; }
 
@@ -134,7 +148,7 @@ Image Image::withOrientation(Orientation orientation) const {
 
 Image::RGBA Image::pixel(int x, int y) const {
   if (!raster_ || x < 0 || y < 0 || x >= raster_->width || y >= raster_->height) return {};
-  return unpremultiply(raster_->pixels[static_cast<std::size_t>(y) * raster_->width + x]);
+  return unpremultiply(raster_->pixels()[static_cast<std::size_t>(y) * raster_->width + x]);
 }
 
 Image::RGBA Image::displayedPixel(int x, int y) const {
@@ -148,9 +162,9 @@ Image::RGBA Image::displayedPixel(int x, int y) const {
 std::vector<std::uint8_t> Image::rgba() const {
   std::vector<std::uint8_t> out;
   if (!raster_) return out;
-  out.resize(raster_->pixels.size() * 4);
-  for (std::size_t i = 0; i < raster_->pixels.size(); ++i) {
-    RGBA p = unpremultiply(raster_->pixels[i]);
+  out.resize(raster_->pixels().size() * 4);
+  for (std::size_t i = 0; i < raster_->pixels().size(); ++i) {
+    RGBA p = unpremultiply(raster_->pixels()[i]);
     out[i * 4] = p.r;
     out[i * 4 + 1] = p.g;
     out[i * 4 + 2] = p.b;
@@ -165,9 +179,9 @@ Image Image::upright() const {
   Size s = size();
   int w = int(s.width), h = int(s.height);
   auto out = std::make_shared<Raster>(w, h);
-  const auto& src = raster_->pixels;
+  const auto& src = raster_->pixels();
   for (int y = 0; y < h; ++y) {
-    std::uint32_t* row = out->pixels.data() + static_cast<std::size_t>(y) * w;
+    std::uint32_t* row = out->pixels().data() + static_cast<std::size_t>(y) * w;
     for (int x = 0; x < w; ++x) {
       int rx = 0, ry = 0;
       displayedToRaster(orientation_, raster_->width, raster_->height, x, y, rx, ry);
@@ -216,8 +230,8 @@ Image Image::cropped(const Rect& rect, Error* error) const {
   int left = int(x0), top = int(y0), w = int(x1 - x0), h = int(y1 - y0);
   auto out = std::make_shared<Raster>(w, h);
   for (int y = 0; y < h; ++y) {
-    const std::uint32_t* from = source.raster_->pixels.data() + static_cast<std::size_t>(top + y) * source.raster_->width + left;
-    std::copy(from, from + w, out->pixels.data() + static_cast<std::size_t>(y) * w);
+    const std::uint32_t* from = source.raster_->pixels().data() + static_cast<std::size_t>(top + y) * source.raster_->width + left;
+    std::copy(from, from + w, out->pixels().data() + static_cast<std::size_t>(y) * w);
   }
   return Image(std::move(out));
 }
@@ -247,7 +261,7 @@ foundation::Data Image::encodeJPEG(double quality, Error* error) const {
   return ImageCodec::encodeJPEG(upright(), std::clamp(q, 1, 100), error);
 }
 
-const std::uint32_t* Image::premultipliedPixels() const { return raster_ ? raster_->pixels.data() : nullptr; }
+const std::uint32_t* Image::premultipliedPixels() const { return raster_ ? raster_->pixels().data() : nullptr; }
 
 cairo_surface_t* Image::surface() const { return raster_ ? raster_->surface() : nullptr; }
 

@@ -79,8 +79,8 @@ class Image {
                       const DecodeOptions& options = {});
   static Format sniffFormat(const std::uint8_t* bytes, std::size_t length);
 
-  // A bundle image by name ("reply2.png"; a name without an extension means its ".png"), decoded once and
-  // kept for the life of the process; safe from any thread. A name with "/" or "..", a missing file or
+  // A bundle image by name ("reply2.png"; a name without an extension means its ".png"), read once and
+  // kept for the life of the process, its pixels decoded when first drawn; safe from any thread. A name with "/" or "..", a missing file or
   // one that does not decode gives the null image, and is looked for again on the next call.
   static Image named(const std::string& name);
   // Forgets the kept images (memory pressure, or tests that switch the resources folder).
@@ -90,6 +90,8 @@ class Image {
   const std::string& bundleName() const;
 
   bool isNull() const { return raster_ == nullptr; }
+  // Whether the pixels are decoded: a bundle image's wait until they are first drawn or read.
+  bool pixelsDecoded() const;
   explicit operator bool() const { return !isNull(); }
 
   // The raster as stored, in pixels.

@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include <gif_lib.h>
 #include <jerror.h>
 #include <jpeglib.h>
 #include <png.h>
+#include <zlib.h>
 
 #include "platform/graphics/ImageRaster.h"
 
@@ -20,32 +22,91 @@ using foundation::Error;
 
 // ---------------------------------------------------------------- PNG
 
+namespace {
+
+// Reads the pixels of a PNG whose header `png` has read into `pixels` (width × height words),
+// premultiplied; false with libpng's message in `png` when the data is corrupt or truncated.
+bool readPNGPixels(png_image& png, std::vector<std::uint32_t>& pixels) {
+  png.format = PNG_FORMAT_BGRA;
+  if (!png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr)) return false;
+  for (std::uint32_t& p : pixels) {
+    std::uint8_t a = p >> 24;
+    if (a != 0xFF) p = premultiply((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF, a);
+  }
+  return true;
+}
+
+bool beginPNG(png_image& png, const std::uint8_t* bytes, std::size_t length, Error* error) {
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_memory(&png, bytes, length)) return true;
+  setImageError(error, Image::CorruptData, std::string("The PNG data is corrupt: ") + png.message);
+  png_image_free(&png);
+  return false;
+}
+
+std::uint32_t readBigEndian32(const std::uint8_t* p) {
+  return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+}
+
+// Whether the file is whole: every chunk inside the data with its checksum right, the header first,
+// some image data and the end chunk last. Cheap next to decoding, so a file checked here decodes later.
+bool pngChunksWhole(const std::uint8_t* bytes, std::size_t length) {
+  std::size_t at = 8;
+  bool first = true, sawData = false;
+  while (length - at >= 12) {
+    std::uint32_t size = readBigEndian32(bytes + at);
+    if (size > length - at - 12) return false;
+    const std::uint8_t* type = bytes + at + 4;
+    std::uint32_t expected = readBigEndian32(type + 4 + size);
+    if (crc32(crc32(0, nullptr, 0), type, size + 4) != expected) return false;
+    if (first != (std::memcmp(type, "IHDR", 4) == 0)) return false;
+    first = false;
+    sawData = sawData || std::memcmp(type, "IDAT", 4) == 0;
+    at += 12 + std::size_t(size);
+    if (std::memcmp(type, "IEND", 4) == 0) return sawData;
+  }
+  return false;
+}
+
+}  // namespace
+
 Image ImageCodec::decodePNG(const std::uint8_t* bytes, std::size_t length, const Image::DecodeOptions& options,
                             Error* error) {
   png_image png;
-  std::memset(&png, 0, sizeof png);
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&png, bytes, length)) {
-    setImageError(error, Image::CorruptData, std::string("The PNG data is corrupt: ") + png.message);
-    png_image_free(&png);
-    return {};
-  }
+  if (!beginPNG(png, bytes, length, error)) return {};
   if (!checkRasterSize(png.width, png.height, options.limits, error)) {
     png_image_free(&png);
     return {};
   }
-  png.format = PNG_FORMAT_BGRA;
   auto raster = std::make_shared<Image::Raster>(int(png.width), int(png.height));
-  if (!png_image_finish_read(&png, nullptr, raster->pixels.data(), 0, nullptr)) {
-    setImageError(error, Image::CorruptData, std::string("The PNG data is corrupt or truncated: ") + png.message);
-    png_image_free(&png);
+  bool read = readPNGPixels(png, raster->pixels());
+  if (!read) setImageError(error, Image::CorruptData, std::string("The PNG data is corrupt or truncated: ") + png.message);
+  png_image_free(&png);
+  if (!read) return {};
+  return wrap(std::move(raster), Image::Orientation::Up);
+}
+
+Image ImageCodec::decodePNGWhenDrawn(foundation::Data bytes, const Image::DecodeOptions& options, Error* error) {
+  if (Image::sniffFormat(bytes.data(), bytes.size()) != Image::Format::PNG || bytes.size() > options.limits.maxBytes)
+    return Image::decode(bytes, error, options);
+  if (!pngChunksWhole(bytes.data(), bytes.size())) {
+    setImageError(error, Image::CorruptData, "The PNG data is corrupt or truncated.");
     return {};
   }
+  png_image png;
+  if (!beginPNG(png, bytes.data(), bytes.size(), error)) return {};
+  int width = int(png.width), height = int(png.height);
   png_image_free(&png);
-  for (std::uint32_t& p : raster->pixels) {
-    std::uint8_t a = p >> 24;
-    if (a != 0xFF) p = premultiply((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF, a);
-  }
+  if (!checkRasterSize(width, height, options.limits, error)) return {};
+  auto file = std::make_shared<const Data>(std::move(bytes));
+  // Compressed data that passed the checks above and still fails leaves the pixels transparent.
+  auto raster = std::make_shared<Image::Raster>(width, height, [file](std::vector<std::uint32_t>& pixels) {
+    png_image later;
+    if (!beginPNG(later, file->data(), file->size(), nullptr)) return;
+    if (!readPNGPixels(later, pixels)) std::fill(pixels.begin(), pixels.end(), 0u);
+    png_image_free(&later);
+  });
   return wrap(std::move(raster), Image::Orientation::Up);
 }
 
@@ -210,7 +271,7 @@ bool decodeJpegInto(const std::uint8_t* bytes, std::size_t length, const Image::
   cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
   jpeg_start_decompress(&cinfo);
   *raster = std::make_shared<Image::Raster>(int(cinfo.output_width), int(cinfo.output_height));
-  auto* pixels = (*raster)->pixels.data();
+  auto* pixels = (*raster)->pixels().data();
   while (cinfo.output_scanline < cinfo.output_height) {
     auto* row = reinterpret_cast<JSAMPROW>(pixels + static_cast<std::size_t>(cinfo.output_scanline) * cinfo.output_width);
     jpeg_read_scanlines(&cinfo, &row, 1);
@@ -220,7 +281,7 @@ bool decodeJpegInto(const std::uint8_t* bytes, std::size_t length, const Image::
   if (cmyk) {
     // Photo editors write inverted CMYK; C·K etc. give the RGB values.
     bool inverted = cinfo.saw_Adobe_marker;
-    for (std::uint32_t& p : (*raster)->pixels) {
+    for (std::uint32_t& p : (*raster)->pixels()) {
       std::uint32_t c = p & 0xFF, m = (p >> 8) & 0xFF, y = (p >> 16) & 0xFF, k = p >> 24;
       if (!inverted) { c = 255 - c; m = 255 - m; y = 255 - y; k = 255 - k; }
       p = 0xFF000000u | ((c * k / 255) << 16) | ((m * k / 255) << 8) | (y * k / 255);
@@ -382,7 +443,7 @@ Image ImageCodec::decodeGIF(const std::uint8_t* bytes, std::size_t length, const
     auto putRow = [&](int row) {
       int y = desc.Top + row;
       if (y < 0 || y >= canvasHeight) return;
-      std::uint32_t* out = raster->pixels.data() + static_cast<std::size_t>(y) * canvasWidth;
+      std::uint32_t* out = raster->pixels().data() + static_cast<std::size_t>(y) * canvasWidth;
       for (int x = 0; x < desc.Width; ++x) {
         int cx = desc.Left + x;
         int index = line[static_cast<std::size_t>(x)];

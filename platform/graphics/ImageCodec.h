@@ -14,6 +14,10 @@ class ImageCodec {
  public:
   static Image decodePNG(const std::uint8_t* bytes, std::size_t length, const Image::DecodeOptions& options,
                          foundation::Error* error);
+  // A PNG checked whole (its chunks and their checksums) whose pixels are decoded the first time they are
+  // read; other formats and oversized data decode at once.
+  static Image decodePNGWhenDrawn(foundation::Data bytes, const Image::DecodeOptions& options,
+                                  foundation::Error* error);
   static Image decodeJPEG(const std::uint8_t* bytes, std::size_t length, const Image::DecodeOptions& options,
                           foundation::Error* error);
   static Image decodeGIF(const std::uint8_t* bytes, std::size_t length, const Image::DecodeOptions& options,

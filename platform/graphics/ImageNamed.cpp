@@ -1,4 +1,4 @@
-// The cache behind Image::named: bundle images are decoded once and shared by every caller.
+// The cache behind Image::named: bundle images are read once and shared by every caller.
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -7,6 +7,7 @@
 
 #include "platform/foundation/Paths.h"
 #include "platform/graphics/Image.h"
+#include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/ImageRaster.h"
 
 namespace platform::graphics {
@@ -39,7 +40,9 @@ Image Image::loadNamed(const std::string& name) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return {};
   foundation::Data bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  Image image = Image::decode(bytes);
+  // Screens name many images they never draw (the other orientation's, the other look's): the pixels
+  // wait until something draws or reads them; the size is known from the header at once.
+  Image image = ImageCodec::decodePNGWhenDrawn(std::move(bytes), {}, nullptr);
   if (image.raster_) image.raster_->bundleName = fileName;
   return image;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The pixel store behind Image: premultiplied native-endian ARGB words (the rasteriser's own format),
 // never changed after it is filled, so images share it freely across threads.
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -17,18 +19,38 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixel words are stored
 struct Image::Raster {
   int width = 0;
   int height = 0;
-  std::vector<std::uint32_t> pixels;
   // Set once by Image::named before the raster is shared.
   std::string bundleName;
 
-  Raster(int w, int h) : width(w), height(h), pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0) {}
+  Raster(int w, int h)
+      : width(w), height(h), filled_(true), pixels_(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0) {}
+  // A raster whose pixels `fill` writes the first time anything reads them (a bundle image is decoded
+  // when it is first drawn, not when a screen names it); until then it holds only its size.
+  Raster(int w, int h, std::function<void(std::vector<std::uint32_t>&)> fill)
+      : width(w), height(h), fill_(std::move(fill)) {}
   Raster(const Raster&) = delete;
   Raster& operator=(const Raster&) = delete;
   ~Raster();
 
+  std::vector<std::uint32_t>& pixels() {
+    fillOnce();
+    return pixels_;
+  }
+  const std::vector<std::uint32_t>& pixels() const {
+    fillOnce();
+    return pixels_;
+  }
+  bool pixelsInMemory() const { return filled_.load(std::memory_order_acquire); }
+
   cairo_surface_t* surface() const;
 
  private:
+  void fillOnce() const;
+
+  mutable std::once_flag fillOnce_;
+  mutable std::atomic<bool> filled_{false};
+  mutable std::function<void(std::vector<std::uint32_t>&)> fill_;
+  mutable std::vector<std::uint32_t> pixels_;
   mutable std::once_flag surfaceOnce_;
   mutable cairo_surface_t* surface_ = nullptr;
 };

@@ -226,6 +226,37 @@ TEST_F(ShellProgramTest, AFirstStartWithNothingToSignInWithOpensTheSignInSheetFo
   EXPECT_EQ(storedToken(), "");
 }
 
+// A window lies on its side unless --portrait says otherwise: the interface starts that way, so the
+// launch records the orientation it draws in and the home list is laid out for it from the first.
+TEST_F(ShellProgramTest, TheInterfaceStartsInTheOrientationOfTheDisplay) {
+  struct Case {
+    bool headless;
+    bool portrait;
+    int recorded;  // the delegate's orientation flag: 1 landscape
+    double homeWidth;
+  };
+  const Case cases[] = {{false, false, 1, 1024}, {false, true, 0, 768}, {true, false, 0, 768}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "headless " << c.headless << ", portrait " << c.portrait);
+    ShellProgram::Settings s = settings();
+    s.display.headless = c.headless;
+    s.display.display.portrait = c.portrait;
+    int recorded = -1;
+    double homeWidth = 0;
+    s.afterLaunch = [&](std::ostream&, std::ostream&) {
+      VeltrinHDAppDelegate* delegate = VeltrinHDAppDelegate::getDelegate();
+      recorded = VeltrinHDAppDelegate::getCurrentOrientation();
+      auto home = delegate->tabBarController()->viewControllers().front();
+      homeWidth = home->isViewLoaded() ? home->view()->frame().size.width : 0;
+      return 0;
+    };
+    ProgramRun result = run(s);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(recorded, c.recorded);
+    EXPECT_EQ(homeWidth, c.homeWidth);
+  }
+}
+
 TEST_F(ShellProgramTest, FailuresEndWithTheirTextsAndAnExitStatus) {
   int closedPort = testing::LoopbackProcess::freePort();
   struct Case {

@@ -7,6 +7,7 @@
 
 #include "ResourcesTestSupport.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/graphics/GraphicsContext.h"
 
 namespace veltrin::testing {
 namespace {
@@ -83,11 +84,49 @@ TEST(NamedImage, DecodesOnceAndSharesTheRasterAcrossThreads) {
   EXPECT_EQ(Image::named("shared.png").pixelWidth(), 10);
 }
 
+// A bundle image keeps only its file until something draws or reads its pixels: screens name many
+// images (the other orientation's, the other look's) that they never draw.
+TEST(NamedImage, PixelsAreDecodedWhenFirstDrawnOrRead) {
+  ScratchResources bundle;
+  Image red = Image::create(6, 4);
+  {
+    const std::uint8_t pixel[4] = {200, 10, 20, 255};
+    std::vector<std::uint8_t> rgba;
+    for (int i = 0; i < 6 * 4; ++i) rgba.insert(rgba.end(), pixel, pixel + 4);
+    red = Image::fromRGBA(6, 4, rgba.data());
+  }
+  const auto redBytes = red.encodePNG();
+  bundle.write("drawn.png", std::string(redBytes.begin(), redBytes.end()));
+  bundle.write("read.png", std::string(redBytes.begin(), redBytes.end()));
+
+  Image drawn = Image::named("drawn.png");
+  Image read = Image::named("read.png");
+  ASSERT_FALSE(drawn.isNull());
+  EXPECT_EQ(drawn.size().width, 6);  // the size comes from the header
+  EXPECT_EQ(drawn.size().height, 4);
+  EXPECT_FALSE(drawn.pixelsDecoded());
+  EXPECT_FALSE(read.pixelsDecoded());
+
+  platform::graphics::GraphicsContext::beginImageContext({6, 4});
+  platform::graphics::GraphicsContext::currentContext()->drawImage(drawn, platform::graphics::Point{0, 0});
+  Image picture = platform::graphics::GraphicsContext::imageFromCurrentImageContext();
+  platform::graphics::GraphicsContext::endImageContext();
+  EXPECT_TRUE(drawn.pixelsDecoded());
+  EXPECT_TRUE(Image::named("drawn.png").pixelsDecoded()) << "one raster for every caller";
+  EXPECT_EQ(picture.pixel(3, 2), (Image::RGBA{200, 10, 20, 255}));
+
+  EXPECT_EQ(read.pixel(5, 3), (Image::RGBA{200, 10, 20, 255}));
+  EXPECT_TRUE(read.pixelsDecoded());
+  EXPECT_TRUE(read.withOrientation(Image::Orientation::Right).pixelsDecoded());
+}
+
 // A resource replaced by garbage: each reader answers with its empty result, never a crash.
 TEST(NamedImage, GarbageResourcesGiveEmptyResults) {
   ScratchResources bundle;
+  std::string flipped = pngOfSize(4, 4);
+  flipped[flipped.size() - 20] ^= 0x55;  // inside the image data: its checksum no longer matches
   const std::vector<std::string> garbage = {"", "not a picture", std::string("\x89PNG\r\n\x1a\n", 8) + "truncated",
-                                            pngOfSize(4, 4).substr(0, 40)};
+                                            pngOfSize(4, 4).substr(0, 40), flipped};
   for (const auto& bytes : garbage) {
     bundle.write("broken.png", bytes);
     bundle.write("Info.plist", bytes);
