@@ -27,10 +27,10 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/ConnectionPool.h"
-#include "platform/ui/Device.h"
-#include "platform/net/URLConnection.h"
 #include "platform/net/NetworkActivity.h"
 #include "platform/net/Transport.h"
+#include "platform/net/URLConnection.h"
+#include "platform/ui/Device.h"
 
 namespace veltrin {
 
