@@ -29,10 +29,12 @@
 
 #include "support/ServiceFixture.h"
 #include "support/TempHome.h"
+#include "support/CommandOutput.h"
 #include "support/XvfbFixture.h"
 
 namespace {
 
+using veltrin::testing::commandOutput;
 using veltrin::testing::ServiceFixture;
 using veltrin::testing::TempHome;
 using veltrin::testing::XvfbFixture;
@@ -294,17 +296,6 @@ void BM_LaunchAgainstEmptyWindow(benchmark::State& state) {
   summary().push_back(line);
 }
 BENCHMARK(BM_LaunchAgainstEmptyWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-std::string commandOutput(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = ::popen(("timeout 30 " + command).c_str(), "r")) {
-    char chunk[256];
-    while (std::fgets(chunk, sizeof chunk, pipe)) out += chunk;
-    ::pclose(pipe);
-  }
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-  return out;
-}
 
 // Milliseconds from a click on a row (window coordinates) to the page it opens having loaded; -1 when
 // none loaded.

@@ -9,21 +9,13 @@
 
 #include "EndToEndFixture.h"
 #include "support/BoundedWait.h"
+#include "support/CommandOutput.h"
 #include "support/XvfbFixture.h"
 
 namespace veltrin::endtoend {
 namespace {
 
-std::string commandOutput(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = ::popen(("timeout 30 " + command).c_str(), "r")) {
-    char chunk[256];
-    while (std::fgets(chunk, sizeof chunk, pipe)) out += chunk;
-    ::pclose(pipe);
-  }
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-  return out;
-}
+using testing::commandOutput;
 
 std::string mappedFiles(pid_t pid) {
   std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
