@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "Classes/search/SearchAppServices.h"
 #include "Classes/search/SearchView.h"
 #include "Classes/search/TrendsViewController.h"
 #include "Classes/shell/VeltrinHDAppDelegate.h"
@@ -211,6 +212,9 @@ class StatusPagesByHand {
       if (!popover || !popover->isPopoverVisible()) return false;
       auto* trends = dynamic_cast<TrendsViewController*>(visibleScreenOf(popover->contentViewController().get()));
       if (!trends || !trends->tableView || trends->tableView->numberOfRowsInSection(0) == 0) return false;
+      // Until the service answers, the list's one row is "No Trends", which a tap does nothing on.
+      auto* search = veltrin::SearchAppServices::getDelegate();
+      if (!search || search->trends().empty()) return false;
       auto& table = *trends->tableView;
       Rect cell = table.convertRectToView(table.rectForRow(platform::ui::IndexPath::forRow(0, 0)), nullptr);
       if (table.window()) cell = cell.offsetBy(table.window()->frame().minX(), table.window()->frame().minY());
