@@ -94,7 +94,9 @@ class TurningByHand {
       hands_.onMain([&] { point = where(); });
       platform::ui::Point target;
       if (hands_.windowPoint(point, &target)) hands_.click(target);
-      if (hands_.waitFor(done, 5)) return true;
+      // Each wait is longer than the last: a click the loaded machine is slow to take must not be
+      // followed by a second that undoes it.
+      if (hands_.waitFor(done, 5 << attempt)) return true;
     }
     return false;
   }
@@ -159,6 +161,8 @@ class TurningByHand {
       if (auto sheet = home().modalViewController()) {
         out << " style=" << sheet->modalPresentationStyle() << " frame=" << inWindow(*sheet->view());
         home().dismissModalViewControllerAnimated(false);
+      } else if (platform::ui::Popover::visiblePopovers().empty()) {
+        out << " closed again";
       } else {
         auto popover = platform::ui::Popover::visiblePopovers().front();
         Rect anchor = popover->anchorInWindow();

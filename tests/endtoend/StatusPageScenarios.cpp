@@ -5,7 +5,10 @@
 // typed word, Return) and from the trends picker.
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -121,10 +124,12 @@ class StatusPagesByHand {
     }
     // Home: a first row wakes the engine; from then on each row's page shows at once.
     auto homeRow = [this](int row, double seconds) {
-      return showRow("home", [this] { return homeTable(); }, [this] { return homePage(); }, row, seconds, [this](int chosen) {
-        auto& list = home()->shownList();
-        return chosen < int(list.size()) && home()->activeStatus == list[std::size_t(chosen)];
-      });
+      return showRow("home", [this] { return homeTable(); }, [this] { return homePage(); }, row, seconds,
+                     [this](int chosen) -> std::optional<std::string> {
+                       auto& list = home()->shownList();
+                       if (chosen >= int(list.size()) || home()->activeStatus != list[std::size_t(chosen)]) return {};
+                       return list[std::size_t(chosen)]->tweetText().text();
+                     });
     };
     if (homeRow(0, kFirstShowSeconds) != Shown::Yes) return 1;
     std::string tag;
@@ -158,10 +163,7 @@ class StatusPagesByHand {
     if (!searched) return 1;
     auto searchRow = [this](int row) {
       return showRow("search", [this] { return searchTable(); }, [this] { return searchPage(); }, row, kShowSeconds,
-                     [this](int chosen) {
-                       auto& list = searchScreen()->searchResults;
-                       return chosen < int(list.size()) && searchScreen()->activeResult == list[std::size_t(chosen)];
-                     });
+                     [this](int chosen) { return chosenResultText(chosen); });
     };
     if (searchRow(0) != Shown::Yes) return 1;
     std::string searchTag;
@@ -253,9 +255,17 @@ class StatusPagesByHand {
 
   enum class Shown { Yes, OffScreen, Failed };
 
-  // Taps a row and waits for its status's text on screen; reports whether it showed in time.
+  // The text of a search result when it is the pane's chosen one.
+  std::optional<std::string> chosenResultText(int row) {
+    auto& list = searchScreen()->searchResults;
+    if (row >= int(list.size()) || searchScreen()->activeResult != list[std::size_t(row)]) return {};
+    return list[std::size_t(row)]->tweetText().text();
+  }
+
+  // Taps a row and waits for its status's text on screen; reports whether it showed in time. `chosenText`
+  // gives the row's status text while it is the pane's chosen status.
   Shown showRow(const std::string& where, const std::function<TableView*()>& table, const std::function<WebView*()>& page,
-               int row, double seconds, const std::function<bool(int)>& showing) {
+               int row, double seconds, const std::function<std::optional<std::string>(int)>& chosenText) {
     Point screen{-1, -1};
     driver_.onMain([&] {
       TableView* list = table();
@@ -285,8 +295,9 @@ class StatusPagesByHand {
       driver_.onMain([&] {
         WebView* web = page();
         // The engine's page holds the new status's text (its pictures may still be on their way).
-        loaded = web && showing(row) && web->engine() && pageText(*web) != before;
-        if (!loaded) seen = !web ? "no page" : !showing(row) ? "the row's status is not the pane's" : "the old page shows";
+        auto status = chosenText(row);
+        loaded = web && status && web->engine() && pageShows(pageText(*web), *status, before);
+        if (!loaded) seen = !web ? "no page" : !status ? "the row's status is not the pane's" : "the old page shows";
       });
       shown = loaded && textOnScreen(page, &seen);
       if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -323,6 +334,26 @@ class StatusPagesByHand {
       return {};
     return "box " + std::to_string(boxWidth) + "x" + std::to_string(boxHeight) + ", page " + std::to_string(pageWidth) +
            "x" + std::to_string(pageHeight) + " of " + std::to_string(width) + "x" + std::to_string(height);
+  }
+
+  // Whether a page's text is that of a status. The page marks up the status's words, so it is known by
+  // its longest plain word; a page loaded before the tap may be another status's, or this one's again.
+  static bool pageShows(const std::string& page, const std::string& status, const std::string& before) {
+    std::string word = longestPlainWord(status);
+    return word.empty() ? !page.empty() && page != before : page.find(word) != std::string::npos;
+  }
+
+  // The longest run between spaces made of letters and digits only (any script), free of markup and links.
+  static std::string longestPlainWord(const std::string& text) {
+    std::string longest;
+    std::istringstream words(text);
+    for (std::string word; words >> word;) {
+      bool plain = std::all_of(word.begin(), word.end(), [](char c) {
+        return static_cast<unsigned char>(c) >= 0x80 || std::isalnum(static_cast<unsigned char>(c));
+      });
+      if (plain && word.size() > longest.size()) longest = word;
+    }
+    return longest;
   }
 
   static std::string pageText(WebView& web) {
@@ -419,17 +450,16 @@ class StatusPagesByHand {
     std::string cut;
     bool whole = driver_.waitFor([&] {
       auto* screen = searchScreen();
-      return screen && screen->activeResult && !screen->searchResults.empty() &&
-             screen->activeResult == screen->searchResults.front() && (cut = pageCut(searchPage())).empty();
+      if (!screen || screen->searchResults.empty() || screen->activeResult != screen->searchResults.front()) return false;
+      WebView* web = searchPage();
+      return web && web->engine() && pageShows(pageText(*web), screen->activeResult->tweetText().text(), "") &&
+             (cut = pageCut(web)).empty();
     }, 30);
     child_.report(which + " search first " + (whole ? std::string("shown") : "cut: " + cut));
     if (!whole) return false;
     for (int row = 1; row < 3; ++row) {
       Shown shown = showRow(which + " search", [this] { return searchTable(); }, [this] { return searchPage(); }, row,
-                            kShowSeconds, [this](int chosen) {
-                              auto& list = searchScreen()->searchResults;
-                              return chosen < int(list.size()) && searchScreen()->activeResult == list[std::size_t(chosen)];
-                            });
+                            kShowSeconds, [this](int chosen) { return chosenResultText(chosen); });
       if (shown == Shown::Failed) return false;
       if (shown == Shown::OffScreen) break;
     }
@@ -438,12 +468,13 @@ class StatusPagesByHand {
 
   // Clicks the page's first tag link until `answered` holds.
   bool clickUntil(const std::function<WebView*()>& page, const std::function<bool()>& answered) {
-    auto start = Clock::now();
-    while (secondsSince(start) < 30) {
+    // Each wait is longer than the last: a click the loaded machine is slow to take must not be followed
+    // by a second that lands on the screen the first one opened.
+    for (int wait = 2; wait <= 32; wait *= 2) {
       Point link{-1, -1};
       if (tagLink(page, &link).empty() || link.x < 0) return false;
       driver_.click(link);
-      if (driver_.waitFor(answered, 2)) return true;
+      if (driver_.waitFor(answered, wait)) return true;
     }
     return false;
   }

@@ -99,7 +99,9 @@ class TourByHand {
       hands_.onMain([&] { point = where(); });
       Point target;
       if (point.x >= 0 && hands_.windowPoint(point, &target)) hands_.click(target);
-      if (hands_.waitFor(done, 5)) return true;
+      // Each wait is longer than the last: a click the loaded machine is slow to take must not be
+      // followed by a second that undoes it.
+      if (hands_.waitFor(done, 5 << attempt)) return true;
     }
     return false;
   }
