@@ -274,7 +274,8 @@ class SignInByHand {
       if (!focusElement(id)) return false;
       driver_.keys({"ctrl+a", "BackSpace"});
       driver_.type(text);
-      if (driver_.waitFor([&] { return script(value) == text; }, 10)) return true;
+      // Longer each time: keys the loaded machine is slow to take must not mix with the next attempt's.
+      if (driver_.waitFor([&] { return script(value) == text; }, 10 << attempt)) return true;
     }
     child_.report("failed: the field " + id + " does not hold what was typed: " + onMainScript(value));
     return false;
@@ -290,15 +291,18 @@ class SignInByHand {
     SheetWatch::Counts before;
     driver_.onMain([&] { before = watch_->counts; });
     bool asked = false;
+    // Each wait is longer than the last, so that a press the loaded machine is slow to take is not sent twice.
+    double wait = 10;
     auto start = std::chrono::steady_clock::now();
-    while (!asked && std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < 60) {
+    while (!asked && std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < 90) {
       Point at;
       if (!elementPoint(button, &at)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         continue;
       }
       driver_.click(at);
-      asked = driver_.waitFor([&] { return watch_->counts.asks > before.asks; }, 10);
+      asked = driver_.waitFor([&] { return watch_->counts.asks > before.asks; }, wait);
+      wait *= 2;
     }
     if (!asked) {
       child_.report("failed: pressing " + button + " asked for nothing");

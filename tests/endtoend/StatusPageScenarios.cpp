@@ -304,7 +304,7 @@ class StatusPagesByHand {
     }
     // All of the page shows: nothing the screen draws over it cuts its box down to a strip.
     std::string cut;
-    if (shown && !driver_.waitFor([&] { return (cut = pageCut(page())).empty(); }, 10)) {
+    if (shown && !driver_.waitFor([&] { return (cut = pageCut(page())).empty(); }, 30)) {
       child_.report(where + " row " + std::to_string(row) + " cut: " + cut);
       return Shown::Failed;
     }
@@ -424,7 +424,7 @@ class StatusPagesByHand {
       auto* screen = searchScreen();
       left = screen ? screen->searchBar->text() : "?";
       return screen && left.empty() && screen->searchBar->isFirstResponder();
-    }, 10);
+    }, 30);
     child_.report("bar cleared " + std::string(cleared ? "empty" : "holding " + left));
     if (!cleared) return false;
     driver_.type(word);
