@@ -12,6 +12,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <deque>
 #include <string>
 #include <string_view>
 
@@ -75,6 +76,10 @@ struct WindowHost::Impl {
   double firstDrawAt = -1;
   bool pagesPrepared = false;
   bool askingForSize = false;  // our own size request is under way: its notices are no turn
+  // The shapes (upright or not) our own key turns asked the window for that no frame has shown yet. The
+  // window takes a request a few frames later, perhaps after a later turn: a frame of such a shape is
+  // that request arriving, not a person resizing, and must not turn the screen back.
+  std::deque<bool> askedShapes;
   // The mapping from widget pixels to screen points of the last frame.
   double scale = 1, originX = 0, originY = 0;
   int drawnWidth = 0, drawnHeight = 0;
@@ -120,8 +125,22 @@ struct WindowHost::Impl {
       askingForSize = true;
       gtk_window_set_default_size(GTK_WINDOW(window), int(size.width), int(size.height));
       askingForSize = false;
+      askedShapes.push_back(isUpright(int(size.width), int(size.height)));
+      if (askedShapes.size() > 4) askedShapes.pop_front();  // a window manager may refuse requests
     });
   }
+
+  // Whether a frame of this size shows a shape we asked for; that request and any before it are done.
+  bool showsAskedShape(int width, int height) {
+    if (!isUpright(width, height) && !isWide(width, height)) return false;
+    auto found = std::find(askedShapes.begin(), askedShapes.end(), isUpright(width, height));
+    if (found == askedShapes.end()) return false;
+    askedShapes.erase(askedShapes.begin(), found + 1);
+    return true;
+  }
+
+  static bool isUpright(int width, int height) { return height > width * 1.05; }
+  static bool isWide(int width, int height) { return width > height * 1.05; }
 };
 
 namespace {
@@ -131,8 +150,8 @@ using Impl = WindowHost::Impl;
 // Dragging the window across square turns the device.
 void turnForSize(Impl* host, int width, int height) {
   if (width <= 1 || height <= 1) return;
-  if (height > width * 1.05) host->turn(true);
-  else if (width > height * 1.05) host->turn(false);
+  if (Impl::isUpright(width, height)) host->turn(true);
+  else if (Impl::isWide(width, height)) host->turn(false);
 }
 
 // The first frame is the first that shows a list's rows (any frame for a bare window); one that shows
@@ -154,8 +173,9 @@ void noteFirstFrame(Impl& host) {
 void draw(GtkDrawingArea*, cairo_t* cr, int width, int height, gpointer data) {
   auto* host = static_cast<Impl*>(data);
   // A resize from outside (the window manager, a person dragging an edge) leaves the window's default
-  // size alone: the drawing area's own size tells.
-  if (host->drawnWidth && (width != host->drawnWidth || height != host->drawnHeight)) turnForSize(host, width, height);
+  // size alone: the drawing area's own size tells. Our own key turns' requests turn nothing here.
+  if (host->drawnWidth && (width != host->drawnWidth || height != host->drawnHeight) && !host->showsAskedShape(width, height))
+    turnForSize(host, width, height);
   host->drawnWidth = width;
   host->drawnHeight = height;
   Size size = host->screenSize();

@@ -11,13 +11,16 @@
 #include <cstdio>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "DisplayTestLoop.h"
 #include "platform/display/WindowHost.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
@@ -206,26 +209,51 @@ TEST_F(WindowHostTest, ControlRGivesTheWindowTheTurnedScreensShape) {
     }, true);
     return at;
   };
+  struct Turn {
+    std::string keys;
+    std::size_t presses;
+    int orientation, width, height;
+  };
+  // Two turns in quick succession end where they began: the window's answer to the first must not
+  // turn the screen back once the second has turned it.
+  std::vector<Turn> turns{{"ctrl+r", 1, 1, 768, 1024}, {"ctrl+r", 1, 3, 1024, 768}};
+  for (int gap : {0, 15, 40, 80, 150, 300})
+    turns.push_back({"--delay " + std::to_string(gap) + " ctrl+r ctrl+r", 2, 3, 1024, 768});
+  // Every turn of the device, in order (posted on the main thread).
+  std::mutex turnsMutex;
+  std::vector<int> turnedTo;
+  auto observer = foundation::NotificationCenter::defaultCenter().addObserver(
+      ui::Device::kOrientationDidChangeNotification, nullptr, [&](const foundation::Notification&) {
+        std::lock_guard lock(turnsMutex);
+        turnedTo.push_back(ui::Device::current().orientation());
+      });
+  auto turnCount = [&] {
+    std::lock_guard lock(turnsMutex);
+    return turnedTo.size();
+  };
   std::string failure;
+  std::size_t baseline = 0;  // the turns before the first key
   std::thread driver([&] {
     std::string id = veltrin::testing::findProgramWindow();
     auto shaped = [&](int width, int height) {
       auto state = veltrin::testing::xWindowState(id);
       return state.width == width && state.height == height;
     };
-    if (id.empty() || !waitUntil([&] { return shaped(1024, 768); }, kPatience)) {
+    if (id.empty() || !waitUntil([&] { return shaped(1024, 768) && orientation() == 3; }, kPatience)) {
       failure = "the window did not show in landscape";
     } else {
       veltrin::testing::runCommand("xdotool windowfocus " + id);
-      struct Turn {
-        int orientation, width, height;
-      };
-      for (Turn turn : {Turn{1, 768, 1024}, Turn{3, 1024, 768}}) {
-        veltrin::testing::runCommand("xdotool key --delay 30 ctrl+r");
-        if (!waitUntil([&] { return orientation() == turn.orientation && shaped(turn.width, turn.height); }, kPatience)) {
+      baseline = turnCount();
+      std::size_t pressed = baseline;
+      for (const Turn& turn : turns) {
+        veltrin::testing::runCommand("xdotool key " + turn.keys);
+        pressed += turn.presses;
+        if (!waitUntil([&] {
+              return turnCount() >= pressed && orientation() == turn.orientation && shaped(turn.width, turn.height);
+            }, kPatience)) {
           auto state = veltrin::testing::xWindowState(id);
-          failure = "after Ctrl+R to " + std::to_string(turn.orientation) + " the window is " + std::to_string(state.width) + "x" +
-                    std::to_string(state.height);
+          failure = "after " + turn.keys + " to " + std::to_string(turn.orientation) + " the screen is at " +
+                    std::to_string(orientation()) + " and the window " + std::to_string(state.width) + "x" + std::to_string(state.height);
           break;
         }
         Point corner;
@@ -239,7 +267,15 @@ TEST_F(WindowHostTest, ControlRGivesTheWindowTheTurnedScreensShape) {
   });
   int status = host.run();
   driver.join();
+  foundation::NotificationCenter::defaultCenter().removeObserver(observer);
   EXPECT_TRUE(failure.empty()) << failure;
+  // One turn for each press, and none from the window catching up with an earlier one.
+  std::vector<int> alternating;
+  for (const Turn& turn : turns)
+    for (std::size_t press = 0; press < turn.presses; ++press) alternating.push_back(alternating.size() % 2 == 0 ? 1 : 3);
+  if (failure.empty()) {
+    EXPECT_EQ(std::vector<int>(turnedTo.begin() + std::ptrdiff_t(baseline), turnedTo.end()), alternating);
+  }
   EXPECT_EQ(status, 0);
 }
 
