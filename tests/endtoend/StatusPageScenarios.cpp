@@ -11,6 +11,7 @@
 #include <optional>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "Classes/search/SearchAppServices.h"
 #include "Classes/search/SearchView.h"
@@ -337,23 +338,30 @@ class StatusPagesByHand {
   }
 
   // Whether a page's text is that of a status. The page marks up the status's words, so it is known by
-  // its longest plain word; a page loaded before the tap may be another status's, or this one's again.
+  // its longest plain word that the page before the tap did not hold (when that page held them all, it
+  // showed this status already).
   static bool pageShows(const std::string& page, const std::string& status, const std::string& before) {
-    std::string word = longestPlainWord(status);
-    return word.empty() ? !page.empty() && page != before : page.find(word) != std::string::npos;
+    auto words = plainWords(status);
+    if (words.empty()) return !page.empty() && page != before;
+    auto telling = std::find_if(words.begin(), words.end(), [&](const std::string& word) {
+      return before.find(word) == std::string::npos;
+    });
+    return page.find(telling != words.end() ? *telling : words.front()) != std::string::npos;
   }
 
-  // The longest run between spaces made of letters and digits only (any script), free of markup and links.
-  static std::string longestPlainWord(const std::string& text) {
-    std::string longest;
+  // The runs between spaces made of letters and digits only (any script), free of markup and links;
+  // the longest first.
+  static std::vector<std::string> plainWords(const std::string& text) {
+    std::vector<std::string> plain;
     std::istringstream words(text);
     for (std::string word; words >> word;) {
-      bool plain = std::all_of(word.begin(), word.end(), [](char c) {
-        return static_cast<unsigned char>(c) >= 0x80 || std::isalnum(static_cast<unsigned char>(c));
-      });
-      if (plain && word.size() > longest.size()) longest = word;
+      if (std::all_of(word.begin(), word.end(), [](char c) {
+            return static_cast<unsigned char>(c) >= 0x80 || std::isalnum(static_cast<unsigned char>(c));
+          }))
+        plain.push_back(word);
     }
-    return longest;
+    std::stable_sort(plain.begin(), plain.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    return plain;
   }
 
   static std::string pageText(WebView& web) {
