@@ -455,6 +455,16 @@ void SearchView::dismissPopover() {
   if (popoverController && popoverController->isPopoverVisible()) popoverController->dismissPopoverAnimated(true);
 }
 
+void SearchView::closeSheet() {
+  TimeLineView::closeSheet();
+  if (pane) pane->closeSheet();
+}
+
+void SearchView::closePopover() {
+  TimeLineView::closePopover();
+  if (pane) pane->closePopover();
+}
+
 void SearchView::showPicker(bool& flag, const std::shared_ptr<platform::ui::ViewController>& picker,
                             const std::shared_ptr<platform::ui::BarButtonItem>& from) {
   if (flag && popoverController && popoverController->isPopoverVisible()) {

@@ -176,6 +176,11 @@ class SearchView : public TimeLineView,
   // request with the searches, so neither starts while the other is in flight.
   std::shared_ptr<SearchStatusPane> pane;
 
+ protected:
+  // The pane's sheet and photo viewer close with the screen's own (a turn, the toolbar).
+  void closeSheet() override;
+  void closePopover() override;
+
  private:
   std::shared_ptr<SearchView> searchSelf() { return std::static_pointer_cast<SearchView>(shared_from_this()); }
   SearchAppServices* searchApp() const { return SearchAppServices::getDelegate(); }

@@ -206,8 +206,12 @@ void SearchStatusPane::actionSheetClickedButtonAtIndex(ActionSheet& sheet, int i
   if (index == 1 && isReply) normalReply();
 }
 
-void SearchStatusPane::hideTopView() {
+void SearchStatusPane::closePopover() {
   if (popoverController && popoverController->isPopoverVisible()) popoverController->dismissPopoverAnimated(true);
+}
+
+void SearchStatusPane::hideTopView() {
+  closePopover();
   closeSheet();
   sliden = false;
   const Rect bounds = hostView().bounds();

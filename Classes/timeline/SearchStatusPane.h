@@ -101,6 +101,10 @@ class SearchStatusPane : public std::enable_shared_from_this<SearchStatusPane>,
                                                 const std::optional<platform::foundation::Error>& error) override;
   // Cancels a translation on its way (leaving the screen, an account change).
   void cancelTranslation();
+  // Closes the pane's visible sheet (index -1) or popover: they stand for the screen's own, which a turn
+  // and the screen's other popovers close.
+  void closeSheet();
+  void closePopover();
 
   // --- state (the search screen shares `twitterClient` for its searches)
   Views views;
@@ -125,7 +129,6 @@ class SearchStatusPane : public std::enable_shared_from_this<SearchStatusPane>,
   platform::ui::ViewController& host() const { return *host_.lock(); }
   platform::ui::View& hostView() const { return *host().view(); }
   platform::ui::View* sideStrip() const;
-  void closeSheet();
   void showSheet(const std::shared_ptr<platform::ui::ActionSheet>& sheet, double stripX,
                  const std::shared_ptr<platform::ui::BarButtonItem>& portraitAnchor);
   void presentComposer(ComposeKind kind, const std::shared_ptr<SearchItem>& result);

@@ -375,9 +375,10 @@ class TimeLineView : public platform::ui::ViewController,
   void relocateActiveStatus();
   void buildPane();
   void stepTo(int index);
-  // Closes the visible sheet (index -1) and popover, in that order or the other.
-  void closeSheet();
-  void closePopover();
+  // Closes the visible sheet (index -1) and popover, in that order or the other. A variant whose pane
+  // keeps its own sheet and popover closes those too.
+  virtual void closeSheet();
+  virtual void closePopover();
   void presentComposer(ComposeKind kind, const std::shared_ptr<MyStatus>& status);
   void presentFormSheet(const std::shared_ptr<platform::ui::ViewController>& screen);
   void showSheet(const std::shared_ptr<platform::ui::ActionSheet>& sheet, double stripX, double stripY,

@@ -82,6 +82,9 @@ class RecordingSearchShell : public TimelineAppServices, public SearchAppService
   Screen makeProfileNamed(const std::string& name) override { return record("profile:" + name); }
   Screen makeMap(const std::string& place) override { return record("map:" + place); }
   Screen makeBrowser(const std::string& url) override { return record("browser:" + url); }
+  Screen makeImagePreview(const std::string& url, std::function<void(const platform::graphics::Image*)>) override {
+    return record("photo:" + url);
+  }
 
   // --- search side
   std::vector<std::string>& savedSearches() override { return queries; }

@@ -2,7 +2,11 @@
 // mail needs a sender, and the tab's searches and the pane's requests never run at once.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "SearchTestSupport.h"
+#include "platform/ui/ControllerTestDriver.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/MailComposeViewController.h"
 #include "platform/ui/Window.h"
 #include "support/controls/ScreenWindow.h"
@@ -112,6 +116,38 @@ TEST_F(SearchViewPaneTest, PaneButtonsAndTheRowSheetOpenComposersOnTheirResult) 
     EXPECT_EQ(lastMade(), "composer:" + std::to_string(row.kind) + ":2");
     closeModal();
   }
+}
+
+// The pane's sheets and photo viewer are the screen's sheet and popover: a turn closes them.
+TEST_F(SearchViewPaneTest, ATurnClosesThePanesSheetAndPhotoViewer) {
+  using platform::ui::ControllerTestDriver;
+  using platform::ui::Device;
+  ASSERT_TRUE(tapRow(0));
+  // The reply sheet opens from the pane's toolbar upright and from its side strip lying down.
+  const struct {
+    int from, to;
+    std::function<bool()> openSheet;
+  } turns[] = {
+      {Device::Portrait, Device::LandscapeLeft, [&] { return tapPane("Reply"); }},
+      {Device::LandscapeLeft, Device::Portrait, [&] { return shown->tap(ControlFinder::Query::image("sideReplyButton2.png")); }},
+  };
+  for (const auto& turn : turns) {
+    SCOPED_TRACE(turn.from);
+    ControllerTestDriver::rotate(turn.from);
+    ASSERT_TRUE(turn.openSheet());
+    const auto sheet = screen->pane->actionSheet;
+    ASSERT_TRUE(sheet && sheet->isVisible());
+    ControllerTestDriver::rotate(turn.to);
+    EXPECT_FALSE(sheet->isVisible()) << "the sheet closes with the turn";
+
+    ControllerTestDriver::rotate(turn.from);
+    EXPECT_FALSE(follow("http://twitpic.com/abc"));
+    const auto photo = screen->pane->popoverController;
+    ASSERT_TRUE(photo && photo->isPopoverVisible());
+    ControllerTestDriver::rotate(turn.to);
+    EXPECT_FALSE(photo->isPopoverVisible()) << "the photo closes with the turn";
+  }
+  ControllerTestDriver::rotate(Device::Portrait);
 }
 
 TEST_F(SearchViewPaneTest, LinksInThePaneOpenTheirScreens) {

@@ -8,6 +8,10 @@ __attribute__((constructor)) void setTestEnvironment() {
   ::setenv("VELTRIN_RESOURCES", VELTRIN_TEST_RESOURCES, 0);
   ::setenv("VELTRIN_BUILD_DIR", VELTRIN_TEST_BUILD_DIR, 0);
   ::setenv("VELTRIN_SOURCE_DIR", VELTRIN_TEST_SOURCE_DIR, 0);
+  // The toolkit's settings (the file chooser keeps its last folder and size there) stay in memory: a
+  // test leaves the user's settings alone, and needs no session bus to store them (without one, the
+  // failed write leaks its error now and then).
+  ::setenv("GSETTINGS_BACKEND", "memory", 0);
 }
 
 }  // namespace
