@@ -4,6 +4,9 @@
 // The chooser itself is driven on a private X server by real X events from xdotool.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <atomic>
 #include <filesystem>
@@ -369,6 +372,23 @@ void clickButton(GtkWindow* window, const std::string& label) {
   clickIn(window, bounds.origin.x + bounds.size.width / 2, bounds.origin.y + bounds.size.height / 2);
 }
 
+// While a path is typed into the chooser, its location entry completes it from the folder, and that
+// completion now and then leaks a string of its own inside the toolkit. The leak checker looks away from
+// what the toolkit's thread (the calling one) allocates meanwhile; without the sanitizer this does nothing.
+void toolkitLeaksIgnored(bool ignored) {
+#if defined(__SANITIZE_ADDRESS__)
+  if (ignored) __lsan_disable();
+  else __lsan_enable();
+#else
+  (void)ignored;
+#endif
+}
+
+struct ToolkitLeaksIgnored {
+  ToolkitLeaksIgnored() { toolkitLeaksIgnored(true); }
+  ~ToolkitLeaksIgnored() { toolkitLeaksIgnored(false); }
+};
+
 using DesktopChooserTest = veltrin::testing::PrivateDisplayTest;
 
 TEST_F(DesktopChooserTest, ATypedPathIsTakenByAClickOnChooseAndCancelCancels) {
@@ -399,11 +419,14 @@ TEST_F(DesktopChooserTest, ATypedPathIsTakenByAClickOnChooseAndCancelCancels) {
     runCommand("xdotool windowfocus " + id);
     ASSERT_TRUE(pumpUntil([&] { return runCommand("xdotool getwindowfocus") == id && gtk_window_is_active(window); }, 30))
         << "the chooser did not take the keyboard";
-    runCommand("xdotool type --delay 20 '" + photo + "'");
-    ASSERT_TRUE(pumpUntil([&] {
-      GtkWidget* focus = gtk_window_get_focus(window);
-      return focus && GTK_IS_TEXT(focus) && gtk_editable_get_text(GTK_EDITABLE(focus)) == photo;
-    }, 30)) << "the path did not reach the location entry";
+    {
+      ToolkitLeaksIgnored typing;
+      runCommand("xdotool type --delay 20 '" + photo + "'");
+      ASSERT_TRUE(pumpUntil([&] {
+        GtkWidget* focus = gtk_window_get_focus(window);
+        return focus && GTK_IS_TEXT(focus) && gtk_editable_get_text(GTK_EDITABLE(focus)) == photo;
+      }, 30)) << "the path did not reach the location entry";
+    }
     clickButton(window, c.button);
     ASSERT_TRUE(pumpUntil([&] { return answers->answers > before; }, 30)) << "the chooser did not answer";
     EXPECT_EQ(answers->picked.has_value(), c.picks);
@@ -472,6 +495,7 @@ TEST_F(DesktopChooserTest, OpensOverTheProgramsWindowOnTopWithTheKeyboard) {
       }, 30);
       if (!inFront) failure = "the chooser is not in front of the program's window with the keyboard";
       // Typed where the keyboard is, with nothing aimed at the chooser: the path and Enter pick the photo.
+      foundation::RunLoop::performOnMain([] { toolkitLeaksIgnored(true); }, true);
       runCommand("xdotool type --delay 20 '" + photo + "'");
       runCommand("xdotool key Return");
       if (!waitUntil([&] {
@@ -479,6 +503,7 @@ TEST_F(DesktopChooserTest, OpensOverTheProgramsWindowOnTopWithTheKeyboard) {
             return picked.load() == 1;
           }, 30) && failure.empty())
         failure = "the typed path did not reach the chooser";
+      foundation::RunLoop::performOnMain([] { toolkitLeaksIgnored(false); }, true);
     }
     foundation::RunLoop::performOnMain([] { display::WindowHost::requestQuit(); }, false);
   });
