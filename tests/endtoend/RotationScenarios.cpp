@@ -86,23 +86,8 @@ class TurningByHand {
   platform::ui::TabBarController& tabs() { return *child_.delegate().tabBarController(); }
   TimeLineView& home() { return child_.home(); }
 
-  // A click at a screen point, repeated while `done` does not follow (the first frame after a turn may
-  // not have placed the screen in the window yet).
-  bool clickUntil(const std::function<platform::ui::Point()>& where, const std::function<bool()>& done) {
-    for (int attempt = 0; attempt < 4; ++attempt) {
-      platform::ui::Point point;
-      hands_.onMain([&] { point = where(); });
-      platform::ui::Point target;
-      if (hands_.windowPoint(point, &target)) hands_.click(target);
-      // Each wait is longer than the last: a click the loaded machine is slow to take must not be
-      // followed by a second that undoes it.
-      if (hands_.waitFor(done, 5 << attempt)) return true;
-    }
-    return false;
-  }
-
   bool selectTab(int index) {
-    return clickUntil(
+    return hands_.clickUntil(
         [&] {
           auto& bar = *tabs().tabBar();
           Rect item = bar.convertRectToView(platform::display::ChromeLayout::tabBarItems(bar).at(index), nullptr);
@@ -144,7 +129,7 @@ class TurningByHand {
   // Taps a toolbar button of the home screen and reports the sheet or popover it opens, then closes it.
   bool openFromToolbar(const std::string& name, std::shared_ptr<platform::ui::BarButtonItem> TimeLineView::*button) {
     auto opened = [&] { return home().modalViewController() || !platform::ui::Popover::visiblePopovers().empty(); };
-    bool shown = clickUntil(
+    bool shown = hands_.clickUntil(
         [&] {
           Rect item = platform::ui::PopoverPlacement::rectOfBarItem(*(home().*button));
           return platform::ui::Point{item.midX(), item.midY()};

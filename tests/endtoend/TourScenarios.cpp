@@ -91,21 +91,6 @@ class TourByHand {
     return now;
   }
 
-  // A click at a screen point found on the main thread, repeated while `done` does not follow (the frame
-  // that places a screen may not have reached the window yet).
-  bool clickUntil(const std::function<Point()>& where, const std::function<bool()>& done) {
-    for (int attempt = 0; attempt < 4; ++attempt) {
-      Point point{-1, -1};
-      hands_.onMain([&] { point = where(); });
-      Point target;
-      if (point.x >= 0 && hands_.windowPoint(point, &target)) hands_.click(target);
-      // Each wait is longer than the last: a click the loaded machine is slow to take must not be
-      // followed by a second that undoes it.
-      if (hands_.waitFor(done, 5 << attempt)) return true;
-    }
-    return false;
-  }
-
   Point barItem(const std::shared_ptr<platform::ui::BarButtonItem>& item) {
     return middle(platform::ui::PopoverPlacement::rectOfBarItem(*item));
   }
@@ -154,7 +139,7 @@ class TourByHand {
       return Point{cell.minX() + 96, cell.minY() + 30};
     };
     // The engine's first page waits for its processes to start.
-    if (!clickUntil(row, [&] { return home().activeStatus != nullptr; }) || !hands_.waitFor(chosen, 60))
+    if (!hands_.clickUntil(row, [&] { return home().activeStatus != nullptr; }) || !hands_.waitFor(chosen, 60))
       return fail("the first home row's status did not show in the pane (page text: " + text + ")");
     child_.report("row shown");
     compare("home-chosen");
@@ -163,7 +148,7 @@ class TourByHand {
 
   int closePane() {
     auto closed = [&] { return !home().sliden && home().tableView->frame().minY() < 100; };
-    if (!clickUntil([&] { return middle(onScreen(*home().hideTopViewButton, home().hideTopViewButton->bounds())); }, closed))
+    if (!hands_.clickUntil([&] { return middle(onScreen(*home().hideTopViewButton, home().hideTopViewButton->bounds())); }, closed))
       return fail("the pane's hide button left the pane open");
     child_.report("pane closed");
     compare("home");
@@ -185,11 +170,11 @@ class TourByHand {
 
   int openSettings() {
     auto shown = [] { return !platform::ui::Popover::visiblePopovers().empty(); };
-    if (!clickUntil([&] { return barItem(home().settingsButton); }, shown)) return fail("the settings button opened nothing");
+    if (!hands_.clickUntil([&] { return barItem(home().settingsButton); }, shown)) return fail("the settings button opened nothing");
     child_.report("settings open");
     compare("settings");
     // Its button again closes it.
-    if (!clickUntil([&] { return barItem(home().settingsButton); }, [&] { return !shown(); }))
+    if (!hands_.clickUntil([&] { return barItem(home().settingsButton); }, [&] { return !shown(); }))
       return fail("the settings stayed open");
     child_.report("settings closed");
     return 0;
@@ -198,11 +183,11 @@ class TourByHand {
   int writeADraft() {
     std::shared_ptr<ComposeView> composer;
     auto opened = [&] { return (composer = std::dynamic_pointer_cast<ComposeView>(home().modalViewController())) != nullptr; };
-    if (!clickUntil([&] { return barItem(home().newTweetButton); }, opened)) return fail("the new tweet button opened nothing");
+    if (!hands_.clickUntil([&] { return barItem(home().newTweetButton); }, opened)) return fail("the new tweet button opened nothing");
     std::size_t draftsBefore = drafts();
     const std::string words = "A tour of the window";
     auto typed = [&] { return composer->TweetText()->text() == words; };
-    if (!clickUntil([&] { return middle(onScreen(*composer->TweetText(), composer->TweetText()->bounds())); },
+    if (!hands_.clickUntil([&] { return middle(onScreen(*composer->TweetText(), composer->TweetText()->bounds())); },
                     [&] { return composer->TweetText()->isFirstResponder(); }))
       return fail("the composer's text did not take the keyboard");
     hands_.type(words);
@@ -210,10 +195,10 @@ class TourByHand {
     child_.report("composer typed");
     compare("composer");
     auto sheet = [] { return !platform::ui::ActionSheet::visibleSheets().empty(); };
-    if (!clickUntil([&] { return barItem(composer->closeButton()); }, sheet)) return fail("the close button showed no sheet");
+    if (!hands_.clickUntil([&] { return barItem(composer->closeButton()); }, sheet)) return fail("the close button showed no sheet");
     compare("composer-close-sheet");
     // The draft is stored on a worker and the composer closes on its answer.
-    if (!clickUntil([] { return titled("Save as Draft"); }, [&] { return home().modalViewController() == nullptr; }))
+    if (!hands_.clickUntil([] { return titled("Save as Draft"); }, [&] { return home().modalViewController() == nullptr; }))
       return fail("Save as Draft left the composer open");
     child_.report("draft saved " + std::to_string(drafts() - draftsBefore));
     return 0;
@@ -229,10 +214,10 @@ class TourByHand {
 
   int openProfile() {
     auto opened = [&] { return home().modalViewController() != nullptr; };
-    if (!clickUntil([&] { return barItem(home().myprofileButton); }, opened)) return fail("the profile button opened nothing");
+    if (!hands_.clickUntil([&] { return barItem(home().myprofileButton); }, opened)) return fail("the profile button opened nothing");
     child_.report("profile open");
     compare("own-profile");
-    if (!clickUntil([] { return titled("Close"); }, [&] { return !opened(); })) return fail("the profile's Close left it open");
+    if (!hands_.clickUntil([] { return titled("Close"); }, [&] { return !opened(); })) return fail("the profile's Close left it open");
     child_.report("profile closed");
     return 0;
   }
@@ -242,13 +227,13 @@ class TourByHand {
       auto& bar = *tabs().tabBar();
       return middle(bar.convertRectToView(platform::display::ChromeLayout::tabBarItems(bar).at(2), nullptr));
     };
-    if (!clickUntil(selectTab, [&] { return tabs().selectedIndex() == 2; })) return fail("the messages tab was not selected");
+    if (!hands_.clickUntil(selectTab, [&] { return tabs().selectedIndex() == 2; })) return fail("the messages tab was not selected");
     auto* messages = dynamic_cast<MessagesViewController*>(child_.delegate().tabScreen(2));
     if (!messages) return fail("no messages screen");
     if (!hands_.waitFor([&] { return messages->tableView()->numberOfRowsInSection(0) > 0; }, 60))
       return fail("the messages list stayed empty");
     auto row = [&] { return middle(onScreen(*messages->tableView(), messages->tableView()->rectForRow({0, 0}))); };
-    if (!clickUntil(row, [&] { return std::dynamic_pointer_cast<ConversationViewController>(topScreen()) != nullptr; }))
+    if (!hands_.clickUntil(row, [&] { return std::dynamic_pointer_cast<ConversationViewController>(topScreen()) != nullptr; }))
       return fail("the first conversation did not open");
     child_.report("conversation open");
     compare("conversation");

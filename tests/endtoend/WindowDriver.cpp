@@ -135,6 +135,17 @@ bool WindowDriver::waitFor(const std::function<bool()>& done, double seconds) {
   }
 }
 
+bool WindowDriver::clickUntil(const std::function<Point()>& where, const std::function<bool()>& done) {
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    Point point{-1, -1};
+    onMain([&] { point = where(); });
+    Point target;
+    if (point.x >= 0 && windowPoint(point, &target)) click(target);
+    if (waitFor(done, 5 << attempt)) return true;
+  }
+  return false;
+}
+
 bool WindowDriver::findWindow(double seconds) {
   auto start = Clock::now();
   while (secondsSince(start) < seconds) {

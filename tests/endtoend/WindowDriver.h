@@ -40,6 +40,11 @@ class WindowDriver {
   bool windowPoint(Point screen, Point* inWindow);
   // A click of the first button at a point of the X window.
   void click(Point inWindow);
+  // Clicks the screen point `where` gives (asked on the main thread; x < 0 while there is none) until
+  // `done` holds, at most four times: the frame that places a screen may not have reached the window yet.
+  // Each wait is longer than the last (5, 10, 20, 40 s), so that a click the loaded machine is slow to
+  // take is not followed by a second that undoes it.
+  bool clickUntil(const std::function<Point()>& where, const std::function<bool()>& done);
   // Gives the window the keyboard (the X focus) and waits until it has it.
   bool focusWindow(double seconds = 30);
   // Types `text` as key presses into whatever holds the keyboard in the window.

@@ -9,8 +9,7 @@ __attribute__((constructor)) void setTestEnvironment() {
   ::setenv("VELTRIN_BUILD_DIR", VELTRIN_TEST_BUILD_DIR, 0);
   ::setenv("VELTRIN_SOURCE_DIR", VELTRIN_TEST_SOURCE_DIR, 0);
   // The toolkit's settings (the file chooser keeps its last folder and size there) stay in memory: a
-  // test leaves the user's settings alone, and needs no session bus to store them (without one, the
-  // failed write leaks its error now and then).
+  // test leaves the user's settings alone and needs no session bus to store them.
   ::setenv("GSETTINGS_BACKEND", "memory", 0);
 }
 
