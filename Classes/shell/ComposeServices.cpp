@@ -7,9 +7,7 @@
 #include "Classes/compose/DraftsViewController.h"
 #include "Classes/shell/ShellScreens.h"
 #include "Classes/shell/VeltrinHDAppDelegate.h"
-#include "Classes/timeline/TimeLineView.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Popover.h"
 #include "platform/ui/View.h"
 
 namespace veltrin {
@@ -38,54 +36,19 @@ platform::foundation::Data readFile(const std::string& path) {
 
 }  // namespace
 
-// The drafts popover of one tab screen at a time; a picked draft opens over the screen that showed it.
-class ComposeServices::DraftsOpener : public DraftsViewControllerDelegate {
+// The drafts list holds its delegate weakly: the shell keeps this one, which hands the picked draft on.
+class ComposeServices::DraftChoiceRelay : public DraftsViewControllerDelegate {
  public:
-  void toggle(ui::ViewController& from) {
-    if (popover_ && popover_->isPopoverVisible()) {
-      popover_->dismissPopoverAnimated(true);
-      return;
-    }
-    auto screen = ShellScreens::current().makeDrafts();
-    if (!screen) return;
-    if (auto* navigation = dynamic_cast<ui::NavigationController*>(screen.get())) {
-      if (auto list = std::dynamic_pointer_cast<DraftsViewController>(navigation->topViewController()))
-        list->setDelegate(weakSelf_);
-    }
-    from_ = std::static_pointer_cast<ui::ViewController>(from.shared_from_this());
-    auto host = from.view();
-    popover_ = std::make_shared<ui::Popover>(screen);
-    popover_->setPopoverContentSize({320, host->frame().size.height - 100});
-    // From the screen's own drafts button; a screen without one gets it at the left end of its top.
-    auto* timeline = dynamic_cast<TimeLineView*>(&from);
-    if (timeline && timeline->draftsButton)
-      popover_->presentPopoverFromBarButtonItem(timeline->draftsButton, ui::Popover::ArrowAny, true);
-    else
-      popover_->presentPopoverFromRect(ui::Rect(0, 0, 44, 44), host.get(), ui::Popover::ArrowAny, true);
-  }
-
+  explicit DraftChoiceRelay(std::function<void(const std::shared_ptr<MyDraft>&)> picked) : picked_(std::move(picked)) {}
   void composeDraft(const std::shared_ptr<MyDraft>& draft) override {
-    if (popover_ && popover_->isPopoverVisible()) popover_->dismissPopoverAnimated(true);
-    auto from = from_.lock();
-    if (!draft || !from) return;
-    auto composer = ComposeView::initWithDraft(*draft);
-    composer->setModalPresentationStyle(ui::ViewController::PageSheet);
-    from->presentModalViewController(composer, true);
+    if (picked_) picked_(draft);
   }
-
-  bool showing() const { return popover_ && popover_->isPopoverVisible(); }
-  void setWeakSelf(std::weak_ptr<DraftsViewControllerDelegate> self) { weakSelf_ = std::move(self); }
 
  private:
-  std::weak_ptr<DraftsViewControllerDelegate> weakSelf_;
-  std::weak_ptr<ui::ViewController> from_;
-  std::shared_ptr<ui::Popover> popover_;
+  std::function<void(const std::shared_ptr<MyDraft>&)> picked_;
 };
 
-ComposeServices::ComposeServices(VeltrinHDAppDelegate& owner)
-    : owner_(owner), drafts_(std::make_shared<DraftsOpener>()) {
-  drafts_->setWeakSelf(drafts_);
-}
+ComposeServices::ComposeServices(VeltrinHDAppDelegate& owner) : owner_(owner) {}
 
 ComposeServices::~ComposeServices() = default;
 
@@ -97,6 +60,13 @@ std::shared_ptr<ui::ViewController> ComposeServices::makeComposer(const std::str
 
 std::shared_ptr<ui::ViewController> ComposeServices::makeDrafts() {
   return std::make_shared<ui::NavigationController>(DraftsViewController::initWithDelegate({}));
+}
+
+std::shared_ptr<ui::ViewController> ComposeServices::makeDraftComposer(const std::shared_ptr<MyDraft>& draft) {
+  if (!draft) return nullptr;
+  auto composer = ComposeView::initWithDraft(*draft);
+  composer->setModalPresentationStyle(ui::ViewController::PageSheet);
+  return composer;
 }
 
 std::shared_ptr<ui::ViewController> ComposeServices::makeDirectMessageComposer(const std::string& screenName,
@@ -112,8 +82,16 @@ void ComposeServices::openComposer(ui::ViewController& from) {
   from.presentModalViewController(screen, true);
 }
 
-void ComposeServices::openDrafts(ui::ViewController& from) { drafts_->toggle(from); }
-bool ComposeServices::draftsShowing() const { return drafts_->showing(); }
+std::shared_ptr<ui::ViewController> ComposeServices::makeDraftsList(
+    std::function<void(const std::shared_ptr<MyDraft>&)> picked) {
+  auto screen = ShellScreens::current().makeDrafts();
+  auto* navigation = dynamic_cast<ui::NavigationController*>(screen.get());
+  if (auto list = navigation ? std::dynamic_pointer_cast<DraftsViewController>(navigation->topViewController()) : nullptr) {
+    draftChoice_ = std::make_shared<DraftChoiceRelay>(std::move(picked));
+    list->setDelegate(draftChoice_);
+  }
+  return screen;
+}
 
 const std::string& ComposeServices::tweetTextBackUp() const { return owner_.tweetTextBackUp(); }
 void ComposeServices::setTweetTextBackUp(const std::string& text) { owner_.setTweetTextBackUp(text); }

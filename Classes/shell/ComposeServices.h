@@ -10,6 +10,7 @@
 
 namespace veltrin {
 
+class MyDraft;
 class VeltrinHDAppDelegate;
 
 class ComposeServices : public ComposeAppServices {
@@ -19,18 +20,19 @@ class ComposeServices : public ComposeAppServices {
 
   // A composer for a new tweet, prefilled with `text` when it is not empty.
   static std::shared_ptr<platform::ui::ViewController> makeComposer(const std::string& text);
-  // The drafts list in its navigation controller; the opener becomes its delegate.
+  // The drafts list in its navigation controller, with no delegate.
   static std::shared_ptr<platform::ui::ViewController> makeDrafts();
+  // A composer on a stored draft, as a page sheet.
+  static std::shared_ptr<platform::ui::ViewController> makeDraftComposer(const std::shared_ptr<MyDraft>& draft);
   // A direct-message composer to `screenName`; a sent message calls `refreshContent`.
   static std::shared_ptr<platform::ui::ViewController> makeDirectMessageComposer(
       const std::string& screenName, std::function<void()> refreshContent);
 
   // A new tweet over `from`, with no delegate: the home timeline shows the post at its next refresh.
   void openComposer(platform::ui::ViewController& from);
-  // The drafts popover from `from`'s drafts button: a second call while it shows closes it; a picked
-  // draft opens in the composer (no delegate either) as a page sheet over `from`.
-  void openDrafts(platform::ui::ViewController& from);
-  bool draftsShowing() const;
+  // The drafts list for a screen's popover; `picked` hears of the draft the user taps there. The list
+  // made last is the one that answers.
+  std::shared_ptr<platform::ui::ViewController> makeDraftsList(std::function<void(const std::shared_ptr<MyDraft>&)> picked);
 
   ImageList& attachedImages() override { return attachedImages_; }
   URLList& attachedMovies() override { return attachedMovies_; }
@@ -61,12 +63,12 @@ class ComposeServices : public ComposeAppServices {
                          const std::string& message) override;
 
  private:
-  class DraftsOpener;
+  class DraftChoiceRelay;
 
   VeltrinHDAppDelegate& owner_;
   ImageList attachedImages_;
   URLList attachedMovies_;
-  std::shared_ptr<DraftsOpener> drafts_;
+  std::shared_ptr<DraftChoiceRelay> draftChoice_;
 };
 
 }  // namespace veltrin

@@ -15,6 +15,7 @@ void SettingsPopover::toggle(std::shared_ptr<Popover>& kept, platform::ui::ViewC
     kept->dismissPopoverAnimated(true);
     return;
   }
+  // Another popover left up (the drafts, a pane's photo) would take the settings list's first tap.
   for (const auto& other : Popover::visiblePopovers()) other->dismissPopoverAnimated(true);
   auto host = from.view();
   auto navigation = std::make_shared<platform::ui::NavigationController>(ShellScreens::current().makeSettings());

@@ -166,7 +166,10 @@ class VeltrinHDAppDelegate::TimelineServices : public TimelineAppServices {
   void playSound() override { owner_.playSound(); }
   void resetTimer() override { owner_.resetTimer(); }
   void openComposer(platform::ui::ViewController& from) override { owner_.composeServices_->openComposer(from); }
-  void openDrafts(platform::ui::ViewController& from) override { owner_.composeServices_->openDrafts(from); }
+  Screen makeDrafts(DraftChoice picked) override { return owner_.composeServices_->makeDraftsList(std::move(picked)); }
+  Screen makeDraftComposer(const std::shared_ptr<MyDraft>& draft) override {
+    return ComposeServices::makeDraftComposer(draft);
+  }
   void openAccounts(platform::ui::ViewController& from) override {
     from.presentModalViewController(ShellScreens::current().makeAccounts(), true);
   }

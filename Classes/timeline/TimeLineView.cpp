@@ -414,6 +414,7 @@ void TimeLineView::changeAccounts() {
   refreshUnreadCount();
   tableView->reloadData();
   relocateActiveStatus();
+  highlightPaneRow();
   // Beside the list the pane stays on screen: it shows the new account's status, not the last account's
   // with that account's favourite mark and avatar.
   if (activeStatus && app().getCurrentOrientation() == 1) showTweet(activeStatus, false);
@@ -483,6 +484,8 @@ void TimeLineView::didReceiveMemoryWarning() {
   if (tableView->contentSize().height > offset && offset >= 0) tableView->setContentOffset({0, offset}, false);
 }
 
+// Each toolbar operation first closes the sheet and the popover that are up: one left up under the new
+// screen would take that screen's first tap (a tap outside closes it and goes no further).
 void TimeLineView::newTweet() {
   closeSheet();
   closePopover();
@@ -491,15 +494,44 @@ void TimeLineView::newTweet() {
 
 void TimeLineView::showSettings() {
   closeSheet();
+  // The shell's popover toggles itself and closes any other popover that is up.
+  showingSettings = true;
+  showingDrafts = false;
   app().openSettings(*this);
 }
 
 void TimeLineView::showDratfs() {
   closeSheet();
-  // The settings popover tells this screen of its dismissal; the drafts popover toggles itself.
-  for (const auto& popover : platform::ui::Popover::visiblePopovers())
-    if (popover->delegate() == static_cast<platform::ui::PopoverDelegate*>(this)) popover->dismissPopoverAnimated(true);
-  app().openDrafts(*this);
+  if (showingDrafts && popoverController && popoverController->isPopoverVisible()) {
+    showingDrafts = false;
+    popoverController->dismissPopoverAnimated(true);
+    return;
+  }
+  closePopover();
+  std::weak_ptr<TimeLineView> weak = self();
+  auto list = app().makeDrafts([weak](const std::shared_ptr<MyDraft>& draft) {
+    if (auto screen = weak.lock()) screen->composeDraft(draft);
+  });
+  if (!list) return;
+  showingSettings = false;
+  showingDrafts = true;
+  popoverController = std::make_shared<platform::ui::Popover>(list);
+  popoverController->setDelegate(std::weak_ptr<platform::ui::PopoverDelegate>(self()));
+  popoverController->setPopoverContentSize({320, view()->bounds().size.height - 100});
+  if (draftsButton)
+    popoverController->presentPopoverFromBarButtonItem(draftsButton, platform::ui::Popover::ArrowAny, true);
+  else
+    popoverController->presentPopoverFromRect(Rect(0, 0, 44, 44), view().get(), platform::ui::Popover::ArrowAny, true);
+}
+
+void TimeLineView::composeDraft(const std::shared_ptr<MyDraft>& draft) {
+  closePopover();
+  // One composer at a time over the screen.
+  if (!draft || modalViewController()) return;
+  auto composer = app().makeDraftComposer(draft);
+  if (!composer) return;
+  composer->setModalPresentationStyle(platform::ui::ViewController::PageSheet);
+  presentModalViewController(composer, true);
 }
 
 void TimeLineView::showAccounts() {

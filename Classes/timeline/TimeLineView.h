@@ -12,6 +12,7 @@
 #include "Classes/api/TwitterClient.h"
 #include "Classes/services/MediaClientDelegate.h"
 #include "Classes/services/ReadLaterClientDelegate.h"
+#include "Classes/store/MyDraft.h"
 #include "Classes/store/MyStatus.h"
 #include "Classes/store/StoreAppServices.h"
 #include "Classes/timeline/IconDownloader.h"
@@ -227,6 +228,8 @@ class TimeLineView : public platform::ui::ViewController,
   virtual void newTweet();
   virtual void showSettings();
   virtual void showDratfs();
+  // The draft picked in the drafts popover opens in a composer over this screen.
+  void composeDraft(const std::shared_ptr<MyDraft>& draft);
   virtual void showMyProfile();
   virtual void showAccounts();
   virtual void markAllRead();
@@ -240,6 +243,8 @@ class TimeLineView : public platform::ui::ViewController,
   void cleanUnreadBuffer();
   virtual void markAsRead();
   virtual void reloadTable();
+  // Moves the list's highlight to the row of the pane's status (none when the list lost it).
+  void highlightPaneRow();
   void refreshUnreadCount();
   void clearBadges();
   void setBadge();
@@ -309,8 +314,12 @@ class TimeLineView : public platform::ui::ViewController,
   std::shared_ptr<platform::foundation::Timer> noticeTimer;
 
   // --- pane state (public for tests)
+  // The screen's own popover (drafts, the pane's photo and conversation); the settings popover is the
+  // shell's, with this screen as its delegate.
   std::shared_ptr<platform::ui::Popover> popoverController;
   std::shared_ptr<platform::ui::ActionSheet> actionSheet;
+  // Which popover the toolbar opened last: a second tap on its item closes it.
+  bool showingSettings = false, showingDrafts = false;
   bool isRT = false, isInstaPaper = false, isReply = false, isDM = false;
   std::string currentURL;
   std::shared_ptr<InstaPaperClient> instaClient;

@@ -141,6 +141,7 @@ void TimeLineView::timelineDidReceive(TwitterClient& client, TwitterClient::Resu
     hh1 = tableView->contentSize().height;
     oldoffset = tableView->contentOffset().y;
     tableView->reloadData();
+    highlightPaneRow();
     hh2 = tableView->contentSize().height;
     if (!listWasEmpty && !_reloading) tableView->setContentOffset({0, hh2 - hh1 + oldoffset}, false);
   }();
@@ -306,6 +307,7 @@ void TimeLineView::gapTweetsDidReceive(TwitterClient& client, TwitterClient::Res
   gapIndexPath = closed ? std::nullopt : std::optional<IndexPath>(IndexPath::forRow(g + k, 0));
   if (searchOn) {
     tableView->reloadData();
+    highlightPaneRow();
     return;
   }
   tableView->beginUpdates();
@@ -317,6 +319,7 @@ void TimeLineView::gapTweetsDidReceive(TwitterClient& client, TwitterClient::Res
   if (target >= 0) tableView->scrollToRow(IndexPath::forRow(target, 0), TableView::ScrollPosition::Bottom, false);
   tableView->setHidden(false);
   tableView->reloadData();
+  highlightPaneRow();
 }
 
 }  // namespace veltrin

@@ -18,6 +18,10 @@ TimelineAppServices::Screen TimelineAppServices::placeholder(const std::string& 
   return screen;
 }
 
+TimelineAppServices::Screen TimelineAppServices::makeDrafts(DraftChoice) { return placeholder("DraftsViewController"); }
+TimelineAppServices::Screen TimelineAppServices::makeDraftComposer(const std::shared_ptr<MyDraft>&) {
+  return placeholder("ComposeView");
+}
 TimelineAppServices::Screen TimelineAppServices::makeComposer(ComposeKind, const std::shared_ptr<MyStatus>&) {
   return placeholder("ComposeView");
 }

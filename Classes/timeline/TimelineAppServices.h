@@ -20,6 +20,7 @@ class ViewController;
 namespace veltrin {
 
 class DBHandlerUpdate;
+class MyDraft;
 class MyStatus;
 class SearchItem;
 
@@ -82,13 +83,17 @@ class TimelineAppServices {
   // --- screens the timelines open (each optional for the shell)
   virtual void openComposer(platform::ui::ViewController& /*from*/) {}
   virtual void openSettings(platform::ui::ViewController& /*from*/) {}
-  virtual void openDrafts(platform::ui::ViewController& /*from*/) {}
   virtual void openAccounts(platform::ui::ViewController& /*from*/) {}
   virtual void openProfile(platform::ui::ViewController& /*from*/, const std::shared_ptr<UserAccount>& /*user*/,
                            bool /*own*/) {}
 
   // --- screens the status panes present themselves (placeholders until the screen exists)
   using Screen = std::shared_ptr<platform::ui::ViewController>;
+  // The drafts list in its navigation controller, for the screen's own popover; `picked` hears of the
+  // draft the user taps. A composer on a draft, for a page sheet.
+  using DraftChoice = std::function<void(const std::shared_ptr<MyDraft>&)>;
+  virtual Screen makeDrafts(DraftChoice picked);
+  virtual Screen makeDraftComposer(const std::shared_ptr<MyDraft>& draft);
   // A composer on a status, or on a search result (whose composer gets no delegate).
   virtual Screen makeComposer(ComposeKind kind, const std::shared_ptr<MyStatus>& status);
   virtual Screen makeComposer(ComposeKind kind, const std::shared_ptr<SearchItem>& result);

@@ -50,10 +50,15 @@ void FavoritesView::changeAccounts() {
   cancelConnection();
   tableView->reloadData();
   relocateActiveStatus();
+  // Beside the list the pane stays on screen: it shows the new account's first favourite, so its buttons
+  // act on the status the user sees.
+  if (activeStatus && app().getCurrentOrientation() == 1) showTweet(activeStatus, false);
   if (app().getCurrentOrientation() == 0) hideTopView();
   getTimeline();
 }
 
+// The toolbar's screens open only once the sheet and popover that are up have closed: one left up under
+// the composer would take its first tap.
 void FavoritesView::newTweet() {
   closeSheet();
   closePopover();

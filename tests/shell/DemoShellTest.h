@@ -17,16 +17,19 @@ class DemoShellTest : public StandInShellTest {
  protected:
   // Signs the first demo account in with its real token and launches with the refresh timer off; the
   // home timeline has loaded and the notices of the work so far have run out when it returns.
-  void launchAsDemo() {
-    const auto& demo = service.demoAccounts().at(0);
-    std::string failure;
-    const std::string token = demoAccessToken(realTime, demo, &failure);
-    ASSERT_FALSE(token.empty()) << failure;
-    DBHandlerUpdate handler;
-    handler.setAvatarFetcher([](const std::string&) { return std::nullopt; });
-    handler.saveAccount(serviceUser(demo.screenName, std::stoll(demo.userId)), demo.password, 1);
-    handler.updateAccountTokenInfo(token, demo.screenName);
-    handler.updateOauthStatus(demo.screenName);
+  // With `accounts` above 1 the next demo accounts are stored too, after the first.
+  void launchAsDemo(std::size_t accounts = 1) {
+    for (std::size_t index = 0; index < accounts; ++index) {
+      const auto& demo = service.demoAccounts().at(index);
+      std::string failure;
+      const std::string token = demoAccessToken(realTime, demo, &failure);
+      ASSERT_FALSE(token.empty()) << failure;
+      DBHandlerUpdate handler;
+      handler.setAvatarFetcher([](const std::string&) { return std::nullopt; });
+      handler.saveAccount(serviceUser(demo.screenName, std::stoll(demo.userId)), demo.password, 1);
+      handler.updateAccountTokenInfo(token, demo.screenName);
+      handler.updateOauthStatus(demo.screenName);
+    }
     defaults().setInteger(1, SettingsKeys::firstLaunchAfterOAuthStuff);
     defaults().setInteger(6, SettingsKeys::refreshMode);
     installScreenMakers(ShellScreens::current());

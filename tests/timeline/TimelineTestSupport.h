@@ -104,7 +104,11 @@ class RecordingTimelineShell : public TimelineAppServices {
   void resetTimer() override { ++timerResets; }
   void openComposer(platform::ui::ViewController&) override { opened.push_back("composer"); }
   void openSettings(platform::ui::ViewController&) override { opened.push_back("settings"); }
-  void openDrafts(platform::ui::ViewController&) override { opened.push_back("drafts"); }
+  Screen makeDrafts(DraftChoice picked) override {
+    opened.push_back("drafts");
+    draftPicked = std::move(picked);
+    return placeholder("drafts");
+  }
   void openAccounts(platform::ui::ViewController&) override { opened.push_back("accounts"); }
   void openProfile(platform::ui::ViewController&, const std::shared_ptr<UserAccount>& user, bool own) override {
     profiles.push_back({user ? user->username().text() : std::string(), own});
@@ -163,6 +167,7 @@ class RecordingTimelineShell : public TimelineAppServices {
   std::vector<std::string> made;
   int readLaterMenu = 0;
   std::function<void(const std::shared_ptr<MyStatus>&)> conversationChosen;
+  DraftChoice draftPicked;
   std::function<void(const platform::graphics::Image*)> photoMail;
 
  private:

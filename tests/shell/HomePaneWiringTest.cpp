@@ -1,0 +1,254 @@
+// The home toolbar and the panes in the real program: every toolbar screen opens over the drafts popover
+// with the popover gone and takes its first tap; a picked draft opens one composer; an account change
+// puts the new account's first favourite in the landscape pane; after a post the list's highlight stays
+// on the pane's status.
+#include <functional>
+
+#include "Classes/compose/ComposeView.h"
+#include "Classes/compose/DraftsViewController.h"
+#include "Classes/shell/AccountsViewController.h"
+#include "Classes/shell/FavoritesTabScreen.h"
+#include "Classes/shell/SettingsViewController.h"
+#include "DemoShellTest.h"
+#include "platform/display/TouchTranslator.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/ControllerTestDriver.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "support/controls/ControlFinder.h"
+
+namespace veltrin::testing {
+namespace {
+
+using platform::ui::ActionSheet;
+using platform::ui::IndexPath;
+using platform::ui::NavigationController;
+using platform::ui::Popover;
+using platform::ui::TableView;
+using platform::ui::TestDriver;
+using Query = ControlFinder::Query;
+
+class HomePaneWiringTest : public DemoShellTest {
+ protected:
+  bool tap(const Query& query) { return ControlFinder::find(*delegate->window(), query).tap(); }
+  // A finger's tap on the row, through the display's touch path (a popover left up takes it).
+  static void touchRow(TableView& table, int row) {
+    table.scrollToRow(IndexPath::forRow(row, 0), TableView::ScrollPosition::Middle, false);
+    auto cell = table.cellForRow(IndexPath::forRow(row, 0));
+    ASSERT_NE(cell, nullptr);
+    const auto bounds = cell->bounds();
+    const auto point = cell->convertPointToWindow({bounds.midX(), bounds.midY()});
+    platform::display::TouchTranslator touches;
+    touches.press(point, 0, 1);
+    touches.release(point, 0);
+  }
+  static std::shared_ptr<DraftsViewController> draftsIn(const Popover& popover) {
+    auto navigation = std::dynamic_pointer_cast<NavigationController>(popover.contentViewController());
+    return navigation ? std::dynamic_pointer_cast<DraftsViewController>(navigation->topViewController()) : nullptr;
+  }
+  // Opens the drafts popover from its button: the home screen's own popover.
+  std::shared_ptr<Popover> openDrafts(HomeTabScreen& home) {
+    if (!tap(Query::image("draftsicon.png"))) return nullptr;
+    auto shown = Popover::visiblePopovers();
+    if (shown.size() != 1 || shown[0] != home.popoverController || !draftsIn(*shown[0])) return nullptr;
+    return shown[0];
+  }
+  void storeDraft(const std::string& text) {
+    delegate->dbHandler()->storeDraftForAccount(0, text, std::nullopt, 0, {}, {}, delegate->activeUsername().value_or(""));
+  }
+};
+
+// Drafts, then another item of the toolbar: the drafts popover goes as the new screen opens, so the new
+// screen's first tap is its own (a popover left up would take it and close, and nothing more).
+TEST_F(HomePaneWiringTest, EveryToolbarScreenOpensOverTheDraftsPopoverAndTakesItsFirstTap) {
+  launchAsDemo();
+  auto home = tabScreen<HomeTabScreen>();
+  ASSERT_NE(home, nullptr);
+  storeDraft("kept for later");
+  auto presented = [&] { return home->modalViewController(); };
+  auto settingsList = [&]() -> std::shared_ptr<NavigationController> {
+    auto shown = Popover::visiblePopovers();
+    return shown.size() == 1 ? std::dynamic_pointer_cast<NavigationController>(shown[0]->contentViewController())
+                             : nullptr;
+  };
+  struct Case {
+    const char* label;
+    Query item;
+    std::function<bool()> opened;
+    std::function<void()> firstTap;
+    std::function<bool()> acted;
+  };
+  const Case cases[] = {
+      {"compose", Query::accessibilityLabel("Compose"),
+       [&] { return std::dynamic_pointer_cast<ComposeView>(presented()) != nullptr; },
+       [&] { tap(Query::title("Close")); }, [&] { return presented() == nullptr; }},
+      {"accounts", Query::image("accountsicon.png"),
+       [&] { return std::dynamic_pointer_cast<AccountsViewController>(presented()) != nullptr; },
+       [&] { tap(Query::title("Done")); }, [&] { return presented() == nullptr; }},
+      {"own profile", Query::image("profileicon.png"),
+       [&] { return std::dynamic_pointer_cast<NavigationController>(presented()) != nullptr; },
+       [&] { tap(Query::title("Close")); }, [&] { return presented() == nullptr; }},
+      {"settings", Query::image("settingsicon.png"), [&] { return settingsList() != nullptr; },
+       [&] {
+         auto list = settingsList();
+         auto settings = list ? std::dynamic_pointer_cast<SettingsViewController>(list->topViewController()) : nullptr;
+         ASSERT_NE(settings, nullptr);
+         touchRow(*settings->tableView(), 0);
+       },
+       [&] {
+         auto list = settingsList();
+         return list && list->viewControllers().size() == 2;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto drafts = openDrafts(*home);
+    ASSERT_NE(drafts, nullptr);
+    ASSERT_TRUE(tap(c.item));
+    EXPECT_FALSE(drafts->isPopoverVisible()) << "the drafts popover stays up";
+    ASSERT_TRUE(c.opened());
+    c.firstTap();
+    EXPECT_TRUE(c.acted()) << "the first tap did not reach the new screen";
+    if (presented()) home->dismissModalViewControllerAnimated(false);
+    for (const auto& popover : Popover::visiblePopovers()) popover->dismissPopoverAnimated(false);
+    realTime.advance(1);
+  }
+}
+
+// A draft picked in the popover opens in one composer; the list of a popover that closed under a
+// composer opens no second composer over it.
+TEST_F(HomePaneWiringTest, APickedDraftOpensOneComposer) {
+  launchAsDemo();
+  auto home = tabScreen<HomeTabScreen>();
+  ASSERT_NE(home, nullptr);
+  storeDraft("kept for later");
+  auto drafts = openDrafts(*home);
+  ASSERT_NE(drafts, nullptr);
+  auto list = draftsIn(*drafts);
+  ASSERT_EQ(list->drafts().size(), 1u);
+  touchRow(*list->tableView(), 0);
+  EXPECT_FALSE(drafts->isPopoverVisible());
+  auto composer = std::dynamic_pointer_cast<ComposeView>(home->modalViewController());
+  ASSERT_NE(composer, nullptr);
+  EXPECT_TRUE(composer->isDraft());
+  home->dismissModalViewControllerAnimated(false);
+
+  drafts = openDrafts(*home);
+  ASSERT_NE(drafts, nullptr);
+  list = draftsIn(*drafts);
+  ASSERT_TRUE(tap(Query::accessibilityLabel("Compose")));
+  auto first = home->modalViewController();
+  ASSERT_NE(std::dynamic_pointer_cast<ComposeView>(first), nullptr);
+  ASSERT_FALSE(drafts->isPopoverVisible());
+  list->didSelectRow(*list->tableView(), IndexPath::forRow(0, 0));
+  EXPECT_EQ(home->modalViewController(), first);
+  EXPECT_EQ(first->modalViewController(), nullptr) << "a second composer over the first";
+}
+
+// In landscape the favourites' pane stays beside the list through an account change: it shows the new
+// account's first favourite, the status its buttons act on.
+TEST_F(HomePaneWiringTest, AnAccountChangePutsTheNewAccountsFirstFavouriteInTheLandscapePane) {
+  const auto& first = service.demoAccounts().at(0);
+  const auto& second = service.demoAccounts().at(1);
+  {
+    // The second account's favourites as the cache kept them: the change reads them.
+    DBHandlerUpdate handler;
+    handler.storeFave(second.screenName, MyStatus(serviceStatus(9001, "a favourite kept for the second account")));
+  }
+  Dictionary verified;
+  for (const auto* demo : {&first, &second}) verified.set(demo->screenName, 1);
+  defaults().setObject(Value(std::move(verified)), SettingsKeys::accUnver);
+  launchAsDemo(2);
+  platform::ui::ControllerTestDriver::rotate(platform::ui::Device::LandscapeLeft);
+  ASSERT_EQ(delegate->getCurrentOrientation(), 1);
+  auto favourites = selectTab<FavoritesTabScreen>();
+  ASSERT_NE(favourites, nullptr);
+  ASSERT_TRUE(realTime.runUntil([&] { return !favourites->twitterClient && !delegate->favorites().empty(); }, 30));
+  settleNotices();
+  touchRow(*favourites->tableView, 0);
+  ASSERT_NE(favourites->activeStatus, nullptr);
+
+  struct Case {
+    const char* label;
+    int row;
+    std::function<void(const MyStatus&, const std::string& page)> check;
+  };
+  const Case cases[] = {
+      {"to the second account", 1,
+       [](const MyStatus& shown, const std::string& page) {
+         EXPECT_EQ(shown.tweetText().text(), "a favourite kept for the second account");
+         EXPECT_NE(page.find("a favourite kept for the second account"), std::string::npos);
+       }},
+      // The first account's first page went to the cache when it loaded.
+      {"back to the first", 0,
+       [](const MyStatus& shown, const std::string& page) {
+         EXPECT_NE(shown.ID(), 9001u);
+         EXPECT_EQ(page.find("a favourite kept for the second account"), std::string::npos);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const auto before = favourites->activeStatus;
+    ASSERT_TRUE(tap(Query::image("accountsicon2.png")));
+    auto accounts = std::dynamic_pointer_cast<AccountsViewController>(favourites->modalViewController());
+    ASSERT_NE(accounts, nullptr);
+    ASSERT_TRUE(TestDriver::selectRow(*accounts->tableView(), IndexPath::forRow(c.row, 0)));
+    ASSERT_TRUE(realTime.runUntil([&] { return !accounts->isSwitching() && !favourites->modalViewController(); }, 30));
+    auto shown = favourites->activeStatus;
+    ASSERT_NE(shown, nullptr);
+    ASSERT_FALSE(delegate->favorites().empty());
+    EXPECT_EQ(shown, delegate->favorites().front());
+    EXPECT_NE(shown, before);
+    EXPECT_FALSE(favourites->topView->isHidden());
+    EXPECT_EQ(favourites->fullName->text(), shown->name().text()) << "the pane shows another status";
+    c.check(*shown, favourites->tweetContent->html());
+    ASSERT_TRUE(realTime.runUntil([&] { return !favourites->twitterClient; }, 30));
+    settleNotices();
+  }
+}
+
+// A post from home (landscape, the pane beside the list) comes in at the top with the next refresh: the
+// rows shift down, and the list's highlight goes with the pane's status instead of staying at its index.
+TEST_F(HomePaneWiringTest, AfterAPostTheHighlightStaysOnThePanesStatus) {
+  launchAsDemo();
+  platform::ui::ControllerTestDriver::rotate(platform::ui::Device::LandscapeLeft);
+  ASSERT_EQ(delegate->getCurrentOrientation(), 1);
+  auto home = tabScreen<HomeTabScreen>();
+  ASSERT_NE(home, nullptr);
+  auto& table = *home->tableView;
+  touchRow(table, 2);
+  auto shown = home->activeStatus;
+  ASSERT_EQ(shown, delegate->statuses().at(2));
+  ASSERT_EQ(table.indexPathForSelectedRow(), IndexPath::forRow(2, 0));
+
+  ASSERT_TRUE(tap(Query::accessibilityLabel("Compose")));
+  auto composer = std::dynamic_pointer_cast<ComposeView>(home->modalViewController());
+  ASSERT_NE(composer, nullptr);
+  const std::string text = "posted while the pane shows another";
+  ASSERT_TRUE(TestDriver::type(*composer->TweetText(), text));
+  ASSERT_TRUE(tap(Query::title("Send")));
+  ASSERT_TRUE(realTime.runUntil([&] { return home->modalViewController() == nullptr; }, 30));
+  settleNotices();
+  // The next refresh, as a pull would start it.
+  home->getTimeline();
+  ASSERT_TRUE(realTime.runUntil([&] { return !home->twitterClient; }, 30));
+  ASSERT_EQ(delegate->statuses().front()->tweetText().text(), text);
+
+  EXPECT_EQ(home->activeStatus, shown);
+  const auto selected = table.indexPathForSelectedRow();
+  ASSERT_TRUE(selected.has_value());
+  EXPECT_EQ(delegate->statuses().at(static_cast<std::size_t>(selected->row)), shown)
+      << "the highlight is on row " << selected->row << ", another status than the pane's";
+  auto cell = table.cellForRow(*selected);
+  if (cell) {
+    EXPECT_TRUE(cell->isSelected());
+  }
+  if (auto old = table.cellForRow(IndexPath::forRow(2, 0)); old && selected->row != 2) {
+    EXPECT_FALSE(old->isSelected());
+  }
+}
+
+}  // namespace
+}  // namespace veltrin::testing
