@@ -48,11 +48,11 @@ class HomePaneWiringTest : public DemoShellTest {
     auto navigation = std::dynamic_pointer_cast<NavigationController>(popover.contentViewController());
     return navigation ? std::dynamic_pointer_cast<DraftsViewController>(navigation->topViewController()) : nullptr;
   }
-  // Opens the drafts popover from its button: the home screen's own popover.
-  std::shared_ptr<Popover> openDrafts(HomeTabScreen& home) {
+  // Opens the drafts popover from its button.
+  std::shared_ptr<Popover> openDrafts() {
     if (!tap(Query::image("draftsicon.png"))) return nullptr;
     auto shown = Popover::visiblePopovers();
-    if (shown.size() != 1 || shown[0] != home.popoverController || !draftsIn(*shown[0])) return nullptr;
+    if (shown.size() != 1 || !draftsIn(*shown[0])) return nullptr;
     return shown[0];
   }
   void storeDraft(const std::string& text) {
@@ -104,8 +104,9 @@ TEST_F(HomePaneWiringTest, EveryToolbarScreenOpensOverTheDraftsPopoverAndTakesIt
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    auto drafts = openDrafts(*home);
+    auto drafts = openDrafts();
     ASSERT_NE(drafts, nullptr);
+    EXPECT_EQ(drafts, home->popoverController) << "the screen's own popover";
     ASSERT_TRUE(tap(c.item));
     EXPECT_FALSE(drafts->isPopoverVisible()) << "the drafts popover stays up";
     ASSERT_TRUE(c.opened());
@@ -124,7 +125,7 @@ TEST_F(HomePaneWiringTest, APickedDraftOpensOneComposer) {
   auto home = tabScreen<HomeTabScreen>();
   ASSERT_NE(home, nullptr);
   storeDraft("kept for later");
-  auto drafts = openDrafts(*home);
+  auto drafts = openDrafts();
   ASSERT_NE(drafts, nullptr);
   auto list = draftsIn(*drafts);
   ASSERT_EQ(list->drafts().size(), 1u);
@@ -135,7 +136,7 @@ TEST_F(HomePaneWiringTest, APickedDraftOpensOneComposer) {
   EXPECT_TRUE(composer->isDraft());
   home->dismissModalViewControllerAnimated(false);
 
-  drafts = openDrafts(*home);
+  drafts = openDrafts();
   ASSERT_NE(drafts, nullptr);
   list = draftsIn(*drafts);
   ASSERT_TRUE(tap(Query::accessibilityLabel("Compose")));
