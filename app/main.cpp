@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandLine.h"
 #include "ShellProgram.h"
 #include "platform/display/DisplayHost.h"
 #include "platform/display/WindowHost.h"
@@ -33,15 +34,28 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 int main(int argc, char** argv) {
+  // The display's own arguments (--screenshot FILE, --portrait, ...) first; what is left may be a launch
+  // URL. Help and a command line that cannot be understood end here, before anything starts.
+  std::vector<std::string> arguments(argv, argv + argc);
+  platform::display::DisplayOptions display = platform::display::DisplayOptions::parse(arguments);
+  const std::string name = argc > 0 ? argv[0] : "veltrin";
+  veltrin::CommandLine line = veltrin::CommandLine::read(arguments, display.error);
+  if (line.action == veltrin::CommandLine::Action::Help) {
+    std::cout << veltrin::CommandLine::usage(name);
+    return 0;
+  }
+  if (line.action == veltrin::CommandLine::Action::Refuse) {
+    std::cerr << veltrin::CommandLine::refusal(name, line.error);
+    return 2;
+  }
+
   platform::display::WindowHost::preferCairoRendering();  // before any other thread starts
   platform::foundation::RunLoop::makeMainThread();
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);
   veltrin::ShellProgram::Settings settings = veltrin::ShellProgram::Settings::fromEnvironment();
-  // The display's own arguments (--screenshot FILE, --portrait) first; what is left may be a launch URL.
-  std::vector<std::string> arguments(argv, argv + argc);
   settings.display.headless = false;
-  settings.display.display = platform::display::DisplayOptions::parse(arguments);
+  settings.display.display = display;
   if (settings.display.display.emptyWindow) {
     // A window with nothing in it, no account and no service: what start-up costs before the system's own.
     platform::ui::Application& application = platform::ui::Application::shared();
@@ -50,7 +64,7 @@ int main(int argc, char** argv) {
     application.launch();
     return platform::display::runDisplayHost(application, settings.display.display);
   }
-  if (arguments.size() > 1) settings.launchURL = arguments[1];
+  settings.launchURL = line.launchURL;
   veltrin::ShellProgram program(std::move(settings));
   return program.run(std::cout, std::cerr);
 }

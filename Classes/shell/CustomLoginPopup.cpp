@@ -22,6 +22,9 @@ const platform::ui::InterfaceFile::Registration kCustomLoginPopupInterface(
       const Rect page(0, 0, 768, 960);
       auto root = std::make_shared<View>(page);
       root->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
+      // The sheet's ground, white as the page: the scroll view gives the keyboard its room by growing
+      // shorter, and what it leaves below shows the sheet, not the window behind it.
+      root->setBackgroundColor(platform::graphics::Color::white());
       TwitterLoginPopup::Outlets outlets;
       outlets.scrollView = std::make_shared<platform::ui::ScrollView>(page);
       outlets.scrollView->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);

@@ -173,6 +173,9 @@ TEST_F(SignInEndToEndTest, AFirstLaunchSignsInOnTheServicesPageAndTheHomeTabShow
   EXPECT_TRUE(room == std::to_string(int(platform::ui::Keyboard::kPortraitHeight)) ||
               room == std::to_string(int(platform::ui::Keyboard::kLandscapeHeight)))
       << room;
+  // What the keyboard's room leaves below the page is drawn as the sheet, not left black.
+  const std::string shade = ask(*child, "shade", "shade black rows ");
+  EXPECT_EQ(shade.substr(0, shade.find(' ')), "0") << shade;
   child->send("press allow");
   // The callback reaches the accounts screen with the page's own token; the notice covers the sheet.
   std::istringstream callback(expectLine(*child, "callback token "));

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <sstream>
@@ -116,6 +117,7 @@ class SignInByHand {
       else if (verb == "state") reportState();
       else if (verb == "spinner") reportSpinner();
       else if (verb == "room") reportKeyboardRoom();
+      else if (verb == "shade") reportBlackRows();
       else if (verb == "cancel") cancel();
       else if (verb == "signed-in") ok = awaitSignedIn();
       else if (verb == "done") ok = closeAndReadHome();
@@ -340,6 +342,43 @@ class SignInByHand {
                                              sheet->scrollView()->frame().size.height));
     });
     child_.report("room " + room);
+  }
+
+  // How many pixel rows of the sheet the X server shows wholly black, once the window has had time to
+  // draw (none, or the count when some stay): the page and what lies under it are drawn in every row,
+  // also the part the keyboard's room leaves below the page.
+  void reportBlackRows() {
+    Point origin, far, corner, end;
+    bool placed = false;
+    driver_.onMain([&] {
+      auto sheet = sheet_.lock();
+      if (!sheet || !sheet->isViewLoaded() || !sheet->view()->window()) return;
+      auto& view = *sheet->view();
+      auto frame = view.convertRectToView(view.bounds(), nullptr).standardized();
+      origin = {frame.minX() + view.window()->frame().minX(), frame.minY() + view.window()->frame().minY()};
+      far = {origin.x + frame.width(), origin.y + frame.height()};
+      placed = true;
+    });
+    placed = placed && driver_.windowPoint(origin, &corner) && driver_.windowPoint(far, &end);
+    const int width = static_cast<int>(end.x - corner.x), height = static_cast<int>(end.y - corner.y);
+    if (!placed || width <= 0 || height <= 0) {
+      child_.report("shade no sheet");
+      return;
+    }
+    int black = -1;
+    driver_.waitFor([&] {
+      auto colours = driver_.pixels(corner, width, height);
+      if (colours.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) return false;
+      black = 0;
+      for (int row = 0; row < height; ++row) {
+        auto first = colours.begin() + static_cast<std::ptrdiff_t>(row) * width;
+        black += std::all_of(first, first + width, [](std::uint32_t colour) {
+          return (colour >> 16 & 0xFF) < 0x10 && (colour >> 8 & 0xFF) < 0x10 && (colour & 0xFF) < 0x10;
+        });
+      }
+      return black == 0;
+    }, 10);
+    child_.report("shade black rows " + std::to_string(black) + " of " + std::to_string(height));
   }
 
   void reportPageError() {

@@ -8,9 +8,11 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <thread>
 
 #include "DisplayTestLoop.h"
@@ -351,6 +353,47 @@ GtkWidget* buttonLabelled(GtkWidget* widget, const std::string& label) {
   return nullptr;
 }
 
+// What a stretch of a window shows on the X server: how many of its pixels are dark as a label's text, how
+// many light as a button's face or a list's ground, and how many colours there are. An undrawn window is
+// one colour.
+struct Ink {
+  int dark = 0, light = 0, colours = 0;
+};
+
+Ink inkOf(const std::vector<std::uint32_t>& pixels) {
+  Ink ink;
+  std::set<std::uint32_t> seen;
+  for (std::uint32_t pixel : pixels) {
+    int r = int(pixel >> 16 & 0xFF), g = int(pixel >> 8 & 0xFF), b = int(pixel & 0xFF);
+    int brightest = std::max({r, g, b});
+    ink.dark += brightest < 0x70;
+    ink.light += std::min({r, g, b}) > 0xD0;
+    seen.insert(pixel);
+  }
+  ink.colours = int(seen.size());
+  return ink;
+}
+
+// The rectangle of the chooser's button labelled `label` (or its file chooser, for "") in its X window's
+// coordinates, as {x, y, width, height}; empty while it has none. Main thread only.
+std::vector<int> chooserPart(const std::string& label) {
+  GtkWindow* window = chooserWindow();
+  if (!window) return {};
+  GtkWidget* part = nullptr;
+  if (label.empty()) {
+    for (GtkWidget* at = gtk_widget_get_first_child(GTK_WIDGET(window)); at && !part; at = gtk_widget_get_first_child(at))
+      if (GTK_IS_FILE_CHOOSER(at)) part = at;
+  } else {
+    part = buttonLabelled(GTK_WIDGET(window), label);
+  }
+  graphene_rect_t bounds;
+  if (!part || !gtk_widget_compute_bounds(part, GTK_WIDGET(window), &bounds)) return {};
+  double surfaceX = 0, surfaceY = 0;
+  gtk_native_get_surface_transform(GTK_NATIVE(window), &surfaceX, &surfaceY);
+  return {int(bounds.origin.x + surfaceX), int(bounds.origin.y + surfaceY), int(bounds.size.width),
+          int(bounds.size.height)};
+}
+
 std::string chooserWindowId() {
   std::string id = runCommand("xdotool search --onlyvisible --name '^Choose a Photo$'");
   return id.substr(0, id.find('\n'));
@@ -442,7 +485,7 @@ TEST_F(DesktopChooserTest, ATypedPathIsTakenByAClickOnChooseAndCancelCancels) {
 
 // The program's window runs; a click on its button shows the picker in a popover as the composer does.
 // The chooser it opens must be where a person sees it without a window manager to put it there: mapped,
-// above the program's window and over it, and holding the keyboard, so a typed path and Enter pick.
+// above the program's window and over it, drawn, and holding the keyboard, so a typed path and Enter pick.
 TEST_F(DesktopChooserTest, OpensOverTheProgramsWindowOnTopWithTheKeyboard) {
   std::string photo = home_.path() + "/photo.png";
   std::ofstream(photo, std::ios::binary) << png(40, 30);
@@ -469,6 +512,7 @@ TEST_F(DesktopChooserTest, OpensOverTheProgramsWindowOnTopWithTheKeyboard) {
   std::atomic<int> picked{0};
   std::string failure;
   veltrin::testing::XWindowState program, chooser;
+  Ink cancelInk, filesInk;
   std::thread driver([&] {
     using veltrin::testing::waitUntil;
     std::string programId = veltrin::testing::findProgramWindow();
@@ -494,6 +538,21 @@ TEST_F(DesktopChooserTest, OpensOverTheProgramsWindowOnTopWithTheKeyboard) {
                chooser.y + chooser.height <= program.y + program.height;
       }, 30);
       if (!inFront) failure = "the chooser is not in front of the program's window with the keyboard";
+      // And drawn: its buttons' labels and its file chooser (places, column heads) show in its pixels, as
+      // the X server holds them, not a window of one colour.
+      bool drawn = inFront && waitUntil([&] {
+        std::vector<int> cancel, files;
+        foundation::RunLoop::performOnMain([&] {
+          cancel = chooserPart("_Cancel");
+          files = chooserPart("");
+        }, true);
+        if (cancel.size() != 4 || files.size() != 4) return false;
+        cancelInk = inkOf(veltrin::testing::windowPixels(chooserId, cancel[0], cancel[1], cancel[2], cancel[3]));
+        filesInk = inkOf(veltrin::testing::windowPixels(chooserId, files[0], files[1], files[2], files[3]));
+        return cancelInk.dark >= 15 && cancelInk.light * 2 >= cancel[2] * cancel[3] && filesInk.dark >= 100 &&
+               filesInk.colours >= 8;
+      }, 30);
+      if (inFront && !drawn) failure = "the chooser's window is not drawn";
       // Typed where the keyboard is, with nothing aimed at the chooser: the path and Enter pick the photo.
       foundation::RunLoop::performOnMain([] { toolkitLeaksIgnored(true); }, true);
       runCommand("xdotool type --delay 20 '" + photo + "'");
@@ -513,7 +572,9 @@ TEST_F(DesktopChooserTest, OpensOverTheProgramsWindowOnTopWithTheKeyboard) {
                                << "+" << chooser.y << " stacked " << chooser.stackIndex << " viewable "
                                << chooser.viewable << " focused " << chooser.focused << "; program " << program.width
                                << "x" << program.height << "+" << program.x << "+" << program.y << " stacked "
-                               << program.stackIndex << ")";
+                               << program.stackIndex << "; Cancel: " << cancelInk.dark << " dark, "
+                               << cancelInk.light << " light; files: " << filesInk.dark << " dark, "
+                               << filesInk.colours << " colours)";
   ASSERT_TRUE(answers->picked);
   ASSERT_TRUE(answers->picked->originalImage);
   EXPECT_EQ(answers->picked->originalImage->pixelWidth(), 40);
