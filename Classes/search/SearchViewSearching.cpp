@@ -268,11 +268,16 @@ void SearchView::appImageDidLoad(const IndexPath& indexPath) {
   auto found = resultIconDownloads.find(indexPath);
   if (found == resultIconDownloads.end()) return;
   auto downloader = found->second;
+  const std::string& url = downloader->st()->pImageURL().text();
+  auto image = app().imageStore().find(url);
+  if (image == app().imageStore().end() || !image->second) return;
+  // The pane takes its avatar from the cache, which the rows fill: a result shown before its row's
+  // avatar arrived (the first result after every search) takes it now.
+  if (activeResult && profileButton && activeResult->pImageURL().text() == url)
+    profileButton->setImage(*image->second, platform::ui::Button::Normal);
   auto cell = std::dynamic_pointer_cast<SearchCell>(tableView->cellForRow(indexPath));
-  auto image = app().imageStore().find(downloader->st()->pImageURL().text());
-  if (!cell || image == app().imageStore().end()) return;
   // The row may show another result by now.
-  if (cell->status() != downloader->st()) return;
+  if (!cell || cell->status() != downloader->st()) return;
   RowAvatars::reveal(*cell->avatar(), *image->second);
 }
 
