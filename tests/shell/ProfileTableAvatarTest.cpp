@@ -12,6 +12,11 @@ namespace {
 
 class ProfileTableAvatarTest : public DemoShellTest {
  protected:
+  // Lets the rows' avatar downloads end, then empties the image cache.
+  void forgetAvatars() {
+    ASSERT_TRUE(realTime.runUntil([] { return !platform::net::NetworkActivity::isActive(); }, 30));
+    delegate->imageStore().clear();
+  }
   // The screen as the openers of profiles show one: the root of a form sheet over the tabs.
   void present(const std::shared_ptr<ProfileTableScreen>& screen) {
     auto navigation = std::make_shared<platform::ui::NavigationController>(screen);
@@ -44,7 +49,7 @@ class ProfileTableAvatarTest : public DemoShellTest {
 
 TEST_F(ProfileTableAvatarTest, AnotherUsersAvatarNotInTheCacheIsDownloadedAndShown) {
   launchAsDemo();
-  delegate->imageStore().clear();
+  forgetAvatars();
   auto screen = ProfileViewController::createWithUserName(service.demoAccounts().at(1).screenName);
   present(screen);
   expectAvatarShown(*screen);
@@ -52,7 +57,7 @@ TEST_F(ProfileTableAvatarTest, AnotherUsersAvatarNotInTheCacheIsDownloadedAndSho
 
 TEST_F(ProfileTableAvatarTest, TheOwnAvatarNotInTheCacheIsDownloadedAndShown) {
   launchAsDemo();
-  delegate->imageStore().clear();
+  forgetAvatars();
   const auto& accounts = delegate->accountsInfo();
   ASSERT_FALSE(accounts.empty());
   auto screen = MyProfileViewController::createWithUserObject(accounts.front());
