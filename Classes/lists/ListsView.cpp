@@ -26,6 +26,13 @@ void ListsView::viewDidLoad() {
   replaceFooterWithLoadMoreRow();
   tweetsToLoad = kRefreshCount;
   topView->setHidden(true);
+  if (!PullRefreshNoTimeView) {
+    const platform::ui::Rect bounds = tableView->bounds();
+    PullRefreshNoTimeView = std::make_shared<PlainPull>(
+        platform::ui::Rect(0, -bounds.size.height, bounds.size.width, bounds.size.height));
+    tableView->addSubview(PullRefreshNoTimeView);
+    tableView->setShowsVerticalScrollIndicator(true);
+  }
   if (!bookmarkButton) {
     // The lists button opens and closes the picker.
     b1 = std::make_shared<platform::ui::Button>(platform::ui::Rect(0, 0, 44, 44));
@@ -46,6 +53,12 @@ void ListsView::setTheme() {
   TimeLineView::setTheme();
   if (b1) b1->setImage(BundleImages::named(app().theTheme() == 1 ? "mylists2.png" : "mylists.png"), 0);
   tableView->setSeparatorColor(filteredList.empty() ? platform::graphics::Color::clear() : app().CellSep());
+  if (PullRefreshNoTimeView) {
+    // The timeline's own header colours.
+    PullRefreshNoTimeView->setBackgroundColor(platform::graphics::Color::fromWhite(app().theTheme() != 0 ? 235 / 255.0
+                                                                                                           : 30 / 255.0));
+    PullRefreshNoTimeView->changeTheme();
+  }
 }
 
 void ListsView::newTweet() {
@@ -82,6 +95,7 @@ void ListsView::viewDidUnload() {
   bookmarkButton.reset();
   loadMoreCell.reset();
   lm.reset();
+  PullRefreshNoTimeView.reset();
   filteredList.clear();
   activeStatus.reset();
 }
@@ -126,9 +140,8 @@ void ListsView::doRefresh() {
   if (twitterClient) return;
   if (!theListItem) {
     // No list chosen: a pull ends at once.
-    _reloading = false;
     platform::ui::View::animate(0.2, [this] { tableView->setContentInset({}); });
-    if (refreshHeaderView) refreshHeaderView->setState(PullHeaderNormal);
+    restHeader();
     return;
   }
   app().showNotification("Loading...", *view());
@@ -160,8 +173,7 @@ void ListsView::timelineDidReceive(TwitterClient& client, TwitterClient::Result 
     activeTweetIndex = replaces ? 0 : activeTweetIndex + n;
     tableView->setContentOffset({0, 0}, false);
     tableView->setContentInset({});
-    if (refreshHeaderView) refreshHeaderView->setState(PullHeaderNormal);
-    _reloading = false;
+    restHeader();
     topView->setHidden(false);
     if (!activeStatus) {
       activeStatus = filteredList.front();
@@ -170,8 +182,28 @@ void ListsView::timelineDidReceive(TwitterClient& client, TwitterClient::Result 
     return;
   }
   platform::ui::View::animate(0.2, [this] { tableView->setContentInset({}); });
-  if (refreshHeaderView) refreshHeaderView->setState(PullHeaderNormal);
+  restHeader();
+}
+
+void ListsView::restHeader() {
   _reloading = false;
+  if (PullRefreshNoTimeView) PullRefreshNoTimeView->setState(PullHeaderNormal);
+}
+
+void ListsView::scrollViewDidScroll(platform::ui::ScrollView& scrollView) {
+  if (!scrollView.isDragging() || !PullRefreshNoTimeView || _reloading) return;
+  PullRefreshNoTimeView->followDrag(scrollView.contentOffset().y, kPullThreshold);
+}
+
+void ListsView::scrollViewDidEndDragging(platform::ui::ScrollView& scrollView, bool willDecelerate) {
+  scrollToCellNotSet = true;
+  if (!willDecelerate) loadImagesForOnscreenRows();
+  if (scrollView.contentOffset().y > kPullThreshold || _reloading || twitterClient) return;
+  _reloading = true;
+  if (PullRefreshNoTimeView) PullRefreshNoTimeView->setState(PullHeaderLoading);
+  platform::ui::View::animate(0.3, [this] { tableView->setContentInset({kLoadingInset, 0, 0, 0}); });
+  // Last: with no list chosen the pull ends at once.
+  doRefresh();
 }
 
 void ListsView::getOlderTweets() {

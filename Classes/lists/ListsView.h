@@ -6,11 +6,12 @@
 
 #include "Classes/lists/ListsAppServices.h"
 #include "Classes/lists/MyLists.h"
-#include "Classes/timeline/PullHeaderView.h"
+#include "Classes/timeline/RefreshTableHeaderView.h"
 #include "Classes/variants/LoadMoreTimelineView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Popover.h"
+#include "platform/ui/ScrollView.h"
 
 namespace veltrin {
 
@@ -44,6 +45,9 @@ class ListsView : public LoadMoreTimelineView, public MyListsDelegate {
   void timelineDidReceive(TwitterClient& client, TwitterClient::Result result);
   void getOlderTweets() override;
   void olderTweetsDidReceive(TwitterClient& client, TwitterClient::Result result);
+  // The pull follows the header without a last-refresh line.
+  void scrollViewDidScroll(platform::ui::ScrollView& scrollView) override;
+  void scrollViewDidEndDragging(platform::ui::ScrollView& scrollView, bool willDecelerate) override;
 
   int numberOfRows(platform::ui::TableView&, int section) override;
   void didSelectRow(platform::ui::TableView&, const IndexPath&) override;
@@ -54,10 +58,13 @@ class ListsView : public LoadMoreTimelineView, public MyListsDelegate {
   // The lists button: the image button b1 in a bar item.
   std::shared_ptr<platform::ui::Button> b1;
   std::shared_ptr<platform::ui::BarButtonItem> bookmarkButton;
+  // The pull-to-refresh header; the table holds it once added.
+  std::shared_ptr<PlainPull> PullRefreshNoTimeView;
 
  protected:
   TimelineList& timelineList() override { return filteredList; }
   bool keepsGaps() const override { return false; }
+  bool usesRefreshHeader() const override { return false; }
   void loadNewest() override;
   // List statuses live in memory only.
   void storeFavourite(std::uint64_t, int) override {}
@@ -69,6 +76,9 @@ class ListsView : public LoadMoreTimelineView, public MyListsDelegate {
 
  private:
   std::shared_ptr<ListsView> me() { return std::static_pointer_cast<ListsView>(shared_from_this()); }
+
+  // Back to the resting look after a refresh ended or was refused.
+  void restHeader();
 
   bool loadingView_ = false;
 };

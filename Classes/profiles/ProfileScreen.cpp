@@ -388,4 +388,13 @@ bool ProfileScreen::isConfirmedReply(const TwitterClient& client, const TwitterC
 
 Image ProfileScreen::convertImage(const Image& image) { return AsyncImageView::convertImage(image); }
 
+std::shared_ptr<AsyncImageView> ProfileScreen::makeProfileImage(const Rect& frame) {
+  auto avatar = std::make_shared<AsyncImageView>(frame);
+  // The view finds the picture by its tag when the download ends.
+  auto picture = std::make_shared<ImageView>(Rect(0, 0, AsyncImageView::kAvatarSide, AsyncImageView::kAvatarSide));
+  picture->setTag(AsyncImageView::kImageViewTag);
+  avatar->addSubview(picture);
+  return avatar;
+}
+
 }  // namespace veltrin

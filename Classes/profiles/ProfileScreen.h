@@ -106,6 +106,8 @@ class ProfileScreen : public platform::ui::ViewController,
 
   // The image drawn at its own size into a 72×72 picture clipped to corners of radius 3.
   static platform::graphics::Image convertImage(const platform::graphics::Image& image);
+  // The avatar's view with the 72×72 picture its download is drawn into.
+  static std::shared_ptr<AsyncImageView> makeProfileImage(const platform::ui::Rect& frame);
 
  protected:
   // The Close button, and the look of the shared outlets; `wideButtons` get the theme's bar image.

@@ -53,12 +53,8 @@ std::shared_ptr<ActivityIndicator> ProfileScreenLayout::spinner(Rect frame, cons
 
 void ProfileScreenLayout::buildSharedContent() {
   ProfileScreen& s = screen_;
-  s.profileImage = std::make_shared<AsyncImageView>(Rect(20, 20, 72, 72));
+  s.profileImage = ProfileScreen::makeProfileImage(Rect(20, 20, 72, 72));
   s.profileImage->setUserInteractionEnabled(false);
-  // The downloaded avatar shows in the picture the view finds by its tag.
-  auto downloaded = std::make_shared<ImageView>(Rect(0, 0, 72, 72));
-  downloaded->setTag(AsyncImageView::kImageViewTag);
-  s.profileImage->addSubview(downloaded);
   content_->addSubview(s.profileImage);
   s.innerImage = std::make_shared<ImageView>(Rect(20, 20, 72, 72));
   s.innerImage->setUserInteractionEnabled(false);
@@ -72,6 +68,8 @@ void ProfileScreenLayout::buildSharedContent() {
   s.website = button(Rect(106, 70, 360, 20), &ProfileScreen::showWebsite);
   s.userlocation = button(Rect(106, 92, 20, 20), &ProfileScreen::showLocation);
   s.locationName = button(Rect(128, 92, 338, 20), &ProfileScreen::showLocation);
+  // The place reads from its pin on, like the lines above it.
+  s.locationName->setContentHorizontalAlignment(Control::HorizontalAlignment::Left);
   auto bio = std::make_shared<MyUILabel>(Rect(20, 116, 500, 60));
   bio->setNumberOfLines(4);
   bio->setFont(Font::systemFont(14));

@@ -71,7 +71,7 @@ std::vector<std::string> ProfileTableScreen::linksIn(const std::string& bio) {
 void ProfileTableScreen::buildTableInterface(ProfileTableScreen& screen, bool withReplyItem) {
   constexpr double kWidth = 540, kHeight = 620, kTop = 92, kToolbar = 44;
   auto view = std::make_shared<View>(Rect(0, 0, kWidth, kHeight));
-  screen.profileImage = std::make_shared<AsyncImageView>(Rect(20, 10, 72, 72));
+  screen.profileImage = makeProfileImage(Rect(20, 10, 72, 72));
   screen.innerImage = std::make_shared<ImageView>(Rect(20, 10, 72, 72));
   screen.avatarButton = std::make_shared<Button>(Rect(20, 10, 72, 72));
   if (auto self = screen.sharedAs<ProfileScreen>()) {

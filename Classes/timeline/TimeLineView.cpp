@@ -232,7 +232,7 @@ void TimeLineView::viewDidLoad() {
   tableView->setTableFooterView(footer);
   unReadCount = 0;
 
-  if (!refreshHeaderView) {
+  if (!refreshHeaderView && usesRefreshHeader()) {
     const Rect bounds = tableView->bounds();
     refreshHeaderView = std::make_shared<RefreshTableHeaderView>(
         Rect(0, -bounds.size.height, bounds.size.width, bounds.size.height));

@@ -343,6 +343,8 @@ class TimeLineView : public platform::ui::ViewController,
   virtual void markAllStoredRead(DBHandlerUpdate& db, const std::string& account);
   virtual std::string lastVisitedKey() const;
   virtual void stampRefreshHeader();
+  // Whether the pull header is this screen's own, with the last-refresh line (the lists tab builds another).
+  virtual bool usesRefreshHeader() const { return true; }
   // Whether the timeline keeps gap rows (the user and list timelines do not).
   virtual bool keepsGaps() const { return true; }
   // Whether rows are read and unread here: a status shown in the pane is then marked read and counted.

@@ -21,6 +21,7 @@ namespace {
 int theme() { return StatusRowViews::theme(); }
 int fontSize() { return StatusRowViews::fontSize(); }
 const char* unreadImage() { return theme() == 0 ? "isUnread2.png" : "isUnread.png"; }
+const char* placeImage() { return theme() == 0 ? "isGeo2.png" : "isGeo.png"; }
 }  // namespace
 
 double TimeZoneCell::layoutWidth() {
@@ -116,7 +117,7 @@ void TimeZoneCell::buildViews() {
   content.addSubview(thread);
 
   content.addSubview(StatusRowViews::iconView(Rect(Wc - 123, 1, 20, 20), "isFave3.png", FlexibleLeftMargin, 9));
-  content.addSubview(StatusRowViews::iconView(Rect(Wc - 153, 1, 20, 20), theme() == 0 ? "isGeo2.png" : "isGeo.png",
+  content.addSubview(StatusRowViews::iconView(Rect(Wc - 153, 1, 20, 20), placeImage(),
                                               FlexibleLeftMargin, 10));
 
   avatar_ = std::make_shared<platform::ui::Button>(Rect(15, 15, 72, 72));
@@ -165,7 +166,10 @@ void TimeZoneCell::setStatus(std::shared_ptr<MyStatus> status) {
   thread->setHidden(!s.isReply());
   thread->setEnabled(s.isReply());
   content.viewWithTag(9)->setHidden(s.isFave() == 0);
-  content.viewWithTag(10)->setHidden(s.geoEnabled() == 0);
+  // A row made before a switch of the look is reused after it: the pin takes the look of now.
+  auto pin = content.viewWithTagAs<platform::ui::ImageView>(10);
+  pin->setImage(BundleImages::named(placeImage()));
+  pin->setHidden(s.geoEnabled() == 0);
 
   StatusRowViews::closeReplySheet(actionSheet_.get(), *reply_);
 }

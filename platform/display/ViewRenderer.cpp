@@ -70,6 +70,34 @@ void drawLayerContents(cairo_t* cr, const ui::Layer& layer, const Rect& b) {
   DrawingKit::image(cr, image, target);
 }
 
+// Layers added beside the views (a pull header's arrow): their background and contents, turned about
+// their centre, in the coordinates of the view they belong to.
+void drawSublayers(cairo_t* cr, const ui::Layer& layer) {
+  for (const auto& sub : layer.sublayers()) {
+    if (sub->view() || sub->isHidden() || sub->opacity() <= 0) continue;
+    const Rect f = sub->frame();
+    cairo_save(cr);
+    cairo_translate(cr, f.midX(), f.midY());
+    if (const graphics::AffineTransform& t = sub->transform(); !t.isIdentity()) {
+      cairo_matrix_t m;
+      cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
+      cairo_transform(cr, &m);
+    }
+    cairo_translate(cr, -f.width() / 2, -f.height() / 2);
+    const bool group = sub->opacity() < 1;
+    if (group) cairo_push_group(cr);
+    const Rect b(0, 0, f.width(), f.height());
+    if (sub->backgroundColor().alpha() > 0) fillColor(cr, sub->backgroundColor(), b);
+    drawLayerContents(cr, *sub, b);
+    drawSublayers(cr, *sub);
+    if (group) {
+      cairo_pop_group_to_source(cr);
+      cairo_paint_with_alpha(cr, sub->opacity());
+    }
+    cairo_restore(cr);
+  }
+}
+
 void drawShadow(cairo_t* cr, const View& view) {
   const ui::Layer& layer = view.layer();
   if (layer.shadowOpacity() <= 0) return;
@@ -365,6 +393,7 @@ void ViewRenderer::draw(View& view, cairo_t* cr) {
     cairo_clip(cr);
   }
   cairo_translate(cr, -view.bounds().origin.x, -view.bounds().origin.y);
+  drawSublayers(cr, view.layer());
   bool isWindow = dynamic_cast<ui::Window*>(&view) != nullptr;
   auto subviews = view.subviews();  // drawing must not see the list change under it
   for (auto& sub : subviews) {

@@ -133,7 +133,10 @@ void Button::layoutSubviews() {
   Size titleSize = titleLabel_ ? titleLabel_->sizeThatFits(content.size) : Size{};
   titleSize.width = std::min(titleSize.width, std::max(0.0, content.size.width - imageSize.width));
   double total = imageSize.width + titleSize.width;
+  // Image and title go together to the content's side the alignment names (fill centres them).
   double x = content.midX() - total / 2;
+  if (contentHorizontalAlignment() == HorizontalAlignment::Left) x = content.minX();
+  if (contentHorizontalAlignment() == HorizontalAlignment::Right) x = content.maxX() - total;
   if (imageView_)
     imageView_->setFrame(Rect(x + imageInsets_.left - imageInsets_.right, content.midY() - imageSize.height / 2,
                               imageSize.width, imageSize.height));

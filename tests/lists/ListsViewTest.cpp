@@ -103,7 +103,8 @@ TEST_F(ListsViewTest, APullWithNoListChosenSendsNothingAndEndsAtOnce) {
   table.endDragging(false);
   EXPECT_TRUE(statuses.requests.empty());
   EXPECT_FALSE(screen->isReloading());
-  EXPECT_EQ(screen->refreshHeaderView->state(), PullHeaderNormal);
+  EXPECT_EQ(screen->PullRefreshNoTimeView->state(), PullHeaderNormal);
+  EXPECT_FALSE(screen->refreshHeaderView) << "the lists tab has no last-refresh header";
   EXPECT_DOUBLE_EQ(screen->tableView->contentInset().top, 0);
 }
 

@@ -18,6 +18,7 @@
 #include "platform/ui/ControllerTestDriver.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TestDriver.h"
 #include "support/controls/ControlFinder.h"
@@ -255,6 +256,27 @@ TEST_F(ProfileLookTest, TheWebAddressReadsAndTheBarTintFollowsTheTheme) {
     } else {
       EXPECT_EQ(navigation->navigationBar()->tintColor(), app.navBarTintColor());
     }
+    root->dismissModalViewControllerAnimated(false);
+  }
+}
+
+// The place's text starts beside its pin, as the name and screen name above start at the pin's edge.
+TEST_F(ProfileLookTest, TheLocationReadsFromItsPin) {
+  auto other = ProfileLarge::createWithUserObject(makeUser(this->other(), ""), {});
+  auto own = MyProfileLarge::createWithUserObject(makeUser(me(), ""));
+  for (const std::shared_ptr<ProfileScreen>& screen : std::vector<std::shared_ptr<ProfileScreen>>{other, own}) {
+    SCOPED_TRACE(screen->navigationItem()->title());
+    present(screen);
+    settle(*screen);
+    ASSERT_FALSE(screen->locationName->isHidden());
+    TestDriver::layoutAndDisplayWindows();
+    const Rect pin = screen->userlocation->convertRectToView(screen->userlocation->bounds(), nullptr);
+    auto title = screen->locationName->titleLabel();
+    ASSERT_FALSE(title->text().empty());
+    const Rect text = title->convertRectToView(title->bounds(), nullptr);
+    EXPECT_GE(text.minX(), pin.maxX());
+    EXPECT_LE(text.minX() - pin.maxX(), 8) << "the place sits apart from its pin";
+    EXPECT_EQ(screen->name->convertRectToView(screen->name->bounds(), nullptr).minX(), pin.minX());
     root->dismissModalViewControllerAnimated(false);
   }
 }
