@@ -346,6 +346,16 @@ class DraftSaveUnderLoadTest : public DBHandlerTest {
     return answers.empty() ? -1 : answers[0];
   }
 
+  // The save answered with a new ID, under which the draft is stored with its photos.
+  void expectTheSaveStored(std::size_t photos) {
+    long long id = answer();
+    EXPECT_GT(id, earlier);
+    auto drafts = handler->getDraftsForAccount("ann");
+    ASSERT_EQ(drafts.size(), 2u);
+    EXPECT_EQ(drafts[1]->draftID(), id);
+    EXPECT_EQ(drafts[1]->imageAttachments()->size(), photos);
+  }
+
   VirtualClock clock;
   long long earlier = 0;
   std::vector<long long> answers;
@@ -359,13 +369,7 @@ TEST_F(DraftSaveUnderLoadTest, ReadersSeeTheLastCommitWhileASaveWritesItsPhotos)
   ASSERT_TRUE(waitUntil([&] { return watch.holding(); }, 30)) << "the save did not reach its photos";
   expectTheLastCommit();
   watch.release();
-
-  long long id = answer();
-  EXPECT_GT(id, earlier);
-  auto drafts = handler->getDraftsForAccount("ann");
-  ASSERT_EQ(drafts.size(), 2u);
-  EXPECT_EQ(drafts[1]->draftID(), id);
-  EXPECT_EQ(drafts[1]->imageAttachments()->size(), 2u);
+  expectTheSaveStored(2);
 }
 
 // A save that waits for the accounts file, written by another connection, leaves the cache file to other
@@ -381,12 +385,7 @@ TEST_F(DraftSaveUnderLoadTest, ASaveWaitingForTheAccountsFileLeavesTheCacheToOth
   EXPECT_EQ(cacheScalar("SELECT count(*) FROM storedtweets WHERE id = 11"), 1);
   expectTheLastCommit();
   holder.letGo();
-
-  long long id = answer();
-  EXPECT_GT(id, earlier);
-  auto drafts = handler->getDraftsForAccount("ann");
-  ASSERT_EQ(drafts.size(), 2u);
-  EXPECT_EQ(drafts[1]->imageAttachments()->size(), 1u);
+  expectTheSaveStored(1);
 }
 
 // A quit while a save waits for a file another connection holds: the save gives up within the quit's
@@ -428,7 +427,7 @@ TEST_F(DraftSaveUnderLoadTest, AQuitDuringASaveThatWaitsForAFileEndsWithinTheWai
 
   answers.clear();
   startSave({solid(16, 6)});
-  EXPECT_GT(answer(), earlier);
+  expectTheSaveStored(1);
 }
 
 TEST_F(DBHandlerTest, LaunchRemovesAttachmentsNoDraftOwns) {
