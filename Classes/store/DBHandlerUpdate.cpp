@@ -99,7 +99,18 @@ std::unique_ptr<SQLDatabase> DBHandlerUpdate::openAccountsDB(const std::string& 
   auto accounts = SQLDatabase::databaseWithPath(path);
   if (!accounts->open()) return nullptr;
   accounts->setBusyRetryTimeout(10000);
+  // Readers see the last commit while a draft's row or an account is being written, instead of waiting
+  // for the writer; the log and its index take the file's mode. Kept in the file, so after the first
+  // open this only reads the mode back. A file that stays busy even for that (another connection keeps
+  // it to itself) is not to be had now: the caller hears so without waiting a second time.
+  auto mode = accounts->executeQuery("PRAGMA journal_mode=WAL");
+  if (!mode || (!mode->next() && mode->failed())) return nullptr;
+  mode->close();
   return accounts;
+}
+
+void DBHandlerUpdate::reportUnreadable(platform::foundation::Error* error, const std::string& what) {
+  if (error) *error = platform::foundation::Error(kErrorDomain, kUnreadable, "The " + what + " could not be read.");
 }
 
 void DBHandlerUpdate::moveAccountsAndDrafts(const std::string& path) {

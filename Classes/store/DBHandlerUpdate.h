@@ -2,9 +2,10 @@
 // The database handler: every screen reads and writes local data through it. It owns the cache file
 // "veltrin13.sql" in the caches folder, kept open for the life of the process, and the accounts-and-drafts
 // file "accounts_drafts.db" in the documents folder, opened for each call (0600, in a 0700 folder, since it
-// holds tokens and passwords). Nothing is reported to callers: a failing write writes nothing and a query
-// on a file that did not open returns nothing. Every statement binds its values; no SQL is built from text
-// that comes from outside.
+// holds tokens and passwords). A failing write writes nothing and reports nothing; a query on a file that
+// did not open returns nothing, and the reads of accounts and drafts say so through their error. Both files
+// keep a write-ahead log, so a read sees the last commit while another connection writes. Every statement
+// binds its values; no SQL is built from text that comes from outside.
 //
 // The cache connection is shared with the account-switch thread: the connection's lock makes a colliding
 // call wait, and the load* operations fill new containers that the main thread swaps in; the get*
@@ -42,6 +43,9 @@ class DBHandlerUpdate {
   static constexpr const char* kAccountsScript = "accounts_drafts_scripts.sql";
   static constexpr int kRestoredTimelineLimit = 50;
   static constexpr int kKeptAfterCleaning = 300;
+  // The error the reads give when a file could not be read (busy beyond the retries, or not opening).
+  static constexpr const char* kErrorDomain = "DBHandlerUpdate";
+  static constexpr int kUnreadable = 1;
 
   // Places the cache file when needed (from the template, or moved from the documents folder) and opens it.
   DBHandlerUpdate();
@@ -139,8 +143,9 @@ class DBHandlerUpdate {
   void setAvatarFetcher(AvatarFetcher fetcher) { avatarFetcher_ = std::move(fetcher); }
   // The body of a 200 reply at `url`, fetched on the calling thread; nullopt on any failure.
   static std::optional<Data> downloadAvatar(const std::string& url);
-  AccountList loadAccounts();
-  void getAccounts();
+  // An empty list and `error` set when the file could not be read (the list read so far is not the whole).
+  AccountList loadAccounts(platform::foundation::Error* error = nullptr);
+  void getAccounts(platform::foundation::Error* error = nullptr);
   void saveAccount(const Value& user, const std::string& password, int oauthEnabled);
   void updateAccount(const Value& user);
   void updateOauthStatus(const std::string& screenName);
@@ -168,7 +173,9 @@ class DBHandlerUpdate {
                                                std::uint64_t inReplyToID, MyDraft::ImageList images,
                                                MyDraft::URLList videos, std::string account,
                                                std::function<void(long long draftID)> done);
-  std::vector<std::shared_ptr<MyDraft>> getDraftsForAccount(const std::string& account);
+  // An empty list and `error` set when either file could not be read.
+  std::vector<std::shared_ptr<MyDraft>> getDraftsForAccount(const std::string& account,
+                                                            platform::foundation::Error* error = nullptr);
   void deleteDraft(long long draftID);
   // Removes attachment rows that no stored draft owns: those of a store cut short, or of a deleted
   // account's drafts. Run at launch.
@@ -193,15 +200,25 @@ class DBHandlerUpdate {
   static std::unique_ptr<SQLDatabase> openAccountsDB(const std::string& path);
   struct DraftFiles {
     std::string cache, accounts;
+    std::function<bool()> giveUp;  // true once the save must stop and write nothing; empty: never
   };
   // A save on a worker can wait for the files longer than the main thread may: about a second or more.
   static constexpr int kDraftBusyRetries = 50000;
-  static std::vector<Data> encodePictures(const MyDraft::ImageList& images);
+  // Removing the rows of a save that could not finish: as long as a main-thread write waits.
+  static constexpr int kCleanUpBusyRetries = 10000;
+  // The PNG data of every picture; nullopt when the save gave up on the way.
+  static std::optional<std::vector<Data>> encodePictures(const MyDraft::ImageList& images,
+                                                         const std::function<bool()>& giveUp = {});
+  // A new draft ID, past every ID the drafts table has given and `past`, recorded in the file at once so
+  // that no other save takes it; 0 when the file could not be written.
+  static long long reserveDraftID(SQLDatabase& file, long long past);
   // Stores a draft whose pictures are encoded already, through connections of its own to the two files.
   static long long writeDraft(const DraftFiles& files, int tweetType, const std::string& text,
                               const std::optional<std::string>& sentTo, std::uint64_t inReplyToID,
                               std::vector<Data> pictures, const MyDraft::URLList& videos, const std::string& account);
   static void removeAttachments(SQLDatabase& cache, long long draftID);
+  // Sets `error` (when asked for) to say that `what` could not be read.
+  static void reportUnreadable(platform::foundation::Error* error, const std::string& what);
   void placeFromTemplate(const std::string& path);
   bool isUsableCacheFile();
   void moveAsideAndRecreate(const std::string& path);

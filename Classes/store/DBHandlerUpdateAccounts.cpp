@@ -102,14 +102,17 @@ Image DBHandlerUpdate::shapeAvatar(const std::optional<Data>& bytes) {
   return convertImage(resizeImage(image));
 }
 
-AccountList DBHandlerUpdate::loadAccounts() {
+AccountList DBHandlerUpdate::loadAccounts(platform::foundation::Error* error) {
   AccountList accounts;
   auto file = openAccountsDB();
-  if (!file) return accounts;
-  auto rows = file->executeQuery(
-      "SELECT username, name, pImage, bio, website, password, image, oauth_enabled, token_info,location,createdAt,"
-      "statusCount,friendCount,followerCount,faveCount,userid from accounts");
-  if (!rows) return accounts;
+  auto rows = file ? file->executeQuery(
+                         "SELECT username, name, pImage, bio, website, password, image, oauth_enabled, token_info,"
+                         "location,createdAt,statusCount,friendCount,followerCount,faveCount,userid from accounts")
+                   : nullptr;
+  if (!rows) {
+    reportUnreadable(error, "accounts");
+    return accounts;
+  }
   while (rows->next()) {
     accounts.push_back(std::make_shared<UserAccount>(
         Value(Decimal{std::to_string(rows->longLongIntForColumnIndex(15))}), columnText(rows->stringForColumnIndex(0)),
@@ -120,14 +123,19 @@ AccountList DBHandlerUpdate::loadAccounts() {
         rows->intForColumnIndex(14), rows->intForColumnIndex(12), rows->intForColumnIndex(13),
         columnText(rows->stringForColumnIndex(10)), 0));
   }
+  // Part of the list would shift every account after the missing ones under the saved account's index.
+  if (rows->failed()) {
+    reportUnreadable(error, "accounts");
+    return AccountList();
+  }
   rows->close();
   return accounts;
 }
 
-void DBHandlerUpdate::getAccounts() {
+void DBHandlerUpdate::getAccounts(platform::foundation::Error* error) {
   AccountList* accounts = delegateAccounts();
   if (accounts == nullptr) return;
-  AccountList loaded = loadAccounts();
+  AccountList loaded = loadAccounts(error);
   accounts->insert(accounts->end(), loaded.begin(), loaded.end());
 }
 

@@ -36,19 +36,20 @@ long long largest(SQLDatabase& file, const char* sql) {
 
 }  // namespace
 
-// The draft's ID is chosen and every row written while both files are locked for writing (the cache file
-// first, always in that order), so two saves at once can neither pick one ID nor mix their rows; a save
-// that does not get both locks in time stores nothing. The cache file commits first: a process that ends
-// between the two commits leaves attachment rows without their draft, which the next launch removes, and
-// never a draft without its attachments. The ID goes past every ID the drafts table has given and every ID
-// an attachment row carries.
+// The draft's ID is reserved first, in the accounts file's sequence of draft IDs by one statement that
+// commits on its own, so two saves never take one ID and neither waits for the other's photos. Each file
+// is then locked only for its own writes: the attachments in one transaction of the cache file, committed
+// first, then the draft's row in one of the accounts file. A process that ends between the two commits
+// leaves attachment rows without their draft, which the next launch removes, and never a draft without
+// its attachments; an ID reserved for a save that wrote nothing is skipped. The ID goes past every ID the
+// drafts table has given and every ID an attachment row carries.
 long long DBHandlerUpdate::storeDraftForAccount(int tweetType, const std::string& text,
                                                 const std::optional<std::string>& sentTo, std::uint64_t inReplyToID,
                                                 const MyDraft::ImageList& images, const MyDraft::URLList& videos,
                                                 const std::string& account) {
   // Encoded before the transaction, which then holds the files only as long as the writing takes.
-  return writeDraft(DraftFiles{cacheFilePath(), accountsFilePath()}, tweetType, text, sentTo, inReplyToID,
-                    encodePictures(images), videos, account);
+  return writeDraft(DraftFiles{cacheFilePath(), accountsFilePath(), {}}, tweetType, text, sentTo, inReplyToID,
+                    *encodePictures(images), videos, account);
 }
 
 void DBHandlerUpdate::storeDraftForAccountInBackground(int tweetType, std::string text, std::optional<std::string> sentTo,
@@ -58,81 +59,111 @@ void DBHandlerUpdate::storeDraftForAccountInBackground(int tweetType, std::strin
   // Encoding a photo and syncing two files take longer than a frame: the main thread only hands over
   // copies and hears the answer. The worker writes through connections of its own, so nothing it does
   // runs inside a transaction the main thread has open on the shared cache connection; it needs nothing
-  // of the program but the two paths, found here.
-  DraftFiles files{cacheFilePath(), accountsFilePath()};
+  // of the program but the two paths, found here. A quit waits for it only so long: then it gives up.
+  DraftFiles files{cacheFilePath(), accountsFilePath(), &DraftSaves::givingUp};
   DraftSaves::start([=, images = std::move(images), videos = std::move(videos),
                      done = std::move(done)]() -> std::function<void()> {
-    long long draftID = writeDraft(files, tweetType, text, sentTo, inReplyToID, encodePictures(images), videos, account);
+    long long draftID = 0;
+    if (auto pictures = encodePictures(images, files.giveUp))
+      draftID = writeDraft(files, tweetType, text, sentTo, inReplyToID, std::move(*pictures), videos, account);
     return [done, draftID] {
       if (done) done(draftID);
     };
   });
 }
 
-std::vector<DBHandlerUpdate::Data> DBHandlerUpdate::encodePictures(const MyDraft::ImageList& images) {
+std::optional<std::vector<DBHandlerUpdate::Data>> DBHandlerUpdate::encodePictures(const MyDraft::ImageList& images,
+                                                                                  const std::function<bool()>& giveUp) {
   std::vector<Data> pictures;
   for (const Image& image : images) {
+    if (giveUp && giveUp()) return std::nullopt;
     if (auto png = image.encodePNG(); !png.empty()) pictures.push_back(std::move(png));
   }
   return pictures;
+}
+
+long long DBHandlerUpdate::reserveDraftID(SQLDatabase& file, long long past) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    auto rows = file.executeQuery(
+        "UPDATE sqlite_sequence SET seq = max(seq, ifnull((SELECT max(dID) FROM drafts), 0), ?) + 1 "
+        "WHERE name = 'drafts' RETURNING seq",
+        {Value(past)});
+    if (!rows) return 0;
+    const bool reserved = rows->next();
+    const long long draftID = reserved ? rows->longLongIntForColumnIndex(0) : 0;
+    if (reserved) rows->next();  // the statement's end, where it commits
+    if (rows->failed()) return 0;
+    if (reserved) return draftID;
+    // The sequence gets its row with the table's first insert: a file that never held a draft gets it here.
+    if (!file.executeUpdate("INSERT INTO sqlite_sequence (name, seq) SELECT 'drafts', 0 "
+                            "WHERE NOT EXISTS (SELECT 1 FROM sqlite_sequence WHERE name = 'drafts')"))
+      return 0;
+  }
+  return 0;
 }
 
 long long DBHandlerUpdate::writeDraft(const DraftFiles& files, int tweetType, const std::string& text,
                                       const std::optional<std::string>& sentTo, std::uint64_t inReplyToID,
                                       std::vector<Data> pictures, const MyDraft::URLList& videos,
                                       const std::string& account) {
+  auto givenUp = [&] { return files.giveUp && files.giveUp(); };
   std::unique_ptr<SQLDatabase> cache;
   if (std::filesystem::exists(files.cache)) {
     cache = SQLDatabase::databaseWithPath(files.cache);
-    cache->setBusyRetryTimeout(kDraftBusyRetries);
     if (!cache->open()) cache.reset();
   }
   const bool hasAttachments = !pictures.empty() || !videos.empty();
   if (hasAttachments && !cache) return 0;
   auto file = openAccountsDB(files.accounts);
   if (!file) return 0;
-  file->setBusyRetryTimeout(kDraftBusyRetries);
-  if (cache && !cache->beginTransaction()) return 0;
-  if (!file->beginTransaction()) {
-    if (cache) cache->rollback();
-    return 0;
+  for (SQLDatabase* connection : {cache.get(), file.get()}) {
+    if (!connection) continue;
+    connection->setBusyRetryTimeout(kDraftBusyRetries);
+    connection->setGiveUpWhen(files.giveUp);
   }
-  auto abandon = [&] {
-    file->rollback();
-    if (cache) cache->rollback();
-    return 0LL;
-  };
 
-  long long draftID = std::max(largest(*file, "SELECT max(dID) FROM drafts"),
-                               largest(*file, "SELECT seq FROM sqlite_sequence WHERE name = 'drafts'"));
+  long long past = 0;
   if (cache) {
-    draftID = std::max({draftID, largest(*cache, "SELECT max(dID) FROM ImageAttachments"),
-                        largest(*cache, "SELECT max(dID) FROM VideoAttachments")});
+    past = std::max(largest(*cache, "SELECT max(dID) FROM ImageAttachments"),
+                    largest(*cache, "SELECT max(dID) FROM VideoAttachments"));
   }
-  ++draftID;
-  for (auto& png : pictures) {
-    if (!cache->executeUpdate("INSERT INTO ImageAttachments (dID, image) VALUES(?, ?)", nullptr,
-                              {Value(draftID), Value(std::move(png))}))
-      return abandon();
+  const long long draftID = givenUp() ? 0 : reserveDraftID(*file, past);
+  if (draftID == 0) return 0;
+
+  if (hasAttachments) {
+    if (!cache->beginTransaction()) return 0;
+    bool written = true;
+    for (auto& png : pictures) {
+      written = !givenUp() && cache->executeUpdate("INSERT INTO ImageAttachments (dID, image) VALUES(?, ?)", nullptr,
+                                                   {Value(draftID), Value(std::move(png))});
+      if (!written) break;
+    }
+    for (auto video = videos.begin(); written && video != videos.end(); ++video) {
+      written = cache->executeUpdate("INSERT INTO VideoAttachments (dID, videoUrl) VALUES(?, ?)", nullptr,
+                                     {Value(draftID), Value(videoText(*video))});
+    }
+    if (!written || givenUp() || !cache->commit()) {
+      cache->rollback();
+      return 0;
+    }
   }
-  for (const URL& video : videos) {
-    if (!cache->executeUpdate("INSERT INTO VideoAttachments (dID, videoUrl) VALUES(?, ?)", nullptr,
-                              {Value(draftID), Value(videoText(video))}))
-      return abandon();
-  }
-  if (!file->executeUpdate(
+
+  const bool stored =
+      !givenUp() && file->beginTransaction() &&
+      file->executeUpdate(
           "INSERT INTO drafts (dID, tweetType, tweetText, account, sentTo, inReplyToID) VALUES (?, ?, ?, ?, ?, ?);",
           nullptr, {Value(draftID), Value(tweetType), Value(text), Value(account), Value(sentTo.value_or(""))},
-          {std::to_string(inReplyToID)}))
-    return abandon();
-  if (cache && !cache->commit()) return abandon();
-  if (!file->commit()) {
-    file->rollback();
-    // Past this ID no other save can pick, since its rows are in the cache file: they go alone.
-    if (cache && hasAttachments) removeAttachments(*cache, draftID);
-    return 0;
+          {std::to_string(inReplyToID)}) &&
+      file->commit();
+  if (stored) return draftID;
+  if (file->inTransaction()) file->rollback();
+  if (hasAttachments) {
+    // Only this save has rows under its ID: they go alone, past any give-up, as a main-thread write waits.
+    cache->setGiveUpWhen({});
+    cache->setBusyRetryTimeout(kCleanUpBusyRetries);
+    removeAttachments(*cache, draftID);
   }
-  return draftID;
+  return 0;
 }
 
 void DBHandlerUpdate::removeAttachments(SQLDatabase& cache, long long draftID) {
@@ -160,37 +191,43 @@ void DBHandlerUpdate::removeOrphanedAttachments() {
   for (long long id : orphans) removeAttachments(*db_, id);
 }
 
-std::vector<std::shared_ptr<MyDraft>> DBHandlerUpdate::getDraftsForAccount(const std::string& account) {
+std::vector<std::shared_ptr<MyDraft>> DBHandlerUpdate::getDraftsForAccount(const std::string& account,
+                                                                           platform::foundation::Error* error) {
   std::vector<std::shared_ptr<MyDraft>> drafts;
+  auto unreadable = [&](const char* what) {
+    reportUnreadable(error, what);
+    return std::vector<std::shared_ptr<MyDraft>>();
+  };
   auto file = openAccountsDB();
-  if (!file) return drafts;
+  if (!file) return unreadable("drafts");
   auto rows = file->executeQuery("SELECT dID, tweetType, sentTo, tweetText, inReplyToID FROM drafts where account = ?",
                                  {Value(account)});
-  if (!rows) return drafts;
+  if (!rows) return unreadable("drafts");
   while (rows->next()) {
     long long draftID = rows->longLongIntForColumnIndex(0);
     auto images = std::make_shared<MyDraft::ImageList>();
     auto videos = std::make_shared<MyDraft::URLList>();
     if (db_) {
-      if (auto imageRows = db_->executeQuery("SELECT image FROM ImageAttachments where dID = ? ORDER BY rowid", {Value(draftID)})) {
-        while (imageRows->next()) {
-          auto bytes = imageRows->dataForColumnIndex(0);
-          Image image = bytes ? Image::decode(*bytes) : Image();
-          if (!image.isNull()) images->push_back(std::move(image));
-        }
+      auto imageRows = db_->executeQuery("SELECT image FROM ImageAttachments where dID = ? ORDER BY rowid", {Value(draftID)});
+      while (imageRows && imageRows->next()) {
+        auto bytes = imageRows->dataForColumnIndex(0);
+        Image image = bytes ? Image::decode(*bytes) : Image();
+        if (!image.isNull()) images->push_back(std::move(image));
       }
-      if (auto videoRows = db_->executeQuery("SELECT videoUrl FROM VideoAttachments where dID = ? ORDER BY rowid", {Value(draftID)})) {
-        while (videoRows->next()) {
-          auto text = videoRows->stringForColumnIndex(0);
-          if (auto url = text ? videoURL(*text) : std::nullopt) videos->push_back(std::move(*url));
-        }
+      auto videoRows = db_->executeQuery("SELECT videoUrl FROM VideoAttachments where dID = ? ORDER BY rowid", {Value(draftID)});
+      while (videoRows && videoRows->next()) {
+        auto text = videoRows->stringForColumnIndex(0);
+        if (auto url = text ? videoURL(*text) : std::nullopt) videos->push_back(std::move(*url));
       }
+      // A draft shown without the photos it has would be saved again without them.
+      if (!imageRows || imageRows->failed() || !videoRows || videoRows->failed()) return unreadable("draft attachments");
     }
     drafts.push_back(std::make_shared<MyDraft>(draftID, rows->intForColumnIndex(1),
                                                rows->stringForColumnIndex(2).value_or(""),
                                                rows->stringForColumnIndex(3).value_or(""),
                                                rows->unsignedLongLongIntForColumnIndex(4), images, videos));
   }
+  if (rows->failed()) return unreadable("drafts");
   rows->close();
   return drafts;
 }

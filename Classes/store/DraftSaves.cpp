@@ -1,7 +1,10 @@
 #include "Classes/store/DraftSaves.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <limits>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -12,10 +15,14 @@ namespace veltrin {
 
 namespace {
 
+using Steady = std::chrono::steady_clock;
+
 struct Running {
   std::mutex mutex;
   std::condition_variable none;
   int count = 0;
+  // When the saves give up, in ticks of the steady clock; never until a quit waits.
+  std::atomic<Steady::rep> giveUpAt{std::numeric_limits<Steady::rep>::max()};
 };
 
 // Never destroyed: a worker still running when the process ends must find it whole.
@@ -50,8 +57,17 @@ void DraftSaves::start(std::function<std::function<void()>()> save) {
 
 bool DraftSaves::waitForAll(double seconds) {
   Running& saves = running();
+  const auto now = Steady::now();
+  auto after = [&](double span) { return now + std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(span)); };
+  const auto end = after(seconds);
+  saves.giveUpAt = after(seconds - std::min(kLettingGoSeconds, seconds / 2)).time_since_epoch().count();
   std::unique_lock lock(saves.mutex);
-  return saves.none.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return saves.count == 0; });
+  const bool none = saves.none.wait_until(lock, end, [&] { return saves.count == 0; });
+  // With every save done, a later one works as before; one still running must keep giving up.
+  if (none) saves.giveUpAt = std::numeric_limits<Steady::rep>::max();
+  return none;
 }
+
+bool DraftSaves::givingUp() { return Steady::now().time_since_epoch().count() >= running().giveUpAt.load(); }
 
 }  // namespace veltrin

@@ -140,6 +140,7 @@ bool SQLDatabase::enterGuarded() {
 }
 
 bool SQLDatabase::waitWhileBusy(int& retries) const {
+  if (giveUpWhen_ && giveUpWhen_()) return false;
   usleep(20);
   return !(busyRetryTimeout_ != 0 && retries++ > busyRetryTimeout_);
 }

@@ -7,6 +7,7 @@
 // result set, scripts, the row id and change counters) holds the connection's lock, so a call that starts
 // while another thread is inside one waits for it instead of failing.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -116,6 +117,9 @@ class SQLDatabase {
   // Busy retries before an operation gives up (20 µs apart); 0 retries for ever.
   int busyRetryTimeout() const { return busyRetryTimeout_; }
   void setBusyRetryTimeout(int retries) { busyRetryTimeout_ = retries; }
+  // Once `stop` answers true, a busy file is waited for no longer: the operation gives up as if its
+  // retries were used up (a worker's write that the end of the program cuts short). Empty: never.
+  void setGiveUpWhen(std::function<bool()> stop) { giveUpWhen_ = std::move(stop); }
   bool shouldCacheStatements() const { return shouldCacheStatements_; }
   void setShouldCacheStatements(bool value);
   void clearCachedStatements();
@@ -157,6 +161,7 @@ class SQLDatabase {
   bool traceExecution_ = false;
   bool checkedOut_ = false;
   int busyRetryTimeout_ = 0;
+  std::function<bool()> giveUpWhen_;
   bool shouldCacheStatements_ = false;
   std::map<std::string, std::shared_ptr<SQLStatement>> cachedStatements_;
   std::map<const char*, std::unique_ptr<SQLStatement>> keptStatements_;

@@ -77,6 +77,7 @@ bool SQLResultSet::next() {
       break;
     }
   }
+  failed_ = code != SQLITE_ROW && code != SQLITE_DONE;
   if (code != SQLITE_ROW) close();
   return code == SQLITE_ROW;
 }

@@ -32,6 +32,9 @@ class SQLResultSet {
 
   // true when a row is current; false at the end or on an error, after which the set has closed itself.
   bool next();
+  // true when next() ended on an error (the file stayed busy, say) rather than after the last row: the
+  // rows read so far are not the whole answer.
+  bool failed() const { return failed_; }
   // Harmless when already closed.
   void close();
   bool hasAnotherRow() const;
@@ -112,6 +115,7 @@ class SQLResultSet {
   std::string query_;
   std::map<std::string, int> columnNameToIndexMap_;
   bool columnNamesSetup_ = false;
+  bool failed_ = false;
 };
 
 }  // namespace veltrin

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <set>
 
 #include "Classes/compose/ComposeAppServices.h"
@@ -29,6 +30,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/TextView.h"
+#include "support/BoundedWait.h"
 
 namespace veltrin::endtoend {
 namespace {
@@ -302,7 +304,8 @@ int watchedDraftSave(ScenarioChild& child) {
 }
 
 // Types, picks every picture the parent wrote (paths joined by ';'), chooses "Save as Draft" and quits at
-// once, while the save is still on its way to the store.
+// once, while the save is still on its way to the store. With VELTRIN_E2E_GO set, the choice waits until
+// the parent has made that file (once it holds a lock the save will meet).
 int quitDuringDraftSave(ScenarioChild& child) {
   if (!child.awaitHomeIdle()) return child.report("failed: the launch refresh did not end"), 1;
   auto composer = openComposer(child);
@@ -315,6 +318,9 @@ int quitDuringDraftSave(ScenarioChild& child) {
     at = end + 1;
   }
   child.report("attached " + std::to_string(composeShell().attachedImages().size()));
+  if (const std::string go = environment("VELTRIN_E2E_GO"); !go.empty()) {
+    if (!testing::waitUntil([&] { return std::filesystem::exists(go); }, 60)) return child.report("failed: no go"), 1;
+  }
   TestDriver::tap(*composer->closeButton());
   if (!ControllerTestDriver::visibleSheet()) return child.report("failed: no close sheet"), 1;
   ControllerTestDriver::answerSheet("Save as Draft");

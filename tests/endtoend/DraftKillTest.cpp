@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <random>
 #include <thread>
 
@@ -180,6 +181,32 @@ TEST_P(DraftQuitTest, QuittingDuringASaveKeepsTheDraftAndEndsCleanly) {
   EXPECT_EQ(drafts[0].text, "draft saved at quit");
   ASSERT_EQ(drafts[0].images.size(), attached.size());
   for (std::size_t i = 0; i < attached.size(); ++i) EXPECT_TRUE(samePixels(drafts[0].images[i], attached[i])) << i;
+  EXPECT_TRUE(orphanAttachmentIDs(accountsPath(), cachePath()).empty());
+}
+
+// Quitting while the save waits for the accounts file, which another process holds for writing: the
+// save gives up within the quit's wait and the program ends cleanly, with nothing of the draft stored and
+// both files whole.
+TEST_P(DraftQuitTest, QuittingWhileTheSaveWaitsForALockEndsWithinTheWait) {
+  startService();
+  const std::string picture = parentHome_.path() + "/locked.jpg";
+  ASSERT_TRUE(writeJPEG(makePicture(800, 600, 901u), picture));
+  const std::string go = parentHome_.path() + "/go";
+  auto child = startChild("quit-during-draft-save", kPagesOf50,
+                          {{"VELTRIN_E2E_TEXT", "draft at a locked quit"}, {"VELTRIN_E2E_PICTURES", picture},
+                           {"VELTRIN_E2E_GO", go}});
+  EXPECT_EQ(expectLine(*child, "attached "), "1");
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open(accountsPath().c_str(), &holder), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  std::ofstream(go) << "go";
+  EXPECT_EQ(expectLine(*child, "saving "), "open");
+  expectCleanExit(*child);
+  sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(holder);
+
+  expectFilesWhole();
+  EXPECT_TRUE(storedDrafts(accountsPath(), cachePath()).empty()) << child->transcript();
   EXPECT_TRUE(orphanAttachmentIDs(accountsPath(), cachePath()).empty());
 }
 

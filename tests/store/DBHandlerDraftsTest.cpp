@@ -7,10 +7,15 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <mutex>
 #include <set>
 
+#include "Classes/store/DraftSaves.h"
+#include "Classes/store/MyStatus.h"
 #include "DBHandlerTestSupport.h"
 #include "support/BoundedWait.h"
 #include "support/VirtualClock.h"
@@ -140,43 +145,152 @@ TEST_F(DBHandlerTest, ADraftIsWholeOrAbsentAfterAKillWhileItIsStored) {
   }
 }
 
-// The connections that have started a BEGIN on the cache file: a store waiting for its write lock.
-struct CacheLockWaiters {
-  static CacheLockWaiters& shared() {
-    static CacheLockWaiters waiters;
-    return waiters;
+// The statements of every connection opened while it lives (the saves' own), in the order they start:
+// which connection started what on which file. An action can run on the thread that starts a given
+// statement, before the statement does anything: holding a save there, or taking a file's lock.
+class StatementWatch {
+ public:
+  struct Started {
+    sqlite3* connection;
+    std::string file;  // the file's name
+    std::string sql;
+  };
+
+  StatementWatch() {
+    current() = this;
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(watch));
+  }
+  ~StatementWatch() {
+    release();
+    sqlite3_reset_auto_extension();
+    current() = nullptr;
+  }
+
+  // Runs `action` once, on the thread that next starts a statement beginning with `prefix` on `file`.
+  void onStart(const std::string& file, const std::string& prefix, std::function<void()> action) {
+    std::lock_guard lock(mutex_);
+    actions_.push_back({file, prefix, std::move(action)});
+  }
+  // Holds the thread that starts such a statement until release().
+  void holdAt(const std::string& file, const std::string& prefix) {
+    onStart(file, prefix, [this] {
+      std::unique_lock lock(mutex_);
+      held_ = true;
+      released_.wait(lock, [this] { return !held_; });
+    });
+  }
+  bool holding() {
+    std::lock_guard lock(mutex_);
+    return held_;
+  }
+  void release() {
+    std::lock_guard lock(mutex_);
+    held_ = false;
+    released_.notify_all();
+  }
+  std::size_t startedSoFar() {
+    std::lock_guard lock(mutex_);
+    return started_.size();
+  }
+  // The connections that, from the `from`th statement on, started one writing `file` (or, with `prefix`,
+  // one beginning with it).
+  std::size_t writers(const std::string& file, std::size_t from = 0, const std::string& prefix = "") {
+    std::lock_guard lock(mutex_);
+    std::set<sqlite3*> connections;
+    for (std::size_t i = from; i < started_.size(); ++i) {
+      const Started& each = started_[i];
+      const bool reads = begins(each.sql, "SELECT") || begins(each.sql, "PRAGMA");
+      if (each.file == file && (prefix.empty() ? !reads : begins(each.sql, prefix))) connections.insert(each.connection);
+    }
+    return connections.size();
+  }
+
+ private:
+  struct Action {
+    std::string file, prefix;
+    std::function<void()> run;
+  };
+  static StatementWatch*& current() {
+    static StatementWatch* watch = nullptr;
+    return watch;
+  }
+  static bool begins(const std::string& sql, const std::string& prefix) {
+    return strncasecmp(sql.c_str(), prefix.c_str(), prefix.size()) == 0;
   }
   static int trace(unsigned, void*, void* statement, void*) {
     auto* prepared = static_cast<sqlite3_stmt*>(statement);
     const char* sql = sqlite3_sql(prepared);
-    const char* file = sqlite3_db_filename(sqlite3_db_handle(prepared), "main");
-    if (sql && file && strncasecmp(sql, "BEGIN", 5) == 0 &&
-        std::string(file).ends_with(DBHandlerUpdate::kCacheFileName)) {
-      std::lock_guard lock(shared().mutex);
-      shared().connections.insert(sqlite3_db_handle(prepared));
+    const char* path = sqlite3_db_filename(sqlite3_db_handle(prepared), "main");
+    StatementWatch* watch = current();
+    if (!watch || !sql || !path) return 0;
+    Started started{sqlite3_db_handle(prepared), std::filesystem::path(path).filename().string(), sql};
+    std::function<void()> action;
+    {
+      std::lock_guard lock(watch->mutex_);
+      for (auto each = watch->actions_.begin(); each != watch->actions_.end(); ++each) {
+        if (each->file == started.file && begins(started.sql, each->prefix)) {
+          action = std::move(each->run);
+          watch->actions_.erase(each);
+          break;
+        }
+      }
+      watch->started_.push_back(std::move(started));
     }
+    if (action) action();
     return 0;
   }
   static int watch(sqlite3* db, const char**, const sqlite3_api_routines*) {
     sqlite3_trace_v2(db, SQLITE_TRACE_STMT, trace, nullptr);
     return SQLITE_OK;
   }
-  std::size_t count() {
-    std::lock_guard lock(mutex);
-    return connections.size();
-  }
-  std::mutex mutex;
-  std::set<sqlite3*> connections;
+
+  std::mutex mutex_;
+  std::condition_variable released_;
+  bool held_ = false;
+  std::vector<Started> started_;
+  std::vector<Action> actions_;
 };
+
+const std::string kCacheFile = DBHandlerUpdate::kCacheFileName;
+const std::string kAccountsFile = DBHandlerUpdate::kAccountsFileName;
+
+// A second connection to one of the files that takes its write lock and keeps it until let go.
+class LockHolder {
+ public:
+  explicit LockHolder(const std::string& path) { EXPECT_EQ(sqlite3_open(path.c_str(), &db_), SQLITE_OK); }
+  ~LockHolder() {
+    letGo();
+    sqlite3_close(db_);
+  }
+  bool take(const char* write = nullptr) {
+    held_ = sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    return held_ && (!write || sqlite3_exec(db_, write, nullptr, nullptr, nullptr) == SQLITE_OK);
+  }
+  void commit() {
+    if (held_) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    held_ = false;
+  }
+  void letGo() {
+    if (held_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    held_ = false;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+  bool held_ = false;
+};
+
+std::string pathOf(const std::string& file) {
+  return file == kCacheFile ? DBHandlerUpdate::cacheFilePath() : DBHandlerUpdate::accountsFilePath();
+}
 
 // Two saves that both reach the cache file while another connection writes to it: once it lets go,
 // each keeps an ID and a photo of its own; neither takes the other's ID or deletes the other's photo.
 TEST_F(DBHandlerTest, TwoSavesAtOnceKeepTheirOwnIDsAndPhotos) {
   VirtualClock clock;
-  sqlite3* holder = nullptr;
-  ASSERT_EQ(sqlite3_open(DBHandlerUpdate::cacheFilePath().c_str(), &holder), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-  sqlite3_auto_extension(reinterpret_cast<void (*)()>(CacheLockWaiters::watch));
+  LockHolder holder(DBHandlerUpdate::cacheFilePath());
+  ASSERT_TRUE(holder.take());
+  StatementWatch watch;
 
   std::vector<long long> ids;
   for (std::uint8_t red : {40, 80}) {
@@ -184,12 +298,10 @@ TEST_F(DBHandlerTest, TwoSavesAtOnceKeepTheirOwnIDsAndPhotos) {
                                                       {solid(16, red)}, {}, "ann",
                                                       [&ids](long long id) { ids.push_back(id); });
   }
-  const bool bothWaiting = waitUntil([] { return CacheLockWaiters::shared().count() >= 2; }, 30);
-  sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
-  sqlite3_close(holder);
+  const bool bothWaiting = waitUntil([&] { return watch.writers(kCacheFile, 0, "BEGIN") >= 2; }, 30);
+  holder.commit();
   ASSERT_TRUE(bothWaiting) << "the saves did not reach the cache file";
   ASSERT_TRUE(clock.runUntil([&] { return ids.size() == 2; }, 30)) << "the saves did not answer";
-  sqlite3_reset_auto_extension();
 
   EXPECT_NE(ids[0], 0);
   EXPECT_NE(ids[1], 0);
@@ -201,6 +313,121 @@ TEST_F(DBHandlerTest, TwoSavesAtOnceKeepTheirOwnIDsAndPhotos) {
     ASSERT_EQ(draft->imageAttachments()->size(), 1u);
     EXPECT_EQ("photo " + std::to_string((*draft->imageAttachments())[0].pixel(0, 0).r), draft->tweetText());
   }
+}
+
+class DraftSaveUnderLoadTest : public DBHandlerTest {
+ protected:
+  void SetUp() override {
+    DBHandlerTest::SetUp();
+    handler->saveAccount(Value(Dictionary{{"id", 7}, {"screen_name", "ann"}, {"name", "Ann"}}), " ", 0);
+    earlier = handler->storeDraftForAccount(0, "earlier", std::nullopt, 0, {solid(4, 9)}, {}, "ann");
+    ASSERT_GT(earlier, 0);
+  }
+  void startSave(std::vector<Image> photos) {
+    DBHandlerUpdate::storeDraftForAccountInBackground(0, "later", std::nullopt, 0, std::move(photos), {}, "ann",
+                                                      [this](long long id) { answers.push_back(id); });
+  }
+  // What the main thread reads meanwhile: the last commit, whole, and no error.
+  void expectTheLastCommit() {
+    platform::foundation::Error error;
+    auto accounts = handler->loadAccounts(&error);
+    EXPECT_EQ(error.code, 0) << error.localizedDescription();
+    ASSERT_EQ(accounts.size(), 1u);
+    EXPECT_EQ(accounts[0]->name().text(), "Ann");
+    auto drafts = handler->getDraftsForAccount("ann", &error);
+    EXPECT_EQ(error.code, 0) << error.localizedDescription();
+    ASSERT_EQ(drafts.size(), 1u);
+    EXPECT_EQ(drafts[0]->draftID(), earlier);
+    EXPECT_EQ(drafts[0]->imageAttachments()->size(), 1u);
+  }
+  // The answer of the one save, on the main loop.
+  long long answer() {
+    EXPECT_TRUE(clock.runUntil([&] { return !answers.empty(); }, 30)) << "the save did not answer";
+    return answers.empty() ? -1 : answers[0];
+  }
+
+  // The save answered with a new ID, under which the draft is stored with its photos.
+  void expectTheSaveStored(std::size_t photos) {
+    long long id = answer();
+    EXPECT_GT(id, earlier);
+    auto drafts = handler->getDraftsForAccount("ann");
+    ASSERT_EQ(drafts.size(), 2u);
+    EXPECT_EQ(drafts[1]->draftID(), id);
+    EXPECT_EQ(drafts[1]->imageAttachments()->size(), photos);
+  }
+
+  VirtualClock clock;
+  long long earlier = 0;
+  std::vector<long long> answers;
+};
+
+// While a save writes its photos, the accounts and the drafts read as last committed.
+TEST_F(DraftSaveUnderLoadTest, ReadersSeeTheLastCommitWhileASaveWritesItsPhotos) {
+  StatementWatch watch;
+  watch.holdAt(kCacheFile, "INSERT INTO ImageAttachments");
+  startSave({solid(16, 1), solid(16, 2)});
+  ASSERT_TRUE(waitUntil([&] { return watch.holding(); }, 30)) << "the save did not reach its photos";
+  expectTheLastCommit();
+  watch.release();
+  expectTheSaveStored(2);
+}
+
+// A save that waits for the accounts file, written by another connection, leaves the cache file to other
+// writers; readers of the accounts file see its last commit, not the other connection's change.
+TEST_F(DraftSaveUnderLoadTest, ASaveWaitingForTheAccountsFileLeavesTheCacheToOtherWriters) {
+  LockHolder holder(DBHandlerUpdate::accountsFilePath());
+  ASSERT_TRUE(holder.take("UPDATE accounts SET name = 'not yet'"));
+  StatementWatch watch;
+  startSave({solid(16, 3)});
+  ASSERT_TRUE(waitUntil([&] { return watch.writers(kAccountsFile) >= 1; }, 30)) << "the save did not reach the file";
+
+  handler->storeTweet("ann", MyStatus(serviceStatus(11, "stored meanwhile")));
+  EXPECT_EQ(cacheScalar("SELECT count(*) FROM storedtweets WHERE id = 11"), 1);
+  expectTheLastCommit();
+  holder.letGo();
+  expectTheSaveStored(1);
+}
+
+// A quit while a save waits for a file another connection holds: the save gives up within the quit's
+// wait and writes nothing, wherever it waits; the next save works as before.
+TEST_F(DraftSaveUnderLoadTest, AQuitDuringASaveThatWaitsForAFileEndsWithinTheWait) {
+  constexpr double kQuitWait = 2;
+  const struct {
+    const char* where;
+    std::string held;
+    const char* takenAt;  // the save's statement on the other file that the lock is taken at; none: at once
+  } cases[] = {
+      {"the accounts file, before the save has an ID", kAccountsFile, nullptr},
+      {"the cache file, before the photos", kCacheFile, nullptr},
+      {"the accounts file, once the photos are in", kAccountsFile, "COMMIT"},
+  };
+  for (const auto& waiting : cases) {
+    SCOPED_TRACE(waiting.where);
+    answers.clear();
+    LockHolder holder(pathOf(waiting.held));
+    StatementWatch watch;
+    std::atomic<bool> taken = false;
+    std::atomic<std::size_t> takenAfter = 0;
+    auto take = [&] {
+      takenAfter = watch.startedSoFar();
+      taken = holder.take();
+    };
+    if (waiting.takenAt) watch.onStart(kCacheFile, waiting.takenAt, take);
+    else take();
+    startSave({solid(16, 4), solid(16, 5)});
+    ASSERT_TRUE(waitUntil([&] { return taken && watch.writers(waiting.held, takenAfter) >= 1; }, 30))
+        << "the save did not come to wait";
+
+    EXPECT_TRUE(DraftSaves::waitForAll(kQuitWait)) << "the save outlived the quit's wait";
+    holder.letGo();
+    EXPECT_EQ(answer(), 0);
+    expectTheLastCommit();
+    EXPECT_EQ(cacheScalar("SELECT count(*) FROM ImageAttachments"), 1);
+  }
+
+  answers.clear();
+  startSave({solid(16, 6)});
+  expectTheSaveStored(1);
 }
 
 TEST_F(DBHandlerTest, LaunchRemovesAttachmentsNoDraftOwns) {

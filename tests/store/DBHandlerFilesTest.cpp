@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "DBHandlerTestSupport.h"
 
@@ -127,6 +128,56 @@ TEST_F(DBHandlerTest, AnUnreadableCacheFileIsSetAsideAndMadeAgainFromTheTemplate
     handler->storeTweet("carol", MyStatus(serviceStatus(9, "after recovery")));
     EXPECT_EQ(handler->loadStoredTweets("carol").size(), 1u);
     EXPECT_EQ(bytesOf(DBHandlerUpdate::accountsFilePath()), accountsBefore);
+  }
+}
+
+// The accounts file keeps a write-ahead log, so readers see the last commit while another connection
+// writes; the log and its index are as private as the file.
+TEST_F(DBHandlerTest, TheAccountsFileLogsAheadInFilesAsPrivateAsItself) {
+  handler->saveAccount(Value(Dictionary{{"id", 1}, {"screen_name", "erin"}}), " ", 0);
+  const std::string path = DBHandlerUpdate::accountsFilePath();
+  sqlite3* writer = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &writer), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(writer, "BEGIN; UPDATE accounts SET name = 'pending'", nullptr, nullptr, nullptr), SQLITE_OK);
+  for (const char* suffix : {"-wal", "-shm"}) EXPECT_EQ(mode(path + suffix), 0600) << suffix;
+  EXPECT_EQ(mode(path), 0600);
+  EXPECT_EQ(mode(fs::path(path).parent_path()), 0700);
+  auto accounts = handler->loadAccounts();
+  ASSERT_EQ(accounts.size(), 1u);
+  EXPECT_EQ(accounts[0]->name().text(), "");
+  sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(writer);
+  EXPECT_EQ(handler->loadAccounts()[0]->name().text(), "pending");
+}
+
+// A read that cannot get the file (another connection keeps it to itself) answers nothing and says so.
+TEST_F(DBHandlerTest, AReadThatCannotGetTheAccountsFileSaysSo) {
+  handler->saveAccount(Value(Dictionary{{"id", 1}, {"screen_name", "erin"}}), " ", 0);
+  ASSERT_GT(handler->storeDraftForAccount(0, "kept", std::nullopt, 0, {}, {}, "erin"), 0);
+  sqlite3* keeper = nullptr;
+  ASSERT_EQ(sqlite3_open(DBHandlerUpdate::accountsFilePath().c_str(), &keeper), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(keeper, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  const struct {
+    const char* read;
+    std::function<std::size_t(platform::foundation::Error*)> count;
+  } reads[] = {
+      {"accounts", [&](platform::foundation::Error* error) { return handler->loadAccounts(error).size(); }},
+      {"drafts", [&](platform::foundation::Error* error) { return handler->getDraftsForAccount("erin", error).size(); }},
+  };
+  for (const auto& each : reads) {
+    SCOPED_TRACE(each.read);
+    platform::foundation::Error error;
+    EXPECT_EQ(each.count(&error), 0u);
+    EXPECT_EQ(error.domain, DBHandlerUpdate::kErrorDomain);
+    EXPECT_EQ(error.code, DBHandlerUpdate::kUnreadable);
+  }
+  sqlite3_close(keeper);
+  for (const auto& each : reads) {
+    SCOPED_TRACE(each.read);
+    platform::foundation::Error error;
+    EXPECT_EQ(each.count(&error), 1u);
+    EXPECT_EQ(error.code, 0);
   }
 }
 
