@@ -319,6 +319,8 @@ void MessagesViewController::doDM(const std::string& screenName) {
     if (auto self = weak.lock()) self->refreshContent();
   });
   if (!composer) return;
+  // The picker's popover would lie hidden under the composer and take its first tap (the Send) to close.
+  if (popoverController_ && popoverController_->isPopoverVisible()) popoverController_->dismissPopoverAnimated(true);
   composer->setModalPresentationStyle(platform::ui::ViewController::PageSheet);
   services->presentModal(*this, composer);
 }

@@ -98,13 +98,17 @@ void VeltrinHDAppDelegate::showNotification(const std::string& message, View* ho
 }
 
 void VeltrinHDAppDelegate::hideNotification(View* host) {
-  // The panel that is up goes down wherever it was shown, so none is stranded on screen.
+  // A hide takes down the panel of its own host. The panel that is up elsewhere stays while its host is on
+  // screen: a hide from another screen (a notice of its own that never showed, a timer of an earlier
+  // notice) must not cut short what is being read there; its own screen takes it down. One whose host has
+  // left the screen goes now, so that none comes back on screen stranded.
   auto up = gNoticePanel.lock();
-  if (up) animatePanel(*up, 0, 0.1);
+  std::shared_ptr<View> own;
   if (host != nullptr) {
-    auto panel = host->viewWithTag(kNoticeTag);
-    if (panel && panel.get() != host && panel != up) animatePanel(*panel, 0, 0.1);
+    own = host->viewWithTag(kNoticeTag);
+    if (own && own.get() != host) animatePanel(*own, 0, 0.1);
   }
+  if (up && up != own && up->window() == nullptr) animatePanel(*up, 0, 0.1);
   gNoticePanel.reset();
 }
 

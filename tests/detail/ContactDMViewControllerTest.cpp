@@ -94,12 +94,13 @@ TEST_F(ContactDMTest, TheMessagesListTogglesThePickerAndOpensTheDirectMessageCom
   EXPECT_EQ(shell.composerRecipients, std::vector<std::string>{"bob"});
   ASSERT_EQ(shell.presented.size(), 1u);
   EXPECT_EQ(shell.presented[0]->modalPresentationStyle(), ui::ViewController::PageSheet);
-  EXPECT_TRUE(popover->isPopoverVisible()) << "the picker stays open";
+  EXPECT_FALSE(popover->isPopoverVisible()) << "the picker goes as the composer opens, or it would take its first tap";
 
   ASSERT_TRUE(shown.tap(contacts));
-  EXPECT_FALSE(popover->isPopoverVisible());
-  ASSERT_TRUE(shown.tap(contacts));
   EXPECT_NE(messages->contactsPopover(), popover) << "a new picker for every opening";
+  EXPECT_TRUE(messages->contactsPopover()->isPopoverVisible());
+  ASSERT_TRUE(shown.tap(contacts));
+  EXPECT_FALSE(messages->contactsPopover()->isPopoverVisible());
 }
 
 // The picker's "Loading Contacts" alert shows over the popover that holds the picker: one OK closes it and

@@ -298,14 +298,22 @@ TEST(MessagesToolbarTest, EditNewTweetAndThePickedContact) {
   EXPECT_TRUE(screen->popoverController()->isPopoverVisible());
   EXPECT_EQ(screen->popoverController()->anchorItem(), items[5].get());
   ASSERT_TRUE(std::dynamic_pointer_cast<ContactDMViewController>(screen->popoverController()->contentViewController()));
-  screen->doDM("bob");
-  EXPECT_EQ(shell.composerRecipients, std::vector<std::string>{"bob"});
   // The picker's "Loading Contacts" alert holds every tap until it is answered.
   using platform::ui::ControllerTestDriver;
   if (ControllerTestDriver::visibleAlert()) {
     EXPECT_TRUE(ControllerTestDriver::answerAlert("OK"));
   }
   EXPECT_TRUE(testing::ControlFinder::byImage(*window, "dmicon.png").tap());
+  EXPECT_FALSE(screen->popoverController()->isPopoverVisible());
+
+  // A picked contact: the composer opens and the picker goes, so none lies hidden under the composer.
+  EXPECT_TRUE(testing::ControlFinder::byImage(*window, "dmicon.png").tap());
+  EXPECT_TRUE(screen->popoverController()->isPopoverVisible());
+  if (ControllerTestDriver::visibleAlert()) {
+    EXPECT_TRUE(ControllerTestDriver::answerAlert("OK"));
+  }
+  screen->doDM("bob");
+  EXPECT_EQ(shell.composerRecipients, std::vector<std::string>{"bob"});
   EXPECT_FALSE(screen->popoverController()->isPopoverVisible());
 
   shell.theme = 1;

@@ -1,9 +1,10 @@
-// The one notice panel: a show while one is up is dropped, a hide takes the panel down wherever it is,
-// and a show without a host marks nothing.
+// The one notice panel: a show while one is up is dropped, a hide takes down its own host's panel and one
+// whose host left the screen, and a show without a host marks nothing.
 #include "ShellTestSupport.h"
 #include "platform/graphics/StringDrawing.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Window.h"
 
 namespace veltrin::testing {
 namespace {
@@ -121,7 +122,7 @@ TEST_F(NoticePanelTest, SequencesOfShowsAndHides) {
 }
 
 TEST_F(NoticePanelTest, NoPanelIsStrandedAndNoNoticeDroppedForGood) {
-  // A hide sent to another view still takes down the panel that is up.
+  // A hide sent to another view takes down the panel that is up when its host is on no screen.
   VeltrinHDAppDelegate::showNotification("Loading Account", first.get());
   VeltrinHDAppDelegate::hideNotification(second.get());
   EXPECT_TRUE(isDown(*panels(*first).front()));
@@ -139,6 +140,26 @@ TEST_F(NoticePanelTest, NoPanelIsStrandedAndNoNoticeDroppedForGood) {
   EXPECT_FALSE(VeltrinHDAppDelegate::isNoticeShowing());
   VeltrinHDAppDelegate::showNotification("Later", first.get());
   EXPECT_TRUE(isUp(*panels(*first).back()));
+}
+
+// A panel on screen is taken down only by a hide of its own host: a late hide from a screen behind (its
+// own notice never showed) leaves it up, and clears the mark so the next notice is not lost. Once its host
+// has left the screen, any hide takes it down.
+TEST_F(NoticePanelTest, AHideFromAnotherScreenLeavesThePanelOnScreenUp) {
+  auto window = std::make_shared<platform::ui::Window>(Rect(0, 0, 1024, 768));
+  window->addSubview(first);
+  window->addSubview(second);
+  VeltrinHDAppDelegate::showNotification("You cannot send messages", second.get());
+  VeltrinHDAppDelegate::hideNotification(first.get());
+  EXPECT_TRUE(isUp(*panels(*second).front()));
+  EXPECT_FALSE(VeltrinHDAppDelegate::isNoticeShowing());
+  VeltrinHDAppDelegate::hideNotification(second.get());
+  EXPECT_TRUE(isDown(*panels(*second).front()));
+
+  VeltrinHDAppDelegate::showNotification("Loading", second.get());
+  second->removeFromSuperview();
+  VeltrinHDAppDelegate::hideNotification(first.get());
+  EXPECT_TRUE(isDown(*panels(*second).back())) << "no panel comes back on screen stranded";
 }
 
 TEST_F(NoticePanelTest, AnAlertClosesItselfAfterTwoSeconds) {
