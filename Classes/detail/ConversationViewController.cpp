@@ -253,7 +253,8 @@ void ConversationViewController::wasDeleted(TwitterClient& client, TwitterClient
     showNotice(client.errorDetail().empty() ? client.errorMessage() : client.errorDetail(), 2.0);
     return;
   }
-  if (deletions_.empty()) closeNotice();
+  // The work notice goes with the last answer; another deletion's error runs its full time.
+  if (deletions_.empty() && !notice_.isTimed()) closeNotice();
   removeConfirmed(id);
 }
 
@@ -302,19 +303,14 @@ void ConversationViewController::screenWentAway() {
 }
 
 void ConversationViewController::showNotice(const std::string& text, double seconds) {
-  auto* services = DetailAppServices::getDelegate();
-  if (!services) return;
-  services->showNotice(*view(), text);
-  if (seconds <= 0) return;
-  std::weak_ptr<ConversationViewController> weak =
-      std::static_pointer_cast<ConversationViewController>(shared_from_this());
-  RunLoop::main().performAfter(seconds, [weak] {
-    if (auto self = weak.lock()) self->closeNotice();
-  });
+  if (seconds <= 0)
+    notice_.show(*view(), text);
+  else
+    notice_.showFor(view(), text, seconds);
 }
 
 void ConversationViewController::closeNotice() {
-  if (auto* services = DetailAppServices::getDelegate(); services && isViewLoaded()) services->hideNotice(*view());
+  if (isViewLoaded()) notice_.close(*view());
 }
 
 std::string ConversationViewController::mailSubject() const { return "Conversation with @" + currentContact_; }

@@ -10,6 +10,7 @@
 #include "Classes/api/TwitterClient.h"
 #include "Classes/detail/MessageGrouping.h"
 #include "Classes/detail/MessageToolBar.h"
+#include "Classes/detail/ScreenNotice.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -115,6 +116,7 @@ class ConversationViewController : public platform::ui::ViewController,
     std::uint64_t id = 0;
   };
   std::vector<Deletion> deletions_;
+  ScreenNotice notice_;
   bool closed_ = false;
   std::optional<platform::ui::IndexPath> ip_;
 };

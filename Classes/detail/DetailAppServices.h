@@ -26,7 +26,8 @@ class UserAccount;
 class DetailAppServices {
  public:
   using Value = platform::foundation::Value;
-  // How a conversation deletion ended: every message deleted, or the error text to show.
+  // How a conversation deletion ended: every message deleted, or not; the error text for the screen to
+  // show, empty when the shell has shown the service's own.
   struct DeletionReport {
     bool allDeleted = false;
     std::string error;
@@ -50,13 +51,15 @@ class DetailAppServices {
   virtual int badges() const { return 0; }
   // The Messages tab's badge text; nullopt removes it.
   virtual void setMessagesBadge(const std::optional<std::string>& /*text*/) {}
-  // The one notice panel over a screen's view; hideNotice closes it when it is over that view.
-  virtual void showNotice(platform::ui::View& /*over*/, const std::string& /*text*/) {}
+  // The one notice panel over a screen's view. It admits one notice at a time: showNotice answers false
+  // when another notice is up and this one was dropped. hideNotice takes down whichever notice is up.
+  virtual bool showNotice(platform::ui::View& /*over*/, const std::string& /*text*/) { return false; }
   virtual void hideNotice(platform::ui::View& /*over*/) {}
   // The cache's handler; nullptr when none is open.
   virtual DBHandlerUpdate* dbHandler() { return nullptr; }
   // Asks the service to delete each message of a conversation, removes the confirmed ones from the lists
-  // and the cache, and reports once. A shell busy with another deletion reports an error at once.
+  // and the cache, shows a refusal's error itself and reports once. A shell busy with another deletion
+  // reports an error at once.
   virtual void deleteConversation(const std::vector<Value>& /*entries*/, DeletionDone done) {
     if (done) done({false, "Busy"});
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <set>
 
 #include "Classes/detail/ConversationViewController.h"
 #include "Classes/detail/BarItemAction.h"
@@ -371,8 +372,10 @@ void MessagesViewController::deleteConversation(int row) {
     if (!self) return;
     self->deleting_ = false;
     if (!report.allDeleted) {
-      // The row stays; the messages are still in the lists.
-      self->showNotice(report.error, 1.0);
+      // The row keeps what the service refused; the shell has already dropped the confirmed ones from the
+      // lists. An error the shell showed itself is not repeated.
+      self->dropDeletedEntries(party);
+      if (!report.error.empty()) self->showNotice(report.error, 1.0);
       return;
     }
     auto& headers = self->grouping_.sortedHeaders();
@@ -393,16 +396,34 @@ void MessagesViewController::deleteConversation(int row) {
   });
 }
 
-void MessagesViewController::showNotice(const std::string& text, double seconds) {
-  auto* services = DetailAppServices::getDelegate();
-  if (!services || !isViewLoaded()) return;
-  services->showNotice(*view(), text);
-  std::weak_ptr<MessagesViewController> weak = std::static_pointer_cast<MessagesViewController>(shared_from_this());
-  RunLoop::main().performAfter(seconds, [weak] {
-    auto self = weak.lock();
-    auto* current = DetailAppServices::getDelegate();
-    if (self && current && self->isViewLoaded()) current->hideNotice(*self->view());
+void MessagesViewController::dropDeletedEntries(const std::string& party) {
+  auto found = grouping_.senders().find(party);
+  if (found == grouping_.senders().end()) return;
+  std::set<std::uint64_t> kept;
+  for (const auto* list : {&received(), &sent()})
+    for (const Value& message : *list) kept.insert(MessageGrouping::messageID(message));
+  auto& entries = *found->second;
+  // A message without an ID was never sent for deletion.
+  std::erase_if(entries, [&](const Value& entry) {
+    std::uint64_t id = MessageGrouping::messageID(entry);
+    return id != 0 && !kept.contains(id);
   });
+  // The row's unread mark follows the received messages left in it.
+  const auto& list = received();
+  const auto& flags = readFlags();
+  bool unread = false;
+  for (std::size_t i = 0; i < list.size() && i < flags.size() && !unread; ++i) {
+    if (flags[i] != 1) continue;
+    std::uint64_t id = MessageGrouping::messageID(list[i]);
+    unread = std::any_of(entries.begin(), entries.end(),
+                         [id](const Value& entry) { return MessageGrouping::messageID(entry) == id; });
+  }
+  grouping_.sortedHasNew()[party] = unread ? 1 : 0;
+  conversationChanged(party);
+}
+
+void MessagesViewController::showNotice(const std::string& text, double seconds) {
+  if (isViewLoaded()) notice_.showFor(view(), text, seconds);
 }
 
 int MessagesViewController::numberOfRows(TableView&, int) {

@@ -13,6 +13,7 @@
 #include "Classes/detail/MessageGrouping.h"
 #include "platform/foundation/Value.h"
 #include "Classes/detail/MessageToolBar.h"
+#include "Classes/detail/ScreenNotice.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Popover.h"
@@ -127,6 +128,8 @@ class MessagesViewController : public platform::ui::ViewController,
   void failed(TwitterClient& client);
   void recountBadge();
   void showNotice(const std::string& text, double seconds);
+  // After a deletion the service refused in part: the entries of `party` the lists no longer hold go.
+  void dropDeletedEntries(const std::string& party);
   std::string activeName() const;
   static std::uint64_t newestID(const std::vector<Value>& list);
 
@@ -142,6 +145,7 @@ class MessagesViewController : public platform::ui::ViewController,
   std::weak_ptr<ConversationViewController> theReceiver_;
   bool reloading_ = false;
   bool deleting_ = false;
+  ScreenNotice notice_;
   std::shared_ptr<RefreshTableHeaderView> refreshHeaderView_;
   int midVis_ = 0;
   bool scrollToCellNotSet_ = true;

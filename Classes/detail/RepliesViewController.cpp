@@ -174,16 +174,8 @@ void RepliesViewController::timelineDidReceive(TwitterClient& client, TwitterCli
   twitterClient_.reset();
   showReplyButton();
   if (client.hasError()) {
-    auto* services = DetailAppServices::getDelegate();
-    if (!services) return;
     int status = client.statusCode();
-    services->showNotice(*view(), status == 403 || status == 400 ? client.errorDetail() : kLoadingError);
-    std::weak_ptr<RepliesViewController> weak = std::static_pointer_cast<RepliesViewController>(shared_from_this());
-    RunLoop::main().performAfter(1.0, [weak] {
-      auto screen = weak.lock();
-      auto* current = DetailAppServices::getDelegate();
-      if (screen && current) current->hideNotice(*screen->view());
-    });
+    notice_.showFor(view(), status == 403 || status == 400 ? client.errorDetail() : kLoadingError, 1.0);
     return;
   }
   if (!result || !result->isDictionary()) return;

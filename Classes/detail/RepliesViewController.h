@@ -8,6 +8,7 @@
 
 #include "Classes/api/TwitterClient.h"
 #include "Classes/detail/ReplyChainDelegate.h"
+#include "Classes/detail/ScreenNotice.h"
 #include "Classes/store/StatusRecord.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/NavigationControllerDelegate.h"
@@ -100,6 +101,7 @@ class RepliesViewController : public platform::ui::ViewController,
   std::shared_ptr<platform::ui::TableView> tableView_;
   std::vector<std::shared_ptr<StatusRecord>> theTweets_;
   std::shared_ptr<TwitterClient> twitterClient_;
+  ScreenNotice notice_;
   std::shared_ptr<platform::ui::ActivityIndicator> loading_;
   int midVis_ = 0;
   bool scrollToCellNotSet_ = true;

@@ -132,6 +132,7 @@ void TweetViewController::loadView() {
 }
 
 void TweetViewController::viewDidLoad() {
+  view()->setAutoresizingMask(platform::ui::View::FlexibleWidth | platform::ui::View::FlexibleHeight);
   view()->setBackgroundColor(Color::fromWhite(lightLook() ? 245.0 / 255 : 26.0 / 255));
   notAlreadyLoaded_ = true;
   auto close = BarButtonItem::withTitle("Close");
@@ -274,9 +275,7 @@ void TweetViewController::loadPage(const std::string& html, const std::optional<
 }
 
 void TweetViewController::hideNotice() {
-  if (!noticeShown_) return;
-  noticeShown_ = false;
-  if (auto* services = DetailAppServices::getDelegate()) services->hideNotice(*view());
+  if (isViewLoaded()) notice_.close(*view());
 }
 
 void TweetViewController::tweetLoaded(TwitterClient& client, TwitterClient::Result result) {
@@ -410,19 +409,10 @@ void TweetViewController::navigationControllerWillShowViewController(platform::u
 
 void TweetViewController::showAlert(const std::string& text) { showNoticeFor(text, 2.0); }
 
-void TweetViewController::showNotice(const std::string& text) {
-  auto* services = DetailAppServices::getDelegate();
-  if (!services) return;
-  services->showNotice(*view(), text);
-  noticeShown_ = true;
-}
+void TweetViewController::showNotice(const std::string& text) { notice_.show(*view(), text); }
 
 void TweetViewController::showNoticeFor(const std::string& text, double seconds) {
-  showNotice(text);
-  std::weak_ptr<TweetViewController> weak = std::static_pointer_cast<TweetViewController>(shared_from_this());
-  RunLoop::main().performAfter(seconds, [weak] {
-    if (auto self = weak.lock()) self->hideNotice();
-  });
+  notice_.showFor(view(), text, seconds);
 }
 
 std::string TweetViewController::parseWebContent(const std::string& text, const std::string& source,

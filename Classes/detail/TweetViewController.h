@@ -7,6 +7,7 @@
 
 #include "Classes/api/TwitterClient.h"
 #include "Classes/detail/SearchResultItem.h"
+#include "Classes/detail/ScreenNotice.h"
 #include "Classes/services/ImagePreviewViewController.h"
 #include "Classes/services/MediaClientDelegate.h"
 #include "Classes/services/ReadLaterClientDelegate.h"
@@ -175,7 +176,7 @@ class TweetViewController : public platform::ui::ViewController,
   StatusList* tweetarray_ = nullptr;
   bool isDM_ = false;
   bool notAlreadyLoaded_ = true;
-  bool noticeShown_ = false;
+  ScreenNotice notice_;
   // The address of the page's own load, the one load the view may make.
   std::string pageAddress_;
   std::shared_ptr<TwitterClient> twitterClient_;

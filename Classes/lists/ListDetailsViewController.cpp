@@ -1,5 +1,7 @@
 #include "Classes/lists/ListDetailsViewController.h"
 
+#include <algorithm>
+
 #include "Classes/lists/EditCreateListViewController.h"
 #include "Classes/profiles/ProfileLarge.h"
 #include "platform/graphics/StringDrawing.h"
@@ -138,7 +140,22 @@ void ListDetailsViewController::listDeleted(TwitterClient& client, TwitterClient
   // The picker's cache must not offer a list that is gone.
   auto& shared = lists().userLists();
   std::erase_if(shared, [&](const auto& item) { return item == theList_ || item->ID() == theList_->ID(); });
-  if (auto* navigation = navigationController()) navigation->popViewControllerAnimated(true);
+  popSelf();
+}
+
+// Only this screen leaves: one the user opened over it while the deletion was in flight stays on top.
+void ListDetailsViewController::popSelf() {
+  auto* navigation = navigationController();
+  if (!navigation) return;
+  auto stack = navigation->viewControllers();
+  auto self = std::find(stack.begin(), stack.end(), shared_from_this());
+  if (self == stack.end() || self == stack.begin()) return;
+  if (self + 1 == stack.end()) {
+    navigation->popViewControllerAnimated(true);
+    return;
+  }
+  stack.erase(self);
+  navigation->setViewControllers(std::move(stack), false);
 }
 
 void ListDetailsViewController::showSheet(const std::string& destructive, const std::vector<std::string>& others) {

@@ -60,6 +60,7 @@ class ListDetailsViewController : public ListTableScreen, public platform::ui::A
   void showSheet(const std::string& destructive, const std::vector<std::string>& others);
   void followRowBusy(bool busy);
   void followAnswered();
+  void popSelf();
   std::shared_ptr<ListItem> theList_;
 };
 

@@ -20,8 +20,10 @@ void DetailServices::setMessagesBadge(const std::optional<std::string>& text) {
   tabs->viewControllers()[kMessagesTab]->tabBarItem()->setBadgeValue(text);
 }
 
-void DetailServices::showNotice(platform::ui::View& over, const std::string& text) {
+bool DetailServices::showNotice(platform::ui::View& over, const std::string& text) {
+  if (VeltrinHDAppDelegate::isNoticeShowing()) return false;
   VeltrinHDAppDelegate::showNotification(text, &over);
+  return VeltrinHDAppDelegate::isNoticeShowing();
 }
 void DetailServices::hideNotice(platform::ui::View& over) { VeltrinHDAppDelegate::hideNotification(&over); }
 
@@ -33,12 +35,8 @@ void DetailServices::deleteConversation(const std::vector<Value>& entries, Delet
     if (VeltrinHDAppDelegate::messageID(entry)) ++wanted;
   auto report = [wanted, done](const std::vector<std::uint64_t>& deleted) {
     if (!done) return;
-    // The shell has shown the service's error already; the row stays unless every message went.
-    if (deleted.size() == wanted) {
-      done({true, {}});
-    } else {
-      done({false, "Error Deleting DMs!"});
-    }
+    // The shell has shown the service's error already, so the list has none of its own to show.
+    done({deleted.size() == wanted, {}});
   };
   if (!owner_.deleteConversation(entries, report) && done) done({false, "Still deleting, try again"});
 }

@@ -14,7 +14,7 @@ class DetailServices : public DetailAppServices {
   int showNameOption() const override;
   int badges() const override;
   void setMessagesBadge(const std::optional<std::string>& text) override;
-  void showNotice(platform::ui::View& over, const std::string& text) override;
+  bool showNotice(platform::ui::View& over, const std::string& text) override;
   void hideNotice(platform::ui::View& over) override;
   DBHandlerUpdate* dbHandler() override;
   void deleteConversation(const std::vector<Value>& entries, DeletionDone done) override;

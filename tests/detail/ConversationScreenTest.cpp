@@ -320,7 +320,7 @@ TEST_F(ConversationScreenTest, DeletingReceivedAndSentMessagesAfterTheServiceCon
     EXPECT_EQ(shell_.readFlags.size(), own ? flags : flags - 1);
     auto stored = own ? shell_.db->loadStoredDMsSent(shell_.username) : shell_.db->loadStoredDMs(shell_.username);
     EXPECT_FALSE(holds(stored.messages, id));
-    EXPECT_FALSE(shell_.noticeShowing);
+    EXPECT_FALSE(shell_.noticeUp);
   }
 }
 
@@ -370,9 +370,9 @@ TEST_F(ConversationScreenTest, ARefusedDeletionRemovesNothing) {
   EXPECT_TRUE(holds(shell_.received, id) || holds(shell_.sent, id));
   ASSERT_FALSE(shell_.notices.empty());
   EXPECT_NE(shell_.notices.back(), ConversationViewController::kDeletingNotice) << "the refusal is shown";
-  EXPECT_TRUE(shell_.noticeShowing);
+  EXPECT_TRUE(shell_.noticeUp);
   clock_.advance(2.0);
-  EXPECT_FALSE(shell_.noticeShowing);
+  EXPECT_FALSE(shell_.noticeUp);
 }
 
 TEST_F(ConversationScreenTest, ClosingCancelsEveryDeletion) {

@@ -15,12 +15,14 @@
 #include "Classes/store/StoreAppServices.h"
 #include "Classes/store/UserAccount.h"
 #include "platform/ui/ViewController.h"
+#include "support/NoticePanelRecorder.h"
 
 namespace veltrin::testing {
 
 class DetailTestShell : public DetailAppServices,
                         public StoreAppServices,
-                        public ModelAppServices {
+                        public ModelAppServices,
+                        public NoticePanelRecorder {
  public:
   DetailTestShell() {
     DetailAppServices::setDelegate(this);
@@ -43,11 +45,8 @@ class DetailTestShell : public DetailAppServices,
     badge = text;
     ++badgeWrites;
   }
-  void showNotice(platform::ui::View&, const std::string& text) override {
-    notices.push_back(text);
-    noticeShowing = true;
-  }
-  void hideNotice(platform::ui::View&) override { noticeShowing = false; }
+  bool showNotice(platform::ui::View&, const std::string& text) override { return putUpNotice(text); }
+  void hideNotice(platform::ui::View&) override { takeDownNotice(); }
   DBHandlerUpdate* dbHandler() override { return db.get(); }
   void deleteConversation(const std::vector<Value>& entries, DeletionDone done) override {
     deletedConversations.push_back(entries);
@@ -114,8 +113,6 @@ class DetailTestShell : public DetailAppServices,
   int badgeSetting = 0;
   std::optional<std::string> badge;
   int badgeWrites = 0;
-  std::vector<std::string> notices;
-  bool noticeShowing = false;
   std::unique_ptr<DBHandlerUpdate> db;
   std::vector<std::vector<Value>> deletedConversations;
   DeletionDone pendingDeletion;

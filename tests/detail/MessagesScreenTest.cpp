@@ -3,6 +3,7 @@
 // a conversation as the shell reports it, an account change, and the pull to refresh.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <numeric>
 #include <set>
@@ -157,33 +158,66 @@ TEST_F(MessagesScreenTest, AConversationGoesOnlyWhenEveryMessageWasDeleted) {
   ASSERT_GE(rows, 2);
   std::string first = screen->otherParty(0);
 
+  auto rowOf = [&](const std::string& party) {
+    for (int row = 0; row < screen->tableView()->numberOfRowsInSection(0); ++row)
+      if (screen->otherParty(row) == party) return row;
+    return -1;
+  };
+  auto countShown = [&](const std::string& party) -> std::string {
+    auto cell = screen->cellForRow(*screen->tableView(), IndexPath::forRow(rowOf(party), 0));
+    return cell->contentView()->viewWithTagAs<platform::ui::Label>(MessagesViewController::kCountTag)->text();
+  };
+  // The shell confirmed the newest message of the conversation: it is gone from its lists.
+  auto confirmNewest = [&] {
+    std::uint64_t id = MessageGrouping::messageID(screen->senders().at(first)->front());
+    for (auto* list : {&shell_.received, &shell_.sent}) {
+      auto at = std::find_if(list->begin(), list->end(),
+                             [&](const Value& m) { return MessageGrouping::messageID(m) == id; });
+      if (at == list->end()) continue;
+      if (list == &shell_.received) shell_.readFlags.erase(shell_.readFlags.begin() + (at - list->begin()));
+      list->erase(at);
+    }
+  };
   struct Case {
     const char* name;
+    bool oneConfirmed;
     DetailAppServices::DeletionReport report;
     bool removed;
   } cases[] = {
-      {"a refusal leaves the row and shows the error", {false, "No direct message with that ID found."}, false},
-      {"a busy shell leaves the row", {false, "Busy"}, false},
-      {"every message deleted removes the row", {true, ""}, true},
+      // The shell shows the service's error itself; a second notice would be dropped by the panel anyway.
+      {"a partial refusal keeps what is left, with its count", true, {false, ""}, false},
+      {"a busy shell leaves the row and says so", false, {false, "Busy"}, false},
+      {"every message deleted removes the row", false, {true, ""}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    shell_.notices.clear();
+    const std::size_t shownBefore = shell_.notices.size();
+    const std::size_t count = screen->senders().at(first)->size();
     screen->tableView()->clearChanges();
+    ASSERT_GE(rowOf(first), 0);
     screen->commitEditingStyle(*screen->tableView(), platform::ui::TableViewCell::EditingStyle::Delete,
-                               IndexPath::forRow(0, 0));
+                               IndexPath::forRow(rowOf(first), 0));
     ASSERT_TRUE(shell_.pendingDeletion);
-    EXPECT_EQ(shell_.deletedConversations.back().size(), screen->senders().at(first)->size());
+    EXPECT_EQ(shell_.deletedConversations.back().size(), count);
     EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), rows) << "nothing goes before the report";
     auto done = std::move(shell_.pendingDeletion);
     shell_.pendingDeletion = nullptr;
+    if (c.oneConfirmed) confirmNewest();
     done(c.report);
     EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), c.removed ? rows - 1 : rows);
     EXPECT_EQ(screen->senders().contains(first), !c.removed);
-    if (!c.removed) {
-      EXPECT_EQ(shell_.notices, std::vector<std::string>{c.report.error});
+    if (c.removed) continue;
+    const std::size_t left = c.oneConfirmed ? count - 1 : count;
+    EXPECT_EQ(screen->senders().at(first)->size(), left);
+    ASSERT_GE(rowOf(first), 0);
+    EXPECT_EQ(countShown(first), std::to_string(left));
+    if (c.report.error.empty()) {
+      EXPECT_EQ(shell_.notices.size(), shownBefore) << "no notice of the list's own";
+    } else {
+      EXPECT_EQ(shell_.notices.back(), c.report.error);
+      EXPECT_TRUE(shell_.noticeUp);
       clock_.advance(1.0);
-      EXPECT_FALSE(shell_.noticeShowing);
+      EXPECT_FALSE(shell_.noticeUp);
     }
   }
 }
@@ -210,7 +244,7 @@ TEST_F(MessagesScreenTest, AFailedFetchShowsItsNoticeAndEndsThePull) {
   EXPECT_FALSE(screen->isReloading());
   EXPECT_EQ(table.contentInset().top, 0);
   clock_.advance(1.0);
-  EXPECT_FALSE(shell_.noticeShowing);
+  EXPECT_FALSE(shell_.noticeUp);
 }
 
 TEST_F(MessagesScreenTest, APullTurnsTheHeaderRefreshesAndStampsTheLastRefresh) {

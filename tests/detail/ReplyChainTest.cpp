@@ -150,7 +150,7 @@ TEST_F(ReplyChainTest, AFailureEndsTheChainWithItsNotice) {
   EXPECT_EQ(ids(*screen), (std::vector<std::uint64_t>{second, third}));
   EXPECT_EQ(shell_.notices, std::vector<std::string>{RepliesViewController::kLoadingError});
   clock_.advance(1.0);
-  EXPECT_FALSE(shell_.noticeShowing);
+  EXPECT_FALSE(shell_.noticeUp);
 }
 
 TEST_F(ReplyChainTest, CyclesAndEndlessChainsEnd) {

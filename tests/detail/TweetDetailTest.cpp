@@ -94,7 +94,7 @@ TEST_F(TweetDetailTest, ASearchResultShowsItsPageThenTheFullStatus) {
   EXPECT_EQ(labelText(*screen, TweetViewController::kScreenNameTag), "@" + found->name);
 
   ASSERT_TRUE(clock_.runUntil([&] { return !screen->isBusy(); }, 30));
-  EXPECT_FALSE(shell_.noticeShowing);
+  EXPECT_FALSE(shell_.noticeUp);
   ASSERT_TRUE(screen->status());
   EXPECT_EQ(screen->status()->ID(), found->id);
   EXPECT_EQ(labelText(*screen, TweetViewController::kNameTag), other["user"]["name"].stringValue());
@@ -114,10 +114,10 @@ TEST_F(TweetDetailTest, LeavingMidFetchCancelsAndClosesTheNotice) {
   screen->view();
   screen->viewWillAppear(false);
   EXPECT_TRUE(screen->isBusy());
-  EXPECT_TRUE(shell_.noticeShowing);
+  EXPECT_TRUE(shell_.noticeUp);
   screen->viewWillDisappear(false);
   EXPECT_FALSE(screen->isBusy());
-  EXPECT_FALSE(shell_.noticeShowing) << "the one notice panel would block every later notice";
+  EXPECT_FALSE(shell_.noticeUp) << "the one notice panel would block every later notice";
   // The next appearance fetches again.
   screen->viewWillAppear(false);
   ASSERT_TRUE(clock_.runUntil([&] { return !screen->isBusy(); }, 30));
@@ -227,6 +227,20 @@ TEST(TweetDetailLayoutTest, NamesKeepTheirPlaceAndTheirShadowWhileThePageFollows
     EXPECT_GT(web->frame().height(), 461) << "the page takes the height gained";
     EXPECT_LE(web->frame().maxY(), 800);
     EXPECT_EQ(root->viewWithTag(TweetViewController::kProfileButtonTag)->frame().width(), 700);
+  }
+}
+
+// The view takes the size of whatever holds it, both ways, so a sheet that grows or turns shows no gap.
+TEST(TweetDetailLayoutTest, TheViewFollowsTheSizeOfWhatHoldsIt) {
+  testing::DetailTestShell shell;
+  using platform::ui::Rect;
+  auto screen = TweetViewController::initWithStatus(std::make_shared<MyStatusMini>(statusValue("bob", false, "")));
+  auto root = screen->view();
+  auto holder = std::make_shared<platform::ui::View>(Rect(0, 0, 540, 620));
+  holder->addSubview(root);
+  for (const Rect& size : {Rect(0, 0, 700, 800), Rect(0, 0, 620, 540), Rect(0, 0, 540, 620)}) {
+    holder->setFrame(size);
+    EXPECT_EQ(root->frame(), size);
   }
 }
 
@@ -394,9 +408,9 @@ TEST_F(TweetActionsTest, TheStarFlipsAtOnceAndBackOnARefusal) {
   ASSERT_TRUE(clock_.runUntil([&] { return !refused->isBusy(); }, 30));
   EXPECT_FALSE(filledStar(*refused));
   EXPECT_EQ(refused->status()->isFave(), 0);
-  EXPECT_TRUE(shell_.noticeShowing);
+  EXPECT_TRUE(shell_.noticeUp);
   clock_.advance(2.0);
-  EXPECT_FALSE(shell_.noticeShowing);
+  EXPECT_FALSE(shell_.noticeUp);
 }
 
 TEST_F(TweetActionsTest, ADeletionTouchesTheListsOnlyOnceConfirmed) {
@@ -418,6 +432,9 @@ TEST_F(TweetActionsTest, ADeletionTouchesTheListsOnlyOnceConfirmed) {
     EXPECT_EQ(shell_.timeline.empty(), accepted);
     EXPECT_EQ(opener.empty(), accepted);
     EXPECT_EQ(navigation_->topViewController() != screen, accepted) << "the screen pops only when deleted";
+    EXPECT_EQ(shell_.noticeUp, !accepted) << "a refusal shows its error";
+    clock_.advance(2.0);
+    EXPECT_FALSE(shell_.noticeUp);
   }
 }
 
@@ -439,9 +456,9 @@ TEST_F(TweetActionsTest, RetweetAcceptedAndRefused) {
     tapTitle("Retweet");
     ASSERT_TRUE(clock_.runUntil([&] { return !screen->isBusy(); }, 30));
     EXPECT_EQ(shell_.notices.size(), accepted ? 1u : 2u) << "the refusal's detail follows the progress notice";
-    EXPECT_EQ(shell_.noticeShowing, !accepted);
+    EXPECT_EQ(shell_.noticeUp, !accepted);
     clock_.advance(2.0);
-    EXPECT_FALSE(shell_.noticeShowing);
+    EXPECT_FALSE(shell_.noticeUp);
   }
 }
 

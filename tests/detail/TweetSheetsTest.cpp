@@ -238,7 +238,7 @@ TEST_F(TweetSheetsTest, TranslationShowsAnAlertOrTheError) {
   clock_.advance(TweetViewController::kTranslationDelay);
   ASSERT_EQ(shell_.translations.size(), 1u);
   EXPECT_EQ(shell_.translations[0], (std::pair<std::string, std::string>{"good morning", "de"}));
-  EXPECT_FALSE(shell_.noticeShowing);
+  EXPECT_FALSE(shell_.noticeUp);
   auto alerts = platform::ui::AlertView::visibleAlerts();
   ASSERT_EQ(alerts.size(), 1u);
   EXPECT_EQ(alerts[0]->title(), "Translation");
@@ -252,7 +252,7 @@ TEST_F(TweetSheetsTest, TranslationShowsAnAlertOrTheError) {
   EXPECT_EQ(shell_.notices.back(), TweetViewController::kTranslationError);
   EXPECT_TRUE(platform::ui::AlertView::visibleAlerts().empty());
   clock_.advance(1.0);
-  EXPECT_FALSE(shell_.noticeShowing);
+  EXPECT_FALSE(shell_.noticeUp);
 }
 
 TEST_F(TweetSheetsTest, TheTweetMailAndAPhotoMail) {
@@ -271,7 +271,7 @@ TEST_F(TweetSheetsTest, TheTweetMailAndAPhotoMail) {
   EXPECT_EQ(shell_.notices.back(), TweetViewController::kMailError);
   EXPECT_FALSE(screen->modalViewController());
   clock_.advance(1.0);
-  EXPECT_FALSE(shell_.noticeShowing);
+  EXPECT_FALSE(shell_.noticeUp);
 
   auto photo = platform::graphics::Image::create(8, 8);
   screen->emailPhoto(photo);
@@ -440,7 +440,7 @@ TEST_F(TweetSheetsTest, ReadLaterSavesAndTheirAnswers) {
     EXPECT_FALSE(screen->isSavingForLater());
     EXPECT_EQ(shell_.notices.back(), c.service == ReadLaterSaving::InstaPaper ? "Wrong password" : "Saved!");
     clock_.advance(1.0);
-    EXPECT_FALSE(shell_.noticeShowing);
+    EXPECT_FALSE(shell_.noticeUp);
   }
   ReadLaterSaving::setStarter({});
 }
@@ -492,7 +492,7 @@ TEST_F(TweetSheetsTest, ALongTextReplacesThePageAndASecondReplacesTheFirst) {
   ASSERT_TRUE(screen->isFetchingLongText());
   EXPECT_FALSE(follow(*screen, link)) << "one fetch at a time";
   ASSERT_TRUE(clock_.runUntil([&] { return !screen->isFetchingLongText(); }));
-  EXPECT_FALSE(shell_.noticeShowing);
+  EXPECT_FALSE(shell_.noticeUp);
   std::string page = screen->webView()->html();
   EXPECT_NE(page.find("first long text"), std::string::npos);
   EXPECT_NE(page.find("mapimage://"), std::string::npos) << "the status's links follow";
@@ -533,7 +533,7 @@ TEST_F(TweetSheetsTest, ARefusedLongTextShowsTheServiceError) {
   EXPECT_EQ(shell_.notices.back(), "TwitLonger Error: 404");
   EXPECT_EQ(screen->webView()->html(), before);
   clock_.advance(1.0);
-  EXPECT_FALSE(shell_.noticeShowing);
+  EXPECT_FALSE(shell_.noticeUp);
 }
 
 }  // namespace

@@ -194,6 +194,30 @@ TEST_F(ListScreensTest, AnOwnListCanBeCopiedAndDeletedAndLeavesTheCaches) {
   EXPECT_EQ(namesOf(listsShell.lists), (Names{"@carol/other"})) << "the picker no longer offers it";
 }
 
+// The deletion's answer takes the details away and nothing else: the editor opened over them while the
+// deletion was in flight stays on top, and the screen below them stays too.
+TEST_F(ListScreensTest, ADeletedListsDetailsLeaveTheScreenOpenedOverThem) {
+  ScriptedReplies check{"/subscribers/7.json"};
+  ScriptedReplies removal{"/1/alice/lists/120.json"};
+  check.reply(listItemJSON(120, "mine"));
+  auto below = std::make_shared<platform::ui::ViewController>();
+  show(below);
+  auto screen = ListDetailsViewController::initDetailsWithList(listFrom(listItemJSON(120, "mine")));
+  navigation->pushViewController(screen, false);
+  shown = std::make_unique<ScreenWindow>(navigation);
+  settle(screen);
+
+  removal.reply(listItemJSON(120, "mine"));
+  ASSERT_TRUE(platform::ui::TestDriver::selectRow(*screen->tableView, IndexPath::forRow(1, 2)));
+  ASSERT_TRUE(tapSheet("Delete List"));
+  ASSERT_TRUE(screen->twitterClient);
+  ASSERT_TRUE(platform::ui::TestDriver::selectRow(*screen->tableView, IndexPath::forRow(0, 2)));  // "Edit List"
+  auto editor = navigation->topViewController();
+  ASSERT_TRUE(std::dynamic_pointer_cast<EditCreateListViewController>(editor));
+  settle(screen);
+  EXPECT_EQ(navigation->viewControllers(), (std::vector<std::shared_ptr<platform::ui::ViewController>>{below, editor}));
+}
+
 TEST_F(ListScreensTest, TheEditorChangesTheListOnlyWithTheServicesAnswer) {
   ScriptedReplies save{"/1/alice/lists/120.json"};
   auto list = listFrom(listItemJSON(120, "My Friends"));

@@ -10,10 +10,11 @@
 #include "Classes/profiles/ProfileAppServices.h"
 #include "Classes/store/DBHandlerUpdate.h"
 #include "platform/ui/ViewController.h"
+#include "support/NoticePanelRecorder.h"
 
 namespace veltrin::testing {
 
-class FakeProfileApp : public ProfileAppServices {
+class FakeProfileApp : public ProfileAppServices, public NoticePanelRecorder {
  public:
   FakeProfileApp() { ProfileAppServices::setDelegate(this); }
   ~FakeProfileApp() override { ProfileAppServices::setDelegate(nullptr); }
@@ -21,12 +22,11 @@ class FakeProfileApp : public ProfileAppServices {
   FakeProfileApp& operator=(const FakeProfileApp&) = delete;
 
   void showNotification(const std::string& message, platform::ui::View&) override {
-    events.push_back("show " + message);
-    if (notice.empty()) notice = message;
+    events.push_back((putUpNotice(message) ? "show " : "drop ") + message);
   }
   void hideNotification(platform::ui::View&) override {
     events.push_back("hide");
-    notice.clear();
+    takeDownNotice();
   }
   int theTheme() const override { return theme; }
   platform::graphics::Color navBarTintColor() const override { return platform::graphics::Color(0.1, 0.2, 0.3); }
@@ -61,8 +61,7 @@ class FakeProfileApp : public ProfileAppServices {
 
   void setPullHeaderState(platform::ui::View&, int state) override { pullStates.push_back(state); }
 
-  std::vector<std::string> events;
-  std::string notice;  // the text on screen, empty when none
+  std::vector<std::string> events;  // "show …", "drop …" (refused while one was up) and "hide", in order
   int theme = 0;
   int rotate = 0;
   int nameOption = 0;

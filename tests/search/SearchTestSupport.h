@@ -19,6 +19,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/AnimationLog.h"
+#include "support/NoticePanelRecorder.h"
 #include "support/TempHome.h"
 #include "support/VirtualClock.h"
 #include "timeline/ScriptedReplies.h"
@@ -42,7 +43,7 @@ class SearchModelShell : public ModelAppServices {
   int theme = 0;
 };
 
-class RecordingSearchShell : public TimelineAppServices, public SearchAppServices {
+class RecordingSearchShell : public TimelineAppServices, public SearchAppServices, public NoticePanelRecorder {
  public:
   RecordingSearchShell() {
     TimelineAppServices::setDelegate(this);
@@ -65,8 +66,8 @@ class RecordingSearchShell : public TimelineAppServices, public SearchAppService
   int theTheme() const override { return theme; }
   int getCurrentOrientation() const override { return orientation; }
   void setOrientationFlag(int landscape) override { orientation = landscape; }
-  void showNotification(const std::string& text, platform::ui::View&) override { notices.push_back(text); }
-  void hideNotification(platform::ui::View&) override { ++hidden; }
+  void showNotification(const std::string& text, platform::ui::View&) override { putUpNotice(text); }
+  void hideNotification(platform::ui::View&) override { takeDownNotice(); }
   void playSound() override {}
   void resetTimer() override {}
   void openProfile(platform::ui::ViewController&, const std::shared_ptr<UserAccount>& user, bool own) override {
@@ -116,8 +117,6 @@ class RecordingSearchShell : public TimelineAppServices, public SearchAppService
   // Look values no screen would pick by itself.
   platform::graphics::Color tableBackground = platform::graphics::Color(0.05, 0.1, 0.15, 1);
   platform::graphics::Color barTint = platform::graphics::Color(0.3, 0.1, 0.1, 1);
-  std::vector<std::string> notices;
-  int hidden = 0;
   std::vector<std::pair<std::string, bool>> profiles;
   std::vector<std::string> queries, ids, trendNames, composed;
   bool fetched = false;

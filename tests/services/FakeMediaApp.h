@@ -9,10 +9,11 @@
 #include "Classes/api/AppShellServices.h"
 #include "Classes/services/MediaAppServices.h"
 #include "platform/ui/ViewController.h"
+#include "support/NoticePanelRecorder.h"
 
 namespace veltrin::testing {
 
-class FakeMediaApp : public MediaAppServices, public AppShellServices {
+class FakeMediaApp : public MediaAppServices, public AppShellServices, public NoticePanelRecorder {
  public:
   FakeMediaApp() {
     MediaAppServices::setDelegate(this);
@@ -32,18 +33,12 @@ class FakeMediaApp : public MediaAppServices, public AppShellServices {
     return ActiveAccount{true, tokenInfo};
   }
   std::string activePassword() const override { return " "; }
-  // One panel at a time: a show while one is up is recorded but changes nothing.
   void showNotification(const std::string& message, platform::ui::View&) override {
-    events.push_back("show " + message);
-    if (noticeUp) return;
-    noticeUp = true;
-    notice = message;
-    notices.push_back(message);
+    events.push_back((putUpNotice(message) ? "show " : "drop ") + message);
   }
   void hideNotification(platform::ui::View&) override {
     events.push_back("hide");
-    noticeUp = false;
-    notice.clear();
+    takeDownNotice();
   }
   void setcurrentOrientation(int orientation) override { orientations.push_back(orientation); }
   int rotateMode() const override { return rotate; }
@@ -59,10 +54,7 @@ class FakeMediaApp : public MediaAppServices, public AppShellServices {
   std::string tokenInfo;
   std::string username;
   int rotate = 0;
-  bool noticeUp = false;
-  std::string notice;                // the text on screen, empty when none
-  std::vector<std::string> notices;  // every notice that went up
-  std::vector<std::string> events;   // "show …" and "hide", in order
+  std::vector<std::string> events;  // "show …", "drop …" (refused while one was up) and "hide", in order
   std::vector<int> orientations;
   ImageStore images;
   std::vector<std::string> composedTexts;

@@ -1,6 +1,7 @@
 // Results after work in the real program: a screen that shows a result after its work notice closes the
 // notice first, so the result is seen for its whole time; an error too long for the panel's two lines is
-// set in smaller type; an alert over the settings popover takes its own taps.
+// set in smaller type; an alert over the settings popover takes its own taps; a screen never takes down a
+// notice it did not put up.
 #include <algorithm>
 #include <set>
 
@@ -8,6 +9,7 @@
 #include "Classes/compose/ComposeView.h"
 #include "Classes/detail/ConversationViewController.h"
 #include "Classes/detail/MessageGrouping.h"
+#include "Classes/detail/TweetViewController.h"
 #include "Classes/shell/FontSizeViewController.h"
 #include "Classes/shell/MessagesTabScreen.h"
 #include "Classes/shell/SettingsViewController.h"
@@ -17,7 +19,9 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextView.h"
+#include "platform/ui/AlertView.h"
 #include "support/controls/ControlFinder.h"
+#include "timeline/ScriptedReplies.h"
 
 namespace veltrin::testing {
 namespace {
@@ -53,6 +57,30 @@ class NoticeOrderWiringTest : public DemoShellTest {
       if (!*follows) return static_cast<int>(row);
     }
     return -1;
+  }
+  // The Messages tab with the account's messages fetched and the notices of the fetch run out.
+  std::shared_ptr<MessagesTabScreen> messagesTab() {
+    auto messages = selectTab<MessagesTabScreen>();
+    if (!messages) return nullptr;
+    messages->refreshContent();
+    if (!realTime.runUntil([&] { return !messages->isBusy() && messages->tableView()->numberOfRowsInSection(0) > 0; }, 30))
+      return nullptr;
+    realTime.advance(5);
+    return messages;
+  }
+  // The first row whose conversation holds at least two messages; -1 when none does.
+  static int rowWithSeveralMessages(MessagesViewController& messages) {
+    for (int row = 0; row < messages.tableView()->numberOfRowsInSection(0); ++row)
+      if (messages.senders().at(messages.otherParty(row))->size() >= 2) return row;
+    return -1;
+  }
+  static int rowOf(MessagesViewController& messages, const std::string& party) {
+    for (int row = 0; row < messages.tableView()->numberOfRowsInSection(0); ++row)
+      if (messages.otherParty(row) == party) return row;
+    return -1;
+  }
+  static bool holds(const std::vector<platform::foundation::Value>& list, std::uint64_t id) {
+    return std::any_of(list.begin(), list.end(), [&](const auto& m) { return MessageGrouping::messageID(m) == id; });
   }
   // Whether the label's text fits its two lines at the type it is set in.
   static bool fitsTwoLines(const platform::ui::Label& label) {
@@ -95,6 +123,123 @@ TEST_F(NoticeOrderWiringTest, AFailedDeletionInAConversationShowsItsErrorAfterTh
   realTime.advance(0.2);
   EXPECT_FALSE(VeltrinHDAppDelegate::isNoticeShowing());
   EXPECT_EQ(MessageGrouping::messageID((*conversation->messages())[0]), id) << "the refused message stays listed";
+}
+
+// A whole conversation deleted from the list while one of its messages is already gone from the service:
+// the shell's error is the one seen, for its whole second, and the row keeps just the refused message.
+TEST_F(NoticeOrderWiringTest, AConversationTheServiceRefusesInPartKeepsOnlyTheRefusedMessageInItsRow) {
+  launchAsDemo();
+  auto messages = messagesTab();
+  ASSERT_NE(messages, nullptr);
+  const int row = rowWithSeveralMessages(*messages);
+  ASSERT_GE(row, 0) << "no conversation with two messages";
+  const std::string party = messages->otherParty(row);
+  std::vector<std::uint64_t> ids;
+  for (const auto& entry : *messages->senders().at(party)) ids.push_back(MessageGrouping::messageID(entry));
+  const std::uint64_t refused = ids.back();
+  // The service refuses that one message; it confirms the others.
+  ScriptedReplies refusal{"/direct_messages/destroy/" + std::to_string(refused) + ".json"};
+  refusal.reply(R"({"error":"No direct message with that ID found."})", 404);
+
+  ASSERT_TRUE(TestDriver::swipeDelete(*messages->tableView(), IndexPath::forRow(row, 0)));
+  ASSERT_TRUE(realTime.runUntil([&] { return shownNotice(*messages->view()) != nullptr; }, 30)) << "no error shown";
+  const std::string error = shownNotice(*messages->view())->text();
+  EXPECT_NE(error, "Error Deleting DMs!") << "the service's own error, not the list's";
+  const int left = rowOf(*messages, party);
+  ASSERT_GE(left, 0) << "the refused message keeps its row";
+  const auto& entries = *messages->senders().at(party);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(MessageGrouping::messageID(entries[0]), refused);
+  auto cell = messages->cellForRow(*messages->tableView(), IndexPath::forRow(left, 0));
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell->contentView()->viewWithTagAs<platform::ui::Label>(MessagesViewController::kCountTag)->text(), "1");
+  for (std::uint64_t id : ids) {
+    if (id == refused) continue;
+    EXPECT_FALSE(holds(delegate->activeAccountDMs(), id) || holds(delegate->activeAccountDMsSent(), id))
+        << id << " was confirmed";
+  }
+
+  realTime.advance(0.95);
+  ASSERT_NE(shownNotice(*messages->view()), nullptr) << "the error stays up for its second";
+  EXPECT_EQ(shownNotice(*messages->view())->text(), error);
+  realTime.advance(0.1);
+  EXPECT_FALSE(VeltrinHDAppDelegate::isNoticeShowing());
+}
+
+// Two deletions in flight in a conversation, the first refused and the second confirmed: the confirmation
+// leaves the refusal's error up for its whole 2 s.
+TEST_F(NoticeOrderWiringTest, AConfirmedDeletionLeavesTheOtherDeletionsErrorUp) {
+  launchAsDemo();
+  auto messages = messagesTab();
+  ASSERT_NE(messages, nullptr);
+  const int row = rowWithSeveralMessages(*messages);
+  ASSERT_GE(row, 0) << "no conversation with two messages";
+  ASSERT_TRUE(TestDriver::selectRow(*messages->tableView(), IndexPath::forRow(row, 0)));
+  auto conversation = std::dynamic_pointer_cast<ConversationViewController>(messages->modalViewController());
+  ASSERT_NE(conversation, nullptr);
+  conversation->view();
+  const std::uint64_t kept = MessageGrouping::messageID((*conversation->messages())[0]);
+  const std::uint64_t gone = MessageGrouping::messageID((*conversation->messages())[1]);
+
+  // The service answers in the order asked: a refusal, then a confirmation.
+  ScriptedReplies destroy{"/direct_messages/destroy/"};
+  destroy.reply(R"({"error":"No direct message with that ID found."})", 404);
+  destroy.reply("{}");
+  ASSERT_TRUE(TestDriver::swipeDelete(*conversation->tableView(), IndexPath::forRow(0, 0)));
+  ASSERT_TRUE(TestDriver::swipeDelete(*conversation->tableView(), IndexPath::forRow(1, 0)));
+  ASSERT_EQ(conversation->pendingDeletions(), 2u);
+  ASSERT_TRUE(realTime.runUntil([&] { return conversation->pendingDeletions() == 0; }, 30));
+  ASSERT_EQ(destroy.requests.size(), 2u);
+  EXPECT_NE(destroy.requests[0].url.find(std::to_string(kept)), std::string::npos);
+
+  EXPECT_TRUE(holds(*conversation->messages(), kept));
+  EXPECT_FALSE(holds(*conversation->messages(), gone));
+  auto notice = shownNotice(*conversation->view());
+  ASSERT_NE(notice, nullptr) << "the confirmation took the refusal's error down";
+  EXPECT_NE(notice->text(), ConversationViewController::kDeletingNotice);
+  realTime.advance(1.95);
+  EXPECT_NE(shownNotice(*conversation->view()), nullptr) << "the error stays up for 2 s";
+  realTime.advance(0.1);
+  EXPECT_FALSE(VeltrinHDAppDelegate::isNoticeShowing());
+}
+
+// While a conversation's error is up, a message opened from it and translated: the detail's own work
+// notice was never shown, so the end of the work leaves the conversation's error up for its time.
+TEST_F(NoticeOrderWiringTest, TheDetailsWorkNoticeThatWasDroppedClosesNothing) {
+  launchAsDemo();
+  auto messages = messagesTab();
+  ASSERT_NE(messages, nullptr);
+  const int row = rowWithSeveralMessages(*messages);
+  ASSERT_GE(row, 0) << "no conversation with two messages";
+  ASSERT_TRUE(TestDriver::selectRow(*messages->tableView(), IndexPath::forRow(row, 0)));
+  auto conversation = std::dynamic_pointer_cast<ConversationViewController>(messages->modalViewController());
+  ASSERT_NE(conversation, nullptr);
+  conversation->view();
+
+  ScriptedReplies destroy{"/direct_messages/destroy/"};
+  destroy.reply(R"({"error":"No direct message with that ID found."})", 404);
+  ASSERT_TRUE(TestDriver::swipeDelete(*conversation->tableView(), IndexPath::forRow(0, 0)));
+  ASSERT_TRUE(realTime.runUntil([&] { return conversation->pendingDeletions() == 0; }, 30));
+  ASSERT_NE(shownNotice(*conversation->view()), nullptr);
+  const std::string error = shownNotice(*conversation->view())->text();
+
+  ASSERT_TRUE(TestDriver::selectRow(*conversation->tableView(), IndexPath::forRow(1, 0)));
+  auto sheet = std::dynamic_pointer_cast<platform::ui::NavigationController>(conversation->modalViewController());
+  ASSERT_NE(sheet, nullptr) << "the message did not open";
+  auto detail = std::dynamic_pointer_cast<TweetViewController>(sheet->topViewController());
+  ASSERT_NE(detail, nullptr);
+  ASSERT_TRUE(ControlFinder::byAccessibilityLabel(*sheet->view(), "Action").tap());
+  ASSERT_TRUE(ControlFinder::byTitle(*delegate->window(), "Translate").tap());
+  realTime.advance(0.1);
+  ASSERT_TRUE(realTime.runUntil([&] { return !platform::ui::AlertView::visibleAlerts().empty(); }, 30))
+      << "the translation never came";
+  auto notice = shownNotice(*conversation->view());
+  ASSERT_NE(notice, nullptr) << "the detail took down a notice it never showed";
+  EXPECT_EQ(notice->text(), error);
+  realTime.advance(1.8);
+  EXPECT_NE(shownNotice(*conversation->view()), nullptr) << "the error stays up for 2 s";
+  realTime.advance(0.2);
+  EXPECT_FALSE(VeltrinHDAppDelegate::isNoticeShowing());
 }
 
 // A direct message to someone who does not follow back: the service's whole refusal is readable for 2 s,

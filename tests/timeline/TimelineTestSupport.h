@@ -24,6 +24,7 @@
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Window.h"
 #include "timeline/ScriptedReplies.h"
+#include "support/NoticePanelRecorder.h"
 #include "support/TempHome.h"
 #include "support/VirtualClock.h"
 
@@ -53,7 +54,7 @@ class RecordingStoreSide : public StoreAppServices {
   std::vector<int> readFlags_;
 };
 
-class RecordingTimelineShell : public TimelineAppServices {
+class RecordingTimelineShell : public TimelineAppServices, public NoticePanelRecorder {
  public:
   // The shell is the store's delegate too, as the program's is: the cache's favourite marks go to the
   // active account.
@@ -98,8 +99,8 @@ class RecordingTimelineShell : public TimelineAppServices {
   int getCurrentOrientation() const override { return orientation; }
   void setOrientationFlag(int landscape) override { orientation = landscape; }
   std::string timeZoneName() const override { return zone; }
-  void showNotification(const std::string& text, platform::ui::View&) override { notices.push_back(text); }
-  void hideNotification(platform::ui::View&) override { ++hidden; }
+  void showNotification(const std::string& text, platform::ui::View&) override { putUpNotice(text); }
+  void hideNotification(platform::ui::View&) override { takeDownNotice(); }
   void playSound() override { ++sounds; }
   void resetTimer() override { ++timerResets; }
   void openComposer(platform::ui::ViewController&) override { opened.push_back("composer"); }
@@ -161,8 +162,7 @@ class RecordingTimelineShell : public TimelineAppServices {
   int pageSize = 50, badgeSetting = 0, scrollTop = 0, splitSetting = 1, theme = 0, nameOption = 0, rotate = 0;
   int orientation = 0;
   std::string zone = "UTC";
-  std::vector<std::string> notices;
-  int hidden = 0, sounds = 0, timerResets = 0;
+  int sounds = 0, timerResets = 0;
   std::vector<std::pair<std::string, bool>> profiles;
   std::vector<std::string> made;
   int readLaterMenu = 0;
