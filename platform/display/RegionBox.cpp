@@ -58,11 +58,6 @@ void regionBoxSnapshot(GtkWidget* box, GtkSnapshot* snapshot) {
   }
 }
 
-gboolean regionBoxContains(GtkWidget* box, double x, double y) {
-  const auto& parts = boxStateOf(box).parts;
-  return std::any_of(parts.begin(), parts.end(), [x, y](const BoxRect& part) { return part.contains({x, y}); });
-}
-
 void regionBoxDispose(GObject* object) {
   GtkWidget* box = GTK_WIDGET(object);
   while (GtkWidget* child = gtk_widget_get_first_child(box)) gtk_widget_unparent(child);
@@ -81,7 +76,6 @@ static void veltrin_region_box_class_init(VeltrinRegionBoxClass* type) {
   widget->measure = regionBoxMeasure;
   widget->size_allocate = regionBoxAllocate;
   widget->snapshot = regionBoxSnapshot;
-  widget->contains = regionBoxContains;
   G_OBJECT_CLASS(type)->dispose = regionBoxDispose;
   G_OBJECT_CLASS(type)->finalize = regionBoxFinalize;
 }
