@@ -6,7 +6,10 @@
 #include <cmath>
 #include <typeinfo>
 
+#include "platform/display/CoverInput.h"
 #include "platform/display/MapPane.h"
+#include "platform/display/RegionBox.h"
+#include "platform/display/UncoveredParts.h"
 #include "platform/display/WebModule.h"
 #include "platform/ui/MapView.h"
 #include "platform/ui/WebView.h"
@@ -44,8 +47,6 @@ Rect intersection(const Rect& a, const Rect& b) {
 }
 
 bool overlaps(const Rect& a, const Rect& b) { return !intersection(a, b).isEmpty(); }
-
-double area(const Rect& r) { return r.width() * r.height(); }
 
 bool visible(const ui::View& view) {
   return !view.isHidden() && !view.layer().isHidden() && view.alpha() * view.layer().opacity() > 0.004;
@@ -87,28 +88,14 @@ void collect(ui::View& view, const ui::Window& window, const Rect& clip, Walk& w
   for (const auto& sub : view.subviews()) collect(*sub, window, inner, walk);
 }
 
-// What shows of the item once the drawn views above it are left out. A drawn view above the engine's (a
-// table, a toolbar, an alert, a popover) must not be hidden under its widget: each one keeps the largest
-// part of what is left beside it, above it or below it, so a view along an edge trims the widget and one
-// in its middle leaves the larger side.
-Rect uncovered(const Shown& item, const std::vector<Rect>& drawn) {
-  Rect left = item.visible;
-  for (std::size_t i = item.drawIndex; i < drawn.size() && !left.isEmpty(); ++i) {
-    const Rect& cover = drawn[i];
-    if (!overlaps(left, cover)) continue;
-    const Rect sides[] = {
-        Rect(left.minX(), left.minY(), left.width(), cover.minY() - left.minY()),  // above
-        Rect(left.minX(), cover.maxY(), left.width(), left.maxY() - cover.maxY()),  // below
-        Rect(left.minX(), left.minY(), cover.minX() - left.minX(), left.height()),  // before
-        Rect(cover.maxX(), left.minY(), left.maxX() - cover.maxX(), left.height()),  // after
-    };
-    Rect best;
-    for (const Rect& side : sides)
-      if (side.size.width > 0 && side.size.height > 0 && area(side) > area(best))
-        best = side;
-    left = best;
-  }
-  return left;
+// What shows of the item once the drawn views above it are left out: a drawn view above the engine's (a
+// table, a toolbar, an alert, a popover, a sheet) must not be hidden under its widget, and the widget shows
+// everywhere else, around as many of them as lie over it.
+std::vector<Rect> uncovered(const Shown& item, const std::vector<Rect>& drawn) {
+  std::vector<Rect> above;
+  for (std::size_t i = item.drawIndex; i < drawn.size(); ++i)
+    if (overlaps(item.visible, drawn[i])) above.push_back(drawn[i]);
+  return UncoveredParts::of(item.visible, above);
 }
 
 struct PixelRect {
@@ -122,46 +109,20 @@ PixelRect pixels(const Rect& r, double scale, double originX, double originY) {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
-// Where the widget lies in its box: the box's own size comes from its size request, the widget keeps
-// its view's full size and may reach past the box, which clips it.
-constexpr const char* kPlaceKey = "veltrin-engine-place";
-
-void measureNothing(GtkWidget*, GtkOrientation, int, int* minimum, int* natural, int*, int*) {
-  *minimum = 0;
-  *natural = 0;
-}
-
-void allocateInBox(GtkWidget* box, int, int, int) {
-  auto* place = static_cast<PixelRect*>(g_object_get_data(G_OBJECT(box), kPlaceKey));
-  for (GtkWidget* child = gtk_widget_get_first_child(box); child; child = gtk_widget_get_next_sibling(child)) {
-    int ignored = 0;
-    gtk_widget_measure(child, GTK_ORIENTATION_HORIZONTAL, -1, &ignored, nullptr, nullptr, nullptr);
-    gtk_widget_measure(child, GTK_ORIENTATION_VERTICAL, -1, &ignored, nullptr, nullptr, nullptr);
-    GtkAllocation allocation{0, 0, 1, 1};
-    if (place) allocation = {place->x, place->y, std::max(1, place->width), std::max(1, place->height)};
-    gtk_widget_size_allocate(child, &allocation, -1);
-  }
-}
-
-GtkWidget* newBox() {
-  GtkWidget* box = gtk_fixed_new();
-  gtk_widget_set_layout_manager(box, gtk_custom_layout_new(nullptr, measureNothing, allocateInBox));
-  gtk_widget_set_overflow(box, GTK_OVERFLOW_HIDDEN);
-  gtk_widget_set_halign(box, GTK_ALIGN_START);
-  gtk_widget_set_valign(box, GTK_ALIGN_START);
-  g_object_set_data_full(G_OBJECT(box), kPlaceKey, new PixelRect{},
-                         [](gpointer place) { delete static_cast<PixelRect*>(place); });
-  return box;
-}
-
 }  // namespace
 
-EngineViews::EngineViews(GtkWidget* overlay) : overlay_(overlay) {}
+EngineViews::EngineViews(GtkWidget* overlay) : overlay_(overlay), cover_(g_object_ref_sink(CoverInput::create())) {
+  gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), cover_);
+}
 
 EngineViews::~EngineViews() {
   maps_.clear();
   for (const Placed& placed : placed_) release(placed);
+  if (gtk_widget_get_parent(cover_) == overlay_) gtk_overlay_remove_overlay(GTK_OVERLAY(overlay_), cover_);
+  g_object_unref(cover_);
 }
+
+GtkWidget* EngineViews::coverInput() const { return cover_; }
 
 void EngineViews::release(const Placed& placed) {
   if (gtk_widget_get_parent(placed.widget) == placed.box) gtk_widget_unparent(placed.widget);
@@ -190,18 +151,25 @@ void EngineViews::place(double scale, double originX, double originY) {
   }
 
   std::vector<GtkWidget*> showing;
+  std::vector<Rect> covered;  // in the overlay's pixels
   for (Shown& item : shown) {
-    Rect area = uncovered(item, walk.drawn);
-    PixelRect frame = pixels(item.frame, scale, originX, originY);
-    PixelRect box = pixels(area, scale, originX, originY);
-    if (box.width <= 0 || box.height <= 0) continue;
+    std::vector<Rect> parts;
+    for (const Rect& part : uncovered(item, walk.drawn)) {
+      PixelRect inPixels = pixels(part, scale, originX, originY);
+      if (inPixels.width > 0 && inPixels.height > 0)
+        parts.emplace_back(inPixels.x, inPixels.y, inPixels.width, inPixels.height);
+    }
+    Rect bounds = UncoveredParts::bounds(parts);
+    if (bounds.isEmpty()) continue;
     GtkWidget* widget = item.widget;
     auto it = std::find_if(placed_.begin(), placed_.end(), [widget](const Placed& p) { return p.widget == widget; });
     if (it == placed_.end()) {
       if (gtk_widget_get_parent(widget)) continue;  // someone else's
-      GtkWidget* made = newBox();
+      GtkWidget* made = RegionBox::create();
       gtk_widget_set_parent(widget, made);
       gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), made);
+      // The cover stays above every page.
+      gtk_widget_insert_before(cover_, overlay_, nullptr);
       it = placed_.insert(placed_.end(), {GTK_WIDGET(g_object_ref(widget)), made});
     } else if (gtk_widget_get_parent(widget) != it->box) {
       continue;  // its page took it away; dropped below
@@ -210,22 +178,29 @@ void EngineViews::place(double scale, double originX, double originY) {
     // Shown before it is sized: a box hidden meanwhile (its view hidden for a while, as a pane during a
     // search) would otherwise keep the size it was last laid out at, a strip cut by what covered it then.
     gtk_widget_set_visible(holder, TRUE);
+    const int boxX = std::max(0, int(bounds.minX())), boxY = std::max(0, int(bounds.minY()));
+    const int boxWidth = int(bounds.width()), boxHeight = int(bounds.height());
     int askedWidth = 0, askedHeight = 0;
     gtk_widget_get_size_request(holder, &askedWidth, &askedHeight);
-    gtk_widget_set_margin_start(holder, std::max(0, box.x));
-    gtk_widget_set_margin_top(holder, std::max(0, box.y));
-    gtk_widget_set_size_request(holder, box.width, box.height);
-    if (askedWidth != box.width || askedHeight != box.height) gtk_widget_queue_resize(holder);
-    auto* inBox = static_cast<PixelRect*>(g_object_get_data(G_OBJECT(holder), kPlaceKey));
-    PixelRect wanted{frame.x - std::max(0, box.x), frame.y - std::max(0, box.y), std::max(1, frame.width),
-                     std::max(1, frame.height)};
-    if (!(*inBox == wanted)) {
-      *inBox = wanted;
-      gtk_widget_set_size_request(widget, wanted.width, wanted.height);
-      gtk_widget_queue_allocate(holder);
-    }
+    gtk_widget_set_margin_start(holder, boxX);
+    gtk_widget_set_margin_top(holder, boxY);
+    gtk_widget_set_size_request(holder, boxWidth, boxHeight);
+    if (askedWidth != boxWidth || askedHeight != boxHeight) gtk_widget_queue_resize(holder);
+    PixelRect frame = pixels(item.frame, scale, originX, originY);
+    Rect place(frame.x - boxX, frame.y - boxY, std::max(1, frame.width), std::max(1, frame.height));
+    int placedWidth = 0, placedHeight = 0;
+    gtk_widget_get_size_request(widget, &placedWidth, &placedHeight);
+    if (placedWidth != int(place.width()) || placedHeight != int(place.height()))
+      gtk_widget_set_size_request(widget, int(place.width()), int(place.height()));
+    std::vector<Rect> inBox;
+    for (const Rect& part : parts) inBox.push_back(part.offsetBy(-boxX, -boxY));
+    RegionBox::setPlace(holder, place, inBox);
+    // What the box reaches but does not show lies under drawn views: the pointer there is theirs.
+    const Rect reach(boxX, boxY, boxWidth, boxHeight);
+    for (const Rect& hidden : UncoveredParts::of(reach, parts)) covered.push_back(hidden);
     showing.push_back(widget);
   }
+  CoverInput::setCovered(cover_, covered);
   // Pages no longer on screen are hidden; those whose view is gone took their widget away already.
   for (auto it = placed_.begin(); it != placed_.end();) {
     if (gtk_widget_get_parent(it->widget) != it->box) {
@@ -248,6 +223,18 @@ std::size_t EngineViews::shownCount() const {
   return std::size_t(std::count_if(placed_.begin(), placed_.end(), [this](const Placed& placed) {
     return gtk_widget_get_parent(placed.box) == overlay_ && gtk_widget_get_visible(placed.box);
   }));
+}
+
+std::vector<Rect> EngineViews::shownParts(GtkWidget* widget) const {
+  if (shownArea(widget).isEmpty()) return {};
+  for (const Placed& placed : placed_) {
+    if (placed.widget != widget) continue;
+    const int x = gtk_widget_get_margin_start(placed.box), y = gtk_widget_get_margin_top(placed.box);
+    std::vector<Rect> parts;
+    for (const Rect& part : RegionBox::parts(placed.box)) parts.push_back(part.offsetBy(x, y));
+    return parts;
+  }
+  return {};
 }
 
 Rect EngineViews::shownArea(GtkWidget* widget) const {

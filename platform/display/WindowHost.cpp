@@ -242,6 +242,24 @@ gboolean scroll(GtkEventControllerScroll* controller, double dx, double dy, gpoi
   return TRUE;
 }
 
+// The drawn screen's pointer handling: presses and drags as touches, the pointer's place, the wheel.
+void addPointerInput(Impl& host, GtkWidget* widget) {
+  GtkGesture* drag = gtk_gesture_drag_new();
+  gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(drag), GDK_BUTTON_PRIMARY);
+  g_signal_connect(drag, "drag-begin", G_CALLBACK(dragBegin), &host);
+  g_signal_connect(drag, "drag-update", G_CALLBACK(dragUpdate), &host);
+  g_signal_connect(drag, "drag-end", G_CALLBACK(dragEnd), &host);
+  gtk_widget_add_controller(widget, GTK_EVENT_CONTROLLER(drag));
+
+  GtkEventController* pointer = gtk_event_controller_motion_new();
+  g_signal_connect(pointer, "motion", G_CALLBACK(motion), &host);
+  gtk_widget_add_controller(widget, pointer);
+
+  GtkEventController* wheel = gtk_event_controller_scroll_new(GTK_EVENT_CONTROLLER_SCROLL_BOTH_AXES);
+  g_signal_connect(wheel, "scroll", G_CALLBACK(scroll), &host);
+  gtk_widget_add_controller(widget, wheel);
+}
+
 void commit(GtkIMContext*, const char* text, gpointer data) {
   auto* host = static_cast<Impl*>(data);
   std::string typed = text ? text : "";
@@ -456,21 +474,8 @@ int WindowHost::run() {
   gtk_window_set_child(GTK_WINDOW(host.window), host.overlay);
   host.engines = std::make_unique<EngineViews>(host.overlay);
 
-  GtkGesture* drag = gtk_gesture_drag_new();
-  gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(drag), GDK_BUTTON_PRIMARY);
-  g_signal_connect(drag, "drag-begin", G_CALLBACK(dragBegin), &host);
-  g_signal_connect(drag, "drag-update", G_CALLBACK(dragUpdate), &host);
-  g_signal_connect(drag, "drag-end", G_CALLBACK(dragEnd), &host);
-  gtk_widget_add_controller(host.area, GTK_EVENT_CONTROLLER(drag));
-
-  GtkEventController* pointer = gtk_event_controller_motion_new();
-  g_signal_connect(pointer, "motion", G_CALLBACK(motion), &host);
-  gtk_widget_add_controller(host.area, pointer);
-
-  GtkEventController* wheel =
-      gtk_event_controller_scroll_new(GTK_EVENT_CONTROLLER_SCROLL_BOTH_AXES);
-  g_signal_connect(wheel, "scroll", G_CALLBACK(scroll), &host);
-  gtk_widget_add_controller(host.area, wheel);
+  // Where drawn views lie over a page, the engines' cover takes the pointer for the drawing.
+  for (GtkWidget* pointed : {host.area, host.engines->coverInput()}) addPointerInput(host, pointed);
 
   host.im = gtk_im_multicontext_new();
   gtk_im_context_set_client_widget(host.im, host.area);

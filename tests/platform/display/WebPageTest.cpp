@@ -18,13 +18,16 @@
 #include <set>
 #include <thread>
 
+#include "platform/display/CoverInput.h"
 #include "platform/display/EngineViews.h"
+#include "platform/display/UncoveredParts.h"
 #include "platform/display/WebPage.h"
 #include "platform/display/WindowHost.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
@@ -34,6 +37,7 @@
 #include "service/OAuthSignature.h"
 #include "service/PercentEncoding.h"
 #include "DisplayTestLoop.h"
+#include "XWindows.h"
 #include "support/BoundedWait.h"
 #include "support/LoopbackProcess.h"
 #include "support/LoopbackServer.h"
@@ -466,14 +470,16 @@ TEST_F(WebPageTest, TheStandInsCertificateFailsUnlessItChainsToTheConfiguredCA) 
 namespace {
 
 // Where the page's widget shows with drawn views around it: the page at (100, 100, 400, 300) in the window,
-// under what each case adds after it (or around it), as the screens put tables, toolbars, alerts and pull
-// headers over or beside their status pages.
-TEST_F(WebPageTest, ThePageShowsWhereItsViewShowsAndStepsAsideForDrawnViewsAboveIt) {
+// under what each case adds after it (or around it), as the screens put tables, toolbars, alerts, sheets and
+// pull headers over or beside their status pages. It shows everywhere nothing lies over it; where something
+// does inside its box, the pointer goes to the drawn screen.
+TEST_F(WebPageTest, ThePageShowsWhereItsViewShowsAndAroundDrawnViewsAboveIt) {
   using graphics::Rect;
   struct Case {
     const char* what;
     std::function<void(ui::Window&, ui::View& page, std::vector<std::shared_ptr<ui::View>>& added)> build;
-    Rect shown;  // empty: hidden
+    std::vector<Rect> parts;    // none: hidden
+    std::vector<Rect> covered;  // where the pointer goes to the drawn screen instead
   };
   auto above = [](Rect frame) {
     return [frame](ui::Window& window, ui::View&, std::vector<std::shared_ptr<ui::View>>& added) {
@@ -482,39 +488,46 @@ TEST_F(WebPageTest, ThePageShowsWhereItsViewShowsAndStepsAsideForDrawnViewsAbove
       added.push_back(view);
     };
   };
+  const Rect whole(100, 100, 400, 300);
   const Case cases[] = {
-      {"alone", [](ui::Window&, ui::View&, auto&) {}, Rect(100, 100, 400, 300)},
+      {"alone", [](ui::Window&, ui::View&, auto&) {}, {whole}, {}},
       {"under a clear container", [](ui::Window& window, ui::View&, auto& added) {
          auto container = std::make_shared<ui::View>(Rect(0, 0, 1024, 768));
          window.addSubview(container);
          added.push_back(container);
-       }, Rect(100, 100, 400, 300)},
-      {"a toolbar along its foot", above(Rect(0, 350, 1024, 44)), Rect(100, 100, 400, 250)},
-      {"a table slid up over its lower part", above(Rect(0, 300, 1024, 468)), Rect(100, 100, 400, 200)},
-      {"a strip along its left edge", above(Rect(0, 0, 150, 768)), Rect(150, 100, 350, 300)},
-      {"a panel over a corner keeps the larger side", above(Rect(450, 350, 200, 100)), Rect(100, 100, 350, 300)},
-      {"a panel in its middle keeps the larger side", above(Rect(200, 150, 250, 100)), Rect(100, 250, 400, 150)},
-      {"a panel beside it", above(Rect(600, 500, 100, 50)), Rect(100, 100, 400, 300)},
-      {"a panel over all of it", above(Rect(50, 50, 600, 500)), Rect()},
+       }, {whole}, {}},
+      {"a toolbar across its lower part", above(Rect(0, 350, 1024, 44)),
+       {Rect(100, 100, 400, 250), Rect(100, 394, 400, 6)}, {Rect(100, 350, 400, 44)}},
+      {"a table slid up over its lower part", above(Rect(0, 300, 1024, 468)), {Rect(100, 100, 400, 200)}, {}},
+      {"a strip along its left edge", above(Rect(0, 0, 150, 768)), {Rect(150, 100, 350, 300)}, {}},
+      {"a panel over a corner", above(Rect(450, 350, 200, 100)),
+       {Rect(100, 100, 400, 250), Rect(100, 350, 350, 50)}, {Rect(450, 350, 50, 50)}},
+      {"a panel in its middle", above(Rect(200, 150, 250, 100)),
+       {Rect(100, 100, 400, 50), Rect(100, 150, 100, 100), Rect(450, 150, 50, 100), Rect(100, 250, 400, 150)},
+       {Rect(200, 150, 250, 100)}},
+      {"a sheet over the middle of its left edge", above(Rect(50, 200, 272, 120)),
+       {Rect(100, 100, 400, 100), Rect(322, 200, 178, 120), Rect(100, 320, 400, 80)}, {Rect(100, 200, 222, 120)}},
+      {"a panel beside it", above(Rect(600, 500, 100, 50)), {whole}, {}},
+      {"a panel over all of it", above(Rect(50, 50, 600, 500)), {}, {}},
       {"a clipped pull header of a table below it", [](ui::Window& window, ui::View&, auto& added) {
          auto table = std::make_shared<ui::ScrollView>(Rect(0, 420, 1024, 348));
          table->addSubview(std::make_shared<ui::Label>(Rect(0, -348, 1024, 348)));
          window.addSubview(table);
          added.push_back(table);
-       }, Rect(100, 100, 400, 300)},
+       }, {whole}, {}},
       {"inside a pane that clips it", [](ui::Window& window, ui::View& page, auto& added) {
          auto pane = std::make_shared<ui::View>(Rect(0, 0, 1024, 250));
          pane->setClipsToBounds(true);
          window.addSubview(pane);
          pane->addSubview(page.sharedAs<ui::View>());
          added.push_back(pane);
-       }, Rect(100, 100, 400, 150)},
-      {"hidden", [](ui::Window&, ui::View& page, auto&) { page.setHidden(true); }, Rect()},
+       }, {Rect(100, 100, 400, 150)}, {}},
+      {"hidden", [](ui::Window&, ui::View& page, auto&) { page.setHidden(true); }, {}, {}},
   };
   auto window = std::make_shared<ui::Window>();
   window->setBackgroundColor(graphics::Color::white());
   window->makeKeyAndVisible();
-  view_->setFrame(Rect(100, 100, 400, 300));
+  view_->setFrame(whole);
   view_->loadHTMLString("<p>page</p>", std::nullopt);
   GtkWidget* overlay = g_object_ref_sink(gtk_overlay_new());
   {
@@ -525,8 +538,10 @@ TEST_F(WebPageTest, ThePageShowsWhereItsViewShowsAndStepsAsideForDrawnViewsAbove
       std::vector<std::shared_ptr<ui::View>> added;
       c.build(*window, *view_, added);
       engines.place(1, 0, 0);
-      EXPECT_EQ(engines.shownArea(page().widget()), c.shown);
-      EXPECT_EQ(engines.shownCount(), c.shown.isEmpty() ? 0u : 1u);
+      EXPECT_EQ(engines.shownParts(page().widget()), c.parts);
+      EXPECT_EQ(engines.shownArea(page().widget()), display::UncoveredParts::bounds(c.parts));
+      EXPECT_EQ(engines.shownCount(), c.parts.empty() ? 0u : 1u);
+      EXPECT_EQ(display::CoverInput::covered(engines.coverInput()), c.covered);
       for (auto& view : added) view->removeFromSuperview();
       view_->setHidden(false);
     }
@@ -545,6 +560,114 @@ TEST_F(WebPageTest, ThePageShowsWhereItsViewShowsAndStepsAsideForDrawnViewsAbove
   }
   view_->removeFromSuperview();
   g_object_unref(overlay);
+}
+
+// A sheet over the middle of a page's left edge, as a row's sheet opens over the home screen's pane, in a
+// real window: the page shows above and below it from its left edge on, the sheet shows where it lies, a
+// click on the sheet is the sheet's and a click on the page beside or above it is the page's.
+TEST_F(WebPageTest, ASheetOverThePagesLeftEdgeShowsAndTakesItsClicksAndThePageShowsAroundIt) {
+  if (veltrin::testing::LoopbackProcess::findProgram("xdotool").empty()) GTEST_FAIL() << "xdotool is not installed";
+  constexpr std::uint32_t kAbove = 0x3F8F5A, kUnder = 0x8F3F5A, kBelow = 0x3F5A8F, kSheet = 0xE6991A;
+  WebServer server;
+  recorder_->refused = {"/above", "/under", "/below"};
+  auto window = showViewInWindow();  // the page at (100, 200, 500, 400)
+  auto band = [](const char* href, int height, std::uint32_t colour) {
+    char style[128];
+    std::snprintf(style, sizeof style, "display:block;height:%dpx;background:#%06X;color:#000;font:20px sans-serif",
+                  height, unsigned(colour));
+    return std::string("<a href='") + href + "' style='" + style + "'>Start of the line " + href + "</a>";
+  };
+  view_->loadHTMLString("<html><body style='margin:0'>" + band("/above", 150, kAbove) + band("/under", 100, kUnder) +
+                            band("/below", 150, kBelow) + "</body></html>",
+                        foundation::URL::parse(server.url("/")));
+  // The sheet lies over the middle band's left part and reaches past the page's left edge.
+  auto sheet = std::make_shared<ui::Button>(graphics::Rect(50, 350, 272, 100));
+  sheet->setBackgroundColor(graphics::Color(0xE6 / 255.0, 0x99 / 255.0, 0x1A / 255.0));
+  std::atomic<int> sheetTaps{0};
+  sheet->addTarget(std::weak_ptr<void>(), [&](ui::Control&) { ++sheetTaps; }, ui::Control::TouchUpInside);
+  window->addSubview(sheet);
+
+  auto& app = ui::Application::shared();
+  display::WindowHost host(app, display::DisplayOptions{});
+  std::string failure;
+  std::thread driver([&] {
+    using veltrin::testing::waitUntil;
+    std::string id = veltrin::testing::findProgramWindow();
+    auto aim = [&](graphics::Point screen) {
+      graphics::Point at{-1, -1};
+      foundation::RunLoop::performOnMain([&] { host.windowPointFor(screen, &at); }, true);
+      return at;
+    };
+    // Whether the 24 × 16 pixels from a screen point are all (nearly) one colour; what they are otherwise.
+    std::string seen;
+    auto shows = [&](graphics::Point screen, std::uint32_t colour) {
+      graphics::Point at = aim(screen);
+      auto pixels = veltrin::testing::windowPixels(id, int(at.x), int(at.y), 24, 16);
+      auto near = [colour](std::uint32_t p) {
+        return std::abs(int(p >> 16 & 0xFF) - int(colour >> 16 & 0xFF)) + std::abs(int(p >> 8 & 0xFF) - int(colour >> 8 & 0xFF)) +
+                   std::abs(int(p & 0xFF) - int(colour & 0xFF)) < 12;
+      };
+      char text[64];
+      std::snprintf(text, sizeof text, "%06X", pixels.empty() ? 0u : unsigned(pixels[pixels.size() / 2]));
+      seen = text;
+      return !pixels.empty() && std::all_of(pixels.begin(), pixels.end(), near);
+    };
+    // The recorder is the main thread's.
+    auto asked = [&](const char* href) {
+      bool was = false;
+      foundation::RunLoop::performOnMain([&] { was = recorder_->asked(href, ui::WebView::LinkClicked); }, true);
+      return was;
+    };
+    auto click = [&](graphics::Point screen) {
+      graphics::Point at = aim(screen);
+      veltrin::testing::runCommand("xdotool mousemove --window " + id + " " + std::to_string(int(at.x)) + " " +
+                                   std::to_string(int(at.y)) + " click 1");
+    };
+    struct Look {
+      const char* what;
+      graphics::Point at;  // on screen, below the bands' text
+      std::uint32_t colour;
+    };
+    const Look looks[] = {
+        {"the page above the sheet, at its left edge", {104, 320}, kAbove},
+        {"the page below the sheet, at its left edge", {104, 560}, kBelow},
+        {"the page beside the sheet", {400, 420}, kUnder},
+        {"the sheet over the page", {150, 420}, kSheet},
+        {"the sheet beside the page", {60, 420}, kSheet},
+    };
+    if (id.empty() || !waitUntil([&] { return aim({0, 0}).x >= 0; }, 60)) {
+      failure = "the window did not show";
+    } else {
+      for (const Look& look : looks)
+        if (!waitUntil([&] { return shows(look.at, look.colour); }, 60))
+          failure += std::string(look.what) + " does not show (" + seen + ")\n";
+    }
+    if (failure.empty()) {
+      // The sheet's click first: had it reached the page, the page would ask about its link before the next.
+      bool tapped = waitUntil([&] {
+        click({150, 420});
+        return waitUntil([&] { return sheetTaps.load() > 0; }, 2);
+      }, 30);
+      if (!tapped) failure += "the sheet did not take its click\n";
+      const std::pair<graphics::Point, const char*> pageClicks[] = {{{150, 300}, "/above"}, {{400, 420}, "/under"}};
+      for (const auto& [at, href] : pageClicks) {
+        // The engine may take a moment to lay the page out under the pointer: click until it asks.
+        bool reached = waitUntil([&] {
+          click(at);
+          return waitUntil([&] { return asked(href); }, 2);
+        }, 60);
+        if (!reached) failure += std::string("the click on ") + href + " did not reach the page\n";
+        if (std::string(href) == "/above" && asked("/under"))
+          failure += "the sheet's click reached the page below it\n";
+      }
+    }
+    foundation::RunLoop::performOnMain([] { display::WindowHost::requestQuit(); }, false);
+  });
+  EXPECT_EQ(host.run(), 0);
+  driver.join();
+  EXPECT_TRUE(failure.empty()) << failure << recorder_->describe();
+  sheet->removeFromSuperview();
+  view_->removeFromSuperview();
 }
 
 // A person's clicks on links in the window, each asked as a clicked link with its address: a plain one, and
