@@ -80,7 +80,8 @@ TEST_F(DetailServicesTest, ARefusedConversationDeletionKeepsTheRowAndSaysSo) {
   EXPECT_FALSE(reports[0].error.empty());
   ASSERT_TRUE(clock.runUntil([&] { return reports.size() == 2; }, 30));
   EXPECT_FALSE(reports[1].allDeleted);
-  EXPECT_FALSE(reports[1].error.empty());
+  // The refusal's own error is the shell's, already up; the list adds none that would be dropped.
+  EXPECT_TRUE(reports[1].error.empty());
 }
 
 TEST_F(DetailServicesTest, TheMakersPutTheMessagesTabAndTheDetailScreensIn) {
