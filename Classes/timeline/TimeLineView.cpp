@@ -382,8 +382,7 @@ std::vector<TimeLineView::IndexPath> TimeLineView::getTableIndexes() const {
 }
 
 void TimeLineView::viewDidUnload() {
-  // A reply has no table to fill any more.
-  cancelConnection();
+  // A request in flight goes on: its reply fills the list, which the next load shows.
   refreshHeaderView.reset();
   tableView.reset();
   for (auto* outlet : {&profileButton, &userURL, &faveIcon, &ab, &sb, &pb, &rb, &db, &toTop, &doReplyButton,
@@ -462,10 +461,13 @@ void TimeLineView::performSecond() {
 }
 
 void TimeLineView::didReceiveMemoryWarning() {
-  // The tab's view stays loaded: the shell keeps it in the tab bar.
+  // The platform first: a tab that is not selected is out of the window, and its view goes.
+  ViewController::didReceiveMemoryWarning();
   app().imageStore().clear();
   for (auto& [path, downloader] : imageDownloadsInProgress) downloader->cancelDownload();
   if (!unreadBuffer.empty()) cleanUnreadBuffer();
+  // An unloaded view shows no rows, so the list has nothing to be cut to; it stays whole.
+  if (!tableView) return;
   auto& list = timelineList();
   auto visible = tableView->indexPathsForVisibleRows();
   if (list.size() <= 1000 || visible.empty()) return;
