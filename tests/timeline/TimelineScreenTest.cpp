@@ -3,6 +3,7 @@
 #include "TimelineTestSupport.h"
 #include "platform/ui/TabBarItem.h"
 #include "support/controls/ControlFinder.h"
+#include "platform/ui/TestDriver.h"
 
 namespace veltrin::testing {
 namespace {
@@ -322,7 +323,7 @@ TEST_F(TimelineScrollTest, AfterAnUnloadTheNextLoadBuildsTheViewsAgain) {
   seedUnread(3);
   load();
   const auto oldTable = screen->tableView;
-  screen->platform::ui::ViewController::didReceiveMemoryWarning();
+  platform::ui::TestDriver::memoryWarning();
   ASSERT_FALSE(screen->isViewLoaded());
   EXPECT_FALSE(screen->tableView);
   EXPECT_FALSE(screen->tweetContent);
@@ -354,7 +355,7 @@ TEST_F(TimelineScrollTest, MemoryWarningTrimsTheListAndKeepsThePaneStatus) {
     screen->activeStatus = pane;
     screen->activeTweetIndex = 1200;
     shell.images["x"] = std::make_shared<const platform::graphics::Image>();
-    screen->didReceiveMemoryWarning();
+    platform::ui::TestDriver::memoryWarning();
     EXPECT_EQ(shell.list.size(), c.rows);
     EXPECT_TRUE(shell.images.empty());
     EXPECT_EQ(screen->activeStatus, pane) << "the pane's status outlives the cut";
