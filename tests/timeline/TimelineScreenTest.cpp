@@ -349,6 +349,7 @@ TEST_F(TimelineScrollTest, MemoryWarningTrimsTheListAndKeepsThePaneStatus) {
       shell.list.push_back(status);
     }
     load();
+    putOnScreen();  // a warning leaves a screen in the window its view, and cuts its list
     screen->tableView->scrollToRow(IndexPath::forRow(c.L - 1, 0), platform::ui::TableView::ScrollPosition::Bottom, false);
     ASSERT_EQ(screen->tableView->indexPathsForVisibleRows().back().row, c.L - 1);
     auto pane = shell.list[1200];
