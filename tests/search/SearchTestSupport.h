@@ -17,6 +17,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/AnimationLog.h"
 #include "support/TempHome.h"
 #include "support/VirtualClock.h"
@@ -160,6 +161,8 @@ class SearchScreenTest : public ::testing::Test {
     setenv("VELTRIN_SERVICE_HOST", "api.search.test", 1);
   }
   void TearDown() override {
+    // The shown alerts are the platform's, kept past the case: one left up would take the next case's taps.
+    for (const auto& alert : platform::ui::AlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
     screen.reset();
     unsetenv("VELTRIN_SERVICE_HOST");
     platform::foundation::UserDefaults::resetStandardUserDefaults();

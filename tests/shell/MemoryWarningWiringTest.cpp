@@ -29,8 +29,10 @@ class MemoryWarningWiringTest : public DemoShellTest {
   std::shared_ptr<TimeLineView> tab(int index) {
     return std::dynamic_pointer_cast<TimeLineView>(tabs().viewControllers().at(static_cast<std::size_t>(index)));
   }
-  // Taps the tab and lets its first requests end.
+  // Taps the tab and lets its first requests end. The taps are further apart than a double tap, which
+  // would offer to mark everything read.
   std::shared_ptr<TimeLineView> openTab(int index) {
+    realTime.advance(VeltrinHDAppDelegate::kDoubleTapWindow + 0.1);
     EXPECT_TRUE(ControllerTestDriver::selectTab(tabs(), index));
     auto screen = tab(index);
     if (screen) {
@@ -118,6 +120,7 @@ TEST_F(MemoryWarningWiringTest, AHomeReplyLandingWhileTheViewIsAwayIsShownOnRetu
 
   TestDriver::drag(*home->tableView, {0, -120});
   ASSERT_TRUE(home->twitterClient) << "the pull asks for newer statuses";
+  realTime.advance(VeltrinHDAppDelegate::kDoubleTapWindow + 0.1);
   ASSERT_TRUE(ControllerTestDriver::selectTab(tabs(), kMessagesTab));
   ControllerTestDriver::sendMemoryWarning();
   ASSERT_FALSE(home->isViewLoaded());
