@@ -519,10 +519,17 @@ void TimeLineView::showMyProfile(const std::shared_ptr<UserAccount>& account) { 
 void TimeLineView::showProfile(const std::shared_ptr<UserAccount>& user) { app().openProfile(*this, user, false); }
 
 void TimeLineView::showNotice(const std::string& text) {
-  app().showNotification(text, *view());
+  // A view a memory warning took is out of the window: nobody would see the notice, and building the view
+  // again off screen for it would hold the one panel from the screen that is shown.
+  if (!isViewLoaded()) return;
+  auto host = view();
+  app().showNotification(text, *host);
   std::weak_ptr<TimeLineView> weak = self();
-  noticeTimer = platform::foundation::Timer::schedule(1.0, false, [weak](platform::foundation::Timer&) {
-    if (auto screen = weak.lock()) screen->app().hideNotification(*screen->view());
+  std::weak_ptr<platform::ui::View> shownOn = host;
+  // Over the view it was shown on: a view gone meanwhile took the panel with it.
+  noticeTimer = platform::foundation::Timer::schedule(1.0, false, [weak, shownOn](platform::foundation::Timer&) {
+    auto screen = weak.lock();
+    if (auto shown = shownOn.lock(); screen && shown) screen->app().hideNotification(*shown);
   });
 }
 

@@ -138,6 +138,28 @@ TEST_F(MemoryWarningWiringTest, AHomeReplyLandingWhileTheViewIsAwayIsShownOnRetu
   EXPECT_NE(home->tweetContent->html().find("posted while the home tab was away"), std::string::npos);
 }
 
+// The same pull refused while the view is away: the error has no screen to show on, so the view is not
+// built again off screen for it and the panel stays free for the tab on screen.
+TEST_F(MemoryWarningWiringTest, AHomeErrorLandingWhileTheViewIsAwayLeavesItUnloaded) {
+  launchAsDemo();
+  auto home = tab(kHomeTab);
+  ASSERT_TRUE(home && home->isViewLoaded());
+  service.stop();
+  TestDriver::drag(*home->tableView, {0, -120});
+  ASSERT_TRUE(home->twitterClient);
+  realTime.advance(VeltrinHDAppDelegate::kDoubleTapWindow + 0.1);
+  ASSERT_TRUE(ControllerTestDriver::selectTab(tabs(), kMessagesTab));
+  ControllerTestDriver::sendMemoryWarning();
+  ASSERT_FALSE(home->isViewLoaded());
+  ASSERT_TRUE(home->twitterClient) << "the refusal is still to come";
+
+  ASSERT_TRUE(realTime.runUntil([&] { return !home->twitterClient; }, 30));
+  EXPECT_FALSE(home->isViewLoaded());
+  EXPECT_FALSE(VeltrinHDAppDelegate::isNoticeShowing());
+  realTime.advance(1.1);
+  EXPECT_FALSE(home->isViewLoaded()) << "the notice's timer builds no view either";
+}
+
 // The saved-searches picker, worked from its controls: a swipe deletes a saved search, the picker closes,
 // a warning comes, the account changes, and only then does the service answer. The answer finds no table
 // and lists the change emptied; the picker opened again shows what the new account has.
