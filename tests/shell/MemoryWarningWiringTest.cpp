@@ -56,6 +56,17 @@ class MemoryWarningWiringTest : public DemoShellTest {
     client->post(text, 0);
     ASSERT_TRUE(realTime.runUntil([&] { return done; }, 30));
   }
+  // A pull on the home list, then, before its reply, the messages tab and a warning: the home view goes
+  // while its request goes on.
+  void pullHomeThenLeaveItToAWarning(TimeLineView& home) {
+    TestDriver::drag(*home.tableView, {0, -120});
+    ASSERT_TRUE(home.twitterClient) << "the pull asks for newer statuses";
+    realTime.advance(VeltrinHDAppDelegate::kDoubleTapWindow + 0.1);
+    ASSERT_TRUE(ControllerTestDriver::selectTab(tabs(), kMessagesTab));
+    ControllerTestDriver::sendMemoryWarning();
+    ASSERT_FALSE(home.isViewLoaded());
+    ASSERT_TRUE(home.twitterClient) << "the request outlives the view";
+  }
 };
 
 // Each tab, filled and then left for another, loses its view to a warning and builds it again when its
@@ -118,13 +129,7 @@ TEST_F(MemoryWarningWiringTest, AHomeReplyLandingWhileTheViewIsAwayIsShownOnRetu
   const int before = rows(*home);
   postElsewhere("posted while the home tab was away");
 
-  TestDriver::drag(*home->tableView, {0, -120});
-  ASSERT_TRUE(home->twitterClient) << "the pull asks for newer statuses";
-  realTime.advance(VeltrinHDAppDelegate::kDoubleTapWindow + 0.1);
-  ASSERT_TRUE(ControllerTestDriver::selectTab(tabs(), kMessagesTab));
-  ControllerTestDriver::sendMemoryWarning();
-  ASSERT_FALSE(home->isViewLoaded());
-  ASSERT_TRUE(home->twitterClient) << "the request outlives the view";
+  ASSERT_NO_FATAL_FAILURE(pullHomeThenLeaveItToAWarning(*home));
 
   ASSERT_TRUE(realTime.runUntil([&] { return !home->twitterClient; }, 30));
   EXPECT_FALSE(home->isViewLoaded());
@@ -145,13 +150,7 @@ TEST_F(MemoryWarningWiringTest, AHomeErrorLandingWhileTheViewIsAwayLeavesItUnloa
   auto home = tab(kHomeTab);
   ASSERT_TRUE(home && home->isViewLoaded());
   service.stop();
-  TestDriver::drag(*home->tableView, {0, -120});
-  ASSERT_TRUE(home->twitterClient);
-  realTime.advance(VeltrinHDAppDelegate::kDoubleTapWindow + 0.1);
-  ASSERT_TRUE(ControllerTestDriver::selectTab(tabs(), kMessagesTab));
-  ControllerTestDriver::sendMemoryWarning();
-  ASSERT_FALSE(home->isViewLoaded());
-  ASSERT_TRUE(home->twitterClient) << "the refusal is still to come";
+  ASSERT_NO_FATAL_FAILURE(pullHomeThenLeaveItToAWarning(*home));
 
   ASSERT_TRUE(realTime.runUntil([&] { return !home->twitterClient; }, 30));
   EXPECT_FALSE(home->isViewLoaded());
