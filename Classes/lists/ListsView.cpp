@@ -235,11 +235,12 @@ void ListsView::olderTweetsDidReceive(TwitterClient& client, TwitterClient::Resu
       filteredList.push_back(status);
       rows.push_back(IndexPath::forRow(static_cast<int>(filteredList.size()) - 1, 0));
     }
+    if (!tableView) return;  // unloaded meanwhile: the next load shows the list
     tableView->beginUpdates();
     tableView->insertRows(rows, TableView::RowAnimation::Bottom);
     tableView->endUpdates();
   }
-  tableView->reloadData();
+  if (tableView) tableView->reloadData();
 }
 
 int ListsView::numberOfRows(TableView&, int) {

@@ -126,7 +126,7 @@ void NearByMainViewController::locationManagerDidUpdateToLocation(ui::LocationMa
     });
     return;
   }
-  map->setRegion(ui::CoordinateRegion{fix.coordinate, ui::CoordinateSpan{kSpan, kSpan}}, true);
+  if (map) map->setRegion(ui::CoordinateRegion{fix.coordinate, ui::CoordinateSpan{kSpan, kSpan}}, true);
   if (auto* app = timelineShell()) app->hideNotification(*view());
   if (shouldLoad) doSearchWithLocation(locationText(fix.coordinate));
   stopUpdatingLocation("Acquired Location");
@@ -195,9 +195,11 @@ void NearByMainViewController::timelineDidReceive(TwitterClient& client, Twitter
     pins.push_back(pin);
     annotations[author] = id;
   }
-  if (!pins.empty()) map->addAnnotations(pins);
   std::stable_sort(theTweets.begin(), theTweets.end(),
                    [](const auto& a, const auto& b) { return b->compare(*a) < 0; });
+  // A memory warning may have taken the view meanwhile; its next load locates and searches afresh.
+  if (!isViewLoaded()) return;
+  if (!pins.empty()) map->addAnnotations(pins);
   tableView->reloadData();
 }
 
@@ -346,6 +348,8 @@ void NearByMainViewController::didRotateFromInterfaceOrientation(int) {
 }
 
 void NearByMainViewController::didReceiveMemoryWarning() {
+  // The platform first: a screen out of the window loses its view, and the map and table with it.
+  ViewController::didReceiveMemoryWarning();
   if (auto* app = timelineShell()) {
     UnheldImages::purge(app->imageStore());
   }

@@ -105,7 +105,7 @@ void SavedSearchesView::savedSearchesDidReceive(TwitterClient& client, TwitterCl
   search->savedSearches() = std::move(queries);
   search->savedSearchesIDs() = std::move(ids);
   search->setSavedSearchesFetched(true);
-  tableView->reloadSections({0}, ui::TableView::RowAnimation::Fade);
+  if (tableView) tableView->reloadSections({0}, ui::TableView::RowAnimation::Fade);
 }
 
 int SavedSearchesView::numberOfRows(ui::TableView&, int) {
@@ -191,13 +191,14 @@ void SavedSearchesView::didChangeSaveState(TwitterClient& client, TwitterClient:
   if (!search || !id) return;
   if (client.hasError() || !result || !result->isDictionary()) {
     showError(client.hasError() && !client.errorDetail().empty() ? client.errorDetail() : "The saved search was not removed.");
-    tableView->reloadData();
+    if (tableView) tableView->reloadData();
     return;
   }
   const auto& ids = search->savedSearchesIDs();
   const auto found = std::find(ids.begin(), ids.end(), *id);
   if (found == ids.end()) {
-    tableView->reloadData();
+    // The lists were emptied meanwhile (an account change); an unloaded view shows them when it loads.
+    if (tableView) tableView->reloadData();
     return;
   }
   const int row = static_cast<int>(found - ids.begin());

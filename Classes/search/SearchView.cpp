@@ -345,6 +345,8 @@ void SearchView::performSecond() {
 void SearchView::didRotateFromInterfaceOrientation(int) { performSecond(); }
 
 void SearchView::didReceiveMemoryWarning() {
+  // The platform's own handling, not the home timeline's cut: a tab out of the window loses its view.
+  ViewController::didReceiveMemoryWarning();
   UnheldImages::purge(app().imageStore());
   for (auto& [path, downloader] : resultIconDownloads) downloader->cancelDownload();
 }

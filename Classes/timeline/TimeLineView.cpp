@@ -382,8 +382,7 @@ std::vector<TimeLineView::IndexPath> TimeLineView::getTableIndexes() const {
 }
 
 void TimeLineView::viewDidUnload() {
-  // A reply has no table to fill any more.
-  cancelConnection();
+  // A request in flight goes on: its reply fills the list, which the next load shows.
   refreshHeaderView.reset();
   tableView.reset();
   for (auto* outlet : {&profileButton, &userURL, &faveIcon, &ab, &sb, &pb, &rb, &db, &toTop, &doReplyButton,
@@ -463,10 +462,13 @@ void TimeLineView::performSecond() {
 }
 
 void TimeLineView::didReceiveMemoryWarning() {
-  // The tab's view stays loaded: the shell keeps it in the tab bar.
+  // The platform first: a tab that is not selected is out of the window, and its view goes.
+  ViewController::didReceiveMemoryWarning();
   app().imageStore().clear();
   for (auto& [path, downloader] : imageDownloadsInProgress) downloader->cancelDownload();
   if (!unreadBuffer.empty()) cleanUnreadBuffer();
+  // An unloaded view shows no rows, so the list has nothing to be cut to; it stays whole.
+  if (!tableView) return;
   auto& list = timelineList();
   auto visible = tableView->indexPathsForVisibleRows();
   if (list.size() <= 1000 || visible.empty()) return;
@@ -549,10 +551,17 @@ void TimeLineView::showMyProfile(const std::shared_ptr<UserAccount>& account) { 
 void TimeLineView::showProfile(const std::shared_ptr<UserAccount>& user) { app().openProfile(*this, user, false); }
 
 void TimeLineView::showNotice(const std::string& text) {
-  app().showNotification(text, *view());
+  // A view a memory warning took is out of the window: nobody would see the notice, and building the view
+  // again off screen for it would hold the one panel from the screen that is shown.
+  if (!isViewLoaded()) return;
+  auto host = view();
+  app().showNotification(text, *host);
   std::weak_ptr<TimeLineView> weak = self();
-  noticeTimer = platform::foundation::Timer::schedule(1.0, false, [weak](platform::foundation::Timer&) {
-    if (auto screen = weak.lock()) screen->app().hideNotification(*screen->view());
+  std::weak_ptr<platform::ui::View> shownOn = host;
+  // Over the view it was shown on: a view gone meanwhile took the panel with it.
+  noticeTimer = platform::foundation::Timer::schedule(1.0, false, [weak, shownOn](platform::foundation::Timer&) {
+    auto screen = weak.lock();
+    if (auto shown = shownOn.lock(); screen && shown) screen->app().hideNotification(*shown);
   });
 }
 

@@ -68,6 +68,7 @@ void TimeLineView::getTimeline() {
 }
 
 void TimeLineView::resetHeader(bool animated) {
+  if (!tableView) return;
   if (animated)
     platform::ui::View::animate(0.2, [this] { tableView->setContentInset({}); });
   else
@@ -95,7 +96,7 @@ void TimeLineView::timelineDidReceive(TwitterClient& client, TwitterClient::Resu
     if (n <= 0) return;
     if (list.empty()) {
       listWasEmpty = true;
-      tableView->setSeparatorColor(app().CellSep());
+      if (tableView) tableView->setSeparatorColor(app().CellSep());
       hasGap = detectingGap = false;
     } else if (!entries.back()) {
       hasGap = detectingGap = false;
@@ -138,6 +139,8 @@ void TimeLineView::timelineDidReceive(TwitterClient& client, TwitterClient::Resu
     setBadge();
     // The pane's row moves down by the rows put above it; the filtered list does not change.
     if (!searchOn) activeTweetIndex += static_cast<int>(fresh.size());
+    // Unloaded by a memory warning meanwhile: the next load shows the list.
+    if (!tableView) return;
     hh1 = tableView->contentSize().height;
     oldoffset = tableView->contentOffset().y;
     tableView->reloadData();
@@ -146,13 +149,14 @@ void TimeLineView::timelineDidReceive(TwitterClient& client, TwitterClient::Resu
     if (!listWasEmpty && !_reloading) tableView->setContentOffset({0, hh2 - hh1 + oldoffset}, false);
   }();
   if (newStatuses) {
-    if (!listWasEmpty) tableView->setContentOffset({0, hh2 - hh1 + oldoffset}, false);
+    if (!listWasEmpty && tableView) tableView->setContentOffset({0, hh2 - hh1 + oldoffset}, false);
     resetHeader(false);
     app().playSound();
   } else {
     resetHeader(true);
   }
   _reloading = false;
+  if (!tableView) return;
   if (followsScrollToTop() && app().scrollToTop() == 1 && !list.empty() && !searchOn)
     tableView->scrollToRow(IndexPath::forRow(0, 0), TableView::ScrollPosition::Top, true);
 }
@@ -208,7 +212,7 @@ void TimeLineView::olderTweetsDidReceive(TwitterClient& client, TwitterClient::R
     lowest = status->ID();
   }
   const int added = static_cast<int>(list.size()) - base;
-  if (added == 0) return;
+  if (added == 0 || !tableView) return;
   if (searchOn) {
     // The table shows the filtered list, which this page does not change.
     tableView->reloadData();
@@ -305,6 +309,7 @@ void TimeLineView::gapTweetsDidReceive(TwitterClient& client, TwitterClient::Res
     if (active != list.end()) activeTweetIndex = static_cast<int>(active - list.begin());
   }
   gapIndexPath = closed ? std::nullopt : std::optional<IndexPath>(IndexPath::forRow(g + k, 0));
+  if (!tableView) return;
   if (searchOn) {
     tableView->reloadData();
     highlightPaneRow();

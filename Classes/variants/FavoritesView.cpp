@@ -178,6 +178,12 @@ void FavoritesView::olderTweetsDidReceive(TwitterClient& client, TwitterClient::
     return;
   }
   auto& list = timelineList();
+  // Unloaded by a memory warning meanwhile: the list keeps the page, and the next load shows it.
+  if (!tableView) {
+    if (!entries.empty()) hasMore = true;
+    list.insert(list.end(), entries.begin(), entries.end());
+    return;
+  }
   if (entries.empty()) {
     if (numberOfRows(*tableView, 0) > 0 && hasMore) {
       hasMore = false;

@@ -14,6 +14,8 @@ void LoadMoreTimelineView::replaceFooterWithLoadMoreRow() {
 }
 
 void LoadMoreTimelineView::didReceiveMemoryWarning() {
+  // The platform's own handling, not the home timeline's cut: a tab out of the window loses its view.
+  ViewController::didReceiveMemoryWarning();
   // Only the images that no row or screen still holds leave the shared cache; the list stays.
   UnheldImages::purge(app().imageStore());
   for (auto& [path, downloader] : imageDownloadsInProgress) downloader->cancelDownload();

@@ -187,7 +187,7 @@ TEST_F(AttachmentsViewControllerTest, RowsWearTheListLookAndTheScreenFollowsTheR
   app.imageStore()["held"] = std::make_shared<Image>(striped(4, 4));
   auto kept = app.imageStore()["held"];
   app.imageStore()["unheld"] = std::make_shared<Image>(striped(4, 4));
-  list->didReceiveMemoryWarning();
+  platform::ui::TestDriver::memoryWarning();
   EXPECT_EQ(app.imageStore().count("unheld"), 0u);
   EXPECT_EQ(app.imageStore().count("held"), 1u);
 }

@@ -23,6 +23,7 @@
 #include "support/VirtualClock.h"
 #include "support/controls/ControlFinder.h"
 #include "support/controls/ScreenWindow.h"
+#include "platform/ui/TestDriver.h"
 
 namespace veltrin::testing {
 namespace {
@@ -94,7 +95,7 @@ TEST_F(ComposeLookTest, AMemoryWarningGivesBackTheCachedImagesNothingElseHolds) 
   app.imageStore()["unheld"] = std::make_shared<const Image>(solid(4, 1, 2, 3));
   auto held = std::make_shared<const Image>(solid(4, 1, 2, 3));
   app.imageStore()["held"] = held;
-  composer->didReceiveMemoryWarning();
+  platform::ui::TestDriver::memoryWarning();
   EXPECT_EQ(app.imageStore().count("unheld"), 0u);
   EXPECT_EQ(app.imageStore().count("held"), 1u);
 }

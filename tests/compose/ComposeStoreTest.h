@@ -11,6 +11,7 @@
 #include "Classes/store/DBHandlerUpdate.h"
 #include "FakeComposeApp.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/AlertView.h"
 #include "support/TempHome.h"
 #include "support/VirtualClock.h"
 
@@ -31,7 +32,12 @@ class ComposeStoreTest : public ::testing::Test {
     app.store = store.get();
     app.username = "ann";
   }
-  void TearDown() override { store.reset(); }
+  void TearDown() override {
+    // The shown alerts are the platform's, kept past the case: a picker's "Loading Contacts" left up would
+    // take the next case's taps.
+    for (const auto& alert : platform::ui::AlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
+    store.reset();
+  }
 
   // `names` stored as the account's friends, with the friends' cursor at its end: the list is complete.
   void storeFriends(const std::vector<std::string>& names) {

@@ -11,6 +11,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextView.h"
+#include "platform/ui/TestDriver.h"
 
 namespace veltrin::testing {
 namespace {
@@ -79,7 +80,7 @@ TEST_F(DraftsViewControllerTest, RowsWearTheListBackgroundsAndAMemoryWarningGive
   app.imageStore()["unheld"] = std::make_shared<const Image>(Image::create(2, 2));
   auto held = std::make_shared<const Image>(Image::create(2, 2));
   app.imageStore()["held"] = held;
-  screen->didReceiveMemoryWarning();
+  platform::ui::TestDriver::memoryWarning();
   EXPECT_EQ(app.imageStore().count("unheld"), 0u);
   EXPECT_EQ(app.imageStore().count("held"), 1u);
 }
@@ -89,7 +90,7 @@ TEST_F(DraftsViewControllerTest, AnUnloadedListTakesLaterDraftsAtItsNextLoad) {
   store->storeDraftForAccount(0, "a tweet", std::nullopt, 0, {}, {}, "ann");
   auto screen = open();
   const auto before = screen->tableView();
-  screen->didReceiveMemoryWarning();
+  platform::ui::TestDriver::memoryWarning();
   ASSERT_FALSE(screen->isViewLoaded());
   EXPECT_FALSE(screen->tableView());
   store->storeDraftForAccount(0, "a second tweet", std::nullopt, 0, {}, {}, "ann");

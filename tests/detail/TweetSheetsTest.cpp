@@ -22,6 +22,7 @@
 #include "support/controls/ControlFinder.h"
 #include "support/TempHome.h"
 #include "support/VirtualClock.h"
+#include "platform/ui/TestDriver.h"
 
 namespace veltrin {
 namespace {
@@ -176,7 +177,7 @@ TEST_F(TweetSheetsTest, AMemoryWarningDropsOnlyTheImagesNothingElseHolds) {
   shell_.images["http://img.example/cached1.png"] = std::make_shared<const Image>(Image::create(8, 8));
   shell_.images["http://img.example/cached2.png"] = std::make_shared<const Image>(Image::create(8, 8));
 
-  screen->didReceiveMemoryWarning();
+  platform::ui::TestDriver::memoryWarning();
 
   ASSERT_EQ(shell_.images.size(), 1u);
   EXPECT_EQ(shell_.images.begin()->first, "http://img.example/held.png");

@@ -5,6 +5,7 @@
 #include "Classes/views/BundleImages.h"
 #include "ListsTestSupport.h"
 #include "platform/ui/SearchBar.h"
+#include "platform/ui/TestDriver.h"
 
 namespace veltrin::testing {
 namespace {
@@ -148,7 +149,7 @@ TEST_F(ListsViewTest, AfterAnUnloadTheTabIsEmptyAndItsNextSelectionOpensThePicke
   pick(listJSON({30, 20}));
   const auto oldTable = screen->tableView;
   const auto picked = screen->theListItem;
-  screen->platform::ui::ViewController::didReceiveMemoryWarning();
+  platform::ui::TestDriver::memoryWarning();
   ASSERT_FALSE(screen->isViewLoaded());
   EXPECT_FALSE(screen->tableView);
   EXPECT_TRUE(screen->filteredList.empty());

@@ -382,7 +382,7 @@ TEST_F(ProfileLookTest, TheOneFieldEditorTurnsPurgesAndTheEditorSetsTheStatusBar
   auto held = std::make_shared<const platform::graphics::Image>(platform::graphics::Image::create(4, 4));
   app.images["held"] = held;
   app.images["cached"] = std::make_shared<const platform::graphics::Image>(platform::graphics::Image::create(4, 4));
-  field->didReceiveMemoryWarning();
+  platform::ui::TestDriver::memoryWarning();
   EXPECT_EQ(app.images.count("held"), 1u);
   EXPECT_EQ(app.images.count("cached"), 0u);
 }

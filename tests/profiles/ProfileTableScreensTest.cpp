@@ -272,10 +272,13 @@ TEST_F(ProfileTableScreensTest, TheOwnTableStoresItsRefreshAndTakesTheStoredReco
     ASSERT_TRUE(platform::ui::ControllerTestDriver::tapBackButton(*navigation));
   }
 
-  // After an unload the stored record comes back without a request.
-  screen->viewDidUnload();
+  // Under a pushed list a warning unloads the screen; back on top, the stored record returns without a
+  // request.
+  ASSERT_TRUE(tapNamed("followers"));
+  platform::ui::TestDriver::memoryWarning();
+  ASSERT_FALSE(screen->isViewLoaded());
   EXPECT_EQ(screen->thisUser(), nullptr);
-  screen->viewWillAppear(false);
+  ASSERT_TRUE(platform::ui::ControllerTestDriver::tapBackButton(*navigation));
   EXPECT_EQ(screen->thisUser(), stored);
   EXPECT_FALSE(screen->isBusy());
 }

@@ -128,7 +128,7 @@ TEST_F(SearchBarsTest, TheResultsScreensOtherEntries) {
   EXPECT_EQ(shell.composed, std::vector<std::string>{""});
 
   root->dismissModalViewControllerAnimated(false);
-  results->viewDidUnload();
+  platform::ui::TestDriver::memoryWarning();
   EXPECT_EQ(results->tableView, nullptr);
   EXPECT_EQ(results->toolB, nullptr);
   EXPECT_EQ(results->PullRefreshNoTimeView, nullptr);
@@ -188,7 +188,7 @@ TEST_F(SearchBarsTest, TheRecentSearchesPickerTurnsAndPurges) {
   auto held = std::make_shared<const platform::graphics::Image>(platform::graphics::Image::create(4, 4));
   shell.images["held"] = held;
   shell.images["cached"] = std::make_shared<const platform::graphics::Image>(platform::graphics::Image::create(4, 4));
-  picker->didReceiveMemoryWarning();
+  platform::ui::TestDriver::memoryWarning();
   EXPECT_EQ(shell.images.count("held"), 1u);
   EXPECT_EQ(shell.images.count("cached"), 0u);
 

@@ -13,6 +13,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableViewCell.h"
 #include "support/controls/ScreenWindow.h"
+#include "platform/ui/TestDriver.h"
 
 namespace veltrin::testing {
 namespace {
@@ -146,7 +147,7 @@ TEST_F(SearchPickersTest, AnUnloadedPickerStillTakesAConfirmedDeletion) {
   destroy.reply(R"({"id":1,"query":"a"})");
   picker->commitEditingStyle(*picker->tableView, platform::ui::TableViewCell::EditingStyle::Delete,
                              IndexPath::forRow(0, 0));
-  picker->didReceiveMemoryWarning();
+  platform::ui::TestDriver::memoryWarning();
   ASSERT_FALSE(picker->isViewLoaded());
   EXPECT_FALSE(picker->tableView);
   settleOn(picker);

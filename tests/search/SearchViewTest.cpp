@@ -311,7 +311,7 @@ TEST_F(SearchViewTest, AfterAnUnloadTheTabStartsEmptyAndSearchesAgain) {
   search("zebra");
   ASSERT_EQ(screen->searchResults.size(), 2u);
   const auto oldTable = screen->tableView;
-  screen->platform::ui::ViewController::didReceiveMemoryWarning();
+  platform::ui::TestDriver::memoryWarning();
   ASSERT_FALSE(screen->isViewLoaded());
   EXPECT_TRUE(screen->searchResults.empty());
   EXPECT_FALSE(screen->tableView);

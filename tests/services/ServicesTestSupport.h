@@ -21,6 +21,7 @@
 #include "platform/foundation/URL.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/NetworkActivity.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/View.h"
 #include "FakeMediaApp.h"
 #include "support/DemoSignIn.h"
@@ -158,6 +159,9 @@ class StandInSuite : public ::testing::Test {
     address_.pointAt(*service_);
   }
   void TearDown() override {
+    // The shown alerts are the platform's, kept past the case: one left up (a picker's "Loading Contacts")
+    // would take the next case's taps.
+    for (const auto& alert : platform::ui::AlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
     address_.restore();
     HTTPRequest::expirePersistentConnections();
     platform::foundation::UserDefaults::resetStandardUserDefaults();

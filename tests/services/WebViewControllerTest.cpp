@@ -488,7 +488,7 @@ TEST_F(WebViewControllerTest, ClosingRotationAndMemory) {
   auto kept = std::make_shared<const platform::graphics::Image>();
   app.images["kept"] = kept;
   app.images["only cached"] = std::make_shared<const platform::graphics::Image>();
-  browser->didReceiveMemoryWarning();
+  platform::ui::TestDriver::memoryWarning();
   EXPECT_EQ(app.images.size(), 1u);
   EXPECT_EQ(app.images.count("kept"), 1u);
 

@@ -10,6 +10,7 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
 #include "support/controls/ControlFinder.h"
+#include "platform/ui/TestDriver.h"
 
 namespace veltrin::testing {
 namespace {
@@ -213,7 +214,7 @@ TEST_F(ServiceKeyFormsTest, ShellScreensTurnByTheRotationSettingAndLetGoOfUnused
     auto shown = std::make_shared<const platform::graphics::Image>(platform::graphics::Image::create(72, 72));
     delegate->imageStore()["shown"] = shown;
     delegate->imageStore()["unused"] = std::make_shared<const platform::graphics::Image>(platform::graphics::Image::create(72, 72));
-    screen->didReceiveMemoryWarning();
+    platform::ui::TestDriver::memoryWarning();
     EXPECT_TRUE(delegate->imageStore().contains("shown"));
     EXPECT_FALSE(delegate->imageStore().contains("unused"));
   }

@@ -24,6 +24,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Switch.h"
 #include "support/ContrastRatio.h"
+#include "platform/ui/TestDriver.h"
 
 namespace veltrin::testing {
 namespace {
@@ -379,7 +380,7 @@ TEST_F(SettingsTest, AMemoryWarningDropsOnlyAvatarsNothingElseHolds) {
   auto held = std::make_shared<const platform::graphics::Image>();
   delegate->imageStore()["held"] = held;
   delegate->imageStore()["loose"] = std::make_shared<const platform::graphics::Image>();
-  listOf(*navigation)->didReceiveMemoryWarning();
+  platform::ui::TestDriver::memoryWarning();
   EXPECT_EQ(delegate->imageStore().size(), 1u);
   EXPECT_EQ(delegate->imageStore().count("held"), 1u);
 }

@@ -18,6 +18,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/NetworkActivity.h"
+#include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/AnimationLog.h"
 #include "platform/ui/Application.h"
@@ -74,10 +75,11 @@ class ShellTest : public ::testing::Test {
     MainInterface::registerFile();
   }
   void TearDown() override {
-    // Alerts and popovers are the platform's own lists: close what a test left up, without answering.
+    // Alerts, sheets and popovers are the platform's own lists: close what a test left up, without answering.
     for (const auto& alert : platform::ui::AlertView::visibleAlerts()) {
       alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), false);
     }
+    for (const auto& sheet : platform::ui::ActionSheet::visibleSheets()) sheet->dismissWithClickedButtonIndex(-1, false);
     for (const auto& popover : platform::ui::Popover::visiblePopovers()) popover->dismissPopoverAnimated(false);
     if (delegate) Application::shared().terminate();
     Application::shared().reset();

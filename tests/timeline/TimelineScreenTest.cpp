@@ -3,6 +3,7 @@
 #include "TimelineTestSupport.h"
 #include "platform/ui/TabBarItem.h"
 #include "support/controls/ControlFinder.h"
+#include "platform/ui/TestDriver.h"
 
 namespace veltrin::testing {
 namespace {
@@ -322,7 +323,7 @@ TEST_F(TimelineScrollTest, AfterAnUnloadTheNextLoadBuildsTheViewsAgain) {
   seedUnread(3);
   load();
   const auto oldTable = screen->tableView;
-  screen->platform::ui::ViewController::didReceiveMemoryWarning();
+  platform::ui::TestDriver::memoryWarning();
   ASSERT_FALSE(screen->isViewLoaded());
   EXPECT_FALSE(screen->tableView);
   EXPECT_FALSE(screen->tweetContent);
@@ -348,13 +349,14 @@ TEST_F(TimelineScrollTest, MemoryWarningTrimsTheListAndKeepsThePaneStatus) {
       shell.list.push_back(status);
     }
     load();
+    putOnScreen();  // a warning leaves a screen in the window its view, and cuts its list
     screen->tableView->scrollToRow(IndexPath::forRow(c.L - 1, 0), platform::ui::TableView::ScrollPosition::Bottom, false);
     ASSERT_EQ(screen->tableView->indexPathsForVisibleRows().back().row, c.L - 1);
     auto pane = shell.list[1200];
     screen->activeStatus = pane;
     screen->activeTweetIndex = 1200;
     shell.images["x"] = std::make_shared<const platform::graphics::Image>();
-    screen->didReceiveMemoryWarning();
+    platform::ui::TestDriver::memoryWarning();
     EXPECT_EQ(shell.list.size(), c.rows);
     EXPECT_TRUE(shell.images.empty());
     EXPECT_EQ(screen->activeStatus, pane) << "the pane's status outlives the cut";
