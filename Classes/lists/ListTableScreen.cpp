@@ -86,6 +86,14 @@ bool ListTableScreen::listChangeConfirmed(const TwitterClient& client, const Twi
   return true;
 }
 
+void ListTableScreen::showNotice(const std::string& text) {
+  if (noticeTimer_ && noticeTimer_->isValid()) {
+    noticeTimer_->invalidate();
+    hideNotice();
+  }
+  if (isViewLoaded()) app().showNotification(text, *view());
+}
+
 void ListTableScreen::showFor(const std::string& text, double seconds) {
   showNotice(text);
   std::weak_ptr<ListTableScreen> weak = selfAs<ListTableScreen>();

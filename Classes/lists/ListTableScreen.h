@@ -67,9 +67,9 @@ class ListTableScreen : public platform::ui::ViewController,
   // Nothing shows on a view a memory warning took: asking for it would load it again behind the screen
   // on top. A reply that finds no table keeps its rows in the lists, and the table shows them once the
   // view loads again.
-  void showNotice(const std::string& text) {
-    if (isViewLoaded()) app().showNotification(text, *view());
-  }
+  // The panel admits one notice at a time, so a result of this screen still up (a timed alert or error)
+  // goes first, with the timer that would close it: else the new notice is dropped, or cut short by it.
+  void showNotice(const std::string& text);
   void hideNotice() {
     if (isViewLoaded()) app().hideNotification(*view());
   }

@@ -11,6 +11,7 @@
 #include "platform/ui/AnimationLog.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TabBarItem.h"
+#include "platform/ui/TestDriver.h"
 
 namespace veltrin::testing {
 namespace {
@@ -103,6 +104,30 @@ TEST_F(ListStatusesTest, AnEmptyListShowsNoRowsAndFailuresKeepTheRows) {
   settle(screen);
   EXPECT_EQ(shell.notices.back(), "Error Loading tweets!");
   EXPECT_EQ(rows(), 2);
+}
+
+// A second failure while the first one's notice is up takes its place and shows for its own whole time:
+// the first one's timer closes nothing.
+TEST_F(ListStatusesTest, ANewFailureReplacesTheLastOneAndStaysItsWholeSecond) {
+  open(listJSON({30}));
+  auto& table = *screen->tableView;
+  statuses.reply("{\"error\":\"Not yours\"}", 403);
+  table.beginDragging();
+  table.dragTo({0, -65});
+  table.endDragging(false);
+  settle(screen);
+  ASSERT_EQ(shell.notice, "Not yours");
+
+  clock.advance(0.5);
+  statuses.reply("{}", 500);
+  ASSERT_TRUE(platform::ui::TestDriver::selectRow(table, IndexPath::forRow(1, 0)));  // Load More
+  settle(screen);
+  EXPECT_EQ(shell.notice, "Error Loading tweets!");
+  EXPECT_TRUE(shell.droppedNotices.empty());
+  clock.advance(0.6);
+  EXPECT_EQ(shell.notice, "Error Loading tweets!") << "still up when the first failure's second is over";
+  clock.advance(0.5);
+  EXPECT_FALSE(shell.noticeUp);
 }
 
 TEST_F(ListStatusesTest, APullRefreshesFromSixtyFivePointsDown) {
