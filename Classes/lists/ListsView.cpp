@@ -144,7 +144,7 @@ void ListsView::doRefresh() {
     restHeader();
     return;
   }
-  app().showNotification("Loading...", *view());
+  putUpNotice("Loading...");
   requestAccount_ = app().activeUsername();
   twitterClient = TwitterClient::create(me(), &ListsView::timelineDidReceive);
   ListStatusPages::request(*twitterClient, theListItem,

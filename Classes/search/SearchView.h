@@ -180,6 +180,8 @@ class SearchView : public TimeLineView,
   // The pane's sheet and photo viewer close with the screen's own (a turn, the toolbar).
   void closeSheet() override;
   void closePopover() override;
+  // A failed search's notice is timed too.
+  void closeTimedNotice() override;
 
  private:
   std::shared_ptr<SearchView> searchSelf() { return std::static_pointer_cast<SearchView>(shared_from_this()); }

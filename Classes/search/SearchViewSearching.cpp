@@ -63,14 +63,14 @@ void SearchView::doRefresh() {
   dismissPopover();
   if (requestInFlight() || !searchTerm) return;
   paging.clear();
-  app().showNotification("Searching", *view());
+  putUpNotice("Searching");
   sendFirstPage(*searchTerm);
   recentSearchesArray = RecentSearchesStore::add(*searchTerm);
 }
 
 void SearchView::doSearchWithTerm(const std::string& term) {
   if (requestInFlight()) return;
-  app().showNotification("Searching", *view());
+  putUpNotice("Searching");
   if (auto body = paging.nextPageBody()) {
     startRequest(TwitterClient::create(searchSelf(), &SearchView::timelineDidReceive));
     twitterClient->searchForTerm(*body);
@@ -80,6 +80,14 @@ void SearchView::doSearchWithTerm(const std::string& term) {
 }
 
 void SearchView::dismissError() { app().hideNotification(*view()); }
+
+void SearchView::closeTimedNotice() {
+  if (errorTimer && errorTimer->isValid()) {
+    errorTimer->invalidate();
+    dismissError();
+  }
+  TimeLineView::closeTimedNotice();
+}
 
 void SearchView::resetPull() {
   View::animate(0.2, [this] { tableView->setContentInset({}); });
@@ -108,7 +116,7 @@ void SearchView::timelineDidReceive(TwitterClient& client, TwitterClient::Result
 void SearchView::saveSearch() {
   dismissPopover();
   if (requestInFlight() || searchBar->text().empty() || !searchTerm) return;
-  app().showNotification("Saving...", *view());
+  putUpNotice("Saving...");
   startRequest(TwitterClient::create(searchSelf(), &SearchView::didChangeSaveState));
   twitterClient->saveSearch(*searchTerm);
 }
@@ -125,7 +133,7 @@ void SearchView::didChangeSaveState(TwitterClient& client, TwitterClient::Result
 
 void SearchView::fetchUserInfo(const std::string& name) {
   if (requestInFlight() || name.empty()) return;
-  app().showNotification("Searching for User", *view());
+  putUpNotice("Searching for User");
   startRequest(TwitterClient::create(searchSelf(), &SearchView::userInfoFetched));
   twitterClient->getUser(name);
 }

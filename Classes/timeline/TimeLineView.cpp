@@ -550,12 +550,27 @@ void TimeLineView::showMyProfile() {
 void TimeLineView::showMyProfile(const std::shared_ptr<UserAccount>& account) { app().openProfile(*this, account, true); }
 void TimeLineView::showProfile(const std::shared_ptr<UserAccount>& user) { app().openProfile(*this, user, false); }
 
+void TimeLineView::putUpNotice(const std::string& text) {
+  closeTimedNotice();
+  app().showNotification(text, *view());
+}
+
+void TimeLineView::closeTimedNotice() {
+  bool up = false;
+  for (auto* timer : {&noticeTimer, &alertTimer}) {
+    if (!*timer || !(*timer)->isValid()) continue;
+    (*timer)->invalidate();
+    up = true;
+  }
+  if (up && isViewLoaded()) app().hideNotification(*view());
+}
+
 void TimeLineView::showNotice(const std::string& text) {
   // A view a memory warning took is out of the window: nobody would see the notice, and building the view
   // again off screen for it would hold the one panel from the screen that is shown.
   if (!isViewLoaded()) return;
   auto host = view();
-  app().showNotification(text, *host);
+  putUpNotice(text);
   std::weak_ptr<TimeLineView> weak = self();
   std::weak_ptr<platform::ui::View> shownOn = host;
   // Over the view it was shown on: a view gone meanwhile took the panel with it.

@@ -374,6 +374,11 @@ class TimeLineView : public platform::ui::ViewController,
   TimelineAppServices& app() const;
   std::shared_ptr<TimeLineView> self() { return std::static_pointer_cast<TimeLineView>(shared_from_this()); }
   void showNotice(const std::string& text);
+  // Every notice of the screen goes up through here. The panel takes one notice at a time, so the
+  // screen's own timed notice still up goes first, with its timer: else the new notice is dropped, or
+  // cut short when that timer fires.
+  void putUpNotice(const std::string& text);
+  virtual void closeTimedNotice();
   std::shared_ptr<platform::ui::TableViewCell> gapCell(platform::ui::TableView& table);
   // The statuses of a reply, nulls and entries without an ID skipped.
   static std::vector<std::shared_ptr<MyStatus>> statusesOf(const TwitterClient::Result& result, bool* isList);

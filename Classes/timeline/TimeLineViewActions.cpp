@@ -115,7 +115,7 @@ void TimeLineView::deleteTweetAction() {
 
 void TimeLineView::deleteTweet() {
   if (twitterClient || !activeStatus) return;
-  app().showNotification("Deleting", *view());
+  putUpNotice("Deleting");
   deletingStatus = activeStatus;
   twitterClient = TwitterClient::create(self(), &TimeLineView::wasDeleted);
   twitterClient->destroy(activeStatus->ID(), false);
@@ -163,7 +163,7 @@ void TimeLineView::setThreadStatus(const std::shared_ptr<MyStatus>& status) {
 }
 
 void TimeLineView::showAlert(const std::string& message) {
-  app().showNotification(message, *view());
+  putUpNotice(message);
   std::weak_ptr<TimeLineView> weak = self();
   alertTimer = platform::foundation::Timer::schedule(kAlertSeconds, false, [weak](platform::foundation::Timer&) {
     if (auto screen = weak.lock()) screen->dismissAlert();
@@ -199,13 +199,13 @@ void TimeLineView::startRetweet(std::uint64_t statusID) {
   if (twitterClient) return;
   twitterClient = TwitterClient::create(self(), &TimeLineView::retweetDidSucceed);
   twitterClient->retweet(statusID);
-  app().showNotification("Retweeting...", *view());
+  putUpNotice("Retweeting...");
 }
 
 void TimeLineView::startFaveRequest(const std::shared_ptr<MyStatus>& status, bool fromRow) {
   if (twitterClient) return;
   const bool fave = status->isFave() != 0;
-  app().showNotification(fave ? "UnFavoriting Tweet" : "Marking as Favorite", *view());
+  putUpNotice(fave ? "UnFavoriting Tweet" : "Marking as Favorite");
   favingStatus = status;
   twitterClient = TwitterClient::create(self(), fromRow ? &TimeLineView::wasFaved2 : &TimeLineView::wasFaved);
   twitterClient->toggleFavorite(status->ID(), fave);

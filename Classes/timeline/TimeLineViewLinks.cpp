@@ -54,7 +54,7 @@ bool TimeLineView::webViewShouldStartLoadWithRequest(platform::ui::WebView&, con
       twitLongerContent.clear();
       twitLongerClient = TwitLongerClient::create(self(), &TimeLineView::didGetFullText);
       twitLongerClient->getFullText(link.value);
-      app().showNotification("Loading Full Text", *view());
+      putUpNotice("Loading Full Text");
       return false;
     case PaneLink::Kind::Web:
       if (app().ReadLaterMenu() == 1 || (!PaneSheets::hasInstapaperLogin() && !PaneSheets::hasReadItLaterLogin()))
@@ -81,13 +81,13 @@ void TimeLineView::readLaterChoice(int index) {
       break;
     case PaneSheets::ReadLaterChoice::Instapaper:
       if (instaClient) break;
-      app().showNotification("Saving to InstaPaper", *view());
+      putUpNotice("Saving to InstaPaper");
       instaClient = InstaPaperClient::create(std::weak_ptr<ReadLaterClientDelegate>(self()));
       instaClient->saveLink(currentURL);
       break;
     case PaneSheets::ReadLaterChoice::ReadItLater:
       if (RLclient) break;
-      app().showNotification(PaneSheets::readItLaterNotice(index), *view());
+      putUpNotice(PaneSheets::readItLaterNotice(index));
       RLclient = ReadItLaterClient::create(std::weak_ptr<ReadLaterClientDelegate>(self()));
       RLclient->saveLink(currentURL, activeStatus ? activeStatus->tweetText().text() : std::string());
       break;
@@ -97,6 +97,7 @@ void TimeLineView::readLaterChoice(int index) {
 }
 
 void TimeLineView::flashNotice(const std::string& message, double seconds) {
+  closeTimedNotice();
   noticeTimer = PaneSheets::flash(app(), *view(), message, seconds);
 }
 

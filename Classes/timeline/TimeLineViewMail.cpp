@@ -55,7 +55,7 @@ void TimeLineView::translateTweet() {
   closePopover();
   closeSheet();
   if (translator || translateTimer) return;  // one translation at a time
-  app().showNotification("Translating...", *view());
+  putUpNotice("Translating...");
   std::weak_ptr<TimeLineView> weak = self();
   translateTimer = platform::foundation::Timer::schedule(kTranslateDelay, false, [weak](platform::foundation::Timer&) {
     if (auto screen = weak.lock()) {
@@ -67,7 +67,7 @@ void TimeLineView::translateTweet() {
 
 void TimeLineView::translateTweet2(const std::shared_ptr<MyStatus>& status) {
   if (!status || translator || translateTimer) return;
-  app().showNotification("Translating...", *view());
+  putUpNotice("Translating...");
   std::weak_ptr<TimeLineView> weak = self();
   translateTimer =
       platform::foundation::Timer::schedule(kTranslateDelay, false, [weak, status](platform::foundation::Timer&) {

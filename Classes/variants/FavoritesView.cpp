@@ -74,13 +74,7 @@ void FavoritesView::popoverControllerDidDismissPopover(platform::ui::Popover&) {
   if (settingsButton) settingsButton->setEnabled(true);
 }
 
-void FavoritesView::showAlert(const std::string& text) {
-  app().showNotification(text, *view());
-  std::weak_ptr<FavoritesView> weak = me();
-  alertTimer_ = platform::foundation::Timer::schedule(2.0, false, [weak](platform::foundation::Timer&) {
-    if (auto screen = weak.lock()) screen->app().hideNotification(*screen->view());
-  });
-}
+void FavoritesView::showAlert(const std::string& text) { TimeLineView::showAlert(text); }
 
 // --- pages
 
@@ -280,7 +274,7 @@ void FavoritesView::toggleFave() {
   closeSheet();
   if (twitterClient || !activeStatus) return;
   const bool fave = activeStatus->isFave() == 1;
-  app().showNotification(fave ? "UnFavoriting Tweet" : "Marking as Favorite", *view());
+  putUpNotice(fave ? "UnFavoriting Tweet" : "Marking as Favorite");
   requestAccount_ = app().activeUsername();
   favingStatus = activeStatus;
   twitterClient = TwitterClient::create(me(), &FavoritesView::wasFaved);
@@ -310,7 +304,7 @@ void FavoritesView::wasFaved(TwitterClient& client, TwitterClient::Result) {
 void FavoritesView::toggleFave(const std::shared_ptr<MyStatus>& status) {
   if (twitterClient || !status) return;
   const bool fave = status->isFave() == 1;
-  app().showNotification(fave ? "UnFavoriting Tweet" : "Marking as Favorite", *view());
+  putUpNotice(fave ? "UnFavoriting Tweet" : "Marking as Favorite");
   requestAccount_ = app().activeUsername();
   twitterClient = TwitterClient::create(me(), &FavoritesView::wasFaved2);
   twitterClient->toggleFavorite(status->ID(), fave);

@@ -72,8 +72,6 @@ class FavoritesView : public LoadMoreTimelineView, public ComposeViewDelegate {
   // first favourite (or hides when none is left).
   void dropFavourite(std::uint64_t id, bool movePane = true);
   std::vector<std::shared_ptr<MyStatus>> readStatusesOf(const TwitterClient::Result& result, bool* isList);
-
-  std::shared_ptr<platform::foundation::Timer> alertTimer_;
 };
 
 }  // namespace veltrin

@@ -93,7 +93,7 @@ void MentionsView::newTweet() {
 
 void MentionsView::deleteTweet() {
   if (twitterClient || !activeStatus) return;
-  app().showNotification("Deleting", *view());
+  putUpNotice("Deleting");
   deletingID_ = activeStatus->ID();
   requestAccount_ = app().activeUsername();
   twitterClient = TwitterClient::create(std::static_pointer_cast<MentionsView>(shared_from_this()),
