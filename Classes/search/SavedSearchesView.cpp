@@ -215,6 +215,11 @@ void SavedSearchesView::didChangeSaveState(TwitterClient& client, TwitterClient:
 void SavedSearchesView::showError(const std::string& text) {
   auto* app = timelineShell();
   if (!app) return;
+  // The panel takes one notice at a time: the picker's own earlier one goes first, with its timer.
+  if (noticeTimer_ && noticeTimer_->isValid()) {
+    noticeTimer_->invalidate();
+    app->hideNotification(*view());
+  }
   app->showNotification(text, *view());
   std::weak_ptr<SavedSearchesView> weak = sharedAs<SavedSearchesView>();
   noticeTimer_ = platform::foundation::Timer::schedule(1.0, false, [weak](platform::foundation::Timer&) {

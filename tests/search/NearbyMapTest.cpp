@@ -63,7 +63,10 @@ TEST_F(NearbyMapTest, OnlyAccurateFixesAwayFromTheOriginSearch) {
   for (const FixCase& c : ignored) deliver(fix(c.lat, c.lng, c.accuracy));
   EXPECT_FALSE(screen->bestEffortAtLocation);
   deliver(fix(0.5, -0.7, 100));  // both truncate to 0: no position
-  EXPECT_EQ(shell.notices.back(), "Location Error");
+  // The panel refuses the error while "Locating..." is up; the error's timer closes that one instead.
+  ASSERT_FALSE(shell.droppedNotices.empty());
+  EXPECT_EQ(shell.droppedNotices.back(), "Location Error");
+  EXPECT_EQ(shell.notice, "Locating...");
   EXPECT_TRUE(service.requests.empty());
   deliver(fix(1.0, 0.0, 120));  // worse than the held fix: ignored
   EXPECT_EQ(screen->bestEffortAtLocation->coordinate.latitude, 0.5);
