@@ -298,6 +298,8 @@ class ComposeView : public platform::ui::ViewController,
   void hostFailed(const std::string& title);
   void backToEditing(const std::string& notice);
   void startNotice(const std::string& text, double seconds, void (ComposeView::*then)());
+  // A shortener's failure: its notice takes the place of "Shortening" and ends the shortening state.
+  void shorteningFailed(const std::string& title);
   void cancelClients();
   void applyLongTextReply(const std::optional<std::string>& text);
   void untag();

@@ -51,6 +51,8 @@ bool ComposeView::uploading() const {
 // --- Notices
 
 void ComposeView::startNotice(const std::string& text, double seconds, void (ComposeView::*then)()) {
+  // The panel takes one notice at a time: the composer's own timed notice still up goes first.
+  if (noticeTimer_ && noticeTimer_->isValid()) hideNotice();
   showNotice(text);
   if (noticeTimer_) noticeTimer_->invalidate();
   std::weak_ptr<ComposeView> weak = self();

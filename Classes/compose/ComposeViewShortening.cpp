@@ -106,12 +106,18 @@ void ComposeView::encodeBitLyDidSucceed(const std::string& shortLink, const std:
   replaceLink(shortLink, longLink);
 }
 
-void ComposeView::tinyURLDidFail(TinyURL&, const std::string&) {
-  startNotice("tinyUrl Error", kErrorSeconds, &ComposeView::dismissError);
-}
+void ComposeView::tinyURLDidFail(TinyURL&, const std::string&) { shorteningFailed("tinyUrl Error"); }
 
-void ComposeView::BitLyDidFail(BitLy&, const std::string&) {
-  startNotice(BitLy::shortDomain() + " Error", kErrorSeconds, &ComposeView::dismissError);
+void ComposeView::BitLyDidFail(BitLy&, const std::string&) { shorteningFailed(BitLy::shortDomain() + " Error"); }
+
+void ComposeView::shorteningFailed(const std::string& title) {
+  // Left up, "Shortening" would make the panel drop the failure, and its timer would then cut the failure
+  // short; the failure's own dismissal ends the shortening state instead.
+  if (shorteningTimer_ && shorteningTimer_->isValid()) {
+    shorteningTimer_->invalidate();
+    hideNotice();
+  }
+  startNotice(title, kErrorSeconds, &ComposeView::dismissError);
 }
 
 }  // namespace veltrin
