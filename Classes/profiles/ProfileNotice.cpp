@@ -14,9 +14,14 @@ ProfileNotice::~ProfileNotice() {
 }
 
 void ProfileNotice::show(platform::ui::ViewController& screen, const std::string& text, double seconds) {
+  // The panel takes one notice at a time: this screen's notice still up goes first, with its timer, or the
+  // new one would be dropped.
+  if (timer_ && timer_->isValid()) {
+    timer_->invalidate();
+    hide(screen);
+  }
   ProfileAppServices* app = ProfileAppServices::getDelegate();
   if (app && screen.isViewLoaded()) app->showNotification(text, *screen.view());
-  if (timer_) timer_->invalidate();
   std::weak_ptr<platform::ui::ViewController> weak = screen.sharedAs<platform::ui::ViewController>();
   timer_ = Timer::schedule(seconds, false, [this, weak](Timer&) {
     // The screen owns this notice: while it lives, so does the notice.

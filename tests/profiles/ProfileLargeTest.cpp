@@ -266,6 +266,7 @@ TEST_F(ProfileLargeTest, FailedOrHostileFetchesStayLoading) {
     auto screen = ProfileLarge::createWithUserName("nobody_here");
     present(screen);
     settle(*screen);  // the real fetch of an unknown name is itself refused
+    clock.advance(2.0);  // and its notice has gone
     app.events.clear();
     answerUserFetch(*screen, c.reply, c.hasError);
     EXPECT_EQ(screen->thisUser(), nullptr);

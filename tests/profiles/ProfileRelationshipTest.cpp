@@ -129,6 +129,16 @@ TEST_F(ProfileRelationshipTest, RefusedActionsLeaveFlagsCaptionsAndRowsAsTheyWer
     clock.advance(2.0);
     EXPECT_EQ(app.events.back(), "hide");
   }
+
+  // A refusal while the last one's notice is still up takes its place, for its own two seconds.
+  act(*screen, &ProfileLarge::toggleFollow);
+  clock.advance(1.0);
+  act(*screen, &ProfileLarge::toggleBlock);
+  EXPECT_EQ(app.events, (std::vector<std::string>{"hide", "show You can't block yourself."}));
+  clock.advance(1.5);
+  EXPECT_EQ(app.events.back(), "show You can't block yourself.") << "the first refusal's timer closes nothing";
+  clock.advance(0.5);
+  EXPECT_EQ(app.events.back(), "hide");
 }
 
 TEST_F(ProfileRelationshipTest, RefusedUnblockKeepsTheBlockedState) {
