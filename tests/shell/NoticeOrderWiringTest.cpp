@@ -74,6 +74,17 @@ class NoticeOrderWiringTest : public DemoShellTest {
       if (messages.senders().at(messages.otherParty(row))->size() >= 2) return row;
     return -1;
   }
+  // Signs in, opens the Messages tab and taps the first conversation holding two messages or more.
+  std::shared_ptr<ConversationViewController> openConversationWithSeveralMessages() {
+    launchAsDemo();
+    auto messages = messagesTab();
+    if (!messages) return nullptr;
+    const int row = rowWithSeveralMessages(*messages);
+    if (row < 0 || !TestDriver::selectRow(*messages->tableView(), IndexPath::forRow(row, 0))) return nullptr;
+    auto conversation = std::dynamic_pointer_cast<ConversationViewController>(messages->modalViewController());
+    if (conversation) conversation->view();
+    return conversation;
+  }
   static int rowOf(MessagesViewController& messages, const std::string& party) {
     for (int row = 0; row < messages.tableView()->numberOfRowsInSection(0); ++row)
       if (messages.otherParty(row) == party) return row;
@@ -169,15 +180,8 @@ TEST_F(NoticeOrderWiringTest, AConversationTheServiceRefusesInPartKeepsOnlyTheRe
 // Two deletions in flight in a conversation, the first refused and the second confirmed: the confirmation
 // leaves the refusal's error up for its whole 2 s.
 TEST_F(NoticeOrderWiringTest, AConfirmedDeletionLeavesTheOtherDeletionsErrorUp) {
-  launchAsDemo();
-  auto messages = messagesTab();
-  ASSERT_NE(messages, nullptr);
-  const int row = rowWithSeveralMessages(*messages);
-  ASSERT_GE(row, 0) << "no conversation with two messages";
-  ASSERT_TRUE(TestDriver::selectRow(*messages->tableView(), IndexPath::forRow(row, 0)));
-  auto conversation = std::dynamic_pointer_cast<ConversationViewController>(messages->modalViewController());
-  ASSERT_NE(conversation, nullptr);
-  conversation->view();
+  auto conversation = openConversationWithSeveralMessages();
+  ASSERT_NE(conversation, nullptr) << "no conversation with two messages opened";
   const std::uint64_t kept = MessageGrouping::messageID((*conversation->messages())[0]);
   const std::uint64_t gone = MessageGrouping::messageID((*conversation->messages())[1]);
 
@@ -206,15 +210,8 @@ TEST_F(NoticeOrderWiringTest, AConfirmedDeletionLeavesTheOtherDeletionsErrorUp) 
 // While a conversation's error is up, a message opened from it and translated: the detail's own work
 // notice was never shown, so the end of the work leaves the conversation's error up for its time.
 TEST_F(NoticeOrderWiringTest, TheDetailsWorkNoticeThatWasDroppedClosesNothing) {
-  launchAsDemo();
-  auto messages = messagesTab();
-  ASSERT_NE(messages, nullptr);
-  const int row = rowWithSeveralMessages(*messages);
-  ASSERT_GE(row, 0) << "no conversation with two messages";
-  ASSERT_TRUE(TestDriver::selectRow(*messages->tableView(), IndexPath::forRow(row, 0)));
-  auto conversation = std::dynamic_pointer_cast<ConversationViewController>(messages->modalViewController());
-  ASSERT_NE(conversation, nullptr);
-  conversation->view();
+  auto conversation = openConversationWithSeveralMessages();
+  ASSERT_NE(conversation, nullptr) << "no conversation with two messages opened";
 
   ScriptedReplies destroy{"/direct_messages/destroy/"};
   destroy.reply(R"({"error":"No direct message with that ID found."})", 404);
