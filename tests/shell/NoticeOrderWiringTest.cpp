@@ -105,11 +105,9 @@ class NoticeOrderWiringTest : public DemoShellTest {
 // A deletion that fails: the work notice goes, then the error shows for 2 s.
 TEST_F(NoticeOrderWiringTest, AFailedDeletionInAConversationShowsItsErrorAfterTheWorkNotice) {
   launchAsDemo();
-  auto messages = selectTab<MessagesTabScreen>();
+  auto messages = messagesTab();
   ASSERT_NE(messages, nullptr);
-  messages->refreshContent();
-  ASSERT_TRUE(realTime.runUntil([&] { return !messages->isBusy() && messages->tableView()->numberOfRowsInSection(0) > 0; }, 30));
-  settleNotices();
+  ASSERT_FALSE(VeltrinHDAppDelegate::isNoticeShowing());
   ASSERT_TRUE(TestDriver::selectRow(*messages->tableView(), IndexPath::forRow(0, 0)));
   auto conversation = std::dynamic_pointer_cast<ConversationViewController>(messages->modalViewController());
   ASSERT_NE(conversation, nullptr);
@@ -274,11 +272,9 @@ TEST_F(NoticeOrderWiringTest, ARefusedDirectMessageShowsTheWholeErrorAndKeepsThe
 // leaves it up for its whole 2 s.
 TEST_F(NoticeOrderWiringTest, ARefusedReplyInAConversationIsDrawnAboveTheIconsForItsWholeTime) {
   launchAsDemo();
-  auto messages = selectTab<MessagesTabScreen>();
+  auto messages = messagesTab();
   ASSERT_NE(messages, nullptr);
-  messages->refreshContent();
-  ASSERT_TRUE(realTime.runUntil([&] { return !messages->isBusy() && messages->tableView()->numberOfRowsInSection(0) > 0; }, 30));
-  settleNotices();
+  ASSERT_FALSE(VeltrinHDAppDelegate::isNoticeShowing());
   int row = -1;
   for (int at = 0; row < 0 && at < messages->tableView()->numberOfRowsInSection(0); ++at) {
     auto follows = followsBack(messages->otherParty(at));
