@@ -58,8 +58,16 @@ bool paints(const ui::View& view) {
   return view.backgroundColor().alpha() > 0 || view.backgroundColor().isPattern();
 }
 
+// A web view whose page came before the display could show pages.
+struct Engineless {
+  std::shared_ptr<ui::WebView> view;
+  Rect frame, visible;
+  std::size_t drawIndex;
+};
+
 struct Walk {
   std::vector<Shown> shown;
+  std::vector<Engineless> engineless;
   std::vector<std::shared_ptr<ui::MapView>> maps;
   std::vector<Rect> drawn;  // what the views that paint show of themselves, in drawing order
 };
@@ -71,6 +79,8 @@ void collect(ui::View& view, const ui::Window& window, const Rect& clip, Walk& w
   if (auto* web = dynamic_cast<ui::WebView*>(&view)) {
     if (GtkWidget* widget = WebModule::widgetOf(web->engine()))
       walk.shown.push_back({widget, frame, intersection(frame, clip), walk.drawn.size()});
+    else if (!web->engine())
+      walk.engineless.push_back({web->sharedAs<ui::WebView>(), frame, intersection(frame, clip), walk.drawn.size()});
     return;
   }
   if (auto map = std::dynamic_pointer_cast<ui::MapView>(view.sharedAs<ui::View>())) {
@@ -138,6 +148,11 @@ void EngineViews::place(double scale, double originX, double originY) {
   for (ui::Window* window : windows) collect(*window, *window, screenArea(*window), walk);
   std::vector<Shown>& shown = walk.shown;
   const auto& maps = walk.maps;
+  // Pages loaded during the launch, before the window took web pages: those that show get their engine
+  // (and appear on a later pass); the program's module opens only after the window's first frame.
+  if (WebModule::openedEntry() || !WebModule::installed())
+    for (const Engineless& item : walk.engineless)
+      if (!uncovered({nullptr, item.frame, item.visible, item.drawIndex}, walk.drawn).empty()) item.view->takeEngine();
   // Maps whose view is gone go; each map on screen gets its pane, brought up to date.
   maps_.erase(std::remove_if(maps_.begin(), maps_.end(), [](const auto& pane) { return !pane->alive(); }), maps_.end());
   std::size_t next = 0;

@@ -14,6 +14,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/TextEngine.h"
+#include "platform/net/URLError.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Keyboard.h"
 
@@ -194,6 +195,15 @@ struct WebPage::Impl : std::enable_shared_from_this<Impl> {
   std::string ownURI;
   bool ownDecisionPending = false;
   bool awaitingStart = false;
+  // The engine asks again for each load of the view's own (for a page given as a string, for its base),
+  // and two such asks for one address cannot be told apart: so while one waits for its ask, the view's
+  // next load waits here (a later one replacing it) and goes to the engine in its place.
+  struct OwnLoad {
+    std::string uri;
+    std::optional<std::string> html;
+    bool hasBase = false;
+  };
+  std::optional<OwnLoad> waiting;
   bool certificateRefused = false;
   // The last navigation allowed: the engine's own address lags behind it when the load starts.
   std::string allowedURI;
@@ -237,6 +247,22 @@ struct WebPage::Impl : std::enable_shared_from_this<Impl> {
     ownURI = uri;
   }
 
+  void issue(const OwnLoad& load) {
+    loadOwn(load.uri);
+    if (load.html) {
+      webkit_web_view_load_html(web, withLinkBlanksEncoded(*load.html).c_str(), load.hasBase ? load.uri.c_str() : nullptr);
+      return;
+    }
+    WebKitURIRequest* engineRequest = webkit_uri_request_new(load.uri.c_str());
+    webkit_web_view_load_request(web, engineRequest);
+    g_object_unref(engineRequest);
+  }
+
+  void ask(OwnLoad load) {
+    if (ownDecisionPending) waiting = std::move(load);
+    else issue(load);
+  }
+
   // Another program's address (or ours, reached from a page): to the Application, never into the page.
   static void handOver(const std::string& uri) {
     auto url = foundation::URL::parse(uri);
@@ -251,6 +277,14 @@ struct WebPage::Impl : std::enable_shared_from_this<Impl> {
                         bool redirect) {
     if (!newWindow && !redirect && ownDecisionPending && sameAddress(uri, ownURI)) {
       ownDecisionPending = false;
+      if (waiting) {
+        // Replaced before it started: the newer load goes in its place.
+        settle(decision, false);
+        OwnLoad next = std::move(*waiting);
+        waiting.reset();
+        issue(next);
+        return;
+      }
       settle(decision, true);
       return;
     }
@@ -286,6 +320,7 @@ struct WebPage::Impl : std::enable_shared_from_this<Impl> {
   }
 
   void started(const std::string& uri) {
+    if (ownDecisionPending) return;  // the page before ours
     awaitingStart = false;
     if (ownLoad) {
       ownLoad = false;
@@ -304,17 +339,15 @@ struct WebPage::Impl : std::enable_shared_from_this<Impl> {
       view.engineWillLoad(net::URLRequest(*url), true);
   }
 
-  void failed(const std::string& domain, int code, const std::string& message, bool certificate) {
+  void failed(const std::string& uri, const std::string& domain, int code, const std::string& message, bool certificate) {
     if (awaitingStart) return;
     if (domain == "WebKitNetworkError" && code == WEBKIT_NETWORK_ERROR_CANCELLED) return;  // stopped or replaced
-    if (certificate) {
-      view.engineDidFailLoad(foundation::Error(ui::WebView::kURLErrorDomain, -1202,
-                                               "The certificate for this server is invalid."));
-    } else if (domain == "WebKitPolicyError") {
+    if (domain == "WebKitPolicyError") {
       view.engineDidFailLoad(foundation::Error("WebKitErrorDomain", code, message));
-    } else {
-      view.engineDidFailLoad(foundation::Error(ui::WebView::kURLErrorDomain, -1004, message));
+      return;
     }
+    const long long platformCode = certificate ? net::URLError::ServerCertificateUntrusted : WebPage::urlErrorCode(domain, code);
+    view.engineDidFailLoad(net::URLError::make(platformCode, uri, hostOf(uri)));
   }
 };
 
@@ -375,14 +408,16 @@ void loadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer data) {
   }
 }
 
-gboolean loadFailed(WebKitWebView*, WebKitLoadEvent, const char*, GError* error, gpointer data) {
+gboolean loadFailed(WebKitWebView*, WebKitLoadEvent, const char* failingURI, GError* error, gpointer data) {
   Impl* impl = implOf(data);
   bool certificate = impl->certificateRefused;
   impl->certificateRefused = false;
   std::string domain = error ? g_quark_to_string(error->domain) : "";
   int code = error ? error->code : 0;
   std::string message = error && error->message ? error->message : "";
-  impl->post([domain, code, message, certificate](Impl& self) { self.failed(domain, code, message, certificate); });
+  impl->post([uri = std::string(failingURI ? failingURI : ""), domain, code, message, certificate](Impl& self) {
+    self.failed(uri, domain, code, message, certificate);
+  });
   return TRUE;  // no error page of the engine's own
 }
 
@@ -410,6 +445,23 @@ void inputFocusMessage(WebKitUserContentManager*, JSCValue* value, gpointer data
 }
 
 }  // namespace
+
+long long WebPage::urlErrorCode(const std::string& domain, int code) {
+  using net::URLError;
+  if (domain == "g-resolver-error-quark") return URLError::CannotFindHost;
+  if (domain == "g-tls-error-quark") return URLError::SecureConnectionFailed;
+  if (domain == "g-io-error-quark") {
+    switch (code) {
+      case G_IO_ERROR_TIMED_OUT: return URLError::TimedOut;
+      case G_IO_ERROR_NETWORK_UNREACHABLE: return URLError::NotConnectedToInternet;
+      case G_IO_ERROR_CONNECTION_CLOSED: return URLError::NetworkConnectionLost;  // also a broken pipe
+      default: return URLError::CannotConnectToHost;  // refused, host unreachable, and the like
+    }
+  }
+  if (domain == "WebKitNetworkError" && code == WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL) return URLError::UnsupportedURL;
+  if (domain == "WebKitNetworkError" && code == WEBKIT_NETWORK_ERROR_FILE_DOES_NOT_EXIST) return URLError::ResourceUnavailable;
+  return URLError::CannotConnectToHost;
+}
 
 void WebPage::configure() {
   if (const char* ca = std::getenv("VELTRIN_SERVICE_CA"); ca && serviceCA().empty()) serviceCA() = ca;
@@ -546,22 +598,15 @@ WebPage::~WebPage() {
 
 void WebPage::load(const net::URLRequest& request, const std::optional<std::string>& html,
                    const std::optional<foundation::URL>& baseURL) {
-  Impl& impl = *impl_;
-  if (html) {
-    std::string base = baseURL ? baseURL->absoluteString() : "about:blank";
-    impl.loadOwn(base);
-    webkit_web_view_load_html(impl.web, withLinkBlanksEncoded(*html).c_str(), baseURL ? base.c_str() : nullptr);
-    return;
-  }
-  std::string uri = request.url().absoluteString();
-  impl.loadOwn(uri);
-  WebKitURIRequest* engineRequest = webkit_uri_request_new(uri.c_str());
-  webkit_web_view_load_request(impl.web, engineRequest);
-  g_object_unref(engineRequest);
+  if (html) impl_->ask({baseURL ? baseURL->absoluteString() : "about:blank", html, baseURL.has_value()});
+  else impl_->ask({request.url().absoluteString(), std::nullopt, false});
 }
 
 void WebPage::stop() {
   impl_->awaitingStart = true;  // what the stopped load still reports is stale
+  // A stopped load may never be asked for: the next load goes straight to the engine.
+  impl_->ownDecisionPending = false;
+  impl_->waiting.reset();
   webkit_web_view_stop_loading(impl_->web);
 }
 

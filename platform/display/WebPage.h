@@ -43,6 +43,10 @@ class WebPage : public ui::WebViewEngine {
   // Schemes whose addresses go to handleURL (the bundle's, from its Info.plist, at install); any other
   // non-web address a page is allowed to open goes to openURL.
   static void setOwnSchemes(const std::set<std::string>& schemes);
+  // The platform's URL error code for a failed load as the engine reports it (a GLib error domain, as
+  // "g-resolver-error-quark", and its code): a name not found -1003, a refused connection -1004, a time-out
+  // -1001, ...
+  static long long urlErrorCode(const std::string& domain, int code);
   // How long an evaluation may take before it answers empty.
   static constexpr double kScriptSeconds = 10;
 

@@ -105,6 +105,17 @@ void WebView::begin(const Entry& entry) {
   });
 }
 
+bool WebView::takeEngine() {
+  if (engine_ || index_ < 0 || !engineFactory()) return false;
+  engine_ = engineFactory()(*this);
+  if (!engine_) return false;
+  // A load still reporting on its own hands its reports to the engine.
+  ++loadGeneration_;
+  const Entry& entry = history_[std::size_t(index_)];
+  engine_->load(entry.request, entry.html, entry.baseURL);
+  return true;
+}
+
 void WebView::cancelLoad() {
   if (!loading_) return;
   loading_ = false;

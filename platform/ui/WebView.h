@@ -91,6 +91,10 @@ class WebView : public View {
 
   // --- What the engine reports (on the main run loop)
   WebViewEngine* engine() const { return engine_.get(); }
+  // A view that loaded its page before there was an engine factory (the display's comes after the launch)
+  // gets its engine now, showing that page; the delegate is not asked again. False when it has an engine
+  // already, no page, or no factory gives one.
+  bool takeEngine();
   // The page wants to load `request`: asks the delegate with its navigation type.
   bool engineShouldStartLoad(const net::URLRequest& request, int navigationType) { return ask(request, navigationType); }
   // An allowed load of the main frame goes ahead in the engine: a new page in the history, or the page

@@ -731,4 +731,141 @@ TEST_F(WebPageTest, APersonsClickOnALinkInTheWindowIsAskedAsAClickedLinkAndRefus
   view_->removeFromSuperview();
 }
 
+// As the timelines' panes do: their own page is allowed only while they load it, any other address refused.
+class OwnPagesOnly : public ui::WebViewDelegate {
+ public:
+  bool webViewShouldStartLoadWithRequest(ui::WebView&, const net::URLRequest&, int) override { return loading_; }
+  void load(ui::WebView& view, const std::string& text) {
+    loading_ = true;
+    view.loadHTMLString("<html><body><p>" + text + "</p></body></html>",
+                        foundation::URL::parse("file://" + foundation::Paths::resourcesDirectory() + "/"));
+    loading_ = false;
+  }
+
+ private:
+  bool loading_ = false;
+};
+
+std::string pageText(ui::WebView& view) {
+  return view.stringByEvaluatingJavaScriptFromString("document.body ? document.body.innerText : ''");
+}
+
+// However close together the owner's loads come (in one turn, as an account change and the screen's
+// appearance show the pane's status one after the other, or a turn apart), the page ends on the last.
+TEST_F(WebPageTest, EveryLoadOfTheOwnersReachesThePageTheLastOneStays) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> pages;
+    int turnsBetween;  // run-loop turns between two loads; -1: until the engine has shown the one before
+  };
+  const Case cases[] = {
+      {"two in one turn", {"one", "two"}, 0},
+      {"three in one turn", {"one", "two", "three"}, 0},
+      {"a turn apart", {"one", "two"}, 1},
+      {"a few turns apart", {"one", "two", "three"}, 3},
+      {"each once the one before shows", {"one", "two"}, -1},
+  };
+  auto owner = std::make_shared<OwnPagesOnly>();
+  view_->setDelegate(owner);
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ++round;
+    for (std::size_t i = 0; i < c.pages.size(); ++i) {
+      const std::string text = c.pages[i] + " " + std::to_string(round);
+      owner->load(*view_, text);
+      if (i + 1 == c.pages.size()) break;
+      if (c.turnsBetween < 0) {
+        EXPECT_TRUE(veltrin::testing::pumpUntil([&] { return pageText(*view_) == text; }, 60));
+      }
+      for (int turn = 0; turn < c.turnsBetween; ++turn) {
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+        foundation::RunLoop::main().runOnce(0.005);
+      }
+    }
+    const std::string last = c.pages.back() + " " + std::to_string(round);
+    std::string shown;
+    EXPECT_TRUE(veltrin::testing::pumpUntil([&] { return (shown = pageText(*view_)) == last; }, 60)) << shown;
+    EXPECT_NE(view_->html().find(last), std::string::npos);
+  }
+}
+
+// The program loads its first pages during its launch, before the window takes web pages: such a page
+// shows once its view is on screen, reported to the delegate once; a view that does not show waits.
+TEST_F(WebPageTest, APageLoadedBeforeTheEngineCameShowsOnceItsViewIsOnScreen) {
+  display::WebPage::uninstall();
+  auto hidden = std::make_shared<ui::WebView>(graphics::Rect(0, 0, 100, 100));
+  hidden->setHidden(true);
+  view_->setFrame(graphics::Rect(100, 100, 400, 300));
+  view_->loadHTMLString("<p>loaded at launch</p>", std::nullopt);
+  hidden->loadHTMLString("<p>not shown</p>", std::nullopt);
+  ASSERT_TRUE(finishes(1)) << recorder_->describe();
+  ASSERT_EQ(view_->engine(), nullptr);
+
+  display::WebPage::install();
+  auto window = std::make_shared<ui::Window>();
+  window->setBackgroundColor(graphics::Color::white());
+  window->addSubview(view_);
+  window->addSubview(hidden);
+  window->makeKeyAndVisible();
+  GtkWidget* overlay = g_object_ref_sink(gtk_overlay_new());
+  {
+    display::EngineViews engines(overlay);
+    engines.place(1, 0, 0);
+    ASSERT_NE(view_->engine(), nullptr);
+    EXPECT_EQ(hidden->engine(), nullptr);
+    std::string shown;
+    EXPECT_TRUE(veltrin::testing::pumpUntil([&] { return (shown = pageText(*view_)) == "loaded at launch"; }, 60)) << shown;
+    engines.place(1, 0, 0);
+    EXPECT_EQ(engines.shownArea(page().widget()), graphics::Rect(100, 100, 400, 300));
+  }
+  EXPECT_EQ(recorder_->finished, 1) << recorder_->describe();
+  EXPECT_EQ(recorder_->started, 1) << recorder_->describe();
+  EXPECT_TRUE(recorder_->failures.empty()) << recorder_->describe();
+  view_->removeFromSuperview();
+  hidden->removeFromSuperview();
+  g_object_unref(overlay);
+}
+
+// A page that cannot be reached fails with the platform's URL error, as the browser's notice expects
+// (codes below the cancellation's): a refused connection for real, and what GLib's resolver and sockets
+// report under the engine.
+TEST_F(WebPageTest, LoadsThatCannotReachTheirServerFailWithThePlatformsURLErrors) {
+  int closedPort = 0;
+  {
+    LoopbackServer server;
+    server.server().Get("/", [](const httplib::Request&, httplib::Response& response) { response.set_content("x", "text/plain"); });
+    server.start();
+    closedPort = server.port();
+  }
+  const std::string address = "http://127.0.0.1:" + std::to_string(closedPort) + "/page";
+  view_->loadRequest(net::URLRequest(*foundation::URL::parse(address)));
+  ASSERT_TRUE(finishes(1)) << recorder_->describe();
+  ASSERT_EQ(recorder_->failures.size(), 1u) << recorder_->describe();
+  const foundation::Error& failure = recorder_->failures.front();
+  EXPECT_EQ(failure.domain, ui::WebView::kURLErrorDomain);
+  EXPECT_EQ(failure.code, -1004) << recorder_->describe();
+  EXPECT_LT(failure.code, ui::WebView::kCancelledErrorCode);
+
+  struct Case {
+    GQuark domain;
+    int code;
+    long long expected;
+  };
+  const Case cases[] = {
+      {G_RESOLVER_ERROR, G_RESOLVER_ERROR_NOT_FOUND, -1003},
+      {G_RESOLVER_ERROR, G_RESOLVER_ERROR_TEMPORARY_FAILURE, -1003},
+      {G_IO_ERROR, G_IO_ERROR_CONNECTION_REFUSED, -1004},
+      {G_IO_ERROR, G_IO_ERROR_HOST_UNREACHABLE, -1004},
+      {G_IO_ERROR, G_IO_ERROR_TIMED_OUT, -1001},
+      {G_IO_ERROR, G_IO_ERROR_NETWORK_UNREACHABLE, -1009},
+      {G_IO_ERROR, G_IO_ERROR_CONNECTION_CLOSED, -1005},
+      {G_TLS_ERROR, G_TLS_ERROR_BAD_CERTIFICATE, -1200},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(display::WebPage::urlErrorCode(g_quark_to_string(c.domain), c.code), c.expected)
+        << g_quark_to_string(c.domain) << " " << c.code;
+}
+
 }  // namespace
