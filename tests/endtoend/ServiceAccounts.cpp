@@ -69,6 +69,30 @@ std::vector<std::uint64_t> ServiceAccounts::post(int index, int count, const std
   return ids;
 }
 
+bool ServiceAccounts::setWebAddress(int index, const std::string& url, std::string* error) {
+  auto shell = actAs(index, error);
+  if (!shell) return false;
+  auto holder = std::make_shared<int>();
+  bool done = false;
+  std::string name, bio;
+  auto set = TwitterClient::create(std::weak_ptr<void>(holder), [&](TwitterClient& c, TwitterClient::Result) {
+    if (c.hasError()) *error = "updating the profile failed: " + c.errorMessage() + " " + c.errorDetail();
+    done = true;
+  });
+  auto read = TwitterClient::create(std::weak_ptr<void>(holder), [&](TwitterClient& c, TwitterClient::Result result) {
+    if (c.hasError() || !result || !result->isDictionary()) {
+      *error = "reading the profile failed: " + c.errorMessage() + " " + c.errorDetail();
+      done = true;
+      return;
+    }
+    set->updateUserProfile((*result)["name"].stringValue(), (*result)["description"].stringValue(), url,
+                           (*result)["location"].stringValue());
+  });
+  read->getUser(screenName(index));
+  if (!RunLoop::main().runUntil([&] { return done; }, kReplySeconds)) *error = "no reply to the profile update";
+  return error->empty();
+}
+
 std::vector<std::uint64_t> ServiceAccounts::homeTimeline(int index, int count, std::string* error,
                                                          std::uint64_t maxID) {
   std::vector<std::uint64_t> ids;

@@ -22,6 +22,8 @@ class ServiceAccounts {
   bool signIn(std::string* error);
   // Posts `count` statuses as demo account `index`; their IDs, oldest first.
   std::vector<std::uint64_t> post(int index, int count, const std::string& prefix, std::string* error);
+  // Makes `url` demo account `index`'s web address (its name and bio stay); false with a reason.
+  bool setWebAddress(int index, const std::string& url, std::string* error);
   // The newest `count` IDs of demo account `index`'s home timeline, newest first.
   std::vector<std::uint64_t> homeTimeline(int index, int count, std::string* error, std::uint64_t maxID = 0);
 

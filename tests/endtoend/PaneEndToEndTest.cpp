@@ -1,0 +1,100 @@
+// The pane on a real window in landscape with the split view: after an account change through the accounts
+// button on Home, Favourites and Mentions it names the new list's first status in its page, header and
+// avatar, and Home's delete button deletes that status; started again on Mentions, its page shows too; a web
+// address nothing answers at brings the browser's notice.
+#include <signal.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "EndToEndFixture.h"
+#include "support/LoopbackServer.h"
+
+namespace veltrin::endtoend {
+namespace {
+
+using PaneEndToEndTest = WindowedEndToEndFixture;
+
+const std::vector<std::pair<std::string, std::string>> kWindowed = {
+    {"VELTRIN_E2E_WINDOWED", "1"},
+    // The engine's own sandbox needs namespaces a test machine may not give.
+    {"WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1"},
+    {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"},
+    {"LIBGL_ALWAYS_SOFTWARE", "1"}};
+
+TEST_F(PaneEndToEndTest, AfterAnAccountChangeAndARestartThePaneNamesOneStatus) {
+  // The other demo account's web address is one nothing answers at; its newest status is its own: after the
+  // switch Home's pane shows it, deletable.
+  int closedPort = 0;
+  {
+    testing::LoopbackServer server;
+    server.start();
+    closedPort = server.port();
+  }
+  std::string error;
+  ASSERT_TRUE(accounts_->setWebAddress(1, "http://127.0.0.1:" + std::to_string(closedPort) + "/", &error)) << error;
+  const auto posted = post(2, "the friend's own");
+  ASSERT_EQ(posted.size(), 2u);
+  const auto& friendAccount = service_.demoAccounts().at(1);
+  auto first = startChild("refresh", kPagesOf50,
+                          {{"VELTRIN_DEMO_SCREEN_NAME", friendAccount.screenName},
+                           {"VELTRIN_DEMO_PASSWORD", friendAccount.password}});
+  expectLine(*first, "rows ");
+  expectCleanExit(*first);
+
+  const std::string settings = std::string(kPagesOf50) + ",split=1";
+  auto child = startChild("pane-switch-on-each-tab", settings, kWindowed);
+  EXPECT_EQ(expectLine(*child, "window"), "");
+  EXPECT_EQ(expectLine(*child, "home "), "agrees " + std::to_string(posted.back()));
+  EXPECT_EQ(expectLine(*child, "home delete "), "the status shown");
+  EXPECT_EQ(expectLine(*child, "favourites "), "agrees");
+  EXPECT_EQ(expectLine(*child, "mentions "), "agrees");
+  expectCleanExit(*child);
+  const auto friendHome = accounts_->homeTimeline(1, 20, &error);
+  EXPECT_TRUE(error.empty()) << error;
+  EXPECT_EQ(std::count(friendHome.begin(), friendHome.end(), posted.back()), 0) << "the service still has it";
+  EXPECT_EQ(std::count(friendHome.begin(), friendHome.end(), posted.front()), 1);
+
+  // Started again where it was left: Mentions.
+  auto again = startChild("pane-after-restart", settings, kWindowed);
+  EXPECT_EQ(expectLine(*again, "window"), "");
+  EXPECT_EQ(expectLine(*again, "restarted on "), "mentions");
+  EXPECT_EQ(expectLine(*again, "pane "), "agrees");
+  // Its web address in the browser, with no server there: the notice shows over the blank page.
+  EXPECT_EQ(expectLine(*again, "browser "), "notice Failed loading page! drawn");
+  expectCleanExit(*again);
+}
+
+// The program itself started again on Mentions, where it was left, in landscape with the split view: the
+// pane's page was made during the launch, before the window took web pages; it loads in the engine once the
+// web module has opened after the first frame, with no tap.
+TEST_F(PaneEndToEndTest, TheProgramStartedAgainOnMentionsLoadsThePanesPageByItself) {
+#ifndef VELTRIN_WEB_MODULE
+  GTEST_SKIP() << "this build links WebKit into the program (sanitized builds do)";
+#endif
+  const std::string settings = std::string(kPagesOf50) + ",split=1,lastTabBarVisited=1";
+  auto first = startChild("mentions-kept", settings);
+  EXPECT_EQ(expectLine(*first, "kept "), "mentions");
+  expectCleanExit(*first);
+  const auto& demo = service_.demoAccounts().at(0);
+  ChildProcess program;
+  std::string error;
+  ASSERT_TRUE(program.startProgram(std::string(std::getenv("VELTRIN_BUILD_DIR")) + "/app/veltrin", {"--report-pages"},
+                                   {{"VELTRIN_HOME", childHome_.path()},
+                                    {"VELTRIN_SERVICE_HOST", service_.host()},
+                                    {"VELTRIN_SERVICE_TLS_HOST", service_.tlsHost()},
+                                    {"VELTRIN_SERVICE_CA", service_.caPath()},
+                                    {"VELTRIN_DEMO_SCREEN_NAME", demo.screenName},
+                                    {"VELTRIN_DEMO_PASSWORD", demo.password}},
+                                   &error))
+      << error;
+  expectLine(program, "web module opened", 120);
+  std::string shown;
+  EXPECT_TRUE(program.awaitLine("page shown", &shown, 60)) << program.transcript();
+  ASSERT_GT(program.pid(), 0) << program.transcript();
+  ::kill(program.pid(), SIGTERM);
+  EXPECT_EQ(program.wait(), 0) << program.transcript();
+}
+
+}  // namespace
+}  // namespace veltrin::endtoend
