@@ -9,6 +9,7 @@
 #include "ComposeView.h"
 #include "platform/ui/InterfaceFile.h"
 #include "platform/graphics/StringDrawing.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationItem.h"
@@ -53,7 +54,24 @@ void DraftsViewController::buildInterface() {
 void DraftsViewController::readDrafts() {
   drafts_.clear();
   ComposeAppServices* app = composeShell();
-  if (DBHandlerUpdate* store = app ? app->dbHandler() : nullptr) drafts_ = store->getDraftsForAccount(app->activeUsername());
+  DBHandlerUpdate* store = app ? app->dbHandler() : nullptr;
+  platform::foundation::Error unreadable;
+  if (store) drafts_ = store->getDraftsForAccount(app->activeUsername(), &unreadable);
+  // An empty list would say there are no drafts: the person hears otherwise once the list is up.
+  unreadable_ = unreadable.code != 0;
+}
+
+void DraftsViewController::viewDidAppear(bool animated) {
+  ViewController::viewDidAppear(animated);
+  sayIfUnreadable();
+}
+
+void DraftsViewController::sayIfUnreadable() {
+  if (!unreadable_) return;
+  unreadable_ = false;
+  auto alert = std::make_shared<ui::AlertView>(kUnreadableTitle, kUnreadableMessage, std::weak_ptr<ui::AlertViewDelegate>(),
+                                               "OK", std::vector<std::string>{});
+  alert->show();
 }
 
 void DraftsViewController::viewDidLoad() {
@@ -83,6 +101,7 @@ void DraftsViewController::updateDrafts() {
   ComposeAppServices* app = composeShell();
   tableView_->setSeparatorColor(drafts_.empty() || !app ? Color::clear() : app->CellSep());
   tableView_->reloadData();
+  if (isVisible()) sayIfUnreadable();
 }
 
 void DraftsViewController::newTweet() {

@@ -26,6 +26,9 @@ class DraftsViewController : public platform::ui::ViewController,
                              public platform::ui::TableViewDelegate {
  public:
   static constexpr const char* kCellIdentifier = "Cell";
+  // The alert of a list whose drafts could not be read.
+  static constexpr const char* kUnreadableTitle = "Notice";
+  static constexpr const char* kUnreadableMessage = "Your drafts could not be read.";
 
   static std::shared_ptr<DraftsViewController> initWithDelegate(std::weak_ptr<DraftsViewControllerDelegate> delegate);
   DraftsViewController();
@@ -33,6 +36,8 @@ class DraftsViewController : public platform::ui::ViewController,
   // The views of the interface file named after the class.
   void buildInterface();
   void viewDidLoad() override;
+  // Says when the drafts could not be read: over the list, once it is up.
+  void viewDidAppear(bool animated) override;
   // Reads the active account's drafts again.
   void changeAccounts() { updateDrafts(); }
   void updateDrafts();
@@ -63,10 +68,13 @@ class DraftsViewController : public platform::ui::ViewController,
  private:
   double textHeight(const MyDraft& draft) const;
   void readDrafts();
+  // Shows the alert of drafts that could not be read, once per such read.
+  void sayIfUnreadable();
 
   std::shared_ptr<platform::ui::TableView> tableView_;
   std::vector<std::shared_ptr<MyDraft>> drafts_;
   std::weak_ptr<DraftsViewControllerDelegate> delegate_;
+  bool unreadable_ = false;  // the last read failed and the person has not heard of it yet
 };
 
 }  // namespace veltrin

@@ -27,6 +27,7 @@
 #include "platform/foundation/TimeZone.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/View.h"
 
@@ -379,8 +380,15 @@ bool VeltrinHDAppDelegate::didFinishLaunching(platform::ui::Application&, const 
     if (window_) window_->makeKeyAndVisible();
   };
 
-  checkAccounts();
-  if (noAccountsSet_) {
+  if (!checkAccounts()) {
+    // Accounts that could not be read are not "no account": no first sign-in over them, and the
+    // person hears why none is active.
+    showTabs();
+    auto alert = std::make_shared<platform::ui::AlertView>(kAccountsUnreadableTitle, kAccountsUnreadableMessage,
+                                                           std::weak_ptr<platform::ui::AlertViewDelegate>(), "OK",
+                                                           std::vector<std::string>{});
+    alert->show();
+  } else if (noAccountsSet_) {
     defaults.setInteger(1, SettingsKeys::firstLaunchAfterOAuthStuff);
     presentModal(ShellScreens::current().makeAccounts(), platform::ui::ViewController::FullScreen, true);
     showTabs();
@@ -454,11 +462,16 @@ bool VeltrinHDAppDelegate::handleLaunchURL(const platform::foundation::URL& url)
   return false;
 }
 
-void VeltrinHDAppDelegate::checkAccounts() {
-  if (dbHandler_) dbHandler_->getAccounts();
+bool VeltrinHDAppDelegate::checkAccounts() {
+  platform::foundation::Error unreadable;
+  if (dbHandler_) dbHandler_->getAccounts(&unreadable);
+  if (unreadable.code != 0) {
+    noAccountsSet_ = true;
+    return false;
+  }
   if (accountsInfo_.empty()) {
     noAccountsSet_ = true;
-    return;
+    return true;
   }
   noAccountsSet_ = false;
   if (savedAccount_ < 0 || static_cast<std::size_t>(savedAccount_) >= accountsInfo_.size()) {
@@ -467,6 +480,7 @@ void VeltrinHDAppDelegate::checkAccounts() {
     UserDefaults::standardUserDefaults().setInteger(0, SettingsKeys::savedAccount);
   }
   activeUser_ = accountsInfo_[savedAccount_];
+  return true;
 }
 
 void VeltrinHDAppDelegate::initializeSelectedAccount() {

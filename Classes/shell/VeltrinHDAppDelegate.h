@@ -66,6 +66,9 @@ class VeltrinHDAppDelegate : public platform::ui::Responder,
   static constexpr int kNoticeTag = 444;
   static constexpr const char* kSoundName = "birdsound.wav";
   static constexpr const char* kFollowAccount = "veltrin";
+  // The alert of a launch whose stored accounts could not be read.
+  static constexpr const char* kAccountsUnreadableTitle = "Notice";
+  static constexpr const char* kAccountsUnreadableMessage = "Your stored accounts could not be read.";
   // The schemes of a launch URL, in the order they are searched for.
   static const std::vector<std::string>& launchSchemes();
 
@@ -85,7 +88,9 @@ class VeltrinHDAppDelegate : public platform::ui::Responder,
 
   // --- Launch and shared state
   bool didFinishLaunching(platform::ui::Application& application, const platform::ui::LaunchOptions& options) override;
-  void checkAccounts();
+  // false when the stored accounts could not be read: none is taken for active, and none is taken for
+  // absent either (noAccountsSet stays as at launch).
+  bool checkAccounts();
   void initializeSelectedAccount();
   // The background variant: loads new lists on its own thread and swaps them in on the main thread,
   // then does what the launch does after loading. `done` runs after the swap (tests).

@@ -87,7 +87,7 @@ void DBHandlerUpdate::executeIndexingScripts(const std::string& path) {
 
 std::unique_ptr<SQLDatabase> DBHandlerUpdate::openAccountsDB() { return openAccountsDB(accountsFilePath()); }
 
-std::unique_ptr<SQLDatabase> DBHandlerUpdate::openAccountsDB(const std::string& path) {
+std::unique_ptr<SQLDatabase> DBHandlerUpdate::openAccountsDB(const std::string& path, std::string* failure) {
   // Tokens and passwords live here: the folder is 0700 and the file 0600 before SQLite first touches it
   // (its journal takes the file's mode).
   ::chmod(fs::path(path).parent_path().c_str(), 0700);
@@ -97,14 +97,20 @@ std::unique_ptr<SQLDatabase> DBHandlerUpdate::openAccountsDB(const std::string& 
     ::close(fd);
   }
   auto accounts = SQLDatabase::databaseWithPath(path);
-  if (!accounts->open()) return nullptr;
+  if (!accounts->open()) {
+    if (failure) *failure = "it does not open";
+    return nullptr;
+  }
   accounts->setBusyRetryTimeout(10000);
   // Readers see the last commit while a draft's row or an account is being written, instead of waiting
   // for the writer; the log and its index take the file's mode. Kept in the file, so after the first
   // open this only reads the mode back. A file that stays busy even for that (another connection keeps
   // it to itself) is not to be had now: the caller hears so without waiting a second time.
   auto mode = accounts->executeQuery("PRAGMA journal_mode=WAL");
-  if (!mode || (!mode->next() && mode->failed())) return nullptr;
+  if (!mode || (!mode->next() && mode->failed())) {
+    if (failure) *failure = accounts->lastErrorMessage();
+    return nullptr;
+  }
   mode->close();
   return accounts;
 }

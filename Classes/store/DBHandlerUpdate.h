@@ -178,7 +178,8 @@ class DBHandlerUpdate {
                                                             platform::foundation::Error* error = nullptr);
   void deleteDraft(long long draftID);
   // Removes attachment rows that no stored draft owns: those of a store cut short, or of a deleted
-  // account's drafts. Run at launch.
+  // account's drafts; those of a save still in flight (which holds its ID's lock) stay. Run by every new
+  // handler.
   void removeOrphanedAttachments();
 
   // --- Friends and the avatar store
@@ -195,13 +196,16 @@ class DBHandlerUpdate {
   void insertImageIntoDB(const Image&, const std::string&) {}
 
  private:
-  // A new connection to the accounts-and-drafts file (made 0600 in a 0700 folder), or nullptr.
+  // A new connection to the accounts-and-drafts file (made 0600 in a 0700 folder), or nullptr and, when
+  // asked for, the reason in SQLite's words.
   static std::unique_ptr<SQLDatabase> openAccountsDB();
-  static std::unique_ptr<SQLDatabase> openAccountsDB(const std::string& path);
+  static std::unique_ptr<SQLDatabase> openAccountsDB(const std::string& path, std::string* failure = nullptr);
   struct DraftFiles {
     std::string cache, accounts;
     std::function<bool()> giveUp;  // true once the save must stop and write nothing; empty: never
   };
+  // Draft saves reserve their ID with RETURNING, which SQLite has from 3.35 on.
+  static constexpr int kDraftSQLiteMinimum = 3035000;
   // A save on a worker can wait for the files longer than the main thread may: about a second or more.
   static constexpr int kDraftBusyRetries = 50000;
   // Removing the rows of a save that could not finish: as long as a main-thread write waits.

@@ -6,9 +6,13 @@
 #include <set>
 #include <vector>
 
+#include <sqlite3.h>
+
 #include "Classes/store/DBHandlerUpdate.h"
+#include "Classes/store/DraftIDLock.h"
 #include "Classes/store/DraftSaves.h"
 #include "Classes/store/SQLResultSet.h"
+#include "platform/foundation/Log.h"
 
 namespace veltrin {
 
@@ -39,10 +43,12 @@ long long largest(SQLDatabase& file, const char* sql) {
 // The draft's ID is reserved first, in the accounts file's sequence of draft IDs by one statement that
 // commits on its own, so two saves never take one ID and neither waits for the other's photos. Each file
 // is then locked only for its own writes: the attachments in one transaction of the cache file, committed
-// first, then the draft's row in one of the accounts file. A process that ends between the two commits
-// leaves attachment rows without their draft, which the next launch removes, and never a draft without
-// its attachments; an ID reserved for a save that wrote nothing is skipped. The ID goes past every ID the
-// drafts table has given and every ID an attachment row carries.
+// first, then the draft's row in one of the accounts file. Between the two the save holds its ID's lock
+// (DraftIDLock), so a sweep of attachments without a draft leaves them alone. A process that ends between
+// the two commits leaves attachment rows without their draft and lets go of the lock: the next sweep
+// removes them. There is never a draft without its attachments; an ID reserved for a save that wrote
+// nothing is skipped. The ID goes past every ID the drafts table has given and every ID an attachment
+// row carries.
 long long DBHandlerUpdate::storeDraftForAccount(int tweetType, const std::string& text,
                                                 const std::optional<std::string>& sentTo, std::uint64_t inReplyToID,
                                                 const MyDraft::ImageList& images, const MyDraft::URLList& videos,
@@ -107,15 +113,27 @@ long long DBHandlerUpdate::writeDraft(const DraftFiles& files, int tweetType, co
                                       std::vector<Data> pictures, const MyDraft::URLList& videos,
                                       const std::string& account) {
   auto givenUp = [&] { return files.giveUp && files.giveUp(); };
+  // Says why in the log (the files' own words, never what the draft holds) and stores nothing.
+  auto notSaved = [&](const std::string& cause) {
+    platform::foundation::log("Draft not saved: " + (givenUp() ? "the program quit while it waited for the files" : cause));
+    return 0LL;
+  };
+  if (sqlite3_libversion_number() < kDraftSQLiteMinimum)
+    return notSaved(std::string("draft saves need SQLite 3.35 or later, and this is ") + sqlite3_libversion());
   std::unique_ptr<SQLDatabase> cache;
+  std::string cacheFailure = "it is missing";
   if (std::filesystem::exists(files.cache)) {
     cache = SQLDatabase::databaseWithPath(files.cache);
-    if (!cache->open()) cache.reset();
+    if (!cache->open()) {
+      cacheFailure = "it does not open";
+      cache.reset();
+    }
   }
   const bool hasAttachments = !pictures.empty() || !videos.empty();
-  if (hasAttachments && !cache) return 0;
-  auto file = openAccountsDB(files.accounts);
-  if (!file) return 0;
+  if (hasAttachments && !cache) return notSaved("the cache file, which keeps its attachments: " + cacheFailure);
+  std::string accountsFailure;
+  auto file = openAccountsDB(files.accounts, &accountsFailure);
+  if (!file) return notSaved("the accounts file: " + accountsFailure);
   for (SQLDatabase* connection : {cache.get(), file.get()}) {
     if (!connection) continue;
     connection->setBusyRetryTimeout(kDraftBusyRetries);
@@ -127,11 +145,17 @@ long long DBHandlerUpdate::writeDraft(const DraftFiles& files, int tweetType, co
     past = std::max(largest(*cache, "SELECT max(dID) FROM ImageAttachments"),
                     largest(*cache, "SELECT max(dID) FROM VideoAttachments"));
   }
-  const long long draftID = givenUp() ? 0 : reserveDraftID(*file, past);
-  if (draftID == 0) return 0;
+  if (givenUp()) return notSaved("");
+  const long long draftID = reserveDraftID(*file, past);
+  if (draftID == 0) return notSaved("no draft ID could be reserved in the accounts file: " + file->lastErrorMessage());
 
+  // Held until the draft's row is in or its attachments are gone again: the sweep of attachments no
+  // draft owns passes over them meanwhile, in this process or another.
+  std::optional<DraftIDLock> inFlight;
   if (hasAttachments) {
-    if (!cache->beginTransaction()) return 0;
+    inFlight.emplace(files.accounts, draftID, DraftIDLock::Mode::Wait);
+    if (!inFlight->held()) return notSaved("the draft's ID could not be locked: " + inFlight->failure());
+    if (!cache->beginTransaction()) return notSaved("the cache file: " + cache->lastErrorMessage());
     bool written = true;
     for (auto& png : pictures) {
       written = !givenUp() && cache->executeUpdate("INSERT INTO ImageAttachments (dID, image) VALUES(?, ?)", nullptr,
@@ -143,8 +167,9 @@ long long DBHandlerUpdate::writeDraft(const DraftFiles& files, int tweetType, co
                                      {Value(draftID), Value(videoText(*video))});
     }
     if (!written || givenUp() || !cache->commit()) {
+      const std::string cause = "its attachments could not be written to the cache file: " + cache->lastErrorMessage();
       cache->rollback();
-      return 0;
+      return notSaved(cause);
     }
   }
 
@@ -156,6 +181,7 @@ long long DBHandlerUpdate::writeDraft(const DraftFiles& files, int tweetType, co
           {std::to_string(inReplyToID)}) &&
       file->commit();
   if (stored) return draftID;
+  const std::string cause = "its row could not be written to the accounts file: " + file->lastErrorMessage();
   if (file->inTransaction()) file->rollback();
   if (hasAttachments) {
     // Only this save has rows under its ID: they go alone, past any give-up, as a main-thread write waits.
@@ -163,7 +189,7 @@ long long DBHandlerUpdate::writeDraft(const DraftFiles& files, int tweetType, co
     cache->setBusyRetryTimeout(kCleanUpBusyRetries);
     removeAttachments(*cache, draftID);
   }
-  return 0;
+  return notSaved(cause);
 }
 
 void DBHandlerUpdate::removeAttachments(SQLDatabase& cache, long long draftID) {
@@ -188,7 +214,17 @@ void DBHandlerUpdate::removeOrphanedAttachments() {
     }
     attached->close();
   }
-  for (long long id : orphans) removeAttachments(*db_, id);
+  const std::string accountsPath = accountsFilePath();
+  for (long long id : orphans) {
+    // A save in flight holds its ID's lock until its row is in: its attachments are not orphans. Once the
+    // lock is had, no save can be between its attachments and its row; the row may have come meanwhile.
+    DraftIDLock idle(accountsPath, id, DraftIDLock::Mode::IfFree);
+    if (!idle.held()) continue;
+    auto row = file->executeQuery("SELECT 1 FROM drafts WHERE dID = ?", {Value(id)});
+    const bool owned = !row || row->next() || row->failed();
+    if (row) row->close();
+    if (!owned) removeAttachments(*db_, id);
+  }
 }
 
 std::vector<std::shared_ptr<MyDraft>> DBHandlerUpdate::getDraftsForAccount(const std::string& account,
