@@ -8,6 +8,7 @@
 
 #include "platform/display/CoverInput.h"
 #include "platform/display/MapPane.h"
+#include "platform/display/OverlayPainter.h"
 #include "platform/display/RegionBox.h"
 #include "platform/display/UncoveredParts.h"
 #include "platform/display/WebModule.h"
@@ -70,11 +71,13 @@ struct Walk {
   std::vector<Engineless> engineless;
   std::vector<std::shared_ptr<ui::MapView>> maps;
   std::vector<Rect> drawn;  // what the views that paint show of themselves, in drawing order
+  std::size_t dimmedBelow = 0;  // engines shown before this lie under a sheet's or an alert's dimming
 };
 
 // `clip` is what the ancestors that clip to their bounds leave of the screen.
 void collect(ui::View& view, const ui::Window& window, const Rect& clip, Walk& walk) {
   if (!visible(view)) return;
+  if (view.superview() == &window && OverlayPainter::dimsBelow(view)) walk.dimmedBelow = walk.shown.size();
   Rect frame = screenFrame(view, window);
   if (auto* web = dynamic_cast<ui::WebView*>(&view)) {
     if (GtkWidget* widget = WebModule::widgetOf(web->engine()))
@@ -167,7 +170,8 @@ void EngineViews::place(double scale, double originX, double originY) {
 
   std::vector<GtkWidget*> showing;
   std::vector<Rect> covered;  // in the overlay's pixels
-  for (Shown& item : shown) {
+  for (std::size_t index = 0; index < shown.size(); ++index) {
+    Shown& item = shown[index];
     std::vector<Rect> parts;
     for (const Rect& part : uncovered(item, walk.drawn)) {
       PixelRect inPixels = pixels(part, scale, originX, originY);
@@ -210,9 +214,11 @@ void EngineViews::place(double scale, double originX, double originY) {
     std::vector<Rect> inBox;
     for (const Rect& part : parts) inBox.push_back(part.offsetBy(-boxX, -boxY));
     RegionBox::setPlace(holder, place, inBox);
-    // What the box reaches but does not show lies under drawn views: the pointer there is theirs.
+    // What the box reaches but does not show lies under drawn views: the pointer there is theirs. Under a
+    // sheet's dimming the page still shows beside the sheet, but takes no pointer at all.
     const Rect reach(boxX, boxY, boxWidth, boxHeight);
-    for (const Rect& hidden : UncoveredParts::of(reach, parts)) covered.push_back(hidden);
+    if (index < walk.dimmedBelow) covered.push_back(reach);
+    else for (const Rect& hidden : UncoveredParts::of(reach, parts)) covered.push_back(hidden);
     showing.push_back(widget);
   }
   CoverInput::setCovered(cover_, covered);

@@ -53,7 +53,9 @@ bool KeyboardRouter::selectAll() {
     view->userSelectRange({0, foundation::text::utf16Length(view->text())});
     return true;
   }
-  return dynamic_cast<ui::TextField*>(responder()) || dynamic_cast<ui::SearchBar*>(responder());
+  if (auto* field = dynamic_cast<ui::TextField*>(responder())) return field->selectAll();
+  if (auto* bar = dynamic_cast<ui::SearchBar*>(responder())) return bar->selectAll();
+  return false;
 }
 
 std::string KeyboardRouter::selectedText() {

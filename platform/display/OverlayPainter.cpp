@@ -226,11 +226,7 @@ void OverlayPainter::paintAbove(cairo_t* cr, ui::View& view) {
 }
 
 bool OverlayPainter::dimsBelow(const ui::View& view) {
-  if (dynamic_cast<const ui::AlertView*>(&view)) return true;
-  auto* controller = dynamic_cast<ui::ViewController*>(view.viewController());
-  if (!controller || !controller->presentingViewController()) return false;
-  int style = controller->modalPresentationStyle();
-  return style == ui::ViewController::PageSheet || style == ui::ViewController::FormSheet;
+  return dynamic_cast<const ui::AlertView*>(&view) || ui::ViewController::isSheetView(view);
 }
 
 }  // namespace platform::display

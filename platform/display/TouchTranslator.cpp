@@ -237,6 +237,15 @@ void TouchTranslator::cancel() {
   samples_.clear();
 }
 
+bool TouchTranslator::escape() {
+  if (tracking_) {
+    cancel();
+    return true;
+  }
+  if (ui::Application::shared().isIgnoringInteractionEvents() || !ui::AlertView::visibleAlerts().empty()) return false;
+  return answerOutsideTaps(nullptr);
+}
+
 void TouchTranslator::wheel(Point point, double dx, double dy) {
   if (tracking_) return;
   ui::Window* win = window();

@@ -311,7 +311,7 @@ gboolean keyPressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType
     }
   }
   switch (keyval) {
-    case GDK_KEY_Escape: host->post([host] { host->touches.cancel(); }); return TRUE;
+    case GDK_KEY_Escape: host->post([host] { host->touches.escape(); }); return TRUE;
     case GDK_KEY_BackSpace: host->post([] { KeyboardRouter::deleteBackward(); }); return TRUE;
     case GDK_KEY_Return:
     case GDK_KEY_KP_Enter: host->post([] { KeyboardRouter::pressReturn(); }); return TRUE;

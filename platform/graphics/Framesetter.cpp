@@ -58,17 +58,16 @@ std::shared_ptr<const TextLayout> Framesetter::createFrame(Range range, const Re
     if (most != uses.end()) base = most->first;
   }
 
-  PangoLayout* layout = pango_layout_new(engine.context());
+  PangoLayout* layout = engine.newLayout();
   pango_layout_set_text(layout, full.data() + byteBegin, int(byteEnd - byteBegin));
   pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
   pango_layout_set_width(layout, std::max(1, int(std::lround(rect.width() * PANGO_SCALE))));
   PangoFontDescription* baseDescription = engine.describe(base);
   pango_layout_set_font_description(layout, baseDescription);
   pango_font_description_free(baseDescription);
-  PangoAttrList* attrs = nullptr;
+  PangoAttrList* attrs = pango_attr_list_copy(pango_layout_get_attributes(layout));
   for (const Segment& s : segments) {
     if (s.attributes->value(TextAttributes::kKeepTogether)) {
-      if (!attrs) attrs = pango_attr_list_new();
       // From its second character: a line may still begin at the stretch.
       const char* first = full.data() + byteBegin + s.start;
       PangoAttribute* keep = pango_attr_allow_breaks_new(FALSE);
@@ -78,7 +77,6 @@ std::shared_ptr<const TextLayout> Framesetter::createFrame(Range range, const Re
     }
     Font f = s.attributes->font.value_or(defaultFont());
     if (f == base) continue;
-    if (!attrs) attrs = pango_attr_list_new();
     PangoFontDescription* d = engine.describe(f);
     PangoAttribute* a = pango_attr_font_desc_new(d);
     pango_font_description_free(d);
@@ -86,10 +84,8 @@ std::shared_ptr<const TextLayout> Framesetter::createFrame(Range range, const Re
     a->end_index = unsigned(s.end);
     pango_attr_list_insert(attrs, a);
   }
-  if (attrs) {
-    pango_layout_set_attributes(layout, attrs);
-    pango_attr_list_unref(attrs);
-  }
+  pango_layout_set_attributes(layout, attrs);
+  pango_attr_list_unref(attrs);
 
   auto data = std::make_shared<const TextLayoutData>(layout, text_, byteBegin);
   g_object_unref(layout);  // data holds it

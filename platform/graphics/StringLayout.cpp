@@ -49,7 +49,7 @@ double lineWidth(PangoLayoutLine* line) {
 
 PangoLayout* StringLayout::newLayout(const std::string& text, const Font& font) {
   TextEngine& engine = TextEngine::shared();
-  PangoLayout* layout = pango_layout_new(engine.context());
+  PangoLayout* layout = engine.newLayout();
   PangoFontDescription* d = engine.describe(font);
   pango_layout_set_font_description(layout, d);
   pango_font_description_free(d);

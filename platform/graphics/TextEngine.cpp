@@ -78,6 +78,15 @@ std::vector<std::string> TextEngine::configFolders() {
   return folders;
 }
 
+PangoLayout* TextEngine::newLayout() {
+  PangoLayout* layout = pango_layout_new(context_);
+  PangoAttrList* attrs = pango_attr_list_new();
+  pango_attr_list_insert(attrs, pango_attr_insert_hyphens_new(FALSE));
+  pango_layout_set_attributes(layout, attrs);
+  pango_attr_list_unref(attrs);
+  return layout;
+}
+
 PangoFontDescription* TextEngine::describe(const Font& font) {
   PangoFontDescription* d = pango_font_description_new();
   pango_font_description_set_family(d, font.fontName().c_str());

@@ -12,6 +12,7 @@ typedef struct _PangoContext PangoContext;
 typedef struct _PangoFontMap PangoFontMap;
 typedef struct _PangoFont PangoFont;
 typedef struct _PangoFontDescription PangoFontDescription;
+typedef struct _PangoLayout PangoLayout;
 
 namespace platform::graphics {
 
@@ -32,6 +33,10 @@ class TextEngine {
   // With the lock held.
   PangoContext* context() const { return context_; }
   PangoFontMap* fontMap() const { return fontMap_; }
+  // A new layout for the program's text (the caller unrefs it). A word broken across lines shows only
+  // its own characters: no hyphen the text does not hold is added at the break. Attributes the caller
+  // adds go into a copy of the layout's own list.
+  PangoLayout* newLayout();
   // A new description for the font (the caller frees it with pango_font_description_free).
   PangoFontDescription* describe(const Font& font);
   // Metrics of a font Pango chose for a run, in points.

@@ -26,6 +26,7 @@ bool SearchBar::resignFirstResponder() {
   auto d = delegateRef();
   if (d && !d->searchBarShouldEndEditing(*this)) return false;
   if (!View::resignFirstResponder()) return false;
+  allSelected_ = false;
   if (d) d->searchBarTextDidEndEditing(*this);
   if (auto c = displayController_.lock()) c->searchBarTextDidEndEditing(*this);
   return true;
@@ -37,18 +38,23 @@ bool SearchBar::replace(foundation::Range range, const std::string& text) {
   auto d = delegateRef();
   if (d && !d->shouldChangeTextInRange(*this, range, text)) return false;
   text_ = TextEditing::replace(text_, range, text);
+  allSelected_ = false;
   if (d) d->textDidChange(*this, text_);
   if (auto c = displayController_.lock()) c->textDidChange(*this, text_);
   return true;
 }
 
-bool SearchBar::insertText(const std::string& text) {
-  return replace({foundation::text::utf16Length(text_), 0}, text);
-}
+bool SearchBar::insertText(const std::string& text) { return replace(TextEditing::typingRange(text_, allSelected_), text); }
 
 bool SearchBar::deleteBackward() {
-  auto range = TextEditing::backspaceRange(text_, foundation::text::utf16Length(text_));
+  auto range = TextEditing::deletionRange(text_, allSelected_);
   return range.length > 0 && replace(range, "");
+}
+
+bool SearchBar::selectAll() {
+  if (!isFirstResponder() || text_.empty()) return false;
+  allSelected_ = true;
+  return true;
 }
 
 bool SearchBar::clearText() {

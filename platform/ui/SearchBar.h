@@ -23,7 +23,10 @@ class SearchBar : public View {
   void setDisplayController(std::weak_ptr<SearchBarDelegate> controller) { displayController_ = std::move(controller); }
 
   const std::string& text() const { return text_; }
-  void setText(std::string text) { text_ = std::move(text); }
+  void setText(std::string text) {
+    text_ = std::move(text);
+    allSelected_ = false;
+  }
   const std::string& placeholder() const { return placeholder_; }
   void setPlaceholder(std::string placeholder) { placeholder_ = std::move(placeholder); }
   const std::string& prompt() const { return prompt_; }
@@ -55,6 +58,10 @@ class SearchBar : public View {
   bool insertText(const std::string& text);
   bool deleteBackward();
   bool clearText();  // the clear button in the field
+  // Selects the whole text while editing, so that what is typed next replaces it; any edit, a text set
+  // from code or the end of editing drops the selection.
+  bool selectAll();
+  bool isAllSelected() const { return allSelected_; }
   void tapSearchButton();
   bool tapCancelButton();
   bool tapBookmarkButton();
@@ -76,6 +83,7 @@ class SearchBar : public View {
   Color tint_;
   bool hasTint_ = false;
   TextInputTraits traits_;
+  bool allSelected_ = false;
 };
 
 }  // namespace platform::ui

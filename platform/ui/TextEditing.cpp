@@ -30,4 +30,14 @@ foundation::Range TextEditing::backspaceRange(const std::string& text, std::size
   return {caret - length, length};
 }
 
+foundation::Range TextEditing::typingRange(const std::string& text, bool allSelected) {
+  std::size_t length = foundation::text::utf16Length(text);
+  return allSelected ? foundation::Range{0, length} : foundation::Range{length, 0};
+}
+
+foundation::Range TextEditing::deletionRange(const std::string& text, bool allSelected) {
+  if (allSelected) return typingRange(text, true);
+  return backspaceRange(text, foundation::text::utf16Length(text));
+}
+
 }  // namespace platform::ui

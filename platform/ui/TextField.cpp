@@ -17,6 +17,7 @@ TextField::TextField(const Rect& frame) : Control(frame) {
 
 void TextField::setText(std::string text) {
   text_ = std::move(text);
+  allSelected_ = false;
   setNeedsDisplay();
 }
 
@@ -58,6 +59,7 @@ bool TextField::resignFirstResponder() {
   auto d = delegateRef();
   if (d && !d->textFieldShouldEndEditing(*this)) return false;
   if (!Control::resignFirstResponder()) return false;
+  allSelected_ = false;
   Keyboard::willHide();
   if (d) d->textFieldDidEndEditing(*this);
   sendActionsForControlEvents(EditingDidEnd);
@@ -70,19 +72,25 @@ bool TextField::replace(foundation::Range range, const std::string& text) {
   range = TextEditing::clamp(text_, range);
   if (auto d = delegateRef(); d && !d->shouldChangeCharactersInRange(*this, range, text)) return false;
   text_ = TextEditing::replace(text_, range, text);
+  allSelected_ = false;
   setNeedsDisplay();
   sendActionsForControlEvents(EditingChanged);
   foundation::NotificationCenter::defaultCenter().post(kTextDidChangeNotification, this);
   return true;
 }
 
-bool TextField::insertText(const std::string& text) {
-  return replace({foundation::text::utf16Length(text_), 0}, text);
-}
+bool TextField::insertText(const std::string& text) { return replace(TextEditing::typingRange(text_, allSelected_), text); }
 
 bool TextField::deleteBackward() {
-  auto range = TextEditing::backspaceRange(text_, foundation::text::utf16Length(text_));
+  auto range = TextEditing::deletionRange(text_, allSelected_);
   return range.length > 0 && replace(range, "");
+}
+
+bool TextField::selectAll() {
+  if (!isEditing() || text_.empty()) return false;
+  allSelected_ = true;
+  setNeedsDisplay();
+  return true;
 }
 
 bool TextField::tapClearButton() {
@@ -90,6 +98,7 @@ bool TextField::tapClearButton() {
   auto keep = sharedAs<TextField>();
   if (auto d = delegateRef(); d && !d->textFieldShouldClear(*this)) return false;
   text_.clear();
+  allSelected_ = false;
   setNeedsDisplay();
   sendActionsForControlEvents(EditingChanged);
   foundation::NotificationCenter::defaultCenter().post(kTextDidChangeNotification, this);

@@ -72,6 +72,10 @@ class TextField : public Control {
   bool deleteBackward();
   bool tapClearButton();
   bool pressReturn();
+  // Selects the whole text while editing, so that what is typed next replaces it and a backspace
+  // removes it; any edit, a text set from code or the end of editing drops the selection.
+  bool selectAll();
+  bool isAllSelected() const { return allSelected_; }
 
   void drawRect(const Rect& rect) override;
 
@@ -97,6 +101,7 @@ class TextField : public Control {
   std::shared_ptr<View> leftView_, rightView_;
   ViewMode leftViewMode_ = ViewMode::Never, rightViewMode_ = ViewMode::Never;
   TextInputTraits traits_;
+  bool allSelected_ = false;
 };
 
 }  // namespace platform::ui

@@ -332,6 +332,12 @@ void ViewController::placePresentedView(ViewController& controller, Window* wind
   if (window && view->superview() != window) window->addSubview(view);
 }
 
+bool ViewController::isSheetView(const View& view) {
+  auto* controller = dynamic_cast<ViewController*>(view.viewController());
+  if (!controller || !controller->presentingViewController()) return false;
+  return controller->modalPresentationStyle_ == PageSheet || controller->modalPresentationStyle_ == FormSheet;
+}
+
 void ViewController::presentModalViewController(const std::shared_ptr<ViewController>& controller, bool animated) {
   if (!controller || controller.get() == this || controller->parent_ || !controller->presenting_.expired() ||
       controller->presented_)

@@ -101,6 +101,9 @@ class ViewController : public Responder {
   std::shared_ptr<ViewController> modalViewController() const { return presented_; }
   // Whoever presented this controller, or null.
   std::shared_ptr<ViewController> presentingViewController() const { return presenting_.lock(); }
+  // Whether `view` is the view of a controller presented as a page or form sheet: the screen under such a
+  // sheet lies dimmed and takes no touch.
+  static bool isSheetView(const View& view);
 
   // --- Links. The parent is the container (navigation or tab bar controller) or, for a presented
   // controller, its presenter.

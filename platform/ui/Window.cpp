@@ -46,6 +46,19 @@ bool Window::pointInside(Point point, const Event* event) const {
   return Rect(b.minX(), b.minY(), b.height(), b.width()).contains(point);
 }
 
+View* Window::hitTest(Point point, const Event* event) {
+  View* hit = View::hitTest(point, event);
+  const auto& layers = subviews();
+  auto sheet = std::find_if(layers.rbegin(), layers.rend(),
+                            [](const auto& layer) { return !layer->isHidden() && ViewController::isSheetView(*layer); });
+  if (!hit || sheet == layers.rend()) return hit;
+  View* layer = hit;
+  while (layer && layer->superview() != this) layer = layer->superview();
+  if (!layer) return nullptr;  // the window itself, beside everything
+  auto at = std::find_if(layers.rbegin(), sheet, [layer](const auto& shown) { return shown.get() == layer; });
+  return at == sheet && layer != sheet->get() ? nullptr : hit;
+}
+
 int Window::addRotationHandler(RotationHandler handler) {
   int id = nextHandlerId_++;
   rotationHandlers_[id] = std::move(handler);

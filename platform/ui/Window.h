@@ -36,6 +36,9 @@ class Window : public View {
   // Turned sideways the interface spans the screen across: its frame stays upright, but touches anywhere
   // on the turned screen reach the views there.
   bool pointInside(Point point, const Event* event) const override;
+  // A page or form sheet covers everything below it, as its dimming does on the device: a touch beside it
+  // reaches no view (nothing); only the sheet and what lies above it (popovers, alerts) take touches.
+  View* hitTest(Point point, const Event* event) override;
 
   // Delivers the touches of `event` to the views they started in, by phase.
   void sendEvent(const Event& event, Touch::Phase phase);

@@ -3,8 +3,11 @@
 // responder's undo manager.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/display/KeyboardRouter.h"
 #include "platform/ui/Pasteboard.h"
+#include "platform/ui/SearchBar.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextFieldDelegate.h"
@@ -27,6 +30,13 @@ class NoMentions : public ui::TextFieldDelegate {
     return true;
   }
   int returns = 0;
+};
+
+// A key, whether a responder takes it, and the text it leaves.
+struct KeyStep {
+  std::function<bool()> key;
+  bool taken;
+  std::string text;
 };
 
 class KeyboardRouterTest : public ::testing::Test {
@@ -58,12 +68,7 @@ TEST_F(KeyboardRouterTest, FieldTakesTypingThroughItsDelegate) {
   field->setDelegate(delegate);
   window_->addSubview(field);
   ASSERT_TRUE(field->becomeFirstResponder());
-  struct Step {
-    std::function<bool()> key;
-    bool taken;
-    std::string text;
-  };
-  const Step steps[] = {
+  const KeyStep steps[] = {
       {[] { return KeyboardRouter::insertText("Grüße "); }, true, "Grüße "},
       {[] { return KeyboardRouter::insertText("@"); }, false, "Grüße "},
       {[] { return KeyboardRouter::insertText("bob"); }, true, "Grüße bob"},
@@ -102,6 +107,67 @@ TEST_F(KeyboardRouterTest, TextViewEditsWithSelectionClipboardAndUndo) {
   EXPECT_EQ(view->text(), "one\ntwoone\ntwo");
   EXPECT_TRUE(KeyboardRouter::undo());
   EXPECT_EQ(view->text(), "one\ntwo");
+}
+
+// Ctrl+A in a one-line input (a form's field, the search field) selects its whole text: what is typed
+// next replaces it, through the delegate's question about the whole range, and a backspace empties it.
+// Any edit ends the selection, and so does the end of editing or a text set from code.
+TEST_F(KeyboardRouterTest, SelectAllInAOneLineInputLetsTypingReplaceTheText) {
+  struct Input {
+    const char* what;
+    std::shared_ptr<ui::View> view;
+    std::function<const std::string&()> text;
+    std::function<void(std::string)> setText;
+  };
+  auto field = std::make_shared<ui::TextField>(graphics::Rect(0, 0, 200, 30));
+  auto bar = std::make_shared<ui::SearchBar>(graphics::Rect(0, 40, 300, 44));
+  const Input inputs[] = {
+      {"a text field", field, [&]() -> const std::string& { return field->text(); }, [&](std::string t) { field->setText(t); }},
+      {"a search field", bar, [&]() -> const std::string& { return bar->text(); }, [&](std::string t) { bar->setText(t); }},
+  };
+  auto delegate = std::make_shared<NoMentions>();
+  field->setDelegate(delegate);
+  for (const Input& input : inputs) {
+    SCOPED_TRACE(input.what);
+    window_->addSubview(input.view);
+    EXPECT_FALSE(KeyboardRouter::selectAll()) << "nothing is being edited";
+    ASSERT_TRUE(input.view->becomeFirstResponder());
+    const KeyStep steps[] = {
+        {[] { return KeyboardRouter::insertText("zzqqxx"); }, true, "zzqqxx"},
+        {[] { return KeyboardRouter::selectAll(); }, true, "zzqqxx"},
+        {[] { return KeyboardRouter::insertText("coffee"); }, true, "coffee"},
+        {[] { return KeyboardRouter::insertText(" tea"); }, true, "coffee tea"},
+        {[] { return KeyboardRouter::selectAll(); }, true, "coffee tea"},
+        {[] { return KeyboardRouter::deleteBackward(); }, true, ""},
+        {[] { return KeyboardRouter::selectAll(); }, false, ""},
+        {[] { return KeyboardRouter::insertText("milk"); }, true, "milk"},
+        {[] { return KeyboardRouter::selectAll(); }, true, "milk"},
+        {[&] {
+           input.setText("set from code");
+           return KeyboardRouter::insertText("!");
+         },
+         true, "set from code!"},
+    };
+    for (const auto& step : steps) {
+      EXPECT_EQ(step.key(), step.taken);
+      EXPECT_EQ(input.text(), step.text);
+    }
+    // A selection left behind ends with the editing.
+    EXPECT_TRUE(KeyboardRouter::selectAll());
+    ASSERT_TRUE(input.view->resignFirstResponder());
+    ASSERT_TRUE(input.view->becomeFirstResponder());
+    EXPECT_TRUE(KeyboardRouter::insertText("?"));
+    EXPECT_EQ(input.text(), "set from code!?");
+    input.view->resignFirstResponder();
+  }
+  // The delegate is asked about the whole text, and may refuse: the text and its selection stay.
+  field->becomeFirstResponder();
+  field->setText("kept");
+  EXPECT_TRUE(KeyboardRouter::selectAll());
+  EXPECT_FALSE(KeyboardRouter::insertText("@bob"));
+  EXPECT_EQ(field->text(), "kept");
+  EXPECT_TRUE(KeyboardRouter::insertText("new"));
+  EXPECT_EQ(field->text(), "new");
 }
 
 }  // namespace

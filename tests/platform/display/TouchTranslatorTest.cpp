@@ -5,10 +5,15 @@
 
 #include "platform/display/ChromeLayout.h"
 #include "platform/display/TouchTranslator.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/ActionSheetDelegate.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/AlertViewDelegate.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ControllerTestDriver.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/Popover.h"
+#include "platform/ui/PopoverDelegate.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/ScrollViewDelegate.h"
 #include "platform/ui/SearchBar.h"
@@ -286,13 +291,140 @@ TEST_F(TouchTranslatorTest, EscapeCancelsTheTouchAndTheStatusBarScrollsToTop) {
   scroll->addSubview(button);
   Point on = button->convertPointToWindow({50, 20});
   touches_.press(on, clock_.now(), 1);
-  touches_.cancel();
+  EXPECT_TRUE(touches_.escape());
   touches_.release(on, clock_.now());
   EXPECT_EQ(taps, 0);
   EXPECT_EQ(cancels, 1);
   scroll->setContentOffset({0, 900});
   click({384, 10});
   EXPECT_DOUBLE_EQ(scroll->contentOffset().y, 0);
+}
+
+class PopoverAnswers : public ui::PopoverDelegate {
+ public:
+  bool popoverControllerShouldDismissPopover(ui::Popover&) override { return allow; }
+  void popoverControllerDidDismissPopover(ui::Popover&) override { ++dismissed; }
+  bool allow = true;
+  int dismissed = 0;
+};
+
+class SheetAnswers : public ui::ActionSheetDelegate {
+ public:
+  void actionSheetClickedButtonAtIndex(ui::ActionSheet&, int index) override { clicked.push_back(index); }
+  std::vector<int> clicked;
+};
+
+// Escape closes the popover and the action sheet that are up as a tap outside them does, telling their
+// delegates the same, and only where such a tap would close them: not a popover its delegate keeps, not
+// while an alert holds the screen, and never a modal sheet.
+TEST_F(TouchTranslatorTest, EscapeClosesWhatATapOutsideCloses) {
+  struct Case {
+    const char* what;
+    bool delegateLetsGo;
+    bool alertUp;
+    bool closes;  // the popover
+  };
+  const Case cases[] = {
+      {"a popover and a sheet", true, false, true},
+      {"a popover its delegate keeps, and a sheet", false, false, false},
+      {"under an alert", true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto popoverAnswers = std::make_shared<PopoverAnswers>();
+    popoverAnswers->allow = c.delegateLetsGo;
+    auto popover = std::make_shared<ui::Popover>(std::make_shared<ui::ViewController>());
+    popover->setDelegate(popoverAnswers);
+    popover->setPopoverContentSize({320, 400});
+    popover->presentPopoverFromRect(Rect(384, 10, 1, 1), window_.get(), ui::Popover::ArrowAny, false);
+    auto sheetAnswers = std::make_shared<SheetAnswers>();
+    auto sheet = std::make_shared<ui::ActionSheet>("", sheetAnswers, "Cancel", "", std::vector<std::string>{"Reply"});
+    sheet->showInView(window_.get());
+    std::shared_ptr<ui::AlertView> alert;
+    if (c.alertUp) {
+      alert = std::make_shared<ui::AlertView>("Notice!", "Message", std::make_shared<AlertAnswers>(), "Done",
+                                             std::vector<std::string>{});
+      alert->show();
+    }
+
+    touches_.escape();
+    EXPECT_EQ(popover->isPopoverVisible(), !c.closes);
+    EXPECT_EQ(popoverAnswers->dismissed, c.closes ? 1 : 0);
+    const bool sheetCloses = !c.alertUp;
+    EXPECT_EQ(sheet->isVisible(), !sheetCloses);
+    EXPECT_EQ(sheetAnswers->clicked, sheetCloses ? std::vector<int>{sheet->cancelButtonIndex()} : std::vector<int>{});
+
+    if (alert) alert->dismissWithClickedButtonIndex(0, false);
+    popover->dismissPopoverAnimated(false);
+    if (sheet->isVisible()) sheet->dismissWithClickedButtonIndex(-1, false);
+  }
+
+  // A form sheet with nothing over it stays; so does the screen under it.
+  auto root = std::make_shared<ui::ViewController>();
+  ui::ViewController::setRootViewController(*window_, root);
+  auto form = std::make_shared<ui::ViewController>();
+  form->setModalPresentationStyle(ui::ViewController::FormSheet);
+  root->presentModalViewController(form, false);
+  EXPECT_FALSE(touches_.escape());
+  EXPECT_EQ(root->modalViewController(), form);
+}
+
+class TurningScreen : public ui::ViewController {
+ public:
+  bool shouldAutorotateToInterfaceOrientation(int) override { return true; }
+};
+
+// A page or form sheet covers the screen under it: a click beside it reaches no control there and closes
+// nothing; the sheet and a popover over it still take their own clicks.
+TEST_F(TouchTranslatorTest, AClickBesideASheetReachesNothingUnderIt) {
+  auto root = std::make_shared<TurningScreen>();
+  ui::ViewController::setRootViewController(*window_, root);
+  int belowTaps = 0;
+  auto below = std::make_shared<ui::Button>(Rect(0, 100, 768, 900));
+  below->addTarget(std::weak_ptr<void>(), [&](ui::Control&) { ++belowTaps; }, ui::Control::TouchUpInside);
+  root->view()->addSubview(below);
+  ui::ControllerTestDriver::rotate(ui::Device::LandscapeLeft);
+  for (int style : {ui::ViewController::FormSheet, ui::ViewController::PageSheet}) {
+    SCOPED_TRACE(style);
+    auto sheet = std::make_shared<ui::ViewController>();
+    sheet->setModalPresentationStyle(style);
+    int sheetTaps = 0;
+    auto onSheet = std::make_shared<ui::Button>(Rect(0, 0, 100, 50));
+    onSheet->addTarget(std::weak_ptr<void>(), [&](ui::Control&) { ++sheetTaps; }, ui::Control::TouchUpInside);
+    sheet->view()->addSubview(onSheet);
+    root->presentModalViewController(sheet, false);
+    const Rect frame = sheet->view()->convertRectToView(sheet->view()->bounds(), nullptr);
+    const Point beside{frame.minX() / 2, frame.midY()};
+    ASSERT_GT(beside.x, 10);
+    ASSERT_TRUE(below->pointInside(below->convertPointFromWindow(beside), nullptr));
+
+    click(beside);
+    EXPECT_EQ(belowTaps, 0);
+    EXPECT_EQ(window_->hitTest(beside, nullptr), nullptr);
+    EXPECT_EQ(root->modalViewController(), sheet);
+    click(onSheet->convertPointToWindow({50, 25}));
+    EXPECT_EQ(sheetTaps, 1);
+
+    // A popover over the sheet takes its own clicks and closes at a click beside the sheet.
+    auto content = std::make_shared<ui::ViewController>();
+    int popoverTaps = 0;
+    auto inPopover = std::make_shared<ui::Button>(Rect(0, 0, 100, 50));
+    inPopover->addTarget(std::weak_ptr<void>(), [&](ui::Control&) { ++popoverTaps; }, ui::Control::TouchUpInside);
+    content->view()->addSubview(inPopover);
+    auto popover = std::make_shared<ui::Popover>(content);
+    popover->setPopoverContentSize({200, 200});
+    popover->presentPopoverFromRect(Rect(0, 0, 100, 50), onSheet.get(), ui::Popover::ArrowAny, false);
+    click(inPopover->convertPointToWindow({50, 25}));
+    EXPECT_EQ(popoverTaps, 1);
+    click(beside);
+    EXPECT_FALSE(popover->isPopoverVisible());
+    EXPECT_EQ(belowTaps, 0);
+
+    root->dismissModalViewControllerAnimated(false);
+    click(beside);
+    EXPECT_EQ(belowTaps, 1) << "without the sheet the click reaches the control";
+    belowTaps = 0;
+  }
 }
 
 }  // namespace

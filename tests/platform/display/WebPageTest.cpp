@@ -32,6 +32,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 #include "service/OAuthSignature.h"
@@ -489,6 +490,7 @@ TEST_F(WebPageTest, ThePageShowsWhereItsViewShowsAndAroundDrawnViewsAboveIt) {
     };
   };
   const Rect whole(100, 100, 400, 300);
+  std::vector<std::shared_ptr<ui::ViewController>> sheets;  // kept while their case is placed
   const Case cases[] = {
       {"alone", [](ui::Window&, ui::View&, auto&) {}, {whole}, {}},
       {"under a clear container", [](ui::Window& window, ui::View&, auto& added) {
@@ -523,6 +525,21 @@ TEST_F(WebPageTest, ThePageShowsWhereItsViewShowsAndAroundDrawnViewsAboveIt) {
          added.push_back(pane);
        }, {Rect(100, 100, 400, 150)}, {}},
       {"hidden", [](ui::Window&, ui::View& page, auto&) { page.setHidden(true); }, {}, {}},
+      // A form sheet dims the screen under it: the page still shows beside the sheet, but takes no pointer.
+      {"beside a form sheet over its lower right", [&sheets](ui::Window& window, ui::View&, auto& added) {
+         auto root = std::make_shared<ui::ViewController>();
+         root->setView(std::make_shared<ui::View>(Rect(0, 0, 1, 1)));
+         window.addSubview(root->view());
+         auto sheet = std::make_shared<ui::ViewController>();
+         sheet->setView(std::make_shared<ui::View>());
+         sheet->view()->setBackgroundColor(graphics::Color::white());
+         sheet->setModalPresentationStyle(ui::ViewController::FormSheet);
+         root->presentModalViewController(sheet, false);
+         ASSERT_EQ(sheet->view()->frame(), Rect(114, 212, 540, 620));
+         sheets.push_back(root);
+         added.push_back(root->view());
+         added.push_back(sheet->view());
+       }, {Rect(100, 100, 400, 112), Rect(100, 212, 14, 188)}, {whole}},
   };
   auto window = std::make_shared<ui::Window>();
   window->setBackgroundColor(graphics::Color::white());

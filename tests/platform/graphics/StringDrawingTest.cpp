@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
+#include "platform/graphics/AttributedString.h"
 #include "platform/graphics/Font.h"
+#include "platform/graphics/Framesetter.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/StringDrawing.h"
 
@@ -158,4 +162,83 @@ TEST(StringDrawing, HostileTextMeasuresWithoutHarm) {
   EXPECT_GT(size.height, 0);
   EXPECT_GT(StringDrawing::sizeWithFont(std::string(5000, 'W'), font, Size{300, 1000}).height, 0);
   EXPECT_EQ(StringDrawing::sizeWithFont("text", Font("Helvetica", 0), Size{100, 100}), (Size{0, 0}));
+}
+
+// A word broken across lines shows only its own characters: no hyphen is added at the break, whether the
+// text is set plainly (labels, text views, fields) or framed (the status text). Each case is drawn wrapped
+// and drawn again with its lines broken by hand: each line's ink must end where the hand-broken line's
+// does (an added hyphen reaches further right).
+TEST(StringDrawing, AWordBrokenAcrossLinesShowsNoAddedHyphen) {
+  struct Case {
+    const char* what;
+    Font font;
+    std::string text;
+    std::vector<std::string> lines;  // what each line shows
+    double width;                    // of the box; ≤ 0: just wide enough for the text given below
+    std::string fits = {};
+  };
+  const Case cases[] = {
+      {"a list form's label", Font("HelveticaNeue-Bold", 13), "description", {"descriptio", "n"}, 70},
+      {"a composer's long word", Font("Helvetica", 17), "abcdefgh", {"abcd", "efgh"}, 0, "abcd"},
+      {"a long word after a short one", Font("Helvetica", 15), "go abcdefghijkl", {"go", "abcdefgh", "ijkl"}, 0,
+       "abcdefgh"},
+      {"a text with its own hyphen", Font("Helvetica", 15), "well-known", {"well-", "known"}, 0, "known"},
+  };
+  constexpr int kWidth = 200, kHeight = 120;
+  const Rect box(4, 4, 0, 110);
+  auto render = [](auto draw) {
+    GraphicsContext context(Size{kWidth, kHeight});
+    context.setFillColor(Color::black());
+    draw(context);
+    return context.makeImage();
+  };
+  // The rightmost inked column of each line's band; −1 where a band has no ink.
+  auto lineEnds = [&](const Image& image, const Case& c) {
+    std::vector<int> ends;
+    for (std::size_t line = 0; line < c.lines.size(); ++line) {
+      int end = -1;
+      const int top = int(box.minY() + double(line) * c.font.lineHeight());
+      const int bottom = std::min(kHeight, int(box.minY() + double(line + 1) * c.font.lineHeight()));
+      for (int y = top; y < bottom; ++y)
+        for (int x = kWidth - 1; x > end; --x)
+          if (image.pixel(x, y).a > 96) end = x;
+      ends.push_back(end);
+    }
+    return ends;
+  };
+  auto expectSameEnds = [&](const Image& wrapped, const Image& byHand, const Case& c, const char* how) {
+    std::vector<int> shown = lineEnds(wrapped, c), expected = lineEnds(byHand, c);
+    for (std::size_t line = 0; line < c.lines.size(); ++line) {
+      ASSERT_GE(expected[line], 0) << how << ": nothing drawn on line " << line;
+      EXPECT_NEAR(shown[line], expected[line], 1) << how << ": line " << line << " shows more than \"" << c.lines[line] << "\"";
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string byHand;
+    for (const std::string& line : c.lines) byHand += (byHand.empty() ? "" : "\n") + line;
+    const double width = c.width > 0 ? c.width : StringDrawing::sizeWithFont(c.fits, c.font).width + 0.5;
+    const Rect frame(box.minX(), box.minY(), width, box.height());
+    ASSERT_EQ(StringDrawing::sizeWithFont(c.text, c.font, frame.size).height,
+              std::ceil(double(c.lines.size()) * c.font.lineHeight()))
+        << "the text does not wrap into the case's lines";
+    expectSameEnds(render([&](GraphicsContext& g) { StringDrawing::drawInRect(g, c.text, frame, c.font); }),
+                   render([&](GraphicsContext& g) { StringDrawing::drawInRect(g, byHand, frame, c.font); }), c,
+                   "set plainly");
+
+    auto framed = [&](const std::string& text) {
+      TextAttributes attributes;
+      attributes.font = c.font;
+      attributes.foregroundColor = Color::black();
+      auto layout = Framesetter(AttributedString(text, attributes)).createFrame({0, 0}, frame);
+      EXPECT_EQ(layout->lines().size(), c.lines.size());
+      // Frames are set bottom up, for a flipped context.
+      return render([&](GraphicsContext& g) {
+        g.translateCTM(0, frame.maxY() + frame.minY());
+        g.scaleCTM(1, -1);
+        g.drawTextLayout(layout);
+      });
+    };
+    expectSameEnds(framed(c.text), framed(byHand), c, "framed");
+  }
 }
