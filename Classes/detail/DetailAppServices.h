@@ -52,7 +52,8 @@ class DetailAppServices {
   // The Messages tab's badge text; nullopt removes it.
   virtual void setMessagesBadge(const std::optional<std::string>& /*text*/) {}
   // The one notice panel over a screen's view. It admits one notice at a time: showNotice answers false
-  // when another notice is up and this one was dropped. hideNotice takes down whichever notice is up.
+  // when another notice is up and this one was dropped. hideNotice takes down the notice over its own
+  // view; one up over another screen that is still on screen stays up, and further shows are dropped.
   virtual bool showNotice(platform::ui::View& /*over*/, const std::string& /*text*/) { return false; }
   virtual void hideNotice(platform::ui::View& /*over*/) {}
   // The cache's handler; nullptr when none is open.

@@ -1,5 +1,6 @@
 #include "Classes/detail/MessagePage.h"
 
+#include "Classes/api/ProductWebAddress.h"
 #include "Classes/api/ServiceHosts.h"
 #include "Classes/api/StringUtils.h"
 #include "Classes/store/PageEscaping.h"
@@ -78,8 +79,15 @@ std::string MessagePage::mailBlock(const platform::foundation::Value& message, b
 }
 
 std::string MessagePage::mailDocument(const std::string& blocks) {
-  return "<html><body bgcolor=\"#FFFFFF\">" + blocks +
-         "<br/>Sent via <a href=\"https://veltrin.example/\">Veltrin</a></body></html>";
+  return "<html><body bgcolor=\"#FFFFFF\">" + blocks + "<br/>Sent via " + productLink() + "</body></html>";
+}
+
+std::string MessagePage::photoMailDocument() {
+  return "<html><body><br/><p>Sent via " + productLink() + "</p></body></html>";
+}
+
+std::string MessagePage::productLink() {
+  return "<a href=\"" + PageEscaping::attributeURL(ProductWebAddress::current()) + "\">Veltrin</a>";
 }
 
 }  // namespace veltrin

@@ -337,7 +337,7 @@ void TweetViewController::mailPhoto(const platform::graphics::Image* image) {
   closeActionSheet();
   mail_ = newMail();
   mail_->setSubject("Photo via Veltrin");
-  mail_->setMessageBody(MessagePage::mailDocument(""), true);
+  mail_->setMessageBody(MessagePage::photoMailDocument(), true);
   if (image && !image->isNull()) {
     auto jpeg = image->encodeJPEG(0.9);
     if (!jpeg.empty()) mail_->addAttachmentData(std::move(jpeg), "image/jpeg", "TwitterPhoto.jpeg");

@@ -32,8 +32,9 @@ class ProfileAppServices {
   // Installs (or, with nullptr, removes) the delegate. The caller keeps it alive while installed.
   static void setDelegate(ProfileAppServices* delegate);
 
-  // The notice panel over `host`: shown with the message (nothing while one is up), hidden again.
-  virtual void showNotification(const std::string& message, platform::ui::View& host) = 0;
+  // The notice panel over `host`: shown with the message, hidden again. The panel admits one notice at a
+  // time: a show while another is up is dropped (false). A hide takes down the panel of its own host.
+  virtual bool showNotification(const std::string& message, platform::ui::View& host) = 0;
   virtual void hideNotification(platform::ui::View& host) = 0;
   // 1 light, anything else dark.
   virtual int theTheme() const = 0;

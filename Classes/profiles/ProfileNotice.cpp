@@ -16,23 +16,22 @@ ProfileNotice::~ProfileNotice() {
 void ProfileNotice::show(platform::ui::ViewController& screen, const std::string& text, double seconds) {
   // The panel takes one notice at a time: this screen's notice still up goes first, with its timer, or the
   // new one would be dropped.
-  if (timer_ && timer_->isValid()) {
-    timer_->invalidate();
-    hide(screen);
-  }
+  if (timer_ && timer_->isValid()) hide(screen);
   ProfileAppServices* app = ProfileAppServices::getDelegate();
-  if (app && screen.isViewLoaded()) app->showNotification(text, *screen.view());
+  // A dropped show leaves nothing to take down: the timer would only close someone else's notice.
+  if (!app || !screen.isViewLoaded() || !app->showNotification(text, *screen.view())) return;
   std::weak_ptr<platform::ui::ViewController> weak = screen.sharedAs<platform::ui::ViewController>();
   timer_ = Timer::schedule(seconds, false, [this, weak](Timer&) {
     // The screen owns this notice: while it lives, so does the notice.
-    if (auto strong = weak.lock()) {
-      timer_.reset();
-      hide(*strong);
-    }
+    if (auto strong = weak.lock()) hide(*strong);
   });
 }
 
 void ProfileNotice::hide(platform::ui::ViewController& screen) {
+  if (timer_) {
+    timer_->invalidate();
+    timer_.reset();
+  }
   ProfileAppServices* app = ProfileAppServices::getDelegate();
   if (app && screen.isViewLoaded()) app->hideNotification(*screen.view());
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The notice panel of one profile-area screen: a text shown over the screen's view and hidden again after
-// a delay, one pending hide at a time.
+// a delay, one pending hide at a time. A show the panel dropped schedules no hide.
 #include <memory>
 #include <string>
 
@@ -14,6 +14,7 @@ class ProfileNotice {
   ~ProfileNotice();
   // Shows `text` over the screen's view, hidden after `seconds`.
   void show(platform::ui::ViewController& screen, const std::string& text, double seconds);
+  // Takes the panel over the screen's view down now; the pending hide is dropped.
   void hide(platform::ui::ViewController& screen);
 
   // What the screens share of the shell's look and settings.

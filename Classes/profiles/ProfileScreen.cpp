@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "Classes/api/ProductWebAddress.h"
 #include "Classes/services/WebViewController.h"
+#include "Classes/store/PageEscaping.h"
 #include "Classes/store/DBHandlerUpdate.h"
 #include "Classes/views/BundleImages.h"
 #include "FriendFollowerViewController.h"
@@ -26,8 +28,6 @@ using platform::graphics::Color;
 using platform::graphics::Image;
 
 namespace {
-
-constexpr const char* kProductWebSite = "http://veltrin.example/";
 
 void reveal(View& view) {
   view.layer().addAnimation(LayerAnimation::transition(LayerAnimation::kTypeReveal, ProfileScreen::kRevealSeconds,
@@ -323,7 +323,9 @@ void ProfileScreen::emailPhoto(const Image& image) {
   ProfileAppServices* services = profileShell();
   if (services && isDarkTheme()) mail->navigationBar()->setTintColor(services->navBarTintColor());
   mail->setSubject("Photo via Veltrin");
-  mail->setMessageBody(std::string("<br/><p>Sent via <a href=\"") + kProductWebSite + "\">Veltrin</a></p>", true);
+  mail->setMessageBody("<br/><p>Sent via <a href=\"" + PageEscaping::attributeURL(ProductWebAddress::current()) +
+                           "\">Veltrin</a></p>",
+                       true);
   mail->setMailComposeDelegate(std::weak_ptr<MailComposeViewControllerDelegate>(sharedAs<ProfileScreen>()));
   if (!image.isNull()) mail->addAttachmentData(image.encodeJPEG(0.9), "image/jpeg", "TwitterPhoto.jpeg");
   mailSheet_ = mail;
@@ -332,13 +334,7 @@ void ProfileScreen::emailPhoto(const Image& image) {
 
 void ProfileScreen::mailComposeControllerDidFinishWithResult(MailComposeViewController&, int result,
                                                              const std::optional<platform::foundation::Error>&) {
-  if (result == 3) {
-    if (ProfileAppServices* services = profileShell()) services->showNotification("Error Sending!", *view());
-    std::weak_ptr<ProfileScreen> weak = sharedAs<ProfileScreen>();
-    Timer::schedule(kMailNoticeSeconds, false, [weak](Timer&) {
-      if (auto self = weak.lock()) self->dismissError();
-    });
-  }
+  if (result == 3) notice_.show(*this, "Error Sending!", kMailNoticeSeconds);
   if (mailSheet_) {
     dismissModalViewControllerAnimated(true);
     mailSheet_.reset();

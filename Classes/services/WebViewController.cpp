@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "Classes/api/ProductWebAddress.h"
 #include "Classes/api/ServiceHosts.h"
 #include "Classes/api/StringUtils.h"
 #include "Classes/store/ModelAppServices.h"
+#include "Classes/store/PageEscaping.h"
 #include "MediaAppServices.h"
 #include "MediaScreenRules.h"
 #include "UnicodeURL.h"
@@ -43,7 +45,6 @@ const WebViewController::OutsideLink WebViewController::kOutsideLinkTable[4] = {
 
 namespace {
 
-constexpr const char* kProductWebSite = "http://veltrin.example/";
 constexpr const char* kCacheModelKey = "WebKitCacheModelPreferenceKey";
 constexpr const char* kInstaPaperLoginKey = "InstaPaperLogin";
 constexpr const char* kReadItLaterLoginKey = "ReadItLaterLogin";
@@ -344,7 +345,9 @@ void WebViewController::mailLink() {
     if (MediaAppServices* app = MediaAppServices::getDelegate()) mail->navigationBar()->setTintColor(app->navBarTintColor());
   }
   std::string address = currentURL_ ? currentURL_->absoluteString() : std::string();
-  mail->setMessageBody(address + "\n\n<p>Sent via <a href=\"" + kProductWebSite + "\">Veltrin</a></p>", true);
+  mail->setMessageBody(address + "\n\n<p>Sent via <a href=\"" + PageEscaping::attributeURL(ProductWebAddress::current()) +
+                           "\">Veltrin</a></p>",
+                       true);
   mail->setSubject(titleLabel ? titleLabel->text() : std::string());
   mail->setMailComposeDelegate(std::weak_ptr<MailComposeViewControllerDelegate>(sharedAs<WebViewController>()));
   mail_ = mail;

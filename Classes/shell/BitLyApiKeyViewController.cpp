@@ -157,14 +157,26 @@ void BitLyApiKeyViewController::verifyAccount() {
   defaults.setObject(platform::foundation::Value(usernameValue_->text()), kLoginKey);
   defaults.setObject(platform::foundation::Value(passwordValue_->text()), kAPIKeyKey);
   defaults.synchronize();
-  VeltrinHDAppDelegate::showNotification(kSavedNotice, view().get());
+  showNoticeThenClose(kSavedNotice, kSavedNoticeSeconds);
+}
+
+void BitLyApiKeyViewController::showAlert(const std::string& text) { showNoticeThenClose(text, kAlertSeconds); }
+
+void BitLyApiKeyViewController::showNoticeThenClose(const std::string& text, double seconds) {
+  VeltrinHDAppDelegate::showNotification(text, view().get());
   std::weak_ptr<BitLyApiKeyViewController> weak = sharedAs<BitLyApiKeyViewController>();
-  platform::foundation::RunLoop::main().performAfter(kSavedNoticeSeconds, [weak] {
-    auto self = weak.lock();
-    if (!self) return;
-    VeltrinHDAppDelegate::hideNotification(self->view().get());
-    if (self->presentingViewController()) self->dismissModalViewControllerAnimated(true);
+  platform::foundation::RunLoop::main().performAfter(seconds, [weak] {
+    if (auto self = weak.lock()) self->dismissAlert();
   });
+}
+
+void BitLyApiKeyViewController::dismissAlert() {
+  dismissError();
+  if (presentingViewController()) dismissModalViewControllerAnimated(true);
+}
+
+void BitLyApiKeyViewController::dismissError() {
+  if (isViewLoaded()) VeltrinHDAppDelegate::hideNotification(view().get());
 }
 
 void BitLyApiKeyViewController::dismissView() {

@@ -26,6 +26,7 @@ class BitLyApiKeyViewController : public ShellScreen,
   static constexpr const char* kAPIKeyKey = "bitlyAPIKey";
   static constexpr const char* kSavedNotice = "Saved!";
   static constexpr double kSavedNoticeSeconds = 1.0;
+  static constexpr double kAlertSeconds = 2.0;
   static constexpr double kPortraitBarHeight = 44;
   static constexpr double kLandscapeBarHeight = 32;
   // Where the user finds the login and key.
@@ -60,6 +61,12 @@ class BitLyApiKeyViewController : public ShellScreen,
   void verifyAccount();
   // Cancel: closes storing nothing.
   void dismissView();
+  // `text` over the form for two seconds, then dismissAlert().
+  void showAlert(const std::string& text);
+  // Closes the notice and the form.
+  void dismissAlert();
+  // Closes the notice.
+  void dismissError();
 
   const std::shared_ptr<platform::ui::TextField>& usernameValue() const { return usernameValue_; }
   const std::shared_ptr<platform::ui::TextField>& passwordValue() const { return passwordValue_; }
@@ -71,6 +78,9 @@ class BitLyApiKeyViewController : public ShellScreen,
   const std::shared_ptr<platform::ui::View>& dimmedBackground() const { return dimmedBackground_; }
 
  private:
+  // `text` over the form, closed with the form after `seconds`.
+  void showNoticeThenClose(const std::string& text, double seconds);
+
   std::shared_ptr<platform::ui::TableViewCell> loginCell_;
   std::shared_ptr<platform::ui::TableViewCell> passwordCell_;
   std::shared_ptr<platform::ui::TextField> usernameValue_;

@@ -21,9 +21,7 @@ void DetailServices::setMessagesBadge(const std::optional<std::string>& text) {
 }
 
 bool DetailServices::showNotice(platform::ui::View& over, const std::string& text) {
-  if (VeltrinHDAppDelegate::isNoticeShowing()) return false;
-  VeltrinHDAppDelegate::showNotification(text, &over);
-  return VeltrinHDAppDelegate::isNoticeShowing();
+  return VeltrinHDAppDelegate::putUpNotification(text, &over);
 }
 void DetailServices::hideNotice(platform::ui::View& over) { VeltrinHDAppDelegate::hideNotification(&over); }
 

@@ -14,8 +14,8 @@ namespace veltrin {
 
 using platform::graphics::Color;
 
-void ProfileServices::showNotification(const std::string& message, platform::ui::View& host) {
-  VeltrinHDAppDelegate::showNotification(message, &host);
+bool ProfileServices::showNotification(const std::string& message, platform::ui::View& host) {
+  return VeltrinHDAppDelegate::putUpNotification(message, &host);
 }
 
 void ProfileServices::hideNotification(platform::ui::View& host) { VeltrinHDAppDelegate::hideNotification(&host); }

@@ -15,7 +15,7 @@ class ProfileServices : public ProfileAppServices {
  public:
   explicit ProfileServices(VeltrinHDAppDelegate& owner) : owner_(owner) {}
 
-  void showNotification(const std::string& message, platform::ui::View& host) override;
+  bool showNotification(const std::string& message, platform::ui::View& host) override;
   void hideNotification(platform::ui::View& host) override;
   int theTheme() const override;
   platform::graphics::Color navBarTintColor() const override;

@@ -347,6 +347,7 @@ bool VeltrinHDAppDelegate::didFinishLaunching(platform::ui::Application&, const 
   statuses_.clear();
   favorites_.clear();
   mentions_.clear();
+  activeAccountFaves_.clear();
   activeAccountDMs_.clear();
   activeAccountDMsSent_.clear();
   DMsReadOrNot_.clear();
@@ -362,12 +363,15 @@ bool VeltrinHDAppDelegate::didFinishLaunching(platform::ui::Application&, const 
   activeUser_.reset();
   putUrls_.clear();
   videosToUpload_.clear();
+  videoParser_.reset();
+  activeAccount = 0;
 
   if (topClick_ == 0) {
     std::string soundPath = platform::foundation::Paths::resourcesDirectory() + "/" + kSoundName;
     platform::ui::SystemSound::createSystemSoundID(soundPath, topClick_);
   }
   didSendNewTweet_ = false;
+  timerPassed_ = false;
   updateTweetsTimer_.reset();
 
   auto tabView = tabBarController_ ? tabBarController_->view() : nullptr;

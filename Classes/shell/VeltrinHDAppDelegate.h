@@ -36,6 +36,7 @@
 namespace veltrin {
 
 class DetailAppServices;
+class ZTTwitterXMLParser;
 class VariantsServices;
 class ListsServices;
 class SearchServices;
@@ -116,10 +117,15 @@ class VeltrinHDAppDelegate : public platform::ui::Responder,
   TimelineList& statuses() { return statuses_; }
   TimelineList& mentions() { return mentions_; }
   TimelineList& favorites() { return favorites_; }
+  // Created empty at launch; nothing fills or reads it.
+  TimelineList& activeAccountFaves() { return activeAccountFaves_; }
   MessageList& activeAccountDMs() { return activeAccountDMs_; }
   MessageList& activeAccountDMsSent() { return activeAccountDMsSent_; }
   std::vector<int>& DMsReadOrNot() { return DMsReadOrNot_; }
   AccountList& accountsInfo() { return accountsInfo_; }
+  // Never created: none unless set.
+  const std::optional<platform::foundation::Dictionary>& accounts() const { return accounts_; }
+  void setAccounts(std::optional<platform::foundation::Dictionary> accounts) { accounts_ = std::move(accounts); }
   ImageStore& imageStore() { return imageStore_; }
   std::vector<std::string>& savedSearches() { return savedSearches_; }
   std::vector<std::string>& savedSearchesIDs() { return savedSearchesIDs_; }
@@ -149,10 +155,15 @@ class VeltrinHDAppDelegate : public platform::ui::Responder,
   void setAccountSwitchLoading(bool loading) { accountSwitchLoading_ = loading; }
   bool didSendNewTweet() const { return didSendNewTweet_; }
   void setDidSendNewTweet(bool sent) { didSendNewTweet_ = sent; }
+  // Off from launch on; nothing reads it.
+  bool timerPassed() const { return timerPassed_; }
+  void setTimerPassed(bool passed) { timerPassed_ = passed; }
   int composeActive() const { return composeActive_; }
   void setComposeActive(int active) { composeActive_ = active; }
   int lastTabBarVisited() const { return lastTabBarVisited_; }
 
+  // 0 from launch on; nothing reads it.
+  int activeAccount = 0;
   // Settings held for the rest of the program.
   int scrollToTop = 0;
   int soundOnOff = 0;
@@ -213,6 +224,11 @@ class VeltrinHDAppDelegate : public platform::ui::Responder,
   // --- Notice panel
   static void showNotification(const std::string& message, platform::ui::View* host);
   static void hideNotification(platform::ui::View* host);
+  // The same show; true when the panel went up, false when it was dropped.
+  static bool putUpNotification(const std::string& message, platform::ui::View* host);
+  // A result over `host`, taken down after `seconds`: nothing when the show was dropped, and the timer
+  // takes down only the panel it put up.
+  static void showNotificationFor(const std::string& message, platform::ui::View* host, double seconds);
   // Whether a panel is up (tests).
   static bool isNoticeShowing();
   void dismissError();
@@ -305,6 +321,7 @@ class VeltrinHDAppDelegate : public platform::ui::Responder,
   bool accountsNeedReloading_ = true;
   bool accountLoaded_ = false;
   bool didSendNewTweet_ = false;
+  bool timerPassed_ = false;
   bool didChangeAccount_ = false;
   bool accountSwitchLoading_ = false;
   bool noAccountsSet_ = true;
@@ -323,10 +340,14 @@ class VeltrinHDAppDelegate : public platform::ui::Responder,
   TimelineList statuses_;
   TimelineList mentions_;
   TimelineList favorites_;
+  TimelineList activeAccountFaves_;
   MessageList activeAccountDMs_;
   MessageList activeAccountDMsSent_;
   std::vector<int> DMsReadOrNot_;
   AccountList accountsInfo_;
+  std::optional<platform::foundation::Dictionary> accounts_;
+  // Never set.
+  std::shared_ptr<ZTTwitterXMLParser> videoParser_;
   std::shared_ptr<platform::foundation::Timer> updateTweetsTimer_;
   bool isInstaPaper_ = false;
   std::string currentURL_;

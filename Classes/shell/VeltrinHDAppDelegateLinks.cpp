@@ -4,7 +4,6 @@
 #include "Classes/shell/VeltrinHDAppDelegate.h"
 #include "Classes/store/PhotoHosts.h"
 #include "platform/foundation/Text.h"
-#include "platform/foundation/Timer.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/NavigationBar.h"
@@ -115,11 +114,7 @@ void VeltrinHDAppDelegate::readLaterDidFail(ReadLaterPort& client, const std::st
 
 void VeltrinHDAppDelegate::finishReadLater(const std::string& message) {
   hideNotification(selectedTabView());
-  showNotification(message, selectedTabView());
-  std::weak_ptr<VeltrinHDAppDelegate> weakSelf = sharedAs<VeltrinHDAppDelegate>();
-  platform::foundation::Timer::schedule(kNoticeCloseDelay, false, [weakSelf](platform::foundation::Timer&) {
-    if (auto self = weakSelf.lock()) self->dismissError();
-  });
+  showNotificationFor(message, selectedTabView(), kNoticeCloseDelay);
 }
 
 bool VeltrinHDAppDelegate::handleOpenURL(platform::ui::Application&, const platform::foundation::URL& url) {

@@ -98,18 +98,37 @@ void VeltrinHDAppDelegate::showNotification(const std::string& message, View* ho
 }
 
 void VeltrinHDAppDelegate::hideNotification(View* host) {
-  // A hide takes down the panel of its own host. The panel that is up elsewhere stays while its host is on
-  // screen: a hide from another screen (a notice of its own that never showed, a timer of an earlier
-  // notice) must not cut short what is being read there; its own screen takes it down. One whose host has
-  // left the screen goes now, so that none comes back on screen stranded.
+  // A hide takes down the panel of its own host, and the mark goes only with the panel it marks. A panel up
+  // in another host that is still on screen stays up and marked: a hide from another screen (a notice of
+  // its own that never showed, a timer of an earlier notice) must neither cut short what is being read
+  // there nor let a second panel go up beside it. One whose host has left the screen goes now, so that
+  // none comes back on screen stranded.
   auto up = gNoticePanel.lock();
   std::shared_ptr<View> own;
   if (host != nullptr) {
-    own = host->viewWithTag(kNoticeTag);
+    own = up && up.get() != host && up->isDescendantOfView(host) ? up : host->viewWithTag(kNoticeTag);
     if (own && own.get() != host) animatePanel(*own, 0, 0.1);
   }
-  if (up && up != own && up->window() == nullptr) animatePanel(*up, 0, 0.1);
+  if (!up || (up != own && up->window() != nullptr)) return;
+  if (up != own) animatePanel(*up, 0, 0.1);
   gNoticePanel.reset();
+}
+
+bool VeltrinHDAppDelegate::putUpNotification(const std::string& message, View* host) {
+  if (isNoticeShowing()) return false;
+  showNotification(message, host);
+  return isNoticeShowing();
+}
+
+void VeltrinHDAppDelegate::showNotificationFor(const std::string& message, View* host, double seconds) {
+  // A dropped show leaves nothing of ours to take down.
+  if (!putUpNotification(message, host)) return;
+  std::weak_ptr<View> shown = gNoticePanel;
+  platform::foundation::Timer::schedule(seconds, false, [shown](platform::foundation::Timer&) {
+    // Only while our panel is still the one up: a later notice is not ours to close.
+    auto panel = shown.lock();
+    if (panel && panel == gNoticePanel.lock()) hideNotification(panel->superview());
+  });
 }
 
 View* VeltrinHDAppDelegate::selectedTabView() const {
@@ -121,12 +140,7 @@ View* VeltrinHDAppDelegate::selectedTabView() const {
 void VeltrinHDAppDelegate::dismissError() { hideNotification(selectedTabView()); }
 
 void VeltrinHDAppDelegate::showAlert(const std::string& message) {
-  if (!tabBarController_) return;
-  std::weak_ptr<View> host = tabBarController_->view();
-  showNotification(message, tabBarController_->view().get());
-  platform::foundation::Timer::schedule(kAlertCloseDelay, false, [host](platform::foundation::Timer&) {
-    hideNotification(host.lock().get());
-  });
+  if (tabBarController_) showNotificationFor(message, tabBarController_->view().get(), kAlertCloseDelay);
 }
 
 }  // namespace veltrin

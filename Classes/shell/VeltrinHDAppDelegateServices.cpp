@@ -6,7 +6,6 @@
 #include "Classes/shell/ShellScreens.h"
 #include "Classes/shell/VeltrinHDAppDelegate.h"
 #include "Classes/store/UnheldImages.h"
-#include "platform/foundation/Timer.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/AlertView.h"
 
@@ -62,13 +61,7 @@ void VeltrinHDAppDelegate::deletionAnswered(TwitterClient& client, std::uint64_t
     deletedIDs_.push_back(id);
   }
   if (--pendingRequests_ > 0) return;
-  if (!deletionErrors_.empty()) {
-    showNotification(deletionErrors_.front(), selectedTabView());
-    std::weak_ptr<VeltrinHDAppDelegate> weakSelf = sharedAs<VeltrinHDAppDelegate>();
-    platform::foundation::Timer::schedule(kNoticeCloseDelay, false, [weakSelf](platform::foundation::Timer&) {
-      if (auto self = weakSelf.lock()) self->dismissError();
-    });
-  }
+  if (!deletionErrors_.empty()) showNotificationFor(deletionErrors_.front(), selectedTabView(), kNoticeCloseDelay);
   if (deletionDone_) std::exchange(deletionDone_, {})(deletedIDs_);
 }
 

@@ -30,9 +30,10 @@ Colours coloursFor(Style style, int theme) {
 std::string head(Style style, bool retweet, const Colours& colours) {
   std::string h;
   h.reserve(600);
+  // A long unbroken word (an address, a run of letters) wraps inside the page rather than running off it.
   auto bodyRule = [&](std::string_view afterFamily, std::string_view afterColour) {
     h.append("body {font-family: \"").append(kFontFamily).append(afterFamily).append(kFontSize);
-    h.append("pt; color: ").append(colours.text).append(afterColour);
+    h.append("pt; word-wrap: break-word; overflow-wrap: break-word; color: ").append(colours.text).append(afterColour);
   };
   if (style == Style::Compact) {
     h.append(retweet ? "<html><meta name='viewport' content='width=device-width;initial-scale=1.0;'><head>\n"

@@ -405,6 +405,17 @@ void TimeLineView::cancelConnection() {
   twitterClient.reset();
 }
 
+void TimeLineView::disableButtons() {
+  // A screen without mark-all-read, or with its view unloaded, lacks some of them.
+  for (const auto* item : {&newTweetButton, &myprofileButton, &settingsButton, &accountsButton, &markallbutton})
+    if (*item) (*item)->setEnabled(false);
+}
+
+void TimeLineView::enableButtons() {
+  for (const auto* item : {&newTweetButton, &myprofileButton, &settingsButton, &accountsButton, &markallbutton})
+    if (*item) (*item)->setEnabled(true);
+}
+
 void TimeLineView::changeAccounts() {
   cancelConnection();
   cancelTranslation();

@@ -151,6 +151,9 @@ class TimeLineView : public platform::ui::ViewController,
   void performRotationActions();
   void performSecond();
   void cancelConnection();
+  // The toolbar's new tweet, own profile, settings, accounts and mark-all-read items off, or on again.
+  void disableButtons();
+  void enableButtons();
 
   // --- the detail pane
   // Fills the pane from the status (the caller made it activeStatus) and, with slide, uncovers it.

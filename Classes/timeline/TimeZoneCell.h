@@ -59,6 +59,8 @@ class TimeZoneCell : public platform::ui::TableViewCell, public platform::ui::Ac
   // The conversation popover the thread button opened last.
   const std::shared_ptr<platform::ui::Popover>& popoverController() const { return popoverController_; }
 
+  // Nothing to do: the row redraws itself when its status is set.
+  void reDrawCell() {}
   void promptReply();
   void actionSheetClickedButtonAtIndex(platform::ui::ActionSheet& sheet, int buttonIndex) override;
   void goToProfile();

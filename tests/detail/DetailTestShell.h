@@ -45,8 +45,8 @@ class DetailTestShell : public DetailAppServices,
     badge = text;
     ++badgeWrites;
   }
-  bool showNotice(platform::ui::View&, const std::string& text) override { return putUpNotice(text); }
-  void hideNotice(platform::ui::View&) override { takeDownNotice(); }
+  bool showNotice(platform::ui::View& over, const std::string& text) override { return putUpNotice(text, &over); }
+  void hideNotice(platform::ui::View& over) override { takeDownNotice(&over); }
   DBHandlerUpdate* dbHandler() override { return db.get(); }
   void deleteConversation(const std::vector<Value>& entries, DeletionDone done) override {
     deletedConversations.push_back(entries);

@@ -11,6 +11,7 @@
 #include "Classes/store/MyStatusMini.h"
 #include "Classes/store/PhotoHosts.h"
 #include "DetailTestShell.h"
+#include "ParsedPage.h"
 #include "SampleStatus.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/TestResponder.h"
@@ -30,6 +31,7 @@ namespace {
 using platform::foundation::UserDefaults;
 using platform::foundation::Value;
 using platform::net::TestResponder;
+using testing::ParsedPage;
 using ComposeMode = DetailAppServices::ComposeMode;
 
 constexpr double kCreated = 1219842525;  // "Wed Aug 27 13:08:45 +0000 2008"
@@ -287,6 +289,31 @@ TEST_F(TweetSheetsTest, TheTweetMailAndAPhotoMail) {
   mail = std::dynamic_pointer_cast<platform::ui::MailComposeViewController>(screen->modalViewController());
   ASSERT_TRUE(mail);
   EXPECT_TRUE(mail->attachments().empty());
+}
+
+// Both mails end with the product's link as the setting names it (escaped for its attribute); a photo's
+// body is a line break, then a paragraph with "Sent via" and the link.
+TEST_F(TweetSheetsTest, TheMailsNameTheConfiguredProductSite) {
+  const std::string site = "https://product.test/?from=mail&kind=hd";
+  UserDefaults::standardUserDefaults().setObject(platform::foundation::Value(site), "ProductWebAddress");
+  auto screen = open(statusValue("bob", "hello"));
+
+  screen->emailPhoto(platform::graphics::Image::create(8, 8));
+  auto mail = std::dynamic_pointer_cast<platform::ui::MailComposeViewController>(screen->modalViewController());
+  ASSERT_TRUE(mail);
+  ParsedPage photo(mail->messageBody());
+  EXPECT_EQ(photo.all("/html/body/*").size(), 2u) << mail->messageBody();
+  EXPECT_EQ(photo.all("/html/body/*[1]/self::br").size(), 1u) << mail->messageBody();
+  EXPECT_EQ(photo.all("/html/body/*[2]/self::p"), std::vector<std::string>{"Sent via Veltrin"});
+  EXPECT_EQ(photo.all("/html/body/p/a/@href"), std::vector<std::string>{site});
+  EXPECT_EQ(photo.all("/html/body/p/a"), std::vector<std::string>{"Veltrin"});
+  mail->finish(platform::ui::MailComposeViewController::Cancelled);
+
+  ASSERT_TRUE(tap(TweetSheetsTest::mail()));
+  mail = std::dynamic_pointer_cast<platform::ui::MailComposeViewController>(screen->modalViewController());
+  ASSERT_TRUE(mail);
+  ParsedPage tweet(mail->messageBody());
+  EXPECT_EQ(tweet.all("/html/body/a[.='Veltrin']/@href"), std::vector<std::string>{site}) << mail->messageBody();
 }
 
 TEST_F(TweetSheetsTest, PageLinksAreRoutedAndOtherSchemesRefused) {

@@ -21,12 +21,14 @@ class FakeProfileApp : public ProfileAppServices, public NoticePanelRecorder {
   FakeProfileApp(const FakeProfileApp&) = delete;
   FakeProfileApp& operator=(const FakeProfileApp&) = delete;
 
-  void showNotification(const std::string& message, platform::ui::View&) override {
-    events.push_back((putUpNotice(message) ? "show " : "drop ") + message);
+  bool showNotification(const std::string& message, platform::ui::View& host) override {
+    const bool shown = putUpNotice(message, &host);
+    events.push_back((shown ? "show " : "drop ") + message);
+    return shown;
   }
-  void hideNotification(platform::ui::View&) override {
+  void hideNotification(platform::ui::View& host) override {
     events.push_back("hide");
-    takeDownNotice();
+    takeDownNotice(&host);
   }
   int theTheme() const override { return theme; }
   platform::graphics::Color navBarTintColor() const override { return platform::graphics::Color(0.1, 0.2, 0.3); }

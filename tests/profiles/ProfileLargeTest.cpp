@@ -306,6 +306,8 @@ TEST_F(ProfileLargeTest, FailedOrHostileFetchesStayLoading) {
 }
 
 TEST_F(ProfileLargeTest, AvatarMailNeedsAMailSender) {
+  platform::foundation::UserDefaults::standardUserDefaults().setObject(
+      platform::foundation::Value("https://product.test/?a=1&b=2"), "ProductWebAddress");
   auto screen = openByName(other());
   platform::graphics::Image picture = platform::graphics::Image::create(8, 8);
   screen->emailPhoto(picture);
@@ -315,6 +317,7 @@ TEST_F(ProfileLargeTest, AvatarMailNeedsAMailSender) {
   ASSERT_EQ(mail->attachments().size(), 1u);
   EXPECT_EQ(mail->attachments()[0].fileName, "TwitterPhoto.jpeg");
   EXPECT_EQ(mail->attachments()[0].mimeType, "image/jpeg");
+  EXPECT_EQ(mail->messageBody(), "<br/><p>Sent via <a href=\"https://product.test/?a=1&amp;b=2\">Veltrin</a></p>");
   mail->finish(3);
   EXPECT_EQ(screen->modalViewController(), nullptr);
   EXPECT_EQ(app.notice, "Error Sending!");
@@ -325,6 +328,34 @@ TEST_F(ProfileLargeTest, AvatarMailNeedsAMailSender) {
   screen->emailPhoto(picture);
   EXPECT_EQ(screen->modalViewController(), nullptr);
   EXPECT_EQ(app.notice, "Error Sending!");
+}
+
+// "Error Sending!" keeps to the screen's notice: a failure while another screen's notice is up is
+// dropped and closes nothing later; one after the screen's own alert replaces it for its second.
+TEST_F(ProfileLargeTest, AFailedMailsNoticeClosesOnlyWhatItShowed) {
+  auto screen = openByName(other());
+  auto beside = std::make_shared<platform::ui::View>(platform::ui::Rect(0, 0, 300, 300));
+  window->addSubview(beside);
+  ASSERT_TRUE(app.putUpNotice("Loading", beside.get()));
+  app.events.clear();
+  screen->mailComposeControllerDidFinishWithResult(*std::make_shared<platform::ui::MailComposeViewController>(), 3,
+                                                   std::nullopt);
+  clock.advance(1.5);
+  EXPECT_EQ(app.events, std::vector<std::string>{"drop Error Sending!"});
+  EXPECT_EQ(app.notice, "Loading");
+  app.takeDownNotice(beside.get());
+
+  screen->showAlert("User not found");
+  app.events.clear();
+  screen->mailComposeControllerDidFinishWithResult(*std::make_shared<platform::ui::MailComposeViewController>(), 3,
+                                                   std::nullopt);
+  EXPECT_EQ(app.notice, "Error Sending!");
+  clock.advance(0.9);
+  EXPECT_EQ(app.notice, "Error Sending!") << "the alert's timer took the mail's notice down";
+  clock.advance(0.2);
+  EXPECT_EQ(app.events, (std::vector<std::string>{"hide", "show Error Sending!", "hide"}));
+  clock.advance(1.0);
+  EXPECT_EQ(app.events.size(), 3u);
 }
 
 }  // namespace

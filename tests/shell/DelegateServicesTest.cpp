@@ -112,6 +112,26 @@ TEST_F(ServiceShellTest, AConversationLeavesOnlyWhatTheServiceDeleted) {
   for (const Value& message : fetchMessages(2)) EXPECT_NE(VeltrinHDAppDelegate::messageID(message), first);
 }
 
+// A refusal that arrives while the selected screen's own notice is up is dropped, and its timer leaves
+// that notice up: it takes down only what it showed.
+TEST_F(ServiceShellTest, ARefusalWhoseNoticeWasDroppedClosesNothing) {
+  launchSignedIn();
+  platform::ui::View* host = delegate->selectedTabView();
+  ASSERT_NE(host, nullptr);
+  VeltrinHDAppDelegate::showNotification("Loading", host);
+  std::optional<std::vector<std::uint64_t>> deleted;
+  ASSERT_TRUE(delegate->deleteConversation({serviceMessage(Value("99999999999"), "never existed")},
+                                           [&](const std::vector<std::uint64_t>& ids) { deleted = ids; }));
+  ASSERT_TRUE(clock.runUntil([&] { return deleted.has_value(); }, 30));
+  EXPECT_TRUE(deleted->empty());
+  clock.advance(1.5);
+  auto panel = host->viewWithTag(VeltrinHDAppDelegate::kNoticeTag);
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->alpha(), 1) << "the dropped refusal's timer took the screen's notice down";
+  EXPECT_TRUE(VeltrinHDAppDelegate::isNoticeShowing());
+  VeltrinHDAppDelegate::hideNotification(host);
+}
+
 TEST_F(ServiceShellTest, TheFollowPromptShowsOncePerAccountAndFollows) {
   launchSignedIn();
   delegate->followVeltrin();

@@ -8,6 +8,7 @@
 #include "Classes/api/TwitterClient.h"
 #include "Classes/compose/ComposeView.h"
 #include "Classes/detail/ConversationViewController.h"
+#include "Classes/detail/DetailAppServices.h"
 #include "Classes/detail/MessageGrouping.h"
 #include "Classes/detail/TweetViewController.h"
 #include "Classes/shell/FontSizeViewController.h"
@@ -269,7 +270,7 @@ TEST_F(NoticeOrderWiringTest, ARefusedDirectMessageShowsTheWholeErrorAndKeepsThe
 
 // The same refusal from a conversation's reply arrow, as drawn: the panel lies over the composer's icons and
 // hides them, and a hide meant for another screen (here the list's, whose own error notice never showed)
-// leaves it up for its whole 2 s.
+// leaves it up and the one notice up for its whole 2 s.
 TEST_F(NoticeOrderWiringTest, ARefusedReplyInAConversationIsDrawnAboveTheIconsForItsWholeTime) {
   launchAsDemo();
   auto messages = messagesTab();
@@ -325,8 +326,12 @@ TEST_F(NoticeOrderWiringTest, ARefusedReplyInAConversationIsDrawnAboveTheIconsFo
   };
   EXPECT_TRUE(drawnAbove()) << "the icon shows through the panel";
 
-  // The list below hides its own notice: the composer's error stays.
+  // The list below hides its own notice: the composer's error stays, and stays the one notice up, so the
+  // list's next notice does not go up beside it.
   VeltrinHDAppDelegate::hideNotification(messages->view().get());
+  EXPECT_TRUE(VeltrinHDAppDelegate::isNoticeShowing());
+  EXPECT_FALSE(DetailAppServices::getDelegate()->showNotice(*messages->view(), "Loading"));
+  EXPECT_EQ(shownNotice(*messages->view()), nullptr) << "two panels up at once";
   realTime.advance(1.9);
   EXPECT_NE(shownNotice(*composer->view()), nullptr) << "the error stays up for 2 s";
   EXPECT_TRUE(drawnAbove());

@@ -1,5 +1,6 @@
 // The one notice panel: a show while one is up is dropped, a hide takes down its own host's panel and one
-// whose host left the screen, and a show without a host marks nothing.
+// whose host left the screen and clears the mark only then, a timed result closes only its own panel, and
+// a show without a host marks nothing.
 #include "ShellTestSupport.h"
 #include "platform/graphics/StringDrawing.h"
 #include "platform/ui/ActivityIndicator.h"
@@ -143,23 +144,60 @@ TEST_F(NoticePanelTest, NoPanelIsStrandedAndNoNoticeDroppedForGood) {
 }
 
 // A panel on screen is taken down only by a hide of its own host: a late hide from a screen behind (its
-// own notice never showed) leaves it up, and clears the mark so the next notice is not lost. Once its host
-// has left the screen, any hide takes it down.
-TEST_F(NoticePanelTest, AHideFromAnotherScreenLeavesThePanelOnScreenUp) {
+// own notice never showed) leaves it up and marked, so no second panel goes up beside it. Once its host
+// has left the screen, any hide takes it down and clears the mark.
+TEST_F(NoticePanelTest, AHideFromAnotherScreenLeavesThePanelOnScreenUpAndMarked) {
   auto window = std::make_shared<platform::ui::Window>(Rect(0, 0, 1024, 768));
   window->addSubview(first);
   window->addSubview(second);
   VeltrinHDAppDelegate::showNotification("You cannot send messages", second.get());
   VeltrinHDAppDelegate::hideNotification(first.get());
   EXPECT_TRUE(isUp(*panels(*second).front()));
-  EXPECT_FALSE(VeltrinHDAppDelegate::isNoticeShowing());
+  EXPECT_TRUE(VeltrinHDAppDelegate::isNoticeShowing());
+  VeltrinHDAppDelegate::showNotification("Loading", first.get());
+  EXPECT_TRUE(panels(*first).empty()) << "a second panel went up beside the first";
   VeltrinHDAppDelegate::hideNotification(second.get());
   EXPECT_TRUE(isDown(*panels(*second).front()));
+  EXPECT_FALSE(VeltrinHDAppDelegate::isNoticeShowing());
+
+  // A hide of a view holding the panel's host takes it down as its own.
+  VeltrinHDAppDelegate::showNotification("Saving...", second.get());
+  VeltrinHDAppDelegate::hideNotification(window.get());
+  EXPECT_TRUE(isDown(*panels(*second).back()));
+  EXPECT_FALSE(VeltrinHDAppDelegate::isNoticeShowing());
 
   VeltrinHDAppDelegate::showNotification("Loading", second.get());
   second->removeFromSuperview();
   VeltrinHDAppDelegate::hideNotification(first.get());
   EXPECT_TRUE(isDown(*panels(*second).back())) << "no panel comes back on screen stranded";
+  EXPECT_FALSE(VeltrinHDAppDelegate::isNoticeShowing());
+}
+
+// A result closes itself after its time, and only itself: a dropped show closes nothing, and a timer
+// leaves a later notice in the same view up.
+TEST_F(NoticePanelTest, ATimedResultClosesOnlyThePanelItPutUp) {
+  VeltrinHDAppDelegate::showNotification("Loading", first.get());
+  VeltrinHDAppDelegate::showNotificationFor("Error", first.get(), 1.0);
+  clock.advance(1.1);
+  EXPECT_EQ(textOf(*panels(*first).back()), "Loading");
+  EXPECT_TRUE(isUp(*panels(*first).back())) << "the dropped result's timer took the work notice down";
+  EXPECT_TRUE(VeltrinHDAppDelegate::isNoticeShowing());
+  VeltrinHDAppDelegate::hideNotification(first.get());
+
+  VeltrinHDAppDelegate::showNotificationFor("Saved!", first.get(), 1.0);
+  clock.advance(0.5);
+  VeltrinHDAppDelegate::hideNotification(first.get());
+  VeltrinHDAppDelegate::showNotification("Loading", first.get());
+  clock.advance(0.6);
+  EXPECT_TRUE(isUp(*panels(*first).back())) << "the earlier result's timer took the later notice down";
+  VeltrinHDAppDelegate::hideNotification(first.get());
+
+  VeltrinHDAppDelegate::showNotificationFor("Saved!", first.get(), 1.0);
+  clock.advance(0.9);
+  EXPECT_TRUE(isUp(*panels(*first).back()));
+  clock.advance(0.2);
+  EXPECT_TRUE(isDown(*panels(*first).back()));
+  EXPECT_FALSE(VeltrinHDAppDelegate::isNoticeShowing());
 }
 
 TEST_F(NoticePanelTest, AnAlertClosesItselfAfterTwoSeconds) {

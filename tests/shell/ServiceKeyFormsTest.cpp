@@ -7,6 +7,7 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
 #include "support/controls/ControlFinder.h"
@@ -83,6 +84,34 @@ TEST_F(ServiceKeyFormsTest, CancellingTheShortenerFormStoresNothing) {
   EXPECT_EQ(tabs().modalViewController(), nullptr);
   EXPECT_EQ(storedText(BitLyApiKeyViewController::kLoginKey), "");
   EXPECT_FALSE(defaults().dictionaryRepresentation().contains(BitLyApiKeyViewController::kLoginKey));
+}
+
+// The form's alert is read over the form for two seconds and then closes with the form; dismissError
+// closes only the notice.
+TEST_F(ServiceKeyFormsTest, TheShortenerFormsAlertClosesWithTheForm) {
+  auto form = openBitLy();
+  ASSERT_NE(form, nullptr);
+  form->showAlert("Invalid login");
+  auto panel = form->view()->viewWithTag(VeltrinHDAppDelegate::kNoticeTag);
+  ASSERT_NE(panel, nullptr);
+  std::string shown;
+  for (const auto& part : panel->subviews())
+    if (auto label = std::dynamic_pointer_cast<platform::ui::Label>(part)) shown = label->text();
+  EXPECT_EQ(shown, "Invalid login");
+  clock.advance(1.9);
+  EXPECT_TRUE(VeltrinHDAppDelegate::isNoticeShowing());
+  EXPECT_EQ(tabs().modalViewController(), form);
+  clock.advance(0.2);
+  EXPECT_FALSE(VeltrinHDAppDelegate::isNoticeShowing());
+  EXPECT_EQ(panel->alpha(), 0);
+  EXPECT_EQ(tabs().modalViewController(), nullptr);
+
+  form = openBitLy();
+  form->showAlert("Invalid login");
+  form->dismissError();
+  EXPECT_FALSE(VeltrinHDAppDelegate::isNoticeShowing());
+  EXPECT_EQ(tabs().modalViewController(), form);
+  form->dismissView();
 }
 
 TEST_F(ServiceKeyFormsTest, TheShortenerBarFollowsTheOrientation) {

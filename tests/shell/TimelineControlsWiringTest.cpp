@@ -1,10 +1,12 @@
 // The timelines' controls in the real program: a disabled bar item's button is dimmed and takes no tap,
+// the home toolbar's buttons go off and on together,
 // the portrait trash button follows the status in the pane, and the composer and the favourites star
 // close what is open first, the shell's settings popover included.
 #include <functional>
 
 #include "Classes/compose/ComposeView.h"
 #include "Classes/shell/FavoritesTabScreen.h"
+#include "Classes/shell/HomeTabScreen.h"
 #include "Classes/shell/MentionsTabScreen.h"
 #include "DemoShellTest.h"
 #include "platform/display/BarPainter.h"
@@ -82,6 +84,32 @@ TEST_F(TimelineControlsWiringTest, ThePortraitTrashButtonFollowsTheStatusInThePa
       ActionSheet::visibleSheets().front()->tapOutside();
     }
   }
+}
+
+// The home toolbar's five buttons go off together and come back together; drafts stays as it is. An item
+// that is off takes no tap.
+TEST_F(TimelineControlsWiringTest, TheToolbarButtonsGoOffAndOnTogether) {
+  launchAsDemo();
+  auto home = tabScreen<HomeTabScreen>();
+  ASSERT_NE(home, nullptr);
+  home->view();
+  const std::vector<std::shared_ptr<platform::ui::BarButtonItem>> items = {
+      home->newTweetButton, home->myprofileButton, home->settingsButton, home->accountsButton, home->markallbutton};
+  for (const auto& item : items) ASSERT_NE(item, nullptr);
+  home->disableButtons();
+  for (const auto& item : items) EXPECT_FALSE(item->isEnabled());
+  if (home->draftsButton) {
+    EXPECT_TRUE(home->draftsButton->isEnabled());
+  }
+  control(ControlFinder::Query::accessibilityLabel("Compose")).tap();
+  control(settingsIcon()).tap();
+  EXPECT_EQ(home->modalViewController(), nullptr);
+  EXPECT_FALSE(popoverShows());
+
+  home->enableButtons();
+  for (const auto& item : items) EXPECT_TRUE(item->isEnabled());
+  ASSERT_TRUE(control(settingsIcon()).tap());
+  EXPECT_TRUE(popoverShows());
 }
 
 // A new tweet from the mentions or the favourites closes the settings popover first (its toolbar takes

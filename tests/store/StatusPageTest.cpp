@@ -259,6 +259,30 @@ TEST_F(StatusPageTest, HostileSourceAndRetweeterAreEscaped) {
   expectSafePage(page);
 }
 
+// A long unbroken word wraps inside every page rather than widening it: the page's body says so.
+TEST_F(StatusPageTest, EveryPageWrapsALongWord) {
+  const std::string word(60, 'w');
+  MyStatus timeline(status(word));
+  MyStatus retweet(fixture("statuses.json", "retweet"));
+  MyStatusMini compact(status(word));
+  MyStatusMini compactRetweet(fixture("statuses.json", "retweet"));
+  SearchItem search(searchResult(word));
+  NearByStatus place(searchResult(word, {{"geo", nullptr}, {"location", "ÜT: 52.52,13.40"}}));
+  const std::pair<const char*, std::string> pages[] = {
+      {"home pane", timeline.getWebText()},       {"home pane retweet", retweet.getWebText()},
+      {"detail", compact.getWebText()},           {"detail retweet", compactRetweet.getWebText()},
+      {"search", search.webText()},               {"nearby", place.webText()},
+  };
+  for (const auto& [label, html] : pages) {
+    SCOPED_TRACE(label);
+    const std::size_t body = html.find("body {");
+    ASSERT_NE(body, std::string::npos) << html;
+    const std::string rule = html.substr(body, html.find('}', body) - body);
+    EXPECT_NE(rule.find("overflow-wrap: break-word;"), std::string::npos) << rule;
+    EXPECT_NE(rule.find("word-wrap: break-word;"), std::string::npos) << rule;
+  }
+}
+
 TEST_F(StatusPageTest, ThemeAndOrientationChooseColoursAndBar) {
   struct Case {
     int theme;
