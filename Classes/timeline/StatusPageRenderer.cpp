@@ -37,6 +37,9 @@ std::string markedText(std::string_view subject, AnchorOf&& anchorOf) {
   return body;
 }
 
+// A long unbroken word (an address, a run of letters) wraps inside the page rather than running off it.
+constexpr std::string_view kWrapLongWords = "word-wrap: break-word; overflow-wrap: break-word; ";
+
 std::string head(Pane pane, bool rt, int theme) {
   const std::string_view textColour = theme == 1 ? "rgb(0, 0, 0)" : "rgb(200, 200, 200)";
   const std::string_view background = theme == 0 ? "rgb(26,26,26)" : "rgb(245,245,245)";
@@ -45,7 +48,7 @@ std::string head(Pane pane, bool rt, int theme) {
   if (rt) {
     const std::string_view link = pane == Pane::Search && theme == 1 ? "rgb(0, 134, 227)" : kPageLinkColour;
     h.append("<html><meta name='viewport' content='width=device-width;initial-scale=1.0;'><head>\n");
-    h.append("<style type=\"text/css\"> \nbody {font-family: \"Helvetica\";font-size: 17pt; color: ");
+    h.append("<style type=\"text/css\"> \nbody {font-family: \"Helvetica\";font-size: 17pt; ").append(kWrapLongWords).append("color: ");
     h.append(textColour);
     if (pane == Pane::Search)
       h.append("; background-color: transparent;}\n");
@@ -59,7 +62,7 @@ std::string head(Pane pane, bool rt, int theme) {
   h.append(pane == Pane::Search
                ? "<html><head><meta name=\"viewport\" content=\"width=512; initial-scale=1.0;\"/>\n"
                : "<html><meta name='viewport' content='width=device-width;initial-scale=1.0;'><head>\n");
-  h.append("<style type=\"text/css\"> \nbody {font-family: \"Helvetica\";font-size: 17pt; color: ");
+  h.append("<style type=\"text/css\"> \nbody {font-family: \"Helvetica\";font-size: 17pt; ").append(kWrapLongWords).append("color: ");
   h.append(textColour).append("; background-color: ").append(background).append("; padding: 6px;}\n");
   h.append(" a:link {color: ").append(kPageLinkColour).append("; text-decoration: none;}\n");
   h.append(" img.special {border: 1px gray solid;}\n .divOuter{display:inline; text-align:center;}\n");

@@ -39,12 +39,27 @@ TEST_F(StatusPageRendererTest, HomePlainPageKeepsItsTemplate) {
                                                                "", {0, 0});
   EXPECT_EQ(html,
             "<html><meta name='viewport' content='width=device-width;initial-scale=1.0;'><head>\n<style "
-            "type=\"text/css\"> \nbody {font-family: \"Helvetica\";font-size: 17pt; color: rgb(200, 200, 200); "
+            "type=\"text/css\"> \nbody {font-family: \"Helvetica\";font-size: 17pt; word-wrap: break-word; overflow-wrap: "
+            "break-word; color: rgb(200, 200, 200); "
             "background-color: rgb(26,26,26); padding: 6px;}\n a:link {color: rgb(111, 128, 168); text-decoration: "
             "none;}\n img.special {border: 1px gray solid;}\n .divOuter{display:inline; text-align:center;}\n .box { "
             "display:inline; position:absolute; width:72px; height:72px;}</style>\n</head>\n<body>hi <a href = "
             "'profile://bob'>@bob</a><p style=\"font-size:15px; color:#777777;\">1 minute ago . web</p></body></html>");
   expectSafe(html);
+}
+
+TEST_F(StatusPageRendererTest, EveryPanePageWrapsALongWord) {
+  const std::string word(60, 'w');
+  for (Pane pane : {Pane::Home, Pane::Search}) {
+    for (bool retweet : {false, true}) {
+      const std::string html =
+          StatusPageRenderer::parseWebContent(pane, word, "web", kNinetySecondsAgo, retweet, "carol", {0, 0});
+      const auto body = html.find("body {");
+      ASSERT_NE(body, std::string::npos);
+      EXPECT_NE(html.substr(body, html.find('}', body) - body).find("overflow-wrap: break-word;"), std::string::npos)
+          << "pane " << int(pane) << (retweet ? ", retweet" : "");
+    }
+  }
 }
 
 TEST_F(StatusPageRendererTest, RetweetPagesNameTheRetweeterWithTwoBlanks) {
