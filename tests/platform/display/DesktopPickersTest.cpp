@@ -21,9 +21,11 @@
 #include "platform/display/WindowHost.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Timer.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/MailComposeViewController.h"
 #include "platform/ui/Label.h"
@@ -484,14 +486,18 @@ TEST_F(DesktopChooserTest, ATypedPathIsTakenByAClickOnChooseAndCancelCancels) {
 }
 
 // The program's window runs; a click on its button shows the picker in a popover as the composer does.
-// The chooser it opens must be where a person sees it without a window manager to put it there: mapped,
-// above the program's window and over it, drawn, and holding the keyboard, so a typed path and Enter pick.
+// The chooser it opens must be where a person sees it without a window manager to put it there: mapped
+// over the program's window, shown on the screen in front of it while that window keeps redrawing, and
+// holding the keyboard, so a typed path and Enter pick.
 TEST_F(DesktopChooserTest, OpensOverTheProgramsWindowOnTopWithTheKeyboard) {
   std::string photo = home_.path() + "/photo.png";
   std::ofstream(photo, std::ios::binary) << png(40, 30);
   DesktopPickers::install();
 
   auto& app = ui::Application::shared();
+  // Lying on its side as the program starts, so the chooser lies wholly over the program's window.
+  app.setStatusBarOrientation(3, false, 0);
+  ui::Device::current().setOrientation(3);
   auto window = std::make_shared<ui::Window>();
   window->setBackgroundColor(graphics::Color::white());
   auto attach = std::make_shared<ui::Button>(ui::Rect(100, 600, 200, 44), ui::Button::Type::RoundedRect);
@@ -505,6 +511,11 @@ TEST_F(DesktopChooserTest, OpensOverTheProgramsWindowOnTopWithTheKeyboard) {
     popover->presentPopoverFromRect(attach->frame(), window.get(), ui::Popover::ArrowAny, false);
   }, ui::Control::TouchUpInside);
   window->addSubview(attach);
+  // The program's screens keep redrawing under the chooser, as the composer's do.
+  auto ticking = std::make_shared<ui::Label>(ui::Rect(100, 100, 200, 30));
+  window->addSubview(ticking);
+  int ticks = 0;
+  auto ticker = foundation::Timer::schedule(0.05, true, [&](foundation::Timer&) { ticking->setText(std::to_string(++ticks)); });
   window->makeKeyAndVisible();
   app.launch();
 
@@ -527,32 +538,34 @@ TEST_F(DesktopChooserTest, OpensOverTheProgramsWindowOnTopWithTheKeyboard) {
       runCommand("xdotool mousemove --window " + programId + " " + std::to_string(int(at.x)) + " " +
                  std::to_string(int(at.y)) + " click 1");
       std::string chooserId;
-      // Mapped, in front of the program's window, over it and with the keyboard, within the patience.
-      bool inFront = waitUntil([&] {
+      // Mapped over the program's window and with the keyboard, within the patience.
+      bool placed = waitUntil([&] {
         if (chooserId.empty()) chooserId = chooserWindowId();
         program = veltrin::testing::xWindowState(programId);
         chooser = veltrin::testing::xWindowState(chooserId);
-        return chooser.viewable && chooser.stackIndex > program.stackIndex && chooser.focused &&
+        return chooser.viewable && chooser.focused &&
                chooser.x >= program.x && chooser.y >= program.y &&
                chooser.x + chooser.width <= program.x + program.width &&
                chooser.y + chooser.height <= program.y + program.height;
       }, 30);
-      if (!inFront) failure = "the chooser is not in front of the program's window with the keyboard";
-      // And drawn: its buttons' labels and its file chooser (places, column heads) show in its pixels, as
-      // the X server holds them, not a window of one colour.
-      bool drawn = inFront && waitUntil([&] {
+      if (!placed) failure = "the chooser is not mapped over the program's window with the keyboard";
+      // And shown: on the screen as a person sees it (the root window, whatever lies in front), its
+      // buttons' labels and its file chooser (places, column heads) show where the chooser is, not the
+      // program's window nor a window of one colour.
+      bool drawn = placed && waitUntil([&] {
         std::vector<int> cancel, files;
         foundation::RunLoop::performOnMain([&] {
           cancel = chooserPart("_Cancel");
           files = chooserPart("");
         }, true);
         if (cancel.size() != 4 || files.size() != 4) return false;
-        cancelInk = inkOf(veltrin::testing::windowPixels(chooserId, cancel[0], cancel[1], cancel[2], cancel[3]));
-        filesInk = inkOf(veltrin::testing::windowPixels(chooserId, files[0], files[1], files[2], files[3]));
+        chooser = veltrin::testing::xWindowState(chooserId);
+        cancelInk = inkOf(veltrin::testing::screenPixels(chooser.x + cancel[0], chooser.y + cancel[1], cancel[2], cancel[3]));
+        filesInk = inkOf(veltrin::testing::screenPixels(chooser.x + files[0], chooser.y + files[1], files[2], files[3]));
         return cancelInk.dark >= 15 && cancelInk.light * 2 >= cancel[2] * cancel[3] && filesInk.dark >= 100 &&
                filesInk.colours >= 8;
       }, 30);
-      if (inFront && !drawn) failure = "the chooser's window is not drawn";
+      if (placed && !drawn) failure = "the chooser does not show on the screen";
       // Typed where the keyboard is, with nothing aimed at the chooser: the path and Enter pick the photo.
       foundation::RunLoop::performOnMain([] { toolkitLeaksIgnored(true); }, true);
       runCommand("xdotool type --delay 20 '" + photo + "'");
@@ -568,6 +581,7 @@ TEST_F(DesktopChooserTest, OpensOverTheProgramsWindowOnTopWithTheKeyboard) {
   });
   EXPECT_EQ(host.run(), 0);
   driver.join();
+  ticker->invalidate();
   EXPECT_TRUE(failure.empty()) << failure << " (chooser " << chooser.width << "x" << chooser.height << "+" << chooser.x
                                << "+" << chooser.y << " stacked " << chooser.stackIndex << " viewable "
                                << chooser.viewable << " focused " << chooser.focused << "; program " << program.width
