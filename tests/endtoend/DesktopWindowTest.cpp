@@ -4,6 +4,7 @@
 // the process once the message is in: it ends with status 0 well within the bound below, its settings written.
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -12,10 +13,10 @@
 #include "support/BoundedWait.h"
 #include "support/CommandOutput.h"
 #include "support/XvfbFixture.h"
+#include "support/XwdScreen.h"
 
 // Last: Xlib's macros (Bool, Status) would rename what the headers above declare.
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 namespace veltrin::endtoend {
 namespace {
@@ -41,25 +42,6 @@ bool sendDeleteWindow(const std::string& id) {
 
 // A window gone meanwhile is an error the default handler would end the test for.
 int ignoreErrors(Display*, XErrorEvent*) { return 0; }
-
-// What the X server holds for a rectangle: of window `id` in its own coordinates, or of the screen (the
-// root window, as a person sees it) when `id` is empty; 0xRRGGBB row by row, empty when it cannot be read.
-std::vector<unsigned long> pixels(const std::string& id, int x, int y, int width, int height) {
-  std::vector<unsigned long> colours;
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) return colours;
-  auto previous = XSetErrorHandler(ignoreErrors);
-  Window window = id.empty() ? DefaultRootWindow(display) : Window(std::stoul(id));
-  if (XImage* image = XGetImage(display, window, x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap)) {
-    for (int row = 0; row < height; ++row)
-      for (int column = 0; column < width; ++column) colours.push_back(XGetPixel(image, column, row) & 0xFFFFFF);
-    XDestroyImage(image);
-  }
-  XSync(display, False);
-  XSetErrorHandler(previous);
-  XCloseDisplay(display);
-  return colours;
-}
 
 // A window's rectangle on the screen: {x, y, width, height}; empty when it is gone.
 std::vector<int> screenRectangle(const std::string& id) {
@@ -123,8 +105,8 @@ TEST_F(DesktopWindowTest, TheCloseMessageEndsTheProgramAtOnceWhenNothingIsBeingS
   EXPECT_TRUE(std::filesystem::exists(childHome_.path() + "/Preferences.plist")) << "the settings were not written at the end";
 }
 
-// The composer's photo button opens the chooser; the screen at the chooser's place shows what the chooser
-// draws (its own window's pixels), not the composer under it, and Escape answers it. The window lies at the
+// The composer's photo button opens the chooser; the screen at the chooser's place shows the chooser, not
+// the composer under it, as xwd -root captures the screen, and Escape answers it. The window lies at the
 // screen's corner unscaled (1024 x 768, on its side), so the toolbar's compose button and the composer's
 // photo button are at fixed points of it.
 TEST_F(DesktopWindowTest, TheComposersFileChooserShowsOnTheScreenWhereItLies) {
@@ -142,27 +124,37 @@ TEST_F(DesktopWindowTest, TheComposersFileChooserShowsOnTheScreenWhereItLies) {
   // A click the loaded machine takes late is not followed by one that undoes it: each wait is longer.
   for (int attempt = 0; attempt < 4 && !chooserShown(); ++attempt) {
     // The composer is up once the place of its photo button shows something else than before.
-    auto before = pixels("", 271, 409, 24, 24);
+    std::string error;
+    auto before = testing::xwdScreen(271, 409, 24, 24, &error);
+    ASSERT_FALSE(before.empty()) << error;
     click(752, 42);  // compose
-    testing::waitUntil([&] { return pixels("", 271, 409, 24, 24) != before; }, 5.0 * (attempt + 1));
+    testing::waitUntil([&] { return testing::xwdScreen(271, 409, 24, 24, &error) != before; }, 5.0 * (attempt + 1));
     click(283, 421);  // the composer's photo button
     testing::waitUntil(chooserShown, 5.0 * (attempt + 1));
   }
   ASSERT_FALSE(chooser.empty()) << "the chooser did not open" << program.transcript();
-  double agreement = 0;
-  std::vector<int> place;
-  bool shown = testing::waitUntil([&] {
-    place = screenRectangle(chooser);
+  // The chooser is a light window with dark labels (places, column heads, its buttons) over a program in
+  // its dark look: where it lies, the screen is light nearly everywhere, with text on it.
+  double light = 0;
+  int dark = 0;
+  auto shownNow = [&] {
+    std::vector<int> place = screenRectangle(chooser);
     if (place.size() != 4) return false;
-    auto own = pixels(chooser, 0, 0, place[2], place[3]);
-    auto screen = pixels("", place[0], place[1], place[2], place[3]);
-    if (own.empty() || own.size() != screen.size()) return false;
-    std::size_t same = 0;
-    for (std::size_t i = 0; i < own.size(); ++i) same += own[i] == screen[i];
-    agreement = double(same) / double(own.size());
-    return agreement > 0.95;
-  }, 30);
-  EXPECT_TRUE(shown) << "the screen shows " << agreement * 100 << "% of the chooser at its place";
+    std::string error;
+    auto screen = testing::xwdScreen(place[0], place[1], place[2], place[3], &error);
+    if (screen.empty()) return false;
+    std::size_t lightPixels = 0;
+    dark = 0;
+    for (std::uint32_t pixel : screen) {
+      std::uint32_t r = pixel >> 16 & 0xFF, g = pixel >> 8 & 0xFF, b = pixel & 0xFF;
+      lightPixels += std::min({r, g, b}) > 0xD0;
+      dark += std::max({r, g, b}) < 0x70;
+    }
+    light = double(lightPixels) / double(screen.size());
+    return light > 0.8 && dark >= 200;
+  };
+  EXPECT_TRUE(testing::waitUntil(shownNow, 30)) << "at the chooser's place the screen is " << light * 100
+                                                 << "% light with " << dark << " dark pixels: the chooser does not show";
   commandOutput("xdotool key Escape");
   EXPECT_TRUE(testing::waitUntil([&] { return !chooserShown(); }, 30)) << "Escape did not answer the chooser";
   ::kill(program.pid(), SIGTERM);

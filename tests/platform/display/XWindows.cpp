@@ -68,15 +68,12 @@ XWindowState xWindowState(const std::string& id) {
   return state;
 }
 
-namespace {
-
-// The pixels of a rectangle of `window` (0: the root window), when it lies wholly inside it.
-std::vector<std::uint32_t> pixelsOf(const std::string& id, bool root, int x, int y, int width, int height) {
+std::vector<std::uint32_t> windowPixels(const std::string& id, int x, int y, int width, int height) {
   std::vector<std::uint32_t> colours;
   Display* display = XOpenDisplay(nullptr);
   if (!display) return colours;
   auto previous = XSetErrorHandler(ignoreErrors);
-  Window window = root ? DefaultRootWindow(display) : windowOf(id);
+  Window window = windowOf(id);
   XWindowAttributes attributes{};
   bool inside = window && XGetWindowAttributes(display, window, &attributes) && x >= 0 && y >= 0 && width > 0 &&
                 height > 0 && x + width <= attributes.width && y + height <= attributes.height;
@@ -90,16 +87,6 @@ std::vector<std::uint32_t> pixelsOf(const std::string& id, bool root, int x, int
   XSetErrorHandler(previous);
   XCloseDisplay(display);
   return colours;
-}
-
-}  // namespace
-
-std::vector<std::uint32_t> windowPixels(const std::string& id, int x, int y, int width, int height) {
-  return pixelsOf(id, false, x, y, width, height);
-}
-
-std::vector<std::uint32_t> screenPixels(int x, int y, int width, int height) {
-  return pixelsOf({}, true, x, y, width, height);
 }
 
 }  // namespace veltrin::testing

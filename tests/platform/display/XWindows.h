@@ -36,8 +36,4 @@ XWindowState xWindowState(const std::string& id);
 // empty when the rectangle is not wholly inside the window or the window is gone.
 std::vector<std::uint32_t> windowPixels(const std::string& id, int x, int y, int width, int height);
 
-// What the screen shows of a rectangle of it (the root window, as a person sees it, whatever window lies
-// there), as 0xRRGGBB row by row; empty when the rectangle is not wholly on the screen.
-std::vector<std::uint32_t> screenPixels(int x, int y, int width, int height);
-
 }  // namespace veltrin::testing
