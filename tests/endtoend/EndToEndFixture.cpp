@@ -83,6 +83,16 @@ std::vector<CachedRow> EndToEndFixture::runRefresh(const std::string& settings) 
   return rows.empty() ? std::vector<CachedRow>{} : parseRows(rows);
 }
 
+std::vector<std::pair<std::string, std::string>> EndToEndFixture::programEnvironment() const {
+  const auto& demo = service_.demoAccounts().at(0);
+  return {{"VELTRIN_HOME", childHome_.path()},
+          {"VELTRIN_SERVICE_HOST", service_.host()},
+          {"VELTRIN_SERVICE_TLS_HOST", service_.tlsHost()},
+          {"VELTRIN_SERVICE_CA", service_.caPath()},
+          {"VELTRIN_DEMO_SCREEN_NAME", demo.screenName},
+          {"VELTRIN_DEMO_PASSWORD", demo.password}};
+}
+
 std::vector<CachedRow> EndToEndFixture::firstRun(int pageSize, const std::string& settings) {
   auto rows = runRefresh(settings);
   EXPECT_EQ(rows.size(), static_cast<std::size_t>(pageSize));

@@ -39,6 +39,9 @@ class EndToEndFixture : public ::testing::Test {
   // Hands `url` to the program running on the children's home the way the desktop does: a second start of
   // the program with it, which hands it over and ends.
   void handOver(const std::string& url);
+  // What the real program (build/app/veltrin) is started with: the children's home, the service and demo
+  // account 0 to sign in.
+  std::vector<std::pair<std::string, std::string>> programEnvironment() const;
   // Both files pass SQLite's integrity check.
   void expectFilesWhole(const std::string& when = "");
 

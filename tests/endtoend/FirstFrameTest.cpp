@@ -24,16 +24,6 @@ std::string mappedFiles(pid_t pid) {
 
 class FirstFrameTest : public EndToEndFixture {
  protected:
-  std::vector<std::pair<std::string, std::string>> programEnvironment() {
-    const auto& demo = service_.demoAccounts().at(0);
-    return {{"VELTRIN_HOME", childHome_.path()},
-            {"VELTRIN_SERVICE_HOST", service_.host()},
-            {"VELTRIN_SERVICE_TLS_HOST", service_.tlsHost()},
-            {"VELTRIN_SERVICE_CA", service_.caPath()},
-            {"VELTRIN_DEMO_SCREEN_NAME", demo.screenName},
-            {"VELTRIN_DEMO_PASSWORD", demo.password}};
-  }
-
   // Runs the real program on the display; the milliseconds it reports (-1 when it reports none).
   double firstFrame(const std::vector<std::string>& arguments) {
     ChildProcess program;

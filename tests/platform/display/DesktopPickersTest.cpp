@@ -24,6 +24,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/MailComposeViewController.h"
 #include "platform/ui/Label.h"
@@ -35,6 +36,7 @@
 #include "support/LoopbackProcess.h"
 #include "support/TempHome.h"
 #include "support/XvfbFixture.h"
+#include "support/XwdScreen.h"
 #include "support/controls/ControlFinder.h"
 
 namespace {
@@ -484,14 +486,18 @@ TEST_F(DesktopChooserTest, ATypedPathIsTakenByAClickOnChooseAndCancelCancels) {
 }
 
 // The program's window runs; a click on its button shows the picker in a popover as the composer does.
-// The chooser it opens must be where a person sees it without a window manager to put it there: mapped,
-// above the program's window and over it, drawn, and holding the keyboard, so a typed path and Enter pick.
+// The chooser it opens must be where a person sees it without a window manager to put it there: mapped
+// over the program's window, shown on the screen in front of it while that window keeps redrawing, and
+// holding the keyboard, so a typed path and Enter pick.
 TEST_F(DesktopChooserTest, OpensOverTheProgramsWindowOnTopWithTheKeyboard) {
   std::string photo = home_.path() + "/photo.png";
   std::ofstream(photo, std::ios::binary) << png(40, 30);
   DesktopPickers::install();
 
   auto& app = ui::Application::shared();
+  // Lying on its side as the program starts, so the chooser lies wholly over the program's window.
+  app.setStatusBarOrientation(3, false, 0);
+  ui::Device::current().setOrientation(3);
   auto window = std::make_shared<ui::Window>();
   window->setBackgroundColor(graphics::Color::white());
   auto attach = std::make_shared<ui::Button>(ui::Rect(100, 600, 200, 44), ui::Button::Type::RoundedRect);
@@ -527,32 +533,34 @@ TEST_F(DesktopChooserTest, OpensOverTheProgramsWindowOnTopWithTheKeyboard) {
       runCommand("xdotool mousemove --window " + programId + " " + std::to_string(int(at.x)) + " " +
                  std::to_string(int(at.y)) + " click 1");
       std::string chooserId;
-      // Mapped, in front of the program's window, over it and with the keyboard, within the patience.
-      bool inFront = waitUntil([&] {
+      // Mapped over the program's window and with the keyboard, within the patience.
+      bool placed = waitUntil([&] {
         if (chooserId.empty()) chooserId = chooserWindowId();
         program = veltrin::testing::xWindowState(programId);
         chooser = veltrin::testing::xWindowState(chooserId);
-        return chooser.viewable && chooser.stackIndex > program.stackIndex && chooser.focused &&
+        return chooser.viewable && chooser.focused &&
                chooser.x >= program.x && chooser.y >= program.y &&
                chooser.x + chooser.width <= program.x + program.width &&
                chooser.y + chooser.height <= program.y + program.height;
       }, 30);
-      if (!inFront) failure = "the chooser is not in front of the program's window with the keyboard";
-      // And drawn: its buttons' labels and its file chooser (places, column heads) show in its pixels, as
-      // the X server holds them, not a window of one colour.
-      bool drawn = inFront && waitUntil([&] {
+      if (!placed) failure = "the chooser is not mapped over the program's window with the keyboard";
+      // And shown: on the screen as xwd -root captures it, its buttons' labels and its file chooser
+      // (places, column heads) show where the chooser is, not the program's window nor one colour.
+      bool drawn = placed && waitUntil([&] {
         std::vector<int> cancel, files;
         foundation::RunLoop::performOnMain([&] {
           cancel = chooserPart("_Cancel");
           files = chooserPart("");
         }, true);
         if (cancel.size() != 4 || files.size() != 4) return false;
-        cancelInk = inkOf(veltrin::testing::windowPixels(chooserId, cancel[0], cancel[1], cancel[2], cancel[3]));
-        filesInk = inkOf(veltrin::testing::windowPixels(chooserId, files[0], files[1], files[2], files[3]));
+        chooser = veltrin::testing::xWindowState(chooserId);
+        std::string error;
+        cancelInk = inkOf(veltrin::testing::xwdScreen(chooser.x + cancel[0], chooser.y + cancel[1], cancel[2], cancel[3], &error));
+        filesInk = inkOf(veltrin::testing::xwdScreen(chooser.x + files[0], chooser.y + files[1], files[2], files[3], &error));
         return cancelInk.dark >= 15 && cancelInk.light * 2 >= cancel[2] * cancel[3] && filesInk.dark >= 100 &&
                filesInk.colours >= 8;
       }, 30);
-      if (inFront && !drawn) failure = "the chooser's window is not drawn";
+      if (placed && !drawn) failure = "the chooser does not show on the screen";
       // Typed where the keyboard is, with nothing aimed at the chooser: the path and Enter pick the photo.
       foundation::RunLoop::performOnMain([] { toolkitLeaksIgnored(true); }, true);
       runCommand("xdotool type --delay 20 '" + photo + "'");
