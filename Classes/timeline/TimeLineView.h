@@ -243,9 +243,11 @@ class TimeLineView : public platform::ui::ViewController,
   void cleanUnreadBuffer();
   virtual void markAsRead();
   virtual void reloadTable();
-  // Moves the list's highlight to the row of the pane's status (none when the list lost it).
+  // Moves the list's highlight, when a row has one, to the row of the pane's status (none when the list
+  // lost it).
   void highlightPaneRow();
-  // Highlights the row of the pane's status, or none when the list does not show it.
+  // Highlights the row of the pane's status, or none when the list does not show it (a status chosen in
+  // the conversation).
   void followPaneWithHighlight();
   void refreshUnreadCount();
   void clearBadges();
