@@ -69,6 +69,13 @@ void SavedSearchesView::viewDidLoad() {
     getSavedSearches();
 }
 
+void SavedSearchesView::viewDidUnload() {
+  tableView.reset();
+  // Its notice went with the view.
+  if (noticeTimer_) noticeTimer_->invalidate();
+  noticeTimer_.reset();
+}
+
 void SavedSearchesView::reloadSavedSearches() {
   if (auto* search = app()) {
     search->savedSearches().clear();
@@ -86,8 +93,10 @@ void SavedSearchesView::getSavedSearches() {
   twitterClient->getSavedSearches();
 }
 
+// A reply that lands while the view is unloaded fills the lists and touches no view: the next load
+// shows them.
 void SavedSearchesView::savedSearchesDidReceive(TwitterClient& client, TwitterClient::Result result) {
-  if (auto* app = timelineShell()) app->hideNotification(*view());
+  if (auto* app = timelineShell(); app && isViewLoaded()) app->hideNotification(*view());
   twitterClient.reset();
   auto* search = app();
   if (!search || client.hasError() || !result || !result->isArray() || result->asArray()->empty()) return;
@@ -214,7 +223,8 @@ void SavedSearchesView::didChangeSaveState(TwitterClient& client, TwitterClient:
 
 void SavedSearchesView::showError(const std::string& text) {
   auto* app = timelineShell();
-  if (!app) return;
+  // Nobody would see it on a view a memory warning took.
+  if (!app || !isViewLoaded()) return;
   // The panel takes one notice at a time: the picker's own earlier one goes first, with its timer.
   if (noticeTimer_ && noticeTimer_->isValid()) {
     noticeTimer_->invalidate();
@@ -223,7 +233,7 @@ void SavedSearchesView::showError(const std::string& text) {
   app->showNotification(text, *view());
   std::weak_ptr<SavedSearchesView> weak = sharedAs<SavedSearchesView>();
   noticeTimer_ = platform::foundation::Timer::schedule(1.0, false, [weak](platform::foundation::Timer&) {
-    if (auto picker = weak.lock())
+    if (auto picker = weak.lock(); picker && picker->isViewLoaded())
       if (auto* app = timelineShell()) app->hideNotification(*picker->view());
   });
 }

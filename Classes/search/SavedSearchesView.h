@@ -40,7 +40,7 @@ class SavedSearchesView : public platform::ui::ViewController,
   void saveUnsaveSearch(const std::string& id);
   void didChangeSaveState(TwitterClient& client, TwitterClient::Result result);
   bool shouldAutorotateToInterfaceOrientation(int orientation) override;
-  void viewDidUnload() override { tableView.reset(); }
+  void viewDidUnload() override;
 
   int numberOfRows(platform::ui::TableView&, int section) override;
   std::shared_ptr<platform::ui::TableViewCell> cellForRow(platform::ui::TableView& table,

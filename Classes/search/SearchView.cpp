@@ -227,8 +227,16 @@ void SearchView::buildPane() {
 }
 
 void SearchView::viewDidUnload() {
-  dropResults();
-  if (pane) pane->cancelTranslation();
+  // The results go; a save or a user lookup in flight goes on.
+  searchResults.clear();
+  activeResult.reset();
+  if (errorTimer) errorTimer->invalidate();
+  errorTimer.reset();
+  if (pane) {
+    pane->cancelTranslation();
+    // The screen's own request is the pane's too while it runs: the pane going must not cancel it.
+    if (pane->twitterClient == twitterClient) pane->twitterClient.reset();
+  }
   pane.reset();
   TimeLineView::viewDidUnload();
   for (auto* item : {&bookmarkButton, &saveButton, &recentSearches, &findUserButton, &trendsButton, &composeButton})

@@ -55,6 +55,7 @@ void SearchView::updateSearch(const std::string& term) {
 }
 
 void SearchView::sendFirstPage(const std::string& term) {
+  requestAccount_ = app().activeUsername();
   startRequest(TwitterClient::create(searchSelf(), &SearchView::timelineDidReceive));
   twitterClient->searchForTerm(firstPageBody(term));
 }
@@ -72,6 +73,7 @@ void SearchView::doSearchWithTerm(const std::string& term) {
   if (requestInFlight()) return;
   putUpNotice("Searching");
   if (auto body = paging.nextPageBody()) {
+    requestAccount_ = app().activeUsername();
     startRequest(TwitterClient::create(searchSelf(), &SearchView::timelineDidReceive));
     twitterClient->searchForTerm(*body);
   } else {
@@ -79,7 +81,7 @@ void SearchView::doSearchWithTerm(const std::string& term) {
   }
 }
 
-void SearchView::dismissError() { app().hideNotification(*view()); }
+void SearchView::dismissError() { hideNotice(); }
 
 void SearchView::closeTimedNotice() {
   if (errorTimer && errorTimer->isValid()) {
@@ -96,9 +98,20 @@ void SearchView::resetPull() {
 }
 
 void SearchView::timelineDidReceive(TwitterClient& client, TwitterClient::Result result) {
-  tableView->setHidden(false);
   endRequest();
-  app().hideNotification(*view());
+  hideNotice();
+  // With the view unloaded the results went with it, and the next load starts empty: the page has no
+  // list to join.
+  if (!tableView) {
+    _reloading = false;
+    return;
+  }
+  tableView->setHidden(false);
+  // A page asked for another account joins none of this account's results.
+  if (!sameAccount(requestAccount_)) {
+    resetPull();
+    return;
+  }
   if (client.hasError()) {
     SearchPaging::showFailure(app(), searchSelf(), client, errorTimer);
   } else if (result && result->isDictionary()) {
@@ -117,13 +130,17 @@ void SearchView::saveSearch() {
   dismissPopover();
   if (requestInFlight() || searchBar->text().empty() || !searchTerm) return;
   putUpNotice("Saving...");
+  requestAccount_ = app().activeUsername();
   startRequest(TwitterClient::create(searchSelf(), &SearchView::didChangeSaveState));
   twitterClient->saveSearch(*searchTerm);
 }
 
+// A save or a lookup answered while the view is unloaded touches no view: the saved search joins the
+// lists, and a user found or not found opens nothing over a screen that is not shown.
 void SearchView::didChangeSaveState(TwitterClient& client, TwitterClient::Result result) {
   endRequest();
-  app().hideNotification(*view());
+  hideNotice();
+  if (!sameAccount(requestAccount_)) return;
   if (client.hasError() || !result || !result->isDictionary()) return;
   const Value& id = (*result)["id"];
   const Value& saved = (*result)["query"];
@@ -134,13 +151,15 @@ void SearchView::didChangeSaveState(TwitterClient& client, TwitterClient::Result
 void SearchView::fetchUserInfo(const std::string& name) {
   if (requestInFlight() || name.empty()) return;
   putUpNotice("Searching for User");
+  requestAccount_ = app().activeUsername();
   startRequest(TwitterClient::create(searchSelf(), &SearchView::userInfoFetched));
   twitterClient->getUser(name);
 }
 
 void SearchView::userInfoFetched(TwitterClient& client, TwitterClient::Result result) {
   endRequest();
-  app().hideNotification(*view());
+  hideNotice();
+  if (!isViewLoaded() || !sameAccount(requestAccount_)) return;
   if (client.hasError() || !result || !result->isDictionary()) {
     showAlert("Not Found", "User not Found.");
     return;

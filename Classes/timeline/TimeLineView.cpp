@@ -206,8 +206,11 @@ void TimeLineView::viewDidLoad() {
   unreadBuffer.clear();
   imageDownloadsInProgress.clear();
   hh1 = 0;
-  hasGap = detectingGap = false;
-  gapIndexPath.reset();
+  // A refresh or gap load still running keeps the gap state its reply needs.
+  if (!twitterClient) {
+    hasGap = detectingGap = false;
+    gapIndexPath.reset();
+  }
   view()->setAutoresizingMask(platform::ui::View::FlexibleWidth | platform::ui::View::FlexibleHeight);
   tableView->setClipsToBounds(true);
   tintBars();
@@ -382,7 +385,12 @@ std::vector<TimeLineView::IndexPath> TimeLineView::getTableIndexes() const {
 }
 
 void TimeLineView::viewDidUnload() {
-  // A request in flight goes on: its reply fills the list, which the next load shows.
+  // A request in flight goes on: its reply fills the list, which the next load shows. The timers the
+  // view started end with it.
+  for (auto* timer : {&scrollTimer, &olderTimer, &alertTimer}) {
+    if (*timer) (*timer)->invalidate();
+    timer->reset();
+  }
   refreshHeaderView.reset();
   tableView.reset();
   for (auto* outlet : {&profileButton, &userURL, &faveIcon, &ab, &sb, &pb, &rb, &db, &toTop, &doReplyButton,
@@ -574,6 +582,11 @@ void TimeLineView::closeTimedNotice() {
     up = true;
   }
   if (up && isViewLoaded()) app().hideNotification(*view());
+}
+
+void TimeLineView::hideNotice() {
+  // A view a memory warning took had its panel go with it; loading it again off screen would hide nothing.
+  if (isViewLoaded()) app().hideNotification(*view());
 }
 
 void TimeLineView::showNotice(const std::string& text) {

@@ -246,8 +246,12 @@ class TimeLineView : public platform::ui::ViewController,
   void cleanUnreadBuffer();
   virtual void markAsRead();
   virtual void reloadTable();
-  // Moves the list's highlight to the row of the pane's status (none when the list lost it).
+  // Moves the list's highlight, when a row has one, to the row of the pane's status (none when the list
+  // lost it).
   void highlightPaneRow();
+  // Highlights the row of the pane's status, or none when the list does not show it (a status chosen in
+  // the conversation).
+  void followPaneWithHighlight();
   void refreshUnreadCount();
   void clearBadges();
   void setBadge();
@@ -377,6 +381,8 @@ class TimeLineView : public platform::ui::ViewController,
   TimelineAppServices& app() const;
   std::shared_ptr<TimeLineView> self() { return std::static_pointer_cast<TimeLineView>(shared_from_this()); }
   void showNotice(const std::string& text);
+  // Takes the notice panel off the screen's view; with the view unloaded there is none to take off.
+  void hideNotice();
   // Every notice of the screen goes up through here. The panel takes one notice at a time, so the
   // screen's own timed notice still up goes first, with its timer: else the new notice is dropped, or
   // cut short when that timer fires.

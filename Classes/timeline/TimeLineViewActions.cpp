@@ -117,6 +117,7 @@ void TimeLineView::deleteTweet() {
   if (twitterClient || !activeStatus) return;
   putUpNotice("Deleting");
   deletingStatus = activeStatus;
+  requestAccount_ = app().activeUsername();
   twitterClient = TwitterClient::create(self(), &TimeLineView::wasDeleted);
   twitterClient->destroy(activeStatus->ID(), false);
 }
@@ -160,9 +161,12 @@ void TimeLineView::setThreadStatus(const std::shared_ptr<MyStatus>& status) {
   if (!status) return;
   activeStatus = status;
   showTweet(status, false);
+  followPaneWithHighlight();
 }
 
 void TimeLineView::showAlert(const std::string& message) {
+  // Nobody would see it on a view a memory warning took.
+  if (!isViewLoaded()) return;
   putUpNotice(message);
   std::weak_ptr<TimeLineView> weak = self();
   alertTimer = platform::foundation::Timer::schedule(kAlertSeconds, false, [weak](platform::foundation::Timer&) {
@@ -170,7 +174,7 @@ void TimeLineView::showAlert(const std::string& message) {
   });
 }
 
-void TimeLineView::dismissAlert() { app().hideNotification(*view()); }
+void TimeLineView::dismissAlert() { hideNotice(); }
 
 // --- the row's sheet
 
@@ -197,6 +201,7 @@ void TimeLineView::toggleFave(const std::shared_ptr<MyStatus>& status) {
 
 void TimeLineView::startRetweet(std::uint64_t statusID) {
   if (twitterClient) return;
+  requestAccount_ = app().activeUsername();
   twitterClient = TwitterClient::create(self(), &TimeLineView::retweetDidSucceed);
   twitterClient->retweet(statusID);
   putUpNotice("Retweeting...");
@@ -207,6 +212,7 @@ void TimeLineView::startFaveRequest(const std::shared_ptr<MyStatus>& status, boo
   const bool fave = status->isFave() != 0;
   putUpNotice(fave ? "UnFavoriting Tweet" : "Marking as Favorite");
   favingStatus = status;
+  requestAccount_ = app().activeUsername();
   twitterClient = TwitterClient::create(self(), fromRow ? &TimeLineView::wasFaved2 : &TimeLineView::wasFaved);
   twitterClient->toggleFavorite(status->ID(), fave);
 }
@@ -233,9 +239,11 @@ void TimeLineView::actionSheetClickedButtonAtIndex(ActionSheet& sheet, int index
 
 // --- replies of the service
 
+// A reply that lands while the view is unloaded keeps its data and touches no view: the next load shows it.
 void TimeLineView::retweetDidSucceed(TwitterClient& client, TwitterClient::Result) {
   twitterClient.reset();
-  app().hideNotification(*view());
+  hideNotice();
+  if (!sameAccount(requestAccount_)) return;
   if (client.hasError()) showAlert(client.errorDetail());
 }
 
@@ -243,16 +251,17 @@ void TimeLineView::wasFaved(TwitterClient& client, TwitterClient::Result) {
   twitterClient.reset();
   auto faved = std::move(favingStatus);
   favingStatus.reset();
-  app().hideNotification(*view());
+  hideNotice();
+  if (!sameAccount(requestAccount_)) return;
   if (client.hasError()) {
     showAlert(client.errorDetail());
-    if (activeStatus) setFaveImages(activeStatus->isFave() != 0);
+    if (activeStatus && isViewLoaded()) setFaveImages(activeStatus->isFave() != 0);
     return;
   }
   if (!faved) return;
   const int fave = faved->isFave() == 0 ? 1 : 0;
   faved->setisFave(fave);
-  if (faved == activeStatus) setFaveImages(fave != 0);
+  if (faved == activeStatus && isViewLoaded()) setFaveImages(fave != 0);
   storeFavourite(faved->ID(), fave);
 }
 
@@ -261,7 +270,8 @@ void TimeLineView::storeFavourite(std::uint64_t statusID, int fave) { app().dbHa
 
 void TimeLineView::wasFaved2(TwitterClient& client, TwitterClient::Result result) {
   twitterClient.reset();
-  app().hideNotification(*view());
+  hideNotice();
+  if (!sameAccount(requestAccount_)) return;
   if (client.hasError()) {
     showAlert(client.errorDetail());
     reloadTable();
@@ -294,9 +304,10 @@ void TimeLineView::deleteShownRow(int row, int rowsBefore) {
 
 void TimeLineView::wasDeleted(TwitterClient& client, TwitterClient::Result) {
   twitterClient.reset();
-  app().hideNotification(*view());
+  hideNotice();
   auto deleted = std::move(deletingStatus);
   deletingStatus.reset();
+  if (!sameAccount(requestAccount_)) return;
   if (client.hasError()) {
     showAlert(client.errorDetail());
     return;
@@ -315,10 +326,10 @@ void TimeLineView::wasDeleted(TwitterClient& client, TwitterClient::Result) {
     auto inFiltered = std::find_if(filteredList.begin(), filteredList.end(), [&](const auto& s) { return s->ID() == id; });
     shownIndex = inFiltered == filteredList.end() ? -1 : static_cast<int>(inFiltered - filteredList.begin());
   }
-  const int rowsBefore = tableView->numberOfRowsInSection(0);
+  const int rowsBefore = tableView ? tableView->numberOfRowsInSection(0) : 0;
   list.erase(list.begin() + homeIndex);
   if (searchOn && shownIndex >= 0) filteredList.erase(filteredList.begin() + shownIndex);
-  deleteShownRow(shownIndex, rowsBefore);
+  if (tableView) deleteShownRow(shownIndex, rowsBefore);
 
   if (activeStatus != deleted) return;  // the pane moved on meanwhile
   auto& shown = shownList();
@@ -326,7 +337,9 @@ void TimeLineView::wasDeleted(TwitterClient& client, TwitterClient::Result) {
   if (next >= 0 && next < static_cast<int>(shown.size())) {
     activeTweetIndex = next;
     activeStatus = shown[static_cast<std::size_t>(next)];
-    showTweet(activeStatus, false);
+    if (isViewLoaded()) showTweet(activeStatus, false);
+  } else if (!isViewLoaded()) {
+    activeStatus.reset();
   } else if (app().getCurrentOrientation() == 0) {
     hideTopView();
   }

@@ -204,24 +204,30 @@ void TimeLineView::reloadTable() {
     else
       activeTweetIndex = list.empty() ? 0 : std::min(activeTweetIndex, static_cast<int>(list.size()) - 1);
   }
+  // Unloaded by a memory warning: the next load shows the list.
+  if (!tableView) return;
   tableView->reloadData();
   highlightPaneRow();
 }
 
 void TimeLineView::highlightPaneRow() {
-  if (!tableView) return;
-  const auto selected = tableView->indexPathForSelectedRow();
-  if (!selected) return;
   // The table keeps the highlighted index across a reload, while rows put above or taken away move the
   // pane's status: the highlight goes with the status, or away when the list no longer shows it.
+  if (tableView && tableView->indexPathForSelectedRow()) followPaneWithHighlight();
+}
+
+void TimeLineView::followPaneWithHighlight() {
+  if (!tableView) return;
+  const auto selected = tableView->indexPathForSelectedRow();
   auto& list = shownList();
   auto found = activeStatus ? std::find(list.begin(), list.end(), activeStatus) : list.end();
   if (found == list.end()) {
-    tableView->deselectRow(*selected, false);
+    if (selected) tableView->deselectRow(*selected, false);
     return;
   }
   const int row = static_cast<int>(found - list.begin());
-  if (row != selected->row) tableView->selectRow(IndexPath::forRow(row, 0), false, TableView::ScrollPosition::None);
+  if (!selected || row != selected->row)
+    tableView->selectRow(IndexPath::forRow(row, 0), false, TableView::ScrollPosition::None);
 }
 
 void TimeLineView::refreshUnreadCount() {

@@ -99,9 +99,11 @@ std::vector<std::shared_ptr<MyStatus>> FavoritesView::readStatusesOf(const Twitt
   return entries;
 }
 
+// A page that lands while the view is unloaded keeps its statuses and touches no view: the next load
+// shows them.
 void FavoritesView::timelineDidReceive(TwitterClient& client, TwitterClient::Result result) {
   twitterClient.reset();
-  app().hideNotification(*view());
+  hideNotice();
   [&] {
     if (!sameAccount(requestAccount_)) return;
     if (client.hasError()) {
@@ -116,9 +118,9 @@ void FavoritesView::timelineDidReceive(TwitterClient& client, TwitterClient::Res
       return;
     }
     auto& list = timelineList();
-    const int rows = numberOfRows(*tableView, 0);
-    if (rows > 0 && hasMore && entries.empty()) {
+    if (!list.empty() && hasMore && entries.empty()) {
       hasMore = false;
+      if (!tableView) return;
       tableView->beginUpdates();
       tableView->deleteRows({IndexPath::forRow(static_cast<int>(list.size()), 0)}, TableView::RowAnimation::Left);
       tableView->endUpdates();
@@ -128,7 +130,7 @@ void FavoritesView::timelineDidReceive(TwitterClient& client, TwitterClient::Res
     hasMore = true;
     if (entries.empty()) {
       // The Load More row may appear: the table counts again.
-      if (!hadMore) tableView->reloadData();
+      if (!hadMore && tableView) tableView->reloadData();
       return;
     }
     list.clear();
@@ -140,11 +142,12 @@ void FavoritesView::timelineDidReceive(TwitterClient& client, TwitterClient::Res
       db.storeFave(requestAccount_, *status);
     }
     db.commitTransaction();
-    tableView->reloadData();
+    if (tableView) tableView->reloadData();
   }();
+  _reloading = false;
+  if (!tableView) return;
   platform::ui::View::animate(0.2, [this] { tableView->setContentInset({}); });
   if (refreshHeaderView) refreshHeaderView->setState(PullHeaderNormal);
-  _reloading = false;
 }
 
 void FavoritesView::getOlderTweets() {
@@ -246,11 +249,6 @@ void FavoritesView::scrollToSavedPosition() {
     tableView->setContentOffset({0, static_cast<double>(lastRowVisited)}, false);
 }
 
-void FavoritesView::setThreadStatus(const std::shared_ptr<MyStatus>& status) {
-  activeStatus = status;
-  showTweet(status, false);
-}
-
 void FavoritesView::goToPreviousTweet() {
   auto& list = timelineList();
   if (activeTweetIndex <= 0 || activeTweetIndex > static_cast<int>(list.size())) return;
@@ -286,16 +284,16 @@ void FavoritesView::wasFaved(TwitterClient& client, TwitterClient::Result) {
   twitterClient.reset();
   auto faved = std::move(favingStatus);
   favingStatus.reset();
-  app().hideNotification(*view());
+  hideNotice();
   if (!sameAccount(requestAccount_) || !faved) return;
   if (client.hasError()) {
     showAlert(client.errorDetail());
-    if (activeStatus) setFaveImages(activeStatus->isFave() == 1);
+    if (activeStatus && isViewLoaded()) setFaveImages(activeStatus->isFave() == 1);
     return;
   }
   faved->setisFave(faved->isFave() == 1 ? 0 : 1);
   const bool shown = faved == activeStatus;
-  if (shown) setFaveImages(faved->isFave() == 1);
+  if (shown && isViewLoaded()) setFaveImages(faved->isFave() == 1);
   if (faved->isFave() == 1) return;
   // The pane moves to the first favourite only when it showed the one that left.
   dropFavourite(faved->ID(), shown);
@@ -312,11 +310,11 @@ void FavoritesView::toggleFave(const std::shared_ptr<MyStatus>& status) {
 
 void FavoritesView::wasFaved2(TwitterClient& client, TwitterClient::Result result) {
   twitterClient.reset();
-  app().hideNotification(*view());
+  hideNotice();
   if (!sameAccount(requestAccount_)) return;
   if (client.hasError()) {
     showAlert(client.errorDetail());
-    tableView->reloadData();
+    if (tableView) tableView->reloadData();
     return;
   }
   if (!result || !result->asDictionary()) return;
@@ -327,7 +325,7 @@ void FavoritesView::wasFaved2(TwitterClient& client, TwitterClient::Result resul
   auto found = std::find_if(list.begin(), list.end(), [&](const auto& s) { return s->ID() == answered.ID(); });
   if (found != list.end()) (*found)->setisFave(answered.isFave());
   if (answered.isFave() != 1) dropFavourite(answered.ID());
-  tableView->reloadData();
+  if (tableView) tableView->reloadData();
 }
 
 void FavoritesView::dropFavourite(std::uint64_t id, bool movePane) {
@@ -335,15 +333,18 @@ void FavoritesView::dropFavourite(std::uint64_t id, bool movePane) {
   auto found = std::find_if(list.begin(), list.end(), [&](const auto& s) { return s->ID() == id; });
   if (found == list.end()) return;
   const int row = static_cast<int>(found - list.begin());
-  const int rowsBefore = tableView->numberOfRowsInSection(0);
+  const int rowsBefore = tableView ? tableView->numberOfRowsInSection(0) : 0;
+  const bool paneShown = movePane && isViewLoaded();
   list.erase(found);
   app().dbHandler().deleteFave(id);
   // An empty list shows no Load More row either: both rows leave in the one update.
-  deleteShownRow(row, rowsBefore);
+  if (tableView) deleteShownRow(row, rowsBefore);
   if (!movePane) return;
   if (!list.empty()) {
     activeStatus = list.front();
-    showTweet(activeStatus, false);
+    if (paneShown) showTweet(activeStatus, false);
+  } else if (!paneShown) {
+    activeStatus.reset();
   } else if (app().getCurrentOrientation() == 0) {
     hideTopView();
   } else {

@@ -40,7 +40,6 @@ class FavoritesView : public LoadMoreTimelineView, public ComposeViewDelegate {
   void didSelectRow(platform::ui::TableView&, const IndexPath&) override;
   void saveScrollPosition() override;
   void scrollToSavedPosition() override;
-  void setThreadStatus(const std::shared_ptr<MyStatus>& status) override;
   void goToPreviousTweet() override;
   void goToNextTweet() override;
 

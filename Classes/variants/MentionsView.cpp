@@ -101,9 +101,10 @@ void MentionsView::deleteTweet() {
   twitterClient->destroy(deletingID_, false);
 }
 
+// A reply that lands while the view is unloaded keeps its data and touches no view.
 void MentionsView::wasDeleted(TwitterClient& client, TwitterClient::Result) {
   twitterClient.reset();
-  app().hideNotification(*view());
+  hideNotice();
   if (!sameAccount(requestAccount_)) return;
   if (client.hasError()) {
     // The service kept the status: so do the list and the cache.
@@ -114,7 +115,7 @@ void MentionsView::wasDeleted(TwitterClient& client, TwitterClient::Result) {
   auto found = std::find_if(list.begin(), list.end(), [&](const auto& s) { return s->ID() == deletingID_; });
   if (found == list.end()) return;
   const int row = static_cast<int>(found - list.begin());
-  const int rowsBefore = tableView->numberOfRowsInSection(0);
+  const int rowsBefore = tableView ? tableView->numberOfRowsInSection(0) : 0;
   app().dbHandler().deleteMention(deletingID_);
   list.erase(found);
   int shownRow = row;
@@ -123,6 +124,11 @@ void MentionsView::wasDeleted(TwitterClient& client, TwitterClient::Result) {
                                  [&](const auto& s) { return s->ID() == deletingID_; });
     shownRow = inFilter == filteredList.end() ? -1 : static_cast<int>(inFilter - filteredList.begin());
     if (inFilter != filteredList.end()) filteredList.erase(inFilter);
+  }
+  if (!tableView) {
+    // The next load shows the list from its first row.
+    activeStatus.reset();
+    return;
   }
   deleteShownRow(shownRow, rowsBefore);
   if (row < static_cast<int>(list.size())) {

@@ -155,6 +155,10 @@ void Popover::close(bool animated) {
   if (content_) content_->beginAppearanceTransition(false, animated);
   visible_ = false;
   container_->removeFromSuperview();
+  // The closed panel lets go of its content's view, which a memory warning may then unload like any
+  // screen in no window; the next presentation puts it back.
+  if (content_ && content_->isViewLoaded() && content_->view()->superview() == container_.get())
+    content_->view()->removeFromSuperview();
   forget(this);
   if (content_) content_->endAppearanceTransition(animated);
 }

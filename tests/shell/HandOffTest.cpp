@@ -181,6 +181,17 @@ TEST_P(ConversationPopoverTest, AStatusTappedInTheConversationFillsThePaneAndThe
   EXPECT_TRUE(popover->isPopoverVisible()) << "the tab keeps the popover open";
   EXPECT_EQ(conversation->tableView()->indexPathForSelectedRow(), std::optional(platform::ui::IndexPath{0, 0}));
   EXPECT_EQ(screen->modalViewController(), nullptr) << "nothing opens over the tab";
+  // The list's highlight names the pane's status: none for a status the list does not show, and the
+  // status's own row again when the conversation's last row, the chosen status itself, is tapped.
+  auto listRow = [&] { return screen->tableView->indexPathForSelectedRow(); };
+  EXPECT_FALSE(listRow()) << "the list still highlights the status the pane left";
+  if (auto cell = screen->tableView->cellForRow({0, 0})) {
+    EXPECT_FALSE(cell->isSelected());
+  }
+  ASSERT_TRUE(TestDriver::selectRow(*conversation->tableView(), platform::ui::IndexPath::forRow(1, 0)));
+  ASSERT_TRUE(screen->activeStatus);
+  EXPECT_EQ(screen->activeStatus->ID(), kReplyID);
+  EXPECT_EQ(listRow(), std::optional(platform::ui::IndexPath::forRow(0, 0)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Tabs, ConversationPopoverTest,

@@ -1,7 +1,9 @@
 // Memory warnings as the platform delivers them to the whole program: a tab out of the window loses its
-// view, loads it again when it is tapped, and a reply that lands in between is kept.
+// view, loads it again when it is tapped, and a reply that lands in between is kept without building the
+// view again off screen; the timers the view started end with it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "Classes/search/SavedSearchesView.h"
@@ -10,7 +12,10 @@
 #include "Classes/shell/MentionsTabScreen.h"
 #include "Classes/shell/SearchTabScreen.h"
 #include "DemoShellTest.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/ControllerTestDriver.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/TestDriver.h"
@@ -56,16 +61,79 @@ class MemoryWarningWiringTest : public DemoShellTest {
     client->post(text, 0);
     ASSERT_TRUE(realTime.runUntil([&] { return done; }, 30));
   }
-  // A pull on the home list, then, before its reply, the messages tab and a warning: the home view goes
-  // while its request goes on.
-  void pullHomeThenLeaveItToAWarning(TimeLineView& home) {
-    TestDriver::drag(*home.tableView, {0, -120});
-    ASSERT_TRUE(home.twitterClient) << "the pull asks for newer statuses";
-    realTime.advance(VeltrinHDAppDelegate::kDoubleTapWindow + 0.1);
+  // The messages tab, then a warning: the tab left goes with its view.
+  void leaveToAWarning(platform::ui::ViewController& screen) {
     ASSERT_TRUE(ControllerTestDriver::selectTab(tabs(), kMessagesTab));
     ControllerTestDriver::sendMemoryWarning();
-    ASSERT_FALSE(home.isViewLoaded());
-    ASSERT_TRUE(home.twitterClient) << "the request outlives the view";
+    ASSERT_FALSE(screen.isViewLoaded());
+  }
+  // A pull on the list, then, before its reply, the messages tab and a warning: the view goes while its
+  // request goes on.
+  void pullThenLeaveItToAWarning(TimeLineView& screen) {
+    TestDriver::drag(*screen.tableView, {0, -120});
+    ASSERT_TRUE(screen.twitterClient) << "the pull asks for newer statuses";
+    realTime.advance(VeltrinHDAppDelegate::kDoubleTapWindow + 0.1);
+    leaveToAWarning(screen);
+    ASSERT_TRUE(screen.twitterClient) << "the request outlives the view";
+  }
+  // The search tab, its picker closed, showing the results of `term`.
+  std::shared_ptr<SearchTabScreen> searchTabShowing(const std::string& term) {
+    auto search = std::dynamic_pointer_cast<SearchTabScreen>(openTab(kSearchTab));
+    if (!search) return nullptr;
+    for (const auto& popover : platform::ui::Popover::visiblePopovers()) popover->dismissPopoverAnimated(false);
+    EXPECT_TRUE(TestDriver::type(*search->searchBar, term));
+    search->searchButtonClicked(*search->searchBar);
+    EXPECT_TRUE(realTime.runUntil([&] { return !search->twitterClient; }, 30));
+    return search;
+  }
+  // The search tab with "demo" searched and saved.
+  std::shared_ptr<SearchTabScreen> searchTabWithASavedSearch() {
+    auto search = searchTabShowing("demo");
+    if (!search) return nullptr;
+    EXPECT_TRUE(TestDriver::tap(*search->saveButton));
+    EXPECT_TRUE(realTime.runUntil([&] { return !search->twitterClient; }, 30));
+    return search;
+  }
+  // The saved-searches picker its toolbar button opens.
+  std::shared_ptr<SavedSearchesView> openSavedSearches(SearchTabScreen& search) {
+    if (!TestDriver::tap(*search.bookmarkButton)) return nullptr;
+    auto popover = ControllerTestDriver::visiblePopover();
+    auto navigation =
+        popover ? std::dynamic_pointer_cast<platform::ui::NavigationController>(popover->contentViewController()) : nullptr;
+    return navigation ? std::dynamic_pointer_cast<SavedSearchesView>(navigation->topViewController()) : nullptr;
+  }
+  // The account's saved searches as the service holds them.
+  std::vector<std::string> savedAtTheService() {
+    auto holder = std::make_shared<int>(0);
+    std::vector<std::string> queries;
+    bool done = false;
+    auto client = TwitterClient::create(std::weak_ptr<void>(holder), [&](TwitterClient& c, TwitterClient::Result result) {
+      EXPECT_FALSE(c.hasError()) << c.errorDetail();
+      if (result && result->isArray())
+        for (const auto& entry : *result->asArray())
+          if (entry["query"].isString()) queries.push_back(*entry["query"].asString());
+      done = true;
+    });
+    client->getSavedSearches();
+    EXPECT_TRUE(realTime.runUntil([&] { return done; }, 30));
+    return queries;
+  }
+  // Landscape with the pane beside the list, where its side strip of buttons shows.
+  void turnToTheSplitLandscape() {
+    delegate->split = 1;
+    platform::ui::ControllerTestDriver::rotate(platform::ui::Device::LandscapeLeft);
+    ASSERT_EQ(delegate->getCurrentOrientation(), 1);
+  }
+  // Waits for the request in flight to answer: a request the screen starts after it is another.
+  template <typename Screen>
+  void waitForAnswer(Screen& screen) {
+    const auto request = screen.twitterClient;
+    ASSERT_TRUE(request);
+    ASSERT_TRUE(realTime.runUntil([&] { return screen.twitterClient != request; }, 30));
+  }
+  static bool paneButtonTap(TimeLineView& screen, int tag) {
+    auto* button = screen.stripButton(tag);
+    return button && TestDriver::tap(*button) == button;
   }
 };
 
@@ -129,7 +197,7 @@ TEST_F(MemoryWarningWiringTest, AHomeReplyLandingWhileTheViewIsAwayIsShownOnRetu
   const int before = rows(*home);
   postElsewhere("posted while the home tab was away");
 
-  ASSERT_NO_FATAL_FAILURE(pullHomeThenLeaveItToAWarning(*home));
+  ASSERT_NO_FATAL_FAILURE(pullThenLeaveItToAWarning(*home));
 
   ASSERT_TRUE(realTime.runUntil([&] { return !home->twitterClient; }, 30));
   EXPECT_FALSE(home->isViewLoaded());
@@ -150,7 +218,7 @@ TEST_F(MemoryWarningWiringTest, AHomeErrorLandingWhileTheViewIsAwayLeavesItUnloa
   auto home = tab(kHomeTab);
   ASSERT_TRUE(home && home->isViewLoaded());
   service.stop();
-  ASSERT_NO_FATAL_FAILURE(pullHomeThenLeaveItToAWarning(*home));
+  ASSERT_NO_FATAL_FAILURE(pullThenLeaveItToAWarning(*home));
 
   ASSERT_TRUE(realTime.runUntil([&] { return !home->twitterClient; }, 30));
   EXPECT_FALSE(home->isViewLoaded());
@@ -164,21 +232,9 @@ TEST_F(MemoryWarningWiringTest, AHomeErrorLandingWhileTheViewIsAwayLeavesItUnloa
 // and lists the change emptied; the picker opened again shows what the new account has.
 TEST_F(MemoryWarningWiringTest, ASavedSearchDeletionAnsweredAfterAWarningAndAnAccountChange) {
   launchAsDemo();
-  auto search = std::dynamic_pointer_cast<SearchTabScreen>(openTab(kSearchTab));
+  auto search = searchTabWithASavedSearch();
   ASSERT_TRUE(search);
-  for (const auto& popover : platform::ui::Popover::visiblePopovers()) popover->dismissPopoverAnimated(false);
-  ASSERT_TRUE(TestDriver::type(*search->searchBar, "demo"));
-  search->searchButtonClicked(*search->searchBar);
-  ASSERT_TRUE(realTime.runUntil([&] { return !search->twitterClient; }, 30));
-  ASSERT_TRUE(TestDriver::tap(*search->saveButton));
-  ASSERT_TRUE(realTime.runUntil([&] { return !search->twitterClient; }, 30));
-
-  ASSERT_TRUE(TestDriver::tap(*search->bookmarkButton));
-  auto popover = ControllerTestDriver::visiblePopover();
-  ASSERT_TRUE(popover);
-  auto navigation = std::dynamic_pointer_cast<platform::ui::NavigationController>(popover->contentViewController());
-  ASSERT_TRUE(navigation);
-  auto picker = std::dynamic_pointer_cast<SavedSearchesView>(navigation->topViewController());
+  auto picker = openSavedSearches(*search);
   ASSERT_TRUE(picker);
   ASSERT_TRUE(realTime.runUntil([&] { return !picker->twitterClient; }, 30));
   ASSERT_GT(picker->tableView->numberOfRowsInSection(0), 0);
@@ -194,6 +250,243 @@ TEST_F(MemoryWarningWiringTest, ASavedSearchDeletionAnsweredAfterAWarningAndAnAc
   ASSERT_TRUE(TestDriver::tap(*search->bookmarkButton));
   auto again = ControllerTestDriver::visiblePopover();
   ASSERT_TRUE(again);
+}
+
+// The favourites' first page asked by a pull and answered after the view went: the page is kept, the
+// view is not built again off screen (whose load would ask for the page a second time), and the tab shows
+// the page when it is tapped.
+TEST_F(MemoryWarningWiringTest, AFavouritesPageAnsweredWhileTheViewIsAwayAsksNoSecondTime) {
+  launchAsDemo();
+  auto favourites = openTab(5);
+  ASSERT_TRUE(favourites);
+  ASSERT_FALSE(delegate->favorites().empty());
+  settleNotices();
+  ASSERT_NO_FATAL_FAILURE(pullThenLeaveItToAWarning(*favourites));
+
+  ASSERT_NO_FATAL_FAILURE(waitForAnswer(*favourites));
+  EXPECT_FALSE(favourites->twitterClient) << "the page was asked for a second time";
+  EXPECT_FALSE(favourites->isViewLoaded()) << "the answer built the view out of the window";
+  EXPECT_FALSE(VeltrinHDAppDelegate::isNoticeShowing());
+  const auto kept = delegate->favorites();
+  ASSERT_FALSE(kept.empty());
+
+  openTab(5);
+  ASSERT_TRUE(favourites->tableView);
+  EXPECT_TRUE(onScreen(favourites->tableView));
+  EXPECT_GE(rows(*favourites), static_cast<int>(kept.size()));
+}
+
+// The pane's favourite, retweet and delete (the mentions' own deletion too), each answered after the
+// view went: the answer keeps what it changed (the mark, the status gone) and touches no view; the tab
+// tapped again shows it.
+TEST_F(MemoryWarningWiringTest, APaneActionAnsweredWhileTheViewIsAwayKeepsItsResultAndBuildsNoView) {
+  launchAsDemo();
+  const std::string me = service.demoAccounts().at(0).screenName;
+  // The mentions list holds one of the account's own statuses (not a retweet), the oldest the home list
+  // shows (the home case deletes the newest).
+  const auto& home = delegate->statuses();
+  auto oldestOwn = std::find_if(home.rbegin(), home.rend(), [&](const auto& s) { return s->screenname().text() == me && !s->isRT(); });
+  ASSERT_NE(oldestOwn, home.rend());
+  ASSERT_NE(rowBy(home, me), static_cast<int>(home.rend() - oldestOwn) - 1) << "the demo account has two statuses";
+  delegate->mentions().push_back(std::make_shared<MyStatus>(**oldestOwn));
+  ASSERT_NO_FATAL_FAILURE(turnToTheSplitLandscape());
+  auto gone = [](const TimelineList& list, const std::shared_ptr<MyStatus>& status) {
+    EXPECT_EQ(std::find(list.begin(), list.end(), status), list.end()) << "the deleted status stays";
+  };
+  struct Case {
+    const char* name;
+    int index;
+    bool own;           // the status is the account's own
+    int stripButton;    // the pane's button
+    const char* sheet;  // the sheet's button that sends the request, if the button opens a sheet
+    std::function<void(const std::shared_ptr<MyStatus>& status, int faveBefore)> kept;
+  };
+  const Case cases[] = {
+      {"favourite", kHomeTab, false, TimeLineView::kStripFaveTag, nullptr,
+       [](const std::shared_ptr<MyStatus>& status, int faveBefore) {
+         EXPECT_NE(status->isFave() != 0, faveBefore != 0) << "the mark was not kept";
+       }},
+      {"retweet", kHomeTab, false, 3, "Retweet", [](const std::shared_ptr<MyStatus>&, int) {}},
+      {"delete", kHomeTab, true, TimeLineView::kStripDeleteTag, "Delete",
+       [&](const std::shared_ptr<MyStatus>& status, int) { gone(delegate->statuses(), status); }},
+      {"mentions' delete", 1, true, TimeLineView::kStripDeleteTag, "Delete",
+       [&](const std::shared_ptr<MyStatus>& status, int) { gone(delegate->mentions(), status); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto screen = openTab(c.index);
+    ASSERT_TRUE(screen);
+    settleNotices();
+    const int row = rowBy(screen->shownList(), me, c.own);
+    ASSERT_GE(row, 0);
+    ASSERT_TRUE(TestDriver::selectRow(*screen->tableView, IndexPath::forRow(row, 0)));
+    const auto status = screen->activeStatus;
+    ASSERT_TRUE(status);
+    const int faveBefore = status->isFave();
+    ASSERT_TRUE(paneButtonTap(*screen, c.stripButton));
+    if (c.sheet) {
+      ASSERT_EQ(platform::ui::ActionSheet::visibleSheets().size(), 1u);
+      ASSERT_TRUE(platform::ui::ActionSheet::visibleSheets().front()->tapButton(c.sheet));
+    }
+    ASSERT_NO_FATAL_FAILURE(leaveToAWarning(*screen));
+    ASSERT_TRUE(screen->twitterClient) << "the request outlives the view";
+
+    ASSERT_NO_FATAL_FAILURE(waitForAnswer(*screen));
+    EXPECT_FALSE(screen->isViewLoaded()) << "the answer built the view out of the window";
+    EXPECT_FALSE(screen->twitterClient);
+    EXPECT_FALSE(VeltrinHDAppDelegate::isNoticeShowing());
+    c.kept(status, faveBefore);
+
+    openTab(c.index);
+    ASSERT_TRUE(screen->tableView);
+    EXPECT_TRUE(onScreen(screen->tableView));
+    EXPECT_EQ(rows(*screen), static_cast<int>(screen->shownList().size()));
+  }
+}
+
+// A refused favourite's error stays up two seconds; the view going before then takes the notice and its
+// timer with it, so the timer builds no view when its time comes.
+TEST_F(MemoryWarningWiringTest, AnAlertsTimerEndsWithTheView) {
+  launchAsDemo();
+  ASSERT_NO_FATAL_FAILURE(turnToTheSplitLandscape());
+  auto home = tab(kHomeTab);
+  ASSERT_TRUE(home);
+  ASSERT_TRUE(TestDriver::selectRow(*home->tableView, IndexPath::forRow(0, 0)));
+  service.stop();
+  ASSERT_TRUE(paneButtonTap(*home, TimeLineView::kStripFaveTag));
+  ASSERT_NO_FATAL_FAILURE(waitForAnswer(*home));
+  ASSERT_TRUE(home->alertTimer && home->alertTimer->isValid()) << "the refusal shows its error";
+
+  ASSERT_NO_FATAL_FAILURE(leaveToAWarning(*home));
+  realTime.advance(2.1);
+  EXPECT_FALSE(home->isViewLoaded()) << "the alert's timer built the view out of the window";
+}
+
+// A row tapped in portrait scrolls to the middle 0.45 s later; the view going before then ends that timer,
+// which would otherwise reach for the table that went with the view.
+TEST_F(MemoryWarningWiringTest, TheRowScrollTimerEndsWithTheView) {
+  launchAsDemo();
+  ASSERT_EQ(delegate->getCurrentOrientation(), 0);
+  struct Case {
+    const char* name;
+    int index;
+    std::function<void(TimeLineView&)> fill;  // puts rows in the tab's list
+  };
+  const Case cases[] = {
+      {"home", kHomeTab, [](TimeLineView&) {}},
+      {"favourites", 5, [](TimeLineView&) {}},
+      {"search", kSearchTab,
+       [&](TimeLineView&) { ASSERT_TRUE(searchTabShowing("coffee")); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto screen = openTab(c.index);
+    ASSERT_TRUE(screen);
+    ASSERT_NO_FATAL_FAILURE(c.fill(*screen));
+    settleNotices();
+    ASSERT_GT(rows(*screen), 0);
+    ASSERT_FALSE(screen->sliden);
+    ASSERT_TRUE(TestDriver::selectRow(*screen->tableView, IndexPath::forRow(0, 0)));
+    ASSERT_TRUE(screen->scrollTimer && screen->scrollTimer->isValid()) << "the tap scrolls its row to the middle";
+
+    ASSERT_NO_FATAL_FAILURE(leaveToAWarning(*screen));
+    ASSERT_FALSE(screen->scrollTimer && screen->scrollTimer->isValid()) << "the timer outlives the view";
+    realTime.advance(1);
+    EXPECT_FALSE(screen->isViewLoaded());
+  }
+}
+
+// A home refresh that asked for an overlap status runs on through an unload and a load: the load keeps
+// the refresh's gap state, so the answer puts the gap row below the new statuses.
+TEST_F(MemoryWarningWiringTest, AHomeRefreshRunningThroughAnUnloadKeepsItsGapRow) {
+  launchAsDemo();
+  auto home = tab(kHomeTab);
+  ASSERT_TRUE(home && home->isViewLoaded());
+  ASSERT_GE(delegate->statuses().size(), 2u);
+  // A page of two: three new statuses leave a hole between the newest two and the old top.
+  delegate->tweetsToLoad = 2;
+  for (const char* text : {"first of three", "second of three", "third of three"}) postElsewhere(text);
+
+  ASSERT_NO_FATAL_FAILURE(pullThenLeaveItToAWarning(*home));
+  ASSERT_TRUE(home->detectingGap) << "the refresh asks for an overlap status";
+  ASSERT_TRUE(ControllerTestDriver::selectTab(tabs(), kHomeTab));
+  ASSERT_TRUE(home->isViewLoaded());
+  ASSERT_TRUE(home->twitterClient) << "the refresh answered before the load";
+
+  ASSERT_TRUE(realTime.runUntil([&] { return !home->twitterClient; }, 30));
+  const auto& list = delegate->statuses();
+  ASSERT_GE(list.size(), 2u);
+  EXPECT_EQ(list[0]->tweetText().text(), "third of three");
+  EXPECT_TRUE(TimeLineView::isGap(*list[1])) << "the gap row was lost";
+  EXPECT_EQ(rows(*home), static_cast<int>(list.size()));
+}
+
+// The search tab's save and user lookup go on through an unload: the save reaches the service and the
+// saved searches, the lookup ends with its answer, and neither builds the view again nor shows anything
+// over the tab the person is on.
+TEST_F(MemoryWarningWiringTest, ASearchSaveOrLookupOutlivesAnUnload) {
+  launchAsDemo();
+  const std::string someone = service.demoAccounts().at(1).screenName;
+  struct Case {
+    const char* name;
+    const char* text;  // typed in the search bar before the button
+    std::function<platform::ui::BarButtonItem&(SearchTabScreen&)> button;
+    std::function<void()> kept;
+  };
+  const Case cases[] = {
+      {"save", "demo", [](SearchTabScreen& s) -> platform::ui::BarButtonItem& { return *s.saveButton; },
+       [&] {
+         const auto saved = savedAtTheService();
+         EXPECT_NE(std::find(saved.begin(), saved.end(), "demo"), saved.end()) << "the save was lost";
+       }},
+      {"lookup", someone.c_str(), [](SearchTabScreen& s) -> platform::ui::BarButtonItem& { return *s.findUserButton; },
+       [] { EXPECT_TRUE(platform::ui::AlertView::visibleAlerts().empty()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto search = searchTabShowing(c.text);
+    ASSERT_TRUE(search);
+    settleNotices();
+    ASSERT_TRUE(TestDriver::tap(c.button(*search)));
+    ASSERT_NO_FATAL_FAILURE(leaveToAWarning(*search));
+    ASSERT_TRUE(search->twitterClient) << "the request outlives the view";
+
+    ASSERT_NO_FATAL_FAILURE(waitForAnswer(*search));
+    EXPECT_FALSE(search->isViewLoaded()) << "the answer built the view out of the window";
+    EXPECT_FALSE(VeltrinHDAppDelegate::isNoticeShowing());
+    EXPECT_FALSE(search->modalViewController()) << "a profile opened over a tab that is not shown";
+    c.kept();
+  }
+}
+
+// The saved-searches picker asks for the list, its popover closes and its view goes (the navigation's at
+// the first warning, the picker's, then in no superview, at the next): the answer fills the lists without
+// building the picker's view again off screen, and the picker opened again shows them with no request.
+TEST_F(MemoryWarningWiringTest, TheSavedSearchesAnsweredAfterThePickersViewWentBuildNoView) {
+  launchAsDemo();
+  auto search = searchTabWithASavedSearch();
+  ASSERT_TRUE(search);
+  settleNotices();
+  auto picker = openSavedSearches(*search);
+  ASSERT_TRUE(picker);
+  ASSERT_TRUE(picker->twitterClient) << "the picker asks for the whole list once";
+  ASSERT_TRUE(ControllerTestDriver::dismissPopoverByTappingOutside());
+  ControllerTestDriver::sendMemoryWarning();
+  ControllerTestDriver::sendMemoryWarning();
+  ASSERT_FALSE(picker->isViewLoaded()) << "a picker in no window keeps its view";
+  ASSERT_TRUE(picker->twitterClient);
+
+  ASSERT_NO_FATAL_FAILURE(waitForAnswer(*picker));
+  EXPECT_FALSE(picker->isViewLoaded()) << "the answer built the view out of the window";
+  EXPECT_FALSE(picker->twitterClient);
+  EXPECT_FALSE(VeltrinHDAppDelegate::isNoticeShowing());
+  const auto& saved = delegate->savedSearches();
+  ASSERT_NE(std::find(saved.begin(), saved.end(), "demo"), saved.end()) << "the answer filled no list";
+
+  auto shown = openSavedSearches(*search);
+  ASSERT_TRUE(shown);
+  EXPECT_FALSE(shown->twitterClient) << "the lists were asked for again";
+  EXPECT_EQ(shown->tableView->numberOfRowsInSection(0), static_cast<int>(saved.size()));
 }
 
 }  // namespace
