@@ -304,9 +304,9 @@ void ConversationViewController::screenWentAway() {
 
 void ConversationViewController::showNotice(const std::string& text, double seconds) {
   if (seconds <= 0)
-    notice_.show(*view(), text);
+    notice_.show(*this, text);
   else
-    notice_.showFor(view(), text, seconds);
+    notice_.showFor(*this, text, seconds);
 }
 
 void ConversationViewController::closeNotice() {

@@ -423,7 +423,7 @@ void MessagesViewController::dropDeletedEntries(const std::string& party) {
 }
 
 void MessagesViewController::showNotice(const std::string& text, double seconds) {
-  if (isViewLoaded()) notice_.showFor(view(), text, seconds);
+  notice_.showFor(*this, text, seconds);
 }
 
 int MessagesViewController::numberOfRows(TableView&, int) {

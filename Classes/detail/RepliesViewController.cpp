@@ -175,7 +175,7 @@ void RepliesViewController::timelineDidReceive(TwitterClient& client, TwitterCli
   showReplyButton();
   if (client.hasError()) {
     int status = client.statusCode();
-    notice_.showFor(view(), status == 403 || status == 400 ? client.errorDetail() : kLoadingError, 1.0);
+    notice_.showFor(*this, status == 403 || status == 400 ? client.errorDetail() : kLoadingError, 1.0);
     return;
   }
   if (!result || !result->isDictionary()) return;

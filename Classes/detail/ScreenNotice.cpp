@@ -3,6 +3,7 @@
 #include "Classes/detail/DetailAppServices.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
 
 namespace veltrin {
 
@@ -32,6 +33,14 @@ bool ScreenNotice::showFor(const std::shared_ptr<platform::ui::View>& host, cons
         if (view && services) services->hideNotice(*view);
       });
   return true;
+}
+
+bool ScreenNotice::show(platform::ui::ViewController& screen, const std::string& text) {
+  return screen.isViewLoaded() && show(*screen.view(), text);
+}
+
+bool ScreenNotice::showFor(platform::ui::ViewController& screen, const std::string& text, double seconds) {
+  return screen.isViewLoaded() && showFor(screen.view(), text, seconds);
 }
 
 void ScreenNotice::close(platform::ui::View& host) {

@@ -7,6 +7,7 @@
 
 namespace platform::ui {
 class View;
+class ViewController;
 }
 
 namespace veltrin {
@@ -17,6 +18,10 @@ class ScreenNotice {
   bool show(platform::ui::View& host, const std::string& text);
   // A result: `text` over `host`, closed after `seconds` unless closed or replaced first.
   bool showFor(const std::shared_ptr<platform::ui::View>& host, const std::string& text, double seconds);
+  // The same over `screen`'s view while it is loaded. A view a memory warning took is out of the window:
+  // nobody would see the notice there, and building the view again for it would hold the one panel.
+  bool show(platform::ui::ViewController& screen, const std::string& text);
+  bool showFor(platform::ui::ViewController& screen, const std::string& text, double seconds);
   // Takes down this screen's notice when one is up.
   void close(platform::ui::View& host);
   bool isUp() const { return state_->up; }

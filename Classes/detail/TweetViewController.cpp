@@ -225,7 +225,13 @@ void TweetViewController::viewWillAppear(bool) {
   webView()->setDelegate(self);
   if (status_ && notAlreadyLoaded_) {
     fillHeader(status_->name().text(), status_->screenname().text(), status_->pImageURL().text());
-    loadPage(pageOf(*status_), bundleBaseURL());
+    if (keptPage_) {
+      auto [html, base] = std::move(*keptPage_);
+      keptPage_.reset();
+      loadPage(html, base);
+    } else {
+      loadPage(pageOf(*status_), bundleBaseURL());
+    }
     notAlreadyLoaded_ = false;
   } else if (searchItem_) {
     fillHeader(searchItem_->screenname(), searchItem_->screenname(), searchItem_->pImageURL());
@@ -270,6 +276,10 @@ void TweetViewController::didReceiveMemoryWarning() {
 }
 
 void TweetViewController::loadPage(const std::string& html, const std::optional<platform::foundation::URL>& base) {
+  if (!isViewLoaded()) {
+    keptPage_.emplace(html, base);
+    return;
+  }
   pageAddress_ = base ? base->absoluteString() : "about:blank";
   webView()->loadHTMLString(html, base);
 }
@@ -293,6 +303,8 @@ void TweetViewController::tweetLoaded(TwitterClient& client, TwitterClient::Resu
 void TweetViewController::updateView() {
   if (!status_) return;
   isDM_ = false;
+  // The view's next load shows the status.
+  if (!isViewLoaded()) return;
   buildToolbar();
   view()->viewWithTagAs<platform::ui::Label>(kNameTag)->setText(status_->name().text());
   webView()->setDelegate(std::static_pointer_cast<TweetViewController>(shared_from_this()));
@@ -332,6 +344,7 @@ void TweetViewController::buildToolbar() {
 }
 
 void TweetViewController::showStar(bool filled) {
+  if (!isViewLoaded()) return;
   auto bar = toolbar();
   if (isDM_ || bar->items().size() <= kFaveItem) return;
   bar->items()[kFaveItem]->setImage(BundleImages::named(filled ? "28-star.png" : "28-star2.png"));
@@ -409,10 +422,10 @@ void TweetViewController::navigationControllerWillShowViewController(platform::u
 
 void TweetViewController::showAlert(const std::string& text) { showNoticeFor(text, 2.0); }
 
-void TweetViewController::showNotice(const std::string& text) { notice_.show(*view(), text); }
+void TweetViewController::showNotice(const std::string& text) { notice_.show(*this, text); }
 
 void TweetViewController::showNoticeFor(const std::string& text, double seconds) {
-  notice_.showFor(view(), text, seconds);
+  notice_.showFor(*this, text, seconds);
 }
 
 std::string TweetViewController::parseWebContent(const std::string& text, const std::string& source,

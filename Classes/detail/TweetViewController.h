@@ -2,7 +2,9 @@
 // One tweet on a screen of its own: the author's header, the tweet's page and a toolbar of actions. It
 // shows a status, a direct message made into a status, or a search result whose full status it fetches.
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Classes/api/TwitterClient.h"
@@ -179,6 +181,8 @@ class TweetViewController : public platform::ui::ViewController,
   ScreenNotice notice_;
   // The address of the page's own load, the one load the view may make.
   std::string pageAddress_;
+  // A page made while the view was away, shown when the view loads again.
+  std::optional<std::pair<std::string, std::optional<platform::foundation::URL>>> keptPage_;
   std::shared_ptr<TwitterClient> twitterClient_;
   // Sheets: which one is on screen decides what a button means.
   bool isReply_ = false, isRT_ = false, isInstaPaper_ = false;

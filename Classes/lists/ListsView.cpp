@@ -19,10 +19,14 @@ std::shared_ptr<ListsView> ListsView::create() {
 }
 
 void ListsView::viewDidLoad() {
+  // The template starts from an empty list; statuses a reply brought while the view was away stay.
+  TimelineList kept;
+  kept.swap(filteredList);
   // Nothing is fetched when the view loads: a list is picked first.
   loadingView_ = true;
   TimeLineView::viewDidLoad();
   loadingView_ = false;
+  filteredList = std::move(kept);
   replaceFooterWithLoadMoreRow();
   tweetsToLoad = kRefreshCount;
   topView->setHidden(true);
@@ -42,6 +46,17 @@ void ListsView::viewDidLoad() {
   topToolBar->setItems({bookmarkButton,
                         platform::ui::BarButtonItem::withSystemItem(platform::ui::BarButtonItem::SystemItem::FlexibleSpace),
                         newTweetButton});
+  showKeptList();
+}
+
+void ListsView::showKeptList() {
+  if (filteredList.empty()) return;
+  tableView->setSeparatorColor(app().CellSep());
+  tableView->reloadData();
+  topView->setHidden(false);
+  activeTweetIndex = 0;
+  activeStatus = filteredList.front();
+  showTweet(activeStatus, false);
 }
 
 void ListsView::viewWillAppear(bool) {
@@ -72,7 +87,14 @@ void ListsView::showActiveP() {
     showMyProfile(app().activeAccountRecord());
     return;
   }
-  presentFormSheet(app().makeProfileNamed(activeStatus->screenname().text()));
+  showProfile(activeStatus->screenname().text());
+}
+
+void ListsView::showProfile(const std::string& screenName) { presentFormSheet(app().makeProfileNamed(screenName)); }
+
+void ListsView::scrollTableToTop() {
+  if (actionSheet && actionSheet->isVisible()) actionSheet->dismissWithClickedButtonIndex(-1, true);
+  TimeLineView::scrollTableToTop();
 }
 
 std::optional<std::string> ListsView::mailBoxName(const MyStatus& status, bool fromRow) const {
@@ -84,6 +106,7 @@ void ListsView::changeAccounts() {
   cancelConnection();
   filteredList.clear();
   activeStatus.reset();
+  if (!isViewLoaded()) return;
   topView->setHidden(true);
   tableView->reloadData();
   if (app().getCurrentOrientation() == 0) hideTopView();
@@ -140,8 +163,7 @@ void ListsView::doRefresh() {
   if (twitterClient) return;
   if (!theListItem) {
     // No list chosen: a pull ends at once.
-    platform::ui::View::animate(0.2, [this] { tableView->setContentInset({}); });
-    restHeader();
+    closeHeader();
     return;
   }
   putUpNotice("Loading...");
@@ -153,7 +175,13 @@ void ListsView::doRefresh() {
 
 void ListsView::timelineDidReceive(TwitterClient& client, TwitterClient::Result result) {
   twitterClient.reset();
-  app().hideNotification(*view());
+  // A view a memory warning took went with its notice; building it again off screen would hold the panel.
+  if (isViewLoaded()) app().hideNotification(*view());
+  // A list fetched for the account before a change belongs to none shown now.
+  if (!sameAccount(requestAccount_)) {
+    closeHeader();
+    return;
+  }
   bool isList = false;
   auto entries = statusesOf(result, &isList);
   entries.erase(std::remove(entries.begin(), entries.end(), nullptr), entries.end());
@@ -161,7 +189,7 @@ void ListsView::timelineDidReceive(TwitterClient& client, TwitterClient::Result 
     pageFailed(client);
   } else if (!entries.empty()) {
     const int n = static_cast<int>(entries.size());
-    if (filteredList.empty()) tableView->setSeparatorColor(app().CellSep());
+    const bool wasEmpty = filteredList.empty();
     for (auto& status : entries) {
       status->setToRead(true);
       status->setR_c(1);
@@ -169,11 +197,14 @@ void ListsView::timelineDidReceive(TwitterClient& client, TwitterClient::Result 
     const bool replaces = n >= tweetsToLoad;
     if (replaces) filteredList.clear();
     filteredList.insert(filteredList.begin(), entries.begin(), entries.end());
-    tableView->reloadData();
     activeTweetIndex = replaces ? 0 : activeTweetIndex + n;
+    restHeader();
+    // Away from the window the statuses wait for the view's next load.
+    if (!tableView) return;
+    if (wasEmpty) tableView->setSeparatorColor(app().CellSep());
+    tableView->reloadData();
     tableView->setContentOffset({0, 0}, false);
     tableView->setContentInset({});
-    restHeader();
     topView->setHidden(false);
     if (!activeStatus) {
       activeStatus = filteredList.front();
@@ -181,12 +212,27 @@ void ListsView::timelineDidReceive(TwitterClient& client, TwitterClient::Result 
     }
     return;
   }
-  platform::ui::View::animate(0.2, [this] { tableView->setContentInset({}); });
-  restHeader();
+  closeHeader();
 }
 
 void ListsView::restHeader() {
   _reloading = false;
+  if (PullRefreshNoTimeView) PullRefreshNoTimeView->setState(PullHeaderNormal);
+}
+
+void ListsView::closeHeader() {
+  restHeader();
+  if (!tableView) return;
+  auto table = tableView;
+  platform::ui::View::animate(0.2, [table] {
+    table->setContentInset({});
+    // Rows that came to rest below the open header go back up with it; a finger still on them keeps them.
+    if (!table->isDragging() && table->contentOffset().y < 0) table->setContentOffset({0, 0}, false);
+  });
+}
+
+void ListsView::dataSourceDidFinishLoadingNewData() {
+  TimeLineView::dataSourceDidFinishLoadingNewData();
   if (PullRefreshNoTimeView) PullRefreshNoTimeView->setState(PullHeaderNormal);
 }
 
@@ -219,6 +265,7 @@ void ListsView::getOlderTweets() {
 void ListsView::olderTweetsDidReceive(TwitterClient& client, TwitterClient::Result result) {
   twitterClient.reset();
   if (loadingmore) loadingmore->stopAnimating();
+  if (!sameAccount(requestAccount_)) return;
   if (client.hasError()) {
     pageFailed(client);
     return;

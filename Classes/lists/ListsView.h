@@ -3,6 +3,7 @@
 // memory, every status read, no gaps, no badge and no saved position; a Load More row pages older
 // statuses and a pull asks for newer ones.
 #include <memory>
+#include <string>
 
 #include "Classes/lists/ListsAppServices.h"
 #include "Classes/lists/MyLists.h"
@@ -29,6 +30,13 @@ class ListsView : public LoadMoreTimelineView, public MyListsDelegate {
   void newTweet() override;
   // The author's profile by screen name, or the user's own.
   void showActiveP() override;
+  using TimeLineView::showProfile;
+  // The profile of `screenName` in a form sheet.
+  void showProfile(const std::string& screenName);
+  // A visible sheet goes first.
+  void scrollTableToTop() override;
+  // Ends a pull: the plain header rests and the table's inset closes slowly.
+  void dataSourceDidFinishLoadingNewData() override;
   // No search filter, no drafts, no delete action, no mark-all.
   Controls controls() const override { return {false, false, false, false}; }
   // Opens the picker when no list is shown.
@@ -65,6 +73,7 @@ class ListsView : public LoadMoreTimelineView, public MyListsDelegate {
   TimelineList& timelineList() override { return filteredList; }
   bool keepsGaps() const override { return false; }
   bool usesRefreshHeader() const override { return false; }
+  bool rowsShowRetweeterAvatar() const override { return false; }
   void loadNewest() override;
   // List statuses live in memory only.
   void storeFavourite(std::uint64_t, int) override {}
@@ -79,6 +88,10 @@ class ListsView : public LoadMoreTimelineView, public MyListsDelegate {
 
   // Back to the resting look after a refresh ended or was refused.
   void restHeader();
+  // Closes a header the table holds open: its inset, and rows pulled down past their top.
+  void closeHeader();
+  // A view built again shows the statuses a reply brought while it was away.
+  void showKeptList();
 
   bool loadingView_ = false;
 };

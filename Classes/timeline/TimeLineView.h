@@ -275,7 +275,7 @@ class TimeLineView : public platform::ui::ViewController,
   void scrollViewDidEndDragging(platform::ui::ScrollView&, bool willDecelerate) override;
   void scrollViewDidEndDecelerating(platform::ui::ScrollView&) override;
   void scrollViewDidEndScrollingAnimation(platform::ui::ScrollView&) override;
-  void dataSourceDidFinishLoadingNewData();
+  virtual void dataSourceDidFinishLoadingNewData();
   void startIconDownload(const std::shared_ptr<MyStatus>& status, const IndexPath& indexPath);
   void loadImagesForOnscreenRows();
   void appImageDidLoad(const IndexPath& indexPath) override;
@@ -352,6 +352,8 @@ class TimeLineView : public platform::ui::ViewController,
   virtual void stampRefreshHeader();
   // Whether the pull header is this screen's own, with the last-refresh line (the lists tab builds another).
   virtual bool usesRefreshHeader() const { return true; }
+  // Whether rows take the retweeter's avatar from the cache and visible rows fetch a missing one.
+  virtual bool rowsShowRetweeterAvatar() const { return true; }
   // Whether the timeline keeps gap rows (the user and list timelines do not).
   virtual bool keepsGaps() const { return true; }
   // Whether rows are read and unread here: a status shown in the pane is then marked read and counted.

@@ -84,7 +84,7 @@ std::shared_ptr<platform::ui::TableViewCell> TimeLineView::cellForRow(TableView&
   cell->imvRT()->setImage(platform::graphics::Image());
   // Only a retweet's row has room below its avatar for the retweeter's.
   cell->imvRT()->setHidden(!status->isRT());
-  if (status->isRT()) {
+  if (status->isRT() && rowsShowRetweeterAvatar()) {
     if (auto found = images.find(status->rtImageUrl().text()); found != images.end())
       cell->imvRT()->setImage(*found->second);
     else if (resting)

@@ -98,7 +98,9 @@ void TimeLineView::loadImagesForOnscreenRows() {
     if (path.row < 0 || path.row >= static_cast<int>(list.size())) continue;
     auto status = list[static_cast<std::size_t>(path.row)];
     if (isGap(*status)) continue;
-    if (!images.count(status->pImageURL().text()) || (status->isRT() && !images.count(status->rtImageUrl().text())))
+    const bool retweeterMissing =
+        rowsShowRetweeterAvatar() && status->isRT() && !images.count(status->rtImageUrl().text());
+    if (!images.count(status->pImageURL().text()) || retweeterMissing)
       startIconDownload(status, path);
   }
 }

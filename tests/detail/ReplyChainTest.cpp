@@ -22,6 +22,9 @@
 #include "platform/ui/Window.h"
 #include "support/VirtualClock.h"
 #include "support/controls/ControlFinder.h"
+#include "support/controls/ScreenWindow.h"
+#include "platform/ui/ControllerTestDriver.h"
+#include "platform/ui/TestDriver.h"
 
 namespace veltrin {
 namespace {
@@ -151,6 +154,39 @@ TEST_F(ReplyChainTest, AFailureEndsTheChainWithItsNotice) {
   EXPECT_EQ(shell_.notices, std::vector<std::string>{RepliesViewController::kLoadingError});
   clock_.advance(1.0);
   EXPECT_FALSE(shell_.noticeUp);
+}
+
+// A chain pushed from a status page, its first row opened on top before the walk starts, and a memory
+// warning: the walk's failure lands with the chain's view away, so it builds no view and shows no notice;
+// back on the chain, its rows show.
+TEST_F(ReplyChainTest, AFailureLandingUnderAPushedDetailBuildsNoView) {
+  std::uint64_t first = post("chain start", 0);
+  std::uint64_t second = post("@" + shell_.username + " second", first);
+  Value opened = call([&](TwitterClient& c) { c.getMessage(second); });
+  call([&](TwitterClient& c) { c.destroy(first, false); });
+
+  auto mini = std::make_shared<RepliesViewControllerMini>(std::make_shared<MyStatus>(opened), tab_);
+  auto navigation = std::make_shared<platform::ui::NavigationController>(mini);
+  testing::ScreenWindow shown(navigation);
+  ASSERT_TRUE(mini->isViewLoaded());
+  ASSERT_TRUE(platform::ui::TestDriver::selectRow(*mini->tableView(), platform::ui::IndexPath::forRow(0, 0)));
+  ASSERT_NE(navigation->topViewController(), mini) << "the row's detail is pushed";
+  platform::ui::TestDriver::memoryWarning();
+  ASSERT_FALSE(mini->isViewLoaded());
+
+  clock_.advance(RepliesViewController::kStartDelay);
+  ASSERT_TRUE(clock_.runUntil([&] {
+    auto item = mini->navigationItem()->rightBarButtonItem();
+    return !mini->isBusy() && item && item->tag() == RepliesViewController::kReplyItemTag;
+  }, 30)) << "the walk ends with the Reply button";
+  EXPECT_FALSE(mini->isViewLoaded()) << "the failure built the view out of the window";
+  EXPECT_TRUE(shell_.notices.empty());
+  EXPECT_FALSE(shell_.noticeUp);
+
+  ASSERT_TRUE(platform::ui::ControllerTestDriver::tapBackButton(*navigation));
+  ASSERT_TRUE(mini->isViewLoaded());
+  EXPECT_EQ(mini->tableView()->numberOfRowsInSection(0), 1);
+  EXPECT_TRUE(shell_.notices.empty());
 }
 
 TEST_F(ReplyChainTest, CyclesAndEndlessChainsEnd) {

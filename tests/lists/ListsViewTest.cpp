@@ -207,6 +207,24 @@ TEST_F(ListsViewTest, ItsToolbarIsTheListsButtonAndANewTweetWithoutFilterDraftsO
   EXPECT_EQ(shell.opened.back(), "composer");
 }
 
+// Nothing on this tab's bars scrolls to the top, so the operation is asked for directly: a sheet that
+// shows goes first, then the list shows its first row.
+TEST_F(ListsViewTest, ScrollingToTheTopClosesAVisibleSheetFirst) {
+  shell.theme = 1;
+  screen->viewWillAppear(false);
+  pick(listJSON(idsDown(500, 30)));
+  putOnScreen(*screen);
+  ASSERT_TRUE(platform::ui::TestDriver::selectRow(*screen->tableView, IndexPath::forRow(0, 0)));
+  clock.advance(1);
+  ASSERT_TRUE(ControlFinder::byImage(*window, "retweeticon2.png").tap());
+  ASSERT_TRUE(screen->actionSheet && screen->actionSheet->isVisible());
+  screen->tableView->setContentOffset({0, 600}, false);
+
+  screen->scrollTableToTop();
+  EXPECT_FALSE(screen->actionSheet->isVisible());
+  EXPECT_DOUBLE_EQ(screen->tableView->contentOffset().y, 0);
+}
+
 TEST_F(ListsViewTest, ProfileMailAndFavouritesFollowTheTabsOwnRules) {
   shell.orientation = 1;
   pick(listJSON({30, 20}));
