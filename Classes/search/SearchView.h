@@ -120,7 +120,7 @@ class SearchView : public TimeLineView,
   void scrollViewDidEndDragging(platform::ui::ScrollView&, bool willDecelerate) override;
   void scrollViewDidEndDecelerating(platform::ui::ScrollView&) override;
   void scrollViewDidEndScrollingAnimation(platform::ui::ScrollView&) override {}
-  void dataSourceDidFinishLoadingNewData();
+  void dataSourceDidFinishLoadingNewData() override;
   void startIconDownload(const std::shared_ptr<SearchItem>& item, const IndexPath& indexPath);
   void loadImagesForOnscreenRows();
   void appImageDidLoad(const IndexPath& indexPath) override;

@@ -76,17 +76,10 @@ TEST_F(PaneEndToEndTest, TheProgramStartedAgainOnMentionsLoadsThePanesPageByItse
   auto first = startChild("mentions-kept", settings);
   EXPECT_EQ(expectLine(*first, "kept "), "mentions");
   expectCleanExit(*first);
-  const auto& demo = service_.demoAccounts().at(0);
   ChildProcess program;
   std::string error;
   ASSERT_TRUE(program.startProgram(std::string(std::getenv("VELTRIN_BUILD_DIR")) + "/app/veltrin", {"--report-pages"},
-                                   {{"VELTRIN_HOME", childHome_.path()},
-                                    {"VELTRIN_SERVICE_HOST", service_.host()},
-                                    {"VELTRIN_SERVICE_TLS_HOST", service_.tlsHost()},
-                                    {"VELTRIN_SERVICE_CA", service_.caPath()},
-                                    {"VELTRIN_DEMO_SCREEN_NAME", demo.screenName},
-                                    {"VELTRIN_DEMO_PASSWORD", demo.password}},
-                                   &error))
+                                   programEnvironment(), &error))
       << error;
   expectLine(program, "web module opened", 120);
   std::string shown;

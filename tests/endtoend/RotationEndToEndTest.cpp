@@ -146,7 +146,6 @@ TEST_F(RotationEndToEndTest, EveryTabTurnsWithTheDeviceUnlessTheSettingHoldsItUp
 // Without a display nor --portrait the program draws its screen in landscape, the way the device lies.
 TEST_F(RotationEndToEndTest, AScreenshotIsLandscapeUnlessPortraitIsAsked) {
   ASSERT_EQ(firstRun(20, "tweetsToLoad=20,refreshMode=5").size(), 20u);
-  const auto& demo = service_.demoAccounts().at(0);
   for (bool portrait : {false, true}) {
     SCOPED_TRACE(portrait ? "--portrait" : "default");
     std::string path = childHome_.path() + "/screen.png";
@@ -155,13 +154,7 @@ TEST_F(RotationEndToEndTest, AScreenshotIsLandscapeUnlessPortraitIsAsked) {
     ChildProcess program;
     std::string error;
     ASSERT_TRUE(program.startProgram(std::string(std::getenv("VELTRIN_BUILD_DIR")) + "/app/veltrin", arguments,
-                                     {{"VELTRIN_HOME", childHome_.path()},
-                                      {"VELTRIN_SERVICE_HOST", service_.host()},
-                                      {"VELTRIN_SERVICE_TLS_HOST", service_.tlsHost()},
-                                      {"VELTRIN_SERVICE_CA", service_.caPath()},
-                                      {"VELTRIN_DEMO_SCREEN_NAME", demo.screenName},
-                                      {"VELTRIN_DEMO_PASSWORD", demo.password}},
-                                     &error))
+                                     programEnvironment(), &error))
         << error;
     EXPECT_EQ(program.wait(), 0) << program.transcript();
     // The picture's size from its header: width and height, big-endian, at bytes 16 and 20.
