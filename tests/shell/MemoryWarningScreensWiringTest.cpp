@@ -9,6 +9,7 @@
 #include "Classes/detail/TweetViewController.h"
 #include "Classes/shell/AccountsViewController.h"
 #include "Classes/shell/MessagesTabScreen.h"
+#include "FetchedMessagesTab.h"
 #include "StandInLists.h"
 #include "platform/net/NetworkActivity.h"
 #include "platform/ui/MailComposeViewController.h"
@@ -38,13 +39,7 @@ class MemoryWarningScreensWiringTest : public StandInListsTest {
   // The Messages tab with the account's messages fetched and the notices of the fetch run out.
   std::shared_ptr<MessagesTabScreen> messagesTab() {
     tapTab(kMessagesTab);
-    auto messages = tabScreen<MessagesTabScreen>();
-    if (!messages) return nullptr;
-    messages->refreshContent();
-    if (!realTime.runUntil([&] { return !messages->isBusy() && messages->tableView()->numberOfRowsInSection(0) > 0; }, 30))
-      return nullptr;
-    realTime.advance(5);
-    return messages;
+    return fetchedMessagesTab(tabScreen<MessagesTabScreen>(), realTime);
   }
   // Signs in and opens the Messages tab's first conversation from its row.
   std::shared_ptr<ConversationViewController> openFirstConversation() {

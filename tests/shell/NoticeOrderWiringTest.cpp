@@ -13,6 +13,7 @@
 #include "Classes/detail/TweetViewController.h"
 #include "Classes/shell/FontSizeViewController.h"
 #include "Classes/shell/MessagesTabScreen.h"
+#include "FetchedMessagesTab.h"
 #include "Classes/shell/SettingsViewController.h"
 #include "DemoShellTest.h"
 #include "platform/display/ViewRenderer.h"
@@ -61,13 +62,7 @@ class NoticeOrderWiringTest : public DemoShellTest {
   }
   // The Messages tab with the account's messages fetched and the notices of the fetch run out.
   std::shared_ptr<MessagesTabScreen> messagesTab() {
-    auto messages = selectTab<MessagesTabScreen>();
-    if (!messages) return nullptr;
-    messages->refreshContent();
-    if (!realTime.runUntil([&] { return !messages->isBusy() && messages->tableView()->numberOfRowsInSection(0) > 0; }, 30))
-      return nullptr;
-    realTime.advance(5);
-    return messages;
+    return fetchedMessagesTab(selectTab<MessagesTabScreen>(), realTime);
   }
   // The first row whose conversation holds at least two messages; -1 when none does.
   static int rowWithSeveralMessages(MessagesViewController& messages) {
