@@ -258,8 +258,14 @@ void ProfileScreen::getProfileImage() {
 }
 
 void ProfileScreen::showWebsite() {
-  if (!thisUser_) return;
-  presentModalViewController(WebViewController::createWithURLString(thisUser_->website().text()), true);
+  if (thisUser_) openBrowser(thisUser_->website().text());
+}
+
+void ProfileScreen::openBrowser(const std::string& address) {
+  // The browser loads the address it was given when it first comes on screen.
+  auto browser = std::make_shared<WebViewController>();
+  browser->setUrl(address);
+  presentModalViewController(browser, true);
 }
 
 void ProfileScreen::showLocation() {
@@ -316,7 +322,7 @@ void ProfileScreen::dismissError() { dismissAlert(); }
 void ProfileScreen::emailPhoto(const Image& image) {
   // A desktop without a mail sender gets the failure notice instead of an empty sheet.
   if (!MailComposeViewController::canSendMail()) {
-    mailComposeControllerDidFinishWithResult(*std::make_shared<MailComposeViewController>(), 3, std::nullopt);
+    mailFailed();
     return;
   }
   auto mail = std::make_shared<MailComposeViewController>();
@@ -334,12 +340,16 @@ void ProfileScreen::emailPhoto(const Image& image) {
 
 void ProfileScreen::mailComposeControllerDidFinishWithResult(MailComposeViewController&, int result,
                                                              const std::optional<platform::foundation::Error>&) {
-  if (result == 3) notice_.show(*this, "Error Sending!", kMailNoticeSeconds);
+  // The sheet goes first: the notice is for the screen that shows once it has gone.
   if (mailSheet_) {
     dismissModalViewControllerAnimated(true);
     mailSheet_.reset();
   }
+  if (result == MailComposeViewController::Failed) mailFailed();
 }
+
+// The mail starts from the avatar viewer pushed over the profile, so that is where its failure is told.
+void ProfileScreen::mailFailed() { notice_.showOverVisible(*this, "Error Sending!", kMailNoticeSeconds); }
 
 void ProfileScreen::learnUserID(const TwitterClient::Result& obj) {
   if (!thisUser_ || thisUser_->idValue() > 0 || !obj) return;

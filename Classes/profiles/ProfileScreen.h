@@ -121,6 +121,8 @@ class ProfileScreen : public platform::ui::ViewController,
   // Whether an avatar taken from the image cache is revealed with a transition.
   virtual bool revealsCachedAvatar() const { return true; }
   void pushScreen(const std::shared_ptr<platform::ui::ViewController>& screen);
+  // The in-app browser on `address`, presented over the screen.
+  void openBrowser(const std::string& address);
   // A users/show reply, before it becomes thisUser.
   virtual void userReplyArrived(const platform::foundation::Value& /*reply*/) {}
   // After a users/show reply became thisUser.
@@ -161,6 +163,9 @@ class ProfileScreen : public platform::ui::ViewController,
   std::string theUserName_;
 
  private:
+  // "Error Sending!" over the screen on top, for 1.0 s.
+  void mailFailed();
+
   std::shared_ptr<platform::foundation::Timer> generalTimer_;
   ProfileNotice notice_;
   std::shared_ptr<platform::ui::ViewController> mailSheet_;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "Classes/services/WebViewController.h"
 #include "Classes/views/BundleImages.h"
 #include "ProfileAppServices.h"
 #include "ProfileUserReply.h"
@@ -143,11 +142,7 @@ void ProfileTableScreen::linksSheetClicked(ActionSheet& sheet, int buttonIndex) 
     Pasteboard::generalPasteboard().setString(thisUser_->bio().text());
     return;
   }
-  if (static_cast<std::size_t>(buttonIndex) <= links_.size()) openWebPage(links_[static_cast<std::size_t>(buttonIndex) - 1]);
-}
-
-void ProfileTableScreen::openWebPage(const std::string& url) {
-  presentModalViewController(WebViewController::createWithURLString(url), true);
+  if (static_cast<std::size_t>(buttonIndex) <= links_.size()) openBrowser(links_[static_cast<std::size_t>(buttonIndex) - 1]);
 }
 
 // --- Head sections
@@ -204,7 +199,7 @@ void ProfileTableScreen::openLocationOrWeb(int row) {
   if (rowIsLocation(row)) {
     showLocation();
   } else if (isPresentText(thisUser_->website())) {
-    openWebPage(thisUser_->website().text());
+    openBrowser(thisUser_->website().text());
   }
 }
 

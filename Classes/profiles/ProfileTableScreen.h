@@ -101,7 +101,6 @@ class ProfileTableScreen : public ProfileScreen,
   // Row 0 of the location and web section is the location when there is one.
   bool rowIsLocation(int row) const;
   void openLocationOrWeb(int row);
-  void openWebPage(const std::string& url);
   std::shared_ptr<platform::ui::TableViewCell> bioCell(platform::ui::TableView& table);
   std::shared_ptr<platform::ui::TableViewCell> twoLabelCell(platform::ui::TableView& table, const char* identifier,
                                                             const std::string& caption, const std::string& value,
