@@ -95,7 +95,7 @@ class MemoryWarningWiringTest : public DemoShellTest {
     if (!search) return nullptr;
     for (const auto& popover : platform::ui::Popover::visiblePopovers()) popover->dismissPopoverAnimated(false);
     EXPECT_TRUE(TestDriver::type(*search->searchBar, term));
-    search->searchButtonClicked(*search->searchBar);
+    search->searchBar->tapSearchButton();
     EXPECT_TRUE(realTime.runUntil([&] { return !search->twitterClient; }, 30));
     return search;
   }
@@ -262,7 +262,7 @@ TEST_F(MemoryWarningWiringTest, AHomeErrorLandingWhileTheViewIsAwayLeavesItUnloa
 // The saved-searches picker, worked from its controls: a swipe deletes a saved search, the picker closes,
 // warnings take its view, the account changes, and only then does the service answer. The answer finds no
 // table and leaves the lists the change emptied; the picker opened again shows what the account has.
-TEST_F(MemoryWarningWiringTest, ASavedSearchDeletionAnsweredAfterAWarningAndAnAccountChange) {
+TEST_F(MemoryWarningWiringTest, ASavedSearchDeletionAnsweredAfterThePickersViewWentAndAnAccountChange) {
   launchAsDemo();
   auto search = searchTabWithASavedSearch();
   ASSERT_TRUE(search);
