@@ -19,7 +19,7 @@ namespace veltrin::service {
 namespace {
 
 struct Query {
-  std::vector<std::string> words;  // lower-case (ASCII) words, #tags and @names
+  std::vector<std::string> words;  // folded words, #tags, @names and quoted phrases (see searchFold)
   std::string fromUser;
   std::string toUser;
   bool geocode = false;
@@ -29,6 +29,58 @@ struct Query {
 std::string lowerAscii(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return c < 0x80 ? std::tolower(c) : c; });
   return text;
+}
+
+// The form a query and a status are compared in: ASCII lower-cased, every run of white space one space (a
+// phrase matches across a line break or a double space), and without the emoji presentation marks
+// (U+FE0E, U+FE0F), which one keyboard adds to an emoji and another leaves out.
+std::string searchFold(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  bool space = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == 0xEF && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xB8 &&
+        (static_cast<unsigned char>(text[i + 2]) == 0x8E || static_cast<unsigned char>(text[i + 2]) == 0x8F)) {
+      i += 2;
+      continue;
+    }
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      space = true;
+      continue;
+    }
+    if (space && !out.empty()) out.push_back(' ');
+    space = false;
+    out.push_back(static_cast<char>(c < 0x80 ? std::tolower(c) : c));
+  }
+  return out;
+}
+
+// The terms of `q`: words split at spaces, and a phrase in double quotes (to the end when unclosed) as one
+// term; from: and to: outside quotes name the author and the addressee.
+void parseTerms(const std::string& q, Query* query) {
+  size_t pos = 0;
+  while (pos < q.size()) {
+    if (q[pos] == ' ') {
+      ++pos;
+      continue;
+    }
+    if (q[pos] == '"') {
+      size_t close = q.find('"', pos + 1);
+      if (close == std::string::npos) close = q.size();
+      std::string phrase = searchFold(q.substr(pos + 1, close - pos - 1));
+      if (!phrase.empty()) query->words.push_back(phrase);
+      pos = close + 1;
+      continue;
+    }
+    size_t end = q.find_first_of(" \"", pos);
+    if (end == std::string::npos) end = q.size();
+    std::string word = q.substr(pos, end - pos);
+    pos = end;
+    if (word.rfind("from:", 0) == 0) query->fromUser = lowerAscii(word.substr(5));
+    else if (word.rfind("to:", 0) == 0) query->toUser = lowerAscii(word.substr(3));
+    else if (std::string folded = searchFold(word); !folded.empty()) query->words.push_back(folded);
+  }
 }
 
 bool parseNumber(const std::string& text, double* value) {
@@ -57,11 +109,11 @@ bool parseGeocode(const std::string& text, Query* query) {
 }
 
 
-bool matches(const Query& q, const StatusRecord& s, const std::string& authorName, const std::string& lowerText) {
+bool matches(const Query& q, const StatusRecord& s, const std::string& authorName, const std::string& foldedText) {
   if (!q.fromUser.empty() && lowerAscii(authorName) != q.fromUser) return false;
   if (!q.toUser.empty() && lowerAscii(s.inReplyToScreenName) != q.toUser) return false;
   for (const auto& word : q.words) {
-    if (lowerText.find(word) == std::string::npos) return false;
+    if (foldedText.find(word) == std::string::npos) return false;
   }
   if (q.geocode) {
     if (!s.latitude || !s.longitude) return false;
@@ -109,17 +161,7 @@ void SearchEndpoints::add(Router& router, ServiceContext& c) {
     if (call.has("geocode") && !parseGeocode(call.param("geocode"), &query)) {
       return call.error(400, "Invalid geocode parameter.");
     }
-    size_t pos = 0;
-    while (pos < q.size()) {
-      size_t end = q.find(' ', pos);
-      if (end == std::string::npos) end = q.size();
-      std::string word = q.substr(pos, end - pos);
-      pos = end + 1;
-      if (word.empty()) continue;
-      if (word.rfind("from:", 0) == 0) query.fromUser = lowerAscii(word.substr(5));
-      else if (word.rfind("to:", 0) == 0) query.toUser = lowerAscii(word.substr(3));
-      else query.words.push_back(lowerAscii(word));
-    }
+    parseTerms(q, &query);
     if (q.empty() && !query.geocode) return call.error(403, "You must enter a query.");
     if (TextEntities::codePointLength(q) > 1000) return call.error(403, "The query is too long.");
 
@@ -138,7 +180,7 @@ void SearchEndpoints::add(Router& router, ServiceContext& c) {
         auto user = c.store.userById(s.userId);
         name = names.emplace(s.userId, user ? user->screenName : "").first;
       }
-      if (!matches(query, s, name->second, lowerAscii(c.renderer.expand(s.text)))) continue;
+      if (!matches(query, s, name->second, searchFold(c.renderer.expand(s.text)))) continue;
       if (skip > 0) {
         --skip;
         continue;

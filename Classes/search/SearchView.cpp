@@ -143,7 +143,9 @@ void SearchView::buildSidePanel() {
   auto panel = std::make_shared<View>(Rect(0, 480, 512, 150));
   panel->setTag(kSidePanelTag);
   panel->setBackgroundColor(Color::clear());
-  panel->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
+  // Built while the pane has its portrait width: a flexible width would leave the landscape pane a strip
+  // half as wide as its buttons need, with the retweet, message and stepping buttons out of reach.
+  panel->setAutoresizingMask(View::FlexibleHeight);
   struct Spec {
     int tag;
     double x, y;
@@ -212,7 +214,6 @@ void SearchView::viewDidLoad() {
 }
 
 void SearchView::buildPane() {
-  if (pane) pane->cancelTranslation();
   SearchStatusPane::Views views;
   views.tableView = tableView;
   views.topView = topView;
@@ -220,6 +221,11 @@ void SearchView::buildPane() {
   views.faveIcon = faveIcon;
   views.replyButton = replyButton;
   views.retweetButton = retweetButton;
+  // One pane for the screen's life: a favourite or retweet it started goes on through an unload.
+  if (pane) {
+    pane->setViews(std::move(views));
+    return;
+  }
   std::weak_ptr<SearchView> weak = searchSelf();
   pane = SearchStatusPane::create(searchSelf(), std::move(views), [weak](const std::string& term) {
     if (auto screen = weak.lock()) screen->updateSearch(term);
@@ -227,17 +233,12 @@ void SearchView::buildPane() {
 }
 
 void SearchView::viewDidUnload() {
-  // The results go; a save or a user lookup in flight goes on.
+  // The results go; a save, a user lookup, a favourite or a retweet in flight goes on.
   searchResults.clear();
   activeResult.reset();
   if (errorTimer) errorTimer->invalidate();
   errorTimer.reset();
-  if (pane) {
-    pane->cancelTranslation();
-    // The screen's own request is the pane's too while it runs: the pane going must not cancel it.
-    if (pane->twitterClient == twitterClient) pane->twitterClient.reset();
-  }
-  pane.reset();
+  if (pane) pane->viewUnloaded();
   TimeLineView::viewDidUnload();
   for (auto* item : {&bookmarkButton, &saveButton, &recentSearches, &findUserButton, &trendsButton, &composeButton})
     item->reset();

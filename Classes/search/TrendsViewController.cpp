@@ -77,20 +77,23 @@ void TrendsViewController::getCurrentTrends() {
   request->getCurrentTrends();
 }
 
+// A reply that lands while the view is unloaded (the popover closed and a memory warning came) fills the
+// names and touches no view: loading it here, out of the window, would ask for the trends once more.
 void TrendsViewController::currentTrendsDidReceive(TwitterClient& client, TwitterClient::Result result) {
   std::erase_if(requests, [&client](const std::shared_ptr<TwitterClient>& request) { return request.get() == &client; });
-  if (auto* app = timelineShell()) app->hideNotification(*view());
+  const bool shown = isViewLoaded() && tableView;
+  if (auto* app = timelineShell(); app && shown) app->hideNotification(*view());
   auto* names = trendNames();
   if (!names || client.hasError() || !result || !result->isArray() || result->asArray()->empty()) return;
   const Value& trends = (*result)[std::size_t{0}]["trends"];
   if (!trends.isArray() || trends.asArray()->empty()) {
-    tableView->reloadSections({0}, ui::TableView::RowAnimation::Fade);
+    if (shown) tableView->reloadSections({0}, ui::TableView::RowAnimation::Fade);
     return;
   }
   if (!names->empty()) return;
   for (const Value& trend : *trends.asArray())
     if (const auto* name = trend["name"].asString()) names->push_back(*name);
-  tableView->reloadSections({0}, ui::TableView::RowAnimation::Fade);
+  if (shown) tableView->reloadSections({0}, ui::TableView::RowAnimation::Fade);
 }
 
 int TrendsViewController::numberOfRows(ui::TableView&, int) {

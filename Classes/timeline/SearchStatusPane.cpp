@@ -39,11 +39,42 @@ std::shared_ptr<SearchStatusPane> SearchStatusPane::create(const std::shared_ptr
                                                            Views views, UpdateSearch updateSearch) {
   std::shared_ptr<SearchStatusPane> pane(new SearchStatusPane());
   pane->host_ = host;
-  pane->views = std::move(views);
   pane->updateSearch_ = std::move(updateSearch);
-  if (pane->views.tweetContent)
-    pane->views.tweetContent->setDelegate(std::weak_ptr<platform::ui::WebViewDelegate>(pane));
+  pane->setViews(std::move(views));
   return pane;
+}
+
+void SearchStatusPane::setViews(Views given) {
+  views = std::move(given);
+  if (views.tweetContent) views.tweetContent->setDelegate(std::weak_ptr<platform::ui::WebViewDelegate>(shared_from_this()));
+}
+
+void SearchStatusPane::viewUnloaded() {
+  cancelTranslation();
+  if (noticeTimer) noticeTimer->invalidate();
+  noticeTimer.reset();
+  views = {};
+  actionSheet.reset();
+  popoverController.reset();
+  activeStatus.reset();
+  sliden = false;
+  twitLongerContent.clear();
+}
+
+bool SearchStatusPane::hostShown() const {
+  auto shown = host_.lock();
+  return shown && shown->isViewLoaded();
+}
+
+void SearchStatusPane::flashNotice(const std::string& message, double seconds) {
+  // Nobody would see it over a view a memory warning took.
+  if (!hostShown()) return;
+  noticeTimer = PaneSheets::flash(app(), hostView(), message, seconds);
+}
+
+void SearchStatusPane::hideNotice() {
+  // A view a memory warning took had its panel go with it.
+  if (hostShown()) app().hideNotification(hostView());
 }
 
 SearchStatusPane::~SearchStatusPane() {
@@ -142,6 +173,7 @@ void SearchStatusPane::retweetNormalWithStatus(const std::shared_ptr<SearchItem>
 
 void SearchStatusPane::startRetweet(std::uint64_t statusID) {
   if (twitterClient) return;
+  requestAccount_ = app().activeUsername();
   std::weak_ptr<SearchStatusPane> weak = shared_from_this();
   twitterClient = TwitterClient::create(std::weak_ptr<void>(shared_from_this()), [weak](TwitterClient& c, TwitterClient::Result r) {
     if (auto pane = weak.lock()) pane->retweetDidSucceed(c, std::move(r));
@@ -155,6 +187,8 @@ void SearchStatusPane::toggleFave() {
   if (!activeStatus || twitterClient) return;
   const bool fave = activeStatus->isFave();
   app().showNotification(fave ? "UnFavoriting Tweet" : "Marking as Favorite", hostView());
+  favingResult_ = activeStatus;
+  requestAccount_ = app().activeUsername();
   std::weak_ptr<SearchStatusPane> weak = shared_from_this();
   twitterClient = TwitterClient::create(std::weak_ptr<void>(shared_from_this()), [weak](TwitterClient& c, TwitterClient::Result r) {
     if (auto pane = weak.lock()) pane->wasFaved(c, std::move(r));
@@ -260,28 +294,31 @@ void SearchStatusPane::showWebsite(const std::string& address) {
   if (auto browser = app().makeBrowser(address)) host().presentModalViewController(browser, true);
 }
 
-void SearchStatusPane::showAlert(const std::string& message) {
-  noticeTimer = PaneSheets::flash(app(), hostView(), message, kAlertSeconds);
-}
+void SearchStatusPane::showAlert(const std::string& message) { flashNotice(message, kAlertSeconds); }
 
+// A reply that lands while the host's view is unloaded keeps its result and touches no view; one made for
+// another account than the active one is dropped.
 void SearchStatusPane::retweetDidSucceed(TwitterClient& client, TwitterClient::Result) {
   twitterClient.reset();
-  app().hideNotification(hostView());
+  hideNotice();
+  if (requestAccount_ != app().activeUsername()) return;
   if (client.hasError()) showAlert(client.errorDetail());
 }
 
 void SearchStatusPane::wasFaved(TwitterClient& client, TwitterClient::Result) {
   twitterClient.reset();
-  app().hideNotification(hostView());
-  if (!activeStatus) return;
+  const auto faved = std::move(favingResult_);
+  favingResult_.reset();
+  hideNotice();
+  if (!faved || requestAccount_ != app().activeUsername()) return;
   if (client.hasError()) {
     showAlert(client.errorDetail());
-    setFaveImages(activeStatus->isFave());
+    if (activeStatus) setFaveImages(activeStatus->isFave());
     return;
   }
-  // The search screen keeps no record of favourites: only the result and the icons change.
-  activeStatus->setIsFave(!activeStatus->isFave());
-  setFaveImages(activeStatus->isFave());
+  // The search screen keeps no record of favourites: only the result and, while it shows, the icons change.
+  faved->setIsFave(!faved->isFave());
+  if (faved == activeStatus) setFaveImages(faved->isFave());
 }
 
 bool SearchStatusPane::webViewShouldStartLoadWithRequest(platform::ui::WebView&, const platform::net::URLRequest& request,
@@ -338,20 +375,20 @@ bool SearchStatusPane::webViewShouldStartLoadWithRequest(platform::ui::WebView&,
 
 void SearchStatusPane::instaPaperDidSucceed(const std::string& message) {
   instaClient.reset();
-  noticeTimer = PaneSheets::flash(app(), hostView(), message, kErrorSeconds);
+  flashNotice(message, kErrorSeconds);
 }
 void SearchStatusPane::InstaPaperDidFail(const std::string& message) { instaPaperDidSucceed(message); }
 void SearchStatusPane::ReadItLaterDidSucceed(const std::string& message) {
   RLclient.reset();
-  noticeTimer = PaneSheets::flash(app(), hostView(), message, kErrorSeconds);
+  flashNotice(message, kErrorSeconds);
 }
 void SearchStatusPane::ReadItLaterDidFail(const std::string& message) { ReadItLaterDidSucceed(message); }
 
 void SearchStatusPane::didGetFullText(TwitLongerClient&, const std::optional<std::string>& reply) {
-  app().hideNotification(hostView());
+  hideNotice();
   twitLongerClient.reset();
   auto full = reply ? LongTextReply::fullText(*reply) : std::nullopt;
-  if (!full || !activeStatus) return;
+  if (!full || !activeStatus || !views.tweetContent) return;
   twitLongerContent = *full;
   std::string page = StatusPageRenderer::parseWebContent(StatusPageRenderer::Pane::Search, twitLongerContent,
                                                          activeStatus->statSource().text(),
@@ -363,7 +400,7 @@ void SearchStatusPane::didGetFullText(TwitLongerClient&, const std::optional<std
 
 void SearchStatusPane::TwitLongerClientDidFail(TwitLongerClient&, const std::string&, const std::string& detail) {
   twitLongerClient.reset();
-  noticeTimer = PaneSheets::flash(app(), hostView(), detail, kErrorSeconds);
+  flashNotice(detail, kErrorSeconds);
 }
 
 void SearchStatusPane::emailTweet() {
@@ -378,7 +415,7 @@ void SearchStatusPane::emailTweetWithStatus(const std::shared_ptr<SearchItem>& r
 // A desktop without a mail sender gets the failure notice instead of an empty mail sheet.
 bool SearchStatusPane::mailAvailable() {
   if (platform::ui::MailComposeViewController::canSendMail()) return true;
-  noticeTimer = PaneSheets::flash(app(), hostView(), "Error Sending!", kErrorSeconds);
+  flashNotice("Error Sending!", kErrorSeconds);
   return false;
 }
 
@@ -406,7 +443,7 @@ void SearchStatusPane::emailPhoto(const platform::graphics::Image* image) {
 void SearchStatusPane::mailComposeControllerDidFinishWithResult(platform::ui::MailComposeViewController&, int result,
                                                                  const std::optional<platform::foundation::Error>&) {
   if (result == platform::ui::MailComposeViewController::Failed)
-    noticeTimer = PaneSheets::flash(app(), hostView(), "Error Sending!", kErrorSeconds);
+    flashNotice("Error Sending!", kErrorSeconds);
   host().dismissModalViewControllerAnimated(true);
   mailComposer.reset();
 }
@@ -440,10 +477,10 @@ void SearchStatusPane::startTranslation(std::function<std::shared_ptr<SearchItem
           if (!owner) return;
           owner->translator.reset();
           if (!translated) {
-            owner->noticeTimer = PaneSheets::flash(owner->app(), owner->hostView(), "Error Translating!", kErrorSeconds);
+            owner->flashNotice("Error Translating!", kErrorSeconds);
             return;
           }
-          owner->app().hideNotification(owner->hostView());
+          owner->hideNotice();
           std::make_shared<platform::ui::AlertView>("Translation", *translated, std::weak_ptr<platform::ui::AlertViewDelegate>(),
                                                     "OK", std::vector<std::string>{})
               ->show();

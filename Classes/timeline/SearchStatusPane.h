@@ -60,6 +60,11 @@ class SearchStatusPane : public std::enable_shared_from_this<SearchStatusPane>,
   void showResultPage(const std::shared_ptr<SearchItem>& result, const std::string& html);
   // The result list was emptied: nothing may act on a dropped result any more.
   void resultsEmptied();
+  // The hosting screen's view went (a memory warning): the pane lets go of its views, its sheets and the
+  // result they showed. A favourite or retweet in flight goes on and keeps its result, touching no view.
+  void viewUnloaded();
+  // The hosting screen's view loaded again: the pane works on its new views.
+  void setViews(Views views);
 
   // --- the pane's buttons and the rows' sheet
   void replyToTweet();
@@ -134,6 +139,10 @@ class SearchStatusPane : public std::enable_shared_from_this<SearchStatusPane>,
   void presentComposer(ComposeKind kind, const std::shared_ptr<SearchItem>& result);
   void startRetweet(std::uint64_t statusID);
   void setFaveImages(bool fave);
+  // Whether the host's view is loaded: a view it lost is not built again off screen for a late reply.
+  bool hostShown() const;
+  void flashNotice(const std::string& message, double seconds);
+  void hideNotice();
   void mailResult(const std::shared_ptr<SearchItem>& result, bool withName);
   void startTranslation(std::function<std::shared_ptr<SearchItem>()> result);
   void loadPage(const std::string& html);
@@ -142,6 +151,9 @@ class SearchStatusPane : public std::enable_shared_from_this<SearchStatusPane>,
   std::weak_ptr<platform::ui::ViewController> host_;
   UpdateSearch updateSearch_;
   bool loadingOwnPage_ = false;
+  // The result a favourite request marks, and the account a request was made for.
+  std::shared_ptr<SearchItem> favingResult_;
+  std::string requestAccount_;
 };
 
 }  // namespace veltrin

@@ -96,8 +96,12 @@ void TimeLineView::readLaterChoice(int index) {
   }
 }
 
+// A result that lands while a memory warning has taken the view shows nothing: nobody would see it, and
+// building the view again off screen for it would reset the pane, start a refresh and hold the one panel
+// from the screen that is shown.
 void TimeLineView::flashNotice(const std::string& message, double seconds) {
   closeTimedNotice();
+  if (!isViewLoaded()) return;
   noticeTimer = PaneSheets::flash(app(), *view(), message, seconds);
 }
 
@@ -118,8 +122,9 @@ void TimeLineView::ReadItLaterDidFail(const std::string& message) {
   flashNotice(message, kErrorSeconds);
 }
 
+// The full text is kept while the view is away; with no page to show it in, none is loaded.
 void TimeLineView::didGetFullText(TwitLongerClient&, const std::optional<std::string>& reply) {
-  app().hideNotification(*view());
+  hideNotice();
   twitLongerClient.reset();
   auto full = reply ? LongTextReply::fullText(*reply) : std::nullopt;
   if (!full || !activeStatus) return;  // the short page stays

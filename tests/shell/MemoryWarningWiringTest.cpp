@@ -7,11 +7,14 @@
 #include <functional>
 
 #include "Classes/search/SavedSearchesView.h"
+#include "Classes/search/TrendsViewController.h"
+#include "Classes/services/InstaPaperClient.h"
 #include "Classes/shell/FavoritesTabScreen.h"
 #include "Classes/shell/ListsTabScreen.h"
 #include "Classes/shell/MentionsTabScreen.h"
 #include "Classes/shell/SearchTabScreen.h"
 #include "DemoShellTest.h"
+#include "platform/net/NetworkActivity.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ControllerTestDriver.h"
@@ -19,6 +22,8 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/TestDriver.h"
+#include "support/CommandOutput.h"
+#include "timeline/ScriptedReplies.h"
 
 namespace veltrin::testing {
 namespace {
@@ -26,6 +31,7 @@ namespace {
 using platform::ui::ControllerTestDriver;
 using platform::ui::IndexPath;
 using platform::ui::TestDriver;
+using platform::foundation::Value;
 
 constexpr int kHomeTab = 0, kMessagesTab = 2, kSearchTab = 3;
 
@@ -50,16 +56,23 @@ class MemoryWarningWiringTest : public DemoShellTest {
   bool onScreen(const std::shared_ptr<platform::ui::View>& view) {
     return view && view->window() == delegate->window().get() && !view->isHidden();
   }
-  // A status posted as the signed-in account, from another client.
-  void postElsewhere(const std::string& text) {
+  // The service's answer to a request of the signed-in account from another client, sent by `send`.
+  TwitterClient::Result askTheService(const std::function<void(TwitterClient&)>& send) {
     auto holder = std::make_shared<int>(0);
+    TwitterClient::Result answer;
     bool done = false;
-    auto client = TwitterClient::create(std::weak_ptr<void>(holder), [&](TwitterClient& c, TwitterClient::Result) {
+    auto client = TwitterClient::create(std::weak_ptr<void>(holder), [&](TwitterClient& c, TwitterClient::Result result) {
       EXPECT_FALSE(c.hasError()) << c.errorDetail();
+      answer = std::move(result);
       done = true;
     });
-    client->post(text, 0);
-    ASSERT_TRUE(realTime.runUntil([&] { return done; }, 30));
+    send(*client);
+    EXPECT_TRUE(realTime.runUntil([&] { return done; }, 30));
+    return answer;
+  }
+  // A status posted as the signed-in account, from another client.
+  void postElsewhere(const std::string& text) {
+    askTheService([&](TwitterClient& client) { client.post(text, 0); });
   }
   // The messages tab, then a warning: the tab left goes with its view.
   void leaveToAWarning(platform::ui::ViewController& screen) {
@@ -82,7 +95,7 @@ class MemoryWarningWiringTest : public DemoShellTest {
     if (!search) return nullptr;
     for (const auto& popover : platform::ui::Popover::visiblePopovers()) popover->dismissPopoverAnimated(false);
     EXPECT_TRUE(TestDriver::type(*search->searchBar, term));
-    search->searchButtonClicked(*search->searchBar);
+    search->searchBar->tapSearchButton();
     EXPECT_TRUE(realTime.runUntil([&] { return !search->twitterClient; }, 30));
     return search;
   }
@@ -94,29 +107,48 @@ class MemoryWarningWiringTest : public DemoShellTest {
     EXPECT_TRUE(realTime.runUntil([&] { return !search->twitterClient; }, 30));
     return search;
   }
-  // The saved-searches picker its toolbar button opens.
-  std::shared_ptr<SavedSearchesView> openSavedSearches(SearchTabScreen& search) {
-    if (!TestDriver::tap(*search.bookmarkButton)) return nullptr;
+  // The picker a toolbar button of the search tab opens.
+  template <typename Picker>
+  std::shared_ptr<Picker> openPicker(platform::ui::BarButtonItem& button) {
+    if (!TestDriver::tap(button)) return nullptr;
     auto popover = ControllerTestDriver::visiblePopover();
     auto navigation =
         popover ? std::dynamic_pointer_cast<platform::ui::NavigationController>(popover->contentViewController()) : nullptr;
-    return navigation ? std::dynamic_pointer_cast<SavedSearchesView>(navigation->topViewController()) : nullptr;
+    return navigation ? std::dynamic_pointer_cast<Picker>(navigation->topViewController()) : nullptr;
+  }
+  std::shared_ptr<SavedSearchesView> openSavedSearches(SearchTabScreen& search) {
+    return openPicker<SavedSearchesView>(*search.bookmarkButton);
   }
   // The account's saved searches as the service holds them.
   std::vector<std::string> savedAtTheService() {
-    auto holder = std::make_shared<int>(0);
     std::vector<std::string> queries;
-    bool done = false;
-    auto client = TwitterClient::create(std::weak_ptr<void>(holder), [&](TwitterClient& c, TwitterClient::Result result) {
-      EXPECT_FALSE(c.hasError()) << c.errorDetail();
-      if (result && result->isArray())
-        for (const auto& entry : *result->asArray())
-          if (entry["query"].isString()) queries.push_back(*entry["query"].asString());
-      done = true;
-    });
-    client->getSavedSearches();
-    EXPECT_TRUE(realTime.runUntil([&] { return done; }, 30));
+    auto result = askTheService([](TwitterClient& client) { client.getSavedSearches(); });
+    if (result && result->isArray())
+      for (const auto& entry : *result->asArray())
+        if (entry["query"].isString()) queries.push_back(*entry["query"].asString());
     return queries;
+  }
+  // Whether the service holds the status as one of the account's favourites.
+  bool favouriteAtTheService(std::uint64_t statusID) {
+    auto status = askTheService([&](TwitterClient& client) { client.getMessage(statusID); });
+    return status && status->isDictionary() && (*status)["favorited"].boolValue();
+  }
+  // The statuses the account retweeted, newest first.
+  std::vector<std::uint64_t> retweetedAtTheService() {
+    std::vector<std::uint64_t> ids;
+    auto result = askTheService([](TwitterClient& client) { client.getMyRetweets({}); });
+    if (result && result->isArray())
+      for (const auto& retweet : *result->asArray()) ids.push_back(retweet["retweeted_status"]["id"].unsignedLongLongValue());
+    return ids;
+  }
+  // The addresses the account saved to the stand-in's read-later service named `readLater`, one a line.
+  std::string savedLinksAtTheService(const std::string& readLater) {
+    const std::string query = "select url from saved_links where service = '" + readLater + "' order by url";
+    return commandOutput("sqlite3 '" + service.dataFolder() + "/data/service.db' \"" + query + "\" 2>&1");
+  }
+  // Waits until no request of the program is on the way.
+  bool networkIdle() {
+    return realTime.runUntil([] { return !platform::net::NetworkActivity::isActive(); }, 30);
   }
   // Landscape with the pane beside the list, where its side strip of buttons shows.
   void turnToTheSplitLandscape() {
@@ -228,9 +260,9 @@ TEST_F(MemoryWarningWiringTest, AHomeErrorLandingWhileTheViewIsAwayLeavesItUnloa
 }
 
 // The saved-searches picker, worked from its controls: a swipe deletes a saved search, the picker closes,
-// a warning comes, the account changes, and only then does the service answer. The answer finds no table
-// and lists the change emptied; the picker opened again shows what the new account has.
-TEST_F(MemoryWarningWiringTest, ASavedSearchDeletionAnsweredAfterAWarningAndAnAccountChange) {
+// warnings take its view, the account changes, and only then does the service answer. The answer finds no
+// table and leaves the lists the change emptied; the picker opened again shows what the account has.
+TEST_F(MemoryWarningWiringTest, ASavedSearchDeletionAnsweredAfterThePickersViewWentAndAnAccountChange) {
   launchAsDemo();
   auto search = searchTabWithASavedSearch();
   ASSERT_TRUE(search);
@@ -238,18 +270,40 @@ TEST_F(MemoryWarningWiringTest, ASavedSearchDeletionAnsweredAfterAWarningAndAnAc
   ASSERT_TRUE(picker);
   ASSERT_TRUE(realTime.runUntil([&] { return !picker->twitterClient; }, 30));
   ASSERT_GT(picker->tableView->numberOfRowsInSection(0), 0);
+  auto& saved = SearchAppServices::getDelegate()->savedSearches();
+  ASSERT_FALSE(saved.empty());
+  const std::string deleted = saved.front();
   ASSERT_TRUE(TestDriver::swipeDelete(*picker->tableView, IndexPath::forRow(0, 0)));
   ASSERT_TRUE(picker->twitterClient) << "the deletion waits for the service";
 
   ASSERT_TRUE(ControllerTestDriver::dismissPopoverByTappingOutside());
+  // The navigation's view goes at the first warning; the picker's, then in no superview, at the next.
   ControllerTestDriver::sendMemoryWarning();
+  ControllerTestDriver::sendMemoryWarning();
+  ASSERT_FALSE(picker->isViewLoaded()) << "a closed picker kept its view";
+  ASSERT_FALSE(picker->tableView);
   dynamic_cast<TabScreen&>(*search).changeAccounts();
+  ASSERT_TRUE(saved.empty()) << "the change empties the lists";
+  ASSERT_TRUE(picker->twitterClient) << "the deletion was answered before the change";
+
   ASSERT_TRUE(realTime.runUntil([&] { return !picker->twitterClient; }, 30));
   EXPECT_FALSE(picker->deletingID);
+  EXPECT_FALSE(picker->isViewLoaded()) << "the answer built the view out of the window";
+  EXPECT_TRUE(saved.empty()) << "the answer filled the emptied lists";
+  const auto atTheService = savedAtTheService();
+  EXPECT_EQ(std::find(atTheService.begin(), atTheService.end(), deleted), atTheService.end()) << "the deletion was lost";
 
-  ASSERT_TRUE(TestDriver::tap(*search->bookmarkButton));
-  auto again = ControllerTestDriver::visiblePopover();
+  auto again = openSavedSearches(*search);
   ASSERT_TRUE(again);
+  ASSERT_TRUE(realTime.runUntil([&] { return !again->twitterClient; }, 30));
+  EXPECT_EQ(saved, atTheService);
+  const auto rows = atTheService.empty() ? std::vector<std::string>{"No Saved Searches"} : atTheService;
+  ASSERT_EQ(again->tableView->numberOfRowsInSection(0), static_cast<int>(rows.size()));
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    auto cell = again->tableView->cellForRow(IndexPath::forRow(static_cast<int>(row), 0));
+    ASSERT_TRUE(cell) << "row " << row << " is not drawn";
+    EXPECT_EQ(cell->textLabel()->text(), rows[row]);
+  }
 }
 
 // The favourites' first page asked by a pull and answered after the view went: the page is kept, the
@@ -487,6 +541,156 @@ TEST_F(MemoryWarningWiringTest, TheSavedSearchesAnsweredAfterThePickersViewWentB
   ASSERT_TRUE(shown);
   EXPECT_FALSE(shown->twitterClient) << "the lists were asked for again";
   EXPECT_EQ(shown->tableView->numberOfRowsInSection(0), static_cast<int>(saved.size()));
+}
+
+// The trends picker asks for the trends, its popover closes and warnings take its view before the answer:
+// the answer fills the names without building the view again off screen (whose load would ask a second
+// time, the names being empty still), and the picker opened again lists them with no request.
+TEST_F(MemoryWarningWiringTest, TrendsAnsweredAfterThePickersViewWentAskOnceAndBuildNoView) {
+  launchAsDemo();
+  auto search = std::dynamic_pointer_cast<SearchTabScreen>(openTab(kSearchTab));
+  ASSERT_TRUE(search);
+  for (const auto& popover : platform::ui::Popover::visiblePopovers()) popover->dismissPopoverAnimated(false);
+  settleNotices();
+  auto& names = SearchAppServices::getDelegate()->trends();
+  ASSERT_TRUE(names.empty());
+  auto picker = openPicker<TrendsViewController>(*search->trendsButton);
+  ASSERT_TRUE(picker);
+  ASSERT_EQ(picker->requests.size(), 1u) << "the picker asks for the trends";
+  const auto request = picker->requests.front();
+  ASSERT_TRUE(ControllerTestDriver::dismissPopoverByTappingOutside());
+  ControllerTestDriver::sendMemoryWarning();
+  ControllerTestDriver::sendMemoryWarning();
+  ASSERT_FALSE(picker->isViewLoaded()) << "a closed picker kept its view";
+
+  ASSERT_TRUE(realTime.runUntil([&] { return picker->requests.empty() || picker->requests.front() != request; }, 30));
+  EXPECT_FALSE(picker->isViewLoaded()) << "the answer built the view out of the window";
+  EXPECT_TRUE(picker->requests.empty()) << "the trends were asked for a second time";
+  EXPECT_FALSE(VeltrinHDAppDelegate::isNoticeShowing());
+  ASSERT_FALSE(names.empty()) << "the answer filled no names";
+
+  auto shown = openPicker<TrendsViewController>(*search->trendsButton);
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(shown->requests.empty()) << "the trends were asked for again";
+  ASSERT_EQ(shown->tableView->numberOfRowsInSection(0), static_cast<int>(names.size()));
+  auto first = shown->tableView->cellForRow(IndexPath::forRow(0, 0));
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->textLabel()->text(), names.front());
+}
+
+// The home pane's read-later save and long-text fetch, each answered after the tab was left and a warning
+// took its view: the answer keeps what it brought (the link saved at the service, the full text) and
+// builds no view, so the pane is not reset, no refresh starts and no notice holds the panel.
+TEST_F(MemoryWarningWiringTest, AHomeReadLaterOrLongTextAnsweredWhileTheViewIsAwayBuildsNoView) {
+  launchAsDemo();
+  const auto& demo = service.demoAccounts().at(0);
+  defaults().setObject(Value(demo.screenName), InstaPaperClient::kLoginKey);
+  defaults().setObject(Value(demo.password), InstaPaperClient::kPasswordKey);
+  defaults().setInteger(0, SettingsKeys::ReadLaterMenu);
+  ScriptedReplies longText{"/api_read/"};
+  const std::string fullText = "The whole story, told at length";
+  longText.fallback = "<twitlonger><post><content>" + fullText + "</content></post></twitlonger>";
+  const std::string page = "http://pages.test/worth-reading";
+  const std::string more = "http://tl.gd/abc123";
+  postElsewhere("read later " + page + " and the rest at " + more);
+  auto home = tab(kHomeTab);
+  ASSERT_TRUE(home && home->isViewLoaded());
+  TestDriver::drag(*home->tableView, {0, -120});
+  ASSERT_TRUE(realTime.runUntil([&] { return !home->twitterClient; }, 30));
+
+  struct Case {
+    const char* name;
+    std::string link;   // followed in the pane's page
+    const char* sheet;  // the read-later sheet's button, if the link opens the sheet
+    std::function<bool()> waiting;
+    std::function<void()> kept;
+  };
+  const Case cases[] = {
+      {"read later", page, "Instapaper", [&] { return home->instaClient != nullptr; },
+       [&] { EXPECT_EQ(savedLinksAtTheService("instapaper"), page) << "the save was lost"; }},
+      {"long text", more, nullptr, [&] { return home->twitLongerClient != nullptr; },
+       [&] { EXPECT_EQ(home->twitLongerContent, fullText) << "the full text was lost"; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(openTab(kHomeTab));
+    settleNotices();
+    ASSERT_NE(delegate->statuses().front()->tweetText().text().find(more), std::string::npos);
+    ASSERT_TRUE(TestDriver::selectRow(*home->tableView, IndexPath::forRow(0, 0)));
+    ASSERT_TRUE(ControllerTestDriver::activateLink(*home->tweetContent, c.link));
+    if (c.sheet) {
+      ASSERT_TRUE(ControllerTestDriver::answerSheet(c.sheet));
+    }
+    ASSERT_TRUE(c.waiting()) << "the link asks nothing of the service";
+    ASSERT_NO_FATAL_FAILURE(leaveToAWarning(*home));
+
+    ASSERT_TRUE(realTime.runUntil([&] { return !c.waiting(); }, 30));
+    EXPECT_FALSE(home->isViewLoaded()) << "the answer built the view out of the window";
+    EXPECT_FALSE(home->twitterClient) << "the answer started a refresh";
+    EXPECT_FALSE(VeltrinHDAppDelegate::isNoticeShowing());
+    c.kept();
+    realTime.advance(1.1);
+    EXPECT_FALSE(home->isViewLoaded());
+  }
+}
+
+// The search pane's favourite and retweet, each answered after the tab was left and a warning took its
+// view: unloading the tab cancels neither, the service holds the favourite or the retweet and the result
+// keeps its mark; no view is built and no notice goes up. The tab tapped again works on its new view.
+TEST_F(MemoryWarningWiringTest, ASearchPaneActionAnsweredWhileTheViewIsAwayFinishesAndKeepsItsResult) {
+  launchAsDemo();
+  const std::string me = service.demoAccounts().at(0).screenName;
+  ASSERT_NO_FATAL_FAILURE(turnToTheSplitLandscape());
+  struct Case {
+    const char* name;
+    int stripButton;    // the pane's button
+    const char* sheet;  // the sheet's button that sends the request, if the button opens a sheet
+    std::function<void(const SearchItem& result, bool faveBefore)> kept;
+  };
+  const Case cases[] = {
+      {"favourite", TimeLineView::kStripFaveTag, nullptr,
+       [&](const SearchItem& result, bool faveBefore) {
+         EXPECT_NE(result.isFave(), faveBefore) << "the result's mark was not kept";
+         EXPECT_TRUE(favouriteAtTheService(result.ID())) << "the favourite did not reach the service";
+       }},
+      {"retweet", 3, "Retweet",
+       [&](const SearchItem& result, bool) {
+         const auto retweeted = retweetedAtTheService();
+         EXPECT_NE(std::find(retweeted.begin(), retweeted.end(), result.ID()), retweeted.end())
+             << "the retweet did not reach the service";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto search = searchTabShowing("coffee");
+    ASSERT_TRUE(search);
+    settleNotices();
+    // Someone else's result that the account has neither marked nor retweeted.
+    const auto retweeted = retweetedAtTheService();
+    const auto& results = search->searchResults;
+    auto chosen = std::find_if(results.begin(), results.end(), [&](const auto& r) {
+      return r->screenname().text() != me && !r->isFave() &&
+             std::find(retweeted.begin(), retweeted.end(), r->ID()) == retweeted.end();
+    });
+    ASSERT_NE(chosen, results.end());
+    ASSERT_TRUE(TestDriver::selectRow(*search->tableView, IndexPath::forRow(static_cast<int>(chosen - results.begin()), 0)));
+    const auto result = search->activeResult;
+    ASSERT_TRUE(result);
+    const bool faveBefore = result->isFave();
+    ASSERT_TRUE(paneButtonTap(*search, c.stripButton));
+    if (c.sheet) {
+      ASSERT_TRUE(ControllerTestDriver::answerSheet(c.sheet));
+    }
+    ASSERT_TRUE(search->pane && search->pane->twitterClient) << "the pane asks nothing of the service";
+    ASSERT_NO_FATAL_FAILURE(leaveToAWarning(*search));
+
+    ASSERT_TRUE(networkIdle());
+    EXPECT_FALSE(search->isViewLoaded()) << "the answer built the view out of the window";
+    EXPECT_FALSE(VeltrinHDAppDelegate::isNoticeShowing());
+    c.kept(*result, faveBefore);
+    realTime.advance(2.1);
+    EXPECT_FALSE(search->isViewLoaded());
+  }
 }
 
 }  // namespace
