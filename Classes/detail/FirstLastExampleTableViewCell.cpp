@@ -50,6 +50,9 @@ void drawText(GraphicsContext& context, const std::string& text, const Rect& rec
   if (!text.empty()) StringDrawing::drawInRect(context, text, rect, font);
 }
 
+// The status text's box in a row w wide and h high.
+Rect textBox(double w, double h) { return Rect(92, 35, w - 100, h - 20); }
+
 bool fetchable(const std::string& url) {
   auto address = platform::foundation::URL::parse(url);
   if (!address) return false;
@@ -90,6 +93,12 @@ void FirstLastExampleTableViewCell::resetTheme() {
   themeImages(look);
   look.nameFont = platform::graphics::Font::boldSystemFont(18);
   look.textFont = platform::graphics::Font::systemFont(17);
+}
+
+double FirstLastExampleTableViewCell::textHeight(const std::string& text, double cellWidth) {
+  if (text.empty()) return 0;
+  return StringDrawing::sizeWithFont(text, look().textFont, platform::graphics::Size{textBox(cellWidth, 0).width(), 1000})
+      .height;
 }
 
 class FirstLastExampleTableViewCell::Loader : public platform::net::URLConnectionDelegate {
@@ -237,7 +246,7 @@ void FirstLastExampleTableViewCell::drawContentView(const Rect& rect) {
   }
   context->setFillColor(text);
   drawText(*context, firstText_, Rect(92, 10, w - (textOffSet_ + 92), 24), l.nameFont);
-  drawText(*context, lastText_, Rect(92, 35, w - 100, h - 20), l.textFont);
+  drawText(*context, lastText_, textBox(w, h), l.textFont);
   drawIf(*context, pi_, Rect(10, 10, 72, 72));
   double R = 46;
   if (isUnread_) {

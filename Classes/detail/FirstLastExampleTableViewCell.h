@@ -34,6 +34,9 @@ class FirstLastExampleTableViewCell : public ABTableViewCell {
   static const Look& look();
   // After a theme change: the theme's images, and the name and text fonts 1 pt smaller.
   static void resetTheme();
+  // The height the status text takes as a row `cellWidth` wide draws it (the look's text font, wrapped to
+  // the text's width), for a row height that holds all of it.
+  static double textHeight(const std::string& text, double cellWidth);
 
   FirstLastExampleTableViewCell(const platform::ui::Rect& frame, std::string reuseIdentifier);
   ~FirstLastExampleTableViewCell() override;

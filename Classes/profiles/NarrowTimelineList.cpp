@@ -227,14 +227,20 @@ int NarrowTimelineList::numberOfRows(TableView&, int) {
   return static_cast<int>(theTweets_.size()) + (showsLoadMoreRow() ? 1 : 0);
 }
 
-double NarrowTimelineList::heightForRow(TableView&, const IndexPath& indexPath) {
+double NarrowTimelineList::heightForRow(TableView& table, const IndexPath& indexPath) {
   if (indexPath.row < 0 || indexPath.row >= static_cast<int>(theTweets_.size())) return kLoadMoreHeight;
   const MyStatusMini& status = mini(theTweets_[static_cast<std::size_t>(indexPath.row)]);
   bool landscape = profileShell() && profileShell()->getCurrentOrientation() == 1;
   // Measuring a text is the dear part of a reload: each status is measured once per orientation.
   auto& heights = landscape ? landscapeHeights_ : portraitHeights_;
   auto [known, added] = heights.try_emplace(status.ID(), 0.0);
-  if (added) known->second = landscape ? status.landscapeHeight() : status.portraitHeight();
+  if (added) {
+    // The row holds the text as its cell draws it, at the list's own width: the sheet the list stands in
+    // keeps its width when the screen turns, so the text does not get the landscape screen's width.
+    const double text = FirstLastExampleTableViewCell::textHeight(status.tweetText().text(), table.bounds().size.width);
+    known->second = landscape ? MyStatusMini::landscapeRowHeight(text, status.isRT())
+                              : MyStatusMini::portraitRowHeight(text, status.isRT());
+  }
   return known->second;
 }
 

@@ -13,6 +13,10 @@
 #include "Classes/profiles/RetweetsByOthersViewController.h"
 #include "Classes/profiles/RetweetsOfMeViewController.h"
 #include "ProfileTestSupport.h"
+#include "platform/display/ViewRenderer.h"
+#include "platform/graphics/StringDrawing.h"
+#include "platform/ui/Device.h"
+#include "support/InkMask.h"
 #include "platform/ui/AnimationLog.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/ControllerTestDriver.h"
@@ -31,10 +35,10 @@ using platform::ui::BarButtonItem;
 using platform::ui::IndexPath;
 using platform::ui::TestDriver;
 
-Value status(std::uint64_t id) {
+Value status(std::uint64_t id, const std::string& text = {}) {
   Dictionary user{{"screen_name", "author"}, {"name", "Author Name"}, {"profile_image_url", "http://127.0.0.1:1/a.png"},
                   {"id_str", "42"}};
-  return Value(Dictionary{{"id_str", std::to_string(id)}, {"text", "status " + std::to_string(id)},
+  return Value(Dictionary{{"id_str", std::to_string(id)}, {"text", text.empty() ? "status " + std::to_string(id) : text},
                           {"user", std::move(user)}, {"created_at", "Tue Feb 02 10:00:00 +0000 2010"},
                           {"favorited", false}, {"source", "web"}});
 }
@@ -104,6 +108,51 @@ TEST_F(NarrowTimelineListTest, TweetsAndFavouritesComeFromTheServiceAfterTheShor
       EXPECT_EQ(cell->reuseIdentifier(), std::to_string(got[0]));
     }
     root->dismissModalViewControllerAnimated(false);
+  }
+}
+
+// A long status lies wholly inside its row, in portrait and after a turn to landscape, where the sheet
+// the list stands in keeps its width: read from the drawn row, every line of the text shows, each inside
+// the row.
+TEST_F(NarrowTimelineListTest, ALongStatusLiesWhollyInsideItsRowInEitherOrientation) {
+  const std::string text =
+      "The pamphlets of the nineteenth century were printed in tiny type, read in cellars by candlelight, "
+      "and the counterrevolutionary committees met at dawn by the harbour";
+  auto list = show<FriendTweetsViewController>(other());
+  first(*list, std::make_shared<Value>(Array{status(77, text), status(76)}));
+  for (int orientation : {platform::ui::Device::LandscapeLeft, platform::ui::Device::Portrait}) {
+    SCOPED_TRACE("orientation " + std::to_string(orientation));
+    platform::ui::ControllerTestDriver::rotate(orientation);
+    TestDriver::layoutAndDisplayWindows();
+    auto cell = std::dynamic_pointer_cast<FirstLastExampleTableViewCell>(list->tableView->cellForRow(IndexPath::forRow(0, 0)));
+    ASSERT_TRUE(cell);
+    const double width = cell->bounds().size.width, height = cell->bounds().size.height;
+    // The lines the text takes in the cell's font at the width it is drawn in, each a line height below the
+    // last from the text's top.
+    const auto& font = FirstLastExampleTableViewCell::look().textFont;
+    const double textTop = 35, textWidth = width - 100;
+    const int lines = int(std::lround(
+        platform::graphics::StringDrawing::sizeWithFont(text, font, platform::graphics::Size{textWidth, 1000}).height /
+        font.lineHeight()));
+    ASSERT_GE(lines, 4);
+
+    platform::display::ViewRenderer renderer;
+    const auto with = renderer.renderToImage(*cell);
+    cell->setLastText("");
+    cell->setNeedsDisplay();
+    const auto without = renderer.renderToImage(*cell);
+    cell->setLastText(text);
+    cell->setNeedsDisplay();
+    const testing::InkMask ink = InkMask::difference(with, without, platform::ui::Rect(92, 0, textWidth, height));
+    for (int line = 0; line < lines; ++line) {
+      const double top = textTop + line * font.lineHeight();
+      const double bottom = top + font.ascender() - font.descender();
+      EXPECT_LE(bottom, height) << "line " << line + 1 << " runs past the row's bottom";
+      bool inked = false;
+      for (int y = int(top); y < std::min(int(bottom), ink.height()) && !inked; ++y)
+        for (int x = 0; x < ink.width() && !inked; ++x) inked = ink.at(x, y);
+      EXPECT_TRUE(inked) << "line " << line + 1 << " does not show";
+    }
   }
 }
 

@@ -18,7 +18,10 @@ class InkMask {
   // The pixels of `area` where `picture` is clearly opaque.
   static InkMask opaque(const platform::graphics::Image& picture, const platform::graphics::Rect& area);
 
+  int width() const { return width_; }
+  int height() const { return height_; }
   int inked() const;
+  // Whether the pixel at (x, y) of the area read holds ink.
   bool at(int x, int y) const;
   // The inked pixels on which this mask and `expected` disagree once each is moved to put the top left
   // corner of its ink at the origin; a pixel agrees when the other mask has the same at it or beside it,
