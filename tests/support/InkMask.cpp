@@ -41,6 +41,18 @@ InkMask InkMask::opaque(const platform::graphics::Image& picture, const platform
 
 int InkMask::inked() const { return int(std::count(bits_.begin(), bits_.end(), true)); }
 
+platform::graphics::Rect InkMask::inkBounds() const {
+  int right = -1, bottom = -1;
+  for (int y = top_; y < height_; ++y)
+    for (int x = left_; x < width_; ++x)
+      if (at(x, y)) {
+        right = std::max(right, x);
+        bottom = std::max(bottom, y);
+      }
+  if (right < 0) return {};
+  return platform::graphics::Rect(left_, top_, right + 1 - left_, bottom + 1 - top_);
+}
+
 bool InkMask::at(int x, int y) const {
   return x >= 0 && y >= 0 && x < width_ && y < height_ && bits_[std::size_t(y) * std::size_t(width_) + std::size_t(x)];
 }

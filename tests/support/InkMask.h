@@ -21,6 +21,8 @@ class InkMask {
   int width() const { return width_; }
   int height() const { return height_; }
   int inked() const;
+  // The smallest rectangle of the area read that holds all the ink; empty without ink.
+  platform::graphics::Rect inkBounds() const;
   // Whether the pixel at (x, y) of the area read holds ink.
   bool at(int x, int y) const;
   // The inked pixels on which this mask and `expected` disagree once each is moved to put the top left
