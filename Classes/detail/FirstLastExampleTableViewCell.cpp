@@ -6,6 +6,7 @@
 
 #include "Classes/store/DBHandlerUpdate.h"
 #include "Classes/store/ModelAppServices.h"
+#include "Classes/store/MyStatusMini.h"
 #include "Classes/store/StoreAppServices.h"
 #include "Classes/views/BundleImages.h"
 #include "platform/foundation/URL.h"
@@ -95,10 +96,14 @@ void FirstLastExampleTableViewCell::resetTheme() {
   look.textFont = platform::graphics::Font::systemFont(17);
 }
 
-double FirstLastExampleTableViewCell::textHeight(const std::string& text, double cellWidth) {
-  if (text.empty()) return 0;
-  return StringDrawing::sizeWithFont(text, look().textFont, platform::graphics::Size{textBox(cellWidth, 0).width(), 1000})
-      .height;
+double FirstLastExampleTableViewCell::rowHeight(const MyStatusMini& status, double cellWidth, bool landscape) {
+  const std::string& text = status.tweetText().text();
+  const double height =
+      text.empty() ? 0
+                   : StringDrawing::sizeWithFont(text, look().textFont, platform::graphics::Size{textBox(cellWidth, 0).width(), 1000})
+                         .height;
+  return landscape ? MyStatusMini::landscapeRowHeight(height, status.isRT())
+                   : MyStatusMini::portraitRowHeight(height, status.isRT());
 }
 
 class FirstLastExampleTableViewCell::Loader : public platform::net::URLConnectionDelegate {

@@ -234,13 +234,9 @@ double NarrowTimelineList::heightForRow(TableView& table, const IndexPath& index
   // Measuring a text is the dear part of a reload: each status is measured once per orientation.
   auto& heights = landscape ? landscapeHeights_ : portraitHeights_;
   auto [known, added] = heights.try_emplace(status.ID(), 0.0);
-  if (added) {
-    // The row holds the text as its cell draws it, at the list's own width: the sheet the list stands in
-    // keeps its width when the screen turns, so the text does not get the landscape screen's width.
-    const double text = FirstLastExampleTableViewCell::textHeight(status.tweetText().text(), table.bounds().size.width);
-    known->second = landscape ? MyStatusMini::landscapeRowHeight(text, status.isRT())
-                              : MyStatusMini::portraitRowHeight(text, status.isRT());
-  }
+  // The row holds the text as its cell draws it, at the list's own width: the sheet the list stands in
+  // keeps its width when the screen turns, so the text does not get the landscape screen's width.
+  if (added) known->second = FirstLastExampleTableViewCell::rowHeight(status, table.bounds().size.width, landscape);
   return known->second;
 }
 

@@ -13,10 +13,8 @@
 #include "Classes/profiles/RetweetsByOthersViewController.h"
 #include "Classes/profiles/RetweetsOfMeViewController.h"
 #include "ProfileTestSupport.h"
-#include "platform/display/ViewRenderer.h"
-#include "platform/graphics/StringDrawing.h"
 #include "platform/ui/Device.h"
-#include "support/InkMask.h"
+#include "support/CompactRowText.h"
 #include "platform/ui/AnimationLog.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/ControllerTestDriver.h"
@@ -126,33 +124,10 @@ TEST_F(NarrowTimelineListTest, ALongStatusLiesWhollyInsideItsRowInEitherOrientat
     TestDriver::layoutAndDisplayWindows();
     auto cell = std::dynamic_pointer_cast<FirstLastExampleTableViewCell>(list->tableView->cellForRow(IndexPath::forRow(0, 0)));
     ASSERT_TRUE(cell);
-    const double width = cell->bounds().size.width, height = cell->bounds().size.height;
-    // The lines the text takes in the cell's font at the width it is drawn in, each a line height below the
-    // last from the text's top.
-    const auto& font = FirstLastExampleTableViewCell::look().textFont;
-    const double textTop = 35, textWidth = width - 100;
-    const int lines = int(std::lround(
-        platform::graphics::StringDrawing::sizeWithFont(text, font, platform::graphics::Size{textWidth, 1000}).height /
-        font.lineHeight()));
-    ASSERT_GE(lines, 4);
-
-    platform::display::ViewRenderer renderer;
-    const auto with = renderer.renderToImage(*cell);
-    cell->setLastText("");
-    cell->setNeedsDisplay();
-    const auto without = renderer.renderToImage(*cell);
-    cell->setLastText(text);
-    cell->setNeedsDisplay();
-    const testing::InkMask ink = InkMask::difference(with, without, platform::ui::Rect(92, 0, textWidth, height));
-    for (int line = 0; line < lines; ++line) {
-      const double top = textTop + line * font.lineHeight();
-      const double bottom = top + font.ascender() - font.descender();
-      EXPECT_LE(bottom, height) << "line " << line + 1 << " runs past the row's bottom";
-      bool inked = false;
-      for (int y = int(top); y < std::min(int(bottom), ink.height()) && !inked; ++y)
-        for (int x = 0; x < ink.width() && !inked; ++x) inked = ink.at(x, y);
-      EXPECT_TRUE(inked) << "line " << line + 1 << " does not show";
-    }
+    const CompactRowText::Reading reading = CompactRowText::read(*cell);
+    EXPECT_GE(reading.lines, 4);
+    EXPECT_EQ(reading.outside, std::vector<int>{}) << "lines that run past the row's bottom";
+    EXPECT_EQ(reading.missing, std::vector<int>{}) << "lines that do not show";
   }
 }
 
