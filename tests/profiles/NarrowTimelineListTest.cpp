@@ -124,10 +124,7 @@ TEST_F(NarrowTimelineListTest, ALongStatusLiesWhollyInsideItsRowInEitherOrientat
     TestDriver::layoutAndDisplayWindows();
     auto cell = std::dynamic_pointer_cast<FirstLastExampleTableViewCell>(list->tableView->cellForRow(IndexPath::forRow(0, 0)));
     ASSERT_TRUE(cell);
-    const CompactRowText::Reading reading = CompactRowText::read(*cell);
-    EXPECT_GE(reading.lines, 4);
-    EXPECT_EQ(reading.outside, std::vector<int>{}) << "lines that run past the row's bottom";
-    EXPECT_EQ(reading.missing, std::vector<int>{}) << "lines that do not show";
+    EXPECT_TRUE(CompactRowText::showsWhole(*cell, 4));
   }
 }
 

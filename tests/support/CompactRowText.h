@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "Classes/detail/FirstLastExampleTableViewCell.h"
 #include "platform/display/ViewRenderer.h"
 #include "platform/graphics/StringDrawing.h"
@@ -50,6 +52,22 @@ class CompactRowText {
       if (!inked) reading.missing.push_back(line + 1);
     }
     return reading;
+  }
+
+  // Whether every line of the row's text shows inside the row, for a text of at least `minimumLines`.
+  static ::testing::AssertionResult showsWhole(FirstLastExampleTableViewCell& cell, int minimumLines) {
+    const Reading reading = read(cell);
+    if (reading.lines < minimumLines)
+      return ::testing::AssertionFailure() << "the text takes " << reading.lines << " lines, not " << minimumLines;
+    auto list = [](const std::vector<int>& lines) {
+      std::string out;
+      for (int line : lines) out += " " + std::to_string(line);
+      return out;
+    };
+    if (!reading.outside.empty() || !reading.missing.empty())
+      return ::testing::AssertionFailure() << "lines past the row's bottom:" << list(reading.outside)
+                                           << "; lines that do not show:" << list(reading.missing);
+    return ::testing::AssertionSuccess();
   }
 };
 
