@@ -6,6 +6,7 @@
 
 #include "Classes/store/DBHandlerUpdate.h"
 #include "Classes/store/ModelAppServices.h"
+#include "Classes/store/MyStatusMini.h"
 #include "Classes/store/StoreAppServices.h"
 #include "Classes/views/BundleImages.h"
 #include "platform/foundation/URL.h"
@@ -50,6 +51,9 @@ void drawText(GraphicsContext& context, const std::string& text, const Rect& rec
   if (!text.empty()) StringDrawing::drawInRect(context, text, rect, font);
 }
 
+// The status text's box in a row w wide and h high.
+Rect textBox(double w, double h) { return Rect(92, 35, w - 100, h - 20); }
+
 bool fetchable(const std::string& url) {
   auto address = platform::foundation::URL::parse(url);
   if (!address) return false;
@@ -90,6 +94,16 @@ void FirstLastExampleTableViewCell::resetTheme() {
   themeImages(look);
   look.nameFont = platform::graphics::Font::boldSystemFont(18);
   look.textFont = platform::graphics::Font::systemFont(17);
+}
+
+double FirstLastExampleTableViewCell::rowHeight(const MyStatusMini& status, double cellWidth, bool landscape) {
+  const std::string& text = status.tweetText().text();
+  const double height =
+      text.empty() ? 0
+                   : StringDrawing::sizeWithFont(text, look().textFont, platform::graphics::Size{textBox(cellWidth, 0).width(), 1000})
+                         .height;
+  return landscape ? MyStatusMini::landscapeRowHeight(height, status.isRT())
+                   : MyStatusMini::portraitRowHeight(height, status.isRT());
 }
 
 class FirstLastExampleTableViewCell::Loader : public platform::net::URLConnectionDelegate {
@@ -237,7 +251,7 @@ void FirstLastExampleTableViewCell::drawContentView(const Rect& rect) {
   }
   context->setFillColor(text);
   drawText(*context, firstText_, Rect(92, 10, w - (textOffSet_ + 92), 24), l.nameFont);
-  drawText(*context, lastText_, Rect(92, 35, w - 100, h - 20), l.textFont);
+  drawText(*context, lastText_, textBox(w, h), l.textFont);
   drawIf(*context, pi_, Rect(10, 10, 72, 72));
   double R = 46;
   if (isUnread_) {

@@ -15,6 +15,7 @@
 namespace veltrin {
 
 class MyStatus;
+class MyStatusMini;
 class SearchResultItem;
 
 class FirstLastExampleTableViewCell : public ABTableViewCell {
@@ -34,6 +35,10 @@ class FirstLastExampleTableViewCell : public ABTableViewCell {
   static const Look& look();
   // After a theme change: the theme's images, and the name and text fonts 1 pt smaller.
   static void resetTheme();
+  // The height of a narrow list's row of `status` in a list `cellWidth` wide: the compact row rule of the
+  // orientation over the text's height as this cell draws it (the look's text font at the row's text
+  // width), so the row holds all of its text.
+  static double rowHeight(const MyStatusMini& status, double cellWidth, bool landscape);
 
   FirstLastExampleTableViewCell(const platform::ui::Rect& frame, std::string reuseIdentifier);
   ~FirstLastExampleTableViewCell() override;

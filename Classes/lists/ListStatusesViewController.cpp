@@ -208,10 +208,12 @@ int ListStatusesViewController::numberOfRows(TableView&, int) {
   return listStatuses.empty() ? 0 : static_cast<int>(listStatuses.size()) + 1;
 }
 
-double ListStatusesViewController::heightForRow(TableView&, const IndexPath& indexPath) {
+double ListStatusesViewController::heightForRow(TableView& table, const IndexPath& indexPath) {
   if (indexPath.row >= static_cast<int>(listStatuses.size())) return kLoadMoreHeight;
   const auto& status = *listStatuses[static_cast<std::size_t>(indexPath.row)];
-  return app().getCurrentOrientation() == 1 ? status.landscapeHeight() : status.portraitHeight();
+  // The row holds the text as its cell draws it, at the list's own width: the sheet the list stands in
+  // keeps its width when the screen turns.
+  return FirstLastExampleTableViewCell::rowHeight(status, table.bounds().size.width, app().getCurrentOrientation() == 1);
 }
 
 std::shared_ptr<platform::ui::TableViewCell> ListStatusesViewController::cellForRow(TableView& table,

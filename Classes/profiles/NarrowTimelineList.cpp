@@ -227,14 +227,16 @@ int NarrowTimelineList::numberOfRows(TableView&, int) {
   return static_cast<int>(theTweets_.size()) + (showsLoadMoreRow() ? 1 : 0);
 }
 
-double NarrowTimelineList::heightForRow(TableView&, const IndexPath& indexPath) {
+double NarrowTimelineList::heightForRow(TableView& table, const IndexPath& indexPath) {
   if (indexPath.row < 0 || indexPath.row >= static_cast<int>(theTweets_.size())) return kLoadMoreHeight;
   const MyStatusMini& status = mini(theTweets_[static_cast<std::size_t>(indexPath.row)]);
   bool landscape = profileShell() && profileShell()->getCurrentOrientation() == 1;
   // Measuring a text is the dear part of a reload: each status is measured once per orientation.
   auto& heights = landscape ? landscapeHeights_ : portraitHeights_;
   auto [known, added] = heights.try_emplace(status.ID(), 0.0);
-  if (added) known->second = landscape ? status.landscapeHeight() : status.portraitHeight();
+  // The row holds the text as its cell draws it, at the list's own width: the sheet the list stands in
+  // keeps its width when the screen turns, so the text does not get the landscape screen's width.
+  if (added) known->second = FirstLastExampleTableViewCell::rowHeight(status, table.bounds().size.width, landscape);
   return known->second;
 }
 

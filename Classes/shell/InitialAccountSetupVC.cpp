@@ -46,9 +46,11 @@ std::shared_ptr<platform::ui::Label> addCaption(View& container, const Rect& fra
 }
 
 std::shared_ptr<TextField> addField(View& container, double y, const std::string& label, const std::string& placeholder) {
-  addCaption(container, Rect{134, y, 150, 31}, label);
+  auto caption = addCaption(container, Rect{134, y, 150, 31}, label);
   auto field = std::make_shared<TextField>(Rect{284, y, 350, 31});
   field->setBorderStyle(TextField::BorderStyle::RoundedRect);
+  // What is typed reads at the size of the caption beside it.
+  field->setFont(caption->font());
   field->setPlaceholder(placeholder);
   field->traits().autocorrectionType = 1;
   field->traits().autocapitalizationType = 0;

@@ -63,6 +63,7 @@ TextEngine::TextEngine() {
   pango_cairo_context_set_font_options(context_, options);
   cairo_font_options_destroy(options);
   pango_context_set_round_glyph_positions(context_, FALSE);
+  pango_context_set_base_dir(context_, PANGO_DIRECTION_LTR);
 }
 
 std::vector<std::string> TextEngine::configFolders() {
@@ -80,6 +81,9 @@ std::vector<std::string> TextEngine::configFolders() {
 
 PangoLayout* TextEngine::newLayout() {
   PangoLayout* layout = pango_layout_new(context_);
+  // Every paragraph reads left to right at its base, as the program's pages do: a status that starts in
+  // Arabic or Hebrew still keeps a "#" with its tag and a link whole, in the order its page shows them.
+  pango_layout_set_auto_dir(layout, FALSE);
   PangoAttrList* attrs = pango_attr_list_new();
   pango_attr_list_insert(attrs, pango_attr_insert_hyphens_new(FALSE));
   pango_layout_set_attributes(layout, attrs);

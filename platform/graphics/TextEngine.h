@@ -33,9 +33,10 @@ class TextEngine {
   // With the lock held.
   PangoContext* context() const { return context_; }
   PangoFontMap* fontMap() const { return fontMap_; }
-  // A new layout for the program's text (the caller unrefs it). A word broken across lines shows only
-  // its own characters: no hyphen the text does not hold is added at the break. Attributes the caller
-  // adds go into a copy of the layout's own list.
+  // A new layout for the program's text (the caller unrefs it). Each paragraph's base direction is left
+  // to right, whatever script it starts with; runs of other directions are ordered within it by the
+  // bidirectional algorithm. A word broken across lines shows only its own characters: no hyphen the text
+  // does not hold is added at the break. Attributes the caller adds go into a copy of the layout's own list.
   PangoLayout* newLayout();
   // A new description for the font (the caller frees it with pango_font_description_free).
   PangoFontDescription* describe(const Font& font);

@@ -9,9 +9,14 @@
 #include "platform/foundation/Clock.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/ui/AnimationLog.h"
+#include "platform/ui/ControllerTestDriver.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/TestDriver.h"
+#include "support/CompactRowText.h"
 
 namespace veltrin::testing {
 namespace {
@@ -199,6 +204,34 @@ TEST_F(ListStatusesTest, AvatarsAreRoundedAt72AndLargeImagesCutTo48) {
   const auto rounded = ListStatusesViewController::convertImage(image(48, 48));
   EXPECT_DOUBLE_EQ(rounded.size().width, 72);
   EXPECT_DOUBLE_EQ(rounded.size().height, 72);
+}
+
+// A long status lies wholly inside its row in a list opened from a profile, whose sheet keeps its width
+// when the screen turns: read from the drawn row, every line of the text shows inside the row.
+TEST_F(ListStatusesTest, ALongStatusLiesWhollyInsideItsRowInEitherOrientation) {
+  const std::string text =
+      "The pamphlets of the nineteenth century were printed in tiny type, read in cellars by candlelight, "
+      "and the counterrevolutionary committees met at dawn by the harbour";
+  std::string first = statusJSON(30);
+  first.replace(first.find("status 30"), 9, text);
+  open("[" + first + "," + statusJSON(20) + "]");
+  window = std::make_shared<platform::ui::Window>();
+  window->makeKeyAndVisible();
+  auto root = std::make_shared<platform::ui::ViewController>();
+  platform::ui::ViewController::setRootViewController(*window, root);
+  auto sheet = std::make_shared<platform::ui::NavigationController>(screen);
+  sheet->setModalPresentationStyle(platform::ui::ViewController::FormSheet);
+  root->presentModalViewController(sheet, false);
+  for (int orientation : {platform::ui::Device::LandscapeLeft, platform::ui::Device::Portrait}) {
+    SCOPED_TRACE("orientation " + std::to_string(orientation));
+    platform::ui::ControllerTestDriver::rotate(orientation);
+    screen->tableView->reloadData();
+    platform::ui::TestDriver::layoutAndDisplayWindows();
+    auto cell = std::dynamic_pointer_cast<FirstLastExampleTableViewCell>(screen->tableView->cellForRow(IndexPath::forRow(0, 0)));
+    ASSERT_TRUE(cell);
+    EXPECT_TRUE(CompactRowText::showsWhole(*cell, 4));
+  }
+  root->dismissModalViewControllerAnimated(false);
 }
 
 TEST_F(ListStatusesTest, AgesAreShortAndNamesFollowTheSetting) {

@@ -13,6 +13,8 @@
 #include "Classes/profiles/RetweetsByOthersViewController.h"
 #include "Classes/profiles/RetweetsOfMeViewController.h"
 #include "ProfileTestSupport.h"
+#include "platform/ui/Device.h"
+#include "support/CompactRowText.h"
 #include "platform/ui/AnimationLog.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/ControllerTestDriver.h"
@@ -31,10 +33,10 @@ using platform::ui::BarButtonItem;
 using platform::ui::IndexPath;
 using platform::ui::TestDriver;
 
-Value status(std::uint64_t id) {
+Value status(std::uint64_t id, const std::string& text = {}) {
   Dictionary user{{"screen_name", "author"}, {"name", "Author Name"}, {"profile_image_url", "http://127.0.0.1:1/a.png"},
                   {"id_str", "42"}};
-  return Value(Dictionary{{"id_str", std::to_string(id)}, {"text", "status " + std::to_string(id)},
+  return Value(Dictionary{{"id_str", std::to_string(id)}, {"text", text.empty() ? "status " + std::to_string(id) : text},
                           {"user", std::move(user)}, {"created_at", "Tue Feb 02 10:00:00 +0000 2010"},
                           {"favorited", false}, {"source", "web"}});
 }
@@ -104,6 +106,25 @@ TEST_F(NarrowTimelineListTest, TweetsAndFavouritesComeFromTheServiceAfterTheShor
       EXPECT_EQ(cell->reuseIdentifier(), std::to_string(got[0]));
     }
     root->dismissModalViewControllerAnimated(false);
+  }
+}
+
+// A long status lies wholly inside its row, in portrait and after a turn to landscape, where the sheet
+// the list stands in keeps its width: read from the drawn row, every line of the text shows, each inside
+// the row.
+TEST_F(NarrowTimelineListTest, ALongStatusLiesWhollyInsideItsRowInEitherOrientation) {
+  const std::string text =
+      "The pamphlets of the nineteenth century were printed in tiny type, read in cellars by candlelight, "
+      "and the counterrevolutionary committees met at dawn by the harbour";
+  auto list = show<FriendTweetsViewController>(other());
+  first(*list, std::make_shared<Value>(Array{status(77, text), status(76)}));
+  for (int orientation : {platform::ui::Device::LandscapeLeft, platform::ui::Device::Portrait}) {
+    SCOPED_TRACE("orientation " + std::to_string(orientation));
+    platform::ui::ControllerTestDriver::rotate(orientation);
+    TestDriver::layoutAndDisplayWindows();
+    auto cell = std::dynamic_pointer_cast<FirstLastExampleTableViewCell>(list->tableView->cellForRow(IndexPath::forRow(0, 0)));
+    ASSERT_TRUE(cell);
+    EXPECT_TRUE(CompactRowText::showsWhole(*cell, 4));
   }
 }
 

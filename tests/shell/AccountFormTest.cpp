@@ -8,10 +8,15 @@
 #include "Classes/shell/XAuthSignIn.h"
 #include "StandInShellTest.h"
 #include "Classes/views/BundleImages.h"
+#include "platform/display/ViewRenderer.h"
+#include "platform/graphics/GraphicsContext.h"
+#include "platform/graphics/StringDrawing.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TestDriver.h"
 #include "support/ContrastRatio.h"
+#include "support/InkMask.h"
 
 namespace veltrin::testing {
 namespace {
@@ -245,6 +250,35 @@ TEST_F(AccountFormTest, TheContainerFollowsTheOrientation) {
   EXPECT_EQ(form->container()->frame(), platform::ui::Rect(0, 100, 768, 357));
   EXPECT_FALSE(form->cachedTwitterXAuthAccessTokenStringForUsername("ann").has_value());
   EXPECT_EQ(InitialAccountSetupVC::urlEncodeValue("a b&c=d/é"), "a%20b%26c%3Dd%2F%C3%A9");
+}
+
+// What a person types shows in the form's type size, its captions' font: the typed capitals stand on the
+// drawn field as tall and as wide as the same letters drawn in that font.
+TEST_F(AccountFormTest, TypedTextShowsInTheCaptionsFont) {
+  launchSignedIn({"ann"});
+  openForm();
+  std::shared_ptr<platform::ui::Label> caption;
+  for (const auto& view : form->container()->subviews())
+    if (auto label = std::dynamic_pointer_cast<platform::ui::Label>(view); label && label->text() == "Username") caption = label;
+  ASSERT_TRUE(caption);
+  const std::string typed = "HELLO";
+  auto& name = *form->usernameValue();
+  ASSERT_TRUE(platform::ui::TestDriver::tap(name));
+  ASSERT_TRUE(platform::ui::TestDriver::type(name, typed));
+  ASSERT_TRUE(platform::ui::TestDriver::tap(*form->passwordValue()));  // the caret moves on
+  platform::display::ViewRenderer renderer;
+  const auto with = renderer.renderToImage(name);
+  name.setText("");
+  name.setPlaceholder("");
+  const auto without = renderer.renderToImage(name);
+  const auto drawn = InkMask::difference(with, without, name.bounds()).inkBounds();
+
+  platform::graphics::GraphicsContext context({300, 60});
+  platform::graphics::StringDrawing::drawAtPoint(context, typed, {0, 0}, caption->font());
+  const auto expected = InkMask::opaque(context.makeImage(), {0, 0, 300, 60}).inkBounds();
+  ASSERT_GT(expected.height(), 0);
+  EXPECT_NEAR(drawn.height(), expected.height(), 1.0);
+  EXPECT_NEAR(drawn.width(), expected.width(), 2.0);
 }
 
 // Every caption of the form reads against the linen it is drawn on, and the container sits centred on a

@@ -13,6 +13,7 @@
 #include "platform/display/DrawingKit.h"
 #include "platform/display/Screenshot.h"
 #include "platform/display/ViewRenderer.h"
+#include "platform/foundation/Text.h"
 #include "platform/net/UploadProgress.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
@@ -21,11 +22,14 @@
 #include "platform/ui/Switch.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewDataSource.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "support/BidiReference.h"
+#include "support/InkMask.h"
 #include "support/LoopbackProcess.h"
 #include "support/ScopedTemporaryFolder.h"
 #include "support/VirtualClock.h"
@@ -297,6 +301,58 @@ TEST_F(RendererTest, ALabelShowsWhatLiesBehindItUnlessItIsGivenAColour) {
         EXPECT_EQ(with.pixel(x, y), without.pixel(x, y));
       }
     }
+  }
+}
+
+// A label, a text view and a text field set a status that starts in Arabic and holds a tag and a link in
+// the order the bidirectional algorithm gives its paragraph: their ink lies where the algorithm's runs,
+// drawn one by one side by side, put it; the "#" beside its tag and the link whole after it.
+TEST_F(RendererTest, LabelsTextViewsAndFieldsSetMixedDirectionTextInTheAlgorithmsOrder) {
+  using veltrin::testing::BidiReference;
+  using veltrin::testing::InkMask;
+  const std::string status = "مرحبا بالعالم #naïve http://127.0.0.1:8080/pages/195";
+  const graphics::Font font = graphics::Font::systemFont(18);
+  const InkMask expected = InkMask::opaque(BidiReference::drawnInOrder(status, {0, foundation::text::utf16Length(status)}, font, {700, 40}), Rect(0, 0, 700, 40));
+  ASSERT_GT(expected.inked(), 500);
+  struct Case {
+    std::string name;
+    std::function<std::shared_ptr<ui::View>()> make;
+    std::function<void(ui::View&, const std::string&)> show;
+  };
+  const std::vector<Case> cases = {
+      {"label", [&] {
+         auto label = std::make_shared<ui::Label>(Rect(10, 10, 700, 40));
+         label->setFont(font);
+         return label;
+       },
+       [](ui::View& v, const std::string& text) { static_cast<ui::Label&>(v).setText(text); }},
+      {"text view", [&] {
+         auto view = std::make_shared<ui::TextView>(Rect(10, 10, 700, 60));
+         view->setFont(font);
+         return view;
+       },
+       [](ui::View& v, const std::string& text) { static_cast<ui::TextView&>(v).setText(text); }},
+      {"text field", [&] {
+         auto field = std::make_shared<ui::TextField>(Rect(10, 10, 700, 40));
+         field->setBorderStyle(ui::TextField::BorderStyle::RoundedRect);
+         field->setFont(font);
+         return field;
+       },
+       [](ui::View& v, const std::string& text) { static_cast<ui::TextField&>(v).setText(text); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto page = std::make_shared<ui::View>(Rect(0, 0, 720, 80));
+    page->setBackgroundColor(Color::white());
+    auto control = c.make();
+    page->addSubview(control);
+    ViewRenderer renderer;
+    c.show(*control, status);
+    Image with = renderer.renderToImage(*page);
+    c.show(*control, "");
+    Image without = renderer.renderToImage(*page);
+    const InkMask drawn = InkMask::difference(with, without, Rect(0, 0, 720, 80));
+    EXPECT_LE(drawn.disagreements(expected), expected.inked() / 50);
   }
 }
 

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <pango/pango.h>
 
+#include "platform/foundation/Text.h"
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/Framesetter.h"
 #include "platform/graphics/GraphicsContext.h"
+#include "support/BidiReference.h"
 
 using namespace platform::graphics;
 using platform::foundation::Range;
@@ -156,11 +159,98 @@ TEST(TextLayout, MixedDirectionTextRunsEachWayAndKeepsItsPlace) {
   EXPECT_LT(at("and"), at("עולם"));
   EXPECT_LT(at("שלום"), at("then"));
   EXPECT_LT(at("then"), at("नमस्ते"));
-  // A paragraph that starts right to left is set against the right edge.
+  // A paragraph that starts right to left still reads left to right at its base: it starts at the left
+  // edge, as the status page sets it.
   Framesetter arabic(tweet("مرحبا بالعالم"));
-  auto rightAligned = arabic.createFrame({0, 0}, Rect(0, 0, 1000, 1000));
-  ASSERT_EQ(rightAligned->lines().size(), 1u);
-  EXPECT_NEAR(rightAligned->lineOrigins()[0].x + rightAligned->lines()[0].width(), 1000, 0.5);
+  auto leftAligned = arabic.createFrame({0, 0}, Rect(0, 0, 1000, 1000));
+  ASSERT_EQ(leftAligned->lines().size(), 1u);
+  EXPECT_NEAR(leftAligned->lineOrigins()[0].x, 0, 0.5);
+}
+
+// Each run of the order the bidirectional algorithm gives a line (ICU's, for a paragraph that reads left
+// to right at its base) is painted a colour of its own; on the drawn picture the colours' ink must stand
+// left to right in that order, each run in one piece: a "#" beside its tag, a link whole, whatever script
+// the status starts with, on every line of a wrapped paragraph.
+TEST(TextLayout, MixedDirectionRunsLandInTheOrderOfTheBidirectionalAlgorithm) {
+  const Color palette[] = {Color(0.9, 0, 0), Color(0, 0.6, 0), Color(0, 0, 0.9),
+                           Color(0.8, 0, 0.8), Color(0, 0.6, 0.7), Color(0.9, 0.5, 0)};
+  constexpr int kColours = 6;
+  struct Case {
+    const char* text;
+    double width;
+    std::size_t minimumLines;
+  };
+  const Case cases[] = {
+      {"مرحبا بالعالم #naïve http://127.0.0.1:8080/pages/195", 1000, 1},
+      {"مرحبا بالعالم #naïve http://127.0.0.1:8080/pages/195", 440, 2},
+      {"שלום עולם @dana_k ראה http://x.example/a?b=1 #טיול 2024", 1000, 1},
+      {"שלום עולם @dana_k ראה http://x.example/a?b=1 #טיול 2024", 330, 2},
+      {"Visiting القاهرة 2010 with @farah #مصر today", 1000, 1},
+      {"الساعة 10:30 في المدينة! see www.example.com/x", 1000, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(int(c.width)));
+    const Rect box(0, 0, c.width, 1000);
+    auto plain = Framesetter(tweet(c.text, 24)).createFrame({0, 0}, box);
+    ASSERT_GE(plain->lines().size(), c.minimumLines);
+
+    // The reference order of each line, one colour per run.
+    AttributedString painted = tweet(c.text, 24);
+    std::vector<std::vector<veltrin::testing::BidiReference::Run>> reference;
+    for (const TextLine& line : plain->lines()) {
+      reference.push_back(veltrin::testing::BidiReference::visualRuns(c.text, line.stringRange()));
+      ASSERT_FALSE(reference.back().empty());
+      ASSERT_LE(reference.back().size(), std::size_t(kColours)) << "more runs than colours";
+      for (std::size_t i = 0; i < reference.back().size(); ++i)
+        painted.setForegroundColor(reference.back()[i].range, palette[i]);
+    }
+    auto frame = Framesetter(painted).createFrame({0, 0}, box);
+    ASSERT_EQ(frame->lines().size(), plain->lines().size());
+
+    const int width = int(c.width) + 20, height = 40 * int(frame->lines().size()) + 20;
+    GraphicsContext context(Size{double(width), double(height)});
+    context.translateCTM(0, 1000);
+    context.scaleCTM(1, -1);
+    context.drawTextLayout(frame);
+    Image picture = context.makeImage();
+
+    for (std::size_t l = 0; l < frame->lines().size(); ++l) {
+      SCOPED_TRACE("line " + std::to_string(l));
+      const TextLine& line = frame->lines()[l];
+      const int top = int(1000 - frame->lineOrigins()[l].y - line.ascent());
+      const int bottom = int(std::ceil(1000 - frame->lineOrigins()[l].y + line.descent()));
+      // Where each colour's solid ink lies on this line.
+      double minX[kColours], maxX[kColours];
+      std::fill(minX, minX + kColours, 1e9);
+      std::fill(maxX, maxX + kColours, -1e9);
+      for (int y = std::max(0, top); y < std::min(height, bottom); ++y)
+        for (int x = 0; x < width; ++x) {
+          Image::RGBA p = picture.pixel(x, y);
+          if (p.a < 160) continue;
+          for (int k = 0; k < kColours; ++k) {
+            const Color& want = palette[k];
+            double distance = std::fabs(p.r / 255.0 - want.redComponent()) + std::fabs(p.g / 255.0 - want.greenComponent()) +
+                              std::fabs(p.b / 255.0 - want.blueComponent());
+            if (distance < 0.3) {
+              minX[k] = std::min(minX[k], double(x));
+              maxX[k] = std::max(maxX[k], double(x));
+            }
+          }
+        }
+      const auto& runs = reference[l];
+      int previous = -1;
+      for (std::size_t i = 0; i < runs.size(); ++i) {
+        std::string piece = platform::foundation::text::substring(c.text, runs[i].range);
+        bool blank = piece.find_first_not_of(" ") == std::string::npos;
+        if (blank) continue;
+        ASSERT_LT(minX[i], 1e8) << "no ink for \"" << piece << "\"";
+        if (previous >= 0) {
+          EXPECT_LE(maxX[previous], minX[i] + 1) << "\"" << piece << "\" lands left of the run before it";
+        }
+        previous = int(i);
+      }
+    }
+  }
 }
 
 TEST(TextLayout, RunsCarryAttributesOverTheRightUtf16Ranges) {
