@@ -190,6 +190,8 @@ class VeltrinHDAppDelegate : public platform::ui::Responder,
   // The new-item sound loaded at launch.
   platform::ui::SystemSound::SoundID topClick() const { return topClick_; }
   void updateTapCount();
+  // Selections of the home, mentions and messages tabs counted for the double tap; 0 once its window has closed.
+  int tapCount() const { return tapCount_; }
   bool isTimerRunning() const { return updateTweetsTimer_ != nullptr; }
   const std::shared_ptr<platform::foundation::Timer>& updateTweetsTimer() const { return updateTweetsTimer_; }
   void didBecomeActive(platform::ui::Application& application) override;

@@ -23,6 +23,9 @@ constexpr double kNoticeSmallestFontSize = 10;
 
 // The panel that is up; expired or empty when none is.
 std::weak_ptr<View> gNoticePanel;
+// Whether it went up over a host on screen: once that host has left the screen (its tab left, its sheet
+// closed) nobody reads it, and it gives way to the next notice.
+bool gNoticeShownOnScreen = false;
 
 void animatePanel(View& panel, double alpha, double scale) {
   View::beginAnimations("anim");
@@ -53,9 +56,14 @@ platform::graphics::Font noticeFont(const std::string& message) {
 bool VeltrinHDAppDelegate::isNoticeShowing() { return !gNoticePanel.expired(); }
 
 void VeltrinHDAppDelegate::showNotification(const std::string& message, View* host) {
-  if (!gNoticePanel.expired()) return;
   // Without a host nothing could be seen, so nothing is marked as up either.
   if (host == nullptr) return;
+  if (auto up = gNoticePanel.lock()) {
+    // Left behind off screen, the panel would drop every notice elsewhere until some hide came.
+    if (!gNoticeShownOnScreen || up->window() != nullptr) return;
+    animatePanel(*up, 0, 0.1);
+    gNoticePanel.reset();
+  }
   if (auto old = host->viewWithTag(kNoticeTag); old && old.get() != host) old->removeFromSuperview();
 
   Rect bounds = host->bounds();
@@ -89,6 +97,7 @@ void VeltrinHDAppDelegate::showNotification(const std::string& message, View* ho
   panel->addSubview(spinner);
 
   gNoticePanel = panel;
+  gNoticeShownOnScreen = host->window() != nullptr;
   host->addSubview(panel);
   panel->setAlpha(0);
   panel->setTransform(platform::graphics::AffineTransform::makeScale(2.0, 2.0));
@@ -115,9 +124,10 @@ void VeltrinHDAppDelegate::hideNotification(View* host) {
 }
 
 bool VeltrinHDAppDelegate::putUpNotification(const std::string& message, View* host) {
-  if (isNoticeShowing()) return false;
+  auto before = gNoticePanel.lock();
   showNotification(message, host);
-  return isNoticeShowing();
+  auto now = gNoticePanel.lock();
+  return now && now != before;
 }
 
 void VeltrinHDAppDelegate::showNotificationFor(const std::string& message, View* host, double seconds) {

@@ -13,12 +13,11 @@
 #include "Classes/variants/FavoritesView.h"
 #include "Classes/variants/MentionsView.h"
 #include "ScenarioChild.h"
+#include "TabBarByHand.h"
 #include "WindowDriver.h"
-#include "platform/display/ChromeLayout.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TestDriver.h"
@@ -103,17 +102,8 @@ class PaneByHand {
   }
   std::string active() { return child_.delegate().activeUsername().value_or(""); }
   TimeLineView& screen(int tab) { return dynamic_cast<TimeLineView&>(*child_.delegate().tabScreen(tab)); }
-  platform::ui::TabBarController& tabs() { return *child_.delegate().tabBarController(); }
 
-  bool selectTab(int index) {
-    return hands_.clickUntil(
-        [&] {
-          auto& bar = *tabs().tabBar();
-          auto item = bar.convertRectToView(platform::display::ChromeLayout::tabBarItems(bar).at(std::size_t(index)), nullptr);
-          return platform::ui::Point{item.midX(), item.midY()};
-        },
-        [&] { return tabs().selectedIndex() == index; });
-  }
+  bool selectTab(int index) { return selectTabByHand(child_, hands_, index); }
 
   // The tab's list holds `rows` rows or more and its request has ended.
   bool filled(int tab, int rows) {

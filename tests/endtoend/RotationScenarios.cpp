@@ -8,15 +8,14 @@
 #include "Classes/shell/VeltrinHDAppDelegate.h"
 #include "Classes/timeline/TimeLineView.h"
 #include "ScenarioChild.h"
+#include "TabBarByHand.h"
 #include "WindowDriver.h"
 #include "app/WindowOutline.h"
-#include "platform/display/ChromeLayout.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/PopoverPlacement.h"
-#include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarController.h"
 
 namespace veltrin::endtoend {
@@ -86,15 +85,7 @@ class TurningByHand {
   platform::ui::TabBarController& tabs() { return *child_.delegate().tabBarController(); }
   TimeLineView& home() { return child_.home(); }
 
-  bool selectTab(int index) {
-    return hands_.clickUntil(
-        [&] {
-          auto& bar = *tabs().tabBar();
-          Rect item = bar.convertRectToView(platform::display::ChromeLayout::tabBarItems(bar).at(index), nullptr);
-          return platform::ui::Point{item.midX(), item.midY()};
-        },
-        [&] { return tabs().selectedIndex() == index; });
-  }
+  bool selectTab(int index) { return selectTabByHand(child_, hands_, index); }
 
   bool turnWithKeys() {
     int before = 0;

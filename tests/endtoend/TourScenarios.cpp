@@ -13,10 +13,10 @@
 #include "Classes/store/MyStatus.h"
 #include "Classes/timeline/TimeLineView.h"
 #include "ScenarioChild.h"
+#include "TabBarByHand.h"
 #include "ScreenAgreement.h"
 #include "WindowDriver.h"
 #include "app/WindowOutline.h"
-#include "platform/display/ChromeLayout.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ControllerTestDriver.h"
@@ -24,8 +24,6 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/PopoverPlacement.h"
-#include "platform/ui/TabBar.h"
-#include "platform/ui/TabBarController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/WebView.h"
@@ -84,7 +82,6 @@ class TourByHand {
   }
 
   TimeLineView& home() { return child_.home(); }
-  platform::ui::TabBarController& tabs() { return *child_.delegate().tabBarController(); }
   int orientation() {
     int now = 0;
     hands_.onMain([&] { now = platform::ui::Application::shared().statusBarOrientation(); });
@@ -223,11 +220,7 @@ class TourByHand {
   }
 
   int openConversation() {
-    auto selectTab = [&] {
-      auto& bar = *tabs().tabBar();
-      return middle(bar.convertRectToView(platform::display::ChromeLayout::tabBarItems(bar).at(2), nullptr));
-    };
-    if (!hands_.clickUntil(selectTab, [&] { return tabs().selectedIndex() == 2; })) return fail("the messages tab was not selected");
+    if (!selectTabByHand(child_, hands_, 2)) return fail("the messages tab was not selected");
     auto* messages = dynamic_cast<MessagesViewController*>(child_.delegate().tabScreen(2));
     if (!messages) return fail("no messages screen");
     if (!hands_.waitFor([&] { return messages->tableView()->numberOfRowsInSection(0) > 0; }, 60))

@@ -135,8 +135,10 @@ bool WindowDriver::waitFor(const std::function<bool()>& done, double seconds) {
   }
 }
 
-bool WindowDriver::clickUntil(const std::function<Point()>& where, const std::function<bool()>& done) {
+bool WindowDriver::clickUntil(const std::function<Point()>& where, const std::function<bool()>& done,
+                              const std::function<bool()>& ready) {
   for (int attempt = 0; attempt < 4; ++attempt) {
+    if (ready && !waitFor(ready, 30)) return false;
     Point point{-1, -1};
     onMain([&] { point = where(); });
     Point target;

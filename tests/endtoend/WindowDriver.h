@@ -43,8 +43,10 @@ class WindowDriver {
   // Clicks the screen point `where` gives (asked on the main thread; x < 0 while there is none) until
   // `done` holds, at most four times: the frame that places a screen may not have reached the window yet.
   // Each wait is longer than the last (5, 10, 20, 40 s), so that a click the loaded machine is slow to
-  // take is not followed by a second that undoes it.
-  bool clickUntil(const std::function<Point()>& where, const std::function<bool()>& done);
+  // take is not followed by a second that undoes it. With `ready`, each click waits until it holds (a
+  // person's pause where the program times clicks); false when it does not within 30 s.
+  bool clickUntil(const std::function<Point()>& where, const std::function<bool()>& done,
+                  const std::function<bool()>& ready = {});
   // Gives the window the keyboard (the X focus) and waits until it has it.
   bool focusWindow(double seconds = 30);
   // Types `text` as key presses into whatever holds the keyboard in the window.

@@ -1,6 +1,6 @@
-// The one notice panel: a show while one is up is dropped, a hide takes down its own host's panel and one
-// whose host left the screen and clears the mark only then, a timed result closes only its own panel, and
-// a show without a host marks nothing.
+// The one notice panel: a show while one is up is dropped unless the host of the one up has left the
+// screen, a hide takes down its own host's panel and one whose host left the screen and clears the mark
+// only then, a timed result closes only its own panel, and a show without a host marks nothing.
 #include "ShellTestSupport.h"
 #include "platform/graphics/StringDrawing.h"
 #include "platform/ui/ActivityIndicator.h"
@@ -171,6 +171,35 @@ TEST_F(NoticePanelTest, AHideFromAnotherScreenLeavesThePanelOnScreenUpAndMarked)
   VeltrinHDAppDelegate::hideNotification(first.get());
   EXPECT_TRUE(isDown(*panels(*second).back())) << "no panel comes back on screen stranded";
   EXPECT_FALSE(VeltrinHDAppDelegate::isNoticeShowing());
+}
+
+// A panel whose host has left the screen (its tab left, its sheet closed) is read by nobody: the next show
+// puts its own up and takes the old one down. One whose host is back on screen still drops it.
+TEST_F(NoticePanelTest, APanelWhoseHostLeftTheScreenGivesWayToTheNextShow) {
+  auto window = std::make_shared<platform::ui::Window>(Rect(0, 0, 1024, 768));
+  window->addSubview(first);
+  window->addSubview(second);
+  VeltrinHDAppDelegate::showNotification("Loading...", first.get());
+  first->removeFromSuperview();
+  EXPECT_TRUE(VeltrinHDAppDelegate::putUpNotification("Searching", second.get()));
+  ASSERT_EQ(panels(*second).size(), 1u);
+  EXPECT_EQ(textOf(*panels(*second).front()), "Searching");
+  EXPECT_TRUE(isUp(*panels(*second).front()));
+  EXPECT_TRUE(isDown(*panels(*first).front()));
+  // The late end of the first screen's work leaves the one on screen up and marked.
+  VeltrinHDAppDelegate::hideNotification(first.get());
+  EXPECT_TRUE(isUp(*panels(*second).front()));
+  EXPECT_TRUE(VeltrinHDAppDelegate::isNoticeShowing());
+  VeltrinHDAppDelegate::hideNotification(second.get());
+
+  window->addSubview(first);
+  VeltrinHDAppDelegate::showNotification("Loading...", first.get());
+  first->removeFromSuperview();
+  window->addSubview(first);
+  EXPECT_FALSE(VeltrinHDAppDelegate::putUpNotification("Searching", second.get()));
+  EXPECT_TRUE(isUp(*panels(*first).back()));
+  EXPECT_EQ(textOf(*panels(*first).back()), "Loading...");
+  EXPECT_TRUE(isDown(*panels(*second).back()));
 }
 
 // A result closes itself after its time, and only itself: a dropped show closes nothing, and a timer

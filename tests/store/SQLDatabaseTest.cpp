@@ -278,15 +278,20 @@ TEST_F(SQLDatabaseTest, BusyWaitsUntilTheOtherConnectionCommits) {
   auto holder = std::make_unique<ExclusiveHolder>(path);
   ASSERT_TRUE(holder->ok());
   db.setBusyRetryTimeout(0);  // for ever
-  std::atomic<bool> started{false};
+  // The other connection commits once the insert has met the busy file, however quick or slow the machine.
+  std::atomic<bool> busy{false}, ended{false};
+  db.setGiveUpWhen([&] {
+    busy = true;
+    return false;
+  });
   std::thread releaser([&] {
-    while (!started) std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    while (!busy && !ended) std::this_thread::yield();
     holder->commit();
   });
-  started = true;
   EXPECT_TRUE(db.executeUpdate("INSERT INTO t (id) VALUES (1)"));
+  ended = true;
   releaser.join();
+  EXPECT_TRUE(busy);
   auto rows = db.executeQuery("SELECT count(*) FROM t");
   ASSERT_TRUE(rows && rows->next());
   EXPECT_EQ(rows->intForColumnIndex(0), 2);

@@ -1,6 +1,7 @@
 #pragma once
 // The notice panel as the fake shells keep it, with the real shell's rule. The shell marks the panel that
-// is up: a show while the mark is set does nothing (its text is never seen). A hide takes down the panel
+// is up: a show while the mark is set does nothing (its text is never seen), unless the panel went up over
+// a host on screen that has left it since, which gives way to the new show. A hide takes down the panel
 // of its own host view and clears the mark only when it took the marked panel down: a panel up over
 // another host that is still on screen stays up and marked until its own host hides it, and one whose
 // host has left the screen (or is gone) goes with any hide. A screen's notice after its own earlier result
@@ -20,6 +21,7 @@ class NoticePanelRecorder {
   // Puts `text` up over `host` unless a notice is up already; true when it went up.
   bool putUpNotice(const std::string& text, const platform::ui::View* host = nullptr) {
     forgetGoneHost();
+    if (noticeUp && noticeShownOnScreen_ && noticeHost_->window() == nullptr) noticeUp = false;
     if (noticeUp) {
       droppedNotices.push_back(text);
       return false;
@@ -27,6 +29,7 @@ class NoticePanelRecorder {
     noticeUp = true;
     notice = text;
     noticeHost_ = host;
+    noticeShownOnScreen_ = host && host->window() != nullptr;
     noticeHostLife_ = host ? std::weak_ptr<const void>(host->weak_from_this()) : std::weak_ptr<const void>();
     notices.push_back(text);
     return true;
@@ -59,6 +62,7 @@ class NoticePanelRecorder {
   }
 
   const platform::ui::View* noticeHost_ = nullptr;
+  bool noticeShownOnScreen_ = false;
   std::weak_ptr<const void> noticeHostLife_;
 };
 
