@@ -5,8 +5,6 @@
 // header, the avatar) names one status, the new list's first, and on Home whether the delete button and its
 // sheet delete that status, or its Reply replies to it.
 #include <algorithm>
-#include <cctype>
-#include <sstream>
 #include <tuple>
 
 #include "Classes/compose/ComposeView.h"
@@ -29,6 +27,7 @@
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
+#include "support/PlainWords.h"
 #include "support/controls/ControlFinder.h"
 
 namespace veltrin::endtoend {
@@ -37,18 +36,7 @@ namespace {
 using platform::ui::IndexPath;
 using platform::ui::TestDriver;
 using testing::ControlFinder;
-
-// Words of a status's text that its page shows as they stand (no names, tags or links).
-std::vector<std::string> plainWords(const std::string& text) {
-  std::vector<std::string> words;
-  std::istringstream in(text);
-  for (std::string word; in >> word && words.size() < 3;) {
-    bool plain = word.size() >= 4;
-    for (unsigned char c : word) plain = plain && std::isalpha(c);
-    if (plain) words.push_back(word);
-  }
-  return words;
-}
+using testing::plainWords;
 
 class PaneByHand {
  public:
