@@ -477,7 +477,13 @@ void TimeLineView::performSecond() {
     tableView->scrollToRow(*ip, TableView::ScrollPosition::Middle, false);
   scrollToCellNotSet = false;
   tableView->setHidden(false);
-  if (!timelineList().empty()) topView->setHidden(false);
+  if (timelineList().empty()) return;
+  // Beside the list, or uncovered, the pane comes back whole; covered by the list it fills when a row
+  // uncovers it.
+  if (app().getCurrentOrientation() == 1 || sliden)
+    showPaneWhole();
+  else
+    topView->setHidden(false);
 }
 
 void TimeLineView::didReceiveMemoryWarning() {

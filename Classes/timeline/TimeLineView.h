@@ -158,6 +158,9 @@ class TimeLineView : public platform::ui::ViewController,
   // --- the detail pane
   // Fills the pane from the status (the caller made it activeStatus) and, with slide, uncovers it.
   virtual void showTweet(const std::shared_ptr<MyStatus>& status, bool slide);
+  // Shows the pane whole: every part names its status (the list's first when it names none), filled again
+  // when the parts still show another; with no status to name, none of it shows.
+  void showPaneWhole();
   virtual void hideTopView();
   virtual void goToPreviousTweet();
   virtual void goToNextTweet();
@@ -420,6 +423,8 @@ class TimeLineView : public platform::ui::ViewController,
   // Hides the notice, shows `text` and takes it down after `seconds`.
   void flashNotice(const std::string& text, double seconds);
   bool loadingOwnPage_ = false;
+  // The status the pane's parts were last filled from.
+  std::weak_ptr<const MyStatus> paneFilledFrom_;
   StatusFilter statusFilter_;
 
   std::string requestAccount_;

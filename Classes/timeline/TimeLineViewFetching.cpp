@@ -145,6 +145,9 @@ void TimeLineView::timelineDidReceive(TwitterClient& client, TwitterClient::Resu
     oldoffset = tableView->contentOffset().y;
     tableView->reloadData();
     highlightPaneRow();
+    // The first rows of an empty list: beside it the pane shows the first, as an account change with rows
+    // does.
+    if (listWasEmpty && !activeStatus && app().getCurrentOrientation() == 1) showPaneWhole();
     hh2 = tableView->contentSize().height;
     if (!listWasEmpty && !_reloading) tableView->setContentOffset({0, hh2 - hh1 + oldoffset}, false);
   }();

@@ -54,6 +54,7 @@ Button* TimeLineView::stripButton(int tag) const {
 }
 
 void TimeLineView::buildPane() {
+  paneFilledFrom_.reset();
   topStrip = std::make_shared<platform::ui::ImageView>(Rect(0, 0, 768, 92));
   topStrip->setAutoresizingMask(View::FlexibleWidth);
   topBubble = std::make_shared<platform::ui::ImageView>(Rect(0, 86, 768, 190));
@@ -202,6 +203,25 @@ void TimeLineView::showTweet(const std::shared_ptr<MyStatus>& status, bool slide
   auto& images = app().imageStore();
   if (auto found = images.find(status->pImageURL().text()); found != images.end() && found->second)
     profileButton->setImage(*found->second, Button::Normal);
+  paneFilledFrom_ = status;
+}
+
+void TimeLineView::showPaneWhole() {
+  if (!activeStatus) {
+    auto& list = timelineList();
+    auto first = std::find_if(list.begin(), list.end(), [](const auto& status) { return status && !isGap(*status); });
+    if (first == list.end()) {
+      topView->setHidden(true);
+      return;
+    }
+    activeStatus = *first;
+    activeTweetIndex = searchOn ? 0 : static_cast<int>(first - list.begin());
+    highlightPaneRow();
+  }
+  if (paneFilledFrom_.lock() == activeStatus)
+    topView->setHidden(false);
+  else
+    showTweet(activeStatus, false);
 }
 
 void TimeLineView::themeStrip() {

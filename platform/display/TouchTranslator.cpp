@@ -269,7 +269,9 @@ void TouchTranslator::endWheelBurst() {
   wheelTask_ = 0;
   if (!wheeling_) return;
   auto scroll = std::move(wheeling_);
-  scroll->endDragging(false);
+  // The wheel has stopped and so has the content: the end is told as a flick's, a glide that ends where
+  // it is, so a list acts on a wheeled scroll coming to rest as on a dragged one.
+  scroll->endDragging(true, scroll->contentOffset());
 }
 
 void TouchTranslator::tick(double now) {

@@ -3,11 +3,12 @@
 // tap count of 2); a press that moves 10 points inside a scroll view becomes a drag of it, and on release
 // the speed of the last moves and the scroll view's deceleration rate give where it comes to rest, glided
 // to frame by frame over the scroll view's fixed deceleration time. Wheel and touchpad bursts drag the
-// scroll view under the pointer and end 150 ms after their last event. Escape cancels the touch, and with
-// none under way closes the popovers and action sheets that are up as a tap outside them would. Parts
-// that views draw themselves (bar items, tabs, alert and sheet buttons, segments) are hit where drawn;
-// a press outside a popover or action sheet answers it as a tap outside, unless an alert is up: then the
-// alert takes its own taps and a press beside it reaches nothing; the status bar scrolls to top.
+// scroll view under the pointer and end 150 ms after their last event, as a flick that comes to rest where
+// the content stands. Escape cancels the touch, and with none under way closes the popovers and action
+// sheets that are up as a tap outside them would. Parts that views draw themselves (bar items, tabs,
+// alert and sheet buttons, segments) are hit where drawn; a press outside a popover or action sheet
+// answers it as a tap outside, unless an alert is up: then the alert takes its own taps and a press beside
+// it reaches nothing; the status bar scrolls to top.
 #include <deque>
 #include <memory>
 #include <optional>

@@ -1,7 +1,8 @@
 // The pane on a real window in landscape with the split view: after an account change through the accounts
 // button on Home, Favourites and Mentions it names the new list's first status in its page, header and
 // avatar, and Home's delete button deletes that status; started again on Mentions, its page shows too; a web
-// address nothing answers at brings the browser's notice.
+// address nothing answers at brings the browser's notice; after a resize through portrait it is whole and
+// its Reply replies to the status it names.
 #include <signal.h>
 
 #include <algorithm>
@@ -63,6 +64,16 @@ TEST_F(PaneEndToEndTest, AfterAnAccountChangeAndARestartThePaneNamesOneStatus) {
   // Its web address in the browser, with no server there: the notice shows over the blank page.
   EXPECT_EQ(expectLine(*again, "browser "), "notice Failed loading page! drawn");
   expectCleanExit(*again);
+}
+
+// Landscape with the split view, the window dragged through portrait (400 by 560) and back: the pane comes
+// back beside the list naming the list's first status whole, and its Reply replies to that status.
+TEST_F(PaneEndToEndTest, AfterAResizeThroughPortraitThePaneIsWholeAndItsReplyAnswersItsStatus) {
+  auto child = startChild("pane-after-resize", std::string(kPagesOf50) + ",split=1", kWindowed);
+  EXPECT_EQ(expectLine(*child, "window"), "");
+  EXPECT_EQ(expectLine(*child, "pane "), "agrees");
+  EXPECT_EQ(expectLine(*child, "reply "), "to the status shown");
+  expectCleanExit(*child);
 }
 
 // The program itself started again on Mentions, where it was left, in landscape with the split view: the

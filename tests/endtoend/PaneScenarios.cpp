@@ -1,12 +1,13 @@
-// The children that look at a timeline's pane after an account change and after a restart, on a real window
-// in landscape with the split view, as a person gets there: a row tapped, the accounts button, the other
-// account's row; or the program started again on the tab it was left on. Each tells whether every part of
-// the pane (the page the engine holds, the header, the avatar) names one status, the new list's first, and
-// on Home whether the delete button and its sheet delete that status.
+// The children that look at a timeline's pane after an account change, after a restart and after the window
+// was resized through portrait, on a real window in landscape with the split view, as a person gets there: a
+// row tapped, the accounts button, the other account's row; the program started again on the tab it was left
+// on; the window's edge dragged. Each tells whether every part of the pane (the page the engine holds, the
+// header, the avatar) names one status, the new list's first, and on Home whether the delete button and its
+// sheet delete that status, or its Reply replies to it.
 #include <algorithm>
-#include <cctype>
-#include <sstream>
+#include <tuple>
 
+#include "Classes/compose/ComposeView.h"
 #include "Classes/shell/AccountsViewController.h"
 #include "Classes/shell/VeltrinHDAppDelegate.h"
 #include "Classes/timeline/TimeLineView.h"
@@ -15,14 +16,18 @@
 #include "ScenarioChild.h"
 #include "TabBarByHand.h"
 #include "WindowDriver.h"
+#include "platform/display/ChromeLayout.h"
+#include "platform/ui/ActionSheet.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
+#include "support/PlainWords.h"
 #include "support/controls/ControlFinder.h"
 
 namespace veltrin::endtoend {
@@ -31,18 +36,7 @@ namespace {
 using platform::ui::IndexPath;
 using platform::ui::TestDriver;
 using testing::ControlFinder;
-
-// Words of a status's text that its page shows as they stand (no names, tags or links).
-std::vector<std::string> plainWords(const std::string& text) {
-  std::vector<std::string> words;
-  std::istringstream in(text);
-  for (std::string word; in >> word && words.size() < 3;) {
-    bool plain = word.size() >= 4;
-    for (unsigned char c : word) plain = plain && std::isalpha(c);
-    if (plain) words.push_back(word);
-  }
-  return words;
-}
+using testing::plainWords;
 
 class PaneByHand {
  public:
@@ -74,6 +68,24 @@ class PaneByHand {
     child_.report("favourites " + switchAndLook(favourites, &shownID));
     if (!selectTab(mentions)) return fail("the mentions tab was not selected");
     child_.report("mentions " + switchAndLook(mentions, &shownID));
+    return 0;
+  }
+
+  // The window dragged through portrait and back: the pane beside the list comes back whole, naming the
+  // list's first status (none was chosen), and its Reply replies to that status.
+  int lookAfterResize() {
+    if (!hands_.findWindow()) return fail("the window did not show");
+    child_.report("window");
+    if (!filled(0, 2)) return fail("the home list did not fill");
+    std::shared_ptr<MyStatus> first;
+    hands_.onMain([&] { first = screen(0).shownList().front(); });
+    for (auto [width, height, orientation] : {std::tuple{400, 560, 1}, std::tuple{1024, 768, 3}}) {
+      hands_.resize(width, height);
+      if (!hands_.waitFor([&, wanted = orientation] { return platform::ui::Device::current().orientation() == wanted; }, 30))
+        return fail("resizing to " + std::to_string(width) + "x" + std::to_string(height) + " did not turn the device");
+    }
+    child_.report("pane " + paneAgrees(screen(0), first));
+    child_.report("reply " + replyFromPane(screen(0), *first));
     return 0;
   }
 
@@ -185,6 +197,44 @@ class PaneByHand {
     return "status " + status + " header \"" + header + "\" avatar " + avatar + " page \"" + page + "\"";
   }
 
+  // A click on the pane's Reply (and on the sheet's "Reply" when the status names others): what the
+  // composer that opens replies to.
+  std::string replyFromPane(TimeLineView& s, const MyStatus& expected) {
+    auto opened = [&] { return s.modalViewController() || !platform::ui::ActionSheet::visibleSheets().empty(); };
+    auto stripButton = [&](int tag) {
+      auto strip = s.topView->viewWithTag(22);
+      auto button = strip ? strip->viewWithTag(tag) : nullptr;
+      if (!button) return platform::ui::Point{-1, -1};
+      auto frame = button->convertRectToView(button->bounds(), nullptr);
+      return platform::ui::Point{frame.midX(), frame.midY()};
+    };
+    if (!hands_.clickUntil([&] { return stripButton(1); }, opened)) return "Reply opened nothing";
+    bool sheet = false;
+    hands_.onMain([&] { sheet = !s.modalViewController(); });
+    if (sheet && !hands_.clickUntil(
+                     [&] {
+                       auto sheets = platform::ui::ActionSheet::visibleSheets();
+                       if (sheets.empty()) return platform::ui::Point{-1, -1};
+                       auto parts = platform::display::ChromeLayout::actionSheet(*sheets.back());
+                       if (parts.buttons.size() < 2) return platform::ui::Point{-1, -1};
+                       auto button = sheets.back()->convertRectToView(parts.buttons[1], nullptr);
+                       return platform::ui::Point{button.midX(), button.midY()};
+                     },
+                     [&] { return s.modalViewController() != nullptr; }))
+      return "the reply sheet's Reply opened nothing";
+    std::string line;
+    if (!hands_.waitFor([&] {
+          auto composer = std::dynamic_pointer_cast<ComposeView>(s.modalViewController());
+          if (!composer || !composer->isViewLoaded()) return false;
+          line = composer->inReplyToText()->text();
+          return !line.empty();
+        }, 30))
+      return "no composer replying to anything";
+    hands_.onMain([&] { s.dismissModalViewControllerAnimated(false); });
+    const std::string wanted = "In reply to @" + expected.screenname().text() + ": " + expected.tweetText().text();
+    return line == wanted ? "to the status shown" : "\"" + line + "\"";
+  }
+
   // The pane's delete button and the sheet's "Delete": the status gone must be the one shown.
   std::string deleteShown(std::uint64_t shownID) {
     TimeLineView& s = screen(0);
@@ -254,6 +304,11 @@ int switchOnEachTab(ScenarioChild& child) {
   return driver.run([&child](WindowDriver& hands) { return PaneByHand(child, hands).switchOnEachTab(); });
 }
 
+int lookAfterResize(ScenarioChild& child) {
+  WindowDriver driver(platform::ui::Application::shared());
+  return driver.run([&child](WindowDriver& hands) { return PaneByHand(child, hands).lookAfterResize(); });
+}
+
 int lookAfterRestart(ScenarioChild& child) {
   WindowDriver driver(platform::ui::Application::shared());
   return driver.run([&child](WindowDriver& hands) { return PaneByHand(child, hands).lookAfterRestart(); });
@@ -277,6 +332,7 @@ int keepMentions(ScenarioChild& child) {
   ScenarioChild::add("mentions-kept", keepMentions);
   ScenarioChild::add("pane-switch-on-each-tab", switchOnEachTab);
   ScenarioChild::add("pane-after-restart", lookAfterRestart);
+  ScenarioChild::add("pane-after-resize", lookAfterResize);
   return true;
 }();
 

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -167,6 +168,14 @@ bool WindowDriver::windowPoint(Point screen, Point* inWindow) {
 void WindowDriver::click(Point inWindow) {
   xdotool({"mousemove", "--window", windowId_, std::to_string(static_cast<int>(inWindow.x)),
            std::to_string(static_cast<int>(inWindow.y)), "click", "1"});
+}
+
+void WindowDriver::wheel(Point inWindow, int notches) {
+  if (notches == 0) return;
+  // Buttons 4 and 5 are the wheel's turns up and down.
+  xdotool({"mousemove", "--window", windowId_, std::to_string(static_cast<int>(inWindow.x)),
+           std::to_string(static_cast<int>(inWindow.y)), "click", "--repeat", std::to_string(std::abs(notches)),
+           "--delay", "30", notches > 0 ? "5" : "4"});
 }
 
 bool WindowDriver::focusWindow(double seconds) {

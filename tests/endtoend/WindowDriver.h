@@ -40,6 +40,9 @@ class WindowDriver {
   bool windowPoint(Point screen, Point* inWindow);
   // A click of the first button at a point of the X window.
   void click(Point inWindow);
+  // Turns the wheel `notches` times at a point of the X window, down (up when negative), in quick
+  // succession as a person spins it.
+  void wheel(Point inWindow, int notches);
   // Clicks the screen point `where` gives (asked on the main thread; x < 0 while there is none) until
   // `done` holds, at most four times: the frame that places a screen may not have reached the window yet.
   // Each wait is longer than the last (5, 10, 20, 40 s), so that a click the loaded machine is slow to

@@ -1,6 +1,6 @@
 // The mouse as the view model's touches: taps land on what hitTest finds under the drawn control (turned
 // and scaled views included), drawn parts answer where drawn, drags become scroll drags that glide to
-// rest, and wheel bursts end 150 ms after their last step.
+// rest, and wheel bursts end 150 ms after their last step, coming to rest as a flick does.
 #include <gtest/gtest.h>
 
 #include "platform/display/ChromeLayout.h"
@@ -256,7 +256,9 @@ TEST_F(TouchTranslatorTest, PressThatMovesTenPointsDragsAndGlidesToRest) {
   EXPECT_FALSE(touches_.isGliding());
 }
 
-TEST_F(TouchTranslatorTest, WheelBurstIsOneDragEndingAfterItsLastStep) {
+// A burst ends as a flick does, told that it decelerates, and comes to rest where the wheel left it: a
+// list that acts when scrolling comes to rest (loading its older page) acts on the wheel too.
+TEST_F(TouchTranslatorTest, WheelBurstIsOneDragThatComesToRestAfterItsLastStep) {
   auto scroll = std::make_shared<ui::ScrollView>(Rect(0, 0, 768, 1024));
   scroll->setContentSize({768, 5000});
   auto recorder = std::make_shared<ScrollRecorder>();
@@ -271,13 +273,24 @@ TEST_F(TouchTranslatorTest, WheelBurstIsOneDragEndingAfterItsLastStep) {
   EXPECT_TRUE(recorder->ended.empty());
   EXPECT_DOUBLE_EQ(scroll->contentOffset().y, 3 * TouchTranslator::kWheelStep);
   clock_.advance(TouchTranslator::kWheelBurstEnd);
-  EXPECT_EQ(recorder->ended, (std::vector<bool>{false}));
+  EXPECT_EQ(recorder->ended, (std::vector<bool>{true}));
+  EXPECT_EQ(recorder->stopped, 0);
+  clock_.advance(ui::ScrollView::kDecelerationDuration);
+  EXPECT_EQ(recorder->stopped, 1);
+  EXPECT_DOUBLE_EQ(scroll->contentOffset().y, 3 * TouchTranslator::kWheelStep);
+  // To the end of the content, where it stops and rests.
+  for (int step = 0; step < 200; ++step) touches_.wheel({300, 300}, 0, TouchTranslator::kWheelStep);
+  clock_.advance(TouchTranslator::kWheelBurstEnd + ui::ScrollView::kDecelerationDuration);
+  EXPECT_DOUBLE_EQ(scroll->contentOffset().y, 5000 - 1024);
+  EXPECT_EQ(recorder->stopped, 2);
   // Upwards past the top stops at the top.
-  for (int step = 0; step < 10; ++step) touches_.wheel({300, 300}, 0, -TouchTranslator::kWheelStep);
+  for (int step = 0; step < 200; ++step) touches_.wheel({300, 300}, 0, -TouchTranslator::kWheelStep);
   EXPECT_DOUBLE_EQ(scroll->contentOffset().y, 0);
-  clock_.advance(TouchTranslator::kWheelBurstEnd);
-  EXPECT_EQ(recorder->began, 2);
-  EXPECT_EQ(recorder->ended.size(), 2u);
+  clock_.advance(TouchTranslator::kWheelBurstEnd + ui::ScrollView::kDecelerationDuration);
+  EXPECT_EQ(recorder->began, 3);
+  EXPECT_EQ(recorder->ended, (std::vector<bool>{true, true, true}));
+  EXPECT_EQ(recorder->stopped, 3);
+  EXPECT_DOUBLE_EQ(scroll->contentOffset().y, 0);
 }
 
 TEST_F(TouchTranslatorTest, EscapeCancelsTheTouchAndTheStatusBarScrollsToTop) {
