@@ -384,17 +384,23 @@ bool VeltrinHDAppDelegate::didFinishLaunching(platform::ui::Application&, const 
     if (window_) window_->makeKeyAndVisible();
   };
 
-  if (!checkAccounts()) {
-    // Accounts that could not be read are not "no account": no first sign-in over them, and the
-    // person hears why none is active.
+  const AccountsCheck stored = checkAccounts();
+  if (stored != AccountsCheck::Read) {
+    // The person hears why no account is active. A damaged file is kept aside and the start goes on as
+    // with no account, from the first sign-in once the alert is read; a file held elsewhere is not
+    // taken for none (a sign-in could not be stored in it either).
     showTabs();
-    auto alert = std::make_shared<platform::ui::AlertView>(kAccountsUnreadableTitle, kAccountsUnreadableMessage,
-                                                           std::weak_ptr<platform::ui::AlertViewDelegate>(), "OK",
-                                                           std::vector<std::string>{});
+    const bool keptAside = stored == AccountsCheck::KeptAside;
+    if (keptAside) defaults.setInteger(1, SettingsKeys::firstLaunchAfterOAuthStuff);
+    auto alert = std::make_shared<platform::ui::AlertView>(
+        kAccountsUnreadableTitle, kAccountsUnreadableMessage,
+        keptAside ? sharedAs<VeltrinHDAppDelegate>() : std::weak_ptr<platform::ui::AlertViewDelegate>(), "OK",
+        std::vector<std::string>{});
+    if (keptAside) accountsKeptAsideAlert_ = alert;
     alert->show();
   } else if (noAccountsSet_) {
     defaults.setInteger(1, SettingsKeys::firstLaunchAfterOAuthStuff);
-    presentModal(ShellScreens::current().makeAccounts(), platform::ui::ViewController::FullScreen, true);
+    presentFirstSignIn();
     showTabs();
   } else if (defaults.integerForKey(SettingsKeys::firstLaunchAfterOAuthStuff) == 0) {
     showTabs();
@@ -466,16 +472,18 @@ bool VeltrinHDAppDelegate::handleLaunchURL(const platform::foundation::URL& url)
   return false;
 }
 
-bool VeltrinHDAppDelegate::checkAccounts() {
+VeltrinHDAppDelegate::AccountsCheck VeltrinHDAppDelegate::checkAccounts() {
   platform::foundation::Error unreadable;
   if (dbHandler_) dbHandler_->getAccounts(&unreadable);
   if (unreadable.code != 0) {
     noAccountsSet_ = true;
-    return false;
+    // Kept aside, nothing of it is lost and a sign-in stores into a new file.
+    const bool keptAside = unreadable.code == DBHandlerUpdate::kDamaged && !dbHandler_->keepAccountsFileAside().empty();
+    return keptAside ? AccountsCheck::KeptAside : AccountsCheck::Held;
   }
   if (accountsInfo_.empty()) {
     noAccountsSet_ = true;
-    return true;
+    return AccountsCheck::Read;
   }
   noAccountsSet_ = false;
   if (savedAccount_ < 0 || static_cast<std::size_t>(savedAccount_) >= accountsInfo_.size()) {
@@ -484,7 +492,17 @@ bool VeltrinHDAppDelegate::checkAccounts() {
     UserDefaults::standardUserDefaults().setInteger(0, SettingsKeys::savedAccount);
   }
   activeUser_ = accountsInfo_[savedAccount_];
-  return true;
+  return AccountsCheck::Read;
+}
+
+void VeltrinHDAppDelegate::presentFirstSignIn() {
+  presentModal(ShellScreens::current().makeAccounts(), platform::ui::ViewController::FullScreen, true);
+}
+
+void VeltrinHDAppDelegate::alertViewDidDismissWithButtonIndex(platform::ui::AlertView& alert, int) {
+  if (&alert != accountsKeptAsideAlert_.lock().get()) return;
+  accountsKeptAsideAlert_.reset();
+  if (noAccountsSet_ && tabBarController_ && !tabBarController_->modalViewController()) presentFirstSignIn();
 }
 
 void VeltrinHDAppDelegate::initializeSelectedAccount() {

@@ -89,9 +89,13 @@ class VeltrinHDAppDelegate : public platform::ui::Responder,
 
   // --- Launch and shared state
   bool didFinishLaunching(platform::ui::Application& application, const platform::ui::LaunchOptions& options) override;
-  // false when the stored accounts could not be read: none is taken for active, and none is taken for
-  // absent either (noAccountsSet stays as at launch).
-  bool checkAccounts();
+  // What reading the stored accounts came to.
+  enum class AccountsCheck {
+    Read,       // accountsInfo holds them; with none at all noAccountsSet is raised
+    KeptAside,  // the file was damaged: it is kept aside, and the program goes on as with no account
+    Held,       // the file is not to be had now (another connection keeps it): none is taken for active
+  };
+  AccountsCheck checkAccounts();
   void initializeSelectedAccount();
   // The background variant: loads new lists on its own thread and swaps them in on the main thread,
   // then does what the launch does after loading. `done` runs after the swap (tests).
@@ -279,6 +283,7 @@ class VeltrinHDAppDelegate : public platform::ui::Responder,
   void showBitLyView();
   void followVeltrin();
   void alertViewClickedButtonAtIndex(platform::ui::AlertView& alert, int buttonIndex) override;
+  void alertViewDidDismissWithButtonIndex(platform::ui::AlertView& alert, int buttonIndex) override;
   void didReceiveMemoryWarning();
 
   // The parsed ID of a message: plain decimal text under "id_str" only.
@@ -295,6 +300,8 @@ class VeltrinHDAppDelegate : public platform::ui::Responder,
   void uninstallServices();
   void scheduleRefreshTimerIfStopped();
   void presentModal(const std::shared_ptr<ViewController>& screen, int style, bool animated);
+  // Account management over everything, for the first sign-in of a start with no account.
+  void presentFirstSignIn();
   bool handleLaunchURL(const platform::foundation::URL& url);
   void showMarkAllSheet(const std::string& title, TabScreen::Kind kind);
   void showReadLaterSheet(const std::string& link);
@@ -360,6 +367,8 @@ class VeltrinHDAppDelegate : public platform::ui::Responder,
   bool handlingDoubleTap_ = false;
   platform::ui::SystemSound::SoundID topClick_ = 0;
   std::weak_ptr<SignInCallbackReceiver> accountViewControllerRef_;
+  // The alert of accounts kept aside at launch; the first sign-in follows it.
+  std::weak_ptr<platform::ui::AlertView> accountsKeptAsideAlert_;
   // Deletions of the batch in flight.
   int pendingRequests_ = 0;
   std::vector<std::uint64_t> deletedIDs_;

@@ -3,6 +3,7 @@
 #include "Classes/store/DBHandlerUpdate.h"
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,7 +88,8 @@ void DBHandlerUpdate::executeIndexingScripts(const std::string& path) {
 
 std::unique_ptr<SQLDatabase> DBHandlerUpdate::openAccountsDB() { return openAccountsDB(accountsFilePath()); }
 
-std::unique_ptr<SQLDatabase> DBHandlerUpdate::openAccountsDB(const std::string& path, std::string* failure) {
+std::unique_ptr<SQLDatabase> DBHandlerUpdate::openAccountsDB(const std::string& path, std::string* failure,
+                                                             int* failureCode) {
   // Tokens and passwords live here: the folder is 0700 and the file 0600 before SQLite first touches it
   // (its journal takes the file's mode).
   ::chmod(fs::path(path).parent_path().c_str(), 0700);
@@ -99,6 +101,7 @@ std::unique_ptr<SQLDatabase> DBHandlerUpdate::openAccountsDB(const std::string& 
   auto accounts = SQLDatabase::databaseWithPath(path);
   if (!accounts->open()) {
     if (failure) *failure = "it does not open";
+    if (failureCode) *failureCode = SQLITE_CANTOPEN;
     return nullptr;
   }
   accounts->setBusyRetryTimeout(10000);
@@ -109,14 +112,44 @@ std::unique_ptr<SQLDatabase> DBHandlerUpdate::openAccountsDB(const std::string& 
   auto mode = accounts->executeQuery("PRAGMA journal_mode=WAL");
   if (!mode || (!mode->next() && mode->failed())) {
     if (failure) *failure = accounts->lastErrorMessage();
+    if (failureCode) *failureCode = accounts->lastErrorCode();
     return nullptr;
   }
   mode->close();
   return accounts;
 }
 
-void DBHandlerUpdate::reportUnreadable(platform::foundation::Error* error, const std::string& what) {
-  if (error) *error = platform::foundation::Error(kErrorDomain, kUnreadable, "The " + what + " could not be read.");
+void DBHandlerUpdate::reportUnreadable(platform::foundation::Error* error, const std::string& what, int code) {
+  if (error) *error = platform::foundation::Error(kErrorDomain, code, "The " + what + " could not be read.");
+}
+
+std::string DBHandlerUpdate::keepAccountsFileAside() {
+  const std::string path = accountsFilePath();
+  if (!exists(path)) return {};
+  // The file with its write-ahead log and index (and a journal, were one left): kept together, since a log
+  // left behind would be read into the new file.
+  const std::vector<std::string> parts = {"", "-wal", "-shm", "-journal"};
+  auto taken = [&](const std::string& base) {
+    struct stat st {};
+    for (const auto& part : parts)
+      if (::lstat((base + part).c_str(), &st) == 0) return true;
+    return false;
+  };
+  std::string aside = path + ".unreadable";
+  for (int n = 2; taken(aside); ++n) aside = path + ".unreadable-" + std::to_string(n);
+  std::vector<std::string> moved;
+  for (const auto& part : parts) {
+    if (!exists(path + part)) continue;
+    if (::rename((path + part).c_str(), (aside + part).c_str()) != 0) {
+      for (const auto& back : moved) ::rename((aside + back).c_str(), (path + back).c_str());
+      return {};
+    }
+    ::chmod((aside + part).c_str(), 0600);
+    moved.push_back(part);
+  }
+  if (auto fresh = openAccountsDB())
+    if (auto script = readResource(kAccountsScript)) fresh->doExec(*script);
+  return aside;
 }
 
 void DBHandlerUpdate::moveAccountsAndDrafts(const std::string& path) {

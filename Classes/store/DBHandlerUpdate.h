@@ -43,9 +43,12 @@ class DBHandlerUpdate {
   static constexpr const char* kAccountsScript = "accounts_drafts_scripts.sql";
   static constexpr int kRestoredTimelineLimit = 50;
   static constexpr int kKeptAfterCleaning = 300;
-  // The error the reads give when a file could not be read (busy beyond the retries, or not opening).
+  // The error the reads give when a file could not be read: kUnreadable while it is not to be had (busy
+  // beyond the retries as another connection keeps it, not opening, an I/O fault), kDamaged for an
+  // accounts file whose contents will not read later either (not a database, damaged, without its table).
   static constexpr const char* kErrorDomain = "DBHandlerUpdate";
   static constexpr int kUnreadable = 1;
+  static constexpr int kDamaged = 2;
 
   // Places the cache file when needed (from the template, or moved from the documents folder) and opens it.
   DBHandlerUpdate();
@@ -145,6 +148,11 @@ class DBHandlerUpdate {
   static std::optional<Data> downloadAvatar(const std::string& url);
   // An empty list and `error` set when the file could not be read (the list read so far is not the whole).
   AccountList loadAccounts(platform::foundation::Error* error = nullptr);
+  // Moves a damaged accounts-and-drafts file, with its log and index, aside next to it as
+  // "accounts_drafts.db.unreadable" (then "…unreadable-2" and on, never over one kept before; 0600) and
+  // starts an empty one in its place. The path it is kept under; empty when it could not be moved, and
+  // then everything is as it was.
+  std::string keepAccountsFileAside();
   void getAccounts(platform::foundation::Error* error = nullptr);
   void saveAccount(const Value& user, const std::string& password, int oauthEnabled);
   void updateAccount(const Value& user);
@@ -199,7 +207,9 @@ class DBHandlerUpdate {
   // A new connection to the accounts-and-drafts file (made 0600 in a 0700 folder), or nullptr and, when
   // asked for, the reason in SQLite's words.
   static std::unique_ptr<SQLDatabase> openAccountsDB();
-  static std::unique_ptr<SQLDatabase> openAccountsDB(const std::string& path, std::string* failure = nullptr);
+  // `failureCode` receives SQLite's code of the failure.
+  static std::unique_ptr<SQLDatabase> openAccountsDB(const std::string& path, std::string* failure = nullptr,
+                                                     int* failureCode = nullptr);
   struct DraftFiles {
     std::string cache, accounts;
     std::function<bool()> giveUp;  // true once the save must stop and write nothing; empty: never
@@ -221,8 +231,8 @@ class DBHandlerUpdate {
                               const std::optional<std::string>& sentTo, std::uint64_t inReplyToID,
                               std::vector<Data> pictures, const MyDraft::URLList& videos, const std::string& account);
   static void removeAttachments(SQLDatabase& cache, long long draftID);
-  // Sets `error` (when asked for) to say that `what` could not be read.
-  static void reportUnreadable(platform::foundation::Error* error, const std::string& what);
+  // Sets `error` (when asked for) to say that `what` could not be read, with `code`.
+  static void reportUnreadable(platform::foundation::Error* error, const std::string& what, int code = kUnreadable);
   void placeFromTemplate(const std::string& path);
   bool isUsableCacheFile();
   void moveAsideAndRecreate(const std::string& path);

@@ -1,5 +1,7 @@
 // The accounts store: the signed-in accounts with their tokens and avatars in the accounts-and-drafts
 // file, kept in step with the delegate's accountsInfo. Tokens and passwords are bound, never logged.
+#include <sqlite3.h>
+
 #include <algorithm>
 
 #include "Classes/store/AvatarURL.h"
@@ -104,13 +106,21 @@ Image DBHandlerUpdate::shapeAvatar(const std::optional<Data>& bytes) {
 
 AccountList DBHandlerUpdate::loadAccounts(platform::foundation::Error* error) {
   AccountList accounts;
-  auto file = openAccountsDB();
+  // Only what the file holds makes it damaged; a file another connection keeps to itself, or one the
+  // system does not give now (no room, an I/O fault, no access), may be had later.
+  auto unreadable = [error](int code) {
+    const int primary = code & 0xff;
+    const bool damaged = primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_ERROR;
+    reportUnreadable(error, "accounts", damaged ? kDamaged : kUnreadable);
+  };
+  int failure = SQLITE_OK;
+  auto file = openAccountsDB(accountsFilePath(), nullptr, &failure);
   auto rows = file ? file->executeQuery(
                          "SELECT username, name, pImage, bio, website, password, image, oauth_enabled, token_info,"
                          "location,createdAt,statusCount,friendCount,followerCount,faveCount,userid from accounts")
                    : nullptr;
   if (!rows) {
-    reportUnreadable(error, "accounts");
+    unreadable(file ? file->lastErrorCode() : failure);
     return accounts;
   }
   while (rows->next()) {
@@ -125,7 +135,7 @@ AccountList DBHandlerUpdate::loadAccounts(platform::foundation::Error* error) {
   }
   // Part of the list would shift every account after the missing ones under the saved account's index.
   if (rows->failed()) {
-    reportUnreadable(error, "accounts");
+    unreadable(file->lastErrorCode());
     return AccountList();
   }
   rows->close();

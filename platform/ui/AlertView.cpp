@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/graphics/StringDrawing.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 
@@ -62,10 +63,23 @@ void AlertView::show() {
   if (delegate) delegate->willPresentAlertView(*this);
   visible_ = true;
   shownAlerts().push_back(self);
-  const double height = kAlertHeight + std::max(0.0, messageHeight() - kMessageRoom);
-  setFrame(Rect((Screen::kWidth - kAlertWidth) / 2, (Screen::kHeight - height) / 2, kAlertWidth, height));
+  place();
   if (auto* window = Window::keyWindow()) window->addSubview(self);
   if (delegate) delegate->didPresentAlertView(*this);
+}
+
+void AlertView::place() {
+  // The screen as it stands: turned on its side it is as wide as it is high upright.
+  const int orientation = Application::shared().statusBarOrientation();
+  const bool landscape = orientation == 3 || orientation == 4;
+  const double width = landscape ? Screen::kHeight : Screen::kWidth;
+  const double height = landscape ? Screen::kWidth : Screen::kHeight;
+  const double boxHeight = kAlertHeight + std::max(0.0, messageHeight() - kMessageRoom);
+  setFrame(Rect((width - kAlertWidth) / 2, (height - boxHeight) / 2, kAlertWidth, boxHeight));
+}
+
+void AlertView::reposition() {
+  for (auto& alert : shownAlerts()) alert->place();
 }
 
 double AlertView::messageHeight() const {

@@ -1,8 +1,8 @@
 #pragma once
-// An alert: a title, a message and buttons in a box in the middle of the screen; the cancel button comes
-// first (index 0), then the others in order. An alert may carry text inputs (plain, secure, or a login
-// and a password). A shown alert is kept alive by the system until a button closes it; make alerts with
-// std::make_shared.
+// An alert: a title, a message and buttons in a box in the middle of the screen as it stands (upright or
+// on its side); the cancel button comes first (index 0), then the others in order. An alert may carry
+// text inputs (plain, secure, or a login and a password). A shown alert is kept alive by the system until
+// a button closes it; make alerts with std::make_shared.
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,8 +64,11 @@ class AlertView : public View {
 
   // The alerts on screen now, oldest first.
   static std::vector<std::shared_ptr<AlertView>> visibleAlerts();
+  // Centres every alert on screen on the screen as it now stands (after the interface turned).
+  static void reposition();
 
  private:
+  void place();
   void finish(int index, bool clicked);
 
   std::string title_;

@@ -11,9 +11,11 @@ using graphics::StringDrawing;
 Label::Label() : Label(Rect()) {}
 
 // A label shows what its screen puts behind it (bars, dark panes, cells) unless it is given a colour.
+// Its text is laid out across its bounds, so a new size (a turn, a cell's width) lays it out again.
 Label::Label(const Rect& frame) : View(frame) {
   setOpaque(false);
   setUserInteractionEnabled(false);
+  setContentMode(ContentMode::Redraw);
 }
 
 void Label::setText(std::string text) {

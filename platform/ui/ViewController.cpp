@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/InterfaceFile.h"
 #include "platform/ui/NavigationController.h"
@@ -205,6 +206,7 @@ bool ViewController::handleRotation(int orientation, double duration) {
     for (auto& controller : visible) controller->willAnimateRotationToInterfaceOrientation(orientation, duration);
     Popover::reposition();
     ActionSheet::reposition();
+    AlertView::reposition();
   });
   for (auto& controller : visible) controller->didRotateFromInterfaceOrientation(from);
   return true;

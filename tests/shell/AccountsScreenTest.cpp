@@ -2,6 +2,8 @@
 // stand-in service; switching (the stored data read on a thread and swapped in), removing, re-signing and
 // the rows, on real cache and accounts files in a temporary home.
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include "Classes/api/OAURLEncoding.h"
@@ -488,6 +490,43 @@ TEST_F(FirstAccountTest, CancelWithNoAccountOpensOneNewSheetWhosePageStillSignsI
   ASSERT_TRUE(allowOnThePage(*again));
   ASSERT_TRUE(realTime.runUntil([&] { return screen->loginPopup() == nullptr; }, 30));
   EXPECT_EQ(delegate->activeUsername(), service.demoAccounts().at(0).screenName);
+}
+
+// A start over a damaged accounts file: its alert first, then the sheet of a first sign-in, which stores
+// the account into a new file; the damaged one stays aside as it was.
+TEST_F(FirstAccountTest, AfterADamagedAccountsFileTheFirstSignInStoresIntoANewOne) {
+  seedAccounts({"ann"});
+  const std::string path = DBHandlerUpdate::accountsFilePath();
+  const std::string damaged(8192, '\x5a');
+  for (const char* suffix : {"-wal", "-shm"}) std::filesystem::remove(path + suffix);
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
+  defaults().setInteger(6, SettingsKeys::refreshMode);
+  launch();
+  ASSERT_EQ(platform::ui::AlertView::visibleAlerts().size(), 1u);
+  EXPECT_EQ(presentedAccounts(), nullptr);
+  ASSERT_TRUE(ControlFinder::byTitle(*delegate->window(), "OK").tap());
+
+  std::shared_ptr<AccountsViewController> screen;
+  ASSERT_TRUE(realTime.runUntil(
+      [&] {
+        screen = presentedAccounts();
+        return screen && screen->loginPopup() && !screen->loginPopup()->pendingRequestToken().empty();
+      },
+      30))
+      << "no sheet of a first sign-in opened";
+  ASSERT_TRUE(allowOnThePage(*screen->loginPopup()));
+  ASSERT_TRUE(realTime.runUntil([&] { return screen->loginPopup() == nullptr; }, 30));
+  const auto& demo = service.demoAccounts().at(0);
+  EXPECT_EQ(delegate->activeUsername(), demo.screenName);
+  EXPECT_FALSE(delegate->noAccountsSet());
+
+  platform::foundation::Error error;
+  auto stored = DBHandlerUpdate().loadAccounts(&error);
+  EXPECT_EQ(error.code, 0) << error.localizedDescription();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0]->username().text(), demo.screenName);
+  std::ifstream kept(path + ".unreadable", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), damaged);
 }
 
 }  // namespace

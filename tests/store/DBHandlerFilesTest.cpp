@@ -181,6 +181,55 @@ TEST_F(DBHandlerTest, AReadThatCannotGetTheAccountsFileSaysSo) {
   }
 }
 
+// An accounts file that will not read better later is told from one that is only held elsewhere; kept
+// aside, it keeps every byte and its log under a name no earlier one has, and a new file takes accounts.
+TEST_F(DBHandlerTest, ADamagedAccountsFileIsKeptAsideWholeAndANewOneTakesItsPlace) {
+  const std::string path = DBHandlerUpdate::accountsFilePath();
+  const struct {
+    const char* what;
+    std::function<void()> spoil;
+  } cases[] = {
+      {"garbage", [&] { std::ofstream(path, std::ios::binary | std::ios::trunc) << std::string(5000, '\x5a'); }},
+      {"cut short", [&] { fs::resize_file(path, 4096); }},
+      {"foreign database",
+       [&] {
+         fs::remove(path);
+         exec(path, "CREATE TABLE other (a);");
+       }},
+  };
+  int kept = 0;
+  for (const auto& spoilt : cases) {
+    SCOPED_TRACE(spoilt.what);
+    for (int i = 0; i < 40; ++i)
+      handler->saveAccount(Value(Dictionary{{"id", i + 1}, {"screen_name", "user" + std::to_string(i)}}),
+                           std::string(200, 'p'), 0);
+    spoilt.spoil();
+
+    platform::foundation::Error damaged;
+    EXPECT_TRUE(handler->loadAccounts(&damaged).empty());
+    EXPECT_EQ(damaged.domain, DBHandlerUpdate::kErrorDomain);
+    EXPECT_EQ(damaged.code, DBHandlerUpdate::kDamaged);
+    const std::string bytes = bytesOf(path);
+
+    std::ofstream(path + "-wal", std::ios::binary | std::ios::trunc) << "a log of its own";
+    const std::string aside = handler->keepAccountsFileAside();
+    EXPECT_EQ(aside, path + (kept++ == 0 ? ".unreadable" : ".unreadable-" + std::to_string(kept)));
+    EXPECT_TRUE(bytesOf(aside) == bytes) << "the file kept aside is not the file as it was";
+    EXPECT_EQ(bytesOf(aside + "-wal"), "a log of its own");
+    EXPECT_EQ(mode(aside), 0600);
+    EXPECT_EQ(mode(aside + "-wal"), 0600);
+
+    handler->saveAccount(Value(Dictionary{{"id", 99}, {"screen_name", "fresh"}}), " ", 0);
+    platform::foundation::Error error;
+    auto accounts = handler->loadAccounts(&error);
+    EXPECT_EQ(error.code, 0);
+    ASSERT_EQ(accounts.size(), 1u);
+    EXPECT_EQ(accounts[0]->username().text(), "fresh");
+    EXPECT_EQ(mode(path), 0600);
+  }
+  EXPECT_EQ(bytesOf(path + ".unreadable-2").size(), 4096u) << "an earlier one kept aside is not written over";
+}
+
 TEST_F(DBHandlerTest, ClearingTheCacheDropsAvatarsAndImagesNothingElseHolds) {
   handler->saveAccount(Value(Dictionary{{"id", 1}, {"screen_name", "dave"}}), " ", 0);
   exec(DBHandlerUpdate::accountsFilePath(), "UPDATE accounts SET image = x'00'");

@@ -149,6 +149,38 @@ TEST_F(RendererTest, AnImageViewGrownWithItsSuperviewFillsItsNewSize) {
   EXPECT_EQ(after.pixel(50, 110), (Image::RGBA{255, 0, 0, 255})) << "the lower part the picture grew into";
 }
 
+// A label that grows with its superview (a screen turned on its side) lays its text out across its new
+// width: centred text stays in the middle, instead of where the old width put it.
+TEST_F(RendererTest, ALabelGrownWithItsSuperviewLaysItsTextOutAcrossItsNewWidth) {
+  auto root = std::make_shared<ui::View>(Rect(0, 0, 320, 60));
+  root->setBackgroundColor(Color::white());
+  auto label = std::make_shared<ui::Label>(Rect(10, 10, 300, 40));
+  label->setText("Tap here");
+  label->setTextAlignment(graphics::TextAlignment::Center);
+  label->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleLeftMargin | ui::View::FlexibleRightMargin);
+  root->addSubview(label);
+  ViewRenderer renderer;
+  // The middle of the dark pixels across the picture.
+  auto inkMiddle = [&] {
+    Image image = renderer.renderToImage(*root);
+    int left = image.pixelWidth(), right = -1;
+    for (int y = 0; y < image.pixelHeight(); ++y) {
+      for (int x = 0; x < image.pixelWidth(); ++x) {
+        if (image.pixel(x, y).r > 128) continue;
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+    }
+    return right < 0 ? -1.0 : (left + right + 1) / 2.0;
+  };
+  EXPECT_NEAR(inkMiddle(), 160, 3);
+  for (double width : {1024.0, 768.0}) {
+    SCOPED_TRACE(width);
+    root->setFrame(Rect(0, 0, width, 60));
+    EXPECT_NEAR(inkMiddle(), width / 2, 3);
+  }
+}
+
 TEST_F(RendererTest, HostileContentDrawsWhatItCanAndNeverCrashes) {
   auto root = std::make_shared<ui::View>(Rect(0, 0, 600, 400));
   root->setBackgroundColor(Color::white());

@@ -201,6 +201,30 @@ TEST_F(ActionSheetTest, AnOpenSheetMovesWithItsControlWhenTheInterfaceTurns) {
   ViewController::setRootViewController(*window_, nullptr);
 }
 
+// An alert stands in the middle of the screen as it stands: shown on its side, and moved along when the
+// interface turns under it.
+TEST_F(ActionSheetTest, AnAlertStandsInTheMiddleOfTheScreenAsItTurns) {
+  auto root = std::make_shared<testing::RecordingController>("Root", std::make_shared<testing::EventLog>());
+  ViewController::setRootViewController(*window_, root);
+  auto middle = [](const AlertView& alert) { return Point{alert.frame().midX(), alert.frame().midY()}; };
+  Device::current().setOrientation(Device::LandscapeLeft);
+  auto alert = std::make_shared<AlertView>("Notice", "Shown on its side", delegate_, "OK", std::vector<std::string>{});
+  alert->show();
+  EXPECT_EQ(middle(*alert), (Point{512, 384}));
+  const struct {
+    int orientation;
+    Point middle;
+  } turns[] = {{Device::Portrait, {384, 512}}, {Device::LandscapeRight, {512, 384}}, {Device::PortraitUpsideDown, {384, 512}}};
+  for (const auto& turn : turns) {
+    SCOPED_TRACE(turn.orientation);
+    Device::current().setOrientation(turn.orientation);
+    EXPECT_EQ(middle(*alert), turn.middle);
+  }
+  alert->dismissWithClickedButtonIndex(0, false);
+  Device::current().setOrientation(Device::Portrait);
+  ViewController::setRootViewController(*window_, nullptr);
+}
+
 TEST_F(ActionSheetTest, ClosedSheetsIgnoreFurtherAnswers) {
   auto sheet = std::make_shared<ActionSheet>("", delegate_, "Cancel", "", std::vector<std::string>{"A"});
   EXPECT_FALSE(sheet->tapButton(0));
