@@ -97,11 +97,14 @@ bool isWebScheme(const std::string& scheme) {
   return scheme == "http" || scheme == "https" || scheme == "file" || scheme == "about" || scheme == "data";
 }
 
-// The same address give or take the slash WebKit adds after a bare host.
-bool sameAddress(std::string a, std::string b) {
-  if (!a.empty() && a.back() == '/') a.pop_back();
-  if (!b.empty() && b.back() == '/') b.pop_back();
-  return a == b;
+// An address as the engine writes it: host in lower case, no default port, dot segments resolved, a slash
+// after a bare host, ... Its decisions and reports name a load so, whatever spelling the load was given.
+std::string engineForm(const std::string& uri) {
+  WebKitURIRequest* request = webkit_uri_request_new(uri.c_str());
+  const char* form = webkit_uri_request_get_uri(request);
+  std::string result = form ? form : uri;
+  g_object_unref(request);
+  return result;
 }
 
 std::string hostOf(const std::string& uri) {
@@ -190,7 +193,7 @@ struct WebPage::Impl : std::enable_shared_from_this<Impl> {
   ui::WebView& view;
   WebKitWebView* web = nullptr;
   // The load asked by the view itself: its first decision is already answered, and the engine's
-  // reports about the page before it are stale until it starts.
+  // reports about the page before it are stale until it starts. Its address is kept in the engine's form.
   bool ownLoad = false;
   std::string ownURI;
   bool ownDecisionPending = false;
@@ -240,20 +243,22 @@ struct WebPage::Impl : std::enable_shared_from_this<Impl> {
     g_object_unref(decision);
   }
 
-  void loadOwn(const std::string& uri) {
+  // The engine is given the address in its own form, the one its decision will name.
+  const std::string& loadOwn(const std::string& uri) {
     ownLoad = true;
     ownDecisionPending = true;
     awaitingStart = true;
-    ownURI = uri;
+    ownURI = engineForm(uri);
+    return ownURI;
   }
 
   void issue(const OwnLoad& load) {
-    loadOwn(load.uri);
+    const std::string& uri = loadOwn(load.uri);
     if (load.html) {
-      webkit_web_view_load_html(web, withLinkBlanksEncoded(*load.html).c_str(), load.hasBase ? load.uri.c_str() : nullptr);
+      webkit_web_view_load_html(web, withLinkBlanksEncoded(*load.html).c_str(), load.hasBase ? uri.c_str() : nullptr);
       return;
     }
-    WebKitURIRequest* engineRequest = webkit_uri_request_new(load.uri.c_str());
+    WebKitURIRequest* engineRequest = webkit_uri_request_new(uri.c_str());
     webkit_web_view_load_request(web, engineRequest);
     g_object_unref(engineRequest);
   }
@@ -261,6 +266,21 @@ struct WebPage::Impl : std::enable_shared_from_this<Impl> {
   void ask(OwnLoad load) {
     if (ownDecisionPending) waiting = std::move(load);
     else issue(load);
+  }
+
+  void issueWaiting() {
+    if (!waiting) return;
+    OwnLoad next = std::move(*waiting);
+    waiting.reset();
+    issue(next);
+  }
+
+  // The engine's process went away: a decision it had still to ask for never comes, so nothing waits
+  // for it (the next load starts a new process).
+  void processGone() {
+    if (!ownDecisionPending) return;
+    ownDecisionPending = false;
+    issueWaiting();
   }
 
   // Another program's address (or ours, reached from a page): to the Application, never into the page.
@@ -275,14 +295,12 @@ struct WebPage::Impl : std::enable_shared_from_this<Impl> {
 
   void decideNavigation(WebKitPolicyDecision* decision, bool newWindow, std::string uri, std::string method, int type,
                         bool redirect) {
-    if (!newWindow && !redirect && ownDecisionPending && sameAddress(uri, ownURI)) {
+    if (!newWindow && !redirect && ownDecisionPending && uri == ownURI) {
       ownDecisionPending = false;
       if (waiting) {
         // Replaced before it started: the newer load goes in its place.
         settle(decision, false);
-        OwnLoad next = std::move(*waiting);
-        waiting.reset();
-        issue(next);
+        issueWaiting();
         return;
       }
       settle(decision, true);
@@ -335,7 +353,7 @@ struct WebPage::Impl : std::enable_shared_from_this<Impl> {
   void committed(const std::string& uri) {
     if (awaitingStart || uri.empty()) return;
     auto url = foundation::URL::parse(uri);
-    if (url && (!view.request() || !sameAddress(view.request()->url().absoluteString(), uri)))
+    if (url && (!view.request() || engineForm(view.request()->url().absoluteString()) != uri))
       view.engineWillLoad(net::URLRequest(*url), true);
   }
 
@@ -439,6 +457,10 @@ gboolean tlsErrors(WebKitWebView* web, const char* failingURI, GTlsCertificate* 
 
 GtkWidget* noWindow(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
+void processTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+  implOf(data)->post([](Impl& self) { self.processGone(); });
+}
+
 void inputFocusMessage(WebKitUserContentManager*, JSCValue* value, gpointer data) {
   bool focused = value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
   implOf(data)->post([focused](Impl& self) { self.inputFocusChanged(focused); });
@@ -524,7 +546,19 @@ void preparedLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer) {
   if (auto ready = std::move(prepared().ready)) foundation::RunLoop::main().post(std::move(ready));
 }
 
-// The prepared page, now the caller's (its load may still run: the caller's own load replaces it).
+// Empties the prepared page's document: what it showed was only ours, to set the engine up.
+constexpr const char* kBlankingScript =
+    "document.documentElement.replaceChildren(document.createElement('head'), document.createElement('body'))";
+
+void blanked(GObject* web, GAsyncResult* result, gpointer) {
+  if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(web), result, nullptr)) g_object_unref(value);
+  gtk_widget_set_opacity(GTK_WIDGET(web), 1);
+  g_object_unref(web);
+}
+
+// The prepared page, now the caller's. None of its content may show as the caller's page (a load that
+// fails leaves the page before it): its load stops and its document empties, as blank as a new page's,
+// before the page comes into sight.
 WebKitWebView* takePrepared() {
   Prepared& page = prepared();
   WebKitWebView* web = std::exchange(page.web, nullptr);
@@ -535,7 +569,8 @@ WebKitWebView* takePrepared() {
       if (GTK_IS_OVERLAY(parent)) gtk_overlay_remove_overlay(GTK_OVERLAY(parent), widget);
       else gtk_widget_unparent(widget);
     }
-    gtk_widget_set_opacity(widget, 1);
+    webkit_web_view_stop_loading(web);
+    webkit_web_view_evaluate_javascript(web, kBlankingScript, -1, nullptr, nullptr, nullptr, blanked, g_object_ref(web));
     gtk_widget_set_can_target(widget, TRUE);
     gtk_widget_set_size_request(widget, -1, -1);
     gtk_widget_set_halign(widget, GTK_ALIGN_FILL);
@@ -571,6 +606,7 @@ WebPage::WebPage(ui::WebView& view) : impl_(std::make_shared<Impl>(view)) {
   g_signal_connect(impl_->web, "load-failed", G_CALLBACK(loadFailed), impl);
   g_signal_connect(impl_->web, "load-failed-with-tls-errors", G_CALLBACK(tlsErrors), impl);
   g_signal_connect(impl_->web, "create", G_CALLBACK(noWindow), impl);
+  g_signal_connect(impl_->web, "web-process-terminated", G_CALLBACK(processTerminated), impl);
   g_signal_connect(webkit_web_view_get_user_content_manager(impl_->web),
                    (std::string("script-message-received::") + kFocusChannel).c_str(), G_CALLBACK(inputFocusMessage),
                    impl);

@@ -30,7 +30,8 @@ class WebPage : public ui::WebViewEngine {
   static void uninstall();
   // Starts a page ahead of need, its engine processes and fonts set up on a blank page from the bundle's
   // folder (as the program's own pages are), so that the first page a person opens shows as fast as any
-  // later one: the next WebPage made takes it over. `ready` runs on the run loop once it has loaded.
+  // later one: the next WebPage made takes it over, blank (nothing of the prepared page shows as its own).
+  // `ready` runs on the run loop once it has loaded.
   static void prepare(std::function<void()> ready);
   // Each page that loads tells `report` "page shown" ("page shown on the prepared page" for the one that
   // took the prepared page over); empty reports nothing.

@@ -138,6 +138,14 @@ std::vector<std::uint64_t> EndToEndFixture::serviceHome(int count, std::uint64_t
   return ids;
 }
 
+std::vector<std::pair<std::string, std::string>> WindowedEndToEndFixture::windowedChild() {
+  return {{"VELTRIN_E2E_WINDOWED", "1"},
+          // The engine's own sandbox needs namespaces a test machine may not give.
+          {"WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1"},
+          {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"},
+          {"LIBGL_ALWAYS_SOFTWARE", "1"}};
+}
+
 void WindowedEndToEndFixture::SetUp() {
   if (testing::LoopbackProcess::findProgram("xdotool").empty()) GTEST_FAIL() << "xdotool is not installed (scripts/install-deps)";
   startService();

@@ -70,6 +70,8 @@ class EndToEndFixture : public ::testing::Test {
 class WindowedEndToEndFixture : public EndToEndFixture {
  protected:
   void SetUp() override;
+  // What a child that shows the window is started with.
+  static std::vector<std::pair<std::string, std::string>> windowedChild();
 
   testing::XvfbFixture display_;
   testing::DBusFixture bus_;

@@ -58,12 +58,6 @@ platform::ui::ViewController* visibleScreenOf(platform::ui::ViewController* cont
   return content;
 }
 
-Rect onScreen(const platform::ui::View& view) {
-  Rect frame = view.convertRectToView(view.bounds(), nullptr).standardized();
-  const auto* window = view.window();
-  return window ? frame.offsetBy(window->frame().minX(), window->frame().minY()) : frame;
-}
-
 // The page's first line of text: its colour and its box in the page's pixels, from the page itself.
 constexpr const char* kFirstLineScript =
     "(function () { var b = document.body; if (!b) return '';"
@@ -200,7 +194,7 @@ class StatusPagesByHand {
       auto* screen = searchScreen();
       if (!screen) return;
       before = screen->searchBar->text();
-      if (auto view = screen->trendsButton->itemView()) button = middleOf(onScreen(*view));
+      if (auto view = screen->trendsButton->itemView()) button = middleOf(WindowDriver::onScreen(*view));
     });
     Point at;
     if (button.x < 0 || !driver_.windowPoint(button, &at)) {
@@ -272,7 +266,7 @@ class StatusPagesByHand {
       TableView* list = table();
       if (!list || row >= rows(list)) return;
       Rect cell = list->convertRectToView(list->rectForRow(platform::ui::IndexPath::forRow(row, 0)), nullptr);
-      Rect shown = onScreen(*list);
+      Rect shown = WindowDriver::onScreen(*list);
       if (list->window()) cell = cell.offsetBy(list->window()->frame().minX(), list->window()->frame().minY());
       // Rows below what shows are left alone: a person would scroll to them.
       if (cell.midY() < shown.minY() || cell.midY() > shown.maxY() - 10) return;
@@ -379,7 +373,7 @@ class StatusPagesByHand {
       if (!engine) return;
       mapped = gtk_widget_get_mapped(engine->widget()) && gtk_widget_get_child_visible(engine->widget());
       line = web->stringByEvaluatingJavaScriptFromString(kFirstLineScript);
-      Rect frame = onScreen(*web);
+      Rect frame = WindowDriver::onScreen(*web);
       corner = {frame.minX(), frame.minY()};
     });
     Point origin;
@@ -495,7 +489,7 @@ class StatusPagesByHand {
       WebView* web = page();
       if (!web) return;
       found = web->stringByEvaluatingJavaScriptFromString(kTagLinkScript);
-      Rect frame = onScreen(*web);
+      Rect frame = WindowDriver::onScreen(*web);
       corner = {frame.minX(), frame.minY()};
     });
     if (found.empty()) return {};

@@ -15,10 +15,13 @@
 #include <thread>
 
 #include "platform/display/DisplayOptions.h"
+#include "platform/display/WebModule.h"
 #include "platform/display/WebPage.h"
 #include "platform/display/WindowHost.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
 
 // Last: Xlib's macros would clash with names in the headers above.
 #include <X11/Xlib.h>
@@ -84,7 +87,8 @@ std::string xdotool(const std::vector<std::string>& arguments, double seconds) {
 }
 
 int WindowDriver::run(const std::function<int(WindowDriver&)>& script) {
-  platform::display::WebPage::install();
+  if (pages_ == Pages::AsTheProgram) platform::display::WebModule::install();
+  else platform::display::WebPage::install();
   platform::display::WindowHost host(application_, platform::display::DisplayOptions{});
   host_ = &host;
   std::atomic<bool> finished{false};
@@ -157,6 +161,12 @@ bool WindowDriver::findWindow(double seconds) {
     if (!windowId_.empty()) return true;
   }
   return false;
+}
+
+platform::ui::Rect WindowDriver::onScreen(const platform::ui::View& view) {
+  platform::ui::Rect frame = view.convertRectToView(view.bounds(), nullptr).standardized();
+  const auto* window = view.window();
+  return window ? frame.offsetBy(window->frame().minX(), window->frame().minY()) : frame;
 }
 
 bool WindowDriver::windowPoint(Point screen, Point* inWindow) {

@@ -15,6 +15,7 @@ class WindowHost;
 }
 namespace platform::ui {
 class Application;
+class View;
 }
 
 namespace veltrin::endtoend {
@@ -22,8 +23,12 @@ namespace veltrin::endtoend {
 class WindowDriver {
  public:
   using Point = platform::ui::Point;
+  // How the window gets its web pages: straight from the engine, or as the program gets them (through the
+  // web module, with a page prepared once the window is idle after its first frame).
+  enum class Pages { Direct, AsTheProgram };
 
-  explicit WindowDriver(platform::ui::Application& application) : application_(application) {}
+  explicit WindowDriver(platform::ui::Application& application, Pages pages = Pages::Direct)
+      : application_(application), pages_(pages) {}
 
   // Shows the window with web pages in the real engine and runs `script` beside it; the window closes
   // (through the terminate path) when the script returns its result.
@@ -36,6 +41,8 @@ class WindowDriver {
 
   // Finds the program's X window; false when it does not show within `seconds`.
   bool findWindow(double seconds = 60);
+  // Where a view lies on the screen (main thread).
+  static platform::ui::Rect onScreen(const platform::ui::View& view);
   // Where a screen point shows in the X window; false before the window shows.
   bool windowPoint(Point screen, Point* inWindow);
   // A click of the first button at a point of the X window.
@@ -64,6 +71,7 @@ class WindowDriver {
 
  private:
   platform::ui::Application& application_;
+  Pages pages_;
   platform::display::WindowHost* host_ = nullptr;
   std::string windowId_;
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <gtk/gtk.h>
+#include <webkit/webkit.h>
 #include <httplib.h>
 
 #include <atomic>
@@ -199,6 +200,7 @@ class WebServer {
     server_.start();
   }
   std::string url(const std::string& path) const { return server_.url(path); }
+  int port() const { return server_.port(); }
   bool received(const std::string& path) {
     std::lock_guard<std::mutex> lock(mutex_);
     return std::find(paths_.begin(), paths_.end(), path) != paths_.end();
@@ -209,6 +211,13 @@ class WebServer {
   std::mutex mutex_;
   std::vector<std::string> paths_;
 };
+
+// A port on loopback that nothing listens at.
+int closedLoopbackPort() {
+  LoopbackServer server;
+  server.start();
+  return server.port();
+}
 
 TEST_F(WebPageTest, LinksAreAskedAsClickedARefusedLinkStaysAndAnAllowedOneLoads) {
   WebServer server;
@@ -849,14 +858,7 @@ TEST_F(WebPageTest, APageLoadedBeforeTheEngineCameShowsOnceItsViewIsOnScreen) {
 // (codes below the cancellation's): a refused connection for real, and what GLib's resolver and sockets
 // report under the engine.
 TEST_F(WebPageTest, LoadsThatCannotReachTheirServerFailWithThePlatformsURLErrors) {
-  int closedPort = 0;
-  {
-    LoopbackServer server;
-    server.server().Get("/", [](const httplib::Request&, httplib::Response& response) { response.set_content("x", "text/plain"); });
-    server.start();
-    closedPort = server.port();
-  }
-  const std::string address = "http://127.0.0.1:" + std::to_string(closedPort) + "/page";
+  const std::string address = "http://127.0.0.1:" + std::to_string(closedLoopbackPort()) + "/page";
   view_->loadRequest(net::URLRequest(*foundation::URL::parse(address)));
   ASSERT_TRUE(finishes(1)) << recorder_->describe();
   ASSERT_EQ(recorder_->failures.size(), 1u) << recorder_->describe();
@@ -883,6 +885,76 @@ TEST_F(WebPageTest, LoadsThatCannotReachTheirServerFailWithThePlatformsURLErrors
   for (const Case& c : cases)
     EXPECT_EQ(display::WebPage::urlErrorCode(g_quark_to_string(c.domain), c.code), c.expected)
         << g_quark_to_string(c.domain) << " " << c.code;
+}
+
+
+
+// However the view's address is written, the engine names the load in its own form (host in lower case,
+// dot segments resolved, a slash before a bare query): the view is asked once, with the address as given,
+// hears of its load's start and its end or failure, and a reload after it goes ahead the same way.
+TEST_F(WebPageTest, EveryLoadOfTheViewsOwnReachesItHoweverItsAddressIsWritten) {
+  WebServer server;
+  const std::string open = std::to_string(server.port()), closed = std::to_string(closedLoopbackPort());
+  struct Case {
+    std::string address;
+    std::string served;  // the path the server is asked for; empty: nothing answers
+  };
+  const Case cases[] = {
+      {"http://LOCALHOST:" + open + "/upper", "/upper"},
+      {"http://127.0.0.1:" + open + "?q=1", "/"},
+      {"http://127.0.0.1:" + open + "/a/../dotted", "/dotted"},
+      {"http://127.0.0.1:" + open + "/plain", "/plain"},
+      {"http://LOCALHOST:" + closed + "/upper", ""},
+      {"http://127.0.0.1:" + closed + "?q=1", ""},
+      {"http://127.0.0.1:" + closed + "/a/../dotted", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    recorder_ = std::make_shared<Recorder>();
+    view_->setDelegate(recorder_);
+    view_->loadRequest(net::URLRequest(*foundation::URL::parse(c.address)));
+    for (int round = 1; round <= 2; ++round) {
+      SCOPED_TRACE(round == 1 ? "the load" : "its reload");
+      ASSERT_TRUE(finishes(round)) << recorder_->describe();
+      EXPECT_EQ(recorder_->started, round) << recorder_->describe();
+      ASSERT_EQ(recorder_->asks.size(), std::size_t(round)) << recorder_->describe();
+      EXPECT_EQ(recorder_->asks.back().url, c.address);
+      if (c.served.empty()) {
+        ASSERT_EQ(recorder_->failures.size(), std::size_t(round)) << recorder_->describe();
+        EXPECT_EQ(recorder_->failures.back().code, -1004) << recorder_->describe();
+      } else {
+        EXPECT_EQ(recorder_->finished, round) << recorder_->describe();
+        EXPECT_TRUE(server.received(c.served));
+      }
+      if (round == 1) view_->reload();
+    }
+  }
+}
+
+// A load whose engine process goes away before the engine asks about it never gets its decision: the
+// view's next load does not wait for it.
+TEST_F(WebPageTest, ALoadWhoseEngineProcessWentAwayHoldsNoLaterLoad) {
+  WebServer server;
+  view_->loadRequest(net::URLRequest(*foundation::URL::parse(server.url("/first"))));
+  webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(page().widget()));
+  view_->loadRequest(net::URLRequest(*foundation::URL::parse(server.url("/second"))));
+  ASSERT_TRUE(veltrin::testing::pumpUntil([&] { return recorder_->finished > 0; }, 60)) << recorder_->describe();
+  EXPECT_EQ(view_->request()->url().absoluteString(), server.url("/second"));
+  EXPECT_EQ(pageText(*view_), "/second");
+}
+
+// The page prepared ahead goes to the first view that loads: when that load fails, the view shows a blank
+// page, as a view on a new page does, and nothing of what was prepared.
+TEST_F(WebPageTest, AFailedLoadOnThePreparedPageLeavesItBlank) {
+  bool ready = false;
+  display::WebPage::prepare([&] { ready = true; });
+  GtkWidget* prepared = display::WebPage::preparedWidget();
+  ASSERT_TRUE(veltrin::testing::pumpUntil([&] { return ready; }, 60));
+  view_->loadRequest(net::URLRequest(*foundation::URL::parse("http://127.0.0.1:" + std::to_string(closedLoopbackPort()) + "/x")));
+  ASSERT_EQ(page().widget(), prepared);
+  ASSERT_TRUE(finishes(1)) << recorder_->describe();
+  ASSERT_EQ(recorder_->failures.size(), 1u) << recorder_->describe();
+  EXPECT_EQ(pageText(*view_), "");
 }
 
 }  // namespace

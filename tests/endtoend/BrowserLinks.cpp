@@ -1,0 +1,24 @@
+#include "BrowserLinks.h"
+
+namespace veltrin::endtoend {
+
+std::vector<BrowserLink> browserLinks(const std::string& standIn) {
+  const std::string port = standIn.substr(standIn.rfind(':') + 1);
+  return {
+      {"http://EXAMPLE.com/x", ""},
+      {"http://example.com:80/x", ""},
+      {"https://example.com:443/x", ""},
+      {"http://example.com?q=1", ""},
+      {"http://example.com/a/../x", ""},
+      {"http://example.com/plain", ""},
+      {"http://example.com/straße", ""},
+      {"http://пример.испытание/x", ""},
+      {"http://LOCALHOST:" + port + "/pages/1", "Article 1"},
+      // The stand-in answers its root with an error of its own, a page all the same.
+      {"http://" + standIn + "?q=1", R"({"error":"Not found","request":"/"})"},
+      {"http://" + standIn + "/a/../pages/2", "Article 2"},
+      {"http://" + standIn + "/pages/3", "Article 3"},
+  };
+}
+
+}  // namespace veltrin::endtoend

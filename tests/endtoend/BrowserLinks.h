@@ -1,0 +1,19 @@
+#pragma once
+// The links the browser's end-to-end test posts in statuses and taps: addresses written as people write
+// them, which the web engine rewrites (host case, default ports, a bare query, dot segments), beside ones it
+// keeps, on hosts that fail to resolve in the test's closed network and on the stand-in service.
+#include <string>
+#include <vector>
+
+namespace veltrin::endtoend {
+
+struct BrowserLink {
+  std::string address;  // as the status writes it
+  // The page's first line once loaded; empty for an address whose load fails.
+  std::string shows;
+};
+
+// `standIn` is the stand-in service's "host:port".
+std::vector<BrowserLink> browserLinks(const std::string& standIn);
+
+}  // namespace veltrin::endtoend

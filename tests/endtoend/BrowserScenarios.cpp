@@ -1,0 +1,239 @@
+// The child that opens the browser from links in statuses on a real window, the program's web pages set up
+// as the program sets them up (a page prepared once the window is idle). For each link of the table it
+// clicks the link in its row as a person would, waits for the browser's load to end, and tells what the
+// toolbar's reload slot shows, which notices came up, the title line and the page's own text; then it
+// clicks Reload and tells the same again, and closes the browser with its Done item.
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BrowserLinks.h"
+#include "Classes/services/WebViewController.h"
+#include "Classes/shell/VeltrinHDAppDelegate.h"
+#include "Classes/store/SMTextView.h"
+#include "Classes/timeline/TimeLineView.h"
+#include "ScenarioChild.h"
+#include "WindowDriver.h"
+#include "platform/display/WebModule.h"
+#include "platform/foundation/Timer.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/Toolbar.h"
+#include "platform/ui/WebView.h"
+
+namespace veltrin::endtoend {
+namespace {
+
+using platform::ui::BarButtonItem;
+using platform::ui::IndexPath;
+using platform::ui::Point;
+using platform::ui::Rect;
+
+// A load that nothing holds ends in well under a second; this bound only tells one that ends from one that
+// never does, with every core busy (and keeps the child from falling silent for the parent's limit).
+constexpr double kLoadSeconds = 40;
+
+// Every notice that comes up while it runs, in order. A notice stays up a second, so the notice panel is
+// looked at on each of the run loop's turns (a timer due before the one that hides it fires first).
+class NoticeLog {
+ public:
+  explicit NoticeLog(ScenarioChild& child) : child_(child) {}
+
+  // Main thread only, as are the notices.
+  void start() {
+    seen.clear();
+    shown_ = child_.noticeText();
+    timer_ = platform::foundation::Timer::schedule(0.05, true, [this](platform::foundation::Timer&) { look(); });
+  }
+  void stop() {
+    if (timer_) timer_->invalidate();
+    timer_.reset();
+  }
+  std::string describe() {
+    look();
+    std::string text;
+    for (const auto& notice : seen) text += (text.empty() ? "" : " + ") + notice;
+    return text.empty() ? "none" : text;
+  }
+
+  std::vector<std::string> seen;
+
+ private:
+  void look() {
+    std::string now = child_.noticeText();
+    if (!now.empty() && now != shown_) seen.push_back(now);
+    shown_ = now;
+  }
+
+  ScenarioChild& child_;
+  std::string shown_;
+  std::shared_ptr<platform::foundation::Timer> timer_;
+};
+
+class BrowserByHand {
+ public:
+  // `pagesReady` turns true (on the main thread) once the window has prepared its web page.
+  BrowserByHand(ScenarioChild& child, WindowDriver& hands, std::shared_ptr<bool> pagesReady)
+      : child_(child), hands_(hands), pagesReady_(std::move(pagesReady)), notices_(child) {}
+
+  int run() {
+    const char* standIn = std::getenv("VELTRIN_SERVICE_HOST");
+    const auto links = browserLinks(standIn ? standIn : "");
+    if (!hands_.findWindow()) return fail("the window did not show");
+    child_.report("window");
+    if (!hands_.waitFor([&] { return *pagesReady_; }, 50)) return fail("no web page was prepared");
+    GtkWidget* prepared = nullptr;
+    hands_.onMain([&] { prepared = platform::display::WebModule::preparedWidget(); });
+    child_.report("pages ready");
+    if (!hands_.waitFor([&] { return rowOf(links.back().address) >= 0; }, 50)) return fail("the home list lacks the links");
+
+    for (std::size_t i = 0; i < links.size(); ++i) {
+      const std::string name = "link " + std::to_string(i);
+      if (!open(links[i].address)) return fail(name + " opened no browser");
+      child_.report(name + " opened: " + outcome(true));
+      if (i == 0) {
+        bool onPrepared = false;
+        hands_.onMain([&] {
+          auto* browser = this->browser();
+          onPrepared = browser && platform::display::WebModule::widgetOf(browser->webView->engine()) == prepared;
+        });
+        child_.report(std::string("first browser ") + (onPrepared ? "on the prepared page" : "on a page of its own"));
+      }
+      if (!reload()) return fail(name + ": Reload was not taken");
+      child_.report(name + " reloaded: " + outcome(false));
+      if (!close()) return fail(name + ": the browser did not close");
+    }
+    hands_.onMain([&] { notices_.stop(); });
+    return 0;
+  }
+
+ private:
+  int fail(const std::string& why) {
+    hands_.onMain([&] { notices_.stop(); });
+    child_.report("failed: " + why);
+    return 1;
+  }
+
+  // Main thread only.
+  TimeLineView* home() { return dynamic_cast<TimeLineView*>(child_.delegate().tabScreen(0)); }
+  WebViewController* browser() {
+    auto& tabs = child_.delegate().tabBarController();
+    for (auto screen = tabs ? tabs->modalViewController() : nullptr; screen; screen = screen->modalViewController())
+      if (auto* found = dynamic_cast<WebViewController*>(screen.get())) return found;
+    return nullptr;
+  }
+  std::shared_ptr<BarButtonItem> toolbarItem(std::size_t slot) {
+    auto* shown = browser();
+    if (!shown || !shown->toolbar || shown->toolbar->items().size() <= slot) return nullptr;
+    return shown->toolbar->items()[slot];
+  }
+  std::string reloadSlot() {
+    auto item = toolbarItem(WebViewController::kReloadSlot);
+    if (!item) return "none";
+    if (item->systemItem() == BarButtonItem::SystemItem::Stop) return "Stop";
+    return item->systemItem() == BarButtonItem::SystemItem::Refresh ? "Refresh" : "another item";
+  }
+  Point middleOnScreen(const std::shared_ptr<BarButtonItem>& item) {
+    auto view = item ? item->itemView() : nullptr;
+    if (!view || !view->window()) return {-1, -1};
+    Rect frame = WindowDriver::onScreen(*view);
+    return {frame.midX(), frame.midY()};
+  }
+  // The home row whose status starts with `address`; -1 when none.
+  int rowOf(const std::string& address) {
+    auto* screen = home();
+    if (!screen) return -1;
+    auto& list = screen->shownList();
+    for (std::size_t row = 0; row < list.size(); ++row)
+      if (list[row]->tweetText().text().rfind(address + " ", 0) == 0) return int(row);
+    return -1;
+  }
+  // On the screen, a point inside the link that starts the row's text, once the row has drawn it.
+  Point linkInRow(int row) {
+    auto* screen = home();
+    auto cell = screen && screen->tableView ? screen->tableView->cellForRow(IndexPath::forRow(row, 0)) : nullptr;
+    auto text = cell ? cell->contentView()->viewWithTagAs<SMTextView>(1) : nullptr;
+    if (!text || !text->window() || !text->tFrame() || text->tFrame()->lines().empty()) return {-1, -1};
+    const auto& line = text->tFrame()->lines().front();
+    Rect inside = WindowDriver::onScreen(*text);
+    return {inside.minX() + line.offsetForStringIndex(4) + 2, inside.minY() + line.ascent() / 2};
+  }
+
+  // The link's row brought into the list's middle and its link clicked until the browser shows.
+  bool open(const std::string& address) {
+    int row = -1;
+    hands_.onMain([&] {
+      row = rowOf(address);
+      if (row >= 0) home()->tableView->scrollToRow(IndexPath::forRow(row, 0), platform::ui::TableView::ScrollPosition::Middle, false);
+    });
+    if (row < 0 || !hands_.waitFor([&] { return linkInRow(row).x >= 0; }, 30)) return false;
+    hands_.onMain([&] { notices_.start(); });
+    return hands_.clickUntil([&] { return linkInRow(row); }, [&] { return browser() != nullptr; });
+  }
+
+  // Clicks Reload (the reload slot once the load before it has ended) until the browser takes it.
+  bool reload() {
+    // A notice still up would take the next one's place.
+    if (!hands_.waitFor([&] { return child_.noticeText().empty(); }, 30)) return false;
+    std::shared_ptr<BarButtonItem> before;
+    hands_.onMain([&] {
+      before = toolbarItem(WebViewController::kReloadSlot);
+      notices_.start();
+    });
+    return hands_.clickUntil([&] { return middleOnScreen(toolbarItem(WebViewController::kReloadSlot)); },
+                             [&] { return toolbarItem(WebViewController::kReloadSlot) != before; });
+  }
+
+  // Once the browser's load has ended (the reload slot back on Refresh) or not in time: the slot, the
+  // notices, the title line (with `withTitle`) and the page's first line of text.
+  std::string outcome(bool withTitle) {
+    hands_.waitFor([&] { return reloadSlot() == "Refresh"; }, kLoadSeconds);
+    std::string text;
+    hands_.onMain([&] {
+      auto* shown = browser();
+      std::string page = shown && shown->webView
+                             ? shown->webView->stringByEvaluatingJavaScriptFromString("document.body ? document.body.innerText : ''")
+                             : "no page";
+      text = "toolbar " + reloadSlot() + ", notice " + notices_.describe();
+      if (withTitle) text += ", title " + (shown && shown->titleLabel ? shown->titleLabel->text() : "none");
+      text += ", page " + page.substr(0, page.find('\n'));
+      notices_.stop();
+    });
+    return text;
+  }
+
+  bool close() {
+    if (!hands_.waitFor([&] { return child_.noticeText().empty(); }, 30)) return false;
+    return hands_.clickUntil([&] { return middleOnScreen(toolbarItem(0)); }, [&] { return browser() == nullptr; });
+  }
+
+  ScenarioChild& child_;
+  WindowDriver& hands_;
+  std::shared_ptr<bool> pagesReady_;
+  NoticeLog notices_;
+};
+
+int browserLinksByHand(ScenarioChild& child) {
+  // Told before the window shows: it prepares its page soon after its first frame.
+  auto pagesReady = std::make_shared<bool>(false);
+  platform::display::WebModule::reportTo([pagesReady](const std::string& line) {
+    if (line == "web pages ready") *pagesReady = true;
+  });
+  WindowDriver driver(platform::ui::Application::shared(), WindowDriver::Pages::AsTheProgram);
+  int status = driver.run([&](WindowDriver& hands) { return BrowserByHand(child, hands, pagesReady).run(); });
+  platform::display::WebModule::reportTo({});
+  return status;
+}
+
+[[maybe_unused]] const bool registered = [] {
+  ScenarioChild::add("browser-links-by-hand", browserLinksByHand);
+  return true;
+}();
+
+}  // namespace
+}  // namespace veltrin::endtoend
