@@ -4,6 +4,7 @@
 
 #include "platform/graphics/StringDrawing.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 
@@ -70,8 +71,7 @@ void AlertView::show() {
 
 void AlertView::place() {
   // The screen as it stands: turned on its side it is as wide as it is high upright.
-  const int orientation = Application::shared().statusBarOrientation();
-  const bool landscape = orientation == 3 || orientation == 4;
+  const bool landscape = Device::isLandscape(Application::shared().statusBarOrientation());
   const double width = landscape ? Screen::kHeight : Screen::kWidth;
   const double height = landscape ? Screen::kWidth : Screen::kHeight;
   const double boxHeight = kAlertHeight + std::max(0.0, messageHeight() - kMessageRoom);
