@@ -286,12 +286,13 @@ class PaneByHand {
     platform::ui::Point middle{512, 384}, at{};
     hands_.waitFor([&] { return !(notice = child_.noticeText()).empty(); }, 60);
     if (notice.empty()) return "no notice for " + address;
-    for (int look = 0; look < 10 && !drawn; ++look) {
-      if (!hands_.windowPoint(middle, &at)) break;
-      auto pixels = hands_.pixels(at, 4, 4);
-      for (std::uint32_t pixel : pixels)
+    // The window shows the notice a frame or more after the program put it up, later on a busy machine.
+    hands_.waitForWindow([&] {
+      if (!hands_.windowPoint(middle, &at)) return false;
+      for (std::uint32_t pixel : hands_.pixels(at, 4, 4))
         drawn = drawn || ((pixel >> 16) & 0xFF) < 0xC0 || ((pixel >> 8) & 0xFF) < 0xC0 || (pixel & 0xFF) < 0xC0;
-    }
+      return drawn;
+    }, 10);
     return "notice " + notice + (drawn ? " drawn" : " not on the screen");
   }
 

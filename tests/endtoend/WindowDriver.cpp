@@ -140,6 +140,15 @@ bool WindowDriver::waitFor(const std::function<bool()>& done, double seconds) {
   }
 }
 
+bool WindowDriver::waitForWindow(const std::function<bool()>& seen, double seconds) {
+  auto start = Clock::now();
+  while (!seen()) {
+    if (secondsSince(start) > seconds) return false;
+    std::this_thread::sleep_for(kPollPause);
+  }
+  return true;
+}
+
 bool WindowDriver::clickUntil(const std::function<Point()>& where, const std::function<bool()>& done,
                               const std::function<bool()>& ready) {
   for (int attempt = 0; attempt < 4; ++attempt) {

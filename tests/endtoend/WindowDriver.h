@@ -38,6 +38,9 @@ class WindowDriver {
   void onMain(const std::function<void()>& work);
   // Asks `done` on the main thread until it holds or `seconds` pass.
   bool waitFor(const std::function<bool()>& done, double seconds = 60);
+  // Asks `seen` on the script's thread, where it may read the X window, until it holds or `seconds` pass:
+  // what the program put up reaches the window a frame or more later.
+  bool waitForWindow(const std::function<bool()>& seen, double seconds = 10);
 
   // Finds the program's X window; false when it does not show within `seconds`.
   bool findWindow(double seconds = 60);
