@@ -1,5 +1,6 @@
 #include "support/Htpasswd.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,7 +14,8 @@ namespace {
 // Runs openssl passwd without a shell (names and passwords go in as arguments as they are).
 std::string apr1(const std::string& password, std::string* error) {
   int pipeFds[2];
-  if (::pipe(pipeFds) != 0) {
+  // Close-on-exec: a program another thread starts meanwhile must not hold the write end open.
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
     if (error) *error = "cannot make a pipe for openssl";
     return {};
   }

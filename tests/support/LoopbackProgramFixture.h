@@ -28,6 +28,8 @@ class LoopbackProgramFixture {
            double seconds, std::string* error);
   // A file the program wrote into the folder ("" while it is not there).
   std::string readFile(const std::string& name) const;
+  // Stops the program now, for a fixture that cleans up after it before the folder goes.
+  void stopProgram() { process_.stop(); }
 
   std::string folder_;
   int port_ = 0;

@@ -14,6 +14,11 @@ namespace veltrin::testing {
 SquidAuthProxyFixture::SquidAuthProxyFixture(std::vector<std::pair<std::string, std::string>> users)
     : LoopbackProgramFixture("veltrin-squid-auth"), users_(std::move(users)) {}
 
+SquidAuthProxyFixture::~SquidAuthProxyFixture() {
+  stopProgram();
+  SquidFixture::removeSharedMemory(folder_);
+}
+
 bool SquidAuthProxyFixture::start(std::string* error) {
   const std::string missing =
       "squid or its basic_ncsa_auth helper is not installed (Debian package squid); run scripts/install-deps";
@@ -33,7 +38,9 @@ bool SquidAuthProxyFixture::start(std::string* error) {
   LoopbackProcess::writeFile(d + "/squid.conf", SquidFixture::configuration(d, port_, access));
   LoopbackProcess::writeFile(d + "/passwd", passwords);
   ::chmod((d + "/passwd").c_str(), 0644);
-  return run(kProgram, missing, {"-N", "-f", d + "/squid.conf"}, 30, error);
+  if (run(kProgram, missing, SquidFixture::arguments(d), 30, error)) return true;
+  if (error) *error = SquidFixture::startFailure(d, *error);
+  return false;
 }
 
 std::string SquidAuthProxyFixture::accessLog() const { return readFile("access.log"); }

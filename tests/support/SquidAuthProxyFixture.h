@@ -17,6 +17,7 @@ class SquidAuthProxyFixture : public LoopbackProgramFixture {
   static constexpr const char* kRealm = "Veltrin test proxy";
 
   explicit SquidAuthProxyFixture(std::vector<std::pair<std::string, std::string>> users);
+  ~SquidAuthProxyFixture();
 
   // Starts squid; false with a clear reason (also when squid or its helper is missing).
   bool start(std::string* error);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 
 namespace veltrin::testing {
@@ -36,15 +37,51 @@ std::string SquidFixture::configuration(const std::string& folder, int port, con
          "shutdown_lifetime 0 seconds\nnetdb_filename none\nlogfile_rotate 0\n";
 }
 
+std::string SquidFixture::serviceName(const std::string& folder) {
+  std::string name;
+  for (char c : std::filesystem::path(folder).filename().string()) {
+    if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+  }
+  return name;
+}
+
+std::vector<std::string> SquidFixture::arguments(const std::string& folder) {
+  return {"-n", serviceName(folder), "-N", "-f", folder + "/squid.conf"};
+}
+
+std::string SquidFixture::startFailure(const std::string& folder, const std::string& error) {
+  std::string log = LoopbackProcess::readFile(folder + "/cache.log");
+  constexpr std::size_t kTail = 2000;
+  if (log.size() > kTail) log = log.substr(log.size() - kTail);
+  return error + "; the end of its cache.log: " + log;
+}
+
+void SquidFixture::removeSharedMemory(const std::string& folder) {
+  const std::string prefix = serviceName(folder) + "-";
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", ignored)) {
+    if (entry.path().filename().string().rfind(prefix, 0) == 0) std::filesystem::remove(entry.path(), ignored);
+  }
+}
+
 SquidFixture::SquidFixture() : LoopbackProgramFixture("veltrin-squid") {
   LoopbackProcess::writeFile(
       folder_ + "/squid.conf",
       configuration(folder_, port_, "acl localsource src 127.0.0.1/32\nhttp_access allow localsource\nhttp_access deny all\n"));
 }
 
+SquidFixture::~SquidFixture() {
+  stopProgram();
+  removeSharedMemory(folder_);
+}
+
 bool SquidFixture::start(std::string* error) {
-  return run(kProgram, "squid is not installed (Debian package squid); run scripts/install-deps",
-             {"-N", "-f", folder_ + "/squid.conf"}, 30, error);
+  if (run(kProgram, "squid is not installed (Debian package squid); run scripts/install-deps", arguments(folder_),
+          30, error)) {
+    return true;
+  }
+  if (error) *error = startFailure(folder_, *error);
+  return false;
 }
 
 std::string SquidFixture::accessLog() const { return readFile("access.log"); }
