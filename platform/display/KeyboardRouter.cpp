@@ -1,19 +1,103 @@
 #include "platform/display/KeyboardRouter.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "platform/display/WebModule.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/UndoManager.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/WebView.h"
+#include "platform/ui/Window.h"
 
 namespace platform::display {
 
 namespace {
 
-ui::Responder* responder() { return ui::Responder::firstResponder(); }
+bool shows(const ui::View& view) { return !view.isHidden() && view.alpha() > 0.004; }
+
+bool within(const ui::View* view, const ui::View* scope) {
+  for (; view; view = view->superview())
+    if (view == scope) return true;
+  return false;
+}
+
+// The first responder, when keys may reach it: inside the key scope while one is up.
+ui::Responder* responder() {
+  ui::Responder* r = ui::Responder::firstResponder();
+  ui::View* scope = KeyboardRouter::keyScope();
+  if (!r || !scope) return r;
+  return within(dynamic_cast<ui::View*>(r), scope) ? r : nullptr;
+}
+
+bool takesFocus(ui::View& view) {
+  if (auto* field = dynamic_cast<ui::TextField*>(&view)) return field->canBecomeFirstResponder();
+  if (auto* text = dynamic_cast<ui::TextView*>(&view)) return text->canBecomeFirstResponder();
+  if (dynamic_cast<ui::SearchBar*>(&view)) return true;
+  return dynamic_cast<ui::WebView*>(&view) != nullptr;
+}
+
+// The stops Tab goes through, in view order; a stop's own subviews are none (a search bar's field, a text
+// view's lines).
+void collectStops(ui::View& view, std::vector<ui::View*>& stops) {
+  if (!shows(view) || !view.isUserInteractionEnabled()) return;
+  if (takesFocus(view)) {
+    stops.push_back(&view);
+    return;
+  }
+  for (const auto& sub : view.subviews()) collectStops(*sub, stops);
+}
 
 }  // namespace
+
+ui::View* KeyboardRouter::keyScope() {
+  auto alerts = ui::AlertView::visibleAlerts();
+  if (!alerts.empty()) return alerts.back().get();
+  std::vector<ui::Window*> windows = ui::Window::allWindows();
+  std::stable_sort(windows.begin(), windows.end(),
+                   [](ui::Window* a, ui::Window* b) { return a->windowLevel() > b->windowLevel(); });
+  for (ui::Window* window : windows) {
+    if (!shows(*window)) continue;
+    const auto& subs = window->subviews();
+    for (auto it = subs.rbegin(); it != subs.rend(); ++it)
+      if (shows(**it) && ui::ViewController::isSheetView(**it)) return it->get();
+  }
+  return nullptr;
+}
+
+GtkWidget* KeyboardRouter::focusNext(bool backwards) {
+  ui::View* scope = keyScope();
+  if (!scope) scope = ui::Window::keyWindow();
+  if (!scope) return nullptr;
+  std::vector<ui::View*> stops;
+  collectStops(*scope, stops);
+  if (stops.empty()) return nullptr;
+  const ui::View* current = dynamic_cast<ui::View*>(responder());
+  auto at = std::find(stops.begin(), stops.end(), current);
+  std::size_t count = stops.size();
+  std::size_t start = at == stops.end() ? (backwards ? 0 : count - 1) : std::size_t(at - stops.begin());
+  for (std::size_t step = 1; step <= count; ++step) {
+    ui::View* next = stops[(start + (backwards ? count - step : step)) % count];
+    if (auto* web = dynamic_cast<ui::WebView*>(next)) {
+      GtkWidget* page = WebModule::widgetOf(web->engine());
+      if (!page) continue;
+      if (ui::Responder* r = ui::Responder::firstResponder()) r->resignFirstResponder();
+      return page;
+    }
+    if (next == current || next->becomeFirstResponder()) return nullptr;
+  }
+  return nullptr;
+}
+
+bool KeyboardRouter::cancel() {
+  auto* bar = dynamic_cast<ui::SearchBar*>(responder());
+  return bar && bar->showsCancelButton() && bar->tapCancelButton();
+}
 
 bool KeyboardRouter::insertText(const std::string& text) {
   if (text.empty()) return false;

@@ -1,8 +1,15 @@
 #pragma once
 // Hands typed text and editing keys to the first responder: text fields, text views and search bars
 // take them through their own edits, so their delegates are asked first. Copy, cut and paste go through
-// the general pasteboard; undo through the responder's undo manager.
+// the general pasteboard; undo through the responder's undo manager. While an alert or a presented sheet
+// is up, keys reach only a responder inside it (the topmost), and Tab moves only among its fields.
 #include <string>
+
+typedef struct _GtkWidget GtkWidget;
+
+namespace platform::ui {
+class View;
+}  // namespace platform::ui
 
 namespace platform::display {
 
@@ -17,9 +24,19 @@ class KeyboardRouter {
   static bool cut();
   static bool paste();
   static bool undo();
+  // Esc: a search bar being edited with its cancel button shown cancels, as that button does.
+  static bool cancel();
   // What a copy would take from the first responder now (the whole text of a field, a text view's
   // selection); empty when nothing.
   static std::string selectedText();
+
+  // Where keys may go now: the topmost alert, else the topmost presented sheet; null when neither is up
+  // (the whole window).
+  static ui::View* keyScope();
+  // Tab (Shift+Tab backwards): the next field of the key scope in view order after the first responder,
+  // round to the first. A field takes the first responder role; for a web view, the engine widget of its
+  // page is returned for the caller to give the keyboard (null otherwise).
+  static GtkWidget* focusNext(bool backwards);
 };
 
 }  // namespace platform::display

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/display/PageKeyLedger.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
@@ -185,7 +186,12 @@ constexpr const char* kFocusScript = R"JS((function () {
   function tell(focused) { window.webkit.messageHandlers.inputFocus.postMessage(focused); }
   document.addEventListener('focusin', function (event) { if (takesText(event.target)) tell(true); }, true);
   document.addEventListener('focusout', function (event) { if (takesText(event.target)) tell(false); }, true);
+  window.addEventListener('keydown', function (event) {
+    if (event.isTrusted) window.webkit.messageHandlers.keyTaken.postMessage(true);
+  }, true);
 })();)JS";
+// Each key press the document takes, for the window's ledger of what the page still owes (InputOrder).
+constexpr const char* kKeyChannel = "keyTaken";
 
 }  // namespace
 
@@ -506,6 +512,30 @@ void WebPage::setOwnSchemes(const std::set<std::string>& schemes) {
 
 namespace {
 
+void keyTaken(WebKitUserContentManager*, JSCValue*, gpointer web) {
+  if (PageKeyLedger* ledger = PageKeyLedger::of(web); ledger && ledger->owes()) ++ledger->taken;
+}
+
+// Keys handed to a document that went are owed no more.
+void keysOwedNoMore(WebKitWebView* web) {
+  if (PageKeyLedger* ledger = PageKeyLedger::of(web)) ledger->settle();
+}
+
+void ledgerLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer) {
+  if (event == WEBKIT_LOAD_COMMITTED) keysOwedNoMore(web);
+}
+
+void ledgerProcessGone(WebKitWebView* web, WebKitWebProcessTerminationReason, gpointer) { keysOwedNoMore(web); }
+
+void keepKeyLedger(WebKitWebView* web) {
+  PageKeyLedger::attach(web);
+  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(web);
+  webkit_user_content_manager_register_script_message_handler(content, kKeyChannel, kFocusWorld);
+  g_signal_connect(content, (std::string("script-message-received::") + kKeyChannel).c_str(), G_CALLBACK(keyTaken), web);
+  g_signal_connect(web, "load-changed", G_CALLBACK(ledgerLoadChanged), nullptr);
+  g_signal_connect(web, "web-process-terminated", G_CALLBACK(ledgerProcessGone), nullptr);
+}
+
 // An engine view as every page has it: our settings, the shared context and session, the focus script.
 WebKitWebView* newEngineView() {
   WebKitSettings* settings = webkit_settings_new();
@@ -526,6 +556,7 @@ WebKitWebView* newEngineView() {
       nullptr, nullptr);
   webkit_user_content_manager_add_script(content, watcher);
   webkit_user_script_unref(watcher);
+  keepKeyLedger(web);
   return web;
 }
 

@@ -20,6 +20,7 @@
 
 #include "platform/display/EngineViews.h"
 #include "platform/display/FirstFrameReport.h"
+#include "platform/display/InputOrder.h"
 #include "platform/display/KeyboardRouter.h"
 #include "platform/display/Screenshot.h"
 #include "platform/display/TouchTranslator.h"
@@ -64,6 +65,7 @@ struct WindowHost::Impl {
   GtkWidget* area = nullptr;
   GtkWidget* overlay = nullptr;
   std::unique_ptr<EngineViews> engines;
+  std::unique_ptr<InputOrder> inputOrder;
   GtkIMContext* im = nullptr;
   ViewRenderer renderer;
   TouchTranslator touches;
@@ -289,11 +291,36 @@ void clipboardRead(GObject* source, GAsyncResult* result, gpointer data) {
   });
 }
 
+// Tab moves among the fields of what holds the keys (the sheet or alert that is up, else the window),
+// never to the toolkit's next widget: that would be a page under a sheet. A page's own fields take Tab in
+// the page; reaching one, its page gets the keyboard.
+void moveFocus(Impl* host, bool backwards) {
+  host->post([host, backwards] {
+    GtkWidget* page = KeyboardRouter::focusNext(backwards);
+    if (!page || !gtk_widget_get_mapped(page) || !gtk_widget_get_can_focus(gtk_widget_get_parent(page))) return;
+    if (!gtk_widget_child_focus(page, backwards ? GTK_DIR_TAB_BACKWARD : GTK_DIR_TAB_FORWARD)) gtk_widget_grab_focus(page);
+  });
+}
+
+// Keys go nowhere the person cannot see taking them: a page under a sheet or out of sight (the prepared
+// one) loses the keyboard to the drawn screen, as does no widget at all holding it.
+void keepKeysOnScreen(Impl& host) {
+  GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(host.window));
+  if (focus == host.area || !gtk_widget_get_mapped(host.area)) return;
+  bool allowed = focus != nullptr;
+  GtkWidget* prepared = WebModule::preparedWidget();
+  for (GtkWidget* widget = focus; allowed && widget && widget != host.overlay; widget = gtk_widget_get_parent(widget))
+    allowed = widget != prepared && gtk_widget_get_can_focus(widget) && gtk_widget_get_visible(widget);
+  if (!allowed) gtk_widget_grab_focus(host.area);
+}
+
 gboolean keyPressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType state, gpointer data) {
   auto* host = static_cast<Impl*>(data);
   bool control = (state & GDK_CONTROL_MASK) != 0;
   if (control) {
     switch (gdk_keyval_to_lower(keyval)) {
+      case GDK_KEY_Tab:
+      case GDK_KEY_ISO_Left_Tab: moveFocus(host, keyval == GDK_KEY_ISO_Left_Tab || (state & GDK_SHIFT_MASK)); return TRUE;
       case GDK_KEY_r: host->turnByKey(); return TRUE;
       case GDK_KEY_a: host->post([] { KeyboardRouter::selectAll(); }); return TRUE;
       case GDK_KEY_c: copyToClipboard(host, false); return TRUE;
@@ -311,7 +338,16 @@ gboolean keyPressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType
     }
   }
   switch (keyval) {
-    case GDK_KEY_Escape: host->post([host] { host->touches.escape(); }); return TRUE;
+    case GDK_KEY_Tab:
+    case GDK_KEY_KP_Tab:
+    case GDK_KEY_ISO_Left_Tab: moveFocus(host, keyval == GDK_KEY_ISO_Left_Tab || (state & GDK_SHIFT_MASK)); return TRUE;
+    // The field being edited cancels first, as its own cancel button would; else a popover or sheet
+    // closes as a tap outside it would.
+    case GDK_KEY_Escape:
+      host->post([host] {
+        if (!KeyboardRouter::cancel()) host->touches.escape();
+      });
+      return TRUE;
     case GDK_KEY_BackSpace: host->post([] { KeyboardRouter::deleteBackward(); }); return TRUE;
     case GDK_KEY_Return:
     case GDK_KEY_KP_Enter: host->post([] { KeyboardRouter::pressReturn(); }); return TRUE;
@@ -442,6 +478,7 @@ WindowHost::WindowHost(ui::Application& application, const DisplayOptions& optio
     : impl_(std::make_unique<Impl>(application, options)) {}
 
 WindowHost::~WindowHost() {
+  impl_->inputOrder.reset();
   impl_->engines.reset();
   for (guint id : impl_->signalSources) g_source_remove(id);
   if (impl_->im) g_object_unref(impl_->im);
@@ -473,6 +510,7 @@ int WindowHost::run() {
   gtk_overlay_set_child(GTK_OVERLAY(host.overlay), host.area);
   gtk_window_set_child(GTK_WINDOW(host.window), host.overlay);
   host.engines = std::make_unique<EngineViews>(host.overlay);
+  host.inputOrder = std::make_unique<InputOrder>(host.window);
 
   // Where drawn views lie over a page, the engines' cover takes the pointer for the drawing.
   for (GtkWidget* pointed : {host.area, host.engines->coverInput()}) addPointerInput(host, pointed);
@@ -535,6 +573,8 @@ int WindowHost::run() {
     }
     // After the last frame's scale: a resize moves the pages without any work of ours.
     host.engines->place(host.scale, host.originX, host.originY);
+    keepKeysOnScreen(host);
+    host.inputOrder->releaseWhenDue();
   }
   net::UploadProgress::removeObserver(uploadObserver);
   gRunningApplication = nullptr;

@@ -1,0 +1,111 @@
+#include "platform/display/InputOrder.h"
+
+#include <gtk/gtk.h>
+
+#include "platform/display/PageKeyLedger.h"
+
+namespace platform::display {
+
+namespace {
+
+// A person's own time, whatever clock the program runs on.
+double now() { return double(g_get_monotonic_time()) / 1e6; }
+
+bool isPress(GdkEvent* event) { return gdk_event_get_event_type(event) == GDK_BUTTON_PRESS; }
+
+bool ordered(GdkEvent* event) {
+  switch (gdk_event_get_event_type(event)) {
+    case GDK_BUTTON_PRESS:
+    case GDK_BUTTON_RELEASE:
+    case GDK_KEY_PRESS:
+    case GDK_KEY_RELEASE: return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+InputOrder::InputOrder(GtkWidget* window) : window_(window) {
+  GtkEventController* watch = gtk_event_controller_legacy_new();
+  gtk_event_controller_set_propagation_phase(watch, GTK_PHASE_CAPTURE);
+  g_signal_connect(watch, "event", G_CALLBACK(InputOrder::event), this);
+  gtk_widget_add_controller(window_, watch);
+  watch_ = watch;
+}
+
+InputOrder::~InputOrder() {
+  g_signal_handlers_disconnect_by_data(watch_, this);
+  for (GdkEvent* held : held_) gdk_event_unref(held);
+  if (owingPage_) g_object_unref(owingPage_);
+}
+
+int InputOrder::event(void*, GdkEvent* event, void* self) { return static_cast<InputOrder*>(self)->filter(event); }
+
+bool InputOrder::mustWait(GdkEvent* event) const {
+  if (!isPress(event) || !owingPage_) return false;
+  PageKeyLedger* ledger = PageKeyLedger::of(owingPage_);
+  return ledger && ledger->owes();
+}
+
+bool InputOrder::filter(GdkEvent* event) {
+  if (!ordered(event)) return false;
+  if (event == releasing_) {
+    releasing_ = nullptr;
+    // Keys given back before it may still be on their way to the page.
+    if (mustWait(event)) {
+      held_.push_front(gdk_event_ref(event));
+      heldSince_ = now();
+      return true;
+    }
+    countKey(event);
+    releaseNext();
+    return false;
+  }
+  // Anything newer than what waits goes behind it.
+  if (releasing_ || !held_.empty() || mustWait(event)) {
+    if (!holding()) heldSince_ = now();
+    held_.push_back(gdk_event_ref(event));
+    return true;
+  }
+  countKey(event);
+  return false;
+}
+
+void InputOrder::countKey(GdkEvent* event) {
+  if (gdk_event_get_event_type(event) != GDK_KEY_PRESS) return;
+  GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(window_));
+  for (GtkWidget* widget = focus; widget; widget = gtk_widget_get_parent(widget)) {
+    PageKeyLedger* ledger = PageKeyLedger::of(widget);
+    if (!ledger) continue;
+    ++ledger->handed;
+    if (owingPage_ != widget) {
+      if (owingPage_) g_object_unref(owingPage_);
+      owingPage_ = GTK_WIDGET(g_object_ref(widget));
+    }
+    return;
+  }
+}
+
+void InputOrder::releaseNext() {
+  if (releasing_ || held_.empty()) return;
+  GdkEvent* next = held_.front();
+  if (mustWait(next)) {
+    if (now() - heldSince_ < kLongestHold) return;
+    // The page never answered for some key: what it owes is given up rather than holding the person up.
+    PageKeyLedger::of(owingPage_)->settle();
+  }
+  held_.pop_front();
+  releasing_ = next;
+  releasedAt_ = now();
+  heldSince_ = releasedAt_;
+  gdk_display_put_event(gtk_widget_get_display(window_), next);
+  gdk_event_unref(next);
+}
+
+void InputOrder::releaseWhenDue() {
+  // A given-back event the toolkit dropped (its surface gone) does not come round.
+  if (releasing_ && now() - releasedAt_ > kLongestReturn) releasing_ = nullptr;
+  releaseNext();
+}
+
+}  // namespace platform::display

@@ -1,0 +1,48 @@
+#pragma once
+// Keeps a person's keys and clicks in the order they made them. Keys typed into a page reach it one at a
+// time, each after the page has taken the one before, while a press of the pointer goes to the page (or
+// to the drawn screen) at once: typed fast and followed by a click on another field, the last keys would
+// land in that field. So a press waits while the page that was last handed keys still owes some
+// (PageKeyLedger), and everything that comes after it waits behind it; each is given back to the toolkit
+// in turn once the page has taken its keys, or after kLongestHold when a page never answers.
+#include <deque>
+
+typedef struct _GtkWidget GtkWidget;
+typedef struct _GdkEvent GdkEvent;
+
+namespace platform::display {
+
+class InputOrder {
+ public:
+  static constexpr double kLongestHold = 3;
+  // How long a given-back event may take to come round again before it counts as lost.
+  static constexpr double kLongestReturn = 1;
+
+  // Sees every key and button event of `window` before anything in it does.
+  explicit InputOrder(GtkWidget* window);
+  ~InputOrder();
+  InputOrder(const InputOrder&) = delete;
+  InputOrder& operator=(const InputOrder&) = delete;
+
+  // Gives back what waits once it may go (each turn of the window's loop).
+  void releaseWhenDue();
+  // Whether anything waits now.
+  bool holding() const { return !held_.empty() || releasing_; }
+
+ private:
+  static int event(void* controller, GdkEvent* event, void* self);
+  bool filter(GdkEvent* event);
+  bool mustWait(GdkEvent* event) const;
+  void countKey(GdkEvent* event);
+  void releaseNext();
+
+  GtkWidget* window_;
+  void* watch_;                     // the controller on the window
+  GtkWidget* owingPage_ = nullptr;  // referenced: the page last handed keys
+  std::deque<GdkEvent*> held_;      // referenced, oldest first
+  GdkEvent* releasing_ = nullptr;   // given back, not yet come round (not referenced: compared only)
+  double heldSince_ = 0;
+  double releasedAt_ = 0;
+};
+
+}  // namespace platform::display
