@@ -186,12 +186,13 @@ constexpr const char* kFocusScript = R"JS((function () {
   function tell(focused) { window.webkit.messageHandlers.inputFocus.postMessage(focused); }
   document.addEventListener('focusin', function (event) { if (takesText(event.target)) tell(true); }, true);
   document.addEventListener('focusout', function (event) { if (takesText(event.target)) tell(false); }, true);
-  window.addEventListener('keydown', function (event) {
-    if (event.isTrusted) window.webkit.messageHandlers.keyTaken.postMessage(true);
-  }, true);
 })();)JS";
-// Each key press the document takes, for the window's ledger of what the page still owes (InputOrder).
+// Tells each key press the document takes, for the window's ledger of what the page still owes
+// (InputOrder): from the document's start, so that no key typed while it loads goes untold.
 constexpr const char* kKeyChannel = "keyTaken";
+constexpr const char* kKeyScript = R"JS(window.addEventListener('keydown', function (event) {
+  if (event.isTrusted) window.webkit.messageHandlers.keyTaken.postMessage(true);
+}, true);)JS";
 
 }  // namespace
 
@@ -531,6 +532,11 @@ void keepKeyLedger(WebKitWebView* web) {
   PageKeyLedger::attach(web);
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(web);
   webkit_user_content_manager_register_script_message_handler(content, kKeyChannel, kFocusWorld);
+  WebKitUserScript* teller = webkit_user_script_new_for_world(
+      kKeyScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kFocusWorld, nullptr,
+      nullptr);
+  webkit_user_content_manager_add_script(content, teller);
+  webkit_user_script_unref(teller);
   g_signal_connect(content, (std::string("script-message-received::") + kKeyChannel).c_str(), G_CALLBACK(keyTaken), web);
   g_signal_connect(web, "load-changed", G_CALLBACK(ledgerLoadChanged), nullptr);
   g_signal_connect(web, "web-process-terminated", G_CALLBACK(ledgerProcessGone), nullptr);

@@ -161,6 +161,21 @@ class SignInEndToEndTest : public WindowedEndToEndFixture {
 
 };
 
+// A person who types the name at full speed and clicks the password field at once: every letter of the name
+// stays in the name field and the password gets only its own, so the sign-in goes through.
+TEST_F(SignInEndToEndTest, KeysTypedAtFullSpeedStayInTheFieldTheyWereTypedIntoWhenTheNextFieldIsClickedAtOnce) {
+  const std::string name = demo(0).screenName;
+  auto child = startByHand();
+  const std::string token = openPage(*child);
+  EXPECT_EQ(ask(*child, "fast " + name + " " + demo(0).password, "fast "), name + "|" + demo(0).password);
+  const std::string pressed = ask(*child, "press allow", "pressed allow ");
+  EXPECT_EQ(pressed.rfind("callback asked veltrinhd://handleoauth?oauth_token=" + token + "&oauth_verifier=", 0), 0u)
+      << pressed;
+  EXPECT_EQ(ask(*child, "signed-in", "signed in "),
+            "accounts 1 row @" + name + " active " + name + " done enabled notice ");
+  quit(*child);
+}
+
 TEST_F(SignInEndToEndTest, AFirstLaunchSignsInOnTheServicesPageAndTheHomeTabShowsThatAccountsTimeline) {
   const std::string name = demo(0).screenName;
   auto child = startByHand();

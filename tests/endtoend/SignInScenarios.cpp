@@ -109,6 +109,10 @@ class SignInByHand {
         words >> name >> password;
         ok = fill("username_or_email", name) && fill("password", password);
         if (ok) child_.report("filled");
+      } else if (verb == "fast") {
+        std::string name, password;
+        words >> name >> password;
+        ok = fillFast(name, password);
       } else if (verb == "press") {
         std::string button;
         words >> button;
@@ -281,6 +285,29 @@ class SignInByHand {
     }
     child_.report("failed: the field " + id + " does not hold what was typed: " + onMainScript(value));
     return false;
+  }
+
+  // The name typed at xdotool's fastest, the password field clicked at once and the password typed as fast,
+  // all in one go; what each field holds once the keys have settled.
+  bool fillFast(const std::string& name, const std::string& password) {
+    if (!focusElement("username_or_email")) return false;
+    driver_.keys({"ctrl+a", "BackSpace"});
+    if (!driver_.waitFor([&] { return script("document.getElementById('username_or_email').value") == ""; }, 10)) {
+      child_.report("failed: the name field did not empty");
+      return false;
+    }
+    Point passwordAt;
+    if (!elementPoint("password", &passwordAt)) {
+      child_.report("failed: no password field");
+      return false;
+    }
+    driver_.typeClickType(name, passwordAt, password);
+    const std::string both = "document.getElementById('username_or_email').value + '|' + "
+                             "document.getElementById('password').value";
+    // Every key has arrived once the two lengths add up (or the wait ends and says what did).
+    driver_.waitFor([&] { return script(both).size() >= name.size() + password.size() + 1; }, 30);
+    child_.report("fast " + onMainScript(both));
+    return true;
   }
 
   // Clicks a button of the page and reports what came of it: a callback reaching the accounts screen, a

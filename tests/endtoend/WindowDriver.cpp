@@ -209,6 +209,16 @@ bool WindowDriver::focusWindow(double seconds) {
 
 void WindowDriver::type(const std::string& text) { xdotool({"type", "--delay", "40", "--", text}, 60); }
 
+void WindowDriver::typeClickType(const std::string& before, Point inWindow, const std::string& after) {
+  // xdotool's type takes the rest of its command line as text: the first text goes alone, the click and the
+  // second text in the next command straight after.
+  if (!before.empty()) xdotool({"type", "--delay", "0", "--", before}, 60);
+  std::vector<std::string> chain{"mousemove", "--window", windowId_, std::to_string(static_cast<int>(inWindow.x)),
+                                 std::to_string(static_cast<int>(inWindow.y)), "click", "1"};
+  if (!after.empty()) chain.insert(chain.end(), {"type", "--delay", "0", "--", after});
+  xdotool(chain, 60);
+}
+
 void WindowDriver::keys(const std::vector<std::string>& names) {
   std::vector<std::string> arguments{"key", "--delay", "40"};
   arguments.insert(arguments.end(), names.begin(), names.end());

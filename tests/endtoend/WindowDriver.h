@@ -64,6 +64,9 @@ class WindowDriver {
   bool focusWindow(double seconds = 30);
   // Types `text` as key presses into whatever holds the keyboard in the window.
   void type(const std::string& text);
+  // At xdotool's fastest, without a pause: types `before`, clicks the first button at a point of the X window
+  // and types `after`, as a quick person does moving on to the next field (either text may be empty).
+  void typeClickType(const std::string& before, Point inWindow, const std::string& after);
   // Presses keys named as xdotool names them ("ctrl+a", "BackSpace").
   void keys(const std::vector<std::string>& names);
   // Resizes the X window as a person dragging its edge would.

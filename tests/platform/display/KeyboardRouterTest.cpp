@@ -8,10 +8,12 @@
 #include "platform/display/KeyboardRouter.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/SearchBar.h"
+#include "platform/ui/SearchBarDelegate.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextFieldDelegate.h"
 #include "platform/ui/TextView.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "support/VirtualClock.h"
 
@@ -168,6 +170,90 @@ TEST_F(KeyboardRouterTest, SelectAllInAOneLineInputLetsTypingReplaceTheText) {
   EXPECT_EQ(field->text(), "kept");
   EXPECT_TRUE(KeyboardRouter::insertText("new"));
   EXPECT_EQ(field->text(), "new");
+}
+
+// A screen with a field of its own and a form sheet over it with two fields, the screen's field editing.
+class SheetUpTest : public KeyboardRouterTest {
+ protected:
+  void SetUp() override {
+    KeyboardRouterTest::SetUp();
+    ui::ViewController::setRootViewController(*window_, screen_);
+    screen_->view()->addSubview(under_);
+    ASSERT_TRUE(under_->becomeFirstResponder());
+    sheet_->setModalPresentationStyle(ui::ViewController::FormSheet);
+    sheet_->view()->addSubview(first_);
+    sheet_->view()->addSubview(second_);
+    screen_->presentModalViewController(sheet_, false);
+  }
+  static std::shared_ptr<ui::TextField> field(double y) {
+    return std::make_shared<ui::TextField>(graphics::Rect(10, y, 200, 30));
+  }
+  std::shared_ptr<ui::ViewController> screen_ = std::make_shared<ui::ViewController>();
+  std::shared_ptr<ui::ViewController> sheet_ = std::make_shared<ui::ViewController>();
+  std::shared_ptr<ui::TextField> under_ = field(100), first_ = field(10), second_ = field(50);
+};
+
+TEST_F(SheetUpTest, NoKeyReachesTheFieldUnderTheSheet) {
+  under_->setText("under");
+  EXPECT_EQ(KeyboardRouter::keyScope(), sheet_->view().get());
+  EXPECT_FALSE(KeyboardRouter::insertText("x"));
+  EXPECT_FALSE(KeyboardRouter::deleteBackward());
+  EXPECT_FALSE(KeyboardRouter::selectAll());
+  EXPECT_FALSE(KeyboardRouter::cut());
+  EXPECT_EQ(under_->text(), "under");
+  // Once the sheet goes, the screen's field takes keys again.
+  sheet_->dismissModalViewControllerAnimated(false);
+  EXPECT_EQ(KeyboardRouter::keyScope(), nullptr);
+  EXPECT_TRUE(KeyboardRouter::insertText("!"));
+  EXPECT_EQ(under_->text(), "under!");
+}
+
+TEST_F(SheetUpTest, TabGoesRoundTheSheetsOwnFieldsOnly) {
+  // Each Tab (or Shift+Tab) and the field that edits after it; hidden and disabled fields are passed by.
+  auto hidden = field(70), disabled = field(90);
+  hidden->setHidden(true);
+  disabled->setEnabled(false);
+  sheet_->view()->addSubview(hidden);
+  sheet_->view()->addSubview(disabled);
+  const std::pair<bool, ui::TextField*> steps[] = {
+      {false, first_.get()}, {false, second_.get()}, {false, first_.get()},
+      {true, second_.get()}, {true, first_.get()},  {true, second_.get()},
+  };
+  for (const auto& [backwards, expected] : steps) {
+    EXPECT_EQ(KeyboardRouter::focusNext(backwards), nullptr);
+    EXPECT_TRUE(expected->isFirstResponder());
+    EXPECT_FALSE(under_->isFirstResponder());
+  }
+  EXPECT_TRUE(KeyboardRouter::insertText("in"));
+  EXPECT_EQ(second_->text(), "in");
+  EXPECT_EQ(under_->text(), "");
+}
+
+class CancelCounter : public ui::SearchBarDelegate {
+ public:
+  void cancelButtonClicked(ui::SearchBar& bar) override {
+    ++cancels;
+    bar.setText("");
+    bar.setShowsCancelButton(false);
+    bar.resignFirstResponder();
+  }
+  int cancels = 0;
+};
+
+TEST_F(KeyboardRouterTest, EscCancelsASearchBarOnlyWhileItsCancelButtonShows) {
+  auto bar = std::make_shared<ui::SearchBar>(graphics::Rect(0, 0, 300, 44));
+  auto delegate = std::make_shared<CancelCounter>();
+  bar->setDelegate(delegate);
+  window_->addSubview(bar);
+  ASSERT_TRUE(bar->becomeFirstResponder());
+  ASSERT_TRUE(KeyboardRouter::insertText("word"));
+  EXPECT_FALSE(KeyboardRouter::cancel());  // no Cancel button: Esc is the window's (a popover's close)
+  bar->setShowsCancelButton(true);
+  EXPECT_TRUE(KeyboardRouter::cancel());
+  EXPECT_EQ(delegate->cancels, 1);
+  EXPECT_EQ(bar->text(), "");
+  EXPECT_FALSE(bar->isFirstResponder());
+  EXPECT_FALSE(KeyboardRouter::cancel());
 }
 
 }  // namespace

@@ -1,0 +1,192 @@
+// The child that types into a real window as a quick person does, at xdotool's fastest: Home's filter bar
+// clicked and typed into at once, then left with Esc; the composer's text clicked and typed into at once,
+// then Tab pressed again and again under the sheet's dimming and more typed, with Ctrl+A. It reports what
+// each field holds and what the screen under the sheet shows of the keys (its filter bar's text, the
+// pane page's selection, where the keyboard went).
+#include <gtk/gtk.h>
+
+#include "Classes/compose/ComposeView.h"
+#include "Classes/shell/InitialAccountSetupVC.h"
+#include "Classes/shell/VeltrinHDAppDelegate.h"
+#include "Classes/timeline/TimeLineView.h"
+#include "ScenarioChild.h"
+#include "WindowDriver.h"
+#include "platform/display/ChromeLayout.h"
+#include "platform/display/WebModule.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/PopoverPlacement.h"
+#include "platform/ui/SearchBar.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/WebView.h"
+
+namespace veltrin::endtoend {
+namespace {
+
+using platform::ui::Point;
+using platform::ui::Rect;
+
+Point middle(const Rect& rect) { return {rect.midX(), rect.midY()}; }
+
+class KeysByHand {
+ public:
+  KeysByHand(ScenarioChild& child, WindowDriver& hands) : child_(child), hands_(hands) {}
+
+  int run() {
+    if (!hands_.findWindow() || !hands_.focusWindow()) return fail("the window did not show or take the keyboard");
+    child_.report("window");
+    if (!hands_.waitFor([&] { return home().isViewLoaded() && !home().twitterClient &&
+                                     home().tableView->numberOfRowsInSection(0) > 0; }, 120))
+      return fail("the home list stayed empty");
+    return filterBar() || accountForm() || composer() ? 1 : 0;
+  }
+
+ private:
+  int fail(const std::string& why) {
+    child_.report("failed: " + why);
+    return 1;
+  }
+  TimeLineView& home() { return child_.home(); }
+
+  // Where the filter bar's field lies in the X window (its start: the field narrows once Cancel shows).
+  bool filterField(Point* inWindow) {
+    Point at;
+    hands_.onMain([&] {
+      auto& bar = *home().theSearchBar;
+      Rect field = bar.convertRectToView(platform::display::ChromeLayout::searchBar(bar).field, nullptr);
+      at = {field.minX() + 30, field.midY()};
+    });
+    return hands_.windowPoint(at, inWindow);
+  }
+
+  int filterBar() {
+    const std::string words = "quickfilter";
+    Point field;
+    if (!filterField(&field)) return fail("the filter bar is not in the window");
+    hands_.typeClickType("", field, words);
+    auto& bar = *home().theSearchBar;
+    hands_.waitFor([&] { return bar.text().size() >= words.size(); }, 30);
+    hands_.onMain([&] {
+      child_.report("filter text " + bar.text() + " on " + std::to_string(home().searchOn) + " cancel " +
+                    std::to_string(bar.showsCancelButton()));
+    });
+    // Esc as the bar's Cancel.
+    hands_.keys({"Escape"});
+    hands_.waitFor([&] { return !home().searchOn; }, 30);
+    hands_.onMain([&] {
+      child_.report("escape text '" + bar.text() + "' on " + std::to_string(home().searchOn) + " cancel " +
+                    std::to_string(bar.showsCancelButton()) + " editing " + std::to_string(bar.isFirstResponder()));
+    });
+    return 0;
+  }
+
+  // Where a view's middle shows in the X window.
+  bool middleOf(const platform::ui::View& view, Point* inWindow) {
+    Point screen;
+    hands_.onMain([&] { screen = middle(WindowDriver::onScreen(view)); });
+    return hands_.windowPoint(screen, inWindow);
+  }
+
+  // The account form over Home (no screen of the program opens it yet): the name typed at full speed, the
+  // password field clicked at once and the password typed as fast.
+  int accountForm() {
+    auto form = std::make_shared<InitialAccountSetupVC>();
+    hands_.onMain([&] {
+      form->setModalPresentationStyle(platform::ui::ViewController::FormSheet);
+      home().presentModalViewController(form, false);
+    });
+    if (!hands_.waitFor([&] { return form->isViewLoaded() && form->view()->window() && form->usernameValue(); }, 30))
+      return fail("the account form did not show");
+    auto& name = *form->usernameValue();
+    auto& password = *form->passwordValue();
+    if (!hands_.clickUntil([&] { return middle(WindowDriver::onScreen(name)); }, [&] { return name.isFirstResponder(); }))
+      return fail("the name field did not take the keyboard");
+    Point passwordAt;
+    if (!middleOf(password, &passwordAt)) return fail("the password field is not in the window");
+    const std::string typedName = "veltrin_quick", typedPassword = "s3cret-words";
+    hands_.typeClickType(typedName, passwordAt, typedPassword);
+    hands_.waitFor([&] { return name.text().size() + password.text().size() >= typedName.size() + typedPassword.size(); },
+                   30);
+    hands_.onMain([&] {
+      child_.report("account form " + name.text() + "|" + password.text());
+      form->dismissModalViewControllerAnimated(false);
+    });
+    return 0;
+  }
+
+  // What the screen under the composer shows of the keys.
+  std::string under() {
+    std::string line;
+    hands_.onMain([&] {
+      auto& page = *home().tweetContent;
+      std::string selected = page.stringByEvaluatingJavaScriptFromString("String(window.getSelection())");
+      GtkWidget* widget = platform::display::WebModule::widgetOf(page.engine());
+      GtkRoot* root = widget ? gtk_widget_get_root(widget) : nullptr;
+      GtkWidget* focus = root ? gtk_root_get_focus(root) : nullptr;
+      bool inPage = focus && widget && (focus == widget || gtk_widget_is_ancestor(focus, widget));
+      line = "filter '" + home().theSearchBar->text() + "' selection '" + selected + "' keyboard " +
+             (inPage ? "in the page" : "not in the page");
+    });
+    return line;
+  }
+
+  int composer() {
+    // The pane's page holds text a stray Ctrl+A would select: the first row shown in it.
+    auto pageShows = [&] {
+      auto& page = *home().tweetContent;
+      return home().activeStatus && !page.isLoading() &&
+             !page.stringByEvaluatingJavaScriptFromString("document.body ? document.body.innerText : ''").empty();
+    };
+    auto& table = *home().tableView;
+    if (!hands_.clickUntil([&] {
+          auto row = table.convertRectToView(table.rectForRow(platform::ui::IndexPath::forRow(0, 0)), nullptr);
+          return middle(row);
+        }, pageShows))
+      return fail("the pane's page shows nothing");
+    std::shared_ptr<ComposeView> sheet;
+    auto opened = [&] {
+      sheet = std::dynamic_pointer_cast<ComposeView>(home().modalViewController());
+      return sheet && sheet->isViewLoaded() && sheet->view()->window();
+    };
+    if (!hands_.clickUntil([&] { return middle(platform::ui::PopoverPlacement::rectOfBarItem(*home().newTweetButton)); },
+                           opened))
+      return fail("the new tweet button opened nothing");
+    auto& text = *sheet->TweetText();
+    Point at;
+    if (!middleOf(text, &at)) return fail("the composer is not in the window");
+    const std::string words = "typed at full speed";
+    hands_.typeClickType("", at, words);
+    hands_.waitFor([&] { return text.text().size() >= words.size(); }, 30);
+    hands_.onMain([&] { child_.report("composer text " + text.text()); });
+
+    // Tab after Tab stays in the sheet; what is typed then lands there, and Ctrl+A selects there.
+    hands_.keys({"Tab", "Tab", "Tab", "shift+Tab", "Tab", "Tab"});
+    hands_.type(" and more");
+    hands_.keys({"ctrl+a"});
+    const std::string all = words + " and more";
+    hands_.waitFor([&] { return text.text() == all && text.selectedRange().length > 0; }, 30);
+    hands_.onMain([&] {
+      child_.report("tabbed text " + text.text() + " selected " + std::to_string(text.selectedRange().length) +
+                    " responder " + (text.isFirstResponder() ? "in the sheet" : "elsewhere"));
+    });
+    child_.report("under " + under());
+    return 0;
+  }
+
+  ScenarioChild& child_;
+  WindowDriver& hands_;
+};
+
+int keysByHand(ScenarioChild& child) {
+  WindowDriver driver(platform::ui::Application::shared());
+  return driver.run([&child](WindowDriver& hands) { return KeysByHand(child, hands).run(); });
+}
+
+[[maybe_unused]] const bool registered = [] {
+  ScenarioChild::add("keys-by-hand", keysByHand);
+  return true;
+}();
+
+}  // namespace
+}  // namespace veltrin::endtoend
