@@ -1,5 +1,5 @@
 // Keys from a real keyboard on a real window, at xdotool's fastest: they land in the field clicked just
-// before them, Esc in Home's filter bar does what its Cancel does, and while the composer's sheet is up
+// before them (Home's filter bar, the account form, the Search tab's field, the composer), Esc in Home's filter bar does what its Cancel does, and while the composer's sheet is up
 // Tab moves only among its own fields, so nothing typed or selected reaches the screen under it.
 #include "EndToEndFixture.h"
 
@@ -18,6 +18,7 @@ TEST_F(KeyboardEndToEndTest, KeysLandInTheFieldClickedAndStayInsideAPresentedShe
   EXPECT_EQ(expectLine(*child, "filter text "), "quickfilter on 1 cancel 1");
   EXPECT_EQ(expectLine(*child, "escape text "), "'' on 0 cancel 0 editing 0");
   EXPECT_EQ(expectLine(*child, "account form "), "veltrin_quick|s3cret-words");
+  EXPECT_EQ(expectLine(*child, "search text "), "quick search");
   EXPECT_EQ(expectLine(*child, "composer text "), "typed at full speed");
   const std::string all = "typed at full speed and more";
   EXPECT_EQ(expectLine(*child, "tabbed text "),

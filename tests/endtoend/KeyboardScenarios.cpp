@@ -1,15 +1,18 @@
 // The child that types into a real window as a quick person does, at xdotool's fastest: Home's filter bar
-// clicked and typed into at once, then left with Esc; the composer's text clicked and typed into at once,
-// then Tab pressed again and again under the sheet's dimming and more typed, with Ctrl+A. It reports what
-// each field holds and what the screen under the sheet shows of the keys (its filter bar's text, the
-// pane page's selection, where the keyboard went).
+// clicked and typed into at once, then left with Esc; the account form's name typed and its password field
+// clicked and typed into at once; the Search tab's field clicked and typed into at once; the composer's text
+// clicked and typed into at once, then Tab pressed again and again under the sheet's dimming and more typed,
+// with Ctrl+A. It reports what each field holds and what the screen under the sheet shows of the keys (its
+// filter bar's text, the pane page's selection, where the keyboard went).
 #include <gtk/gtk.h>
 
 #include "Classes/compose/ComposeView.h"
+#include "Classes/search/SearchView.h"
 #include "Classes/shell/InitialAccountSetupVC.h"
 #include "Classes/shell/VeltrinHDAppDelegate.h"
 #include "Classes/timeline/TimeLineView.h"
 #include "ScenarioChild.h"
+#include "TabBarByHand.h"
 #include "WindowDriver.h"
 #include "platform/display/ChromeLayout.h"
 #include "platform/display/WebModule.h"
@@ -39,7 +42,7 @@ class KeysByHand {
     if (!hands_.waitFor([&] { return home().isViewLoaded() && !home().twitterClient &&
                                      home().tableView->numberOfRowsInSection(0) > 0; }, 120))
       return fail("the home list stayed empty");
-    return filterBar() || accountForm() || composer() ? 1 : 0;
+    return filterBar() || accountForm() || searchField() || composer() ? 1 : 0;
   }
 
  private:
@@ -112,6 +115,35 @@ class KeysByHand {
       child_.report("account form " + name.text() + "|" + password.text());
       form->dismissModalViewControllerAnimated(false);
     });
+    return 0;
+  }
+
+  // The Search tab's field, picked by hand, clicked and typed into at once; then back to Home.
+  int searchField() {
+    int tab = -1;
+    hands_.onMain([&] {
+      for (int i = 0; i < 6; ++i)
+        if (dynamic_cast<SearchView*>(child_.delegate().tabScreen(i))) tab = i;
+    });
+    if (tab < 0) return fail("no search tab");
+    if (!selectTabByHand(child_, hands_, tab)) return fail("the search tab did not open");
+    auto& search = dynamic_cast<SearchView&>(*child_.delegate().tabScreen(tab));
+    if (!hands_.waitFor([&] { return search.isViewLoaded() && search.searchBar && search.searchBar->window(); }, 30))
+      return fail("the search tab shows no field");
+    auto& bar = *search.searchBar;
+    Point field;
+    Point screen;
+    hands_.onMain([&] {
+      Rect part = bar.convertRectToView(platform::display::ChromeLayout::searchBar(bar).field, nullptr);
+      screen = {part.minX() + 30, part.midY()};
+    });
+    if (!hands_.windowPoint(screen, &field)) return fail("the search field is not in the window");
+    const std::string words = "quick search";
+    hands_.typeClickType("", field, words);
+    hands_.waitFor([&] { return bar.text().size() >= words.size(); }, 30);
+    hands_.onMain([&] { child_.report("search text " + bar.text()); });
+    hands_.keys({"Escape", "Escape"});
+    if (!selectTabByHand(child_, hands_, 0)) return fail("the home tab did not open again");
     return 0;
   }
 
