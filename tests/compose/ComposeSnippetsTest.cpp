@@ -52,7 +52,10 @@ TEST_F(ComposeSnippetsTest, TypedProseKeepsItsWordsAndOnlyTheAbbreviationsExpand
   ASSERT_TRUE(platform::ui::TestDriver::type(text, prose));
   EXPECT_EQ(text.text(), prose);
 
-  ASSERT_TRUE(platform::ui::TestDriver::type(text, "So ;ty for reading ;sig"));
+  // The last key of an abbreviation does not go in as itself: the snippet replaces what was typed.
+  platform::ui::TestDriver::type(text, "So ;ty");
+  EXPECT_EQ(text.text(), prose + "So thank you");
+  platform::ui::TestDriver::type(text, " for reading ;sig");
   ASSERT_TRUE(platform::ui::TestDriver::type(text, "Ann"));
   EXPECT_EQ(text.text(), prose + "So thank you for reading best regards,\nAnn");
 }
