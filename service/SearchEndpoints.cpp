@@ -24,6 +24,8 @@ struct Query {
   std::string toUser;
   bool geocode = false;
   double lat = 0, lon = 0, radiusKm = 0;
+  // A query of nothing but quotes, blanks or presentation marks names nothing, so it finds nothing.
+  bool hasTerms() const { return !words.empty() || !fromUser.empty() || !toUser.empty() || geocode; }
 };
 
 std::string lowerAscii(std::string text) {
@@ -174,7 +176,8 @@ void SearchEndpoints::add(Router& router, ServiceContext& c) {
     size_t skip = static_cast<size_t>(paging.page - 1) * static_cast<size_t>(paging.count);
     bool more = false;
     std::map<int64_t, std::string> names;
-    for (const auto& s : c.store.originalStatuses(paging.sinceId, maxId, 100000)) {
+    for (const auto& s : query.hasTerms() ? c.store.originalStatuses(paging.sinceId, maxId, 100000)
+                                          : std::vector<StatusRecord>{}) {
       auto name = names.find(s.userId);
       if (name == names.end()) {
         auto user = c.store.userById(s.userId);

@@ -100,12 +100,8 @@ void ComposeView::sendTweet() {
   }
   countCharacters();
   if (cLeft_ < 0) {
-    if (isDM_) {
-      // A direct message is private: it never goes to the long-text service, whose posts are public.
-      TweetText_->resignFirstResponder();
-      backToEditing("Message longer than 140 characters!");
-      return;
-    }
+    // A direct message too: the long text goes with the direct-message flag, its short form then to the
+    // same recipient.
     forTwitLonger_ = true;
     forImage_ = forSong_ = forDraft_ = false;
     actionSheet_ = std::make_shared<ui::ActionSheet>("Message longer than 140 characters!",

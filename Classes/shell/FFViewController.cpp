@@ -60,6 +60,9 @@ std::shared_ptr<TableViewCell> FFViewController::cellForRow(platform::ui::TableV
       field->setAutoresizingMask(platform::ui::View::FlexibleWidth);
       field->setTextColor(platform::graphics::Color(0.32156, 0.4, 0.5686, 1.0));
       field->setPlaceholder("#FF Prefix");
+      // The rows are built when the window first lays the screen out, after it appeared: the field starts
+      // with the stored prefix, or going back would store an empty one over it.
+      field->setText(UserDefaults::standardUserDefaults().stringForKey(SettingsKeys::followfriday));
       cell->contentView()->addSubview(field);
       usernameValue_ = field;
     }

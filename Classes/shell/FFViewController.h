@@ -1,6 +1,7 @@
 #pragma once
 // The Follow-Friday settings: the prefix text and how many random contacts the composer suggests behind
-// it. The prefix is stored on Return and whenever the screen leaves, so going back keeps what was typed.
+// it. The field shows the stored prefix; it is stored on Return and whenever the screen leaves, so going
+// back keeps what was typed.
 #include <memory>
 #include <optional>
 #include <string>

@@ -17,12 +17,17 @@ namespace {
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
+// A photo host's page by its public name or by its configured address, as every other route knows it.
 bool isPhotoPage(const std::string& link) {
   std::string twitPic(PhotoHosts::prefix(PhotoHosts::TwitPic));
   if (twitPic.empty() || twitPic.back() != '/') twitPic += '/';
-  if (link.find(twitPic) != std::string::npos && link != twitPic) return true;
+  // The TwitPic site's bare home page is no photo.
+  for (const std::string& home : {twitPic, PhotoHosts::configuredPrefix(PhotoHosts::TwitPic)}) {
+    if (link.find(home) != std::string::npos && link != home) return true;
+  }
   for (PhotoHosts::Host host : {PhotoHosts::YFrog, PhotoHosts::ImgLy, PhotoHosts::TweetPhoto}) {
     if (link.find(PhotoHosts::prefix(host)) != std::string::npos) return true;
+    if (link.find(PhotoHosts::configuredPrefix(host)) != std::string::npos) return true;
   }
   return false;
 }

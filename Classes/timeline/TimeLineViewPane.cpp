@@ -208,14 +208,15 @@ void TimeLineView::showTweet(const std::shared_ptr<MyStatus>& status, bool slide
 
 void TimeLineView::showPaneWhole() {
   if (!activeStatus) {
-    auto& list = timelineList();
+    // The first status of the list as shown: with the filter on, the filtered one.
+    auto& list = shownList();
     auto first = std::find_if(list.begin(), list.end(), [](const auto& status) { return status && !isGap(*status); });
     if (first == list.end()) {
       topView->setHidden(true);
       return;
     }
     activeStatus = *first;
-    activeTweetIndex = searchOn ? 0 : static_cast<int>(first - list.begin());
+    activeTweetIndex = static_cast<int>(first - list.begin());
     highlightPaneRow();
   }
   if (paneFilledFrom_.lock() == activeStatus)

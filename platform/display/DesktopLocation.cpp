@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/foundation/Date.h"
 #include "platform/foundation/UserDefaults.h"
@@ -15,7 +16,7 @@ namespace {
 
 constexpr const char* kService = "org.freedesktop.GeoClue2";
 constexpr unsigned kExactAccuracy = 8;
-constexpr double kFallbackAccuracy = 1000;  // metres: a configured place, not a measurement
+constexpr double kUnknownAccuracy = 1000;  // metres: a fix that does not say how good it is
 
 struct Session {
   GDBusConnection* bus = nullptr;
@@ -55,7 +56,8 @@ void withoutGeoClue(GError* error) {
     if (denied) return deliverError(ui::LocationManager::Denied);
   }
   std::string setting = foundation::UserDefaults::standardUserDefaults().stringForKey(DesktopLocation::kFallbackKey);
-  if (auto place = DesktopLocation::fallback(setting)) return deliverFix(place->latitude, place->longitude, kFallbackAccuracy);
+  if (auto place = DesktopLocation::fallback(setting))
+    return deliverFix(place->coordinate.latitude, place->coordinate.longitude, place->accuracy);
   deliverError(ui::LocationManager::LocationUnknown);
 }
 
@@ -75,7 +77,7 @@ void locationRead(GObject* source, GAsyncResult* result, gpointer data) {
   double latitude = 0, longitude = 0, accuracy = 0;
   bool valid = readDouble(properties, "Latitude", &latitude) && readDouble(properties, "Longitude", &longitude) &&
                std::fabs(latitude) <= 90 && std::fabs(longitude) <= 180;
-  if (!readDouble(properties, "Accuracy", &accuracy) || accuracy < 0) accuracy = kFallbackAccuracy;
+  if (!readDouble(properties, "Accuracy", &accuracy) || accuracy < 0) accuracy = kUnknownAccuracy;
   g_variant_unref(properties);
   g_variant_unref(reply);
   if (valid && current(generation)) deliverFix(latitude, longitude, accuracy);
@@ -185,9 +187,15 @@ void DesktopLocation::uninstall() {
   end();
 }
 
-std::optional<ui::Coordinate> DesktopLocation::fallback(const std::string& setting) {
-  std::size_t comma = setting.find(',');
-  if (comma == std::string::npos) return std::nullopt;
+std::optional<DesktopLocation::Place> DesktopLocation::fallback(const std::string& setting) {
+  std::vector<std::string> parts;
+  for (std::size_t start = 0;;) {
+    std::size_t comma = setting.find(',', start);
+    parts.push_back(setting.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  if (parts.size() != 2 && parts.size() != 3) return std::nullopt;
   auto number = [](const std::string& text, double* out) {
     std::size_t start = text.find_first_not_of(' '), end = text.find_last_not_of(' ');
     if (start == std::string::npos) return false;
@@ -196,10 +204,11 @@ std::optional<ui::Coordinate> DesktopLocation::fallback(const std::string& setti
     *out = g_ascii_strtod(trimmed.c_str(), &stop);
     return stop && *stop == '\0' && std::isfinite(*out);
   };
-  double latitude = 0, longitude = 0;
-  if (!number(setting.substr(0, comma), &latitude) || !number(setting.substr(comma + 1), &longitude)) return std::nullopt;
-  if (std::fabs(latitude) > 90 || std::fabs(longitude) > 180) return std::nullopt;
-  return ui::Coordinate{latitude, longitude};
+  Place place;
+  if (!number(parts[0], &place.coordinate.latitude) || !number(parts[1], &place.coordinate.longitude)) return std::nullopt;
+  if (std::fabs(place.coordinate.latitude) > 90 || std::fabs(place.coordinate.longitude) > 180) return std::nullopt;
+  if (parts.size() == 3 && (!number(parts[2], &place.accuracy) || place.accuracy < 0)) return std::nullopt;
+  return place;
 }
 
 }  // namespace platform::display

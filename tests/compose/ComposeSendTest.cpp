@@ -14,6 +14,9 @@
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextView.h"
+#include "platform/ui/ControllerTestDriver.h"
+#include "platform/ui/TestDriver.h"
+#include "support/controls/ScreenWindow.h"
 
 namespace veltrin::testing {
 namespace {
@@ -250,21 +253,38 @@ TEST_F(ComposeSendTest, OverLongTweetsAndRepliesGoThroughTheLongTextService) {
   }
 }
 
-TEST_F(ComposeSendTest, AnOverLongDirectMessageIsRefusedHere) {
-  auto composer = open(ComposeView::initWithDMandText("anyone"));
-  composer->TweetText()->setText(std::string(141, 'y'));
-  composer->textViewDidChange(*composer->TweetText());
+TEST_F(ComposeSendTest, AnOverLongDirectMessageGoesThroughTheLongTextServiceToTheSameRecipient) {
+  const std::string follower = query("select users.id, screen_name from users join follows on follower_id=users.id "
+                                     "where followee_id=" + demo(0).userId + " limit 1");
+  ASSERT_FALSE(follower.empty());
+  const std::string recipientId = follower.substr(0, follower.find('|'));
+  const std::string name = follower.substr(follower.find('|') + 1, follower.find('\n') - follower.find('|') - 1);
+  auto composer = open(ComposeView::initWithDMandText(name));
+  ScreenWindow shown(composer);
+  const std::string longText = "a private word that runs on and on, " + std::string(150, 'z') + " to the end";
+  ASSERT_TRUE(platform::ui::TestDriver::type(*composer->TweetText(), longText));
   const std::string before = query("select count(*) from messages");
-  composer->sendTweet();
-  EXPECT_EQ(lastNotice(), "Message longer than 140 characters!");
-  EXPECT_FALSE(composer->actionSheet());
-  EXPECT_FALSE(composer->sending());
-  EXPECT_FALSE(composer->uploading());
-  EXPECT_TRUE(composer->sendButton()->isEnabled());
-  clock_.advance(ComposeView::kErrorSeconds);
-  clock_.runUntil([] { return false; }, 0);
-  EXPECT_FALSE(compose.noticeUp);
+
+  ASSERT_TRUE(shown.tap(ControlFinder::Query::title("Send")));
+  auto sheet = platform::ui::ControllerTestDriver::visibleSheet();
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(sheet->title(), "Message longer than 140 characters!");
   EXPECT_EQ(query("select count(*) from messages"), before);
+  ASSERT_TRUE(platform::ui::ControllerTestDriver::answerSheet("Post to TwitLonger"));
+  ASSERT_TRUE(waitFor([&] { return opener->refreshed > 0 || (!compose.notices.empty() && lastNotice() != "Processing"); }))
+      << lastNotice();
+  ASSERT_EQ(opener->refreshed, 1) << lastNotice();
+
+  // The short form went to the same recipient, and its link holds the whole text.
+  const std::string sent = query("select recipient_id, text from messages where sender_id=" + demo(0).userId +
+                                 " order by id desc limit 1");
+  ASSERT_EQ(sent.substr(0, sent.find('|')), recipientId) << sent;
+  const std::string text = sent.substr(sent.find('|') + 1, sent.size() - sent.find('|') - 2);
+  EXPECT_EQ(text.rfind("a private word that runs on and on,", 0), 0u) << text;
+  EXPECT_LE(text.size(), 140u) << text;
+  const std::size_t link = text.find("/tl/");
+  ASSERT_NE(link, std::string::npos) << text;
+  EXPECT_EQ(query("select text from long_texts where id='" + text.substr(link + 4) + "'"), longText + "\n");
 }
 
 TEST_F(ComposeSendTest, ALongTextReplyWithoutContentReturnsToEditing) {

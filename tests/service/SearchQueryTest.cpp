@@ -66,5 +66,16 @@ TEST_F(SearchQueryTest, QuotedPhrasesAndEmojiFindWhatTheyName) {
   }
 }
 
+TEST_F(SearchQueryTest, AQueryThatNamesNothingFindsNothing) {
+  const std::string id = post("quotes \"around\" nothing \uFE0F here");
+  ASSERT_FALSE(id.empty());
+  ASSERT_TRUE(found("nothing").count(id));
+  // Quotes, blanks and presentation marks fold away to no term at all.
+  for (const char* q : {"\"\"", "\"", "\"\" \"\"", " \" \" ", "\uFE0F", "\uFE0E", "\uFE0F \"\uFE0E\"", "from:", "to: \"\""}) {
+    SCOPED_TRACE(q);
+    EXPECT_EQ(found(q), std::set<std::string>{});
+  }
+}
+
 }  // namespace
 }  // namespace veltrin::service::testing

@@ -1,7 +1,8 @@
 // What one screen asks of the shell for another, through the real delegate and its real makers, from the
 // control a person taps: the conversation popover of each timeline tab, Find User's profile, the map
-// and photo sheets, and a status author's profile.
+// and photo sheets (a photo page by its public name or the configured address), and a status author's profile.
 #include <cstdlib>
+#include <functional>
 #include <typeinfo>
 
 #include "Classes/api/KWJSON.h"
@@ -25,6 +26,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/Popover.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/WebView.h"
 #include "support/controls/ControlFinder.h"
@@ -332,6 +335,57 @@ TEST_F(HandOffTest, APhotoLinkInARowOpensTheViewerInOneTintedSheet) {
   ASSERT_TRUE(tap(ControlFinder::Query::title("Close")));
   EXPECT_TRUE(waitFor([&] { return tabs().modalViewController() == nullptr; }));
 }
+
+// A photo page of a host, by its public name or at its configured address, opens the "Photo" viewer from
+// a row's text and from the pane's page alike.
+struct PhotoLinkCase {
+  const char* name;
+  std::function<std::string()> link;
+};
+void PrintTo(const PhotoLinkCase& c, std::ostream* out) { *out << c.name; }
+
+class PhotoLinkRouteTest : public HandOffTest, public ::testing::WithParamInterface<PhotoLinkCase> {};
+
+TEST_P(PhotoLinkRouteTest, ThePhotoPageOpensThePhotoViewerFromTheRowAndFromThePane) {
+  const std::string link = GetParam().link();
+  launchWithFirstRow(0, statusValue(kReplyID, "carol", 0, false, "pic " + link));
+  auto home = tab<TimeLineView>(0);
+  TestDriver::layoutAndDisplayWindows();
+  auto cell = home->tableView->cellForRow({0, 0});
+  ASSERT_TRUE(cell);
+  auto text = cell->contentView()->viewWithTagAs<SMTextView>(1);
+  ASSERT_TRUE(text && text->tFrame()) << "the row's text was never laid out";
+  const auto& line = text->tFrame()->lines().front();
+  const double x = line.offsetForStringIndex(4) + 6 /* just inside the link after "pic " */;
+  ASSERT_TRUE(FoundControl(text, platform::ui::Rect(x, 0, 4, line.ascent()), nullptr, -1, "the photo link").tap());
+  auto* sheet = sheetOver(tabs());
+  ASSERT_NE(sheet, nullptr) << "the row's link opened no sheet";
+  auto* viewer = dynamic_cast<MiddleImagePreviewer*>(sheet->topViewController().get());
+  ASSERT_NE(viewer, nullptr) << "the row's link opened another screen";
+  TestDriver::layoutAndDisplayWindows();
+  EXPECT_EQ(viewer->navigationItem()->title(), "Photo");
+  ASSERT_TRUE(tap(ControlFinder::Query::title("Close")));
+  ASSERT_TRUE(waitFor([&] { return tabs().modalViewController() == nullptr; }));
+
+  chooseFirstRow(0);
+  ASSERT_TRUE(ControllerTestDriver::activateLink(*home->tweetContent, link)) << "the pane's page has no such link";
+  auto popover = ControllerTestDriver::visiblePopover();
+  ASSERT_TRUE(popover) << "the pane's link opened no photo popover";
+  auto navigation = std::dynamic_pointer_cast<NavigationController>(popover->contentViewController());
+  ASSERT_TRUE(navigation);
+  TestDriver::layoutAndDisplayWindows();
+  EXPECT_EQ(navigation->topViewController()->navigationItem()->title(), "Photo");
+  EXPECT_EQ(home->modalViewController(), nullptr) << "the browser opened too";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, PhotoLinkRouteTest,
+    ::testing::Values(
+        PhotoLinkCase{"publicTwitPic", [] { return std::string(PhotoHosts::prefix(PhotoHosts::TwitPic)) + "/abc"; }},
+        PhotoLinkCase{"configuredTwitPic", [] { return PhotoHosts::configuredPrefix(PhotoHosts::TwitPic) + "abc"; }},
+        PhotoLinkCase{"configuredYFrog", [] { return PhotoHosts::configuredPrefix(PhotoHosts::YFrog) + "x1"; }},
+        PhotoLinkCase{"configuredImgLy", [] { return PhotoHosts::configuredPrefix(PhotoHosts::ImgLy) + "q7"; }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- profiles from a status
 

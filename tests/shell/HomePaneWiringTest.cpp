@@ -4,6 +4,7 @@
 // on the pane's status. Home's pane shows whole or not at all: when a turn brings it back beside the list,
 // and when the list of an account just added through the accounts screen arrives, every part of it (header,
 // page, buttons) names one status, and its Reply replies to that status.
+#include <cctype>
 #include <functional>
 
 #include "Classes/compose/ComposeView.h"
@@ -318,6 +319,45 @@ TEST_F(HomePaneWiringTest, AfterATurnThePaneBesideTheListNamesOneStatus) {
     EXPECT_EQ(replyMisses(*home, *expected), "");
     ControllerTestDriver::rotate(Device::Portrait);
   }
+}
+
+// Home's filter on and no row chosen: the turn that brings the pane beside the list shows the first row
+// of the list as shown, the filtered one, not the first status of the whole timeline.
+TEST_F(HomePaneWiringTest, WithTheFilterOnAndNothingChosenATurnShowsTheFilteredListsFirstRow) {
+  defaults().setInteger(1, SettingsKeys::split);
+  launchAsDemo();
+  auto home = tabScreen<HomeTabScreen>();
+  ASSERT_NE(home, nullptr);
+  ASSERT_EQ(home->activeStatus, nullptr);
+  auto& statuses = delegate->statuses();
+  ASSERT_GT(statuses.size(), 3u);
+  // A word of a later status that the first status and its author do not hold.
+  auto lower = [](std::string text) {
+    for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  };
+  const std::string first = lower(statuses.front()->tweetText().text() + " " + statuses.front()->name().text() + " " +
+                                  statuses.front()->screenname().text());
+  std::string needle;
+  for (std::size_t i = 1; i < statuses.size() && needle.empty(); ++i) {
+    if (!statuses[i] || statuses[i]->ID() == 0) continue;
+    for (const auto& word : plainWords(statuses[i]->tweetText().text(), 10))
+      if (first.find(lower(word)) == std::string::npos) {
+        needle = word;
+        break;
+      }
+  }
+  ASSERT_FALSE(needle.empty()) << "no status has a word the first lacks";
+
+  ASSERT_TRUE(TestDriver::type(*home->theSearchBar, needle));
+  ASSERT_FALSE(home->filteredList.empty());
+  const auto expected = home->filteredList.front();
+  ASSERT_NE(expected->ID(), statuses.front()->ID());
+  EXPECT_EQ(home->tableView->numberOfRowsInSection(0), static_cast<int>(home->filteredList.size()));
+  ControllerTestDriver::rotate(Device::LandscapeLeft);
+  ASSERT_EQ(delegate->getCurrentOrientation(), 1);
+  EXPECT_EQ(paneMisses(*home, *expected), "");
+  EXPECT_EQ(home->activeTweetIndex, 0);
 }
 
 // Landscape, a row of the first account in the pane; the accounts screen's Add signs the second account in

@@ -82,8 +82,10 @@ TEST_F(SnippetStoreTest, BundledDefaultLoadsItsSnippets) {
   fromPasteboard("");
   store().load();
   ASSERT_EQ(store().snippetGroups().size(), 1u);
-  for (const char* abbreviation : {"ty", "ddate", "tmrw", "ttime", "sig"})
+  for (const char* abbreviation : {";ty", ";date", ";tmrw", ";time", ";sig"})
     EXPECT_TRUE(store().hasValidSnippetFor(abbreviation)) << abbreviation;
+  // What words begin with sets nothing off.
+  for (const char* start : {"ty", "sig", "da", "tm", "ti"}) EXPECT_FALSE(store().hasValidSnippetFor(start)) << start;
 }
 
 TEST_F(SnippetStoreTest, LegacyLayoutIsConvertedOnceWithTheFixedGroups) {

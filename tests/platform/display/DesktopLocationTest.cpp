@@ -1,5 +1,6 @@
 // Location from a fake GeoClue2 on a private system bus: its fix reaches the updating managers, its
-// refusal is error 1, and without it the "LocationFallback" setting, else error 0.
+// refusal is error 1, and without it the "LocationFallback" setting (exact, or as accurate as it says),
+// else error 0.
 #include <gtest/gtest.h>
 
 #include <gio/gio.h>
@@ -149,20 +150,30 @@ TEST_F(DesktopLocationTest, GeoClueRefusingUsIsDenied) {
   EXPECT_EQ(listener_->errors[0].code, ui::LocationManager::Denied);
 }
 
+// A configured place is where the person is: exact unless the setting gives its accuracy in metres.
 TEST_F(DesktopLocationTest, WithoutGeoClueTheFallbackSettingElseUnknown) {
   struct Case {
     const char* setting;
     std::optional<ui::Coordinate> fix;
+    double accuracy;
   };
   const std::vector<Case> cases = {
-      {"60.17,24.94", ui::Coordinate{60.17, 24.94}},
-      {" -33.9 , 151.2 ", ui::Coordinate{-33.9, 151.2}},
-      {"", std::nullopt},
-      {"north", std::nullopt},
-      {"91,0", std::nullopt},
-      {"10,200", std::nullopt},
-      {"nan,1", std::nullopt},
-      {"1,2,3", std::nullopt},
+      {"60.17,24.94", ui::Coordinate{60.17, 24.94}, 0},
+      {" -33.9 , 151.2 ", ui::Coordinate{-33.9, 151.2}, 0},
+      {"52.52,13.405,150", ui::Coordinate{52.52, 13.405}, 150},
+      {"52.52,13.405, 2.5 ", ui::Coordinate{52.52, 13.405}, 2.5},
+      {"52.52,13.405,0", ui::Coordinate{52.52, 13.405}, 0},
+      {"1,2,3", ui::Coordinate{1, 2}, 3},
+      {"", std::nullopt, 0},
+      {"north", std::nullopt, 0},
+      {"91,0", std::nullopt, 0},
+      {"10,200", std::nullopt, 0},
+      {"nan,1", std::nullopt, 0},
+      {"1,2,-5", std::nullopt, 0},
+      {"1,2,inf", std::nullopt, 0},
+      {"1,2,", std::nullopt, 0},
+      {"1,2,far", std::nullopt, 0},
+      {"1,2,3,4", std::nullopt, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.setting);
@@ -174,6 +185,7 @@ TEST_F(DesktopLocationTest, WithoutGeoClueTheFallbackSettingElseUnknown) {
     if (c.fix) {
       ASSERT_EQ(listener_->fixes.size(), 1u);
       EXPECT_EQ(listener_->fixes[0].coordinate, *c.fix);
+      EXPECT_DOUBLE_EQ(listener_->fixes[0].horizontalAccuracy, c.accuracy);
     } else {
       ASSERT_EQ(listener_->errors.size(), 1u);
       EXPECT_EQ(listener_->errors[0].code, ui::LocationManager::LocationUnknown);

@@ -1,0 +1,108 @@
+// The Follow-Friday prefix as a person meets it: opened from Settings, the field shows what is stored;
+// what was typed there is kept on the way back, shows at the next opening, and leads the names the
+// composer's "Random #FF" inserts.
+#include "Classes/compose/AllContacts.h"
+#include "Classes/compose/ComposeView.h"
+#include "Classes/shell/AccountScreens.h"
+#include "Classes/shell/FFViewController.h"
+#include "Classes/shell/SettingsViewController.h"
+#include "Classes/store/UserAccount.h"
+#include "RealTabsTest.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
+#include "support/controls/ControlFinder.h"
+
+namespace veltrin::testing {
+namespace {
+
+using platform::ui::ControllerTestDriver;
+using platform::ui::IndexPath;
+using platform::ui::TestDriver;
+
+class FollowFridayTest : public RealTabsTest {
+ protected:
+  void SetUp() override {
+    RealTabsTest::SetUp();
+    AccountScreens::install(ShellScreens::current());
+    seedAccounts({"ann"});
+    defaults().setInteger(1, SettingsKeys::firstLaunchAfterOAuthStuff);
+    defaults().setInteger(6, SettingsKeys::refreshMode);
+  }
+  bool tap(const ControlFinder::Query& control) { return ControlFinder::find(*delegate->window(), control).tap(); }
+  // Settings from the home tab's button, as a finger opens it.
+  std::shared_ptr<platform::ui::NavigationController> openSettings() {
+    if (!tap(ControlFinder::Query::image("settingsicon.png"))) return nullptr;
+    auto popovers = platform::ui::Popover::visiblePopovers();
+    if (popovers.size() != 1) return nullptr;
+    return std::dynamic_pointer_cast<platform::ui::NavigationController>(popovers.front()->contentViewController());
+  }
+  // The "Follow Friday" row of the list, then the screen as the window draws it.
+  std::shared_ptr<FFViewController> openFollowFriday(platform::ui::NavigationController& navigation) {
+    auto list = std::dynamic_pointer_cast<SettingsViewController>(navigation.topViewController());
+    if (!list || !TestDriver::selectRow(*list->tableView(), IndexPath::forRow(0, 3))) return nullptr;
+    clock.advance(1);
+    TestDriver::layoutAndDisplayWindows();
+    return std::dynamic_pointer_cast<FFViewController>(navigation.topViewController());
+  }
+  std::string storedPrefix() {
+    UserDefaults::resetStandardUserDefaults();
+    return defaults().stringForKey(SettingsKeys::followfriday);
+  }
+};
+
+TEST_F(FollowFridayTest, ThePrefixShowsIsKeptOnTheWayBackAndLeadsTheRandomNames) {
+  launch();
+  ASSERT_EQ(storedPrefix(), "#FF");
+  auto navigation = openSettings();
+  ASSERT_TRUE(navigation);
+  auto ff = openFollowFriday(*navigation);
+  ASSERT_TRUE(ff);
+  auto field = ff->usernameValue();
+  ASSERT_TRUE(field) << "the prefix row was not drawn";
+  EXPECT_EQ(field->text(), "#FF");
+
+  // Back without typing keeps the prefix; typed text is kept without Return.
+  ASSERT_TRUE(ControllerTestDriver::tapBackButton(*navigation));
+  EXPECT_EQ(storedPrefix(), "#FF");
+  ff = openFollowFriday(*navigation);
+  ASSERT_TRUE(ff && ff->usernameValue());
+  field = ff->usernameValue();
+  EXPECT_EQ(field->text(), "#FF");
+  ASSERT_TRUE(TestDriver::clear(*field));
+  ASSERT_TRUE(TestDriver::type(*field, "#FollowFriday"));
+  ASSERT_TRUE(ControllerTestDriver::tapBackButton(*navigation));
+  EXPECT_EQ(storedPrefix(), "#FollowFriday");
+  ff = openFollowFriday(*navigation);
+  ASSERT_TRUE(ff && ff->usernameValue());
+  EXPECT_EQ(ff->usernameValue()->text(), "#FollowFriday");
+  platform::ui::Popover::visiblePopovers().front()->dismissPopoverAnimated(false);
+
+  // The composer's friends picker puts the prefix before the names it draws.
+  defaults().setInteger(2, SettingsKeys::ffnumber);
+  defaults().setInteger(0, AllContacts::cursorKey("ann"));
+  for (const char* name : {"bob", "cy", "dee"}) {
+    delegate->dbHandler()->storeContact(
+        UserAccount(Value(platform::foundation::Decimal{std::to_string(std::hash<std::string>{}(name) % 1000000)}), name,
+                    std::string(name) + " N", "", "", "", platform::graphics::Image(), "", 0, "", "", 1, 2, 3, 4, "", 0),
+        "ann");
+  }
+  ASSERT_TRUE(tap(ControlFinder::Query::accessibilityLabel("Compose")));
+  auto composer = std::dynamic_pointer_cast<ComposeView>(tabs().viewControllers().at(0)->modalViewController());
+  ASSERT_TRUE(composer);
+  clock.advance(1);
+  TestDriver::layoutAndDisplayWindows();
+  ASSERT_TRUE(tap(ControlFinder::Query::image("contactsCompose.png")));
+  clock.advance(1);
+  TestDriver::layoutAndDisplayWindows();
+  ASSERT_TRUE(tap(ControlFinder::Query::title("Random #FF")));
+  const std::string text = composer->TweetText()->text();
+  EXPECT_EQ(text.rfind("#FollowFriday @", 0), 0u) << text;
+  int names = 0;
+  for (std::size_t at = text.find(" @"); at != std::string::npos; at = text.find(" @", at + 1)) ++names;
+  EXPECT_EQ(names, 2) << text;
+}
+
+}  // namespace
+}  // namespace veltrin::testing
