@@ -97,7 +97,8 @@ void chevron(cairo_t* cr, Point c, const Color& color, double size) {
 }
 
 void paintAccessory(cairo_t* cr, TableViewCell& cell, const Rect& b) {
-  if (cell.accessoryView()) return;
+  // The Delete button takes the accessory's place.
+  if (cell.accessoryView() || cell.showingDeleteConfirmation()) return;
   auto type = cell.isEditing() ? cell.editingAccessoryType() : cell.accessoryType();
   bool lit = cell.isSelected() || cell.isHighlighted();
   Point c{b.maxX() - 20, b.midY()};
@@ -135,12 +136,12 @@ void paintDeleteControls(cairo_t* cr, TableViewCell& cell, const Rect& b) {
     }
   }
   if (cell.showingDeleteConfirmation()) {
-    Font font = Font::boldSystemFont(15);
-    double w = DrawingKit::textWidth("Delete", font) + 24;
-    Rect button(b.maxX() - w - 10, b.midY() - 15, w, 30);
+    // Where the cell says it lies, so that a tap finds it where it is drawn.
+    Rect button = cell.deleteConfirmationButtonFrame();
     DrawingKit::fillGradient(cr, button, 5, Color(0.95, 0.35, 0.35), Color(0.75, 0.05, 0.05));
     DrawingKit::strokeRoundedRect(cr, button, 5, Color(0.5, 0, 0));
-    DrawingKit::text(cr, "Delete", button, font, Color::white(), graphics::TextAlignment::Center);
+    DrawingKit::text(cr, cell.deleteConfirmationTitle(), button, Font::boldSystemFont(15), Color::white(),
+                     graphics::TextAlignment::Center);
   }
 }
 
@@ -202,6 +203,7 @@ void ListPainter::addState(StateHash& hash, const ui::View& view) {
   }
   if (auto* cell = dynamic_cast<const TableViewCell*>(&view)) {
     hash.add(cell->isSelected()).add(cell->isHighlighted()).add(cell->isEditing()).add(cell->showingDeleteConfirmation());
+    if (cell->showingDeleteConfirmation()) hash.add(cell->deleteConfirmationTitle());
     hash.add(int(cell->accessoryType())).add(int(cell->editingAccessoryType())).add(int(cell->selectionStyle()));
     hash.add(cell->accessoryView() != nullptr).add(cell->selectedBackgroundView() != nullptr);
     if (auto* table = tableOf(*cell)) {

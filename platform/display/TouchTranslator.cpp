@@ -118,6 +118,15 @@ void TouchTranslator::press(Point point, double time, int clickCount) {
   } else if (answerOutsideTaps(hit)) {
     return;
   }
+  swipeTable_.reset();
+  deleteButtonTable_.reset();
+  if (pressWithDeleteConfirmation(point, hit)) {
+    // The press is the Delete button's, or only hides it: it reaches no view.
+    tracking_ = true;
+    pressPoint_ = point;
+    samples_.assign({Sample{point, time}});
+    return;
+  }
   if (!hit) return;
   tracking_ = true;
   pressPoint_ = point;
@@ -125,6 +134,16 @@ void TouchTranslator::press(Point point, double time, int clickCount) {
   samples_.assign({Sample{point, time}});
   scrollCandidate_ = scrollViewAbove(hit);
   if (scrollCandidate_) dragStartOffset_ = scrollCandidate_->contentOffset();
+  for (View* v = hit; v; v = v->superview()) {
+    auto* cell = dynamic_cast<ui::TableViewCell*>(v);
+    if (!cell) continue;
+    auto* table = dynamic_cast<ui::TableView*>(cell->superview());
+    if (auto path = table ? table->indexPathForCell(cell) : std::nullopt) {
+      swipeTable_ = table->sharedAs<ui::TableView>();
+      swipeRow_ = *path;
+    }
+    break;
+  }
   if (drawsOwnParts(hit)) {
     chromeView_ = hit->sharedAs<View>();
     return;
@@ -137,6 +156,7 @@ void TouchTranslator::move(Point point, double time) {
   if (!tracking_) return;
   samples_.push_back({point, time});
   while (samples_.size() > 2 && time - samples_.front().time > 0.1) samples_.pop_front();
+  if (!dragging_ && swipeAcrossRow(point, time)) return;
   if (!dragging_ && scrollCandidate_) {
     double dx = point.x - pressPoint_.x, dy = point.y - pressPoint_.y;
     if (std::hypot(dx, dy) >= kDragThreshold) {
@@ -160,6 +180,37 @@ void TouchTranslator::move(Point point, double time) {
   deliver(int(ui::Touch::Phase::Moved), point, time);
 }
 
+bool TouchTranslator::pressWithDeleteConfirmation(Point point, View* hit) {
+  auto table = ui::TableView::tableShowingDeleteConfirmation();
+  if (!table) return false;
+  auto path = table->deleteConfirmationRow();
+  auto cell = path ? table->cellForRow(*path) : nullptr;
+  if (cell && isInside(hit, cell.get()) &&
+      cell->deleteConfirmationButtonFrame().contains(cell->convertPointFromWindow(point))) {
+    deleteButtonTable_ = table;
+    return true;
+  }
+  table->hideDeleteConfirmation();
+  return isInside(hit, table.get());
+}
+
+bool TouchTranslator::swipeAcrossRow(Point point, double time) {
+  auto table = swipeTable_.lock();
+  if (!table) return false;
+  double dx = point.x - pressPoint_.x, dy = point.y - pressPoint_.y;
+  if (std::hypot(dx, dy) < kDragThreshold) return false;
+  // Told apart once: more down than across is the list's drag.
+  swipeTable_.reset();
+  if (std::abs(dx) <= std::abs(dy) || table->numberOfSections() <= swipeRow_.section ||
+      table->numberOfRowsInSection(swipeRow_.section) <= swipeRow_.row || !table->userSwipeRow(swipeRow_))
+    return false;
+  deliver(int(ui::Touch::Phase::Cancelled), point, time);
+  touched_.reset();
+  chromeView_.reset();
+  scrollCandidate_.reset();
+  return true;
+}
+
 void TouchTranslator::selectRowUnder(Point point) {
   ui::Window* win = window();
   if (!win) return;
@@ -173,6 +224,10 @@ void TouchTranslator::selectRowUnder(Point point) {
     auto path = table->indexPathForCell(cell);
     if (!path) return;
     Point local = cell->convertPointFromWindow(point);
+    if (table->isEditing() && cell->isEditing() && cell->editingControlFrame().contains(local)) {
+      table->userTapDeleteControl(*path);
+      return;
+    }
     bool accessory = cell->accessoryType() == ui::TableViewCell::AccessoryType::DetailDisclosureButton &&
                      local.x > cell->bounds().width() - 44;
     if (accessory) table->userTapAccessory(*path);
@@ -183,6 +238,17 @@ void TouchTranslator::selectRowUnder(Point point) {
 
 void TouchTranslator::release(Point point, double time) {
   if (!tracking_) return;
+  swipeTable_.reset();
+  if (auto table = std::move(deleteButtonTable_)) {
+    // Deletes as a button does: when the press ends on it.
+    tracking_ = false;
+    samples_.clear();
+    auto path = table->deleteConfirmationRow();
+    auto cell = path ? table->cellForRow(*path) : nullptr;
+    if (cell && cell->deleteConfirmationButtonFrame().contains(cell->convertPointFromWindow(point)))
+      table->userTapDeleteConfirmation();
+    return;
+  }
   if (dragging_) move(point, time);  // the content ends under the pointer
   tracking_ = false;
   samples_.push_back({point, time});
@@ -234,6 +300,8 @@ void TouchTranslator::cancel() {
   touched_.reset();
   chromeView_.reset();
   scrollCandidate_.reset();
+  swipeTable_.reset();
+  deleteButtonTable_.reset();
   samples_.clear();
 }
 

@@ -8,16 +8,21 @@
 // sheets that are up as a tap outside them would. Parts that views draw themselves (bar items, tabs,
 // alert and sheet buttons, segments) are hit where drawn; a press outside a popover or action sheet
 // answers it as a tap outside, unless an alert is up: then the alert takes its own taps and a press beside
-// it reaches nothing; the status bar scrolls to top.
+// it reaches nothing; the status bar scrolls to top. A press on a row that moves sideways past the drag
+// distance (more across than down) is a swipe across the row, which shows the Delete button of a row its
+// table lets delete; in edit mode a tap on a row's minus does. While a row shows the button, a tap on it
+// deletes the row, and any other press hides it (one inside that table does nothing more).
 #include <deque>
 #include <memory>
 #include <optional>
 
 #include "platform/display/DrawingKit.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/IndexPath.h"
 
 namespace platform::ui {
 class ScrollView;
+class TableView;
 class View;
 class Window;
 }  // namespace platform::ui
@@ -69,6 +74,8 @@ class TouchTranslator {
   bool tapChrome(Point point);
   bool answerOutsideTaps(ui::View* hit);
   void selectRowUnder(Point point);
+  bool pressWithDeleteConfirmation(Point point, ui::View* hit);
+  bool swipeAcrossRow(Point point, double time);
   void endWheelBurst();
 
   bool tracking_ = false;
@@ -76,6 +83,11 @@ class TouchTranslator {
   std::shared_ptr<ui::View> chromeView_;
   std::shared_ptr<ui::ScrollView> scrollCandidate_;
   std::shared_ptr<ui::ScrollView> dragging_;
+  // The row a press began on, until the press moves far enough to tell a swipe across it from a drag.
+  std::weak_ptr<ui::TableView> swipeTable_;
+  ui::IndexPath swipeRow_;
+  // The table whose Delete button the press began on.
+  std::shared_ptr<ui::TableView> deleteButtonTable_;
   Point pressPoint_;
   Point dragStartOffset_;
   int tapCount_ = 1;

@@ -124,6 +124,7 @@ void TableView::ensureLoaded() {
 }
 
 void TableView::reloadData() {
+  hideDeleteConfirmation();
   loaded_ = true;
   for (auto& [path, cell] : visible_) recycle(cell);
   visible_.clear();
@@ -289,7 +290,8 @@ void TableView::updateVisibleCells() {
                                         path.row, path.section));
       visible_[path] = cell;
       cell->setSelected(selected_ && *selected_ == path, false);
-      cell->setEditing(editing_, false);
+      cell->setEditing(editing_ && canEditRow(path), false);
+      cell->setShowingDeleteConfirmation(deleteConfirmation_ == path);
       if (delegate) delegate->willDisplayCell(*this, *cell, path);
       if (backgroundView_)
         insertSubviewAtIndex(cell, 1);
@@ -466,6 +468,13 @@ void TableView::applyUpdate(PendingUpdate u) {
     else
       selected_ = mapPath(*selected_);
   }
+  // The Delete button moves with its row, and goes with it.
+  if (deleteConfirmation_) {
+    if (auto moved = mapPath(*deleteConfirmation_))
+      deleteConfirmation_ = moved;
+    else
+      hideDeleteConfirmation();
+  }
   counts_ = std::move(newCounts);
   computeLayout(counts_);
 }
@@ -637,8 +646,10 @@ void TableView::deselectRow(const IndexPath& indexPath, bool animated) {
 }
 
 void TableView::setEditing(bool editing, bool animated) {
+  hideDeleteConfirmation();
   editing_ = editing;
-  for (auto& [path, cell] : visible_) cell->setEditing(editing, animated);
+  // A row the data source does not let edit shows no editing control.
+  for (auto& [path, cell] : visible_) cell->setEditing(editing && canEditRow(path), animated);
 }
 
 bool TableView::userSelectRow(const IndexPath& indexPath) {
@@ -662,25 +673,92 @@ bool TableView::userSelectRow(const IndexPath& indexPath) {
   return true;
 }
 
-bool TableView::userSwipeToDelete(const IndexPath& indexPath, bool confirm) {
-  checkIndexPath(indexPath, "userSwipeToDelete");
+namespace {
+// The one table on screen whose row shows its Delete button.
+std::weak_ptr<TableView>& tableShowingConfirmation() {
+  static std::weak_ptr<TableView> table;
+  return table;
+}
+}  // namespace
+
+std::shared_ptr<TableView> TableView::tableShowingDeleteConfirmation() {
+  auto table = tableShowingConfirmation().lock();
+  return table && table->deleteConfirmation_ ? table : nullptr;
+}
+
+bool TableView::canEditRow(const IndexPath& indexPath) {
   auto source = dataSourceRef();
+  return source && source->canEditRow(*this, indexPath);
+}
+
+bool TableView::canDeleteRow(const IndexPath& indexPath) {
   auto delegate = delegateRef();
-  if (!source || editing_ || !source->canEditRow(*this, indexPath)) return false;
-  if (delegate && delegate->editingStyleForRow(*this, indexPath) != TableViewCell::EditingStyle::Delete) return false;
-  if (delegate) delegate->willBeginEditingRow(*this, indexPath);
+  if (!canEditRow(indexPath)) return false;
+  return !delegate || delegate->editingStyleForRow(*this, indexPath) == TableViewCell::EditingStyle::Delete;
+}
+
+void TableView::showDeleteConfirmation(const IndexPath& indexPath, bool bySwipe) {
+  if (auto other = tableShowingDeleteConfirmation()) other->hideDeleteConfirmation();
+  hideDeleteConfirmation();  // a table that is not shared is not known as the one showing
+  auto delegate = delegateRef();
+  if (bySwipe && delegate) delegate->willBeginEditingRow(*this, indexPath);
+  deleteConfirmation_ = indexPath;
+  deleteConfirmationBySwipe_ = bySwipe;
+  tableShowingConfirmation() = sharedAs<TableView>();
   if (auto cell = cellForRow(indexPath)) {
-    cell->setEditing(true, true);
+    cell->setDeleteConfirmationTitle(delegate ? delegate->titleForDeleteConfirmationButton(*this, indexPath) : "Delete");
     cell->setShowingDeleteConfirmation(true);
   }
-  if (!confirm) return true;
-  source->commitEditingStyle(*this, TableViewCell::EditingStyle::Delete, indexPath);
-  for (auto& [path, cell] : visible_) {
-    cell->setShowingDeleteConfirmation(false);
-    cell->setEditing(false, true);
-  }
-  if (delegate) delegate->didEndEditingRow(*this, indexPath);
+}
+
+std::optional<std::pair<IndexPath, bool>> TableView::takeDeleteConfirmation() {
+  if (!deleteConfirmation_) return std::nullopt;
+  std::pair<IndexPath, bool> taken{*deleteConfirmation_, deleteConfirmationBySwipe_};
+  deleteConfirmation_.reset();
+  deleteConfirmationBySwipe_ = false;
+  if (tableShowingConfirmation().lock().get() == this) tableShowingConfirmation().reset();
+  for (auto& [path, cell] : visible_) cell->setShowingDeleteConfirmation(false);
+  return taken;
+}
+
+void TableView::hideDeleteConfirmation() {
+  auto taken = takeDeleteConfirmation();
+  if (!taken || !taken->second) return;
+  if (auto delegate = delegateRef()) delegate->didEndEditingRow(*this, taken->first);
+}
+
+bool TableView::userSwipeRow(const IndexPath& indexPath) {
+  checkIndexPath(indexPath, "userSwipeRow");
+  if (editing_ || !canDeleteRow(indexPath)) return false;
+  if (deleteConfirmation_ != indexPath) showDeleteConfirmation(indexPath, true);
   return true;
+}
+
+bool TableView::userTapDeleteControl(const IndexPath& indexPath) {
+  checkIndexPath(indexPath, "userTapDeleteControl");
+  if (!editing_ || !canDeleteRow(indexPath)) return false;
+  if (deleteConfirmation_ == indexPath)
+    hideDeleteConfirmation();
+  else
+    showDeleteConfirmation(indexPath, false);
+  return true;
+}
+
+bool TableView::userTapDeleteConfirmation() {
+  auto source = dataSourceRef();
+  if (!deleteConfirmation_ || !source) return false;
+  // The data source may drop the table's last owner while it deletes (a screen that closes).
+  auto keep = sharedAs<TableView>();
+  auto [path, bySwipe] = *takeDeleteConfirmation();
+  source->commitEditingStyle(*this, TableViewCell::EditingStyle::Delete, path);
+  if (bySwipe)
+    if (auto delegate = delegateRef()) delegate->didEndEditingRow(*this, path);
+  return true;
+}
+
+bool TableView::userSwipeToDelete(const IndexPath& indexPath, bool confirm) {
+  if (!userSwipeRow(indexPath)) return false;
+  return !confirm || userTapDeleteConfirmation();
 }
 
 bool TableView::userTapAccessory(const IndexPath& indexPath) {

@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/IndexPath.h"
@@ -126,9 +127,22 @@ class TableView : public ScrollView {
   virtual void setEditing(bool editing, bool animated);
   void setEditing(bool editing) { setEditing(editing, false); }
 
-  // --- A user's taps and swipes (the test driver calls these). Each returns whether the table took it.
+  // --- A user's taps and swipes (the display and the test driver call these). Each returns whether the
+  // table took it.
   bool userSelectRow(const IndexPath& indexPath);
-  // Swipes across the row and, with `confirm`, taps the delete button that appears.
+  // Deleting a row: a swipe across a row the data source lets delete (outside edit mode), or a tap on a
+  // row's minus in edit mode, shows the row's Delete button; a tap on the button commits the deletion
+  // and a tap anywhere else hides it. One row on screen shows the button at a time.
+  bool userSwipeRow(const IndexPath& indexPath);
+  // Shows the row's Delete button, or hides it when the row shows it already.
+  bool userTapDeleteControl(const IndexPath& indexPath);
+  // Commits the deletion of the row showing the Delete button.
+  bool userTapDeleteConfirmation();
+  void hideDeleteConfirmation();
+  std::optional<IndexPath> deleteConfirmationRow() const { return deleteConfirmation_; }
+  // The table whose row shows its Delete button; null when none does.
+  static std::shared_ptr<TableView> tableShowingDeleteConfirmation();
+  // Swipes across the row and, with `confirm`, taps the Delete button that appears.
   bool userSwipeToDelete(const IndexPath& indexPath, bool confirm = true);
   bool userTapAccessory(const IndexPath& indexPath);
   // Taps the index title at `index`: the table jumps to the section the data source names.
@@ -168,6 +182,11 @@ class TableView : public ScrollView {
   std::vector<int> askCounts();
   void applyUpdate(PendingUpdate update);
   void validate(const PendingUpdate& update, const std::vector<int>& newCounts) const;
+  bool canEditRow(const IndexPath& indexPath);
+  bool canDeleteRow(const IndexPath& indexPath);
+  void showDeleteConfirmation(const IndexPath& indexPath, bool bySwipe);
+  // Forgets the row showing the Delete button; returns it and whether a swipe showed it.
+  std::optional<std::pair<IndexPath, bool>> takeDeleteConfirmation();
   std::shared_ptr<TableViewDataSource> dataSourceRef() const { return dataSource_.lock(); }
   std::shared_ptr<TableViewDelegate> delegateRef() const { return tableDelegate_.lock(); }
 
@@ -195,6 +214,8 @@ class TableView : public ScrollView {
   std::map<IndexPath, std::shared_ptr<TableViewCell>> visible_;
   std::map<std::string, std::vector<std::shared_ptr<TableViewCell>>> reusable_;
   std::optional<IndexPath> selected_;
+  std::optional<IndexPath> deleteConfirmation_;
+  bool deleteConfirmationBySwipe_ = false;
   PendingUpdate pending_;
   std::vector<Change> changes_;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/graphics/StringDrawing.h"
 #include "platform/ui/Control.h"
 
 namespace platform::ui {
@@ -11,6 +12,10 @@ constexpr double kAccessoryWidth = 20;
 constexpr double kMargin = 10;
 // While editing the row's delete control stands at its left; the content moves right to clear it.
 constexpr double kEditingIndent = 32;
+// The minus takes a tap a finger's width about it; the Delete button is sized to its title.
+constexpr double kEditingControlWidth = 42;
+constexpr double kDeleteButtonHeight = 30;
+constexpr double kDeleteButtonPadding = 24;
 }  // namespace
 
 TableViewCell::TableViewCell(Style style, std::string reuseIdentifier)
@@ -146,6 +151,23 @@ void TableViewCell::setEditing(bool editing, bool) {
   editing_ = editing;
   if (!editing) showingDeleteConfirmation_ = false;
   setNeedsLayout();
+}
+
+void TableViewCell::setShowingDeleteConfirmation(bool showing) { showingDeleteConfirmation_ = showing; }
+
+void TableViewCell::setDeleteConfirmationTitle(std::string title) { deleteConfirmationTitle_ = std::move(title); }
+
+Rect TableViewCell::deleteConfirmationButtonFrame() const {
+  Rect b = bounds();
+  double width = graphics::StringDrawing::sizeWithFont(deleteConfirmationTitle_, Font::boldSystemFont(15)).width +
+                 kDeleteButtonPadding;
+  width = std::min(width, std::max(0.0, b.width() - 2 * kMargin));
+  return Rect(b.width() - width - kMargin, (b.height() - kDeleteButtonHeight) / 2, width, kDeleteButtonHeight);
+}
+
+Rect TableViewCell::editingControlFrame() const {
+  Rect b = bounds();
+  return Rect(0, 0, std::min(kEditingControlWidth, b.width()), b.height());
 }
 
 void TableViewCell::layoutSubviews() {

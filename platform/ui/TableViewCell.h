@@ -58,8 +58,15 @@ class TableViewCell : public View {
   void setHighlighted(bool highlighted) { setHighlighted(highlighted, false); }
   bool isEditing() const { return editing_; }
   virtual void setEditing(bool editing, bool animated);
+  // The row's red Delete button, shown by a swipe across the row or a tap on its edit-mode minus.
   bool showingDeleteConfirmation() const { return showingDeleteConfirmation_; }
-  void setShowingDeleteConfirmation(bool showing) { showingDeleteConfirmation_ = showing; }
+  void setShowingDeleteConfirmation(bool showing);
+  const std::string& deleteConfirmationTitle() const { return deleteConfirmationTitle_; }
+  void setDeleteConfirmationTitle(std::string title);
+  // Where the Delete button lies at the row's right end, and where the edit-mode minus at its left takes a
+  // tap (cell coordinates): the display draws and hit-tests them there.
+  Rect deleteConfirmationButtonFrame() const;
+  Rect editingControlFrame() const;
 
   void layoutSubviews() override;
 
@@ -83,6 +90,7 @@ class TableViewCell : public View {
   bool highlighted_ = false;
   bool editing_ = false;
   bool showingDeleteConfirmation_ = false;
+  std::string deleteConfirmationTitle_ = "Delete";
 };
 
 }  // namespace platform::ui

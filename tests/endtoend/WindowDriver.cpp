@@ -225,6 +225,22 @@ void WindowDriver::keys(const std::vector<std::string>& names) {
   xdotool(arguments);
 }
 
+void WindowDriver::drag(Point from, Point to) {
+  auto at = [this](double x, double y) {
+    return std::vector<std::string>{"mousemove", "--window", windowId_, std::to_string(static_cast<int>(x)),
+                                    std::to_string(static_cast<int>(y))};
+  };
+  std::vector<std::string> arguments = at(from.x, from.y);
+  arguments.insert(arguments.end(), {"mousedown", "1"});
+  for (int step = 1; step <= 4; ++step) {
+    auto next = at(from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4);
+    arguments.insert(arguments.end(), {"sleep", "0.05"});
+    arguments.insert(arguments.end(), next.begin(), next.end());
+  }
+  arguments.insert(arguments.end(), {"sleep", "0.05", "mouseup", "1"});
+  xdotool(arguments);
+}
+
 void WindowDriver::resize(int width, int height) {
   xdotool({"windowsize", windowId_, std::to_string(width), std::to_string(height)});
 }

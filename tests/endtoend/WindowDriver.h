@@ -69,6 +69,9 @@ class WindowDriver {
   void typeClickType(const std::string& before, Point inWindow, const std::string& after);
   // Presses keys named as xdotool names them ("ctrl+a", "BackSpace").
   void keys(const std::vector<std::string>& names);
+  // Presses the first button at `from`, moves the pointer to `to` in a few steps with the button held, and
+  // lets go there (points of the X window), as a person drags.
+  void drag(Point from, Point to);
   // Resizes the X window as a person dragging its edge would.
   void resize(int width, int height);
   // What the X server shows in a rectangle of the window, as 0xRRGGBB row by row (the part inside the
