@@ -234,17 +234,19 @@ void motion(GtkEventControllerMotion*, double x, double y, gpointer data) {
 
 gboolean scroll(GtkEventControllerScroll* controller, double dx, double dy, gpointer data) {
   auto* host = static_cast<Impl*>(data);
-  if (gtk_event_controller_get_current_event_state(GTK_EVENT_CONTROLLER(controller)) & GDK_CONTROL_MASK) {
-    // Ctrl with the wheel pinches; a touchpad's fine steps count as parts of a notch.
-    double notches = gtk_event_controller_scroll_get_unit(controller) == GDK_SCROLL_UNIT_WHEEL ? dy : dy / 20;
-    Point point = host->pointer;
-    if (notches != 0) host->post([host, point, notches] { host->touches.pinch(point, notches); });
-    return TRUE;
-  }
   double step = gtk_event_controller_scroll_get_unit(controller) == GDK_SCROLL_UNIT_WHEEL
                     ? TouchTranslator::kWheelStep
                     : 1 / host->scale;
   Point point = host->pointer;
+  if (gtk_event_controller_get_current_event_state(GTK_EVENT_CONTROLLER(controller)) & GDK_CONTROL_MASK) {
+    // Ctrl with the wheel pinches where a scroll view zooms (a touchpad's fine steps are parts of a notch),
+    // and scrolls elsewhere.
+    double notches = dy * step / TouchTranslator::kWheelStep;
+    host->post([host, point, notches, dx, dy, step] {
+      if (notches == 0 || !host->touches.pinch(point, notches)) host->touches.wheel(point, dx * step, dy * step);
+    });
+    return TRUE;
+  }
   host->post([host, point, dx, dy, step] { host->touches.wheel(point, dx * step, dy * step); });
   return TRUE;
 }
