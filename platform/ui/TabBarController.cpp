@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarItem.h"
@@ -14,6 +15,7 @@ namespace platform::ui {
 TabBarController::TabBarController() : tabBar_(std::make_shared<TabBar>()) {}
 
 TabBarController::~TabBarController() {
+  if (launchToken_) foundation::NotificationCenter::defaultCenter().removeObserver(launchToken_);
   for (auto& controller : controllers_) controller->setParentViewController(nullptr);
 }
 
@@ -48,18 +50,23 @@ bool TabBarController::selectedWaitsForWindow() {
   if (waitedForWindow_ || Window::keyWindow()) return false;
   auto selected = selectedViewController();
   if (!selected || selected->isViewLoaded()) return false;
-  // The window lays out once the launch's turn of the run loop has ended.
+  // The window lays out once the launch has finished, at the latest when its turn of the run loop ends.
   waitsForWindow_ = waitedForWindow_ = true;
   std::weak_ptr<Responder> weak = weak_from_this();
-  foundation::RunLoop::main().post([weak] {
+  auto show = [weak] {
     if (auto self = std::dynamic_pointer_cast<TabBarController>(weak.lock())) self->showWaitingSelected();
-  });
+  };
+  launchToken_ = foundation::NotificationCenter::defaultCenter().addObserver(
+      this, Application::kDidFinishLaunchingNotification, nullptr, [show](const foundation::Notification&) { show(); });
+  foundation::RunLoop::main().post(show);
   return true;
 }
 
 void TabBarController::showWaitingSelected() {
   if (!waitsForWindow_) return;
   waitsForWindow_ = false;
+  foundation::NotificationCenter::defaultCenter().removeObserver(launchToken_);
+  launchToken_ = 0;
   auto keep = sharedAs<TabBarController>();
   auto selected = selectedViewController();
   if (!selected) return;

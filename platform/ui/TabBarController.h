@@ -3,11 +3,12 @@
 // the delegate nothing; a person's tap asks should-select and tells did-select, also when the tab tapped
 // is already selected (a re-tap of a navigation controller's tab also takes it back to its root).
 // A tab bar put up while no window is on show yet (at launch) loads and shows its selected screen when the
-// window first lays it out, once the launch has run, not when its own view loads: the screen finds what
-// the launch loaded for it.
+// window first lays it out, once the launch has finished (at the latest when the launch's turn of the run
+// loop ends), not when its own view loads: the screen finds what the launch loaded for it.
 #include <memory>
 #include <vector>
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/TabBarControllerDelegate.h"
 #include "platform/ui/ViewController.h"
 
@@ -60,6 +61,7 @@ class TabBarController : public ViewController {
   bool tapHandlerInstalled_ = false;
   bool waitsForWindow_ = false;
   bool waitedForWindow_ = false;
+  foundation::NotificationCenter::Token launchToken_ = 0;
   std::weak_ptr<TabBarControllerDelegate> delegate_;
 };
 

@@ -56,7 +56,7 @@ class ViewerByHand {
       xdotool(arguments);
       double after = before;
       const bool changed = hands_.waitFor([&] {
-        after = drawnScale();
+        after = scaleNow();
         return step.in ? after > before + 0.01 : after < before - 0.01;
       }, 20);
       child_.report(std::string(step.name) + " " + (changed ? (step.in ? "zoomed in" : "zoomed out") : "left it at " + format(after)));
@@ -87,13 +87,15 @@ class ViewerByHand {
     if (!viewer || !viewer->hasLoaded() || !viewer->imageScrollView || !viewer->imageScrollView->window()) return nullptr;
     return std::dynamic_pointer_cast<TapDetectingImageView>(viewer->imageScrollView->viewWithTag(PhotoPreviewController::kImageViewTag));
   }
-  // How large the window draws the photo against its own size.
+  // How large the window draws the photo against its own size (main thread).
+  double scaleNow() {
+    auto view = imageView();
+    if (!view || view->bounds().width() <= 0) return 0;
+    return view->convertRectToView(view->bounds(), nullptr).width() / view->bounds().width();
+  }
   double drawnScale() {
     double scale = 0;
-    hands_.onMain([&] {
-      if (auto view = imageView(); view && view->bounds().width() > 0)
-        scale = view->convertRectToView(view->bounds(), nullptr).width() / view->bounds().width();
-    });
+    hands_.onMain([&] { scale = scaleNow(); });
     return scale;
   }
   bool imageInWindow(Point* at) {

@@ -68,6 +68,8 @@ struct LaunchCase {
   bool paneShown;
 };
 
+void PrintTo(const LaunchCase& c, std::ostream* out) { *out << c.name; }
+
 class LaunchPaneCases : public LaunchPaneTest, public ::testing::WithParamInterface<LaunchCase> {};
 
 TEST_P(LaunchPaneCases, ThePaneShowsTheFirstStoredRowWholeOrNothing) {
