@@ -262,12 +262,8 @@ void TouchTranslator::release(Point point, double time) {
     }
     bool decelerate = std::hypot(velocity.x, velocity.y) > 50;
     if (decelerate) {
-      Point rest = restingOffset(scroll->contentOffset(), velocity, scroll->decelerationRate());
-      Point from = scroll->contentOffset();
-      scroll->endDragging(true, rest);
-      Point lo = scroll->minimumContentOffset(), hi = scroll->maximumContentOffset();
-      Point to{std::clamp(rest.x, lo.x, hi.x), std::clamp(rest.y, lo.y, hi.y)};
-      glide_ = Glide{scroll, from, to, foundation::Clock::now()};
+      scroll->endDragging(true, restingOffset(scroll->contentOffset(), velocity, scroll->decelerationRate()));
+      if (scroll->isDecelerating()) glide_ = Glide{scroll, foundation::Clock::now()};
     } else {
       scroll->endDragging(false);
     }
@@ -337,9 +333,58 @@ void TouchTranslator::endWheelBurst() {
   wheelTask_ = 0;
   if (!wheeling_) return;
   auto scroll = std::move(wheeling_);
-  // The wheel has stopped and so has the content: the end is told as a flick's, a glide that ends where
-  // it is, so a list acts on a wheeled scroll coming to rest as on a dragged one.
-  scroll->endDragging(true, scroll->contentOffset());
+  // The wheel has stopped and so has the content: the end is told as a flick's whose glide ends at once
+  // where it is, so a list acts on a wheeled scroll at rest as on a dragged one, with nothing left pending.
+  scroll->endDraggingAtRest();
+}
+
+void TouchTranslator::twoFingerTap(Point point, double time) {
+  cancel();
+  glide_.reset();
+  ui::Window* win = window();
+  if (!win || ui::Application::shared().isIgnoringInteractionEvents()) return;
+  View* hit = win->hitTest(win->convertPointFromWindow(point), nullptr);
+  if (auto alerts = ui::AlertView::visibleAlerts(); !alerts.empty()) {
+    if (!isInside(hit, alerts.back().get())) return;
+  } else if (answerOutsideTaps(hit)) {
+    return;
+  }
+  if (!hit || drawsOwnParts(hit)) return;
+  auto view = hit->sharedAs<View>();
+  ui::Event event;
+  event.timestamp = time;
+  for (int finger = 0; finger < 2; ++finger)
+    event.allTouches.emplace_back(view, point, 1, ui::Touch::Phase::Began, time);
+  view->touchesBegan(event.allTouches, event);
+  for (auto& touch : event.allTouches) touch = ui::Touch(view, point, 1, ui::Touch::Phase::Ended, time);
+  view->touchesEnded(event.allTouches, event);
+}
+
+bool TouchTranslator::pinch(Point point, double notches) {
+  if (tracking_) return false;
+  ui::Window* win = window();
+  if (!win || ui::Application::shared().isIgnoringInteractionEvents()) return false;
+  View* hit = win->hitTest(win->convertPointFromWindow(point), nullptr);
+  for (View* v = hit; v; v = v->superview()) {
+    auto* scroll = dynamic_cast<ScrollView*>(v);
+    if (!scroll || scroll->maximumZoomScale() <= scroll->minimumZoomScale()) continue;
+    auto delegate = scroll->delegate();
+    auto zoomView = delegate ? delegate->viewForZoomingInScrollView(*scroll) : nullptr;
+    if (!zoomView) continue;
+    auto keep = scroll->sharedAs<ScrollView>();
+    double before = scroll->zoomScale();
+    // The content point under the pointer stays under it.
+    Point inScroll = scroll->convertPointFromWindow(point);
+    Point offset = scroll->contentOffset();
+    Point onScreen{inScroll.x - offset.x, inScroll.y - offset.y};
+    scroll->setZoomScale(before * std::pow(kPinchPerNotch, -notches), false);
+    double factor = before > 0 ? scroll->zoomScale() / before : 1;
+    Point to{inScroll.x * factor - onScreen.x, inScroll.y * factor - onScreen.y};
+    Point lo = scroll->minimumContentOffset(), hi = scroll->maximumContentOffset();
+    scroll->setContentOffset({std::clamp(to.x, lo.x, hi.x), std::clamp(to.y, lo.y, hi.y)});
+    return true;
+  }
+  return false;
 }
 
 void TouchTranslator::tick(double now) {
@@ -350,9 +395,7 @@ void TouchTranslator::tick(double now) {
     return;
   }
   double t = std::clamp((now - glide_->start) / ScrollView::kDecelerationDuration, 0.0, 1.0);
-  double eased = 1 - (1 - t) * (1 - t) * (1 - t);
-  scroll->setContentOffset({glide_->from.x + (glide_->to.x - glide_->from.x) * eased,
-                            glide_->from.y + (glide_->to.y - glide_->from.y) * eased});
+  scroll->advanceDeceleration(1 - (1 - t) * (1 - t) * (1 - t));
 }
 
 }  // namespace platform::display

@@ -4,7 +4,9 @@
 // the speed of the last moves and the scroll view's deceleration rate give where it comes to rest, glided
 // to frame by frame over the scroll view's fixed deceleration time. Wheel and touchpad bursts drag the
 // scroll view under the pointer and end 150 ms after their last event, as a flick that comes to rest where
-// the content stands. Escape cancels the touch, and with none under way closes the popovers and action
+// the content stands: the list acts at once as on any scroll at rest. A secondary click is a two-finger tap
+// at the pointer, and the wheel with Ctrl pinches the zooming scroll view under the pointer about it.
+// Escape cancels the touch, and with none under way closes the popovers and action
 // sheets that are up as a tap outside them would. Parts that views draw themselves (bar items, tabs,
 // alert and sheet buttons, segments) are hit where drawn; a press outside a popover or action sheet
 // answers it as a tap outside, unless an alert is up: then the alert takes its own taps and a press beside
@@ -34,6 +36,7 @@ class TouchTranslator {
   static constexpr double kDragThreshold = 10;
   static constexpr double kWheelBurstEnd = 0.15;
   static constexpr double kWheelStep = 40;  // points per wheel notch
+  static constexpr double kPinchPerNotch = 1.25;  // zoom factor of one Ctrl+wheel notch
 
   TouchTranslator() = default;
   ~TouchTranslator();
@@ -48,6 +51,12 @@ class TouchTranslator {
   bool escape();
   // A wheel or touchpad step at `point` of (dx, dy) points.
   void wheel(Point point, double dx, double dy);
+  // A secondary click at `point`: two fingers pressed and lifted together there.
+  void twoFingerTap(Point point, double time);
+  // The wheel turned with Ctrl at `point`, `notches` wheel notches (down, negative for up): a pinch of
+  // the zooming scroll view there, out for down and in for up, keeping the content under the pointer.
+  // Returns whether a scroll view zoomed.
+  bool pinch(Point point, double notches);
   // Moves gliding scroll views on; call once a frame.
   void tick(double now);
 
@@ -66,7 +75,6 @@ class TouchTranslator {
   };
   struct Glide {
     std::weak_ptr<ui::ScrollView> view;
-    Point from, to;
     double start = 0;
   };
   ui::Window* window() const;

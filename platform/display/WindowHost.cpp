@@ -240,8 +240,26 @@ gboolean scroll(GtkEventControllerScroll* controller, double dx, double dy, gpoi
                     ? TouchTranslator::kWheelStep
                     : 1 / host->scale;
   Point point = host->pointer;
+  if (gtk_event_controller_get_current_event_state(GTK_EVENT_CONTROLLER(controller)) & GDK_CONTROL_MASK) {
+    // Ctrl with the wheel pinches where a scroll view zooms (a touchpad's fine steps are parts of a notch),
+    // and scrolls elsewhere.
+    double notches = dy * step / TouchTranslator::kWheelStep;
+    host->post([host, point, notches, dx, dy, step] {
+      if (notches == 0 || !host->touches.pinch(point, notches)) host->touches.wheel(point, dx * step, dy * step);
+    });
+    return TRUE;
+  }
   host->post([host, point, dx, dy, step] { host->touches.wheel(point, dx * step, dy * step); });
   return TRUE;
+}
+
+// A secondary click is a two-finger tap where it was pressed.
+void secondaryPressed(GtkGestureClick* gesture, int, double x, double y, gpointer data) {
+  auto* host = static_cast<Impl*>(data);
+  double time = eventTime(GTK_EVENT_CONTROLLER(gesture));
+  Point point = host->toScreen(x, y);
+  host->post([host, point, time] { host->touches.twoFingerTap(point, time); });
+  gtk_widget_grab_focus(host->area);
 }
 
 // The drawn screen's pointer handling: presses and drags as touches, the pointer's place, the wheel.
@@ -252,6 +270,11 @@ void addPointerInput(Impl& host, GtkWidget* widget) {
   g_signal_connect(drag, "drag-update", G_CALLBACK(dragUpdate), &host);
   g_signal_connect(drag, "drag-end", G_CALLBACK(dragEnd), &host);
   gtk_widget_add_controller(widget, GTK_EVENT_CONTROLLER(drag));
+
+  GtkGesture* secondary = gtk_gesture_click_new();
+  gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(secondary), GDK_BUTTON_SECONDARY);
+  g_signal_connect(secondary, "pressed", G_CALLBACK(secondaryPressed), &host);
+  gtk_widget_add_controller(widget, GTK_EVENT_CONTROLLER(secondary));
 
   GtkEventController* pointer = gtk_event_controller_motion_new();
   g_signal_connect(pointer, "motion", G_CALLBACK(motion), &host);

@@ -12,12 +12,19 @@ ScrollView::ScrollView() : ScrollView(Rect()) {}
 ScrollView::ScrollView(const Rect& frame) : View(frame) { setClipsToBounds(true); }
 
 ScrollView::~ScrollView() {
-  if (pendingTask_) foundation::RunLoop::main().cancel(pendingTask_);
+  if (decelerationTask_) foundation::RunLoop::main().cancel(decelerationTask_);
+  if (animationTask_) foundation::RunLoop::main().cancel(animationTask_);
 }
 
 void ScrollView::setContentOffset(Point offset) {
   Rect b = bounds();
   if (b.origin == offset) return;
+  if (decelerating_ && !movingGlide_) {
+    // Set from outside during a glide (rows kept in place above new ones): the glide goes on from there.
+    Point delta{offset.x - b.origin.x, offset.y - b.origin.y};
+    decelerationFrom_ = {decelerationFrom_.x + delta.x, decelerationFrom_.y + delta.y};
+    decelerationTarget_ = {decelerationTarget_.x + delta.x, decelerationTarget_.y + delta.y};
+  }
   b.origin = offset;
   setBounds(b);
   contentOffsetDidChange();
@@ -26,17 +33,19 @@ void ScrollView::setContentOffset(Point offset) {
 
 void ScrollView::setContentOffset(Point offset, bool animated) {
   bool moved = !(offset == contentOffset());
+  // An animated scroll takes the content from a glide: the glide ends where it stands.
+  if (animated && moved) interruptDeceleration();
   setContentOffset(offset);
   if (animated && moved) scheduleScrollingAnimationEnd();
 }
 
 void ScrollView::scheduleScrollingAnimationEnd() {
-  if (pendingTask_) foundation::RunLoop::main().cancel(pendingTask_);
+  if (animationTask_) foundation::RunLoop::main().cancel(animationTask_);
   std::weak_ptr<ScrollView> weak = sharedAs<ScrollView>();
-  pendingTask_ = foundation::RunLoop::main().performAfter(kAnimationDuration, [weak] {
+  animationTask_ = foundation::RunLoop::main().performAfter(kAnimationDuration, [weak] {
     auto self = weak.lock();
     if (!self) return;
-    self->pendingTask_ = 0;
+    self->animationTask_ = 0;
     if (auto d = self->delegateRef()) d->scrollViewDidEndScrollingAnimation(*self);
   });
 }
@@ -79,8 +88,8 @@ void ScrollView::beginDragging() {
   if (!scrollEnabled_) return;
   if (decelerating_) {
     // A finger stops a glide where it is.
-    if (pendingTask_) foundation::RunLoop::main().cancel(pendingTask_);
-    pendingTask_ = 0;
+    if (decelerationTask_) foundation::RunLoop::main().cancel(decelerationTask_);
+    decelerationTask_ = 0;
     decelerating_ = false;
   }
   tracking_ = true;
@@ -109,17 +118,52 @@ void ScrollView::endDragging(bool decelerate, std::optional<Point> restingOffset
   if (auto d = delegateRef()) d->scrollViewDidEndDragging(*this, glides);
   if (!glides) return;
   decelerating_ = true;
+  decelerationFrom_ = contentOffset();
+  decelerationTarget_ = target;
   if (auto d = delegateRef()) d->scrollViewWillBeginDecelerating(*this);
+  if (!decelerating_) return;  // the delegate ended it already
   std::weak_ptr<ScrollView> weak = sharedAs<ScrollView>();
-  if (pendingTask_) foundation::RunLoop::main().cancel(pendingTask_);
-  pendingTask_ = foundation::RunLoop::main().performAfter(kDecelerationDuration, [weak, target] {
-    if (auto self = weak.lock()) self->finishDeceleration(target);
+  if (decelerationTask_) foundation::RunLoop::main().cancel(decelerationTask_);
+  decelerationTask_ = foundation::RunLoop::main().performAfter(kDecelerationDuration, [weak] {
+    if (auto self = weak.lock()) self->finishDeceleration();
   });
 }
 
-void ScrollView::finishDeceleration(Point target) {
-  pendingTask_ = 0;
-  setContentOffset(clampedOffset(target));
+void ScrollView::endDraggingAtRest() {
+  if (!dragging_) return;
+  tracking_ = false;
+  dragging_ = false;
+  if (auto d = delegateRef()) d->scrollViewDidEndDragging(*this, true);
+  decelerating_ = true;
+  decelerationFrom_ = decelerationTarget_ = contentOffset();
+  if (auto d = delegateRef()) d->scrollViewWillBeginDecelerating(*this);
+  if (decelerating_) finishDeceleration();
+}
+
+void ScrollView::advanceDeceleration(double fraction) {
+  if (!decelerating_) return;
+  fraction = std::clamp(fraction, 0.0, 1.0);
+  Point to = clampedOffset(decelerationTarget_);
+  movingGlide_ = true;
+  setContentOffset({decelerationFrom_.x + (to.x - decelerationFrom_.x) * fraction,
+                    decelerationFrom_.y + (to.y - decelerationFrom_.y) * fraction});
+  movingGlide_ = false;
+}
+
+void ScrollView::finishDeceleration() {
+  if (decelerationTask_) foundation::RunLoop::main().cancel(decelerationTask_);
+  decelerationTask_ = 0;
+  movingGlide_ = true;
+  setContentOffset(clampedOffset(decelerationTarget_));
+  movingGlide_ = false;
+  decelerating_ = false;
+  if (auto d = delegateRef()) d->scrollViewDidEndDecelerating(*this);
+}
+
+void ScrollView::interruptDeceleration() {
+  if (!decelerating_) return;
+  if (decelerationTask_) foundation::RunLoop::main().cancel(decelerationTask_);
+  decelerationTask_ = 0;
   decelerating_ = false;
   if (auto d = delegateRef()) d->scrollViewDidEndDecelerating(*this);
 }
@@ -127,6 +171,7 @@ void ScrollView::finishDeceleration(Point target) {
 bool ScrollView::scrollToTop() {
   if (!scrollsToTop_) return false;
   if (auto d = delegateRef(); d && !d->scrollViewShouldScrollToTop(*this)) return false;
+  interruptDeceleration();
   setContentOffset({contentOffset().x, -contentInset_.top});
   if (auto d = delegateRef()) d->scrollViewDidScrollToTop(*this);
   return true;

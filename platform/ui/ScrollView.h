@@ -2,7 +2,9 @@
 // A scroll view: a window onto content larger than itself. The bounds' origin is the content offset.
 // Offsets are never clamped when set; a user's drag released outside the content bounces back to the
 // nearest edge while decelerating. Animated scrolling and zooming end after kAnimationDuration on the
-// run loop, deceleration after kDecelerationDuration.
+// run loop, deceleration after kDecelerationDuration. A glide ends cleanly whatever interrupts it: an
+// animated scroll (or a scroll to the top) ends it where it stands and tells the delegate so; an offset
+// set without animation moves the whole glide with it, so it stands when the glide ends.
 #include <memory>
 #include <optional>
 
@@ -86,6 +88,12 @@ class ScrollView : public View {
   // Lifts the finger. With `decelerate` the content glides on to `restingOffset` (or stays where it is),
   // ending after kDecelerationDuration; outside the content it bounces back to the nearest edge.
   void endDragging(bool decelerate, std::optional<Point> restingOffset = std::nullopt);
+  // Lifts the finger from content that has already come to rest (a wheel that stopped): told as a flick
+  // whose glide ends at once where the content stands, so the delegate acts as on any scroll at rest.
+  void endDraggingAtRest();
+  // Moves a glide under way `fraction` (0 to 1) of its way from where the finger left it to where it comes
+  // to rest (the display calls this once a frame); nothing without a glide.
+  void advanceDeceleration(double fraction);
   // A tap on the status bar: back to the top when the delegate agrees.
   bool scrollToTop();
 
@@ -95,7 +103,9 @@ class ScrollView : public View {
 
  private:
   Point clampedOffset(Point offset) const;
-  void finishDeceleration(Point target);
+  void finishDeceleration();
+  // Ends a glide under way where the content stands, telling the delegate.
+  void interruptDeceleration();
   void scheduleScrollingAnimationEnd();
   std::shared_ptr<ScrollViewDelegate> delegateRef() const { return delegate_.lock(); }
 
@@ -123,7 +133,12 @@ class ScrollView : public View {
   double minimumZoomScale_ = 1;
   double maximumZoomScale_ = 1;
   bool bouncesZoom_ = true;
-  foundation::RunLoop::TaskId pendingTask_ = 0;
+  // The glide under way: from where the finger left the content to where it comes to rest.
+  Point decelerationFrom_;
+  Point decelerationTarget_;
+  bool movingGlide_ = false;  // the glide itself is moving the content
+  foundation::RunLoop::TaskId decelerationTask_ = 0;
+  foundation::RunLoop::TaskId animationTask_ = 0;
 };
 
 }  // namespace platform::ui

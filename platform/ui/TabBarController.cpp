@@ -2,16 +2,20 @@
 
 #include <algorithm>
 
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/View.h"
+#include "platform/ui/Window.h"
 
 namespace platform::ui {
 
 TabBarController::TabBarController() : tabBar_(std::make_shared<TabBar>()) {}
 
 TabBarController::~TabBarController() {
+  if (launchToken_) foundation::NotificationCenter::defaultCenter().removeObserver(launchToken_);
   for (auto& controller : controllers_) controller->setParentViewController(nullptr);
 }
 
@@ -36,8 +40,40 @@ std::shared_ptr<ViewController> TabBarController::selectedViewController() const
 }
 
 std::vector<std::shared_ptr<ViewController>> TabBarController::visibleChildViewControllers() const {
+  if (waitsForWindow_) return {};
   if (auto selected = selectedViewController()) return {selected};
   return {};
+}
+
+bool TabBarController::selectedWaitsForWindow() {
+  if (waitsForWindow_) return true;
+  if (waitedForWindow_ || Window::keyWindow()) return false;
+  auto selected = selectedViewController();
+  if (!selected || selected->isViewLoaded()) return false;
+  // The window lays out once the launch has finished, at the latest when its turn of the run loop ends.
+  waitsForWindow_ = waitedForWindow_ = true;
+  std::weak_ptr<Responder> weak = weak_from_this();
+  auto show = [weak] {
+    if (auto self = std::dynamic_pointer_cast<TabBarController>(weak.lock())) self->showWaitingSelected();
+  };
+  launchToken_ = foundation::NotificationCenter::defaultCenter().addObserver(
+      this, Application::kDidFinishLaunchingNotification, nullptr, [show](const foundation::Notification&) { show(); });
+  foundation::RunLoop::main().post(show);
+  return true;
+}
+
+void TabBarController::showWaitingSelected() {
+  if (!waitsForWindow_) return;
+  waitsForWindow_ = false;
+  foundation::NotificationCenter::defaultCenter().removeObserver(launchToken_);
+  launchToken_ = 0;
+  auto keep = sharedAs<TabBarController>();
+  auto selected = selectedViewController();
+  if (!selected) return;
+  const bool appearing = appearance() == Appearance::Appearing || appearance() == Appearance::Appeared;
+  if (appearing) selected->beginAppearanceTransition(true, false);
+  layoutContainedViews();
+  if (appearance() == Appearance::Appeared) selected->endAppearanceTransition(false);
 }
 
 void TabBarController::refreshTabBar() {
@@ -62,7 +98,7 @@ void TabBarController::setViewControllers(std::vector<std::shared_ptr<ViewContro
     if (auto it = std::find(controllers_.begin(), controllers_.end(), oldSelected); it != controllers_.end())
       index = int(it - controllers_.begin());
   auto newSelected = index < 0 ? nullptr : controllers_[std::size_t(index)];
-  bool onScreen = appearance() == Appearance::Appeared;
+  bool onScreen = appearance() == Appearance::Appeared && !waitsForWindow_;
   if (onScreen && oldSelected != newSelected) {
     if (oldSelected) oldSelected->beginAppearanceTransition(false, animated);
     if (newSelected) newSelected->beginAppearanceTransition(true, animated);
@@ -88,7 +124,7 @@ void TabBarController::select(int index, bool animated) {
   auto keep = sharedAs<TabBarController>();
   auto oldSelected = selectedViewController();
   auto newSelected = controllers_[std::size_t(index)];
-  bool onScreen = appearance() == Appearance::Appeared;
+  bool onScreen = appearance() == Appearance::Appeared && !waitsForWindow_;
   if (onScreen && oldSelected) oldSelected->beginAppearanceTransition(false, animated);
   if (onScreen) newSelected->beginAppearanceTransition(true, animated);
   if (oldSelected && oldSelected->isViewLoaded() && isViewLoaded() && oldSelected->view()->superview() == view().get())
@@ -139,6 +175,7 @@ void TabBarController::layoutContainedViews() {
   double barTop = std::max(0.0, bounds.height() - TabBar::kHeight);
   tabBar_->setAutoresizingMask(View::FlexibleWidth | View::FlexibleTopMargin);
   tabBar_->setFrame(Rect(0, barTop, bounds.width(), TabBar::kHeight));
+  if (selectedWaitsForWindow()) return;
   if (auto selected = selectedViewController()) {
     auto content = selected->view();
     content->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);

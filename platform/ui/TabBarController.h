@@ -2,9 +2,13 @@
 // Screens side by side behind a tab bar; one is selected and on screen. A selection made in code tells
 // the delegate nothing; a person's tap asks should-select and tells did-select, also when the tab tapped
 // is already selected (a re-tap of a navigation controller's tab also takes it back to its root).
+// A tab bar put up while no window is on show yet (at launch) loads and shows its selected screen when the
+// window first lays it out, once the launch has finished (at the latest when the launch's turn of the run
+// loop ends), not when its own view loads: the screen finds what the launch loaded for it.
 #include <memory>
 #include <vector>
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/TabBarControllerDelegate.h"
 #include "platform/ui/ViewController.h"
 
@@ -47,11 +51,17 @@ class TabBarController : public ViewController {
  private:
   void select(int index, bool animated);
   void installTapHandler();
+  // Whether the selected screen waits for the window's first layout (see above); starts the wait.
+  bool selectedWaitsForWindow();
+  void showWaitingSelected();
 
   std::vector<std::shared_ptr<ViewController>> controllers_;
   int selectedIndex_ = -1;
   std::shared_ptr<TabBar> tabBar_;
   bool tapHandlerInstalled_ = false;
+  bool waitsForWindow_ = false;
+  bool waitedForWindow_ = false;
+  foundation::NotificationCenter::Token launchToken_ = 0;
   std::weak_ptr<TabBarControllerDelegate> delegate_;
 };
 

@@ -1,6 +1,8 @@
 // The mouse wheel on a real window: Home and Mentions, wheeled to the end of their list with the X server's
 // wheel buttons, load their older page once the wheel stops there, and its rows show in the window as the
 // program draws them.
+#include <fstream>
+
 #include "EndToEndFixture.h"
 
 namespace veltrin::endtoend {
@@ -17,6 +19,32 @@ TEST_F(WheelEndToEndTest, TheWheelStoppingAtTheEndOfHomeAndMentionsLoadsTheirOld
   EXPECT_EQ(expectLine(*child, "window"), "");
   EXPECT_EQ(expectLine(*child, "home "), "older rows drawn");
   EXPECT_EQ(expectLine(*child, "mentions "), "older rows drawn");
+  expectCleanExit(*child);
+}
+
+// The wheel, the pane's Next clicked at once, then the wheel on to the end: Next's scroll ends cleanly, the
+// rows it brings show their avatars, and at the end the older page comes and the avatars of the rows there.
+TEST_F(WheelEndToEndTest, TheWheelAroundThePanesNextLeavesNothingStuck) {
+  auto child = startChild("wheel-around-next", "tweetsToLoad=20,refreshMode=6,split=1", windowedChild());
+  EXPECT_EQ(expectLine(*child, "window"), "");
+  EXPECT_EQ(expectLine(*child, "after next "), "avatars shown");
+  EXPECT_EQ(expectLine(*child, "older page "), "came");
+  EXPECT_EQ(expectLine(*child, "at the end "), "avatars shown");
+  expectCleanExit(*child);
+}
+
+// The wheel, then a refresh whose new rows go above: the rows in view stay where they were.
+TEST_F(WheelEndToEndTest, ARefreshAfterTheWheelKeepsTheRowsInView) {
+  const std::string postedFile = childHome_.path() + "/posted";
+  auto more = windowedChild();
+  more.emplace_back("VELTRIN_E2E_POSTED_FILE", postedFile);
+  auto child = startChild("wheel-then-refresh", "tweetsToLoad=20,refreshMode=6,split=1", more);
+  EXPECT_EQ(expectLine(*child, "window"), "");
+  EXPECT_EQ(expectLine(*child, "scrolled"), "");
+  EXPECT_EQ(post(3, "above the wheel").size(), 3u);
+  { std::ofstream(postedFile) << "posted\n"; }
+  EXPECT_EQ(expectLine(*child, "refreshed with "), "3 new");
+  EXPECT_EQ(expectLine(*child, "rows in view "), "stayed");
   expectCleanExit(*child);
 }
 

@@ -1,7 +1,15 @@
 // The child that spins the mouse wheel over a real window: Home, then Mentions (picked with a click on its
 // tab), wheeled down to the end of their list with the X server's wheel buttons. Each tells whether the
 // older page came once the wheel stopped there, and whether its rows show in the window, wheeled on down,
-// as the program draws them.
+// as the program draws them. Two more on Home: the wheel, the pane's Next at once, then the wheel to the
+// end, where the older page and the avatars of the rows in view come; and the wheel followed by a refresh
+// whose new rows go above, where the rows in view stay where they were.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <tuple>
+
 #include "Classes/shell/VeltrinHDAppDelegate.h"
 #include "Classes/timeline/TimeLineView.h"
 #include "Classes/timeline/TimeZoneCell.h"
@@ -12,6 +20,7 @@
 #include "WindowDriver.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TabBarController.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/TableView.h"
 
 namespace veltrin::endtoend {
@@ -99,6 +108,163 @@ class WheelByHand {
   ScreenAgreement agreement_;
 };
 
+// Home's list worked with the wheel around the program's own animated scrolls and refreshes.
+class WheelAroundScrolls {
+ public:
+  WheelAroundScrolls(ScenarioChild& child, WindowDriver& hands) : child_(child), hands_(hands) {}
+
+  // The wheel, the pane's Next clicked at once, then the wheel on to the end of the list.
+  int nextThenToTheEnd() {
+    if (!start()) return 1;
+    Point next;
+    if (!stripButtonInWindow(TimeLineView::kStripNextTag, &next)) return fail("no Next in the pane");
+    int before = 0;
+    hands_.onMain([&] { before = home().activeTweetIndex; });
+    hands_.wheel(listPoint_, 3);
+    hands_.click(next);
+    if (!hands_.waitFor([&] { return home().activeTweetIndex == before + 1; }, 30)) return fail("Next did nothing");
+    if (!hands_.waitFor([&] { return !moving(); }, 10)) return fail("the list stays scrolling after Next");
+    child_.report("after next " + avatarsInView());
+    std::size_t rows = 0;
+    hands_.onMain([&] { rows = home().shownList().size(); });
+    auto atEnd = [&] { return home().tableView->contentOffset().y >= home().tableView->maximumContentOffset().y; };
+    for (int spin = 0; spin < 60 && !hands_.waitFor(atEnd, 0.5); ++spin) hands_.wheel(listPoint_, 10);
+    if (!hands_.waitFor(atEnd, 10)) return fail("the wheel did not bring the list to its end");
+    const bool older = hands_.waitFor([&] { return !home().twitterClient && home().shownList().size() > rows; }, 45);
+    child_.report(std::string("older page ") + (older ? "came" : "did not come"));
+    child_.report("at the end " + avatarsInView());
+    return 0;
+  }
+
+  // The wheel, then a refresh whose reply puts new rows above the list's: the rows in view stay put.
+  int refreshAfterTheWheel() {
+    if (!start()) return 1;
+    hands_.wheel(listPoint_, 4);
+    if (!hands_.waitFor([&] { return home().tableView->contentOffset().y > 0 && !moving(); }, 10))
+      return fail("the wheel did not scroll the list");
+    // The parent puts new statuses at the service meanwhile and says so with a file.
+    child_.report("scrolled");
+    const char* posted = std::getenv("VELTRIN_E2E_POSTED_FILE");
+    if (!posted || !hands_.waitForWindow([&] { return ::access(posted, F_OK) == 0; }, 120))
+      return fail("no new statuses were posted");
+    std::shared_ptr<MyStatus> top;
+    double topY = 0;
+    std::size_t rows = 0;
+    hands_.onMain([&] {
+      rows = home().shownList().size();
+      std::tie(top, topY) = topRow();
+      home().getTimeline();
+    });
+    if (!top) return fail("no row in view");
+    if (!hands_.waitFor([&] { return !home().twitterClient; }, 60)) return fail("the refresh did not end");
+    std::size_t added = 0;
+    std::shared_ptr<MyStatus> after;
+    double afterY = 0;
+    hands_.waitFor([&] {
+      added = home().shownList().size() - rows;
+      std::tie(after, afterY) = topRow();
+      return !moving();
+    }, 10);
+    child_.report("refreshed with " + std::to_string(added) + " new");
+    const bool stayed = after == top && std::abs(afterY - topY) < 1;
+    child_.report(std::string("rows in view ") + (stayed ? "stayed" : "moved"));
+    return 0;
+  }
+
+ private:
+  int fail(const std::string& why) {
+    child_.report("failed: " + why);
+    return 1;
+  }
+  TimeLineView& home() { return dynamic_cast<TimeLineView&>(*child_.delegate().tabScreen(0)); }
+  bool moving() {
+    auto& table = *home().tableView;
+    return table.isDragging() || table.isDecelerating();
+  }
+
+  // The window shown, Home filled and its request ended, the pane beside it: where the list lies in the X window.
+  bool start() {
+    if (!hands_.findWindow()) return fail("the window did not show") == 0;
+    child_.report("window");
+    if (!hands_.waitFor([&] {
+          TimeLineView& s = home();
+          return s.isViewLoaded() && !s.twitterClient && s.tableView->numberOfRowsInSection(0) >= 10 &&
+                 s.activeStatus && !s.topView->isHidden();
+        }, 120))
+      return fail("the home list and its pane did not fill") == 0;
+    Point middle;
+    hands_.onMain([&] {
+      const Rect shown = home().tableView->convertRectToView(home().tableView->bounds(), nullptr);
+      middle = {shown.midX(), shown.midY()};
+    });
+    return hands_.windowPoint(middle, &listPoint_) || fail("the list is not in the window") == 0;
+  }
+
+  bool stripButtonInWindow(int tag, Point* inWindow) {
+    Point centre{-1, -1};
+    hands_.onMain([&] {
+      auto strip = home().topView->viewWithTag(TimeLineView::kSideStripTag);
+      auto button = strip ? strip->viewWithTag(tag) : nullptr;
+      if (!button) return;
+      const Rect frame = button->convertRectToView(button->bounds(), nullptr);
+      centre = {frame.midX(), frame.midY()};
+    });
+    return centre.x >= 0 && hands_.windowPoint(centre, inWindow);
+  }
+
+  // The first row whose top lies in the list's frame, and where (window points).
+  std::pair<std::shared_ptr<MyStatus>, double> topRow() {
+    auto& table = *home().tableView;
+    const Rect shown = table.convertRectToView(table.bounds(), nullptr);
+    std::shared_ptr<MyStatus> best;
+    double bestY = 0;
+    for (const auto& cell : table.visibleCells()) {
+      auto row = std::dynamic_pointer_cast<TimeZoneCell>(cell);
+      if (!row || !row->status()) continue;
+      const double y = row->convertRectToView(row->bounds(), nullptr).minY();
+      if (y >= shown.minY() && (!best || y < bestY)) {
+        best = row->status();
+        bestY = y;
+      }
+    }
+    return {best, bestY};
+  }
+
+  // "all shown" once every status row in the list's frame shows its avatar (within a bounded wait), else how many lack it.
+  std::string avatarsInView() {
+    int missing = 0;
+    auto shown = [&] {
+      missing = 0;
+      auto& table = *home().tableView;
+      const Rect frame = table.convertRectToView(table.bounds(), nullptr);
+      for (const auto& cell : table.visibleCells()) {
+        auto row = std::dynamic_pointer_cast<TimeZoneCell>(cell);
+        if (!row || !row->status() || row->status()->pImageURL().text().empty()) continue;
+        const Rect at = row->convertRectToView(row->bounds(), nullptr);
+        if (at.maxY() <= frame.minY() || at.minY() >= frame.maxY()) continue;
+        if (row->avatar()->imageForState(platform::ui::Button::Normal).isNull()) ++missing;
+      }
+      return missing == 0;
+    };
+    if (hands_.waitFor(shown, 30)) return "avatars shown";
+    return std::to_string(missing) + " avatars missing";
+  }
+
+  ScenarioChild& child_;
+  WindowDriver& hands_;
+  Point listPoint_;
+};
+
+int wheelAroundNext(ScenarioChild& child) {
+  WindowDriver driver(platform::ui::Application::shared());
+  return driver.run([&child](WindowDriver& hands) { return WheelAroundScrolls(child, hands).nextThenToTheEnd(); });
+}
+
+int wheelThenRefresh(ScenarioChild& child) {
+  WindowDriver driver(platform::ui::Application::shared());
+  return driver.run([&child](WindowDriver& hands) { return WheelAroundScrolls(child, hands).refreshAfterTheWheel(); });
+}
+
 int wheelToOlderPages(ScenarioChild& child) {
   WindowDriver driver(platform::ui::Application::shared());
   return driver.run([&child](WindowDriver& hands) { return WheelByHand(child, hands).run(); });
@@ -106,6 +272,8 @@ int wheelToOlderPages(ScenarioChild& child) {
 
 [[maybe_unused]] const bool registered = [] {
   ScenarioChild::add("wheel-to-older-pages", wheelToOlderPages);
+  ScenarioChild::add("wheel-around-next", wheelAroundNext);
+  ScenarioChild::add("wheel-then-refresh", wheelThenRefresh);
   return true;
 }();
 

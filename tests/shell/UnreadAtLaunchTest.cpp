@@ -65,8 +65,12 @@ TEST_F(UnreadAtLaunchTest, TheHomeTabIsBadgedWithTheStoredUnreadStatusesReadAfte
   ASSERT_NE(home, nullptr);
   EXPECT_GT(home->unReadCount, 0);
   EXPECT_EQ(badge(0), std::to_string(home->unReadCount));
-  EXPECT_EQ(home->unReadCount + static_cast<int>(home->unreadBuffer.size()), 30)
-      << "every stored unread status is counted once: in the badge or drawn and waiting to be marked";
+  // The first row shows in the pane from the start, which reads it.
+  ASSERT_NE(home->activeStatus, nullptr);
+  EXPECT_EQ(home->activeStatus, delegate->statuses().front());
+  EXPECT_TRUE(home->activeStatus->isRead());
+  EXPECT_EQ(home->unReadCount + static_cast<int>(home->unreadBuffer.size()) + 1, 30)
+      << "every stored unread status is counted once: in the badge, drawn and waiting to be marked, or in the pane";
 }
 
 }  // namespace

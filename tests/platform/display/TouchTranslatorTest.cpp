@@ -256,8 +256,9 @@ TEST_F(TouchTranslatorTest, PressThatMovesTenPointsDragsAndGlidesToRest) {
   EXPECT_FALSE(touches_.isGliding());
 }
 
-// A burst ends as a flick does, told that it decelerates, and comes to rest where the wheel left it: a
-// list that acts when scrolling comes to rest (loading its older page) acts on the wheel too.
+// A burst ends as a flick does, told that it decelerates, and comes to rest at once where the wheel left
+// it: a list that acts when scrolling comes to rest (its older page, the avatars on screen) acts on the
+// wheel too, without waiting out a glide over nothing.
 TEST_F(TouchTranslatorTest, WheelBurstIsOneDragThatComesToRestAfterItsLastStep) {
   auto scroll = std::make_shared<ui::ScrollView>(Rect(0, 0, 768, 1024));
   scroll->setContentSize({768, 5000});
@@ -274,23 +275,135 @@ TEST_F(TouchTranslatorTest, WheelBurstIsOneDragThatComesToRestAfterItsLastStep) 
   EXPECT_DOUBLE_EQ(scroll->contentOffset().y, 3 * TouchTranslator::kWheelStep);
   clock_.advance(TouchTranslator::kWheelBurstEnd);
   EXPECT_EQ(recorder->ended, (std::vector<bool>{true}));
-  EXPECT_EQ(recorder->stopped, 0);
-  clock_.advance(ui::ScrollView::kDecelerationDuration);
   EXPECT_EQ(recorder->stopped, 1);
+  EXPECT_FALSE(scroll->isDecelerating());
   EXPECT_DOUBLE_EQ(scroll->contentOffset().y, 3 * TouchTranslator::kWheelStep);
   // To the end of the content, where it stops and rests.
   for (int step = 0; step < 200; ++step) touches_.wheel({300, 300}, 0, TouchTranslator::kWheelStep);
-  clock_.advance(TouchTranslator::kWheelBurstEnd + ui::ScrollView::kDecelerationDuration);
+  clock_.advance(TouchTranslator::kWheelBurstEnd);
   EXPECT_DOUBLE_EQ(scroll->contentOffset().y, 5000 - 1024);
   EXPECT_EQ(recorder->stopped, 2);
   // Upwards past the top stops at the top.
   for (int step = 0; step < 200; ++step) touches_.wheel({300, 300}, 0, -TouchTranslator::kWheelStep);
   EXPECT_DOUBLE_EQ(scroll->contentOffset().y, 0);
-  clock_.advance(TouchTranslator::kWheelBurstEnd + ui::ScrollView::kDecelerationDuration);
+  clock_.advance(TouchTranslator::kWheelBurstEnd);
   EXPECT_EQ(recorder->began, 3);
   EXPECT_EQ(recorder->ended, (std::vector<bool>{true, true, true}));
   EXPECT_EQ(recorder->stopped, 3);
   EXPECT_DOUBLE_EQ(scroll->contentOffset().y, 0);
+}
+
+// A flick's glide, frame by frame, ends cleanly when the program scrolls with animation inside it (a
+// pane's Next): the list hears the end at once, the frames after it move nothing, and no "decelerating"
+// is left behind. An offset the program sets without animation inside a glide (rows kept in place above
+// new ones) stands: the frames and the rest go on from it.
+TEST_F(TouchTranslatorTest, AGlideEndsCleanlyWhenTheProgramScrollsInsideIt) {
+  auto scroll = std::make_shared<ui::ScrollView>(Rect(0, 0, 768, 1024));
+  scroll->setContentSize({768, 20000});
+  auto recorder = std::make_shared<ScrollRecorder>();
+  scroll->setDelegate(recorder);
+  window_->addSubview(scroll);
+  auto flick = [&] {
+    scroll->setContentOffset({0, 0});
+    touches_.press({300, 600}, clock_.now(), 1);
+    touches_.move({300, 500}, clock_.now() + 0.05);
+    touches_.release({300, 400}, clock_.now() + 0.1);
+    clock_.advance(ui::ScrollView::kDecelerationDuration / 5);
+    touches_.tick(clock_.now());
+  };
+
+  flick();
+  ASSERT_TRUE(scroll->isDecelerating());
+  scroll->setContentOffset({0, 3000}, true);
+  EXPECT_FALSE(scroll->isDecelerating());
+  EXPECT_EQ(recorder->stopped, 1);
+  for (int frame = 0; frame < 5; ++frame) {
+    clock_.advance(ui::ScrollView::kDecelerationDuration / 5);
+    touches_.tick(clock_.now());
+  }
+  EXPECT_FALSE(touches_.isGliding());
+  EXPECT_EQ(recorder->stopped, 1);
+  EXPECT_DOUBLE_EQ(scroll->contentOffset().y, 3000);
+
+  flick();
+  ASSERT_TRUE(scroll->isDecelerating());
+  const double shown = scroll->contentOffset().y;
+  const Point rest = TouchTranslator::restingOffset({0, 200}, {0, 2000}, scroll->decelerationRate());
+  scroll->setContentOffset({0, shown + 700}, false);  // 700 points of rows put above
+  clock_.advance(ui::ScrollView::kDecelerationDuration / 5);
+  touches_.tick(clock_.now());
+  EXPECT_GT(scroll->contentOffset().y, shown + 700);
+  clock_.advance(ui::ScrollView::kDecelerationDuration);
+  touches_.tick(clock_.now());
+  EXPECT_EQ(recorder->stopped, 2);
+  EXPECT_NEAR(scroll->contentOffset().y, rest.y + 700, 0.01);
+}
+
+// A view that counts the fingers of each touch it is given.
+class FingerCounter : public ui::View {
+ public:
+  using View::View;
+  void touchesBegan(const std::vector<ui::Touch>&, const ui::Event& event) override {
+    began.push_back(event.touchesForView(this).size());
+  }
+  void touchesEnded(const std::vector<ui::Touch>& touches, const ui::Event& event) override {
+    ended.push_back(touches.size());
+    if (!touches.empty()) where = touches.front().locationInView(this);
+    allEnded = touches.size() == event.touchesForView(this).size();
+  }
+  std::vector<std::size_t> began, ended;
+  Point where;
+  bool allEnded = false;
+};
+
+class ZoomingContent : public ui::ScrollViewDelegate {
+ public:
+  std::shared_ptr<ui::View> content = std::make_shared<ui::View>(Rect(0, 0, 800, 600));
+  std::shared_ptr<ui::View> viewForZoomingInScrollView(ui::ScrollView&) override { return content; }
+  void scrollViewDidEndZooming(ui::ScrollView&, ui::View*, double scale) override { zoomedTo.push_back(scale); }
+  std::vector<double> zoomedTo;
+};
+
+// A secondary click is two fingers tapping together at the pointer; the wheel with Ctrl pinches the
+// zooming scroll view under the pointer about the pointer, in for up and out for down, within its limits,
+// and scrolls nothing; over a scroll view that does not zoom it does nothing.
+TEST_F(TouchTranslatorTest, SecondaryClickIsATwoFingerTapAndCtrlWheelPinches) {
+  auto fingers = std::make_shared<FingerCounter>(Rect(100, 100, 200, 200));
+  window_->addSubview(fingers);
+  touches_.twoFingerTap({150, 170}, clock_.now());
+  EXPECT_EQ(fingers->began, (std::vector<std::size_t>{2}));
+  EXPECT_EQ(fingers->ended, (std::vector<std::size_t>{2}));
+  EXPECT_TRUE(fingers->allEnded);
+  EXPECT_EQ(fingers->where, Point(50, 70));
+  fingers->removeFromSuperview();
+
+  auto scroll = std::make_shared<ui::ScrollView>(Rect(0, 0, 400, 400));
+  auto zooming = std::make_shared<ZoomingContent>();
+  scroll->addSubview(zooming->content);
+  scroll->setContentSize({800, 600});
+  scroll->setMinimumZoomScale(0.5);
+  scroll->setMaximumZoomScale(2);
+  scroll->setDelegate(zooming);
+  window_->addSubview(scroll);
+
+  const Point pointer{200, 150};
+  EXPECT_TRUE(touches_.pinch(pointer, -1));  // one notch up
+  EXPECT_DOUBLE_EQ(scroll->zoomScale(), TouchTranslator::kPinchPerNotch);
+  // The content point that was under the pointer is under it still.
+  Point offset = scroll->contentOffset();
+  EXPECT_GT(offset.y, 0);
+  EXPECT_NEAR((pointer.x + offset.x) / scroll->zoomScale(), pointer.x, 1e-6);
+  EXPECT_NEAR((pointer.y + offset.y) / scroll->zoomScale(), pointer.y, 1e-6);
+  EXPECT_FALSE(touches_.isDragging());
+  for (int notch = 0; notch < 10; ++notch) touches_.pinch(pointer, -1);
+  EXPECT_DOUBLE_EQ(scroll->zoomScale(), 2);
+  for (int notch = 0; notch < 20; ++notch) touches_.pinch(pointer, 1);
+  EXPECT_DOUBLE_EQ(scroll->zoomScale(), 0.5);
+  EXPECT_EQ(zooming->zoomedTo.back(), 0.5);
+
+  scroll->setMaximumZoomScale(0.5);  // no room to zoom: a scroll view that does not zoom
+  EXPECT_FALSE(touches_.pinch(pointer, -1));
+  EXPECT_DOUBLE_EQ(scroll->zoomScale(), 0.5);
 }
 
 TEST_F(TouchTranslatorTest, EscapeCancelsTheTouchAndTheStatusBarScrollsToTop) {

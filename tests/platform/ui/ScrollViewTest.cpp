@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,6 +70,73 @@ TEST_F(ScrollViewTest, AnimatedOffsetReportsTheEndOfTheAnimation) {
   view_->setContentOffset({0, 100}, true);  // no move, no animation
   clock_.advance(1);
   EXPECT_EQ(screen_->events.size(), 1u);
+}
+
+// Whatever interrupts a glide, it ends cleanly: an animated scroll or a scroll to the top ends it where it
+// stands and says so (no "decelerating" left behind, no later end that moves the content back); an offset
+// set without animation carries the glide along, so it still stands when the glide ends; a finger stops it.
+TEST_F(ScrollViewTest, AGlideEndsCleanlyWhateverInterruptsIt) {
+  struct Case {
+    const char* name;
+    std::function<void(ScrollView&)> interrupt;
+    std::vector<std::string> eventsAfter;  // what the screen hears from the interruption on
+    bool stillGliding;
+    double restsAt;
+  };
+  const std::vector<Case> cases = {
+      {"an animated scroll", [](ScrollView& v) { v.setContentOffset({0, 100}, true); },
+       {"rest 300", "animation"}, false, 100},
+      {"a scroll to the top", [](ScrollView& v) { v.scrollToTop(); }, {"rest 300"}, false, 0},
+      {"an offset set without animation", [](ScrollView& v) { v.setContentOffset({0, 350}, false); },
+       {"rest 550"}, true, 550},
+      {"a finger", [](ScrollView& v) { v.beginDragging(); }, {"begin"}, false, 300},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    view_->setContentOffset({0, 0});
+    TestDriver::drag(*view_, {0, 300}, true, Point{0, 500});
+    screen_->events.clear();
+    clock_.advance(ScrollView::kDecelerationDuration / 2);
+    c.interrupt(*view_);
+    EXPECT_EQ(view_->isDecelerating(), c.stillGliding);
+    clock_.advance(ScrollView::kDecelerationDuration + ScrollView::kAnimationDuration);
+    EXPECT_FALSE(view_->isDecelerating());
+    EXPECT_EQ(screen_->events, c.eventsAfter);
+    EXPECT_EQ(view_->contentOffset().y, c.restsAt);
+    if (view_->isDragging()) view_->endDragging(false);
+  }
+}
+
+// The display moves a glide frame by frame; an offset set from outside halfway moves the rest of the way
+// with it, and the next frame does not pull the content back.
+TEST_F(ScrollViewTest, FramesOfAGlideFollowAnOffsetSetDuringIt) {
+  TestDriver::drag(*view_, {0, 100}, true, Point{0, 300});
+  view_->advanceDeceleration(0.5);
+  EXPECT_EQ(view_->contentOffset().y, 200);
+  view_->setContentOffset({0, 240});  // 40 points of new rows above
+  view_->advanceDeceleration(0.75);
+  EXPECT_EQ(view_->contentOffset().y, 290);
+  clock_.advance(ScrollView::kDecelerationDuration);
+  EXPECT_EQ(view_->contentOffset().y, 340);
+  EXPECT_EQ(screen_->events.back(), "rest 340");
+  view_->advanceDeceleration(1);  // no glide: nothing moves
+  EXPECT_EQ(view_->contentOffset().y, 340);
+}
+
+// Content at rest when the finger lifts (a wheel that stopped) ends its scroll at once, as a glide over
+// nothing: the screen hears the end of the glide then and there, and nothing is left pending.
+TEST_F(ScrollViewTest, LiftingFromContentAtRestEndsTheGlideAtOnce) {
+  view_->beginDragging();
+  view_->dragTo({0, 600});
+  view_->endDraggingAtRest();
+  EXPECT_FALSE(view_->isDragging());
+  EXPECT_FALSE(view_->isDecelerating());
+  EXPECT_EQ(screen_->events, (std::vector<std::string>{"begin", "end decelerating", "rest 600"}));
+  clock_.advance(1);
+  EXPECT_EQ(screen_->events.size(), 3u);
+  EXPECT_EQ(view_->contentOffset().y, 600);
+  view_->endDraggingAtRest();  // no drag under way: nothing
+  EXPECT_EQ(screen_->events.size(), 3u);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -149,6 +151,50 @@ TEST_F(ViewControllerTest, TabsSelectedInCodeAppearWithoutTheDelegateAndTapsAlwa
   EXPECT_FALSE(tabs->userSelectTab(1));
   EXPECT_EQ(take(), (EventLog{"should B while 0"}));
   EXPECT_EQ(tabs->selectedIndex(), 0);
+}
+
+// As at launch: the tab bar's view is made and put hidden into a window not yet on show, the window is then
+// shown, the screens get what the launch loads for them and the tab last visited is selected. The selected
+// screen loads when the launch has finished (or, outside a launch, its turn of the run loop has ended) and
+// the window lays out, then appears, in its place; from then on a tab loads when it is selected.
+TEST_F(ViewControllerTest, ATabBarPutUpBeforeItsWindowShowsLoadsItsScreenWhenTheWindowLaysOut) {
+  struct Case {
+    const char* name;
+    std::function<void(veltrin::testing::VirtualClock&)> layOut;
+  };
+  const std::vector<Case> cases = {
+      {"the launch finishing", [](veltrin::testing::VirtualClock&) { Application::shared().launch(); }},
+      {"the run loop turning", [](veltrin::testing::VirtualClock& clock) { clock.advance(0.01); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ViewController::setRootViewController(*window_, nullptr);
+    window_ = std::make_shared<Window>();  // the key window goes: none is on show
+    take();
+    auto a = screen("A"), b = screen("B");
+    auto tabs = std::make_shared<TabBarController>();
+    tabs->setViewControllers({a, b});
+    tabs->view()->setHidden(true);
+    ViewController::setRootViewController(*window_, tabs);
+    tabs->view()->setHidden(false);
+    window_->makeKeyAndVisible();
+    tabs->setSelectedIndex(1);
+    EXPECT_TRUE(take().empty());
+    EXPECT_FALSE(a->isViewLoaded());
+    EXPECT_FALSE(b->isViewLoaded());
+    EXPECT_EQ(tabs->appearance(), ViewController::Appearance::Appeared);
+
+    c.layOut(clock_);
+    EXPECT_EQ(take(), (EventLog{"B load", "B willAppear", "B didAppear"}));
+    EXPECT_EQ(b->view()->superview(), tabs->view().get());
+    EXPECT_EQ(b->view()->frame(), Rect(0, 0, 768, 1004 - TabBar::kHeight));
+    EXPECT_FALSE(a->isViewLoaded());
+
+    tabs->setSelectedIndex(0);
+    EXPECT_EQ(take(), (EventLog{"B willDisappear", "A load", "A willAppear", "B didDisappear", "A didAppear"}));
+    clock_.advance(0.01);
+    EXPECT_TRUE(take().empty());
+  }
 }
 
 TEST_F(ViewControllerTest, SheetsLeaveThePresenterOnScreenAndFullScreenCoversIt) {
