@@ -14,6 +14,10 @@ using Style = StatusPageBuilder::Style;
 constexpr std::string_view kFontFamily = "Helvetica";
 constexpr std::string_view kFontSize = "17";
 constexpr std::string_view kLinkColour = "rgb(111, 128, 168)";
+constexpr std::string_view kParagraphOpen = "<div dir=\"auto\">";
+constexpr std::string_view kParagraphClose = "</div>";
+constexpr std::string_view kIsolateOpen = "<bdi>";
+constexpr std::string_view kIsolateClose = "</bdi>";
 
 struct Colours {
   std::string_view text;
@@ -95,6 +99,9 @@ StatusPageBuilder::Page StatusPageBuilder::build(Style style, const Input& input
   for (const TweetSpan& span : TweetTextScanner::pageSpans(input.text, linkPattern)) {
     body.append(PageEscaping::content(input.text.substr(written, span.byteBegin - written)));
     written = span.byteEnd;
+    // Each link, name and tag is isolated: whole, in its own direction, and passed over when the
+    // paragraph finds its own, as the rows set them.
+    body.append(kIsolateOpen);
     switch (span.kind) {
       case TweetSpan::Kind::Link: {
         const bool addScheme = style == Style::Timeline && span.text.starts_with("www.");
@@ -114,6 +121,7 @@ StatusPageBuilder::Page StatusPageBuilder::build(Style style, const Input& input
         appendAnchor(body, "hash://", span.text, span.text);
         break;
     }
+    body.append(kIsolateClose);
   }
   body.append(PageEscaping::content(input.text.substr(written)));
 
@@ -122,7 +130,8 @@ StatusPageBuilder::Page StatusPageBuilder::build(Style style, const Input& input
                                                                                   : std::string(input.source));
   std::string& html = page.html;
   html = head(style, retweet, coloursFor(style, input.theTheme));
-  html.append(body);
+  // The status reads in the direction of its first strong letter outside its links, names and tags.
+  html.append(kParagraphOpen).append(body).append(kParagraphClose);
   if (style == Style::Compact && !retweet) html.append("\n\n");
   html.append("<p style=\"font-size:15px; color:#777777;\">");
   if (retweet) {

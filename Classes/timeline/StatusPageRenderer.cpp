@@ -76,7 +76,10 @@ std::string StatusPageRenderer::parseWebContent(Pane pane, std::string_view subj
                                                 std::string_view time, bool rt, std::string_view rtBy,
                                                 const Look& look) {
   std::vector<std::string> thumbnails;
+  // Each link, name and tag is isolated: whole, in its own direction, and passed over when the paragraph
+  // finds its own, as the rows set them.
   const std::string body = markedText(subject, [&](std::string& out, const TweetSpan& span) {
+    out.append("<bdi>");
     switch (span.kind) {
       case TweetSpan::Kind::Link:
         appendAnchor(out, PageEscaping::attributeURL(span.text), span.text);
@@ -91,13 +94,15 @@ std::string StatusPageRenderer::parseWebContent(Pane pane, std::string_view subj
         appendAnchor(out, "hash://" + PageEscaping::attributeURL(span.text), span.text);
         break;
     }
+    out.append("</bdi>");
   });
 
   // The search service sends the client's markup escaped once more.
   const std::string client =
       PageEscaping::sourceMarkup(pane == Pane::Search ? unescapeHTML(source) : std::string(source));
   std::string html = head(pane, rt, look.theTheme);
-  html.append(body).append("<p style=\"font-size:15px; color:#777777;\">");
+  // The status reads in the direction of its first strong letter outside its links, names and tags.
+  html.append("<div dir=\"auto\">").append(body).append("</div>").append("<p style=\"font-size:15px; color:#777777;\">");
   if (rt) {
     html.append("Retweeted by  ");
     appendAnchor(html, "profile://" + PageEscaping::attributeURL(rtBy), "@" + std::string(rtBy));
