@@ -16,8 +16,8 @@ constexpr std::string_view kFontSize = "17";
 constexpr std::string_view kLinkColour = "rgb(111, 128, 168)";
 constexpr std::string_view kParagraphOpen = "<div dir=\"auto\">";
 constexpr std::string_view kParagraphClose = "</div>";
-constexpr std::string_view kIsolateOpen = "<bdi>";
-constexpr std::string_view kIsolateClose = "</bdi>";
+constexpr std::string_view kIsolateOpen = "<span dir=\"auto\">";
+constexpr std::string_view kIsolateClose = "</span>";
 
 struct Colours {
   std::string_view text;
@@ -84,6 +84,15 @@ void appendAnchor(std::string& out, std::string_view hrefPrefix, std::string_vie
   out.append(PageEscaping::content(shown)).append("</a>");
 }
 
+// An anchor of the status's text whose shown text, from `isolatedFrom` on, is isolated: whole, in its own
+// direction, and passed over when the paragraph finds its own, as the rows set it.
+void appendIsolatedAnchor(std::string& out, std::string_view hrefPrefix, std::string_view target,
+                          std::string_view shown, std::size_t isolatedFrom) {
+  out.append("<a href = '").append(hrefPrefix).append(PageEscaping::attribute(target)).append("'>");
+  out.append(PageEscaping::content(shown.substr(0, isolatedFrom))).append(kIsolateOpen);
+  out.append(PageEscaping::content(shown.substr(isolatedFrom))).append(kIsolateClose).append("</a>");
+}
+
 }  // namespace
 
 StatusPageBuilder::Page StatusPageBuilder::build(Style style, const Input& input) {
@@ -99,13 +108,10 @@ StatusPageBuilder::Page StatusPageBuilder::build(Style style, const Input& input
   for (const TweetSpan& span : TweetTextScanner::pageSpans(input.text, linkPattern)) {
     body.append(PageEscaping::content(input.text.substr(written, span.byteBegin - written)));
     written = span.byteEnd;
-    // Each link, name and tag is isolated: whole, in its own direction, and passed over when the
-    // paragraph finds its own, as the rows set them.
-    body.append(kIsolateOpen);
     switch (span.kind) {
       case TweetSpan::Kind::Link: {
         const bool addScheme = style == Style::Timeline && span.text.starts_with("www.");
-        appendAnchor(body, addScheme ? "http://" : "", span.text, span.text);
+        appendIsolatedAnchor(body, addScheme ? "http://" : "", span.text, span.text, 0);
         if (!withThumbnails) break;
         if (auto host = PhotoHosts::thumbnailHost(span.text)) {
           thumbnails.push_back(
@@ -114,14 +120,13 @@ StatusPageBuilder::Page StatusPageBuilder::build(Style style, const Input& input
         break;
       }
       case TweetSpan::Kind::Name:
-        appendAnchor(body, "profile://", std::string_view(span.text).substr(1), span.text);
+        appendIsolatedAnchor(body, "profile://", std::string_view(span.text).substr(1), span.text, 0);
         page.contactsInTweet.push_back(span.text);
         break;
       case TweetSpan::Kind::Tag:
-        appendAnchor(body, "hash://", span.text, span.text);
+        appendIsolatedAnchor(body, "hash://", span.text, span.text, TweetTextScanner::tagSignOffset(span.text));
         break;
     }
-    body.append(kIsolateClose);
   }
   body.append(PageEscaping::content(input.text.substr(written)));
 

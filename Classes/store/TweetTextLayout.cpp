@@ -6,6 +6,7 @@
 
 #include "Classes/store/TweetPatterns.h"
 #include "Classes/store/TweetTextScanner.h"
+#include "platform/foundation/Text.h"
 
 namespace veltrin {
 
@@ -17,6 +18,18 @@ using platform::graphics::Framesetter;
 Color TweetTextLayout::linkColour() {
   return Color(0.43530f, 0.50196f, 0.65882f, 1.0f);
 }
+
+namespace {
+
+// What of a tag reads as one isolated run: from its number sign.
+platform::foundation::Range tagFromItsSign(const TweetSpan& span) {
+  const std::size_t sign = TweetTextScanner::tagSignOffset(span.text);
+  if (sign == 0) return span.utf16;
+  const std::size_t prefix = platform::foundation::text::utf16Length(span.text.substr(0, sign));
+  return {span.utf16.location + prefix, span.utf16.length - prefix};
+}
+
+}  // namespace
 
 AttributedString TweetTextLayout::markedText(std::string_view text, int fontSize, const Color& textColour) {
   AttributedString marked{std::string(text)};
@@ -34,7 +47,7 @@ AttributedString TweetTextLayout::markedText(std::string_view text, int fontSize
   std::vector<platform::foundation::Range> entities;
   for (const Kind& kind : kinds) {
     for (const TweetSpan& span : TweetTextScanner::matches(text, kind.pattern, TweetSpan::Kind::Link)) {
-      entities.push_back(span.utf16);
+      entities.push_back(std::string_view(kind.marker) == kIsHashtag ? tagFromItsSign(span) : span.utf16);
       marked.setAttribute(span.utf16, kind.marker, span.text);
       marked.setForegroundColor(span.utf16, kind.colour);
       // A line never parts a tag from its "#" (scripts such as CJK would allow a break right after it).

@@ -22,6 +22,13 @@ void appendAnchor(std::string& out, std::string_view href, std::string_view show
   out.append("<a href = '").append(href).append("'>").append(PageEscaping::content(shown)).append("</a>");
 }
 
+// An anchor of a status's text whose shown text, from `isolatedFrom` on, is isolated: whole, in its own
+// direction, and passed over when the paragraph finds its own, as the rows set it.
+void appendIsolatedAnchor(std::string& out, std::string_view href, std::string_view shown, std::size_t isolatedFrom) {
+  out.append("<a href = '").append(href).append("'>").append(PageEscaping::content(shown.substr(0, isolatedFrom)));
+  out.append("<span dir=\"auto\">").append(PageEscaping::content(shown.substr(isolatedFrom))).append("</span></a>");
+}
+
 // The marked text: each span of the text becomes one anchor, the rest is escaped content.
 template <typename AnchorOf>
 std::string markedText(std::string_view subject, AnchorOf&& anchorOf) {
@@ -76,25 +83,23 @@ std::string StatusPageRenderer::parseWebContent(Pane pane, std::string_view subj
                                                 std::string_view time, bool rt, std::string_view rtBy,
                                                 const Look& look) {
   std::vector<std::string> thumbnails;
-  // Each link, name and tag is isolated: whole, in its own direction, and passed over when the paragraph
-  // finds its own, as the rows set them.
   const std::string body = markedText(subject, [&](std::string& out, const TweetSpan& span) {
-    out.append("<bdi>");
     switch (span.kind) {
       case TweetSpan::Kind::Link:
-        appendAnchor(out, PageEscaping::attributeURL(span.text), span.text);
+        appendIsolatedAnchor(out, PageEscaping::attributeURL(span.text), span.text, 0);
         if (auto host = PhotoHosts::thumbnailHost(span.text))
           thumbnails.push_back(PhotoHosts::thumbnailElement(*host, span.text, static_cast<int>(thumbnails.size()),
                                                             look.theTheme));
         break;
       case TweetSpan::Kind::Name:
-        appendAnchor(out, "profile://" + PageEscaping::attributeURL(std::string_view(span.text).substr(1)), span.text);
+        appendIsolatedAnchor(out, "profile://" + PageEscaping::attributeURL(std::string_view(span.text).substr(1)),
+                             span.text, 0);
         break;
       case TweetSpan::Kind::Tag:
-        appendAnchor(out, "hash://" + PageEscaping::attributeURL(span.text), span.text);
+        appendIsolatedAnchor(out, "hash://" + PageEscaping::attributeURL(span.text), span.text,
+                             TweetTextScanner::tagSignOffset(span.text));
         break;
     }
-    out.append("</bdi>");
   });
 
   // The search service sends the client's markup escaped once more.
