@@ -224,15 +224,20 @@ TEST_F(ComposeLookTest, TypedTextReadsInTheDirectionOfItsFirstStrongLetter) {
       SCOPED_TRACE("line " + std::to_string(l));
       const auto range = lines->lines()[l].stringRange();
       const bool rightToLeft = BidiReference::paragraphRightToLeft(c.text, range);
-      const ui::Rect band(0, kInset + double(l) * lineHeight, text.bounds().width(), lineHeight);
+      // Read about the baseline, clear of the deepest and tallest letters of the lines above and below.
+      const double ascent = text.font().ascender(), above = 0.7 * ascent, below = -0.5 * text.font().descender();
+      const ui::Rect band(0, kInset + double(l) * lineHeight + ascent - above, text.bounds().width(), above + below);
       const InkMask drawn = InkMask::difference(with, without, band);
       const InkMask expected = InkMask::opaque(BidiReference::drawnInOrder(c.text, range, text.font(), {1000, 60}),
-                                               ui::Rect(0, 0, 1000, 60));
+                                               ui::Rect(0, ascent - above, 1000, above + below));
       ASSERT_GT(expected.inked(), 100);
       EXPECT_LE(drawn.disagreements(expected), expected.inked() / 50);
       const ui::Rect ink = drawn.inkBounds();
-      if (rightToLeft) EXPECT_NEAR(ink.maxX(), kInset + width, 6) << "off the right edge";
-      else EXPECT_NEAR(ink.minX(), kInset, 6) << "off the left edge";
+      if (rightToLeft) {
+        EXPECT_NEAR(ink.maxX(), kInset + width, 6) << "off the right edge";
+      } else {
+        EXPECT_NEAR(ink.minX(), kInset, 6) << "off the left edge";
+      }
     }
   }
 }

@@ -80,6 +80,8 @@ class StatusPageDirectionTest : public ::testing::Test {
       asked += (asked.empty() ? "" : ",") + ("[" + std::to_string(r.location) + "," + std::to_string(r.end()) + "]");
     const std::string script =
         "(function () {"
+        // Laid out at the width of the view that shows it, as the screens show it.
+        " document.documentElement.style.width = '900px';"
         " var div = document.querySelector('div[dir=auto]'); if (!div) return '';"
         " var nodes = [], walk = document.createTreeWalker(div, NodeFilter.SHOW_TEXT), n;"
         " while ((n = walk.nextNode())) nodes.push(n);"
@@ -134,17 +136,21 @@ TEST_F(StatusPageDirectionTest, TheStatusReadsInTheDirectionOfItsFirstStrongLett
       ASSERT_TRUE(read(StatusPageBuilder::build(style, input).html, asked, page)) << loads_->failure;
       ASSERT_EQ(page.length, whole.length) << "the paragraph holds the status's text alone";
       EXPECT_EQ(page.direction, c.rightToLeft ? "rtl" : "ltr");
-      if (c.rightToLeft) EXPECT_NEAR(page.textRight, page.boxRight, 2) << "off the right edge";
-      else EXPECT_NEAR(page.textLeft, page.boxLeft, 2) << "off the left edge";
+      if (c.rightToLeft) {
+        EXPECT_NEAR(page.textRight, page.boxRight, 2) << "off the right edge";
+      } else {
+        EXPECT_NEAR(page.textLeft, page.boxLeft, 2) << "off the left edge";
+      }
       // The runs stand left to right on the page in the algorithm's order.
       int previous = -1;
       for (std::size_t i = 0; i < runs.size(); ++i) {
         const std::string piece = platform::foundation::text::substring(c.text, runs[i].range);
         if (piece.find_first_not_of(' ') == std::string::npos) continue;
         ASSERT_LT(page.spans[i].first, 1e8) << "\"" << piece << "\" is not on the page";
-        if (previous >= 0)
+        if (previous >= 0) {
           EXPECT_LE(page.spans[std::size_t(previous)].second, page.spans[i].first + 1)
               << "\"" << piece << "\" lands left of the run before it";
+        }
         previous = int(i);
       }
     }

@@ -180,16 +180,23 @@ TEST_F(TimelineLookTest, EachStatusReadsInTheDirectionOfItsFirstStrongLetterWith
         const auto& line = frame.lines()[l];
         EXPECT_NEAR(line.ascent() + line.descent() + line.leading(), font.lineHeight(), 1e-3) << "the line stands apart";
         // The view draws its frame 1000 points high, flipped: a baseline lies that far above the frame's bottom.
+        // Read about the baseline, clear of the deepest and tallest letters of the lines above and below.
         const double baseline = 1000 - frame.lineOrigins()[l].y;
-        const Rect band(0, baseline - line.ascent(), textView->bounds().size.width, line.ascent() + line.descent());
-        const InkMask drawn = InkMask::difference(with, without, textView->convertRectToView(band, cell.get()));
-        const InkMask expected = InkMask::opaque(
-            BidiReference::drawnInOrder(c.text, line.stringRange(), font, {1000, 40}, isolated), Rect(0, 0, 1000, 40));
+        const double above = 0.7 * line.ascent(), below = 0.5 * line.descent();
+        const Rect band(0, baseline - above, textView->bounds().size.width, above + below);
+        // Links and tags are drawn in paler inks than the status's black.
+        const InkMask drawn = InkMask::difference(with, without, textView->convertRectToView(band, cell.get()), 32);
+        const InkMask expected =
+            InkMask::opaque(BidiReference::drawnInOrder(c.text, line.stringRange(), font, {1000, 40}, isolated),
+                            Rect(0, line.ascent() - above, 1000, above + below));
         ASSERT_GT(expected.inked(), 100);
         EXPECT_LE(drawn.disagreements(expected), expected.inked() / 50);
         const Rect ink = drawn.inkBounds();
-        if (c.rightToLeft) EXPECT_NEAR(ink.maxX(), textWidth, 4) << "off the right edge";
-        else EXPECT_NEAR(ink.minX(), 0, 4) << "off the left edge";
+        if (c.rightToLeft) {
+          EXPECT_NEAR(ink.maxX(), textWidth, 4) << "off the right edge";
+        } else {
+          EXPECT_NEAR(ink.minX(), 0, 4) << "off the left edge";
+        }
       }
     }
   }

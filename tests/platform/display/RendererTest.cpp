@@ -394,8 +394,11 @@ TEST_F(RendererTest, LabelsTextViewsAndFieldsSetTextInTheDirectionOfItsFirstStro
       const InkMask drawn = InkMask::difference(with, without, Rect(0, 0, 720, 80));
       EXPECT_LE(drawn.disagreements(expected), expected.inked() / 50);
       const Rect ink = drawn.inkBounds();
-      if (rightToLeft) EXPECT_NEAR(ink.maxX(), 710 - c.inset, 6) << "off the right edge";
-      else EXPECT_NEAR(ink.minX(), 10 + c.inset, 6) << "off the left edge";
+      if (rightToLeft) {
+        EXPECT_NEAR(ink.maxX(), 710 - c.inset, 6) << "off the right edge";
+      } else {
+        EXPECT_NEAR(ink.minX(), 10 + c.inset, 6) << "off the left edge";
+      }
     }
 
     // The caret of a field being typed into.
@@ -418,8 +421,11 @@ TEST_F(RendererTest, LabelsTextViewsAndFieldsSetTextInTheDirectionOfItsFirstStro
         else if (p.r < 90 && p.g < 90 && p.b < 90 && p.a > 200) inkLeft = std::min(inkLeft, double(x)), inkRight = std::max(inkRight, double(x));
       }
     ASSERT_GE(caretX, 0) << "no caret";
-    if (rightToLeft) EXPECT_LT(caretX, inkLeft) << "the caret stands right of right-to-left text";
-    else EXPECT_GT(caretX, inkRight) << "the caret stands left of the text's end";
+    if (rightToLeft) {
+      EXPECT_LT(caretX, inkLeft) << "the caret stands right of right-to-left text";
+    } else {
+      EXPECT_GT(caretX, inkRight) << "the caret stands left of the text's end";
+    }
   }
 }
 

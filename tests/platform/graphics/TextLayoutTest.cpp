@@ -212,8 +212,11 @@ TEST(TextLayout, MixedDirectionRunsLandInTheOrderOfTheBidirectionalAlgorithm) {
               c.rightToLeft);
     for (std::size_t l = 0; l < plain->lines().size(); ++l) {
       const double right = plain->lineOrigins()[l].x + plain->lines()[l].width();
-      if (c.rightToLeft) EXPECT_NEAR(right, c.width, 0.5) << "line " << l << " stands off the right edge";
-      else EXPECT_NEAR(plain->lineOrigins()[l].x, 0, 0.5) << "line " << l << " stands off the left edge";
+      if (c.rightToLeft) {
+        EXPECT_NEAR(right, c.width, 0.5) << "line " << l << " stands off the right edge";
+      } else {
+        EXPECT_NEAR(plain->lineOrigins()[l].x, 0, 0.5) << "line " << l << " stands off the left edge";
+      }
     }
 
     // The reference order of each line, one colour per run.
