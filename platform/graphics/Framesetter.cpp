@@ -122,15 +122,22 @@ std::shared_ptr<const TextLayout> Framesetter::createFrame(Range range, const Re
   auto data = std::make_shared<const TextLayoutData>(layout, text_, byteBegin, std::move(marks));
   g_object_unref(layout);  // data holds it
   PangoAttrList* attrs = pango_attr_list_copy(pango_layout_get_attributes(layout));
+  // Stretches kept together, whole even where other attributes (an isolate's) split them.
+  std::vector<std::pair<std::size_t, std::size_t>> kept;
   for (const Segment& s : segments) {
-    if (s.attributes->value(TextAttributes::kKeepTogether)) {
-      // From its second character: a line may still begin at the stretch.
-      const char* first = full.data() + byteBegin + s.start;
-      PangoAttribute* keep = pango_attr_allow_breaks_new(FALSE);
-      keep->start_index = unsigned(data->toLayout(s.start) + std::size_t(g_utf8_next_char(first) - first));
-      keep->end_index = unsigned(data->toLayout(s.end));
-      pango_attr_list_insert(attrs, keep);
-    }
+    if (!s.attributes->value(TextAttributes::kKeepTogether)) continue;
+    if (!kept.empty() && kept.back().second == s.start) kept.back().second = s.end;
+    else kept.push_back({s.start, s.end});
+  }
+  for (const auto& [from, to] : kept) {
+    // From its second character: a line may still begin at the stretch.
+    const char* first = full.data() + byteBegin + from;
+    PangoAttribute* keep = pango_attr_allow_breaks_new(FALSE);
+    keep->start_index = unsigned(data->toLayout(from + std::size_t(g_utf8_next_char(first) - first)));
+    keep->end_index = unsigned(data->toLayout(to));
+    pango_attr_list_insert(attrs, keep);
+  }
+  for (const Segment& s : segments) {
     Font f = s.attributes->font.value_or(defaultFont());
     if (f == base) continue;
     PangoFontDescription* d = engine.describe(f);
