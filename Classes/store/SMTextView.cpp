@@ -98,14 +98,16 @@ void SMTextView::touchesBegan(const std::vector<platform::ui::Touch>& touches, c
   const std::shared_ptr<const TextLayout> frame = tFrame_;
   const platform::ui::Point touch = touches.front().locationInView(this);
   double top = 0;
-  for (const auto& line : frame->lines()) {
+  for (std::size_t l = 0; l < frame->lines().size(); ++l) {
+    const auto& line = frame->lines()[l];
+    // A right-to-left paragraph's line stands against the right edge; each run lies where its glyphs do.
+    const double lineX = frame->lineOrigins()[l].x;
     top -= line.imageBounds().origin.y;
     double ascent = 0, descent = 0, leading = 0;
     line.typographicBounds(&ascent, &descent, &leading);
     const double height = ascent + descent + leading;
     for (const auto& run : line.runs()) {
-      const Rect runRect(line.offsetForStringIndex(run.stringRange().location), top, run.imageBounds().size.width,
-                         height);
+      const Rect runRect(lineX + run.x(), top, run.imageBounds().size.width, height);
       if (!runRect.contains(touch)) continue;
       const auto& attributes = run.attributes();
       if (const std::string* link = attributes.value(TweetTextLayout::kIsLink)) {

@@ -14,6 +14,10 @@ using Style = StatusPageBuilder::Style;
 constexpr std::string_view kFontFamily = "Helvetica";
 constexpr std::string_view kFontSize = "17";
 constexpr std::string_view kLinkColour = "rgb(111, 128, 168)";
+constexpr std::string_view kParagraphOpen = "<div dir=\"auto\">";
+constexpr std::string_view kParagraphClose = "</div>";
+constexpr std::string_view kIsolateOpen = "<span dir=\"auto\">";
+constexpr std::string_view kIsolateClose = "</span>";
 
 struct Colours {
   std::string_view text;
@@ -80,6 +84,15 @@ void appendAnchor(std::string& out, std::string_view hrefPrefix, std::string_vie
   out.append(PageEscaping::content(shown)).append("</a>");
 }
 
+// An anchor of the status's text whose shown text, from `isolatedFrom` on, is isolated: whole, in its own
+// direction, and passed over when the paragraph finds its own, as the rows set it.
+void appendIsolatedAnchor(std::string& out, std::string_view hrefPrefix, std::string_view target,
+                          std::string_view shown, std::size_t isolatedFrom) {
+  out.append("<a href = '").append(hrefPrefix).append(PageEscaping::attribute(target)).append("'>");
+  out.append(PageEscaping::content(shown.substr(0, isolatedFrom))).append(kIsolateOpen);
+  out.append(PageEscaping::content(shown.substr(isolatedFrom))).append(kIsolateClose).append("</a>");
+}
+
 }  // namespace
 
 StatusPageBuilder::Page StatusPageBuilder::build(Style style, const Input& input) {
@@ -98,7 +111,7 @@ StatusPageBuilder::Page StatusPageBuilder::build(Style style, const Input& input
     switch (span.kind) {
       case TweetSpan::Kind::Link: {
         const bool addScheme = style == Style::Timeline && span.text.starts_with("www.");
-        appendAnchor(body, addScheme ? "http://" : "", span.text, span.text);
+        appendIsolatedAnchor(body, addScheme ? "http://" : "", span.text, span.text, 0);
         if (!withThumbnails) break;
         if (auto host = PhotoHosts::thumbnailHost(span.text)) {
           thumbnails.push_back(
@@ -107,11 +120,11 @@ StatusPageBuilder::Page StatusPageBuilder::build(Style style, const Input& input
         break;
       }
       case TweetSpan::Kind::Name:
-        appendAnchor(body, "profile://", std::string_view(span.text).substr(1), span.text);
+        appendIsolatedAnchor(body, "profile://", std::string_view(span.text).substr(1), span.text, 0);
         page.contactsInTweet.push_back(span.text);
         break;
       case TweetSpan::Kind::Tag:
-        appendAnchor(body, "hash://", span.text, span.text);
+        appendIsolatedAnchor(body, "hash://", span.text, span.text, TweetTextScanner::tagSignOffset(span.text));
         break;
     }
   }
@@ -122,7 +135,8 @@ StatusPageBuilder::Page StatusPageBuilder::build(Style style, const Input& input
                                                                                   : std::string(input.source));
   std::string& html = page.html;
   html = head(style, retweet, coloursFor(style, input.theTheme));
-  html.append(body);
+  // The status reads in the direction of its first strong letter outside its links, names and tags.
+  html.append(kParagraphOpen).append(body).append(kParagraphClose);
   if (style == Style::Compact && !retweet) html.append("\n\n");
   html.append("<p style=\"font-size:15px; color:#777777;\">");
   if (retweet) {

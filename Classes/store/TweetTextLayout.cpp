@@ -1,7 +1,12 @@
 #include "Classes/store/TweetTextLayout.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "Classes/store/TweetPatterns.h"
 #include "Classes/store/TweetTextScanner.h"
+#include "platform/foundation/Text.h"
 
 namespace veltrin {
 
@@ -13,6 +18,18 @@ using platform::graphics::Framesetter;
 Color TweetTextLayout::linkColour() {
   return Color(0.43530f, 0.50196f, 0.65882f, 1.0f);
 }
+
+namespace {
+
+// What of a tag reads as one isolated run: from its number sign.
+platform::foundation::Range tagFromItsSign(const TweetSpan& span) {
+  const std::size_t sign = TweetTextScanner::tagSignOffset(span.text);
+  if (sign == 0) return span.utf16;
+  const std::size_t prefix = platform::foundation::text::utf16Length(span.text.substr(0, sign));
+  return {span.utf16.location + prefix, span.utf16.length - prefix};
+}
+
+}  // namespace
 
 AttributedString TweetTextLayout::markedText(std::string_view text, int fontSize, const Color& textColour) {
   AttributedString marked{std::string(text)};
@@ -27,8 +44,10 @@ AttributedString TweetTextLayout::markedText(std::string_view text, int fontSize
   const Kind kinds[] = {{tweet_patterns::kLink, kIsLink, linkColour()},
                         {tweet_patterns::kName, kIsUsername, linkColour()},
                         {tweet_patterns::kTag, kIsHashtag, Color::gray()}};
+  std::vector<platform::foundation::Range> entities;
   for (const Kind& kind : kinds) {
     for (const TweetSpan& span : TweetTextScanner::matches(text, kind.pattern, TweetSpan::Kind::Link)) {
+      entities.push_back(std::string_view(kind.marker) == kIsHashtag ? tagFromItsSign(span) : span.utf16);
       marked.setAttribute(span.utf16, kind.marker, span.text);
       marked.setForegroundColor(span.utf16, kind.colour);
       // A line never parts a tag from its "#" (scripts such as CJK would allow a break right after it).
@@ -36,6 +55,20 @@ AttributedString TweetTextLayout::markedText(std::string_view text, int fontSize
         marked.setAttribute(span.utf16, platform::graphics::TextAttributes::kKeepTogether, "1");
     }
   }
+  // Each link, name and tag (overlapping ones together) reads as a run of its own, in its own direction,
+  // whatever the status around it, as the status page isolates them.
+  std::sort(entities.begin(), entities.end(),
+            [](const auto& a, const auto& b) { return a.location < b.location; });
+  std::vector<platform::foundation::Range> isolated;
+  for (const auto& entity : entities) {
+    if (entity.length == 0) continue;
+    if (!isolated.empty() && entity.location < isolated.back().end())
+      isolated.back().length = std::max(isolated.back().end(), entity.end()) - isolated.back().location;
+    else
+      isolated.push_back(entity);
+  }
+  for (std::size_t i = 0; i < isolated.size(); ++i)
+    marked.setAttribute(isolated[i], platform::graphics::TextAttributes::kIsolate, std::to_string(i));
   return marked;
 }
 

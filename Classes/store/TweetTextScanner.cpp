@@ -41,6 +41,11 @@ bool overlapsAny(const TweetSpan& span, const std::vector<TweetSpan>& taken) {
 
 }  // namespace
 
+std::size_t TweetTextScanner::tagSignOffset(std::string_view tagMatch) {
+  const std::size_t sign = std::min(tagMatch.find('#'), tagMatch.find("\xEF\xBC\x83"));
+  return sign == std::string_view::npos ? 0 : sign;
+}
+
 std::vector<std::string> TweetTextScanner::scanStringForLinks(std::string_view subject) {
   return matchedTexts(subject, tweet_patterns::kLink);
 }

@@ -20,6 +20,9 @@ struct TweetSpan {
 
 class TweetTextScanner {
  public:
+  // Where the number sign of a tag's match stands, in bytes: a match starts with the character before the
+  // sign, unless the sign starts the text. The tag itself, what reads as one run, starts there.
+  static std::size_t tagSignOffset(std::string_view tagMatch);
   // The texts of every non-overlapping match, in text order.
   static std::vector<std::string> scanStringForLinks(std::string_view text);
   static std::vector<std::string> scanStringForUsernames(std::string_view text);

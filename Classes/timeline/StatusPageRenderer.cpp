@@ -22,6 +22,13 @@ void appendAnchor(std::string& out, std::string_view href, std::string_view show
   out.append("<a href = '").append(href).append("'>").append(PageEscaping::content(shown)).append("</a>");
 }
 
+// An anchor of a status's text whose shown text, from `isolatedFrom` on, is isolated: whole, in its own
+// direction, and passed over when the paragraph finds its own, as the rows set it.
+void appendIsolatedAnchor(std::string& out, std::string_view href, std::string_view shown, std::size_t isolatedFrom) {
+  out.append("<a href = '").append(href).append("'>").append(PageEscaping::content(shown.substr(0, isolatedFrom)));
+  out.append("<span dir=\"auto\">").append(PageEscaping::content(shown.substr(isolatedFrom))).append("</span></a>");
+}
+
 // The marked text: each span of the text becomes one anchor, the rest is escaped content.
 template <typename AnchorOf>
 std::string markedText(std::string_view subject, AnchorOf&& anchorOf) {
@@ -79,16 +86,18 @@ std::string StatusPageRenderer::parseWebContent(Pane pane, std::string_view subj
   const std::string body = markedText(subject, [&](std::string& out, const TweetSpan& span) {
     switch (span.kind) {
       case TweetSpan::Kind::Link:
-        appendAnchor(out, PageEscaping::attributeURL(span.text), span.text);
+        appendIsolatedAnchor(out, PageEscaping::attributeURL(span.text), span.text, 0);
         if (auto host = PhotoHosts::thumbnailHost(span.text))
           thumbnails.push_back(PhotoHosts::thumbnailElement(*host, span.text, static_cast<int>(thumbnails.size()),
                                                             look.theTheme));
         break;
       case TweetSpan::Kind::Name:
-        appendAnchor(out, "profile://" + PageEscaping::attributeURL(std::string_view(span.text).substr(1)), span.text);
+        appendIsolatedAnchor(out, "profile://" + PageEscaping::attributeURL(std::string_view(span.text).substr(1)),
+                             span.text, 0);
         break;
       case TweetSpan::Kind::Tag:
-        appendAnchor(out, "hash://" + PageEscaping::attributeURL(span.text), span.text);
+        appendIsolatedAnchor(out, "hash://" + PageEscaping::attributeURL(span.text), span.text,
+                             TweetTextScanner::tagSignOffset(span.text));
         break;
     }
   });
@@ -97,7 +106,8 @@ std::string StatusPageRenderer::parseWebContent(Pane pane, std::string_view subj
   const std::string client =
       PageEscaping::sourceMarkup(pane == Pane::Search ? unescapeHTML(source) : std::string(source));
   std::string html = head(pane, rt, look.theTheme);
-  html.append(body).append("<p style=\"font-size:15px; color:#777777;\">");
+  // The status reads in the direction of its first strong letter outside its links, names and tags.
+  html.append("<div dir=\"auto\">").append(body).append("</div>").append("<p style=\"font-size:15px; color:#777777;\">");
   if (rt) {
     html.append("Retweeted by  ");
     appendAnchor(html, "profile://" + PageEscaping::attributeURL(rtBy), "@" + std::string(rtBy));

@@ -8,6 +8,7 @@
 #include "platform/display/BarPainter.h"
 #include "platform/display/ChromeLayout.h"
 #include "platform/foundation/Text.h"
+#include "platform/graphics/TextEngine.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ProgressView.h"
@@ -245,10 +246,17 @@ void paintTextField(cairo_t* cr, const ui::TextField& field) {
   if (!field.isEnabled()) ink = ink.withAlpha(ink.alpha() * 0.5);
   DrawingKit::text(cr, shown, textRect, field.font(), ink, field.textAlignment());
   if (editing) {
+    // The caret stands at the text's end: on its left when it reads right to left, and the text itself
+    // then stands against the right edge where the field is aligned to its natural side.
     double width = field.text().empty() ? 0 : std::min(textRect.width(), DrawingKit::textWidth(shown, field.font()));
+    const bool rightToLeft = !field.text().empty() && graphics::TextEngine::readsRightToLeft(shown);
     double x = textRect.minX() + width + 1;
     if (field.textAlignment() == graphics::TextAlignment::Center) x = textRect.midX() + width / 2 + 1;
     if (field.textAlignment() == graphics::TextAlignment::Right) x = textRect.maxX() - 1;
+    if (rightToLeft) {
+      x = textRect.maxX() - width - 3;
+      if (field.textAlignment() == graphics::TextAlignment::Center) x = textRect.midX() - width / 2 - 3;
+    }
     double h = field.font().lineHeight();
     cairo_rectangle(cr, x, b.midY() - h / 2, 2, h);
     DrawingKit::setColor(cr, Color(0.26, 0.42, 0.95));

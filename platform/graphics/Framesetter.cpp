@@ -58,37 +58,98 @@ std::shared_ptr<const TextLayout> Framesetter::createFrame(Range range, const Re
     if (most != uses.end()) base = most->first;
   }
 
+  // Each paragraph's direction, found passing over its isolated stretches, goes in as a mark at its start
+  // (Pango would read into them); each isolated stretch goes between FSI and PDI.
+  const std::string_view local(full.data() + byteBegin, byteEnd - byteBegin);
+  std::vector<std::pair<std::size_t, std::size_t>> isolates;
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    const std::string* value = segments[i].attributes->value(TextAttributes::kIsolate);
+    if (!value) continue;
+    const std::string* previous = i > 0 ? segments[i - 1].attributes->value(TextAttributes::kIsolate) : nullptr;
+    if (previous && *previous == *value && !isolates.empty() && isolates.back().second == segments[i].start)
+      isolates.back().second = segments[i].end;
+    else
+      isolates.push_back({segments[i].start, segments[i].end});
+  }
+  struct Insert {
+    std::size_t at;
+    int rank;  // at one place: a closing mark, then a paragraph's, then an opening one
+    const char* bytes;
+  };
+  std::vector<Insert> inserts;
+  for (std::size_t start = 0;;) {
+    std::size_t stop = start, next = local.size();
+    while (stop < local.size()) {
+      if (local[stop] == '\n') { next = stop + 1; break; }
+      if (local[stop] == '\r') { next = stop + (local.substr(stop, 2) == "\r\n" ? 2 : 1); break; }
+      if (local.substr(stop, 3) == "\u2029") { next = stop + 3; break; }
+      ++stop;
+    }
+    std::vector<std::pair<std::size_t, std::size_t>> within;  // relative to the paragraph
+    for (const auto& [from, to] : isolates) {
+      const std::size_t a = std::max(from, start), b = std::min(to, stop);
+      if (a >= b) continue;
+      within.push_back({a - start, b - start});
+      inserts.push_back({a, 2, "\u2068"});
+      inserts.push_back({b, 0, "\u2069"});
+    }
+    const bool rightToLeft = TextEngine::readsRightToLeft(local.substr(start, stop - start), within);
+    inserts.push_back({start, 1, rightToLeft ? "\u200F" : "\u200E"});
+    if (stop >= local.size()) break;
+    start = next;
+  }
+  std::stable_sort(inserts.begin(), inserts.end(),
+                   [](const Insert& a, const Insert& b) { return a.at != b.at ? a.at < b.at : a.rank < b.rank; });
+  std::string laid;
+  laid.reserve(local.size() + inserts.size() * TextLayoutData::kMarkBytes);
+  std::vector<std::size_t> marks;
+  std::size_t copied = 0;
+  for (const Insert& insert : inserts) {
+    laid.append(local.substr(copied, insert.at - copied));
+    copied = insert.at;
+    laid.append(insert.bytes);
+    marks.push_back(insert.at);
+  }
+  laid.append(local.substr(copied));
+
   PangoLayout* layout = engine.newLayout();
-  pango_layout_set_text(layout, full.data() + byteBegin, int(byteEnd - byteBegin));
+  pango_layout_set_text(layout, laid.data(), int(laid.size()));
   pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
   pango_layout_set_width(layout, std::max(1, int(std::lround(rect.width() * PANGO_SCALE))));
   PangoFontDescription* baseDescription = engine.describe(base);
   pango_layout_set_font_description(layout, baseDescription);
   pango_font_description_free(baseDescription);
+  auto data = std::make_shared<const TextLayoutData>(layout, text_, byteBegin, std::move(marks));
+  g_object_unref(layout);  // data holds it
   PangoAttrList* attrs = pango_attr_list_copy(pango_layout_get_attributes(layout));
+  // Stretches kept together, whole even where other attributes (an isolate's) split them.
+  std::vector<std::pair<std::size_t, std::size_t>> kept;
   for (const Segment& s : segments) {
-    if (s.attributes->value(TextAttributes::kKeepTogether)) {
-      // From its second character: a line may still begin at the stretch.
-      const char* first = full.data() + byteBegin + s.start;
-      PangoAttribute* keep = pango_attr_allow_breaks_new(FALSE);
-      keep->start_index = unsigned(s.start + std::size_t(g_utf8_next_char(first) - first));
-      keep->end_index = unsigned(s.end);
-      pango_attr_list_insert(attrs, keep);
-    }
+    if (!s.attributes->value(TextAttributes::kKeepTogether)) continue;
+    if (!kept.empty() && kept.back().second == s.start) kept.back().second = s.end;
+    else kept.push_back({s.start, s.end});
+  }
+  for (const auto& [from, to] : kept) {
+    // From its second character: a line may still begin at the stretch.
+    const char* first = full.data() + byteBegin + from;
+    PangoAttribute* keep = pango_attr_allow_breaks_new(FALSE);
+    keep->start_index = unsigned(data->toLayout(from + std::size_t(g_utf8_next_char(first) - first)));
+    keep->end_index = unsigned(data->toLayout(to));
+    pango_attr_list_insert(attrs, keep);
+  }
+  for (const Segment& s : segments) {
     Font f = s.attributes->font.value_or(defaultFont());
     if (f == base) continue;
     PangoFontDescription* d = engine.describe(f);
     PangoAttribute* a = pango_attr_font_desc_new(d);
     pango_font_description_free(d);
-    a->start_index = unsigned(s.start);
-    a->end_index = unsigned(s.end);
+    a->start_index = unsigned(data->toLayout(s.start));
+    a->end_index = unsigned(data->toLayout(s.end));
     pango_attr_list_insert(attrs, a);
   }
   pango_layout_set_attributes(layout, attrs);
   pango_attr_list_unref(attrs);
 
-  auto data = std::make_shared<const TextLayoutData>(layout, text_, byteBegin);
-  g_object_unref(layout);  // data holds it
   auto utf16At = [&](std::size_t local) { return text.utf16Offset(byteBegin + local); };
   auto segmentAt = [&](std::size_t local) {
     auto it = std::upper_bound(segments.begin(), segments.end(), local,
@@ -112,11 +173,13 @@ std::shared_ptr<const TextLayout> Framesetter::createFrame(Range range, const Re
       auto* glyphItem = static_cast<PangoGlyphItem*>(node->data);
       PangoItem* item = glyphItem->item;
       PangoGlyphString* gs = glyphItem->glyphs;
-      TextEngine::Metrics m = engine.metrics(item->analysis.font);
-      line.ascent_ = std::max(line.ascent_, m.ascent);
-      line.descent_ = std::max(line.descent_, m.descent);
-      line.leading_ = std::max(line.leading_, m.leading);
-      std::size_t itemStart = std::size_t(item->offset), itemEnd = itemStart + std::size_t(item->length);
+      const std::size_t layoutStart = std::size_t(item->offset);
+      // In the source's bytes; an item of direction marks alone holds none of its characters.
+      std::size_t itemStart = data->toSource(layoutStart), itemEnd = data->toSource(layoutStart + std::size_t(item->length));
+      if (itemStart >= itemEnd) {
+        penX += double(pango_glyph_string_get_width(gs)) / PANGO_SCALE;
+        continue;
+      }
       // One run per attribute segment the item crosses; each glyph goes with its cluster's first
       // character, so a segment's glyphs are consecutive (reversed for right-to-left text).
       for (auto seg = segmentAt(itemStart); seg != segments.end() && seg->start < itemEnd; ++seg) {
@@ -124,9 +187,11 @@ std::shared_ptr<const TextLayout> Framesetter::createFrame(Range range, const Re
         int first = -1, count = 0;
         double x = 0, before = 0, width = 0;
         for (int g = 0; g < gs->num_glyphs; ++g) {
-          std::size_t cluster = itemStart + std::size_t(gs->log_clusters[g]);
+          const std::size_t layoutCluster = layoutStart + std::size_t(gs->log_clusters[g]);
+          std::size_t cluster = data->toSource(layoutCluster);
           double advance = double(gs->glyphs[g].geometry.width) / PANGO_SCALE;
-          if (cluster >= segStart && cluster < segEnd) {
+          // A direction mark's empty glyph belongs to no run.
+          if (cluster >= segStart && cluster < segEnd && !data->isMark(layoutCluster)) {
             if (first < 0) first = g, x = before;
             ++count;
             width += advance;
@@ -134,6 +199,12 @@ std::shared_ptr<const TextLayout> Framesetter::createFrame(Range range, const Re
           before += advance;
         }
         if (first < 0) first = 0, x = before;
+        // Lines are spaced by the fonts the text asks for, not by the taller fallbacks that draw some of
+        // its letters (Arabic, Hebrew, CJK), so a line does not stand apart for the script it holds.
+        TextEngine::Metrics m = engine.metrics(seg->attributes->font.value_or(defaultFont()));
+        line.ascent_ = std::max(line.ascent_, m.ascent);
+        line.descent_ = std::max(line.descent_, m.descent);
+        line.leading_ = std::max(line.leading_, m.leading);
         TextRun run;
         run.range_ = Range{utf16At(segStart), utf16At(segEnd) - utf16At(segStart)};
         run.attributes_ = seg->attributes;
@@ -152,14 +223,14 @@ std::shared_ptr<const TextLayout> Framesetter::createFrame(Range range, const Re
     }
     if (line.runs_.empty()) {
       // An empty paragraph has the height of the font at its position.
-      const auto& a = *segmentAt(std::size_t(pl->start_index))->attributes;
+      const auto& a = *segmentAt(data->toSource(std::size_t(pl->start_index)))->attributes;
       TextEngine::Metrics m = engine.metrics(a.font.value_or(defaultFont()));
       line.ascent_ = m.ascent;
       line.descent_ = m.descent;
       line.leading_ = m.leading;
     }
     if (top + line.ascent_ + line.descent_ > rect.height() + 1e-6) break;
-    line.range_ = Range{utf16At(std::size_t(pl->start_index)), 0};
+    line.range_ = Range{utf16At(data->toSource(std::size_t(pl->start_index))), 0};
     frame->origins_.push_back(Point{double(lineLogical.x) / PANGO_SCALE, rect.height() - (top + line.ascent_)});
     top += line.ascent_ + line.descent_ + line.leading_;
     frame->lines_.push_back(std::move(line));
@@ -171,7 +242,7 @@ std::shared_ptr<const TextLayout> Framesetter::createFrame(Range range, const Re
   for (std::size_t i = 0; i < frame->lines_.size(); ++i) {
     pangoLines = pangoLines ? pangoLines->next : nullptr;
     auto* following = pangoLines ? static_cast<PangoLayoutLine*>(pangoLines->data) : nullptr;
-    std::size_t next = following ? utf16At(std::size_t(following->start_index)) : end;
+    std::size_t next = following ? utf16At(data->toSource(std::size_t(following->start_index))) : end;
     frame->lines_[i].range_.length = next - frame->lines_[i].range_.location;
   }
   if (!frame->lines_.empty()) frame->visible_ = Range{begin, frame->lines_.back().range_.end() - begin};

@@ -94,8 +94,11 @@ StringLayout::StringLayout(std::string_view textIn, const Font& font, double wid
     }
     if (visible < total && visible > 0 && ellipsize != PANGO_ELLIPSIZE_NONE && pangoWidth > 0) {
       // The last visible line shows the rest of the text, truncated.
+      // in the direction of the paragraph it continues.
       int start = lines_.back().line->start_index;
-      PangoLayout* rest = newLayout(withoutLineBreaks(text.substr(std::size_t(start))), font);
+      const bool rightToLeft = lines_.back().line->resolved_dir == PANGO_DIRECTION_RTL;
+      PangoLayout* rest =
+          newLayout((rightToLeft ? "\u200F" : "\u200E") + withoutLineBreaks(text.substr(std::size_t(start))), font);
       pango_layout_set_width(rest, pangoWidth);
       pango_layout_set_ellipsize(rest, ellipsize);
       PangoLayoutLine* line = pango_layout_get_line_readonly(rest, 0);
@@ -123,8 +126,11 @@ void StringLayout::draw(cairo_t* cr, Point topLeft, TextAlignment alignment, dou
   }
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     double x = topLeft.x;
+    // Left is the natural side: a line of a right-to-left paragraph stands against the right edge.
+    const bool rightToLeft = lines_[i].line->resolved_dir == PANGO_DIRECTION_RTL;
     if (boxWidth > 0 && alignment == TextAlignment::Center) x += (boxWidth - lines_[i].width) / 2;
-    if (boxWidth > 0 && alignment == TextAlignment::Right) x += boxWidth - lines_[i].width;
+    if (boxWidth > 0 && (alignment == TextAlignment::Right || (alignment == TextAlignment::Left && rightToLeft)))
+      x += boxWidth - lines_[i].width;
     cairo_move_to(cr, x, topLeft.y + ascent_ + double(i) * lineHeight_);
     pango_cairo_show_layout_line(cr, lines_[i].line);
   }

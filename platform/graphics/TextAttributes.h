@@ -15,6 +15,10 @@ struct TextAttributes {
   // A named attribute the layout itself honours: a stretch carrying it (any value) is not broken across
   // lines unless it is longer than a line.
   static constexpr const char* kKeepTogether = "keepTogether";
+  // Another the layout honours: consecutive stretches carrying it with the same value read as one isolated
+  // run (in the direction of its own first strong letter, ordered as one neutral character within its
+  // paragraph, and passed over when the paragraph's direction is found), as a tag, a mention or a link is.
+  static constexpr const char* kIsolate = "isolate";
 
   std::optional<Font> font;
   std::optional<Color> foregroundColor;

@@ -3,9 +3,12 @@
 #include <fontconfig/fontconfig.h>
 #include <hb-ot.h>
 #include <hb.h>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -81,14 +84,45 @@ std::vector<std::string> TextEngine::configFolders() {
 
 PangoLayout* TextEngine::newLayout() {
   PangoLayout* layout = pango_layout_new(context_);
-  // Every paragraph reads left to right at its base, as the program's pages do: a status that starts in
-  // Arabic or Hebrew still keeps a "#" with its tag and a link whole, in the order its page shows them.
-  pango_layout_set_auto_dir(layout, FALSE);
+  // Each paragraph takes the direction of its first strong letter; against the context's left-to-right
+  // base, Pango then sets a right-to-left paragraph's lines against the right edge.
+  pango_layout_set_auto_dir(layout, TRUE);
   PangoAttrList* attrs = pango_attr_list_new();
   pango_attr_list_insert(attrs, pango_attr_insert_hyphens_new(FALSE));
   pango_layout_set_attributes(layout, attrs);
   pango_attr_list_unref(attrs);
   return layout;
+}
+
+bool TextEngine::readsRightToLeft(std::string_view text, const std::vector<std::pair<std::size_t, std::size_t>>& isolated) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const int32_t length = int32_t(text.size());
+  int depth = 0;  // of the text's own isolate marks
+  auto skipped = isolated.begin();
+  int32_t i = 0;
+  while (i < length) {
+    const std::size_t at = std::size_t(i);
+    while (skipped != isolated.end() && skipped->second <= at) ++skipped;
+    if (skipped != isolated.end() && skipped->first <= at) {
+      i = int32_t(std::min(skipped->second, text.size()));
+      continue;
+    }
+    UChar32 c = 0;
+    U8_NEXT(bytes, i, length, c);
+    if (c < 0) continue;
+    switch (u_charDirection(c)) {
+      case U_LEFT_TO_RIGHT_ISOLATE:
+      case U_RIGHT_TO_LEFT_ISOLATE:
+      case U_FIRST_STRONG_ISOLATE: ++depth; break;
+      case U_POP_DIRECTIONAL_ISOLATE: if (depth > 0) --depth; break;
+      case U_BLOCK_SEPARATOR: return false;
+      case U_LEFT_TO_RIGHT: if (depth == 0) return false; break;
+      case U_RIGHT_TO_LEFT:
+      case U_RIGHT_TO_LEFT_ARABIC: if (depth == 0) return true; break;
+      default: break;
+    }
+  }
+  return false;
 }
 
 PangoFontDescription* TextEngine::describe(const Font& font) {

@@ -6,6 +6,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 typedef struct _PangoContext PangoContext;
@@ -33,11 +35,19 @@ class TextEngine {
   // With the lock held.
   PangoContext* context() const { return context_; }
   PangoFontMap* fontMap() const { return fontMap_; }
-  // A new layout for the program's text (the caller unrefs it). Each paragraph's base direction is left
-  // to right, whatever script it starts with; runs of other directions are ordered within it by the
-  // bidirectional algorithm. A word broken across lines shows only its own characters: no hyphen the text
-  // does not hold is added at the break. Attributes the caller adds go into a copy of the layout's own list.
+  // A new layout for the program's text (the caller unrefs it). Each paragraph reads in the direction of
+  // its first strong letter (left to right without one), and runs of other directions are ordered within
+  // it by the bidirectional algorithm; the layout's left alignment stands for the paragraph's natural
+  // side, so a right-to-left paragraph is set against the right edge. A word broken across lines shows
+  // only its own characters: no hyphen the text does not hold is added at the break. Attributes the
+  // caller adds go into a copy of the layout's own list.
   PangoLayout* newLayout();
+  // Whether a paragraph reads right to left: whether its first strong letter is a right-to-left one,
+  // passing over the stretches `isolated` (byte ranges, begin and end) and whatever lies between an
+  // isolate mark of the text and its closing mark, as the bidirectional algorithm does. A paragraph with
+  // no strong letter reads left to right. Only the first paragraph of `text` counts.
+  static bool readsRightToLeft(std::string_view text,
+                               const std::vector<std::pair<std::size_t, std::size_t>>& isolated = {});
   // A new description for the font (the caller frees it with pango_font_description_free).
   PangoFontDescription* describe(const Font& font);
   // Metrics of a font Pango chose for a run, in points.

@@ -32,7 +32,7 @@ double TextLine::offsetForStringIndex(std::size_t index, double* secondaryOffset
   const char* text = pango_layout_get_text(data_->layout);
   int start = line_->start_index, end = line_->start_index + line_->length;
   std::size_t full = data_->source->byteOffset(index);
-  long local = full < data_->byteBase ? -1 : long(full - data_->byteBase);
+  long local = full < data_->byteBase ? -1 : long(data_->toLayout(full - data_->byteBase));
   int x = 0;
   if (local <= start) {
     pango_layout_line_index_to_x(line_, start, FALSE, &x);
@@ -59,7 +59,7 @@ std::size_t TextLine::stringIndexForPosition(Point position) const {
   const char* lineEnd = text + line_->start_index + line_->length;
   for (int i = 0; i < trailing && at < lineEnd; ++i) at = g_utf8_next_char(at);
   std::size_t local = std::size_t(std::min(at, lineEnd) - text);
-  return data_->source->utf16Offset(data_->byteBase + local);
+  return data_->source->utf16Offset(data_->byteBase + data_->toSource(local));
 }
 
 }  // namespace platform::graphics

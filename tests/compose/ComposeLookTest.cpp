@@ -18,7 +18,11 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LocationManager.h"
+#include "platform/graphics/Framesetter.h"
+#include "support/BidiCases.h"
+#include "support/BidiReference.h"
 #include "support/GoldenImage.h"
+#include "support/InkMask.h"
 #include "support/TempHome.h"
 #include "support/VirtualClock.h"
 #include "support/controls/ControlFinder.h"
@@ -190,6 +194,52 @@ TEST_F(ComposeLookTest, TheComposerFillsItsPageSheetUprightAndTurned) {
   ui::ViewController::windowWillGoAway(*window);
   ui::Device::current().reset();
   ui::Application::shared().reset();
+}
+
+// Typed into the composer, text of either direction reads as the bidirectional algorithm orders it: each
+// line's ink where the algorithm's runs of that line put it, against the text's left edge for a paragraph
+// that starts left to right and against its right edge for one that starts right to left.
+TEST_F(ComposeLookTest, TypedTextReadsInTheDirectionOfItsFirstStrongLetter) {
+  for (const BidiCase& c : bidiCases()) {
+    SCOPED_TRACE(c.name);
+    auto composer = open();
+    auto& text = *composer->TweetText();
+    ASSERT_TRUE(ui::TestDriver::clear(text));
+    platform::display::ViewRenderer renderer;
+    const Image without = renderer.renderToImage(text);
+    ASSERT_TRUE(ui::TestDriver::type(text, c.text));
+    ASSERT_EQ(text.text(), c.text);
+    const Image with = renderer.renderToImage(text);
+
+    // Where the lines break at the view's text width (the same wrapping rule as the view's).
+    constexpr double kInset = 8;
+    const double width = text.bounds().width() - 2 * kInset;
+    platform::graphics::TextAttributes plain;
+    plain.font = text.font();
+    auto lines = platform::graphics::Framesetter(platform::graphics::AttributedString(c.text, plain))
+                     .createFrame({0, 0}, ui::Rect(0, 0, width, 1000));
+    ASSERT_GE(lines->lines().size(), 1u);
+    const double lineHeight = text.font().lineHeight();
+    for (std::size_t l = 0; l < lines->lines().size(); ++l) {
+      SCOPED_TRACE("line " + std::to_string(l));
+      const auto range = lines->lines()[l].stringRange();
+      const bool rightToLeft = BidiReference::paragraphRightToLeft(c.text, range);
+      // Read about the baseline, clear of the deepest and tallest letters of the lines above and below.
+      const double ascent = text.font().ascender(), above = 0.7 * ascent, below = -0.5 * text.font().descender();
+      const ui::Rect band(0, kInset + double(l) * lineHeight + ascent - above, text.bounds().width(), above + below);
+      const InkMask drawn = InkMask::difference(with, without, band);
+      const InkMask expected = InkMask::opaque(BidiReference::drawnInOrder(c.text, range, text.font(), {1000, 60}),
+                                               ui::Rect(0, ascent - above, 1000, above + below));
+      ASSERT_GT(expected.inked(), 100);
+      EXPECT_LE(drawn.disagreements(expected), expected.inked() / 50);
+      const ui::Rect ink = drawn.inkBounds();
+      if (rightToLeft) {
+        EXPECT_NEAR(ink.maxX(), kInset + width, 6) << "off the right edge";
+      } else {
+        EXPECT_NEAR(ink.minX(), kInset, 6) << "off the left edge";
+      }
+    }
+  }
 }
 
 }  // namespace

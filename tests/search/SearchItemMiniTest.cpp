@@ -112,8 +112,9 @@ TEST_F(SearchItemMiniTest, PagesLinkEachSpanOnceAndEscapeEveryText) {
   };
   const PageCase cases[] = {
       {"a<b", {"a&lt;b"}, {"a<b"}},
-      {"@ann and @ann again", {"<a href = 'profile://ann'>@ann</a> and <a href = 'profile://ann'>@ann</a>"}, {}},
-      {"@ann @annie", {"profile://ann'>@ann</a>", "profile://annie'>@annie</a>"}, {}},
+      {"@ann and @ann again",
+       {"<a href = 'profile://ann'><span dir=\"auto\">@ann</span></a> and <a href = 'profile://ann'><span dir=\"auto\">@ann</span></a>"}, {}},
+      {"@ann @annie", {"profile://ann'><span dir=\"auto\">@ann</span></a>", "profile://annie'><span dir=\"auto\">@annie</span></a>"}, {}},
       {"see http://x.test/a and http://x.test/a", {"<a href = 'http://x.test/a'>"}, {}},
       {"javascript://alert(1) here", {}, {"<a href = 'javascript"}},
       {"http://x.test/?q='\"><script>", {}, {"<script>", "'\"><"}},

@@ -169,19 +169,20 @@ TEST_F(StatusPageTest, GoldenPages) {
 TEST_F(StatusPageTest, EachSpanIsWrappedOnce) {
   MyStatus repeated(status("http://a.example/x http://a.example/x"));
   const std::string page = repeated.getWebText();
-  const std::string anchor = "<a href = 'http://a.example/x'>http://a.example/x</a>";
-  EXPECT_NE(page.find(anchor + " " + anchor + "<p"), std::string::npos) << page;
+  const std::string anchor = "<a href = 'http://a.example/x'><span dir=\"auto\">http://a.example/x</span></a>";
+  EXPECT_NE(page.find(anchor + " " + anchor + "</div><p"), std::string::npos) << page;
 
   MyStatus names(status("@bob @bobby"));
-  EXPECT_NE(names.getWebText().find("<a href = 'profile://bob'>@bob</a> <a href = 'profile://bobby'>@bobby</a><p"),
+  EXPECT_NE(names.getWebText().find(
+                "<a href = 'profile://bob'><span dir=\"auto\">@bob</span></a> <a href = 'profile://bobby'><span dir=\"auto\">@bobby</span></a></div><p"),
             std::string::npos);
   EXPECT_EQ(names.contactsInTweet(), (std::vector<std::string>{"@bob", "@bobby"}));
 
   // a name or tag inside a link belongs to the link
   MyStatus inLink(status("http://x.example/@bob#top @bob"));
   const std::string linked = inLink.getWebText();
-  EXPECT_NE(linked.find("<a href = 'http://x.example/@bob#top'>http://x.example/@bob#top</a> "
-                        "<a href = 'profile://bob'>@bob</a>"),
+  EXPECT_NE(linked.find("<a href = 'http://x.example/@bob#top'><span dir=\"auto\">http://x.example/@bob#top</span></a> "
+                        "<a href = 'profile://bob'><span dir=\"auto\">@bob</span></a>"),
             std::string::npos)
       << linked;
   EXPECT_EQ(inLink.contactsInTweet(), (std::vector<std::string>{"@bob"}));
@@ -194,20 +195,21 @@ TEST_F(StatusPageTest, AnchorsKeepTheirDocumentedForms) {
     const char* expected;
   };
   const Case cases[] = {
-      {"go www.x.example/a", false, "go <a href = 'http://www.x.example/a'>www.x.example/a</a>"},
-      {"go www.x.example/a", true, "go <a href = 'www.x.example/a'>www.x.example/a</a>"},
-      {"a #tag", false, "a<a href = 'hash:// #tag'> #tag</a>"},
-      {"#first", true, "<a href = 'hash://#first'>#first</a>"},
-      {"a ＃全角", false, "a<a href = 'hash:// ＃全角'> ＃全角</a>"},
+      {"go www.x.example/a", false, "go <a href = 'http://www.x.example/a'><span dir=\"auto\">www.x.example/a</span></a>"},
+      {"go www.x.example/a", true, "go <a href = 'www.x.example/a'><span dir=\"auto\">www.x.example/a</span></a>"},
+      {"a #tag", false, "a<a href = 'hash:// #tag'> <span dir=\"auto\">#tag</span></a>"},
+      {"#first", true, "<a href = 'hash://#first'><span dir=\"auto\">#first</span></a>"},
+      {"a ＃全角", false, "a<a href = 'hash:// ＃全角'> <span dir=\"auto\">＃全角</span></a>"},
       {"x&#38; a/#b c#d", false, "x&amp;#38; a/#b c#d"},
       {"@ab @cd @ab", true,
-       "<a href = 'profile://ab'>@ab</a> <a href = 'profile://cd'>@cd</a> <a href = 'profile://ab'>@ab</a>"},
+       "<a href = 'profile://ab'><span dir=\"auto\">@ab</span></a> <a href = 'profile://cd'><span dir=\"auto\">@cd</span></a> "
+       "<a href = 'profile://ab'><span dir=\"auto\">@ab</span></a>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     const std::string page =
         c.compact ? MyStatusMini(status(c.text)).getWebText() : MyStatus(status(c.text)).getWebText();
-    EXPECT_NE(page.find(std::string("<body>") + c.expected), std::string::npos) << page;
+    EXPECT_NE(page.find(std::string("<body><div dir=\"auto\">") + c.expected), std::string::npos) << page;
     expectSafePage(page);
   }
   MyStatusMini contacts(status("@ab @cd @ab"));

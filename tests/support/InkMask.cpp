@@ -28,10 +28,10 @@ InkMask::InkMask(const platform::graphics::Rect& area, const std::function<bool(
 }
 
 InkMask InkMask::difference(const platform::graphics::Image& with, const platform::graphics::Image& without,
-                            const platform::graphics::Rect& area) {
+                            const platform::graphics::Rect& area, int clear) {
   return InkMask(area, [&](int x, int y) {
     auto a = with.pixel(x, y), b = without.pixel(x, y);
-    return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)}) > kClear;
+    return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)}) > clear;
   });
 }
 

@@ -12,9 +12,10 @@ namespace veltrin::testing {
 class InkMask {
  public:
   // The pixels of `area` where `with` differs clearly from `without`, the same picture drawn with the
-  // text left out.
+  // text left out: by more than `clear` of 255 in a channel (text in a paler ink than black needs less
+  // to show the same share of its strokes).
   static InkMask difference(const platform::graphics::Image& with, const platform::graphics::Image& without,
-                            const platform::graphics::Rect& area);
+                            const platform::graphics::Rect& area, int clear = 64);
   // The pixels of `area` where `picture` is clearly opaque.
   static InkMask opaque(const platform::graphics::Image& picture, const platform::graphics::Rect& area);
 

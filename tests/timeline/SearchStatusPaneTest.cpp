@@ -195,7 +195,7 @@ TEST_F(SearchStatusPaneTest, LongTextReloadUsesTheSearchFormats) {
   ASSERT_TRUE(clock.runUntil([&] { return !host->pane->twitLongerClient; }, 20));
   const std::string page = host->pane->views.tweetContent->html();
   EXPECT_NE(page.find("<html><head><meta name=\"viewport\" content=\"width=512; initial-scale=1.0;\"/>"), std::string::npos);
-  EXPECT_NE(page.find("The long text<p style=\"font-size:15px; color:#777777;\">1 minute ago . <a "
+  EXPECT_NE(page.find("The long text</div><p style=\"font-size:15px; color:#777777;\">1 minute ago . <a "
                       "href=\"http://c.test/\">Client</a></p>"),
             std::string::npos)
       << page;

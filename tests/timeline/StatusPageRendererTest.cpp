@@ -43,8 +43,8 @@ TEST_F(StatusPageRendererTest, HomePlainPageKeepsItsTemplate) {
             "break-word; color: rgb(200, 200, 200); "
             "background-color: rgb(26,26,26); padding: 6px;}\n a:link {color: rgb(111, 128, 168); text-decoration: "
             "none;}\n img.special {border: 1px gray solid;}\n .divOuter{display:inline; text-align:center;}\n .box { "
-            "display:inline; position:absolute; width:72px; height:72px;}</style>\n</head>\n<body>hi <a href = "
-            "'profile://bob'>@bob</a><p style=\"font-size:15px; color:#777777;\">1 minute ago . web</p></body></html>");
+            "display:inline; position:absolute; width:72px; height:72px;}</style>\n</head>\n<body><div dir=\"auto\">hi <a href = "
+            "'profile://bob'><span dir=\"auto\">@bob</span></a></div><p style=\"font-size:15px; color:#777777;\">1 minute ago . web</p></body></html>");
   expectSafe(html);
 }
 
@@ -106,13 +106,14 @@ TEST_F(StatusPageRendererTest, EachOccurrenceGetsItsOwnAnchor) {
     const char* expected;
   };
   const Case cases[] = {
-      {"@bob @bobby", "<a href = 'profile://bob'>@bob</a> <a href = 'profile://bobby'>@bobby</a>"},
-      {"@Bob @bob", "<a href = 'profile://Bob'>@Bob</a> <a href = 'profile://bob'>@bob</a>"},
+      {"@bob @bobby", "<a href = 'profile://bob'><span dir=\"auto\">@bob</span></a> <a href = 'profile://bobby'><span dir=\"auto\">@bobby</span></a>"},
+      {"@Bob @bob", "<a href = 'profile://Bob'><span dir=\"auto\">@Bob</span></a> <a href = 'profile://bob'><span dir=\"auto\">@bob</span></a>"},
       {"http://a.test/x http://a.test/x",
-       "<a href = 'http://a.test/x'>http://a.test/x</a> <a href = 'http://a.test/x'>http://a.test/x</a>"},
-      {"see http://a.test/@bob/#tag", "see <a href = 'http://a.test/@bob/#tag'>http://a.test/@bob/#tag</a>"},
-      {"#one#two", "<a href = 'hash://#one'>#one</a>#two"},
-      {"go #tag", "go<a href = 'hash://%20#tag'> #tag</a>"},
+       "<a href = 'http://a.test/x'><span dir=\"auto\">http://a.test/x</span></a> <a href = 'http://a.test/x'><span dir=\"auto\">http://a.test/x</span></a>"},
+      {"see http://a.test/@bob/#tag",
+       "see <a href = 'http://a.test/@bob/#tag'><span dir=\"auto\">http://a.test/@bob/#tag</span></a>"},
+      {"#one#two", "<a href = 'hash://#one'><span dir=\"auto\">#one</span></a>#two"},
+      {"go #tag", "go<a href = 'hash://%20#tag'> <span dir=\"auto\">#tag</span></a>"},
       {"&#39; a/#b", "&amp;#39; a/#b"},
       {"@a x", "@a x"},
   };
@@ -120,7 +121,7 @@ TEST_F(StatusPageRendererTest, EachOccurrenceGetsItsOwnAnchor) {
     SCOPED_TRACE(c.text);
     const std::string html =
         StatusPageRenderer::parseWebContent(Pane::Home, c.text, "web", kNinetySecondsAgo, false, "", {0, 0});
-    EXPECT_NE(html.find(std::string("<body>") + c.expected + "<p"), std::string::npos) << html;
+    EXPECT_NE(html.find(std::string("<body><div dir=\"auto\">") + c.expected + "</div><p"), std::string::npos) << html;
   }
 }
 

@@ -646,7 +646,8 @@ TEST_F(StatusPaneTest, LongTextReplacesThePageOnlyWithAWellFormedContent) {
       continue;
     }
     const std::string page = screen->tweetContent->html();
-    EXPECT_NE(page.find("The whole <a href = 'profile://bob'>@bob</a> text &amp; more"), std::string::npos) << page;
+    EXPECT_NE(page.find("The whole <a href = 'profile://bob'><span dir=\"auto\">@bob</span></a> text &amp; more"), std::string::npos)
+        << page;
     EXPECT_NE(page.find("</body></html> <a href=\"mapimage://52.5,13.4\"><img border=\"0\" src=\"mapLogo.png\" "
                         "width=\"60\" height=\"60\"/></a>"),
               std::string::npos);

@@ -14,6 +14,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/Window.h"
+#include "support/BidiCases.h"
 #include "support/BidiReference.h"
 #include "support/InkMask.h"
 #include "support/controls/ControlFinder.h"
@@ -135,49 +136,68 @@ TEST_F(TimelineLookTest, OnlyARetweetsRowShowsTheRetweetersAvatar) {
   }
 }
 
-// A row of a status that starts in Arabic and holds a tag and a link sets its text as the pane's page
-// does, in the order the bidirectional algorithm gives the paragraph: read from the drawn row, each line's
-// ink lies where the algorithm's runs of that line put it, the "#" beside its tag and the link in reading
-// order across the break, on the narrow list and on the wide one.
-TEST_F(TimelineLookTest, AMixedDirectionStatusReadsInTheOrderOfTheBidirectionalAlgorithm) {
-  const std::string text = "مرحبا بالعالم #naïve http://127.0.0.1:8080/pages/195";
+// A row sets its status's text as the pane's page does: each paragraph in the direction of its first
+// strong letter outside its tags, mentions and links, each of those an isolated run. Read from the drawn
+// row, each line's ink lies where the algorithm's runs of that line put it (an Arabic tag's "#" on its
+// right, a Latin one's on its left, a link whole, closing punctuation at the sentence's end), against the
+// right edge of the text for a right-to-left status; and every line stands as far below the one before as
+// in any other row, on the narrow list and on the wide one.
+TEST_F(TimelineLookTest, EachStatusReadsInTheDirectionOfItsFirstStrongLetterWithItsEntitiesIsolated) {
   using platform::foundation::Dictionary;
-  for (int split : {1, 0}) {
-    SCOPED_TRACE(split ? "narrow list" : "wide list");
-    shell.list.clear();
-    auto status = std::make_shared<MyStatus>(platform::foundation::Value(Dictionary{
-        {"id_str", "30"}, {"text", text}, {"user", Dictionary{{"screen_name", "farah"}}},
-        {"created_at", "Tue Feb 02 10:00:00 +0000 2010"}}));
-    status->setToRead(true);
-    status->setR_c(1);
-    shell.list.push_back(status);
-    shell.orientation = 1;
-    shell.splitSetting = split;
-    load();
-    putOnScreen();
-    platform::ui::TestDriver::layoutAndDisplayWindows();
-    auto cell = screen->tableView->cellForRow(platform::ui::IndexPath::forRow(0, 0));
-    ASSERT_TRUE(cell);
-    auto textView = cell->contentView()->viewWithTagAs<SMTextView>(1);
-    ASSERT_TRUE(textView && textView->tFrame());
-    platform::display::ViewRenderer renderer;
-    const auto with = renderer.renderToImage(*cell);
-    textView->setHidden(true);
-    const auto without = renderer.renderToImage(*cell);
-    const auto& frame = *textView->tFrame();
-    ASSERT_EQ(frame.lines().size(), split ? 2u : 1u);
-    const platform::graphics::Font font("Helvetica", StatusRowViews::fontSize());
-    for (std::size_t l = 0; l < frame.lines().size(); ++l) {
-      SCOPED_TRACE("line " + std::to_string(l));
-      const auto& line = frame.lines()[l];
-      // The view draws its frame 1000 points high, flipped: a baseline lies that far above the frame's bottom.
-      const double baseline = 1000 - frame.lineOrigins()[l].y;
-      const Rect band(0, baseline - line.ascent(), textView->bounds().size.width, line.ascent() + line.descent());
-      const InkMask drawn = InkMask::difference(with, without, textView->convertRectToView(band, cell.get()));
-      const InkMask expected =
-          InkMask::opaque(BidiReference::drawnInOrder(text, line.stringRange(), font, {1000, 40}), Rect(0, 0, 1000, 40));
-      ASSERT_GT(expected.inked(), 100);
-      EXPECT_LE(drawn.disagreements(expected), expected.inked() / 50);
+  const platform::graphics::Font font("Helvetica", StatusRowViews::fontSize());
+  for (const BidiCase& c : bidiCases()) {
+    for (int split : {1, 0}) {
+      SCOPED_TRACE(std::string(c.name) + (split ? ", narrow list" : ", wide list"));
+      shell.list.clear();
+      auto status = std::make_shared<MyStatus>(platform::foundation::Value(Dictionary{
+          {"id_str", "30"}, {"text", c.text}, {"user", Dictionary{{"screen_name", "farah"}}},
+          {"created_at", "Tue Feb 02 10:00:00 +0000 2010"}}));
+      status->setToRead(true);
+      status->setR_c(1);
+      shell.list.push_back(status);
+      shell.orientation = 1;
+      shell.splitSetting = split;
+      load();
+      putOnScreen();
+      platform::ui::TestDriver::layoutAndDisplayWindows();
+      auto cell = screen->tableView->cellForRow(platform::ui::IndexPath::forRow(0, 0));
+      ASSERT_TRUE(cell);
+      auto textView = cell->contentView()->viewWithTagAs<SMTextView>(1);
+      ASSERT_TRUE(textView && textView->tFrame());
+      platform::display::ViewRenderer renderer;
+      const auto with = renderer.renderToImage(*cell);
+      textView->setHidden(true);
+      const auto without = renderer.renderToImage(*cell);
+      textView->setHidden(false);
+      const auto& frame = *textView->tFrame();
+      ASSERT_GE(frame.lines().size(), 1u);
+      const auto isolated = BidiReference::rangesOf(c.text, c.entities);
+      ASSERT_EQ(isolated.size(), c.entities.size());
+      EXPECT_EQ(BidiReference::paragraphRightToLeft(c.text, frame.lines()[0].stringRange(), isolated), c.rightToLeft);
+      const double textWidth = frame.frameRect().width();
+      for (std::size_t l = 0; l < frame.lines().size(); ++l) {
+        SCOPED_TRACE("line " + std::to_string(l));
+        const auto& line = frame.lines()[l];
+        EXPECT_NEAR(line.ascent() + line.descent() + line.leading(), font.lineHeight(), 1e-3) << "the line stands apart";
+        // The view draws its frame 1000 points high, flipped: a baseline lies that far above the frame's bottom.
+        // Read about the baseline, clear of the deepest and tallest letters of the lines above and below.
+        const double baseline = 1000 - frame.lineOrigins()[l].y;
+        const double above = 0.7 * line.ascent(), below = 0.5 * line.descent();
+        const Rect band(0, baseline - above, textView->bounds().size.width, above + below);
+        // Links and tags are drawn in paler inks than the status's black.
+        const InkMask drawn = InkMask::difference(with, without, textView->convertRectToView(band, cell.get()), 32);
+        const InkMask expected =
+            InkMask::opaque(BidiReference::drawnInOrder(c.text, line.stringRange(), font, {1000, 40}, isolated),
+                            Rect(0, line.ascent() - above, 1000, above + below));
+        ASSERT_GT(expected.inked(), 100);
+        EXPECT_LE(drawn.disagreements(expected), expected.inked() / 50);
+        const Rect ink = drawn.inkBounds();
+        if (c.rightToLeft) {
+          EXPECT_NEAR(ink.maxX(), textWidth, 4) << "off the right edge";
+        } else {
+          EXPECT_NEAR(ink.minX(), 0, 4) << "off the left edge";
+        }
+      }
     }
   }
 }

@@ -28,6 +28,7 @@
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "support/BidiCases.h"
 #include "support/BidiReference.h"
 #include "support/InkMask.h"
 #include "support/LoopbackProcess.h"
@@ -336,55 +337,95 @@ TEST_F(RendererTest, ALabelShowsWhatLiesBehindItUnlessItIsGivenAColour) {
   }
 }
 
-// A label, a text view and a text field set a status that starts in Arabic and holds a tag and a link in
-// the order the bidirectional algorithm gives its paragraph: their ink lies where the algorithm's runs,
-// drawn one by one side by side, put it; the "#" beside its tag and the link whole after it.
-TEST_F(RendererTest, LabelsTextViewsAndFieldsSetMixedDirectionTextInTheAlgorithmsOrder) {
+// A label, a text view and a text field set text of either direction as the bidirectional algorithm
+// orders its paragraph (in the direction of its first strong letter): their ink lies where the
+// algorithm's runs, drawn one by one side by side, put it, against the left edge for a paragraph that
+// reads left to right and against the right edge for one that reads right to left. An editing field's
+// caret stands at the text's end: right of it, or left of right-to-left text.
+TEST_F(RendererTest, LabelsTextViewsAndFieldsSetTextInTheDirectionOfItsFirstStrongLetter) {
   using veltrin::testing::BidiReference;
   using veltrin::testing::InkMask;
-  const std::string status = "مرحبا بالعالم #naïve http://127.0.0.1:8080/pages/195";
   const graphics::Font font = graphics::Font::systemFont(18);
-  const InkMask expected = InkMask::opaque(BidiReference::drawnInOrder(status, {0, foundation::text::utf16Length(status)}, font, {700, 40}), Rect(0, 0, 700, 40));
-  ASSERT_GT(expected.inked(), 500);
-  struct Case {
+  struct Control {
     std::string name;
     std::function<std::shared_ptr<ui::View>()> make;
     std::function<void(ui::View&, const std::string&)> show;
+    double inset;  // between the control's edge and its text
   };
-  const std::vector<Case> cases = {
+  const std::vector<Control> controls = {
       {"label", [&] {
          auto label = std::make_shared<ui::Label>(Rect(10, 10, 700, 40));
          label->setFont(font);
          return label;
        },
-       [](ui::View& v, const std::string& text) { static_cast<ui::Label&>(v).setText(text); }},
+       [](ui::View& v, const std::string& text) { static_cast<ui::Label&>(v).setText(text); }, 0},
       {"text view", [&] {
          auto view = std::make_shared<ui::TextView>(Rect(10, 10, 700, 60));
          view->setFont(font);
          return view;
        },
-       [](ui::View& v, const std::string& text) { static_cast<ui::TextView&>(v).setText(text); }},
+       [](ui::View& v, const std::string& text) { static_cast<ui::TextView&>(v).setText(text); }, 8},
       {"text field", [&] {
          auto field = std::make_shared<ui::TextField>(Rect(10, 10, 700, 40));
          field->setBorderStyle(ui::TextField::BorderStyle::RoundedRect);
          field->setFont(font);
          return field;
        },
-       [](ui::View& v, const std::string& text) { static_cast<ui::TextField&>(v).setText(text); }},
+       [](ui::View& v, const std::string& text) { static_cast<ui::TextField&>(v).setText(text); }, 8},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto page = std::make_shared<ui::View>(Rect(0, 0, 720, 80));
-    page->setBackgroundColor(Color::white());
-    auto control = c.make();
-    page->addSubview(control);
+  for (const auto& status : veltrin::testing::bidiCases()) {
+    SCOPED_TRACE(status.name);
+    // Plain text: no entities are marked, so the whole paragraph follows the algorithm alone.
+    const foundation::Range whole{0, foundation::text::utf16Length(status.text)};
+    const bool rightToLeft = BidiReference::paragraphRightToLeft(status.text, whole);
+    const InkMask expected = InkMask::opaque(BidiReference::drawnInOrder(status.text, whole, font, {700, 40}), Rect(0, 0, 700, 40));
+    ASSERT_GT(expected.inked(), 300);
+    for (const auto& c : controls) {
+      SCOPED_TRACE(c.name);
+      auto page = std::make_shared<ui::View>(Rect(0, 0, 720, 80));
+      page->setBackgroundColor(Color::white());
+      auto control = c.make();
+      page->addSubview(control);
+      ViewRenderer renderer;
+      c.show(*control, status.text);
+      Image with = renderer.renderToImage(*page);
+      c.show(*control, "");
+      Image without = renderer.renderToImage(*page);
+      const InkMask drawn = InkMask::difference(with, without, Rect(0, 0, 720, 80));
+      EXPECT_LE(drawn.disagreements(expected), expected.inked() / 50);
+      const Rect ink = drawn.inkBounds();
+      if (rightToLeft) {
+        EXPECT_NEAR(ink.maxX(), 710 - c.inset, 6) << "off the right edge";
+      } else {
+        EXPECT_NEAR(ink.minX(), 10 + c.inset, 6) << "off the left edge";
+      }
+    }
+
+    // The caret of a field being typed into.
+    auto window = std::make_shared<ui::Window>();
+    window->setBackgroundColor(Color::white());
+    auto field = std::make_shared<ui::TextField>(Rect(10, 10, 700, 40));
+    field->setBorderStyle(ui::TextField::BorderStyle::RoundedRect);
+    field->setFont(font);
+    window->addSubview(field);
+    ASSERT_TRUE(ui::TestDriver::type(*field, status.text));
+    ASSERT_TRUE(field->isFirstResponder());
     ViewRenderer renderer;
-    c.show(*control, status);
-    Image with = renderer.renderToImage(*page);
-    c.show(*control, "");
-    Image without = renderer.renderToImage(*page);
-    const InkMask drawn = InkMask::difference(with, without, Rect(0, 0, 720, 80));
-    EXPECT_LE(drawn.disagreements(expected), expected.inked() / 50);
+    const Image typed = renderer.renderToImage(*field);
+    int caretX = -1;
+    double inkLeft = 1e9, inkRight = -1;
+    for (int y = 0; y < typed.pixelHeight(); ++y)
+      for (int x = 0; x < typed.pixelWidth(); ++x) {
+        auto p = typed.pixel(x, y);
+        if (p.b > 200 && p.r < 100 && p.g > 80 && p.g < 140) caretX = x;
+        else if (p.r < 90 && p.g < 90 && p.b < 90 && p.a > 200) inkLeft = std::min(inkLeft, double(x)), inkRight = std::max(inkRight, double(x));
+      }
+    ASSERT_GE(caretX, 0) << "no caret";
+    if (rightToLeft) {
+      EXPECT_LT(caretX, inkLeft) << "the caret stands right of right-to-left text";
+    } else {
+      EXPECT_GT(caretX, inkRight) << "the caret stands left of the text's end";
+    }
   }
 }
 

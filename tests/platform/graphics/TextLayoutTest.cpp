@@ -159,46 +159,71 @@ TEST(TextLayout, MixedDirectionTextRunsEachWayAndKeepsItsPlace) {
   EXPECT_LT(at("and"), at("עולם"));
   EXPECT_LT(at("שלום"), at("then"));
   EXPECT_LT(at("then"), at("नमस्ते"));
-  // A paragraph that starts right to left still reads left to right at its base: it starts at the left
-  // edge, as the status page sets it.
+  // A paragraph that starts right to left is set against the right edge.
   Framesetter arabic(tweet("مرحبا بالعالم"));
-  auto leftAligned = arabic.createFrame({0, 0}, Rect(0, 0, 1000, 1000));
-  ASSERT_EQ(leftAligned->lines().size(), 1u);
-  EXPECT_NEAR(leftAligned->lineOrigins()[0].x, 0, 0.5);
+  auto rightAligned = arabic.createFrame({0, 0}, Rect(0, 0, 1000, 1000));
+  ASSERT_EQ(rightAligned->lines().size(), 1u);
+  EXPECT_NEAR(rightAligned->lineOrigins()[0].x + rightAligned->lines()[0].width(), 1000, 0.5);
 }
 
-// Each run of the order the bidirectional algorithm gives a line (ICU's, for a paragraph that reads left
-// to right at its base) is painted a colour of its own; on the drawn picture the colours' ink must stand
-// left to right in that order, each run in one piece: a "#" beside its tag, a link whole, whatever script
-// the status starts with, on every line of a wrapped paragraph.
+// Each run of the order the bidirectional algorithm gives a line (ICU's, each paragraph in the direction of
+// its first strong letter outside its isolated tags, mentions and links) is painted a colour of its own; on
+// the drawn picture the colours' ink must stand left to right in that order, each run in one piece: a "#"
+// on its tag's reading side, a link whole, whatever script the status starts with, on every line of a
+// wrapped paragraph; and a paragraph that reads right to left stands against the right edge.
 TEST(TextLayout, MixedDirectionRunsLandInTheOrderOfTheBidirectionalAlgorithm) {
   const Color palette[] = {Color(0.9, 0, 0), Color(0, 0.6, 0), Color(0, 0, 0.9),
-                           Color(0.8, 0, 0.8), Color(0, 0.6, 0.7), Color(0.9, 0.5, 0)};
-  constexpr int kColours = 6;
+                           Color(0.8, 0, 0.8), Color(0, 0.6, 0.7), Color(0.9, 0.5, 0),
+                           Color(0.4, 0.4, 0.4), Color(0.55, 0.3, 0.1), Color(0.5, 0.85, 0.2)};
+  constexpr int kColours = 9;
   struct Case {
     const char* text;
+    std::vector<std::string> entities;  // isolated, as a status's tags, mentions and links are
     double width;
     std::size_t minimumLines;
+    bool rightToLeft;
   };
   const Case cases[] = {
-      {"مرحبا بالعالم #naïve http://127.0.0.1:8080/pages/195", 1000, 1},
-      {"مرحبا بالعالم #naïve http://127.0.0.1:8080/pages/195", 440, 2},
-      {"שלום עולם @dana_k ראה http://x.example/a?b=1 #טיול 2024", 1000, 1},
-      {"שלום עולם @dana_k ראה http://x.example/a?b=1 #טיול 2024", 330, 2},
-      {"Visiting القاهرة 2010 with @farah #مصر today", 1000, 1},
-      {"الساعة 10:30 في المدينة! see www.example.com/x", 1000, 1},
+      {"مرحبا بالعالم، كيف حالكم اليوم؟", {}, 1000, 1, true},
+      {"שלום עולם, מה שלומכם היום?", {}, 1000, 1, true},
+      {"مرحبا بالعالم #naïve http://127.0.0.1:8080/pages/195", {"#naïve", "http://127.0.0.1:8080/pages/195"}, 1000, 1, true},
+      {"مرحبا بالعالم #naïve http://127.0.0.1:8080/pages/195", {"#naïve", "http://127.0.0.1:8080/pages/195"}, 440, 2, true},
+      {"שלום עולם @dana_k ראה http://x.example/a?b=1 #טיול 2024", {"@dana_k", "http://x.example/a?b=1", "#טיול"}, 1000, 1, true},
+      {"שלום עולם @dana_k ראה http://x.example/a?b=1 #טיול 2024", {"@dana_k", "http://x.example/a?b=1", "#טיול"}, 330, 2, true},
+      {"Visiting القاهرة 2010 with @farah #مصر today", {"@farah", "#مصر"}, 1000, 1, false},
+      {"@farah مرحبا بكم", {"@farah"}, 1000, 1, true},
+      {"\"مرحبا!\" قالت (سارة).", {}, 1000, 1, true},
+      {"(Hello, world!)", {}, 1000, 1, false},
+      {"الساعة 10:30 في المدينة! see www.example.com/x", {"www.example.com/x"}, 1000, 1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(int(c.width)));
     const Rect box(0, 0, c.width, 1000);
-    auto plain = Framesetter(tweet(c.text, 24)).createFrame({0, 0}, box);
+    const auto isolated = veltrin::testing::BidiReference::rangesOf(c.text, c.entities);
+    ASSERT_EQ(isolated.size(), c.entities.size());
+    auto marked = [&] {
+      AttributedString s = tweet(c.text, 24);
+      for (std::size_t i = 0; i < isolated.size(); ++i) s.setAttribute(isolated[i], TextAttributes::kIsolate, std::to_string(i));
+      return s;
+    };
+    auto plain = Framesetter(marked()).createFrame({0, 0}, box);
     ASSERT_GE(plain->lines().size(), c.minimumLines);
+    EXPECT_EQ(veltrin::testing::BidiReference::paragraphRightToLeft(c.text, plain->lines()[0].stringRange(), isolated),
+              c.rightToLeft);
+    for (std::size_t l = 0; l < plain->lines().size(); ++l) {
+      const double right = plain->lineOrigins()[l].x + plain->lines()[l].width();
+      if (c.rightToLeft) {
+        EXPECT_NEAR(right, c.width, 0.5) << "line " << l << " stands off the right edge";
+      } else {
+        EXPECT_NEAR(plain->lineOrigins()[l].x, 0, 0.5) << "line " << l << " stands off the left edge";
+      }
+    }
 
     // The reference order of each line, one colour per run.
-    AttributedString painted = tweet(c.text, 24);
+    AttributedString painted = marked();
     std::vector<std::vector<veltrin::testing::BidiReference::Run>> reference;
     for (const TextLine& line : plain->lines()) {
-      reference.push_back(veltrin::testing::BidiReference::visualRuns(c.text, line.stringRange()));
+      reference.push_back(veltrin::testing::BidiReference::visualRuns(c.text, line.stringRange(), isolated));
       ASSERT_FALSE(reference.back().empty());
       ASSERT_LE(reference.back().size(), std::size_t(kColours)) << "more runs than colours";
       for (std::size_t i = 0; i < reference.back().size(); ++i)
@@ -397,4 +422,29 @@ TEST(TextLayout, DrawsUprightInAFlippedContextWithRunColours) {
   EXPECT_GT(dark, 30);
   // Upright glyphs stand on the baseline: only the descender of "p" reaches below it.
   EXPECT_GT(aboveBaseline, 10 * belowBaseline);
+}
+
+// Lines stand as far apart in every script: the spacing is the text's own font's, not that of the taller
+// fallback faces that draw Arabic, Hebrew or Chinese letters, so a row's first line does not stand apart.
+TEST(TextLayout, LinesAreSpacedByTheTextsFontWhateverFaceDrawsThem) {
+  const Font font("Helvetica", 17);
+  const std::string texts[] = {
+      "one two three four five six seven eight nine ten eleven twelve",
+      "مرحبا بالعالم كيف حالكم اليوم يا أصدقائي الأعزاء في كل مكان",
+      "שלום עולם מה שלומכם היום חברים יקרים בכל מקום ובכל זמן",
+      "مرحبا بالعالم then some Latin words and more words to wrap",
+      "\xE6\x9D\xB1\xE4\xBA\xAC\xE3\x81\xAF\xE4\xBB\x8A\xE6\x97\xA5\xE3\x82\x82\xE6\x99\xB4\xE3\x82\x8C\xE3\x81\xA7\xE3\x81\x99 "
+      "\xE6\x9D\xB1\xE4\xBA\xAC\xE3\x81\xAF\xE4\xBB\x8A\xE6\x97\xA5\xE3\x82\x82\xE6\x99\xB4\xE3\x82\x8C\xE3\x81\xA7\xE3\x81\x99",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    auto frame = Framesetter(tweet(text)).createFrame({0, 0}, Rect(0, 0, 150, 1000));
+    ASSERT_GE(frame->lines().size(), 2u);
+    for (std::size_t i = 0; i < frame->lines().size(); ++i) {
+      EXPECT_NEAR(frame->lines()[i].ascent(), font.ascender(), 1e-3);
+      EXPECT_NEAR(frame->lines()[i].descent(), -font.descender(), 1e-3);
+      EXPECT_NEAR(frame->lineOrigins()[i].y, 1000 - font.ascender() - double(i) * font.lineHeight(), 0.01) << "line " << i;
+    }
+    EXPECT_NEAR(textHeight(*frame), double(frame->lines().size()) * (font.lineHeight() + 4), 0.01);
+  }
 }
