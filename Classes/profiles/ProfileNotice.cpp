@@ -4,6 +4,7 @@
 
 #include "Classes/store/UnheldImages.h"
 #include "ProfileAppServices.h"
+#include "platform/ui/NavigationController.h"
 
 namespace veltrin {
 
