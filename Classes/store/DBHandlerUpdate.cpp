@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "Classes/store/SQLResultSet.h"
 #include "Classes/store/UnheldImages.h"
@@ -100,9 +101,10 @@ bool stillDamaged(const std::string& path) {
     if (found == SQLITE_NOTADB || found == SQLITE_CORRUPT) {
       damaged = true;
     } else if (found == SQLITE_OK && tables > 0) {
-      const int read = answers("SELECT username, name, pImage, bio, website, password, image, oauth_enabled, token_info,"
-                               "location,createdAt,statusCount,friendCount,followerCount,faveCount,userid from accounts",
-                               nullptr);
+      const int read = answers(
+          "SELECT username, name, pImage, bio, website, password, image, oauth_enabled, token_info,"
+          "location,createdAt,statusCount,friendCount,followerCount,faveCount,userid from accounts",
+          nullptr);
       damaged = read == SQLITE_NOTADB || read == SQLITE_CORRUPT || read == SQLITE_ERROR;
     }
   }
@@ -240,7 +242,8 @@ std::set<long long> DBHandlerUpdate::keptAsideDraftIDs() {
     const std::string name = entry.path().filename().string();
     if (!name.starts_with(kept) || !name.ends_with(kKeptDraftsSuffix)) continue;
     // Only while the kept file is there: put back in place, its drafts own their attachments again.
-    const std::string keptFile = entry.path().string().substr(0, entry.path().string().size() - std::string(kKeptDraftsSuffix).size());
+    std::string keptFile = entry.path().string();
+    keptFile.resize(keptFile.size() - std::string_view(kKeptDraftsSuffix).size());
     if (!exists(keptFile)) continue;
     std::ifstream list(entry.path());
     for (long long id; list >> id;) ids.insert(id);
