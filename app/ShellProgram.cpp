@@ -1,5 +1,7 @@
 #include "ShellProgram.h"
 
+#include <sys/stat.h>
+
 #include <unistd.h>
 
 #include <atomic>
@@ -116,6 +118,9 @@ bool ShellProgram::terminationRequested() { return gTerminationRequested; }
 
 int ShellProgram::run(std::ostream& out, std::ostream& err) {
   gTerminationRequested = false;
+  // Every file and folder the program and the web engine's processes make (caches, images, drafts,
+  // settings) is the person's alone, whatever umask the program was started with.
+  ::umask(077);
   // A window per data home: a second start on a desktop hands its URL to the window that is open.
   SingleInstance instance;
   const bool windowed = !settings_.display.headless && settings_.display.display.screenshotPath.empty() &&

@@ -42,11 +42,54 @@ function(veltrin_test name)
   target_include_directories(${name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
   add_dependencies(${name} veltrin_resources)
   veltrin_warnings(${name})
+  # Each test program gives itself per-user folders of its own (tests/support/env); the suite's guard
+  # checks after them all that the person's default data home is untouched.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "VELTRIN_RESOURCES=${VELTRIN_BUILD_RESOURCES}"
-               TIMEOUT 300)
+               TIMEOUT 300
+               FIXTURES_REQUIRED ${VELTRIN_TEST_HOMES_FIXTURE})
+endfunction()
+
+# The fixture every test requires: its set-up notes the person's default data home and makes the folders
+# below, its clean-up (after every other test) fails when anything changed there.
+set(VELTRIN_TEST_HOMES_FIXTURE VeltrinTestHomes)
+set(VELTRIN_TEST_HOMES "${CMAKE_BINARY_DIR}/test-homes")
+
+# veltrin_tests_stay_home()
+# For the tests registered with add_test in the calling folder (programs that are no test program of
+# ours: tools, scripts, configure runs): per-user folders below the build folder instead of the person's,
+# no VELTRIN_HOME of the person's, and the guard's fixture. Call it after the folder's add_test calls.
+function(veltrin_tests_stay_home)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  set(tools "${VELTRIN_TEST_HOMES}/tools")
+  foreach(test IN LISTS tests)
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
+      "HOME=${tools}/home" "XDG_DATA_HOME=${tools}/data" "XDG_CONFIG_HOME=${tools}/config"
+      "XDG_STATE_HOME=${tools}/state" "XDG_CACHE_HOME=${VELTRIN_TEST_HOMES}/cache"
+      "XDG_RUNTIME_DIR=${VELTRIN_TEST_HOMES}/runtime")
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT_MODIFICATION "VELTRIN_HOME=unset:")
+    set_property(TEST ${test} APPEND PROPERTY FIXTURES_REQUIRED ${VELTRIN_TEST_HOMES_FIXTURE})
+    set_property(GLOBAL APPEND PROPERTY VELTRIN_TESTS_AT_HOME ${test})
+  endforeach()
+endfunction()
+
+# Fails the configure for a test registered with add_test below `dir` that veltrin_tests_stay_home did not
+# reach: it would run in the person's own folders.
+function(veltrin_check_tests_stay_home dir)
+  get_property(tests DIRECTORY "${dir}" PROPERTY TESTS)
+  get_property(covered GLOBAL PROPERTY VELTRIN_TESTS_AT_HOME)
+  foreach(test IN LISTS tests)
+    if(NOT test IN_LIST covered)
+      message(FATAL_ERROR "The test ${test} (${dir}) runs in the person's own folders: call "
+                          "veltrin_tests_stay_home() after its add_test.")
+    endif()
+  endforeach()
+  get_property(subdirectories DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(subdirectory IN LISTS subdirectories)
+    veltrin_check_tests_stay_home("${subdirectory}")
+  endforeach()
 endfunction()
 
 # veltrin_benchmark(<name> <source> [LINKS <targets...>])

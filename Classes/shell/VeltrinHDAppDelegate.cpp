@@ -388,12 +388,13 @@ bool VeltrinHDAppDelegate::didFinishLaunching(platform::ui::Application&, const 
   if (stored != AccountsCheck::Read) {
     // The person hears why no account is active. A damaged file is kept aside and the start goes on as
     // with no account, from the first sign-in once the alert is read; a file held elsewhere is not
-    // taken for none (a sign-in could not be stored in it either).
+    // taken for none, nor is a damaged one no new file could replace (a sign-in could be stored in neither).
     showTabs();
     const bool keptAside = stored == AccountsCheck::KeptAside;
     if (keptAside) defaults.setInteger(1, SettingsKeys::firstLaunchAfterOAuthStuff);
     auto alert = std::make_shared<platform::ui::AlertView>(
-        kAccountsUnreadableTitle, kAccountsUnreadableMessage,
+        kAccountsUnreadableTitle,
+        stored == AccountsCheck::NoNewFile ? kAccountsNoNewFileMessage : kAccountsUnreadableMessage,
         keptAside ? sharedAs<VeltrinHDAppDelegate>() : std::weak_ptr<platform::ui::AlertViewDelegate>(), "OK",
         std::vector<std::string>{});
     if (keptAside) accountsKeptAsideAlert_ = alert;
@@ -477,9 +478,24 @@ VeltrinHDAppDelegate::AccountsCheck VeltrinHDAppDelegate::checkAccounts() {
   if (dbHandler_) dbHandler_->getAccounts(&unreadable);
   if (unreadable.code != 0) {
     noAccountsSet_ = true;
-    // Kept aside, nothing of it is lost and a sign-in stores into a new file.
-    const bool keptAside = unreadable.code == DBHandlerUpdate::kDamaged && !dbHandler_->keepAccountsFileAside().empty();
-    return keptAside ? AccountsCheck::KeptAside : AccountsCheck::Held;
+    if (unreadable.code != DBHandlerUpdate::kDamaged) return AccountsCheck::Held;
+    // Kept aside with its drafts' attachments, nothing of it is lost and a sign-in stores into a new file.
+    using Outcome = DBHandlerUpdate::KeptAccountsFile::Outcome;
+    switch (dbHandler_->keepAccountsFileAside().outcome) {
+      case Outcome::Kept:
+        return AccountsCheck::KeptAside;
+      case Outcome::NoNewFile:
+        return AccountsCheck::NoNewFile;
+      case Outcome::NotMoved:
+        return AccountsCheck::Held;
+      case Outcome::NotNeeded:
+        // Another start kept it aside first: the new file it made is read as any.
+        accountsInfo_.clear();
+        unreadable = {};
+        dbHandler_->getAccounts(&unreadable);
+        if (unreadable.code != 0) return AccountsCheck::Held;
+        break;
+    }
   }
   if (accountsInfo_.empty()) {
     noAccountsSet_ = true;

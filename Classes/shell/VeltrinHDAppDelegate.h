@@ -70,6 +70,10 @@ class VeltrinHDAppDelegate : public platform::ui::Responder,
   // The alert of a launch whose stored accounts could not be read.
   static constexpr const char* kAccountsUnreadableTitle = "Notice";
   static constexpr const char* kAccountsUnreadableMessage = "Your stored accounts could not be read.";
+  // The same when no new accounts file could be made beside the damaged one (a full disk).
+  static constexpr const char* kAccountsNoNewFileMessage =
+      "Your stored accounts could not be read, and no new accounts file could be made. Free some space and "
+      "start again.";
   // The schemes of a launch URL, in the order they are searched for.
   static const std::vector<std::string>& launchSchemes();
 
@@ -94,6 +98,7 @@ class VeltrinHDAppDelegate : public platform::ui::Responder,
     Read,       // accountsInfo holds them; with none at all noAccountsSet is raised
     KeptAside,  // the file was damaged: it is kept aside, and the program goes on as with no account
     Held,       // the file is not to be had now (another connection keeps it): none is taken for active
+    NoNewFile,  // the file was damaged, but no new one could be made in its place: it stays, nobody signs in
   };
   AccountsCheck checkAccounts();
   void initializeSelectedAccount();

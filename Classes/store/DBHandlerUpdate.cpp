@@ -4,12 +4,16 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "Classes/store/SQLResultSet.h"
 #include "Classes/store/UnheldImages.h"
@@ -37,6 +41,95 @@ bool exists(const std::string& path) {
   return fs::exists(path, error);
 }
 
+// The parts of an SQLite file: its write-ahead log and index, a journal were one left, and the file itself
+// last: once it has gone, whatever another start opens in its place is a new file, log and all.
+const std::vector<std::string>& fileParts() {
+  static const std::vector<std::string> parts = {"-wal", "-shm", "-journal", ""};
+  return parts;
+}
+
+// The cache file and its log and index are the person's alone, whatever made them before.
+void makePrivate(const std::string& path) {
+  for (const auto& part : fileParts()) ::chmod((path + part).c_str(), 0600);
+}
+
+// Renames `from` to `to` unless `to` exists, in one step: two starts that keep a file aside at the same
+// moment never write one over the other. 0, or the errno (EEXIST when `to` is taken).
+int moveWithoutReplacing(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system without the flag: a link refuses a taken name just as well.
+  if (::link(from.c_str(), to.c_str()) != 0) return errno;
+  ::unlink(from.c_str());
+  return 0;
+}
+
+// Whether the accounts file at `path` is still one that will not read, looked at without touching it or its
+// log (a connection of the usual kind would read the log in, or remove it): a start that comes second
+// finds here the new file the first one made, whose schema may still be in its log only.
+bool stillDamaged(const std::string& path) {
+  std::string uri = "file:";
+  for (unsigned char c : path) {
+    if (c == '%' || c == '?' || c == '#' || c <= ' ' || c >= 0x7f) {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+      uri += escaped;
+    } else {
+      uri += static_cast<char>(c);
+    }
+  }
+  uri += "?immutable=1";
+  sqlite3* db = nullptr;
+  // Only what the file holds counts: a file that cannot be looked at this way (a new one in WAL mode
+  // whose schema is still in its log) is left to the usual read.
+  auto answers = [&db](const char* sql, long long* value) {
+    sqlite3_stmt* statement = nullptr;
+    int code = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    if (code == SQLITE_OK) {
+      code = sqlite3_step(statement);
+      if (code == SQLITE_ROW && value) *value = sqlite3_column_int64(statement, 0);
+      if (code == SQLITE_ROW || code == SQLITE_DONE) code = SQLITE_OK;
+    }
+    if (code != SQLITE_OK) code = sqlite3_extended_errcode(db) & 0xff;
+    sqlite3_finalize(statement);
+    return code;
+  };
+  bool damaged = false;
+  if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+    long long tables = 0;
+    const int found = answers("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'accounts'", &tables);
+    if (found == SQLITE_NOTADB || found == SQLITE_CORRUPT) {
+      damaged = true;
+    } else if (found == SQLITE_OK && tables > 0) {
+      const int read = answers(
+          "SELECT username, name, pImage, bio, website, password, image, oauth_enabled, token_info,"
+          "location,createdAt,statusCount,friendCount,followerCount,faveCount,userid from accounts",
+          nullptr);
+      damaged = read == SQLITE_NOTADB || read == SQLITE_CORRUPT || read == SQLITE_ERROR;
+    }
+  }
+  sqlite3_close(db);
+  return damaged;
+}
+
+// An exclusive lock on a folder for as long as it lives (none when the folder does not open).
+class FolderLock {
+ public:
+  explicit FolderLock(const std::string& folder) : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (fd_ >= 0)
+      while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+      }
+  }
+  ~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  int fd_;
+};
+
 }  // namespace
 
 DBHandlerUpdate::DBHandlerUpdate() {
@@ -63,6 +156,7 @@ void DBHandlerUpdate::createEditableCopyOfDatabaseIfNeeded() {
   std::error_code error;
   if (exists(oldPath)) {
     if (!exists(newPath) && fs::copy_file(oldPath, newPath, error)) {
+      makePrivate(newPath);
       executeIndexingScripts(newPath);
       moveAccountsAndDrafts(newPath);
     }
@@ -77,6 +171,8 @@ void DBHandlerUpdate::placeFromTemplate(const std::string& path) {
   std::string templatePath = Paths::resourcePath(kCacheFileName);
   std::error_code error;
   if (templatePath.empty() || !fs::copy_file(templatePath, path, fs::copy_options::overwrite_existing, error)) return;
+  // The copy takes the template's mode; the cache holds the person's timelines and messages.
+  makePrivate(path);
   executeIndexingScripts(path);
 }
 
@@ -123,33 +219,123 @@ void DBHandlerUpdate::reportUnreadable(platform::foundation::Error* error, const
   if (error) *error = platform::foundation::Error(kErrorDomain, code, "The " + what + " could not be read.");
 }
 
-std::string DBHandlerUpdate::keepAccountsFileAside() {
+std::optional<bool> DBHandlerUpdate::giveAccountsSchema(SQLDatabase& file) {
+  auto hasTable = [&file]() -> std::optional<bool> {
+    auto rows = file.executeQuery("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'accounts'");
+    if (!rows || !rows->next()) return std::nullopt;
+    const bool found = rows->intForColumnIndex(0) > 0;
+    rows->close();
+    return found;
+  };
+  const std::optional<bool> before = hasTable();
+  if (!before || *before) return std::nullopt;  // not a database that reads, or the table is there after all
+  auto script = readResource(kAccountsScript);
+  return script && file.doExec(*script) && hasTable().value_or(false);
+}
+
+std::set<long long> DBHandlerUpdate::keptAsideDraftIDs() {
+  std::set<long long> ids;
+  const fs::path accounts(accountsFilePath());
+  const std::string kept = accounts.filename().string() + ".unreadable";
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(accounts.parent_path(), error)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with(kept) || !name.ends_with(kKeptDraftsSuffix)) continue;
+    // Only while the kept file is there: put back in place, its drafts own their attachments again.
+    std::string keptFile = entry.path().string();
+    keptFile.resize(keptFile.size() - std::string_view(kKeptDraftsSuffix).size());
+    if (!exists(keptFile)) continue;
+    std::ifstream list(entry.path());
+    for (long long id; list >> id;) ids.insert(id);
+  }
+  return ids;
+}
+
+DBHandlerUpdate::KeptAccountsFile DBHandlerUpdate::keepAccountsFileAside() {
+  using Outcome = KeptAccountsFile::Outcome;
   const std::string path = accountsFilePath();
-  if (!exists(path)) return {};
-  // The file with its write-ahead log and index (and a journal, were one left): kept together, since a log
-  // left behind would be read into the new file.
-  const std::vector<std::string> parts = {"", "-wal", "-shm", "-journal"};
+  // One start at a time: a start that found the same file damaged finds, when its turn comes, the new
+  // file the first one made, and moves nothing.
+  FolderLock oneAtATime(fs::path(path).parent_path().string());
+  if (!exists(path) || !stillDamaged(path)) return {Outcome::NotNeeded, {}};
+
+  // The drafts' photos and videos live in the cache file under the drafts' IDs; the file kept aside
+  // cannot say which are its own, but every one in the cache now is: they are listed beside it.
+  std::vector<long long> attached;
+  if (db_) {
+    if (auto rows = db_->executeQuery("SELECT dID FROM ImageAttachments UNION SELECT dID FROM VideoAttachments")) {
+      while (rows->next()) attached.push_back(rows->longLongIntForColumnIndex(0));
+      if (rows->failed()) return {Outcome::NotMoved, {}};
+      rows->close();
+    }
+  }
+
+  std::vector<std::string> parts = fileParts();
+  parts.push_back(kKeptDraftsSuffix);
   auto taken = [&](const std::string& base) {
     struct stat st {};
     for (const auto& part : parts)
       if (::lstat((base + part).c_str(), &st) == 0) return true;
     return false;
   };
-  std::string aside = path + ".unreadable";
-  for (int n = 2; taken(aside); ++n) aside = path + ".unreadable-" + std::to_string(n);
+  // Moves the parts back; a name taken meanwhile keeps what it holds.
+  auto putBack = [&](const std::string& aside, const std::vector<std::string>& moved) {
+    for (const auto& part : moved) moveWithoutReplacing(aside + part, path + part);
+  };
+  std::string aside;
   std::vector<std::string> moved;
-  for (const auto& part : parts) {
-    if (!exists(path + part)) continue;
-    if (::rename((path + part).c_str(), (aside + part).c_str()) != 0) {
-      for (const auto& back : moved) ::rename((aside + back).c_str(), (path + back).c_str());
-      return {};
+  for (int n = 1; aside.empty(); ++n) {
+    const std::string candidate = path + (n == 1 ? ".unreadable" : ".unreadable-" + std::to_string(n));
+    if (taken(candidate)) continue;
+    moved.clear();
+    int failure = 0;
+    for (const auto& part : fileParts()) {
+      if (!exists(path + part)) continue;
+      failure = moveWithoutReplacing(path + part, candidate + part);
+      if (failure != 0) break;
+      ::chmod((candidate + part).c_str(), 0600);
+      moved.push_back(part);
     }
-    ::chmod((aside + part).c_str(), 0600);
-    moved.push_back(part);
+    if (failure == 0) {
+      aside = candidate;
+    } else {
+      putBack(candidate, moved);
+      if (failure != EEXIST) return {Outcome::NotMoved, {}};
+    }
   }
-  if (auto fresh = openAccountsDB())
-    if (auto script = readResource(kAccountsScript)) fresh->doExec(*script);
-  return aside;
+
+  // The list first, then the new file: without either, the file goes back where it was and nobody signs
+  // in over it, as no sign-in could be stored.
+  auto undo = [&] {
+    for (const auto& part : fileParts()) ::unlink((path + part).c_str());
+    ::unlink((aside + kKeptDraftsSuffix).c_str());
+    putBack(aside, moved);
+    return KeptAccountsFile{Outcome::NoNewFile, {}};
+  };
+  {
+    const std::string listPath = aside + kKeptDraftsSuffix;
+    int fd = ::open(listPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return undo();
+    std::string text;
+    for (long long id : attached) text += std::to_string(id) + "\n";
+    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+    if (::close(fd) != 0 || !written) return undo();
+  }
+  auto script = readResource(kAccountsScript);
+  if (!script) return undo();
+  // Another start may be opening the new file at the same moment: a file busy for a while is no full disk.
+  for (int attempt = 0;; ++attempt) {
+    int failure = SQLITE_OK;
+    auto fresh = openAccountsDB(path, nullptr, &failure);
+    if (fresh && fresh->doExec(*script)) break;
+    const int code = (fresh ? fresh->lastErrorCode() : failure) & 0xff;
+    if ((code != SQLITE_BUSY && code != SQLITE_LOCKED) || attempt >= 500) return undo();
+    ::usleep(20000);
+  }
+  platform::foundation::Error check;
+  loadAccounts(&check);
+  if (check.code != 0) return undo();
+  return {Outcome::Kept, aside};
 }
 
 void DBHandlerUpdate::moveAccountsAndDrafts(const std::string& path) {
@@ -207,6 +393,7 @@ void DBHandlerUpdate::moveAsideAndRecreate(const std::string& path) {
 
 bool DBHandlerUpdate::openDB() {
   std::string path = cacheFilePath();
+  makePrivate(path);
   if (!db_) db_ = SQLDatabase::databaseWithPath(path);
   db_->setBusyRetryTimeout(10000);
   if (!db_->open() || !isUsableCacheFile()) {

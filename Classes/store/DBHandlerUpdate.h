@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -148,11 +149,25 @@ class DBHandlerUpdate {
   static std::optional<Data> downloadAvatar(const std::string& url);
   // An empty list and `error` set when the file could not be read (the list read so far is not the whole).
   AccountList loadAccounts(platform::foundation::Error* error = nullptr);
+  // What keeping a damaged accounts file aside came to.
+  struct KeptAccountsFile {
+    enum class Outcome {
+      Kept,       // moved aside as `path`, and a new file with the schema is in its place
+      NotNeeded,  // the file reads now (another start kept it aside first): nothing was moved
+      NotMoved,   // the file could not be moved, or is not to be had now: everything is as it was
+      NoNewFile,  // no usable new file could be made (a full disk): the file is back where it was
+    };
+    Outcome outcome = Outcome::NotMoved;
+    std::string path;
+  };
   // Moves a damaged accounts-and-drafts file, with its log and index, aside next to it as
-  // "accounts_drafts.db.unreadable" (then "…unreadable-2" and on, never over one kept before; 0600) and
-  // starts an empty one in its place. The path it is kept under; empty when it could not be moved, and
-  // then everything is as it was.
-  std::string keepAccountsFileAside();
+  // "accounts_drafts.db.unreadable" (then "…unreadable-2" and on; 0600) and starts a new one with the
+  // schema in its place. The move never replaces a file, not even one another start keeps aside at the
+  // same moment, and one start at a time moves. The IDs of the drafts' attachments in the cache file
+  // are listed beside the kept file ("….drafts"): while it is there, the sweep of orphans leaves them.
+  KeptAccountsFile keepAccountsFileAside();
+  // The suffix of the list of attachment IDs kept for a file kept aside.
+  static constexpr const char* kKeptDraftsSuffix = ".drafts";
   void getAccounts(platform::foundation::Error* error = nullptr);
   void saveAccount(const Value& user, const std::string& password, int oauthEnabled);
   void updateAccount(const Value& user);
@@ -186,8 +201,8 @@ class DBHandlerUpdate {
                                                             platform::foundation::Error* error = nullptr);
   void deleteDraft(long long draftID);
   // Removes attachment rows that no stored draft owns: those of a store cut short, or of a deleted
-  // account's drafts; those of a save still in flight (which holds its ID's lock) stay. Run by every new
-  // handler.
+  // account's drafts; those of a save still in flight (which holds its ID's lock) and those of the drafts
+  // of an accounts file kept aside stay. Run by every new handler.
   void removeOrphanedAttachments();
 
   // --- Friends and the avatar store
@@ -233,6 +248,12 @@ class DBHandlerUpdate {
   static void removeAttachments(SQLDatabase& cache, long long draftID);
   // Sets `error` (when asked for) to say that `what` could not be read, with `code`.
   static void reportUnreadable(platform::foundation::Error* error, const std::string& what, int code = kUnreadable);
+  // Runs the accounts script on a file that reads as a database but has no accounts table (a first start
+  // that ended before its schema, or one still making it): true when the table is there afterwards,
+  // false when it could not be made (no room); nullopt for a file that has the table or does not read.
+  static std::optional<bool> giveAccountsSchema(SQLDatabase& file);
+  // The draft IDs whose attachments files kept aside still own.
+  static std::set<long long> keptAsideDraftIDs();
   void placeFromTemplate(const std::string& path);
   bool isUsableCacheFile();
   void moveAsideAndRecreate(const std::string& path);

@@ -115,10 +115,22 @@ AccountList DBHandlerUpdate::loadAccounts(platform::foundation::Error* error) {
   };
   int failure = SQLITE_OK;
   auto file = openAccountsDB(accountsFilePath(), nullptr, &failure);
-  auto rows = file ? file->executeQuery(
-                         "SELECT username, name, pImage, bio, website, password, image, oauth_enabled, token_info,"
-                         "location,createdAt,statusCount,friendCount,followerCount,faveCount,userid from accounts")
-                   : nullptr;
+  auto query = [&file] {
+    return file->executeQuery(
+        "SELECT username, name, pImage, bio, website, password, image, oauth_enabled, token_info,"
+        "location,createdAt,statusCount,friendCount,followerCount,faveCount,userid from accounts");
+  };
+  auto rows = file ? query() : nullptr;
+  // A file without the table is not damaged: a first start ended before its schema, or is making it now.
+  if (!rows && file && (file->lastErrorCode() & 0xff) == SQLITE_ERROR) {
+    if (std::optional<bool> given = giveAccountsSchema(*file)) {
+      if (!*given) {
+        reportUnreadable(error, "accounts", kUnreadable);
+        return accounts;
+      }
+      rows = query();
+    }
+  }
   if (!rows) {
     unreadable(file ? file->lastErrorCode() : failure);
     return accounts;

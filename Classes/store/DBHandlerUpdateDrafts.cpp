@@ -206,11 +206,13 @@ void DBHandlerUpdate::removeOrphanedAttachments() {
   std::set<long long> drafts;
   while (rows->next()) drafts.insert(rows->longLongIntForColumnIndex(0));
   rows->close();
+  // The drafts of an accounts file kept aside are no orphans: it may be put back.
+  const std::set<long long> keptAside = keptAsideDraftIDs();
   std::set<long long> orphans;
   if (auto attached = db_->executeQuery("SELECT dID FROM ImageAttachments UNION SELECT dID FROM VideoAttachments")) {
     while (attached->next()) {
       long long id = attached->longLongIntForColumnIndex(0);
-      if (!drafts.count(id)) orphans.insert(id);
+      if (!drafts.count(id) && !keptAside.count(id)) orphans.insert(id);
     }
     attached->close();
   }

@@ -1,5 +1,6 @@
 #include "Classes/store/SQLDatabase.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -61,6 +62,12 @@ bool SQLDatabase::open() {
 
 bool SQLDatabase::openWithFlags(int flags) {
   const char* path = databasePath_.empty() ? ":memory:" : databasePath_.c_str();
+  // A file made here is the person's alone, whatever the umask: SQLite would make it 0644 less the umask,
+  // and its log and index take the file's mode.
+  if (!databasePath_.empty() && (flags & SQLITE_OPEN_CREATE) && !(flags & SQLITE_OPEN_URI)) {
+    int fd = ::open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+  }
   int code = sqlite3_open_v2(path, &db_, flags, nullptr);
   if (code != SQLITE_OK) {
     log(format("error opening!: %d", code));

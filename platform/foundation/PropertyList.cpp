@@ -582,7 +582,7 @@ bool writeAtomically(const std::string& path, std::string_view bytes, Error* err
 }
 
 bool writeInPlace(const std::string& path, std::string_view bytes, Error* error) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   bool ok = fd >= 0 && writeAll(fd, bytes);
   int savedErrno = errno;
   if (fd >= 0 && ::close(fd) != 0 && ok) {

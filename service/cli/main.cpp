@@ -1,4 +1,6 @@
 // veltrin-service: runs the stand-in service until SIGINT or SIGTERM.
+#include <sys/stat.h>
+
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -8,6 +10,9 @@
 #include "ServiceOptions.h"
 
 int main(int argc, char** argv) {
+  // Everything the service writes (its data, certificates, uploaded media, the log) holds the demo
+  // accounts' passwords or their posts: the person's alone, whatever umask it was started with.
+  ::umask(077);
   using veltrin::service::Server;
   using veltrin::service::ServiceOptions;
   ServiceOptions options;

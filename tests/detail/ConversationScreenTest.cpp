@@ -18,6 +18,7 @@
 #include "ServiceScreenTest.h"
 #include "platform/display/ViewRenderer.h"
 #include "support/GoldenImage.h"
+#include "support/TempHome.h"
 #include "support/controls/ControlFinder.h"
 #include "Classes/api/ServiceHosts.h"
 #include "platform/foundation/ServiceTime.h"
@@ -117,6 +118,7 @@ TEST(ConversationMailTest, OneBlockPerMessageNewestFirst) {
 
 // A conversation as the screen draws it: the correspondent's bubbles on the left, one's own on the right.
 TEST(ConversationGoldenTest, BubblesOnBothSides) {
+  testing::TempHome home;  // the message list stores its last refresh in the settings
   testing::DetailTestShell shell;
   testing::VirtualClock clock(1219842525 + 3 * 3600);
   for (const char* who : {"me", "ann"}) {
@@ -150,6 +152,7 @@ TEST(ConversationGoldenTest, BubblesOnBothSides) {
 }
 
 TEST(ConversationToolbarTest, CloseMailReplyAndOpeningAMessage) {
+  testing::TempHome home;  // the message list stores its last refresh in the settings
   testing::DetailTestShell shell;
   shell.username = "me";
   auto host = std::make_shared<platform::ui::ViewController>();
@@ -206,6 +209,7 @@ TEST(ConversationToolbarTest, CloseMailReplyAndOpeningAMessage) {
 // However the screen goes (its Close, or a dismissal of the whole modal stack), the list stops
 // addressing it; while it stays presented under a sheet of its own it is still addressed.
 TEST(ConversationLifeTest, TheListStopsAddressingTheScreenWhicheverWayItGoes) {
+  testing::TempHome home;  // the message list stores its last refresh in the settings
   testing::DetailTestShell shell;
   testing::VirtualClock clock;
   auto settle = [&] { clock.advance(0); };
@@ -242,6 +246,7 @@ TEST(ConversationLifeTest, TheListStopsAddressingTheScreenWhicheverWayItGoes) {
 }
 
 TEST(ConversationLookTest, LinkColourTitleAndRotationFollowTheSettings) {
+  testing::TempHome home;  // the message list stores its last refresh in the settings
   testing::DetailTestShell shell;
   shell.username = "me";
   auto screen = std::make_shared<ConversationViewController>();

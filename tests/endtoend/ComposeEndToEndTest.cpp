@@ -1,6 +1,8 @@
 // The composer in the real program against the real stand-in service: a tweet with a photo posted from
 // the home screen through each photo host, a draft with its photo saved, listed and brought back after a
 // relaunch pixel for pixel, and files that are no image picked in the image picker.
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
@@ -94,7 +96,33 @@ INSTANTIATE_TEST_SUITE_P(Hosts, PostWithAPhotoTest,
                                            PhotoHost{3, "moby"}, PhotoHost{4, "twitgoo"}),
                          [](const ::testing::TestParamInfo<PhotoHost>& info) { return std::string(info.param.name); });
 
+// Every entry below `root` whose mode is not the person's alone (0600 for a file, 0700 for a folder), with
+// its mode.
+std::vector<std::string> notPrivate(const std::string& root) {
+  std::vector<std::string> found;
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(root, error);
+       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) != 0 || S_ISLNK(st.st_mode)) continue;
+    const unsigned wanted = S_ISDIR(st.st_mode) ? 0700 : 0600;
+    if ((st.st_mode & 0777) != wanted) {
+      char mode[8];
+      std::snprintf(mode, sizeof mode, "%03o", st.st_mode & 0777);
+      found.push_back(it->path().string() + " " + mode);
+    }
+  }
+  return found;
+}
+
+// Started with a umask that leaves everything open, the program and the service still make every file
+// and folder of theirs the person's alone: the data home after a session that saved a draft with its
+// photo, cached timelines and avatars and relaunched, and the service's data.
 TEST_F(ComposeEndToEndTest, ADraftWithItsPhotoIsListedAndComesBackWholeAfterARelaunch) {
+  struct UmaskScope {
+    mode_t previous = ::umask(0);
+    ~UmaskScope() { ::umask(previous); }
+  } openUmask;
   startService();
   const std::string picture = picturePath(11, 1200, 900);
   const std::string text = "Kept for later";
@@ -129,6 +157,9 @@ TEST_F(ComposeEndToEndTest, ADraftWithItsPhotoIsListedAndComesBackWholeAfterARel
   expectCleanExit(*reopener);
   expectFilesWhole();
   EXPECT_TRUE(orphanAttachmentIDs(accountsPath(), cachePath()).empty());
+
+  EXPECT_EQ(notPrivate(childHome_.path()), std::vector<std::string>{});
+  EXPECT_EQ(notPrivate(service_.dataFolder()), std::vector<std::string>{});
 }
 
 TEST_F(ComposeEndToEndTest, FilesThatAreNoImageAttachNothingAndLoseNothing) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "DBHandlerTestSupport.h"
 
@@ -191,11 +192,6 @@ TEST_F(DBHandlerTest, ADamagedAccountsFileIsKeptAsideWholeAndANewOneTakesItsPlac
   } cases[] = {
       {"garbage", [&] { std::ofstream(path, std::ios::binary | std::ios::trunc) << std::string(5000, '\x5a'); }},
       {"cut short", [&] { fs::resize_file(path, 4096); }},
-      {"foreign database",
-       [&] {
-         fs::remove(path);
-         exec(path, "CREATE TABLE other (a);");
-       }},
   };
   int kept = 0;
   for (const auto& spoilt : cases) {
@@ -212,7 +208,9 @@ TEST_F(DBHandlerTest, ADamagedAccountsFileIsKeptAsideWholeAndANewOneTakesItsPlac
     const std::string bytes = bytesOf(path);
 
     std::ofstream(path + "-wal", std::ios::binary | std::ios::trunc) << "a log of its own";
-    const std::string aside = handler->keepAccountsFileAside();
+    const auto keptAside = handler->keepAccountsFileAside();
+    EXPECT_EQ(keptAside.outcome, DBHandlerUpdate::KeptAccountsFile::Outcome::Kept);
+    const std::string aside = keptAside.path;
     EXPECT_EQ(aside, path + (kept++ == 0 ? ".unreadable" : ".unreadable-" + std::to_string(kept)));
     EXPECT_TRUE(bytesOf(aside) == bytes) << "the file kept aside is not the file as it was";
     EXPECT_EQ(bytesOf(aside + "-wal"), "a log of its own");
@@ -228,6 +226,63 @@ TEST_F(DBHandlerTest, ADamagedAccountsFileIsKeptAsideWholeAndANewOneTakesItsPlac
     EXPECT_EQ(mode(path), 0600);
   }
   EXPECT_EQ(bytesOf(path + ".unreadable-2").size(), 4096u) << "an earlier one kept aside is not written over";
+}
+
+// Starts that find the same damaged file at the same moment keep it aside once: no copy is written over,
+// the one that comes second finds the new file in its place and moves nothing.
+TEST_F(DBHandlerTest, StartsThatKeepTheSameFileAsideAtOnceNeverWriteOverAKeptCopy) {
+  using Outcome = DBHandlerUpdate::KeptAccountsFile::Outcome;
+  const std::string path = DBHandlerUpdate::accountsFilePath();
+  std::ofstream(path + ".unreadable", std::ios::binary) << "kept before";
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE(round);
+    const std::string damaged = "damaged " + std::to_string(round) + std::string(5000, 'z');
+    for (const char* part : {"-wal", "-shm"}) fs::remove(path + part);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
+    DBHandlerUpdate::KeptAccountsFile outcomes[2];
+    {
+      std::thread first([&] { outcomes[0] = DBHandlerUpdate().keepAccountsFileAside(); });
+      std::thread second([&] { outcomes[1] = DBHandlerUpdate().keepAccountsFileAside(); });
+      first.join();
+      second.join();
+    }
+    const int kept = (outcomes[0].outcome == Outcome::Kept) + (outcomes[1].outcome == Outcome::Kept);
+    ASSERT_EQ(kept, 1);
+    const auto& keeper = outcomes[0].outcome == Outcome::Kept ? outcomes[0] : outcomes[1];
+    const auto& other = outcomes[0].outcome == Outcome::Kept ? outcomes[1] : outcomes[0];
+    EXPECT_EQ(other.outcome, Outcome::NotNeeded);
+    EXPECT_EQ(keeper.path, path + ".unreadable-" + std::to_string(round + 2));
+    EXPECT_EQ(bytesOf(keeper.path), damaged);
+    platform::foundation::Error error;
+    EXPECT_TRUE(handler->loadAccounts(&error).empty());
+    EXPECT_EQ(error.code, 0) << "a new file is in place";
+  }
+  EXPECT_EQ(bytesOf(path + ".unreadable"), "kept before");
+}
+
+// The cache file, its log and index are made the person's alone whatever the umask, and so is one an
+// older run left open to others.
+TEST_F(DBHandlerTest, TheCacheFilesAreThePersonsAloneWhateverTheUmask) {
+  handler.reset();
+  const std::string cache = DBHandlerUpdate::cacheFilePath();
+  const mode_t previous = ::umask(0);
+  for (const bool leftOpen : {false, true}) {
+    SCOPED_TRACE(leftOpen ? "a cache file left open to others" : "a new cache file");
+    handler.reset();
+    if (leftOpen) {
+      for (const char* part : {"", "-wal", "-shm"}) ::chmod((cache + part).c_str(), 0666);
+    } else {
+      for (const char* part : {"", "-wal", "-shm"}) fs::remove(cache + part);
+    }
+    handler = std::make_unique<DBHandlerUpdate>();
+    handler->storeTweet("ann", MyStatus(serviceStatus(1, "hello")));
+    for (const char* part : {"", "-wal", "-shm"}) {
+      ASSERT_TRUE(fs::exists(cache + part)) << part;
+      EXPECT_EQ(mode(cache + part), 0600) << part;
+    }
+    EXPECT_EQ(mode(fs::path(cache).parent_path()), 0700);
+  }
+  ::umask(previous);
 }
 
 TEST_F(DBHandlerTest, ClearingTheCacheDropsAvatarsAndImagesNothingElseHolds) {
