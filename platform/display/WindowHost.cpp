@@ -71,8 +71,11 @@ struct WindowHost::Impl {
   bool minimised = false;
   bool ending = false;
   bool needsDraw = true;
-  // Set once the first frame has shown (see noteFirstFrame); the web pages are prepared after it.
+  // Set once the first frame that counts for the start-up measure has shown (see noteFirstFrame).
   bool firstFrameShown = false;
+  // Set by the first frame drawn, whatever it shows (rows, an empty list, the accounts screen): the web
+  // pages are prepared once the window is idle after it.
+  bool anyFrameDrawn = false;
   double firstDrawAt = -1;
   bool pagesPrepared = false;
   bool askingForSize = false;  // our own size request is under way: its notices are no turn
@@ -86,6 +89,7 @@ struct WindowHost::Impl {
   Point pointer;
   Point dragStart;
   double lastPressTime = -1;
+  unsigned long pressesTaken = 0;
   Point lastPressPoint;
   int clickCount = 1;
   std::vector<guint> signalSources;
@@ -154,9 +158,11 @@ void turnForSize(Impl* host, int width, int height) {
   else if (Impl::isWide(width, height)) host->turn(false);
 }
 
-// The first frame is the first that shows a list's rows (any frame for a bare window); one that shows
-// none for a while counts as first all the same (a first start shows the accounts screen instead).
+// The start-up measure's first frame is the first that shows a list's rows (any frame for a bare window);
+// one that shows none for a while counts as first all the same (a first start shows the accounts screen
+// instead), for keeping surfaces, without a report. The web pages wait only for some frame to be drawn.
 void noteFirstFrame(Impl& host) {
+  host.anyFrameDrawn = true;
   if (host.firstFrameShown) return;
   double now = foundation::Clock::monotonic();
   if (host.firstDrawAt < 0) host.firstDrawAt = now;
@@ -207,6 +213,7 @@ void dragBegin(GtkGestureDrag* gesture, double x, double y, gpointer data) {
   host->clickCount = repeat ? host->clickCount + 1 : 1;
   host->lastPressTime = time;
   host->lastPressPoint = point;
+  ++host->pressesTaken;
   host->dragStart = {x, y};
   int clicks = host->clickCount;
   host->post([host, point, time, clicks] { host->touches.press(point, time, clicks); });
@@ -425,6 +432,8 @@ void WindowHost::preferCairoRendering() {
 
 void WindowHost::requestQuit() { gQuitRequested = true; }
 
+unsigned long WindowHost::pressesTaken() const { return impl_->pressesTaken; }
+
 bool WindowHost::windowPointFor(Point screen, Point* inWindow) const {
   const Impl& host = *impl_;
   if (!host.window || !host.area || !gtk_widget_get_mapped(host.area)) return false;
@@ -523,9 +532,10 @@ int WindowHost::run() {
       host.touches.tick(foundation::Clock::now());
       handled = true;
     }
-    // The web pages' start, a step per idle turn after the first frame, so that it delays neither that
-    // frame nor anything a person does, and the first page they open shows as fast as any later one.
-    if (!handled && !host.needsDraw && host.firstFrameShown && !host.pagesPrepared && !gQuitRequested) {
+    // The web pages' start, a step per idle turn after the first frame (whatever it shows), so that it
+    // delays neither that frame nor anything a person does, and the first page they open shows as fast as
+    // any later one.
+    if (!handled && !host.needsDraw && host.anyFrameDrawn && !host.pagesPrepared && !gQuitRequested) {
       host.pagesPrepared = !WebModule::prepareStep();
       if (host.pagesPrepared) keepOutOfSight(host, WebModule::preparedWidget());
     }

@@ -37,6 +37,9 @@ class WindowHost {
   // Where a screen point shows in the X window's own coordinates (main thread, while running; tests
   // aim real pointer events with it). False before the window shows.
   bool windowPointFor(Point screen, Point* inWindow) const;
+  // How many pointer presses the window has taken so far (main thread): tests tell a click that never
+  // reached the window from one the program is only slow to act on.
+  unsigned long pressesTaken() const;
 
   struct Impl;
 

@@ -23,6 +23,8 @@
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
+#include <gtk/gtk.h>
+
 // Last: Xlib's macros would clash with names in the headers above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -130,12 +132,16 @@ void WindowDriver::onMain(const std::function<void()>& work) {
 }
 
 bool WindowDriver::waitFor(const std::function<bool()>& done, double seconds) {
-  auto start = Clock::now();
+  auto start = Clock::now(), told = start;
   for (;;) {
     bool holds = false;
     onMain([&] { holds = done(); });
     if (holds) return true;
     if (secondsSince(start) > seconds) return false;
+    if (tellWhileWaiting_ && secondsSince(told) > kTellEverySeconds) {
+      tellWhileWaiting_();
+      told = Clock::now();
+    }
     std::this_thread::sleep_for(kPollPause);
   }
 }
@@ -151,15 +157,57 @@ bool WindowDriver::waitForWindow(const std::function<bool()>& seen, double secon
 
 bool WindowDriver::clickUntil(const std::function<Point()>& where, const std::function<bool()>& done,
                               const std::function<bool()>& ready) {
-  for (int attempt = 0; attempt < 4; ++attempt) {
+  for (int attempt = 0; attempt < kClickAttempts; ++attempt) {
     if (ready && !waitFor(ready, 30)) return false;
-    Point point{-1, -1};
-    onMain([&] { point = where(); });
-    Point target;
-    if (point.x >= 0 && windowPoint(point, &target)) click(target);
-    if (waitFor(done, 5 << attempt)) return true;
+    // The point, once the window shows the screen that has it.
+    Point target{-1, -1};
+    if (!waitFor([&] {
+          Point point = where();
+          return point.x >= 0 && host_ && host_->windowPointFor(point, &target);
+        }, kPlacedSeconds))
+      return false;
+    unsigned long pressesBefore = 0;
+    onMain([&] { pressesBefore = host_ ? host_->pressesTaken() : 0; });
+    click(target);
+    // Clicked again only when the window never took the press: one it took is acted on, however slowly.
+    bool taken = false;
+    if (!waitFor([&] { return done() || (taken = host_ && host_->pressesTaken() > pressesBefore); }, kDeliverySeconds))
+      continue;
+    return taken ? waitFor(done, kEffectSeconds) : true;
   }
   return false;
+}
+
+namespace {
+
+// Every drawing area under `widget` draws again at the next frame.
+void redrawAreas(GtkWidget* widget) {
+  if (GTK_IS_DRAWING_AREA(widget)) gtk_widget_queue_draw(widget);
+  for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child))
+    redrawAreas(child);
+}
+
+}  // namespace
+
+bool WindowDriver::drawnWhileHeld(Point screen, int width, int height,
+                                  const std::function<bool(const std::vector<std::uint32_t>&)>& shown, double seconds) {
+  // The frame that shows what the run loop's last work put up may not be asked for yet.
+  GListModel* windows = gtk_window_get_toplevels();
+  for (guint i = 0; i < g_list_model_get_n_items(windows); ++i) {
+    auto* window = static_cast<GtkWidget*>(g_list_model_get_item(windows, i));
+    redrawAreas(window);
+    g_object_unref(window);
+  }
+  auto start = Clock::now();
+  for (;;) {
+    // Only GLib's sources turn (the window's frames); the run loop's work and timers wait.
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    Point at;
+    if (host_ && host_->windowPointFor(screen, &at) && shown(pixels(at, width, height))) return true;
+    if (secondsSince(start) > seconds) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 bool WindowDriver::findWindow(double seconds) {
