@@ -434,6 +434,12 @@ void WindowHost::requestQuit() { gQuitRequested = true; }
 
 unsigned long WindowHost::pressesTaken() const { return impl_->pressesTaken; }
 
+void WindowHost::showScreenAsItStands() {
+  Impl& host = *impl_;
+  if (host.area) gtk_widget_queue_draw(host.area);
+  if (host.engines) host.engines->place(host.scale, host.originX, host.originY);
+}
+
 bool WindowHost::windowPointFor(Point screen, Point* inWindow) const {
   const Impl& host = *impl_;
   if (!host.window || !host.area || !gtk_widget_get_mapped(host.area)) return false;

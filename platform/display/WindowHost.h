@@ -37,6 +37,9 @@ class WindowHost {
   // Where a screen point shows in the X window's own coordinates (main thread, while running; tests
   // aim real pointer events with it). False before the window shows.
   bool windowPointFor(Point screen, Point* inWindow) const;
+  // Asks for a frame of the screen as it stands, with the pages placed around the views drawn over them,
+  // as after a turn of the run loop (main thread): for tests that look at the window while the loop waits.
+  void showScreenAsItStands();
   // How many pointer presses the window has taken so far (main thread): tests tell a click that never
   // reached the window from one the program is only slow to act on.
   unsigned long pressesTaken() const;

@@ -23,7 +23,7 @@
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
-#include <gtk/gtk.h>
+#include <glib.h>
 
 // Last: Xlib's macros would clash with names in the headers above.
 #include <X11/Xlib.h>
@@ -178,35 +178,19 @@ bool WindowDriver::clickUntil(const std::function<Point()>& where, const std::fu
   return false;
 }
 
-namespace {
-
-// Every drawing area under `widget` draws again at the next frame.
-void redrawAreas(GtkWidget* widget) {
-  if (GTK_IS_DRAWING_AREA(widget)) gtk_widget_queue_draw(widget);
-  for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child))
-    redrawAreas(child);
-}
-
-}  // namespace
-
 bool WindowDriver::drawnWhileHeld(Point screen, int width, int height,
                                   const std::function<bool(const std::vector<std::uint32_t>&)>& shown, double seconds) {
-  // The frame that shows what the run loop's last work put up may not be asked for yet.
-  GListModel* windows = gtk_window_get_toplevels();
-  for (guint i = 0; i < g_list_model_get_n_items(windows); ++i) {
-    auto* window = static_cast<GtkWidget*>(g_list_model_get_item(windows, i));
-    redrawAreas(window);
-    g_object_unref(window);
-  }
   auto start = Clock::now();
   for (;;) {
+    // What the run loop's last work put up, as the window shows it after a turn.
+    if (host_) host_->showScreenAsItStands();
     // Only GLib's sources turn (the window's frames); the run loop's work and timers wait.
     while (g_main_context_iteration(nullptr, FALSE)) {
     }
     Point at;
     if (host_ && host_->windowPointFor(screen, &at) && shown(pixels(at, width, height))) return true;
     if (secondsSince(start) > seconds) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(kPollPause);
   }
 }
 
