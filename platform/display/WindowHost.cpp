@@ -89,6 +89,7 @@ struct WindowHost::Impl {
   Point pointer;
   Point dragStart;
   double lastPressTime = -1;
+  unsigned long pressesHandled = 0;
   unsigned long pressesTaken = 0;
   Point lastPressPoint;
   int clickCount = 1;
@@ -213,10 +214,13 @@ void dragBegin(GtkGestureDrag* gesture, double x, double y, gpointer data) {
   host->clickCount = repeat ? host->clickCount + 1 : 1;
   host->lastPressTime = time;
   host->lastPressPoint = point;
-  ++host->pressesTaken;
   host->dragStart = {x, y};
   int clicks = host->clickCount;
-  host->post([host, point, time, clicks] { host->touches.press(point, time, clicks); });
+  host->post([host, point, time, clicks] {
+    ++host->pressesHandled;
+    if (!host->app.isIgnoringInteractionEvents()) ++host->pressesTaken;
+    host->touches.press(point, time, clicks);
+  });
   gtk_widget_grab_focus(host->area);
 }
 
@@ -431,6 +435,8 @@ void WindowHost::preferCairoRendering() {
 }
 
 void WindowHost::requestQuit() { gQuitRequested = true; }
+
+unsigned long WindowHost::pressesHandled() const { return impl_->pressesHandled; }
 
 unsigned long WindowHost::pressesTaken() const { return impl_->pressesTaken; }
 

@@ -166,14 +166,24 @@ bool WindowDriver::clickUntil(const std::function<Point()>& where, const std::fu
           return point.x >= 0 && host_ && host_->windowPointFor(point, &target);
         }, kPlacedSeconds))
       return false;
-    unsigned long pressesBefore = 0;
-    onMain([&] { pressesBefore = host_ ? host_->pressesTaken() : 0; });
+    unsigned long handledBefore = 0, takenBefore = 0;
+    onMain([&] {
+      handledBefore = host_ ? host_->pressesHandled() : 0;
+      takenBefore = host_ ? host_->pressesTaken() : 0;
+    });
     click(target);
-    // Clicked again only when the window never took the press: one it took is acted on, however slowly.
-    bool taken = false;
-    if (!waitFor([&] { return done() || (taken = host_ && host_->pressesTaken() > pressesBefore); }, kDeliverySeconds))
-      continue;
-    return taken ? waitFor(done, kEffectSeconds) : true;
+    // Clicked again only when the program handled the press and dropped it (input ignored during an
+    // animation); a press still on its way, or taken, is waited for however slow the machine.
+    // A press taken without any effect for a long while (a view over the point took it) is made again too.
+    bool dropped = false;
+    bool ended = waitFor([&] {
+      if (done()) return true;
+      dropped = host_ && host_->pressesHandled() > handledBefore && host_->pressesTaken() == takenBefore;
+      return dropped;
+    }, kEffectSeconds);
+    if (ended && !dropped) return true;
+    // The next click once the program takes input again.
+    if (!waitFor([&] { return !application_.isIgnoringInteractionEvents(); }, 30)) return false;
   }
   return false;
 }

@@ -59,15 +59,15 @@ class WindowDriver {
   // succession as a person spins it.
   void wheel(Point inWindow, int notches);
   // Clicks the screen point `where` gives (asked on the main thread; x < 0 while there is none) once the
-  // window shows it, and waits until `done` holds. A click is never doubled: it is made again only when
-  // the window never took the press (at most a few times); one it took is waited for, however slow the
-  // machine. With `ready`, each click waits until it holds (a person's pause where the program times
-  // clicks); false when it does not within 30 s.
+  // window shows it, and waits until `done` holds. A slow click is not doubled: it is made again (at most a
+  // few times) when the program handled its press and dropped it (input ignored during an animation), or
+  // when nothing came of it for kEffectSeconds, far longer than a loaded machine takes. With `ready`, each click waits until it
+  // holds (a person's pause where the program times clicks); false when it does not within 30 s.
   bool clickUntil(const std::function<Point()>& where, const std::function<bool()>& done,
                   const std::function<bool()>& ready = {});
-  static constexpr int kClickAttempts = 3;
-  // How long the point may take to show, a press to reach the window, and its effect to follow.
-  static constexpr double kPlacedSeconds = 60, kDeliverySeconds = 60, kEffectSeconds = 120;
+  static constexpr int kClickAttempts = 5;
+  // How long the point may take to show, and the click's effect to follow.
+  static constexpr double kPlacedSeconds = 50, kEffectSeconds = 40;
   // Gives the window the keyboard (the X focus) and waits until it has it.
   bool focusWindow(double seconds = 30);
   // Types `text` as key presses into whatever holds the keyboard in the window.
