@@ -39,6 +39,8 @@ namespace {
 
 std::atomic<bool> gQuitRequested{false};
 constexpr double kFirstFrameWaitSeconds = 3;
+// The longest the web pages wait for the window to fall idle after its first frame.
+constexpr double kPagesWaitSeconds = 5;
 ui::Application* gRunningApplication = nullptr;
 
 #ifdef GDK_WINDOWING_X11
@@ -547,7 +549,11 @@ int WindowHost::run() {
     // The web pages' start, a step per idle turn after the first frame (whatever it shows), so that it
     // delays neither that frame nor anything a person does, and the first page they open shows as fast as
     // any later one.
-    if (!handled && !host.needsDraw && host.anyFrameDrawn && !host.pagesPrepared && !gQuitRequested) {
+    // A window that never falls idle (something animating for good) prepares them all the same a while
+    // after its first frame.
+    const bool idle = !handled && !host.needsDraw;
+    const bool waitedLong = host.firstDrawAt >= 0 && foundation::Clock::monotonic() - host.firstDrawAt > kPagesWaitSeconds;
+    if ((idle || waitedLong) && host.anyFrameDrawn && !host.pagesPrepared && !gQuitRequested) {
       host.pagesPrepared = !WebModule::prepareStep();
       if (host.pagesPrepared) keepOutOfSight(host, WebModule::preparedWidget());
     }
