@@ -10,9 +10,11 @@
 #include "MediaAppServices.h"
 #include "MediaScreenRules.h"
 #include "UnicodeURL.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Font.h"
+#include "platform/net/URLError.h"
 #include "platform/net/URLRequest.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
@@ -164,6 +166,7 @@ void WebViewController::viewWillAppear(bool animated) {
   if (notloaded_) {
     std::optional<URL> address = URLWithUnicodeString(url_);
     if (address && isWebAddress(*address) && webView) webView->loadRequest(URLRequest(*address));
+    else if (auto code = unloadableAddressError()) failUnloadableAddress(*code);
     if (titleLabel) titleLabel->setText(url_.value_or(""));
     currentURL_ = url_ ? URL::parse(*url_) : std::nullopt;
     notloaded_ = false;
@@ -225,8 +228,31 @@ void WebViewController::updateToolbar(int loading) {
 
 void WebViewController::reload(BarButtonItem&) {
   closeSheet(true);
-  if (webView) webView->reload();
+  if (webView && !webView->request()) {
+    // Nothing was loaded: the opener's address fails again.
+    if (auto code = unloadableAddressError()) failUnloadableAddress(*code);
+  } else if (webView) {
+    webView->reload();
+  }
   updateToolbar(1);
+}
+
+std::optional<long long> WebViewController::unloadableAddressError() const {
+  std::optional<URL> address = URLWithUnicodeString(url_);
+  if (!address) return platform::net::URLError::BadURL;
+  if (!isWebAddress(*address)) return platform::net::URLError::UnsupportedURL;
+  return std::nullopt;
+}
+
+// Ends the load that could not start as the web view ends a failed one: on a later turn of the run loop,
+// unless the browser has gone from the screen meanwhile (it no longer hears of its web view then).
+void WebViewController::failUnloadableAddress(long long code) {
+  std::weak_ptr<WebViewController> weak = sharedAs<WebViewController>();
+  platform::foundation::RunLoop::main().post([weak, code] {
+    auto self = weak.lock();
+    if (!self || !self->webView || self->webView->delegate() != self.get()) return;
+    self->webViewDidFailLoadWithError(*self->webView, platform::net::URLError::make(code, self->url_.value_or("")));
+  });
 }
 
 void WebViewController::stop(BarButtonItem&) {

@@ -125,6 +125,10 @@ class WebViewController : public platform::ui::ViewController,
   void saveToReadItLater();
   void loadWacchen();
   void setNetworkIndicator(bool on);
+  // The opener's address when the web view cannot be given it (one the URL parser refuses, or not a web
+  // page's); nullopt when it can.
+  std::optional<long long> unloadableAddressError() const;
+  void failUnloadableAddress(long long code);
 
   std::optional<std::string> url_;
   std::optional<platform::foundation::URL> openingURL_;

@@ -283,11 +283,19 @@ struct WebPage::Impl : std::enable_shared_from_this<Impl> {
   }
 
   // The engine's process went away: a decision it had still to ask for never comes, so nothing waits
-  // for it (the next load starts a new process).
+  // for it, and a load under way never ends on its own: it fails as a lost connection would (the next
+  // load starts a new process).
   void processGone() {
-    if (!ownDecisionPending) return;
     ownDecisionPending = false;
-    issueWaiting();
+    if (waiting) {
+      issueWaiting();
+      return;
+    }
+    if (!view.isLoading()) return;
+    awaitingStart = true;  // what the engine still says of that load is stale
+    allowedURI.clear();
+    std::string uri = view.request() ? view.request()->url().absoluteString() : std::string();
+    view.engineDidFailLoad(net::URLError::make(net::URLError::NetworkConnectionLost, uri, hostOf(uri)));
   }
 
   // Another program's address (or ours, reached from a page): to the Application, never into the page.
@@ -367,6 +375,13 @@ struct WebPage::Impl : std::enable_shared_from_this<Impl> {
   void failed(const std::string& uri, const std::string& domain, int code, const std::string& message, bool certificate) {
     if (awaitingStart) return;
     if (domain == "WebKitNetworkError" && code == WEBKIT_NETWORK_ERROR_CANCELLED) return;  // stopped or replaced
+    if (domain == "WebKitPolicyError" && code == WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI) {
+      // An address the engine cannot parse (a port written twice or out of range, a blank in the host)
+      // or whose scheme it does not know: the load fails as the platform's does for such an address.
+      const long long platformCode = isWebScheme(lowerScheme(uri)) ? net::URLError::BadURL : net::URLError::UnsupportedURL;
+      view.engineDidFailLoad(net::URLError::make(platformCode, uri, hostOf(uri)));
+      return;
+    }
     if (domain == "WebKitPolicyError") {
       view.engineDidFailLoad(foundation::Error("WebKitErrorDomain", code, message));
       return;
@@ -566,10 +581,12 @@ WebKitWebView* newEngineView() {
   return web;
 }
 
-// The page started ahead of need, until a WebPage takes it over.
+// The page started ahead of need, until a WebPage takes it over. Its engine process may fail to start or
+// end before then (a crash, a machine out of memory): the page is made again, a bounded number of times.
 struct Prepared {
   WebKitWebView* web = nullptr;
   std::function<void()> ready;
+  int made = 0;
 };
 
 Prepared& prepared() {
@@ -577,19 +594,109 @@ Prepared& prepared() {
   return page;
 }
 
+constexpr int kPreparedPageMakings = 4;
+
+void tellPages(const std::string& line) {
+  if (reporter()) reporter()(line);
+}
+
+void loadPrepared(WebKitWebView* web);
+
+// The prepared page's process is gone or its load failed: a new page takes its place in the window (the
+// caller's run loop, never inside the engine's handler).
+void preparedPageEnded(WebKitWebView* web, const std::string& why) {
+  Prepared& page = prepared();
+  if (page.web != web) return;  // taken over, or made again already
+  g_signal_handlers_disconnect_matched(web, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, &page);
+  GtkWidget* old = GTK_WIDGET(web);
+  GtkWidget* parent = gtk_widget_get_parent(old);
+  if (page.made >= kPreparedPageMakings) {
+    tellPages("prepared page ended (" + why + "): not made again after " + std::to_string(page.made) + " tries");
+    if (parent && GTK_IS_OVERLAY(parent)) gtk_overlay_remove_overlay(GTK_OVERLAY(parent), old);
+    else if (parent) gtk_widget_unparent(old);
+    page.web = nullptr;
+    g_object_unref(web);
+    return;
+  }
+  tellPages("prepared page ended (" + why + "): making it again, try " + std::to_string(page.made + 1) + " of " +
+            std::to_string(kPreparedPageMakings));
+  page.web = newEngineView();
+  GtkWidget* made = GTK_WIDGET(page.web);
+  // Where the window kept the page out of sight, the new one lies the same way.
+  if (parent && GTK_IS_OVERLAY(parent)) {
+    int width = -1, height = -1;
+    gtk_widget_get_size_request(old, &width, &height);
+    gtk_widget_set_opacity(made, gtk_widget_get_opacity(old));
+    gtk_widget_set_can_target(made, gtk_widget_get_can_target(old));
+    gtk_widget_set_size_request(made, width, height);
+    gtk_widget_set_halign(made, gtk_widget_get_halign(old));
+    gtk_widget_set_valign(made, gtk_widget_get_valign(old));
+    gtk_overlay_remove_overlay(GTK_OVERLAY(parent), old);
+    gtk_overlay_add_overlay(GTK_OVERLAY(parent), made);
+  } else if (parent) {
+    gtk_widget_unparent(old);
+  }
+  g_object_unref(web);
+  loadPrepared(page.web);
+}
+
 void preparedLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer) {
   if (event != WEBKIT_LOAD_FINISHED) return;
-  g_signal_handlers_disconnect_by_func(web, reinterpret_cast<gpointer>(preparedLoadChanged), nullptr);
+  g_signal_handlers_disconnect_by_func(web, reinterpret_cast<gpointer>(preparedLoadChanged), &prepared());
   if (auto ready = std::move(prepared().ready)) foundation::RunLoop::main().post(std::move(ready));
+}
+
+gboolean preparedLoadFailed(WebKitWebView* web, WebKitLoadEvent, const char*, GError* error, gpointer) {
+  std::string why = "its load failed: " + std::string(error && error->message ? error->message : "no reason given");
+  g_object_ref(web);
+  foundation::RunLoop::main().post([web, why] {
+    preparedPageEnded(web, why);
+    g_object_unref(web);
+  });
+  return TRUE;
+}
+
+void preparedProcessEnded(WebKitWebView* web, WebKitWebProcessTerminationReason reason, gpointer) {
+  std::string why = reason == WEBKIT_WEB_PROCESS_CRASHED              ? "its web process crashed"
+                    : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "its web process ran out of memory"
+                                                                         : "its web process was ended";
+  g_object_ref(web);
+  foundation::RunLoop::main().post([web, why] {
+    preparedPageEnded(web, why);
+    g_object_unref(web);
+  });
+}
+
+// The prepared page shows nothing a person would see (white on the page's white) while its text still
+// sets the engine's fonts up.
+constexpr const char* kPreparedPage = "<!DOCTYPE html><html><body><p style=\"color:#fff\">Aa</p></body></html>";
+
+void loadPrepared(WebKitWebView* web) {
+  Prepared& page = prepared();
+  ++page.made;
+  if (page.ready) g_signal_connect(web, "load-changed", G_CALLBACK(preparedLoadChanged), &page);
+  g_signal_connect(web, "load-failed", G_CALLBACK(preparedLoadFailed), &page);
+  g_signal_connect(web, "web-process-terminated", G_CALLBACK(preparedProcessEnded), &page);
+  std::string base = "file://" + foundation::Paths::resourcesDirectory() + "/";
+  webkit_web_view_load_html(web, kPreparedPage, base.c_str());
 }
 
 // Empties the prepared page's document: what it showed was only ours, to set the engine up.
 constexpr const char* kBlankingScript =
     "document.documentElement.replaceChildren(document.createElement('head'), document.createElement('body'))";
 
+// The longest a page taken over stays out of sight waiting for the engine to empty it: an engine that
+// does not answer by then has its page shown all the same (it shows nothing a person would see).
+constexpr guint kBlankingMilliseconds = 2000;
+
+gboolean showTaken(gpointer web) {
+  gtk_widget_set_opacity(GTK_WIDGET(web), 1);
+  return G_SOURCE_REMOVE;
+}
+
 void blanked(GObject* web, GAsyncResult* result, gpointer) {
   if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(web), result, nullptr)) g_object_unref(value);
-  gtk_widget_set_opacity(GTK_WIDGET(web), 1);
+  showTaken(web);
   g_object_unref(web);
 }
 
@@ -600,7 +707,7 @@ WebKitWebView* takePrepared() {
   Prepared& page = prepared();
   WebKitWebView* web = std::exchange(page.web, nullptr);
   if (web) {
-    g_signal_handlers_disconnect_by_func(web, reinterpret_cast<gpointer>(preparedLoadChanged), nullptr);
+    g_signal_handlers_disconnect_matched(web, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, &page);
     GtkWidget* widget = GTK_WIDGET(web);
     if (GtkWidget* parent = gtk_widget_get_parent(widget)) {
       if (GTK_IS_OVERLAY(parent)) gtk_overlay_remove_overlay(GTK_OVERLAY(parent), widget);
@@ -608,6 +715,7 @@ WebKitWebView* takePrepared() {
     }
     webkit_web_view_stop_loading(web);
     webkit_web_view_evaluate_javascript(web, kBlankingScript, -1, nullptr, nullptr, nullptr, blanked, g_object_ref(web));
+    g_timeout_add_full(G_PRIORITY_DEFAULT, kBlankingMilliseconds, showTaken, g_object_ref(web), g_object_unref);
     gtk_widget_set_can_target(widget, TRUE);
     gtk_widget_set_size_request(widget, -1, -1);
     gtk_widget_set_halign(widget, GTK_ALIGN_FILL);
@@ -622,11 +730,10 @@ WebKitWebView* takePrepared() {
 void WebPage::prepare(std::function<void()> ready) {
   Prepared& page = prepared();
   if (page.web) return;
-  page.web = newEngineView();
+  page.made = 0;
   page.ready = std::move(ready);
-  g_signal_connect(page.web, "load-changed", G_CALLBACK(preparedLoadChanged), nullptr);
-  std::string base = "file://" + foundation::Paths::resourcesDirectory() + "/";
-  webkit_web_view_load_html(page.web, "<!DOCTYPE html><html><body><p>Aa</p></body></html>", base.c_str());
+  page.web = newEngineView();
+  loadPrepared(page.web);
 }
 
 GtkWidget* WebPage::preparedWidget() { return prepared().web ? GTK_WIDGET(prepared().web) : nullptr; }

@@ -40,6 +40,8 @@ namespace {
 
 std::atomic<bool> gQuitRequested{false};
 constexpr double kFirstFrameWaitSeconds = 3;
+// The longest the web pages wait for the window to fall idle after its first frame.
+constexpr double kPagesWaitSeconds = 5;
 ui::Application* gRunningApplication = nullptr;
 
 #ifdef GDK_WINDOWING_X11
@@ -73,8 +75,11 @@ struct WindowHost::Impl {
   bool minimised = false;
   bool ending = false;
   bool needsDraw = true;
-  // Set once the first frame has shown (see noteFirstFrame); the web pages are prepared after it.
+  // Set once the first frame that counts for the start-up measure has shown (see noteFirstFrame).
   bool firstFrameShown = false;
+  // Set by the first frame drawn, whatever it shows (rows, an empty list, the accounts screen): the web
+  // pages are prepared once the window is idle after it.
+  bool anyFrameDrawn = false;
   double firstDrawAt = -1;
   bool pagesPrepared = false;
   bool askingForSize = false;  // our own size request is under way: its notices are no turn
@@ -88,6 +93,8 @@ struct WindowHost::Impl {
   Point pointer;
   Point dragStart;
   double lastPressTime = -1;
+  unsigned long pressesHandled = 0;
+  unsigned long pressesTaken = 0;
   Point lastPressPoint;
   int clickCount = 1;
   std::vector<guint> signalSources;
@@ -156,9 +163,11 @@ void turnForSize(Impl* host, int width, int height) {
   else if (Impl::isWide(width, height)) host->turn(false);
 }
 
-// The first frame is the first that shows a list's rows (any frame for a bare window); one that shows
-// none for a while counts as first all the same (a first start shows the accounts screen instead).
+// The start-up measure's first frame is the first that shows a list's rows (any frame for a bare window);
+// one that shows none for a while counts as first all the same (a first start shows the accounts screen
+// instead), for keeping surfaces, without a report. The web pages wait only for some frame to be drawn.
 void noteFirstFrame(Impl& host) {
+  host.anyFrameDrawn = true;
   if (host.firstFrameShown) return;
   double now = foundation::Clock::monotonic();
   if (host.firstDrawAt < 0) host.firstDrawAt = now;
@@ -211,7 +220,11 @@ void dragBegin(GtkGestureDrag* gesture, double x, double y, gpointer data) {
   host->lastPressPoint = point;
   host->dragStart = {x, y};
   int clicks = host->clickCount;
-  host->post([host, point, time, clicks] { host->touches.press(point, time, clicks); });
+  host->post([host, point, time, clicks] {
+    ++host->pressesHandled;
+    if (!host->app.isIgnoringInteractionEvents()) ++host->pressesTaken;
+    host->touches.press(point, time, clicks);
+  });
   gtk_widget_grab_focus(host->area);
 }
 
@@ -484,6 +497,16 @@ void WindowHost::preferCairoRendering() {
 
 void WindowHost::requestQuit() { gQuitRequested = true; }
 
+unsigned long WindowHost::pressesHandled() const { return impl_->pressesHandled; }
+
+unsigned long WindowHost::pressesTaken() const { return impl_->pressesTaken; }
+
+void WindowHost::showScreenAsItStands() {
+  Impl& host = *impl_;
+  if (host.area) gtk_widget_queue_draw(host.area);
+  if (host.engines) host.engines->place(host.scale, host.originX, host.originY);
+}
+
 bool WindowHost::windowPointFor(Point screen, Point* inWindow) const {
   const Impl& host = *impl_;
   if (!host.window || !host.area || !gtk_widget_get_mapped(host.area)) return false;
@@ -584,9 +607,14 @@ int WindowHost::run() {
       host.touches.tick(foundation::Clock::now());
       handled = true;
     }
-    // The web pages' start, a step per idle turn after the first frame, so that it delays neither that
-    // frame nor anything a person does, and the first page they open shows as fast as any later one.
-    if (!handled && !host.needsDraw && host.firstFrameShown && !host.pagesPrepared && !gQuitRequested) {
+    // The web pages' start, a step per idle turn after the first frame (whatever it shows), so that it
+    // delays neither that frame nor anything a person does, and the first page they open shows as fast as
+    // any later one.
+    // A window that never falls idle (something animating for good) prepares them all the same a while
+    // after its first frame.
+    const bool idle = !handled && !host.needsDraw;
+    const bool waitedLong = host.firstDrawAt >= 0 && foundation::Clock::monotonic() - host.firstDrawAt > kPagesWaitSeconds;
+    if ((idle || waitedLong) && host.anyFrameDrawn && !host.pagesPrepared && !gQuitRequested) {
       host.pagesPrepared = !WebModule::prepareStep();
       if (host.pagesPrepared) keepOutOfSight(host, WebModule::preparedWidget());
     }

@@ -37,6 +37,14 @@ class WindowHost {
   // Where a screen point shows in the X window's own coordinates (main thread, while running; tests
   // aim real pointer events with it). False before the window shows.
   bool windowPointFor(Point screen, Point* inWindow) const;
+  // Asks for a frame of the screen as it stands, with the pages placed around the views drawn over them,
+  // as after a turn of the run loop (main thread): for tests that look at the window while the loop waits.
+  void showScreenAsItStands();
+  // How many pointer presses the window has handed on so far, and how many of them reached the screens
+  // (not dropped while the application ignores input, as during an animation); main thread. Tests tell a
+  // click the program dropped from one it is only slow to act on.
+  unsigned long pressesHandled() const;
+  unsigned long pressesTaken() const;
 
   struct Impl;
 

@@ -1,11 +1,19 @@
 // The browser opened from a link tapped in a status, on a real window: however the status writes the
-// address (in spellings the web engine rewrites, and in ones it keeps), the browser's load ends, with the
-// toolbar back on Refresh, the failure notice where nothing answers (names do not resolve in the test's
-// closed network) and the page where the stand-in service answers, the title line as the status wrote it;
+// address (in spellings the web engine rewrites, in ones it keeps, and in ones it refuses or cannot parse),
+// the browser's load ends, with the toolbar back on Refresh, the failure notice where nothing answers (names
+// do not resolve in the test's closed network) or the address cannot be loaded, and the page where the
+// stand-in service answers, the title line as the status wrote it;
 // its Reload ends the same way. The first browser after the launch takes over the page prepared while the
 // window was idle, and its failed load leaves the page blank.
+#include <httplib.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
 #include "BrowserLinks.h"
 #include "EndToEndFixture.h"
+#include "support/LoopbackServer.h"
 
 namespace veltrin::endtoend {
 namespace {
@@ -31,6 +39,57 @@ TEST_F(BrowserEndToEndTest, ALinkTappedInAStatusLoadsInTheBrowserHoweverItsAddre
     }
     EXPECT_EQ(expectLine(*child, name + " reloaded: "), ended + ", page " + link.shows);
   }
+  expectCleanExit(*child);
+}
+
+// A page that answers its first request only once a second one comes: a load under way for as long as the
+// browser keeps it, which its Reload ends.
+class HeldPage {
+ public:
+  HeldPage() {
+    server_.server().Get("/held", [this](const httplib::Request&, httplib::Response& response) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (++requests_ == 1) asked_.wait_for(lock, std::chrono::seconds(300), [this] { return requests_ > 1 || ending_; });
+      else asked_.notify_all();
+      response.set_content("<html><body><p>held page</p></body></html>", "text/html");
+    });
+    server_.start();
+  }
+  ~HeldPage() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ending_ = true;
+    }
+    asked_.notify_all();
+    server_.stop();
+  }
+  std::string address() const { return server_.url("/held"); }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable asked_;
+  int requests_ = 0;
+  bool ending_ = false;
+  testing::LoopbackServer server_;
+};
+
+// The web engine's processes end (as in a crash): the page the window prepared is made again, each time
+// told on the pages' report, and the first browser takes it over; a load under way in the browser when its
+// process ends fails with the notice and the toolbar back on Refresh, and
+// Reload loads the page in a new process.
+TEST_F(BrowserEndToEndTest, WhenItsWebProcessEndsThePreparedPageIsMadeAgainAndALoadUnderWayFails) {
+  HeldPage held;
+  post(1, held.address());
+  firstRun();
+  auto environment = windowedChild();
+  environment.emplace_back("VELTRIN_HELD_PAGE", held.address());
+  auto child = startChild("browser-when-web-processes-end", kPagesOf50, environment);
+  EXPECT_EQ(expectLine(*child, "pages "), "ready");
+  EXPECT_EQ(expectLine(*child, "prepared page "), "ended (its web process crashed): making it again, try 2 of 4");
+  EXPECT_EQ(expectLine(*child, "opened: "), "loading");
+  EXPECT_EQ(expectLine(*child, "first browser "), "on the prepared page");
+  EXPECT_EQ(expectLine(*child, "process ended: "), "toolbar Refresh, notice Failed loading page!, page ");
+  EXPECT_EQ(expectLine(*child, "reloaded: "), "toolbar Refresh, notice none, page held page");
   expectCleanExit(*child);
 }
 

@@ -18,6 +18,12 @@ std::vector<BrowserLink> browserLinks(const std::string& standIn) {
       {"http://" + standIn + "?q=1", R"({"error":"Not found","request":"/"})"},
       {"http://" + standIn + "/a/../pages/2", "Article 2"},
       {"http://" + standIn + "/pages/3", "Article 3"},
+      // Addresses the web engine refuses or cannot parse fail as an unreachable one does.
+      {"http://127.0.0.1:" + port + ":" + port + "/pages/1", ""},
+      {"http://127.0.0.1:99999/pages/1", ""},
+      {"http:///pages/1", ""},
+      {"http://exa%20mple.com/pages/1", ""},
+      {"ftp://example.com/pages/1", ""},
   };
 }
 

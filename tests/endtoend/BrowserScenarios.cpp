@@ -3,8 +3,17 @@
 // clicks the link in its row as a person would, waits for the browser's load to end, and tells what the
 // toolbar's reload slot shows, which notices came up, the title line and the page's own text; then it
 // clicks Reload and tells the same again, and closes the browser with its Done item.
+#include <signal.h>
+#include <sys/types.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,7 +45,10 @@ using platform::ui::Rect;
 
 // A load that nothing holds ends in well under a second; this bound only tells one that ends from one that
 // never does, with every core busy (and keeps the child from falling silent for the parent's limit).
-constexpr double kLoadSeconds = 40;
+constexpr double kLoadSeconds = 90;
+// The window prepares its page once idle after its first frame: on a cold machine (no font or engine
+// caches yet) with the whole suite running, the engine's first process takes long to start.
+constexpr double kPagesReadySeconds = 240;
 
 // Every notice that comes up while it runs, in order. A notice stays up a second, so the notice panel is
 // looked at on each of the run loop's turns (a timer due before the one that hides it fires first).
@@ -53,6 +65,11 @@ class NoticeLog {
   void stop() {
     if (timer_) timer_->invalidate();
     timer_.reset();
+  }
+  // Whether some notice came up since start (main thread).
+  bool any() {
+    look();
+    return !seen.empty();
   }
   std::string describe() {
     look();
@@ -75,6 +92,38 @@ class NoticeLog {
   std::shared_ptr<platform::foundation::Timer> timer_;
 };
 
+// Ends (SIGKILL) every web engine process this program started, whichever page it shows, as a crash would;
+// how many there were.
+int endWebProcesses() {
+  std::map<pid_t, std::pair<pid_t, std::string>> processes;  // pid: its parent and name
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::size_t open = text.find('('), close = text.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close + 2 >= text.size()) continue;
+    std::istringstream rest(text.substr(close + 2));
+    std::string state;
+    long parent = 0;
+    rest >> state >> parent;
+    processes[pid_t(std::stol(name))] = {pid_t(parent), text.substr(open + 1, close - open - 1)};
+  }
+  auto ours = [&](pid_t pid) {
+    for (int depth = 0; depth < 8 && pid > 1; ++depth) {
+      auto found = processes.find(pid);
+      if (found == processes.end()) return false;
+      pid = found->second.first;
+      if (pid == ::getpid()) return true;
+    }
+    return false;
+  };
+  int ended = 0;
+  for (const auto& [pid, process] : processes)
+    if (pid > 0 && process.second.rfind("WebKitWebProces", 0) == 0 && ours(pid) && ::kill(pid, SIGKILL) == 0) ++ended;
+  return ended;
+}
+
 class BrowserByHand {
  public:
   // `pagesReady` turns true (on the main thread) once the window has prepared its web page.
@@ -86,7 +135,7 @@ class BrowserByHand {
     const auto links = browserLinks(standIn ? standIn : "");
     if (!hands_.findWindow()) return fail("the window did not show");
     child_.report("window");
-    if (!hands_.waitFor([&] { return *pagesReady_; }, 50)) return fail("no web page was prepared");
+    if (!hands_.waitFor([&] { return *pagesReady_; }, kPagesReadySeconds)) return fail("no web page was prepared");
     GtkWidget* prepared = nullptr;
     hands_.onMain([&] { prepared = platform::display::WebModule::preparedWidget(); });
     child_.report("pages ready");
@@ -109,6 +158,46 @@ class BrowserByHand {
       if (!close()) return fail(name + ": the browser did not close");
     }
     hands_.onMain([&] { notices_.stop(); });
+    return 0;
+  }
+
+  // The web processes end twice: once while the window keeps its prepared page, which is made again and
+  // taken over by the first browser; then while that browser's load is under way, which fails as the
+  // browser tells failures, and its Reload loads the page in a new process.
+  int runWhenWebProcessesEnd(const std::shared_ptr<std::vector<std::string>>& preparedLines) {
+    const char* heldAddress = std::getenv("VELTRIN_HELD_PAGE");
+    const std::string address = heldAddress ? heldAddress : "";
+    if (!hands_.findWindow()) return fail("the window did not show");
+    if (!hands_.waitFor([&] { return *pagesReady_; }, kPagesReadySeconds)) return fail("no web page was prepared");
+    child_.report("pages ready");
+    if (endWebProcesses() == 0) return fail("no web process to end");
+    std::string told;
+    if (!hands_.waitFor([&] { return !preparedLines->empty() && !(told = preparedLines->front()).empty(); }, 60))
+      return fail("the prepared page was not made again");
+    child_.report(told);
+    GtkWidget* prepared = nullptr;
+    hands_.onMain([&] { prepared = platform::display::WebModule::preparedWidget(); });
+    if (!prepared) return fail("no prepared page after it was made again");
+    if (!hands_.waitFor([&] { return rowOf(address) >= 0; }, kLoadSeconds)) return fail("the home list lacks the link");
+
+    if (!open(address)) return fail("the link opened no browser");
+    bool started = hands_.waitFor([&] {
+      auto* shown = browser();
+      return shown && shown->webView && shown->webView->isLoading() &&
+             platform::ui::Application::shared().isNetworkActivityIndicatorVisible();
+    }, kLoadSeconds);
+    child_.report(std::string("opened: ") + (started ? "loading" : "not loading"));
+    bool onPrepared = false;
+    hands_.onMain([&] {
+      auto* shown = browser();
+      onPrepared = shown && platform::display::WebModule::widgetOf(shown->webView->engine()) == prepared;
+    });
+    child_.report(std::string("first browser ") + (onPrepared ? "on the prepared page" : "on a page of its own"));
+    if (endWebProcesses() == 0) return fail("no web process under the browser");
+    child_.report("process ended: " + outcome(false));
+    if (!reload()) return fail("Reload was not taken");
+    child_.report("reloaded: " + outcome(false));
+    if (!close()) return fail("the browser did not close");
     return 0;
   }
 
@@ -189,10 +278,18 @@ class BrowserByHand {
                              [&] { return toolbarItem(WebViewController::kReloadSlot) != before; });
   }
 
-  // Once the browser's load has ended (the reload slot back on Refresh) or not in time: the slot, the
-  // notices, the title line (with `withTitle`) and the page's first line of text.
+  // Once the browser's load has ended or not in time: the slot, the notices, the title line (with
+  // `withTitle`) and the page's first line of text. The load is the web view's own, begun when the browser
+  // came on screen or Reload was taken, and ended when the view no longer loads (the reload slot shows
+  // Refresh from then); an address the view could not be given ends with its failure's notice instead.
+  // The slot alone would not do: a new browser shows Refresh before its load starts.
   std::string outcome(bool withTitle) {
-    hands_.waitFor([&] { return reloadSlot() == "Refresh"; }, kLoadSeconds);
+    hands_.waitFor([&] {
+      auto* shown = browser();
+      if (!shown || !shown->webView || reloadSlot() != "Refresh") return false;
+      if (shown->webView->request()) return !shown->webView->isLoading();
+      return notices_.any();
+    }, kLoadSeconds);
     std::string text;
     hands_.onMain([&] {
       auto* shown = browser();
@@ -221,16 +318,36 @@ class BrowserByHand {
 int browserLinksByHand(ScenarioChild& child) {
   // Told before the window shows: it prepares its page soon after its first frame.
   auto pagesReady = std::make_shared<bool>(false);
-  platform::display::WebModule::reportTo([pagesReady](const std::string& line) {
+  platform::display::WebModule::reportTo([pagesReady, &child](const std::string& line) {
     if (line == "web pages ready") *pagesReady = true;
+    // What became of the pages, for a transcript that says why none was ready.
+    if (line != "page shown" && line != "page shown on the prepared page") child.report("web module: " + line);
   });
   WindowDriver driver(platform::ui::Application::shared(), WindowDriver::Pages::AsTheProgram);
+  driver.tellWhileWaiting([&child] { child.report("still waiting"); });
   int status = driver.run([&](WindowDriver& hands) { return BrowserByHand(child, hands, pagesReady).run(); });
   platform::display::WebModule::reportTo({});
   return status;
 }
 
+int browserWhenWebProcessesEnd(ScenarioChild& child) {
+  auto pagesReady = std::make_shared<bool>(false);
+  auto preparedLines = std::make_shared<std::vector<std::string>>();
+  platform::display::WebModule::reportTo([pagesReady, preparedLines](const std::string& line) {
+    if (line == "web pages ready") *pagesReady = true;
+    if (line.rfind("prepared page ", 0) == 0) preparedLines->push_back(line);
+  });
+  WindowDriver driver(platform::ui::Application::shared(), WindowDriver::Pages::AsTheProgram);
+  driver.tellWhileWaiting([&child] { child.report("still waiting"); });
+  int status = driver.run([&](WindowDriver& hands) {
+    return BrowserByHand(child, hands, pagesReady).runWhenWebProcessesEnd(preparedLines);
+  });
+  platform::display::WebModule::reportTo({});
+  return status;
+}
+
 [[maybe_unused]] const bool registered = [] {
+  ScenarioChild::add("browser-when-web-processes-end", browserWhenWebProcessesEnd);
   ScenarioChild::add("browser-links-by-hand", browserLinksByHand);
   return true;
 }();

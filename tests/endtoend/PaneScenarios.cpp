@@ -17,6 +17,7 @@
 #include "TabBarByHand.h"
 #include "WindowDriver.h"
 #include "platform/display/ChromeLayout.h"
+#include "platform/foundation/Timer.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
@@ -275,24 +276,40 @@ class PaneByHand {
         }
     });
     if (!shown) return "no own status with a web address";
+    // The notice stays a second, which a loaded machine may take to draw a frame. A timer of the run
+    // loop's looks for it more often than that (due before the one that hides it, it fires first); once it
+    // is up, the run loop (and the hiding timer) waits while the window draws, until the X screen shows it.
+    struct Seen {
+      std::string notice;
+      bool drawn = false;
+    };
+    auto seen = std::make_shared<Seen>();
     std::string address;
+    std::shared_ptr<platform::foundation::Timer> watch;
     hands_.onMain([&] {
       address = home.userURL->titleForState(platform::ui::Button::Normal);
+      watch = platform::foundation::Timer::schedule(0.05, true, [this, seen](platform::foundation::Timer& timer) {
+        std::string now = child_.noticeText();
+        if (now.empty()) return;
+        timer.invalidate();
+        seen->notice = now;
+        seen->drawn = hands_.drawnWhileHeld({512, 384}, 4, 4, [](const std::vector<std::uint32_t>& pixels) {
+          for (std::uint32_t pixel : pixels)
+            if (((pixel >> 16) & 0xFF) < 0xC0 || ((pixel >> 8) & 0xFF) < 0xC0 || (pixel & 0xFF) < 0xC0) return true;
+          return false;
+        }, 30);
+      });
       TestDriver::tap(*home.userURL);
     });
-    // The notice stays a second: the screen is read while it is up.
     std::string notice;
     bool drawn = false;
-    platform::ui::Point middle{512, 384}, at{};
-    hands_.waitFor([&] { return !(notice = child_.noticeText()).empty(); }, 60);
+    hands_.waitFor([&] {
+      notice = seen->notice;
+      drawn = seen->drawn;
+      return !notice.empty();
+    }, 60);
+    hands_.onMain([&] { watch->invalidate(); });
     if (notice.empty()) return "no notice for " + address;
-    // The window shows the notice a frame or more after the program put it up, later on a busy machine.
-    hands_.waitForWindow([&] {
-      if (!hands_.windowPoint(middle, &at)) return false;
-      for (std::uint32_t pixel : hands_.pixels(at, 4, 4))
-        drawn = drawn || ((pixel >> 16) & 0xFF) < 0xC0 || ((pixel >> 8) & 0xFF) < 0xC0 || (pixel & 0xFF) < 0xC0;
-      return drawn;
-    }, 10);
     return "notice " + notice + (drawn ? " drawn" : " not on the screen");
   }
 

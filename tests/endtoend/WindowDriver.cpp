@@ -23,6 +23,8 @@
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
+#include <glib.h>
+
 // Last: Xlib's macros would clash with names in the headers above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -130,12 +132,16 @@ void WindowDriver::onMain(const std::function<void()>& work) {
 }
 
 bool WindowDriver::waitFor(const std::function<bool()>& done, double seconds) {
-  auto start = Clock::now();
+  auto start = Clock::now(), told = start;
   for (;;) {
     bool holds = false;
     onMain([&] { holds = done(); });
     if (holds) return true;
     if (secondsSince(start) > seconds) return false;
+    if (tellWhileWaiting_ && secondsSince(told) > kTellEverySeconds) {
+      tellWhileWaiting_();
+      told = Clock::now();
+    }
     std::this_thread::sleep_for(kPollPause);
   }
 }
@@ -151,15 +157,51 @@ bool WindowDriver::waitForWindow(const std::function<bool()>& seen, double secon
 
 bool WindowDriver::clickUntil(const std::function<Point()>& where, const std::function<bool()>& done,
                               const std::function<bool()>& ready) {
-  for (int attempt = 0; attempt < 4; ++attempt) {
+  for (int attempt = 0; attempt < kClickAttempts; ++attempt) {
     if (ready && !waitFor(ready, 30)) return false;
-    Point point{-1, -1};
-    onMain([&] { point = where(); });
-    Point target;
-    if (point.x >= 0 && windowPoint(point, &target)) click(target);
-    if (waitFor(done, 5 << attempt)) return true;
+    // The point, once the window shows the screen that has it.
+    Point target{-1, -1};
+    if (!waitFor([&] {
+          Point point = where();
+          return point.x >= 0 && host_ && host_->windowPointFor(point, &target);
+        }, kPlacedSeconds))
+      return false;
+    unsigned long handledBefore = 0, takenBefore = 0;
+    onMain([&] {
+      handledBefore = host_ ? host_->pressesHandled() : 0;
+      takenBefore = host_ ? host_->pressesTaken() : 0;
+    });
+    click(target);
+    // Clicked again only when the program handled the press and dropped it (input ignored during an
+    // animation); a press still on its way, or taken, is waited for however slow the machine.
+    // A press taken without any effect for a long while (a view over the point took it) is made again too.
+    bool dropped = false;
+    bool ended = waitFor([&] {
+      if (done()) return true;
+      dropped = host_ && host_->pressesHandled() > handledBefore && host_->pressesTaken() == takenBefore;
+      return dropped;
+    }, kEffectSeconds);
+    if (ended && !dropped) return true;
+    // The next click once the program takes input again.
+    if (!waitFor([&] { return !application_.isIgnoringInteractionEvents(); }, 30)) return false;
   }
   return false;
+}
+
+bool WindowDriver::drawnWhileHeld(Point screen, int width, int height,
+                                  const std::function<bool(const std::vector<std::uint32_t>&)>& shown, double seconds) {
+  auto start = Clock::now();
+  for (;;) {
+    // What the run loop's last work put up, as the window shows it after a turn.
+    if (host_) host_->showScreenAsItStands();
+    // Only GLib's sources turn (the window's frames); the run loop's work and timers wait.
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    Point at;
+    if (host_ && host_->windowPointFor(screen, &at) && shown(pixels(at, width, height))) return true;
+    if (secondsSince(start) > seconds) return false;
+    std::this_thread::sleep_for(kPollPause);
+  }
 }
 
 bool WindowDriver::findWindow(double seconds) {

@@ -34,6 +34,11 @@ class WindowDriver {
   // (through the terminate path) when the script returns its result.
   int run(const std::function<int(WindowDriver&)>& script);
 
+  // Called on the script's thread every so often while a wait goes on: a child tells its parent it is
+  // still there (the parent ends a child silent for a minute), however long the machine makes it wait.
+  void tellWhileWaiting(std::function<void()> tell) { tellWhileWaiting_ = std::move(tell); }
+  static constexpr double kTellEverySeconds = 20;
+
   // Runs `work` on the main thread and waits for it.
   void onMain(const std::function<void()>& work);
   // Asks `done` on the main thread until it holds or `seconds` pass.
@@ -53,13 +58,16 @@ class WindowDriver {
   // Turns the wheel `notches` times at a point of the X window, down (up when negative), in quick
   // succession as a person spins it.
   void wheel(Point inWindow, int notches);
-  // Clicks the screen point `where` gives (asked on the main thread; x < 0 while there is none) until
-  // `done` holds, at most four times: the frame that places a screen may not have reached the window yet.
-  // Each wait is longer than the last (5, 10, 20, 40 s), so that a click the loaded machine is slow to
-  // take is not followed by a second that undoes it. With `ready`, each click waits until it holds (a
-  // person's pause where the program times clicks); false when it does not within 30 s.
+  // Clicks the screen point `where` gives (asked on the main thread; x < 0 while there is none) once the
+  // window shows it, and waits until `done` holds. A slow click is not doubled: it is made again (at most a
+  // few times) when the program handled its press and dropped it (input ignored during an animation), or
+  // when nothing came of it for kEffectSeconds, far longer than a loaded machine takes. With `ready`, each click waits until it
+  // holds (a person's pause where the program times clicks); false when it does not within 30 s.
   bool clickUntil(const std::function<Point()>& where, const std::function<bool()>& done,
                   const std::function<bool()>& ready = {});
+  static constexpr int kClickAttempts = 5;
+  // How long the point may take to show, and the click's effect to follow.
+  static constexpr double kPlacedSeconds = 50, kEffectSeconds = 40;
   // Gives the window the keyboard (the X focus) and waits until it has it.
   bool focusWindow(double seconds = 30);
   // Types `text` as key presses into whatever holds the keyboard in the window.
@@ -74,6 +82,11 @@ class WindowDriver {
   void drag(Point from, Point to);
   // Resizes the X window as a person dragging its edge would.
   void resize(int width, int height);
+  // Main thread only, for what the program shows briefly (a notice up for a second): the program's run loop
+  // waits, its timers with it, while the window draws its frames, until the X window shows at the screen
+  // point `screen` (a `width` by `height` rectangle) pixels that `shown` accepts, or `seconds` pass.
+  bool drawnWhileHeld(Point screen, int width, int height,
+                      const std::function<bool(const std::vector<std::uint32_t>&)>& shown, double seconds);
   // What the X server shows in a rectangle of the window, as 0xRRGGBB row by row (the part inside the
   // window); empty when it cannot be read.
   std::vector<std::uint32_t> pixels(Point inWindow, int width, int height);
@@ -83,6 +96,7 @@ class WindowDriver {
   Pages pages_;
   platform::display::WindowHost* host_ = nullptr;
   std::string windowId_;
+  std::function<void()> tellWhileWaiting_;
 };
 
 // Runs xdotool with `arguments` (no shell between), at most `seconds`; what it printed, without the

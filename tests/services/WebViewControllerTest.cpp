@@ -375,6 +375,34 @@ TEST_F(WebViewControllerTest, LoadFailuresBelowCancellationShowTheNoticeForOneSe
   }
 }
 
+// An address the web view cannot be given (the URL parser refuses it, or it is no web page's) ends as a
+// failed load does: the notice, Refresh, the indicator off; Reload fails it again instead of staying on Stop.
+TEST_F(WebViewControllerTest, AnAddressThatCannotBeLoadedFailsWithTheNoticeAndSoDoesItsReload) {
+  for (const char* address : {"http://127.0.0.1:8080:8080/pages/1", "http://127.0.0.1:99999/pages/1", "http://[::1/x",
+                              "gopher://example.com/pages/1", "javascript:alert(1)", "no address"}) {
+    SCOPED_TRACE(address);
+    app.events.clear();
+    auto browser = open(address);
+    auto slot = [&] { return browser->toolbar->items().at(WebViewController::kReloadSlot); };
+    for (int round = 1; round <= 2; ++round) {
+      SCOPED_TRACE(round == 1 ? "the first load" : "Reload");
+      ASSERT_TRUE(clock.runUntil([&] { return !app.notice.empty(); }));
+      EXPECT_EQ(app.notice, "Failed loading page!");
+      EXPECT_EQ(slot()->systemItem(), BarButtonItem::SystemItem::Refresh);
+      EXPECT_FALSE(Application::shared().isNetworkActivityIndicatorVisible());
+      EXPECT_EQ(shown(*browser), address);
+      clock.advance(1.001);
+      EXPECT_EQ(app.notice, "");
+      if (round == 1) {
+        ASSERT_TRUE(platform::ui::TestDriver::tap(*slot()));  // Refresh
+        EXPECT_EQ(slot()->systemItem(), BarButtonItem::SystemItem::Stop);
+      }
+    }
+    EXPECT_TRUE(requested.empty());
+    root->dismissModalViewControllerAnimated(false);
+  }
+}
+
 TEST_F(WebViewControllerTest, MailAndTweetUseTheCurrentPage) {
   auto browser = open("http://pages.test/links");
   ASSERT_TRUE(ControllerTestDriver::activateLink(*browser->webView, "second"));

@@ -4,19 +4,26 @@
 // sign-in page brings its verifier to handleURL, and only the stand-in's CA makes its certificate good.
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+#include <unistd.h>
+
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 #include <httplib.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "platform/display/CoverInput.h"
@@ -183,6 +190,11 @@ class WebServer {
         std::lock_guard<std::mutex> lock(mutex_);
         paths_.push_back(request.path);
       }
+      if (request.path == "/held") {
+        // Answered once released: a load under way for as long as a test needs.
+        std::unique_lock<std::mutex> lock(mutex_);
+        released_.wait_for(lock, std::chrono::seconds(60), [this] { return releasedFlag_; });
+      }
       if (request.path == "/file.bin") {
         response.set_header("Content-Disposition", "attachment; filename=\"file.bin\"");
         response.set_content(std::string(4096, 'x'), "application/octet-stream");
@@ -205,11 +217,22 @@ class WebServer {
     std::lock_guard<std::mutex> lock(mutex_);
     return std::find(paths_.begin(), paths_.end(), path) != paths_.end();
   }
+  // "/held" answers from now on.
+  void release() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      releasedFlag_ = true;
+    }
+    released_.notify_all();
+  }
+  ~WebServer() { release(); }
 
  private:
-  LoopbackServer server_;
   std::mutex mutex_;
+  std::condition_variable released_;
+  bool releasedFlag_ = false;
   std::vector<std::string> paths_;
+  LoopbackServer server_;  // stopped first, while what its handlers use is still there
 };
 
 // A port on loopback that nothing listens at.
@@ -955,6 +978,161 @@ TEST_F(WebPageTest, AFailedLoadOnThePreparedPageLeavesItBlank) {
   ASSERT_TRUE(finishes(1)) << recorder_->describe();
   ASSERT_EQ(recorder_->failures.size(), 1u) << recorder_->describe();
   EXPECT_EQ(pageText(*view_), "");
+}
+
+// The engine's processes of this test program that show pages (not its network process).
+std::vector<pid_t> webProcesses() {
+  std::vector<pid_t> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::size_t open = text.find('('), close = text.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close + 2 >= text.size()) continue;
+    std::istringstream rest(text.substr(close + 2));
+    std::string state;
+    long parent = 0;
+    rest >> state >> parent;
+    if (parent == long(::getpid()) && text.substr(open + 1, close - open - 1).rfind("WebKitWebProces", 0) == 0)
+      found.push_back(pid_t(std::stol(name)));
+  }
+  return found;
+}
+
+// The prepared page whose engine process ends (or whose load fails) before a view takes it over is made
+// again, each time told on the pages' report, until the bound; the page made again is the one taken over.
+TEST_F(WebPageTest, APreparedPageWhoseProcessEndsIsMadeAgainATimeOrTwoEachTimeTold) {
+  std::vector<std::string> lines;
+  display::WebPage::reportTo([&](const std::string& line) { lines.push_back(line); });
+  // Its page ends only once its process runs (its own page loaded).
+  auto endProcess = [](GtkWidget* page) {
+    bool running = veltrin::testing::pumpUntil([&] {
+      return webkit_web_view_get_uri(WEBKIT_WEB_VIEW(page)) &&
+             webkit_web_view_get_estimated_load_progress(WEBKIT_WEB_VIEW(page)) >= 1.0 &&
+             !webkit_web_view_is_loading(WEBKIT_WEB_VIEW(page));
+    }, 120);
+    if (running) webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(page));
+    return running;
+  };
+  int readyCount = 0;
+  display::WebPage::prepare([&] { ++readyCount; });
+  ASSERT_TRUE(veltrin::testing::pumpUntil([&] { return readyCount == 1; }, 120));
+  GtkWidget* first = display::WebPage::preparedWidget();
+  ASSERT_TRUE(endProcess(first));
+  ASSERT_TRUE(veltrin::testing::pumpUntil([&] { return !lines.empty(); }, 60));
+  EXPECT_EQ(lines.back(), "prepared page ended (its web process was ended): making it again, try 2 of 4");
+  GtkWidget* remade = display::WebPage::preparedWidget();
+  ASSERT_NE(remade, nullptr);
+  EXPECT_NE(remade, first);
+  {
+    // Made again, it is what the next view takes over, and it shows that view's page.
+    WebServer server;
+    view_->loadRequest(net::URLRequest(*foundation::URL::parse(server.url("/after"))));
+    ASSERT_EQ(page().widget(), remade);
+    ASSERT_TRUE(finishes(1)) << recorder_->describe();
+    EXPECT_EQ(recorder_->finished, 1) << recorder_->describe();
+    EXPECT_EQ(pageText(*view_), "/after");
+    EXPECT_EQ(lines.back(), "page shown on the prepared page");
+  }
+
+  // A page prepared anew ends again and again: made again up to the bound, then no more.
+  display::WebPage::prepare([&] { ++readyCount; });
+  ASSERT_TRUE(veltrin::testing::pumpUntil([&] { return readyCount == 2; }, 120));
+  lines.clear();
+  const char* wanted[] = {"making it again, try 2 of 4", "making it again, try 3 of 4", "making it again, try 4 of 4",
+                          "not made again after 4 tries"};
+  for (std::size_t i = 0; i < std::size(wanted); ++i) {
+    SCOPED_TRACE(wanted[i]);
+    GtkWidget* before = display::WebPage::preparedWidget();
+    ASSERT_NE(before, nullptr);
+    ASSERT_TRUE(endProcess(before));
+    ASSERT_TRUE(veltrin::testing::pumpUntil([&] { return lines.size() == i + 1; }, 60));
+    EXPECT_EQ(lines.back(), "prepared page ended (its web process was ended): " + std::string(wanted[i]));
+    EXPECT_NE(display::WebPage::preparedWidget(), before);
+  }
+  EXPECT_EQ(display::WebPage::preparedWidget(), nullptr);
+  EXPECT_EQ(readyCount, 2);
+  display::WebPage::reportTo({});
+}
+
+// A load under way when its engine process ends fails as a lost connection (a code below the
+// cancellation's, so the browser tells it) instead of loading for good; the view's reload starts a new
+// process and loads.
+TEST_F(WebPageTest, ALoadUnderWayWhenItsProcessEndsFailsAndItsReloadLoads) {
+  WebServer server;
+  view_->loadRequest(net::URLRequest(*foundation::URL::parse(server.url("/held"))));
+  ASSERT_TRUE(veltrin::testing::pumpUntil([&] { return recorder_->started == 1 && server.received("/held"); }, 60))
+      << recorder_->describe();
+  webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(page().widget()));
+  ASSERT_TRUE(finishes(1)) << recorder_->describe();
+  ASSERT_EQ(recorder_->failures.size(), 1u) << recorder_->describe();
+  EXPECT_EQ(recorder_->failures[0].domain, ui::WebView::kURLErrorDomain);
+  EXPECT_EQ(recorder_->failures[0].code, -1005);
+  EXPECT_FALSE(view_->isLoading());
+  server.release();
+  view_->reload();
+  ASSERT_TRUE(finishes(2)) << recorder_->describe();
+  EXPECT_EQ(recorder_->finished, 1) << recorder_->describe();
+  EXPECT_EQ(recorder_->failures.size(), 1u) << recorder_->describe();
+  EXPECT_EQ(pageText(*view_), "/held");
+}
+
+// Addresses that the platform's URL parser takes but the engine refuses or cannot parse fail with the
+// platform's URL errors (a bad address, or one whose scheme it does not support), as an unreachable one
+// does; a reload fails the same way. (A port written twice or out of range never reaches a view: the
+// platform's parser refuses it, and the browser fails such an address itself.)
+TEST_F(WebPageTest, AddressesTheEngineCannotParseFailWithTheURLErrorsOfBadAddresses) {
+  struct Case {
+    std::string address;
+    long long code;
+  };
+  const Case cases[] = {
+      {"http://exa%20mple.com/pages/1", -1000},  // a blank in the host
+      {"http://exa%3Cmple.com/pages/1", -1000},  // a character no host may hold
+      {"http://", -1000},                        // no host at all
+      {"nosuch://example.com/pages/1", -1002},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    auto url = foundation::URL::parse(c.address);
+    ASSERT_TRUE(url);
+    recorder_ = std::make_shared<Recorder>();
+    view_->setDelegate(recorder_);
+    view_->loadRequest(net::URLRequest(*url));
+    for (int round = 1; round <= 2; ++round) {
+      SCOPED_TRACE(round == 1 ? "the load" : "its reload");
+      ASSERT_TRUE(finishes(round)) << recorder_->describe();
+      ASSERT_EQ(recorder_->failures.size(), std::size_t(round)) << recorder_->describe();
+      EXPECT_EQ(recorder_->failures.back().domain, ui::WebView::kURLErrorDomain);
+      EXPECT_EQ(recorder_->failures.back().code, c.code) << recorder_->describe();
+      EXPECT_FALSE(view_->isLoading());
+      if (round == 1) view_->reload();
+    }
+  }
+}
+
+// The prepared page a view takes over comes into sight once the engine has emptied it, or after a bound
+// when the engine does not answer (here its process is stopped): it never stays hidden for good.
+TEST_F(WebPageTest, ThePreparedPageTakenOverShowsWithinABoundWhenTheEngineDoesNotAnswer) {
+  bool ready = false;
+  display::WebPage::prepare([&] { ready = true; });
+  ASSERT_TRUE(veltrin::testing::pumpUntil([&] { return ready; }, 120));
+  GtkWidget* prepared = display::WebPage::preparedWidget();
+  gtk_widget_set_opacity(prepared, 0);  // as the window keeps it
+  std::vector<pid_t> stopped = webProcesses();
+  ASSERT_FALSE(stopped.empty());
+  for (pid_t pid : stopped)
+    if (pid > 0) ::kill(pid, SIGSTOP);
+  WebServer server;
+  view_->loadRequest(net::URLRequest(*foundation::URL::parse(server.url("/taken"))));
+  ASSERT_EQ(page().widget(), prepared);
+  bool shown = veltrin::testing::pumpUntil([&] { return gtk_widget_get_opacity(prepared) == 1; }, 30);
+  for (pid_t pid : stopped)
+    if (pid > 0) ::kill(pid, SIGCONT);
+  EXPECT_TRUE(shown);
+  ASSERT_TRUE(finishes(1)) << recorder_->describe();
+  EXPECT_EQ(pageText(*view_), "/taken");
 }
 
 }  // namespace
