@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Classes/store/UnheldImages.h"
+#include "platform/ui/NavigationController.h"
 #include "ProfileAppServices.h"
 
 namespace veltrin {
