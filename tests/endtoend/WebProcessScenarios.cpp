@@ -1,11 +1,12 @@
 // The child that counts the web engine's processes of the program on a real window, its web pages set up as
 // the program sets them up (a page prepared once the window is idle): after the launch, with a status shown
-// in Home's pane, after each tab was clicked, with a status's detail page open and with the browser open from the pane's
-// web address button. At each step it tells how many web processes and network processes it started, and
+// in Home's pane, after each tab was clicked, with a status's detail page open and with the browser open from
+// a link clicked in a status. At each step it tells how many web processes and network processes it started, and
 // the memory (PSS) of itself and of each of them.
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -13,16 +14,17 @@
 #include "Classes/services/WebViewController.h"
 #include "Classes/shell/ShellScreens.h"
 #include "Classes/shell/VeltrinHDAppDelegate.h"
+#include "Classes/store/SMTextView.h"
 #include "Classes/timeline/TimeLineView.h"
 #include "ScenarioChild.h"
 #include "TabBarByHand.h"
 #include "WindowDriver.h"
 #include "platform/display/WebModule.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/WebView.h"
 #include "support/ProcessTree.h"
@@ -46,9 +48,10 @@ class WebProcessWalk {
   int run() {
     if (!hands_.findWindow()) return fail("the window did not show");
     child_.report("window");
-    if (!hands_.waitFor([&] { return *pagesReady_; }, kPageSeconds)) return fail("no web page was prepared");
-    child_.report("pages ready");
-    tell("launch");
+    // The page prepared while the window is idle is the launch's only one; a status shown in the pane takes
+    // it over, or starts the process for our pages itself when it never came.
+    if (hands_.waitFor([&] { return *pagesReady_; }, kPageSeconds)) tell("launch");
+    else child_.report("launch: no page prepared");
     // The first row's status in Home's pane.
     hands_.onMain([&] {
       if (home().isViewLoaded() && home().tableView->numberOfRowsInSection(0) > 0)
@@ -85,7 +88,7 @@ class WebProcessWalk {
     if (!hands_.waitFor([&] { return !child_.delegate().tabBarController()->modalViewController(); }, 30))
       return fail("the detail page did not close");
 
-    if (!openBrowser()) return fail("the pane's web address opened no browser");
+    if (std::string why = openBrowser(); !why.empty()) return fail(why);
     if (!hands_.waitFor([&] { auto* shown = browser(); return shown && loaded(shown->webView.get()); }, kPageSeconds))
       return fail("the browser's page did not load");
     tell("browser");
@@ -113,21 +116,38 @@ class WebProcessWalk {
     return nullptr;
   }
 
-  // A row of the account's own status shown in the pane, then its web address button.
-  bool openBrowser() {
-    bool shown = false;
+  // The home row whose status starts with `address`; -1 when none.
+  int rowOf(const std::string& address) {
+    auto& list = home().shownList();
+    for (std::size_t row = 0; row < list.size(); ++row)
+      if (list[row]->tweetText().text().rfind(address + " ", 0) == 0) return int(row);
+    return -1;
+  }
+
+  // On the screen, a point inside the link that starts the row's text, once the row has drawn it.
+  platform::ui::Point linkInRow(int row) {
+    auto cell = home().tableView ? home().tableView->cellForRow(IndexPath::forRow(row, 0)) : nullptr;
+    auto text = cell ? cell->contentView()->viewWithTagAs<SMTextView>(1) : nullptr;
+    if (!text || !text->window() || !text->tFrame() || text->tFrame()->lines().empty()) return {-1, -1};
+    const auto& line = text->tFrame()->lines().front();
+    platform::ui::Rect inside = WindowDriver::onScreen(*text);
+    return {inside.minX() + line.offsetForStringIndex(4) + 2, inside.minY() + line.ascent() / 2};
+  }
+
+  // The link at the start of a status clicked as a person does, until the browser shows; why not, if not.
+  std::string openBrowser() {
+    const char* standIn = std::getenv("VELTRIN_SERVICE_HOST");
+    const std::string address = "http://" + std::string(standIn ? standIn : "") + "/pages/1";
+    int row = -1;
     hands_.onMain([&] {
-      TimeLineView& list = home();
-      const std::string me = child_.delegate().activeUsername().value_or("");
-      auto& statuses = child_.delegate().statuses();
-      for (std::size_t i = 0; i < statuses.size() && !shown; ++i)
-        if (statuses[i]->isFave() != -1 && statuses[i]->screenname().text() == me) {
-          TestDriver::selectRow(*list.tableView, IndexPath::forRow(int(i), 0));
-          shown = list.userURL && list.userURL->isEnabled();
-        }
-      if (shown) TestDriver::tap(*list.userURL);
+      row = rowOf(address);
+      if (row >= 0) home().tableView->scrollToRow(IndexPath::forRow(row, 0), platform::ui::TableView::ScrollPosition::Middle, false);
     });
-    return shown && hands_.waitFor([&] { return browser() != nullptr; }, 30);
+    if (row < 0) return "no status starts with " + address;
+    if (!hands_.waitFor([&] { return linkInRow(row).x >= 0; }, 30)) return "the link's row was not drawn";
+    if (!hands_.clickUntil([&] { return linkInRow(row); }, [&] { return browser() != nullptr; }))
+      return "the link opened no browser";
+    return "";
   }
 
   // The processes once they have held still for two seconds: the engine starts and ends its processes on

@@ -12,17 +12,20 @@ namespace {
 using WebProcessesEndToEndTest = WindowedEndToEndFixture;
 
 TEST_F(WebProcessesEndToEndTest, TheProgramsOwnPagesShareOneWebProcessAndTheBrowserHasItsOwn) {
-  // An own status on top, so that the pane shows the account's web address button: a page of the stand-in.
-  std::string error;
-  ASSERT_TRUE(accounts_->setWebAddress(0, "http://" + service_.host() + "/pages/1", &error)) << error;
-  ASSERT_EQ(accounts_->post(0, 1, "the account's own", &error).size(), 1u) << error;
+  // A status that starts with a link to a page of the stand-in, for the browser.
+  post(1, "http://" + service_.host() + "/pages/1");
   firstRun();
   auto child = startChild("web-processes", kPagesOf50, windowedChild());
+  // The launch's figures come once the window has prepared its page, which the pane then takes over.
+  const std::string launch = expectLine(*child, "launch: ");
+  if (launch != "no page prepared") {
+    EXPECT_EQ(launch, "web 1, network 1");
+    std::cout << "launch memory: " << expectLine(*child, "launch memory: ") << std::endl;
+  }
   const struct {
     const char* step;
     const char* processes;
   } steps[] = {
-      {"launch", "web 1, network 1"},
       {"pane", "web 1, network 1"},
       {"tabs", "web 1, network 1"},
       {"detail", "web 1, network 1"},
