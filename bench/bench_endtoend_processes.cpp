@@ -3,7 +3,9 @@
 //
 // The program as a person starts it (build/app/veltrin, the engine's sandbox on), on the stand-in service
 // under a private X server, in a data home and per-user folders (HOME, XDG_*) of its own: after the launch
-// (the web page prepared while the window is idle), then with a row's status shown in the pane.
+// (the web page prepared while the window is idle), then with a row's status shown in the pane; once with
+// the settings a new data home has, once with Home's pane beside the list from the start (its page made
+// during the launch).
 //
 // Then the walk through the screens: the end-to-end test that clicks each tab, opens a status's detail
 // page and the browser (WebProcessesEndToEndTest), whose child prints the same figures at each step.
@@ -30,6 +32,7 @@
 #include "support/ServiceFixture.h"
 #include "support/TempHome.h"
 #include "support/XvfbFixture.h"
+#include "platform/foundation/UserDefaults.h"
 
 namespace {
 
@@ -181,6 +184,11 @@ void BM_ProgramAsAPersonStartsIt(benchmark::State& state) {
   ::setenv("VELTRIN_SERVICE_CA", service.caPath().c_str(), 1);
   ::setenv("VELTRIN_DEMO_SCREEN_NAME", service.demoAccounts().at(0).screenName.c_str(), 1);
   ::setenv("VELTRIN_DEMO_PASSWORD", service.demoAccounts().at(0).password.c_str(), 1);
+  if (state.range(0)) {
+    auto& defaults = platform::foundation::UserDefaults::standardUserDefaults();
+    defaults.setInteger(1, "split");
+    defaults.synchronize();
+  }
   {
     // The first run signs in and fills the cache, drawing into a file instead of a window.
     Child first;
@@ -190,12 +198,16 @@ void BM_ProgramAsAPersonStartsIt(benchmark::State& state) {
   }
   for (auto _ : state) {
     Child program;
-    if (!program.start(programPath(), {"--report-pages"}) || !program.waitForLine("web pages ready", 120)) {
-      state.SkipWithError(("the web pages were never ready: " + program.transcript()).c_str());
+    if (!program.start(programPath(), {"--report-pages"}) || !program.waitForLine("first frame", 120)) {
+      state.SkipWithError(("no first frame: " + program.transcript()).c_str());
       return;
     }
+    const std::string settings = state.range(0) ? " (pane from the start)" : "";
+    // A window that never prepares its page is weighed all the same, and says so.
+    bool ready = program.waitForLine("web pages ready", 60).has_value();
     auto launched = settledTree(program.pid());
-    summary().push_back("after the launch: " + ProcessTree::describe(launched));
+    summary().push_back("after the launch" + settings + (ready ? "" : " (no page prepared)") + ": " +
+                        ProcessTree::describe(launched));
     state.counters["launch_total_MB"] = totalMB(launched);
     state.counters["launch_web_processes"] = ProcessTree::count(launched, ProcessTree::kWebProcess);
     // Rows fill the left of the window below its bars; tapping one shows its status in the pane.
@@ -207,13 +219,13 @@ void BM_ProgramAsAPersonStartsIt(benchmark::State& state) {
     }
     if (shown) {
       auto paned = settledTree(program.pid());
-      summary().push_back("a row shown in the pane: " + ProcessTree::describe(paned));
+      summary().push_back("a row shown in the pane" + settings + ": " + ProcessTree::describe(paned));
       state.counters["pane_total_MB"] = totalMB(paned);
       state.counters["pane_web_processes"] = ProcessTree::count(paned, ProcessTree::kWebProcess);
     }
   }
 }
-BENCHMARK(BM_ProgramAsAPersonStartsIt)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_ProgramAsAPersonStartsIt)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_WalkThroughTabsDetailAndBrowser(benchmark::State& state) {
   veltrin::testing::TempHome home;
