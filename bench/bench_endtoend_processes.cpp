@@ -239,15 +239,19 @@ void BM_WalkThroughTabsDetailAndBrowser(benchmark::State& state) {
       state.SkipWithError("the end-to-end test program did not start");
       return;
     }
+    // The launch's line comes only when the window prepared its page; the test's verdict ends the walk.
     int steps = 0;
-    for (const char* step : {"launch", "pane", "tabs", "detail", "browser"}) {
-      auto line = walk.waitForLine(std::string(step) + " memory: ", 600);
-      if (!line) break;
-      summary().push_back(std::string("walk, ") + step + ": " + *line);
-      ++steps;
+    bool passed = false;
+    while (auto line = walk.waitForLine("", 600)) {
+      if (line->rfind("[  PASSED  ]", 0) == 0) passed = true;
+      if (line->rfind("[  PASSED  ]", 0) == 0 || line->rfind("[  FAILED  ]", 0) == 0) break;
+      for (const char* step : {"launch", "pane", "tabs", "detail", "browser"})
+        if (line->rfind(std::string(step) + " memory: ", 0) == 0) {
+          summary().push_back("walk, " + *line);
+          ++steps;
+        }
     }
-    walk.waitForLine("[  PASSED  ]", 120);
-    if (steps < 5) state.SkipWithError(("the walk stopped early: " + walk.transcript()).c_str());
+    if (!passed || steps < 4) state.SkipWithError(("the walk failed: " + walk.transcript()).c_str());
   }
 }
 BENCHMARK(BM_WalkThroughTabsDetailAndBrowser)->Iterations(1)->Unit(benchmark::kSecond);
