@@ -527,6 +527,14 @@ void countAsOwn(WebKitWebView* web) {
   g_object_weak_ref(G_OBJECT(web), ownViewGone, nullptr);
 }
 
+// A page that goes takes its view out of the group at once: the engine may hold the view a while longer,
+// and a new page is never related to one nobody shows.
+void forgetOwn(WebKitWebView* web) {
+  if (!isOwn(web)) return;
+  g_object_weak_unref(G_OBJECT(web), ownViewGone, nullptr);
+  ownViewGone(nullptr, G_OBJECT(web));
+}
+
 enum class PageGroup { Own, Apart };
 
 // An engine view as every page has it: our settings, the shared context and session, the focus script;
@@ -667,6 +675,7 @@ WebPage::~WebPage() {
     if (GTK_IS_OVERLAY(parent)) gtk_overlay_remove_overlay(GTK_OVERLAY(parent), GTK_WIDGET(impl.web));
     else gtk_widget_unparent(GTK_WIDGET(impl.web));
   }
+  forgetOwn(impl.web);
   g_object_unref(impl.web);
 }
 
