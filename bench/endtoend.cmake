@@ -17,3 +17,13 @@ if(TARGET veltrin_endtoend_tests)
     VELTRIN_BENCH_RESOURCES="${VELTRIN_BUILD_RESOURCES}" VELTRIN_BENCH_BUILD_DIR="${CMAKE_BINARY_DIR}")
   add_dependencies(bench_endtoend_memory veltrin_endtoend_tests veltrin-service veltrin_resources)
 endif()
+
+# The memory of the program and of every process it starts: the program launched as a person starts it,
+# then the end-to-end test's walk through the tabs, a detail page and the browser.
+if(TARGET veltrin AND TARGET veltrin_endtoend_tests)
+  veltrin_benchmark(bench_endtoend_processes ${CMAKE_CURRENT_SOURCE_DIR}/bench_endtoend_processes.cpp
+                    LINKS veltrin_test_support)
+  target_compile_definitions(bench_endtoend_processes PRIVATE
+    VELTRIN_BENCH_RESOURCES="${VELTRIN_BUILD_RESOURCES}" VELTRIN_BENCH_BUILD_DIR="${CMAKE_BINARY_DIR}")
+  add_dependencies(bench_endtoend_processes veltrin veltrin_endtoend_tests veltrin-service veltrin_resources)
+endif()

@@ -104,6 +104,8 @@ InterfaceFile::Objects buildInterface(Responder* owner) {
   auto web = std::make_shared<WebView>(Rect(0, 68, 768, 936));
   web->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
   web->setScalesPageToFit(true);
+  // Any site's page may show here: it runs apart from the program's own pages.
+  web->setShowsOutsidePages(true);
   if (self) web->setDelegate(std::weak_ptr<WebViewDelegate>(self));
   view->addSubview(web);
 

@@ -52,6 +52,8 @@ void TwitterLoginPopup::viewDidLoad() {
     webView_ = std::make_shared<platform::ui::WebView>(view()->bounds());
     view()->addSubview(webView_);
   }
+  // The service's sign-in page runs apart from the program's own pages.
+  webView_->setShowsOutsidePages(true);
   webView_->setDelegate(sharedAs<TwitterLoginPopup>());
   auto& center = platform::foundation::NotificationCenter::defaultCenter();
   using platform::foundation::Notification;

@@ -557,8 +557,40 @@ void keepKeyLedger(WebKitWebView* web) {
   g_signal_connect(web, "web-process-terminated", G_CALLBACK(ledgerProcessGone), nullptr);
 }
 
-// An engine view as every page has it: our settings, the shared context and session, the focus script.
-WebKitWebView* newEngineView() {
+// The program's own pages, alive: a new one is made related to one of them, which puts it in their web
+// process, so all of them share one. A page kept apart (a browser's, the sign-in page) is related to none
+// and gets a process of its own, apart from ours and from every other.
+std::vector<WebKitWebView*>& ownViews() {
+  static std::vector<WebKitWebView*> views;
+  return views;
+}
+
+bool isOwn(WebKitWebView* web) { return std::find(ownViews().begin(), ownViews().end(), web) != ownViews().end(); }
+
+void ownViewGone(gpointer, GObject* gone) {
+  auto& views = ownViews();
+  views.erase(std::remove(views.begin(), views.end(), reinterpret_cast<WebKitWebView*>(gone)), views.end());
+}
+
+void countAsOwn(WebKitWebView* web) {
+  if (isOwn(web)) return;
+  ownViews().push_back(web);
+  g_object_weak_ref(G_OBJECT(web), ownViewGone, nullptr);
+}
+
+// A page that goes takes its view out of the group at once: the engine may hold the view a while longer,
+// and a new page is never related to one nobody shows.
+void forgetOwn(WebKitWebView* web) {
+  if (!isOwn(web)) return;
+  g_object_weak_unref(G_OBJECT(web), ownViewGone, nullptr);
+  ownViewGone(nullptr, G_OBJECT(web));
+}
+
+enum class PageGroup { Own, Apart };
+
+// An engine view as every page has it: our settings, the shared context and session, the focus script;
+// in our own pages' web process, or apart from it.
+WebKitWebView* newEngineView(PageGroup group = PageGroup::Own) {
   WebKitSettings* settings = webkit_settings_new();
   // Scripts run, but none of the page's own: its markup's scripts and handlers are dropped as it is read.
   webkit_settings_set_enable_javascript(settings, TRUE);
@@ -566,10 +598,18 @@ WebKitWebView* newEngineView() {
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_javascript_can_access_clipboard(settings, FALSE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
-  auto* web = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context(), "network-session", session(),
-                                           "settings", settings, nullptr));
+  // Each view its own content manager: a related view would otherwise be given its relative's.
+  WebKitUserContentManager* manager = webkit_user_content_manager_new();
+  WebKitWebView* relative = group == PageGroup::Apart || ownViews().empty() ? nullptr : ownViews().front();
+  auto* web = WEBKIT_WEB_VIEW(relative ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", relative, "settings", settings,
+                                                      "user-content-manager", manager, nullptr)
+                                       : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context(), "network-session",
+                                                      session(), "settings", settings, "user-content-manager", manager,
+                                                      nullptr));
+  g_object_unref(manager);
   g_object_unref(settings);
   g_object_ref_sink(web);
+  if (group == PageGroup::Own) countAsOwn(web);
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(web);
   webkit_user_content_manager_register_script_message_handler(content, kFocusChannel, kFocusWorld);
   WebKitUserScript* watcher = webkit_user_script_new_for_world(
@@ -602,6 +642,9 @@ void tellPages(const std::string& line) {
 
 void loadPrepared(WebKitWebView* web);
 
+// Among our own pages when there are some, so it adds no process; else apart, for whichever page comes first.
+WebKitWebView* newPreparedView() { return newEngineView(ownViews().empty() ? PageGroup::Apart : PageGroup::Own); }
+
 // The prepared page's process is gone or its load failed: a new page takes its place in the window (the
 // caller's run loop, never inside the engine's handler).
 void preparedPageEnded(WebKitWebView* web, const std::string& why) {
@@ -620,7 +663,7 @@ void preparedPageEnded(WebKitWebView* web, const std::string& why) {
   }
   tellPages("prepared page ended (" + why + "): making it again, try " + std::to_string(page.made + 1) + " of " +
             std::to_string(kPreparedPageMakings));
-  page.web = newEngineView();
+  page.web = newPreparedView();
   GtkWidget* made = GTK_WIDGET(page.web);
   // Where the window kept the page out of sight, the new one lies the same way.
   if (parent && GTK_IS_OVERLAY(parent)) {
@@ -732,7 +775,7 @@ void WebPage::prepare(std::function<void()> ready) {
   if (page.web) return;
   page.made = 0;
   page.ready = std::move(ready);
-  page.web = newEngineView();
+  page.web = newPreparedView();
   loadPrepared(page.web);
 }
 
@@ -741,9 +784,14 @@ GtkWidget* WebPage::preparedWidget() { return prepared().web ? GTK_WIDGET(prepar
 void WebPage::reportTo(std::function<void(const std::string&)> report) { reporter() = std::move(report); }
 
 WebPage::WebPage(ui::WebView& view) : impl_(std::make_shared<Impl>(view)) {
-  impl_->web = takePrepared();
+  // A page kept apart never takes over a prepared page that lies in our own pages' process; one of ours
+  // that takes over a page prepared apart makes its process theirs.
+  const bool apart = view.showsOutsidePages();
+  GtkWidget* preparedOne = preparedWidget();
+  if (!(apart && preparedOne && isOwn(WEBKIT_WEB_VIEW(preparedOne)))) impl_->web = takePrepared();
+  if (impl_->web && !apart) countAsOwn(impl_->web);
   impl_->onPreparedPage = impl_->web != nullptr;
-  if (!impl_->web) impl_->web = newEngineView();
+  if (!impl_->web) impl_->web = newEngineView(apart ? PageGroup::Apart : PageGroup::Own);
   Impl* impl = impl_.get();
   g_signal_connect(impl_->web, "decide-policy", G_CALLBACK(decidePolicy), impl);
   g_signal_connect(impl_->web, "load-changed", G_CALLBACK(loadChanged), impl);
@@ -773,6 +821,7 @@ WebPage::~WebPage() {
     if (GTK_IS_OVERLAY(parent)) gtk_overlay_remove_overlay(GTK_OVERLAY(parent), GTK_WIDGET(impl.web));
     else gtk_widget_unparent(GTK_WIDGET(impl.web));
   }
+  forgetOwn(impl.web);
   g_object_unref(impl.web);
 }
 

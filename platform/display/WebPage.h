@@ -7,7 +7,9 @@
 // dropped): only the owner's scripts run, and ours that tells when a text input of the page takes or gives
 // up the focus, which brings the keyboard up or sends it away as for the program's own fields. Nothing is
 // downloaded. A certificate the engine
-// does not trust is allowed for its host only when it chains to the stand-in service's CA.
+// does not trust is allowed for its host only when it chains to the stand-in service's CA. The pages the
+// program makes itself share one web process; a view that shows outside pages (WebView::showsOutsidePages)
+// gets a process of its own.
 #include <functional>
 #include <memory>
 #include <set>
@@ -31,6 +33,8 @@ class WebPage : public ui::WebViewEngine {
   // Starts a page ahead of need, its engine processes and fonts set up on a blank page from the bundle's
   // folder (as the program's own pages are), so that the first page a person opens shows as fast as any
   // later one: the next WebPage made takes it over, blank (nothing of the prepared page shows as its own).
+  // Prepared while pages of ours are alive, it lies in their process and only a page of ours takes it;
+  // prepared before any, it is whichever page's comes first, outside ones included.
   // `ready` runs on the run loop once it has loaded.
   static void prepare(std::function<void()> ready);
   // Each page that loads tells `report` "page shown" ("page shown on the prepared page" for the one that

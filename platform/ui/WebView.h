@@ -55,6 +55,10 @@ class WebView : public View {
   void setScalesPageToFit(bool scales) { scalesPageToFit_ = scales; }
   int dataDetectorTypes() const { return dataDetectorTypes_; }
   void setDataDetectorTypes(int types) { dataDetectorTypes_ = types; }
+  // Whether the view shows pages from outside the program (a browser, a sign-in page) rather than pages
+  // the program makes itself: the engine runs those apart from the program's own. Set before the first load.
+  bool showsOutsidePages() const { return showsOutsidePages_; }
+  void setShowsOutsidePages(bool outside) { showsOutsidePages_ = outside; }
 
   void loadHTMLString(const std::string& html, const std::optional<foundation::URL>& baseURL);
   void loadRequest(const net::URLRequest& request);
@@ -119,6 +123,7 @@ class WebView : public View {
   std::weak_ptr<WebViewDelegate> delegate_;
   bool scalesPageToFit_ = false;
   int dataDetectorTypes_ = 0;
+  bool showsOutsidePages_ = false;
   std::vector<Entry> history_;
   int index_ = -1;
   std::optional<net::URLRequest> request_;

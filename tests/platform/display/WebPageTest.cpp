@@ -1136,3 +1136,41 @@ TEST_F(WebPageTest, ThePreparedPageTakenOverShowsWithinABoundWhenTheEngineDoesNo
 }
 
 }  // namespace
+
+namespace {
+
+// Sets `flag` when the engine view's web process ends.
+void noteProcessEnd(GtkWidget* widget, bool* flag) {
+  g_signal_connect(widget, "web-process-terminated",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer ended) { *static_cast<bool*>(ended) = true; }),
+                   flag);
+}
+
+// The program's own pages lie in one web process: when it ends, every one of them loses it. A page that
+// shows outside pages (the browser's, the sign-in page) lies in a process of its own, which goes on.
+TEST_F(WebPageTest, TheProgramsOwnPagesShareOneProcessAndAnOutsidePageKeepsItsOwn) {
+  auto second = std::make_shared<ui::WebView>(graphics::Rect(0, 0, 768, 900));
+  auto outside = std::make_shared<ui::WebView>(graphics::Rect(0, 0, 768, 900));
+  outside->setShowsOutsidePages(true);
+  view_->loadHTMLString("<html><body>first</body></html>", std::nullopt);
+  second->loadHTMLString("<html><body>second</body></html>", std::nullopt);
+  outside->loadHTMLString("<html><body>outside</body></html>", std::nullopt);
+  ASSERT_TRUE(finishes(1)) << recorder_->describe();
+  ASSERT_TRUE(veltrin::testing::pumpUntil([&] { return !second->isLoading() && !outside->isLoading(); }, 60));
+  ASSERT_EQ(pageText(*outside), "outside");
+  ASSERT_EQ(pageText(*second), "second");
+  auto widgetOf = [](ui::WebView& view) { return static_cast<display::WebPage*>(view.engine())->widget(); };
+  bool firstEnded = false, secondEnded = false, outsideEnded = false;
+  noteProcessEnd(page().widget(), &firstEnded);
+  noteProcessEnd(widgetOf(*second), &secondEnded);
+  noteProcessEnd(widgetOf(*outside), &outsideEnded);
+
+  webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(page().widget()));
+  ASSERT_TRUE(veltrin::testing::pumpUntil([&] { return firstEnded && secondEnded; }, 60))
+      << "first ended " << firstEnded << ", second ended " << secondEnded;
+  // The outside page still answers from its own process.
+  EXPECT_EQ(pageText(*outside), "outside");
+  EXPECT_FALSE(outsideEnded);
+}
+
+}  // namespace

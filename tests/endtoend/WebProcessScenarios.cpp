@@ -1,0 +1,197 @@
+// The child that counts the web engine's processes of the program on a real window, its web pages set up as
+// the program sets them up (a page prepared once the window is idle): after the launch, with a status shown
+// in Home's pane, after each tab was clicked, with a status's detail page open and with the browser open from
+// a link clicked in a status. At each step it tells how many web processes and network processes it started, and
+// the memory (PSS) of itself and of each of them.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "Classes/detail/TweetViewController.h"
+#include "Classes/services/WebViewController.h"
+#include "Classes/shell/ShellScreens.h"
+#include "Classes/shell/VeltrinHDAppDelegate.h"
+#include "Classes/store/SMTextView.h"
+#include "Classes/timeline/TimeLineView.h"
+#include "ScenarioChild.h"
+#include "TabBarByHand.h"
+#include "WindowDriver.h"
+#include "platform/display/WebModule.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/TestDriver.h"
+#include "platform/ui/WebView.h"
+#include "support/ProcessTree.h"
+
+namespace veltrin::endtoend {
+namespace {
+
+using platform::ui::IndexPath;
+using platform::ui::TestDriver;
+using testing::ProcessTree;
+
+// Far above a page's load on an idle machine (a cold engine on a loaded one takes seconds), and below the
+// parent's limit on a silent child.
+constexpr double kPageSeconds = 50;
+
+class WebProcessWalk {
+ public:
+  WebProcessWalk(ScenarioChild& child, WindowDriver& hands, std::shared_ptr<bool> pagesReady)
+      : child_(child), hands_(hands), pagesReady_(std::move(pagesReady)) {}
+
+  int run() {
+    if (!hands_.findWindow()) return fail("the window did not show");
+    child_.report("window");
+    // The page prepared while the window is idle is the launch's only one; a status shown in the pane takes
+    // it over, or starts the process for our pages itself when it never came.
+    if (hands_.waitFor([&] { return *pagesReady_; }, kPageSeconds)) tell("launch");
+    else child_.report("launch: no page prepared");
+    // The first row's status in Home's pane.
+    hands_.onMain([&] {
+      if (home().isViewLoaded() && home().tableView->numberOfRowsInSection(0) > 0)
+        TestDriver::selectRow(*home().tableView, IndexPath::forRow(0, 0));
+    });
+    if (!hands_.waitFor([&] { return panePageShown(); }, kPageSeconds)) return fail("the pane showed no page");
+    tell("pane");
+
+    int tabs = 0;
+    hands_.onMain([&] { tabs = int(child_.delegate().tabBarController()->viewControllers().size()); });
+    for (int tab = 1; tab < tabs; ++tab)
+      if (!selectTabByHand(child_, hands_, tab)) return fail("tab " + std::to_string(tab) + " was not selected");
+    if (!selectTabByHand(child_, hands_, 0)) return fail("Home was not selected again");
+    tell("tabs");
+
+    std::shared_ptr<TweetViewController> detail;
+    hands_.onMain([&] {
+      auto& list = child_.delegate().statuses();
+      for (const auto& status : list)
+        if (status->isFave() != -1) {
+          detail = TweetViewController::initWithStatus(status);
+          break;
+        }
+      if (!detail) return;
+      auto navigation = std::make_shared<platform::ui::NavigationController>(detail);
+      navigation->setModalPresentationStyle(platform::ui::ViewController::FormSheet);
+      child_.delegate().tabBarController()->presentModalViewController(navigation, false);
+    });
+    if (!detail) return fail("no status for a detail page");
+    if (!hands_.waitFor([&] { return loaded(detail->isViewLoaded() ? detail->webView().get() : nullptr); }, kPageSeconds))
+      return fail("the detail page did not load");
+    tell("detail");
+    hands_.onMain([&] { child_.delegate().tabBarController()->dismissModalViewControllerAnimated(false); });
+    if (!hands_.waitFor([&] { return !child_.delegate().tabBarController()->modalViewController(); }, 30))
+      return fail("the detail page did not close");
+
+    if (std::string why = openBrowser(); !why.empty()) return fail(why);
+    if (!hands_.waitFor([&] { auto* shown = browser(); return shown && loaded(shown->webView.get()); }, kPageSeconds))
+      return fail("the browser's page did not load");
+    tell("browser");
+    return 0;
+  }
+
+ private:
+  int fail(const std::string& why) {
+    child_.report("failed: " + why);
+    return 1;
+  }
+
+  // Main thread only.
+  TimeLineView& home() { return dynamic_cast<TimeLineView&>(*child_.delegate().tabScreen(0)); }
+
+  bool loaded(platform::ui::WebView* web) {
+    return web && web->engine() && web->request() && !web->isLoading() && platform::display::WebModule::widgetOf(web->engine());
+  }
+
+  bool panePageShown() { return home().isViewLoaded() && home().tweetContent && loaded(home().tweetContent.get()); }
+
+  WebViewController* browser() {
+    for (auto screen = child_.delegate().tabBarController()->modalViewController(); screen; screen = screen->modalViewController())
+      if (auto* found = dynamic_cast<WebViewController*>(screen.get())) return found;
+    return nullptr;
+  }
+
+  // The home row whose status starts with `address`; -1 when none.
+  int rowOf(const std::string& address) {
+    auto& list = home().shownList();
+    for (std::size_t row = 0; row < list.size(); ++row)
+      if (list[row]->tweetText().text().rfind(address + " ", 0) == 0) return int(row);
+    return -1;
+  }
+
+  // On the screen, a point inside the link that starts the row's text, once the row has drawn it.
+  platform::ui::Point linkInRow(int row) {
+    auto cell = home().tableView ? home().tableView->cellForRow(IndexPath::forRow(row, 0)) : nullptr;
+    auto text = cell ? cell->contentView()->viewWithTagAs<SMTextView>(1) : nullptr;
+    if (!text || !text->window() || !text->tFrame() || text->tFrame()->lines().empty()) return {-1, -1};
+    const auto& line = text->tFrame()->lines().front();
+    platform::ui::Rect inside = WindowDriver::onScreen(*text);
+    return {inside.minX() + line.offsetForStringIndex(4) + 2, inside.minY() + line.ascent() / 2};
+  }
+
+  // The link at the start of a status clicked as a person does, until the browser shows; why not, if not.
+  std::string openBrowser() {
+    const char* standIn = std::getenv("VELTRIN_SERVICE_HOST");
+    const std::string address = "http://" + std::string(standIn ? standIn : "") + "/pages/1";
+    int row = -1;
+    hands_.onMain([&] {
+      row = rowOf(address);
+      if (row >= 0) home().tableView->scrollToRow(IndexPath::forRow(row, 0), platform::ui::TableView::ScrollPosition::Middle, false);
+    });
+    if (row < 0) return "no status starts with " + address;
+    if (!hands_.waitFor([&] { return linkInRow(row).x >= 0; }, 30)) return "the link's row was not drawn";
+    if (!hands_.clickUntil([&] { return linkInRow(row); }, [&] { return browser() != nullptr; }))
+      return "the link opened no browser";
+    return "";
+  }
+
+  // The processes once they have held still for two seconds: the engine starts and ends its processes on
+  // its own time.
+  void tell(const std::string& step) {
+    std::vector<testing::TreeProcess> tree;
+    std::string shape;
+    auto since = std::chrono::steady_clock::now();
+    hands_.waitForWindow([&] {
+      tree = ProcessTree::of(::getpid());
+      std::string now;
+      for (const auto& process : tree) now += process.name + " " + std::to_string(process.pid) + ", ";
+      if (now != shape) {
+        shape = now;
+        since = std::chrono::steady_clock::now();
+      }
+      return std::chrono::steady_clock::now() - since >= std::chrono::seconds(2);
+    }, 60);
+    child_.report(step + ": web " + std::to_string(ProcessTree::count(tree, ProcessTree::kWebProcess)) + ", network " +
+                  std::to_string(ProcessTree::count(tree, ProcessTree::kNetworkProcess)));
+    child_.report(step + " memory: " + ProcessTree::describe(tree));
+  }
+
+  ScenarioChild& child_;
+  WindowDriver& hands_;
+  std::shared_ptr<bool> pagesReady_;
+};
+
+int countWebProcesses(ScenarioChild& child) {
+  // Told before the window shows: it prepares its page soon after its first frame.
+  auto pagesReady = std::make_shared<bool>(false);
+  platform::display::WebModule::reportTo([pagesReady](const std::string& line) {
+    if (line == "web pages ready") *pagesReady = true;
+  });
+  WindowDriver driver(platform::ui::Application::shared(), WindowDriver::Pages::AsTheProgram);
+  int status = driver.run([&](WindowDriver& hands) { return WebProcessWalk(child, hands, pagesReady).run(); });
+  platform::display::WebModule::reportTo({});
+  return status;
+}
+
+[[maybe_unused]] const bool registered = [] {
+  ScenarioChild::add("web-processes", countWebProcesses);
+  return true;
+}();
+
+}  // namespace
+}  // namespace veltrin::endtoend

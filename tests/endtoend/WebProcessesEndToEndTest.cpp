@@ -1,0 +1,42 @@
+// The web engine's processes of the program on a real window in landscape: every page the program makes
+// itself (the panes' status pages, a detail page) lies in one web process, which the launch starts (with
+// the page it prepares) and no status in a pane, tab or detail page adds to; the browser, which shows outside pages, gets a process
+// of its own. The memory of each step is printed, for whoever weighs the program.
+#include <iostream>
+
+#include "EndToEndFixture.h"
+
+namespace veltrin::endtoend {
+namespace {
+
+using WebProcessesEndToEndTest = WindowedEndToEndFixture;
+
+TEST_F(WebProcessesEndToEndTest, TheProgramsOwnPagesShareOneWebProcessAndTheBrowserHasItsOwn) {
+  // A status that starts with a link to a page of the stand-in, for the browser.
+  post(1, "http://" + service_.host() + "/pages/1");
+  firstRun();
+  auto child = startChild("web-processes", kPagesOf50, windowedChild());
+  // The launch's figures come once the window has prepared its page, which the pane then takes over.
+  const std::string launch = expectLine(*child, "launch: ");
+  if (launch != "no page prepared") {
+    EXPECT_EQ(launch, "web 1, network 1");
+    std::cout << "launch memory: " << expectLine(*child, "launch memory: ") << std::endl;
+  }
+  const struct {
+    const char* step;
+    const char* processes;
+  } steps[] = {
+      {"pane", "web 1, network 1"},
+      {"tabs", "web 1, network 1"},
+      {"detail", "web 1, network 1"},
+      {"browser", "web 2, network 1"},
+  };
+  for (const auto& step : steps) {
+    EXPECT_EQ(expectLine(*child, std::string(step.step) + ": "), step.processes) << step.step;
+    std::cout << step.step << " memory: " << expectLine(*child, std::string(step.step) + " memory: ") << std::endl;
+  }
+  expectCleanExit(*child);
+}
+
+}  // namespace
+}  // namespace veltrin::endtoend

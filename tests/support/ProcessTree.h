@@ -1,0 +1,33 @@
+#pragma once
+// A process and every process it started, as /proc shows them now: each one's name and its proportional
+// set size (resident memory with each shared page divided among the processes that map it), so that
+// the figures of a tree add up to what the tree costs the machine.
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace veltrin::testing {
+
+struct TreeProcess {
+  pid_t pid = 0;
+  pid_t parent = 0;
+  std::string name;  // as /proc/PID/comm has it ("WebKitWebProces", cut to 15 letters)
+  long pssKiB = -1;  // -1 when it could not be read (the process ended, or may not be looked at)
+};
+
+class ProcessTree {
+ public:
+  // `root` first, then its descendants in the order of their ids.
+  static std::vector<TreeProcess> of(pid_t root);
+  // The Pss line of /proc/PID/smaps_rollup in KiB; -1 when unreadable.
+  static long pssKiB(pid_t pid);
+  // How many of `tree` bear `name` (as comm shows it).
+  static int count(const std::vector<TreeProcess>& tree, const std::string& name);
+  // The engine's processes by their role: a web process, the network process.
+  static constexpr const char* kWebProcess = "WebKitWebProces";
+  static constexpr const char* kNetworkProcess = "WebKitNetworkPr";
+  // "name pid PSS MB, ...; total MB" for a report line.
+  static std::string describe(const std::vector<TreeProcess>& tree);
+};
+
+}  // namespace veltrin::testing
