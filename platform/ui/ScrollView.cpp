@@ -189,16 +189,20 @@ void ScrollView::setZoomScale(double scale, bool animated) {
   zoomView->setCenter({zoomView->center().x - f.origin.x, zoomView->center().y - f.origin.y});
   setContentSize({unscaled.size.width * scale, unscaled.size.height * scale});
   d->scrollViewDidZoom(*this);
+  // A zoom made while an animated one runs supersedes it: the older one's end is not told, so the
+  // delegate never acts on a scale the view has left.
+  const unsigned long long zoom = ++zoomCount_;
   if (!animated) {
+    zooming_ = false;
     d->scrollViewDidEndZooming(*this, zoomView.get(), scale);
     return;
   }
   zooming_ = true;
   std::weak_ptr<ScrollView> weak = sharedAs<ScrollView>();
   std::weak_ptr<View> weakView = zoomView;
-  foundation::RunLoop::main().performAfter(kAnimationDuration, [weak, weakView, scale] {
+  foundation::RunLoop::main().performAfter(kAnimationDuration, [weak, weakView, scale, zoom] {
     auto self = weak.lock();
-    if (!self) return;
+    if (!self || self->zoomCount_ != zoom) return;
     self->zooming_ = false;
     auto view = weakView.lock();
     if (auto delegate = self->delegateRef()) delegate->scrollViewDidEndZooming(*self, view.get(), scale);

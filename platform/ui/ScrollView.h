@@ -117,6 +117,7 @@ class ScrollView : public View {
   bool decelerating_ = false;
   bool tracking_ = false;
   bool zooming_ = false;
+  unsigned long long zoomCount_ = 0;  // zooms made, so an animated one knows it was superseded
   bool scrollEnabled_ = true;
   bool bounces_ = true;
   bool alwaysBounceVertical_ = false;

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "ShellTestSupport.h"
+#include "support/DatabaseFiles.h"
 #include "support/controls/AlertDrawing.h"
 #include "support/controls/ControlFinder.h"
 #include "platform/graphics/GraphicsContext.h"
@@ -21,35 +22,6 @@ namespace veltrin::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string bytesOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-long long scalarOf(const std::string& path, const std::string& sql) {
-  sqlite3* db = nullptr;
-  long long value = -1;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
-      value = sqlite3_column_int64(statement, 0);
-    sqlite3_finalize(statement);
-  }
-  sqlite3_close(db);
-  return value;
-}
-
-void execute(const std::string& path, const std::string& sql) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  char* message = nullptr;
-  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "");
-  sqlite3_free(message);
-  sqlite3_close(db);
-}
 
 // The accounts file's bytes spoilt, as a disk fault leaves them (its log and index gone with it).
 void spoilAccountsFile(const std::string& bytes) {
@@ -127,12 +99,12 @@ TEST_F(ShellTest, ALaunchWithUnreadableAccountsSaysSoAndKeepsADamagedFileAside) 
       PlaceholderScreen* shown = presented();
       EXPECT_TRUE(shown != nullptr && shown->title() == "AccountsViewController") << "no first sign-in follows";
       EXPECT_TRUE(delegate->noAccountsSet());
-      EXPECT_EQ(bytesOf(aside), damaged) << "the damaged file is not kept whole at " << aside;
+      EXPECT_EQ(fileBytes(aside), damaged) << "the damaged file is not kept whole at " << aside;
       struct stat st {};
       ASSERT_EQ(::stat(aside.c_str(), &st), 0);
       EXPECT_EQ(st.st_mode & 0777, 0600u);
       if (keptBefore) {
-        EXPECT_EQ(bytesOf(path + ".unreadable"), "kept before");
+        EXPECT_EQ(fileBytes(path + ".unreadable"), "kept before");
       }
       // In its place an empty accounts file, that reads without fault.
       platform::foundation::Error error;
@@ -164,9 +136,9 @@ TEST_F(ShellTest, AKeptAsideFileKeepsItsDraftsWholeUntilItIsPutBack) {
   ASSERT_GT(draftID, 0);
   const std::string path = DBHandlerUpdate::accountsFilePath();
   const std::string whole = home.path() + "/accounts-as-it-was.db";
-  execute(path, "VACUUM INTO '" + whole + "'");
+  databaseExecute(path, "VACUUM INTO '" + whole + "'");
   const std::string photos = "SELECT count(*) FROM ImageAttachments WHERE dID = " + std::to_string(draftID);
-  ASSERT_EQ(scalarOf(DBHandlerUpdate::cacheFilePath(), photos), 1);
+  ASSERT_EQ(databaseScalar(DBHandlerUpdate::cacheFilePath(), photos), 1);
   spoilAccountsFile("not an accounts file " + std::string(4096, 'x'));
 
   // The start that keeps it aside, then one more with nothing kept: the sweeps of both pass the photo by.
@@ -182,7 +154,7 @@ TEST_F(ShellTest, AKeptAsideFileKeepsItsDraftsWholeUntilItIsPutBack) {
     }
     PlaceholderScreen* shown = presented();
     EXPECT_TRUE(shown != nullptr && shown->title() == "AccountsViewController") << "the first sign-in";
-    EXPECT_EQ(scalarOf(DBHandlerUpdate::cacheFilePath(), photos), 1) << "the kept draft's photo was swept";
+    EXPECT_EQ(databaseScalar(DBHandlerUpdate::cacheFilePath(), photos), 1) << "the kept draft's photo was swept";
     TearDown();
     SetUp();
   }
@@ -210,8 +182,8 @@ TEST_F(ShellTest, AnAccountsFileWithoutItsTableGetsTheSchemaInsteadOfBeingKeptAs
     std::function<void(const std::string&)> leave;
   } cases[] = {
       {"an empty file", [](const std::string& path) { std::ofstream(path, std::ios::binary | std::ios::trunc); }},
-      {"a database with no table", [](const std::string& path) { execute(path, "PRAGMA user_version = 1"); }},
-      {"a database with another table", [](const std::string& path) { execute(path, "CREATE TABLE other (a)"); }},
+      {"a database with no table", [](const std::string& path) { databaseExecute(path, "PRAGMA user_version = 1"); }},
+      {"a database with another table", [](const std::string& path) { databaseExecute(path, "CREATE TABLE other (a)"); }},
   };
   for (const auto& each : cases) {
     SCOPED_TRACE(each.name);
@@ -229,7 +201,7 @@ TEST_F(ShellTest, AnAccountsFileWithoutItsTableGetsTheSchemaInsteadOfBeingKeptAs
     PlaceholderScreen* shown = presented();
     EXPECT_TRUE(shown != nullptr && shown->title() == "AccountsViewController") << "the first sign-in";
     EXPECT_FALSE(fs::exists(path + ".unreadable"));
-    EXPECT_EQ(scalarOf(path, "SELECT count(*) FROM sqlite_master WHERE name IN ('accounts', 'drafts')"), 2);
+    EXPECT_EQ(databaseScalar(path, "SELECT count(*) FROM sqlite_master WHERE name IN ('accounts', 'drafts')"), 2);
     EXPECT_GT(delegate->dbHandler()->storeDraftForAccount(0, "stored", std::nullopt, 0, {}, {}, "ann"), 0);
   }
 }
@@ -266,7 +238,7 @@ TEST_F(ShellTest, AKeepAsideWithNoRoomForANewFileSaysSoAndSignsNobodyIn) {
   EXPECT_TRUE(ControlFinder::byTitle(*delegate->window(), "OK").tap());
   EXPECT_EQ(presented(), nullptr) << "nobody signs in where no sign-in can be stored";
   EXPECT_EQ(delegate->activeUser(), nullptr);
-  EXPECT_EQ(bytesOf(path), damaged) << "the damaged file is back in its place, whole";
+  EXPECT_EQ(fileBytes(path), damaged) << "the damaged file is back in its place, whole";
   for (const char* left : {".unreadable", ".unreadable.drafts", ".unreadable-2"})
     EXPECT_FALSE(fs::exists(path + left)) << left;
 }

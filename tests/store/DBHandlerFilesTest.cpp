@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "DBHandlerTestSupport.h"
+#include "support/DatabaseFiles.h"
 
 namespace veltrin::testing {
 namespace {
@@ -19,19 +20,6 @@ int mode(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 ? int(info.st_mode & 0777) : -1;
 }
 
-std::string bytesOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void exec(const std::string& path, const std::string& sql) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  char* message = nullptr;
-  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "");
-  sqlite3_free(message);
-  sqlite3_close(db);
-}
 
 TEST_F(DBHandlerTest, FirstLaunchPlacesTheTemplateAndAPrivateAccountsFile) {
   EXPECT_EQ(cacheScalar("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('storedtweets', "
@@ -53,7 +41,7 @@ class DBHandlerMigrationTest : public DBHandlerTest {
     fs::remove(DBHandlerUpdate::cacheFilePath());
     std::string old = DBHandlerUpdate::oldCacheFilePath();
     fs::copy_file(platform::foundation::Paths::resourcePath("veltrin13.sql"), old);
-    exec(old,
+    databaseExecute(old,
          "CREATE TABLE accounts (aID INTEGER PRIMARY KEY, username TEXT, name TEXT, pImage TEXT, bio TEXT, "
          "website TEXT, password TEXT, image BLOB, oauth_enabled INTEGER, token_info TEXT, location TEXT, "
          "createdAt TEXT, statusCount INTEGER, friendCount INTEGER, followerCount INTEGER, faveCount INTEGER, "
@@ -111,7 +99,7 @@ TEST_F(DBHandlerTest, AnUnreadableCacheFileIsSetAsideAndMadeAgainFromTheTemplate
   } cases[] = {
       {"garbage", [](const std::string& path) { std::ofstream(path, std::ios::binary) << std::string(5000, '\x5a'); }},
       {"empty file", [](const std::string& path) { std::ofstream(path, std::ios::trunc); }},
-      {"foreign database", [](const std::string& path) { exec(path, "CREATE TABLE other (a);"); }},
+      {"foreign database", [](const std::string& path) { databaseExecute(path, "CREATE TABLE other (a);"); }},
       {"folder in its place", [](const std::string& path) { fs::create_directory(path); }},
   };
   handler->saveAccount(Value(Dictionary{{"id", 1}, {"screen_name", "carol"}}), "pw", 0);
@@ -122,13 +110,13 @@ TEST_F(DBHandlerTest, AnUnreadableCacheFileIsSetAsideAndMadeAgainFromTheTemplate
     fs::remove_all(path);
     fs::remove_all(path + ".unreadable");
     spoilt.spoil(path);
-    std::string accountsBefore = bytesOf(DBHandlerUpdate::accountsFilePath());
+    std::string accountsBefore = fileBytes(DBHandlerUpdate::accountsFilePath());
 
     handler = std::make_unique<DBHandlerUpdate>();
     EXPECT_TRUE(fs::exists(path + ".unreadable"));
     handler->storeTweet("carol", MyStatus(serviceStatus(9, "after recovery")));
     EXPECT_EQ(handler->loadStoredTweets("carol").size(), 1u);
-    EXPECT_EQ(bytesOf(DBHandlerUpdate::accountsFilePath()), accountsBefore);
+    EXPECT_EQ(fileBytes(DBHandlerUpdate::accountsFilePath()), accountsBefore);
   }
 }
 
@@ -205,15 +193,15 @@ TEST_F(DBHandlerTest, ADamagedAccountsFileIsKeptAsideWholeAndANewOneTakesItsPlac
     EXPECT_TRUE(handler->loadAccounts(&damaged).empty());
     EXPECT_EQ(damaged.domain, DBHandlerUpdate::kErrorDomain);
     EXPECT_EQ(damaged.code, DBHandlerUpdate::kDamaged);
-    const std::string bytes = bytesOf(path);
+    const std::string bytes = fileBytes(path);
 
     std::ofstream(path + "-wal", std::ios::binary | std::ios::trunc) << "a log of its own";
     const auto keptAside = handler->keepAccountsFileAside();
     EXPECT_EQ(keptAside.outcome, DBHandlerUpdate::KeptAccountsFile::Outcome::Kept);
     const std::string aside = keptAside.path;
     EXPECT_EQ(aside, path + (kept++ == 0 ? ".unreadable" : ".unreadable-" + std::to_string(kept)));
-    EXPECT_TRUE(bytesOf(aside) == bytes) << "the file kept aside is not the file as it was";
-    EXPECT_EQ(bytesOf(aside + "-wal"), "a log of its own");
+    EXPECT_TRUE(fileBytes(aside) == bytes) << "the file kept aside is not the file as it was";
+    EXPECT_EQ(fileBytes(aside + "-wal"), "a log of its own");
     EXPECT_EQ(mode(aside), 0600);
     EXPECT_EQ(mode(aside + "-wal"), 0600);
 
@@ -225,7 +213,7 @@ TEST_F(DBHandlerTest, ADamagedAccountsFileIsKeptAsideWholeAndANewOneTakesItsPlac
     EXPECT_EQ(accounts[0]->username().text(), "fresh");
     EXPECT_EQ(mode(path), 0600);
   }
-  EXPECT_EQ(bytesOf(path + ".unreadable-2").size(), 4096u) << "an earlier one kept aside is not written over";
+  EXPECT_EQ(fileBytes(path + ".unreadable-2").size(), 4096u) << "an earlier one kept aside is not written over";
 }
 
 // Starts that find the same damaged file at the same moment keep it aside once: no copy is written over,
@@ -252,12 +240,12 @@ TEST_F(DBHandlerTest, StartsThatKeepTheSameFileAsideAtOnceNeverWriteOverAKeptCop
     const auto& other = outcomes[0].outcome == Outcome::Kept ? outcomes[1] : outcomes[0];
     EXPECT_EQ(other.outcome, Outcome::NotNeeded);
     EXPECT_EQ(keeper.path, path + ".unreadable-" + std::to_string(round + 2));
-    EXPECT_EQ(bytesOf(keeper.path), damaged);
+    EXPECT_EQ(fileBytes(keeper.path), damaged);
     platform::foundation::Error error;
     EXPECT_TRUE(handler->loadAccounts(&error).empty());
     EXPECT_EQ(error.code, 0) << "a new file is in place";
   }
-  EXPECT_EQ(bytesOf(path + ".unreadable"), "kept before");
+  EXPECT_EQ(fileBytes(path + ".unreadable"), "kept before");
 }
 
 // The cache file, its log and index are made the person's alone whatever the umask, and so is one an
@@ -287,7 +275,7 @@ TEST_F(DBHandlerTest, TheCacheFilesAreThePersonsAloneWhateverTheUmask) {
 
 TEST_F(DBHandlerTest, ClearingTheCacheDropsAvatarsAndImagesNothingElseHolds) {
   handler->saveAccount(Value(Dictionary{{"id", 1}, {"screen_name", "dave"}}), " ", 0);
-  exec(DBHandlerUpdate::accountsFilePath(), "UPDATE accounts SET image = x'00'");
+  databaseExecute(DBHandlerUpdate::accountsFilePath(), "UPDATE accounts SET image = x'00'");
   auto held = std::make_shared<const platform::graphics::Image>(platform::graphics::Image::create(2, 2));
   delegate.images["http://held"] = held;
   delegate.images["http://cached"] = std::make_shared<const platform::graphics::Image>(platform::graphics::Image::create(2, 2));

@@ -12,6 +12,7 @@
 #include "Classes/store/StoreAppServices.h"
 #include "FakeAppDelegate.h"
 #include "platform/foundation/Paths.h"
+#include "support/DatabaseFiles.h"
 #include "support/TempHome.h"
 
 namespace veltrin::testing {
@@ -57,18 +58,7 @@ class DBHandlerTest : public ::testing::Test {
   }
 
   // One value of the cache (or accounts) file through a separate connection.
-  static long long scalar(const std::string& path, const std::string& sql) {
-    sqlite3* db = nullptr;
-    long long value = -1;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-      sqlite3_stmt* statement = nullptr;
-      if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
-        value = sqlite3_column_int64(statement, 0);
-      sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return value;
-  }
+  static long long scalar(const std::string& path, const std::string& sql) { return databaseScalar(path, sql); }
   long long cacheScalar(const std::string& sql) const { return scalar(DBHandlerUpdate::cacheFilePath(), sql); }
   long long accountsScalar(const std::string& sql) const { return scalar(DBHandlerUpdate::accountsFilePath(), sql); }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -137,6 +138,33 @@ TEST_F(ScrollViewTest, LiftingFromContentAtRestEndsTheGlideAtOnce) {
   EXPECT_EQ(view_->contentOffset().y, 600);
   view_->endDraggingAtRest();  // no drag under way: nothing
   EXPECT_EQ(screen_->events.size(), 3u);
+}
+
+// A viewer that sets its scale again when a zoom ends (as the photo viewer does to redraw sharp): a zoom
+// made while an animated one runs stands, and the older zoom's end is never told with its stale scale.
+struct ZoomingScreen : ScrollViewDelegate {
+  std::shared_ptr<View> image = std::make_shared<View>(Rect(0, 0, 320, 400));
+  std::vector<double> ends;
+  std::shared_ptr<View> viewForZoomingInScrollView(ScrollView&) override { return image; }
+  void scrollViewDidEndZooming(ScrollView& view, View*, double scale) override {
+    ends.push_back(scale);
+    if (std::abs(view.zoomScale() - scale) > 1e-9) view.setZoomScale(scale, false);
+  }
+};
+
+TEST_F(ScrollViewTest, AZoomMadeDuringAnAnimatedZoomStands) {
+  auto screen = std::make_shared<ZoomingScreen>();
+  view_->addSubview(screen->image);
+  view_->setDelegate(screen);
+  view_->setMinimumZoomScale(1);
+  view_->setMaximumZoomScale(4);
+  view_->setZoomScale(2, true);
+  clock_.advance(ScrollView::kAnimationDuration / 2);
+  view_->setZoomScale(3, false);
+  clock_.advance(ScrollView::kAnimationDuration * 2);
+  EXPECT_DOUBLE_EQ(view_->zoomScale(), 3);
+  EXPECT_FALSE(view_->isZooming());
+  EXPECT_EQ(screen->ends, std::vector<double>{3});
 }
 
 }  // namespace
