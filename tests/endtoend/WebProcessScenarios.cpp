@@ -183,6 +183,8 @@ int countWebProcesses(ScenarioChild& child) {
     if (line == "web pages ready") *pagesReady = true;
   });
   WindowDriver driver(platform::ui::Application::shared(), WindowDriver::Pages::AsTheProgram);
+  // A click that comes to nothing is made again only after a long wait: the parent hears the child is alive.
+  driver.tellWhileWaiting([&child] { child.report("still waiting"); });
   int status = driver.run([&](WindowDriver& hands) { return WebProcessWalk(child, hands, pagesReady).run(); });
   platform::display::WebModule::reportTo({});
   return status;
