@@ -16,8 +16,9 @@ struct Registry {
 };
 
 Registry& registry() {
-  static Registry instance;
-  return instance;
+  // Never destroyed: sounds held by objects that live to the program's end are disposed after statics go.
+  static Registry* instance = new Registry;
+  return *instance;
 }
 }  // namespace
 
