@@ -54,7 +54,7 @@ bool InputOrder::filter(GdkEvent* event) {
     // Keys given back before it may still be on their way to the page.
     if (mustWait(event)) {
       held_.push_front(gdk_event_ref(event));
-      heldSince_ = now();
+      startHoldClock(now());
       return true;
     }
     countKey(event);
@@ -63,7 +63,7 @@ bool InputOrder::filter(GdkEvent* event) {
   }
   // Anything newer than what waits goes behind it.
   if (releasing_ || !held_.empty() || mustWait(event)) {
-    if (!holding()) heldSince_ = now();
+    if (!holding()) startHoldClock(now());
     held_.push_back(gdk_event_ref(event));
     return true;
   }
@@ -86,18 +86,29 @@ void InputOrder::countKey(GdkEvent* event) {
   }
 }
 
+void InputOrder::startHoldClock(double at) {
+  heldSince_ = at;
+  PageKeyLedger* ledger = PageKeyLedger::of(owingPage_);
+  takenWhenHeld_ = ledger ? ledger->taken : 0;
+}
+
 void InputOrder::releaseNext() {
   if (releasing_ || held_.empty()) return;
   GdkEvent* next = held_.front();
   if (mustWait(next)) {
+    PageKeyLedger* ledger = PageKeyLedger::of(owingPage_);
+    if (ledger->taken != takenWhenHeld_) {
+      takenWhenHeld_ = ledger->taken;
+      heldSince_ = now();
+    }
     if (now() - heldSince_ < kLongestHold) return;
     // The page never answered for some key: what it owes is given up rather than holding the person up.
-    PageKeyLedger::of(owingPage_)->settle();
+    ledger->settle();
   }
   held_.pop_front();
   releasing_ = next;
   releasedAt_ = now();
-  heldSince_ = releasedAt_;
+  startHoldClock(releasedAt_);
   gdk_display_put_event(gtk_widget_get_display(window_), next);
   gdk_event_unref(next);
 }

@@ -5,6 +5,7 @@
 // land in that field. So a press waits while the page that was last handed keys still owes some
 // (PageKeyLedger), and everything that comes after it waits behind it; each is given back to the toolkit
 // in turn once the page has taken its keys, or after kLongestHold when a page never answers.
+#include <cstdint>
 #include <deque>
 
 typedef struct _GtkWidget GtkWidget;
@@ -14,6 +15,8 @@ namespace platform::display {
 
 class InputOrder {
  public:
+  // How long a press waits on a page that takes none of the keys it owes; a page still taking them,
+  // however slowly (a loaded machine, a web process starting cold), is waited for.
   static constexpr double kLongestHold = 3;
   // How long a given-back event may take to come round again before it counts as lost.
   static constexpr double kLongestReturn = 1;
@@ -35,13 +38,15 @@ class InputOrder {
   bool mustWait(GdkEvent* event) const;
   void countKey(GdkEvent* event);
   void releaseNext();
+  void startHoldClock(double at);
 
   GtkWidget* window_;
   void* watch_;                     // the controller on the window
   GtkWidget* owingPage_ = nullptr;  // referenced: the page last handed keys
   std::deque<GdkEvent*> held_;      // referenced, oldest first
   GdkEvent* releasing_ = nullptr;   // given back, not yet come round (not referenced: compared only)
-  double heldSince_ = 0;
+  double heldSince_ = 0;              // since then the owing page took no key
+  std::uint64_t takenWhenHeld_ = 0;  // what the owing page had taken then
   double releasedAt_ = 0;
 };
 

@@ -72,8 +72,10 @@ class DesktopWindowTest : public EndToEndFixture {
     EXPECT_TRUE(program.startProgram(std::string(std::getenv("VELTRIN_BUILD_DIR")) + "/app/veltrin", {"--report-pages"},
                                      programEnvironment(), &error))
         << error;
-    expectLine(program, "first frame ", 120);
-    expectLine(program, "web pages ready", 60);
+    // The pages are prepared after the first frame drawn, which may come before the first frame that shows
+    // rows, the one reported.
+    std::vector<std::string> missing = program.awaitEach({"first frame ", "web pages ready"}, 180);
+    EXPECT_TRUE(missing.empty()) << "the program never said \"" << missing.front() << "\"\n" << program.transcript();
     std::string window;
     EXPECT_TRUE(testing::waitUntil([&] {
       return !(window = commandOutput("xdotool search --onlyvisible --name '^Veltrin HD$' | head -1")).empty();

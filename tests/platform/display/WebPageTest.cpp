@@ -780,6 +780,71 @@ TEST_F(WebPageTest, APersonsClickOnALinkInTheWindowIsAskedAsAClickedLinkAndRefus
   view_->removeFromSuperview();
 }
 
+// Typed at xdotool's fastest and followed at once by a click on another field, a name stays whole in its own
+// field even when the page takes each key slowly (here 0.7 s a key, as a loaded machine or a cold web process
+// may): the click waits while the page is still taking keys, however long that runs.
+TEST_F(WebPageTest, KeysAPageTakesSlowlyAreNotOvertakenByAClickOnAnotherField) {
+  if (veltrin::testing::LoopbackProcess::findProgram("xdotool").empty()) GTEST_FAIL() << "xdotool is not installed";
+  WebServer server;
+  auto window = showViewInWindow();
+  auto& app = ui::Application::shared();
+  view_->loadHTMLString("<html><body style=\"margin:0\">"
+                        "<input id=\"first\" style=\"position:fixed;left:0;top:0;width:400px;height:100px\">"
+                        "<input id=\"second\" style=\"position:fixed;left:0;top:200px;width:400px;height:100px\">"
+                        "</body></html>",
+                        foundation::URL::parse(server.url("/")));
+  const std::string typed = "abcdef", typedAfter = "XY";
+  display::WindowHost host(app, display::DisplayOptions{});
+  std::string failure, fields;
+  std::thread driver([&] {
+    auto onMain = [&](const std::function<void()>& work) { foundation::RunLoop::performOnMain(work, true); };
+    auto script = [&](const std::string& text) {
+      std::string value;
+      onMain([&] { value = view_->stringByEvaluatingJavaScriptFromString(text); });
+      return value;
+    };
+    auto aim = [&](graphics::Point screen) {
+      graphics::Point at;
+      bool ok = false, loaded = false;
+      onMain([&] {
+        ok = host.windowPointFor(screen, &at);
+        loaded = recorder_->finished > 0;
+      });
+      return ok && loaded ? at : graphics::Point{-1, -1};
+    };
+    auto xdotool = [&](const std::string& id, graphics::Point at, const std::string& then) {
+      veltrin::testing::runCommand("xdotool mousemove --window " + id + " " + std::to_string(int(at.x)) + " " +
+                                   std::to_string(int(at.y)) + " click 1" + then);
+    };
+    std::string id = veltrin::testing::findProgramWindow();
+    graphics::Point first, second;
+    if (id.empty() || !veltrin::testing::waitUntil([&] { return (first = aim({300, 250})).x >= 0; }, 60)) {
+      failure = "the page did not show";
+    } else if (!veltrin::testing::waitUntil([&] {
+                 xdotool(id, first, "");
+                 return veltrin::testing::waitUntil([&] { return script("document.activeElement.id") == "first"; }, 2);
+               }, 60)) {
+      failure = "the first field never took the focus";
+    } else {
+      second = aim({300, 450});
+      script("document.addEventListener('keydown', function () {"
+             "  var end = Date.now() + 700; while (Date.now() < end) {}"
+             "}, true); 'slow'");
+      veltrin::testing::runCommand("xdotool type --delay 0 -- " + typed);
+      xdotool(id, second, " type --delay 0 -- " + typedAfter);
+      const std::string both = "document.getElementById('first').value + '|' + document.getElementById('second').value";
+      veltrin::testing::waitUntil([&] { return (fields = script(both)).size() >= typed.size() + typedAfter.size() + 1; }, 60);
+    }
+    display::WindowHost::requestQuit();
+  });
+  int status = host.run();
+  driver.join();
+  EXPECT_TRUE(failure.empty()) << failure << "\n" << recorder_->describe();
+  EXPECT_EQ(fields, typed + "|" + typedAfter);
+  EXPECT_EQ(status, 0);
+  view_->removeFromSuperview();
+}
+
 // As the timelines' panes do: their own page is allowed only while they load it, any other address refused.
 class OwnPagesOnly : public ui::WebViewDelegate {
  public:
