@@ -64,6 +64,42 @@ int moveWithoutReplacing(const std::string& from, const std::string& to) {
   return 0;
 }
 
+// Moves kept-aside parts back where they came from; a name taken meanwhile keeps what it holds.
+void putBack(const std::string& aside, const std::string& path, const std::vector<std::string>& moved) {
+  for (const auto& part : moved) moveWithoutReplacing(aside + part, path + part);
+}
+
+// Moves the parts of the file at `path` to the first kept-aside name, "<path>.unreadable", then
+// ".unreadable-2", "-3", ..., that none of the `guarded` parts takes, so that a file kept aside earlier is
+// never written over. The name, the parts moved in `moved`; empty when a part would not move for another
+// reason than a name taken meanwhile (what had moved is back then).
+std::string moveToFreeKeptName(const std::string& path, const std::vector<std::string>& guarded,
+                               std::vector<std::string>* moved) {
+  auto taken = [&](const std::string& base) {
+    struct stat st {};
+    for (const auto& part : guarded)
+      if (::lstat((base + part).c_str(), &st) == 0) return true;
+    return false;
+  };
+  for (int n = 1;; ++n) {
+    const std::string candidate = path + (n == 1 ? ".unreadable" : ".unreadable-" + std::to_string(n));
+    if (taken(candidate)) continue;
+    moved->clear();
+    int failure = 0;
+    for (const auto& part : fileParts()) {
+      if (!exists(path + part)) continue;
+      failure = moveWithoutReplacing(path + part, candidate + part);
+      if (failure != 0) break;
+      ::chmod((candidate + part).c_str(), 0600);
+      moved->push_back(part);
+    }
+    if (failure == 0) return candidate;
+    putBack(candidate, path, *moved);
+    moved->clear();
+    if (failure != EEXIST) return {};
+  }
+}
+
 // Whether the accounts file at `path` is still one that will not read, looked at without touching it or its
 // log (a connection of the usual kind would read the log in, or remove it): a start that comes second
 // finds here the new file the first one made, whose schema may still be in its log only.
@@ -270,46 +306,18 @@ DBHandlerUpdate::KeptAccountsFile DBHandlerUpdate::keepAccountsFileAside() {
     }
   }
 
-  std::vector<std::string> parts = fileParts();
-  parts.push_back(kKeptDraftsSuffix);
-  auto taken = [&](const std::string& base) {
-    struct stat st {};
-    for (const auto& part : parts)
-      if (::lstat((base + part).c_str(), &st) == 0) return true;
-    return false;
-  };
-  // Moves the parts back; a name taken meanwhile keeps what it holds.
-  auto putBack = [&](const std::string& aside, const std::vector<std::string>& moved) {
-    for (const auto& part : moved) moveWithoutReplacing(aside + part, path + part);
-  };
-  std::string aside;
+  std::vector<std::string> guarded = fileParts();
+  guarded.push_back(kKeptDraftsSuffix);
   std::vector<std::string> moved;
-  for (int n = 1; aside.empty(); ++n) {
-    const std::string candidate = path + (n == 1 ? ".unreadable" : ".unreadable-" + std::to_string(n));
-    if (taken(candidate)) continue;
-    moved.clear();
-    int failure = 0;
-    for (const auto& part : fileParts()) {
-      if (!exists(path + part)) continue;
-      failure = moveWithoutReplacing(path + part, candidate + part);
-      if (failure != 0) break;
-      ::chmod((candidate + part).c_str(), 0600);
-      moved.push_back(part);
-    }
-    if (failure == 0) {
-      aside = candidate;
-    } else {
-      putBack(candidate, moved);
-      if (failure != EEXIST) return {Outcome::NotMoved, {}};
-    }
-  }
+  const std::string aside = moveToFreeKeptName(path, guarded, &moved);
+  if (aside.empty()) return {Outcome::NotMoved, {}};
 
   // The list first, then the new file: without either, the file goes back where it was and nobody signs
   // in over it, as no sign-in could be stored.
   auto undo = [&] {
     for (const auto& part : fileParts()) ::unlink((path + part).c_str());
     ::unlink((aside + kKeptDraftsSuffix).c_str());
-    putBack(aside, moved);
+    putBack(aside, path, moved);
     return KeptAccountsFile{Outcome::NoNewFile, {}};
   };
   {
@@ -383,11 +391,10 @@ bool DBHandlerUpdate::isUsableCacheFile() {
 
 void DBHandlerUpdate::moveAsideAndRecreate(const std::string& path) {
   db_->close();
-  std::error_code error;
-  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
-    std::string file = path + suffix;
-    if (exists(file)) fs::rename(file, path + ".unreadable" + suffix, error);
-  }
+  // A cache file kept aside before stays as it is. Should nothing move (a folder that refuses), the
+  // template goes over the file all the same: the cache holds nothing the service cannot give again.
+  std::vector<std::string> moved;
+  moveToFreeKeptName(path, fileParts(), &moved);
   placeFromTemplate(path);
 }
 

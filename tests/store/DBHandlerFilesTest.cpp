@@ -120,6 +120,20 @@ TEST_F(DBHandlerTest, AnUnreadableCacheFileIsSetAsideAndMadeAgainFromTheTemplate
   }
 }
 
+TEST_F(DBHandlerTest, ACacheFileKeptAsideBeforeIsNotWrittenOverByTheNextOne) {
+  const std::string path = DBHandlerUpdate::cacheFilePath();
+  for (const char* spoilt : {"first spoilt cache", "second spoilt cache"}) {
+    handler.reset();
+    fs::remove(path);
+    std::ofstream(path, std::ios::binary) << spoilt << std::string(4000, '\x5a');
+    handler = std::make_unique<DBHandlerUpdate>();
+  }
+  EXPECT_EQ(fileBytes(path + ".unreadable").rfind("first spoilt cache", 0), 0u);
+  EXPECT_EQ(fileBytes(path + ".unreadable-2").rfind("second spoilt cache", 0), 0u);
+  handler->storeTweet("carol", MyStatus(serviceStatus(9, "after recovery")));
+  EXPECT_EQ(handler->loadStoredTweets("carol").size(), 1u);
+}
+
 // The accounts file keeps a write-ahead log, so readers see the last commit while another connection
 // writes; the log and its index are as private as the file.
 TEST_F(DBHandlerTest, TheAccountsFileLogsAheadInFilesAsPrivateAsItself) {
