@@ -17,12 +17,16 @@ namespace {
 constexpr const char* kService = "org.freedesktop.GeoClue2";
 constexpr unsigned kExactAccuracy = 8;
 constexpr double kUnknownAccuracy = 1000;  // metres: a fix that does not say how good it is
+// A GeoClue that runs with no source it can use never says where we are: after this long without a fix
+// the configured place stands in (well before a screen waiting for a fix gives up).
+constexpr guint kSilenceBeforeFallbackMs = 4000;
 
 struct Session {
   GDBusConnection* bus = nullptr;
   std::string client;
   guint subscription = 0;
   unsigned generation = 0;
+  guint silenceTimer = 0;
   std::optional<ui::Location> last;
 };
 
@@ -93,6 +97,16 @@ void locationUpdated(GDBusConnection* bus, const char*, const char*, const char*
                          G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, locationRead, data);
 }
 
+gboolean silentTooLong(gpointer data) {
+  if (!current(GPOINTER_TO_UINT(data))) return G_SOURCE_REMOVE;
+  session()->silenceTimer = 0;
+  if (session()->last) return G_SOURCE_REMOVE;
+  std::string setting = foundation::UserDefaults::standardUserDefaults().stringForKey(DesktopLocation::kFallbackKey);
+  if (auto place = DesktopLocation::fallback(setting))
+    deliverFix(place->coordinate.latitude, place->coordinate.longitude, place->accuracy);
+  return G_SOURCE_REMOVE;
+}
+
 void started(GObject* source, GAsyncResult* result, gpointer data) {
   GError* error = nullptr;
   GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
@@ -100,6 +114,8 @@ void started(GObject* source, GAsyncResult* result, gpointer data) {
   if (error) {
     if (current(GPOINTER_TO_UINT(data))) withoutGeoClue(error);
     g_error_free(error);
+  } else if (current(GPOINTER_TO_UINT(data)) && !session()->last) {
+    session()->silenceTimer = g_timeout_add(kSilenceBeforeFallbackMs, silentTooLong, data);
   }
 }
 
@@ -163,6 +179,7 @@ void end() {
   Session* s = session();
   if (!s) return;
   session() = nullptr;
+  if (s->silenceTimer) g_source_remove(s->silenceTimer);
   if (s->bus) {
     if (s->subscription) g_dbus_connection_signal_unsubscribe(s->bus, s->subscription);
     if (!s->client.empty())

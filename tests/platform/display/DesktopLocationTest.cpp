@@ -32,10 +32,12 @@ const char* kIntrospection =
     "<property name='Accuracy' type='d' access='read'/></interface>"
     "</node>";
 
-// The service as far as a client sees it; `deny` makes GetClient refuse.
+// The service as far as a client sees it: it answers with a fix, refuses GetClient, or starts and never
+// says where we are (no source it can use).
 class FakeGeoClue {
  public:
-  FakeGeoClue(const std::string& address, bool deny) : deny_(deny) {
+  enum class Mode { Answers, Denies, Silent };
+  FakeGeoClue(const std::string& address, Mode mode) : mode_(mode) {
     connection_ = g_dbus_connection_new_for_address_sync(
         address.c_str(),
         GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
@@ -63,12 +65,12 @@ class FakeGeoClue {
     auto* self = static_cast<FakeGeoClue*>(data);
     std::string name = method;
     if (name == "GetClient") {
-      if (self->deny_)
+      if (self->mode_ == Mode::Denies)
         return g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.AccessDenied", "no");
       return g_dbus_method_invocation_return_value(invocation, g_variant_new("(o)", "/org/freedesktop/GeoClue2/Client/1"));
     }
     g_dbus_method_invocation_return_value(invocation, nullptr);
-    if (name == "Start")
+    if (name == "Start" && self->mode_ == Mode::Answers)
       g_dbus_connection_emit_signal(connection, nullptr, "/org/freedesktop/GeoClue2/Client/1",
                                     "org.freedesktop.GeoClue2.Client", "LocationUpdated",
                                     g_variant_new("(oo)", "/", "/org/freedesktop/GeoClue2/Location/1"), nullptr);
@@ -88,7 +90,7 @@ class FakeGeoClue {
     return TRUE;
   }
 
-  bool deny_;
+  Mode mode_;
   GDBusConnection* connection_ = nullptr;
   GDBusNodeInfo* node_ = nullptr;
 };
@@ -131,7 +133,7 @@ class DesktopLocationTest : public ::testing::Test {
 };
 
 TEST_F(DesktopLocationTest, GeoCluesFixReachesTheManager) {
-  FakeGeoClue geoclue(bus_.address(), false);
+  FakeGeoClue geoclue(bus_.address(), FakeGeoClue::Mode::Answers);
   manager_->startUpdatingLocation();
   ASSERT_TRUE(answered());
   ASSERT_EQ(listener_->fixes.size(), 1u);
@@ -142,12 +144,23 @@ TEST_F(DesktopLocationTest, GeoCluesFixReachesTheManager) {
 }
 
 TEST_F(DesktopLocationTest, GeoClueRefusingUsIsDenied) {
-  FakeGeoClue geoclue(bus_.address(), true);
+  FakeGeoClue geoclue(bus_.address(), FakeGeoClue::Mode::Denies);
   foundation::UserDefaults::standardUserDefaults().setObject(foundation::Value("60.17,24.94"), display::DesktopLocation::kFallbackKey);
   manager_->startUpdatingLocation();
   ASSERT_TRUE(answered());
   ASSERT_EQ(listener_->errors.size(), 1u);
   EXPECT_EQ(listener_->errors[0].code, ui::LocationManager::Denied);
+}
+
+TEST_F(DesktopLocationTest, AGeoClueThatStartsButNeverAnswersGivesWayToTheConfiguredPlace) {
+  FakeGeoClue geoclue(bus_.address(), FakeGeoClue::Mode::Silent);
+  foundation::UserDefaults::standardUserDefaults().setObject(foundation::Value("60.17,24.94"), display::DesktopLocation::kFallbackKey);
+  manager_->startUpdatingLocation();
+  ASSERT_TRUE(answered());
+  ASSERT_EQ(listener_->fixes.size(), 1u);
+  EXPECT_EQ(listener_->fixes[0].coordinate, (ui::Coordinate{60.17, 24.94}));
+  EXPECT_DOUBLE_EQ(listener_->fixes[0].horizontalAccuracy, 0);
+  EXPECT_EQ(geoclue.desktopId, display::DesktopLocation::kDesktopId) << "the fix did not come after GeoClue started";
 }
 
 // A configured place is where the person is: exact unless the setting gives its accuracy in metres.
