@@ -116,6 +116,7 @@ void TouchTranslator::press(Point point, double time, int clickCount) {
   if (auto alerts = ui::AlertView::visibleAlerts(); !alerts.empty()) {
     if (!isInside(hit, alerts.back().get())) return;
   } else if (answerOutsideTaps(hit)) {
+    ++pressesAnsweringOverlays_;
     return;
   }
   swipeTable_.reset();

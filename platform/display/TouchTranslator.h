@@ -61,6 +61,10 @@ class TouchTranslator {
   void tick(double now);
 
   bool isTracking() const { return tracking_; }
+  // How many presses went only to the popovers and action sheets on screen, closing them as a tap outside
+  // them does and reaching nothing under them (as on the device): the tab or button pressed needs a press
+  // of its own once they are gone.
+  unsigned long pressesAnsweringOverlays() const { return pressesAnsweringOverlays_; }
   bool isDragging() const { return dragging_ != nullptr; }
   bool isGliding() const { return glide_.has_value(); }
 
@@ -99,6 +103,7 @@ class TouchTranslator {
   Point pressPoint_;
   Point dragStartOffset_;
   int tapCount_ = 1;
+  unsigned long pressesAnsweringOverlays_ = 0;
   std::deque<Sample> samples_;
   std::optional<Glide> glide_;
   std::shared_ptr<ui::ScrollView> wheeling_;

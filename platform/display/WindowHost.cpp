@@ -501,6 +501,8 @@ unsigned long WindowHost::pressesHandled() const { return impl_->pressesHandled;
 
 unsigned long WindowHost::pressesTaken() const { return impl_->pressesTaken; }
 
+unsigned long WindowHost::pressesAnsweringOverlays() const { return impl_->touches.pressesAnsweringOverlays(); }
+
 void WindowHost::showScreenAsItStands() {
   Impl& host = *impl_;
   if (host.area) gtk_widget_queue_draw(host.area);

@@ -45,6 +45,10 @@ class WindowHost {
   // click the program dropped from one it is only slow to act on.
   unsigned long pressesHandled() const;
   unsigned long pressesTaken() const;
+  // How many of the taken presses only closed the popovers and action sheets on screen, as a tap outside
+  // them does, and reached nothing under them: a click on a tab while a popover is up closes the popover
+  // and selects the tab only when clicked again.
+  unsigned long pressesAnsweringOverlays() const;
 
   struct Impl;
 

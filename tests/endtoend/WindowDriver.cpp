@@ -166,22 +166,26 @@ bool WindowDriver::clickUntil(const std::function<Point()>& where, const std::fu
           return point.x >= 0 && host_ && host_->windowPointFor(point, &target);
         }, kPlacedSeconds))
       return false;
-    unsigned long handledBefore = 0, takenBefore = 0;
+    unsigned long handledBefore = 0, takenBefore = 0, answeredBefore = 0;
     onMain([&] {
       handledBefore = host_ ? host_->pressesHandled() : 0;
       takenBefore = host_ ? host_->pressesTaken() : 0;
+      answeredBefore = host_ ? host_->pressesAnsweringOverlays() : 0;
     });
     click(target);
     // Clicked again only when the program handled the press and dropped it (input ignored during an
-    // animation); a press still on its way, or taken, is waited for however slow the machine.
+    // animation), or when the press only closed a popover or action sheet that was up (a tap outside them
+    // reaches nothing under them, as on the device): a person sees that at once and clicks again. A press
+    // still on its way, or taken, is waited for however slow the machine.
     // A press taken without any effect for a long while (a view over the point took it) is made again too.
-    bool dropped = false;
+    bool again = false;
     bool ended = waitFor([&] {
       if (done()) return true;
-      dropped = host_ && host_->pressesHandled() > handledBefore && host_->pressesTaken() == takenBefore;
-      return dropped;
+      again = host_ && host_->pressesHandled() > handledBefore &&
+              (host_->pressesTaken() == takenBefore || host_->pressesAnsweringOverlays() > answeredBefore);
+      return again;
     }, kEffectSeconds);
-    if (ended && !dropped) return true;
+    if (ended && !again) return true;
     // The next click once the program takes input again.
     if (!waitFor([&] { return !application_.isIgnoringInteractionEvents(); }, 30)) return false;
   }

@@ -60,8 +60,9 @@ class WindowDriver {
   void wheel(Point inWindow, int notches);
   // Clicks the screen point `where` gives (asked on the main thread; x < 0 while there is none) once the
   // window shows it, and waits until `done` holds. A slow click is not doubled: it is made again (at most a
-  // few times) when the program handled its press and dropped it (input ignored during an animation), or
-  // when nothing came of it for kEffectSeconds, far longer than a loaded machine takes. With `ready`, each click waits until it
+  // few times) when the program handled its press and dropped it (input ignored during an animation) or
+  // when the press only closed the popover or action sheet that was up (as a person clicks again once it
+  // has gone), or when nothing came of it for kEffectSeconds, far longer than a loaded machine takes. With `ready`, each click waits until it
   // holds (a person's pause where the program times clicks); false when it does not within 30 s.
   bool clickUntil(const std::function<Point()>& where, const std::function<bool()>& done,
                   const std::function<bool()>& ready = {});

@@ -495,6 +495,81 @@ TEST_F(TouchTranslatorTest, EscapeClosesWhatATapOutsideCloses) {
   EXPECT_EQ(root->modalViewController(), form);
 }
 
+// A press on a tab while a popover or action sheet is up goes to them alone, as on the device: it closes
+// them as a tap outside does, selects nothing, and is counted as such (the window's clicks tell it from a
+// press that came to nothing); the next press selects the tab. A popover its delegate keeps lets the press
+// through to the tab, and a press inside the popover is its own.
+TEST_F(TouchTranslatorTest, APressOnATabWhileAPopoverOrSheetIsUpOnlyClosesIt) {
+  auto tabs = std::make_shared<ui::TabBar>(Rect(0, 975, 768, ui::TabBar::kHeight));
+  std::vector<std::shared_ptr<ui::TabBarItem>> items;
+  for (int i = 0; i < 4; ++i) items.push_back(std::make_shared<ui::TabBarItem>(ui::TabBarItem::SystemItem(i), i));
+  tabs->setItems(items);
+  std::vector<int> tapped;
+  tabs->setTapHandler([&](int index) { tapped.push_back(index); });
+  window_->addSubview(tabs);
+  Rect item = display::ChromeLayout::tabBarItems(*tabs).at(2);
+  const Point onTab = tabs->convertPointToWindow({item.midX(), item.midY()});
+
+  enum class Up { Popover, KeptPopover, Sheet };
+  struct Case {
+    const char* what;
+    Up up;
+    bool pressInsidePopoverFirst;
+    bool firstPressCloses;
+  };
+  const Case cases[] = {
+      {"a popover", Up::Popover, false, true},
+      {"a popover pressed inside first", Up::Popover, true, true},
+      {"a popover its delegate keeps", Up::KeptPopover, false, false},
+      {"an action sheet", Up::Sheet, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tapped.clear();
+    const unsigned long answeredBefore = touches_.pressesAnsweringOverlays();
+    auto popoverAnswers = std::make_shared<PopoverAnswers>();
+    popoverAnswers->allow = c.up != Up::KeptPopover;
+    auto content = std::make_shared<ui::ViewController>();
+    int insideTaps = 0;
+    auto inside = std::make_shared<ui::Button>(Rect(0, 0, 100, 50));
+    inside->addTarget(std::weak_ptr<void>(), [&](ui::Control&) { ++insideTaps; }, ui::Control::TouchUpInside);
+    content->view()->addSubview(inside);
+    auto popover = std::make_shared<ui::Popover>(content);
+    popover->setDelegate(popoverAnswers);
+    auto sheetAnswers = std::make_shared<SheetAnswers>();
+    auto sheet = std::make_shared<ui::ActionSheet>("", sheetAnswers, "Cancel", "", std::vector<std::string>{"Reply"});
+    if (c.up == Up::Sheet) {
+      sheet->showFromRect(Rect(384, 100, 1, 1), window_.get(), false);
+    } else {
+      popover->setPopoverContentSize({320, 400});
+      popover->presentPopoverFromRect(Rect(384, 10, 1, 1), window_.get(), ui::Popover::ArrowAny, false);
+    }
+    if (c.pressInsidePopoverFirst) {
+      click(inside->convertPointToWindow({50, 25}));
+      EXPECT_EQ(insideTaps, 1);
+      EXPECT_TRUE(popover->isPopoverVisible());
+      EXPECT_EQ(touches_.pressesAnsweringOverlays(), answeredBefore);
+    }
+
+    click(onTab);
+    const bool overlayUp = c.up == Up::Sheet ? sheet->isVisible() : popover->isPopoverVisible();
+    EXPECT_EQ(overlayUp, !c.firstPressCloses);
+    EXPECT_EQ(tapped, c.firstPressCloses ? std::vector<int>{} : std::vector<int>{2});
+    EXPECT_EQ(touches_.pressesAnsweringOverlays(), answeredBefore + (c.firstPressCloses ? 1 : 0));
+    if (c.up == Up::Sheet) {
+      EXPECT_EQ(sheetAnswers->clicked, std::vector<int>{sheet->cancelButtonIndex()});
+    }
+
+    // Once they are gone the tab takes its press.
+    popover->dismissPopoverAnimated(false);
+    if (sheet->isVisible()) sheet->dismissWithClickedButtonIndex(-1, false);
+    tapped.clear();
+    click(onTab);
+    EXPECT_EQ(tapped, std::vector<int>{2});
+    EXPECT_EQ(touches_.pressesAnsweringOverlays(), answeredBefore + (c.firstPressCloses ? 1 : 0));
+  }
+}
+
 class TurningScreen : public ui::ViewController {
  public:
   bool shouldAutorotateToInterfaceOrientation(int) override { return true; }
