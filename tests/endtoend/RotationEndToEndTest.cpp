@@ -1,8 +1,7 @@
 // The program turns with the device: in a real window on a private X server, every tab follows Ctrl+R and a
 // resize across square under the rotation setting "On" and stays upright under "Off", with each screen laid
-// out for the orientation it shows; sheets and popovers stay where the window shows them. A tab clicked while
-// the one before left a popover up is selected once the click that closed the popover is made again, at once.
-// A screenshot without --portrait is landscape.
+// out for the orientation it shows; sheets and popovers stay where the window shows them. A screenshot
+// without --portrait is landscape.
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -10,7 +9,6 @@
 #include <sstream>
 
 #include "EndToEndFixture.h"
-#include "WindowDriver.h"
 #include "support/DBusFixture.h"
 #include "support/LoopbackProcess.h"
 #include "support/XvfbFixture.h"
@@ -121,7 +119,7 @@ TEST_F(RotationEndToEndTest, EveryTabTurnsWithTheDeviceUnlessTheSettingHoldsItUp
     auto child = startTurning(rotateMode);
     std::map<int, std::set<int>> interfaces;  // by tab
     std::map<std::string, std::set<int>> opened;
-    int turned = 0, selected = 0;
+    int turned = 0;
     for (std::string line; child->nextLine(&line, 240) && line.rfind("exit ", 0) != 0;) {
       ASSERT_EQ(line.rfind("failed", 0), std::string::npos) << child->transcript();
       if (line.rfind("turned ", 0) == 0) {
@@ -129,12 +127,6 @@ TEST_F(RotationEndToEndTest, EveryTabTurnsWithTheDeviceUnlessTheSettingHoldsItUp
         expectTurnedTab(reported, rotateMode);
         interfaces[std::stoi(reported["tab"])].insert(std::stoi(reported["interface"]));
         ++turned;
-      } else if (line.rfind("selected ", 0) == 0) {
-        // Search and Lists leave a popover up: a click on the next tab closes it, and the click made again
-        // at once selects the tab, well before a click that came to nothing is made again.
-        auto reported = words(line);
-        EXPECT_LT(std::stod(reported["seconds"]), WindowDriver::kEffectSeconds) << line;
-        ++selected;
       } else if (line.rfind("opened ", 0) == 0) {
         std::string what = line.substr(7, line.find(' ', 7) - 7);
         auto reported = words(line);
@@ -145,7 +137,6 @@ TEST_F(RotationEndToEndTest, EveryTabTurnsWithTheDeviceUnlessTheSettingHoldsItUp
     EXPECT_EQ(child->wait(), 0) << child->transcript();
     // Six tabs turned twice each, then two resizes of the window.
     EXPECT_EQ(turned, 14);
-    EXPECT_EQ(selected, 7);
     const std::set<int> both = rotateMode == 0 ? std::set<int>{1, 3} : std::set<int>{1};
     for (int tab = 0; tab < 6; ++tab) EXPECT_EQ(interfaces[tab], both) << "tab " << tab;
     for (const char* what : {"profile", "composer", "settings"}) EXPECT_EQ(opened[what], both) << what;

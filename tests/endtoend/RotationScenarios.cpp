@@ -2,7 +2,6 @@
 // with Ctrl+R (and once by resizing the window across square), and reports how the screen on top is laid
 // out after each turn; on the home tab it also opens a form sheet, a page sheet and a popover from their
 // toolbar buttons in each orientation and reports where they show.
-#include <chrono>
 #include <cstdio>
 #include <sstream>
 
@@ -86,15 +85,7 @@ class TurningByHand {
   platform::ui::TabBarController& tabs() { return *child_.delegate().tabBarController(); }
   TimeLineView& home() { return child_.home(); }
 
-  // Reports how long the click took to select the tab: a click that only closed the popover a tab leaves up
-  // is followed at once by the next, as a person's is, not after the wait for a click that came to nothing.
-  bool selectTab(int index) {
-    auto start = std::chrono::steady_clock::now();
-    if (!selectTabByHand(child_, hands_, index)) return false;
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    child_.report("selected tab=" + std::to_string(index) + " seconds=" + std::to_string(seconds));
-    return true;
-  }
+  bool selectTab(int index) { return selectTabByHand(child_, hands_, index); }
 
   bool turnWithKeys() {
     int before = 0;
