@@ -103,7 +103,7 @@ class WheelByHand : public WindowScript {
 // Home's list worked with the wheel around the program's own animated scrolls and refreshes.
 class WheelAroundScrolls : public WindowScript {
  public:
-  WheelAroundScrolls(ScenarioChild& child, WindowDriver& hands) : WindowScript(child, hands) {}
+  using WindowScript::WindowScript;
 
   // The wheel, the pane's Next clicked at once, then the wheel on to the end of the list.
   int nextThenToTheEnd() {

@@ -19,7 +19,7 @@ namespace veltrin::endtoend {
 class WindowScript {
  public:
   // Registers `name` as a scenario that shows the window (with its pages got as `pages` says) and runs
-  // `step` of a `Script` made on it; true, for a file's registration flag.
+  // `step` of a `Script` made from the child and the hands on it; true, for a file's registration flag.
   template <typename Script>
   static bool add(const std::string& name, int (Script::*step)() = &Script::run,
                   WindowDriver::Pages pages = WindowDriver::Pages::Direct) {
@@ -30,11 +30,12 @@ class WindowScript {
     return true;
   }
 
- protected:
   enum class Failures { Plain, WithOutline };
+  // A script with nothing of its own to set up takes this constructor as its own (`using`).
   WindowScript(ScenarioChild& child, WindowDriver& hands, Failures failures = Failures::Plain)
       : child_(child), hands_(hands), failures_(failures) {}
 
+ protected:
   // Reports "failed: <why>" (and what the window shows, with Failures::WithOutline); the script's status.
   int fail(const std::string& why);
   // Waits for the window to show and take the keyboard (then reports "window") and for the home list to hold
