@@ -18,13 +18,12 @@ namespace veltrin::endtoend {
 
 class WindowScript {
  public:
-  // Registers `name` as a scenario that shows the window (with its pages got as `pages` says) and runs
-  // `step` of a `Script` made from the child and the hands on it; true, for a file's registration flag.
+  // Registers `name` as a scenario that shows the window and runs `step` of a `Script` made from the child
+  // and the hands on it; true, for a file's registration flag.
   template <typename Script>
-  static bool add(const std::string& name, int (Script::*step)() = &Script::run,
-                  WindowDriver::Pages pages = WindowDriver::Pages::Direct) {
-    ScenarioChild::add(name, [step, pages](ScenarioChild& child) {
-      WindowDriver driver(platform::ui::Application::shared(), pages);
+  static bool add(const std::string& name, int (Script::*step)() = &Script::run) {
+    ScenarioChild::add(name, [step](ScenarioChild& child) {
+      WindowDriver driver(platform::ui::Application::shared());
       return driver.run([&child, step](WindowDriver& hands) { return (Script(child, hands).*step)(); });
     });
     return true;
