@@ -9,13 +9,7 @@
 // the window is idle after the first frame) and when each page it opens has loaded. A row is clicked,
 // then another: the first page's time from the click against the later one's.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -27,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "BenchChild.h"
+#include "BenchSummary.h"
 #include "support/ServiceFixture.h"
 #include "support/TempHome.h"
 #include "support/CommandOutput.h"
@@ -34,131 +30,19 @@
 
 namespace {
 
+using veltrin::bench::BenchSummary;
+using Program = veltrin::bench::BenchChild;
 using veltrin::testing::commandOutput;
 using veltrin::testing::ServiceFixture;
 using veltrin::testing::TempHome;
 using veltrin::testing::XvfbFixture;
-using Clock = std::chrono::steady_clock;
+using Clock = Program::Clock;
 
 // VELTRIN_BENCH_PROGRAM names another build's program (to compare two builds on the same stage).
 std::string programPath() {
   const char* other = std::getenv("VELTRIN_BENCH_PROGRAM");
   return other && *other ? other : std::string(VELTRIN_BENCH_BUILD_DIR) + "/app/veltrin";
 }
-
-double millisecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// The program as a child whose standard output is read line by line.
-class Program {
- public:
-  ~Program() { stop(); }
-
-  bool start(const std::vector<std::string>& arguments) {
-    int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0) return false;
-    std::string program = programPath();
-    started_ = Clock::now();
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(pipeFds[1], STDOUT_FILENO);
-      std::vector<std::string> all = {program};
-      all.insert(all.end(), arguments.begin(), arguments.end());
-      std::vector<char*> argv;
-      for (auto& a : all) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::execv(program.c_str(), argv.data());
-      ::_exit(127);
-    }
-    ::close(pipeFds[1]);
-    out_ = pipeFds[0];
-    return pid_ > 0;
-  }
-
-  // Reads until a line starting with `prefix` arrives (its rest, and the time it arrived in `arrivedMs`
-  // since `from`), the output ends or `seconds` pass; nullopt then.
-  std::optional<std::string> waitForLine(const std::string& prefix, double seconds, Clock::time_point from,
-                                         double* arrivedMs = nullptr) {
-    auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-    for (;;) {
-      for (std::size_t end; (end = buffer_.find('\n')) != std::string::npos;) {
-        std::string line = buffer_.substr(0, end);
-        buffer_.erase(0, end + 1);
-        transcript_ += line + "\n";
-        if (line.rfind(prefix, 0) == 0) {
-          if (arrivedMs) *arrivedMs = millisecondsSince(from);
-          return line.substr(prefix.size());
-        }
-      }
-      if (out_ < 0 || Clock::now() >= deadline) return std::nullopt;
-      pollfd poller{out_, POLLIN, 0};
-      if (::poll(&poller, 1, 50) <= 0) continue;
-      char chunk[4096];
-      ssize_t n = ::read(out_, chunk, sizeof chunk);
-      if (n > 0) {
-        buffer_.append(chunk, static_cast<std::size_t>(n));
-        continue;
-      }
-      ::close(out_);
-      out_ = -1;
-    }
-  }
-
-  // Waits for the program to end by itself (at most `seconds`): whether it ended with status 0.
-  bool finish(double seconds) {
-    while (waitForLine("\x01", seconds, started_)) {
-    }
-    return reap(seconds);
-  }
-
-  void stop() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    reap(20);
-  }
-
-  pid_t pid() const { return pid_; }
-  Clock::time_point started() const { return started_; }
-  double wallMs() const { return wallMs_; }
-  double peakMiB() const { return peakKiB_ / 1024.0; }
-  // Processor time of all its threads: steadier than wall time on a busy machine.
-  double cpuMs() const { return cpuMs_; }
-  const std::string& transcript() const { return transcript_; }
-
- private:
-  bool reap(double seconds) {
-    if (pid_ <= 0) return false;
-    auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-    int status = 0;
-    rusage usage{};
-    pid_t ended = 0;
-    while ((ended = ::wait4(pid_, &status, WNOHANG, &usage)) == 0 && Clock::now() < deadline) {
-      pollfd none{-1, 0, 0};
-      ::poll(&none, 0, 5);
-    }
-    if (ended == 0) {
-      ::kill(pid_, SIGKILL);
-      ended = ::wait4(pid_, &status, 0, &usage);
-    }
-    wallMs_ = millisecondsSince(started_);
-    peakKiB_ = double(usage.ru_maxrss);
-    cpuMs_ = (double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e6 + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec)) / 1000;
-    pid_ = -1;
-    if (out_ >= 0) ::close(out_);
-    out_ = -1;
-    return ended > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  }
-
-  pid_t pid_ = -1;
-  int out_ = -1;
-  std::string buffer_;
-  std::string transcript_;
-  Clock::time_point started_;
-  double wallMs_ = 0;
-  double peakKiB_ = 0;
-  double cpuMs_ = 0;
-};
 
 int cachedRows(const std::string& home) {
   sqlite3* db = nullptr;
@@ -193,7 +77,7 @@ struct Stage {
     ::setenv("VELTRIN_DEMO_PASSWORD", service.demoAccounts().at(0).password.c_str(), 1);
     // The first run signs in and fills the cache, drawing into a file instead of a window.
     Program first;
-    if (!first.start({"--screenshot", home.path() + "/first.png"}) || !first.finish(120)) {
+    if (!first.start(programPath(), {"--screenshot", home.path() + "/first.png"}) || !first.finish(120)) {
       error = "the first run failed: " + first.transcript();
       return;
     }
@@ -219,11 +103,11 @@ struct Launch {
 
 std::optional<Launch> launch(const std::vector<std::string>& arguments, std::string* error) {
   Program program;
-  if (!program.start(arguments)) {
+  if (!program.start(programPath(), arguments)) {
     *error = "the program did not start";
     return std::nullopt;
   }
-  auto frame = program.waitForLine("first frame ", 120, program.started());
+  auto frame = program.waitForLine("first frame ", 120);
   bool ended = program.finish(60);
   if (!frame || !ended) {
     *error = "no first frame reported: " + program.transcript();
@@ -237,11 +121,6 @@ double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   std::size_t n = values.size();
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-std::vector<std::string>& summary() {
-  static std::vector<std::string> lines;
-  return lines;
 }
 
 constexpr int kPairs = 10;
@@ -293,7 +172,7 @@ void BM_LaunchAgainstEmptyWindow(benchmark::State& state) {
                 "(ratio %.2f), whole process %.1f / %.1f ms (ratio %.2f), peak memory %.1f / %.1f MiB (ratio %.2f), processor time %.1f / %.1f ms (ratio %.2f)",
                 int(rows.size()), frame, frameBare, frame / frameBare, wall, wallBare, wall / wallBare, peak, peakBare,
                 peak / peakBare, cpu, cpuBare, cpu / cpuBare);
-  summary().push_back(line);
+  BenchSummary::add(line);
 }
 BENCHMARK(BM_LaunchAgainstEmptyWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -324,7 +203,7 @@ void BM_FirstPageAgainstLaterPage(benchmark::State& state) {
     for (int run = 0; run < kPageLaunches; ++run) {
       Program program;
       double readyMs = -1;
-      if (!program.start({"--report-pages"}) || !program.waitForLine("first frame ", 120, program.started()) ||
+      if (!program.start(programPath(), {"--report-pages"}) || !program.waitForLine("first frame ", 120) ||
           !program.waitForLine("web pages ready", 60, program.started(), &readyMs)) {
         state.SkipWithError(("the web pages were never ready: " + program.transcript()).c_str());
         return;
@@ -351,16 +230,10 @@ void BM_FirstPageAgainstLaterPage(benchmark::State& state) {
                 "medians of %d launches: the first page %.1f ms from the click, a later one %.1f ms (ratio %.2f); web "
                 "pages ready %.1f ms after the process started",
                 int(first.size()), one, two, one / two, median(ready));
-  summary().push_back(line);
+  BenchSummary::add(line);
 }
 BENCHMARK(BM_FirstPageAgainstLaterPage)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  for (const std::string& line : summary()) std::printf("%s\n", line.c_str());
-  return 0;
-}
+int main(int argc, char** argv) { return veltrin::bench::BenchSummary::runBenchmarks(argc, argv); }

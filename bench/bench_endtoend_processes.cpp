@@ -12,11 +12,7 @@
 //
 // VELTRIN_BENCH_PROGRAM names another build's program for the first part (to compare two builds).
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -26,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "BenchChild.h"
+#include "BenchSummary.h"
 #include "support/CommandOutput.h"
 #include "support/DBusFixture.h"
 #include "support/ProcessTree.h"
@@ -36,97 +34,20 @@
 
 namespace {
 
+using veltrin::bench::BenchSummary;
 using veltrin::testing::ProcessTree;
 using veltrin::testing::TreeProcess;
 using Clock = std::chrono::steady_clock;
+
+// The program and the engine's processes it starts, ended together.
+struct Child : veltrin::bench::BenchChild {
+  Child() : BenchChild(Group::Own, 30) {}
+};
 
 std::string programPath() {
   const char* other = std::getenv("VELTRIN_BENCH_PROGRAM");
   return other && *other ? other : std::string(VELTRIN_BENCH_BUILD_DIR) + "/app/veltrin";
 }
-
-std::vector<std::string>& summary() {
-  static std::vector<std::string> lines;
-  return lines;
-}
-
-// A child whose standard output is read line by line.
-class Child {
- public:
-  ~Child() { stop(); }
-
-  bool start(const std::string& program, const std::vector<std::string>& arguments) {
-    int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0) return false;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(pipeFds[1], STDOUT_FILENO);
-      std::vector<std::string> all = {program};
-      all.insert(all.end(), arguments.begin(), arguments.end());
-      std::vector<char*> argv;
-      for (auto& a : all) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::setpgid(0, 0);
-      ::execv(program.c_str(), argv.data());
-      ::_exit(127);
-    }
-    ::close(pipeFds[1]);
-    out_ = pipeFds[0];
-    return pid_ > 0;
-  }
-
-  // The rest of the next line starting with `prefix`; nullopt when the output ends or `seconds` pass.
-  std::optional<std::string> waitForLine(const std::string& prefix, double seconds) {
-    auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-    for (;;) {
-      for (std::size_t end; (end = buffer_.find('\n')) != std::string::npos;) {
-        std::string line = buffer_.substr(0, end);
-        buffer_.erase(0, end + 1);
-        transcript_ += line + "\n";
-        if (line.rfind(prefix, 0) == 0) return line.substr(prefix.size());
-      }
-      if (out_ < 0 || Clock::now() >= deadline) return std::nullopt;
-      pollfd poller{out_, POLLIN, 0};
-      if (::poll(&poller, 1, 50) <= 0) continue;
-      char chunk[4096];
-      ssize_t n = ::read(out_, chunk, sizeof chunk);
-      if (n > 0) {
-        buffer_.append(chunk, static_cast<std::size_t>(n));
-        continue;
-      }
-      ::close(out_);
-      out_ = -1;
-    }
-  }
-
-  // Ends the child and its group (the engine's processes with it); its exit status.
-  int stop() {
-    if (pid_ <= 0) return -1;
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    auto deadline = Clock::now() + std::chrono::seconds(30);
-    pid_t ended = 0;
-    while ((ended = ::waitpid(pid_, &status, WNOHANG)) == 0 && Clock::now() < deadline) ::poll(nullptr, 0, 20);
-    if (ended == 0) {
-      ::kill(-pid_, SIGKILL);
-      ::waitpid(pid_, &status, 0);
-    }
-    ::kill(-pid_, SIGKILL);
-    pid_ = -1;
-    if (out_ >= 0) ::close(out_);
-    out_ = -1;
-    return status;
-  }
-
-  pid_t pid() const { return pid_; }
-  const std::string& transcript() const { return transcript_; }
-
- private:
-  pid_t pid_ = -1;
-  int out_ = -1;
-  std::string buffer_;
-  std::string transcript_;
-};
 
 // Per-user folders of the run's own, inside its data home.
 void ownUserFolders(const std::string& home) {
@@ -206,7 +127,7 @@ void BM_ProgramAsAPersonStartsIt(benchmark::State& state) {
     // A window that never prepares its page is weighed all the same, and says so.
     bool ready = program.waitForLine("web pages ready", 60).has_value();
     auto launched = settledTree(program.pid());
-    summary().push_back("after the launch" + settings + (ready ? "" : " (no page prepared)") + ": " +
+    BenchSummary::add("after the launch" + settings + (ready ? "" : " (no page prepared)") + ": " +
                         ProcessTree::describe(launched));
     state.counters["launch_total_MB"] = totalMB(launched);
     state.counters["launch_web_processes"] = ProcessTree::count(launched, ProcessTree::kWebProcess);
@@ -219,7 +140,7 @@ void BM_ProgramAsAPersonStartsIt(benchmark::State& state) {
     }
     if (shown) {
       auto paned = settledTree(program.pid());
-      summary().push_back("a row shown in the pane" + settings + ": " + ProcessTree::describe(paned));
+      BenchSummary::add("a row shown in the pane" + settings + ": " + ProcessTree::describe(paned));
       state.counters["pane_total_MB"] = totalMB(paned);
       state.counters["pane_web_processes"] = ProcessTree::count(paned, ProcessTree::kWebProcess);
     }
@@ -247,7 +168,7 @@ void BM_WalkThroughTabsDetailAndBrowser(benchmark::State& state) {
       if (line->rfind("[  PASSED  ]", 0) == 0 || line->rfind("[  FAILED  ]", 0) == 0) break;
       for (const char* step : {"launch", "pane", "tabs", "detail", "browser"})
         if (line->rfind(std::string(step) + " memory: ", 0) == 0) {
-          summary().push_back("walk, " + *line);
+          BenchSummary::add("walk, " + *line);
           ++steps;
         }
     }
@@ -258,10 +179,4 @@ BENCHMARK(BM_WalkThroughTabsDetailAndBrowser)->Iterations(1)->Unit(benchmark::kS
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  for (const std::string& line : summary()) std::printf("%s\n", line.c_str());
-  return 0;
-}
+int main(int argc, char** argv) { return veltrin::bench::BenchSummary::runBenchmarks(argc, argv); }

@@ -2,42 +2,20 @@
 // first strong letter outside its links, names and tags, each of those an isolated run, and set against
 // the right edge when it reads right to left. Read from the page's own layout: where the engine puts each
 // run of the order the bidirectional algorithm gives the status, on the home pane's page and the detail's.
-#include <gtest/gtest.h>
-
-#include <gtk/gtk.h>
-
-#include <cstdlib>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Classes/store/StatusPageBuilder.h"
-#include "platform/display/WebPage.h"
+#include "EnginePageTest.h"
 #include "platform/foundation/Text.h"
-#include "platform/ui/TestDriver.h"
-#include "platform/ui/WebView.h"
-#include "platform/ui/WebViewDelegate.h"
 #include "support/BidiCases.h"
 #include "support/BidiReference.h"
-#include "support/XvfbFixture.h"
-#include "tests/platform/display/DisplayTestLoop.h"
 
 namespace veltrin::testing {
 namespace {
 
 using platform::foundation::Range;
-
-class PageLoads : public platform::ui::WebViewDelegate {
- public:
-  void webViewDidFinishLoad(platform::ui::WebView&) override { ++ended; }
-  void webViewDidFailLoadWithError(platform::ui::WebView&, const platform::foundation::Error& error) override {
-    ++ended;
-    failure = error.localizedDescription();
-  }
-  int ended = 0;
-  std::string failure;
-};
 
 // What the page's script reports of the status's paragraph.
 struct PageText {
@@ -48,33 +26,12 @@ struct PageText {
   std::vector<std::pair<double, double>> spans;  // left and right of each range asked about
 };
 
-class StatusPageDirectionTest : public ::testing::Test {
+class StatusPageDirectionTest : public EnginePageTest {
  protected:
-  void SetUp() override {
-    platform::ui::TestDriver::reset();
-    std::string error;
-    ASSERT_TRUE(xvfb_.start(&error)) << error;
-    ::setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", 1);
-    ASSERT_TRUE(gtk_init_check());
-    platform::display::WebPage::install();
-    view_ = std::make_shared<platform::ui::WebView>(platform::graphics::Rect(0, 0, 900, 600));
-    view_->setDelegate(loads_);
-  }
-  void TearDown() override {
-    view_.reset();
-    platform::display::WebPage::uninstall();
-    platform::ui::TestDriver::reset();
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
-    xvfb_.stop();
-  }
-
   // Loads `html` and reads where the text of its status paragraph lands, with the left and right of each
   // of `ranges` (UTF-16 units of the status's text).
   bool read(const std::string& html, const std::vector<Range>& ranges, PageText& page) {
-    loads_->ended = 0;
-    view_->loadHTMLString(html, std::nullopt);
-    if (!pumpUntil([&] { return loads_->ended > 0; }, 60)) return false;
+    if (!load(html, 900)) return false;
     std::string asked;
     for (const Range& r : ranges)
       asked += (asked.empty() ? "" : ",") + ("[" + std::to_string(r.location) + "," + std::to_string(r.end()) + "]");
@@ -102,7 +59,7 @@ class StatusPageDirectionTest : public ::testing::Test {
         "   left = Math.min(left, rects[k].left); right = Math.max(right, rects[k].right); }"
         "  out.push(left, right); });"
         " return out.join(' '); })()";
-    std::istringstream in(view_->stringByEvaluatingJavaScriptFromString(script));
+    std::istringstream in(view().stringByEvaluatingJavaScriptFromString(script));
     if (!(in >> page.direction >> page.length >> page.boxLeft >> page.boxRight >> page.textLeft >> page.textRight))
       return false;
     page.spans.clear();
@@ -110,10 +67,6 @@ class StatusPageDirectionTest : public ::testing::Test {
     while (in >> left >> right) page.spans.push_back({left, right});
     return page.spans.size() == ranges.size();
   }
-
-  XvfbFixture xvfb_;
-  std::shared_ptr<PageLoads> loads_ = std::make_shared<PageLoads>();
-  std::shared_ptr<platform::ui::WebView> view_;
 };
 
 TEST_F(StatusPageDirectionTest, TheStatusReadsInTheDirectionOfItsFirstStrongLetterWithItsEntitiesIsolated) {
@@ -133,7 +86,7 @@ TEST_F(StatusPageDirectionTest, TheStatusReadsInTheDirectionOfItsFirstStrongLett
       std::vector<Range> asked;
       for (const auto& run : runs) asked.push_back(run.range);
       PageText page;
-      ASSERT_TRUE(read(StatusPageBuilder::build(style, input).html, asked, page)) << loads_->failure;
+      ASSERT_TRUE(read(StatusPageBuilder::build(style, input).html, asked, page)) << loadFailure();
       ASSERT_EQ(page.length, whole.length) << "the paragraph holds the status's text alone";
       EXPECT_EQ(page.direction, c.rightToLeft ? "rtl" : "ltr");
       if (c.rightToLeft) {

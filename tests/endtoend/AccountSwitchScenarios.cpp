@@ -11,8 +11,7 @@
 #include "Classes/timeline/StatusRowViews.h"
 #include "Classes/timeline/TimeLineView.h"
 #include "Classes/timeline/TimeZoneCell.h"
-#include "ScenarioChild.h"
-#include "WindowDriver.h"
+#include "WindowScript.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
@@ -28,9 +27,9 @@ using platform::ui::IndexPath;
 using platform::ui::TestDriver;
 using testing::ControlFinder;
 
-class SwitchByHand {
+class SwitchByHand : public WindowScript {
  public:
-  SwitchByHand(ScenarioChild& child, WindowDriver& hands) : child_(child), hands_(hands) {}
+  using WindowScript::WindowScript;
 
   int run() {
     if (!hands_.findWindow()) return fail("the window did not show");
@@ -100,12 +99,7 @@ class SwitchByHand {
   }
 
  private:
-  int fail(const std::string& why) {
-    child_.report("failed: " + why);
-    return 1;
-  }
   // Main thread only.
-  TimeLineView& home() { return child_.home(); }
   int rows() { return home().tableView->numberOfRowsInSection(0); }
   platform::ui::Window* keyWindow() { return platform::ui::Application::shared().keyWindow(); }
   std::string otherAccount() {
@@ -148,21 +142,11 @@ class SwitchByHand {
     return out;
   }
 
-  ScenarioChild& child_;
-  WindowDriver& hands_;
   std::string other_;
   std::uint64_t id_ = 0;
 };
 
-int switchByHand(ScenarioChild& child) {
-  WindowDriver driver(platform::ui::Application::shared());
-  return driver.run([&child](WindowDriver& hands) { return SwitchByHand(child, hands).run(); });
-}
-
-[[maybe_unused]] const bool registered = [] {
-  ScenarioChild::add("favourite-then-switch", switchByHand);
-  return true;
-}();
+[[maybe_unused]] const bool registered = WindowScript::add<SwitchByHand>("favourite-then-switch");
 
 }  // namespace
 }  // namespace veltrin::endtoend

@@ -8,12 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,6 +29,7 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/WebView.h"
+#include "support/ProcessTree.h"
 
 namespace veltrin::endtoend {
 namespace {
@@ -95,32 +91,9 @@ class NoticeLog {
 // Ends (SIGKILL) every web engine process this program started, whichever page it shows, as a crash would;
 // how many there were.
 int endWebProcesses() {
-  std::map<pid_t, std::pair<pid_t, std::string>> processes;  // pid: its parent and name
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    std::size_t open = text.find('('), close = text.rfind(')');
-    if (open == std::string::npos || close == std::string::npos || close + 2 >= text.size()) continue;
-    std::istringstream rest(text.substr(close + 2));
-    std::string state;
-    long parent = 0;
-    rest >> state >> parent;
-    processes[pid_t(std::stol(name))] = {pid_t(parent), text.substr(open + 1, close - open - 1)};
-  }
-  auto ours = [&](pid_t pid) {
-    for (int depth = 0; depth < 8 && pid > 1; ++depth) {
-      auto found = processes.find(pid);
-      if (found == processes.end()) return false;
-      pid = found->second.first;
-      if (pid == ::getpid()) return true;
-    }
-    return false;
-  };
   int ended = 0;
-  for (const auto& [pid, process] : processes)
-    if (pid > 0 && process.second.rfind("WebKitWebProces", 0) == 0 && ours(pid) && ::kill(pid, SIGKILL) == 0) ++ended;
+  for (pid_t pid : testing::ProcessTree::descendantsNamed(::getpid(), testing::ProcessTree::kWebProcess))
+    if (::kill(pid, SIGKILL) == 0) ++ended;
   return ended;
 }
 

@@ -81,12 +81,7 @@ class DeleteRowsEndToEndTest : public WindowedEndToEndFixture {
 
 TEST_F(DeleteRowsEndToEndTest, ADragAcrossARowOrItsMinusThenDeleteRemovesItFromEachList) {
   // Demo account 1 is stored first, so the accounts screen lists an account besides the active one.
-  const auto& friendAccount = service_.demoAccounts().at(1);
-  auto first = startChild("refresh", kPagesOf50,
-                          {{"VELTRIN_DEMO_SCREEN_NAME", friendAccount.screenName},
-                           {"VELTRIN_DEMO_PASSWORD", friendAccount.password}});
-  expectLine(*first, "rows ");
-  expectCleanExit(*first);
+  refreshAs(1);
   const std::string picture = parentHome_.path() + "/picture.jpg";
   ASSERT_TRUE(writeJPEG(makePicture(320, 240, 7), picture));
 
@@ -128,7 +123,7 @@ TEST_F(DeleteRowsEndToEndTest, ADragAcrossARowOrItsMinusThenDeleteRemovesItFromE
   EXPECT_EQ(expectLine(*child, "draft minus "), "rows 0 stored 0 drawn");
 
   // The other account: its row gone from the accounts file; the active one stays active.
-  EXPECT_EQ(expectLine(*child, "account removed "), friendAccount.screenName + " rows 1 active kept drawn");
+  EXPECT_EQ(expectLine(*child, "account removed "), service_.demoAccounts().at(1).screenName + " rows 1 active kept drawn");
 
   // An attachment, by the minus of its list that is in edit mode from the start.
   EXPECT_EQ(expectLine(*child, "attachment deleted "), "rows 1 attached 1 count 1 drawn");

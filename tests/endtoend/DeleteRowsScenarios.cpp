@@ -23,21 +23,16 @@
 #include "Classes/store/DBHandlerUpdate.h"
 #include "Classes/store/UserAccount.h"
 #include "Classes/timeline/TimeLineView.h"
-#include "ScenarioChild.h"
 #include "ScreenAgreement.h"
 #include "TabBarByHand.h"
-#include "WindowDriver.h"
-#include "app/WindowOutline.h"
+#include "WindowScript.h"
 #include "platform/display/DesktopPickers.h"
 #include "platform/net/NetworkActivity.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/ControllerTestDriver.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Popover.h"
-#include "platform/ui/PopoverPlacement.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
-#include "support/controls/ControlFinder.h"
 
 namespace veltrin::endtoend {
 namespace {
@@ -46,30 +41,18 @@ using platform::ui::IndexPath;
 using platform::ui::Point;
 using platform::ui::Rect;
 using platform::ui::TableView;
-using testing::ControlFinder;
 
-Point middle(const Rect& rect) { return {rect.midX(), rect.midY()}; }
-
-class DeleteRowsByHand {
+class DeleteRowsByHand : public WindowScript {
  public:
-  DeleteRowsByHand(ScenarioChild& child, WindowDriver& hands) : child_(child), hands_(hands), agreement_(hands) {}
+  DeleteRowsByHand(ScenarioChild& child, WindowDriver& hands)
+      : WindowScript(child, hands, Failures::WithOutline), agreement_(hands) {}
 
   int run() {
-    if (!hands_.findWindow() || !hands_.focusWindow()) return fail("the window did not show or take the keyboard");
-    child_.report("window");
-    if (!hands_.waitFor([&] { return child_.home().tableView->numberOfRowsInSection(0) > 0; }, 120))
-      return fail("the home list stayed empty");
+    if (int failed = windowWithHomeRows()) return failed;
     return conversation() || message() || savedSearch() || drafts() || account() || attachment() ? 1 : 0;
   }
 
  private:
-  int fail(const std::string& why) {
-    std::string shows;
-    hands_.onMain([&] { shows = WindowOutline::describe(child_.delegate()); });
-    child_.report("failed: " + why + "; " + shows);
-    return 1;
-  }
-
   // --- What a person does to a row, and what the window shows of it.
 
   // Where a row lies on the screen (its part that is on screen).
@@ -170,13 +153,6 @@ class DeleteRowsByHand {
 
   // --- Screens.
 
-  std::shared_ptr<platform::ui::ViewController> topScreen() {
-    auto window = child_.delegate().window();
-    auto top = window ? platform::ui::ControllerTestDriver::topViewController(*window) : nullptr;
-    if (auto* navigation = dynamic_cast<platform::ui::NavigationController*>(top.get()))
-      return navigation->topViewController();
-    return top;
-  }
   template <typename Screen>
   std::shared_ptr<Screen> inPopover() {
     for (const auto& popover : platform::ui::Popover::visiblePopovers()) {
@@ -186,22 +162,6 @@ class DeleteRowsByHand {
       if (auto screen = std::dynamic_pointer_cast<Screen>(content)) return screen;
     }
     return nullptr;
-  }
-  static Point barItem(const std::shared_ptr<platform::ui::BarButtonItem>& item) {
-    return item ? middle(platform::ui::PopoverPlacement::rectOfBarItem(*item)) : Point{-1, -1};
-  }
-  // A control with this title anywhere on screen; off the screen when none.
-  static Point titled(const std::string& title) {
-    for (auto* window : platform::ui::Application::shared().windows()) {
-      if (!window) continue;
-      auto found = ControlFinder::all(*window, ControlFinder::Query::title(title));
-      if (!found.empty() && found.front().view()) {
-        Rect frame = found.front().frameInWindow();
-        const auto* host = found.front().view()->window();
-        return middle(host ? frame.offsetBy(host->frame().minX(), host->frame().minY()) : frame);
-      }
-    }
-    return {-1, -1};
   }
   bool closePopovers() {
     hands_.keys({"Escape"});
@@ -302,7 +262,7 @@ class DeleteRowsByHand {
     });
     std::shared_ptr<DraftsViewController> list;
     auto shown = [&] { return (list = inPopover<DraftsViewController>()) && list->isViewLoaded(); };
-    if (!hands_.clickUntil([&] { return barItem(child_.home().draftsButton); }, shown))
+    if (!hands_.clickUntil([&] { return barItem(home().draftsButton); }, shown))
       return fail("the drafts list did not show");
     TableView& table = *list->tableView();
     if (!hands_.waitFor([&] { return table.numberOfRowsInSection(0) == 2; }, 10)) return fail("the drafts list lacks its rows");
@@ -324,10 +284,10 @@ class DeleteRowsByHand {
   int account() {
     std::shared_ptr<AccountsViewController> screen;
     auto opened = [&] {
-      return (screen = std::dynamic_pointer_cast<AccountsViewController>(child_.home().modalViewController())) &&
+      return (screen = std::dynamic_pointer_cast<AccountsViewController>(home().modalViewController())) &&
              screen->isViewLoaded();
     };
-    if (!hands_.clickUntil([&] { return barItem(child_.home().accountsButton); }, opened))
+    if (!hands_.clickUntil([&] { return barItem(home().accountsButton); }, opened))
       return fail("the accounts screen did not open");
     TableView& table = *screen->tableView();
     std::string active, other;
@@ -349,7 +309,7 @@ class DeleteRowsByHand {
     hands_.onMain([&] { now = child_.delegate().activeUsername().value_or(""); });
     child_.report("account removed " + other + " rows " + std::to_string(rows(table)) + " active " +
                   (now == active ? "kept" : now) + " " + drawn(table));
-    if (!hands_.clickUntil([] { return titled("Done"); }, [&] { return !child_.home().modalViewController(); }))
+    if (!hands_.clickUntil([] { return titled("Done"); }, [&] { return !home().modalViewController(); }))
       return fail("the accounts screen's Done left it open");
     return 0;
   }
@@ -358,10 +318,10 @@ class DeleteRowsByHand {
   int attachment() {
     std::shared_ptr<ComposeView> composer;
     auto opened = [&] {
-      return (composer = std::dynamic_pointer_cast<ComposeView>(child_.home().modalViewController())) &&
+      return (composer = std::dynamic_pointer_cast<ComposeView>(home().modalViewController())) &&
              composer->isViewLoaded();
     };
-    if (!hands_.clickUntil([&] { return barItem(child_.home().newTweetButton); }, opened))
+    if (!hands_.clickUntil([&] { return barItem(home().newTweetButton); }, opened))
       return fail("the new tweet button opened nothing");
     // Two photos come through the file chooser, answered as a person choosing the parent's picture.
     const char* picture = std::getenv("VELTRIN_E2E_PICTURE");
@@ -403,20 +363,10 @@ class DeleteRowsByHand {
     return 0;
   }
 
-  ScenarioChild& child_;
-  WindowDriver& hands_;
   ScreenAgreement agreement_;
 };
 
-int deleteRowsByHand(ScenarioChild& child) {
-  WindowDriver driver(platform::ui::Application::shared());
-  return driver.run([&child](WindowDriver& hands) { return DeleteRowsByHand(child, hands).run(); });
-}
-
-[[maybe_unused]] const bool registered = [] {
-  ScenarioChild::add("delete-rows-by-hand", deleteRowsByHand);
-  return true;
-}();
+[[maybe_unused]] const bool registered = WindowScript::add<DeleteRowsByHand>("delete-rows-by-hand");
 
 }  // namespace
 }  // namespace veltrin::endtoend

@@ -59,6 +59,14 @@ std::unique_ptr<ChildProcess> EndToEndFixture::startChild(const std::string& sce
   return child;
 }
 
+void EndToEndFixture::refreshAs(int index) {
+  const auto& account = service_.demoAccounts().at(static_cast<std::size_t>(index));
+  auto child = startChild("refresh", kPagesOf50,
+                          {{"VELTRIN_DEMO_SCREEN_NAME", account.screenName}, {"VELTRIN_DEMO_PASSWORD", account.password}});
+  expectLine(*child, "rows ");
+  expectCleanExit(*child);
+}
+
 std::string EndToEndFixture::expectLine(ChildProcess& child, const std::string& prefix, double seconds) {
   std::string line;
   if (!child.awaitLine(prefix, &line, seconds)) {

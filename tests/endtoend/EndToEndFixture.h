@@ -32,6 +32,9 @@ class EndToEndFixture : public ::testing::Test {
   std::string expectLine(ChildProcess& child, const std::string& prefix, double seconds = 300);
   // Waits for the child's end and expects a clean exit through the terminate path.
   void expectCleanExit(ChildProcess& child);
+  // A child signed in as demo account `index` that refreshes once and quits cleanly: the account is stored
+  // (ahead of demo account 0 when it is the first) and its home is in the cache.
+  void refreshAs(int index);
   // A child that refreshes once and quits; its rows.
   std::vector<CachedRow> runRefresh(const std::string& settings);
   // A first run that fills the cache with the newest page, which is what the service has.

@@ -11,13 +11,10 @@
 #include "Classes/shell/InitialAccountSetupVC.h"
 #include "Classes/shell/VeltrinHDAppDelegate.h"
 #include "Classes/timeline/TimeLineView.h"
-#include "ScenarioChild.h"
 #include "TabBarByHand.h"
-#include "WindowDriver.h"
+#include "WindowScript.h"
 #include "platform/display/ChromeLayout.h"
 #include "platform/display/WebModule.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/PopoverPlacement.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
@@ -30,11 +27,9 @@ namespace {
 using platform::ui::Point;
 using platform::ui::Rect;
 
-Point middle(const Rect& rect) { return {rect.midX(), rect.midY()}; }
-
-class KeysByHand {
+class KeysByHand : public WindowScript {
  public:
-  KeysByHand(ScenarioChild& child, WindowDriver& hands) : child_(child), hands_(hands) {}
+  using WindowScript::WindowScript;
 
   int run() {
     if (!hands_.findWindow() || !hands_.focusWindow()) return fail("the window did not show or take the keyboard");
@@ -46,12 +41,6 @@ class KeysByHand {
   }
 
  private:
-  int fail(const std::string& why) {
-    child_.report("failed: " + why);
-    return 1;
-  }
-  TimeLineView& home() { return child_.home(); }
-
   // Where the filter bar's field lies in the X window (its start: the field narrows once Cancel shows).
   bool filterField(Point* inWindow) {
     Point at;
@@ -181,7 +170,7 @@ class KeysByHand {
       sheet = std::dynamic_pointer_cast<ComposeView>(home().modalViewController());
       return sheet && sheet->isViewLoaded() && sheet->view()->window();
     };
-    if (!hands_.clickUntil([&] { return middle(platform::ui::PopoverPlacement::rectOfBarItem(*home().newTweetButton)); },
+    if (!hands_.clickUntil([&] { return barItem(home().newTweetButton); },
                            opened))
       return fail("the new tweet button opened nothing");
     auto& text = *sheet->TweetText();
@@ -205,20 +194,9 @@ class KeysByHand {
     child_.report("under " + under());
     return 0;
   }
-
-  ScenarioChild& child_;
-  WindowDriver& hands_;
 };
 
-int keysByHand(ScenarioChild& child) {
-  WindowDriver driver(platform::ui::Application::shared());
-  return driver.run([&child](WindowDriver& hands) { return KeysByHand(child, hands).run(); });
-}
-
-[[maybe_unused]] const bool registered = [] {
-  ScenarioChild::add("keys-by-hand", keysByHand);
-  return true;
-}();
+[[maybe_unused]] const bool registered = WindowScript::add<KeysByHand>("keys-by-hand");
 
 }  // namespace
 }  // namespace veltrin::endtoend

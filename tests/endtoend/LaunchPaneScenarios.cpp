@@ -3,10 +3,8 @@
 // window, its page, header and avatar naming it, and the X window shows what the program drew.
 #include "Classes/shell/VeltrinHDAppDelegate.h"
 #include "Classes/timeline/TimeLineView.h"
-#include "ScenarioChild.h"
 #include "ScreenAgreement.h"
-#include "WindowDriver.h"
-#include "platform/ui/Application.h"
+#include "WindowScript.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
@@ -20,9 +18,9 @@ namespace {
 
 using platform::ui::Rect;
 
-class LaunchPaneByHand {
+class LaunchPaneByHand : public WindowScript {
  public:
-  LaunchPaneByHand(ScenarioChild& child, WindowDriver& hands) : child_(child), hands_(hands), agreement_(hands) {}
+  LaunchPaneByHand(ScenarioChild& child, WindowDriver& hands) : WindowScript(child, hands), agreement_(hands) {}
 
   int run() {
     if (!hands_.findWindow()) return fail("the window did not show");
@@ -41,11 +39,6 @@ class LaunchPaneByHand {
   }
 
  private:
-  int fail(const std::string& why) {
-    child_.report("failed: " + why);
-    return 1;
-  }
-
   // What the pane shows now: "row <index> <ID> whole" when every part of it names one row of the list and
   // it lies whole inside the window; else what is missing.
   std::string paneNow(TimeLineView& s) {
@@ -72,20 +65,10 @@ class LaunchPaneByHand {
     return which + (whole ? " whole" : " cut");
   }
 
-  ScenarioChild& child_;
-  WindowDriver& hands_;
   ScreenAgreement agreement_;
 };
 
-int paneAtLaunch(ScenarioChild& child) {
-  WindowDriver driver(platform::ui::Application::shared());
-  return driver.run([&child](WindowDriver& hands) { return LaunchPaneByHand(child, hands).run(); });
-}
-
-[[maybe_unused]] const bool registered = [] {
-  ScenarioChild::add("pane-at-launch", paneAtLaunch);
-  return true;
-}();
+[[maybe_unused]] const bool registered = WindowScript::add<LaunchPaneByHand>("pane-at-launch");
 
 }  // namespace
 }  // namespace veltrin::endtoend

@@ -16,13 +16,6 @@ namespace {
 
 using PaneEndToEndTest = WindowedEndToEndFixture;
 
-const std::vector<std::pair<std::string, std::string>> kWindowed = {
-    {"VELTRIN_E2E_WINDOWED", "1"},
-    // The engine's own sandbox needs namespaces a test machine may not give.
-    {"WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1"},
-    {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"},
-    {"LIBGL_ALWAYS_SOFTWARE", "1"}};
-
 TEST_F(PaneEndToEndTest, AfterAnAccountChangeAndARestartThePaneNamesOneStatus) {
   // The other demo account's web address is one nothing answers at; its newest status is its own: after the
   // switch Home's pane shows it, deletable.
@@ -36,15 +29,10 @@ TEST_F(PaneEndToEndTest, AfterAnAccountChangeAndARestartThePaneNamesOneStatus) {
   ASSERT_TRUE(accounts_->setWebAddress(1, "http://127.0.0.1:" + std::to_string(closedPort) + "/", &error)) << error;
   const auto posted = post(2, "the friend's own");
   ASSERT_EQ(posted.size(), 2u);
-  const auto& friendAccount = service_.demoAccounts().at(1);
-  auto first = startChild("refresh", kPagesOf50,
-                          {{"VELTRIN_DEMO_SCREEN_NAME", friendAccount.screenName},
-                           {"VELTRIN_DEMO_PASSWORD", friendAccount.password}});
-  expectLine(*first, "rows ");
-  expectCleanExit(*first);
+  refreshAs(1);
 
   const std::string settings = std::string(kPagesOf50) + ",split=1";
-  auto child = startChild("pane-switch-on-each-tab", settings, kWindowed);
+  auto child = startChild("pane-switch-on-each-tab", settings, windowedChild());
   EXPECT_EQ(expectLine(*child, "window"), "");
   EXPECT_EQ(expectLine(*child, "home "), "agrees " + std::to_string(posted.back()));
   EXPECT_EQ(expectLine(*child, "home delete "), "the status shown");
@@ -57,7 +45,7 @@ TEST_F(PaneEndToEndTest, AfterAnAccountChangeAndARestartThePaneNamesOneStatus) {
   EXPECT_EQ(std::count(friendHome.begin(), friendHome.end(), posted.front()), 1);
 
   // Started again where it was left: Mentions.
-  auto again = startChild("pane-after-restart", settings, kWindowed);
+  auto again = startChild("pane-after-restart", settings, windowedChild());
   EXPECT_EQ(expectLine(*again, "window"), "");
   EXPECT_EQ(expectLine(*again, "restarted on "), "mentions");
   EXPECT_EQ(expectLine(*again, "pane "), "agrees");
@@ -69,7 +57,7 @@ TEST_F(PaneEndToEndTest, AfterAnAccountChangeAndARestartThePaneNamesOneStatus) {
 // Landscape with the split view, the window dragged through portrait (400 by 560) and back: the pane comes
 // back beside the list naming the list's first status whole, and its Reply replies to that status.
 TEST_F(PaneEndToEndTest, AfterAResizeThroughPortraitThePaneIsWholeAndItsReplyAnswersItsStatus) {
-  auto child = startChild("pane-after-resize", std::string(kPagesOf50) + ",split=1", kWindowed);
+  auto child = startChild("pane-after-resize", std::string(kPagesOf50) + ",split=1", windowedChild());
   EXPECT_EQ(expectLine(*child, "window"), "");
   EXPECT_EQ(expectLine(*child, "pane "), "agrees");
   EXPECT_EQ(expectLine(*child, "reply "), "to the status shown");

@@ -13,9 +13,8 @@
 #include "Classes/timeline/TimeLineView.h"
 #include "Classes/variants/FavoritesView.h"
 #include "Classes/variants/MentionsView.h"
-#include "ScenarioChild.h"
 #include "TabBarByHand.h"
-#include "WindowDriver.h"
+#include "WindowScript.h"
 #include "platform/display/ChromeLayout.h"
 #include "platform/foundation/Timer.h"
 #include "platform/ui/ActionSheet.h"
@@ -39,9 +38,9 @@ using platform::ui::TestDriver;
 using testing::ControlFinder;
 using testing::plainWords;
 
-class PaneByHand {
+class PaneByHand : public WindowScript {
  public:
-  PaneByHand(ScenarioChild& child, WindowDriver& hands) : child_(child), hands_(hands) {}
+  using WindowScript::WindowScript;
 
   // Home, Favourites and Mentions in turn: a row other than the first tapped, the account changed.
   int switchOnEachTab() {
@@ -109,10 +108,6 @@ class PaneByHand {
   }
 
  private:
-  int fail(const std::string& why) {
-    child_.report("failed: " + why);
-    return 1;
-  }
   std::string active() { return child_.delegate().activeUsername().value_or(""); }
   TimeLineView& screen(int tab) { return dynamic_cast<TimeLineView&>(*child_.delegate().tabScreen(tab)); }
 
@@ -312,25 +307,7 @@ class PaneByHand {
     if (notice.empty()) return "no notice for " + address;
     return "notice " + notice + (drawn ? " drawn" : " not on the screen");
   }
-
-  ScenarioChild& child_;
-  WindowDriver& hands_;
 };
-
-int switchOnEachTab(ScenarioChild& child) {
-  WindowDriver driver(platform::ui::Application::shared());
-  return driver.run([&child](WindowDriver& hands) { return PaneByHand(child, hands).switchOnEachTab(); });
-}
-
-int lookAfterResize(ScenarioChild& child) {
-  WindowDriver driver(platform::ui::Application::shared());
-  return driver.run([&child](WindowDriver& hands) { return PaneByHand(child, hands).lookAfterResize(); });
-}
-
-int lookAfterRestart(ScenarioChild& child) {
-  WindowDriver driver(platform::ui::Application::shared());
-  return driver.run([&child](WindowDriver& hands) { return PaneByHand(child, hands).lookAfterRestart(); });
-}
 
 // Headless, on the tab the settings left selected: its mentions fetched and kept, for the next start.
 int keepMentions(ScenarioChild& child) {
@@ -348,9 +325,9 @@ int keepMentions(ScenarioChild& child) {
 
 [[maybe_unused]] const bool registered = [] {
   ScenarioChild::add("mentions-kept", keepMentions);
-  ScenarioChild::add("pane-switch-on-each-tab", switchOnEachTab);
-  ScenarioChild::add("pane-after-restart", lookAfterRestart);
-  ScenarioChild::add("pane-after-resize", lookAfterResize);
+  WindowScript::add("pane-switch-on-each-tab", &PaneByHand::switchOnEachTab);
+  WindowScript::add("pane-after-restart", &PaneByHand::lookAfterRestart);
+  WindowScript::add("pane-after-resize", &PaneByHand::lookAfterResize);
   return true;
 }();
 

@@ -7,9 +7,8 @@
 
 #include "Classes/shell/VeltrinHDAppDelegate.h"
 #include "Classes/timeline/TimeLineView.h"
-#include "ScenarioChild.h"
 #include "TabBarByHand.h"
-#include "WindowDriver.h"
+#include "WindowScript.h"
 #include "app/WindowOutline.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
@@ -32,9 +31,9 @@ std::string text(const Rect& rect) {
 
 std::string inWindow(View& view) { return text(view.convertRectToView(view.bounds(), nullptr)); }
 
-class TurningByHand {
+class TurningByHand : public WindowScript {
  public:
-  TurningByHand(ScenarioChild& child, WindowDriver& hands) : child_(child), hands_(hands) {}
+  using WindowScript::WindowScript;
 
   int run() {
     if (!hands_.findWindow() || !hands_.focusWindow()) return fail("the window did not show or take the keyboard");
@@ -66,11 +65,6 @@ class TurningByHand {
   }
 
  private:
-  int fail(const std::string& why) {
-    child_.report("failed: " + why);
-    return 1;
-  }
-
   // What shows, for a failure's report.
   std::string outline() {
     std::string text;
@@ -83,7 +77,6 @@ class TurningByHand {
   }
 
   platform::ui::TabBarController& tabs() { return *child_.delegate().tabBarController(); }
-  TimeLineView& home() { return child_.home(); }
 
   bool selectTab(int index) { return selectTabByHand(child_, hands_, index); }
 
@@ -151,20 +144,9 @@ class TurningByHand {
     child_.report("opened " + line);
     return true;
   }
-
-  ScenarioChild& child_;
-  WindowDriver& hands_;
 };
 
-int turnByHand(ScenarioChild& child) {
-  WindowDriver driver(platform::ui::Application::shared());
-  return driver.run([&child](WindowDriver& hands) { return TurningByHand(child, hands).run(); });
-}
-
-[[maybe_unused]] const bool registered = [] {
-  ScenarioChild::add("turn-by-hand", turnByHand);
-  return true;
-}();
+[[maybe_unused]] const bool registered = WindowScript::add<TurningByHand>("turn-by-hand");
 
 }  // namespace
 }  // namespace veltrin::endtoend

@@ -17,6 +17,7 @@
 #include "Classes/timeline/TimeLineView.h"
 #include "ScenarioChild.h"
 #include "WindowDriver.h"
+#include "WindowScript.h"
 #include <gtk/gtk.h>
 
 #include "platform/display/WebPage.h"
@@ -493,15 +494,7 @@ class SignInByHand {
   std::shared_ptr<SheetWatch> watch_;
 };
 
-int signInByHand(ScenarioChild& child) {
-  WindowDriver driver(platform::ui::Application::shared());
-  return driver.run([&child](WindowDriver& hands) { return SignInByHand(child, hands).run(); });
-}
-
-[[maybe_unused]] const bool registered = [] {
-  ScenarioChild::add("sign-in-by-hand", signInByHand);
-  return true;
-}();
+[[maybe_unused]] const bool registered = WindowScript::add<SignInByHand>("sign-in-by-hand");
 
 }  // namespace
 }  // namespace veltrin::endtoend

@@ -20,9 +20,9 @@
 #include "Classes/timeline/TimeLineView.h"
 #include "ScenarioChild.h"
 #include "WindowDriver.h"
+#include "WindowScript.h"
 #include "platform/display/ChromeLayout.h"
 #include "platform/display/WebPage.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Popover.h"
@@ -512,15 +512,7 @@ class StatusPagesByHand {
   std::string missed_;  // what the last tag link's middle hits instead of it
 };
 
-int statusPagesByHand(ScenarioChild& child) {
-  WindowDriver driver(platform::ui::Application::shared());
-  return driver.run([&child](WindowDriver& hands) { return StatusPagesByHand(child, hands).run(); });
-}
-
-[[maybe_unused]] const bool registered = [] {
-  ScenarioChild::add("status-pages-by-hand", statusPagesByHand);
-  return true;
-}();
+[[maybe_unused]] const bool registered = WindowScript::add<StatusPagesByHand>("status-pages-by-hand");
 
 }  // namespace
 }  // namespace veltrin::endtoend

@@ -12,23 +12,17 @@
 #include "Classes/store/DBHandlerUpdate.h"
 #include "Classes/store/MyStatus.h"
 #include "Classes/timeline/TimeLineView.h"
-#include "ScenarioChild.h"
 #include "TabBarByHand.h"
 #include "ScreenAgreement.h"
-#include "WindowDriver.h"
-#include "app/WindowOutline.h"
+#include "WindowScript.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/ControllerTestDriver.h"
 #include "platform/ui/Device.h"
-#include "platform/ui/NavigationController.h"
 #include "platform/ui/Popover.h"
-#include "platform/ui/PopoverPlacement.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
-#include "support/controls/ControlFinder.h"
 
 namespace veltrin::endtoend {
 namespace {
@@ -36,7 +30,6 @@ namespace {
 using platform::ui::Point;
 using platform::ui::Rect;
 using platform::ui::View;
-using testing::ControlFinder;
 
 Rect onScreen(const View& view, Rect inView) {
   Rect frame = view.convertRectToView(inView, nullptr).standardized();
@@ -44,19 +37,15 @@ Rect onScreen(const View& view, Rect inView) {
   return window ? frame.offsetBy(window->frame().minX(), window->frame().minY()) : frame;
 }
 
-Point middle(const Rect& rect) { return {rect.midX(), rect.midY()}; }
-
 bool isLandscape(int orientation) { return orientation == 3 || orientation == 4; }
 
-class TourByHand {
+class TourByHand : public WindowScript {
  public:
-  TourByHand(ScenarioChild& child, WindowDriver& hands) : child_(child), hands_(hands), agreement_(hands) {}
+  TourByHand(ScenarioChild& child, WindowDriver& hands)
+      : WindowScript(child, hands, Failures::WithOutline), agreement_(hands) {}
 
   int run() {
-    if (!hands_.findWindow() || !hands_.focusWindow()) return fail("the window did not show or take the keyboard");
-    child_.report("window");
-    if (!hands_.waitFor([&] { return home().tableView->numberOfRowsInSection(0) > 0; }, 120))
-      return fail("the home list stayed empty");
+    if (int failed = windowWithHomeRows()) return failed;
     // The tour starts upright, as the device is held at first.
     if (isLandscape(orientation()) && !turn()) return fail("Ctrl+R did not turn the device upright");
     return readARow() || closePane() || turnToLandscape() || openSettings() || writeADraft() || openProfile() ||
@@ -66,13 +55,6 @@ class TourByHand {
   }
 
  private:
-  int fail(const std::string& why) {
-    std::string shows;
-    hands_.onMain([&] { shows = WindowOutline::describe(child_.delegate()); });
-    child_.report("failed: " + why + "; " + shows);
-    return 1;
-  }
-
   // Reports how the window agrees with the headless rendering of what shows now.
   void compare(const std::string& screen) {
     std::string detail;
@@ -81,36 +63,10 @@ class TourByHand {
                   detail + ")");
   }
 
-  TimeLineView& home() { return child_.home(); }
   int orientation() {
     int now = 0;
     hands_.onMain([&] { now = platform::ui::Application::shared().statusBarOrientation(); });
     return now;
-  }
-
-  Point barItem(const std::shared_ptr<platform::ui::BarButtonItem>& item) {
-    return middle(platform::ui::PopoverPlacement::rectOfBarItem(*item));
-  }
-
-  // A control with this title anywhere on screen (a sheet's button, a bar's item); off the screen when none.
-  static Point titled(const std::string& title) {
-    for (auto* window : platform::ui::Application::shared().windows()) {
-      if (!window) continue;
-      auto found = ControlFinder::all(*window, ControlFinder::Query::title(title));
-      if (!found.empty() && found.front().view()) {
-        Rect frame = found.front().frameInWindow();
-        const auto* host = found.front().view()->window();
-        return middle(host ? frame.offsetBy(host->frame().minX(), host->frame().minY()) : frame);
-      }
-    }
-    return {-1, -1};
-  }
-
-  std::shared_ptr<platform::ui::ViewController> topScreen() {
-    auto window = child_.delegate().window();
-    auto top = window ? platform::ui::ControllerTestDriver::topViewController(*window) : nullptr;
-    if (auto* navigation = dynamic_cast<platform::ui::NavigationController*>(top.get())) return navigation->topViewController();
-    return top;
   }
 
   bool turn() {
@@ -233,20 +189,10 @@ class TourByHand {
     return 0;
   }
 
-  ScenarioChild& child_;
-  WindowDriver& hands_;
   ScreenAgreement agreement_;
 };
 
-int tourByHand(ScenarioChild& child) {
-  WindowDriver driver(platform::ui::Application::shared());
-  return driver.run([&child](WindowDriver& hands) { return TourByHand(child, hands).run(); });
-}
-
-[[maybe_unused]] const bool registered = [] {
-  ScenarioChild::add("tour-by-hand", tourByHand);
-  return true;
-}();
+[[maybe_unused]] const bool registered = WindowScript::add<TourByHand>("tour-by-hand");
 
 }  // namespace
 }  // namespace veltrin::endtoend

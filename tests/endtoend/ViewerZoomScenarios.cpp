@@ -8,9 +8,7 @@
 #include "Classes/services/TapDetectingImageView.h"
 #include "Classes/shell/VeltrinHDAppDelegate.h"
 #include "Classes/store/PhotoHosts.h"
-#include "ScenarioChild.h"
-#include "WindowDriver.h"
-#include "platform/ui/Application.h"
+#include "WindowScript.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TabBarController.h"
@@ -21,9 +19,9 @@ namespace {
 using platform::ui::Point;
 using platform::ui::Rect;
 
-class ViewerByHand {
+class ViewerByHand : public WindowScript {
  public:
-  ViewerByHand(ScenarioChild& child, WindowDriver& hands) : child_(child), hands_(hands) {}
+  using WindowScript::WindowScript;
 
   int run() {
     if (!hands_.findWindow()) return fail("the window did not show");
@@ -65,10 +63,6 @@ class ViewerByHand {
   }
 
  private:
-  int fail(const std::string& why) {
-    child_.report("failed: " + why);
-    return 1;
-  }
   static std::string format(double scale) {
     char text[32];
     std::snprintf(text, sizeof text, "%.2f", scale);
@@ -112,20 +106,9 @@ class ViewerByHand {
     });
     return centre.x >= 0 && hands_.windowPoint(centre, at);
   }
-
-  ScenarioChild& child_;
-  WindowDriver& hands_;
 };
 
-int zoomTheViewer(ScenarioChild& child) {
-  WindowDriver driver(platform::ui::Application::shared());
-  return driver.run([&child](WindowDriver& hands) { return ViewerByHand(child, hands).run(); });
-}
-
-[[maybe_unused]] const bool registered = [] {
-  ScenarioChild::add("viewer-zoom", zoomTheViewer);
-  return true;
-}();
+[[maybe_unused]] const bool registered = WindowScript::add<ViewerByHand>("viewer-zoom");
 
 }  // namespace
 }  // namespace veltrin::endtoend

@@ -16,9 +16,8 @@
 #include "Classes/shell/VeltrinHDAppDelegate.h"
 #include "Classes/store/SMTextView.h"
 #include "Classes/timeline/TimeLineView.h"
-#include "ScenarioChild.h"
 #include "TabBarByHand.h"
-#include "WindowDriver.h"
+#include "WindowScript.h"
 #include "platform/display/WebModule.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
@@ -40,10 +39,10 @@ using testing::ProcessTree;
 // parent's limit on a silent child.
 constexpr double kPageSeconds = 50;
 
-class WebProcessWalk {
+class WebProcessWalk : public WindowScript {
  public:
   WebProcessWalk(ScenarioChild& child, WindowDriver& hands, std::shared_ptr<bool> pagesReady)
-      : child_(child), hands_(hands), pagesReady_(std::move(pagesReady)) {}
+      : WindowScript(child, hands), pagesReady_(std::move(pagesReady)) {}
 
   int run() {
     if (!hands_.findWindow()) return fail("the window did not show");
@@ -96,14 +95,6 @@ class WebProcessWalk {
   }
 
  private:
-  int fail(const std::string& why) {
-    child_.report("failed: " + why);
-    return 1;
-  }
-
-  // Main thread only.
-  TimeLineView& home() { return dynamic_cast<TimeLineView&>(*child_.delegate().tabScreen(0)); }
-
   bool loaded(platform::ui::WebView* web) {
     return web && web->engine() && web->request() && !web->isLoading() && platform::display::WebModule::widgetOf(web->engine());
   }
@@ -171,8 +162,6 @@ class WebProcessWalk {
     child_.report(step + " memory: " + ProcessTree::describe(tree));
   }
 
-  ScenarioChild& child_;
-  WindowDriver& hands_;
   std::shared_ptr<bool> pagesReady_;
 };
 

@@ -14,11 +14,9 @@
 #include "Classes/timeline/TimeLineView.h"
 #include "Classes/timeline/TimeZoneCell.h"
 #include "Classes/variants/MentionsView.h"
-#include "ScenarioChild.h"
 #include "ScreenAgreement.h"
 #include "TabBarByHand.h"
-#include "WindowDriver.h"
-#include "platform/ui/Application.h"
+#include "WindowScript.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TableView.h"
@@ -29,9 +27,9 @@ namespace {
 using platform::ui::Point;
 using platform::ui::Rect;
 
-class WheelByHand {
+class WheelByHand : public WindowScript {
  public:
-  WheelByHand(ScenarioChild& child, WindowDriver& hands) : child_(child), hands_(hands), agreement_(hands) {}
+  WheelByHand(ScenarioChild& child, WindowDriver& hands) : WindowScript(child, hands), agreement_(hands) {}
 
   int run() {
     if (!hands_.findWindow()) return fail("the window did not show");
@@ -50,10 +48,6 @@ class WheelByHand {
   }
 
  private:
-  int fail(const std::string& why) {
-    child_.report("failed: " + why);
-    return 1;
-  }
   TimeLineView& screen(int tab) { return dynamic_cast<TimeLineView&>(*child_.delegate().tabScreen(tab)); }
 
   bool selectTab(int index) { return selectTabByHand(child_, hands_, index); }
@@ -103,15 +97,13 @@ class WheelByHand {
     return share >= ScreenAgreement::kSameScreen ? "older rows drawn" : "the window differs: " + detail;
   }
 
-  ScenarioChild& child_;
-  WindowDriver& hands_;
   ScreenAgreement agreement_;
 };
 
 // Home's list worked with the wheel around the program's own animated scrolls and refreshes.
-class WheelAroundScrolls {
+class WheelAroundScrolls : public WindowScript {
  public:
-  WheelAroundScrolls(ScenarioChild& child, WindowDriver& hands) : child_(child), hands_(hands) {}
+  using WindowScript::WindowScript;
 
   // The wheel, the pane's Next clicked at once, then the wheel on to the end of the list.
   int nextThenToTheEnd() {
@@ -172,11 +164,6 @@ class WheelAroundScrolls {
   }
 
  private:
-  int fail(const std::string& why) {
-    child_.report("failed: " + why);
-    return 1;
-  }
-  TimeLineView& home() { return dynamic_cast<TimeLineView&>(*child_.delegate().tabScreen(0)); }
   bool moving() {
     auto& table = *home().tableView;
     return table.isDragging() || table.isDecelerating();
@@ -250,30 +237,13 @@ class WheelAroundScrolls {
     return std::to_string(missing) + " avatars missing";
   }
 
-  ScenarioChild& child_;
-  WindowDriver& hands_;
   Point listPoint_;
 };
 
-int wheelAroundNext(ScenarioChild& child) {
-  WindowDriver driver(platform::ui::Application::shared());
-  return driver.run([&child](WindowDriver& hands) { return WheelAroundScrolls(child, hands).nextThenToTheEnd(); });
-}
-
-int wheelThenRefresh(ScenarioChild& child) {
-  WindowDriver driver(platform::ui::Application::shared());
-  return driver.run([&child](WindowDriver& hands) { return WheelAroundScrolls(child, hands).refreshAfterTheWheel(); });
-}
-
-int wheelToOlderPages(ScenarioChild& child) {
-  WindowDriver driver(platform::ui::Application::shared());
-  return driver.run([&child](WindowDriver& hands) { return WheelByHand(child, hands).run(); });
-}
-
 [[maybe_unused]] const bool registered = [] {
-  ScenarioChild::add("wheel-to-older-pages", wheelToOlderPages);
-  ScenarioChild::add("wheel-around-next", wheelAroundNext);
-  ScenarioChild::add("wheel-then-refresh", wheelThenRefresh);
+  WindowScript::add<WheelByHand>("wheel-to-older-pages");
+  WindowScript::add("wheel-around-next", &WheelAroundScrolls::nextThenToTheEnd);
+  WindowScript::add("wheel-then-refresh", &WheelAroundScrolls::refreshAfterTheWheel);
   return true;
 }();
 

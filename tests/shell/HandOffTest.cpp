@@ -142,6 +142,27 @@ class HandOffTest : public ShellTest {
   static NavigationController* sheetOver(ViewController& screen) {
     return dynamic_cast<NavigationController*>(screen.modalViewController().get());
   }
+  // Launches with "pic <link>" as the home tab's first row and taps the link in the row's text as a finger
+  // does: the sheet that came over the tabs; nullptr when none came (or a step before failed).
+  NavigationController* tapPhotoLinkInTheFirstRow(const std::string& link) {
+    launchWithFirstRow(0, statusValue(kReplyID, "carol", 0, false, "pic " + link));
+    if (HasFatalFailure()) return nullptr;
+    auto home = tab<TimeLineView>(0);
+    TestDriver::layoutAndDisplayWindows();
+    auto cell = home->tableView->cellForRow({0, 0});
+    auto text = cell ? cell->contentView()->viewWithTagAs<SMTextView>(1) : nullptr;
+    if (!text || !text->tFrame()) {
+      ADD_FAILURE() << "the row's text was never laid out";
+      return nullptr;
+    }
+    const auto& line = text->tFrame()->lines().front();
+    const double x = line.offsetForStringIndex(4) + 6 /* just inside the link after "pic " */;
+    if (!FoundControl(text, platform::ui::Rect(x, 0, 4, line.ascent()), nullptr, -1, "the photo link").tap()) {
+      ADD_FAILURE() << "the photo link took no tap";
+      return nullptr;
+    }
+    return sheetOver(tabs());
+  }
 
   ScriptedReplies chain{"/statuses/show/"};
   ScriptedReplies users{"/users/show.json"};
@@ -312,18 +333,7 @@ INSTANTIATE_TEST_SUITE_P(Panes, PaneMapTest,
 
 TEST_F(HandOffTest, APhotoLinkInARowOpensTheViewerInOneTintedSheet) {
   const std::string link = std::string(PhotoHosts::prefix(PhotoHosts::TwitPic)) + "/abc";
-  launchWithFirstRow(0, statusValue(kReplyID, "carol", 0, false, "pic " + link));
-  auto home = tab<TimeLineView>(0);
-  TestDriver::layoutAndDisplayWindows();
-  auto cell = home->tableView->cellForRow({0, 0});
-  ASSERT_TRUE(cell);
-  auto text = cell->contentView()->viewWithTagAs<SMTextView>(1);
-  ASSERT_TRUE(text && text->tFrame()) << "the row's text was never laid out";
-  const auto& line = text->tFrame()->lines().front();
-  const double x = line.offsetForStringIndex(4) + 6  /* just inside the link after "pic " */;
-  ASSERT_TRUE(FoundControl(text, platform::ui::Rect(x, 0, 4, line.ascent()), nullptr, -1, "the photo link").tap());
-
-  auto* sheet = sheetOver(tabs());
+  auto* sheet = tapPhotoLinkInTheFirstRow(link);
   ASSERT_NE(sheet, nullptr) << "no photo sheet";
   ASSERT_EQ(sheet->viewControllers().size(), 1u);
   auto* viewer = dynamic_cast<MiddleImagePreviewer*>(sheet->topViewController().get());
@@ -348,17 +358,7 @@ class PhotoLinkRouteTest : public HandOffTest, public ::testing::WithParamInterf
 
 TEST_P(PhotoLinkRouteTest, ThePhotoPageOpensThePhotoViewerFromTheRowAndFromThePane) {
   const std::string link = GetParam().link();
-  launchWithFirstRow(0, statusValue(kReplyID, "carol", 0, false, "pic " + link));
-  auto home = tab<TimeLineView>(0);
-  TestDriver::layoutAndDisplayWindows();
-  auto cell = home->tableView->cellForRow({0, 0});
-  ASSERT_TRUE(cell);
-  auto text = cell->contentView()->viewWithTagAs<SMTextView>(1);
-  ASSERT_TRUE(text && text->tFrame()) << "the row's text was never laid out";
-  const auto& line = text->tFrame()->lines().front();
-  const double x = line.offsetForStringIndex(4) + 6 /* just inside the link after "pic " */;
-  ASSERT_TRUE(FoundControl(text, platform::ui::Rect(x, 0, 4, line.ascent()), nullptr, -1, "the photo link").tap());
-  auto* sheet = sheetOver(tabs());
+  auto* sheet = tapPhotoLinkInTheFirstRow(link);
   ASSERT_NE(sheet, nullptr) << "the row's link opened no sheet";
   auto* viewer = dynamic_cast<MiddleImagePreviewer*>(sheet->topViewController().get());
   ASSERT_NE(viewer, nullptr) << "the row's link opened another screen";
@@ -367,7 +367,7 @@ TEST_P(PhotoLinkRouteTest, ThePhotoPageOpensThePhotoViewerFromTheRowAndFromThePa
   ASSERT_TRUE(tap(ControlFinder::Query::title("Close")));
   ASSERT_TRUE(waitFor([&] { return tabs().modalViewController() == nullptr; }));
 
-  chooseFirstRow(0);
+  auto home = chooseFirstRow(0);
   ASSERT_TRUE(ControllerTestDriver::activateLink(*home->tweetContent, link)) << "the pane's page has no such link";
   auto popover = ControllerTestDriver::visiblePopover();
   ASSERT_TRUE(popover) << "the pane's link opened no photo popover";

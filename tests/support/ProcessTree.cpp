@@ -30,16 +30,8 @@ bool readStat(pid_t pid, pid_t* parent, std::string* name) {
   return true;
 }
 
-}  // namespace
-
-long ProcessTree::pssKiB(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("Pss:", 0) == 0) return std::atol(line.c_str() + 4);
-  return -1;
-}
-
-std::vector<TreeProcess> ProcessTree::of(pid_t root) {
+// `root` first, then its descendants in the order of their ids, without their memory.
+std::vector<TreeProcess> treeOf(pid_t root) {
   std::map<pid_t, TreeProcess> all;
   if (DIR* proc = ::opendir("/proc")) {
     while (dirent* entry = ::readdir(proc)) {
@@ -64,8 +56,29 @@ std::vector<TreeProcess> ProcessTree::of(pid_t root) {
   tree.push_back(all[root]);
   for (pid_t pid : inTree)
     if (pid != root) tree.push_back(all[pid]);
+  return tree;
+}
+
+}  // namespace
+
+long ProcessTree::pssKiB(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("Pss:", 0) == 0) return std::atol(line.c_str() + 4);
+  return -1;
+}
+
+std::vector<TreeProcess> ProcessTree::of(pid_t root) {
+  std::vector<TreeProcess> tree = treeOf(root);
   for (TreeProcess& process : tree) process.pssKiB = pssKiB(process.pid);
   return tree;
+}
+
+std::vector<pid_t> ProcessTree::descendantsNamed(pid_t root, const std::string& name) {
+  std::vector<pid_t> found;
+  for (const TreeProcess& process : treeOf(root))
+    if (process.pid != root && process.name == name) found.push_back(process.pid);
+  return found;
 }
 
 int ProcessTree::count(const std::vector<TreeProcess>& tree, const std::string& name) {

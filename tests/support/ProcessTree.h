@@ -21,6 +21,8 @@ class ProcessTree {
   static std::vector<TreeProcess> of(pid_t root);
   // The Pss line of /proc/PID/smaps_rollup in KiB; -1 when unreadable.
   static long pssKiB(pid_t pid);
+  // The ids of `root`'s descendants that bear `name` (as comm shows it), in the order of their ids.
+  static std::vector<pid_t> descendantsNamed(pid_t root, const std::string& name);
   // How many of `tree` bear `name` (as comm shows it).
   static int count(const std::vector<TreeProcess>& tree, const std::string& name);
   // The engine's processes by their role: a web process, the network process.

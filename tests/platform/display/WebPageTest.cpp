@@ -18,12 +18,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <mutex>
 #include <set>
-#include <sstream>
 #include <thread>
 
 #include "platform/display/CoverInput.h"
@@ -50,6 +47,7 @@
 #include "support/BoundedWait.h"
 #include "support/LoopbackProcess.h"
 #include "support/LoopbackServer.h"
+#include "support/ProcessTree.h"
 #include "support/ServiceFixture.h"
 #include "support/TestCertificates.h"
 #include "support/XvfbFixture.h"
@@ -1045,26 +1043,6 @@ TEST_F(WebPageTest, AFailedLoadOnThePreparedPageLeavesItBlank) {
   EXPECT_EQ(pageText(*view_), "");
 }
 
-// The engine's processes of this test program that show pages (not its network process).
-std::vector<pid_t> webProcesses() {
-  std::vector<pid_t> found;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    std::size_t open = text.find('('), close = text.rfind(')');
-    if (open == std::string::npos || close == std::string::npos || close + 2 >= text.size()) continue;
-    std::istringstream rest(text.substr(close + 2));
-    std::string state;
-    long parent = 0;
-    rest >> state >> parent;
-    if (parent == long(::getpid()) && text.substr(open + 1, close - open - 1).rfind("WebKitWebProces", 0) == 0)
-      found.push_back(pid_t(std::stol(name)));
-  }
-  return found;
-}
-
 // The prepared page whose engine process ends (or whose load fails) before a view takes it over is made
 // again, each time told on the pages' report, until the bound; the page made again is the one taken over.
 TEST_F(WebPageTest, APreparedPageWhoseProcessEndsIsMadeAgainATimeOrTwoEachTimeTold) {
@@ -1185,7 +1163,9 @@ TEST_F(WebPageTest, ThePreparedPageTakenOverShowsWithinABoundWhenTheEngineDoesNo
   ASSERT_TRUE(veltrin::testing::pumpUntil([&] { return ready; }, 120));
   GtkWidget* prepared = display::WebPage::preparedWidget();
   gtk_widget_set_opacity(prepared, 0);  // as the window keeps it
-  std::vector<pid_t> stopped = webProcesses();
+  // The engine's processes of this test program that show pages (not its network process).
+  using veltrin::testing::ProcessTree;
+  std::vector<pid_t> stopped = ProcessTree::descendantsNamed(::getpid(), ProcessTree::kWebProcess);
   ASSERT_FALSE(stopped.empty());
   for (pid_t pid : stopped)
     if (pid > 0) ::kill(pid, SIGSTOP);

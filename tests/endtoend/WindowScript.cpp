@@ -1,0 +1,58 @@
+#include "WindowScript.h"
+
+#include "Classes/shell/VeltrinHDAppDelegate.h"
+#include "Classes/timeline/TimeLineView.h"
+#include "app/WindowOutline.h"
+#include "platform/ui/ControllerTestDriver.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PopoverPlacement.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/Window.h"
+#include "support/controls/ControlFinder.h"
+
+namespace veltrin::endtoend {
+
+using platform::ui::Point;
+using platform::ui::Rect;
+using testing::ControlFinder;
+
+int WindowScript::fail(const std::string& why) {
+  std::string shows;
+  if (failures_ == Failures::WithOutline) hands_.onMain([&] { shows = "; " + WindowOutline::describe(child_.delegate()); });
+  child_.report("failed: " + why + shows);
+  return 1;
+}
+
+int WindowScript::windowWithHomeRows() {
+  if (!hands_.findWindow() || !hands_.focusWindow()) return fail("the window did not show or take the keyboard");
+  child_.report("window");
+  if (!hands_.waitFor([&] { return home().tableView->numberOfRowsInSection(0) > 0; }, 120))
+    return fail("the home list stayed empty");
+  return 0;
+}
+
+Point WindowScript::titled(const std::string& title) {
+  for (auto* window : platform::ui::Application::shared().windows()) {
+    if (!window) continue;
+    auto found = ControlFinder::all(*window, ControlFinder::Query::title(title));
+    if (!found.empty() && found.front().view()) {
+      Rect frame = found.front().frameInWindow();
+      const auto* host = found.front().view()->window();
+      return middle(host ? frame.offsetBy(host->frame().minX(), host->frame().minY()) : frame);
+    }
+  }
+  return {-1, -1};
+}
+
+Point WindowScript::barItem(const std::shared_ptr<platform::ui::BarButtonItem>& item) {
+  return item ? middle(platform::ui::PopoverPlacement::rectOfBarItem(*item)) : Point{-1, -1};
+}
+
+std::shared_ptr<platform::ui::ViewController> WindowScript::topScreen() {
+  auto window = child_.delegate().window();
+  auto top = window ? platform::ui::ControllerTestDriver::topViewController(*window) : nullptr;
+  if (auto* navigation = dynamic_cast<platform::ui::NavigationController*>(top.get())) return navigation->topViewController();
+  return top;
+}
+
+}  // namespace veltrin::endtoend

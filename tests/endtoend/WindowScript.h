@@ -1,0 +1,61 @@
+#pragma once
+// What a child's script on the real window holds: the child it reports through and the hands on the window,
+// a failure that reports why (with an outline of what the window shows, where that helps), and where a
+// person finds the controls it clicks. `add` registers a script as a scenario.
+#include <memory>
+#include <string>
+
+#include "ScenarioChild.h"
+#include "WindowDriver.h"
+#include "platform/ui/Application.h"
+
+namespace platform::ui {
+class BarButtonItem;
+class ViewController;
+}  // namespace platform::ui
+
+namespace veltrin::endtoend {
+
+class WindowScript {
+ public:
+  // Registers `name` as a scenario that shows the window and runs `step` of a `Script` made from the child
+  // and the hands on it; true, for a file's registration flag.
+  template <typename Script>
+  static bool add(const std::string& name, int (Script::*step)() = &Script::run) {
+    ScenarioChild::add(name, [step](ScenarioChild& child) {
+      WindowDriver driver(platform::ui::Application::shared());
+      return driver.run([&child, step](WindowDriver& hands) { return (Script(child, hands).*step)(); });
+    });
+    return true;
+  }
+
+  enum class Failures { Plain, WithOutline };
+  // A script with nothing of its own to set up takes this constructor as its own (`using`).
+  WindowScript(ScenarioChild& child, WindowDriver& hands, Failures failures = Failures::Plain)
+      : child_(child), hands_(hands), failures_(failures) {}
+
+ protected:
+  // Reports "failed: <why>" (and what the window shows, with Failures::WithOutline); the script's status.
+  int fail(const std::string& why);
+  // Waits for the window to show and take the keyboard (then reports "window") and for the home list to hold
+  // rows: 0, or the failure's status.
+  int windowWithHomeRows();
+  // The home tab's screen (main thread only).
+  TimeLineView& home() { return child_.home(); }
+
+  // Where a person finds things on the screen (main thread only); off the screen when nothing is there.
+  static platform::ui::Point middle(const platform::ui::Rect& rect) { return {rect.midX(), rect.midY()}; }
+  // A control with this title in any window (a sheet's button, a bar's item).
+  static platform::ui::Point titled(const std::string& title);
+  static platform::ui::Point barItem(const std::shared_ptr<platform::ui::BarButtonItem>& item);
+  // The screen on top of the window (a navigation controller's top screen).
+  std::shared_ptr<platform::ui::ViewController> topScreen();
+
+  ScenarioChild& child_;
+  WindowDriver& hands_;
+
+ private:
+  Failures failures_;
+};
+
+}  // namespace veltrin::endtoend
