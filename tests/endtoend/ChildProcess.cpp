@@ -117,17 +117,6 @@ bool ChildProcess::awaitLine(const std::string& prefix, std::string* line, doubl
   }
 }
 
-std::vector<std::string> ChildProcess::awaitEach(std::vector<std::string> prefixes, double seconds) {
-  auto start = std::chrono::steady_clock::now();
-  std::string line;
-  while (!prefixes.empty()) {
-    double left = seconds - secondsSince(start);
-    if (left <= 0 || !nextLine(&line, left)) break;
-    std::erase_if(prefixes, [&](const std::string& prefix) { return line.rfind(prefix, 0) == 0; });
-  }
-  return prefixes;
-}
-
 void ChildProcess::send(const std::string& command) {
   if (commandFd_ < 0) return;
   std::string text = command + "\n";

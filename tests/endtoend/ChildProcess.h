@@ -31,9 +31,6 @@ class ChildProcess {
   // Waits for the next line that starts with `prefix`, skipping others; nullopt-like empty result with
   // `ok` false when the child ends, stays silent past the limit or `seconds` pass.
   bool awaitLine(const std::string& prefix, std::string* line, double seconds = 300);
-  // Waits until a line starting with each prefix has come, in whatever order they come; the prefixes
-  // still missing (empty when all came) under the same failure rules.
-  std::vector<std::string> awaitEach(std::vector<std::string> prefixes, double seconds = 300);
   // The next line whatever it says (same failure rules).
   bool nextLine(std::string* line, double seconds = 300);
   void send(const std::string& command);

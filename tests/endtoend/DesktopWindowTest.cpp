@@ -63,8 +63,8 @@ std::vector<int> screenRectangle(const std::string& id) {
 
 class DesktopWindowTest : public EndToEndFixture {
  protected:
-  // Starts the real program and waits until it is fully up (its first frame shown, its web pages
-  // prepared: every part that could hold its end is running); its window's X id.
+  // Starts the real program and waits until it is fully up (a frame drawn, its web pages prepared: every
+  // part that could hold its end is running); its window's X id.
   std::string startProgram(ChildProcess& program) {
     std::string error;
     startService();
@@ -72,10 +72,9 @@ class DesktopWindowTest : public EndToEndFixture {
     EXPECT_TRUE(program.startProgram(std::string(std::getenv("VELTRIN_BUILD_DIR")) + "/app/veltrin", {"--report-pages"},
                                      programEnvironment(), &error))
         << error;
-    // The pages are prepared after the first frame drawn, which may come before the first frame that shows
-    // rows, the one reported.
-    std::vector<std::string> missing = program.awaitEach({"first frame ", "web pages ready"}, 180);
-    EXPECT_TRUE(missing.empty()) << "the program never said \"" << missing.front() << "\"\n" << program.transcript();
+    // The pages are prepared once a first frame is drawn, whatever it shows (the "first frame" line comes only
+    // for a frame with rows, which a start with nothing stored may draw after them, or never, on a slow machine).
+    expectLine(program, "web pages ready", 180);
     std::string window;
     EXPECT_TRUE(testing::waitUntil([&] {
       return !(window = commandOutput("xdotool search --onlyvisible --name '^Veltrin HD$' | head -1")).empty();
