@@ -1,5 +1,6 @@
 # The two commands people use: `make run` and `make test`. Each does its own set-up.
 #   make test SANITIZE=1   builds into a separate folder with AddressSanitizer and UBSan.
+#   make test CTEST_ARGS=... passes more options to ctest (say -R Name, or -LE endtoend).
 #   make bench             builds the benchmarks and runs them.
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
@@ -35,7 +36,7 @@ build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 test: build
-	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600 || { $(CURDIR)/scripts/show-failed-tests .; exit 1; }
+	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600 $(CTEST_ARGS) || { $(CURDIR)/scripts/show-failed-tests .; exit 1; }
 
 # What `make run` starts: the program (with its web module and resources) and the stand-in service.
 RUN_TARGETS = veltrin veltrin-service
