@@ -95,7 +95,8 @@ StringLayout::StringLayout(std::string_view textIn, const Font& font, double wid
   std::vector<std::size_t> shortened;
   if (singleLine) text = withoutLineBreaks(std::move(text), &shortened);
   if (text.empty() || font.pointSize() <= 0) return;
-  if (!isolated.empty() && !mended) {
+  // Text with nothing that reads right to left lays out alike with the stretches isolated or not.
+  if (!isolated.empty() && !mended && TextEngine::holdsRightToLeft(text)) {
     const IsolatedStretches kept = fitted(isolated, text, shortened);
     if (!kept.empty()) text = TextEngine::withDirectionMarks(text, kept);
   }

@@ -125,6 +125,31 @@ bool TextEngine::readsRightToLeft(std::string_view text, const std::vector<std::
   return false;
 }
 
+bool TextEngine::holdsRightToLeft(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const int32_t length = int32_t(text.size());
+  for (int32_t i = 0; i < length;) {
+    if (bytes[i] < 0x80) {  // ASCII holds nothing that reads right to left
+      ++i;
+      continue;
+    }
+    UChar32 c = 0;
+    U8_NEXT(bytes, i, length, c);
+    if (c < 0) continue;
+    switch (u_charDirection(c)) {
+      case U_RIGHT_TO_LEFT:
+      case U_RIGHT_TO_LEFT_ARABIC:
+      case U_ARABIC_NUMBER:
+      case U_RIGHT_TO_LEFT_EMBEDDING:
+      case U_RIGHT_TO_LEFT_OVERRIDE:
+      case U_RIGHT_TO_LEFT_ISOLATE:
+      case U_FIRST_STRONG_ISOLATE: return true;
+      default: break;
+    }
+  }
+  return false;
+}
+
 std::string TextEngine::withDirectionMarks(std::string_view text, const IsolatedStretches& isolated,
                                            std::vector<std::size_t>* marks) {
   struct Insert {

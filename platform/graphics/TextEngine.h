@@ -50,6 +50,10 @@ class TextEngine {
   // no strong letter reads left to right. Only the first paragraph of `text` counts.
   static bool readsRightToLeft(std::string_view text,
                                const std::vector<std::pair<std::size_t, std::size_t>>& isolated = {});
+  // Whether anything in the text can read right to left: a right-to-left letter or number, or a mark
+  // that opens a right-to-left or first-strong run. Without one, every character reads left to right
+  // whatever is isolated.
+  static bool holdsRightToLeft(std::string_view text);
   // The text as a layout takes it: each paragraph's direction (found passing over its isolated stretches)
   // as a mark at its start, since Pango would read into them, and each isolated stretch between FSI and
   // PDI, split where a paragraph ends. Every mark is kMarkBytes long; `marks` gets where each went, in
