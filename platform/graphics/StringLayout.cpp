@@ -41,14 +41,22 @@ bool startsCharacter(const std::string& text, std::size_t at) {
 IsolatedStretches fitted(const IsolatedStretches& isolated, const std::string& text,
                          const std::vector<std::size_t>& shortened) {
   IsolatedStretches kept;
+  // A place within a shortened break stays out of range (it parts a character).
   auto moved = [&](std::size_t at) {
-    return at - 2 * std::size_t(std::lower_bound(shortened.begin(), shortened.end(), at) - shortened.begin());
+    std::size_t before = 0;
+    for (std::size_t place : shortened) {
+      if (place >= at) break;
+      if (at < place + 3) return std::string::npos;
+      ++before;
+    }
+    return at - 2 * before;
   };
   std::size_t previousEnd = 0;
   for (auto [from, to] : isolated) {
-    if (from >= to || from < previousEnd) continue;
+    if (from >= to) continue;
     from = moved(from), to = moved(to);
-    if (to > text.size() || !startsCharacter(text, from) || !startsCharacter(text, to)) continue;
+    if (to > text.size() || from >= to || from < previousEnd) continue;
+    if (!startsCharacter(text, from) || !startsCharacter(text, to)) continue;
     kept.push_back({from, to});
     previousEnd = to;
   }
