@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "Classes/store/TweetTextLayout.h"
 #include "ComposeAppServices.h"
 #include "ComposeView.h"
 #include "platform/foundation/UserDefaults.h"
@@ -64,6 +65,7 @@ bool AttachRecentSearchViewController::containsIgnoringCaseAndAccents(const std:
 void AttachRecentSearchViewController::loadView() {
   auto root = std::make_shared<ui::View>(ui::Rect{0, 0, 320, 480});
   sBar_ = std::make_shared<ui::SearchBar>(ui::Rect{0, 0, 320, 44});
+  sBar_->setIsolateFinder(&TweetTextLayout::isolatedStretches);  // as the rows read a tag, name or link
   root->addSubview(sBar_);
   tableView_ = std::make_shared<ui::TableView>(ui::Rect{0, 44, 320, 436});
   root->addSubview(tableView_);

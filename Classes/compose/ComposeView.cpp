@@ -19,6 +19,7 @@
 #include "Classes/views/AsyncImageView.h"
 #include "Classes/views/BundleImages.h"
 #include "Classes/views/MyUILabel.h"
+#include "Classes/store/TweetTextLayout.h"
 #include "ComposeAppServices.h"
 #include "platform/ui/InterfaceFile.h"
 #include "platform/foundation/Text.h"
@@ -246,6 +247,8 @@ void ComposeView::buildInterface() {
   if (!TweetText_) TweetText_ = std::make_shared<ui::TextView>();
   TweetText_->setFrame({120, 120, 390, 240});
   TweetText_->setFont(ui::Font("Helvetica", 18));
+  // What is typed reads as the row will show it once posted.
+  TweetText_->setIsolateFinder(&TweetTextLayout::isolatedStretches);
   content->addSubview(TweetText_);
 
   charsLeft_ = std::make_shared<ui::Label>(ui::Rect{440, 380, 80, 24});

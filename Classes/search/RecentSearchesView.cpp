@@ -6,6 +6,7 @@
 #include "Classes/store/UnheldImages.h"
 #include "Classes/timeline/ScreenInterfaceFile.h"
 #include "Classes/timeline/TimelineAppServices.h"
+#include "Classes/store/TweetTextLayout.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/InterfaceFile.h"
 #include "platform/ui/NavigationBar.h"
@@ -34,6 +35,7 @@ RecentSearchesView::RecentSearchesView() : ViewController("RecentSearchesView") 
 void RecentSearchesView::buildInterface() {
   auto root = std::make_shared<ui::View>(ui::Rect(0, 0, 320, 524));
   sBar = std::make_shared<ui::SearchBar>(ui::Rect(0, 0, 320, 44));
+  sBar->setIsolateFinder(&TweetTextLayout::isolatedStretches);  // as the rows read a tag, name or link
   tableView = std::make_shared<ui::TableView>(ui::Rect(0, 44, 320, 480));
   // The popover's navigation bar takes its share of the picker's height: the list gives it up.
   sBar->setAutoresizingMask(ui::View::FlexibleWidth);

@@ -10,6 +10,7 @@
 #include "Classes/store/UnheldImages.h"
 #include "Classes/timeline/ScreenInterfaceFile.h"
 #include "Classes/views/BundleImages.h"
+#include "Classes/store/TweetTextLayout.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/URL.h"
@@ -68,6 +69,8 @@ void SearchView::buildInterface() {
   theToolBar = std::make_shared<platform::ui::Toolbar>(Rect(0, 263, 768, 44));
   theToolBar->setAutoresizingMask(View::FlexibleWidth);
   searchBar = std::make_shared<platform::ui::SearchBar>(Rect(0, 0, 300, 44));
+  // A tag, name or link searched for reads as it does in the rows.
+  searchBar->setIsolateFinder(&TweetTextLayout::isolatedStretches);
   toolBar->addSubview(searchBar);
 
   topStrip = std::make_shared<platform::ui::ImageView>(Rect(0, 0, 768, 60));

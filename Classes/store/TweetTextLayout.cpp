@@ -21,55 +21,93 @@ Color TweetTextLayout::linkColour() {
 
 namespace {
 
-// What of a tag reads as one isolated run: from its number sign.
-platform::foundation::Range tagFromItsSign(const TweetSpan& span) {
-  const std::size_t sign = TweetTextScanner::tagSignOffset(span.text);
-  if (sign == 0) return span.utf16;
-  const std::size_t prefix = platform::foundation::text::utf16Length(span.text.substr(0, sign));
-  return {span.utf16.location + prefix, span.utf16.length - prefix};
+using platform::foundation::Range;
+
+// A link, name or tag found in a text, and what of it reads as one isolated run: a tag from its number
+// sign, the others whole.
+struct Entity {
+  const char* marker;
+  TweetSpan span;
+  Range isolated;
+  std::size_t isolatedBegin;  // in bytes; it ends where the span does
+};
+
+// Every link, then every name, then every tag of the text.
+std::vector<Entity> entitiesOf(std::string_view text) {
+  const std::pair<const char*, const char*> kinds[] = {{tweet_patterns::kLink, TweetTextLayout::kIsLink},
+                                                       {tweet_patterns::kName, TweetTextLayout::kIsUsername},
+                                                       {tweet_patterns::kTag, TweetTextLayout::kIsHashtag}};
+  std::vector<Entity> found;
+  for (const auto& [pattern, marker] : kinds) {
+    for (TweetSpan& span : TweetTextScanner::matches(text, pattern, TweetSpan::Kind::Link)) {
+      Entity entity{marker, std::move(span), {}, 0};
+      entity.isolated = entity.span.utf16;
+      entity.isolatedBegin = entity.span.byteBegin;
+      const std::size_t sign =
+          std::string_view(marker) == TweetTextLayout::kIsHashtag ? TweetTextScanner::tagSignOffset(entity.span.text) : 0;
+      if (sign > 0) {
+        const std::size_t prefix = platform::foundation::text::utf16Length(entity.span.text.substr(0, sign));
+        entity.isolated = {entity.span.utf16.location + prefix, entity.span.utf16.length - prefix};
+        entity.isolatedBegin += sign;
+      }
+      found.push_back(std::move(entity));
+    }
+  }
+  return found;
+}
+
+// The isolated runs: each entity's, overlapping ones together, in text order.
+struct IsolatedRun {
+  Range utf16;
+  std::size_t begin, end;  // bytes
+};
+std::vector<IsolatedRun> isolatedRunsOf(const std::vector<Entity>& entities) {
+  std::vector<IsolatedRun> runs;
+  for (const Entity& entity : entities)
+    if (entity.isolated.length > 0) runs.push_back({entity.isolated, entity.isolatedBegin, entity.span.byteEnd});
+  std::sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.begin < b.begin; });
+  std::vector<IsolatedRun> merged;
+  for (const IsolatedRun& run : runs) {
+    if (!merged.empty() && run.begin < merged.back().end) {
+      IsolatedRun& last = merged.back();
+      if (run.end > last.end) {
+        last.utf16.length = run.utf16.end() - last.utf16.location;
+        last.end = run.end;
+      }
+    } else {
+      merged.push_back(run);
+    }
+  }
+  return merged;
 }
 
 }  // namespace
 
 AttributedString TweetTextLayout::markedText(std::string_view text, int fontSize, const Color& textColour) {
   AttributedString marked{std::string(text)};
-  const platform::foundation::Range whole{0, marked.length()};
+  const Range whole{0, marked.length()};
   marked.setFont(whole, Font("Helvetica", static_cast<double>(fontSize)));
   marked.setForegroundColor(whole, textColour);
-  struct Kind {
-    const char* pattern;
-    const char* marker;
-    Color colour;
-  };
-  const Kind kinds[] = {{tweet_patterns::kLink, kIsLink, linkColour()},
-                        {tweet_patterns::kName, kIsUsername, linkColour()},
-                        {tweet_patterns::kTag, kIsHashtag, Color::gray()}};
-  std::vector<platform::foundation::Range> entities;
-  for (const Kind& kind : kinds) {
-    for (const TweetSpan& span : TweetTextScanner::matches(text, kind.pattern, TweetSpan::Kind::Link)) {
-      entities.push_back(std::string_view(kind.marker) == kIsHashtag ? tagFromItsSign(span) : span.utf16);
-      marked.setAttribute(span.utf16, kind.marker, span.text);
-      marked.setForegroundColor(span.utf16, kind.colour);
-      // A line never parts a tag from its "#" (scripts such as CJK would allow a break right after it).
-      if (std::string_view(kind.marker) == kIsHashtag)
-        marked.setAttribute(span.utf16, platform::graphics::TextAttributes::kKeepTogether, "1");
-    }
+  const std::vector<Entity> entities = entitiesOf(text);
+  for (const Entity& entity : entities) {
+    const bool tag = std::string_view(entity.marker) == kIsHashtag;
+    marked.setAttribute(entity.span.utf16, entity.marker, entity.span.text);
+    marked.setForegroundColor(entity.span.utf16, tag ? Color::gray() : linkColour());
+    // A line never parts a tag from its "#" (scripts such as CJK would allow a break right after it).
+    if (tag) marked.setAttribute(entity.span.utf16, platform::graphics::TextAttributes::kKeepTogether, "1");
   }
   // Each link, name and tag (overlapping ones together) reads as a run of its own, in its own direction,
   // whatever the status around it, as the status page isolates them.
-  std::sort(entities.begin(), entities.end(),
-            [](const auto& a, const auto& b) { return a.location < b.location; });
-  std::vector<platform::foundation::Range> isolated;
-  for (const auto& entity : entities) {
-    if (entity.length == 0) continue;
-    if (!isolated.empty() && entity.location < isolated.back().end())
-      isolated.back().length = std::max(isolated.back().end(), entity.end()) - isolated.back().location;
-    else
-      isolated.push_back(entity);
-  }
+  const std::vector<IsolatedRun> isolated = isolatedRunsOf(entities);
   for (std::size_t i = 0; i < isolated.size(); ++i)
-    marked.setAttribute(isolated[i], platform::graphics::TextAttributes::kIsolate, std::to_string(i));
+    marked.setAttribute(isolated[i].utf16, platform::graphics::TextAttributes::kIsolate, std::to_string(i));
   return marked;
+}
+
+platform::graphics::IsolatedStretches TweetTextLayout::isolatedStretches(std::string_view text) {
+  platform::graphics::IsolatedStretches stretches;
+  for (const IsolatedRun& run : isolatedRunsOf(entitiesOf(text))) stretches.push_back({run.begin, run.end});
+  return stretches;
 }
 
 std::shared_ptr<const Framesetter> TweetTextLayout::framesetter(std::string_view text, int fontSize,

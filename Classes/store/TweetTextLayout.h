@@ -8,6 +8,7 @@
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Framesetter.h"
+#include "platform/graphics/IsolatedStretches.h"
 
 namespace veltrin {
 
@@ -30,6 +31,10 @@ class TweetTextLayout {
   // the later kind (names after links, tags after names) wins.
   static platform::graphics::AttributedString markedText(std::string_view text, int fontSize,
                                                          const platform::graphics::Color& textColour);
+  // What of a plain text reads as isolated runs where the rows lay it out (each link, name and tag, a tag
+  // from its number sign, overlapping ones together), in bytes: the finder of text views and fields that
+  // take what becomes a status, so it reads as typed as it will in the row.
+  static platform::graphics::IsolatedStretches isolatedStretches(std::string_view text);
   static std::shared_ptr<const platform::graphics::Framesetter> framesetter(
       std::string_view text, int fontSize, const platform::graphics::Color& textColour);
 

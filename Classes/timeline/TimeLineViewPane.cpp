@@ -4,6 +4,7 @@
 
 #include "Classes/store/DBHandlerUpdate.h"
 #include "Classes/store/PageEscaping.h"
+#include "Classes/store/TweetTextLayout.h"
 #include "Classes/timeline/StatusPageRenderer.h"
 #include "Classes/timeline/TimeLineView.h"
 #include "Classes/views/BundleImages.h"
@@ -148,6 +149,7 @@ void TimeLineView::buildPane() {
 
   if (!built.filterBar) return;
   theSearchBar = std::make_shared<platform::ui::SearchBar>(Rect(528, 0, 240, 44));
+  theSearchBar->setIsolateFinder(&TweetTextLayout::isolatedStretches);  // as the rows read a tag, name or link
   theSearchBar->setAutoresizingMask(View::FlexibleLeftMargin);
   theSearchBar->setDelegate(std::weak_ptr<platform::ui::SearchBarDelegate>(me));
   topToolBar->addSubview(theSearchBar);

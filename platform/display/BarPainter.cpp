@@ -10,6 +10,7 @@
 
 #include "platform/display/BarGlyphs.h"
 #include "platform/display/ChromeLayout.h"
+#include "platform/graphics/TextEngine.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationItem.h"
@@ -199,10 +200,16 @@ void paintSearchBar(cairo_t* cr, const ui::SearchBar& bar) {
     DrawingKit::line(cr, {c.x + 3.5, c.y - 3.5}, {c.x - 3.5, c.y + 3.5}, Color::white(), 2);
     textRect.size.width = std::max(0.0, textRect.width() - 20);
   }
+  const graphics::IsolatedStretches isolated = bar.isolatedStretches();
   DrawingKit::text(cr, empty ? bar.placeholder() : bar.text(), textRect, Font::systemFont(14),
-                   empty ? Color::fromWhite(0.65) : Color::black());
+                   empty ? Color::fromWhite(0.65) : Color::black(), graphics::TextAlignment::Left,
+                   graphics::LineBreakMode::TailTruncation, true, isolated);
   if (bar.isFirstResponder()) {
-    double x = textRect.minX() + (empty ? 0 : std::min(textRect.width(), DrawingKit::textWidth(bar.text(), Font::systemFont(14)))) + 1;
+    // The caret stands at the text's end: right of it, or left of it where it reads right to left (and
+    // then stands against the field's right edge).
+    const double width = empty ? 0 : std::min(textRect.width(), DrawingKit::textWidth(bar.text(), Font::systemFont(14), isolated));
+    double x = textRect.minX() + width + 1;
+    if (!empty && graphics::TextEngine::readsRightToLeft(bar.text(), isolated)) x = textRect.maxX() - width - 3;
     cairo_rectangle(cr, x, field.midY() - 9, 2, 18);
     DrawingKit::setColor(cr, Color(0.26, 0.42, 0.95));
     cairo_fill(cr);

@@ -244,12 +244,15 @@ void paintTextField(cairo_t* cr, const ui::TextField& field) {
   }
   Color ink = field.text().empty() ? Color::fromWhite(0.7) : field.textColor();
   if (!field.isEnabled()) ink = ink.withAlpha(ink.alpha() * 0.5);
-  DrawingKit::text(cr, shown, textRect, field.font(), ink, field.textAlignment());
+  const graphics::IsolatedStretches isolated = field.isolatedStretches();
+  DrawingKit::text(cr, shown, textRect, field.font(), ink, field.textAlignment(),
+                   graphics::LineBreakMode::TailTruncation, true, isolated);
   if (editing) {
     // The caret stands at the text's end: on its left when it reads right to left, and the text itself
     // then stands against the right edge where the field is aligned to its natural side.
-    double width = field.text().empty() ? 0 : std::min(textRect.width(), DrawingKit::textWidth(shown, field.font()));
-    const bool rightToLeft = !field.text().empty() && graphics::TextEngine::readsRightToLeft(shown);
+    double width =
+        field.text().empty() ? 0 : std::min(textRect.width(), DrawingKit::textWidth(shown, field.font(), isolated));
+    const bool rightToLeft = !field.text().empty() && graphics::TextEngine::readsRightToLeft(shown, isolated);
     double x = textRect.minX() + width + 1;
     if (field.textAlignment() == graphics::TextAlignment::Center) x = textRect.midX() + width / 2 + 1;
     if (field.textAlignment() == graphics::TextAlignment::Right) x = textRect.maxX() - 1;

@@ -76,22 +76,23 @@ void DrawingKit::line(cairo_t* cr, Point from, Point to, const Color& color, dou
 }
 
 void DrawingKit::text(cairo_t* cr, std::string_view text, const Rect& rect, const Font& font, const Color& color,
-                      graphics::TextAlignment alignment, graphics::LineBreakMode mode, bool centreVertically) {
+                      graphics::TextAlignment alignment, graphics::LineBreakMode mode, bool centreVertically,
+                      const graphics::IsolatedStretches& isolated) {
   if (text.empty() || rect.width() <= 0 || rect.height() <= 0) return;
   Rect target = rect;
   if (centreVertically) {
-    Size size = StringDrawing::sizeWithFont(text, font, rect.size, mode);
+    Size size = StringDrawing::sizeWithFont(text, font, rect.size, mode, isolated);
     target = Rect(rect.minX(), rect.minY() + std::max(0.0, (rect.height() - size.height) / 2), rect.width(),
                   std::min(rect.height(), size.height));
   }
   GraphicsContext context(Size{rect.maxX(), rect.maxY()});
   context.setFillColor(color);
-  StringDrawing::drawInRect(context, text, target, font, mode, alignment);
+  StringDrawing::drawInRect(context, text, target, font, mode, alignment, isolated);
   context.replay(cr);
 }
 
-double DrawingKit::textWidth(std::string_view text, const Font& font) {
-  return StringDrawing::sizeWithFont(text, font).width;
+double DrawingKit::textWidth(std::string_view text, const Font& font, const graphics::IsolatedStretches& isolated) {
+  return StringDrawing::sizeWithFont(text, font, isolated).width;
 }
 
 void DrawingKit::imageMask(cairo_t* cr, const Image& image, const Rect& rect, const Color& color) {

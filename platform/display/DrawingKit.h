@@ -6,6 +6,7 @@
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
+#include "platform/graphics/IsolatedStretches.h"
 #include "platform/graphics/Rect.h"
 #include "platform/graphics/TextOptions.h"
 
@@ -30,11 +31,13 @@ class DrawingKit {
   static void fillGradient(cairo_t* cr, const Rect& rect, double radius, const Color& top, const Color& bottom);
   static void fillCircle(cairo_t* cr, Point centre, double radius, const Color& color);
   static void line(cairo_t* cr, Point from, Point to, const Color& color, double width = 1);
-  // Text in `rect`, cut by `mode`, aligned; vertically centred when `centreVertically`.
+  // Text in `rect`, cut by `mode`, aligned; vertically centred when `centreVertically`; its `isolated`
+  // stretches read as isolated runs.
   static void text(cairo_t* cr, std::string_view text, const Rect& rect, const Font& font, const Color& color,
                    graphics::TextAlignment alignment = graphics::TextAlignment::Left,
-                   graphics::LineBreakMode mode = graphics::LineBreakMode::TailTruncation, bool centreVertically = true);
-  static double textWidth(std::string_view text, const Font& font);
+                   graphics::LineBreakMode mode = graphics::LineBreakMode::TailTruncation, bool centreVertically = true,
+                   const graphics::IsolatedStretches& isolated = {});
+  static double textWidth(std::string_view text, const Font& font, const graphics::IsolatedStretches& isolated = {});
   // The image upright in `rect` (stretchable caps honoured); nothing for the null image.
   static void image(cairo_t* cr, const Image& image, const Rect& rect, double alpha = 1);
   // The image's shape (its alpha) in one colour, at its own size or smaller to fit, centred in `rect`:

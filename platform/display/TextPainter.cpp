@@ -48,7 +48,8 @@ bool TextPainter::paint(cairo_t* cr, ui::View& view) {
     context.translateCTM(0, top - b.minY());
     context.setFillColor(textView->textColor());
     graphics::StringDrawing::drawInRect(context, shown, Rect(kTextViewInset, 0, b.width() - 2 * kTextViewInset, b.height() + (b.minY() - top) + 200),
-                                        textView->font(), graphics::LineBreakMode::WordWrap, textView->textAlignment());
+                                        textView->font(), graphics::LineBreakMode::WordWrap, textView->textAlignment(),
+                                        textView->isolatedStretchesOf(shown));
     context.replay(cr);
     return true;
   }

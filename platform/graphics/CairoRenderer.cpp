@@ -198,7 +198,7 @@ void drawTextLayout(cairo_t* cr, const TextLayout& layout, double alpha) {
 
 void drawText(cairo_t* cr, const DrawCommand& c, const Color& fill, double alpha) {
   int maxLines = c.singleLine ? 1 : StringDrawing::linesFitting(c.font, c.rect.height());
-  StringLayout layout(c.text, c.font, c.rect.width(), c.lineBreakMode, maxLines, c.singleLine);
+  StringLayout layout(c.text, c.font, c.rect.width(), c.lineBreakMode, maxLines, c.singleLine, c.isolated);
   cairo_save(cr);
   setSource(cr, fill, alpha);
   layout.draw(cr, c.rect.origin, c.alignment, c.rect.width());

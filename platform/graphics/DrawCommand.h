@@ -9,6 +9,7 @@
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
+#include "platform/graphics/IsolatedStretches.h"
 #include "platform/graphics/Point.h"
 #include "platform/graphics/Rect.h"
 #include "platform/graphics/TextLayout.h"
@@ -45,7 +46,8 @@ struct DrawCommand {
     DrawImage,        // image, rect: shown upright in the rectangle, orientation and caps applied
     DrawRawImage,     // image, rect: the raster with its first row at the rectangle's largest y
     DrawText,         // text, font (as drawn, after shrinking), rect, lineBreakMode, alignment, singleLine,
-                      // baselineAdjustment, minFontSize, value (the font size asked for), color (fill colour)
+                      // baselineAdjustment, minFontSize, value (the font size asked for), color (fill colour),
+                      // isolated
     DrawTextLayout,   // layout (its own frame rectangle and origins, glyphs upright in a y-up space)
   };
 
@@ -68,6 +70,7 @@ struct DrawCommand {
   bool singleLine = false;
   double minFontSize = 0;
   std::shared_ptr<const TextLayout> layout;
+  IsolatedStretches isolated;  // of the text
 };
 
 }  // namespace platform::graphics

@@ -58,8 +58,7 @@ std::shared_ptr<const TextLayout> Framesetter::createFrame(Range range, const Re
     if (most != uses.end()) base = most->first;
   }
 
-  // Each paragraph's direction, found passing over its isolated stretches, goes in as a mark at its start
-  // (Pango would read into them); each isolated stretch goes between FSI and PDI.
+  // Each paragraph's direction and each isolated stretch go in as marks.
   const std::string_view local(full.data() + byteBegin, byteEnd - byteBegin);
   std::vector<std::pair<std::size_t, std::size_t>> isolates;
   for (std::size_t i = 0; i < segments.size(); ++i) {
@@ -71,46 +70,8 @@ std::shared_ptr<const TextLayout> Framesetter::createFrame(Range range, const Re
     else
       isolates.push_back({segments[i].start, segments[i].end});
   }
-  struct Insert {
-    std::size_t at;
-    int rank;  // at one place: a closing mark, then a paragraph's, then an opening one
-    const char* bytes;
-  };
-  std::vector<Insert> inserts;
-  for (std::size_t start = 0;;) {
-    std::size_t stop = start, next = local.size();
-    while (stop < local.size()) {
-      if (local[stop] == '\n') { next = stop + 1; break; }
-      if (local[stop] == '\r') { next = stop + (local.substr(stop, 2) == "\r\n" ? 2 : 1); break; }
-      if (local.substr(stop, 3) == "\u2029") { next = stop + 3; break; }
-      ++stop;
-    }
-    std::vector<std::pair<std::size_t, std::size_t>> within;  // relative to the paragraph
-    for (const auto& [from, to] : isolates) {
-      const std::size_t a = std::max(from, start), b = std::min(to, stop);
-      if (a >= b) continue;
-      within.push_back({a - start, b - start});
-      inserts.push_back({a, 2, "\u2068"});
-      inserts.push_back({b, 0, "\u2069"});
-    }
-    const bool rightToLeft = TextEngine::readsRightToLeft(local.substr(start, stop - start), within);
-    inserts.push_back({start, 1, rightToLeft ? "\u200F" : "\u200E"});
-    if (stop >= local.size()) break;
-    start = next;
-  }
-  std::stable_sort(inserts.begin(), inserts.end(),
-                   [](const Insert& a, const Insert& b) { return a.at != b.at ? a.at < b.at : a.rank < b.rank; });
-  std::string laid;
-  laid.reserve(local.size() + inserts.size() * TextLayoutData::kMarkBytes);
   std::vector<std::size_t> marks;
-  std::size_t copied = 0;
-  for (const Insert& insert : inserts) {
-    laid.append(local.substr(copied, insert.at - copied));
-    copied = insert.at;
-    laid.append(insert.bytes);
-    marks.push_back(insert.at);
-  }
-  laid.append(local.substr(copied));
+  const std::string laid = TextEngine::withDirectionMarks(local, isolates, &marks);
 
   PangoLayout* layout = engine.newLayout();
   pango_layout_set_text(layout, laid.data(), int(laid.size()));

@@ -15,16 +15,19 @@ int StringDrawing::linesFitting(const Font& font, double height) {
   return std::max(1, int(lines));
 }
 
-Size StringDrawing::sizeWithFont(std::string_view text, const Font& font) {
-  return StringLayout(text, font, 0, LineBreakMode::WordWrap, 1, true).size();
+Size StringDrawing::sizeWithFont(std::string_view text, const Font& font, const IsolatedStretches& isolated) {
+  return StringLayout(text, font, 0, LineBreakMode::WordWrap, 1, true, isolated).size();
 }
 
 Size StringDrawing::sizeWithFont(std::string_view text, const Font& font, double width, LineBreakMode mode) {
   return StringLayout(text, font, width, mode, 1, true).size();
 }
 
-Size StringDrawing::sizeWithFont(std::string_view text, const Font& font, Size constrainedSize, LineBreakMode mode) {
-  return StringLayout(text, font, constrainedSize.width, mode, linesFitting(font, constrainedSize.height), false).size();
+Size StringDrawing::sizeWithFont(std::string_view text, const Font& font, Size constrainedSize, LineBreakMode mode,
+                                 const IsolatedStretches& isolated) {
+  return StringLayout(text, font, constrainedSize.width, mode, linesFitting(font, constrainedSize.height), false,
+                      isolated)
+      .size();
 }
 
 double StringDrawing::fittingFontSize(std::string_view text, const Font& font, double minFontSize, double width) {
@@ -98,10 +101,11 @@ Size StringDrawing::drawAtPoint(GraphicsContext& context, std::string_view text,
 }
 
 Size StringDrawing::drawInRect(GraphicsContext& context, std::string_view text, const Rect& rect, const Font& font,
-                               LineBreakMode mode, TextAlignment alignment) {
-  Size size = sizeWithFont(text, font, rect.size, mode);
+                               LineBreakMode mode, TextAlignment alignment, const IsolatedStretches& isolated) {
+  Size size = sizeWithFont(text, font, rect.size, mode, isolated);
   DrawCommand c = textCommand(context, text, rect, font, mode, false);
   c.alignment = alignment;
+  c.isolated = isolated;
   context.record(std::move(c));
   return size;
 }

@@ -1,11 +1,13 @@
 #pragma once
 // Measuring and drawing plain strings in one font, as the toolkit's string drawing does. Sizes are in
 // whole points (rounded up); a line is the font's line height high. Drawing uses the context's fill
-// colour and records a DrawText entry; every call returns the size it measured or drew.
+// colour and records a DrawText entry; every call returns the size it measured or drew. Where `isolated`
+// stretches are given, they read as isolated runs (a status's tags, names and links as typed).
 #include <string_view>
 
 #include "platform/graphics/Font.h"
 #include "platform/graphics/GraphicsContext.h"
+#include "platform/graphics/IsolatedStretches.h"
 #include "platform/graphics/Point.h"
 #include "platform/graphics/Rect.h"
 #include "platform/graphics/Size.h"
@@ -16,12 +18,12 @@ namespace platform::graphics {
 class StringDrawing {
  public:
   // One line at its natural width (line breaks count as blanks).
-  static Size sizeWithFont(std::string_view text, const Font& font);
+  static Size sizeWithFont(std::string_view text, const Font& font, const IsolatedStretches& isolated = {});
   // One line within `width`, cut by `mode`.
   static Size sizeWithFont(std::string_view text, const Font& font, double width, LineBreakMode mode);
   // As many lines as fit in `constrainedSize` (at least one), wrapped or truncated by `mode`.
   static Size sizeWithFont(std::string_view text, const Font& font, Size constrainedSize,
-                           LineBreakMode mode = LineBreakMode::WordWrap);
+                           LineBreakMode mode = LineBreakMode::WordWrap, const IsolatedStretches& isolated = {});
   // One line within `width`; the font shrinks down to `minFontSize` before `mode` cuts the text. The size
   // used goes to `actualFontSize` when given.
   static Size sizeWithFont(std::string_view text, const Font& font, double minFontSize, double* actualFontSize,
@@ -34,7 +36,8 @@ class StringDrawing {
                           const Font& font, double minFontSize, double* actualFontSize, LineBreakMode mode,
                           BaselineAdjustment adjustment);
   static Size drawInRect(GraphicsContext& context, std::string_view text, const Rect& rect, const Font& font,
-                         LineBreakMode mode = LineBreakMode::WordWrap, TextAlignment alignment = TextAlignment::Left);
+                         LineBreakMode mode = LineBreakMode::WordWrap, TextAlignment alignment = TextAlignment::Left,
+                         const IsolatedStretches& isolated = {});
 
   // The font size that fits `text` on one line of `width`, no smaller than `minFontSize`.
   static double fittingFontSize(std::string_view text, const Font& font, double minFontSize, double width);

@@ -12,7 +12,8 @@ namespace platform::graphics {
 
 namespace {
 
-std::string withoutLineBreaks(std::string s) {
+// The text on one line; `shortened` gets where a three-byte break became a one-byte blank.
+std::string withoutLineBreaks(std::string s, std::vector<std::size_t>* shortened = nullptr) {
   std::string out;
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size(); ++i) {
@@ -22,12 +23,44 @@ std::string withoutLineBreaks(std::string s) {
     } else if (c == 0xE2 && i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0x80 &&
                (static_cast<unsigned char>(s[i + 2]) == 0xA8 || static_cast<unsigned char>(s[i + 2]) == 0xA9)) {
       out += ' ';  // U+2028, U+2029
+      if (shortened) shortened->push_back(i);
       i += 2;
     } else {
       out += s[i];
     }
   }
   return out;
+}
+
+bool startsCharacter(const std::string& text, std::size_t at) {
+  return at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
+}
+
+// The stretches that fit `text` (in order, apart, on character boundaries), moved to the text on one line
+// when its breaks were `shortened`.
+IsolatedStretches fitted(const IsolatedStretches& isolated, const std::string& text,
+                         const std::vector<std::size_t>& shortened) {
+  IsolatedStretches kept;
+  // A place within a shortened break stays out of range (it parts a character).
+  auto moved = [&](std::size_t at) {
+    std::size_t before = 0;
+    for (std::size_t place : shortened) {
+      if (place >= at) break;
+      if (at < place + 3) return std::string::npos;
+      ++before;
+    }
+    return at - 2 * before;
+  };
+  std::size_t previousEnd = 0;
+  for (auto [from, to] : isolated) {
+    if (from >= to) continue;
+    from = moved(from), to = moved(to);
+    if (to > text.size() || from >= to || from < previousEnd) continue;
+    if (!startsCharacter(text, from) || !startsCharacter(text, to)) continue;
+    kept.push_back({from, to});
+    previousEnd = to;
+  }
+  return kept;
 }
 
 PangoEllipsizeMode ellipsizeFor(LineBreakMode mode) {
@@ -59,14 +92,22 @@ PangoLayout* StringLayout::newLayout(const std::string& text, const Font& font) 
 }
 
 StringLayout::StringLayout(std::string_view textIn, const Font& font, double width, LineBreakMode mode, int maxLines,
-                           bool singleLine)
+                           bool singleLine, const IsolatedStretches& isolated)
     : lock_(TextEngine::shared().lock()), mode_(mode), limit_(width > 0 && std::isfinite(width) ? width : 0) {
   TextEngine::Metrics m = TextEngine::shared().metrics(font);
   ascent_ = m.ascent;
   lineHeight_ = m.ascent + m.descent + m.leading;
   std::string text = AttributedString(std::string(textIn)).string();  // valid UTF-8 for Pango
-  if (singleLine) text = withoutLineBreaks(std::move(text));
+  // Stretches of a text that had to be mended no longer say where they stand.
+  const bool mended = text != textIn;
+  std::vector<std::size_t> shortened;
+  if (singleLine) text = withoutLineBreaks(std::move(text), &shortened);
   if (text.empty() || font.pointSize() <= 0) return;
+  // Text with nothing that reads right to left lays out alike with the stretches isolated or not.
+  if (!isolated.empty() && !mended && TextEngine::holdsRightToLeft(text)) {
+    const IsolatedStretches kept = fitted(isolated, text, shortened);
+    if (!kept.empty()) text = TextEngine::withDirectionMarks(text, kept);
+  }
   int pangoWidth = limit_ > 0 ? std::max(1, int(std::lround(limit_ * PANGO_SCALE))) : -1;
   PangoEllipsizeMode ellipsize = ellipsizeFor(mode);
   PangoLayout* layout = newLayout(text, font);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/graphics/Font.h"
+#include "platform/graphics/IsolatedStretches.h"
 #include "platform/graphics/Point.h"
 #include "platform/graphics/Size.h"
 #include "platform/graphics/TextOptions.h"
@@ -19,9 +20,10 @@ namespace platform::graphics {
 
 class StringLayout {
  public:
-  // `width` ≤ 0 means no limit; `maxLines` 0 means no limit; a single line ignores line breaks.
+  // `width` ≤ 0 means no limit; `maxLines` 0 means no limit; a single line ignores line breaks. The
+  // `isolated` stretches of the text (left out where they do not fit it) read as isolated runs.
   StringLayout(std::string_view text, const Font& font, double width, LineBreakMode mode, int maxLines,
-               bool singleLine);
+               bool singleLine, const IsolatedStretches& isolated = {});
   StringLayout(const StringLayout&) = delete;
   StringLayout& operator=(const StringLayout&) = delete;
   ~StringLayout();

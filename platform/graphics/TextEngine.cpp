@@ -125,6 +125,76 @@ bool TextEngine::readsRightToLeft(std::string_view text, const std::vector<std::
   return false;
 }
 
+bool TextEngine::holdsRightToLeft(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const int32_t length = int32_t(text.size());
+  for (int32_t i = 0; i < length;) {
+    if (bytes[i] < 0x80) {  // ASCII holds nothing that reads right to left
+      ++i;
+      continue;
+    }
+    UChar32 c = 0;
+    U8_NEXT(bytes, i, length, c);
+    if (c < 0) continue;
+    switch (u_charDirection(c)) {
+      case U_RIGHT_TO_LEFT:
+      case U_RIGHT_TO_LEFT_ARABIC:
+      case U_ARABIC_NUMBER:
+      case U_RIGHT_TO_LEFT_EMBEDDING:
+      case U_RIGHT_TO_LEFT_OVERRIDE:
+      case U_RIGHT_TO_LEFT_ISOLATE:
+      case U_FIRST_STRONG_ISOLATE: return true;
+      default: break;
+    }
+  }
+  return false;
+}
+
+std::string TextEngine::withDirectionMarks(std::string_view text, const IsolatedStretches& isolated,
+                                           std::vector<std::size_t>* marks) {
+  struct Insert {
+    std::size_t at;
+    int rank;  // at one place: a closing mark, then a paragraph's, then an opening one
+    const char* bytes;
+  };
+  std::vector<Insert> inserts;
+  for (std::size_t start = 0;;) {
+    std::size_t stop = start, next = text.size();
+    while (stop < text.size()) {
+      if (text[stop] == '\n') { next = stop + 1; break; }
+      if (text[stop] == '\r') { next = stop + (text.substr(stop, 2) == "\r\n" ? 2 : 1); break; }
+      if (text.substr(stop, 3) == "\u2029") { next = stop + 3; break; }
+      ++stop;
+    }
+    std::vector<std::pair<std::size_t, std::size_t>> within;  // relative to the paragraph
+    for (const auto& [from, to] : isolated) {
+      const std::size_t a = std::max(from, start), b = std::min(to, stop);
+      if (a >= b) continue;
+      within.push_back({a - start, b - start});
+      inserts.push_back({a, 2, "\u2068"});
+      inserts.push_back({b, 0, "\u2069"});
+    }
+    const bool rightToLeft = readsRightToLeft(text.substr(start, stop - start), within);
+    inserts.push_back({start, 1, rightToLeft ? "\u200F" : "\u200E"});
+    if (stop >= text.size()) break;
+    start = next;
+  }
+  std::stable_sort(inserts.begin(), inserts.end(),
+                   [](const Insert& a, const Insert& b) { return a.at != b.at ? a.at < b.at : a.rank < b.rank; });
+  std::string laid;
+  laid.reserve(text.size() + inserts.size() * kMarkBytes);
+  if (marks) marks->reserve(marks->size() + inserts.size());
+  std::size_t copied = 0;
+  for (const Insert& insert : inserts) {
+    laid.append(text.substr(copied, insert.at - copied));
+    copied = insert.at;
+    laid.append(insert.bytes);
+    if (marks) marks->push_back(insert.at);
+  }
+  laid.append(text.substr(copied));
+  return laid;
+}
+
 PangoFontDescription* TextEngine::describe(const Font& font) {
   PangoFontDescription* d = pango_font_description_new();
   pango_font_description_set_family(d, font.fontName().c_str());

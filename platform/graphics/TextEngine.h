@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/graphics/IsolatedStretches.h"
+
 typedef struct _PangoContext PangoContext;
 typedef struct _PangoFontMap PangoFontMap;
 typedef struct _PangoFont PangoFont;
@@ -48,6 +50,17 @@ class TextEngine {
   // no strong letter reads left to right. Only the first paragraph of `text` counts.
   static bool readsRightToLeft(std::string_view text,
                                const std::vector<std::pair<std::size_t, std::size_t>>& isolated = {});
+  // Whether anything in the text can read right to left: a right-to-left letter or number, or a mark
+  // that opens a right-to-left or first-strong run. Without one, every character reads left to right
+  // whatever is isolated.
+  static bool holdsRightToLeft(std::string_view text);
+  // The text as a layout takes it: each paragraph's direction (found passing over its isolated stretches)
+  // as a mark at its start, since Pango would read into them, and each isolated stretch between FSI and
+  // PDI, split where a paragraph ends. Every mark is kMarkBytes long; `marks` gets where each went, in
+  // bytes of `text`, in the order they stand.
+  static constexpr std::size_t kMarkBytes = 3;
+  static std::string withDirectionMarks(std::string_view text, const IsolatedStretches& isolated,
+                                        std::vector<std::size_t>* marks = nullptr);
   // A new description for the font (the caller frees it with pango_font_description_free).
   PangoFontDescription* describe(const Font& font);
   // Metrics of a font Pango chose for a run, in points.

@@ -6,6 +6,8 @@
 
 namespace platform::graphics {
 
+static_assert(TextLayoutData::kMarkBytes == TextEngine::kMarkBytes);
+
 TextLayoutData::TextLayoutData(PangoLayout* l, std::shared_ptr<const AttributedString> s, std::size_t base,
                                std::vector<std::size_t> m)
     : layout(l), source(std::move(s)), byteBase(base), marks(std::move(m)) {

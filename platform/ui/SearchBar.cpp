@@ -95,4 +95,9 @@ bool SearchBar::tapScopeButton(int index) {
   return true;
 }
 
+graphics::IsolatedStretches SearchBar::isolatedStretches() const {
+  if (!isolateFinder_ || text_.empty()) return {};
+  return isolateFinder_(text_);
+}
+
 }  // namespace platform::ui

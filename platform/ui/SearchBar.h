@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/IsolatedStretches.h"
 #include "platform/ui/SearchBarDelegate.h"
 #include "platform/ui/TextInputTraits.h"
 #include "platform/ui/View.h"
@@ -27,6 +28,10 @@ class SearchBar : public View {
     text_ = std::move(text);
     allSelected_ = false;
   }
+  // What of the text reads as isolated runs (a status's tags, names and links, found by the owner's
+  // finder each time the text is laid out); none without a finder.
+  void setIsolateFinder(graphics::IsolateFinder finder) { isolateFinder_ = std::move(finder); }
+  graphics::IsolatedStretches isolatedStretches() const;
   const std::string& placeholder() const { return placeholder_; }
   void setPlaceholder(std::string placeholder) { placeholder_ = std::move(placeholder); }
   const std::string& prompt() const { return prompt_; }
@@ -84,6 +89,7 @@ class SearchBar : public View {
   bool hasTint_ = false;
   TextInputTraits traits_;
   bool allSelected_ = false;
+  graphics::IsolateFinder isolateFinder_;
 };
 
 }  // namespace platform::ui

@@ -119,7 +119,13 @@ void TextField::drawRect(const Rect& rect) {
   std::string shown = displayedText();
   if (shown.empty()) return;
   context->setFillColor(text_.empty() ? Color::fromWhite(0.7) : textColor_);
-  graphics::StringDrawing::drawInRect(*context, shown, rect, font_, LineBreakMode::TailTruncation, alignment_);
+  graphics::StringDrawing::drawInRect(*context, shown, rect, font_, LineBreakMode::TailTruncation, alignment_,
+                                      isolatedStretches());
+}
+
+graphics::IsolatedStretches TextField::isolatedStretches() const {
+  if (!isolateFinder_ || text_.empty() || isSecureTextEntry()) return {};
+  return isolateFinder_(text_);
 }
 
 }  // namespace platform::ui

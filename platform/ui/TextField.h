@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/graphics/IsolatedStretches.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/TextFieldDelegate.h"
 #include "platform/ui/TextInputTraits.h"
@@ -60,6 +61,10 @@ class TextField : public Control {
   int returnKeyType() const { return traits_.returnKeyType; }
   void setReturnKeyType(int type) { traits_.returnKeyType = type; }
   bool isEditing() const { return isFirstResponder(); }
+  // What of the text (never of dots or the placeholder) reads as isolated runs (a status's tags, names
+  // and links, found by the owner's finder each time the text is laid out); none without a finder.
+  void setIsolateFinder(graphics::IsolateFinder finder) { isolateFinder_ = std::move(finder); setNeedsDisplay(); }
+  graphics::IsolatedStretches isolatedStretches() const;
   // What shows: the text, dots for secure entry; the placeholder when empty.
   std::string displayedText() const;
 
@@ -102,6 +107,7 @@ class TextField : public Control {
   ViewMode leftViewMode_ = ViewMode::Never, rightViewMode_ = ViewMode::Never;
   TextInputTraits traits_;
   bool allSelected_ = false;
+  graphics::IsolateFinder isolateFinder_;
 };
 
 }  // namespace platform::ui

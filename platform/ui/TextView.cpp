@@ -43,7 +43,8 @@ void TextView::setEditable(bool editable) {
 void TextView::updateContentSize() {
   double width = std::max(1.0, bounds().size.width - 2 * kInset);
   Size size = text_.empty() ? Size{0, font_.lineHeight()}
-                            : StringDrawing::sizeWithFont(text_, font_, Size{width, 1e7}, LineBreakMode::WordWrap);
+                            : StringDrawing::sizeWithFont(text_, font_, Size{width, 1e7}, LineBreakMode::WordWrap,
+                                                          isolatedStretches());
   setContentSize({bounds().size.width, size.height + 2 * kInset});
 }
 
@@ -54,7 +55,9 @@ void TextView::scrollRangeToVisible(Range range) {
   double width = std::max(1.0, bounds().size.width - 2 * kInset);
   std::string before = foundation::text::substringTo(text_, range.location);
   double top = before.empty() ? 0
-                              : StringDrawing::sizeWithFont(before, font_, Size{width, 1e7}, LineBreakMode::WordWrap).height -
+                              : StringDrawing::sizeWithFont(before, font_, Size{width, 1e7}, LineBreakMode::WordWrap,
+                                                            isolatedStretchesOf(before))
+                                            .height -
                                     font_.lineHeight();
   Rect line(0, kInset + std::max(0.0, top), bounds().size.width, font_.lineHeight());
   scrollRectToVisible(line, false);
@@ -131,7 +134,15 @@ void TextView::drawRect(const Rect& rect) {
   auto context = graphics::GraphicsContext::currentContext();
   if (!context || text_.empty()) return;
   context->setFillColor(textColor_);
-  StringDrawing::drawInRect(*context, text_, rect.insetBy(kInset, kInset), font_, LineBreakMode::WordWrap, alignment_);
+  StringDrawing::drawInRect(*context, text_, rect.insetBy(kInset, kInset), font_, LineBreakMode::WordWrap, alignment_,
+                            isolatedStretches());
+}
+
+graphics::IsolatedStretches TextView::isolatedStretches() const { return isolatedStretchesOf(text_); }
+
+graphics::IsolatedStretches TextView::isolatedStretchesOf(std::string_view part) const {
+  if (!isolateFinder_ || part.empty()) return {};
+  return isolateFinder_(part);
 }
 
 }  // namespace platform::ui

@@ -7,6 +7,7 @@
 
 #include "platform/foundation/Range.h"
 #include "platform/foundation/UndoManager.h"
+#include "platform/graphics/IsolatedStretches.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextInputTraits.h"
 #include "platform/ui/TextViewDelegate.h"
@@ -35,6 +36,16 @@ class TextView : public ScrollView {
   void setTextAlignment(TextAlignment alignment) { alignment_ = alignment; setNeedsDisplay(); }
   bool isEditable() const { return editable_; }
   void setEditable(bool editable);
+  // What of the text reads as isolated runs (a status's tags, names and links, found by the owner's
+  // finder each time the text is laid out); none without a finder.
+  void setIsolateFinder(graphics::IsolateFinder finder) {
+    isolateFinder_ = std::move(finder);
+    updateContentSize();
+    setNeedsDisplay();
+  }
+  graphics::IsolatedStretches isolatedStretches() const;
+  // Those of a part of the text (what of a long text shows).
+  graphics::IsolatedStretches isolatedStretchesOf(std::string_view part) const;
   int dataDetectorTypes() const { return dataDetectorTypes_; }
   void setDataDetectorTypes(int types) { dataDetectorTypes_ = types; }
   TextInputTraits& traits() { return traits_; }
@@ -74,6 +85,7 @@ class TextView : public ScrollView {
   TextInputTraits traits_;
   foundation::Range lastScrolled_{foundation::NotFound, 0};
   foundation::UndoManager undo_;
+  graphics::IsolateFinder isolateFinder_;
 };
 
 }  // namespace platform::ui

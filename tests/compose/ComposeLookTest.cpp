@@ -196,11 +196,18 @@ TEST_F(ComposeLookTest, TheComposerFillsItsPageSheetUprightAndTurned) {
   ui::Application::shared().reset();
 }
 
-// Typed into the composer, text of either direction reads as the bidirectional algorithm orders it: each
-// line's ink where the algorithm's runs of that line put it, against the text's left edge for a paragraph
-// that starts left to right and against its right edge for one that starts right to left.
-TEST_F(ComposeLookTest, TypedTextReadsInTheDirectionOfItsFirstStrongLetter) {
-  for (const BidiCase& c : bidiCases()) {
+// Typed into the composer, text of either direction reads as the bidirectional algorithm orders it, with
+// each tag, mention and link an isolated run as the row will show it once posted: each line's ink where
+// the algorithm's runs of that line put it, against the text's left edge for a paragraph that starts left
+// to right and against its right edge for one that starts right to left. Where isolating them moves a
+// line's ink, it agrees better with them isolated than with the plain paragraph (a Latin tag typed after
+// Arabic reads "#travel", not "travel#").
+TEST_F(ComposeLookTest, TypedTextReadsInTheDirectionOfItsFirstStrongLetterWithEntitiesIsolated) {
+  std::vector<BidiCase> cases = bidiCases();
+  cases.push_back({"an Arabic sentence and a Latin tag typed after it", "سافرنا إلى القاهرة #travel", {"#travel"}, true});
+  cases.push_back({"a Latin mention in Arabic", "شكرا @farah على الصورة", {"@farah"}, true});
+  cases.push_back({"a line starting with an Arabic tag", "#مصر is trending today", {"#مصر"}, false});
+  for (const BidiCase& c : cases) {
     SCOPED_TRACE(c.name);
     auto composer = open();
     auto& text = *composer->TweetText();
@@ -219,19 +226,28 @@ TEST_F(ComposeLookTest, TypedTextReadsInTheDirectionOfItsFirstStrongLetter) {
     auto lines = platform::graphics::Framesetter(platform::graphics::AttributedString(c.text, plain))
                      .createFrame({0, 0}, ui::Rect(0, 0, width, 1000));
     ASSERT_GE(lines->lines().size(), 1u);
+    const auto isolated = BidiReference::rangesOf(c.text, c.entities);
     const double lineHeight = text.font().lineHeight();
     for (std::size_t l = 0; l < lines->lines().size(); ++l) {
       SCOPED_TRACE("line " + std::to_string(l));
       const auto range = lines->lines()[l].stringRange();
-      const bool rightToLeft = BidiReference::paragraphRightToLeft(c.text, range);
+      const bool rightToLeft = BidiReference::paragraphRightToLeft(c.text, range, isolated);
+      EXPECT_EQ(rightToLeft, c.rightToLeft);
       // Read about the baseline, clear of the deepest and tallest letters of the lines above and below.
       const double ascent = text.font().ascender(), above = 0.7 * ascent, below = -0.5 * text.font().descender();
       const ui::Rect band(0, kInset + double(l) * lineHeight + ascent - above, text.bounds().width(), above + below);
+      const ui::Rect referenceBand(0, ascent - above, 1000, above + below);
       const InkMask drawn = InkMask::difference(with, without, band);
-      const InkMask expected = InkMask::opaque(BidiReference::drawnInOrder(c.text, range, text.font(), {1000, 60}),
-                                               ui::Rect(0, ascent - above, 1000, above + below));
+      const InkMask expected = InkMask::opaque(
+          BidiReference::drawnInOrder(c.text, range, text.font(), {1000, 60}, isolated), referenceBand);
       ASSERT_GT(expected.inked(), 100);
       EXPECT_LE(drawn.disagreements(expected), expected.inked() / 50);
+      // Where isolating the line's entities moves its ink.
+      const InkMask unisolated =
+          InkMask::opaque(BidiReference::drawnInOrder(c.text, range, text.font(), {1000, 60}), referenceBand);
+      if (expected.disagreements(unisolated) > expected.inked() / 50) {
+        EXPECT_LT(drawn.disagreements(expected), drawn.disagreements(unisolated)) << "entities read as plain text";
+      }
       const ui::Rect ink = drawn.inkBounds();
       if (rightToLeft) {
         EXPECT_NEAR(ink.maxX(), kInset + width, 6) << "off the right edge";

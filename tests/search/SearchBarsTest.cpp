@@ -1,12 +1,15 @@
 // The bars and looks of the search screens as a navigation controller shows them: both bars and their
 // tint, the save button reached from the screen's toolbar, the nearby map's Map/List control, the place
-// map's tint, and the results screen's members that the layout or another screen may send.
+// map's tint, the results screen's members that the layout or another screen may send, and a tag typed in
+// the tab's bar.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <type_traits>
 
 #include "Classes/search/MapViewController.h"
 #include "platform/display/TouchTranslator.h"
+#include "platform/display/ViewRenderer.h"
 #include "Classes/search/NearByMainViewController.h"
 #include "Classes/search/RecentSearchesView.h"
 #include "Classes/search/SearchResultsViewController.h"
@@ -17,6 +20,7 @@
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/Window.h"
+#include "support/InkMask.h"
 #include "support/controls/ControlFinder.h"
 
 namespace veltrin::testing {
@@ -219,6 +223,44 @@ TEST_F(SearchBarsTest, TheTabsSearchBarIsDrawnLikeTheToolbarItLiesOn) {
     }
     screen.reset();
   }
+}
+
+// A tag typed in the search tab's bar reads as it does in the rows: whole, with the paragraph taking its
+// direction from the words after it, so a line that starts with an Arabic tag reads left to right and the
+// caret stands right of the text, after the last typed letter.
+TEST_F(SearchBarsTest, ATagTypedInTheTabsSearchBarReadsAsInTheRows) {
+  load();
+  window->addSubview(screen->view());
+  std::function<platform::ui::SearchBar*(platform::ui::View&)> barIn = [&](platform::ui::View& view) {
+    if (auto* bar = dynamic_cast<platform::ui::SearchBar*>(&view)) return bar;
+    for (const auto& sub : view.subviews())
+      if (auto* bar = barIn(*sub)) return bar;
+    return static_cast<platform::ui::SearchBar*>(nullptr);
+  };
+  platform::ui::SearchBar* bar = barIn(*screen->view());
+  ASSERT_NE(bar, nullptr);
+  const std::string typed = "#\u0645\u0635\u0631 is trending";
+  ASSERT_TRUE(TestDriver::type(*bar, typed));
+  ASSERT_TRUE(bar->isFirstResponder());
+  platform::display::ViewRenderer renderer;
+  const auto editing = renderer.renderToImage(*bar);
+  ASSERT_TRUE(bar->resignFirstResponder());
+  const auto with = renderer.renderToImage(*bar);
+  bar->setText("");
+  const auto without = renderer.renderToImage(*bar);
+  // The text's black ink on the white field (the pale clear button stays out).
+  const InkMask ink =
+      InkMask::difference(with, without, platform::graphics::Rect(0, 0, with.pixelWidth(), with.pixelHeight()), 110);
+  ASSERT_GT(ink.inked(), 50);
+  int caretX = -1;
+  for (int y = 0; y < editing.pixelHeight(); ++y)
+    for (int x = 0; x < editing.pixelWidth(); ++x) {
+      auto p = editing.pixel(x, y);
+      if (p.b > 200 && p.r < 100 && p.g > 80 && p.g < 140) caretX = x;
+    }
+  ASSERT_GE(caretX, 0) << "no caret";
+  EXPECT_GT(caretX, ink.inkBounds().maxX()) << "the caret stands left of the text";
+  EXPECT_LT(ink.inkBounds().minX(), with.pixelWidth() / 2) << "the text stands against the right edge";
 }
 
 TEST_F(SearchBarsTest, OneTapOnAnotherPickersButtonSwapsThePickers) {

@@ -19,6 +19,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/SearchBar.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewDataSource.h"
@@ -425,6 +426,129 @@ TEST_F(RendererTest, LabelsTextViewsAndFieldsSetTextInTheDirectionOfItsFirstStro
       EXPECT_LT(caretX, inkLeft) << "the caret stands right of right-to-left text";
     } else {
       EXPECT_GT(caretX, inkRight) << "the caret stands left of the text's end";
+    }
+  }
+}
+
+// Where their owner hands them a finder (as the composer and the search fields do with a status's tags,
+// mentions and links), a text view, a field and a search bar set each stretch it picks out of their text
+// as an isolated run: the ink lies where the algorithm's runs, with those stretches isolated, put it, and
+// agrees better with that than with the plain paragraph where the two differ. The paragraph takes its
+// direction passing over them, so a line that starts with an Arabic tag reads left to right; the caret of
+// a field or search bar being typed into stands after the last typed letter: right of such text, left of
+// right-to-left text.
+TEST_F(RendererTest, TextViewsFieldsAndSearchBarsSetWhatTheirFinderPicksOutAsIsolatedRuns) {
+  using veltrin::testing::BidiCase;
+  using veltrin::testing::BidiReference;
+  using veltrin::testing::InkMask;
+  std::vector<BidiCase> cases = veltrin::testing::bidiCases();
+  cases.push_back({"an Arabic sentence and a Latin tag typed after it", "سافرنا إلى القاهرة #travel", {"#travel"}, true});
+  cases.push_back({"a Latin mention in Arabic", "شكرا @farah على الصورة", {"@farah"}, true});
+  cases.push_back({"a line starting with an Arabic tag", "#مصر is trending today", {"#مصر"}, false});
+  struct Control {
+    std::string name;
+    graphics::Font font;
+    std::function<std::shared_ptr<ui::View>(const graphics::IsolateFinder&)> make;
+    std::function<void(ui::View&, const std::string&)> show;
+    std::function<bool(ui::View&, const std::string&)> type;  // none for a view without a caret
+    double inset;  // between the control's edge and its text; negative where the edges are not checked
+    int clear;     // how far from the background ink stands (the search bar's clear button is pale)
+    int share;     // the ink may disagree on one pixel in this many (fewer edges of smaller text pass `clear`)
+  };
+  const std::vector<Control> controls = {
+      {"text view", graphics::Font::systemFont(18),
+       [](const graphics::IsolateFinder& finder) {
+         auto view = std::make_shared<ui::TextView>(Rect(10, 10, 700, 60));
+         view->setFont(graphics::Font::systemFont(18));
+         view->setIsolateFinder(finder);
+         return view;
+       },
+       [](ui::View& v, const std::string& text) { static_cast<ui::TextView&>(v).setText(text); }, nullptr, 8, 64, 50},
+      {"text field", graphics::Font::systemFont(18),
+       [](const graphics::IsolateFinder& finder) {
+         auto field = std::make_shared<ui::TextField>(Rect(10, 10, 700, 40));
+         field->setBorderStyle(ui::TextField::BorderStyle::RoundedRect);
+         field->setFont(graphics::Font::systemFont(18));
+         field->setIsolateFinder(finder);
+         return field;
+       },
+       [](ui::View& v, const std::string& text) { static_cast<ui::TextField&>(v).setText(text); },
+       [](ui::View& v, const std::string& text) { return ui::TestDriver::type(static_cast<ui::TextField&>(v), text); },
+       8, 64, 50},
+      {"search bar", graphics::Font::systemFont(14),
+       [](const graphics::IsolateFinder& finder) {
+         auto bar = std::make_shared<ui::SearchBar>(Rect(10, 10, 700, 44));
+         bar->setIsolateFinder(finder);
+         return bar;
+       },
+       [](ui::View& v, const std::string& text) { static_cast<ui::SearchBar&>(v).setText(text); },
+       [](ui::View& v, const std::string& text) { return ui::TestDriver::type(static_cast<ui::SearchBar&>(v), text); },
+       -1, 110, 30},
+  };
+  for (const BidiCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The finder picks out the case's entities, in bytes.
+    const graphics::IsolateFinder finder = [entities = c.entities](std::string_view text) {
+      graphics::IsolatedStretches found;
+      std::size_t from = 0;
+      for (const std::string& entity : entities) {
+        const std::size_t at = text.find(entity, from);
+        if (at == std::string_view::npos) continue;
+        found.push_back({at, at + entity.size()});
+        from = at + entity.size();
+      }
+      return found;
+    };
+    const foundation::Range whole{0, foundation::text::utf16Length(c.text)};
+    const auto isolated = BidiReference::rangesOf(c.text, c.entities);
+    const bool rightToLeft = BidiReference::paragraphRightToLeft(c.text, whole, isolated);
+    EXPECT_EQ(rightToLeft, c.rightToLeft);
+    for (const Control& control : controls) {
+      SCOPED_TRACE(control.name);
+      const InkMask expected = InkMask::opaque(
+          BidiReference::drawnInOrder(c.text, whole, control.font, {700, 40}, isolated), Rect(0, 0, 700, 40));
+      const InkMask plain =
+          InkMask::opaque(BidiReference::drawnInOrder(c.text, whole, control.font, {700, 40}), Rect(0, 0, 700, 40));
+      ASSERT_GT(expected.inked(), 200);
+      auto window = std::make_shared<ui::Window>();
+      window->setBackgroundColor(Color::white());
+      auto view = control.make(finder);
+      window->addSubview(view);
+      ViewRenderer renderer;
+      control.show(*view, c.text);
+      const Image with = renderer.renderToImage(*view);
+      control.show(*view, "");
+      const Image without = renderer.renderToImage(*view);
+      const InkMask drawn =
+          InkMask::difference(with, without, Rect(0, 0, with.pixelWidth(), with.pixelHeight()), control.clear);
+      EXPECT_LE(drawn.disagreements(expected), expected.inked() / control.share);
+      if (expected.disagreements(plain) > expected.inked() / 50) {
+        EXPECT_LT(drawn.disagreements(expected), drawn.disagreements(plain)) << "read as plain text";
+      }
+      const Rect ink = drawn.inkBounds();
+      if (control.inset >= 0) {
+        if (rightToLeft) {
+          EXPECT_NEAR(ink.maxX(), 700 - control.inset, 6) << "off the right edge";
+        } else {
+          EXPECT_NEAR(ink.minX(), control.inset, 6) << "off the left edge";
+        }
+      }
+      if (!control.type) continue;
+      ASSERT_TRUE(control.type(*view, c.text));
+      ASSERT_TRUE(view->isFirstResponder());
+      const Image typed = renderer.renderToImage(*view);
+      int caretX = -1;
+      for (int y = 0; y < typed.pixelHeight(); ++y)
+        for (int x = 0; x < typed.pixelWidth(); ++x) {
+          auto p = typed.pixel(x, y);
+          if (p.b > 200 && p.r < 100 && p.g > 80 && p.g < 140) caretX = x;
+        }
+      ASSERT_GE(caretX, 0) << "no caret";
+      if (rightToLeft) {
+        EXPECT_LT(caretX, ink.minX()) << "the caret stands right of right-to-left text";
+      } else {
+        EXPECT_GT(caretX, ink.maxX()) << "the caret stands left of the text's end";
+      }
     }
   }
 }

@@ -164,6 +164,47 @@ TEST(StringDrawing, HostileTextMeasuresWithoutHarm) {
   EXPECT_EQ(StringDrawing::sizeWithFont("text", Font("Helvetica", 0), Size{100, 100}), (Size{0, 0}));
 }
 
+// Isolated stretches move what they hold where the text has something that reads right to left; those
+// that do not fit the text (reversed, past its end, overlapping the one before, parting a character, or
+// given for a text that had to be mended) are left out, and the text draws as it does plainly.
+TEST(StringDrawing, IsolatedStretchesThatDoNotFitTheTextAreLeftOut) {
+  const Font font("Helvetica", 16);
+  auto render = [&](const std::string& text, const IsolatedStretches& isolated) {
+    GraphicsContext context(Size{300, 30});
+    context.setFillColor(Color::black());
+    StringDrawing::drawInRect(context, text, Rect(0, 0, 300, 30), font, LineBreakMode::WordWrap,
+                              TextAlignment::Left, isolated);
+    return context.makeImage();
+  };
+  auto same = [](const Image& a, const Image& b) {
+    for (int y = 0; y < a.pixelHeight(); ++y)
+      for (int x = 0; x < a.pixelWidth(); ++x)
+        if (!(a.pixel(x, y) == b.pixel(x, y))) return false;
+    return a.pixelWidth() == b.pixelWidth() && a.pixelHeight() == b.pixelHeight();
+  };
+  const std::string text = "\u0645\u0631\u062D\u0628\u0627 @farah \u0645\u0635\u0631";  // Arabic, a mention, Arabic
+  const std::size_t at = text.find('@'), end = at + std::string("@farah").size();
+  const Image plain = render(text, {});
+  EXPECT_FALSE(same(render(text, {{at, end}}), plain)) << "a mention in Arabic reads as typed once isolated";
+  const struct {
+    const char* what;
+    IsolatedStretches isolated;
+  } misfits[] = {
+      {"reversed", {{end, at}}},
+      {"past the end", {{at, text.size() + 1}}},
+      {"parting a character", {{1, at}}},
+      {"overlapping the one before", {{0, 2}, {1, end}}},
+  };
+  for (const auto& misfit : misfits) {
+    SCOPED_TRACE(misfit.what);
+    IsolatedStretches kept;  // what fits of it
+    if (std::string(misfit.what) == "overlapping the one before") kept = {{0, 2}};
+    EXPECT_TRUE(same(render(text, misfit.isolated), render(text, kept)));
+  }
+  const std::string broken = "\xFF" + text;  // mended before it is laid out: the stretch no longer says where
+  EXPECT_TRUE(same(render(broken, {{at + 1, end + 1}}), render(broken, {})));
+}
+
 // A word broken across lines shows only its own characters: no hyphen is added at the break, whether the
 // text is set plainly (labels, text views, fields) or framed (the status text). Each case is drawn wrapped
 // and drawn again with its lines broken by hand: each line's ink must end where the hand-broken line's
