@@ -45,6 +45,16 @@ class TouchTranslatorTest : public ::testing::Test {
     window_.reset();
     ui::TestDriver::reset();
   }
+  // A tab bar of four items along the window's foot; each tap's index goes into `tapped`.
+  std::shared_ptr<ui::TabBar> addTabBar(std::vector<int>* tapped) {
+    auto tabs = std::make_shared<ui::TabBar>(Rect(0, 975, 768, ui::TabBar::kHeight));
+    std::vector<std::shared_ptr<ui::TabBarItem>> items;
+    for (int i = 0; i < 4; ++i) items.push_back(std::make_shared<ui::TabBarItem>(ui::TabBarItem::SystemItem(i), i));
+    tabs->setItems(items);
+    tabs->setTapHandler([tapped](int index) { tapped->push_back(index); });
+    window_->addSubview(tabs);
+    return tabs;
+  }
   void click(Point point, int count = 1) {
     touches_.press(point, clock_.now(), count);
     touches_.release(point, clock_.now());
@@ -99,13 +109,8 @@ class AlertAnswers : public ui::AlertViewDelegate {
 };
 
 TEST_F(TouchTranslatorTest, DrawnPartsAnswerWhereTheyAreDrawn) {
-  auto tabs = std::make_shared<ui::TabBar>(Rect(0, 975, 768, ui::TabBar::kHeight));
-  std::vector<std::shared_ptr<ui::TabBarItem>> items;
-  for (int i = 0; i < 4; ++i) items.push_back(std::make_shared<ui::TabBarItem>(ui::TabBarItem::SystemItem(i), i));
-  tabs->setItems(items);
   std::vector<int> tapped;
-  tabs->setTapHandler([&](int index) { tapped.push_back(index); });
-  window_->addSubview(tabs);
+  auto tabs = addTabBar(&tapped);
   auto segments = std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"One", "Two", "Three"});
   segments->setFrame(Rect(100, 100, 300, 30));
   window_->addSubview(segments);
@@ -500,13 +505,8 @@ TEST_F(TouchTranslatorTest, EscapeClosesWhatATapOutsideCloses) {
 // press that came to nothing); the next press selects the tab. A popover its delegate keeps lets the press
 // through to the tab, and a press inside the popover is its own.
 TEST_F(TouchTranslatorTest, APressOnATabWhileAPopoverOrSheetIsUpOnlyClosesIt) {
-  auto tabs = std::make_shared<ui::TabBar>(Rect(0, 975, 768, ui::TabBar::kHeight));
-  std::vector<std::shared_ptr<ui::TabBarItem>> items;
-  for (int i = 0; i < 4; ++i) items.push_back(std::make_shared<ui::TabBarItem>(ui::TabBarItem::SystemItem(i), i));
-  tabs->setItems(items);
   std::vector<int> tapped;
-  tabs->setTapHandler([&](int index) { tapped.push_back(index); });
-  window_->addSubview(tabs);
+  auto tabs = addTabBar(&tapped);
   Rect item = display::ChromeLayout::tabBarItems(*tabs).at(2);
   const Point onTab = tabs->convertPointToWindow({item.midX(), item.midY()});
 
