@@ -7,10 +7,15 @@
 #include "platform/foundation/Text.h"
 #include "platform/foundation/UndoManager.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/Pasteboard.h"
+#include "platform/ui/Popover.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
+#include "platform/ui/Toolbar.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
@@ -27,12 +32,64 @@ bool within(const ui::View* view, const ui::View* scope) {
   return false;
 }
 
-// The first responder, when keys may reach it: inside the key scope while one is up.
+// The first responder, when keys may reach it: inside one of the key scopes while any is up.
 ui::Responder* responder() {
   ui::Responder* r = ui::Responder::firstResponder();
-  ui::View* scope = KeyboardRouter::keyScope();
-  if (!r || !scope) return r;
-  return within(dynamic_cast<ui::View*>(r), scope) ? r : nullptr;
+  auto scopes = KeyboardRouter::keyScopes();
+  if (!r || scopes.empty()) return r;
+  auto* view = dynamic_cast<ui::View*>(r);
+  for (ui::View* scope : scopes)
+    if (within(view, scope)) return r;
+  return nullptr;
+}
+
+// The alert that holds the keys, if one is up.
+std::shared_ptr<ui::AlertView> topAlert() {
+  auto alerts = ui::AlertView::visibleAlerts();
+  return alerts.empty() ? nullptr : alerts.back();
+}
+
+// The button Return presses, as the desktop's dialogs do: the only one, or the last.
+int defaultButton(const ui::AlertView& alert) { return alert.numberOfButtons() - 1; }
+
+// The topmost presented sheet of the windows, highest level first.
+ui::View* topSheet() {
+  std::vector<ui::Window*> windows = ui::Window::allWindows();
+  std::stable_sort(windows.begin(), windows.end(),
+                   [](ui::Window* a, ui::Window* b) { return a->windowLevel() > b->windowLevel(); });
+  for (ui::Window* window : windows) {
+    if (!shows(*window)) continue;
+    const auto& subs = window->subviews();
+    for (auto it = subs.rbegin(); it != subs.rend(); ++it)
+      if (shows(**it) && ui::ViewController::isSheetView(**it)) return it->get();
+  }
+  return nullptr;
+}
+
+// A sheet's closing item: Done or Cancel as system items first, then one titled so (Close before Done,
+// which an editing screen also uses for ending its edit mode).
+ui::BarButtonItem* closingItem(const std::vector<ui::BarButtonItem*>& items) {
+  using System = ui::BarButtonItem::SystemItem;
+  for (ui::BarButtonItem* item : items)
+    if (item->isSystemItem() && (item->systemItem() == System::Done || item->systemItem() == System::Cancel)) return item;
+  for (const char* title : {"Close", "Cancel", "Done"})
+    for (ui::BarButtonItem* item : items)
+      if (!item->isSystemItem() && item->title() == title) return item;
+  return nullptr;
+}
+
+// The bar items a sheet shows on its navigation bars and toolbars, in view order.
+void collectBarItems(ui::View& view, std::vector<ui::BarButtonItem*>& items) {
+  if (!shows(view)) return;
+  if (auto* bar = dynamic_cast<ui::NavigationBar*>(&view)) {
+    if (auto top = bar->topItem()) {
+      if (auto& left = top->leftBarButtonItem()) items.push_back(left.get());
+      if (auto& right = top->rightBarButtonItem()) items.push_back(right.get());
+    }
+  } else if (auto* toolbar = dynamic_cast<ui::Toolbar*>(&view)) {
+    for (const auto& item : toolbar->items()) items.push_back(item.get());
+  }
+  for (const auto& sub : view.subviews()) collectBarItems(*sub, items);
 }
 
 bool takesFocus(ui::View& view) {
@@ -55,19 +112,25 @@ void collectStops(ui::View& view, std::vector<ui::View*>& stops) {
 
 }  // namespace
 
+std::vector<ui::View*> KeyboardRouter::keyScopes() {
+  if (auto alert = topAlert()) return {alert.get()};
+  ui::View* sheet = topSheet();
+  if (!sheet) return {};
+  std::vector<ui::View*> scopes{sheet};
+  // Popovers lie in the sheet's window; those above the sheet were opened over it.
+  ui::View* window = sheet->superview();
+  const auto& subs = window->subviews();
+  auto sheetAt = std::find_if(subs.begin(), subs.end(), [&](const auto& sub) { return sub.get() == sheet; });
+  auto popovers = ui::Popover::visiblePopovers();
+  for (auto it = sheetAt; it != subs.end(); ++it)
+    for (const auto& popover : popovers)
+      if (popover->containerView() == *it && shows(**it)) scopes.push_back(it->get());
+  return scopes;
+}
+
 ui::View* KeyboardRouter::keyScope() {
-  auto alerts = ui::AlertView::visibleAlerts();
-  if (!alerts.empty()) return alerts.back().get();
-  std::vector<ui::Window*> windows = ui::Window::allWindows();
-  std::stable_sort(windows.begin(), windows.end(),
-                   [](ui::Window* a, ui::Window* b) { return a->windowLevel() > b->windowLevel(); });
-  for (ui::Window* window : windows) {
-    if (!shows(*window)) continue;
-    const auto& subs = window->subviews();
-    for (auto it = subs.rbegin(); it != subs.rend(); ++it)
-      if (shows(**it) && ui::ViewController::isSheetView(**it)) return it->get();
-  }
-  return nullptr;
+  auto scopes = keyScopes();
+  return scopes.empty() ? nullptr : scopes.back();
 }
 
 GtkWidget* KeyboardRouter::focusNext(bool backwards) {
@@ -96,12 +159,28 @@ GtkWidget* KeyboardRouter::focusNext(bool backwards) {
 
 bool KeyboardRouter::cancel() {
   auto* bar = dynamic_cast<ui::SearchBar*>(responder());
-  return bar && bar->showsCancelButton() && bar->tapCancelButton();
+  if (bar && bar->showsCancelButton() && bar->tapCancelButton()) return true;
+  if (auto alert = topAlert()) {
+    if (alert->cancelButtonIndex() >= 0) alert->tapButton(alert->cancelButtonIndex());
+    return true;
+  }
+  return false;
+}
+
+bool KeyboardRouter::closeSheet() {
+  ui::View* scope = keyScope();
+  if (!scope || scope != topSheet()) return false;
+  std::vector<ui::BarButtonItem*> items;
+  collectBarItems(*scope, items);
+  ui::BarButtonItem* item = closingItem(items);
+  return item && item->tap();
 }
 
 bool KeyboardRouter::insertText(const std::string& text) {
   if (text.empty()) return false;
   ui::Responder* r = responder();
+  // Space presses the alert's focused button, which is its default: no key moves the focus in an alert.
+  if (auto alert = topAlert(); alert && !r) return text == " " && alert->tapButton(defaultButton(*alert));
   // A text field holds one line: line breaks become Return.
   if (auto* field = dynamic_cast<ui::TextField*>(r)) {
     if (text == "\n" || text == "\r") return field->pressReturn();
@@ -128,6 +207,7 @@ bool KeyboardRouter::deleteBackward() {
 
 bool KeyboardRouter::pressReturn() {
   ui::Responder* r = responder();
+  if (auto alert = topAlert(); alert && !r) return alert->tapButton(defaultButton(*alert));
   if (dynamic_cast<ui::TextView*>(r)) return insertText("\n");
   return insertText("\r");
 }

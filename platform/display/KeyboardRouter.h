@@ -2,8 +2,11 @@
 // Hands typed text and editing keys to the first responder: text fields, text views and search bars
 // take them through their own edits, so their delegates are asked first. Copy, cut and paste go through
 // the general pasteboard; undo through the responder's undo manager. While an alert or a presented sheet
-// is up, keys reach only a responder inside it (the topmost), and Tab moves only among its fields.
+// is up, keys reach only a responder inside it (the topmost) or inside a popover opened over it, and Tab
+// moves only among the fields of the topmost of these. An alert takes Return, Esc and Space for its
+// buttons; Esc closes a sheet as its Done, Close or Cancel item does.
 #include <string>
+#include <vector>
 
 typedef struct _GtkWidget GtkWidget;
 
@@ -24,14 +27,21 @@ class KeyboardRouter {
   static bool cut();
   static bool paste();
   static bool undo();
-  // Esc: a search bar being edited with its cancel button shown cancels, as that button does.
+  // Esc: a search bar being edited with its cancel button shown cancels, as that button does; an alert
+  // presses its cancel button (and takes the key even without one, so nothing under it closes).
   static bool cancel();
+  // Esc once no field, alert, touch or popover took it: the topmost sheet closes through its Done, Close
+  // or Cancel item, as a tap on it does.
+  static bool closeSheet();
   // What a copy would take from the first responder now (the whole text of a field, a text view's
   // selection); empty when nothing.
   static std::string selectedText();
 
-  // Where keys may go now: the topmost alert, else the topmost presented sheet; null when neither is up
-  // (the whole window).
+  // Where keys may go now: the topmost alert; else the topmost presented sheet and, above it, every
+  // popover presented over it (a picker opened from the sheet), lowest first. Empty when neither an alert
+  // nor a sheet is up (the whole window).
+  static std::vector<ui::View*> keyScopes();
+  // The topmost of them, whose fields Tab walks; null for the whole window.
   static ui::View* keyScope();
   // Tab (Shift+Tab backwards): the next field of the key scope in view order after the first responder,
   // round to the first. A field takes the first responder role; for a web view, the engine widget of its

@@ -377,11 +377,11 @@ gboolean keyPressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType
     case GDK_KEY_Tab:
     case GDK_KEY_KP_Tab:
     case GDK_KEY_ISO_Left_Tab: moveFocus(host, keyval == GDK_KEY_ISO_Left_Tab || (state & GDK_SHIFT_MASK)); return TRUE;
-    // The field being edited cancels first, as its own cancel button would; else a popover or sheet
-    // closes as a tap outside it would.
+    // The field being edited cancels first, as its own cancel button would, or the alert that is up; else
+    // a popover or action sheet closes as a tap outside it would; else the sheet as its Close does.
     case GDK_KEY_Escape:
       host->post([host] {
-        if (!KeyboardRouter::cancel()) host->touches.escape();
+        if (!KeyboardRouter::cancel() && !host->touches.escape()) KeyboardRouter::closeSheet();
       });
       return TRUE;
     case GDK_KEY_BackSpace: host->post([] { KeyboardRouter::deleteBackward(); }); return TRUE;

@@ -6,7 +6,12 @@
 #include <functional>
 
 #include "platform/display/KeyboardRouter.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/Pasteboard.h"
+#include "platform/ui/Popover.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/SearchBarDelegate.h"
 #include "platform/ui/TestDriver.h"
@@ -227,6 +232,145 @@ TEST_F(SheetUpTest, TabGoesRoundTheSheetsOwnFieldsOnly) {
   EXPECT_TRUE(KeyboardRouter::insertText("in"));
   EXPECT_EQ(second_->text(), "in");
   EXPECT_EQ(under_->text(), "");
+}
+
+// A picker opened from the sheet in a popover: its search field and a field of its own.
+class PopoverOverSheetTest : public SheetUpTest {
+ protected:
+  void SetUp() override {
+    SheetUpTest::SetUp();
+    ASSERT_TRUE(first_->becomeFirstResponder());
+    first_->setText("sheet");
+    picker_->view()->addSubview(bar_);
+    picker_->view()->addSubview(note_);
+    popover_->setPopoverContentSize({320, 480});
+    popover_->presentPopoverFromRect(graphics::Rect(10, 10, 40, 30), sheet_->view().get(), ui::Popover::ArrowAny, false);
+    ASSERT_TRUE(bar_->becomeFirstResponder());
+  }
+  std::shared_ptr<ui::ViewController> picker_ = std::make_shared<ui::ViewController>();
+  std::shared_ptr<ui::Popover> popover_ = std::make_shared<ui::Popover>(picker_);
+  std::shared_ptr<ui::SearchBar> bar_ = std::make_shared<ui::SearchBar>(graphics::Rect(0, 0, 320, 44));
+  std::shared_ptr<ui::TextField> note_ = field(60);
+};
+
+TEST_F(PopoverOverSheetTest, ThePopoversFieldsTakeEveryEditingKey) {
+  EXPECT_EQ(KeyboardRouter::keyScopes(), (std::vector<ui::View*>{sheet_->view().get(), popover_->containerView().get()}));
+  const KeyStep steps[] = {
+      {[] { return KeyboardRouter::insertText("anna"); }, true, "anna"},
+      {[] { return KeyboardRouter::deleteBackward(); }, true, "ann"},
+      {[] { return KeyboardRouter::copy(); }, true, "ann"},
+      {[] { return KeyboardRouter::selectAll(); }, true, "ann"},
+      {[] { return KeyboardRouter::cut(); }, true, ""},
+      {[] { return KeyboardRouter::paste(); }, true, "ann"},
+      {[] { return KeyboardRouter::paste(); }, true, "annann"},
+  };
+  for (const auto& step : steps) {
+    EXPECT_EQ(step.key(), step.taken);
+    EXPECT_EQ(bar_->text(), step.text);
+  }
+  // Return is the field's own search key, not a line for the sheet's text.
+  EXPECT_TRUE(KeyboardRouter::pressReturn());
+  EXPECT_EQ(first_->text(), "sheet");
+  EXPECT_EQ(under_->text(), "");
+}
+
+TEST_F(PopoverOverSheetTest, TabWalksThePopoverAndThenTheSheetOnceItCloses) {
+  const std::pair<bool, ui::Responder*> steps[] = {
+      {false, note_.get()}, {false, bar_.get()}, {true, note_.get()}, {true, bar_.get()}, {false, note_.get()},
+  };
+  for (const auto& [backwards, expected] : steps) {
+    KeyboardRouter::focusNext(backwards);
+    EXPECT_TRUE(expected->isFirstResponder());
+  }
+  EXPECT_TRUE(KeyboardRouter::insertText("hi"));
+  EXPECT_EQ(note_->text(), "hi");
+  // Esc does not close a sheet with a popover over it; once the popover goes, its fields take nothing.
+  EXPECT_FALSE(KeyboardRouter::closeSheet());
+  popover_->dismissPopoverAnimated(false);
+  EXPECT_EQ(KeyboardRouter::keyScope(), sheet_->view().get());
+  EXPECT_FALSE(KeyboardRouter::insertText("lost"));
+  EXPECT_EQ(note_->text(), "hi");
+  KeyboardRouter::focusNext(false);
+  EXPECT_TRUE(first_->isFirstResponder() || second_->isFirstResponder());
+}
+
+// Esc presses a sheet's closing item: system Done or Cancel first, then one titled Close, Cancel or Done.
+TEST_F(SheetUpTest, EscClosesTheSheetThroughItsClosingItem) {
+  using System = ui::BarButtonItem::SystemItem;
+  struct Case {
+    const char* what;
+    std::vector<std::shared_ptr<ui::BarButtonItem>> items;  // left, right
+    int pressed;  // which of them Esc presses; -1 for none
+  };
+  const Case cases[] = {
+      {"a Close item", {ui::BarButtonItem::withTitle("Send"), ui::BarButtonItem::withTitle("Close")}, 1},
+      {"a system Done item", {ui::BarButtonItem::withTitle("Done"), ui::BarButtonItem::withSystemItem(System::Done)}, 1},
+      {"Cancel before an editing Done", {ui::BarButtonItem::withTitle("Cancel"), ui::BarButtonItem::withTitle("Done")}, 0},
+      {"nothing that closes", {ui::BarButtonItem::withTitle("Send"), ui::BarButtonItem::withTitle("Save")}, -1},
+  };
+  auto bar = std::make_shared<ui::NavigationBar>(graphics::Rect(0, 0, 540, 44));
+  sheet_->view()->addSubview(bar);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int pressed = -1;
+    for (std::size_t i = 0; i < c.items.size(); ++i)
+      c.items[i]->setAction(std::weak_ptr<void>(), [&pressed, i](ui::BarButtonItem&) { pressed = int(i); });
+    auto item = std::make_shared<ui::NavigationItem>("Sheet");
+    item->setLeftBarButtonItem(c.items[0]);
+    item->setRightBarButtonItem(c.items[1]);
+    bar->pushNavigationItem(item);
+    EXPECT_EQ(KeyboardRouter::closeSheet(), c.pressed >= 0);
+    EXPECT_EQ(pressed, c.pressed);
+  }
+  // No sheet: the window has nothing to close.
+  sheet_->dismissModalViewControllerAnimated(false);
+  EXPECT_FALSE(KeyboardRouter::closeSheet());
+}
+
+class ClickRecorder : public ui::AlertViewDelegate {
+ public:
+  void alertViewClickedButtonAtIndex(ui::AlertView&, int index) override { clicked.push_back(index); }
+  std::vector<int> clicked;
+};
+
+// Return presses an alert's default button (its only one, or its last), Esc its cancel button and Space
+// the focused one, which is the default; no key passes the alert to the field being edited under it.
+TEST_F(SheetUpTest, AnAlertAnswersReturnEscAndSpaceWithItsButtons) {
+  struct Case {
+    const char* what;
+    std::string cancel;
+    std::vector<std::string> others;
+    std::function<bool()> key;
+    std::vector<int> clicked;
+  };
+  const Case cases[] = {
+      {"Return on the only button", "OK", {}, [] { return KeyboardRouter::pressReturn(); }, {0}},
+      {"Return on two buttons", "Cancel", {"Translate"}, [] { return KeyboardRouter::pressReturn(); }, {1}},
+      {"Return on three buttons", "Cancel", {"One", "Two"}, [] { return KeyboardRouter::pressReturn(); }, {2}},
+      {"Return with no cancel button", "", {"Yes", "No"}, [] { return KeyboardRouter::pressReturn(); }, {1}},
+      {"Esc on two buttons", "Cancel", {"Translate"}, [] { return KeyboardRouter::cancel(); }, {0}},
+      {"Esc on the only button", "OK", {}, [] { return KeyboardRouter::cancel(); }, {0}},
+      {"Esc with no cancel button", "", {"Yes", "No"}, [] { return KeyboardRouter::cancel(); }, {}},
+      {"Space on two buttons", "Cancel", {"Translate"}, [] { return KeyboardRouter::insertText(" "); }, {1}},
+      {"a letter", "Cancel", {"Translate"}, [] { return KeyboardRouter::insertText("a"); }, {}},
+      {"Backspace", "Cancel", {"Translate"}, [] { return KeyboardRouter::deleteBackward(); }, {}},
+  };
+  first_->becomeFirstResponder();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto recorder = std::make_shared<ClickRecorder>();
+    auto alert = std::make_shared<ui::AlertView>("Translation", "Hola", recorder, c.cancel, c.others);
+    alert->show();
+    EXPECT_EQ(KeyboardRouter::keyScope(), alert.get());
+    c.key();
+    EXPECT_EQ(recorder->clicked, c.clicked);
+    EXPECT_EQ(alert->isVisible(), c.clicked.empty());
+    if (alert->isVisible()) alert->dismissWithClickedButtonIndex(0, false);
+    // Esc taken by an alert leaves the sheet under it.
+    EXPECT_FALSE(KeyboardRouter::closeSheet());
+  }
+  EXPECT_EQ(first_->text(), "");
+  EXPECT_TRUE(first_->isFirstResponder());
 }
 
 class CancelCounter : public ui::SearchBarDelegate {
