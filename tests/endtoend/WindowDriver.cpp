@@ -45,9 +45,13 @@ constexpr auto kPollPause = std::chrono::milliseconds(50);
 }  // namespace
 
 std::string xdotool(const std::vector<std::string>& arguments, double seconds) {
+  return runTool("xdotool", arguments, seconds);
+}
+
+std::string runTool(const std::string& tool, const std::vector<std::string>& arguments, double seconds) {
   int output[2];
   if (::pipe2(output, O_CLOEXEC) != 0) return {};
-  std::vector<std::string> words{"xdotool"};
+  std::vector<std::string> words{tool};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (auto& word : words) argv.push_back(word.data());
@@ -63,7 +67,7 @@ std::string xdotool(const std::vector<std::string>& arguments, double seconds) {
     ::dup2(null, STDIN_FILENO);
     ::dup2(output[1], STDOUT_FILENO);
     ::dup2(null, STDERR_FILENO);
-    ::execvp("xdotool", argv.data());
+    ::execvp(tool.c_str(), argv.data());
     ::_exit(127);
   }
   ::close(output[1]);

@@ -103,5 +103,7 @@ class WindowDriver {
 // Runs xdotool with `arguments` (no shell between), at most `seconds`; what it printed, without the
 // trailing line break.
 std::string xdotool(const std::vector<std::string>& arguments, double seconds = 30);
+// Runs another tool of the X server likewise (setxkbmap, say).
+std::string runTool(const std::string& tool, const std::vector<std::string>& arguments, double seconds = 30);
 
 }  // namespace veltrin::endtoend
