@@ -21,6 +21,7 @@
 #include "platform/display/EngineViews.h"
 #include "platform/display/FirstFrameReport.h"
 #include "platform/display/InputOrder.h"
+#include "platform/display/KeyLetterWatch.h"
 #include "platform/display/KeyboardRouter.h"
 #include "platform/display/Screenshot.h"
 #include "platform/display/TouchTranslator.h"
@@ -69,6 +70,7 @@ struct WindowHost::Impl {
   std::unique_ptr<EngineViews> engines;
   std::unique_ptr<InputOrder> inputOrder;
   GtkIMContext* im = nullptr;
+  std::unique_ptr<KeyLetterWatch> letters;
   ViewRenderer renderer;
   TouchTranslator touches;
   bool portrait = false;
@@ -432,6 +434,30 @@ void realized(GtkWidget* widget, gpointer data) {
   GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(widget));
   if (surface && GDK_IS_TOPLEVEL(surface))
     g_signal_connect(surface, "notify::state", G_CALLBACK(toplevelState), data);
+#ifdef GDK_WINDOWING_X11
+  GdkDisplay* display = gtk_widget_get_display(widget);
+  if (surface && GDK_IS_X11_DISPLAY(display))
+    static_cast<Impl*>(data)->letters =
+        KeyLetterWatch::start(DisplayString(gdk_x11_display_get_xdisplay(display)), gdk_x11_surface_get_xid(surface));
+#endif
+}
+
+// A letter key whose letter the toolkit read after the keyboard map had changed under it (a spare key bound
+// to one letter after another): the letter read when the key arrived is typed instead, past the input
+// method. Keys with Ctrl or Alt, and keys the map gave no letter, go on as the toolkit read them.
+gboolean keyArrived(GtkEventControllerLegacy*, GdkEvent* event, gpointer data) {
+  auto* host = static_cast<Impl*>(data);
+  if (!host->letters || gdk_event_get_event_type(event) != GDK_KEY_PRESS) return FALSE;
+  if (gdk_event_get_modifier_state(event) & (GDK_CONTROL_MASK | GDK_ALT_MASK)) return FALSE;
+  auto keysym = host->letters->letterFor(gdk_key_event_get_keycode(event), gdk_event_get_time(event));
+  if (!keysym || *keysym == gdk_key_event_get_keyval(event)) return FALSE;
+  gunichar letter = gdk_keyval_to_unicode(guint(*keysym));
+  if (!letter || !g_unichar_isprint(letter)) return FALSE;
+  char text[8] = {};
+  g_unichar_to_utf8(letter, text);
+  std::string typed = text;
+  host->post([typed] { KeyboardRouter::insertText(typed); });
+  return TRUE;
 }
 
 // GDK_DEBUG as it was before preferCairoRendering added "gl-disable"; GDK reads it only while it starts.
@@ -570,6 +596,10 @@ int WindowHost::run() {
   gtk_event_controller_key_set_im_context(GTK_EVENT_CONTROLLER_KEY(keys), host.im);
   g_signal_connect(keys, "key-pressed", G_CALLBACK(keyPressed), &host);
   gtk_widget_add_controller(host.area, keys);
+  GtkEventController* arrived = gtk_event_controller_legacy_new();
+  gtk_event_controller_set_propagation_phase(arrived, GTK_PHASE_CAPTURE);
+  g_signal_connect(arrived, "event", G_CALLBACK(keyArrived), &host);
+  gtk_widget_add_controller(host.area, arrived);
 
   g_signal_connect(host.window, "close-request", G_CALLBACK(closeRequest), &host);
   g_signal_connect(host.window, "notify::default-width", G_CALLBACK(resized), &host);

@@ -27,5 +27,43 @@ TEST_F(KeyboardEndToEndTest, KeysLandInTheFieldClickedAndStayInsideAPresentedShe
   expectCleanExit(*child);
 }
 
+// Arabic letters typed at full speed on an Arabic layout arrive whole and in order wherever they are typed, and
+// so do the Latin letters after them, which the layout lacks: each is bound to a spare key in turn, and the
+// letter is the one the key had when it was pressed, however late the window reads it.
+TEST_F(KeyboardEndToEndTest, RightToLeftLettersArriveWholeInEveryField) {
+  auto child = startChild("rtl-keys-by-hand", "tweetsToLoad=20,split=1",
+                          {{"VELTRIN_E2E_WINDOWED", "1"},
+                           {"WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1"},
+                           {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"},
+                           {"LIBGL_ALWAYS_SOFTWARE", "1"}});
+  const std::string words = "مرحبا بكم في الشبكة hello";
+  EXPECT_EQ(expectLine(*child, "window"), "");
+  EXPECT_EQ(expectLine(*child, "rtl filter "), words);
+  EXPECT_EQ(expectLine(*child, "rtl field "), words);
+  EXPECT_EQ(expectLine(*child, "rtl composer "), words);
+  expectCleanExit(*child);
+}
+
+// The composer's pickers open popovers over its sheet: their search fields take typing, Backspace, Ctrl+A,
+// Ctrl+X and Ctrl+V, Tab and Return stay in them, the lists filter, and a pick lands in the composer's text.
+TEST_F(KeyboardEndToEndTest, ThePickersOverTheComposerTakeKeysAndHandTheirPickToIt) {
+  auto child = startChild("pickers-by-hand", "tweetsToLoad=20,split=1",
+                          {{"VELTRIN_E2E_WINDOWED", "1"},
+                           {"WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1"},
+                           {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"},
+                           {"LIBGL_ALWAYS_SOFTWARE", "1"}});
+  EXPECT_EQ(expectLine(*child, "window"), "");
+  EXPECT_EQ(expectLine(*child, "loading alert "), "closed by Return");
+  std::string friends = expectLine(*child, "friends field ");
+  EXPECT_NE(friends.find(" filters composer not editing text 'Hello '"), std::string::npos) << friends;
+  EXPECT_EQ(expectLine(*child, "friend picked "), "lands in the text");
+  EXPECT_EQ(expectLine(*child, "escape "), "closed the picker, the composer stays");
+  EXPECT_EQ(expectLine(*child, "hashtag field "), "pe rows 2");
+  std::string text = expectLine(*child, "composer text ");
+  EXPECT_EQ(text.rfind("Hello @", 0), 0u) << text;
+  EXPECT_NE(text.find(" #pear "), std::string::npos) << text;
+  expectCleanExit(*child);
+}
+
 }  // namespace
 }  // namespace veltrin::endtoend

@@ -2,7 +2,8 @@
 // clicked and typed into at once, then left with Esc; the account form's name typed and its password field
 // clicked and typed into at once; the Search tab's field clicked and typed into at once; the composer's text
 // clicked and typed into at once, then Tab pressed again and again under the sheet's dimming and more typed,
-// with Ctrl+A. It reports what each field holds and what the screen under the sheet shows of the keys (its
+// with Ctrl+A. Another run types Arabic on an Arabic layout into the filter bar, a form's field and the
+// composer, and Latin letters after it. It reports what each field holds and what the screen under the sheet shows of the keys (its
 // filter bar's text, the pane page's selection, where the keyboard went).
 #include <gtk/gtk.h>
 
@@ -40,6 +41,61 @@ class KeysByHand : public WindowScript {
     return filterBar() || accountForm() || searchField() || composer() ? 1 : 0;
   }
 
+  // Arabic typed at full speed on an Arabic keyboard layout, then Latin letters the layout lacks at a person's
+  // pace (xdotool binds a spare key to each in turn), into Home's filter bar, the account form's name field and
+  // the composer's text, each clicked just before.
+  int rightToLeft() {
+    if (int failed = windowWithHomeRows()) return failed;
+    runTool("setxkbmap", {"ara"});
+    if (runTool("setxkbmap", {"-query"}).find("ara") == std::string::npos)
+      return fail("the X server took no Arabic layout (is setxkbmap installed?)");
+    const std::string arabic = "مرحبا بكم في الشبكة", latin = " hello", words = arabic + latin;
+    auto typeInto = [&](Point at) {
+      hands_.typeClickType("", at, arabic);
+      xdotool({"type", "--delay", "70", "--", latin});
+    };
+    auto& bar = *home().theSearchBar;
+    Point field;
+    if (!filterField(&field)) return fail("the filter bar is not in the window");
+    typeInto(field);
+    hands_.waitFor([&] { return bar.text().size() >= words.size(); }, 30);
+    hands_.onMain([&] { child_.report("rtl filter " + bar.text()); });
+    hands_.keys({"Escape"});
+    hands_.waitFor([&] { return !home().searchOn; }, 30);
+
+    auto form = std::make_shared<InitialAccountSetupVC>();
+    hands_.onMain([&] {
+      form->setModalPresentationStyle(platform::ui::ViewController::FormSheet);
+      home().presentModalViewController(form, false);
+    });
+    if (!hands_.waitFor([&] { return form->isViewLoaded() && form->view()->window() && form->usernameValue(); }, 30))
+      return fail("the account form did not show");
+    auto& name = *form->usernameValue();
+    Point nameAt;
+    if (!middleOf(name, &nameAt)) return fail("the name field is not in the window");
+    typeInto(nameAt);
+    hands_.waitFor([&] { return name.text().size() >= words.size(); }, 30);
+    hands_.onMain([&] {
+      child_.report("rtl field " + name.text());
+      form->dismissModalViewControllerAnimated(false);
+    });
+
+    std::shared_ptr<ComposeView> sheet;
+    auto opened = [&] {
+      sheet = std::dynamic_pointer_cast<ComposeView>(home().modalViewController());
+      return sheet && sheet->isViewLoaded() && sheet->view()->window();
+    };
+    if (!hands_.clickUntil([&] { return barItem(home().newTweetButton); }, opened))
+      return fail("the new tweet button opened nothing");
+    auto& text = *sheet->TweetText();
+    Point at;
+    if (!middleOf(text, &at)) return fail("the composer is not in the window");
+    typeInto(at);
+    hands_.waitFor([&] { return text.text().size() >= words.size(); }, 30);
+    hands_.onMain([&] { child_.report("rtl composer " + text.text()); });
+    return 0;
+  }
+
  private:
   // Where the filter bar's field lies in the X window (its start: the field narrows once Cancel shows).
   bool filterField(Point* inWindow) {
@@ -56,7 +112,7 @@ class KeysByHand : public WindowScript {
     const std::string words = "quickfilter";
     Point field;
     if (!filterField(&field)) return fail("the filter bar is not in the window");
-    hands_.typeClickType("", field, words);
+    hands_.typeClickType("", field, ""); xdotool({"type", "--delay", "70", "--", words});
     auto& bar = *home().theSearchBar;
     hands_.waitFor([&] { return bar.text().size() >= words.size(); }, 30);
     hands_.onMain([&] {
@@ -128,7 +184,7 @@ class KeysByHand : public WindowScript {
     });
     if (!hands_.windowPoint(screen, &field)) return fail("the search field is not in the window");
     const std::string words = "quick search";
-    hands_.typeClickType("", field, words);
+    hands_.typeClickType("", field, ""); xdotool({"type", "--delay", "70", "--", words});
     hands_.waitFor([&] { return bar.text().size() >= words.size(); }, 30);
     hands_.onMain([&] { child_.report("search text " + bar.text()); });
     hands_.keys({"Escape", "Escape"});
@@ -177,7 +233,7 @@ class KeysByHand : public WindowScript {
     Point at;
     if (!middleOf(text, &at)) return fail("the composer is not in the window");
     const std::string words = "typed at full speed";
-    hands_.typeClickType("", at, words);
+    hands_.typeClickType("", at, ""); xdotool({"type", "--delay", "70", "--", words});
     hands_.waitFor([&] { return text.text().size() >= words.size(); }, 30);
     hands_.onMain([&] { child_.report("composer text " + text.text()); });
 
@@ -197,6 +253,7 @@ class KeysByHand : public WindowScript {
 };
 
 [[maybe_unused]] const bool registered = WindowScript::add<KeysByHand>("keys-by-hand");
+[[maybe_unused]] const bool registeredRightToLeft = WindowScript::add<KeysByHand>("rtl-keys-by-hand", &KeysByHand::rightToLeft);
 
 }  // namespace
 }  // namespace veltrin::endtoend
