@@ -27,6 +27,16 @@ TEST_F(KeyboardEndToEndTest, KeysLandInTheFieldClickedAndStayInsideAPresentedShe
   expectCleanExit(*child);
 }
 
+// An alert takes Return for its last button, Esc for its cancel button and Space for the focused (last) one.
+TEST_F(KeyboardEndToEndTest, AnAlertAnswersReturnEscAndSpace) {
+  auto child = startChild("alert-keys-by-hand", "tweetsToLoad=20,split=1", windowedChild());
+  EXPECT_EQ(expectLine(*child, "window"), "");
+  EXPECT_EQ(expectLine(*child, "alert Return "), "pressed Translate");
+  EXPECT_EQ(expectLine(*child, "alert Escape "), "pressed Cancel");
+  EXPECT_EQ(expectLine(*child, "alert space "), "pressed Translate");
+  expectCleanExit(*child);
+}
+
 // Arabic letters typed at full speed on an Arabic layout arrive whole and in order wherever they are typed, and
 // so do the Latin letters after them, which the layout lacks: each is bound to a spare key in turn, and the
 // letter is the one the key had when it was pressed, however late the window reads it.

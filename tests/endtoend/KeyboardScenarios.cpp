@@ -3,7 +3,7 @@
 // clicked and typed into at once; the Search tab's field clicked and typed into at once; the composer's text
 // clicked and typed into at once, then Tab pressed again and again under the sheet's dimming and more typed,
 // with Ctrl+A. Another run types Arabic on an Arabic layout into the filter bar, a form's field and the
-// composer, and Latin letters after it. It reports what each field holds and what the screen under the sheet shows of the keys (its
+// composer, and Latin letters after it; another answers alerts with Return, Esc and Space. It reports what each field holds and what the screen under the sheet shows of the keys (its
 // filter bar's text, the pane page's selection, where the keyboard went).
 #include <gtk/gtk.h>
 
@@ -16,6 +16,7 @@
 #include "WindowScript.h"
 #include "platform/display/ChromeLayout.h"
 #include "platform/display/WebModule.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
@@ -39,6 +40,34 @@ class KeysByHand : public WindowScript {
                                      home().tableView->numberOfRowsInSection(0) > 0; }, 120))
       return fail("the home list stayed empty");
     return filterBar() || accountForm() || searchField() || composer() ? 1 : 0;
+  }
+
+  // Two-button alerts over Home answered by key: Return presses the last button, Esc the cancel button and
+  // Space the focused one (the last).
+  int alertKeys() {
+    if (int failed = windowWithHomeRows()) return failed;
+    struct Clicks : platform::ui::AlertViewDelegate {
+      void alertViewClickedButtonAtIndex(platform::ui::AlertView& alert, int index) override {
+        clicked = alert.buttonTitleAtIndex(index);
+      }
+      std::string clicked;
+    };
+    for (const char* key : {"Return", "Escape", "space"}) {
+      auto clicks = std::make_shared<Clicks>();
+      std::shared_ptr<platform::ui::AlertView> alert;
+      hands_.onMain([&] {
+        alert = std::make_shared<platform::ui::AlertView>("Translation", "Hola", clicks, "Cancel",
+                                                          std::vector<std::string>{"Translate"});
+        alert->show();
+      });
+      hands_.keys({key});
+      const bool closed = hands_.waitFor([&] { return !alert->isVisible(); }, 30);
+      hands_.onMain([&] {
+        child_.report(std::string("alert ") + key + " " + (closed ? "pressed " + clicks->clicked : "left it up"));
+        if (alert->isVisible()) alert->dismissWithClickedButtonIndex(0, false);
+      });
+    }
+    return 0;
   }
 
   // Arabic typed at full speed on an Arabic keyboard layout, then Latin letters the layout lacks at a person's
@@ -253,6 +282,7 @@ class KeysByHand : public WindowScript {
 };
 
 [[maybe_unused]] const bool registered = WindowScript::add<KeysByHand>("keys-by-hand");
+[[maybe_unused]] const bool registeredAlerts = WindowScript::add<KeysByHand>("alert-keys-by-hand", &KeysByHand::alertKeys);
 [[maybe_unused]] const bool registeredRightToLeft = WindowScript::add<KeysByHand>("rtl-keys-by-hand", &KeysByHand::rightToLeft);
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The image viewer zoomed with a mouse on a real window: a double click zooms in and a secondary click
-// (the two-finger tap) zooms out again; the wheel with Ctrl zooms in and out.
+// (the two-finger tap) zooms out again; the wheel with Ctrl zooms in and out; Esc closes it as its Close does.
 #include "EndToEndFixture.h"
 
 namespace veltrin::endtoend {
@@ -15,6 +15,7 @@ TEST_F(ViewerZoomEndToEndTest, ADoubleClickZoomsInASecondaryClickOutAndCtrlWithT
   EXPECT_EQ(expectLine(*child, "secondary click "), "zoomed out");
   EXPECT_EQ(expectLine(*child, "ctrl wheel up "), "zoomed in");
   EXPECT_EQ(expectLine(*child, "ctrl wheel down "), "zoomed out");
+  EXPECT_EQ(expectLine(*child, "escape "), "closed the viewer");
   expectCleanExit(*child);
 }
 

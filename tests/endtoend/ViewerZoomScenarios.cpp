@@ -1,6 +1,6 @@
-// The child that zooms a photo in the image viewer with the mouse on a real window: a photo link opened as
-// a link tap opens it, then a double click zooms in, a secondary click zooms out, and the wheel with Ctrl
-// zooms in and out, each read from the image as the window places it.
+// The child that zooms a photo in the image viewer with the mouse on a real window: a photo link opened as a
+// link tap opens it, then a double click zooms in, a secondary click zooms out, and the wheel with Ctrl zooms
+// in and out, each read from the image as the window places it; Esc closes the viewer at the end.
 #include <algorithm>
 #include <cstdio>
 
@@ -59,6 +59,10 @@ class ViewerByHand : public WindowScript {
       }, 20);
       child_.report(std::string(step.name) + " " + (changed ? (step.in ? "zoomed in" : "zoomed out") : "left it at " + format(after)));
     }
+    // Esc closes the viewer as its Close does.
+    hands_.keys({"Escape"});
+    const bool closed = hands_.waitFor([&] { return !child_.delegate().tabBarController()->modalViewController(); }, 30);
+    child_.report(std::string("escape ") + (closed ? "closed the viewer" : "left the viewer open"));
     return 0;
   }
 
