@@ -280,6 +280,9 @@ TEST_F(SignInEndToEndTest, AWrongPasswordDenyAndCancelStoreNothingAndTheSheetOpe
   EXPECT_EQ(denied.rfind("failed ", 0), 0u) << denied;
   EXPECT_NE(denied.find(" asked veltrinhd://handleoauth?denied=" + token), std::string::npos) << denied;
   EXPECT_EQ(state(*child), openWithNothingStored(token));
+  // The keyboard stays on Deny in the sheet's page: Shift+Tab and Tab walk its buttons from there.
+  EXPECT_EQ(ask(*child, "focus shift+Tab", "focus "), "in the page on allow");
+  EXPECT_EQ(ask(*child, "focus Tab", "focus "), "in the page on deny");
 
   // Without an account the accounts screen cannot be left: Cancel opens the sheet again, on a new token.
   EXPECT_EQ(ask(*child, "cancel", "cancelled"), "");

@@ -20,6 +20,7 @@
 #include "WindowScript.h"
 #include <gtk/gtk.h>
 
+#include "platform/display/WebModule.h"
 #include "platform/display/WebPage.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Label.h"
@@ -121,6 +122,11 @@ class SignInByHand {
       } else if (verb == "error") reportPageError();
       else if (verb == "state") reportState();
       else if (verb == "spinner") reportSpinner();
+      else if (verb == "focus") {
+        std::string key;
+        words >> key;
+        reportFocus(key);
+      }
       else if (verb == "room") reportKeyboardRoom();
       else if (verb == "shade") reportBlackRows();
       else if (verb == "cancel") cancel();
@@ -428,6 +434,26 @@ class SignInByHand {
 
   // "spinner off" once the status bar's network spinner has stopped (within a bounded wait: requests of
   // the tabs may still be out), "spinner on" when it keeps spinning.
+  // Presses `key` and tells where the keyboard then is: the page (and its element that has the focus), the
+  // drawn screen, or nowhere.
+  void reportFocus(const std::string& key) {
+    driver_.keys({key});
+    std::string where;
+    auto settled = [&] {
+      auto web = webView();
+      GtkWidget* page = web ? platform::display::WebModule::widgetOf(web->engine()) : nullptr;
+      GtkRoot* root = page ? gtk_widget_get_root(page) : nullptr;
+      GtkWidget* focus = root ? gtk_root_get_focus(root) : nullptr;
+      if (!focus) where = "nowhere";
+      else if (page && (focus == page || gtk_widget_is_ancestor(focus, page)))
+        where = "in the page on " + script("document.activeElement ? (document.activeElement.id || document.activeElement.tagName) : ''");
+      else where = "on the drawn screen";
+      return where.rfind("in the page on ", 0) == 0 && where.size() > 15;
+    };
+    driver_.waitFor(settled, 10);
+    child_.report("focus " + where);
+  }
+
   void reportSpinner() {
     auto& application = platform::ui::Application::shared();
     bool stopped = driver_.waitFor([&] { return !application.isNetworkActivityIndicatorVisible(); }, 30);
