@@ -41,11 +41,7 @@ TEST_F(KeyboardEndToEndTest, AnAlertAnswersReturnEscAndSpace) {
 // so do the Latin letters after them, which the layout lacks: each is bound to a spare key in turn, and the
 // letter is the one the key had when it was pressed, however late the window reads it.
 TEST_F(KeyboardEndToEndTest, RightToLeftLettersArriveWholeInEveryField) {
-  auto child = startChild("rtl-keys-by-hand", "tweetsToLoad=20,split=1",
-                          {{"VELTRIN_E2E_WINDOWED", "1"},
-                           {"WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1"},
-                           {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"},
-                           {"LIBGL_ALWAYS_SOFTWARE", "1"}});
+  auto child = startChild("rtl-keys-by-hand", "tweetsToLoad=20,split=1", windowedChild());
   const std::string words = "مرحبا بكم في الشبكة hello";
   EXPECT_EQ(expectLine(*child, "window"), "");
   EXPECT_EQ(expectLine(*child, "rtl filter "), words);
@@ -57,11 +53,7 @@ TEST_F(KeyboardEndToEndTest, RightToLeftLettersArriveWholeInEveryField) {
 // The composer's pickers open popovers over its sheet: their search fields take typing, Backspace, Ctrl+A,
 // Ctrl+X and Ctrl+V, Tab and Return stay in them, the lists filter, and a pick lands in the composer's text.
 TEST_F(KeyboardEndToEndTest, ThePickersOverTheComposerTakeKeysAndHandTheirPickToIt) {
-  auto child = startChild("pickers-by-hand", "tweetsToLoad=20,split=1",
-                          {{"VELTRIN_E2E_WINDOWED", "1"},
-                           {"WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1"},
-                           {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"},
-                           {"LIBGL_ALWAYS_SOFTWARE", "1"}});
+  auto child = startChild("pickers-by-hand", "tweetsToLoad=20,split=1", windowedChild());
   EXPECT_EQ(expectLine(*child, "window"), "");
   EXPECT_EQ(expectLine(*child, "loading alert "), "closed by Return");
   std::string friends = expectLine(*child, "friends field ");

@@ -92,13 +92,8 @@ class KeysByHand : public WindowScript {
     hands_.keys({"Escape"});
     hands_.waitFor([&] { return !home().searchOn; }, 30);
 
-    auto form = std::make_shared<InitialAccountSetupVC>();
-    hands_.onMain([&] {
-      form->setModalPresentationStyle(platform::ui::ViewController::FormSheet);
-      home().presentModalViewController(form, false);
-    });
-    if (!hands_.waitFor([&] { return form->isViewLoaded() && form->view()->window() && form->usernameValue(); }, 30))
-      return fail("the account form did not show");
+    auto form = showAccountForm();
+    if (!form) return fail("the account form did not show");
     auto& name = *form->usernameValue();
     Point nameAt;
     if (!middleOf(name, &nameAt)) return fail("the name field is not in the window");
@@ -109,13 +104,8 @@ class KeysByHand : public WindowScript {
       form->dismissModalViewControllerAnimated(false);
     });
 
-    std::shared_ptr<ComposeView> sheet;
-    auto opened = [&] {
-      sheet = std::dynamic_pointer_cast<ComposeView>(home().modalViewController());
-      return sheet && sheet->isViewLoaded() && sheet->view()->window();
-    };
-    if (!hands_.clickUntil([&] { return barItem(home().newTweetButton); }, opened))
-      return fail("the new tweet button opened nothing");
+    auto sheet = openComposer();
+    if (!sheet) return fail("the new tweet button opened nothing");
     auto& text = *sheet->TweetText();
     Point at;
     if (!middleOf(text, &at)) return fail("the composer is not in the window");
@@ -165,16 +155,33 @@ class KeysByHand : public WindowScript {
     return hands_.windowPoint(screen, inWindow);
   }
 
-  // The account form over Home (no screen of the program opens it yet): the name typed at full speed, the
-  // password field clicked at once and the password typed as fast.
-  int accountForm() {
+  // The account form over Home (no screen of the program opens it yet); null when it does not show.
+  std::shared_ptr<InitialAccountSetupVC> showAccountForm() {
     auto form = std::make_shared<InitialAccountSetupVC>();
     hands_.onMain([&] {
       form->setModalPresentationStyle(platform::ui::ViewController::FormSheet);
       home().presentModalViewController(form, false);
     });
     if (!hands_.waitFor([&] { return form->isViewLoaded() && form->view()->window() && form->usernameValue(); }, 30))
-      return fail("the account form did not show");
+      return nullptr;
+    return form;
+  }
+
+  // The composer, opened with Home's new tweet button; null when it does not open.
+  std::shared_ptr<ComposeView> openComposer() {
+    std::shared_ptr<ComposeView> sheet;
+    auto opened = [&] {
+      sheet = std::dynamic_pointer_cast<ComposeView>(home().modalViewController());
+      return sheet && sheet->isViewLoaded() && sheet->view()->window();
+    };
+    return hands_.clickUntil([&] { return barItem(home().newTweetButton); }, opened) ? sheet : nullptr;
+  }
+
+  // The account form: the name typed at full speed, the
+  // password field clicked at once and the password typed as fast.
+  int accountForm() {
+    auto form = showAccountForm();
+    if (!form) return fail("the account form did not show");
     auto& name = *form->usernameValue();
     auto& password = *form->passwordValue();
     if (!hands_.clickUntil([&] { return middle(WindowDriver::onScreen(name)); }, [&] { return name.isFirstResponder(); }))
@@ -250,14 +257,8 @@ class KeysByHand : public WindowScript {
           return middle(row);
         }, pageShows))
       return fail("the pane's page shows nothing");
-    std::shared_ptr<ComposeView> sheet;
-    auto opened = [&] {
-      sheet = std::dynamic_pointer_cast<ComposeView>(home().modalViewController());
-      return sheet && sheet->isViewLoaded() && sheet->view()->window();
-    };
-    if (!hands_.clickUntil([&] { return barItem(home().newTweetButton); },
-                           opened))
-      return fail("the new tweet button opened nothing");
+    auto sheet = openComposer();
+    if (!sheet) return fail("the new tweet button opened nothing");
     auto& text = *sheet->TweetText();
     Point at;
     if (!middleOf(text, &at)) return fail("the composer is not in the window");
