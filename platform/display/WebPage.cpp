@@ -690,6 +690,8 @@ void preparedLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer) {
 }
 
 gboolean preparedLoadFailed(WebKitWebView* web, WebKitLoadEvent, const char*, GError* error, gpointer) {
+  // The load's end follows its failure: ready waits for the page made again to load.
+  g_signal_handlers_disconnect_by_func(web, reinterpret_cast<gpointer>(preparedLoadChanged), &prepared());
   std::string why = "its load failed: " + std::string(error && error->message ? error->message : "no reason given");
   g_object_ref(web);
   foundation::RunLoop::main().post([web, why] {

@@ -118,7 +118,16 @@ int switchAndQuit(ScenarioChild& child) {
   child.report("rows " + accountRows(*screen));
   child.report("footer " + footerFit(*screen));
   TestDriver::tap(*screen->refreshButton());
-  child.runUntil([&] { return screen->refreshButton()->isEnabled() && platform::net::NetworkActivity::count() == 0; }, 60);
+  // The refresh turns its button off until a reply comes: still on, the tap sent nothing, and the rows
+  // told next would pass for refreshed ones.
+  if (screen->refreshButton()->isEnabled()) {
+    child.report("failed: Refresh sent nothing");
+    return 1;
+  }
+  if (!child.runUntil([&] { return screen->refreshButton()->isEnabled() && platform::net::NetworkActivity::count() == 0; }, 60)) {
+    child.report("failed: the refresh did not end");
+    return 1;
+  }
   child.report("refreshed " + accountRows(*screen));
 
   int other = -1;

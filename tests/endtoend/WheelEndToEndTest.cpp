@@ -22,18 +22,21 @@ TEST_F(WheelEndToEndTest, TheWheelStoppingAtTheEndOfHomeAndMentionsLoadsTheirOld
   expectCleanExit(*child);
 }
 
-// The wheel, the pane's Next clicked at once, then the wheel on to the end: Next's scroll ends cleanly, the
-// rows it brings show their avatars, and at the end the older page comes and the avatars of the rows there.
+// The wheel, the pane's Next clicked while the wheel's scroll still holds the list, then the wheel on to
+// the end: Next's scroll ends cleanly, the rows it brings show their avatars, and at the end the older page
+// comes and the avatars of the rows there.
 TEST_F(WheelEndToEndTest, TheWheelAroundThePanesNextLeavesNothingStuck) {
   auto child = startChild("wheel-around-next", "tweetsToLoad=20,refreshMode=6,split=1", windowedChild());
   EXPECT_EQ(expectLine(*child, "window"), "");
+  EXPECT_EQ(expectLine(*child, "next "), "during the wheel");
   EXPECT_EQ(expectLine(*child, "after next "), "avatars shown");
   EXPECT_EQ(expectLine(*child, "older page "), "came");
   EXPECT_EQ(expectLine(*child, "at the end "), "avatars shown");
   expectCleanExit(*child);
 }
 
-// The wheel, then a refresh whose new rows go above: the rows in view stay where they were.
+// The wheel, then a pull by hand down past the list's top: its refresh puts the new rows above, and the
+// rows in view stay where the pull left them.
 TEST_F(WheelEndToEndTest, ARefreshAfterTheWheelKeepsTheRowsInView) {
   const std::string postedFile = childHome_.path() + "/posted";
   auto more = windowedChild();

@@ -1,14 +1,14 @@
 // The child that spins the mouse wheel over a real window: Home, then Mentions (picked with a click on its
 // tab), wheeled down to the end of their list with the X server's wheel buttons. Each tells whether the
 // older page came once the wheel stopped there, and whether its rows show in the window, wheeled on down,
-// as the program draws them. Two more on Home: the wheel, the pane's Next at once, then the wheel to the
-// end, where the older page and the avatars of the rows in view come; and the wheel followed by a refresh
-// whose new rows go above, where the rows in view stay where they were.
+// as the program draws them. Two more on Home: the wheel with the pane's Next clicked while its scroll holds
+// the list, then the wheel to the end, where the older page and the avatars of the rows in view come; and
+// the wheel followed by a pull by hand whose refresh puts new rows above, where the rows in view stay.
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
-#include <tuple>
 
 #include "Classes/shell/VeltrinHDAppDelegate.h"
 #include "Classes/timeline/TimeLineView.h"
@@ -110,12 +110,7 @@ class WheelAroundScrolls : public WindowScript {
     if (!start()) return 1;
     Point next;
     if (!stripButtonInWindow(TimeLineView::kStripNextTag, &next)) return fail("no Next in the pane");
-    int before = 0;
-    hands_.onMain([&] { before = home().activeTweetIndex; });
-    hands_.wheel(listPoint_, 3);
-    hands_.click(next);
-    if (!hands_.waitFor([&] { return home().activeTweetIndex == before + 1; }, 30)) return fail("Next did nothing");
-    if (!hands_.waitFor([&] { return !moving(); }, 10)) return fail("the list stays scrolling after Next");
+    if (!nextWhileTheWheelHoldsTheList(next)) return 1;
     child_.report("after next " + avatarsInView());
     std::size_t rows = 0;
     hands_.onMain([&] { rows = home().shownList().size(); });
@@ -128,7 +123,8 @@ class WheelAroundScrolls : public WindowScript {
     return 0;
   }
 
-  // The wheel, then a refresh whose reply puts new rows above the list's: the rows in view stay put.
+  // The wheel, then a pull by hand from there down past the list's top, whose refresh puts new rows above
+  // the list's: the rows in view stay where the pull left them.
   int refreshAfterTheWheel() {
     if (!start()) return 1;
     hands_.wheel(listPoint_, 4);
@@ -139,27 +135,53 @@ class WheelAroundScrolls : public WindowScript {
     const char* posted = std::getenv("VELTRIN_E2E_POSTED_FILE");
     if (!posted || !hands_.waitForWindow([&] { return ::access(posted, F_OK) == 0; }, 120))
       return fail("no new statuses were posted");
-    std::shared_ptr<MyStatus> top;
-    double topY = 0;
+    std::shared_ptr<MyStatus> first;
     std::size_t rows = 0;
+    double offset = 0, firstTop = 0;
+    Rect shown;
     hands_.onMain([&] {
+      auto& table = *home().tableView;
       rows = home().shownList().size();
-      std::tie(top, topY) = topRow();
-      home().getTimeline();
+      first = home().shownList().front();
+      offset = table.contentOffset().y;
+      firstTop = table.rectForRow(platform::ui::IndexPath::forRow(0, 0)).minY();
+      shown = WindowDriver::onScreen(table);
     });
-    if (!top) return fail("no row in view");
-    if (!hands_.waitFor([&] { return !home().twitterClient; }, 60)) return fail("the refresh did not end");
+    // The content follows the pointer: let go this far above the list's top, past the pull's threshold.
+    const double letGoAt = TimeLineView::kPullThreshold - 10;
+    const Point from{shown.midX(), shown.minY() + 40}, to{from.x, from.y + offset - letGoAt};
+    Point fromInWindow, toInWindow;
+    if (!hands_.windowPoint(from, &fromInWindow) || !hands_.windowPoint(to, &toInWindow))
+      return fail("the list is not in the window");
+    // Held still at the end, the pull lets go with no speed.
+    hands_.drag(fromInWindow, toInWindow, 0.3);
+    // Nothing else refreshes the list meanwhile: a request or new rows come of the pull alone.
+    if (!hands_.waitFor([&] { return home().twitterClient || home().shownList().size() > rows; }, 30))
+      return fail("the pull started no refresh");
+    if (!hands_.waitFor([&] { return !home().twitterClient && !home().isReloading() && !moving(); }, 60))
+      return fail("the refresh did not end");
     std::size_t added = 0;
-    std::shared_ptr<MyStatus> after;
-    double afterY = 0;
-    hands_.waitFor([&] {
-      added = home().shownList().size() - rows;
-      std::tie(after, afterY) = topRow();
-      return !moving();
-    }, 10);
+    double firstAfter = 0;
+    hands_.onMain([&] {
+      auto& list = home().shownList();
+      added = list.size() - rows;
+      const auto at = std::find(list.begin(), list.end(), first);
+      if (at == list.end()) return;
+      auto& table = *home().tableView;
+      const Rect row = table.rectForRow(platform::ui::IndexPath::forRow(int(at - list.begin()), 0));
+      firstAfter = WindowDriver::onScreen(table).minY() + row.minY() - table.contentOffset().y;
+    });
     child_.report("refreshed with " + std::to_string(added) + " new");
-    const bool stayed = after == top && std::abs(afterY - topY) < 1;
-    child_.report(std::string("rows in view ") + (stayed ? "stayed" : "moved"));
+    // The old first row: between the foot of the header the pull shows while it loads and where the
+    // pointer let it go (a reply during the list's way back up to the header leaves it there).
+    const double top = shown.minY() + firstTop;
+    const double nearest = top + TimeLineView::kLoadingInset, farthest = top - letGoAt;
+    const bool stayed = firstAfter >= nearest - 2 && firstAfter <= farthest + 2;
+    auto inList = [&](double y) { return std::to_string(std::lround(y - shown.minY())); };
+    child_.report(std::string("rows in view ") +
+                  (stayed ? "stayed"
+                          : "moved: the old first row lies at " + inList(firstAfter) + " in the list, not between " +
+                                inList(nearest) + " and " + inList(farthest)));
     return 0;
   }
 
@@ -199,23 +221,46 @@ class WheelAroundScrolls : public WindowScript {
     return centre.x >= 0 && hands_.windowPoint(centre, inWindow);
   }
 
-  // The first row whose top lies in the list's frame, and where (window points).
-  std::pair<std::shared_ptr<MyStatus>, double> topRow() {
-    auto& table = *home().tableView;
-    const Rect shown = table.convertRectToView(table.bounds(), nullptr);
-    std::shared_ptr<MyStatus> best;
-    double bestY = 0;
-    for (const auto& cell : table.visibleCells()) {
-      auto row = std::dynamic_pointer_cast<TimeZoneCell>(cell);
-      if (!row || !row->status()) continue;
-      const double y = row->convertRectToView(row->bounds(), nullptr).minY();
-      if (y >= shown.minY() && (!best || y < bestY)) {
-        best = row->status();
-        bestY = y;
+  // Turns the wheel over the list and clicks Next at once, until Next acts while the wheel's scroll still
+  // holds the list (a loaded machine may handle the click after the wheel's burst ended: that try is not
+  // the case, and the next one is made, a few at most); reports it, or fails.
+  bool nextWhileTheWheelHoldsTheList(Point next) {
+    struct Seen {
+      bool acted = false;
+      bool duringTheWheel = false;
+    };
+    auto seen = std::make_shared<Seen>();
+    // Runs after Next's own action, which leaves the wheel's hold on the list as it was.
+    hands_.onMain([&] {
+      auto strip = home().topView->viewWithTag(TimeLineView::kSideStripTag);
+      auto button = strip ? strip->viewWithTagAs<platform::ui::Button>(TimeLineView::kStripNextTag) : nullptr;
+      if (!button) return;
+      // Held weakly: the action ends with this call.
+      button->addTarget(seen, [record = seen.get(), this](platform::ui::Control&) {
+        record->acted = true;
+        record->duringTheWheel = home().tableView->isDragging();
+      }, platform::ui::Control::TouchUpInside);
+    });
+    for (int attempt = 0; attempt < kWheelAndNextTries; ++attempt) {
+      int before = 0;
+      hands_.onMain([&] {
+        before = home().activeTweetIndex;
+        *seen = {};
+      });
+      hands_.wheelThenClick(listPoint_, 3, next);
+      if (!hands_.waitFor([&] { return seen->acted && home().activeTweetIndex == before + 1; }, 30))
+        return fail("Next did nothing") == 0;
+      if (!hands_.waitFor([&] { return !moving(); }, 10)) return fail("the list stays scrolling after Next") == 0;
+      bool during = false;
+      hands_.onMain([&] { during = seen->duringTheWheel; });
+      if (during) {
+        child_.report("next during the wheel");
+        return true;
       }
     }
-    return {best, bestY};
+    return fail("Next never acted while the wheel held the list") == 0;
   }
+  static constexpr int kWheelAndNextTries = 5;
 
   // "all shown" once every status row in the list's frame shows its avatar (within a bounded wait), else how many lack it.
   std::string avatarsInView() {

@@ -163,13 +163,18 @@ bool WindowDriver::clickUntil(const std::function<Point()>& where, const std::fu
                               const std::function<bool()>& ready) {
   for (int attempt = 0; attempt < kClickAttempts; ++attempt) {
     if (ready && !waitFor(ready, 30)) return false;
-    // The point, once the window shows the screen that has it.
+    // The point, once the window shows the screen that has it; a slow effect of the click before may come
+    // meanwhile.
     Point target{-1, -1};
+    bool placed = false;
     if (!waitFor([&] {
+          if (attempt > 0 && done()) return true;
           Point point = where();
-          return point.x >= 0 && host_ && host_->windowPointFor(point, &target);
+          placed = point.x >= 0 && host_ && host_->windowPointFor(point, &target);
+          return placed;
         }, kPlacedSeconds))
       return false;
+    if (!placed) return true;
     unsigned long handledBefore = 0, takenBefore = 0, answeredBefore = 0;
     onMain([&] {
       handledBefore = host_ ? host_->pressesHandled() : 0;
@@ -177,19 +182,32 @@ bool WindowDriver::clickUntil(const std::function<Point()>& where, const std::fu
       answeredBefore = host_ ? host_->pressesAnsweringOverlays() : 0;
     });
     click(target);
-    // Clicked again only when the program handled the press and dropped it (input ignored during an
+    enum class Outcome { Pending, Done, ClickAgain };
+    // Clicked again at once when the program handled the press and dropped it (input ignored during an
     // animation), or when the press only closed a popover or action sheet that was up (a tap outside them
-    // reaches nothing under them, as on the device): a person sees that at once and clicks again. A press
-    // still on its way, or taken, is waited for however slow the machine.
-    // A press taken without any effect for a long while (a view over the point took it) is made again too.
-    bool again = false;
-    bool ended = waitFor([&] {
-      if (done()) return true;
-      again = host_ && host_->pressesHandled() > handledBefore &&
-              (host_->pressesTaken() == takenBefore || host_->pressesAnsweringOverlays() > answeredBefore);
-      return again;
+    // reaches nothing under them, as on the device): a person sees that at once and clicks again.
+    Outcome outcome = Outcome::Pending;
+    waitFor([&] {
+      if (done()) outcome = Outcome::Done;
+      else if (host_ && host_->pressesHandled() > handledBefore &&
+               (host_->pressesTaken() == takenBefore || host_->pressesAnsweringOverlays() > answeredBefore))
+        outcome = Outcome::ClickAgain;
+      return outcome != Outcome::Pending;
     }, kEffectSeconds);
-    if (ended && !again) return true;
+    if (outcome == Outcome::Pending) {
+      // Nothing came of it for a long while. A click still on its way, or still held, is waited for and
+      // never doubled: a second click would undo a toggle the first one sets late. Once the program has
+      // handled the whole click, press and release, `done` reads its outcome (a toggle's state): still
+      // false, the click acted on nothing (a view over the point took it) and is made again.
+      waitFor([&] {
+        if (done()) outcome = Outcome::Done;
+        else if (host_ && host_->pressesHandled() > handledBefore && !host_->touchUnderWay())
+          outcome = Outcome::ClickAgain;
+        return outcome != Outcome::Pending;
+      }, kEffectSeconds);
+    }
+    if (outcome == Outcome::Done) return true;
+    if (outcome == Outcome::Pending) return false;
     // The next click once the program takes input again.
     if (!waitFor([&] { return !application_.isIgnoringInteractionEvents(); }, 30)) return false;
   }
@@ -239,12 +257,23 @@ void WindowDriver::click(Point inWindow) {
            std::to_string(static_cast<int>(inWindow.y)), "click", "1"});
 }
 
-void WindowDriver::wheel(Point inWindow, int notches) {
-  if (notches == 0) return;
+std::vector<std::string> WindowDriver::wheelTurns(Point inWindow, int notches) const {
   // Buttons 4 and 5 are the wheel's turns up and down.
-  xdotool({"mousemove", "--window", windowId_, std::to_string(static_cast<int>(inWindow.x)),
-           std::to_string(static_cast<int>(inWindow.y)), "click", "--repeat", std::to_string(std::abs(notches)),
-           "--delay", "30", notches > 0 ? "5" : "4"});
+  return {"mousemove", "--window", windowId_, std::to_string(static_cast<int>(inWindow.x)),
+          std::to_string(static_cast<int>(inWindow.y)), "click", "--repeat", std::to_string(std::abs(notches)),
+          "--delay", "30", notches > 0 ? "5" : "4"};
+}
+
+void WindowDriver::wheel(Point inWindow, int notches) {
+  if (notches != 0) xdotool(wheelTurns(inWindow, notches));
+}
+
+void WindowDriver::wheelThenClick(Point wheelAt, int notches, Point clickAt) {
+  // One command: no process start between the last turn and the press.
+  std::vector<std::string> chain = wheelTurns(wheelAt, notches);
+  chain.insert(chain.end(), {"mousemove", "--window", windowId_, std::to_string(static_cast<int>(clickAt.x)),
+                             std::to_string(static_cast<int>(clickAt.y)), "click", "1"});
+  xdotool(chain);
 }
 
 bool WindowDriver::focusWindow(double seconds) {
@@ -275,7 +304,7 @@ void WindowDriver::keys(const std::vector<std::string>& names) {
   xdotool(arguments);
 }
 
-void WindowDriver::drag(Point from, Point to) {
+void WindowDriver::drag(Point from, Point to, double stillBeforeRelease) {
   auto at = [this](double x, double y) {
     return std::vector<std::string>{"mousemove", "--window", windowId_, std::to_string(static_cast<int>(x)),
                                     std::to_string(static_cast<int>(y))};
@@ -287,7 +316,7 @@ void WindowDriver::drag(Point from, Point to) {
     arguments.insert(arguments.end(), {"sleep", "0.05"});
     arguments.insert(arguments.end(), next.begin(), next.end());
   }
-  arguments.insert(arguments.end(), {"sleep", "0.05", "mouseup", "1"});
+  arguments.insert(arguments.end(), {"sleep", std::to_string(stillBeforeRelease), "mouseup", "1"});
   xdotool(arguments);
 }
 

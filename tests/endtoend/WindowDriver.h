@@ -58,12 +58,17 @@ class WindowDriver {
   // Turns the wheel `notches` times at a point of the X window, down (up when negative), in quick
   // succession as a person spins it.
   void wheel(Point inWindow, int notches);
+  // The wheel turned so at `wheelAt`, then at once a click of the first button at `clickAt`, in one go as
+  // a quick person moves on from the wheel to a button.
+  void wheelThenClick(Point wheelAt, int notches, Point clickAt);
   // Clicks the screen point `where` gives (asked on the main thread; x < 0 while there is none) once the
-  // window shows it, and waits until `done` holds. A slow click is not doubled: it is made again (at most a
-  // few times) when the program handled its press and dropped it (input ignored during an animation) or
-  // when the press only closed the popover or action sheet that was up (as a person clicks again once it
-  // has gone), or when nothing came of it for kEffectSeconds, far longer than a loaded machine takes. With `ready`, each click waits until it
-  // holds (a person's pause where the program times clicks); false when it does not within 30 s.
+  // window shows it, and waits until `done` holds. A click is never doubled: it is made again (at most a few
+  // times) when the program handled its press and dropped it (input ignored during an animation), when the
+  // press only closed the popover or action sheet that was up (as a person clicks again once it has gone),
+  // or when the program has handled the whole click and `done` still does not hold kEffectSeconds after it,
+  // far longer than a loaded machine takes. For a toggle `done` reads its state, so a click that sets it
+  // late is never undone by a second. With `ready`, each click waits until it holds (a person's pause
+  // where the program times clicks); false when it does not within 30 s.
   bool clickUntil(const std::function<Point()>& where, const std::function<bool()>& done,
                   const std::function<bool()>& ready = {});
   static constexpr int kClickAttempts = 5;
@@ -79,8 +84,9 @@ class WindowDriver {
   // Presses keys named as xdotool names them ("ctrl+a", "BackSpace").
   void keys(const std::vector<std::string>& names);
   // Presses the first button at `from`, moves the pointer to `to` in a few steps with the button held, and
-  // lets go there (points of the X window), as a person drags.
-  void drag(Point from, Point to);
+  // lets go there (points of the X window) after holding still for `stillBeforeRelease` seconds, as a person
+  // drags; held still for longer than the program's speed sampling (0.1 s), the drag ends with no speed.
+  void drag(Point from, Point to, double stillBeforeRelease = 0.05);
   // Resizes the X window as a person dragging its edge would.
   void resize(int width, int height);
   // Main thread only, for what the program shows briefly (a notice up for a second): the program's run loop
@@ -96,6 +102,9 @@ class WindowDriver {
   platform::ui::Application& application_;
   Pages pages_;
   platform::display::WindowHost* host_ = nullptr;
+  // xdotool's words for the wheel turned `notches` times at a point of the X window.
+  std::vector<std::string> wheelTurns(Point inWindow, int notches) const;
+
   std::string windowId_;
   std::function<void()> tellWhileWaiting_;
 };

@@ -138,6 +138,9 @@ class WebPageTest : public ::testing::Test {
     return veltrin::testing::pumpUntil([&] { return recorder_->finished + int(recorder_->failures.size()) >= count; });
   }
   display::WebPage& page() { return *static_cast<display::WebPage*>(view_->engine()); }
+  // The page made again after the prepared one ended is what the next view takes over, and it shows that
+  // view's page (told as shown on the prepared page).
+  void expectTakenOverByTheNextView(GtkWidget* remade, const std::vector<std::string>& lines);
   // The view at (100, 200, 500, 400) in a white window of a launched program, for a person's clicks.
   std::shared_ptr<ui::Window> showViewInWindow() {
     auto window = std::make_shared<ui::Window>();
@@ -1043,6 +1046,59 @@ TEST_F(WebPageTest, AFailedLoadOnThePreparedPageLeavesItBlank) {
   EXPECT_EQ(pageText(*view_), "");
 }
 
+// Makes the prepared page's next `count` loads fail: the engine's question whether to go ahead with each is
+// answered no before the page's own handling answers, and the page is sent instead to an address nothing
+// answers, whose load the engine tells as failed (as a load of the page itself would fail). Every web
+// view's questions pass by; only the prepared page's first one is answered so, once a page.
+class PreparedLoadFailures {
+ public:
+  // The class is referenced so that its signals exist before the first view does.
+  explicit PreparedLoadFailures(int count)
+      : left_(count), class_(g_type_class_ref(WEBKIT_TYPE_WEB_VIEW)),
+        signal_(g_signal_lookup("decide-policy", WEBKIT_TYPE_WEB_VIEW)),
+        hook_(g_signal_add_emission_hook(signal_, 0, &PreparedLoadFailures::asked, this, nullptr)) {}
+  ~PreparedLoadFailures() {
+    g_signal_remove_emission_hook(signal_, hook_);
+    g_type_class_unref(class_);
+  }
+  PreparedLoadFailures(const PreparedLoadFailures&) = delete;
+  PreparedLoadFailures& operator=(const PreparedLoadFailures&) = delete;
+
+  int left() const { return left_; }
+
+ private:
+  static constexpr const char* kRefused = "veltrin-test-load-refused";
+
+  static gboolean asked(GSignalInvocationHint*, guint, const GValue* values, gpointer data) {
+    auto* self = static_cast<PreparedLoadFailures*>(data);
+    GObject* web = G_OBJECT(g_value_get_object(&values[0]));
+    if (self->left_ > 0 && GTK_WIDGET(web) == display::WebPage::preparedWidget() && !g_object_get_data(web, kRefused)) {
+      --self->left_;
+      g_object_set_data(web, kRefused, self);
+      webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(g_value_get_object(&values[1])));
+      const std::string nowhere = "http://127.0.0.1:" + std::to_string(closedLoopbackPort()) + "/prepared";
+      webkit_web_view_load_uri(WEBKIT_WEB_VIEW(web), nowhere.c_str());
+    }
+    return TRUE;  // the hook stays for the next page
+  }
+
+  int left_;
+  gpointer class_;
+  guint signal_;
+  gulong hook_;
+};
+
+void WebPageTest::expectTakenOverByTheNextView(GtkWidget* remade, const std::vector<std::string>& lines) {
+  WebServer server;
+  view_->loadRequest(net::URLRequest(*foundation::URL::parse(server.url("/after"))));
+  ASSERT_EQ(page().widget(), remade);
+  ASSERT_TRUE(finishes(1)) << recorder_->describe();
+  EXPECT_EQ(recorder_->finished, 1) << recorder_->describe();
+  EXPECT_EQ(pageText(*view_), "/after");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "page shown on the prepared page");
+}
+
 // The prepared page whose engine process ends (or whose load fails) before a view takes it over is made
 // again, each time told on the pages' report, until the bound; the page made again is the one taken over.
 TEST_F(WebPageTest, APreparedPageWhoseProcessEndsIsMadeAgainATimeOrTwoEachTimeTold) {
@@ -1068,16 +1124,7 @@ TEST_F(WebPageTest, APreparedPageWhoseProcessEndsIsMadeAgainATimeOrTwoEachTimeTo
   GtkWidget* remade = display::WebPage::preparedWidget();
   ASSERT_NE(remade, nullptr);
   EXPECT_NE(remade, first);
-  {
-    // Made again, it is what the next view takes over, and it shows that view's page.
-    WebServer server;
-    view_->loadRequest(net::URLRequest(*foundation::URL::parse(server.url("/after"))));
-    ASSERT_EQ(page().widget(), remade);
-    ASSERT_TRUE(finishes(1)) << recorder_->describe();
-    EXPECT_EQ(recorder_->finished, 1) << recorder_->describe();
-    EXPECT_EQ(pageText(*view_), "/after");
-    EXPECT_EQ(lines.back(), "page shown on the prepared page");
-  }
+  expectTakenOverByTheNextView(remade, lines);
 
   // A page prepared anew ends again and again: made again up to the bound, then no more.
   display::WebPage::prepare([&] { ++readyCount; });
@@ -1096,6 +1143,55 @@ TEST_F(WebPageTest, APreparedPageWhoseProcessEndsIsMadeAgainATimeOrTwoEachTimeTo
   }
   EXPECT_EQ(display::WebPage::preparedWidget(), nullptr);
   EXPECT_EQ(readyCount, 2);
+  display::WebPage::reportTo({});
+}
+
+// The prepared page's own load fails (as against its process ending) before a view takes it over: it is
+// made again, told on the pages' report with the engine's reason, and `ready` waits for the page made again
+// to load; that page is what the next view takes over. Loads that fail every time are made again up to the
+// bound, then no more, and nothing tells them ready.
+TEST_F(WebPageTest, APreparedPageWhoseLoadFailsIsMadeAgainUpToTheBoundEachTimeTold) {
+  std::vector<std::string> lines;
+  display::WebPage::reportTo([&](const std::string& line) { lines.push_back(line); });
+  const std::string ended = "prepared page ended (its load failed: Could not connect to 127.0.0.1: Connection refused): ";
+  // Ready is told once the page prepared has loaded (the bundle's folder its base), never on a failure.
+  int readyCount = 0;
+  GtkWidget* readyOn = nullptr;
+  bool readyLoaded = false;
+  auto ready = [&] {
+    ++readyCount;
+    readyOn = display::WebPage::preparedWidget();
+    const char* uri = readyOn ? webkit_web_view_get_uri(WEBKIT_WEB_VIEW(readyOn)) : nullptr;
+    readyLoaded = uri && std::string(uri).starts_with("file://") && !webkit_web_view_is_loading(WEBKIT_WEB_VIEW(readyOn));
+  };
+  GtkWidget* remade = nullptr;
+  {
+    PreparedLoadFailures failing(1);
+    display::WebPage::prepare(ready);
+    GtkWidget* first = display::WebPage::preparedWidget();
+    ASSERT_TRUE(veltrin::testing::pumpUntil([&] { return readyCount > 0 && !lines.empty(); }, 120))
+        << "ready " << readyCount << ", loads left to fail " << failing.left() << ", told: " << ::testing::PrintToString(lines);
+    EXPECT_EQ(failing.left(), 0);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], ended + "making it again, try 2 of 4");
+    remade = display::WebPage::preparedWidget();
+    ASSERT_NE(remade, nullptr);
+    EXPECT_NE(remade, first);
+    EXPECT_EQ(readyOn, remade);
+    EXPECT_TRUE(readyLoaded);
+  }
+  expectTakenOverByTheNextView(remade, lines);
+
+  lines.clear();
+  PreparedLoadFailures failing(4);
+  display::WebPage::prepare(ready);
+  ASSERT_TRUE(veltrin::testing::pumpUntil([&] { return lines.size() == 4; }, 240))
+      << "loads left to fail " << failing.left() << ", told: " << ::testing::PrintToString(lines);
+  EXPECT_EQ(lines, (std::vector<std::string>{ended + "making it again, try 2 of 4", ended + "making it again, try 3 of 4",
+                                             ended + "making it again, try 4 of 4",
+                                             ended + "not made again after 4 tries"}));
+  EXPECT_EQ(display::WebPage::preparedWidget(), nullptr);
+  EXPECT_EQ(readyCount, 1);
   display::WebPage::reportTo({});
 }
 
