@@ -196,7 +196,7 @@ class KeysByHand : public WindowScript {
   }
 };
 
-[[maybe_unused]] const bool registered = WindowScript::add<KeysByHand>("keys-by-hand");
+[[maybe_unused]] const bool keyboardScenariosRegistered = WindowScript::add<KeysByHand>("keys-by-hand");
 
 }  // namespace
 }  // namespace veltrin::endtoend
