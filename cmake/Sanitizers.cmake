@@ -1,4 +1,10 @@
 if(VELTRIN_SANITIZE)
+  # Line tables are all a report's stack needs: full debug info on instrumented code doubles the compile
+  # time. -O1 is the sanitizers' usual level.
+  foreach(type RELWITHDEBINFO RELEASE)
+    set(CMAKE_C_FLAGS_${type} "-O1 -g1 -DNDEBUG")
+    set(CMAKE_CXX_FLAGS_${type} "-O1 -g1 -DNDEBUG")
+  endforeach()
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 

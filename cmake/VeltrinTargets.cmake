@@ -7,6 +7,9 @@ include(GoogleTest)
 function(veltrin_batched target)
   if(VELTRIN_UNITY_BUILD)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # A batch includes its sources, so GCC takes a fixture in one source's anonymous namespace, used as the
+    # base of that source's tests, for a type of an included header.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     if(VELTRIN_SANITIZE)
       # With the sanitizers' checks GCC inlines a batch differently, and its flow analysis then reports
       # the standard library's own objects (the regex engine's state) as maybe uninitialized.
@@ -42,6 +45,7 @@ function(veltrin_test name)
   target_include_directories(${name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
   add_dependencies(${name} veltrin_resources)
   veltrin_warnings(${name})
+  veltrin_batched(${name})
   # Each test program gives itself per-user folders of its own (tests/support/env); the suite's guard
   # checks after them all that the person's default data home is untouched.
   gtest_discover_tests(${name}

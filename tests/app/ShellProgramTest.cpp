@@ -30,7 +30,7 @@ namespace {
 using platform::foundation::UserDefaults;
 using platform::foundation::Value;
 
-struct ProgramRun {
+struct ShellRun {
   int status = -1;
   std::string out;
   std::string err;
@@ -95,9 +95,9 @@ class ShellProgramTest : public ::testing::Test {
     for (const auto& account : handler.loadAccounts()) handler.deleteAccount(account->username().text(), true);
   }
 
-  ProgramRun run(const ShellProgram::Settings& s) {
+  ShellRun run(const ShellProgram::Settings& s) {
     std::ostringstream out, err;
-    ProgramRun result;
+    ShellRun result;
     platform::ui::TestDriver::reset();
     result.status = ShellProgram(s).run(out, err);
     platform::ui::Application::shared().reset();
@@ -123,7 +123,7 @@ class ShellProgramTest : public ::testing::Test {
 };
 
 TEST_F(ShellProgramTest, TheFirstRunSignsInAndLaterRunsUseTheStoredToken) {
-  ProgramRun first = run(settings());
+  ShellRun first = run(settings());
   ASSERT_EQ(first.status, 0) << first.err;
   EXPECT_EQ(first.err, "");
   EXPECT_EQ(first.out.rfind("No display is present", 0), 0u) << first.out;
@@ -147,7 +147,7 @@ TEST_F(ShellProgramTest, TheFirstRunSignsInAndLaterRunsUseTheStoredToken) {
   resetStores();
   ShellProgram::Settings withoutPassword = settings();
   withoutPassword.password.clear();
-  ProgramRun second = run(withoutPassword);
+  ShellRun second = run(withoutPassword);
   ASSERT_EQ(second.status, 0) << second.err;
   EXPECT_EQ(second.err, "");
   EXPECT_EQ(countBlocks(second.out), 20);
@@ -159,7 +159,7 @@ TEST_F(ShellProgramTest, StoredTokensThatCannotBeUsed) {
 
   // Refused by the service: with the password at hand, a fresh sign-in replaces it.
   storeToken(forged);
-  ProgramRun replaced = run(settings());
+  ShellRun replaced = run(settings());
   ASSERT_EQ(replaced.status, 0) << replaced.err;
   EXPECT_NE(replaced.err.find("signing in again"), std::string::npos) << replaced.err;
   EXPECT_EQ(countBlocks(replaced.out), 20);
@@ -170,7 +170,7 @@ TEST_F(ShellProgramTest, StoredTokensThatCannotBeUsed) {
   storeToken(forged);
   ShellProgram::Settings withoutPassword = settings();
   withoutPassword.password.clear();
-  ProgramRun refused = run(withoutPassword);
+  ShellRun refused = run(withoutPassword);
   EXPECT_NE(refused.status, 0);
   EXPECT_EQ(refused.out, "");
   EXPECT_NE(refused.err.find("Authentication Failed: Invalid username and password"), std::string::npos)
@@ -179,7 +179,7 @@ TEST_F(ShellProgramTest, StoredTokensThatCannotBeUsed) {
   // A token of another account is not used for the configured one.
   forgetAccounts();
   storeToken("oauth_token=1-x&oauth_token_secret=y&screen_name=someone_else");
-  ProgramRun other = run(settings());
+  ShellRun other = run(settings());
   ASSERT_EQ(other.status, 0) << other.err;
   EXPECT_EQ(other.err, "");
   EXPECT_NE(storedToken().find("screen_name=" + screenName()), std::string::npos);
@@ -199,7 +199,7 @@ TEST_F(ShellProgramTest, LaunchURLsShowInTheOutline) {
     SCOPED_TRACE(c.url);
     ShellProgram::Settings s = settings();
     s.launchURL = c.url;
-    ProgramRun result = run(s);
+    ShellRun result = run(s);
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_NE(result.out.find(c.expected), std::string::npos) << result.out;
     EXPECT_EQ(countBlocks(result.out), 20);
@@ -219,7 +219,7 @@ TEST_F(ShellProgramTest, AFirstStartWithNothingToSignInWithOpensTheSignInSheetFo
     if (screen && screen->loginPopup()) sheet = screen->loginPopup()->title();
     return 0;
   };
-  ProgramRun result = run(s);
+  ShellRun result = run(s);
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_TRUE(noAccount);
   EXPECT_EQ(sheet, "Sign In");
@@ -250,7 +250,7 @@ TEST_F(ShellProgramTest, TheInterfaceStartsInTheOrientationOfTheDisplay) {
       homeWidth = home->isViewLoaded() ? home->view()->frame().size.width : 0;
       return 0;
     };
-    ProgramRun result = run(s);
+    ShellRun result = run(s);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(recorded, c.recorded);
     EXPECT_EQ(homeWidth, c.homeWidth);
@@ -284,7 +284,7 @@ TEST_F(ShellProgramTest, FailuresEndWithTheirTextsAndAnExitStatus) {
     s.screenName = c.screenName;
     s.password = c.password;
     s.caFile = c.caFile;
-    ProgramRun result = run(s);
+    ShellRun result = run(s);
     EXPECT_NE(result.status, 0);
     EXPECT_EQ(result.out, "");
     EXPECT_NE(result.err.find(c.expected), std::string::npos) << result.err;

@@ -19,7 +19,7 @@ namespace {
 namespace ui = platform::ui;
 using platform::graphics::Image;
 
-class Opener : public DraftsViewControllerDelegate {
+class DraftOpener : public DraftsViewControllerDelegate {
  public:
   std::vector<std::shared_ptr<MyDraft>> picked;
   void composeDraft(const std::shared_ptr<MyDraft>& draft) override { picked.push_back(draft); }
@@ -36,7 +36,7 @@ class DraftsViewControllerTest : public ComposeStoreTest {
     return std::static_pointer_cast<ui::Label>(cell.contentView()->viewWithTag(tag))->text();
   }
 
-  std::shared_ptr<Opener> opener = std::make_shared<Opener>();
+  std::shared_ptr<DraftOpener> opener = std::make_shared<DraftOpener>();
 };
 
 TEST_F(DraftsViewControllerTest, RowsShowKindRecipientTextAndAttachmentCount) {

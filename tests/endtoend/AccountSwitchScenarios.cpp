@@ -146,7 +146,7 @@ class SwitchByHand : public WindowScript {
   std::uint64_t id_ = 0;
 };
 
-[[maybe_unused]] const bool registered = WindowScript::add<SwitchByHand>("favourite-then-switch");
+[[maybe_unused]] const bool accountSwitchScenariosRegistered = WindowScript::add<SwitchByHand>("favourite-then-switch");
 
 }  // namespace
 }  // namespace veltrin::endtoend

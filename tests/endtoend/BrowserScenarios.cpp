@@ -319,7 +319,7 @@ int browserWhenWebProcessesEnd(ScenarioChild& child) {
   return status;
 }
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool browserScenariosRegistered = [] {
   ScenarioChild::add("browser-when-web-processes-end", browserWhenWebProcessesEnd);
   ScenarioChild::add("browser-links-by-hand", browserLinksByHand);
   return true;

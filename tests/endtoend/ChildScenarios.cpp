@@ -266,7 +266,7 @@ int refreshWhileServiceDies(ScenarioChild& child) {
   return 0;
 }
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool childScenariosRegistered = [] {
   ScenarioChild::add("refresh", refreshOnly);
   ScenarioChild::add("refresh-load-gap", refreshAndLoadGap);
   ScenarioChild::add("refresh-scroll", refreshAndScroll);

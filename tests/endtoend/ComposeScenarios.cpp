@@ -328,7 +328,7 @@ int quitDuringDraftSave(ScenarioChild& child) {
   return 0;
 }
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool composeScenariosRegistered = [] {
   ScenarioChild::add("quit-during-draft-save", quitDuringDraftSave);
   ScenarioChild::add("post-photo", postPhoto);
   ScenarioChild::add("save-draft", saveDraft);

@@ -366,7 +366,7 @@ class DeleteRowsByHand : public WindowScript {
   ScreenAgreement agreement_;
 };
 
-[[maybe_unused]] const bool registered = WindowScript::add<DeleteRowsByHand>("delete-rows-by-hand");
+[[maybe_unused]] const bool deleteRowsScenariosRegistered = WindowScript::add<DeleteRowsByHand>("delete-rows-by-hand");
 
 }  // namespace
 }  // namespace veltrin::endtoend

@@ -193,7 +193,7 @@ class PickersByHand : public WindowScript {
   std::shared_ptr<ComposeView> sheet_;
 };
 
-[[maybe_unused]] const bool registered = WindowScript::add<PickersByHand>("pickers-by-hand");
+[[maybe_unused]] const bool keyboardPickerScenariosRegistered = WindowScript::add<PickersByHand>("pickers-by-hand");
 
 }  // namespace
 }  // namespace veltrin::endtoend

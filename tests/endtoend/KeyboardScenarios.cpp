@@ -282,9 +282,11 @@ class KeysByHand : public WindowScript {
   }
 };
 
-[[maybe_unused]] const bool registered = WindowScript::add<KeysByHand>("keys-by-hand");
-[[maybe_unused]] const bool registeredAlerts = WindowScript::add<KeysByHand>("alert-keys-by-hand", &KeysByHand::alertKeys);
-[[maybe_unused]] const bool registeredRightToLeft = WindowScript::add<KeysByHand>("rtl-keys-by-hand", &KeysByHand::rightToLeft);
+[[maybe_unused]] const bool keyboardScenariosRegistered = WindowScript::add<KeysByHand>("keys-by-hand");
+[[maybe_unused]] const bool keyboardAlertsRegistered =
+    WindowScript::add<KeysByHand>("alert-keys-by-hand", &KeysByHand::alertKeys);
+[[maybe_unused]] const bool keyboardRightToLeftRegistered =
+    WindowScript::add<KeysByHand>("rtl-keys-by-hand", &KeysByHand::rightToLeft);
 
 }  // namespace
 }  // namespace veltrin::endtoend

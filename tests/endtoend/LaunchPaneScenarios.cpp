@@ -68,7 +68,7 @@ class LaunchPaneByHand : public WindowScript {
   ScreenAgreement agreement_;
 };
 
-[[maybe_unused]] const bool registered = WindowScript::add<LaunchPaneByHand>("pane-at-launch");
+[[maybe_unused]] const bool launchPaneScenariosRegistered = WindowScript::add<LaunchPaneByHand>("pane-at-launch");
 
 }  // namespace
 }  // namespace veltrin::endtoend

@@ -323,7 +323,7 @@ int keepMentions(ScenarioChild& child) {
   return kept ? 0 : 1;
 }
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool paneScenariosRegistered = [] {
   ScenarioChild::add("mentions-kept", keepMentions);
   WindowScript::add("pane-switch-on-each-tab", &PaneByHand::switchOnEachTab);
   WindowScript::add("pane-after-restart", &PaneByHand::lookAfterRestart);

@@ -146,7 +146,7 @@ class TurningByHand : public WindowScript {
   }
 };
 
-[[maybe_unused]] const bool registered = WindowScript::add<TurningByHand>("turn-by-hand");
+[[maybe_unused]] const bool rotationScenariosRegistered = WindowScript::add<TurningByHand>("turn-by-hand");
 
 }  // namespace
 }  // namespace veltrin::endtoend

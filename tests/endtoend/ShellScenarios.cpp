@@ -197,7 +197,7 @@ int fontSizeNotice(ScenarioChild& child) {
   return child.awaitCommand("quit") ? 0 : 1;
 }
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool shellScenariosRegistered = [] {
   ScenarioChild::add("handed-over-urls", handedOverURLs);
   ScenarioChild::add("switch-and-quit", switchAndQuit);
   ScenarioChild::add("font-size-notice", fontSizeNotice);

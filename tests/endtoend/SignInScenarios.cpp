@@ -520,7 +520,7 @@ class SignInByHand {
   std::shared_ptr<SheetWatch> watch_;
 };
 
-[[maybe_unused]] const bool registered = WindowScript::add<SignInByHand>("sign-in-by-hand");
+[[maybe_unused]] const bool signInScenariosRegistered = WindowScript::add<SignInByHand>("sign-in-by-hand");
 
 }  // namespace
 }  // namespace veltrin::endtoend

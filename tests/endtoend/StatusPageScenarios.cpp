@@ -512,7 +512,7 @@ class StatusPagesByHand {
   std::string missed_;  // what the last tag link's middle hits instead of it
 };
 
-[[maybe_unused]] const bool registered = WindowScript::add<StatusPagesByHand>("status-pages-by-hand");
+[[maybe_unused]] const bool statusPageScenariosRegistered = WindowScript::add<StatusPagesByHand>("status-pages-by-hand");
 
 }  // namespace
 }  // namespace veltrin::endtoend

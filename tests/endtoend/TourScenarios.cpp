@@ -192,7 +192,7 @@ class TourByHand : public WindowScript {
   ScreenAgreement agreement_;
 };
 
-[[maybe_unused]] const bool registered = WindowScript::add<TourByHand>("tour-by-hand");
+[[maybe_unused]] const bool tourScenariosRegistered = WindowScript::add<TourByHand>("tour-by-hand");
 
 }  // namespace
 }  // namespace veltrin::endtoend

@@ -112,7 +112,7 @@ class ViewerByHand : public WindowScript {
   }
 };
 
-[[maybe_unused]] const bool registered = WindowScript::add<ViewerByHand>("viewer-zoom");
+[[maybe_unused]] const bool viewerZoomScenariosRegistered = WindowScript::add<ViewerByHand>("viewer-zoom");
 
 }  // namespace
 }  // namespace veltrin::endtoend

@@ -179,7 +179,7 @@ int countWebProcesses(ScenarioChild& child) {
   return status;
 }
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool webProcessScenariosRegistered = [] {
   ScenarioChild::add("web-processes", countWebProcesses);
   return true;
 }();

@@ -285,7 +285,7 @@ class WheelAroundScrolls : public WindowScript {
   Point listPoint_;
 };
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool wheelScenariosRegistered = [] {
   WindowScript::add<WheelByHand>("wheel-to-older-pages");
   WindowScript::add("wheel-around-next", &WheelAroundScrolls::nextThenToTheEnd);
   WindowScript::add("wheel-then-refresh", &WheelAroundScrolls::refreshAfterTheWheel);

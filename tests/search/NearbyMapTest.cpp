@@ -14,7 +14,7 @@ namespace {
 using platform::ui::Location;
 using platform::ui::LocationManager;
 
-Location fix(double lat, double lng, double accuracy) {
+Location fixAt(double lat, double lng, double accuracy) {
   Location location;
   location.coordinate = {lat, lng};
   location.horizontalAccuracy = accuracy;
@@ -60,24 +60,24 @@ TEST_F(NearbyMapTest, OnlyAccurateFixesAwayFromTheOriginSearch) {
     bool kept;
   };
   const FixCase ignored[] = {{51.5, -0.1, -1, false}, {51.5, -0.1, 151, false}, {NAN, 1, 10, false}};
-  for (const FixCase& c : ignored) deliver(fix(c.lat, c.lng, c.accuracy));
+  for (const FixCase& c : ignored) deliver(fixAt(c.lat, c.lng, c.accuracy));
   EXPECT_FALSE(screen->bestEffortAtLocation);
-  deliver(fix(0.5, -0.7, 100));  // both truncate to 0: no position
+  deliver(fixAt(0.5, -0.7, 100));  // both truncate to 0: no position
   // The panel refuses the error while "Locating..." is up; the error's timer closes that one instead.
   ASSERT_FALSE(shell.droppedNotices.empty());
   EXPECT_EQ(shell.droppedNotices.back(), "Location Error");
   EXPECT_EQ(shell.notice, "Locating...");
   EXPECT_TRUE(service.requests.empty());
-  deliver(fix(1.0, 0.0, 120));  // worse than the held fix: ignored
+  deliver(fixAt(1.0, 0.0, 120));  // worse than the held fixAt: ignored
   EXPECT_EQ(screen->bestEffortAtLocation->coordinate.latitude, 0.5);
-  deliver(fix(1.0, 0.0, 100));  // a tie replaces it, and it counts
+  deliver(fixAt(1.0, 0.0, 100));  // a tie replaces it, and it counts
   ASSERT_EQ(service.requests.size(), 1u);
   EXPECT_NE(service.requests[0].url.find("geocode=1%2C0,2km&rpp=200"), std::string::npos) << service.requests[0].url;
   EXPECT_FALSE(screen->locationManager->isUpdatingLocation());
   EXPECT_EQ(screen->map->region().center.latitude, 1.0);
   EXPECT_EQ(screen->map->region().span.latitudeDelta, 0.02);
   settle();
-  // The time-out does not fire after a good fix.
+  // The time-out does not fire after a good fixAt.
   const int hidden = shell.hidden;
   clock.advance(10);
   EXPECT_EQ(shell.hidden, hidden + 1);  // only the 1.0 s error notice closing
@@ -85,7 +85,7 @@ TEST_F(NearbyMapTest, OnlyAccurateFixesAwayFromTheOriginSearch) {
 
 TEST_F(NearbyMapTest, WithoutAGoodFixLocatingStopsAfterTenSeconds) {
   screen->viewDidAppear(false);
-  deliver(fix(51.5, -0.1, 400));
+  deliver(fixAt(51.5, -0.1, 400));
   clock.advance(9.9);
   EXPECT_TRUE(screen->locationManager->isUpdatingLocation());
   clock.advance(0.1);
@@ -93,7 +93,7 @@ TEST_F(NearbyMapTest, WithoutAGoodFixLocatingStopsAfterTenSeconds) {
   EXPECT_TRUE(service.requests.empty());
   // Exactly 150 m is good enough on a later attempt.
   screen->getLocation();
-  deliver(fix(51.5, -0.1, 150));
+  deliver(fixAt(51.5, -0.1, 150));
   EXPECT_EQ(service.requests.size(), 1u);
   settle();
 }
@@ -102,7 +102,7 @@ TEST_F(NearbyMapTest, RepliesAddEachTweetOnceAndOnePinPerAuthor) {
   screen->viewDidAppear(false);
   service.reply("{\"results\":[" + geoResult(5, "ann", 51.50, -0.10) + "," + geoResult(9, "ann", 51.51, -0.11) + "," +
                 resultJSON(7, "bob") + "," + geoResult(3, "cid", 95, 1) + "]}");
-  deliver(fix(51.5, -0.1, 10));
+  deliver(fixAt(51.5, -0.1, 10));
   settle();
   EXPECT_EQ(pinAuthors(), (std::vector<std::string>{"ann"}));
   // The map moves: the next search runs around its new centre once it has finished loading.
@@ -140,7 +140,7 @@ TEST_F(NearbyMapTest, RepliesAddEachTweetOnceAndOnePinPerAuthor) {
 TEST_F(NearbyMapTest, ErrorsKeepWhatIsShown) {
   screen->viewDidAppear(false);
   service.reply("{\"results\":[" + geoResult(5, "ann", 51.5, -0.1) + "]}");
-  deliver(fix(51.5, -0.1, 10));
+  deliver(fixAt(51.5, -0.1, 10));
   settle();
   service.reply("{\"error\":\"slow down\"}", 400);
   screen->doSearchWithLocation("51.5,-0.1");

@@ -15,7 +15,7 @@
 namespace veltrin::testing {
 namespace {
 
-struct Chooser : SearchPickerDelegate {
+struct ServiceChooser : SearchPickerDelegate {
   void updateSearch(const std::string& term) override { terms.push_back(term); }
   std::vector<std::string> terms;
 };
@@ -87,7 +87,7 @@ TEST_F(SearchServiceTest, SavedSearchesRoundTripThroughTheResultsScreenAndThePic
   ASSERT_FALSE(results->filteredList.empty());
   EXPECT_EQ(results->filteredList.front()->tweetText(), "#stripes are lovely");
 
-  auto chooser = std::make_shared<Chooser>();
+  auto chooser = std::make_shared<ServiceChooser>();
   auto picker = SavedSearchesView::initWithDelegate(chooser);
   picker->view();
   settleOn(picker);
@@ -123,7 +123,7 @@ TEST_F(SearchServiceTest, SavedSearchesRoundTripThroughTheResultsScreenAndThePic
 }
 
 TEST_F(SearchServiceTest, TrendsComeFromTheService) {
-  auto chooser = std::make_shared<Chooser>();
+  auto chooser = std::make_shared<ServiceChooser>();
   auto picker = TrendsViewController::initWithDelegate(chooser);
   picker->view();
   ASSERT_TRUE(clock.runUntil([&] { return picker->requests.empty(); }, 30));

@@ -66,7 +66,7 @@ std::string hugePNGHeader() {
   return png;
 }
 
-std::string reply(const std::string& contentType, const std::string& body, int status = 200) {
+std::string photoReply(const std::string& contentType, const std::string& body, int status = 200) {
   return "HTTP/1.1 " + std::to_string(status) + " OK\r\nContent-Type: " + contentType +
          "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
@@ -241,8 +241,8 @@ TEST_F(PhotoViewerTest, BadBodiesLeaveTheViewerEmpty) {
     jpeg.assign(bytes.begin(), bytes.begin() + static_cast<long>(bytes.size() / 2));
   }
   const std::vector<std::pair<std::string, std::string>> scripted = {
-      {"truncated JPEG", reply("image/jpeg", jpeg)},
-      {"30000 x 30000 PNG header", reply("image/png", hugePNGHeader())},
+      {"truncated JPEG", photoReply("image/jpeg", jpeg)},
+      {"30000 x 30000 PNG header", photoReply("image/png", hugePNGHeader())},
       {"body beyond the limits",
        "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 100000000\r\n\r\n" + std::string(21u << 20, 'x')},
   };

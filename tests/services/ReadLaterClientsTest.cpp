@@ -1,4 +1,4 @@
-// The read-later clients: logins checked and links saved by the stand-in over https, and the reply
+// The read-later clients: logins checked and links saved by the stand-in over https, and the readLaterReply
 // rules and request forms against scripted hosts. Nothing of the account's OAuth reaches these hosts.
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ using testing::Heard;
 using testing::RecordingTarget;
 using testing::ScriptedSocketServer;
 
-std::string reply(const std::string& status, const std::string& body) {
+std::string readLaterReply(const std::string& status, const std::string& body) {
   return testing::scriptedReply(status, body, "text/plain");
 }
 
@@ -100,7 +100,7 @@ TEST_F(ReadLaterClientsTest, ReadItLaterRepliesByStatusAndInstapaperByText) {
     Heard expected;
   };
   auto answer = [](const std::string& status, const std::string& body) {
-    return std::vector<Step>{Step::readRequest(), Step::send(reply(status, body)), Step::close()};
+    return std::vector<Step>{Step::readRequest(), Step::send(readLaterReply(status, body)), Step::close()};
   };
   const std::vector<Case> cases = {
       {false, answer("200 OK", "200 OK"), {"ReadItLaterDidSucceed", "Success", ""}},
@@ -174,7 +174,7 @@ TEST_F(ReadLaterClientsTest, RequestsCarryTheTextsIntactAndNoOAuth) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ScriptedSocketServer server({Step::readRequest(), Step::send(reply("200 OK", "200")), Step::close()});
+    ScriptedSocketServer server({Step::readRequest(), Step::send(readLaterReply("200 OK", "200")), Step::close()});
     store(c.instapaper ? "InstapaperAddress" : "ReadItLaterAddress", server.url("/rl"));
     auto target = std::make_shared<RecordingTarget>();
     c.start(target);
@@ -189,7 +189,7 @@ TEST_F(ReadLaterClientsTest, RequestsCarryTheTextsIntactAndNoOAuth) {
 }
 
 TEST_F(ReadLaterClientsTest, ASaveWithoutAStoredLoginSendsNothing) {
-  ScriptedSocketServer server({Step::readRequest(), Step::send(reply("200 OK", "200")), Step::close()});
+  ScriptedSocketServer server({Step::readRequest(), Step::send(readLaterReply("200 OK", "200")), Step::close()});
   store("InstapaperAddress", server.url("/rl"));
   store("ReadItLaterAddress", server.url("/rl"));
   store(ReadItLaterClient::kLoginKey, "only-a-name");

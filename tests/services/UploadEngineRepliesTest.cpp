@@ -1,4 +1,4 @@
-// The engine's reply rules against scripted hosts: statuses and bodies the stand-in never sends, cut
+// The engine's uploadReply rules against scripted hosts: statuses and bodies the stand-in never sends, cut
 // replies and silence. Every upload ends in exactly one report and the activity count back at 0.
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ Image smallImage() {
   return Image::fromRGBA(8, 8, rgba.data());
 }
 
-std::string reply(const std::string& status, const std::string& body, const std::string& type = "application/json") {
+std::string uploadReply(const std::string& status, const std::string& body, const std::string& type = "application/json") {
   return testing::scriptedReply(status, body, type);
 }
 
@@ -87,24 +87,24 @@ Step silence() { return Step::hold(); }
 TEST_F(UploadEngineRepliesTest, JSONRepliesByStatus) {
   const std::string failed = "Request failed.";
   const std::vector<ReplyCase> cases = {
-      {"200 with a link", {Step::readRequest(), Step::send(reply("200 OK", R"({"url":"http://h/1"})")), Step::close()},
+      {"200 with a link", {Step::readRequest(), Step::send(uploadReply("200 OK", R"({"url":"http://h/1"})")), Step::close()},
        {"finish", "(checked below)", ""}},
-      {"200 not JSON", {Step::readRequest(), Step::send(reply("200 OK", "<html>oops</html>")), Step::close()},
+      {"200 not JSON", {Step::readRequest(), Step::send(uploadReply("200 OK", "<html>oops</html>")), Step::close()},
        {"finish", "(no reply)", ""}},
-      {"200 empty", {Step::readRequest(), Step::send(reply("200 OK", "")), Step::close()}, {"finish", "(no reply)", ""}},
+      {"200 empty", {Step::readRequest(), Step::send(uploadReply("200 OK", "")), Step::close()}, {"finish", "(no reply)", ""}},
       {"200 not UTF-8",
-       {Step::readRequest(), Step::send(reply("200 OK", "{\"url\":\"\xff\xfe\"}", "application/json; charset=utf-8")),
+       {Step::readRequest(), Step::send(uploadReply("200 OK", "{\"url\":\"\xff\xfe\"}", "application/json; charset=utf-8")),
         Step::close()},
        {"finish", "(no reply)", ""}},
-      {"201", {Step::readRequest(), Step::send(reply("201 Created", R"({"url":"http://h/1"})")), Step::close()},
+      {"201", {Step::readRequest(), Step::send(uploadReply("201 Created", R"({"url":"http://h/1"})")), Step::close()},
        {"fail", failed, ""}},
-      {"401", {Step::readRequest(), Step::send(reply("401 Unauthorized", "{}")), Step::close()},
+      {"401", {Step::readRequest(), Step::send(uploadReply("401 Unauthorized", "{}")), Step::close()},
        {"fail", "Timed out verifying authentication token with 127.0.0.1:8080. This could be a problem with TwitPic "
                 "servers. Try again later.", ""}},
-      {"400", {Step::readRequest(), Step::send(reply("400 Bad Request", "{}")), Step::close()},
+      {"400", {Step::readRequest(), Step::send(uploadReply("400 Bad Request", "{}")), Step::close()},
        {"fail", "Bad request. Missing parameters.", ""}},
-      {"413", {Step::readRequest(), Step::send(reply("413 Too Large", "{}")), Step::close()}, {"fail", failed, ""}},
-      {"500", {Step::readRequest(), Step::send(reply("500 Oops", "{}")), Step::close()}, {"fail", failed, ""}},
+      {"413", {Step::readRequest(), Step::send(uploadReply("413 Too Large", "{}")), Step::close()}, {"fail", failed, ""}},
+      {"500", {Step::readRequest(), Step::send(uploadReply("500 Oops", "{}")), Step::close()}, {"fail", failed, ""}},
       {"cut mid-reply",
        {Step::readRequest(), Step::send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"url\":"), Step::close()},
        {"fail", failed, ""}},
@@ -131,7 +131,7 @@ TEST_F(UploadEngineRepliesTest, JSONRepliesByStatus) {
 TEST_F(UploadEngineRepliesTest, XMLRepliesOfBothDialects) {
   const std::string xml = "text/xml; charset=utf-8";
   auto xmlReply = [&](const std::string& status, const std::string& body) {
-    return std::vector<Step>{Step::readRequest(), Step::send(reply(status, body, xml)), Step::close()};
+    return std::vector<Step>{Step::readRequest(), Step::send(uploadReply(status, body, xml)), Step::close()};
   };
   struct XmlCase {
     const char* name;
@@ -190,7 +190,7 @@ TEST_F(UploadEngineRepliesTest, ADecodedReplyWithoutAUsableLinkIsTheClientsEmpty
   };
   for (const auto& [body, expected] : cases) {
     SCOPED_TRACE(body);
-    ScriptedSocketServer server({Step::readRequest(), Step::send(reply("200 OK", body)), Step::close()});
+    ScriptedSocketServer server({Step::readRequest(), Step::send(uploadReply("200 OK", body)), Step::close()});
     UserDefaults::standardUserDefaults().setObject(platform::foundation::Value(server.url("/tp")), "TwitPicAPIAddress");
     auto target = std::make_shared<testing::RecordingTarget>();
     auto client = TwitPicClient::create(target, 0);

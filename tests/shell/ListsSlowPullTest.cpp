@@ -17,11 +17,11 @@ namespace {
 using platform::graphics::Rect;
 
 // Every label under `view` whose text shows.
-void collectTexts(const platform::ui::View& view, std::vector<std::string>& texts) {
+void collectPullTexts(const platform::ui::View& view, std::vector<std::string>& texts) {
   if (view.isHidden()) return;
   if (auto* label = dynamic_cast<const platform::ui::Label*>(&view); label && !label->text().empty())
     texts.push_back(label->text());
-  for (const auto& sub : view.subviews()) collectTexts(*sub, texts);
+  for (const auto& sub : view.subviews()) collectPullTexts(*sub, texts);
 }
 
 class ListsSlowPullTest : public StandInListsTest {
@@ -36,7 +36,7 @@ class ListsSlowPullTest : public StandInListsTest {
   }
   std::vector<std::string> headerTexts(const ListsView& lists) {
     std::vector<std::string> texts;
-    collectTexts(*lists.PullRefreshNoTimeView, texts);
+    collectPullTexts(*lists.PullRefreshNoTimeView, texts);
     return texts;
   }
 };

@@ -33,7 +33,7 @@ using platform::ui::IndexPath;
 using platform::ui::TestDriver;
 using platform::foundation::Value;
 
-constexpr int kHomeTab = 0, kMessagesTab = 2, kSearchTab = 3;
+constexpr int kHomeTabIndex = 0, kMessagesTabIndex = 2, kSearchTabIndex = 3;
 
 class MemoryWarningWiringTest : public DemoShellTest {
  protected:
@@ -76,7 +76,7 @@ class MemoryWarningWiringTest : public DemoShellTest {
   }
   // The messages tab, then a warning: the tab left goes with its view.
   void leaveToAWarning(platform::ui::ViewController& screen) {
-    ASSERT_TRUE(ControllerTestDriver::selectTab(tabs(), kMessagesTab));
+    ASSERT_TRUE(ControllerTestDriver::selectTab(tabs(), kMessagesTabIndex));
     ControllerTestDriver::sendMemoryWarning();
     ASSERT_FALSE(screen.isViewLoaded());
   }
@@ -91,7 +91,7 @@ class MemoryWarningWiringTest : public DemoShellTest {
   }
   // The search tab, its picker closed, showing the results of `term`.
   std::shared_ptr<SearchTabScreen> searchTabShowing(const std::string& term) {
-    auto search = std::dynamic_pointer_cast<SearchTabScreen>(openTab(kSearchTab));
+    auto search = std::dynamic_pointer_cast<SearchTabScreen>(openTab(kSearchTabIndex));
     if (!search) return nullptr;
     for (const auto& popover : platform::ui::Popover::visiblePopovers()) popover->dismissPopoverAnimated(false);
     EXPECT_TRUE(TestDriver::type(*search->searchBar, term));
@@ -180,8 +180,8 @@ TEST_F(MemoryWarningWiringTest, ATabAwayFromTheWindowLoadsAgainWhenTapped) {
     bool keepsRows;  // the lists and search tabs start empty after an unload and offer their picker
   };
   const Case cases[] = {
-      {"home", kHomeTab, true},   {"mentions", 1, true}, {"favourites", 5, true},
-      {"lists", 4, false},        {"search", kSearchTab, false},
+      {"home", kHomeTabIndex, true},   {"mentions", 1, true}, {"favourites", 5, true},
+      {"lists", 4, false},        {"search", kSearchTabIndex, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -194,7 +194,7 @@ TEST_F(MemoryWarningWiringTest, ATabAwayFromTheWindowLoadsAgainWhenTapped) {
     }
     const auto oldTable = screen->tableView;
 
-    openTab(kMessagesTab);
+    openTab(kMessagesTabIndex);
     ControllerTestDriver::sendMemoryWarning();
     ASSERT_FALSE(screen->isViewLoaded()) << "a tab out of the window lets its view go";
     EXPECT_FALSE(screen->tableView);
@@ -224,7 +224,7 @@ TEST_F(MemoryWarningWiringTest, ATabAwayFromTheWindowLoadsAgainWhenTapped) {
 // keeps its statuses, and the home tab shows them when it is tapped again.
 TEST_F(MemoryWarningWiringTest, AHomeReplyLandingWhileTheViewIsAwayIsShownOnReturn) {
   launchAsDemo();
-  auto home = tab(kHomeTab);
+  auto home = tab(kHomeTabIndex);
   ASSERT_TRUE(home && home->isViewLoaded());
   const int before = rows(*home);
   postElsewhere("posted while the home tab was away");
@@ -236,7 +236,7 @@ TEST_F(MemoryWarningWiringTest, AHomeReplyLandingWhileTheViewIsAwayIsShownOnRetu
   ASSERT_FALSE(delegate->statuses().empty());
   EXPECT_EQ(delegate->statuses().front()->tweetText().text(), "posted while the home tab was away");
 
-  openTab(kHomeTab);
+  openTab(kHomeTabIndex);
   ASSERT_TRUE(home->tableView);
   EXPECT_EQ(rows(*home), before + 1);
   EXPECT_EQ(home->activeStatus, delegate->statuses().front());
@@ -247,7 +247,7 @@ TEST_F(MemoryWarningWiringTest, AHomeReplyLandingWhileTheViewIsAwayIsShownOnRetu
 // built again off screen for it and the panel stays free for the tab on screen.
 TEST_F(MemoryWarningWiringTest, AHomeErrorLandingWhileTheViewIsAwayLeavesItUnloaded) {
   launchAsDemo();
-  auto home = tab(kHomeTab);
+  auto home = tab(kHomeTabIndex);
   ASSERT_TRUE(home && home->isViewLoaded());
   service.stop();
   ASSERT_NO_FATAL_FAILURE(pullThenLeaveItToAWarning(*home));
@@ -356,12 +356,12 @@ TEST_F(MemoryWarningWiringTest, APaneActionAnsweredWhileTheViewIsAwayKeepsItsRes
     std::function<void(const std::shared_ptr<MyStatus>& status, int faveBefore)> kept;
   };
   const Case cases[] = {
-      {"favourite", kHomeTab, false, TimeLineView::kStripFaveTag, nullptr,
+      {"favourite", kHomeTabIndex, false, TimeLineView::kStripFaveTag, nullptr,
        [](const std::shared_ptr<MyStatus>& status, int faveBefore) {
          EXPECT_NE(status->isFave() != 0, faveBefore != 0) << "the mark was not kept";
        }},
-      {"retweet", kHomeTab, false, 3, "Retweet", [](const std::shared_ptr<MyStatus>&, int) {}},
-      {"delete", kHomeTab, true, TimeLineView::kStripDeleteTag, "Delete",
+      {"retweet", kHomeTabIndex, false, 3, "Retweet", [](const std::shared_ptr<MyStatus>&, int) {}},
+      {"delete", kHomeTabIndex, true, TimeLineView::kStripDeleteTag, "Delete",
        [&](const std::shared_ptr<MyStatus>& status, int) { gone(delegate->statuses(), status); }},
       {"mentions' delete", 1, true, TimeLineView::kStripDeleteTag, "Delete",
        [&](const std::shared_ptr<MyStatus>& status, int) { gone(delegate->mentions(), status); }},
@@ -403,7 +403,7 @@ TEST_F(MemoryWarningWiringTest, APaneActionAnsweredWhileTheViewIsAwayKeepsItsRes
 TEST_F(MemoryWarningWiringTest, AnAlertsTimerEndsWithTheView) {
   launchAsDemo();
   ASSERT_NO_FATAL_FAILURE(turnToTheSplitLandscape());
-  auto home = tab(kHomeTab);
+  auto home = tab(kHomeTabIndex);
   ASSERT_TRUE(home);
   ASSERT_TRUE(TestDriver::selectRow(*home->tableView, IndexPath::forRow(0, 0)));
   service.stop();
@@ -427,9 +427,9 @@ TEST_F(MemoryWarningWiringTest, TheRowScrollTimerEndsWithTheView) {
     std::function<void(TimeLineView&)> fill;  // puts rows in the tab's list
   };
   const Case cases[] = {
-      {"home", kHomeTab, [](TimeLineView&) {}},
+      {"home", kHomeTabIndex, [](TimeLineView&) {}},
       {"favourites", 5, [](TimeLineView&) {}},
-      {"search", kSearchTab,
+      {"search", kSearchTabIndex,
        [&](TimeLineView&) { ASSERT_TRUE(searchTabShowing("coffee")); }},
   };
   for (const Case& c : cases) {
@@ -454,7 +454,7 @@ TEST_F(MemoryWarningWiringTest, TheRowScrollTimerEndsWithTheView) {
 // the refresh's gap state, so the answer puts the gap row below the new statuses.
 TEST_F(MemoryWarningWiringTest, AHomeRefreshRunningThroughAnUnloadKeepsItsGapRow) {
   launchAsDemo();
-  auto home = tab(kHomeTab);
+  auto home = tab(kHomeTabIndex);
   ASSERT_TRUE(home && home->isViewLoaded());
   ASSERT_GE(delegate->statuses().size(), 2u);
   // A page of two: three new statuses leave a hole between the newest two and the old top.
@@ -463,7 +463,7 @@ TEST_F(MemoryWarningWiringTest, AHomeRefreshRunningThroughAnUnloadKeepsItsGapRow
 
   ASSERT_NO_FATAL_FAILURE(pullThenLeaveItToAWarning(*home));
   ASSERT_TRUE(home->detectingGap) << "the refresh asks for an overlap status";
-  ASSERT_TRUE(ControllerTestDriver::selectTab(tabs(), kHomeTab));
+  ASSERT_TRUE(ControllerTestDriver::selectTab(tabs(), kHomeTabIndex));
   ASSERT_TRUE(home->isViewLoaded());
   ASSERT_TRUE(home->twitterClient) << "the refresh answered before the load";
 
@@ -548,7 +548,7 @@ TEST_F(MemoryWarningWiringTest, TheSavedSearchesAnsweredAfterThePickersViewWentB
 // time, the names being empty still), and the picker opened again lists them with no request.
 TEST_F(MemoryWarningWiringTest, TrendsAnsweredAfterThePickersViewWentAskOnceAndBuildNoView) {
   launchAsDemo();
-  auto search = std::dynamic_pointer_cast<SearchTabScreen>(openTab(kSearchTab));
+  auto search = std::dynamic_pointer_cast<SearchTabScreen>(openTab(kSearchTabIndex));
   ASSERT_TRUE(search);
   for (const auto& popover : platform::ui::Popover::visiblePopovers()) popover->dismissPopoverAnimated(false);
   settleNotices();
@@ -593,7 +593,7 @@ TEST_F(MemoryWarningWiringTest, AHomeReadLaterOrLongTextAnsweredWhileTheViewIsAw
   const std::string page = "http://pages.test/worth-reading";
   const std::string more = "http://tl.gd/abc123";
   postElsewhere("read later " + page + " and the rest at " + more);
-  auto home = tab(kHomeTab);
+  auto home = tab(kHomeTabIndex);
   ASSERT_TRUE(home && home->isViewLoaded());
   TestDriver::drag(*home->tableView, {0, -120});
   ASSERT_TRUE(realTime.runUntil([&] { return !home->twitterClient; }, 30));
@@ -613,7 +613,7 @@ TEST_F(MemoryWarningWiringTest, AHomeReadLaterOrLongTextAnsweredWhileTheViewIsAw
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(openTab(kHomeTab));
+    ASSERT_TRUE(openTab(kHomeTabIndex));
     settleNotices();
     ASSERT_NE(delegate->statuses().front()->tweetText().text().find(more), std::string::npos);
     ASSERT_TRUE(TestDriver::selectRow(*home->tableView, IndexPath::forRow(0, 0)));

@@ -19,7 +19,7 @@ namespace {
 using namespace platform;
 using veltrin::testing::DBusFixture;
 
-const char* kIntrospection =
+const char* kPlayerIntrospection =
     "<node><interface name='org.mpris.MediaPlayer2.Player'>"
     "<property name='Metadata' type='a{sv}' access='read'/>"
     "<property name='PlaybackStatus' type='s' access='read'/>"
@@ -34,7 +34,7 @@ class FakePlayer {
         address.c_str(),
         GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
         nullptr, nullptr, nullptr);
-    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
+    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kPlayerIntrospection, nullptr);
     static const GDBusInterfaceVTable vtable = {nullptr, getProperty, nullptr, {}};
     // The registration checks nothing about the values we hand out; the property type in the
     // introspection is what a well-behaved player would send.

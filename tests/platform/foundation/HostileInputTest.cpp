@@ -19,9 +19,11 @@ std::string repeated(std::string_view piece, std::size_t times) {
   return text;
 }
 
+// The long texts are made when the case runs: every test process registers every case, and making
+// megabytes of text for each would cost each process of the suite a good part of a second.
 struct LongReference {
   const char* name;
-  std::string relative;
+  std::string (*relative)();
   std::string path;  // of the reference resolved against http://h.test/b/c
 };
 
@@ -35,7 +37,7 @@ TEST_P(URLLongReferenceTest, ResolvesInOnePass) {
   const LongReference& reference = GetParam();
   auto base = URL::parse("http://h.test/b/c");
   ASSERT_TRUE(base);
-  auto resolved = URL::resolve(reference.relative, *base);
+  auto resolved = URL::resolve(reference.relative(), *base);
   ASSERT_TRUE(resolved);
   EXPECT_EQ(resolved->host(), "h.test");
   EXPECT_TRUE(resolved->path() == reference.path) << resolved->path().substr(0, 80);
@@ -46,11 +48,13 @@ constexpr std::size_t kMillion = 1'000'000;
 INSTANTIATE_TEST_SUITE_P(
     References, URLLongReferenceTest,
     ::testing::Values(
-        LongReference{"SegmentsThenAsManyParents", repeated("a/", kMillion) + repeated("../", kMillion) + "g", "/b/g"},
-        LongReference{"ParentsPastTheRoot", repeated("../", kMillion) + "g", "/g"},
-        LongReference{"CurrentSegments", repeated("./", kMillion) + "g", "/b/g"},
-        LongReference{"AbsolutePathWithDots", repeated("/x/.", kMillion / 2), repeated("/x", kMillion / 2) + "/"},
-        LongReference{"LongSegmentDroppedByParent", "/" + std::string(kMillion, 'y') + "/../z", "/z"}),
+        LongReference{"SegmentsThenAsManyParents",
+                      [] { return repeated("a/", kMillion) + repeated("../", kMillion) + "g"; }, "/b/g"},
+        LongReference{"ParentsPastTheRoot", [] { return repeated("../", kMillion) + "g"; }, "/g"},
+        LongReference{"CurrentSegments", [] { return repeated("./", kMillion) + "g"; }, "/b/g"},
+        LongReference{"AbsolutePathWithDots", [] { return repeated("/x/.", kMillion / 2); },
+                      repeated("/x", kMillion / 2) + "/"},
+        LongReference{"LongSegmentDroppedByParent", [] { return "/" + std::string(kMillion, 'y') + "/../z"; }, "/z"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct DateText {

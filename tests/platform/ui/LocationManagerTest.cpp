@@ -14,7 +14,7 @@
 namespace platform::ui {
 namespace {
 
-struct Recorder : LocationManagerDelegate {
+struct LocationRecorder : LocationManagerDelegate {
   std::vector<std::string> events;
   void locationManagerDidUpdateToLocation(LocationManager&, const Location& fix,
                                           const std::optional<Location>& old) override {
@@ -32,7 +32,7 @@ class LocationManagerTest : public ::testing::Test {
   void TearDown() override { LocationManager::setLocationServicesEnabled(true); }
   veltrin::testing::VirtualClock clock_;
   std::shared_ptr<LocationManager> manager_ = std::make_shared<LocationManager>();
-  std::shared_ptr<Recorder> delegate_ = std::make_shared<Recorder>();
+  std::shared_ptr<LocationRecorder> delegate_ = std::make_shared<LocationRecorder>();
 };
 
 TEST_F(LocationManagerTest, FixesAndErrorsReachOnlyUpdatingManagersWhenDue) {

@@ -21,7 +21,7 @@ struct Place : Annotation {
   std::string title() const override { return name; }
 };
 
-struct Recorder : MapViewDelegate {
+struct MapRecorder : MapViewDelegate {
   std::vector<std::string> events;
   std::shared_ptr<AnnotationView> mapViewViewForAnnotation(MapView& map, const std::shared_ptr<Annotation>& a) override {
     if (a == map.userLocation()) return nullptr;  // the map's own marker
@@ -61,7 +61,7 @@ class MapViewTest : public ::testing::Test {
   }
   veltrin::testing::VirtualClock clock_;
   std::shared_ptr<MapView> map_ = std::make_shared<MapView>(Rect(0, 0, 400, 400));
-  std::shared_ptr<Recorder> delegate_ = std::make_shared<Recorder>();
+  std::shared_ptr<MapRecorder> delegate_ = std::make_shared<MapRecorder>();
 };
 
 TEST_F(MapViewTest, RegionChangesEndOnALaterTurnAndTheLastOneWins) {

@@ -11,7 +11,7 @@
 namespace platform::ui {
 namespace {
 
-struct Recorder : WebViewDelegate {
+struct WebRecorder : WebViewDelegate {
   std::vector<std::string> events;
   std::string refusedScheme = "profile";
   bool webViewShouldStartLoadWithRequest(WebView&, const net::URLRequest& request, int type) override {
@@ -46,7 +46,7 @@ class WebViewTest : public ::testing::Test {
 
   veltrin::testing::VirtualClock clock_;
   std::shared_ptr<WebView> web_ = std::make_shared<WebView>(Rect(0, 0, 400, 300));
-  std::shared_ptr<Recorder> delegate_ = std::make_shared<Recorder>();
+  std::shared_ptr<WebRecorder> delegate_ = std::make_shared<WebRecorder>();
 };
 
 const char* kStatusPage =
