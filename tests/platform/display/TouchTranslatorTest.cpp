@@ -298,10 +298,10 @@ TEST_F(TouchTranslatorTest, WheelBurstIsOneDragThatComesToRestAfterItsLastStep) 
   EXPECT_DOUBLE_EQ(scroll->contentOffset().y, 0);
 }
 
-// A flick's glide, frame by frame, ends cleanly when the program scrolls with animation inside it (a
-// pane's Next): the list hears the end at once, the frames after it move nothing, and no "decelerating"
-// is left behind. An offset the program sets without animation inside a glide (rows kept in place above
-// new ones) stands: the frames and the rest go on from it.
+// A flick's glide, frame by frame, ends cleanly when the program scrolls inside it, with animation (a
+// pane's Next) or without (Home's to-top, a filled gap's row): the list hears the end at once, the frames
+// after it move nothing, it lands exactly where asked, and no "decelerating" is left behind. An offset
+// assigned as the content is laid out anew stands: the frames and the rest go on from it.
 TEST_F(TouchTranslatorTest, AGlideEndsCleanlyWhenTheProgramScrollsInsideIt) {
   auto scroll = std::make_shared<ui::ScrollView>(Rect(0, 0, 768, 1024));
   scroll->setContentSize({768, 20000});
@@ -317,30 +317,42 @@ TEST_F(TouchTranslatorTest, AGlideEndsCleanlyWhenTheProgramScrollsInsideIt) {
     touches_.tick(clock_.now());
   };
 
-  flick();
-  ASSERT_TRUE(scroll->isDecelerating());
-  scroll->setContentOffset({0, 3000}, true);
-  EXPECT_FALSE(scroll->isDecelerating());
-  EXPECT_EQ(recorder->stopped, 1);
-  for (int frame = 0; frame < 5; ++frame) {
-    clock_.advance(ui::ScrollView::kDecelerationDuration / 5);
-    touches_.tick(clock_.now());
+  struct Jump {
+    const char* name;
+    Point to;
+    bool animated;
+  };
+  for (const Jump& jump : {Jump{"animated", {0, 3000}, true}, Jump{"to the top", {0, 0}, false},
+                           Jump{"to a row below", {0, 3000}, false}}) {
+    SCOPED_TRACE(jump.name);
+    recorder->stopped = 0;
+    flick();
+    ASSERT_TRUE(scroll->isDecelerating());
+    ASSERT_GT(scroll->contentOffset().y, 0);
+    scroll->setContentOffset(jump.to, jump.animated);
+    EXPECT_FALSE(scroll->isDecelerating());
+    EXPECT_EQ(recorder->stopped, 1);
+    for (int frame = 0; frame < 5; ++frame) {
+      clock_.advance(ui::ScrollView::kDecelerationDuration / 5);
+      touches_.tick(clock_.now());
+    }
+    EXPECT_FALSE(touches_.isGliding());
+    EXPECT_EQ(recorder->stopped, 1);
+    EXPECT_DOUBLE_EQ(scroll->contentOffset().y, jump.to.y);
   }
-  EXPECT_FALSE(touches_.isGliding());
-  EXPECT_EQ(recorder->stopped, 1);
-  EXPECT_DOUBLE_EQ(scroll->contentOffset().y, 3000);
 
+  recorder->stopped = 0;
   flick();
   ASSERT_TRUE(scroll->isDecelerating());
   const double shown = scroll->contentOffset().y;
   const Point rest = TouchTranslator::restingOffset({0, 200}, {0, 2000}, scroll->decelerationRate());
-  scroll->setContentOffset({0, shown + 700}, false);  // 700 points of rows put above
+  scroll->setContentOffset({0, shown + 700});  // 700 points of rows laid out above
   clock_.advance(ui::ScrollView::kDecelerationDuration / 5);
   touches_.tick(clock_.now());
   EXPECT_GT(scroll->contentOffset().y, shown + 700);
   clock_.advance(ui::ScrollView::kDecelerationDuration);
   touches_.tick(clock_.now());
-  EXPECT_EQ(recorder->stopped, 2);
+  EXPECT_EQ(recorder->stopped, 1);
   EXPECT_NEAR(scroll->contentOffset().y, rest.y + 700, 0.01);
 }
 
@@ -422,6 +434,7 @@ TEST_F(TouchTranslatorTest, EscapeCancelsTheTouchAndTheStatusBarScrollsToTop) {
   scroll->addSubview(button);
   Point on = button->convertPointToWindow({50, 20});
   touches_.press(on, clock_.now(), 1);
+  clock_.advance(TouchTranslator::kContentTouchDelay);  // held still: the button has the touch
   EXPECT_TRUE(touches_.escape());
   touches_.release(on, clock_.now());
   EXPECT_EQ(taps, 0);
