@@ -503,6 +503,8 @@ unsigned long WindowHost::pressesTaken() const { return impl_->pressesTaken; }
 
 unsigned long WindowHost::pressesAnsweringOverlays() const { return impl_->touches.pressesAnsweringOverlays(); }
 
+bool WindowHost::touchUnderWay() const { return impl_->touches.isTracking(); }
+
 void WindowHost::showScreenAsItStands() {
   Impl& host = *impl_;
   if (host.area) gtk_widget_queue_draw(host.area);
