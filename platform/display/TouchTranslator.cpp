@@ -46,6 +46,7 @@ bool isInside(const View* view, const View* ancestor) { return view && ancestor 
 
 TouchTranslator::~TouchTranslator() {
   if (wheelTask_) foundation::RunLoop::main().cancel(wheelTask_);
+  if (heldTouchTask_) foundation::RunLoop::main().cancel(heldTouchTask_);
 }
 
 ui::Window* TouchTranslator::window() const { return ui::Window::keyWindow(); }
@@ -73,6 +74,35 @@ void TouchTranslator::deliver(int phase, Point point, double time) {
   }
 }
 
+void TouchTranslator::withdrawContentTouch(Point point, double time) {
+  if (heldTouchTask_) {
+    foundation::RunLoop::main().cancel(heldTouchTask_);
+    heldTouchTask_ = 0;
+  } else {
+    deliver(int(ui::Touch::Phase::Cancelled), point, time);
+  }
+  touched_.reset();
+}
+
+void TouchTranslator::deliverHeldTouch() {
+  if (!heldTouchTask_) return;
+  foundation::RunLoop::main().cancel(heldTouchTask_);
+  heldTouchTask_ = 0;
+  deliver(int(ui::Touch::Phase::Began), pressPoint_, pressTime_);
+}
+
+bool TouchTranslator::stopGlidesAbove(View* view) {
+  bool stopped = false;
+  for (View* v = view; v; v = v->superview()) {
+    auto* scroll = dynamic_cast<ScrollView*>(v);
+    if (!scroll || !scroll->isDecelerating()) continue;
+    auto keep = scroll->sharedAs<ScrollView>();
+    scroll->stopDeceleration();
+    stopped = true;
+  }
+  return stopped;
+}
+
 // A press outside the popovers and action sheets on screen answers them as a tap outside.
 bool TouchTranslator::answerOutsideTaps(View* hit) {
   bool answered = false;
@@ -93,7 +123,6 @@ bool TouchTranslator::answerOutsideTaps(View* hit) {
 
 void TouchTranslator::press(Point point, double time, int clickCount) {
   cancel();
-  glide_.reset();
   ui::Window* win = window();
   if (!win || ui::Application::shared().isIgnoringInteractionEvents()) return;
   auto& app = ui::Application::shared();
@@ -131,10 +160,16 @@ void TouchTranslator::press(Point point, double time, int clickCount) {
   if (!hit) return;
   tracking_ = true;
   pressPoint_ = point;
+  pressTime_ = time;
   tapCount_ = std::max(1, clickCount);
   samples_.assign({Sample{point, time}});
   scrollCandidate_ = scrollViewAbove(hit);
   if (scrollCandidate_) dragStartOffset_ = scrollCandidate_->contentOffset();
+  // The first touch on a gliding list only stops it: nothing under it is touched, though it may drag on.
+  if (stopGlidesAbove(hit)) {
+    if (scrollCandidate_) dragStartOffset_ = scrollCandidate_->contentOffset();
+    return;
+  }
   for (View* v = hit; v; v = v->superview()) {
     auto* cell = dynamic_cast<ui::TableViewCell*>(v);
     if (!cell) continue;
@@ -150,6 +185,13 @@ void TouchTranslator::press(Point point, double time, int clickCount) {
     return;
   }
   touched_ = hit->sharedAs<View>();
+  if (scrollCandidate_ && scrollCandidate_.get() != hit && scrollCandidate_->delaysContentTouches()) {
+    heldTouchTask_ = foundation::RunLoop::main().performAfter(kContentTouchDelay, [this] {
+      heldTouchTask_ = 0;
+      deliver(int(ui::Touch::Phase::Began), pressPoint_, pressTime_);
+    });
+    return;
+  }
   deliver(int(ui::Touch::Phase::Began), point, time);
 }
 
@@ -162,8 +204,7 @@ void TouchTranslator::move(Point point, double time) {
     double dx = point.x - pressPoint_.x, dy = point.y - pressPoint_.y;
     if (std::hypot(dx, dy) >= kDragThreshold) {
       // The press becomes a drag: the touch is taken back from the view it began in.
-      deliver(int(ui::Touch::Phase::Cancelled), point, time);
-      touched_.reset();
+      withdrawContentTouch(point, time);
       chromeView_.reset();
       dragging_ = scrollCandidate_;
       dragging_->beginDragging();
@@ -178,7 +219,8 @@ void TouchTranslator::move(Point point, double time) {
     dragging_->dragTo(offset);
     return;
   }
-  deliver(int(ui::Touch::Phase::Moved), point, time);
+  // A touch still held back has not begun for its view: it hears of the moves from when it does.
+  if (!heldTouchTask_) deliver(int(ui::Touch::Phase::Moved), point, time);
 }
 
 bool TouchTranslator::pressWithDeleteConfirmation(Point point, View* hit) {
@@ -205,8 +247,7 @@ bool TouchTranslator::swipeAcrossRow(Point point, double time) {
   if (std::abs(dx) <= std::abs(dy) || table->numberOfSections() <= swipeRow_.section ||
       table->numberOfRowsInSection(swipeRow_.section) <= swipeRow_.row || !table->userSwipeRow(swipeRow_))
     return false;
-  deliver(int(ui::Touch::Phase::Cancelled), point, time);
-  touched_.reset();
+  withdrawContentTouch(point, time);
   chromeView_.reset();
   scrollCandidate_.reset();
   return true;
@@ -281,6 +322,8 @@ void TouchTranslator::release(Point point, double time) {
     return;
   }
   bool wasTable = touched_ && !dynamic_cast<ui::Control*>(touched_.get());
+  // A tap acts at once: a touch held back begins now, just before it ends.
+  deliverHeldTouch();
   deliver(int(ui::Touch::Phase::Ended), point, time);
   touched_.reset();
   if (wasTable) selectRowUnder(point);
@@ -293,8 +336,7 @@ void TouchTranslator::cancel() {
     dragging_->endDragging(false);
     dragging_.reset();
   }
-  deliver(int(ui::Touch::Phase::Cancelled), pressPoint_, foundation::Clock::now());
-  touched_.reset();
+  withdrawContentTouch(pressPoint_, foundation::Clock::now());
   chromeView_.reset();
   scrollCandidate_.reset();
   swipeTable_.reset();
@@ -319,7 +361,7 @@ void TouchTranslator::wheel(Point point, double dx, double dy) {
     View* hit = win->hitTest(win->convertPointFromWindow(point), nullptr);
     wheeling_ = scrollViewAbove(hit);
     if (!wheeling_) return;
-    glide_.reset();
+    wheeling_->stopDeceleration();
     wheeling_->beginDragging();
   }
   Point offset = wheeling_->contentOffset();
@@ -341,7 +383,6 @@ void TouchTranslator::endWheelBurst() {
 
 void TouchTranslator::twoFingerTap(Point point, double time) {
   cancel();
-  glide_.reset();
   ui::Window* win = window();
   if (!win || ui::Application::shared().isIgnoringInteractionEvents()) return;
   View* hit = win->hitTest(win->convertPointFromWindow(point), nullptr);
@@ -350,7 +391,7 @@ void TouchTranslator::twoFingerTap(Point point, double time) {
   } else if (answerOutsideTaps(hit)) {
     return;
   }
-  if (!hit || drawsOwnParts(hit)) return;
+  if (!hit || drawsOwnParts(hit) || stopGlidesAbove(hit)) return;
   auto view = hit->sharedAs<View>();
   ui::Event event;
   event.timestamp = time;

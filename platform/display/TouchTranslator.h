@@ -14,6 +14,10 @@
 // distance (more across than down) is a swipe across the row, which shows the Delete button of a row its
 // table lets delete; in edit mode a tap on a row's minus does. While a row shows the button, a tap on it
 // deletes the row, and any other press hides it (one inside that table does nothing more).
+// As on the device, a scroll view holds back its content's touch for kContentTouchDelay: a drag begun
+// meanwhile takes the touch whole (the content never hears of it, so a link pressed at a drag's start opens
+// nothing), a release meanwhile hands the content its touch's start and end at once, and a drag begun later
+// cancels the touch. A press on a gliding scroll view only stops the glide where it stands.
 #include <deque>
 #include <memory>
 #include <optional>
@@ -37,6 +41,7 @@ class TouchTranslator {
   static constexpr double kWheelBurstEnd = 0.15;
   static constexpr double kWheelStep = 40;  // points per wheel notch
   static constexpr double kPinchPerNotch = 1.25;  // zoom factor of one Ctrl+wheel notch
+  static constexpr double kContentTouchDelay = 0.15;
 
   TouchTranslator() = default;
   ~TouchTranslator();
@@ -83,6 +88,12 @@ class TouchTranslator {
   };
   ui::Window* window() const;
   void deliver(int phase, Point point, double time);
+  // Takes the touch back from the view it began in (a drag or swipe begins): cancelled if it was handed
+  // over, else never handed over.
+  void withdrawContentTouch(Point point, double time);
+  void deliverHeldTouch();
+  // Stops the glides of the scroll views holding `view`; whether one was gliding.
+  static bool stopGlidesAbove(ui::View* view);
   bool tapChrome(Point point);
   bool answerOutsideTaps(ui::View* hit);
   void selectRowUnder(Point point);
@@ -101,7 +112,10 @@ class TouchTranslator {
   // The table whose Delete button the press began on.
   std::shared_ptr<ui::TableView> deleteButtonTable_;
   Point pressPoint_;
+  double pressTime_ = 0;
   Point dragStartOffset_;
+  // The content's touch held back until it is known to be no drag.
+  foundation::RunLoop::TaskId heldTouchTask_ = 0;
   int tapCount_ = 1;
   unsigned long pressesAnsweringOverlays_ = 0;
   std::deque<Sample> samples_;

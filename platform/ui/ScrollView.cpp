@@ -20,7 +20,7 @@ void ScrollView::setContentOffset(Point offset) {
   Rect b = bounds();
   if (b.origin == offset) return;
   if (decelerating_ && !movingGlide_) {
-    // Set from outside during a glide (rows kept in place above new ones): the glide goes on from there.
+    // Assigned from outside during a glide (content re-laid out): the glide goes on from there.
     Point delta{offset.x - b.origin.x, offset.y - b.origin.y};
     decelerationFrom_ = {decelerationFrom_.x + delta.x, decelerationFrom_.y + delta.y};
     decelerationTarget_ = {decelerationTarget_.x + delta.x, decelerationTarget_.y + delta.y};
@@ -33,10 +33,18 @@ void ScrollView::setContentOffset(Point offset) {
 
 void ScrollView::setContentOffset(Point offset, bool animated) {
   bool moved = !(offset == contentOffset());
-  // An animated scroll takes the content from a glide: the glide ends where it stands.
-  if (animated && moved) interruptDeceleration();
+  if (animated) {
+    // An animated scroll takes the content from a glide where it stands; its own end is told when it ends.
+    stopDeceleration();
+    setContentOffset(offset);
+    if (moved) scheduleScrollingAnimationEnd();
+    return;
+  }
+  // A jump lands exactly where asked: a glide under way ends there, and the delegate hears it at rest there.
+  movingGlide_ = true;
   setContentOffset(offset);
-  if (animated && moved) scheduleScrollingAnimationEnd();
+  movingGlide_ = false;
+  stopDeceleration();
 }
 
 void ScrollView::scheduleScrollingAnimationEnd() {
@@ -160,7 +168,7 @@ void ScrollView::finishDeceleration() {
   if (auto d = delegateRef()) d->scrollViewDidEndDecelerating(*this);
 }
 
-void ScrollView::interruptDeceleration() {
+void ScrollView::stopDeceleration() {
   if (!decelerating_) return;
   if (decelerationTask_) foundation::RunLoop::main().cancel(decelerationTask_);
   decelerationTask_ = 0;
@@ -171,7 +179,7 @@ void ScrollView::interruptDeceleration() {
 bool ScrollView::scrollToTop() {
   if (!scrollsToTop_) return false;
   if (auto d = delegateRef(); d && !d->scrollViewShouldScrollToTop(*this)) return false;
-  interruptDeceleration();
+  stopDeceleration();
   setContentOffset({contentOffset().x, -contentInset_.top});
   if (auto d = delegateRef()) d->scrollViewDidScrollToTop(*this);
   return true;

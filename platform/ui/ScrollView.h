@@ -2,9 +2,10 @@
 // A scroll view: a window onto content larger than itself. The bounds' origin is the content offset.
 // Offsets are never clamped when set; a user's drag released outside the content bounces back to the
 // nearest edge while decelerating. Animated scrolling and zooming end after kAnimationDuration on the
-// run loop, deceleration after kDecelerationDuration. A glide ends cleanly whatever interrupts it: an
-// animated scroll (or a scroll to the top) ends it where it stands and tells the delegate so; an offset
-// set without animation moves the whole glide with it, so it stands when the glide ends.
+// run loop, deceleration after kDecelerationDuration. A glide ends cleanly whatever interrupts it, and
+// the delegate is told: a scroll the program asks for, animated or not (a jump to a row, to the top), ends
+// it and lands exactly where asked; a finger pressed on the content stops it where it stands. Only an
+// offset assigned directly (the content re-laid out under it) moves the whole glide with it.
 #include <memory>
 #include <optional>
 
@@ -26,7 +27,9 @@ class ScrollView : public View {
   void setDelegate(std::weak_ptr<ScrollViewDelegate> delegate) { delegate_ = std::move(delegate); }
 
   Point contentOffset() const { return bounds().origin; }
+  // Assigns the offset; a glide under way goes on from there.
   void setContentOffset(Point offset);
+  // Scrolls there, ending any glide first.
   void setContentOffset(Point offset, bool animated);
   Size contentSize() const { return contentSize_; }
   void setContentSize(Size size);
@@ -96,6 +99,8 @@ class ScrollView : public View {
   void advanceDeceleration(double fraction);
   // A tap on the status bar: back to the top when the delegate agrees.
   bool scrollToTop();
+  // Ends a glide under way where the content stands, telling the delegate (a finger that catches it).
+  void stopDeceleration();
 
  protected:
   // Subclasses (tables) re-lay out their content when the offset moves.
@@ -104,8 +109,6 @@ class ScrollView : public View {
  private:
   Point clampedOffset(Point offset) const;
   void finishDeceleration();
-  // Ends a glide under way where the content stands, telling the delegate.
-  void interruptDeceleration();
   void scheduleScrollingAnimationEnd();
   std::shared_ptr<ScrollViewDelegate> delegateRef() const { return delegate_.lock(); }
 

@@ -320,6 +320,29 @@ void WindowDriver::drag(Point from, Point to, double stillBeforeRelease) {
   xdotool(arguments);
 }
 
+void WindowDriver::flickThenClick(Point from, Point to, Point then) {
+  auto at = [this](Point point) {
+    return std::vector<std::string>{"mousemove", "--window", windowId_, std::to_string(static_cast<int>(point.x)),
+                                    std::to_string(static_cast<int>(point.y))};
+  };
+  std::vector<std::string> arguments = at(from);
+  arguments.insert(arguments.end(), {"mousedown", "1"});
+  for (int step = 1; step <= 3; ++step) {
+    auto next = at({from.x + (to.x - from.x) * step / 3, from.y + (to.y - from.y) * step / 3});
+    arguments.insert(arguments.end(), {"sleep", "0.02"});
+    arguments.insert(arguments.end(), next.begin(), next.end());
+  }
+  arguments.insert(arguments.end(), {"mouseup", "1", "sleep", "0.1"});
+  auto click = at(then);
+  arguments.insert(arguments.end(), click.begin(), click.end());
+  arguments.insert(arguments.end(), {"click", "1"});
+  xdotool(arguments);
+}
+
+unsigned long WindowDriver::pressesHandled() const { return host_ ? host_->pressesHandled() : 0; }
+
+bool WindowDriver::touchUnderWay() const { return host_ && host_->touchUnderWay(); }
+
 void WindowDriver::resize(int width, int height) {
   xdotool({"windowsize", windowId_, std::to_string(width), std::to_string(height)});
 }

@@ -87,6 +87,13 @@ class WindowDriver {
   // lets go there (points of the X window) after holding still for `stillBeforeRelease` seconds, as a person
   // drags; held still for longer than the program's speed sampling (0.1 s), the drag ends with no speed.
   void drag(Point from, Point to, double stillBeforeRelease = 0.05);
+  // A quick flick from `from` to `to` and, a tenth of a second after it lets go, a click at `then`, in one
+  // run, so that the click lands while what the flick set gliding still glides (points of the X window).
+  void flickThenClick(Point from, Point to, Point then);
+  // Main thread: how many presses the window has handed on, and whether the last one's release is still
+  // to come (a click is whole once it is not).
+  unsigned long pressesHandled() const;
+  bool touchUnderWay() const;
   // Resizes the X window as a person dragging its edge would.
   void resize(int width, int height);
   // Main thread only, for what the program shows briefly (a notice up for a second): the program's run loop

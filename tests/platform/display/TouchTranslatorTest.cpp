@@ -1,7 +1,12 @@
 // The mouse as the view model's touches: taps land on what hitTest finds under the drawn control (turned
 // and scaled views included), drawn parts answer where drawn, drags become scroll drags that glide to
-// rest, and wheel bursts end 150 ms after their last step, coming to rest as a flick does.
+// rest (a scroll view's content hears its touch once it is known to be no drag, and a press on a glide
+// only stops it), and wheel bursts end 150 ms after their last step, coming to rest as a flick does.
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/display/ChromeLayout.h"
 #include "platform/display/TouchTranslator.h"
@@ -12,6 +17,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ControllerTestDriver.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/Event.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/PopoverDelegate.h"
 #include "platform/ui/ScrollView.h"
@@ -21,6 +27,7 @@
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarItem.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -298,10 +305,10 @@ TEST_F(TouchTranslatorTest, WheelBurstIsOneDragThatComesToRestAfterItsLastStep) 
   EXPECT_DOUBLE_EQ(scroll->contentOffset().y, 0);
 }
 
-// A flick's glide, frame by frame, ends cleanly when the program scrolls with animation inside it (a
-// pane's Next): the list hears the end at once, the frames after it move nothing, and no "decelerating"
-// is left behind. An offset the program sets without animation inside a glide (rows kept in place above
-// new ones) stands: the frames and the rest go on from it.
+// A flick's glide, frame by frame, ends cleanly when the program scrolls inside it, with animation (a
+// pane's Next) or without (Home's to-top, a filled gap's row): the list hears the end at once, the frames
+// after it move nothing, it lands exactly where asked, and no "decelerating" is left behind. An offset
+// assigned as the content is laid out anew stands: the frames and the rest go on from it.
 TEST_F(TouchTranslatorTest, AGlideEndsCleanlyWhenTheProgramScrollsInsideIt) {
   auto scroll = std::make_shared<ui::ScrollView>(Rect(0, 0, 768, 1024));
   scroll->setContentSize({768, 20000});
@@ -317,31 +324,251 @@ TEST_F(TouchTranslatorTest, AGlideEndsCleanlyWhenTheProgramScrollsInsideIt) {
     touches_.tick(clock_.now());
   };
 
-  flick();
-  ASSERT_TRUE(scroll->isDecelerating());
-  scroll->setContentOffset({0, 3000}, true);
-  EXPECT_FALSE(scroll->isDecelerating());
-  EXPECT_EQ(recorder->stopped, 1);
-  for (int frame = 0; frame < 5; ++frame) {
-    clock_.advance(ui::ScrollView::kDecelerationDuration / 5);
-    touches_.tick(clock_.now());
+  struct Jump {
+    const char* name;
+    Point to;
+    bool animated;
+  };
+  for (const Jump& jump : {Jump{"animated", {0, 3000}, true}, Jump{"to the top", {0, 0}, false},
+                           Jump{"to a row below", {0, 3000}, false}}) {
+    SCOPED_TRACE(jump.name);
+    recorder->stopped = 0;
+    flick();
+    ASSERT_TRUE(scroll->isDecelerating());
+    ASSERT_GT(scroll->contentOffset().y, 0);
+    scroll->setContentOffset(jump.to, jump.animated);
+    EXPECT_FALSE(scroll->isDecelerating());
+    EXPECT_EQ(recorder->stopped, 1);
+    for (int frame = 0; frame < 5; ++frame) {
+      clock_.advance(ui::ScrollView::kDecelerationDuration / 5);
+      touches_.tick(clock_.now());
+    }
+    EXPECT_FALSE(touches_.isGliding());
+    EXPECT_EQ(recorder->stopped, 1);
+    EXPECT_DOUBLE_EQ(scroll->contentOffset().y, jump.to.y);
   }
-  EXPECT_FALSE(touches_.isGliding());
-  EXPECT_EQ(recorder->stopped, 1);
-  EXPECT_DOUBLE_EQ(scroll->contentOffset().y, 3000);
 
+  recorder->stopped = 0;
   flick();
   ASSERT_TRUE(scroll->isDecelerating());
   const double shown = scroll->contentOffset().y;
   const Point rest = TouchTranslator::restingOffset({0, 200}, {0, 2000}, scroll->decelerationRate());
-  scroll->setContentOffset({0, shown + 700}, false);  // 700 points of rows put above
+  scroll->setContentOffset({0, shown + 700});  // 700 points of rows laid out above
   clock_.advance(ui::ScrollView::kDecelerationDuration / 5);
   touches_.tick(clock_.now());
   EXPECT_GT(scroll->contentOffset().y, shown + 700);
   clock_.advance(ui::ScrollView::kDecelerationDuration);
   touches_.tick(clock_.now());
-  EXPECT_EQ(recorder->stopped, 2);
+  EXPECT_EQ(recorder->stopped, 1);
   EXPECT_NEAR(scroll->contentOffset().y, rest.y + 700, 0.01);
+}
+
+// As on the device, what a scroll view holds hears its touch only once it is known to be no drag (a drag
+// begun on a link moves the list and touches nothing), a tap still acts on release, and a press on a
+// gliding list only stops it where it stands.
+// A view that notes each phase of the touches it hears, as a link acting on touch-down would hear them.
+class TouchLog : public ui::View {
+ public:
+  using View::View;
+  void touchesBegan(const std::vector<ui::Touch>& touches, const ui::Event&) override {
+    phases.push_back("began");
+    if (!touches.empty()) beganAt = touches.front().locationInView(this);
+  }
+  void touchesMoved(const std::vector<ui::Touch>&, const ui::Event&) override { phases.push_back("moved"); }
+  void touchesEnded(const std::vector<ui::Touch>&, const ui::Event&) override { phases.push_back("ended"); }
+  void touchesCancelled(const std::vector<ui::Touch>&, const ui::Event&) override { phases.push_back("cancelled"); }
+  std::vector<std::string> phases;
+  Point beganAt;
+};
+
+// Rows of names that note what is selected and when scrolling comes to rest.
+struct Rows : ui::TableViewDataSource, ui::TableViewDelegate {
+  int numberOfRows(ui::TableView&, int) override { return 200; }
+  std::shared_ptr<ui::TableViewCell> cellForRow(ui::TableView& table, const ui::IndexPath& p) override {
+    auto cell = table.dequeueReusableCell("row");
+    if (!cell) cell = std::make_shared<ui::TableViewCell>(ui::TableViewCell::Style::Default, "row");
+    cell->textLabel()->setText("row " + std::to_string(p.row));
+    return cell;
+  }
+  void didSelectRow(ui::TableView&, const ui::IndexPath& p) override { selected.push_back(p.row); }
+  void scrollViewDidEndDecelerating(ui::ScrollView& view) override { restedAt.push_back(view.contentOffset().y); }
+  std::vector<int> selected;
+  std::vector<double> restedAt;
+};
+
+// The display's frames of a glide, `seconds` of them.
+void glideFrames(veltrin::testing::VirtualClock& clock, TouchTranslator& touches, double seconds) {
+  for (double t = 0; t < seconds; t += 1.0 / 60) {
+    clock.advance(1.0 / 60);
+    touches.tick(clock.now());
+  }
+}
+
+TEST_F(TouchTranslatorTest, AContentTouchWaitsUntilItIsKnownToBeNoDrag) {
+  struct Case {
+    const char* name;
+    // The finger, pressed at `at` (window points); the clock runs as it goes.
+    std::function<void(TouchTranslator&, veltrin::testing::VirtualClock&, Point at)> finger;
+    std::vector<std::string> heard;
+    double offsetY;  // where the content stands after
+  };
+  const double held = TouchTranslator::kContentTouchDelay * 2;
+  const std::vector<Case> cases = {
+      {"a click acts at once on release",
+       [](TouchTranslator& t, auto& clock, Point at) {
+         t.press(at, clock.now(), 1);
+         t.release(at, clock.now() + 0.05);
+       },
+       {"began", "ended"}, 300},
+      {"a press held still is handed over, then ends",
+       [held](TouchTranslator& t, auto& clock, Point at) {
+         t.press(at, clock.now(), 1);
+         clock.advance(held);
+         t.move({at.x + 3, at.y}, clock.now());
+         t.release({at.x + 3, at.y}, clock.now());
+       },
+       {"began", "moved", "ended"}, 300},
+      {"a small wobble before the release is no drag",
+       [](TouchTranslator& t, auto& clock, Point at) {
+         t.press(at, clock.now(), 1);
+         t.move({at.x, at.y - 6}, clock.now() + 0.03);
+         t.release({at.x, at.y - 6}, clock.now() + 0.06);
+       },
+       {"began", "ended"}, 300},
+      {"a drag begun at once takes the whole touch",
+       [](TouchTranslator& t, auto& clock, Point at) {
+         t.press(at, clock.now(), 1);
+         t.move({at.x, at.y - 40}, clock.now() + 0.05);
+         t.move({at.x, at.y - 120}, clock.now() + 0.1);
+         t.release({at.x, at.y - 120}, clock.now() + 0.4);
+         clock.advance(1);
+       },
+       {}, 420},
+      {"a drag down begun at once touches nothing",
+       [](TouchTranslator& t, auto& clock, Point at) {
+         t.press(at, clock.now(), 1);
+         t.move({at.x, at.y + 60}, clock.now() + 0.05);
+         t.move({at.x, at.y + 120}, clock.now() + 0.1);
+         t.release({at.x, at.y + 120}, clock.now() + 0.4);
+         clock.advance(1);
+       },
+       {}, 180},
+      {"a drag begun after the delay cancels the touch it was handed",
+       [held](TouchTranslator& t, auto& clock, Point at) {
+         t.press(at, clock.now(), 1);
+         clock.advance(held);
+         t.move({at.x, at.y - 120}, clock.now());
+         t.release({at.x, at.y - 120}, clock.now() + 0.4);
+         clock.advance(1);
+       },
+       {"began", "cancelled"}, 420},
+      {"Escape before the delay touches nothing",
+       [](TouchTranslator& t, auto& clock, Point at) {
+         t.press(at, clock.now(), 1);
+         t.escape();
+         clock.advance(1);
+         t.release(at, clock.now());
+       },
+       {}, 300},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto scroll = std::make_shared<ui::ScrollView>(Rect(0, 0, 768, 1024));
+    scroll->setContentSize({768, 5000});
+    scroll->setContentOffset({0, 300});
+    auto link = std::make_shared<TouchLog>(Rect(100, 700, 300, 40));
+    scroll->addSubview(link);
+    window_->addSubview(scroll);
+    const Point at = link->convertPointToWindow({50, 20});
+    ASSERT_EQ(window_->hitTest(at, nullptr), link.get());
+
+    touches_.press(at, clock_.now(), 1);
+    EXPECT_TRUE(link->phases.empty()) << "heard at once";
+    touches_.cancel();
+    link->phases.clear();
+
+    c.finger(touches_, clock_, at);
+    EXPECT_EQ(link->phases, c.heard);
+    if (!c.heard.empty()) {
+      EXPECT_EQ(link->beganAt, Point(50, 20));  // where the finger went down
+    }
+    EXPECT_DOUBLE_EQ(scroll->contentOffset().y, c.offsetY);
+    EXPECT_FALSE(touches_.isTracking());
+    scroll->removeFromSuperview();
+  }
+
+  // Outside any scroll view a touch is handed over as the finger goes down.
+  auto alone = std::make_shared<TouchLog>(Rect(100, 100, 200, 200));
+  window_->addSubview(alone);
+  touches_.press({150, 150}, clock_.now(), 1);
+  EXPECT_EQ(alone->phases, std::vector<std::string>{"began"});
+  touches_.release({150, 150}, clock_.now());
+  EXPECT_EQ(alone->phases, (std::vector<std::string>{"began", "ended"}));
+}
+
+// The list glides after a flick; a press on it stops it where it stands, says so at once, and selects
+// nothing (the next click selects). A press beside the list lets it glide on to rest; the wheel over a
+// gliding list stops it and scrolls from where it stood.
+TEST_F(TouchTranslatorTest, APressOnAGlidingListOnlyStopsIt) {
+  auto rows = std::make_shared<Rows>();
+  auto table = std::make_shared<ui::TableView>(Rect(0, 0, 500, 1024), ui::TableView::Style::Plain);
+  table->setDataSource(rows);
+  table->setDelegate(rows);
+  window_->addSubview(table);
+  auto beside = std::make_shared<TouchLog>(Rect(520, 100, 200, 200));
+  window_->addSubview(beside);
+  table->layoutIfNeeded();
+  auto flick = [&] {
+    const double t = clock_.now();
+    touches_.press({250, 800}, t, 1);
+    touches_.move({250, 650}, t + 0.05);
+    touches_.release({250, 500}, t + 0.1);
+    ASSERT_TRUE(table->isDecelerating());
+    glideFrames(clock_, touches_, ui::ScrollView::kDecelerationDuration / 4);
+  };
+
+  flick();
+  const double stood = table->contentOffset().y;
+  EXPECT_GT(stood, 300);
+  touches_.press({250, 400}, clock_.now(), 1);
+  EXPECT_FALSE(table->isDecelerating());
+  EXPECT_EQ(rows->restedAt, std::vector<double>{stood});
+  glideFrames(clock_, touches_, 1);
+  touches_.release({250, 400}, clock_.now());
+  clock_.advance(1);
+  EXPECT_DOUBLE_EQ(table->contentOffset().y, stood);
+  EXPECT_TRUE(rows->selected.empty());
+  EXPECT_EQ(rows->restedAt.size(), 1u);
+  const auto rowUnder = table->indexPathForRowAtPoint(table->convertPointFromWindow({250, 400}));
+  ASSERT_TRUE(rowUnder.has_value());
+  touches_.press({250, 400}, clock_.now(), 1);
+  touches_.release({250, 400}, clock_.now() + 0.05);
+  EXPECT_EQ(rows->selected, std::vector<int>{rowUnder->row});
+
+  // Beside the list: the glide goes on, frame by frame, to rest.
+  rows->restedAt.clear();
+  flick();
+  const double partway = table->contentOffset().y;
+  touches_.press({600, 200}, clock_.now(), 1);
+  touches_.release({600, 200}, clock_.now() + 0.05);
+  EXPECT_EQ(beside->phases, (std::vector<std::string>{"began", "ended"}));
+  EXPECT_TRUE(table->isDecelerating());
+  glideFrames(clock_, touches_, ui::ScrollView::kDecelerationDuration / 4);
+  EXPECT_GT(table->contentOffset().y, partway);
+  glideFrames(clock_, touches_, ui::ScrollView::kDecelerationDuration);
+  EXPECT_EQ(rows->restedAt.size(), 1u);
+  EXPECT_FALSE(touches_.isGliding());
+
+  // The wheel: the glide ends where it stands, and the wheel's notch moves on from there.
+  rows->restedAt.clear();
+  flick();
+  const double wheeledFrom = table->contentOffset().y;
+  touches_.wheel({250, 400}, 0, TouchTranslator::kWheelStep);
+  EXPECT_EQ(rows->restedAt, std::vector<double>{wheeledFrom});
+  EXPECT_DOUBLE_EQ(table->contentOffset().y, wheeledFrom + TouchTranslator::kWheelStep);
+  clock_.advance(TouchTranslator::kWheelBurstEnd);
+  glideFrames(clock_, touches_, 1);
+  EXPECT_DOUBLE_EQ(table->contentOffset().y, wheeledFrom + TouchTranslator::kWheelStep);
 }
 
 // A view that counts the fingers of each touch it is given.
@@ -422,6 +649,7 @@ TEST_F(TouchTranslatorTest, EscapeCancelsTheTouchAndTheStatusBarScrollsToTop) {
   scroll->addSubview(button);
   Point on = button->convertPointToWindow({50, 20});
   touches_.press(on, clock_.now(), 1);
+  clock_.advance(TouchTranslator::kContentTouchDelay);  // held still: the button has the touch
   EXPECT_TRUE(touches_.escape());
   touches_.release(on, clock_.now());
   EXPECT_EQ(taps, 0);

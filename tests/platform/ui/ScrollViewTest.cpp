@@ -74,8 +74,10 @@ TEST_F(ScrollViewTest, AnimatedOffsetReportsTheEndOfTheAnimation) {
 }
 
 // Whatever interrupts a glide, it ends cleanly: an animated scroll or a scroll to the top ends it where it
-// stands and says so (no "decelerating" left behind, no later end that moves the content back); an offset
-// set without animation carries the glide along, so it still stands when the glide ends; a finger stops it.
+// stands and says so (no "decelerating" left behind, no later end that moves the content back); a jump
+// without animation (to a row, to the list's end) ends it and rests exactly where asked, even on the
+// offset already shown; an offset assigned directly (content laid out anew) carries the glide along, so it
+// still stands when the glide ends; a finger stops it, and so does a press that catches it.
 TEST_F(ScrollViewTest, AGlideEndsCleanlyWhateverInterruptsIt) {
   struct Case {
     const char* name;
@@ -88,9 +90,13 @@ TEST_F(ScrollViewTest, AGlideEndsCleanlyWhateverInterruptsIt) {
       {"an animated scroll", [](ScrollView& v) { v.setContentOffset({0, 100}, true); },
        {"rest 300", "animation"}, false, 100},
       {"a scroll to the top", [](ScrollView& v) { v.scrollToTop(); }, {"rest 300"}, false, 0},
-      {"an offset set without animation", [](ScrollView& v) { v.setContentOffset({0, 350}, false); },
-       {"rest 550"}, true, 550},
+      {"a jump without animation", [](ScrollView& v) { v.setContentOffset({0, 350}, false); },
+       {"rest 350"}, false, 350},
+      {"a jump to where it stands", [](ScrollView& v) { v.setContentOffset(v.contentOffset(), false); },
+       {"rest 300"}, false, 300},
+      {"an offset assigned directly", [](ScrollView& v) { v.setContentOffset({0, 350}); }, {"rest 550"}, true, 550},
       {"a finger", [](ScrollView& v) { v.beginDragging(); }, {"begin"}, false, 300},
+      {"a press that catches it", [](ScrollView& v) { v.stopDeceleration(); }, {"rest 300"}, false, 300},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
