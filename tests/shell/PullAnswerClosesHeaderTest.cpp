@@ -9,11 +9,14 @@
 
 #include "Classes/shell/FavoritesTabScreen.h"
 #include "Classes/shell/MentionsTabScreen.h"
+#include "Classes/shell/SearchTabScreen.h"
 #include "Classes/timeline/PullHeaderView.h"
 #include "DemoShellTest.h"
 #include "FetchedMessagesTab.h"
 #include "FingerPull.h"
 #include "platform/net/ConnectionPool.h"
+#include "platform/ui/ControllerTestDriver.h"
+#include "platform/ui/Popover.h"
 
 namespace veltrin::testing {
 namespace {
@@ -48,6 +51,16 @@ class PullAnswerClosesHeaderTest : public DemoShellTest, public ::testing::WithP
     if (path == "/1/statuses/home_timeline.json") timeline(selectTab<HomeTabScreen>());
     if (path == "/1/statuses/mentions.json") timeline(selectTab<MentionsTabScreen>());
     if (path == "/1/favorites.json") timeline(selectTab<FavoritesTabScreen>());
+    if (path == "/search.json") {
+      auto search = selectTab<SearchTabScreen>();
+      if (!search) return {};
+      // With no results the tab opens its recent searches over the list: a person closes them first.
+      if (!platform::ui::Popover::visiblePopovers().empty())
+        platform::ui::ControllerTestDriver::dismissPopoverByTappingOutside();
+      search->updateSearch(service.demoAccounts().at(0).screenName);
+      pulled.table = search->tableView.get();
+      pulled.busy = [search] { return search->twitterClient != nullptr; };
+    }
     if (path == "/1/direct_messages.json") {
       auto messages = fetchedMessagesTab(selectTab<MessagesTabScreen>(), realTime);
       if (!messages) return {};
@@ -120,6 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"MentionsRefused", "/1/statuses/mentions.json", true},
                       Case{"FavoritesLate", "/1/favorites.json", false},
                       Case{"FavoritesRefused", "/1/favorites.json", true},
+                      Case{"SearchLate", "/search.json", false},
+                      Case{"SearchRefused", "/search.json", true},
                       Case{"MessagesLate", "/1/direct_messages.json", false},
                       Case{"MessagesRefused", "/1/direct_messages.json", true}),
     [](const auto& info) { return std::string(info.param.name); });
