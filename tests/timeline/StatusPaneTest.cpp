@@ -7,6 +7,10 @@
 #include "Classes/views/BundleImages.h"
 #include "PageChecks.h"
 #include "TimelineTestSupport.h"
+#include "platform/display/ChromeLayout.h"
+#include "platform/display/KeyboardRouter.h"
+#include "platform/display/TouchTranslator.h"
+#include "platform/foundation/Clock.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarItem.h"
@@ -277,7 +281,15 @@ TEST_F(StatusPaneTest, FilteredListStartsAtItsTopAndCancelReturnsToThePlace) {
   const auto before = topRow();
   ASSERT_TRUE(before.first);
 
-  ASSERT_TRUE(platform::ui::TestDriver::type(bar, "kiwi"));
+  // A finger on the bar, then the keys.
+  const Rect field = bar.convertRectToView(platform::display::ChromeLayout::searchBar(bar).field, nullptr);
+  const platform::ui::Point onField{field.minX() + 30, field.midY()};
+  platform::display::TouchTranslator finger;
+  const double now = platform::foundation::Clock::now();
+  finger.press(onField, now, 1);
+  finger.release(onField, now + 0.1);
+  ASSERT_TRUE(bar.isFirstResponder()) << "the tap did not reach the bar's field";
+  for (const char* key : {"k", "i", "w", "i"}) ASSERT_TRUE(platform::display::KeyboardRouter::insertText(key));
   platform::ui::TestDriver::layoutAndDisplayWindows();
   ASSERT_TRUE(screen->searchOn);
   std::vector<std::uint64_t> shown;
@@ -290,7 +302,8 @@ TEST_F(StatusPaneTest, FilteredListStartsAtItsTopAndCancelReturnsToThePlace) {
   refresh();
   EXPECT_EQ(screen->filteredList.size(), 2u);
 
-  ASSERT_TRUE(bar.tapCancelButton());
+  // Esc, as the bar's Cancel.
+  ASSERT_TRUE(platform::display::KeyboardRouter::cancel());
   platform::ui::TestDriver::layoutAndDisplayWindows();
   EXPECT_FALSE(screen->searchOn);
   const auto after = topRow();
