@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Classes/store/ModelAppServices.h"
 #include "FullSizeImageAddress.h"
 #include "ImageDownload.h"
 #include "MediaAppServices.h"
@@ -21,12 +22,20 @@ using platform::graphics::Image;
 
 namespace {
 
-// Both viewers' interface files: the zooming area and the spinner in its middle.
+// The photo lies on the status page's ground of the look (rgb 26 dark, 245 light), opaque in every
+// container, so nothing of the screen it opened from shows around it.
+Color viewerGround() {
+  const double grey = (ModelAppServices::current().theTheme() == 0 ? 26 : 245) / 255.0;
+  return Color(grey, grey, grey);
+}
+
+// Both viewers' interface files: the zooming area and the spinner in its middle, on the look's ground.
 InterfaceFile::Objects buildInterface(Responder* owner) {
   auto* controller = dynamic_cast<PhotoPreviewController*>(owner);
   if (!controller) return {};
   auto view = std::make_shared<View>(Rect(0, 0, PhotoPreviewController::kFrameWidth, PhotoPreviewController::kFrameHeight));
   view->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
+  view->setBackgroundColor(viewerGround());
   auto scroll = std::make_shared<ScrollView>(Rect(0, 0, PhotoPreviewController::kFrameWidth, PhotoPreviewController::kFrameHeight));
   scroll->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
   scroll->setMaximumZoomScale(4.0);

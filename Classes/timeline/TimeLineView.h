@@ -426,6 +426,17 @@ class TimeLineView : public platform::ui::ViewController,
   // The status the pane's parts were last filled from.
   std::weak_ptr<const MyStatus> paneFilledFrom_;
   StatusFilter statusFilter_;
+  // Where the full list stood when the filter came on: the row at its top and how far it was scrolled
+  // past that row's top, so clearing the filter returns there even after rows came in above.
+  struct FullListPlace {
+    std::weak_ptr<MyStatus> topStatus;
+    double intoRow = 0;
+    double offset = 0;
+  };
+  std::optional<FullListPlace> fullListPlace_;
+  void keepFullListPlace();
+  void returnToFullListPlace();
+  void showFilteredFromTop();
 
   std::string requestAccount_;
   std::shared_ptr<MyStatus> gapStatus_;

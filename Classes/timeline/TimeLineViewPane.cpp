@@ -315,6 +315,7 @@ void TimeLineView::scrollTableToBottom() {
 void TimeLineView::filterContentForSearchText(const std::string& needle) {
   filteredList = statusFilter_.filter(timelineList(), needle);
   tableView->reloadData();
+  if (searchOn) showFilteredFromTop();
 }
 
 void TimeLineView::textDidChange(platform::ui::SearchBar&, const std::string& needle) {
@@ -322,10 +323,13 @@ void TimeLineView::textDidChange(platform::ui::SearchBar&, const std::string& ne
 }
 
 void TimeLineView::searchBarTextDidBeginEditing(platform::ui::SearchBar& bar) {
+  const bool coming = !searchOn;
+  if (coming) keepFullListPlace();
   searchOn = true;
   activeTweetIndex = 0;
   bar.setShowsCancelButton(true, true);
   tableView->reloadData();
+  if (coming) showFilteredFromTop();
 }
 
 void TimeLineView::searchBarTextDidEndEditing(platform::ui::SearchBar& bar) {
@@ -334,6 +338,7 @@ void TimeLineView::searchBarTextDidEndEditing(platform::ui::SearchBar& bar) {
   bar.setShowsCancelButton(false, true);
   bar.resignFirstResponder();
   tableView->reloadData();
+  returnToFullListPlace();
 }
 
 void TimeLineView::cancelButtonClicked(platform::ui::SearchBar& bar) {
@@ -342,7 +347,38 @@ void TimeLineView::cancelButtonClicked(platform::ui::SearchBar& bar) {
   bar.setShowsCancelButton(false, true);
   bar.resignFirstResponder();
   tableView->reloadData();
+  returnToFullListPlace();
 }
+
+void TimeLineView::keepFullListPlace() {
+  const double offset = tableView->contentOffset().y;
+  FullListPlace place{{}, 0, offset};
+  const auto& list = timelineList();
+  if (auto top = tableView->indexPathForRowAtPoint({0, std::max(offset, 0.0)});
+      top && top->row < static_cast<int>(list.size())) {
+    place.topStatus = list[static_cast<std::size_t>(top->row)];
+    place.intoRow = offset - tableView->rectForRow(*top).minY();
+  }
+  fullListPlace_ = place;
+}
+
+void TimeLineView::returnToFullListPlace() {
+  if (!fullListPlace_) return;
+  const FullListPlace place = *fullListPlace_;
+  fullListPlace_.reset();
+  double offset = place.offset;
+  const auto& list = timelineList();
+  if (auto top = place.topStatus.lock()) {
+    auto found = std::find(list.begin(), list.end(), top);
+    if (found != list.end())
+      offset = tableView->rectForRow(IndexPath::forRow(static_cast<int>(found - list.begin()), 0)).minY() + place.intoRow;
+  }
+  tableView->setContentOffset({0, std::clamp(offset, tableView->minimumContentOffset().y,
+                                             tableView->maximumContentOffset().y)}, false);
+}
+
+// The full list's offset means nothing to the filtered one, which may be far shorter.
+void TimeLineView::showFilteredFromTop() { tableView->setContentOffset({0, tableView->minimumContentOffset().y}, false); }
 
 void TimeLineView::searchButtonClicked(platform::ui::SearchBar& bar) {
   if (!bar.text().empty()) bar.resignFirstResponder();

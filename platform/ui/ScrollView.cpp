@@ -64,7 +64,12 @@ void ScrollView::setContentSize(Size size) {
 }
 
 void ScrollView::setContentInset(EdgeInsets inset) {
+  const bool shrinksTop = inset.top < contentInset_.top;
   contentInset_ = inset;
+  // Content at rest above a top edge that moved up (a refresh header closing) comes back to it, as on the
+  // platform; a finger or a glide on the content keeps it, and the glide's end respects the new edge.
+  if (shrinksTop && !dragging_ && !decelerating_ && contentOffset().y < -inset.top)
+    setContentOffset({contentOffset().x, -inset.top});
   setNeedsLayout();
 }
 

@@ -12,6 +12,7 @@
 #include "Classes/services/MiddleImagePreviewer.h"
 #include "Classes/store/ModelAppServices.h"
 #include "FakeMediaApp.h"
+#include "platform/display/ViewRenderer.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/ConnectionPool.h"
@@ -188,9 +189,10 @@ TEST_F(PhotoViewerTest, LoadsPhotosAndAvatarsFromTheStandIn) {
   EXPECT_FALSE(avatar->theImage().isNull());
 }
 
-// In the dark look the photo shows on the status page's dark ground, which hides what lies under the
-// viewer's popover; the light look leaves the popover's own panel around it.
-TEST_F(PhotoViewerTest, TheDarkLookShowsThePhotoOnThePagesDarkGround) {
+// Each viewer in the container it opens in (a form sheet over the screen, a push in a navigation stack)
+// draws the photo on the status page's ground of the look: nothing of the red screen under it shows
+// through around the photo, in either look.
+TEST_F(PhotoViewerTest, ViewersDrawTheLooksGroundOverWhatLiesUnder) {
   struct Look : ModelAppServices {
     Look() { ModelAppServices::setDelegate(this); }
     ~Look() override { ModelAppServices::setDelegate(nullptr); }
@@ -198,19 +200,62 @@ TEST_F(PhotoViewerTest, TheDarkLookShowsThePhotoOnThePagesDarkGround) {
     int theTheme() const override { return theme; }
   } look;
   struct Case {
+    const char* name;
+    bool sheet;
     int theme;
-    double alpha, grey;
-  } cases[] = {{0, 1, 26 / 255.0}, {1, 0, 0}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.theme);
+    int grey;
+  } cases[] = {{"sheet, dark", true, 0, 26}, {"sheet, light", true, 1, 245},
+               {"pushed, dark", false, 0, 26}, {"pushed, light", false, 1, 245}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     look.theme = c.theme;
-    auto viewer = open<ImagePreviewViewController>(images.url("/wide540.png"));
-    auto ground = viewer->view()->backgroundColor();
-    EXPECT_DOUBLE_EQ(ground.alpha(), c.alpha);
-    if (c.alpha > 0) {
-      for (double channel : {ground.redComponent(), ground.greenComponent(), ground.blueComponent()})
-        EXPECT_NEAR(channel, c.grey, 1e-9);
+    auto under = std::make_shared<platform::ui::ViewController>();
+    under->view()->setFrame(window->bounds());
+    under->view()->setBackgroundColor(platform::ui::Color(1, 0, 0));
+    window->addSubview(under->view());
+    std::shared_ptr<PhotoPreviewController> viewer;
+    std::shared_ptr<platform::ui::NavigationController> stack;
+    if (c.sheet) {
+      auto middle = std::make_shared<MiddleImagePreviewer>();
+      middle->setImageURL(images.url("/wide540.png"));
+      viewer = middle;
+      stack = std::make_shared<platform::ui::NavigationController>(middle);
+      stack->setModalPresentationStyle(platform::ui::ViewController::FormSheet);
+      under->presentModalViewController(stack, false);
+    } else {
+      auto root = std::make_shared<platform::ui::ViewController>();
+      stack = std::make_shared<platform::ui::NavigationController>(root);
+      stack->view()->setFrame(window->bounds());
+      under->view()->addSubview(stack->view());
+      viewer = std::make_shared<ImagePreviewViewController>();
+      viewer->setImageURL(images.url("/wide540.png"));
+      stack->pushViewController(viewer, false);
     }
+    platform::ui::TestDriver::layoutAndDisplayWindows();
+    ASSERT_TRUE(clock.runUntil([&] { return viewer->hasLoaded(); }, 30));
+    ASSERT_FALSE(viewer->theImage().isNull());
+    platform::ui::TestDriver::layoutAndDisplayWindows();
+
+    platform::display::ViewRenderer renderer;
+    const Image shot = renderer.renderToImage(*window);
+    const Rect area = viewer->view()->convertRectToView(viewer->view()->bounds(), nullptr);
+    ASSERT_GT(area.width(), 100);
+    ASSERT_GT(area.height(), 100);
+    int red = 0, ground = 0, all = 0;
+    for (int y = static_cast<int>(area.minY()) + 1; y < static_cast<int>(area.maxY()) - 1; y += 3) {
+      for (int x = static_cast<int>(area.minX()) + 1; x < static_cast<int>(area.maxX()) - 1; x += 3) {
+        const auto p = shot.pixel(x, y);
+        ++all;
+        if (p.r > 200 && p.g < 60 && p.b < 60) ++red;
+        if (std::abs(p.r - c.grey) <= 2 && std::abs(p.g - c.grey) <= 2 && std::abs(p.b - c.grey) <= 2) ++ground;
+      }
+    }
+    EXPECT_EQ(red, 0) << "the screen under the viewer shows through it";
+    EXPECT_GT(ground, all / 10) << "the look's ground is not drawn around the photo";
+
+    if (c.sheet) under->dismissModalViewControllerAnimated(false);
+    under->view()->removeFromSuperview();
+    platform::ui::TestDriver::layoutAndDisplayWindows();
   }
 }
 

@@ -7,6 +7,10 @@
 #include "Classes/views/BundleImages.h"
 #include "PageChecks.h"
 #include "TimelineTestSupport.h"
+#include "platform/display/ChromeLayout.h"
+#include "platform/display/KeyboardRouter.h"
+#include "platform/display/TouchTranslator.h"
+#include "platform/foundation/Clock.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarItem.h"
@@ -248,6 +252,63 @@ TEST_F(StatusPaneTest, FilterMatchesTextOrNamesWithoutCaseOrAccents) {
   EXPECT_FALSE(screen->searchOn);
   EXPECT_EQ(screen->theSearchBar->text(), "");
   EXPECT_EQ(screen->tableView->numberOfRowsInSection(0), 4);
+}
+
+// The filter typed into the bar with the full list scrolled far down: the matches show from the list's top.
+// New statuses that come in meanwhile go above the full list; cancelling the filter brings back the row
+// the person was at, where it was.
+TEST_F(StatusPaneTest, FilteredListStartsAtItsTopAndCancelReturnsToThePlace) {
+  std::vector<std::shared_ptr<MyStatus>> statuses;
+  for (std::uint64_t id = 1000; id > 960; --id)
+    statuses.push_back(makeStatus({.id = id, .text = id == 997 || id == 995 ? "a kiwi here" : "plain words"}));
+  loadShown(statuses, -1);
+  auto& table = *screen->tableView;
+  auto& bar = *screen->theSearchBar;
+  platform::ui::TestDriver::drag(table, {0, 1500});
+  platform::ui::TestDriver::layoutAndDisplayWindows();
+  ASSERT_GT(table.contentOffset().y, 1000);
+  auto topRow = [&] {
+    auto rows = table.indexPathsForVisibleRows();
+    const auto& list = screen->shownList();
+    std::shared_ptr<MyStatus> top;
+    double y = 0;
+    if (!rows.empty() && rows.front().row < static_cast<int>(list.size())) {
+      top = list[static_cast<std::size_t>(rows.front().row)];
+      y = table.rectForRow(rows.front()).minY() - table.contentOffset().y;
+    }
+    return std::make_pair(top, y);
+  };
+  const auto before = topRow();
+  ASSERT_TRUE(before.first);
+
+  // A finger on the bar, then the keys.
+  const Rect field = bar.convertRectToView(platform::display::ChromeLayout::searchBar(bar).field, nullptr);
+  const platform::ui::Point onField{field.minX() + 30, field.midY()};
+  platform::display::TouchTranslator finger;
+  const double now = platform::foundation::Clock::now();
+  finger.press(onField, now, 1);
+  finger.release(onField, now + 0.1);
+  ASSERT_TRUE(bar.isFirstResponder()) << "the tap did not reach the bar's field";
+  for (const char* key : {"k", "i", "w", "i"}) ASSERT_TRUE(platform::display::KeyboardRouter::insertText(key));
+  platform::ui::TestDriver::layoutAndDisplayWindows();
+  ASSERT_TRUE(screen->searchOn);
+  std::vector<std::uint64_t> shown;
+  for (const auto& path : table.indexPathsForVisibleRows())
+    if (path.row < static_cast<int>(screen->filteredList.size())) shown.push_back(screen->filteredList[path.row]->ID());
+  EXPECT_EQ(shown, (std::vector<std::uint64_t>{997, 995})) << "the matches are not in view";
+  EXPECT_DOUBLE_EQ(table.contentOffset().y, table.minimumContentOffset().y);
+
+  service.reply(listJSON({1002, 1001}));
+  refresh();
+  EXPECT_EQ(screen->filteredList.size(), 2u);
+
+  // Esc, as the bar's Cancel.
+  ASSERT_TRUE(platform::display::KeyboardRouter::cancel());
+  platform::ui::TestDriver::layoutAndDisplayWindows();
+  EXPECT_FALSE(screen->searchOn);
+  const auto after = topRow();
+  EXPECT_EQ(after.first, before.first) << "cancel did not return to the row the person was at";
+  EXPECT_NEAR(after.second, before.second, 1);
 }
 
 TEST_F(StatusPaneTest, ReplyRuleOpensTheSheetOnlyForOthersNamed) {
