@@ -10,7 +10,7 @@
 #include "Classes/shell/FFViewController.h"
 #include "Classes/shell/SettingsViewController.h"
 #include "Classes/store/UserAccount.h"
-#include "RealTabsTest.h"
+#include "SettingsByFingerTest.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
@@ -27,23 +27,8 @@ using platform::ui::ControllerTestDriver;
 using platform::ui::IndexPath;
 using platform::ui::TestDriver;
 
-class FollowFridayTest : public RealTabsTest {
+class FollowFridayTest : public SettingsByFingerTest {
  protected:
-  void SetUp() override {
-    RealTabsTest::SetUp();
-    AccountScreens::install(ShellScreens::current());
-    seedAccounts({"ann"});
-    defaults().setInteger(1, SettingsKeys::firstLaunchAfterOAuthStuff);
-    defaults().setInteger(6, SettingsKeys::refreshMode);
-  }
-  bool tap(const ControlFinder::Query& control) { return ControlFinder::find(*delegate->window(), control).tap(); }
-  // Settings from the home tab's button, as a finger opens it.
-  std::shared_ptr<platform::ui::NavigationController> openSettings() {
-    if (!tap(ControlFinder::Query::image("settingsicon.png"))) return nullptr;
-    auto popovers = platform::ui::Popover::visiblePopovers();
-    if (popovers.size() != 1) return nullptr;
-    return std::dynamic_pointer_cast<platform::ui::NavigationController>(popovers.front()->contentViewController());
-  }
   // The "Follow Friday" row of the list, then the screen as the window draws it.
   std::shared_ptr<FFViewController> openFollowFriday(platform::ui::NavigationController& navigation) {
     auto list = std::dynamic_pointer_cast<SettingsViewController>(navigation.topViewController());

@@ -3,10 +3,9 @@
 #include "Classes/services/InstaPaperClient.h"
 #include "Classes/services/ReadItLaterClient.h"
 #include "Classes/services/ReadLaterFormController.h"
-#include "Classes/shell/AccountScreens.h"
 #include "Classes/shell/ReadLaterViewController.h"
 #include "Classes/shell/SettingsViewController.h"
-#include "RealTabsTest.h"
+#include "SettingsByFingerTest.h"
 #include "platform/display/Screenshot.h"
 #include "platform/display/TouchTranslator.h"
 #include "platform/foundation/Clock.h"
@@ -25,16 +24,8 @@ using platform::ui::IndexPath;
 using platform::ui::TestDriver;
 using Query = ControlFinder::Query;
 
-class ReadLaterFormWiringTest : public RealTabsTest {
+class ReadLaterFormWiringTest : public SettingsByFingerTest {
  protected:
-  void SetUp() override {
-    RealTabsTest::SetUp();
-    AccountScreens::install(ShellScreens::current());
-    seedAccounts({"ann"});
-    defaults().setInteger(1, SettingsKeys::firstLaunchAfterOAuthStuff);
-    defaults().setInteger(6, SettingsKeys::refreshMode);
-  }
-  bool tap(const Query& control) { return ControlFinder::find(*delegate->window(), control).tap(); }
   void settle() {
     clock.advance(1);
     TestDriver::layoutAndDisplayWindows();
@@ -51,21 +42,16 @@ class ReadLaterFormWiringTest : public RealTabsTest {
   }
   // Settings from the home tab's button, then its "Read Later" row, as a finger opens them.
   std::shared_ptr<ReadLaterViewController> openReadLater() {
-    if (!tap(Query::image("settingsicon.png"))) return nullptr;
-    auto popovers = platform::ui::Popover::visiblePopovers();
-    if (popovers.size() != 1) return nullptr;
-    auto navigation = std::dynamic_pointer_cast<platform::ui::NavigationController>(popovers.front()->contentViewController());
+    auto navigation = openSettings();
     auto list = navigation ? std::dynamic_pointer_cast<SettingsViewController>(navigation->topViewController()) : nullptr;
     if (!list) return nullptr;
     settle();
-
     tapRow(*list->tableView(), IndexPath::forRow(2, 2));
     return std::dynamic_pointer_cast<ReadLaterViewController>(navigation->topViewController());
   }
-  VirtualClock clock;
 };
 
-// The notice over a form: its panel in the form's view, saying `message`, drawn on the screen.
+// The notice over a form: its panel in the form's view, saying `message`; none when it is not there.
 std::shared_ptr<platform::ui::View> noticeOver(platform::ui::View& host, const std::string& message) {
   auto panel = host.viewWithTag(VeltrinHDAppDelegate::kNoticeTag);
   if (!panel || panel.get() == &host) return nullptr;
