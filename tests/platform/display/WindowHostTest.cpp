@@ -68,6 +68,14 @@ int rerunInChild() {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// Whether the test shows its window in this process; when not, it has run in a child and its status is
+// checked.
+bool showsItsWindowHere() {
+  if (!gWindowShown) return gWindowShown = true;
+  EXPECT_EQ(rerunInChild(), 0);
+  return false;
+}
+
 class Lifecycle : public ui::ApplicationDelegate {
  public:
   void didEnterBackground(ui::Application&) override { events.push_back("background"); }
@@ -92,11 +100,7 @@ class WindowHostTest : public ::testing::Test {
 };
 
 TEST_F(WindowHostTest, ClicksAndTypingReachTheViewsDrawnUnderThem) {
-  if (gWindowShown) {
-    EXPECT_EQ(rerunInChild(), 0);
-    return;
-  }
-  gWindowShown = true;
+  if (!showsItsWindowHere()) return;
   auto& app = ui::Application::shared();
   auto lifecycle = std::make_shared<Lifecycle>();
   app.setDelegate(lifecycle);
@@ -216,11 +220,7 @@ class OtherProgramsClipboard {
 // What a screen's own control puts on the general pasteboard (a list's "Copy List Description") is on the
 // desktop's clipboard for another program, and Ctrl+V pastes it rather than what was copied before.
 TEST_F(WindowHostTest, AScreensCopyReachesTheDesktopsClipboard) {
-  if (gWindowShown) {
-    EXPECT_EQ(rerunInChild(), 0);
-    return;
-  }
-  gWindowShown = true;
+  if (!showsItsWindowHere()) return;
   auto& app = ui::Application::shared();
   auto window = std::make_shared<ui::Window>();
   window->setBackgroundColor(graphics::Color::white());
@@ -298,11 +298,7 @@ class TurningScreen : public ui::ViewController {
 // With no window manager nothing else gives the window its shape: Ctrl+R turns the screen and the window
 // with it, so the screen fills the window instead of lying letterboxed in it.
 TEST_F(WindowHostTest, ControlRGivesTheWindowTheTurnedScreensShape) {
-  if (gWindowShown) {
-    EXPECT_EQ(rerunInChild(), 0);
-    return;
-  }
-  gWindowShown = true;
+  if (!showsItsWindowHere()) return;
   auto& app = ui::Application::shared();
   auto window = std::make_shared<ui::Window>();
   auto screen = std::make_shared<TurningScreen>();
