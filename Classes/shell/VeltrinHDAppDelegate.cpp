@@ -22,6 +22,8 @@
 #include "Classes/timeline/TimelineAppServices.h"
 #include "platform/foundation/Paths.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Popover.h"
+#include "platform/ui/PopoverDelegate.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/TimeZone.h"
@@ -311,6 +313,12 @@ TabScreen* VeltrinHDAppDelegate::tabScreen(int index) const {
 
 void VeltrinHDAppDelegate::presentModal(const std::shared_ptr<ViewController>& screen, int style, bool animated) {
   if (!screen || !tabBarController_) return;
+  // A sheet opened from a popover (the settings' rows) closes it, as a tap outside would: left up under the
+  // sheet, it would take the sheet's first tap for its own closing. Its delegate hears of it.
+  for (const auto& popover : platform::ui::Popover::visiblePopovers()) {
+    popover->dismissPopoverAnimated(true);
+    if (auto* delegate = popover->delegate()) delegate->popoverControllerDidDismissPopover(*popover);
+  }
   screen->setModalPresentationStyle(style);
   tabBarController_->presentModalViewController(screen, animated);
 }

@@ -183,18 +183,11 @@ void paintSegments(cairo_t* cr, const ui::SegmentedControl& control) {
   DrawingKit::strokeRoundedRect(cr, b, radius, bar ? DrawingKit::darker(tint, 0.4) : Color::fromWhite(0.5));
 }
 
-bool showsForMode(ui::TextField::ViewMode mode, bool editing) {
-  using Mode = ui::TextField::ViewMode;
-  return mode == Mode::Always || (mode == Mode::WhileEditing && editing) || (mode == Mode::UnlessEditing && !editing);
-}
-
 void paintTextField(cairo_t* cr, const ui::TextField& field) {
   using Style = ui::TextField::BorderStyle;
   Rect b(0, 0, field.bounds().width(), field.bounds().height());
-  double inset = 0;
   if (!field.background().isNull() && field.borderStyle() != Style::RoundedRect) {
     DrawingKit::image(cr, field.background(), b);
-    inset = 4;
   }
   switch (field.borderStyle()) {
     case Style::None: break;
@@ -203,7 +196,6 @@ void paintTextField(cairo_t* cr, const ui::TextField& field) {
       DrawingKit::setColor(cr, Color::black());
       cairo_set_line_width(cr, 1);
       cairo_stroke(cr);
-      inset = 3;
       break;
     case Style::Bezel:
       DrawingKit::fillRoundedRect(cr, b, 0, Color::white());
@@ -211,30 +203,21 @@ void paintTextField(cairo_t* cr, const ui::TextField& field) {
       DrawingKit::line(cr, {0.5, 0}, {0.5, b.height()}, Color::fromWhite(0.5), 1);
       DrawingKit::line(cr, {b.width() - 0.5, 0}, {b.width() - 0.5, b.height()}, Color::fromWhite(0.75), 1);
       DrawingKit::line(cr, {0, b.height() - 0.5}, {b.width(), b.height() - 0.5}, Color::fromWhite(0.8), 1);
-      inset = 4;
       break;
     case Style::RoundedRect:
       DrawingKit::fillRoundedRect(cr, b.insetBy(0.5, 0.5), 7, Color::white());
       DrawingKit::strokeRoundedRect(cr, b, 7, Color::fromWhite(0.6));
-      inset = 8;
       break;
   }
   bool editing = field.isFirstResponder();
-  Rect textRect(inset, 0, std::max(0.0, b.width() - 2 * inset), b.height());
-  if (field.leftView() && showsForMode(field.leftViewMode(), editing)) {
-    double w = field.leftView()->frame().width();
-    textRect = Rect(textRect.minX() + w, 0, std::max(0.0, textRect.width() - w), b.height());
-  }
-  bool clear = !field.text().empty() && showsForMode(field.clearButtonMode(), editing);
-  if (field.rightView() && showsForMode(field.rightViewMode(), editing))
-    textRect.size.width = std::max(0.0, textRect.width() - field.rightView()->frame().width());
-  if (clear) {
-    double r = 9.5;
-    Point c{textRect.maxX() - r, b.midY()};
+  Rect textRect = field.editingRect();
+  if (Rect clear = field.clearButtonRect(); !clear.isEmpty()) {
+    double r = clear.width() / 2;
+    Point c{clear.midX(), clear.midY()};
     DrawingKit::fillCircle(cr, c, r, Color::fromWhite(0.7));
     DrawingKit::line(cr, {c.x - 3.5, c.y - 3.5}, {c.x + 3.5, c.y + 3.5}, Color::white(), 2);
     DrawingKit::line(cr, {c.x + 3.5, c.y - 3.5}, {c.x - 3.5, c.y + 3.5}, Color::white(), 2);
-    textRect.size.width = std::max(0.0, textRect.width() - 2 * r - 4);
+    textRect.size.width = std::max(0.0, textRect.width() - clear.width() - 4);
   }
   // Secure text shows bullets; the model's own rendition uses a plain placeholder character.
   std::string shown = field.text().empty() ? field.placeholder() : field.text();

@@ -12,7 +12,9 @@
 #include "platform/display/RegionBox.h"
 #include "platform/display/UncoveredParts.h"
 #include "platform/display/WebModule.h"
+#include "platform/ui/ActionSheet.h"
 #include "platform/ui/MapView.h"
+#include "platform/ui/Popover.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 
@@ -72,12 +74,23 @@ struct Walk {
   std::vector<std::shared_ptr<ui::MapView>> maps;
   std::vector<Rect> drawn;  // what the views that paint show of themselves, in drawing order
   std::size_t dimmedBelow = 0;  // engines shown before this lie under a sheet's or an alert's dimming
+  std::size_t closingBelow = 0;  // engines shown before this lie beside a popover or an action sheet
 };
+
+// A popover or action sheet up closes on a press anywhere outside it, and that press reaches nothing else:
+// the pages beside it included.
+bool closesOnPressOutside(const ui::View& view) {
+  if (dynamic_cast<const ui::ActionSheet*>(&view)) return true;
+  for (const auto& popover : ui::Popover::visiblePopovers())
+    if (popover->containerView().get() == &view) return true;
+  return false;
+}
 
 // `clip` is what the ancestors that clip to their bounds leave of the screen.
 void collect(ui::View& view, const ui::Window& window, const Rect& clip, Walk& walk) {
   if (!visible(view)) return;
   if (view.superview() == &window && OverlayPainter::dimsBelow(view)) walk.dimmedBelow = walk.shown.size();
+  if (view.superview() == &window && closesOnPressOutside(view)) walk.closingBelow = walk.shown.size();
   Rect frame = screenFrame(view, window);
   if (auto* web = dynamic_cast<ui::WebView*>(&view)) {
     if (GtkWidget* widget = WebModule::widgetOf(web->engine()))
@@ -217,9 +230,10 @@ void EngineViews::place(double scale, double originX, double originY) {
     for (const Rect& part : parts) inBox.push_back(part.offsetBy(-boxX, -boxY));
     RegionBox::setPlace(holder, place, inBox);
     // What the box reaches but does not show lies under drawn views: the pointer there is theirs. Under a
-    // sheet's dimming the page still shows beside the sheet, but takes no pointer at all.
+    // sheet's dimming the page still shows beside the sheet, but takes no pointer at all; so beside a
+    // popover or an action sheet, where a press only closes it.
     const Rect reach(boxX, boxY, boxWidth, boxHeight);
-    if (index < walk.dimmedBelow) covered.push_back(reach);
+    if (index < walk.dimmedBelow || index < walk.closingBelow) covered.push_back(reach);
     else for (const Rect& hidden : UncoveredParts::of(reach, parts)) covered.push_back(hidden);
     showing.push_back(widget);
   }

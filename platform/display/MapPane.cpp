@@ -19,6 +19,7 @@ struct MapPane::Impl {
   const ui::MapView* key;
   ShumateMap* map = nullptr;
   ShumateMarkerLayer* markers = nullptr;
+  GtkGesture* zoomOut = nullptr;  // the secondary click's
   double scale = 1;
   bool applying = false;
   bool applied = false;
@@ -77,6 +78,25 @@ GtkWidget* pin() {
   return area;
 }
 
+// A secondary click is a two-finger tap, which zooms the map out a level about the point tapped, as the
+// photo viewer zooms out: the place under the pointer stays under it.
+void zoomOutAt(GtkGestureClick*, int, double x, double y, gpointer data) {
+  auto* impl = static_cast<MapPane::Impl*>(data);
+  auto view = impl->view.lock();
+  if (!view || !view->isZoomEnabled()) return;
+  GtkWidget* widget = GTK_WIDGET(impl->map);
+  ShumateViewport* viewport = shumate_map_get_viewport(impl->map);
+  const double zoom = shumate_viewport_get_zoom_level(viewport);
+  if (zoom <= shumate_viewport_get_min_zoom_level(viewport)) return;
+  // A level out halves every distance on screen: the new middle lies twice as far from the pointer.
+  const double middleX = gtk_widget_get_width(widget) / 2.0, middleY = gtk_widget_get_height(widget) / 2.0;
+  double latitude = 0, longitude = 0;
+  shumate_viewport_widget_coords_to_location(viewport, widget, x + 2 * (middleX - x), y + 2 * (middleY - y), &latitude,
+                                             &longitude);
+  shumate_viewport_set_zoom_level(viewport, std::max(zoom - 1, double(shumate_viewport_get_min_zoom_level(viewport))));
+  shumate_location_set_location(SHUMATE_LOCATION(viewport), latitude, longitude);
+}
+
 }  // namespace
 
 std::string MapPane::tileURLTemplate() {
@@ -108,12 +128,17 @@ MapPane::MapPane(const std::shared_ptr<ui::MapView>& view) : impl_(std::make_uni
   shumate_viewport_set_max_zoom_level(viewport, 19);
   for (const char* property : {"notify::latitude", "notify::longitude", "notify::zoom-level"})
     g_signal_connect(viewport, property, G_CALLBACK(viewportMoved), &impl);
+  impl.zoomOut = gtk_gesture_click_new();
+  gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(impl.zoomOut), GDK_BUTTON_SECONDARY);
+  g_signal_connect(impl.zoomOut, "pressed", G_CALLBACK(zoomOutAt), &impl);
+  gtk_widget_add_controller(GTK_WIDGET(impl.map), GTK_EVENT_CONTROLLER(impl.zoomOut));
 }
 
 MapPane::~MapPane() {
   Impl& impl = *impl_;
   impl.alive.reset();
   g_signal_handlers_disconnect_by_data(shumate_map_get_viewport(impl.map), &impl);
+  g_signal_handlers_disconnect_by_data(impl.zoomOut, &impl);
   if (GtkWidget* parent = gtk_widget_get_parent(GTK_WIDGET(impl.map))) {
     if (GTK_IS_OVERLAY(parent)) gtk_overlay_remove_overlay(GTK_OVERLAY(parent), GTK_WIDGET(impl.map));
     else gtk_widget_unparent(GTK_WIDGET(impl.map));

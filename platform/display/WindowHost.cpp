@@ -84,6 +84,7 @@ struct WindowHost::Impl {
   bool anyFrameDrawn = false;
   double firstDrawAt = -1;
   bool pagesPrepared = false;
+  bool adoptingClipboard = false;  // the desktop's clipboard text is going onto the pasteboard
   bool askingForSize = false;  // our own size request is under way: its notices are no turn
   // The shapes (upright or not) our own key turns asked the window for that no frame has shown yet. The
   // window takes a request a few frames later, perhaps after a later turn: a frame of such a shape is
@@ -308,13 +309,20 @@ void commit(GtkIMContext*, const char* text, gpointer data) {
 
 constexpr std::size_t kClipboardLimit = 1 << 20;  // text beyond this stays where it is
 
-// Copies and cuts also put the text on the desktop's clipboard.
+// Copies and cuts reach the desktop's clipboard through the general pasteboard (see mirrorPasteboard).
 void copyToClipboard(Impl* host, bool cut) {
-  host->post([host, cut] {
-    std::string text = KeyboardRouter::selectedText();
-    bool done = cut ? KeyboardRouter::cut() : KeyboardRouter::copy();
-    if (!done || text.size() > kClipboardLimit || !host->area) return;
-    gdk_clipboard_set_text(gtk_widget_get_clipboard(host->area), text.c_str());
+  host->post([cut] {
+    if (cut) KeyboardRouter::cut();
+    else KeyboardRouter::copy();
+  });
+}
+
+// Whatever the program puts on the general pasteboard (a copy, a screen's copy button) goes on the
+// desktop's clipboard too, except what it took from there.
+void mirrorPasteboard(Impl& host) {
+  ui::Pasteboard::observeGeneral([&host](const std::string& text) {
+    if (host.adoptingClipboard || text.empty() || text.size() > kClipboardLimit || !host.area) return;
+    gdk_clipboard_set_text(gtk_widget_get_clipboard(host.area), text.c_str());
   });
 }
 
@@ -323,8 +331,12 @@ void clipboardRead(GObject* source, GAsyncResult* result, gpointer data) {
   char* text = gdk_clipboard_read_text_finish(GDK_CLIPBOARD(source), result, nullptr);
   std::string pasted = text ? text : "";
   g_free(text);
-  host->post([pasted] {
-    if (!pasted.empty() && pasted.size() <= kClipboardLimit) ui::Pasteboard::generalPasteboard().setString(pasted);
+  host->post([host, pasted] {
+    if (!pasted.empty() && pasted.size() <= kClipboardLimit) {
+      host->adoptingClipboard = true;
+      ui::Pasteboard::generalPasteboard().setString(pasted);
+      host->adoptingClipboard = false;
+    }
     KeyboardRouter::paste();
   });
 }
@@ -621,6 +633,7 @@ int WindowHost::run() {
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
   });
+  mirrorPasteboard(host);
   gtk_window_present(GTK_WINDOW(host.window));
   gtk_widget_grab_focus(host.area);
   gtk_im_context_focus_in(host.im);
@@ -662,6 +675,7 @@ int WindowHost::run() {
     host.inputOrder->releaseWhenDue();
   }
   net::UploadProgress::removeObserver(uploadObserver);
+  ui::Pasteboard::observeGeneral(nullptr);
   gRunningApplication = nullptr;
   if (memory) {
     g_signal_handlers_disconnect_by_data(memory, &host);

@@ -66,6 +66,7 @@ class Control : public View {
   virtual void setEnabled(bool enabled) { enabled_ = enabled; }
   bool isSelected() const { return selected_; }
   virtual void setSelected(bool selected) { selected_ = selected; }
+  bool isTracking() const { return tracking_; }
   bool isHighlighted() const { return highlighted_; }
   virtual void setHighlighted(bool highlighted) { highlighted_ = highlighted; }
   int state() const;

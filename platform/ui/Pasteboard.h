@@ -1,6 +1,7 @@
 #pragma once
 // Pasteboards: the general one that every program shares, and named ones that programs make for
 // themselves. Only text is kept (the system copies and pastes text only).
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,9 @@ class Pasteboard {
   static void removePasteboardWithName(const std::string& name);
   // Empties every pasteboard (tests, between cases).
   static void reset();
+  // Told the new first string each time the general pasteboard's contents change (the display mirrors
+  // them on the desktop's clipboard); an empty function stops it.
+  static void observeGeneral(std::function<void(const std::string&)> observer);
 
   const std::string& name() const { return name_; }
   bool isPersistent() const { return persistent_; }

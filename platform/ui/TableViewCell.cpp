@@ -153,9 +153,16 @@ void TableViewCell::setEditing(bool editing, bool) {
   setNeedsLayout();
 }
 
-void TableViewCell::setShowingDeleteConfirmation(bool showing) { showingDeleteConfirmation_ = showing; }
+void TableViewCell::setShowingDeleteConfirmation(bool showing) {
+  if (showing == showingDeleteConfirmation_) return;
+  showingDeleteConfirmation_ = showing;
+  setNeedsLayout();
+}
 
-void TableViewCell::setDeleteConfirmationTitle(std::string title) { deleteConfirmationTitle_ = std::move(title); }
+void TableViewCell::setDeleteConfirmationTitle(std::string title) {
+  deleteConfirmationTitle_ = std::move(title);
+  if (showingDeleteConfirmation_) setNeedsLayout();
+}
 
 Rect TableViewCell::deleteConfirmationButtonFrame() const {
   Rect b = bounds();
@@ -177,8 +184,10 @@ void TableViewCell::layoutSubviews() {
   double accessory = accessoryView_ ? accessoryView_->frame().width() + kMargin
                      : shownAccessory != AccessoryType::None ? kAccessoryWidth + kMargin
                                                              : 0;
+  // The Delete button takes the accessory's place, and the content gives way to it rather than lie under it.
+  double trailing = showingDeleteConfirmation_ ? b.size.width - deleteConfirmationButtonFrame().minX() : accessory;
   double indent = editing_ ? std::min(kEditingIndent, b.size.width) : 0;
-  contentView_->setFrame(Rect(indent, 0, std::max(0.0, b.size.width - accessory - indent), b.size.height));
+  contentView_->setFrame(Rect(indent, 0, std::max(0.0, b.size.width - trailing - indent), b.size.height));
   if (accessoryView_) {
     Rect a = accessoryView_->frame();
     accessoryView_->setFrame(Rect(b.size.width - a.width() - kMargin, (b.size.height - a.height()) / 2, a.width(), a.height()));

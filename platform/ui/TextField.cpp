@@ -1,5 +1,7 @@
 #include "platform/ui/TextField.h"
 
+#include <algorithm>
+
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Text.h"
 #include "platform/graphics/StringDrawing.h"
@@ -7,6 +9,15 @@
 #include "platform/ui/Keyboard.h"
 
 namespace platform::ui {
+
+namespace {
+constexpr double kClearButtonSize = 19;
+
+bool showsForMode(TextField::ViewMode mode, bool editing) {
+  using Mode = TextField::ViewMode;
+  return mode == Mode::Always || (mode == Mode::WhileEditing && editing) || (mode == Mode::UnlessEditing && !editing);
+}
+}  // namespace
 
 TextField::TextField() : TextField(Rect()) {}
 
@@ -91,6 +102,38 @@ bool TextField::selectAll() {
   allSelected_ = true;
   setNeedsDisplay();
   return true;
+}
+
+Rect TextField::editingRect() const {
+  double inset = 0;
+  if (!background_.isNull() && borderStyle_ != BorderStyle::RoundedRect) inset = 4;
+  switch (borderStyle_) {
+    case BorderStyle::None: break;
+    case BorderStyle::Line: inset = 3; break;
+    case BorderStyle::Bezel: inset = 4; break;
+    case BorderStyle::RoundedRect: inset = 8; break;
+  }
+  const Rect b = bounds();
+  double left = inset, right = std::max(left, b.width() - inset);
+  if (leftView_ && showsForMode(leftViewMode_, isEditing())) left = std::min(right, left + leftView_->frame().width());
+  if (rightView_ && showsForMode(rightViewMode_, isEditing())) right = std::max(left, right - rightView_->frame().width());
+  return Rect(left, 0, right - left, b.height());
+}
+
+Rect TextField::clearButtonRect() const {
+  if (text_.empty() || !showsForMode(clearButtonMode_, isEditing())) return Rect();
+  const Rect text = editingRect();
+  return Rect(text.maxX() - kClearButtonSize, text.midY() - kClearButtonSize / 2, kClearButtonSize, kClearButtonSize);
+}
+
+void TextField::touchesEnded(const std::vector<Touch>& touches, const Event& event) {
+  // Asked before the tap starts editing, which may hide the button.
+  const Point at = touches.empty() ? Point{-1, -1} : touches.front().locationInView(this);
+  const bool onClearButton = pointInside(at, nullptr) && clearButtonRect().insetBy(-6, -6).contains(at);
+  const bool tapped = isTracking() && isEnabled();
+  auto keep = sharedAs<TextField>();
+  Control::touchesEnded(touches, event);
+  if (tapped && onClearButton) tapClearButton();
 }
 
 bool TextField::tapClearButton() {

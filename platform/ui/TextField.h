@@ -67,6 +67,11 @@ class TextField : public Control {
   graphics::IsolatedStretches isolatedStretches() const;
   // What shows: the text, dots for secure entry; the placeholder when empty.
   std::string displayedText() const;
+  // Where the text lies in the bounds: inside the border, beside the side views that show.
+  Rect editingRect() const;
+  // Where the clear button shows in the bounds, at the end of the editing rect; empty while it does not
+  // (no text, or not in its mode). A tap there clears the text.
+  Rect clearButtonRect() const;
 
   bool canBecomeFirstResponder() const override { return isEnabled(); }
   bool becomeFirstResponder() override;
@@ -83,6 +88,7 @@ class TextField : public Control {
   bool isAllSelected() const { return allSelected_; }
 
   void drawRect(const Rect& rect) override;
+  void touchesEnded(const std::vector<Touch>& touches, const Event& event) override;
 
  protected:
   void didTap() override { becomeFirstResponder(); }

@@ -11,6 +11,7 @@
 #include "Classes/shell/AccountScreens.h"
 #include "Classes/shell/AccountsViewController.h"
 #include "ShellTestSupport.h"
+#include "platform/display/Screenshot.h"
 #include "platform/display/ViewRenderer.h"
 #include "platform/net/ConnectionPool.h"
 #include "platform/net/Transport.h"
@@ -26,6 +27,7 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/Toolbar.h"
 #include "support/ContrastRatio.h"
+#include "support/InkMask.h"
 #include "support/controls/ControlFinder.h"
 
 namespace veltrin::testing {
@@ -365,6 +367,56 @@ TEST_F(AccountsScreenTest, RowsShowTheirAvatarsCountsAndFooterAndMarkTheActiveAc
   EXPECT_EQ(backgroundImage(again->cellForRow(rows, IndexPath::forRow(1, 0))->backgroundView()), "cellBackDark.png");
   EXPECT_EQ(backgroundImage(again->cellForRow(rows, IndexPath::forRow(0, 0))->backgroundView()),
             VeltrinHDAppDelegate::CellBackGround());
+}
+
+// A row swiped across shows its Delete button, and its counts make room for it: each title and value
+// draws as much of itself beside the button as it did before, none of it under the button.
+TEST_F(AccountsScreenTest, ARowsDeleteButtonLeavesItsCountsInSight) {
+  seedAccounts({"ann", "bob"});
+  verify({"ann", "bob"});
+  launch();
+  // Counts as wide as a busy account's, which reach the row's right end.
+  auto& bob = *delegate->accountsInfo()[1];
+  bob.setFriends(123456);
+  bob.setFollowers(234567);
+  bob.setStatusCount(345678);
+  bob.setFavesCount(456789);
+  auto screen = openScreen();
+  platform::ui::TestDriver::layoutAndDisplayWindows();
+  auto& table = *screen->tableView();
+  auto cell = table.cellForRow(IndexPath::forRow(1, 0));
+  ASSERT_NE(cell, nullptr);
+  const std::vector<int> counts = {55, 56, 59, 61,  // the titles
+                                   AccountsViewController::kFollowingTag, AccountsViewController::kFollowersTag,
+                                   AccountsViewController::kUpdatesTag, AccountsViewController::kFavoritesTag};
+  // The ink a count shows in `area` of the window: the screen drawn with it and without it.
+  auto inkOf = [&](int tag, const platform::graphics::Rect& area) {
+    auto label = cell->contentView()->viewWithTag(tag);
+    if (!label) return -1;
+    platform::ui::TestDriver::layoutAndDisplayWindows();
+    const auto with = platform::display::Screenshot::capture("9:41");
+    label->setHidden(true);
+    const auto without = platform::display::Screenshot::capture("9:41");
+    label->setHidden(false);
+    return InkMask::difference(with, without, area).inked();
+  };
+  const auto row = cell->convertRectToView(cell->bounds(), nullptr);
+  std::vector<int> before;
+  for (int tag : counts) before.push_back(inkOf(tag, row));
+
+  // A finger across the row from its avatar.
+  auto avatar = ControlFinder::byTag(*delegate->window(), AccountsViewController::kAvatarTagBase + 1);
+  ASSERT_TRUE(avatar.drag({250, 0}));
+  platform::ui::TestDriver::layoutAndDisplayWindows();
+  ASSERT_TRUE(cell->showingDeleteConfirmation());
+  const auto button = cell->convertRectToView(cell->deleteConfirmationButtonFrame(), nullptr);
+  for (std::size_t i = 0; i < counts.size(); ++i) {
+    SCOPED_TRACE(counts[i]);
+    ASSERT_GT(before[i], 0);
+    EXPECT_GE(inkOf(counts[i], row), before[i] * 9 / 10);
+    EXPECT_EQ(inkOf(counts[i], button), 0);
+  }
+  table.hideDeleteConfirmation();
 }
 
 // The active account's row, as drawn in either look: its texts read at 3:1 against the background under

@@ -1,17 +1,23 @@
 // The Follow-Friday prefix as a person meets it: opened from Settings, the field shows what is stored;
 // what was typed there is kept on the way back, shows at the next opening, and leads the names the
 // composer's "Random #FF" inserts.
+#include <array>
+#include <cstdlib>
+
 #include "Classes/compose/AllContacts.h"
 #include "Classes/compose/ComposeView.h"
 #include "Classes/shell/AccountScreens.h"
 #include "Classes/shell/FFViewController.h"
 #include "Classes/shell/SettingsViewController.h"
 #include "Classes/store/UserAccount.h"
-#include "RealTabsTest.h"
+#include "SettingsByFingerTest.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
+#include "platform/display/Screenshot.h"
+#include "platform/display/TouchTranslator.h"
+#include "platform/foundation/Clock.h"
 #include "support/controls/ControlFinder.h"
 
 namespace veltrin::testing {
@@ -21,23 +27,8 @@ using platform::ui::ControllerTestDriver;
 using platform::ui::IndexPath;
 using platform::ui::TestDriver;
 
-class FollowFridayTest : public RealTabsTest {
+class FollowFridayTest : public SettingsByFingerTest {
  protected:
-  void SetUp() override {
-    RealTabsTest::SetUp();
-    AccountScreens::install(ShellScreens::current());
-    seedAccounts({"ann"});
-    defaults().setInteger(1, SettingsKeys::firstLaunchAfterOAuthStuff);
-    defaults().setInteger(6, SettingsKeys::refreshMode);
-  }
-  bool tap(const ControlFinder::Query& control) { return ControlFinder::find(*delegate->window(), control).tap(); }
-  // Settings from the home tab's button, as a finger opens it.
-  std::shared_ptr<platform::ui::NavigationController> openSettings() {
-    if (!tap(ControlFinder::Query::image("settingsicon.png"))) return nullptr;
-    auto popovers = platform::ui::Popover::visiblePopovers();
-    if (popovers.size() != 1) return nullptr;
-    return std::dynamic_pointer_cast<platform::ui::NavigationController>(popovers.front()->contentViewController());
-  }
   // The "Follow Friday" row of the list, then the screen as the window draws it.
   std::shared_ptr<FFViewController> openFollowFriday(platform::ui::NavigationController& navigation) {
     auto list = std::dynamic_pointer_cast<SettingsViewController>(navigation.topViewController());
@@ -102,6 +93,54 @@ TEST_F(FollowFridayTest, ThePrefixShowsIsKeptOnTheWayBackAndLeadsTheRandomNames)
   int names = 0;
   for (std::size_t at = text.find(" @"); at != std::string::npos; at = text.find(" @", at + 1)) ++names;
   EXPECT_EQ(names, 2) << text;
+}
+
+// The field's clear button, always shown while it holds text, clears it at a tap: the prefix's ink and the
+// button go from the drawn field, its placeholder shows, and going back stores the empty prefix.
+TEST_F(FollowFridayTest, TheClearButtonEmptiesThePrefix) {
+  launch();
+  auto navigation = openSettings();
+  ASSERT_TRUE(navigation);
+  auto ff = openFollowFriday(*navigation);
+  ASSERT_TRUE(ff && ff->usernameValue());
+  auto field = ff->usernameValue();
+  ASSERT_EQ(field->text(), "#FF");
+  const auto button = field->clearButtonRect();
+  ASSERT_FALSE(button.isEmpty()) << "no clear button beside the prefix";
+  const auto buttonInWindow = field->convertRectToView(button, nullptr);
+  const auto fieldInWindow = field->convertRectToView(field->bounds(), nullptr);
+  // How many pixels of `area` (in the window) are drawn in a colour near `rgb`.
+  auto drawn = [&](const platform::graphics::Rect& area, std::array<double, 3> rgb) {
+    TestDriver::layoutAndDisplayWindows();
+    const auto screen = platform::display::Screenshot::capture("9:41");
+    auto close = [](int value, double expected) { return std::abs(value - int(expected * 255)) <= 12; };
+    int count = 0;
+    for (int y = int(area.minY()); y < int(area.maxY()); ++y) {
+      for (int x = int(area.minX()); x < int(area.maxX()); ++x) {
+        const auto pixel = screen.pixel(x, y);
+        count += close(pixel.r, rgb[0]) && close(pixel.g, rgb[1]) && close(pixel.b, rgb[2]);
+      }
+    }
+    return count;
+  };
+  const std::array<double, 3> prefixInk = {0.32156, 0.4, 0.5686}, buttonGrey = {0.7, 0.7, 0.7};
+  ASSERT_GT(drawn(fieldInWindow, prefixInk), 0);
+  ASSERT_GT(drawn(buttonInWindow, buttonGrey), 0);
+
+  platform::display::TouchTranslator finger;
+  const platform::graphics::Point middle{buttonInWindow.midX(), buttonInWindow.midY()};
+  const double now = platform::foundation::Clock::now();
+  finger.press(middle, now, 1);
+  finger.release(middle, now);
+  EXPECT_EQ(field->text(), "");
+  EXPECT_EQ(drawn(fieldInWindow, prefixInk), 0);
+  EXPECT_EQ(drawn(buttonInWindow, buttonGrey), 0);
+  // The placeholder shows in the placeholder's grey.
+  EXPECT_GT(drawn(fieldInWindow, buttonGrey), 0);
+
+  ASSERT_TRUE(ControllerTestDriver::tapBackButton(*navigation));
+  EXPECT_EQ(storedPrefix(), "");
+  platform::ui::Popover::visiblePopovers().front()->dismissPopoverAnimated(false);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -167,8 +168,11 @@ using MapWindowTest = veltrin::testing::PrivateDisplayTest;
 TEST_F(MapWindowTest, DrawsTheTilesFetchedAndCachedAlsoAfterADrag) {
   auto server = std::make_unique<veltrin::testing::LoopbackServer>();
   std::atomic<int> served{0};
+  std::atomic<int> lowestZoom{99};  // of the tiles asked for
   server->server().Get(R"(/tiles/(\d+)/(\d+)/(\d+)\.png)", [&](const httplib::Request& request, httplib::Response& response) {
     ++served;
+    for (int zoom = std::stoi(request.matches[1]), low = lowestZoom; zoom < low && !lowestZoom.compare_exchange_weak(low, zoom);) {
+    }
     response.set_content(checkerTile(std::stoi(request.matches[2]), std::stoi(request.matches[3])), "image/png");
   });
   server->start();
@@ -235,6 +239,29 @@ TEST_F(MapWindowTest, DrawsTheTilesFetchedAndCachedAlsoAfterADrag) {
         }, 30);
         if (!moved) failure = "the drag did not move the map";
         else if (!waitUntil(tilesShow, 30)) failure = "the map shows no tiles after the drag";
+        // A secondary click (a two-finger tap) zooms out a level about the point clicked, as the photo viewer
+        // does: the span doubles, the place under the pointer stays there and the tiles of the level out show.
+        ui::CoordinateRegion before;
+        foundation::RunLoop::performOnMain([&] { before = map->region(); }, true);
+        const int zoomBefore = lowestZoom;
+        const graphics::Point clicked{mapFrame.minX() + 150, mapFrame.minY() + 100};
+        const double lon = before.center.longitude + before.span.longitudeDelta * (clicked.x - mapFrame.midX()) / mapFrame.width();
+        graphics::Point inWindow;
+        foundation::RunLoop::performOnMain([&] { host.windowPointFor(clicked, &inWindow); }, true);
+        runCommand(move + std::to_string(int(inWindow.x)) + " " + std::to_string(int(inWindow.y)) + " click 3");
+        ui::CoordinateRegion after;
+        bool zoomedOut = waitUntil([&] {
+          foundation::RunLoop::performOnMain([&] { after = map->region(); }, true);
+          return after.span.longitudeDelta > before.span.longitudeDelta * 1.9;
+        }, 30);
+        const double lonAfter = after.center.longitude + after.span.longitudeDelta * (clicked.x - mapFrame.midX()) / mapFrame.width();
+        if (failure.empty() && !zoomedOut) failure = "the secondary click did not zoom the map out";
+        else if (failure.empty() && std::abs(after.span.longitudeDelta / before.span.longitudeDelta - 2) > 0.05)
+          failure = "the span grew " + std::to_string(after.span.longitudeDelta / before.span.longitudeDelta) + " times";
+        else if (failure.empty() && std::abs(lonAfter - lon) > before.span.longitudeDelta / 100)
+          failure = "the place clicked moved from " + std::to_string(lon) + " to " + std::to_string(lonAfter);
+        else if (failure.empty() && !waitUntil([&] { return lowestZoom < zoomBefore && tilesShow(); }, 30))
+          failure = "the level out shows no tiles of its own";
       }
       foundation::RunLoop::performOnMain([] { display::WindowHost::requestQuit(); }, false);
     });

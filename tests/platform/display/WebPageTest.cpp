@@ -34,7 +34,9 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/ActionSheet.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Popover.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/ViewController.h"
@@ -524,6 +526,8 @@ TEST_F(WebPageTest, ThePageShowsWhereItsViewShowsAndAroundDrawnViewsAboveIt) {
   };
   const Rect whole(100, 100, 400, 300);
   std::vector<std::shared_ptr<ui::ViewController>> sheets;  // kept while their case is placed
+  std::vector<std::shared_ptr<ui::Popover>> popovers;
+  std::vector<std::shared_ptr<ui::ActionSheet>> actionSheets;
   const Case cases[] = {
       {"alone", [](ui::Window&, ui::View&, auto&) {}, {whole}, {}},
       {"under a clear container", [](ui::Window& window, ui::View&, auto& added) {
@@ -573,6 +577,25 @@ TEST_F(WebPageTest, ThePageShowsWhereItsViewShowsAndAroundDrawnViewsAboveIt) {
          added.push_back(root->view());
          added.push_back(sheet->view());
        }, {Rect(100, 100, 400, 112), Rect(100, 212, 14, 188)}, {whole}},
+      // A press beside a popover or an action sheet only closes it: the page beside one takes no pointer.
+      {"beside a popover", [&popovers](ui::Window& window, ui::View&, auto& added) {
+         auto content = std::make_shared<ui::ViewController>();
+         content->setView(std::make_shared<ui::View>());
+         auto popover = std::make_shared<ui::Popover>(content);
+         popover->setPopoverContentSize({200, 200});
+         popover->presentPopoverFromRect(Rect(600, 800, 5, 5), &window, ui::Popover::ArrowRight, false);
+         ASSERT_TRUE(popover->isPopoverVisible());
+         popovers.push_back(popover);
+         added.push_back(popover->containerView());
+       }, {whole}, {whole}},
+      {"beside an action sheet", [&actionSheets](ui::Window& window, ui::View&, auto& added) {
+         auto sheet = std::make_shared<ui::ActionSheet>("", std::weak_ptr<ui::ActionSheetDelegate>(), "Cancel", "",
+                                                        std::vector<std::string>{"Copy"});
+         sheet->showFromRect(Rect(600, 800, 5, 5), &window, false);
+         ASSERT_TRUE(sheet->isVisible());
+         actionSheets.push_back(sheet);
+         added.push_back(sheet);
+       }, {whole}, {whole}},
   };
   auto window = std::make_shared<ui::Window>();
   window->setBackgroundColor(graphics::Color::white());
@@ -595,6 +618,8 @@ TEST_F(WebPageTest, ThePageShowsWhereItsViewShowsAndAroundDrawnViewsAboveIt) {
       for (auto& view : added) view->removeFromSuperview();
       view_->setHidden(false);
     }
+    for (auto& popover : popovers) popover->dismissPopoverAnimated(false);
+    for (auto& sheet : actionSheets) sheet->dismissWithClickedButtonIndex(-1, false);
     // The screen drawn at twice its size from (10, 20): the widget follows.
     window->addSubview(view_);
     engines.place(2, 10, 20);

@@ -3,6 +3,7 @@
 // SIGTERM ends the program through terminate with status 0.
 #include <gtest/gtest.h>
 
+#include <gtk/gtk.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/Pasteboard.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
@@ -66,6 +68,14 @@ int rerunInChild() {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// Whether the test shows its window in this process; when not, it has run in a child and its status is
+// checked.
+bool showsItsWindowHere() {
+  if (!gWindowShown) return gWindowShown = true;
+  EXPECT_EQ(rerunInChild(), 0);
+  return false;
+}
+
 class Lifecycle : public ui::ApplicationDelegate {
  public:
   void didEnterBackground(ui::Application&) override { events.push_back("background"); }
@@ -90,11 +100,7 @@ class WindowHostTest : public ::testing::Test {
 };
 
 TEST_F(WindowHostTest, ClicksAndTypingReachTheViewsDrawnUnderThem) {
-  if (gWindowShown) {
-    EXPECT_EQ(rerunInChild(), 0);
-    return;
-  }
-  gWindowShown = true;
+  if (!showsItsWindowHere()) return;
   auto& app = ui::Application::shared();
   auto lifecycle = std::make_shared<Lifecycle>();
   app.setDelegate(lifecycle);
@@ -173,6 +179,115 @@ TEST_F(WindowHostTest, ClicksAndTypingReachTheViewsDrawnUnderThem) {
   EXPECT_EQ(lifecycle->events, (std::vector<std::string>{"background", "terminate"}));
 }
 
+// The desktop's clipboard as another program reads it: through a connection of its own to the X server.
+class OtherProgramsClipboard {
+ public:
+  // Main thread, with the window up.
+  void open() { display_ = gdk_display_open(gdk_display_get_name(gdk_display_get_default())); }
+  void close() {
+    if (display_) gdk_display_close(display_);
+    display_ = nullptr;
+  }
+  // Asks for the text (main thread); `read` holds what came once `answered` does.
+  void ask() {
+    answered_ = false;
+    if (!display_) return;
+    gdk_clipboard_read_text_async(gdk_display_get_clipboard(display_), nullptr, &OtherProgramsClipboard::arrived, this);
+  }
+  bool answered() const { return answered_; }
+  std::string read() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return text_;
+  }
+
+ private:
+  static void arrived(GObject* source, GAsyncResult* result, gpointer data) {
+    auto* self = static_cast<OtherProgramsClipboard*>(data);
+    char* text = gdk_clipboard_read_text_finish(GDK_CLIPBOARD(source), result, nullptr);
+    {
+      std::lock_guard<std::mutex> lock(self->mutex_);
+      self->text_ = text ? text : "";
+    }
+    g_free(text);
+    self->answered_ = true;
+  }
+  GdkDisplay* display_ = nullptr;
+  mutable std::mutex mutex_;
+  std::string text_;
+  std::atomic<bool> answered_{false};
+};
+
+// What a screen's own control puts on the general pasteboard (a list's "Copy List Description") is on the
+// desktop's clipboard for another program, and Ctrl+V pastes it rather than what was copied before.
+TEST_F(WindowHostTest, AScreensCopyReachesTheDesktopsClipboard) {
+  if (!showsItsWindowHere()) return;
+  auto& app = ui::Application::shared();
+  auto window = std::make_shared<ui::Window>();
+  window->setBackgroundColor(graphics::Color::white());
+  auto copyButton = std::make_shared<ui::Button>(Rect(100, 100, 200, 44), ui::Button::Type::RoundedRect);
+  copyButton->setTitle("Copy", ui::Control::Normal);
+  const std::string copied = "Lists of the day, by hand";
+  copyButton->addTarget(std::weak_ptr<void>(), [&](ui::Control&) { ui::Pasteboard::generalPasteboard().setString(copied); },
+                        ui::Control::TouchUpInside);
+  auto field = std::make_shared<ui::TextField>(Rect(100, 200, 400, 31));
+  field->setBorderStyle(ui::TextField::BorderStyle::RoundedRect);
+  window->addSubview(copyButton);
+  window->addSubview(field);
+  window->makeKeyAndVisible();
+  app.launch();
+  display::WindowHost host(app, display::DisplayOptions{});
+  OtherProgramsClipboard other;
+  auto fieldText = [&] {
+    std::string now;
+    foundation::RunLoop::performOnMain([&] { now = field->text(); }, true);
+    return now;
+  };
+  std::string failure;
+  std::thread driver([&] {
+    using veltrin::testing::runCommand;
+    std::string id = veltrin::testing::findProgramWindow();
+    auto clickAt = [&](Point screen) {
+      Point at{-1, -1};
+      if (!waitUntil([&] {
+            foundation::RunLoop::performOnMain([&] { host.windowPointFor(screen, &at); }, true);
+            return at.x >= 0;
+          }, kPatience))
+        return false;
+      runCommand("xdotool mousemove --window " + id + " " + std::to_string(int(at.x)) + " " + std::to_string(int(at.y)) +
+                 " click 1");
+      return true;
+    };
+    auto desktopHolds = [&](const std::string& expected) {
+      return waitUntil([&] {
+        foundation::RunLoop::performOnMain([&] { other.ask(); }, true);
+        return waitUntil([&] { return other.answered(); }, kPatience) && other.read() == expected;
+      }, kPatience);
+    };
+    if (id.empty() || !clickAt({300, 215})) {
+      failure = "the window did not show";
+    } else {
+      foundation::RunLoop::performOnMain([&] { other.open(); }, true);
+      runCommand("xdotool windowfocus " + id);
+      // Something copied before, by keys.
+      runCommand("xdotool type --delay 30 --window " + id + " 'older'");
+      if (!waitUntil([&] { return fieldText() == "older"; }, kPatience)) failure = "typing gave '" + fieldText() + "'";
+      runCommand("xdotool key --delay 30 ctrl+c");
+      if (failure.empty() && !desktopHolds("older")) failure = "the keys' copy did not reach the desktop: '" + other.read() + "'";
+      clickAt({200, 122});
+      if (failure.empty() && !desktopHolds(copied)) failure = "the button's copy did not reach the desktop: '" + other.read() + "'";
+      clickAt({300, 215});
+      runCommand("xdotool key --delay 30 ctrl+v");
+      if (failure.empty() && !waitUntil([&] { return fieldText() == "older" + copied; }, kPatience))
+        failure = "Ctrl+V pasted '" + fieldText() + "'";
+      foundation::RunLoop::performOnMain([&] { other.close(); }, true);
+    }
+    foundation::RunLoop::performOnMain([] { display::WindowHost::requestQuit(); }, false);
+  });
+  EXPECT_EQ(host.run(), 0);
+  driver.join();
+  EXPECT_TRUE(failure.empty()) << failure;
+}
+
 // A screen that turns every way, as the program's own do under the rotation setting "On".
 class TurningScreen : public ui::ViewController {
  public:
@@ -183,11 +298,7 @@ class TurningScreen : public ui::ViewController {
 // With no window manager nothing else gives the window its shape: Ctrl+R turns the screen and the window
 // with it, so the screen fills the window instead of lying letterboxed in it.
 TEST_F(WindowHostTest, ControlRGivesTheWindowTheTurnedScreensShape) {
-  if (gWindowShown) {
-    EXPECT_EQ(rerunInChild(), 0);
-    return;
-  }
-  gWindowShown = true;
+  if (!showsItsWindowHere()) return;
   auto& app = ui::Application::shared();
   auto window = std::make_shared<ui::Window>();
   auto screen = std::make_shared<TurningScreen>();
