@@ -381,8 +381,8 @@ class TouchLog : public ui::View {
   Point beganAt;
 };
 
-// Rows of names that note what is selected and when scrolling comes to rest.
-struct Rows : ui::TableViewDataSource, ui::TableViewDelegate {
+// TouchRows of names that note what is selected and when scrolling comes to rest.
+struct TouchRows : ui::TableViewDataSource, ui::TableViewDelegate {
   int numberOfRows(ui::TableView&, int) override { return 200; }
   std::shared_ptr<ui::TableViewCell> cellForRow(ui::TableView& table, const ui::IndexPath& p) override {
     auto cell = table.dequeueReusableCell("row");
@@ -510,7 +510,7 @@ TEST_F(TouchTranslatorTest, AContentTouchWaitsUntilItIsKnownToBeNoDrag) {
 // nothing (the next click selects). A press beside the list lets it glide on to rest; the wheel over a
 // gliding list stops it and scrolls from where it stood.
 TEST_F(TouchTranslatorTest, APressOnAGlidingListOnlyStopsIt) {
-  auto rows = std::make_shared<Rows>();
+  auto rows = std::make_shared<TouchRows>();
   auto table = std::make_shared<ui::TableView>(Rect(0, 0, 500, 1024), ui::TableView::Style::Plain);
   table->setDataSource(rows);
   table->setDelegate(rows);
