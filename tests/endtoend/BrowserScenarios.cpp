@@ -368,7 +368,8 @@ class BrowserByHand {
   NoticeLog notices_;
 };
 
-int browserLinksByHand(ScenarioChild& child) {
+// Runs one of the browser's scripts on the window, the program's pages set up as the program sets them up.
+int browserByHand(ScenarioChild& child, int (BrowserByHand::*script)()) {
   // Told before the window shows: it prepares its page soon after its first frame.
   auto pagesReady = std::make_shared<bool>(false);
   platform::display::WebModule::reportTo([pagesReady, &child](const std::string& line) {
@@ -378,22 +379,14 @@ int browserLinksByHand(ScenarioChild& child) {
   });
   WindowDriver driver(platform::ui::Application::shared(), WindowDriver::Pages::AsTheProgram);
   driver.tellWhileWaiting([&child] { child.report("still waiting"); });
-  int status = driver.run([&](WindowDriver& hands) { return BrowserByHand(child, hands, pagesReady).run(); });
+  int status = driver.run([&](WindowDriver& hands) { return (BrowserByHand(child, hands, pagesReady).*script)(); });
   platform::display::WebModule::reportTo({});
   return status;
 }
 
-int browserWebAddressByHand(ScenarioChild& child) {
-  auto pagesReady = std::make_shared<bool>(false);
-  platform::display::WebModule::reportTo([pagesReady](const std::string& line) {
-    if (line == "web pages ready") *pagesReady = true;
-  });
-  WindowDriver driver(platform::ui::Application::shared(), WindowDriver::Pages::AsTheProgram);
-  driver.tellWhileWaiting([&child] { child.report("still waiting"); });
-  int status = driver.run([&](WindowDriver& hands) { return BrowserByHand(child, hands, pagesReady).runWebAddress(); });
-  platform::display::WebModule::reportTo({});
-  return status;
-}
+int browserLinksByHand(ScenarioChild& child) { return browserByHand(child, &BrowserByHand::run); }
+
+int browserWebAddressByHand(ScenarioChild& child) { return browserByHand(child, &BrowserByHand::runWebAddress); }
 
 int browserWhenWebProcessesEnd(ScenarioChild& child) {
   auto pagesReady = std::make_shared<bool>(false);

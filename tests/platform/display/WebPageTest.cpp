@@ -642,20 +642,13 @@ TEST_F(WebPageTest, ASheetOverThePagesLeftEdgeShowsAndTakesItsClicksAndThePageSh
   std::thread driver([&] {
     using veltrin::testing::waitUntil;
     std::string id = veltrin::testing::findProgramWindow();
-    auto aim = [&](graphics::Point screen) {
-      graphics::Point at{-1, -1};
-      foundation::RunLoop::performOnMain([&] { host.windowPointFor(screen, &at); }, true);
-      return at;
-    };
+    auto aim = [&](graphics::Point screen) { return veltrin::testing::windowPointOf(host, screen); };
     // Whether the 24 × 16 pixels from a screen point are all (nearly) one colour; what they are otherwise.
     std::string seen;
     auto shows = [&](graphics::Point screen, std::uint32_t colour) {
       graphics::Point at = aim(screen);
       auto pixels = veltrin::testing::windowPixels(id, int(at.x), int(at.y), 24, 16);
-      auto near = [colour](std::uint32_t p) {
-        return std::abs(int(p >> 16 & 0xFF) - int(colour >> 16 & 0xFF)) + std::abs(int(p >> 8 & 0xFF) - int(colour >> 8 & 0xFF)) +
-                   std::abs(int(p & 0xFF) - int(colour & 0xFF)) < 12;
-      };
+      auto near = [colour](std::uint32_t p) { return veltrin::testing::nearColour(p, colour); };
       char text[64];
       std::snprintf(text, sizeof text, "%06X", pixels.empty() ? 0u : unsigned(pixels[pixels.size() / 2]));
       seen = text;
@@ -735,27 +728,20 @@ TEST_F(WebPageTest, ThePageIsDrawnAtTheWindowsScaleAndKeepsItAfterAResize) {
     return std::string(page);
   };
   view_->loadHTMLString(block(kFirst), std::nullopt);
-  auto& app = ui::Application::shared();
-  display::WindowHost host(app, display::DisplayOptions{});
+  display::WindowHost host(ui::Application::shared(), display::DisplayOptions{});
   std::string failure;
   std::thread driver([&] {
     using veltrin::testing::waitUntil;
+    using veltrin::testing::windowPointOf;
     std::string id = veltrin::testing::findProgramWindow();
-    auto aim = [&](graphics::Point screen) {
-      graphics::Point at{-1, -1};
-      foundation::RunLoop::performOnMain([&] { host.windowPointFor(screen, &at); }, true);
-      return at;
-    };
     // How many pixels of `colour` the window shows along the page's row 50 (in the block's middle), and the
     // window's pixels per point there.
     auto drawnWidth = [&](std::uint32_t colour, double* perPoint) {
-      graphics::Point left = aim({100, 250}), right = aim({500, 250});
+      graphics::Point left = windowPointOf(host, {100, 250}), right = windowPointOf(host, {500, 250});
       *perPoint = (right.x - left.x) / 400;
       auto row = veltrin::testing::windowPixels(id, int(left.x), int(left.y), int(right.x - left.x), 1);
-      return int(std::count_if(row.begin(), row.end(), [colour](std::uint32_t p) {
-        return std::abs(int(p >> 16 & 0xFF) - int(colour >> 16 & 0xFF)) + std::abs(int(p >> 8 & 0xFF) - int(colour >> 8 & 0xFF)) +
-                   std::abs(int(p & 0xFF) - int(colour & 0xFF)) < 12;
-      }));
+      return int(std::count_if(row.begin(), row.end(),
+                               [colour](std::uint32_t p) { return veltrin::testing::nearColour(p, colour); }));
     };
     struct Size {
       int width, height;
@@ -763,7 +749,7 @@ TEST_F(WebPageTest, ThePageIsDrawnAtTheWindowsScaleAndKeepsItAfterAResize) {
     };
     const Size sizes[] = {{800, 600, false}, {1270, 1060, true}};
     std::uint32_t shown = kFirst;
-    if (id.empty() || !waitUntil([&] { return aim({0, 0}).x >= 0; }, 60)) failure = "the window did not show";
+    if (id.empty() || !waitUntil([&] { return windowPointOf(host, {0, 0}).x >= 0; }, 60)) failure = "the window did not show";
     for (const Size& size : sizes) {
       if (!failure.empty()) break;
       veltrin::testing::runCommand("xdotool windowsize " + id + " " + std::to_string(size.width) + " " +
