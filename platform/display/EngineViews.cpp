@@ -24,6 +24,7 @@ namespace {
 
 struct Shown {
   GtkWidget* widget;
+  ui::WebViewEngine* page;  // a web view's engine; null for a map
   Rect frame;             // in screen points
   Rect visible;           // the part of it its clipping ancestors leave
   std::size_t drawIndex;  // views drawn from here on lie above it
@@ -94,7 +95,7 @@ void collect(ui::View& view, const ui::Window& window, const Rect& clip, Walk& w
   Rect frame = screenFrame(view, window);
   if (auto* web = dynamic_cast<ui::WebView*>(&view)) {
     if (GtkWidget* widget = WebModule::widgetOf(web->engine()))
-      walk.shown.push_back({widget, frame, intersection(frame, clip), walk.drawn.size()});
+      walk.shown.push_back({widget, web->engine(), frame, intersection(frame, clip), walk.drawn.size()});
     else if (!web->engine())
       walk.engineless.push_back({web->sharedAs<ui::WebView>(), frame, intersection(frame, clip), walk.drawn.size()});
     return;
@@ -102,7 +103,7 @@ void collect(ui::View& view, const ui::Window& window, const Rect& clip, Walk& w
   if (auto map = std::dynamic_pointer_cast<ui::MapView>(view.sharedAs<ui::View>())) {
     walk.maps.push_back(map);
     // Its pane's widget is filled in later; its pins are the map's markers.
-    walk.shown.push_back({nullptr, frame, intersection(frame, clip), walk.drawn.size()});
+    walk.shown.push_back({nullptr, nullptr, frame, intersection(frame, clip), walk.drawn.size()});
     return;
   }
   if (paints(view)) {
@@ -168,7 +169,7 @@ void EngineViews::place(double scale, double originX, double originY) {
   // (and appear on a later pass); the program's module opens only after the window's first frame.
   if (WebModule::openedEntry() || !WebModule::installed())
     for (const Engineless& item : walk.engineless)
-      if (!uncovered({nullptr, item.frame, item.visible, item.drawIndex}, walk.drawn).empty()) item.view->takeEngine();
+      if (!uncovered({nullptr, nullptr, item.frame, item.visible, item.drawIndex}, walk.drawn).empty()) item.view->takeEngine();
   // Maps whose view is gone go; each map on screen gets its pane, brought up to date.
   maps_.erase(std::remove_if(maps_.begin(), maps_.end(), [](const auto& pane) { return !pane->alive(); }), maps_.end());
   std::size_t next = 0;
@@ -185,6 +186,8 @@ void EngineViews::place(double scale, double originX, double originY) {
   std::vector<Rect> covered;  // in the overlay's pixels
   for (std::size_t index = 0; index < shown.size(); ++index) {
     Shown& item = shown[index];
+    // A page's text and pictures scale with the screen drawn around it, as the rows and bars do.
+    if (item.page) item.page->setZoom(scale);
     std::vector<Rect> parts;
     for (const Rect& part : uncovered(item, walk.drawn)) {
       PixelRect inPixels = pixels(part, scale, originX, originY);

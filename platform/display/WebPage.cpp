@@ -367,6 +367,15 @@ struct WebPage::Impl : std::enable_shared_from_this<Impl> {
   // The address the page ended up at, after redirects the view may not have seen.
   void committed(const std::string& uri) {
     if (awaitingStart || uri.empty()) return;
+    // Some addresses the engine refuses without a failure (a port it will not connect to): it shows an
+    // empty document in the page's place. The load failed, and the view keeps its address for Reload.
+    if (uri == "about:blank" && view.isLoading() && view.request() &&
+        engineForm(view.request()->url().absoluteString()) != uri) {
+      awaitingStart = true;  // what the engine still says of that load is stale
+      std::string asked = view.request()->url().absoluteString();
+      view.engineDidFailLoad(net::URLError::make(net::URLError::CannotConnectToHost, asked, hostOf(asked)));
+      return;
+    }
     auto url = foundation::URL::parse(uri);
     if (url && (!view.request() || engineForm(view.request()->url().absoluteString()) != uri))
       view.engineWillLoad(net::URLRequest(*url), true);
@@ -888,6 +897,10 @@ std::string WebPage::evaluate(const std::string& script) {
   std::string result = std::move(evaluation->result);
   delete evaluation;
   return result;
+}
+
+void WebPage::setZoom(double scale) {
+  if (scale > 0 && webkit_web_view_get_zoom_level(impl_->web) != scale) webkit_web_view_set_zoom_level(impl_->web, scale);
 }
 
 GtkWidget* WebPage::widget() const { return GTK_WIDGET(impl_->web); }

@@ -64,6 +64,8 @@ class WebPage : public ui::WebViewEngine {
             const std::optional<foundation::URL>& baseURL) override;
   void stop() override;
   std::string evaluate(const std::string& script) override;
+  // The engine's zoom level: a CSS pixel is `scale` pixels of the window.
+  void setZoom(double scale) override;
 
   // The engine's widget (the window host places it) and what it shows.
   GtkWidget* widget() const;

@@ -19,6 +19,8 @@ class WebViewEngine {
   virtual void stop() = 0;
   // Runs `script` in the page and answers its result as text (empty on failure).
   virtual std::string evaluate(const std::string& script) = 0;
+  // Draws the page `scale` times its size, as the window draws the screen around it, whatever it loads.
+  virtual void setZoom(double scale) { (void)scale; }
 };
 
 }  // namespace platform::ui

@@ -1,9 +1,10 @@
 // The browser opened from a link tapped in a status, on a real window: however the status writes the
 // address (in spellings the web engine rewrites, in ones it keeps, and in ones it refuses or cannot parse),
 // the browser's load ends, with the toolbar back on Refresh, the failure notice where nothing answers (names
-// do not resolve in the test's closed network) or the address cannot be loaded, and the page where the
-// stand-in service answers, the title line as the status wrote it;
-// its Reload ends the same way. The first browser after the launch takes over the page prepared while the
+// do not resolve in the test's closed network, a closed port refuses) or the address cannot be loaded, read
+// from the X screen over the page, and the page where the stand-in service answers, the title line as the
+// status wrote it; its Reload loads that address again and ends the same way, the title line keeping the
+// address. The first browser after the launch takes over the page prepared while the
 // window was idle, and its failed load leaves the page blank.
 #include <httplib.h>
 
@@ -37,8 +38,25 @@ TEST_F(BrowserEndToEndTest, ALinkTappedInAStatusLoadsInTheBrowserHoweverItsAddre
     if (i == 0) {
       EXPECT_EQ(expectLine(*child, "first browser "), "on the prepared page");
     }
-    EXPECT_EQ(expectLine(*child, name + " reloaded: "), ended + ", page " + link.shows);
+    EXPECT_EQ(expectLine(*child, name + " reloaded: "), ended + ", title " + (link.reloadedTitle.empty() ? link.address : link.reloadedTitle) + ", page " + link.shows);
   }
+  expectCleanExit(*child);
+}
+
+// A profile's web address that is a script is stored as given (only its length is checked) and shown; tapped
+// in the pane, it opens the browser, whose load fails with the notice on the X screen, the address kept in
+// the title line, and so does its Reload: nothing of it reaches the web view, so no script runs.
+TEST_F(BrowserEndToEndTest, AScriptAsAProfilesWebAddressFailsWithTheNoticeAndRunsNothing) {
+  const std::string script = "javascript:alert(1)";
+  std::string error;
+  ASSERT_TRUE(accounts_->setWebAddress(0, script, &error)) << error;
+  post(1, "my own status");
+  firstRun();
+  auto child = startChild("browser-web-address-by-hand", std::string(kPagesOf50) + ",split=1", windowedChild());
+  EXPECT_EQ(expectLine(*child, "web address "), script);
+  const std::string failed = "toolbar Refresh, notice Failed loading page!, title " + script + ", page , nothing loaded";
+  EXPECT_EQ(expectLine(*child, "opened: "), failed);
+  EXPECT_EQ(expectLine(*child, "reloaded: "), failed);
   expectCleanExit(*child);
 }
 

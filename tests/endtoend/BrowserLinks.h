@@ -13,6 +13,9 @@ struct BrowserLink {
   std::string address;  // as the status writes it
   // The page's first line once loaded; empty for an address whose load fails.
   std::string shows;
+  // The title line once Reload has loaded the address again: the address as loaded, when the browser had to
+  // write it otherwise (a host in its ASCII form, a path escaped); empty when it is the address itself.
+  std::string reloadedTitle = {};
 };
 
 // `standIn` is the stand-in service's "host:port".

@@ -7,7 +7,9 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,10 +25,12 @@
 #include "platform/foundation/Timer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
+#include "platform/ui/TestDriver.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/WebView.h"
 #include "support/ProcessTree.h"
@@ -46,11 +50,12 @@ constexpr double kLoadSeconds = 90;
 // caches yet) with the whole suite running, the engine's first process takes long to start.
 constexpr double kPagesReadySeconds = 240;
 
-// Every notice that comes up while it runs, in order. A notice stays up a second, so the notice panel is
-// looked at on each of the run loop's turns (a timer due before the one that hides it fires first).
+// Every notice that comes up while it runs, in order, each with whether the X screen showed it. A notice
+// stays up a second, so the notice panel is looked at on each of the run loop's turns (a timer due before
+// the one that hides it fires first); once one is up, `drawn` (run there) says whether the window shows it.
 class NoticeLog {
  public:
-  explicit NoticeLog(ScenarioChild& child) : child_(child) {}
+  NoticeLog(ScenarioChild& child, std::function<bool()> drawn) : child_(child), drawn_(std::move(drawn)) {}
 
   // Main thread only, as are the notices.
   void start() {
@@ -79,11 +84,12 @@ class NoticeLog {
  private:
   void look() {
     std::string now = child_.noticeText();
-    if (!now.empty() && now != shown_) seen.push_back(now);
+    if (!now.empty() && now != shown_) seen.push_back(drawn_() ? now : now + " (not on the screen)");
     shown_ = now;
   }
 
   ScenarioChild& child_;
+  std::function<bool()> drawn_;
   std::string shown_;
   std::shared_ptr<platform::foundation::Timer> timer_;
 };
@@ -101,7 +107,7 @@ class BrowserByHand {
  public:
   // `pagesReady` turns true (on the main thread) once the window has prepared its web page.
   BrowserByHand(ScenarioChild& child, WindowDriver& hands, std::shared_ptr<bool> pagesReady)
-      : child_(child), hands_(hands), pagesReady_(std::move(pagesReady)), notices_(child) {}
+      : child_(child), hands_(hands), pagesReady_(std::move(pagesReady)), notices_(child, [this] { return noticeDrawn(); }) {}
 
   int run() {
     const char* standIn = std::getenv("VELTRIN_SERVICE_HOST");
@@ -127,10 +133,55 @@ class BrowserByHand {
         child_.report(std::string("first browser ") + (onPrepared ? "on the prepared page" : "on a page of its own"));
       }
       if (!reload()) return fail(name + ": Reload was not taken");
-      child_.report(name + " reloaded: " + outcome(false));
+      child_.report(name + " reloaded: " + outcome(true));
       if (!close()) return fail(name + ": the browser did not close");
     }
     hands_.onMain([&] { notices_.stop(); });
+    return 0;
+  }
+
+  // The web address of the newest status's author, tapped in Home's pane beside it: the browser's load ends,
+  // then its Reload's, each told with whether the web view was given anything to load.
+  int runWebAddress() {
+    if (!hands_.findWindow()) return fail("the window did not show");
+    if (!hands_.waitFor([&] { return *pagesReady_; }, kPagesReadySeconds)) return fail("no web page was prepared");
+    auto button = [&]() -> platform::ui::Button* {
+      auto* screen = home();
+      return screen && screen->userURL && screen->userURL->isEnabled() && screen->userURL->window() ? screen->userURL.get()
+                                                                                                    : nullptr;
+    };
+    // Selecting the row of the person's own status only sets the scene: the tap under test is the person's on
+    // the web address.
+    bool shown = hands_.waitFor([&] {
+      auto* screen = home();
+      if (!screen || !screen->tableView) return false;
+      const std::string own = child_.delegate().activeUsername().value_or("");
+      auto& list = child_.delegate().statuses();
+      for (std::size_t row = 0; row < list.size(); ++row)
+        if (list[row]->isFave() != -1 && list[row]->screenname().text() == own) {
+          platform::ui::TestDriver::selectRow(*screen->tableView, IndexPath::forRow(int(row), 0));
+          return button() != nullptr;
+        }
+      return false;
+    }, 60);
+    if (!shown) return fail("the pane shows no web address");
+    std::string address;
+    hands_.onMain([&] {
+      address = button()->titleForState(platform::ui::Button::Normal);
+      notices_.start();
+    });
+    child_.report("web address " + address);
+    auto onScreen = [&] {
+      auto* shownButton = button();
+      if (!shownButton) return Point{-1, -1};
+      Rect frame = WindowDriver::onScreen(*shownButton);
+      return Point{frame.midX(), frame.midY()};
+    };
+    if (!hands_.clickUntil(onScreen, [&] { return browser() != nullptr; })) return fail("the web address opened no browser");
+    child_.report("opened: " + outcome(true) + ", " + givenToTheView());
+    if (!reload()) return fail("Reload was not taken");
+    child_.report("reloaded: " + outcome(true) + ", " + givenToTheView());
+    if (!close()) return fail("the browser did not close");
     return 0;
   }
 
@@ -181,12 +232,41 @@ class BrowserByHand {
     return 1;
   }
 
+  // Main thread, with a notice up over the browser: whether the X screen shows the notice's dark panel in the
+  // browser's middle (the page under it is white). The run loop, and the timer that hides the notice with it,
+  // waits while the window draws its frames.
+  bool noticeDrawn() {
+    auto* shown = browser();
+    if (!shown || !shown->view()) return false;
+    Rect frame = WindowDriver::onScreen(*shown->view());
+    return hands_.drawnWhileHeld({frame.midX(), frame.midY()}, 4, 4, [](const std::vector<std::uint32_t>& pixels) {
+      for (std::uint32_t pixel : pixels)
+        if (((pixel >> 16) & 0xFF) < 0xC0 || ((pixel >> 8) & 0xFF) < 0xC0 || (pixel & 0xFF) < 0xC0) return true;
+      return false;
+    }, 30);
+  }
+
+  // What the browser's web view was given to load.
+  std::string givenToTheView() {
+    std::string given = "nothing loaded";
+    hands_.onMain([&] {
+      auto* shown = browser();
+      if (shown && shown->webView && shown->webView->request())
+        given = "loaded " + shown->webView->request()->url().absoluteString();
+    });
+    return given;
+  }
+
   // Main thread only.
   TimeLineView* home() { return dynamic_cast<TimeLineView*>(child_.delegate().tabScreen(0)); }
+  // Presented over the tabs (a status's link) or over Home itself (the pane's web address).
   WebViewController* browser() {
     auto& tabs = child_.delegate().tabBarController();
-    for (auto screen = tabs ? tabs->modalViewController() : nullptr; screen; screen = screen->modalViewController())
-      if (auto* found = dynamic_cast<WebViewController*>(screen.get())) return found;
+    for (platform::ui::ViewController* presenter : {static_cast<platform::ui::ViewController*>(tabs.get()),
+                                                   static_cast<platform::ui::ViewController*>(home())}) {
+      for (auto screen = presenter ? presenter->modalViewController() : nullptr; screen; screen = screen->modalViewController())
+        if (auto* found = dynamic_cast<WebViewController*>(screen.get())) return found;
+    }
     return nullptr;
   }
   std::shared_ptr<BarButtonItem> toolbarItem(std::size_t slot) {
@@ -288,7 +368,8 @@ class BrowserByHand {
   NoticeLog notices_;
 };
 
-int browserLinksByHand(ScenarioChild& child) {
+// Runs one of the browser's scripts on the window, the program's pages set up as the program sets them up.
+int browserByHand(ScenarioChild& child, int (BrowserByHand::*script)()) {
   // Told before the window shows: it prepares its page soon after its first frame.
   auto pagesReady = std::make_shared<bool>(false);
   platform::display::WebModule::reportTo([pagesReady, &child](const std::string& line) {
@@ -298,10 +379,14 @@ int browserLinksByHand(ScenarioChild& child) {
   });
   WindowDriver driver(platform::ui::Application::shared(), WindowDriver::Pages::AsTheProgram);
   driver.tellWhileWaiting([&child] { child.report("still waiting"); });
-  int status = driver.run([&](WindowDriver& hands) { return BrowserByHand(child, hands, pagesReady).run(); });
+  int status = driver.run([&](WindowDriver& hands) { return (BrowserByHand(child, hands, pagesReady).*script)(); });
   platform::display::WebModule::reportTo({});
   return status;
 }
+
+int browserLinksByHand(ScenarioChild& child) { return browserByHand(child, &BrowserByHand::run); }
+
+int browserWebAddressByHand(ScenarioChild& child) { return browserByHand(child, &BrowserByHand::runWebAddress); }
 
 int browserWhenWebProcessesEnd(ScenarioChild& child) {
   auto pagesReady = std::make_shared<bool>(false);
@@ -322,6 +407,7 @@ int browserWhenWebProcessesEnd(ScenarioChild& child) {
 [[maybe_unused]] const bool browserScenariosRegistered = [] {
   ScenarioChild::add("browser-when-web-processes-end", browserWhenWebProcessesEnd);
   ScenarioChild::add("browser-links-by-hand", browserLinksByHand);
+  ScenarioChild::add("browser-web-address-by-hand", browserWebAddressByHand);
   return true;
 }();
 

@@ -4,11 +4,14 @@
 #include <glib.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
 
+#include "platform/display/WindowHost.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace veltrin::testing {
@@ -48,6 +51,21 @@ inline std::string findProgramWindow(double seconds = 60) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   } while (std::chrono::steady_clock::now() < deadline);
   return "";
+}
+
+// Where a screen point shows in the host's X window, asked on the main thread from the test's own thread;
+// x < 0 before the window shows.
+inline platform::graphics::Point windowPointOf(platform::display::WindowHost& host, platform::graphics::Point screen) {
+  platform::graphics::Point at{-1, -1};
+  platform::foundation::RunLoop::performOnMain([&] { host.windowPointFor(screen, &at); }, true);
+  return at;
+}
+
+// Whether an X pixel (0xRRGGBB) is `colour` give or take the rounding of drawing.
+inline bool nearColour(std::uint32_t pixel, std::uint32_t colour) {
+  return std::abs(int(pixel >> 16 & 0xFF) - int(colour >> 16 & 0xFF)) + std::abs(int(pixel >> 8 & 0xFF) - int(colour >> 8 & 0xFF)) +
+             std::abs(int(pixel & 0xFF) - int(colour & 0xFF)) <
+         12;
 }
 
 }  // namespace veltrin::testing

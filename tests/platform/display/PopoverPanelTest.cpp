@@ -54,11 +54,7 @@ TEST_F(PopoverWindowTest, NothingBelowShowsThroughItsPanel) {
   std::thread driver([&] {
     using veltrin::testing::waitUntil;
     std::string id = veltrin::testing::findProgramWindow();
-    auto aim = [&](graphics::Point screen) {
-      graphics::Point at{-1, -1};
-      foundation::RunLoop::performOnMain([&] { host.windowPointFor(screen, &at); }, true);
-      return at;
-    };
+    auto aim = [&](graphics::Point screen) { return veltrin::testing::windowPointOf(host, screen); };
     graphics::Point button{-1, -1};
     if (id.empty() || !waitUntil([&] { return (button = aim({384, 922})).x >= 0; }, 30)) {
       failure = "the window did not show";

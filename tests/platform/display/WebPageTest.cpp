@@ -11,7 +11,9 @@
 #include <webkit/webkit.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -668,20 +670,13 @@ TEST_F(WebPageTest, ASheetOverThePagesLeftEdgeShowsAndTakesItsClicksAndThePageSh
   std::thread driver([&] {
     using veltrin::testing::waitUntil;
     std::string id = veltrin::testing::findProgramWindow();
-    auto aim = [&](graphics::Point screen) {
-      graphics::Point at{-1, -1};
-      foundation::RunLoop::performOnMain([&] { host.windowPointFor(screen, &at); }, true);
-      return at;
-    };
+    auto aim = [&](graphics::Point screen) { return veltrin::testing::windowPointOf(host, screen); };
     // Whether the 24 × 16 pixels from a screen point are all (nearly) one colour; what they are otherwise.
     std::string seen;
     auto shows = [&](graphics::Point screen, std::uint32_t colour) {
       graphics::Point at = aim(screen);
       auto pixels = veltrin::testing::windowPixels(id, int(at.x), int(at.y), 24, 16);
-      auto near = [colour](std::uint32_t p) {
-        return std::abs(int(p >> 16 & 0xFF) - int(colour >> 16 & 0xFF)) + std::abs(int(p >> 8 & 0xFF) - int(colour >> 8 & 0xFF)) +
-                   std::abs(int(p & 0xFF) - int(colour & 0xFF)) < 12;
-      };
+      auto near = [colour](std::uint32_t p) { return veltrin::testing::nearColour(p, colour); };
       char text[64];
       std::snprintf(text, sizeof text, "%06X", pixels.empty() ? 0u : unsigned(pixels[pixels.size() / 2]));
       seen = text;
@@ -742,6 +737,77 @@ TEST_F(WebPageTest, ASheetOverThePagesLeftEdgeShowsAndTakesItsClicksAndThePageSh
   driver.join();
   EXPECT_TRUE(failure.empty()) << failure << recorder_->describe();
   sheet->removeFromSuperview();
+  view_->removeFromSuperview();
+}
+
+// The page is drawn at the window's scale, as the rows and bars around it are: a block 200 CSS pixels wide
+// spans 200 pixels per point of the screen in a small window and in a large one, and a page loaded after
+// the resize keeps that scale.
+TEST_F(WebPageTest, ThePageIsDrawnAtTheWindowsScaleAndKeepsItAfterAResize) {
+  if (veltrin::testing::LoopbackProcess::findProgram("xdotool").empty()) GTEST_FAIL() << "xdotool is not installed";
+  constexpr std::uint32_t kFirst = 0x3F8F5A, kSecond = 0x8F3F5A;
+  auto window = showViewInWindow();  // the page at (100, 200, 500, 400)
+  auto block = [](std::uint32_t colour) {
+    char page[256];
+    std::snprintf(page, sizeof page,
+                  "<html><body style='margin:0;background:#fff'><div style='width:200px;height:100px;background:#%06X'>"
+                  "</div></body></html>",
+                  unsigned(colour));
+    return std::string(page);
+  };
+  view_->loadHTMLString(block(kFirst), std::nullopt);
+  display::WindowHost host(ui::Application::shared(), display::DisplayOptions{});
+  std::string failure;
+  std::thread driver([&] {
+    using veltrin::testing::waitUntil;
+    using veltrin::testing::windowPointOf;
+    std::string id = veltrin::testing::findProgramWindow();
+    // How many pixels of `colour` the window shows along the page's row 50 (in the block's middle), and the
+    // window's pixels per point there.
+    auto drawnWidth = [&](std::uint32_t colour, double* perPoint) {
+      graphics::Point left = windowPointOf(host, {100, 250}), right = windowPointOf(host, {500, 250});
+      *perPoint = (right.x - left.x) / 400;
+      auto row = veltrin::testing::windowPixels(id, int(left.x), int(left.y), int(right.x - left.x), 1);
+      return int(std::count_if(row.begin(), row.end(),
+                               [colour](std::uint32_t p) { return veltrin::testing::nearColour(p, colour); }));
+    };
+    struct Size {
+      int width, height;
+      bool larger;  // than the screen's 1024 × 768 points
+    };
+    const Size sizes[] = {{800, 600, false}, {1270, 1060, true}};
+    std::uint32_t shown = kFirst;
+    if (id.empty() || !waitUntil([&] { return windowPointOf(host, {0, 0}).x >= 0; }, 60)) failure = "the window did not show";
+    for (const Size& size : sizes) {
+      if (!failure.empty()) break;
+      veltrin::testing::runCommand("xdotool windowsize " + id + " " + std::to_string(size.width) + " " +
+                                   std::to_string(size.height));
+      // The page shown when the window took its size, then one loaded at that size.
+      for (int load = 0; load < 2; ++load) {
+        if (load == 1) {
+          shown = shown == kFirst ? kSecond : kFirst;
+          foundation::RunLoop::performOnMain([&] { view_->loadHTMLString(block(shown), std::nullopt); }, true);
+        }
+        const std::uint32_t colour = shown;
+        double perPoint = 0;
+        int width = 0;
+        int expected = 0;
+        bool drawn = waitUntil([&] {
+          width = drawnWidth(colour, &perPoint);
+          expected = int(std::lround(200 * perPoint));
+          return (size.larger ? perPoint > 1.02 : perPoint < 0.9) && std::abs(width - expected) <= 2;
+        }, 60);
+        if (!drawn)
+          failure += "at " + std::to_string(size.width) + "x" + std::to_string(size.height) + " the " +
+                     (load == 0 ? "page shown" : "page loaded") + "'s block is " + std::to_string(width) +
+                     " pixels wide, not " + std::to_string(expected) + " (" + std::to_string(perPoint) + " per point)\n";
+      }
+    }
+    foundation::RunLoop::performOnMain([] { display::WindowHost::requestQuit(); }, false);
+  });
+  EXPECT_EQ(host.run(), 0);
+  driver.join();
+  EXPECT_TRUE(failure.empty()) << failure << recorder_->describe();
   view_->removeFromSuperview();
 }
 
@@ -972,14 +1038,28 @@ TEST_F(WebPageTest, APageLoadedBeforeTheEngineCameShowsOnceItsViewIsOnScreen) {
 // (codes below the cancellation's): a refused connection for real, and what GLib's resolver and sockets
 // report under the engine.
 TEST_F(WebPageTest, LoadsThatCannotReachTheirServerFailWithThePlatformsURLErrors) {
-  const std::string address = "http://127.0.0.1:" + std::to_string(closedLoopbackPort()) + "/page";
-  view_->loadRequest(net::URLRequest(*foundation::URL::parse(address)));
-  ASSERT_TRUE(finishes(1)) << recorder_->describe();
-  ASSERT_EQ(recorder_->failures.size(), 1u) << recorder_->describe();
-  const foundation::Error& failure = recorder_->failures.front();
-  EXPECT_EQ(failure.domain, ui::WebView::kURLErrorDomain);
-  EXPECT_EQ(failure.code, -1004) << recorder_->describe();
-  EXPECT_LT(failure.code, ui::WebView::kCancelledErrorCode);
+  // A port the engine will not connect to at all (discard), and a closed one: both refuse, and the view keeps
+  // the address for its Reload, with nothing loaded in its place (what the engine did after the first failure
+  // has come before the second's).
+  const std::string addresses[] = {"http://127.0.0.1:9/page",
+                                   "http://127.0.0.1:" + std::to_string(closedLoopbackPort()) + "/page"};
+  for (std::size_t i = 0; i < std::size(addresses); ++i) {
+    const std::string& address = addresses[i];
+    SCOPED_TRACE(address);
+    view_->loadRequest(net::URLRequest(*foundation::URL::parse(address)));
+    ASSERT_TRUE(finishes(int(i) + 1)) << recorder_->describe();
+    ASSERT_EQ(recorder_->failures.size(), i + 1) << recorder_->describe();
+    const foundation::Error& failure = recorder_->failures.back();
+    EXPECT_EQ(failure.domain, ui::WebView::kURLErrorDomain);
+    EXPECT_EQ(failure.code, -1004) << recorder_->describe();
+    EXPECT_LT(failure.code, ui::WebView::kCancelledErrorCode);
+    EXPECT_EQ(view_->request()->url().absoluteString(), address) << recorder_->describe();
+  }
+  EXPECT_EQ(recorder_->started, 2) << recorder_->describe();
+  EXPECT_EQ(recorder_->finished, 0) << recorder_->describe();
+  EXPECT_FALSE(view_->isLoading());
+  view_->goBack();
+  EXPECT_EQ(view_->request()->url().absoluteString(), addresses[0]) << recorder_->describe();
 
   struct Case {
     GQuark domain;
