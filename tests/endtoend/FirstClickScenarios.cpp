@@ -9,8 +9,8 @@
 
 #include "Classes/services/WebViewController.h"
 #include "Classes/shell/VeltrinHDAppDelegate.h"
-#include "Classes/store/SMTextView.h"
 #include "Classes/timeline/TimeLineView.h"
+#include "BrowserLinks.h"
 #include "TabBarByHand.h"
 #include "WindowScript.h"
 #include "platform/display/ChromeLayout.h"
@@ -20,7 +20,6 @@
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableView.h"
-#include "platform/ui/TableViewCell.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/WebView.h"
 
@@ -141,22 +140,12 @@ class FirstClicks : public WindowScript {
   // Opens the browser from the link that starts a status in Home's list and waits until its page loaded.
   int openBrowser(const std::string& address) {
     int row = -1;
-    auto linkInRow = [&]() -> Point {
-      auto cell = home().tableView->cellForRow(IndexPath::forRow(row, 0));
-      auto text = cell ? cell->contentView()->viewWithTagAs<SMTextView>(1) : nullptr;
-      if (!text || !text->window() || !text->tFrame() || text->tFrame()->lines().empty()) return {-1, -1};
-      const auto& line = text->tFrame()->lines().front();
-      Rect inside = WindowDriver::onScreen(*text);
-      return {inside.minX() + line.offsetForStringIndex(4) + 2, inside.minY() + line.ascent() / 2};
-    };
     hands_.onMain([&] {
-      auto& list = home().shownList();
-      for (std::size_t i = 0; i < list.size() && row < 0; ++i)
-        if (list[i]->tweetText().text().rfind(address + " ", 0) == 0) row = int(i);
+      row = homeRowStartingWith(home(), address);
       if (row >= 0) home().tableView->scrollToRow(IndexPath::forRow(row, 0), platform::ui::TableView::ScrollPosition::Middle, false);
     });
     if (row < 0) return fail("no status starts with " + address);
-    if (!hands_.clickUntil(linkInRow, [&] { return browser() != nullptr; })) return fail("the link opened no browser");
+    if (!hands_.clickUntil([&] { return linkInHomeRow(home(), row); }, [&] { return browser() != nullptr; })) return fail("the link opened no browser");
     auto loaded = [&] {
       auto* shown = browser();
       return shown && shown->webView && shown->webView->request() && !shown->webView->isLoading();

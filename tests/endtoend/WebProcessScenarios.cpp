@@ -18,8 +18,8 @@
 #include "Classes/shell/TwitterLoginPopup.h"
 #include "Classes/shell/ShellScreens.h"
 #include "Classes/shell/VeltrinHDAppDelegate.h"
-#include "Classes/store/SMTextView.h"
 #include "Classes/timeline/TimeLineView.h"
+#include "BrowserLinks.h"
 #include "ComposePictures.h"
 #include "TabBarByHand.h"
 #include "WindowScript.h"
@@ -122,36 +122,18 @@ class WebProcessWalk : public WindowScript {
     return nullptr;
   }
 
-  // The home row whose status starts with `address`; -1 when none.
-  int rowOf(const std::string& address) {
-    auto& list = home().shownList();
-    for (std::size_t row = 0; row < list.size(); ++row)
-      if (list[row]->tweetText().text().rfind(address + " ", 0) == 0) return int(row);
-    return -1;
-  }
-
-  // On the screen, a point inside the link that starts the row's text, once the row has drawn it.
-  platform::ui::Point linkInRow(int row) {
-    auto cell = home().tableView ? home().tableView->cellForRow(IndexPath::forRow(row, 0)) : nullptr;
-    auto text = cell ? cell->contentView()->viewWithTagAs<SMTextView>(1) : nullptr;
-    if (!text || !text->window() || !text->tFrame() || text->tFrame()->lines().empty()) return {-1, -1};
-    const auto& line = text->tFrame()->lines().front();
-    platform::ui::Rect inside = WindowDriver::onScreen(*text);
-    return {inside.minX() + line.offsetForStringIndex(4) + 2, inside.minY() + line.ascent() / 2};
-  }
-
   // The link at the start of a status clicked as a person does, until the browser shows; why not, if not.
   std::string openBrowser() {
     const char* standIn = std::getenv("VELTRIN_SERVICE_HOST");
     const std::string address = "http://" + std::string(standIn ? standIn : "") + "/pages/1";
     int row = -1;
     hands_.onMain([&] {
-      row = rowOf(address);
+      row = homeRowStartingWith(home(), address);
       if (row >= 0) home().tableView->scrollToRow(IndexPath::forRow(row, 0), platform::ui::TableView::ScrollPosition::Middle, false);
     });
     if (row < 0) return "no status starts with " + address;
-    if (!hands_.waitFor([&] { return linkInRow(row).x >= 0; }, 30)) return "the link's row was not drawn";
-    if (!hands_.clickUntil([&] { return linkInRow(row); }, [&] { return browser() != nullptr; }))
+    if (!hands_.waitFor([&] { return linkInHomeRow(home(), row).x >= 0; }, 30)) return "the link's row was not drawn";
+    if (!hands_.clickUntil([&] { return linkInHomeRow(home(), row); }, [&] { return browser() != nullptr; }))
       return "the link opened no browser";
     return "";
   }
