@@ -1,6 +1,7 @@
 // Single clicks right after a change on a real window each do what they are aimed at: a tab clicked once
 // after the settings popover closed (by its button or by a tap beside it) is selected, and the browser's
-// Done clicked once after its page finished loading closes it, on the prepared page and on later ones.
+// Done clicked once after its page finished loading closes it, on the prepared page and on later ones. The
+// first browser takes the page prepared while the window was idle, also when the pane's page came before.
 #include "EndToEndFixture.h"
 
 namespace veltrin::endtoend {
@@ -17,10 +18,11 @@ TEST_F(FirstClickEndToEndTest, AClickRightAfterAPopoverClosedOrAPageLoadedIsNotS
     auto child = startChild("first-clicks", settings, windowedChild());
     EXPECT_EQ(expectLine(*child, "window"), "");
     EXPECT_EQ(expectLine(*child, "pages "), "ready");
-    for (const char* how : {"its button", "a tap beside it"})
-      EXPECT_EQ(expectLine(*child, std::string("tab after the settings closed by ") + how + ": "), "selected") << how;
+    EXPECT_EQ(expectLine(*child, "first browser "), "on the prepared page");
     for (int i = 0; i < 3; ++i)
       EXPECT_EQ(expectLine(*child, "Done after browser " + std::to_string(i) + " loaded: "), "closed") << "browser " << i;
+    for (const char* how : {"its button", "a tap beside it"})
+      EXPECT_EQ(expectLine(*child, std::string("tab after the settings closed by ") + how + ": "), "selected") << how;
     expectCleanExit(*child);
   }
 }

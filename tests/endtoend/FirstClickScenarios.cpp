@@ -1,7 +1,7 @@
 // The child that makes single clicks right after a change on a real window, its web pages set up as the
-// program sets them up: a tab clicked once right after the settings popover closed (by its button, and by a
-// tap beside it), and the browser's Done clicked once right after its page finished loading (three
-// browsers, the first on the prepared page). Each click is made once only: a click the program swallowed is
+// program sets them up: the browser's Done clicked once right after its page finished loading (three
+// browsers; it tells whether the first took the page prepared while the window was idle), and a tab clicked
+// once right after the settings popover closed (by its button, and by a tap beside it). Each click is made once only: a click the program swallowed is
 // told, with what the window made of its press, and never made again.
 #include <cstdlib>
 #include <memory>
@@ -44,6 +44,25 @@ class FirstClicks : public WindowScript {
     if (int failed = windowWithHomeRows()) return failed;
     if (!hands_.waitFor([&] { return *pagesReady_; }, kPageSeconds)) return fail("no web page was prepared");
     child_.report("pages ready");
+    GtkWidget* prepared = nullptr;
+    hands_.onMain([&] { prepared = platform::display::WebModule::preparedWidget(); });
+    const char* standIn = std::getenv("VELTRIN_SERVICE_HOST");
+    const std::string address = "http://" + std::string(standIn ? standIn : "") + "/pages/1";
+    for (int i = 0; i < kBrowsers; ++i) {
+      if (int failed = openBrowser(address)) return failed;
+      if (i == 0) {
+        // Whatever pages of ours the launch made, the first browser takes the page prepared for it.
+        bool onPrepared = false;
+        hands_.onMain([&] { onPrepared = prepared && platform::display::WebModule::widgetOf(browser()->webView->engine()) == prepared; });
+        child_.report(std::string("first browser ") + (onPrepared ? "on the prepared page" : "on a page of its own"));
+      }
+      child_.report("Done after browser " + std::to_string(i) + " loaded: " + clickDoneOnce());
+      // A swallowed Done is told above; the browser still closes for the next one.
+      bool open = false;
+      hands_.onMain([&] { open = browser() != nullptr; });
+      if (open && !hands_.clickUntil([&] { return doneItem(); }, [&] { return browser() == nullptr; }))
+        return fail("the browser did not close");
+    }
     const struct {
       const char* how;
       bool byItsButton;
@@ -52,15 +71,6 @@ class FirstClicks : public WindowScript {
       if (int failed = closeSettings(closing.byItsButton)) return failed;
       child_.report(std::string("tab after the settings closed by ") + closing.how + ": " + clickTabOnce(1));
       if (!selectTabByHand(child_, hands_, 0)) return fail("Home was not selected again");
-    }
-
-    const char* standIn = std::getenv("VELTRIN_SERVICE_HOST");
-    const std::string address = "http://" + std::string(standIn ? standIn : "") + "/pages/1";
-    for (int i = 0; i < kBrowsers; ++i) {
-      if (int failed = openBrowser(address)) return failed;
-      child_.report("Done after browser " + std::to_string(i) + " loaded: " + clickDoneOnce());
-      if (browser() && !hands_.clickUntil([&] { return doneItem(); }, [&] { return browser() == nullptr; }))
-        return fail("the browser did not close");
     }
     return 0;
   }
@@ -94,7 +104,8 @@ class FirstClicks : public WindowScript {
   }
 
   std::string clickDoneOnce() {
-    Point target{-1, -1}, item = doneItem();
+    Point target{-1, -1}, item{-1, -1};
+    hands_.onMain([&] { item = doneItem(); });
     if (item.x < 0 || !hands_.windowPoint(item, &target)) return "no Done item";
     return once(target, [&] { return browser() == nullptr; }, "closed");
   }
@@ -125,16 +136,12 @@ class FirstClicks : public WindowScript {
     return nullptr;
   }
 
-  // The browser's Done, its toolbar's first item, where it shows (main thread or script's).
+  // The browser's Done, its toolbar's first item, where it shows (main thread only).
   Point doneItem() {
-    Point at{-1, -1};
-    hands_.onMain([&] {
-      auto* shown = browser();
-      auto item = shown && shown->toolbar && !shown->toolbar->items().empty() ? shown->toolbar->items()[0] : nullptr;
-      auto view = item ? item->itemView() : nullptr;
-      if (view && view->window()) at = middle(WindowDriver::onScreen(*view));
-    });
-    return at;
+    auto* shown = browser();
+    auto item = shown && shown->toolbar && !shown->toolbar->items().empty() ? shown->toolbar->items()[0] : nullptr;
+    auto view = item ? item->itemView() : nullptr;
+    return view && view->window() ? middle(WindowDriver::onScreen(*view)) : Point{-1, -1};
   }
 
   // Opens the browser from the link that starts a status in Home's list and waits until its page loaded.
