@@ -8,7 +8,9 @@
 // during the launch).
 //
 // Then the walk through the screens: the end-to-end test that clicks each tab, opens a status's detail
-// page and the browser (WebProcessesEndToEndTest), whose child prints the same figures at each step.
+// page and the browser, then goes through the rest of a day's use (the browser opened and closed ten times,
+// a sign-in sheet opened and cancelled, the composer with a photo, the own profile)
+// (WebProcessesEndToEndTest), whose child prints the same figures at each step.
 //
 // VELTRIN_BENCH_PROGRAM names another build's program for the first part (to compare two builds).
 #include <benchmark/benchmark.h>
@@ -166,13 +168,13 @@ void BM_WalkThroughTabsDetailAndBrowser(benchmark::State& state) {
     while (auto line = walk.waitForLine("", 600)) {
       if (line->rfind("[  PASSED  ]", 0) == 0) passed = true;
       if (line->rfind("[  PASSED  ]", 0) == 0 || line->rfind("[  FAILED  ]", 0) == 0) break;
-      for (const char* step : {"launch", "pane", "tabs", "detail", "browser"})
+      for (const char* step : {"launch", "pane", "tabs", "detail", "browser", "day"})
         if (line->rfind(std::string(step) + " memory: ", 0) == 0) {
           BenchSummary::add("walk, " + *line);
           ++steps;
         }
     }
-    if (!passed || steps < 4) state.SkipWithError(("the walk failed: " + walk.transcript()).c_str());
+    if (!passed || steps < 5) state.SkipWithError(("the walk failed: " + walk.transcript()).c_str());
   }
 }
 BENCHMARK(BM_WalkThroughTabsDetailAndBrowser)->Iterations(1)->Unit(benchmark::kSecond);

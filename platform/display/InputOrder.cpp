@@ -36,7 +36,7 @@ InputOrder::InputOrder(GtkWidget* window) : window_(window) {
 InputOrder::~InputOrder() {
   g_signal_handlers_disconnect_by_data(watch_, this);
   for (GdkEvent* held : held_) gdk_event_unref(held);
-  if (owingPage_) g_object_unref(owingPage_);
+  setOwingPage(nullptr);
 }
 
 int InputOrder::event(void*, GdkEvent* event, void* self) { return static_cast<InputOrder*>(self)->filter(event); }
@@ -78,12 +78,16 @@ void InputOrder::countKey(GdkEvent* event) {
     PageKeyLedger* ledger = PageKeyLedger::of(widget);
     if (!ledger) continue;
     ++ledger->handed;
-    if (owingPage_ != widget) {
-      if (owingPage_) g_object_unref(owingPage_);
-      owingPage_ = GTK_WIDGET(g_object_ref(widget));
-    }
+    setOwingPage(widget);
     return;
   }
+}
+
+void InputOrder::setOwingPage(GtkWidget* page) {
+  if (owingPage_ == page) return;
+  if (owingPage_) g_object_remove_weak_pointer(G_OBJECT(owingPage_), reinterpret_cast<gpointer*>(&owingPage_));
+  owingPage_ = page;
+  if (owingPage_) g_object_add_weak_pointer(G_OBJECT(owingPage_), reinterpret_cast<gpointer*>(&owingPage_));
 }
 
 void InputOrder::startHoldClock(double at) {

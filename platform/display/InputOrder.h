@@ -39,10 +39,13 @@ class InputOrder {
   void countKey(GdkEvent* event);
   void releaseNext();
   void startHoldClock(double at);
+  void setOwingPage(GtkWidget* page);
 
   GtkWidget* window_;
   void* watch_;                     // the controller on the window
-  GtkWidget* owingPage_ = nullptr;  // referenced: the page last handed keys
+  // The page last handed keys, held weakly: a page closed meanwhile owes nothing, and must end with its
+  // web process rather than live on here.
+  GtkWidget* owingPage_ = nullptr;
   std::deque<GdkEvent*> held_;      // referenced, oldest first
   GdkEvent* releasing_ = nullptr;   // given back, not yet come round (not referenced: compared only)
   double heldSince_ = 0;              // since then the owing page took no key

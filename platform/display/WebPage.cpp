@@ -651,8 +651,10 @@ void tellPages(const std::string& line) {
 
 void loadPrepared(WebKitWebView* web);
 
-// Among our own pages when there are some, so it adds no process; else apart, for whichever page comes first.
-WebKitWebView* newPreparedView() { return newEngineView(ownViews().empty() ? PageGroup::Apart : PageGroup::Own); }
+// Always apart: while pages of ours are alive they have their process already, and the prepared page waits
+// for the first outside page (the browser's, the sign-in page); with none alive it goes to whichever page
+// comes first.
+WebKitWebView* newPreparedView() { return newEngineView(PageGroup::Apart); }
 
 // The prepared page's process is gone or its load failed: a new page takes its place in the window (the
 // caller's run loop, never inside the engine's handler).
@@ -795,11 +797,11 @@ GtkWidget* WebPage::preparedWidget() { return prepared().web ? GTK_WIDGET(prepar
 void WebPage::reportTo(std::function<void(const std::string&)> report) { reporter() = std::move(report); }
 
 WebPage::WebPage(ui::WebView& view) : impl_(std::make_shared<Impl>(view)) {
-  // A page kept apart never takes over a prepared page that lies in our own pages' process; one of ours
-  // that takes over a page prepared apart makes its process theirs.
+  // A page kept apart always takes the prepared page. One of ours takes it only while none of ours is
+  // alive, and makes its process theirs; else it joins their process and the prepared page stays for the
+  // first outside page.
   const bool apart = view.showsOutsidePages();
-  GtkWidget* preparedOne = preparedWidget();
-  if (!(apart && preparedOne && isOwn(WEBKIT_WEB_VIEW(preparedOne)))) impl_->web = takePrepared();
+  if (apart || ownViews().empty()) impl_->web = takePrepared();
   if (impl_->web && !apart) countAsOwn(impl_->web);
   impl_->onPreparedPage = impl_->web != nullptr;
   if (!impl_->web) impl_->web = newEngineView(apart ? PageGroup::Apart : PageGroup::Own);
@@ -832,6 +834,8 @@ WebPage::~WebPage() {
     if (GTK_IS_OVERLAY(parent)) gtk_overlay_remove_overlay(GTK_OVERLAY(parent), GTK_WIDGET(impl.web));
     else gtk_widget_unparent(GTK_WIDGET(impl.web));
   }
+  // A page apart has its process to itself: it ends with the page, rather than when the engine gets to it.
+  if (!isOwn(impl.web)) webkit_web_view_terminate_web_process(impl.web);
   forgetOwn(impl.web);
   g_object_unref(impl.web);
 }

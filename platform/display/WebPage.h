@@ -33,8 +33,8 @@ class WebPage : public ui::WebViewEngine {
   // Starts a page ahead of need, its engine processes and fonts set up on a blank page from the bundle's
   // folder (as the program's own pages are), so that the first page a person opens shows as fast as any
   // later one: the next WebPage made takes it over, blank (nothing of the prepared page shows as its own).
-  // Prepared while pages of ours are alive, it lies in their process and only a page of ours takes it;
-  // prepared before any, it is whichever page's comes first, outside ones included.
+  // It lies apart from our own pages' process: while pages of ours are alive only an outside page (the
+  // browser's, the sign-in page) takes it, whatever loaded before; with none alive, whichever page comes first.
   // `ready` runs on the run loop once it has loaded.
   static void prepare(std::function<void()> ready);
   // Each page that loads tells `report` "page shown" ("page shown on the prepared page" for the one that

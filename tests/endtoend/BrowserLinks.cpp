@@ -1,5 +1,11 @@
 #include "BrowserLinks.h"
 
+#include "Classes/store/SMTextView.h"
+#include "Classes/timeline/TimeLineView.h"
+#include "WindowDriver.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+
 namespace veltrin::endtoend {
 
 std::vector<BrowserLink> browserLinks(const std::string& standIn) {
@@ -27,6 +33,22 @@ std::vector<BrowserLink> browserLinks(const std::string& standIn) {
       {"http://exa%20mple.com/pages/1", ""},
       {"ftp://example.com/pages/1", ""},
   };
+}
+
+int homeRowStartingWith(TimeLineView& home, const std::string& address) {
+  auto& list = home.shownList();
+  for (std::size_t row = 0; row < list.size(); ++row)
+    if (list[row]->tweetText().text().rfind(address + " ", 0) == 0) return int(row);
+  return -1;
+}
+
+platform::ui::Point linkInHomeRow(TimeLineView& home, int row) {
+  auto cell = home.tableView ? home.tableView->cellForRow(platform::ui::IndexPath::forRow(row, 0)) : nullptr;
+  auto text = cell ? cell->contentView()->viewWithTagAs<SMTextView>(1) : nullptr;
+  if (!text || !text->window() || !text->tFrame() || text->tFrame()->lines().empty()) return {-1, -1};
+  const auto& line = text->tFrame()->lines().front();
+  platform::ui::Rect inside = WindowDriver::onScreen(*text);
+  return {inside.minX() + line.offsetForStringIndex(4) + 2, inside.minY() + line.ascent() / 2};
 }
 
 }  // namespace veltrin::endtoend

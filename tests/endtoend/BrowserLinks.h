@@ -7,6 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/GraphicsTypes.h"
+
+namespace veltrin {
+class TimeLineView;
+}
+
 namespace veltrin::endtoend {
 
 struct BrowserLink {
@@ -20,5 +26,10 @@ struct BrowserLink {
 
 // `standIn` is the stand-in service's "host:port".
 std::vector<BrowserLink> browserLinks(const std::string& standIn);
+
+// Main thread only. The row of Home's list whose status starts with `address` (then a blank); -1 when none.
+int homeRowStartingWith(TimeLineView& home, const std::string& address);
+// On the screen, a point inside the link that starts the row's text once the row has drawn it; x < 0 before.
+platform::ui::Point linkInHomeRow(TimeLineView& home, int row);
 
 }  // namespace veltrin::endtoend

@@ -289,21 +289,11 @@ class BrowserByHand {
   // The home row whose status starts with `address`; -1 when none.
   int rowOf(const std::string& address) {
     auto* screen = home();
-    if (!screen) return -1;
-    auto& list = screen->shownList();
-    for (std::size_t row = 0; row < list.size(); ++row)
-      if (list[row]->tweetText().text().rfind(address + " ", 0) == 0) return int(row);
-    return -1;
+    return screen ? homeRowStartingWith(*screen, address) : -1;
   }
-  // On the screen, a point inside the link that starts the row's text, once the row has drawn it.
   Point linkInRow(int row) {
     auto* screen = home();
-    auto cell = screen && screen->tableView ? screen->tableView->cellForRow(IndexPath::forRow(row, 0)) : nullptr;
-    auto text = cell ? cell->contentView()->viewWithTagAs<SMTextView>(1) : nullptr;
-    if (!text || !text->window() || !text->tFrame() || text->tFrame()->lines().empty()) return {-1, -1};
-    const auto& line = text->tFrame()->lines().front();
-    Rect inside = WindowDriver::onScreen(*text);
-    return {inside.minX() + line.offsetForStringIndex(4) + 2, inside.minY() + line.ascent() / 2};
+    return screen ? linkInHomeRow(*screen, row) : Point{-1, -1};
   }
 
   // The link's row brought into the list's middle and its link clicked until the browser shows.

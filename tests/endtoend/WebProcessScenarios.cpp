@@ -1,7 +1,8 @@
 // The child that counts the web engine's processes of the program on a real window, its web pages set up as
 // the program sets them up (a page prepared once the window is idle): after the launch, with a status shown
 // in Home's pane, after each tab was clicked, with a status's detail page open and with the browser open from
-// a link clicked in a status. At each step it tells how many web processes and network processes it started, and
+// a link clicked in a status, and after the rest of a day's use (the browser opened and closed ten times, a
+// sign-in sheet, the composer with a photo, the own profile). At each step it tells how many web processes and network processes it started, and
 // the memory (PSS) of itself and of each of them.
 #include <unistd.h>
 
@@ -11,19 +12,30 @@
 #include <string>
 
 #include "Classes/detail/TweetViewController.h"
+#include "Classes/compose/ComposeView.h"
 #include "Classes/services/WebViewController.h"
+#include "Classes/shell/AccountsViewController.h"
+#include "Classes/shell/TwitterLoginPopup.h"
 #include "Classes/shell/ShellScreens.h"
 #include "Classes/shell/VeltrinHDAppDelegate.h"
-#include "Classes/store/SMTextView.h"
 #include "Classes/timeline/TimeLineView.h"
+#include "BrowserLinks.h"
+#include "ComposePictures.h"
 #include "TabBarByHand.h"
 #include "WindowScript.h"
+#include "platform/display/DesktopPickers.h"
 #include "platform/display/WebModule.h"
+#include "platform/foundation/Paths.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/ControllerTestDriver.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
+#include "platform/ui/Toolbar.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/WebView.h"
 #include "support/ProcessTree.h"
@@ -38,6 +50,7 @@ using testing::ProcessTree;
 // Far above a page's load on an idle machine (a cold engine on a loaded one takes seconds), and below the
 // parent's limit on a silent child.
 constexpr double kPageSeconds = 50;
+constexpr int kBrowsersADay = 10;
 
 class WebProcessWalk : public WindowScript {
  public:
@@ -91,6 +104,8 @@ class WebProcessWalk : public WindowScript {
     if (!hands_.waitFor([&] { auto* shown = browser(); return shown && loaded(shown->webView.get()); }, kPageSeconds))
       return fail("the browser's page did not load");
     tell("browser");
+    if (int failed = day()) return failed;
+    tell("day");
     return 0;
   }
 
@@ -107,38 +122,93 @@ class WebProcessWalk : public WindowScript {
     return nullptr;
   }
 
-  // The home row whose status starts with `address`; -1 when none.
-  int rowOf(const std::string& address) {
-    auto& list = home().shownList();
-    for (std::size_t row = 0; row < list.size(); ++row)
-      if (list[row]->tweetText().text().rfind(address + " ", 0) == 0) return int(row);
-    return -1;
-  }
-
-  // On the screen, a point inside the link that starts the row's text, once the row has drawn it.
-  platform::ui::Point linkInRow(int row) {
-    auto cell = home().tableView ? home().tableView->cellForRow(IndexPath::forRow(row, 0)) : nullptr;
-    auto text = cell ? cell->contentView()->viewWithTagAs<SMTextView>(1) : nullptr;
-    if (!text || !text->window() || !text->tFrame() || text->tFrame()->lines().empty()) return {-1, -1};
-    const auto& line = text->tFrame()->lines().front();
-    platform::ui::Rect inside = WindowDriver::onScreen(*text);
-    return {inside.minX() + line.offsetForStringIndex(4) + 2, inside.minY() + line.ascent() / 2};
-  }
-
   // The link at the start of a status clicked as a person does, until the browser shows; why not, if not.
   std::string openBrowser() {
     const char* standIn = std::getenv("VELTRIN_SERVICE_HOST");
     const std::string address = "http://" + std::string(standIn ? standIn : "") + "/pages/1";
     int row = -1;
     hands_.onMain([&] {
-      row = rowOf(address);
+      row = homeRowStartingWith(home(), address);
       if (row >= 0) home().tableView->scrollToRow(IndexPath::forRow(row, 0), platform::ui::TableView::ScrollPosition::Middle, false);
     });
     if (row < 0) return "no status starts with " + address;
-    if (!hands_.waitFor([&] { return linkInRow(row).x >= 0; }, 30)) return "the link's row was not drawn";
-    if (!hands_.clickUntil([&] { return linkInRow(row); }, [&] { return browser() != nullptr; }))
+    if (!hands_.waitFor([&] { return linkInHomeRow(home(), row).x >= 0; }, 30)) return "the link's row was not drawn";
+    if (!hands_.clickUntil([&] { return linkInHomeRow(home(), row); }, [&] { return browser() != nullptr; }))
       return "the link opened no browser";
     return "";
+  }
+
+  // The rest of a day's use, after the walk's browser: the browser opened and closed until ten, a sign-in
+  // sheet opened and cancelled, the composer with a photo, the own profile. What it closes ends its pages.
+  int day() {
+    for (int opened = 1;; ++opened) {
+      if (!hands_.clickUntil([&] { return barItem(browserDone()); }, [&] { return browser() == nullptr; }))
+        return fail("the browser did not close");
+      if (opened == kBrowsersADay) break;
+      if (std::string why = openBrowser(); !why.empty()) return fail(why);
+      if (!hands_.waitFor([&] { auto* shown = browser(); return shown && loaded(shown->webView.get()); }, kPageSeconds))
+        return fail("the browser's page did not load");
+    }
+    child_.report("browsers closed");
+
+    std::shared_ptr<AccountsViewController> accounts;
+    auto accountsShown = [&] { return (accounts = std::dynamic_pointer_cast<AccountsViewController>(home().modalViewController())) != nullptr; };
+    if (!hands_.clickUntil([&] { return barItem(home().accountsButton); }, accountsShown)) return fail("the accounts button opened nothing");
+    if (!hands_.clickUntil([&] { return barItem(accounts->addButton()); }, [&] { return accounts->loginPopup() != nullptr; }))
+      return fail("Add opened no sign-in sheet");
+    std::shared_ptr<TwitterLoginPopup> sheet;
+    hands_.onMain([&] { sheet = accounts->loginPopup(); });
+    if (!hands_.waitFor([&] { return sheet->isViewLoaded() && loaded(sheet->webView().get()); }, kPageSeconds))
+      return fail("the sign-in page did not load");
+    if (!hands_.clickUntil([&] { return barItem(sheet->navigationItem()->leftBarButtonItem()); },
+                           [&] { return accounts->loginPopup() == nullptr && !accounts->modalViewController(); }))
+      return fail("the sign-in sheet did not close");
+    hands_.onMain([&] { sheet.reset(); });  // screens go on the main thread
+    if (!hands_.clickUntil([] { return titled("Done"); }, [&] { return !home().modalViewController(); }))
+      return fail("the accounts screen did not close");
+    hands_.onMain([&] { accounts.reset(); });  // screens go on the main thread
+    child_.report("sign-in sheet closed");
+
+    std::shared_ptr<ComposeView> composer;
+    auto composing = [&] { return (composer = std::dynamic_pointer_cast<ComposeView>(home().modalViewController())) != nullptr; };
+    if (!hands_.clickUntil([&] { return barItem(home().newTweetButton); }, composing)) return fail("the new tweet button opened nothing");
+    const std::string photo = platform::foundation::Paths::temporaryDirectory() + "/day-photo.jpg";
+    if (!writeJPEG(makePicture(1200, 900, 7), photo)) return fail("no photo to pick");
+    bool picked = false;
+    hands_.onMain([&] {
+      platform::display::DesktopPickers::install();
+      platform::display::DesktopPickers::setChooser(
+          [&picked, photo](platform::display::DesktopPickers::Kind, std::function<void(std::optional<std::string>)> done) {
+            done(photo);
+            picked = true;
+          });
+      composer->showImageOptions();
+    });
+    bool attached = hands_.waitFor([&] { return picked; }, 60);
+    hands_.onMain([] {
+      platform::display::DesktopPickers::setChooser({});
+      platform::ui::ControllerTestDriver::dismissPopoverByTappingOutside();
+    });
+    if (!attached) return fail("the composer took no photo");
+    if (!hands_.clickUntil([&] { return barItem(composer->closeButton()); },
+                           [] { return !platform::ui::ActionSheet::visibleSheets().empty(); }))
+      return fail("the composer's close showed no sheet");
+    if (!hands_.clickUntil([] { return titled("Save as Draft"); }, [&] { return home().modalViewController() == nullptr; }))
+      return fail("the composer did not close");
+    hands_.onMain([&] { composer.reset(); });  // screens go on the main thread
+    child_.report("composer closed");
+
+    if (!hands_.clickUntil([&] { return barItem(home().myprofileButton); }, [&] { return home().modalViewController() != nullptr; }))
+      return fail("the profile button opened nothing");
+    if (!hands_.clickUntil([] { return titled("Close"); }, [&] { return home().modalViewController() == nullptr; }))
+      return fail("the profile did not close");
+    child_.report("profile closed");
+    return 0;
+  }
+
+  std::shared_ptr<platform::ui::BarButtonItem> browserDone() {
+    auto* shown = browser();
+    return shown && shown->toolbar && !shown->toolbar->items().empty() ? shown->toolbar->items()[0] : nullptr;
   }
 
   // The processes once they have held still for two seconds: the engine starts and ends its processes on

@@ -30,6 +30,8 @@ TEST_F(WebProcessesEndToEndTest, TheProgramsOwnPagesShareOneWebProcessAndTheBrow
       {"tabs", "web 1, network 1"},
       {"detail", "web 1, network 1"},
       {"browser", "web 2, network 1"},
+      // Every browser and the sign-in page closed: their processes ended with them.
+      {"day", "web 1, network 1"},
   };
   for (const auto& step : steps) {
     EXPECT_EQ(expectLine(*child, std::string(step.step) + ": "), step.processes) << step.step;

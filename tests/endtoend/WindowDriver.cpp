@@ -214,6 +214,12 @@ bool WindowDriver::clickUntil(const std::function<Point()>& where, const std::fu
   return false;
 }
 
+unsigned long WindowDriver::pressesHandled() const { return host_ ? host_->pressesHandled() : 0; }
+
+unsigned long WindowDriver::pressesTaken() const { return host_ ? host_->pressesTaken() : 0; }
+
+unsigned long WindowDriver::pressesAnsweringOverlays() const { return host_ ? host_->pressesAnsweringOverlays() : 0; }
+
 bool WindowDriver::drawnWhileHeld(Point screen, int width, int height,
                                   const std::function<bool(const std::vector<std::uint32_t>&)>& shown, double seconds) {
   auto start = Clock::now();

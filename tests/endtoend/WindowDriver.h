@@ -74,6 +74,11 @@ class WindowDriver {
   static constexpr int kClickAttempts = 5;
   // How long the point may take to show, and the click's effect to follow.
   static constexpr double kPlacedSeconds = 50, kEffectSeconds = 40;
+  // The window's counts of pointer presses (main thread): handed on, taken by the screens, and taken only to
+  // close the popover or action sheet that was up. A test tells a swallowed click by them.
+  unsigned long pressesHandled() const;
+  unsigned long pressesTaken() const;
+  unsigned long pressesAnsweringOverlays() const;
   // Gives the window the keyboard (the X focus) and waits until it has it.
   bool focusWindow(double seconds = 30);
   // Types `text` as key presses into whatever holds the keyboard in the window.

@@ -937,6 +937,72 @@ TEST_F(WebPageTest, KeysAPageTakesSlowlyAreNotOvertakenByAClickOnAnotherField) {
   view_->removeFromSuperview();
 }
 
+// A page that was handed keys and then closed (the sign-in sheet typed into, then closed) ends at once with
+// its web process, while the window goes on: nothing of the window's keeps it for the keys it took.
+TEST_F(WebPageTest, AClosedPageThatTookKeysEndsWithItsWebProcess) {
+  if (veltrin::testing::LoopbackProcess::findProgram("xdotool").empty()) GTEST_FAIL() << "xdotool is not installed";
+  using veltrin::testing::ProcessTree;
+  WebServer server;
+  view_->setShowsOutsidePages(true);
+  auto window = showViewInWindow();
+  const std::vector<pid_t> before = ProcessTree::descendantsNamed(::getpid(), ProcessTree::kWebProcess);
+  view_->loadHTMLString("<html><body style=\"margin:0\">"
+                        "<input id=\"name\" style=\"position:fixed;left:0;top:0;width:400px;height:100px\">"
+                        "</body></html>",
+                        foundation::URL::parse(server.url("/")));
+  display::WindowHost host(ui::Application::shared(), display::DisplayOptions{});
+  std::string failure;
+  std::thread driver([&] {
+    auto onMain = [&](const std::function<void()>& work) { foundation::RunLoop::performOnMain(work, true); };
+    auto script = [&](const std::string& text) {
+      std::string value;
+      onMain([&] { value = view_ ? view_->stringByEvaluatingJavaScriptFromString(text) : ""; });
+      return value;
+    };
+    graphics::Point field{-1, -1};
+    std::string id = veltrin::testing::findProgramWindow();
+    std::vector<pid_t> pages;
+    bool gone = false;
+    if (id.empty() || !veltrin::testing::waitUntil([&] {
+          onMain([&] {
+            if (recorder_->finished == 0 || !host.windowPointFor({300, 250}, &field)) field = {-1, -1};
+          });
+          return field.x >= 0;
+        }, 60)) {
+      failure = "the page did not show";
+    } else if (!veltrin::testing::waitUntil([&] {
+                 veltrin::testing::runCommand("xdotool mousemove --window " + id + " " + std::to_string(int(field.x)) + " " +
+                                              std::to_string(int(field.y)) + " click 1 type --delay 20 -- abc");
+                 return veltrin::testing::waitUntil([&] { return script("document.getElementById('name').value").find("abc") != std::string::npos; }, 5);
+               }, 60)) {
+      failure = "the field never took the keys";
+    } else {
+      for (pid_t pid : ProcessTree::descendantsNamed(::getpid(), ProcessTree::kWebProcess))
+        if (std::find(before.begin(), before.end(), pid) == before.end()) pages.push_back(pid);
+      onMain([&] {
+        GtkWidget* widget = page().widget();
+        g_object_weak_ref(G_OBJECT(widget), [](gpointer flag, GObject*) { *static_cast<bool*>(flag) = true; }, &gone);
+        view_->removeFromSuperview();
+        view_.reset();
+      });
+      bool ended = veltrin::testing::waitUntil([&] {
+        bool finalized = false;
+        onMain([&] { finalized = gone; });
+        if (!finalized) return false;
+        auto now = ProcessTree::descendantsNamed(::getpid(), ProcessTree::kWebProcess);
+        return std::none_of(pages.begin(), pages.end(), [&](pid_t pid) { return std::find(now.begin(), now.end(), pid) != now.end(); });
+      }, 60);
+      if (pages.empty()) failure = "no web process of the page's own";
+      else if (!ended) failure = gone ? "the closed page's web process lives on" : "the closed page lives on";
+    }
+    display::WindowHost::requestQuit();
+  });
+  int status = host.run();
+  driver.join();
+  EXPECT_TRUE(failure.empty()) << failure << "\n" << recorder_->describe();
+  EXPECT_EQ(status, 0);
+}
+
 // As the timelines' panes do: their own page is allowed only while they load it, any other address refused.
 class OwnPagesOnly : public ui::WebViewDelegate {
  public:
@@ -1417,6 +1483,43 @@ TEST_F(WebPageTest, TheProgramsOwnPagesShareOneProcessAndAnOutsidePageKeepsItsOw
   // The outside page still answers from its own process.
   EXPECT_EQ(pageText(*outside), "outside");
   EXPECT_FALSE(outsideEnded);
+}
+
+// While pages of ours are alive, the page prepared ahead lies apart from them: a later page of ours joins
+// their process and leaves it, and the first outside page (the browser's) takes it, blank.
+TEST_F(WebPageTest, TheFirstOutsidePageTakesThePreparedPageWhateverOfOursLoadedBefore) {
+  view_->loadHTMLString("<html><body>ours</body></html>", std::nullopt);
+  ASSERT_TRUE(finishes(1)) << recorder_->describe();
+  bool ready = false;
+  display::WebPage::prepare([&] { ready = true; });
+  GtkWidget* prepared = display::WebPage::preparedWidget();
+  ASSERT_NE(prepared, nullptr);
+  ASSERT_TRUE(veltrin::testing::pumpUntil([&] { return ready; }, 120));
+  auto widgetOf = [](ui::WebView& view) { return static_cast<display::WebPage*>(view.engine())->widget(); };
+
+  auto ours = std::make_shared<ui::WebView>(graphics::Rect(0, 0, 768, 900));
+  ours->loadHTMLString("<html><body>ours too</body></html>", std::nullopt);
+  ASSERT_TRUE(veltrin::testing::pumpUntil([&] { return ours->engine() && !ours->isLoading(); }, 60));
+  EXPECT_NE(widgetOf(*ours), prepared);
+  EXPECT_EQ(display::WebPage::preparedWidget(), prepared);
+
+  WebServer server;
+  auto browser = std::make_shared<ui::WebView>(graphics::Rect(0, 0, 768, 900));
+  browser->setShowsOutsidePages(true);
+  browser->loadRequest(net::URLRequest(*foundation::URL::parse(server.url("/outside"))));
+  ASSERT_TRUE(veltrin::testing::pumpUntil([&] { return browser->engine() && !browser->isLoading(); }, 60));
+  EXPECT_EQ(widgetOf(*browser), prepared);
+  EXPECT_EQ(display::WebPage::preparedWidget(), nullptr);
+  EXPECT_EQ(pageText(*browser), "/outside");
+
+  // Taken apart, it stays apart: ending its process leaves our pages' running.
+  bool oursEnded = false, browserEnded = false;
+  noteProcessEnd(widgetOf(*ours), &oursEnded);
+  noteProcessEnd(prepared, &browserEnded);
+  webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(prepared));
+  ASSERT_TRUE(veltrin::testing::pumpUntil([&] { return browserEnded; }, 60));
+  EXPECT_EQ(pageText(*ours), "ours too");
+  EXPECT_FALSE(oursEnded);
 }
 
 }  // namespace
