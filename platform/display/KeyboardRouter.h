@@ -5,6 +5,8 @@
 // is up, keys reach only a responder inside it (the topmost), and Tab moves only among its fields.
 #include <string>
 
+#include "platform/ui/CaretMove.h"
+
 typedef struct _GtkWidget GtkWidget;
 
 namespace platform::ui {
@@ -24,6 +26,8 @@ class KeyboardRouter {
   static bool cut();
   static bool paste();
   static bool undo();
+  // An arrow key, Home or End (with Shift: `extend`) in the text view being edited.
+  static bool moveCaret(ui::CaretMove move, bool extend);
   // Esc: a search bar being edited with its cancel button shown cancels, as that button does.
   static bool cancel();
   // What a copy would take from the first responder now (the whole text of a field, a text view's

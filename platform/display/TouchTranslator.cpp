@@ -91,7 +91,7 @@ bool TouchTranslator::answerOutsideTaps(View* hit) {
   return answered;
 }
 
-void TouchTranslator::press(Point point, double time, int clickCount) {
+void TouchTranslator::press(Point point, double time, int clickCount, bool extendsSelection) {
   cancel();
   glide_.reset();
   ui::Window* win = window();
@@ -133,6 +133,7 @@ void TouchTranslator::press(Point point, double time, int clickCount) {
   pressPoint_ = point;
   tapCount_ = std::max(1, clickCount);
   samples_.assign({Sample{point, time}});
+  if (text_.press(hit, point, extendsSelection)) return;
   scrollCandidate_ = scrollViewAbove(hit);
   if (scrollCandidate_) dragStartOffset_ = scrollCandidate_->contentOffset();
   for (View* v = hit; v; v = v->superview()) {
@@ -155,6 +156,10 @@ void TouchTranslator::press(Point point, double time, int clickCount) {
 
 void TouchTranslator::move(Point point, double time) {
   if (!tracking_) return;
+  if (text_.isTracking()) {
+    text_.move(point);
+    return;
+  }
   samples_.push_back({point, time});
   while (samples_.size() > 2 && time - samples_.front().time > 0.1) samples_.pop_front();
   if (!dragging_ && swipeAcrossRow(point, time)) return;
@@ -250,6 +255,13 @@ void TouchTranslator::release(Point point, double time) {
       table->userTapDeleteConfirmation();
     return;
   }
+  if (text_.isTracking()) {
+    text_.move(point);
+    text_.end();
+    tracking_ = false;
+    samples_.clear();
+    return;
+  }
   if (dragging_) move(point, time);  // the content ends under the pointer
   tracking_ = false;
   samples_.push_back({point, time});
@@ -289,6 +301,7 @@ void TouchTranslator::release(Point point, double time) {
 void TouchTranslator::cancel() {
   if (!tracking_) return;
   tracking_ = false;
+  text_.end();
   if (dragging_) {
     dragging_->endDragging(false);
     dragging_.reset();
