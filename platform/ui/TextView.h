@@ -18,7 +18,6 @@ namespace platform::ui {
 
 class TextView : public ScrollView {
  public:
-
   TextView();
   explicit TextView(const Rect& frame);
 
