@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/display/BarGlyphs.h"
+#include "platform/display/CaretBlink.h"
 #include "platform/display/ChromeLayout.h"
 #include "platform/graphics/TextEngine.h"
 #include "platform/ui/Application.h"
@@ -26,12 +27,7 @@ namespace {
 
 constexpr double kDisabledCustomViewOpacity = 0.4;
 
-Rect own(const ui::View& view) { return Rect(0, 0, view.bounds().width(), view.bounds().height()); }
 
-// Shifts a part rectangle from the view's bounds into the surface's space (origin at the top left).
-Rect local(const ui::View& view, const Rect& rect) {
-  return rect.offsetBy(-view.bounds().origin.x, -view.bounds().origin.y);
-}
 
 // Bars in a popover take on its dark panel, as they always have; elsewhere an untinted bar is silver.
 const Color kPopoverBarTint = Color(0.43, 0.52, 0.63);
@@ -116,16 +112,16 @@ void paintBackButton(cairo_t* cr, const std::string& title, const Rect& rect, co
 
 void paintNavigationBar(cairo_t* cr, const ui::NavigationBar& bar) {
   Color tint = lookOf(bar)->tint;
-  paintBarBackground(cr, own(bar), tint, bar.isTranslucent() || bar.barStyle() == 2);
+  paintBarBackground(cr, DrawingKit::ownRect(bar), tint, bar.isTranslucent() || bar.barStyle() == 2);
   auto top = bar.topItem();
   if (!top) return;
   auto parts = ChromeLayout::navigationBar(bar);
   Color backdrop = BarPainter::itemBackdrop(bar);
-  if (!parts.back.isEmpty()) paintBackButton(cr, bar.backButtonTitle(), local(bar, parts.back), tint);
-  if (auto item = top->leftBarButtonItem()) paintItem(cr, *item, local(bar, parts.left), tint, backdrop);
-  if (auto item = top->rightBarButtonItem()) paintItem(cr, *item, local(bar, parts.right), tint, backdrop);
+  if (!parts.back.isEmpty()) paintBackButton(cr, bar.backButtonTitle(), DrawingKit::toOwn(bar, parts.back), tint);
+  if (auto item = top->leftBarButtonItem()) paintItem(cr, *item, DrawingKit::toOwn(bar, parts.left), tint, backdrop);
+  if (auto item = top->rightBarButtonItem()) paintItem(cr, *item, DrawingKit::toOwn(bar, parts.right), tint, backdrop);
   if (!top->titleView()) {
-    Rect title = local(bar, parts.title);
+    Rect title = DrawingKit::toOwn(bar, parts.title);
     auto ink = DrawingKit::barInk(backdrop);
     // White titles are set off by a dark shadow above them; dark ones are embossed by the ink's own.
     if (!ink.onLight) ink.shadow = Color::fromWhite(0, 0.4);
@@ -145,14 +141,14 @@ void paintBadge(cairo_t* cr, const std::string& badge, const Rect& item) {
 }
 
 void paintTabBar(cairo_t* cr, const ui::TabBar& bar) {
-  Rect b = own(bar);
+  Rect b = DrawingKit::ownRect(bar);
   DrawingKit::fillGradient(cr, b, 0, Color::fromWhite(0.22), Color::fromWhite(0.02));
   DrawingKit::line(cr, {0, 0.5}, {b.width(), 0.5}, Color::fromWhite(0.35));
   auto rects = ChromeLayout::tabBarItems(bar);
   auto selected = bar.selectedItem();
   for (std::size_t i = 0; i < rects.size(); ++i) {
     const auto& item = bar.items()[i];
-    Rect r = local(bar, rects[i]);
+    Rect r = DrawingKit::toOwn(bar, rects[i]);
     bool isSelected = item == selected;
     if (isSelected) DrawingKit::fillRoundedRect(cr, r.insetBy(2, 1), 4, Color::fromWhite(1, 0.15));
     Color ink = isSelected ? Color(0.3, 0.65, 1) : Color::fromWhite(0.6);
@@ -172,11 +168,11 @@ void paintTabBar(cairo_t* cr, const ui::TabBar& bar) {
 }
 
 void paintSearchBar(cairo_t* cr, const ui::SearchBar& bar) {
-  Rect b = own(bar);
+  Rect b = DrawingKit::ownRect(bar);
   Color tint = lookOf(bar)->tint;
   paintBarBackground(cr, b, tint, false);
   auto parts = ChromeLayout::searchBar(bar);
-  Rect field = local(bar, parts.field);
+  Rect field = DrawingKit::toOwn(bar, parts.field);
   DrawingKit::fillRoundedRect(cr, field, field.height() / 2, Color::white());
   DrawingKit::strokeRoundedRect(cr, field, field.height() / 2, DrawingKit::darker(tint, 0.4));
   cairo_save(cr);
@@ -193,7 +189,7 @@ void paintSearchBar(cairo_t* cr, const ui::SearchBar& bar) {
   bool empty = bar.text().empty();
   if (!parts.clear.isEmpty()) {
     double r = 9;
-    Rect clear = local(bar, parts.clear);
+    Rect clear = DrawingKit::toOwn(bar, parts.clear);
     Point c{clear.midX(), clear.midY()};
     DrawingKit::fillCircle(cr, c, r, Color::fromWhite(0.7));
     DrawingKit::line(cr, {c.x - 3.5, c.y - 3.5}, {c.x + 3.5, c.y + 3.5}, Color::white(), 2);
@@ -201,29 +197,31 @@ void paintSearchBar(cairo_t* cr, const ui::SearchBar& bar) {
     textRect.size.width = std::max(0.0, textRect.width() - 20);
   }
   const graphics::IsolatedStretches isolated = bar.isolatedStretches();
+  // The caret stands at the text's end: right of it, or left of it where it reads right to left (and
+  // then stands against the field's right edge). A whole text selected shows behind its letters instead.
+  const double width = empty ? 0 : std::min(textRect.width(), DrawingKit::textWidth(bar.text(), Font::systemFont(14), isolated));
+  const bool rightToLeft = !empty && graphics::TextEngine::readsRightToLeft(bar.text(), isolated);
+  const double start = rightToLeft ? textRect.maxX() - width : textRect.minX();
+  const bool editing = bar.isFirstResponder();
+  if (editing && bar.isAllSelected()) DrawingKit::fillRoundedRect(cr, Rect(start, field.midY() - 9, width, 18), 0, DrawingKit::textSelection());
   DrawingKit::text(cr, empty ? bar.placeholder() : bar.text(), textRect, Font::systemFont(14),
                    empty ? Color::fromWhite(0.65) : Color::black(), graphics::TextAlignment::Left,
                    graphics::LineBreakMode::TailTruncation, true, isolated);
-  if (bar.isFirstResponder()) {
-    // The caret stands at the text's end: right of it, or left of it where it reads right to left (and
-    // then stands against the field's right edge).
-    const double width = empty ? 0 : std::min(textRect.width(), DrawingKit::textWidth(bar.text(), Font::systemFont(14), isolated));
-    double x = textRect.minX() + width + 1;
-    if (!empty && graphics::TextEngine::readsRightToLeft(bar.text(), isolated)) x = textRect.maxX() - width - 3;
-    cairo_rectangle(cr, x, field.midY() - 9, 2, 18);
-    DrawingKit::setColor(cr, Color(0.26, 0.42, 0.95));
+  if (editing && !bar.isAllSelected() && CaretBlink::shows()) {
+    cairo_rectangle(cr, rightToLeft ? start - 3 : start + width + 1, field.midY() - 9, 2, 18);
+    DrawingKit::setColor(cr, DrawingKit::caretBlue());
     cairo_fill(cr);
   }
   if (!parts.cancel.isEmpty()) {
     ui::BarButtonItem cancel;
     cancel.setStyle(ui::BarButtonItem::Style::Bordered);
     cancel.setTitle("Cancel");
-    paintItem(cr, cancel, local(bar, parts.cancel), tint, tint);
+    paintItem(cr, cancel, DrawingKit::toOwn(bar, parts.cancel), tint, tint);
   }
   // On a light bar the chosen scope is a deeper slate, so its white word reads.
   double deeper = DrawingKit::barInk(tint).onLight ? 0.2 : 0;
   for (std::size_t i = 0; i < parts.scopes.size(); ++i) {
-    Rect r = local(bar, parts.scopes[i]);
+    Rect r = DrawingKit::toOwn(bar, parts.scopes[i]);
     bool selected = int(i) == bar.selectedScopeButtonIndex();
     Color top = selected ? DrawingKit::darker(tint, 0.2 + deeper) : DrawingKit::lighter(tint, 0.3);
     Color bottom = selected ? DrawingKit::darker(tint, 0.35 + deeper) : tint;
@@ -238,7 +236,7 @@ void paintSearchBar(cairo_t* cr, const ui::SearchBar& bar) {
 
 bool BarPainter::paint(cairo_t* cr, ui::View& view) {
   if (auto* bar = dynamic_cast<ui::Toolbar*>(&view)) {
-    paintBarBackground(cr, own(view), lookOf(view)->tint, bar->isTranslucent() || bar->barStyle() == 2);
+    paintBarBackground(cr, DrawingKit::ownRect(view), lookOf(view)->tint, bar->isTranslucent() || bar->barStyle() == 2);
     return true;
   }
   if (auto* bar = dynamic_cast<ui::NavigationBar*>(&view)) {
@@ -267,7 +265,7 @@ Color BarPainter::itemBackdrop(const ui::View& view) {
   auto drawing = view.lastDrawing();
   bool drawsItself = drawing && !drawing->commands().empty();
   bool plain = !look->translucent && !drawsItself;
-  Rect b = own(view);
+  Rect b = DrawingKit::ownRect(view);
   if (plain || b.width() < 1 || b.height() < 1) return DrawingKit::barMiddle(look->tint);
   // The bar drawn small, as the renderer draws it, and its pixels averaged.
   constexpr int kWidth = 48, kHeight = 12;
@@ -357,6 +355,7 @@ void BarPainter::addState(StateHash& hash, const ui::View& view) {
     }
   } else if (auto* bar = dynamic_cast<const ui::SearchBar*>(&view)) {
     hash.add(bar->text()).add(bar->placeholder()).add(bar->showsCancelButton()).add(bar->isFirstResponder());
+    hash.add(bar->isAllSelected()).add(CaretBlink::shows());
     hash.add(bar->showsScopeBar()).add(bar->selectedScopeButtonIndex()).add(bar->barStyle()).add(bar->tintColor());
     for (auto& title : bar->scopeButtonTitles()) hash.add(title);
   }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/display/BarPainter.h"
+#include "platform/display/CaretBlink.h"
 #include "platform/display/ChromeLayout.h"
 #include "platform/foundation/Text.h"
 #include "platform/graphics/TextEngine.h"
@@ -228,24 +229,25 @@ void paintTextField(cairo_t* cr, const ui::TextField& field) {
   Color ink = field.text().empty() ? Color::fromWhite(0.7) : field.textColor();
   if (!field.isEnabled()) ink = ink.withAlpha(ink.alpha() * 0.5);
   const graphics::IsolatedStretches isolated = field.isolatedStretches();
+  // The caret stands at the text's end: on its left when it reads right to left, and the text itself
+  // then stands against the right edge where the field is aligned to its natural side. A whole text
+  // selected shows behind its letters instead.
+  const double width =
+      field.text().empty() ? 0 : std::min(textRect.width(), DrawingKit::textWidth(shown, field.font(), isolated));
+  const bool rightToLeft = !field.text().empty() && graphics::TextEngine::readsRightToLeft(shown, isolated);
+  double start = textRect.minX();
+  if (field.textAlignment() == graphics::TextAlignment::Center) start = textRect.midX() - width / 2;
+  if (field.textAlignment() == graphics::TextAlignment::Right || (rightToLeft && field.textAlignment() == graphics::TextAlignment::Left))
+    start = textRect.maxX() - width;
+  const double h = field.font().lineHeight();
+  if (editing && field.isAllSelected()) DrawingKit::fillRoundedRect(cr, Rect(start, b.midY() - h / 2, width, h), 0, DrawingKit::textSelection());
   DrawingKit::text(cr, shown, textRect, field.font(), ink, field.textAlignment(),
                    graphics::LineBreakMode::TailTruncation, true, isolated);
-  if (editing) {
-    // The caret stands at the text's end: on its left when it reads right to left, and the text itself
-    // then stands against the right edge where the field is aligned to its natural side.
-    double width =
-        field.text().empty() ? 0 : std::min(textRect.width(), DrawingKit::textWidth(shown, field.font(), isolated));
-    const bool rightToLeft = !field.text().empty() && graphics::TextEngine::readsRightToLeft(shown, isolated);
-    double x = textRect.minX() + width + 1;
-    if (field.textAlignment() == graphics::TextAlignment::Center) x = textRect.midX() + width / 2 + 1;
-    if (field.textAlignment() == graphics::TextAlignment::Right) x = textRect.maxX() - 1;
-    if (rightToLeft) {
-      x = textRect.maxX() - width - 3;
-      if (field.textAlignment() == graphics::TextAlignment::Center) x = textRect.midX() - width / 2 - 3;
-    }
-    double h = field.font().lineHeight();
+  if (editing && !field.isAllSelected() && CaretBlink::shows()) {
+    double x = rightToLeft ? start - 3 : start + width + 1;
+    if (field.textAlignment() == graphics::TextAlignment::Right && !rightToLeft) x = textRect.maxX() - 1;
     cairo_rectangle(cr, x, b.midY() - h / 2, 2, h);
-    DrawingKit::setColor(cr, Color(0.26, 0.42, 0.95));
+    DrawingKit::setColor(cr, DrawingKit::caretBlue());
     cairo_fill(cr);
   }
 }
@@ -338,6 +340,7 @@ void ControlPainter::addState(StateHash& hash, const ui::View& view) {
           .add(control->widthForSegment(i));
   } else if (auto* field = dynamic_cast<const ui::TextField*>(&view)) {
     hash.add(field->text()).add(field->placeholder()).add(field->isFirstResponder()).add(int(field->borderStyle()));
+    hash.add(field->isAllSelected()).add(CaretBlink::shows());
     hash.add(int(field->clearButtonMode())).add(field->isSecureTextEntry()).add(field->textColor()).add(field->background());
     hash.add(field->font().pointSize()).add(field->font().fontName()).add(int(field->textAlignment()));
   } else if (auto* progress = dynamic_cast<const ui::ProgressView*>(&view)) {

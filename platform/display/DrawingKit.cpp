@@ -7,8 +7,15 @@
 
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/StringDrawing.h"
+#include "platform/ui/View.h"
 
 namespace platform::display {
+
+Rect DrawingKit::ownRect(const ui::View& view) { return Rect(0, 0, view.bounds().width(), view.bounds().height()); }
+
+Rect DrawingKit::toOwn(const ui::View& view, const Rect& rect) {
+  return rect.offsetBy(-view.bounds().origin.x, -view.bounds().origin.y);
+}
 
 using graphics::GraphicsContext;
 using graphics::StringDrawing;

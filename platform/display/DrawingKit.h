@@ -12,6 +12,10 @@
 
 typedef struct _cairo cairo_t;
 
+namespace platform::ui {
+class View;
+}
+
 namespace platform::display {
 
 using graphics::Color;
@@ -23,6 +27,10 @@ using graphics::Size;
 
 class DrawingKit {
  public:
+  // A view's own rectangle, its origin at the view's top left (where its picture is drawn), and a
+  // rectangle of its bounds (a part it lays out) moved there.
+  static Rect ownRect(const ui::View& view);
+  static Rect toOwn(const ui::View& view, const Rect& rect);
   static void setColor(cairo_t* cr, const Color& color, double alpha = 1);
   static void roundedRectPath(cairo_t* cr, const Rect& rect, double radius);
   static void fillRoundedRect(cairo_t* cr, const Rect& rect, double radius, const Color& color);
@@ -67,6 +75,9 @@ class DrawingKit {
   static Color lighter(const Color& color, double amount);
   static Color darker(const Color& color, double amount);
   static Color selectionBlue() { return Color(0.02, 0.45, 0.93); }
+  // Editable text's caret, and the pale blue behind its selected letters (black letters read on it).
+  static Color caretBlue() { return Color(0.26, 0.42, 0.95); }
+  static Color textSelection() { return Color(0.70, 0.82, 1.0); }
 };
 
 }  // namespace platform::display

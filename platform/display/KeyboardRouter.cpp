@@ -266,4 +266,11 @@ bool KeyboardRouter::undo() {
   return true;
 }
 
+bool KeyboardRouter::moveCaret(ui::CaretMove move, bool extend) {
+  auto* view = dynamic_cast<ui::TextView*>(responder());
+  if (!view) return false;
+  view->userMoveCaret(move, extend);
+  return true;
+}
+
 }  // namespace platform::display

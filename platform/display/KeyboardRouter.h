@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/CaretMove.h"
+
 typedef struct _GtkWidget GtkWidget;
 
 namespace platform::ui {
@@ -27,6 +29,8 @@ class KeyboardRouter {
   static bool cut();
   static bool paste();
   static bool undo();
+  // An arrow key, Home or End (with Shift: `extend`) in the text view being edited.
+  static bool moveCaret(ui::CaretMove move, bool extend);
   // Esc: a search bar being edited with its cancel button shown cancels, as that button does; an alert
   // presses its cancel button (and takes the key even without one, so nothing under it closes).
   static bool cancel();

@@ -16,7 +16,6 @@ using ui::TableViewCell;
 
 namespace {
 
-Rect own(const ui::View& view) { return Rect(0, 0, view.bounds().width(), view.bounds().height()); }
 
 TableView* tableOf(const ui::View& cell) { return dynamic_cast<TableView*>(cell.superview()); }
 
@@ -50,7 +49,7 @@ void groupedRowPath(cairo_t* cr, const Rect& r, RowPlace place) {
 }
 
 void paintCell(cairo_t* cr, TableViewCell& cell) {
-  Rect b = own(cell);
+  Rect b = DrawingKit::ownRect(cell);
   TableView* table = tableOf(cell);
   bool grouped = table && table->style() == TableView::Style::Grouped;
   bool lit = (cell.isSelected() || cell.isHighlighted()) && cell.selectionStyle() != TableViewCell::SelectionStyle::None &&
@@ -158,7 +157,7 @@ bool ListPainter::paint(cairo_t* cr, ui::View& view) {
     if (!table || table->style() != TableView::Style::Plain) return false;
     for (int s = 0; s < table->numberOfSections(); ++s) {
       if (table->headerView(s).get() == label) {
-        Rect b = own(*label);
+        Rect b = DrawingKit::ownRect(*label);
         DrawingKit::fillGradient(cr, b, 0, Color(0.62, 0.67, 0.72, 0.95), Color(0.72, 0.76, 0.8, 0.95));
         return false;  // the label draws its text over the bar
       }
@@ -171,7 +170,7 @@ bool ListPainter::paintForeground(cairo_t* cr, ui::View& view) {
   if (auto* table = dynamic_cast<TableView*>(&view)) {
     auto titles = table->sectionIndexTitles();
     if (titles.empty()) return false;
-    Rect b = own(view);
+    Rect b = DrawingKit::ownRect(view);
     Font font = Font::boldSystemFont(12);
     double step = std::min(16.0, (b.height() - 10) / double(titles.size()));
     double top = b.midY() - step * double(titles.size()) / 2;
@@ -182,7 +181,7 @@ bool ListPainter::paintForeground(cairo_t* cr, ui::View& view) {
   }
   auto* cell = dynamic_cast<TableViewCell*>(&view);
   if (!cell) return false;
-  Rect b = own(*cell);
+  Rect b = DrawingKit::ownRect(*cell);
   paintAccessory(cr, *cell, b);
   paintDeleteControls(cr, *cell, b);
   return true;
@@ -219,7 +218,7 @@ void ListPainter::addState(StateHash& hash, const ui::View& view) {
 void ListPainter::paintOverlay(cairo_t* cr, ui::View& view) {
   auto* scroll = dynamic_cast<ui::ScrollView*>(&view);
   if (!scroll) return;
-  Rect b = own(view);
+  Rect b = DrawingKit::ownRect(view);
   if (!scroll->isDragging() && !scroll->isDecelerating()) return;
   Size content = scroll->contentSize();
   Point offset = scroll->contentOffset();

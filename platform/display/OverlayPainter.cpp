@@ -25,10 +25,6 @@ const Color kPanel = Color(0.06, 0.1, 0.2, 0.95);
 // the panel, never the screen beneath.
 const Color kPopoverPanel = kPanel.withAlpha(1);
 
-Rect own(const ui::View& view) { return Rect(0, 0, view.bounds().width(), view.bounds().height()); }
-Rect local(const ui::View& view, const Rect& rect) {
-  return rect.offsetBy(-view.bounds().origin.x, -view.bounds().origin.y);
-}
 
 std::shared_ptr<ui::Popover> popoverOf(const ui::View& view) {
   for (auto& popover : ui::Popover::visiblePopovers())
@@ -37,16 +33,16 @@ std::shared_ptr<ui::Popover> popoverOf(const ui::View& view) {
 }
 
 void paintAlert(cairo_t* cr, ui::AlertView& alert) {
-  Rect b = own(alert);
+  Rect b = DrawingKit::ownRect(alert);
   DrawingKit::fillRoundedRect(cr, b, 10, Color(0.05, 0.12, 0.35, 0.9));
   DrawingKit::strokeRoundedRect(cr, b, 10, Color::fromWhite(1, 0.9), 2);
   auto parts = ChromeLayout::alert(alert);
-  DrawingKit::text(cr, alert.title(), local(alert, parts.title), Font::boldSystemFont(18), Color::white(),
+  DrawingKit::text(cr, alert.title(), DrawingKit::toOwn(alert, parts.title), Font::boldSystemFont(18), Color::white(),
                    graphics::TextAlignment::Center);
-  DrawingKit::text(cr, alert.message(), local(alert, parts.message), Font::systemFont(16), Color::white(),
+  DrawingKit::text(cr, alert.message(), DrawingKit::toOwn(alert, parts.message), Font::systemFont(16), Color::white(),
                    graphics::TextAlignment::Center, graphics::LineBreakMode::WordWrap);
   for (std::size_t i = 0; i < parts.inputs.size(); ++i) {
-    Rect field = local(alert, parts.inputs[i]);
+    Rect field = DrawingKit::toOwn(alert, parts.inputs[i]);
     DrawingKit::fillRoundedRect(cr, field, 4, Color::white());
     std::string text = alert.textOfInput(int(i));
     if (alert.isInputSecure(int(i))) {
@@ -58,7 +54,7 @@ void paintAlert(cairo_t* cr, ui::AlertView& alert) {
     DrawingKit::text(cr, text, field.insetBy(6, 0), Font::systemFont(15), Color::black());
   }
   for (std::size_t i = 0; i < parts.buttons.size(); ++i) {
-    Rect r = local(alert, parts.buttons[i]);
+    Rect r = DrawingKit::toOwn(alert, parts.buttons[i]);
     bool cancel = int(i) == alert.cancelButtonIndex();
     Color base = cancel ? Color(0.25, 0.3, 0.45) : Color(0.45, 0.52, 0.68);
     DrawingKit::fillGradient(cr, r, 6, DrawingKit::lighter(base, 0.3), base);
@@ -69,13 +65,13 @@ void paintAlert(cairo_t* cr, ui::AlertView& alert) {
 }
 
 void paintSheet(cairo_t* cr, ui::ActionSheet& sheet) {
-  Rect b = own(sheet);
+  Rect b = DrawingKit::ownRect(sheet);
   DrawingKit::fillRoundedRect(cr, b, 8, kPanel);
   auto parts = ChromeLayout::actionSheet(sheet);
-  DrawingKit::text(cr, sheet.title(), local(sheet, parts.title).insetBy(10, 0), Font::systemFont(13),
+  DrawingKit::text(cr, sheet.title(), DrawingKit::toOwn(sheet, parts.title).insetBy(10, 0), Font::systemFont(13),
                    Color::fromWhite(0.8), graphics::TextAlignment::Center, graphics::LineBreakMode::WordWrap);
   for (std::size_t i = 0; i < parts.buttons.size(); ++i) {
-    Rect r = local(sheet, parts.buttons[i]);
+    Rect r = DrawingKit::toOwn(sheet, parts.buttons[i]);
     bool destructive = int(i) == sheet.destructiveButtonIndex();
     bool cancel = int(i) == sheet.cancelButtonIndex();
     Color top = destructive ? Color(0.95, 0.35, 0.35) : cancel ? Color::fromWhite(0.5) : Color::white();
@@ -111,11 +107,11 @@ bool OverlayPainter::paint(cairo_t* cr, ui::View& view) {
     return true;
   }
   if (auto* pin = dynamic_cast<ui::PinAnnotationView*>(&view)) {
-    pinHead(cr, own(view), pin->pinColor());
+    pinHead(cr, DrawingKit::ownRect(view), pin->pinColor());
     return true;
   }
   if (auto* annotation = dynamic_cast<ui::AnnotationView*>(&view)) {
-    DrawingKit::image(cr, annotation->image(), own(view));
+    DrawingKit::image(cr, annotation->image(), DrawingKit::ownRect(view));
     return true;
   }
   return false;
@@ -149,7 +145,7 @@ void OverlayPainter::paintUnderlay(cairo_t* cr, ui::View& view) {
   } else {
     return;
   }
-  Rect b = own(view);
+  Rect b = DrawingKit::ownRect(view);
   Rect panel = b.insetBy(-kPopoverFrame, -kPopoverFrame);
   DrawingKit::fillRoundedRect(cr, panel.offsetBy(0, 3).insetBy(-2, -2), 12, Color::fromWhite(0, 0.25));
   DrawingKit::fillRoundedRect(cr, panel, 10, kPopoverPanel);
@@ -204,7 +200,7 @@ void OverlayPainter::paintAbove(cairo_t* cr, ui::View& view) {
   double width = std::clamp(std::max(DrawingKit::textWidth(title, titleFont), DrawingKit::textWidth(subtitle, subtitleFont)) +
                                 24 + accessories, 80.0, 300.0);
   double height = subtitle.empty() ? 44 : 56;
-  Rect b = own(view);
+  Rect b = DrawingKit::ownRect(view);
   Rect bubble(b.midX() - width / 2, b.minY() - height - 12, width, height);
   DrawingKit::fillRoundedRect(cr, bubble.offsetBy(0, 2), 8, Color::fromWhite(0, 0.3));
   DrawingKit::fillGradient(cr, bubble, 8, Color::fromWhite(0.3, 0.95), Color::fromWhite(0.05, 0.95));

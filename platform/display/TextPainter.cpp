@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/display/CaretBlink.h"
 #include "platform/graphics/StringDrawing.h"
 #include "platform/ui/TextView.h"
 
@@ -18,7 +19,44 @@ std::size_t bytesFitting(const Font& font, double width, double lines) {
   return std::size_t(perLine * std::max(1.0, lines) * 4) + 64;
 }
 
+// The text view being edited, when its text is short enough to be drawn as recorded.
+const ui::TextView* edited(const ui::View& view) {
+  auto* textView = dynamic_cast<const ui::TextView*>(&view);
+  if (!textView || !textView->isEditable() || !textView->isFirstResponder()) return nullptr;
+  return textView->text().size() <= TextPainter::kLongText ? textView : nullptr;
+}
+
 }  // namespace
+
+void TextPainter::paintSelection(cairo_t* cr, ui::View& view) {
+  const ui::TextView* textView = edited(view);
+  if (!textView || textView->selectedRange().length == 0) return;
+  cairo_save(cr);
+  cairo_translate(cr, -view.bounds().origin.x, -view.bounds().origin.y);
+  DrawingKit::setColor(cr, DrawingKit::textSelection());
+  for (const Rect& r : textView->selectionRects(textView->selectedRange())) cairo_rectangle(cr, r.minX(), r.minY(), r.width(), r.height());
+  cairo_fill(cr);
+  cairo_restore(cr);
+}
+
+void TextPainter::paintCaret(cairo_t* cr, ui::View& view) {
+  const ui::TextView* textView = edited(view);
+  if (!textView || textView->selectedRange().length > 0 || !CaretBlink::shows()) return;
+  const Rect caret = textView->caretRectForIndex(textView->selectedRange().location);
+  cairo_save(cr);
+  cairo_translate(cr, -view.bounds().origin.x, -view.bounds().origin.y);
+  cairo_rectangle(cr, caret.minX() - 1, caret.minY(), 2, caret.height());
+  DrawingKit::setColor(cr, DrawingKit::caretBlue());
+  cairo_fill(cr);
+  cairo_restore(cr);
+}
+
+void TextPainter::addState(StateHash& hash, const ui::View& view) {
+  const ui::TextView* textView = edited(view);
+  if (!textView) return;
+  hash.add(true).add(std::uint64_t(textView->selectedRange().location)).add(std::uint64_t(textView->selectedRange().length));
+  hash.add(CaretBlink::shows());
+}
 
 std::size_t TextPainter::characterStart(const std::string& text, std::size_t index) {
   index = std::min(index, text.size());

@@ -1,7 +1,9 @@
 #pragma once
 // Draws a text view whose text is far longer than what can show, laying out only the stretch near its
-// content offset. Shorter texts keep their own recorded drawing.
+// content offset. Shorter texts keep their own recorded drawing, with the selection behind it and the
+// caret over it while the view is edited.
 #include "platform/display/DrawingKit.h"
+#include "platform/display/StateHash.h"
 
 namespace platform::ui {
 class View;
@@ -15,6 +17,11 @@ class TextPainter {
   static constexpr std::size_t kLongText = 16 * 1024;
   // True when it drew `view` (a text view with a long text).
   static bool paint(cairo_t* cr, ui::View& view);
+  // An edited text view's selection, behind its letters, and its caret, over them (while the caret shows);
+  // `cr` in the view's frame space.
+  static void paintSelection(cairo_t* cr, ui::View& view);
+  static void paintCaret(cairo_t* cr, ui::View& view);
+  static void addState(StateHash& hash, const ui::View& view);
   // The start of the UTF-8 character at or before `index`.
   static std::size_t characterStart(const std::string& text, std::size_t index);
 };

@@ -121,7 +121,7 @@ bool TouchTranslator::answerOutsideTaps(View* hit) {
   return answered;
 }
 
-void TouchTranslator::press(Point point, double time, int clickCount) {
+void TouchTranslator::press(Point point, double time, int clickCount, bool extendsSelection) {
   cancel();
   ui::Window* win = window();
   if (!win || ui::Application::shared().isIgnoringInteractionEvents()) return;
@@ -163,6 +163,7 @@ void TouchTranslator::press(Point point, double time, int clickCount) {
   pressTime_ = time;
   tapCount_ = std::max(1, clickCount);
   samples_.assign({Sample{point, time}});
+  if (text_.press(hit, point, extendsSelection)) return;
   scrollCandidate_ = scrollViewAbove(hit);
   if (scrollCandidate_) dragStartOffset_ = scrollCandidate_->contentOffset();
   // The first touch on a gliding list only stops it: nothing under it is touched, though it may drag on.
@@ -197,6 +198,10 @@ void TouchTranslator::press(Point point, double time, int clickCount) {
 
 void TouchTranslator::move(Point point, double time) {
   if (!tracking_) return;
+  if (text_.isTracking()) {
+    text_.move(point);
+    return;
+  }
   samples_.push_back({point, time});
   while (samples_.size() > 2 && time - samples_.front().time > 0.1) samples_.pop_front();
   if (!dragging_ && swipeAcrossRow(point, time)) return;
@@ -291,6 +296,13 @@ void TouchTranslator::release(Point point, double time) {
       table->userTapDeleteConfirmation();
     return;
   }
+  if (text_.isTracking()) {
+    text_.move(point);
+    text_.end();
+    tracking_ = false;
+    samples_.clear();
+    return;
+  }
   if (dragging_) move(point, time);  // the content ends under the pointer
   tracking_ = false;
   samples_.push_back({point, time});
@@ -332,6 +344,7 @@ void TouchTranslator::release(Point point, double time) {
 void TouchTranslator::cancel() {
   if (!tracking_) return;
   tracking_ = false;
+  text_.end();
   if (dragging_) {
     dragging_->endDragging(false);
     dragging_.reset();

@@ -23,6 +23,7 @@
 #include <optional>
 
 #include "platform/display/DrawingKit.h"
+#include "platform/display/TextTouch.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/IndexPath.h"
 
@@ -46,8 +47,9 @@ class TouchTranslator {
   TouchTranslator() = default;
   ~TouchTranslator();
 
-  // Screen points (the window's coordinates); times in seconds.
-  void press(Point point, double time, int clickCount);
+  // Screen points (the window's coordinates); times in seconds. A press in editable text places its
+  // caret (with Shift, `extendsSelection`, extends its selection) and a drag from there selects.
+  void press(Point point, double time, int clickCount, bool extendsSelection = false);
   void move(Point point, double time);
   void release(Point point, double time);
   void cancel();
@@ -103,6 +105,7 @@ class TouchTranslator {
 
   bool tracking_ = false;
   std::shared_ptr<ui::View> touched_;
+  TextTouch text_;
   std::shared_ptr<ui::View> chromeView_;
   std::shared_ptr<ui::ScrollView> scrollCandidate_;
   std::shared_ptr<ui::ScrollView> dragging_;

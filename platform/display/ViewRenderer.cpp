@@ -31,7 +31,6 @@ using ui::View;
 
 namespace {
 
-Rect own(const View& view) { return Rect(0, 0, view.bounds().width(), view.bounds().height()); }
 
 // Moves `cr` from the superview's content space into the view's frame space (origin at its top left).
 void enterFrame(const View& view, cairo_t* cr) {
@@ -101,7 +100,7 @@ void drawSublayers(cairo_t* cr, const ui::Layer& layer) {
 void drawShadow(cairo_t* cr, const View& view) {
   const ui::Layer& layer = view.layer();
   if (layer.shadowOpacity() <= 0) return;
-  Rect b = own(view);
+  Rect b = DrawingKit::ownRect(view);
   Size offset = layer.shadowOffset();
   double radius = std::max(0.0, layer.shadowRadius());
   int steps = std::max(1, int(std::ceil(radius / 2)));
@@ -213,7 +212,7 @@ void ViewRenderer::renderScreen(cairo_t* cr, Size size, const std::string& time)
 }
 
 Image ViewRenderer::renderToImage(View& view) {
-  Rect b = own(view);
+  Rect b = DrawingKit::ownRect(view);
   int w = int(std::ceil(b.width() * scale_)), h = int(std::ceil(b.height() * scale_));
   Image image = Image::create(std::max(1, w), std::max(1, h));
   if (image.isNull()) return image;
@@ -258,6 +257,7 @@ std::uint64_t ViewRenderer::stateKey(View& view) const {
   ControlPainter::addState(hash, view);
   BarPainter::addState(hash, view);
   ListPainter::addState(hash, view);
+  TextPainter::addState(hash, view);
   OverlayPainter::addState(hash, view);
   if (drawsMapTiles_) MapPainter::addState(hash, view);
   return hash.value();
@@ -265,7 +265,7 @@ std::uint64_t ViewRenderer::stateKey(View& view) const {
 
 bool ViewRenderer::drawContents(View& view, cairo_t* cr, bool front) {
   if (front) return ListPainter::paintForeground(cr, view);
-  Rect b = own(view);
+  Rect b = DrawingKit::ownRect(view);
   const ui::Layer& layer = view.layer();
   Color background = view.backgroundColor();
   bool replaces = false;
@@ -289,6 +289,7 @@ bool ViewRenderer::drawContents(View& view, cairo_t* cr, bool front) {
                  (drawsMapTiles_ && MapPainter::paint(cr, view, scale_));
   if (TextPainter::paint(cr, view)) replaces = true;
   (void)painted;  // a plain view has only its background and its recorded drawing
+  TextPainter::paintSelection(cr, view);
   if (!replaces) {
     if (auto drawing = view.lastDrawing(); drawing && !drawing->commands().empty()) {
       cairo_save(cr);
@@ -297,6 +298,7 @@ bool ViewRenderer::drawContents(View& view, cairo_t* cr, bool front) {
       cairo_restore(cr);
     }
   }
+  TextPainter::paintCaret(cr, view);
   cairo_restore(cr);
   return true;
 }
@@ -314,7 +316,7 @@ ViewRenderer::Entry& ViewRenderer::entryFor(View& view) {
 }
 
 void ViewRenderer::composeSurface(View& view, cairo_t* cr, bool front) {
-  Rect b = own(view);
+  Rect b = DrawingKit::ownRect(view);
   double pixels = b.width() * b.height() * scale_ * scale_;
   if (b.width() <= 0 || b.height() <= 0) return;
   if (pixels > kMaxCachedPixels || !keepsSurfaces_) {
@@ -369,7 +371,7 @@ void ViewRenderer::composeSurface(View& view, cairo_t* cr, bool front) {
 
 void ViewRenderer::draw(View& view, cairo_t* cr) {
   if (!visibleOnScreen(view)) return;
-  Rect b = own(view);
+  Rect b = DrawingKit::ownRect(view);
   // Skip what lies wholly outside the clip (rows scrolled away, views off screen).
   if (view.transform().isIdentity() && view.layer().transform().isIdentity() && !dynamic_cast<ui::AnnotationView*>(&view)) {
     Rect frame = view.frame();

@@ -13,11 +13,13 @@
 #include <csignal>
 #include <cstdio>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include <unistd.h>
 
+#include "platform/display/CaretBlink.h"
 #include "platform/display/EngineViews.h"
 #include "platform/display/FirstFrameReport.h"
 #include "platform/display/InputOrder.h"
@@ -223,10 +225,11 @@ void dragBegin(GtkGestureDrag* gesture, double x, double y, gpointer data) {
   host->lastPressPoint = point;
   host->dragStart = {x, y};
   int clicks = host->clickCount;
-  host->post([host, point, time, clicks] {
+  const bool shift = gtk_event_controller_get_current_event_state(GTK_EVENT_CONTROLLER(gesture)) & GDK_SHIFT_MASK;
+  host->post([host, point, time, clicks, shift] {
     ++host->pressesHandled;
     if (!host->app.isIgnoringInteractionEvents()) ++host->pressesTaken;
-    host->touches.press(point, time, clicks);
+    host->touches.press(point, time, clicks, shift);
   });
   gtk_widget_grab_focus(host->area);
 }
@@ -364,6 +367,23 @@ void keepKeysOnScreen(Impl& host) {
   if (!allowed) gtk_widget_grab_focus(host.area);
 }
 
+// The arrows, Home and End move the caret of the text being edited; with Shift they select.
+gboolean moveCaret(Impl* host, guint keyval, bool extend) {
+  using Move = ui::CaretMove;
+  std::optional<Move> move;
+  switch (keyval) {
+    case GDK_KEY_Left: case GDK_KEY_KP_Left: move = Move::Left; break;
+    case GDK_KEY_Right: case GDK_KEY_KP_Right: move = Move::Right; break;
+    case GDK_KEY_Up: case GDK_KEY_KP_Up: move = Move::Up; break;
+    case GDK_KEY_Down: case GDK_KEY_KP_Down: move = Move::Down; break;
+    case GDK_KEY_Home: case GDK_KEY_KP_Home: move = Move::LineStart; break;
+    case GDK_KEY_End: case GDK_KEY_KP_End: move = Move::LineEnd; break;
+    default: return FALSE;
+  }
+  host->post([move = *move, extend] { KeyboardRouter::moveCaret(move, extend); });
+  return TRUE;
+}
+
 gboolean keyPressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType state, gpointer data) {
   auto* host = static_cast<Impl*>(data);
   bool control = (state & GDK_CONTROL_MASK) != 0;
@@ -401,8 +421,23 @@ gboolean keyPressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType
     case GDK_KEY_BackSpace: host->post([] { KeyboardRouter::deleteBackward(); }); return TRUE;
     case GDK_KEY_Return:
     case GDK_KEY_KP_Enter: host->post([] { KeyboardRouter::pressReturn(); }); return TRUE;
-    default: return FALSE;
+    default: return moveCaret(host, keyval, (state & GDK_SHIFT_MASK) != 0);
   }
+}
+
+// The desktop's own caret blinking, as its text fields blink.
+CaretBlink::Timing caretTiming() {
+  CaretBlink::Timing timing;
+  GtkSettings* settings = gtk_settings_get_default();
+  if (!settings) return timing;
+  gboolean blinks = TRUE;
+  int cycleMs = 1200, timeoutSeconds = 10;
+  g_object_get(settings, "gtk-cursor-blink", &blinks, "gtk-cursor-blink-time", &cycleMs, "gtk-cursor-blink-timeout",
+               &timeoutSeconds, nullptr);
+  timing.blinks = blinks;
+  if (cycleMs > 0) timing.cycle = cycleMs / 1000.0;
+  if (timeoutSeconds > 0) timing.timeout = timeoutSeconds;
+  return timing;
 }
 
 gboolean closeRequest(GtkWindow*, gpointer data) {
@@ -642,6 +677,7 @@ int WindowHost::run() {
   // the upload bar.
   int uploadObserver = net::UploadProgress::addObserver([&host](const net::UploadProgress::Totals&) { host.needsDraw = true; });
   auto& loop = foundation::RunLoop::main();
+  const CaretBlink::Timing blink = caretTiming();
   while (!host.ending) {
     if (gQuitRequested.exchange(false)) {
       host.end();
@@ -650,6 +686,7 @@ int WindowHost::run() {
     while (g_main_context_iteration(nullptr, FALSE)) {
     }
     bool handled = loop.runOnce(0.008);
+    if (CaretBlink::update(CaretBlink::current(), foundation::Clock::monotonic(), blink)) host.needsDraw = true;
     if (host.touches.isGliding()) {
       host.touches.tick(foundation::Clock::now());
       handled = true;
@@ -676,6 +713,7 @@ int WindowHost::run() {
   }
   net::UploadProgress::removeObserver(uploadObserver);
   ui::Pasteboard::observeGeneral(nullptr);
+  CaretBlink::reset();
   gRunningApplication = nullptr;
   if (memory) {
     g_signal_handlers_disconnect_by_data(memory, &host);

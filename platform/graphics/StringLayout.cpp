@@ -7,6 +7,7 @@
 
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/TextEngine.h"
+#include "platform/graphics/TextLayoutData.h"
 
 namespace platform::graphics {
 
@@ -104,13 +105,15 @@ StringLayout::StringLayout(std::string_view textIn, const Font& font, double wid
   if (singleLine) text = withoutLineBreaks(std::move(text), &shortened);
   if (text.empty() || font.pointSize() <= 0) return;
   // Text with nothing that reads right to left lays out alike with the stretches isolated or not.
+  std::vector<std::size_t> marks;
   if (!isolated.empty() && !mended && TextEngine::holdsRightToLeft(text)) {
     const IsolatedStretches kept = fitted(isolated, text, shortened);
-    if (!kept.empty()) text = TextEngine::withDirectionMarks(text, kept);
+    if (!kept.empty()) text = TextEngine::withDirectionMarks(text, kept, &marks);
   }
   int pangoWidth = limit_ > 0 ? std::max(1, int(std::lround(limit_ * PANGO_SCALE))) : -1;
   PangoEllipsizeMode ellipsize = ellipsizeFor(mode);
   PangoLayout* layout = newLayout(text, font);
+  places_ = std::make_unique<TextLayoutData>(layout, nullptr, 0, std::move(marks));
 
   if (singleLine) {
     if (pangoWidth > 0 && mode != LineBreakMode::Clip) {
@@ -166,16 +169,107 @@ void StringLayout::draw(cairo_t* cr, Point topLeft, TextAlignment alignment, dou
     cairo_clip(cr);
   }
   for (std::size_t i = 0; i < lines_.size(); ++i) {
-    double x = topLeft.x;
-    // Left is the natural side: a line of a right-to-left paragraph stands against the right edge.
-    const bool rightToLeft = lines_[i].line->resolved_dir == PANGO_DIRECTION_RTL;
-    if (boxWidth > 0 && alignment == TextAlignment::Center) x += (boxWidth - lines_[i].width) / 2;
-    if (boxWidth > 0 && (alignment == TextAlignment::Right || (alignment == TextAlignment::Left && rightToLeft)))
-      x += boxWidth - lines_[i].width;
-    cairo_move_to(cr, x, topLeft.y + ascent_ + double(i) * lineHeight_);
+    cairo_move_to(cr, lineLeft(i, topLeft, alignment, boxWidth), topLeft.y + ascent_ + double(i) * lineHeight_);
     pango_cairo_show_layout_line(cr, lines_[i].line);
   }
   cairo_restore(cr);
+}
+
+double StringLayout::lineLeft(std::size_t i, Point topLeft, TextAlignment alignment, double boxWidth) const {
+  double x = topLeft.x;
+  // Left is the natural side: a line of a right-to-left paragraph stands against the right edge.
+  const bool rightToLeft = lines_[i].line->resolved_dir == PANGO_DIRECTION_RTL;
+  if (boxWidth > 0 && alignment == TextAlignment::Center) x += (boxWidth - lines_[i].width) / 2;
+  if (boxWidth > 0 && (alignment == TextAlignment::Right || (alignment == TextAlignment::Left && rightToLeft)))
+    x += boxWidth - lines_[i].width;
+  return x;
+}
+
+std::size_t StringLayout::lineHolding(std::size_t layoutIndex) const {
+  std::size_t found = 0;
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    // A line standing in for the rest of the text (truncated) holds no place of the main layout.
+    if (lines_[i].line->layout != layouts_.front()) break;
+    if (std::size_t(lines_[i].line->start_index) <= layoutIndex) found = i;
+  }
+  return found;
+}
+
+double StringLayout::caretOffset(const Line& line, std::size_t layoutIndex) const {
+  const char* text = pango_layout_get_text(line.line->layout);
+  const int start = line.line->start_index, end = start + line.line->length;
+  int x = 0;
+  if (int(layoutIndex) >= end && end > start) {
+    // After the line's last character: its trailing edge.
+    pango_layout_line_index_to_x(line.line, int(g_utf8_find_prev_char(text + start, text + end) - text), TRUE, &x);
+  } else {
+    pango_layout_line_index_to_x(line.line, std::max(start, int(layoutIndex)), FALSE, &x);
+  }
+  return double(x) / PANGO_SCALE;
+}
+
+Rect StringLayout::caretRect(std::size_t index, Point topLeft, TextAlignment alignment, double boxWidth) const {
+  if (lines_.empty()) {
+    double x = topLeft.x;
+    if (boxWidth > 0 && alignment == TextAlignment::Center) x += boxWidth / 2;
+    if (boxWidth > 0 && alignment == TextAlignment::Right) x += boxWidth;
+    return Rect(x, topLeft.y, 0, lineHeight_);
+  }
+  const std::size_t at = places_->toLayout(index);
+  const std::size_t i = lineHolding(at);
+  return Rect(lineLeft(i, topLeft, alignment, boxWidth) + caretOffset(lines_[i], at), topLeft.y + double(i) * lineHeight_,
+              0, lineHeight_);
+}
+
+std::vector<Rect> StringLayout::selectionRects(std::size_t from, std::size_t to, Point topLeft,
+                                               TextAlignment alignment, double boxWidth) const {
+  std::vector<Rect> rects;
+  if (lines_.empty() || from >= to) return rects;
+  const std::size_t a = places_->toLayout(from), b = places_->toLayout(to);
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    PangoLayoutLine* line = lines_[i].line;
+    if (line->layout != layouts_.front()) break;
+    const char* text = pango_layout_get_text(line->layout);
+    const std::size_t start = std::max(a, std::size_t(line->start_index));
+    const std::size_t end = std::min(b, std::size_t(line->start_index + line->length));
+    // Each character's stretch between its two edges, joined where they touch: a stretch of mixed
+    // directions may stand in several places.
+    std::vector<std::pair<double, double>> spans;
+    for (const char* c = text + start; c < text + end; c = g_utf8_next_char(c)) {
+      int lead = 0, trail = 0;
+      pango_layout_line_index_to_x(line, int(c - text), FALSE, &lead);
+      pango_layout_line_index_to_x(line, int(c - text), TRUE, &trail);
+      if (lead != trail) spans.push_back({double(std::min(lead, trail)) / PANGO_SCALE, double(std::max(lead, trail)) / PANGO_SCALE});
+    }
+    std::sort(spans.begin(), spans.end());
+    const double left = lineLeft(i, topLeft, alignment, boxWidth), top = topLeft.y + double(i) * lineHeight_;
+    for (std::size_t s = 0; s < spans.size();) {
+      double x0 = spans[s].first, x1 = spans[s].second;
+      for (++s; s < spans.size() && spans[s].first <= x1 + 0.5; ++s) x1 = std::max(x1, spans[s].second);
+      rects.push_back(Rect(left + x0, top, x1 - x0, lineHeight_));
+    }
+  }
+  return rects;
+}
+
+std::size_t StringLayout::indexAtPoint(Point point, Point topLeft, TextAlignment alignment, double boxWidth) const {
+  if (lines_.empty()) return 0;
+  std::size_t last = 0;
+  while (last + 1 < lines_.size() && lines_[last + 1].line->layout == layouts_.front()) ++last;
+  const double row = std::floor((point.y - topLeft.y) / lineHeight_);
+  const std::size_t i = row <= 0 ? 0 : std::min(last, std::size_t(row));
+  PangoLayoutLine* line = lines_[i].line;
+  const char* text = pango_layout_get_text(line->layout);
+  int index = 0, trailing = 0;
+  pango_layout_line_x_to_index(line, int((point.x - lineLeft(i, topLeft, alignment, boxWidth)) * PANGO_SCALE), &index,
+                               &trailing);
+  const char* lineEnd = text + line->start_index + line->length;
+  const char* at = text + index;
+  for (int k = 0; k < trailing && at < lineEnd; ++k) at = g_utf8_next_char(at);
+  // The end of a line wrapped inside its paragraph is the next line's start: stay before its last letter.
+  const bool wrapped = i < last && !lines_[i + 1].line->is_paragraph_start;
+  if (wrapped && at >= lineEnd && line->length > 0) at = g_utf8_find_prev_char(text + line->start_index, lineEnd);
+  return places_->toSource(std::size_t(std::min(at, lineEnd) - text));
 }
 
 }  // namespace platform::graphics

@@ -2,6 +2,7 @@
 // Plain text set in one font, the way string measuring and drawing lay it out: lines advance by the
 // font's line height (ascender + descender + line gap), wrapping and truncation follow the line break
 // mode, and only whole lines are kept. Holds the text engine's lock while it lives.
+#include <memory>
 #include <mutex>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "platform/graphics/Font.h"
 #include "platform/graphics/IsolatedStretches.h"
 #include "platform/graphics/Point.h"
+#include "platform/graphics/Rect.h"
 #include "platform/graphics/Size.h"
 #include "platform/graphics/TextOptions.h"
 
@@ -17,6 +19,8 @@ typedef struct _PangoLayoutLine PangoLayoutLine;
 typedef struct _cairo cairo_t;
 
 namespace platform::graphics {
+
+struct TextLayoutData;
 
 class StringLayout {
  public:
@@ -39,12 +43,26 @@ class StringLayout {
   // centred and right-aligned lines (and clips in clip mode).
   void draw(cairo_t* cr, Point topLeft, TextAlignment alignment, double boxWidth) const;
 
+  // Where draw() with the same arguments puts the text's places; indexes are bytes of the text as given.
+  // The caret before the character at `index`, as wide as nothing and a line high: at the logical
+  // insertion point's visual place, so after right-to-left text it stands on that text's left.
+  Rect caretRect(std::size_t index, Point topLeft, TextAlignment alignment, double boxWidth) const;
+  // What the bytes from `from` to `to` cover on screen: a rectangle a line high per visual stretch.
+  std::vector<Rect> selectionRects(std::size_t from, std::size_t to, Point topLeft, TextAlignment alignment,
+                                   double boxWidth) const;
+  // The caret place (a byte of the text as given) nearest to `point`.
+  std::size_t indexAtPoint(Point point, Point topLeft, TextAlignment alignment, double boxWidth) const;
+
  private:
   struct Line {
     PangoLayoutLine* line;
     double width;
   };
   PangoLayout* newLayout(const std::string& text, const Font& font);
+  double lineLeft(std::size_t i, Point topLeft, TextAlignment alignment, double boxWidth) const;
+  // The line of the main layout holding a byte of its text (a place between lines belongs to the later).
+  std::size_t lineHolding(std::size_t layoutIndex) const;
+  double caretOffset(const Line& line, std::size_t layoutIndex) const;
 
   std::unique_lock<std::recursive_mutex> lock_;
   std::vector<PangoLayout*> layouts_;
@@ -54,6 +72,8 @@ class StringLayout {
   double width_ = 0;
   double ascent_ = 0;
   double lineHeight_ = 0;
+  // Where the laid-out text's marks went, for mapping the caller's bytes to the layout's.
+  std::unique_ptr<TextLayoutData> places_;
 };
 
 }  // namespace platform::graphics

@@ -30,6 +30,14 @@ foundation::Range TextEditing::backspaceRange(const std::string& text, std::size
   return {caret - length, length};
 }
 
+std::size_t TextEditing::nextCaretStop(const std::string& text, std::size_t caret) {
+  std::u16string units = foundation::text::toUtf16(text);
+  if (caret >= units.size()) return units.size();
+  const bool pair = units[caret] >= 0xD800 && units[caret] <= 0xDBFF && caret + 1 < units.size() &&
+                    units[caret + 1] >= 0xDC00 && units[caret + 1] <= 0xDFFF;
+  return caret + (pair ? 2 : 1);
+}
+
 foundation::Range TextEditing::typingRange(const std::string& text, bool allSelected) {
   std::size_t length = foundation::text::utf16Length(text);
   return allSelected ? foundation::Range{0, length} : foundation::Range{length, 0};

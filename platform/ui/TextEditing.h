@@ -14,6 +14,8 @@ class TextEditing {
   static std::string replace(const std::string& text, foundation::Range range, const std::string& replacement);
   // The range a backspace removes with the caret at `caret` (a whole surrogate pair).
   static foundation::Range backspaceRange(const std::string& text, std::size_t caret);
+  // The caret place after `caret` (past a whole surrogate pair); the text's end stays put.
+  static std::size_t nextCaretStop(const std::string& text, std::size_t caret);
   // What typing replaces in a one-line input whose caret stays at the end: the whole text while all of it
   // is selected, else nothing after its end.
   static foundation::Range typingRange(const std::string& text, bool allSelected);

@@ -4,6 +4,8 @@
 
 #include "platform/foundation/Text.h"
 #include "platform/graphics/StringDrawing.h"
+#include "platform/graphics/StringLayout.h"
+#include "platform/graphics/TextEngine.h"
 #include "platform/ui/TextEditing.h"
 #include "platform/ui/Keyboard.h"
 
@@ -127,14 +129,111 @@ bool TextView::deleteBackward() {
 
 void TextView::userSelectRange(Range range) {
   selected_ = TextEditing::clamp(text_, range);
+  anchor_ = selected_.location;
   if (auto d = delegateRef()) d->textViewDidChangeSelection(*this);
 }
 
-void TextView::drawRect(const Rect& rect) {
+void TextView::userSelect(std::size_t anchor, std::size_t caret) {
+  const std::size_t length = foundation::text::utf16Length(text_);
+  anchor = std::min(anchor, length);
+  caret = std::min(caret, length);
+  selected_ = {std::min(anchor, caret), std::max(anchor, caret) - std::min(anchor, caret)};
+  anchor_ = anchor;
+  if (auto d = delegateRef()) d->textViewDidChangeSelection(*this);
+}
+
+std::size_t TextView::selectionAnchor() const {
+  return anchor_ == selected_.end() ? selected_.end() : selected_.location;
+}
+
+std::size_t TextView::selectionCaret() const {
+  return anchor_ == selected_.end() ? selected_.location : selected_.end();
+}
+
+void TextView::userMoveCaret(CaretMove move, bool extend) {
+  if (extend) {
+    userSelect(selectionAnchor(), caretIndexAfter(move, selectionCaret()));
+    return;
+  }
+  std::size_t to = caretIndexAfter(move, selectionCaret());
+  // Left or right over a selection stops at its side.
+  if (selected_.length > 0 && (move == CaretMove::Left || move == CaretMove::Right))
+    to = pointsOnward(move, selected_.location) ? selected_.end() : selected_.location;
+  userSelect(to, to);
+}
+
+std::size_t TextView::caretIndexAfter(CaretMove move, std::size_t from) const {
+  const std::size_t length = foundation::text::utf16Length(text_);
+  from = std::min(from, length);
+  switch (move) {
+    case CaretMove::Left:
+    case CaretMove::Right:
+      return pointsOnward(move, from) ? TextEditing::nextCaretStop(text_, from)
+                                      : TextEditing::backspaceRange(text_, from).location;
+    case CaretMove::Up:
+    case CaretMove::Down: {
+      const Rect caret = caretRectForIndex(from);
+      const double y = caret.midY() + (move == CaretMove::Up ? -1 : 1) * font_.lineHeight();
+      if (y < textBox().minY()) return 0;
+      if (move == CaretMove::Down && y >= caretRectForIndex(length).maxY()) return length;
+      return characterIndexAtPoint({caret.minX(), y});
+    }
+    case CaretMove::LineStart:
+    case CaretMove::LineEnd: {
+      // The line's ends are where the caret stands farthest to either side of it.
+      const Rect caret = caretRectForIndex(from);
+      const Rect box = textBox();
+      const std::size_t left = characterIndexAtPoint({box.minX() - 1, caret.midY()});
+      const std::size_t right = characterIndexAtPoint({box.maxX() + 1, caret.midY()});
+      const bool start = move == CaretMove::LineStart;
+      return start ? std::min(left, right) : std::max(left, right);
+    }
+  }
+  return from;
+}
+
+bool TextView::pointsOnward(CaretMove move, std::size_t at) const {
+  // Arrows go the way they point: in a right-to-left paragraph left is onward.
+  const std::size_t byte = foundation::text::utf8Offset(text_, at);
+  const std::size_t lineBreak = byte == 0 ? std::string::npos : text_.rfind('\n', byte - 1);
+  const std::size_t start = lineBreak == std::string::npos ? 0 : lineBreak + 1;
+  const std::size_t end = std::min(text_.find('\n', byte), text_.size());
+  const std::string_view paragraph = std::string_view(text_).substr(start, end - start);
+  return (move == CaretMove::Right) != graphics::TextEngine::readsRightToLeft(paragraph, isolatedStretchesOf(paragraph));
+}
+
+Rect TextView::textBox() const {
+  return Rect(kInset, kInset, std::max(1.0, bounds().size.width - 2 * kInset), 1e7);
+}
+
+Rect TextView::caretRectForIndex(std::size_t index) const {
+  const Rect box = textBox();
+  graphics::StringLayout layout(text_, font_, box.width(), LineBreakMode::WordWrap, 0, false, isolatedStretches());
+  index = std::min(index, foundation::text::utf16Length(text_));
+  return layout.caretRect(foundation::text::utf8Offset(text_, index), box.origin, alignment_, box.width());
+}
+
+std::vector<Rect> TextView::selectionRects(Range range) const {
+  range = TextEditing::clamp(text_, range);
+  if (range.length == 0) return {};
+  const Rect box = textBox();
+  graphics::StringLayout layout(text_, font_, box.width(), LineBreakMode::WordWrap, 0, false, isolatedStretches());
+  return layout.selectionRects(foundation::text::utf8Offset(text_, range.location),
+                               foundation::text::utf8Offset(text_, range.end()), box.origin, alignment_, box.width());
+}
+
+std::size_t TextView::characterIndexAtPoint(Point point) const {
+  const Rect box = textBox();
+  graphics::StringLayout layout(text_, font_, box.width(), LineBreakMode::WordWrap, 0, false, isolatedStretches());
+  return foundation::text::utf16Offset(text_, layout.indexAtPoint(point, box.origin, alignment_, box.width()));
+}
+
+void TextView::drawRect(const Rect&) {
   auto context = graphics::GraphicsContext::currentContext();
   if (!context || text_.empty()) return;
   context->setFillColor(textColor_);
-  StringDrawing::drawInRect(*context, text_, rect.insetBy(kInset, kInset), font_, LineBreakMode::WordWrap, alignment_,
+  // The whole text in content coordinates, where the caret and a scrolled view place it.
+  StringDrawing::drawInRect(*context, text_, textBox(), font_, LineBreakMode::WordWrap, alignment_,
                             isolatedStretches());
 }
 

@@ -4,10 +4,12 @@
 // the change, and can be undone. Text set from code sends no notice. Ranges count UTF-16 code units.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/Range.h"
 #include "platform/foundation/UndoManager.h"
 #include "platform/graphics/IsolatedStretches.h"
+#include "platform/ui/CaretMove.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextInputTraits.h"
 #include "platform/ui/TextViewDelegate.h"
@@ -66,17 +68,36 @@ class TextView : public ScrollView {
   bool replaceRange(foundation::Range range, const std::string& text);
   // A person moving the caret or the selection (the delegate hears of it).
   void userSelectRange(foundation::Range range);
+  // A person selecting from `anchor` to `caret` (a drag, a Shift+arrow): the anchor stays put while the
+  // selection is extended; both meet in a caret.
+  void userSelect(std::size_t anchor, std::size_t caret);
+  // The caret key pressed, with Shift extending the selection from its anchor.
+  void userMoveCaret(CaretMove move, bool extend);
+  // The end of the selection that stays while it is extended, and the end that moves.
+  std::size_t selectionAnchor() const;
+  std::size_t selectionCaret() const;
+
+  // Where the text stands, in content coordinates (the text is set from the top of the content).
+  Rect caretRectForIndex(std::size_t index) const;  // a line high, no width
+  std::vector<Rect> selectionRects(foundation::Range range) const;
+  // The caret place (UTF-16) nearest to a point in content coordinates.
+  std::size_t characterIndexAtPoint(Point point) const;
 
   void drawRect(const Rect& rect) override;
 
  private:
   void applyEdit(foundation::Range range, const std::string& replacement, bool registerUndo);
   void updateContentSize();
+  Rect textBox() const;
+  std::size_t caretIndexAfter(CaretMove move, std::size_t from) const;
+  // Whether the left or right arrow moves on through the text at `at` (against it in right-to-left text).
+  bool pointsOnward(CaretMove move, std::size_t at) const;
   std::shared_ptr<TextViewDelegate> delegateRef() const { return delegate_.lock(); }
 
   std::weak_ptr<TextViewDelegate> delegate_;
   std::string text_;
   foundation::Range selected_{0, 0};
+  std::size_t anchor_ = 0;  // the selection's fixed end, while it is one of its ends
   Font font_ = Font("Helvetica", 12);
   Color textColor_ = Color::black();
   TextAlignment alignment_ = TextAlignment::Left;

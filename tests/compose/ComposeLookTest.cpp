@@ -7,6 +7,7 @@
 #include "Classes/views/AsyncImageView.h"
 #include "Classes/views/BundleImages.h"
 #include "FakeComposeApp.h"
+#include "platform/display/CaretBlink.h"
 #include "platform/display/ViewRenderer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
@@ -212,11 +213,17 @@ TEST_F(ComposeLookTest, TypedTextReadsInTheDirectionOfItsFirstStrongLetterWithEn
     auto composer = open();
     auto& text = *composer->TweetText();
     ASSERT_TRUE(ui::TestDriver::clear(text));
+    // The letters alone are read, between the caret's blinks.
+    using platform::display::CaretBlink;
+    CaretBlink::update(1, 0, {});
+    CaretBlink::update(1, 0.9, {});
+    ASSERT_FALSE(CaretBlink::shows());
     platform::display::ViewRenderer renderer;
     const Image without = renderer.renderToImage(text);
     ASSERT_TRUE(ui::TestDriver::type(text, c.text));
     ASSERT_EQ(text.text(), c.text);
     const Image with = renderer.renderToImage(text);
+    CaretBlink::reset();
 
     // Where the lines break at the view's text width (the same wrapping rule as the view's).
     constexpr double kInset = 8;

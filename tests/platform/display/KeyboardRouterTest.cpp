@@ -116,6 +116,65 @@ TEST_F(KeyboardRouterTest, TextViewEditsWithSelectionClipboardAndUndo) {
   EXPECT_EQ(view->text(), "one\ntwo");
 }
 
+// The arrows, Home and End move a text view's caret, and with Shift select from where the caret stood:
+// left and right go the way they point (onward in right-to-left text for left), up and down by a line,
+// Home and End to the line's ends; an arrow without Shift ends a selection at its side. What is typed
+// then replaces what shows selected.
+TEST_F(KeyboardRouterTest, ArrowsMoveATextViewsCaretAndShiftSelects) {
+  using Move = ui::CaretMove;
+  struct Key {
+    Move move;
+    bool shift;
+    foundation::Range selected;
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<Key> keys;
+  };
+  const Case cases[] = {
+      {"left to right", "Hello world",
+       {{Move::Left, true, {10, 1}}, {Move::Left, true, {9, 2}}, {Move::LineStart, true, {0, 11}},
+        {Move::Right, true, {1, 10}}, {Move::Right, false, {11, 0}}, {Move::LineStart, false, {0, 0}},
+        {Move::Left, false, {0, 0}}, {Move::LineEnd, true, {0, 11}}, {Move::Left, false, {0, 0}}}},
+      {"right to left", "مرحبا بكم",
+       {{Move::Right, true, {8, 1}}, {Move::Right, true, {7, 2}}, {Move::Left, true, {8, 1}},
+        {Move::Left, false, {9, 0}}, {Move::Left, false, {9, 0}}, {Move::LineStart, false, {0, 0}},
+        {Move::Right, false, {0, 0}}, {Move::Left, false, {1, 0}}}},
+      {"two lines", "a longer first line\nshort",
+       {{Move::LineStart, false, {20, 0}}, {Move::Up, false, {0, 0}}, {Move::Down, true, {0, 20}},
+        {Move::LineEnd, false, {25, 0}}, {Move::LineStart, true, {20, 5}}, {Move::Down, false, {25, 0}}}},
+      {"a character beyond the basic plane", "a\U0001F600b",
+       {{Move::Left, false, {3, 0}}, {Move::Left, false, {1, 0}}, {Move::Right, true, {1, 2}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto view = std::make_shared<ui::TextView>(graphics::Rect(0, 0, 400, 200));
+    view->setFont(graphics::Font::systemFont(18));
+    window_->addSubview(view);
+    ASSERT_TRUE(view->becomeFirstResponder());
+    ASSERT_TRUE(KeyboardRouter::insertText(c.text));
+    for (std::size_t i = 0; i < c.keys.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_TRUE(KeyboardRouter::moveCaret(c.keys[i].move, c.keys[i].shift));
+      EXPECT_EQ(view->selectedRange().location, c.keys[i].selected.location);
+      EXPECT_EQ(view->selectedRange().length, c.keys[i].selected.length);
+    }
+    view->removeFromSuperview();
+  }
+  // Typing replaces the selection a person made with the keys.
+  auto view = std::make_shared<ui::TextView>(graphics::Rect(0, 0, 400, 200));
+  window_->addSubview(view);
+  ASSERT_TRUE(view->becomeFirstResponder());
+  ASSERT_TRUE(KeyboardRouter::insertText("keep this"));
+  ASSERT_TRUE(KeyboardRouter::moveCaret(Move::Left, true));
+  ASSERT_TRUE(KeyboardRouter::moveCaret(Move::Left, true));
+  ASSERT_TRUE(KeyboardRouter::insertText("at"));
+  EXPECT_EQ(view->text(), "keep that");
+  ASSERT_TRUE(view->resignFirstResponder());
+  EXPECT_FALSE(KeyboardRouter::moveCaret(Move::Left, false)) << "an arrow with nothing edited";
+}
+
 // Ctrl+A in a one-line input (a form's field, the search field) selects its whole text: what is typed
 // next replaces it, through the delegate's question about the whole range, and a backspace empties it.
 // Any edit ends the selection, and so does the end of editing or a text set from code.

@@ -5,10 +5,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <optional>
 
 #include "platform/display/BarPainter.h"
+#include "platform/display/CaretBlink.h"
+#include "platform/display/ChromeLayout.h"
 #include "platform/display/DisplayOptions.h"
 #include "platform/display/DrawingKit.h"
 #include "platform/display/Screenshot.h"
@@ -549,6 +552,176 @@ TEST_F(RendererTest, TextViewsFieldsAndSearchBarsSetWhatTheirFinderPicksOutAsIso
       } else {
         EXPECT_GT(caretX, ink.maxX()) << "the caret stands left of the text's end";
       }
+    }
+  }
+}
+
+// What an edited text shows of the caret and the selection, read from the picture (within `area` when
+// given): the caret's blue, the selection's pale blue and the letters' dark ink, as boxes.
+struct EditedLook {
+  struct Box {
+    int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1, pixels = 0;
+    void add(int x, int y) {
+      left = std::min(left, x), top = std::min(top, y), right = std::max(right, x + 1), bottom = std::max(bottom, y + 1);
+      ++pixels;
+    }
+    Rect rect() const { return pixels ? Rect(left, top, right - left, bottom - top) : Rect(); }
+  };
+  Rect caret, selection, letters;
+  int caretPixels = 0, selectionPixels = 0;
+  explicit EditedLook(const Image& picture, std::optional<Rect> area = std::nullopt) {
+    Box c, s, l;
+    const Rect within = area.value_or(Rect(0, 0, picture.pixelWidth(), picture.pixelHeight()));
+    for (int y = int(within.minY()); y < int(within.maxY()) && y < picture.pixelHeight(); ++y)
+      for (int x = int(within.minX()); x < int(within.maxX()) && x < picture.pixelWidth(); ++x) {
+        auto p = picture.pixel(x, y);
+        if (p.b > 200 && p.r < 100 && p.g > 80 && p.g < 140) c.add(x, y);
+        else if (p.r >= 172 && p.r <= 186 && p.g >= 202 && p.g <= 216 && p.b >= 250) s.add(x, y);  // not the caret's blend
+        else if (p.r < 90 && p.g < 90 && p.b < 90 && p.a > 200) l.add(x, y);
+      }
+    caret = c.rect(), selection = s.rect(), letters = l.rect();
+    caretPixels = c.pixels, selectionPixels = s.pixels;
+  }
+};
+
+// A text view being edited draws its caret where the next letter goes: after the last letter typed (on its
+// left in right-to-left text), before the first once moved there, on the line it stands on; and what is
+// selected shows its letters on the selection's pale blue, the caret gone meanwhile. A text view nobody
+// edits shows neither, nor does the caret between blinks.
+TEST_F(RendererTest, AnEditedTextViewDrawsItsCaretWhereTheNextLetterGoesAndItsSelectionBehindItsLetters) {
+  enum class Caret { AfterTheText, BeforeTheText, None };
+  struct Case {
+    std::string name;
+    std::string text;
+    bool rightToLeft;
+    std::optional<foundation::Range> selection;  // none: the caret stays where typing left it
+    Caret caret;
+    int line;  // of the caret or the selection, from 0
+  };
+  const Case cases[] = {
+      {"typed left to right", "Caret goes here", false, std::nullopt, Caret::AfterTheText, 0},
+      {"typed right to left", "مرحبا بكم في البيت", true, std::nullopt, Caret::AfterTheText, 0},
+      {"moved to the start", "Caret goes here", false, foundation::Range{0, 0}, Caret::BeforeTheText, 0},
+      {"moved to the start of right-to-left text", "مرحبا بكم في البيت", true, foundation::Range{0, 0},
+       Caret::BeforeTheText, 0},
+      {"on a second line", "first line\nsecond", false, std::nullopt, Caret::AfterTheText, 1},
+      {"the first word selected", "Select this word", false, foundation::Range{0, 6}, Caret::None, 0},
+      {"the first right-to-left word selected", "مرحبا بكم في البيت", true, foundation::Range{0, 5}, Caret::None, 0},
+      {"a word of the second line selected", "first line\nsecond and third line", false, foundation::Range{11, 6},
+       Caret::None, 1},
+  };
+  const graphics::Font font = graphics::Font::systemFont(18);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto window = std::make_shared<ui::Window>();
+    window->setBackgroundColor(Color::white());
+    auto view = std::make_shared<ui::TextView>(Rect(0, 0, 600, 120));
+    view->setFont(font);
+    window->addSubview(view);
+    ViewRenderer renderer;
+    view->setText(c.text);
+    const EditedLook idle(renderer.renderToImage(*view));
+    EXPECT_EQ(idle.caretPixels + idle.selectionPixels, 0) << "drawn while nobody edits the text";
+    view->setText("");
+    ASSERT_TRUE(ui::TestDriver::type(*view, c.text));
+    if (c.selection) view->userSelectRange(*c.selection);
+    // Read on the line it stands on, the letters of that line alone; nothing of it shows elsewhere.
+    const double lineTop = 8 + c.line * font.lineHeight(), lineBottom = lineTop + font.lineHeight();
+    const Image picture = renderer.renderToImage(*view);
+    const EditedLook look(picture, Rect(0, std::floor(lineTop) - 1, 600, font.lineHeight() + 2));
+    const EditedLook whole(picture);
+    EXPECT_EQ(look.caretPixels, whole.caretPixels) << "a caret on another line";
+    EXPECT_EQ(look.selectionPixels, whole.selectionPixels) << "a selection on another line";
+    if (c.caret == Caret::None) {
+      EXPECT_EQ(look.caretPixels, 0) << "a caret beside the selection";
+      ASSERT_GT(look.selectionPixels, 100) << "no selection drawn";
+      EXPECT_NEAR(look.selection.minY(), lineTop, 2);
+      EXPECT_NEAR(look.selection.maxY(), lineBottom, 2);
+      // It covers the selected word only, from the side the text starts on, and its letters show on it.
+      const double edge = c.rightToLeft ? look.selection.maxX() : look.selection.minX();
+      EXPECT_NEAR(edge, c.rightToLeft ? look.letters.maxX() : look.letters.minX(), 3) << "not from the text's start";
+      EXPECT_GT(look.selection.width(), 20);
+      EXPECT_LT(look.selection.width(), look.letters.width() * 0.6) << "more than the word";
+      view->userSelectRange({c.selection->location, 0});
+      const EditedLook unselected(renderer.renderToImage(*view));  // a caret now
+      EXPECT_EQ(unselected.selectionPixels, 0) << "the selection stays after it ended";
+      continue;
+    }
+    EXPECT_EQ(look.selectionPixels, 0);
+    ASSERT_GT(look.caretPixels, 10) << "no caret";
+    EXPECT_LE(look.caret.width(), 3);
+    EXPECT_NEAR(look.caret.minY(), lineTop, 2);
+    EXPECT_NEAR(look.caret.maxY(), lineBottom, 2);
+    const bool onTheRight = (c.caret == Caret::AfterTheText) != c.rightToLeft;
+    if (onTheRight) {
+      EXPECT_GE(look.caret.minX(), look.letters.maxX() - 2) << "the caret stands inside the text";
+      EXPECT_LT(look.caret.minX(), look.letters.maxX() + 6) << "the caret stands off the text";
+    } else {
+      EXPECT_LE(look.caret.maxX(), look.letters.minX() + 2) << "the caret stands inside the text";
+      EXPECT_GT(look.caret.maxX(), look.letters.minX() - 6) << "the caret stands off the text";
+    }
+    // Between blinks the caret is off; the text stays.
+    display::CaretBlink::update(1, 0, {});
+    display::CaretBlink::update(1, 0.9, {});
+    const EditedLook blinked(renderer.renderToImage(*view), Rect(0, std::floor(lineTop) - 1, 600, font.lineHeight() + 2));
+    display::CaretBlink::reset();
+    EXPECT_EQ(blinked.caretPixels, 0) << "drawn between blinks";
+    EXPECT_EQ(blinked.letters.width(), look.letters.width());
+  }
+}
+
+// Ctrl+A in a field or search bar being edited shows the whole text on the selection's pale blue with no
+// caret; typing then replaces it, and the caret shows again after what was typed.
+TEST_F(RendererTest, AWholeFieldSelectedShowsBehindItsLettersWithoutACaret) {
+  struct Input {
+    std::string name;
+    std::function<std::shared_ptr<ui::View>()> make;
+    std::function<bool(ui::View&, const std::string&)> type;
+    std::function<bool(ui::View&)> selectAll;
+    std::function<std::optional<Rect>(ui::View&)> field;  // where its text is edited, if not all of it
+  };
+  const Input inputs[] = {
+      {"text field",
+       [] {
+         auto field = std::make_shared<ui::TextField>(Rect(10, 10, 500, 40));
+         field->setBorderStyle(ui::TextField::BorderStyle::RoundedRect);
+         field->setFont(graphics::Font::systemFont(18));
+         return field;
+       },
+       [](ui::View& v, const std::string& text) { return ui::TestDriver::type(static_cast<ui::TextField&>(v), text); },
+       [](ui::View& v) { return static_cast<ui::TextField&>(v).selectAll(); },
+       [](ui::View&) { return std::optional<Rect>(); }},
+      {"search bar", [] { return std::make_shared<ui::SearchBar>(Rect(10, 10, 500, 44)); },
+       [](ui::View& v, const std::string& text) { return ui::TestDriver::type(static_cast<ui::SearchBar&>(v), text); },
+       [](ui::View& v) { return static_cast<ui::SearchBar&>(v).selectAll(); },
+       [](ui::View& v) { return std::optional<Rect>(display::ChromeLayout::searchBar(static_cast<ui::SearchBar&>(v)).field.insetBy(2, 2)); }},
+  };
+  for (const Input& input : inputs) {
+    for (const std::string text : {"select me", "اختر هذا"}) {
+      SCOPED_TRACE(input.name + ": " + text);
+      auto window = std::make_shared<ui::Window>();
+      window->setBackgroundColor(Color::white());
+      auto view = input.make();
+      window->addSubview(view);
+      ViewRenderer renderer;
+      ASSERT_TRUE(input.type(*view, text));
+      const std::optional<Rect> area = input.field(*view);
+      const EditedLook typed(renderer.renderToImage(*view), area);
+      ASSERT_GT(typed.caretPixels, 10);
+      EXPECT_EQ(typed.selectionPixels, 0);
+      ASSERT_TRUE(input.selectAll(*view));
+      const EditedLook selected(renderer.renderToImage(*view), area);
+      EXPECT_EQ(selected.caretPixels, 0);
+      ASSERT_GT(selected.selectionPixels, 100);
+      EXPECT_NEAR(selected.selection.minX(), typed.letters.minX(), 3);
+      EXPECT_NEAR(selected.selection.maxX(), typed.letters.maxX(), 3);
+      EXPECT_LE(selected.selection.minY(), typed.letters.minY());
+      EXPECT_GE(selected.selection.maxY(), typed.letters.maxY());
+      EXPECT_EQ(selected.letters.width(), typed.letters.width()) << "the letters hidden by the selection";
+      ASSERT_TRUE(input.type(*view, "x"));
+      const EditedLook replaced(renderer.renderToImage(*view), area);
+      EXPECT_EQ(replaced.selectionPixels, 0);
+      EXPECT_GT(replaced.caretPixels, 10);
     }
   }
 }

@@ -10,6 +10,7 @@
 
 #include "platform/display/ChromeLayout.h"
 #include "platform/display/TouchTranslator.h"
+#include "platform/foundation/Text.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/ActionSheetDelegate.h"
 #include "platform/ui/AlertView.h"
@@ -29,6 +30,8 @@
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/TextViewDelegate.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "support/VirtualClock.h"
@@ -853,6 +856,77 @@ TEST_F(TouchTranslatorTest, AClickBesideASheetReachesNothingUnderIt) {
     click(beside);
     EXPECT_EQ(belowTaps, 1) << "without the sheet the click reaches the control";
     belowTaps = 0;
+  }
+}
+
+class RefusesEditing : public ui::TextViewDelegate {
+ public:
+  bool textViewShouldBeginEditing(ui::TextView&) override { return false; }
+};
+
+// A click in a text view a person can edit gives it the keys with the caret at the letter clicked (the
+// view scrolled or not); a drag there selects from the press to the pointer instead of scrolling, either
+// way, and a Shift+click extends the selection from where it was anchored. A view that cannot be edited,
+// or whose delegate refuses, keeps scrolling under a drag and takes no caret.
+TEST_F(TouchTranslatorTest, AClickInEditableTextPlacesTheCaretAndADragSelects) {
+  auto view = std::make_shared<ui::TextView>(Rect(100, 100, 400, 200));
+  view->setFont(graphics::Font::systemFont(18));
+  std::string text;
+  for (int line = 0; line < 30; ++line) text += "line " + std::to_string(10 + line) + " of the text\n";
+  view->setText(text);
+  window_->addSubview(view);
+  const std::size_t lineLength = foundation::text::utf16Length("line 10 of the text\n");
+  // Where a person points at the caret place `index`: its middle, in the window.
+  auto at = [&](std::size_t index) {
+    Rect caret = view->caretRectForIndex(index);
+    return view->convertPointToWindow({caret.minX() + 0.5, caret.midY()});
+  };
+  auto drag = [&](Point from, Point to, bool shift = false) {
+    touches_.press(from, clock_.now(), 1, shift);
+    for (int step = 1; step <= 4; ++step)
+      touches_.move({from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4}, clock_.now() + 0.02 * step);
+    touches_.release(to, clock_.now() + 0.1);
+  };
+
+  view->setEditable(false);
+  drag(at(3 * lineLength), at(0));
+  EXPECT_GT(view->contentOffset().y, 0) << "a drag over text nobody edits scrolls it";
+  EXPECT_FALSE(view->isFirstResponder());
+  view->setContentOffset({0, 0});
+
+  auto refuses = std::make_shared<RefusesEditing>();
+  view->setEditable(true);
+  view->setDelegate(refuses);
+  click(at(5));
+  EXPECT_FALSE(view->isFirstResponder());
+  view->setDelegate(std::weak_ptr<ui::TextViewDelegate>());
+
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    foundation::Range selected;
+    double offset = 0;  // where the view stands scrolled after it
+  };
+  const Step steps[] = {
+      {"a click", [&] { click(at(5)); }, {5, 0}},
+      {"a drag onward", [&] { drag(at(2), at(lineLength + 9)); }, {2, lineLength + 7}},
+      {"a drag back", [&] { drag(at(9), at(2)); }, {2, 7}},
+      {"a shift-click extends from the anchor", [&] {
+         touches_.press(at(lineLength + 4), clock_.now(), 1, true);
+         touches_.release(at(lineLength + 4), clock_.now());
+       }, {9, lineLength - 5}},
+      {"a click in the view scrolled", [&] {
+         view->setContentOffset({0, 6 * view->font().lineHeight()});
+         click(at(8 * lineLength + 4));
+       }, {8 * lineLength + 4, 0}, 6 * view->font().lineHeight()},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    EXPECT_TRUE(view->isFirstResponder());
+    EXPECT_EQ(view->selectedRange().location, step.selected.location);
+    EXPECT_EQ(view->selectedRange().length, step.selected.length);
+    EXPECT_DOUBLE_EQ(view->contentOffset().y, step.offset) << "scrolled under the pointer";
   }
 }
 

@@ -10,6 +10,7 @@
 #include "platform/graphics/Framesetter.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/StringDrawing.h"
+#include "platform/graphics/StringLayout.h"
 
 using namespace platform::graphics;
 
@@ -281,5 +282,64 @@ TEST(StringDrawing, AWordBrokenAcrossLinesShowsNoAddedHyphen) {
       });
     };
     expectSameEnds(framed(c.text), framed(byHand), c, "framed");
+  }
+}
+
+// The caret places of a drawn text and the points of its lines agree both ways: the place found under a
+// caret's middle has its caret there (two places may share one where the direction changes), carets stay
+// inside the box on the line that holds them, and the whole text selected covers each line's letters.
+// Isolated stretches move the places as they move the letters.
+TEST(StringLayout, CaretPlacesAndPointsAgree) {
+  struct Case {
+    const char* name;
+    std::string text;
+    TextAlignment alignment;
+    IsolatedStretches isolated;
+    bool endsLeft;  // the caret after the last letter stands left of the one before the first
+  };
+  const std::vector<Case> cases = {
+      {"left to right", kTweet, TextAlignment::Left, {}, false},
+      {"centred", "short centred words", TextAlignment::Center, {}, false},
+      {"right to left", "مرحبا بكم في البيت، هذا نص طويل بما يكفي ليلتف على عدة أسطر في هذا الصندوق الضيق",
+       TextAlignment::Left, {}, true},
+      {"mixed with a tag", "سافرنا إلى القاهرة #travel مع الأصدقاء", TextAlignment::Left, {{35, 42}}, true},
+      {"paragraphs", "first paragraph\nالفقرة الثانية\n\nlast", TextAlignment::Left, {}, false},
+  };
+  const Font font = Font::systemFont(18);
+  const double width = 260;
+  const Point topLeft{8, 8};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StringLayout layout(c.text, font, width, LineBreakMode::WordWrap, 0, false, c.isolated);
+    ASSERT_GT(layout.lineCount(), 0u);
+    const double bottom = topLeft.y + double(layout.lineCount()) * layout.lineHeight();
+    for (std::size_t i = 0; i <= c.text.size(); ++i) {
+      if (i < c.text.size() && (static_cast<unsigned char>(c.text[i]) & 0xC0) == 0x80) continue;
+      SCOPED_TRACE(i);
+      const Rect caret = layout.caretRect(i, topLeft, c.alignment, width);
+      EXPECT_GE(caret.minX(), topLeft.x - 0.5);
+      EXPECT_LE(caret.minX(), topLeft.x + width + 0.5);
+      EXPECT_GE(caret.minY(), topLeft.y);
+      EXPECT_LE(caret.maxY(), bottom + 0.01);
+      EXPECT_NEAR(caret.height(), layout.lineHeight(), 1e-9);
+      const std::size_t found = layout.indexAtPoint({caret.minX(), caret.midY()}, topLeft, c.alignment, width);
+      const Rect back = layout.caretRect(found, topLeft, c.alignment, width);
+      EXPECT_NEAR(back.minX(), caret.minX(), 0.5) << "found " << found;
+      EXPECT_NEAR(back.minY(), caret.minY(), 0.01) << "found " << found;
+    }
+    const Rect first = layout.caretRect(0, topLeft, c.alignment, width);
+    const Rect last = layout.caretRect(c.text.size(), topLeft, c.alignment, width);
+    if (layout.lineCount() == 1) {
+      EXPECT_EQ(last.minX() < first.minX(), c.endsLeft);
+    }
+    // A point beyond the text's ends finds its ends.
+    EXPECT_EQ(layout.indexAtPoint({first.minX(), topLeft.y - 30}, topLeft, c.alignment, width), 0u);
+    EXPECT_EQ(layout.indexAtPoint({last.minX(), bottom + 30}, topLeft, c.alignment, width), c.text.size());
+    const std::vector<Rect> all = layout.selectionRects(0, c.text.size(), topLeft, c.alignment, width);
+    double covered = 0;
+    for (const Rect& r : all) covered += r.width();
+    EXPECT_GE(covered, layout.naturalWidth() - 0.5);
+    EXPECT_LE(covered, double(layout.lineCount()) * width + 1);
+    EXPECT_TRUE(layout.selectionRects(3, 3, topLeft, c.alignment, width).empty());
   }
 }

@@ -1,0 +1,22 @@
+// The composer's text on a real window, read from the X screen: the caret blinks after the typed text,
+// Shift+Home and a mouse drag show what they select behind the letters, and a click puts the caret where
+// the next letter lands.
+#include "EndToEndFixture.h"
+
+namespace veltrin::endtoend {
+namespace {
+
+using CaretEndToEndTest = WindowedEndToEndFixture;
+
+TEST_F(CaretEndToEndTest, TheComposerDrawsItsCaretAndSelectionWhereTheyAre) {
+  auto child = startChild("caret-by-hand", kPagesOf50, windowedChild());
+  EXPECT_EQ(expectLine(*child, "window"), "");
+  EXPECT_EQ(expectLine(*child, "caret shown "), "1 blinks 1");
+  EXPECT_EQ(expectLine(*child, "selected "), "0 16 drawn most");
+  EXPECT_EQ(expectLine(*child, "dragged "), "6 5 drawn most outside none");
+  EXPECT_EQ(expectLine(*child, "clicked and typed "), "caret Xafter this");
+  expectCleanExit(*child);
+}
+
+}  // namespace
+}  // namespace veltrin::endtoend
