@@ -345,8 +345,6 @@ void WindowDriver::flickThenClick(Point from, Point to, Point then) {
   xdotool(arguments);
 }
 
-unsigned long WindowDriver::pressesHandled() const { return host_ ? host_->pressesHandled() : 0; }
-
 bool WindowDriver::touchUnderWay() const { return host_ && host_->touchUnderWay(); }
 
 void WindowDriver::resize(int width, int height) {

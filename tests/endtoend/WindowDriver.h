@@ -95,9 +95,7 @@ class WindowDriver {
   // A quick flick from `from` to `to` and, a tenth of a second after it lets go, a click at `then`, in one
   // run, so that the click lands while what the flick set gliding still glides (points of the X window).
   void flickThenClick(Point from, Point to, Point then);
-  // Main thread: how many presses the window has handed on, and whether the last one's release is still
-  // to come (a click is whole once it is not).
-  unsigned long pressesHandled() const;
+  // Main thread: whether the last press's release is still to come (a click is whole once it is not).
   bool touchUnderWay() const;
   // Resizes the X window as a person dragging its edge would.
   void resize(int width, int height);
