@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -239,6 +240,16 @@ TEST_F(MapWindowTest, DrawsTheTilesFetchedAndCachedAlsoAfterADrag) {
         }, 30);
         if (!moved) failure = "the drag did not move the map";
         else if (!waitUntil(tilesShow, 30)) failure = "the map shows no tiles after the drag";
+        // The drag's glide must have come to rest: the place under the pointer is read before the click.
+        int lastCount = -1;
+        auto lastChange = std::chrono::steady_clock::now();
+        if (failure.empty() && !waitUntil([&] {
+              int now = 0;
+              foundation::RunLoop::performOnMain([&] { now = map->regionChangeCount(); }, true);
+              if (now != lastCount) lastCount = now, lastChange = std::chrono::steady_clock::now();
+              return std::chrono::steady_clock::now() - lastChange > std::chrono::milliseconds(500);
+            }, 30))
+          failure = "the map never came to rest after the drag";
         // A secondary click (a two-finger tap) zooms out a level about the point clicked, as the photo viewer
         // does: the span doubles, the place under the pointer stays there and the tiles of the level out show.
         ui::CoordinateRegion before;
