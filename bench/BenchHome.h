@@ -9,6 +9,7 @@
 
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
+#include "support/env/BuildFolders.h"
 
 namespace veltrin::bench {
 
@@ -20,7 +21,7 @@ class BenchHome {
     if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary data home");
     path_ = pattern;
     setenv("VELTRIN_HOME", path_.c_str(), 1);
-    setenv("VELTRIN_RESOURCES", VELTRIN_BENCH_RESOURCES, 0);
+    setenv("VELTRIN_RESOURCES", veltrin::testing::buildResources().c_str(), 0);
     platform::foundation::Paths::reset();
     platform::foundation::UserDefaults::resetStandardUserDefaults();
   }

@@ -13,6 +13,7 @@
 #include "platform/foundation/ServiceTime.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/StringDrawing.h"
+#include "support/env/BuildFolders.h"
 
 namespace {
 
@@ -127,7 +128,7 @@ void fill(veltrin::FirstLastExampleTableViewCell& cell, int row, const platform:
 }
 
 void BM_FastRowsThroughTheCell(benchmark::State& state) {
-  setenv("VELTRIN_RESOURCES", VELTRIN_BENCH_RESOURCES, 0);
+  setenv("VELTRIN_RESOURCES", veltrin::testing::buildResources().c_str(), 0);
   auto avatar = platform::graphics::Image::create(72, 72);
   veltrin::FirstLastExampleTableViewCell cell(Rect(), "row");
   cell.setFrame(Rect(0, 0, kWidth, kHeight + 1));
@@ -145,7 +146,7 @@ BENCHMARK(BM_FastRowsThroughTheCell)->Iterations(1000)->Unit(benchmark::kMicrose
 
 // The same texts and images drawn straight onto a context.
 void BM_FastRowsDrawnDirectly(benchmark::State& state) {
-  setenv("VELTRIN_RESOURCES", VELTRIN_BENCH_RESOURCES, 0);
+  setenv("VELTRIN_RESOURCES", veltrin::testing::buildResources().c_str(), 0);
   auto avatar = platform::graphics::Image::create(72, 72);
   const auto& look = veltrin::FirstLastExampleTableViewCell::look();
   int row = 0;

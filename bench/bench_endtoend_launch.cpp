@@ -27,6 +27,7 @@
 #include "support/TempHome.h"
 #include "support/CommandOutput.h"
 #include "support/XvfbFixture.h"
+#include "support/env/BuildFolders.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ using Clock = Program::Clock;
 // VELTRIN_BENCH_PROGRAM names another build's program (to compare two builds on the same stage).
 std::string programPath() {
   const char* other = std::getenv("VELTRIN_BENCH_PROGRAM");
-  return other && *other ? other : std::string(VELTRIN_BENCH_BUILD_DIR) + "/app/veltrin";
+  return other && *other ? other : veltrin::testing::buildDir() + "/app/veltrin";
 }
 
 int cachedRows(const std::string& home) {
@@ -67,8 +68,8 @@ struct Stage {
   bool ready = false;
 
   Stage() {
-    ::setenv("VELTRIN_RESOURCES", VELTRIN_BENCH_RESOURCES, 0);
-    ::setenv("VELTRIN_BUILD_DIR", VELTRIN_BENCH_BUILD_DIR, 0);
+    ::setenv("VELTRIN_RESOURCES", veltrin::testing::buildResources().c_str(), 0);
+    ::setenv("VELTRIN_BUILD_DIR", veltrin::testing::buildDir().c_str(), 0);
     if (!service.start(&error) || !display.start(&error)) return;
     ::setenv("VELTRIN_SERVICE_HOST", service.host().c_str(), 1);
     ::setenv("VELTRIN_SERVICE_TLS_HOST", service.tlsHost().c_str(), 1);

@@ -20,12 +20,13 @@
 
 #include "support/ServiceFixture.h"
 #include "support/TempHome.h"
+#include "support/env/BuildFolders.h"
 
 namespace {
 
 // Runs the scenario child and returns its "memory …" line ("" when it never came).
 std::string runScrollChild(const veltrin::testing::ServiceFixture& service, double seconds) {
-  std::string program = std::string(VELTRIN_BENCH_BUILD_DIR) + "/tests/endtoend/veltrin_endtoend_tests";
+  std::string program = veltrin::testing::buildDir() + "/tests/endtoend/veltrin_endtoend_tests";
   int pipeFds[2];
   if (::pipe2(pipeFds, O_CLOEXEC) != 0) return {};
   pid_t pid = ::fork();
@@ -63,8 +64,8 @@ std::string runScrollChild(const veltrin::testing::ServiceFixture& service, doub
 }
 
 void BM_ScrollFiveThousandRows(benchmark::State& state) {
-  ::setenv("VELTRIN_RESOURCES", VELTRIN_BENCH_RESOURCES, 0);
-  ::setenv("VELTRIN_BUILD_DIR", VELTRIN_BENCH_BUILD_DIR, 0);
+  ::setenv("VELTRIN_RESOURCES", veltrin::testing::buildResources().c_str(), 0);
+  ::setenv("VELTRIN_BUILD_DIR", veltrin::testing::buildDir().c_str(), 0);
   veltrin::testing::TempHome home;
   veltrin::testing::ServiceFixture service;
   std::string error;

@@ -33,6 +33,7 @@
 #include "support/TempHome.h"
 #include "support/XvfbFixture.h"
 #include "platform/foundation/UserDefaults.h"
+#include "support/env/BuildFolders.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ struct Child : veltrin::bench::BenchChild {
 
 std::string programPath() {
   const char* other = std::getenv("VELTRIN_BENCH_PROGRAM");
-  return other && *other ? other : std::string(VELTRIN_BENCH_BUILD_DIR) + "/app/veltrin";
+  return other && *other ? other : veltrin::testing::buildDir() + "/app/veltrin";
 }
 
 // Per-user folders of the run's own, inside its data home.
@@ -90,7 +91,7 @@ double totalMB(const std::vector<TreeProcess>& tree) {
 }
 
 void BM_ProgramAsAPersonStartsIt(benchmark::State& state) {
-  ::setenv("VELTRIN_RESOURCES", VELTRIN_BENCH_RESOURCES, 0);
+  ::setenv("VELTRIN_RESOURCES", veltrin::testing::buildResources().c_str(), 0);
   veltrin::testing::TempHome home;
   ownUserFolders(home.path());
   veltrin::testing::ServiceFixture service;
@@ -153,11 +154,11 @@ BENCHMARK(BM_ProgramAsAPersonStartsIt)->Arg(0)->Arg(1)->Iterations(1)->Unit(benc
 void BM_WalkThroughTabsDetailAndBrowser(benchmark::State& state) {
   veltrin::testing::TempHome home;
   ownUserFolders(home.path());
-  ::setenv("VELTRIN_RESOURCES", VELTRIN_BENCH_RESOURCES, 1);
-  ::setenv("VELTRIN_BUILD_DIR", VELTRIN_BENCH_BUILD_DIR, 1);
+  ::setenv("VELTRIN_RESOURCES", veltrin::testing::buildResources().c_str(), 1);
+  ::setenv("VELTRIN_BUILD_DIR", veltrin::testing::buildDir().c_str(), 1);
   for (auto _ : state) {
     Child walk;
-    if (!walk.start(std::string(VELTRIN_BENCH_BUILD_DIR) + "/tests/endtoend/veltrin_endtoend_tests",
+    if (!walk.start(veltrin::testing::buildDir() + "/tests/endtoend/veltrin_endtoend_tests",
                     {"--gtest_filter=WebProcessesEndToEndTest.*"})) {
       state.SkipWithError("the end-to-end test program did not start");
       return;

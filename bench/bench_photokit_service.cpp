@@ -14,6 +14,7 @@
 #include "Classes/photokit/TweetPhoto.h"
 #include "platform/foundation/Paths.h"
 #include "service/Server.h"
+#include "support/env/BuildFolders.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ void ProfilesWith50PictureFetches(benchmark::State& state) {
   veltrin::service::ServiceOptions options;
   options.dataFolder = folder;
   const char* source = std::getenv("VELTRIN_SOURCE_DIR");
-  options.keysPath = std::string(source ? source : VELTRIN_SOURCE_ROOT) + "/resources/keys.plist";
+  options.keysPath = (source ? std::string(source) : veltrin::testing::sourceDir()) + "/resources/keys.plist";
   veltrin::service::Server server(options);
   std::string error;
   if (!server.start(&error)) {

@@ -11,6 +11,7 @@
 #include "platform/graphics/Image.h"
 #include "tools/imagegen/ImagePainter.h"
 #include "tools/imagegen/ResourceManifest.h"
+#include "support/env/BuildFolders.h"
 
 namespace {
 
@@ -21,9 +22,9 @@ using veltrin::tools::ResourceManifest;
 
 const ResourceManifest& manifest() {
   static const ResourceManifest loaded = [] {
-    ::setenv("VELTRIN_RESOURCES", VELTRIN_BENCH_RESOURCES, 0);
-    ::setenv("FONTCONFIG_FILE", VELTRIN_SOURCE_ROOT "/resources/fonts/fonts.conf", 0);
-    auto parsed = ResourceManifest::readFile(VELTRIN_SOURCE_ROOT "/resources/manifest.tsv");
+    ::setenv("VELTRIN_RESOURCES", veltrin::testing::buildResources().c_str(), 0);
+    ::setenv("FONTCONFIG_FILE", (veltrin::testing::sourceDir() + "/resources/fonts/fonts.conf").c_str(), 0);
+    auto parsed = ResourceManifest::readFile(veltrin::testing::sourceDir() + "/resources/manifest.tsv");
     if (!parsed) std::abort();
     return *parsed;
   }();
@@ -34,7 +35,7 @@ const ResourceManifest& manifest() {
 void BM_DecodeEveryImageOnce(benchmark::State& state) {
   std::vector<std::string> paths;
   for (const auto& entry : manifest().entries())
-    if (entry.isImage()) paths.push_back(std::string(VELTRIN_BENCH_RESOURCES) + "/" + entry.name);
+    if (entry.isImage()) paths.push_back(veltrin::testing::buildResources() + "/" + entry.name);
   for (auto _ : state) {
     for (const auto& path : paths) {
       std::ifstream file(path, std::ios::binary);

@@ -27,6 +27,7 @@
 #include "service/PercentEncoding.h"
 #include "service/Server.h"
 #include "support/ServiceFixture.h"
+#include "support/env/BuildFolders.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ std::string authorization(const std::string& method, const std::string& url, con
 
 std::string keysPath() {
   const char* source = std::getenv("VELTRIN_SOURCE_DIR");
-  return std::string(source ? source : VELTRIN_SOURCE_ROOT) + "/resources/keys.plist";
+  return (source ? std::string(source) : veltrin::testing::sourceDir()) + "/resources/keys.plist";
 }
 
 // The stand-in service on a data folder of its own, removed when it stops, and the first demo account's
@@ -315,7 +316,7 @@ std::vector<std::pair<std::string, std::string>> servicePrograms() {
     else if (!item.empty()) programs.emplace_back(item, item);
     start = end + 1;
   }
-  if (programs.empty()) programs.emplace_back("this-build", VELTRIN_SERVICE_PROGRAM);
+  if (programs.empty()) programs.emplace_back("this-build", veltrin::testing::buildDir() + "/service/veltrin-service");
   return programs;
 }
 

@@ -2,6 +2,5 @@
 # drawn through the cell against the same drawing made directly.
 if(TARGET veltrin_detail)
   veltrin_benchmark(bench_detail ${CMAKE_CURRENT_SOURCE_DIR}/bench_detail.cpp LINKS veltrin_detail)
-  target_compile_definitions(bench_detail PRIVATE VELTRIN_BENCH_RESOURCES="${VELTRIN_BUILD_RESOURCES}")
   add_dependencies(bench_detail veltrin_resources)
 endif()

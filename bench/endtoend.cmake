@@ -3,8 +3,6 @@
 if(TARGET veltrin AND TARGET veltrin_test_support)
   veltrin_benchmark(bench_endtoend_launch ${CMAKE_CURRENT_SOURCE_DIR}/bench_endtoend_launch.cpp
                     LINKS veltrin_test_support SQLite::SQLite3)
-  target_compile_definitions(bench_endtoend_launch PRIVATE
-    VELTRIN_BENCH_RESOURCES="${VELTRIN_BUILD_RESOURCES}" VELTRIN_BENCH_BUILD_DIR="${CMAKE_BINARY_DIR}")
   add_dependencies(bench_endtoend_launch veltrin veltrin-service veltrin_resources)
 endif()
 
@@ -13,8 +11,6 @@ endif()
 if(TARGET veltrin_endtoend_tests)
   veltrin_benchmark(bench_endtoend_memory ${CMAKE_CURRENT_SOURCE_DIR}/bench_endtoend_memory.cpp
                     LINKS veltrin_test_support)
-  target_compile_definitions(bench_endtoend_memory PRIVATE
-    VELTRIN_BENCH_RESOURCES="${VELTRIN_BUILD_RESOURCES}" VELTRIN_BENCH_BUILD_DIR="${CMAKE_BINARY_DIR}")
   add_dependencies(bench_endtoend_memory veltrin_endtoend_tests veltrin-service veltrin_resources)
 endif()
 
@@ -23,7 +19,5 @@ endif()
 if(TARGET veltrin AND TARGET veltrin_endtoend_tests)
   veltrin_benchmark(bench_endtoend_processes ${CMAKE_CURRENT_SOURCE_DIR}/bench_endtoend_processes.cpp
                     LINKS veltrin_test_support)
-  target_compile_definitions(bench_endtoend_processes PRIVATE
-    VELTRIN_BENCH_RESOURCES="${VELTRIN_BUILD_RESOURCES}" VELTRIN_BENCH_BUILD_DIR="${CMAKE_BINARY_DIR}")
   add_dependencies(bench_endtoend_processes veltrin veltrin_endtoend_tests veltrin-service veltrin_resources)
 endif()

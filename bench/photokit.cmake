@@ -6,5 +6,4 @@ endif()
 if(TARGET veltrin_photokit AND TARGET veltrin_service_core)
   veltrin_benchmark(bench_photokit_service ${CMAKE_CURRENT_LIST_DIR}/bench_photokit_service.cpp
     LINKS veltrin_photokit veltrin_service_core LibXml2::LibXml2)
-  target_compile_definitions(bench_photokit_service PRIVATE VELTRIN_SOURCE_ROOT="${CMAKE_SOURCE_DIR}")
 endif()

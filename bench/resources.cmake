@@ -2,7 +2,5 @@
 # set as the build does.
 if(TARGET veltrin_imagegen)
   veltrin_benchmark(bench_resources ${CMAKE_CURRENT_LIST_DIR}/bench_resources.cpp LINKS platform_graphics veltrin_imagegen)
-  target_compile_definitions(bench_resources PRIVATE
-    VELTRIN_BENCH_RESOURCES="${VELTRIN_BUILD_RESOURCES}" VELTRIN_SOURCE_ROOT="${CMAKE_SOURCE_DIR}")
   add_dependencies(bench_resources veltrin_resources)
 endif()

@@ -2,6 +2,5 @@
 # recent-searches filter per keystroke.
 if(TARGET veltrin_search)
   veltrin_benchmark(bench_search ${CMAKE_CURRENT_SOURCE_DIR}/bench_search.cpp LINKS veltrin_search)
-  target_compile_definitions(bench_search PRIVATE VELTRIN_BENCH_RESOURCES="${VELTRIN_BUILD_RESOURCES}")
   add_dependencies(bench_search veltrin_resources)
 endif()

@@ -31,16 +31,13 @@ function(veltrin_library name)
   veltrin_batched(${name})
 endfunction()
 
-# veltrin_test(<name> [LINKS <targets...>])
-# One GoogleTest program made of every .cpp in the calling folder, registered with CTest case by case.
+# veltrin_test(<name> [LINKS <targets...>] [SEPARATE_SUITES <suites...>])
+# One GoogleTest program made of every .cpp in the calling folder, registered with CTest suite by suite;
+# the cases of a suite in SEPARATE_SUITES each run in a process of their own.
 function(veltrin_test name)
-  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LINKS;SEPARATE_SUITES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   add_executable(${name} ${sources} "${CMAKE_SOURCE_DIR}/tests/support/env/TestEnvironment.cpp")
-  target_compile_definitions(${name} PRIVATE
-    VELTRIN_TEST_RESOURCES="${VELTRIN_BUILD_RESOURCES}"
-    VELTRIN_TEST_BUILD_DIR="${CMAKE_BINARY_DIR}"
-    VELTRIN_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} veltrin_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
   add_dependencies(${name} veltrin_resources)
@@ -48,12 +45,37 @@ function(veltrin_test name)
   veltrin_batched(${name})
   # Each test program gives itself per-user folders of its own (tests/support/env); the suite's guard
   # checks after them all that the person's default data home is untouched.
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
+  veltrin_test_suites(${name} SEPARATE ${ARG_SEPARATE_SUITES}
     PROPERTIES ENVIRONMENT "VELTRIN_RESOURCES=${VELTRIN_BUILD_RESOURCES}"
-               TIMEOUT 300
+               TIMEOUT 900
                FIXTURES_REQUIRED ${VELTRIN_TEST_HOMES_FIXTURE})
+endfunction()
+
+# veltrin_test_suites(<target> [SEPARATE <suites...>] PROPERTIES <name> <value>...)
+# Registers the GoogleTest program <target> with CTest one suite per process (cmake/TestSuites.cmake), when
+# CTest starts: the program's list of cases is read then, as the program stands.
+set(VELTRIN_TEST_SUITES_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/TestSuites.cmake")
+function(veltrin_test_suites target)
+  cmake_parse_arguments(ARG "" "" "SEPARATE;PROPERTIES" ${ARGN})
+  set(registration "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake")
+  set(separate "")
+  foreach(item IN LISTS ARG_SEPARATE)
+    string(APPEND separate " [==[${item}]==]")
+  endforeach()
+  set(properties "")
+  foreach(item IN LISTS ARG_PROPERTIES)
+    string(APPEND properties " [==[${item}]==]")
+  endforeach()
+  file(GENERATE OUTPUT "${registration}" CONTENT
+"set(suites_program [==[$<TARGET_FILE:${target}>]==])
+set(suites_file [==[${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake]==])
+set(suites_registration [==[${registration}]==])
+set(suites_working_dir [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+set(suites_separate${separate})
+set(suites_properties${properties})
+include([==[${VELTRIN_TEST_SUITES_SCRIPT}]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${registration}")
 endfunction()
 
 # The fixture every test requires: its set-up notes the person's default data home and makes the folders
@@ -100,6 +122,6 @@ endfunction()
 function(veltrin_benchmark name source)
   cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
   add_executable(${name} ${source})
-  target_link_libraries(${name} PRIVATE ${ARG_LINKS} benchmark::benchmark)
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS} veltrin_build_folders benchmark::benchmark)
   veltrin_warnings(${name})
 endfunction()

@@ -8,11 +8,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/Value.h"
+#include "support/env/BuildFolders.h"
 
 namespace veltrin::testing {
 
 inline platform::foundation::Data fixture(const std::string& name) {
-  std::ifstream file(std::string(VELTRIN_TEST_SOURCE_DIR) + "/tests/api/data/" + name, std::ios::binary);
+  std::ifstream file(sourceDir() + "/tests/api/data/" + name, std::ios::binary);
   EXPECT_TRUE(file) << name;
   return platform::foundation::Data(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }

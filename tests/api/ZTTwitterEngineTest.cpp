@@ -20,6 +20,7 @@
 #include "support/LoopbackServer.h"
 #include "support/TempHome.h"
 #include "support/VirtualClock.h"
+#include "support/env/BuildFolders.h"
 
 namespace veltrin {
 namespace {
@@ -32,7 +33,7 @@ using testing::LoopbackServer;
 using testing::VirtualClock;
 
 std::string fixture(const std::string& name) {
-  std::ifstream file(std::string(VELTRIN_TEST_SOURCE_DIR) + "/tests/api/data/" + name, std::ios::binary);
+  std::ifstream file(veltrin::testing::sourceDir() + "/tests/api/data/" + name, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 

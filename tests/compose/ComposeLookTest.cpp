@@ -29,6 +29,7 @@
 #include "support/controls/ControlFinder.h"
 #include "support/controls/ScreenWindow.h"
 #include "platform/ui/TestDriver.h"
+#include "support/env/BuildFolders.h"
 
 namespace veltrin::testing {
 namespace {
@@ -144,7 +145,7 @@ TEST_F(ComposeLookTest, TheDarkLookShowsTitleCounterAttachmentsAndTheAttachedPla
 
   platform::display::ViewRenderer renderer;
   EXPECT_TRUE(GoldenImage::matches(renderer.renderToImage(*composer->view()),
-                                   VELTRIN_TEST_SOURCE_DIR "/tests/compose/goldens", "composer-dark"));
+                                   veltrin::testing::sourceDir() + "/tests/compose/goldens", "composer-dark"));
 }
 
 // Presented as a page sheet (the whole height, 768 wide, centred when turned sideways) the screen fills

@@ -23,6 +23,7 @@
 #include "Classes/api/ServiceHosts.h"
 #include "platform/foundation/ServiceTime.h"
 #include "support/controls/ScreenWindow.h"
+#include "support/env/BuildFolders.h"
 
 namespace veltrin {
 namespace {
@@ -146,7 +147,7 @@ TEST(ConversationGoldenTest, BubblesOnBothSides) {
     screen->viewWillAppear(false);
     platform::display::ViewRenderer renderer;
     EXPECT_TRUE(testing::GoldenImage::matches(renderer.renderToImage(*screen->view()),
-                                              VELTRIN_TEST_SOURCE_DIR "/tests/detail/goldens",
+                                              veltrin::testing::sourceDir() + "/tests/detail/goldens",
                                               theme == 0 ? "conversation" : "conversation-light"));
   }
 }

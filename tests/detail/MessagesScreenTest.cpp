@@ -25,6 +25,7 @@
 #include "Classes/views/BundleImages.h"
 #include "platform/ui/Label.h"
 #include "support/controls/ScreenWindow.h"
+#include "support/env/BuildFolders.h"
 
 namespace veltrin {
 namespace {
@@ -450,7 +451,7 @@ TEST_F(MessagesLookTest, TheLightLookAsDrawn) {
   screen->viewWillAppear(false);
   platform::display::ViewRenderer renderer;
   EXPECT_TRUE(testing::GoldenImage::matches(renderer.renderToImage(*screen->view()),
-                                            VELTRIN_TEST_SOURCE_DIR "/tests/detail/goldens", "messages-light"));
+                                            veltrin::testing::sourceDir() + "/tests/detail/goldens", "messages-light"));
 }
 
 TEST_F(MessagesLookTest, RowsHaveSeparatorsBackgroundsAndTheListTextColour) {

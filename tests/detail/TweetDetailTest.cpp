@@ -20,6 +20,7 @@
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/Window.h"
 #include "support/controls/ControlFinder.h"
+#include "support/env/BuildFolders.h"
 
 namespace veltrin {
 namespace {
@@ -306,7 +307,7 @@ TEST(TweetDetailGoldenTest, TheDetailScreen) {
   screen->viewWillAppear(false);
   platform::display::ViewRenderer renderer;
   EXPECT_TRUE(testing::GoldenImage::matches(renderer.renderToImage(*screen->view()),
-                                            VELTRIN_TEST_SOURCE_DIR "/tests/detail/goldens", "tweet-detail"));
+                                            veltrin::testing::sourceDir() + "/tests/detail/goldens", "tweet-detail"));
 }
 
 TEST(TweetDetailPageTest, MapAndInReplyLinksAndAllowedLoads) {

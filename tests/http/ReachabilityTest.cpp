@@ -18,7 +18,7 @@ Interface loopback() { return Interface{"lo", true, true, 0x7F000001, 0xFF000000
 Interface ethernet() { return Interface{"eth0", true, false, 0x0A000005, 0xFFFFFF00, false}; }
 Interface linkLocalWiFi() { return Interface{"wlan0", true, false, 0xA9FE0102, 0xFFFF0000, false}; }
 
-class ReachabilityTest : public ::testing::Test {
+class HttpReachabilityTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::net::Reachability::setInterfaceSource([this] { return interfaces; });
@@ -71,7 +71,7 @@ TEST(ReachabilityStatus, FlagLogLine) {
             "Reachability Flag Status: -R ------d x");
 }
 
-TEST_F(ReachabilityTest, MonitorsReadTheInterfaces) {
+TEST_F(HttpReachabilityTest, MonitorsReadTheInterfaces) {
   auto internet = Reachability::reachabilityForInternetConnection();
   auto wifi = Reachability::reachabilityForLocalWiFi();
   auto host = Reachability::reachabilityWithHostName("api.example.com");
@@ -98,7 +98,7 @@ TEST_F(ReachabilityTest, MonitorsReadTheInterfaces) {
   EXPECT_FALSE(BandwidthThrottle::isNetworkReachableViaWWAN());
 }
 
-TEST_F(ReachabilityTest, NotifierPostsChangesWithTheMonitor) {
+TEST_F(HttpReachabilityTest, NotifierPostsChangesWithTheMonitor) {
   testing::VirtualClock clock;
   platform::net::Reachability::setPollInterval(2);
   auto monitor = Reachability::reachabilityForInternetConnection();

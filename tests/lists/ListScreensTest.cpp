@@ -23,6 +23,7 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Toolbar.h"
+#include "support/env/BuildFolders.h"
 
 namespace veltrin::testing {
 namespace {
@@ -394,7 +395,7 @@ TEST_F(ListScreensTest, GoldenDetailsOfAnOwnList) {
   settle(screen);
   screen->tableView->reloadData();
   platform::display::ViewRenderer renderer;
-  EXPECT_TRUE(GoldenImage::matches(renderer.renderToImage(*screen->view()), VELTRIN_LISTS_GOLDENS, "own-list-details"));
+  EXPECT_TRUE(GoldenImage::matches(renderer.renderToImage(*screen->view()), veltrin::testing::sourceDir() + "/tests/lists/golden", "own-list-details"));
 }
 
 // What each list screen does to the bars of the navigation controller it is the delegate of.

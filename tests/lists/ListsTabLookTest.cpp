@@ -5,6 +5,7 @@
 #include "ListsTestSupport.h"
 #include "platform/display/ViewRenderer.h"
 #include "support/GoldenImage.h"
+#include "support/env/BuildFolders.h"
 
 namespace veltrin::testing {
 namespace {
@@ -16,7 +17,7 @@ TEST_F(ListsTabLookTest, TheTopToolbarBeforeAPick) {
   screen->view();
   screen->viewWillAppear(false);
   platform::display::ViewRenderer renderer;
-  EXPECT_TRUE(GoldenImage::matches(renderer.renderToImage(*screen->topToolBar), VELTRIN_LISTS_GOLDENS, "lists-tab-top"));
+  EXPECT_TRUE(GoldenImage::matches(renderer.renderToImage(*screen->topToolBar), veltrin::testing::sourceDir() + "/tests/lists/golden", "lists-tab-top"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "ListsTestSupport.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/TestDriver.h"
+#include "support/env/BuildFolders.h"
 
 namespace veltrin::testing {
 namespace {
@@ -259,7 +260,7 @@ TEST_F(ListsViewTest, GoldenAPickedListWithThePaneInEitherOrientation) {
     screen = ListsView::create();
     screen->view();
     pick(listJSON({30, 20, 10}));
-    EXPECT_TRUE(matchesGoldenWithFirstRowChosen(*screen, VELTRIN_LISTS_GOLDENS, golden));
+    EXPECT_TRUE(matchesGoldenWithFirstRowChosen(*screen, veltrin::testing::sourceDir() + "/tests/lists/golden", golden));
   }
 }
 

@@ -14,6 +14,7 @@
 
 #include "DocumentRoot.h"
 #include "Element.h"
+#include "support/env/BuildFolders.h"
 
 namespace veltrin {
 namespace {
@@ -201,7 +202,7 @@ std::string python() { return std::filesystem::exists("/usr/bin/python3") ? "/us
 std::vector<std::vector<std::string>> pythonNumbers(const std::string& page) {
   std::filesystem::path file = std::filesystem::temp_directory_path() / ("selector-page-" + std::to_string(::getpid()) + ".html");
   std::ofstream(file) << page;
-  std::string command = python() + " '" VELTRIN_TEST_SOURCE_DIR "/tests/photokit/reference_selectors.py' '" + file.string() + "'";
+  std::string command = python() + " '" + veltrin::testing::sourceDir() + "/tests/photokit/reference_selectors.py' '" + file.string() + "'";
   for (const auto& c : selectorCases()) command += std::string(" \"") + c.selector + "\"";
   std::vector<std::vector<std::string>> answers;
   FILE* pipe = ::popen(command.c_str(), "r");

@@ -90,14 +90,14 @@ TEST(SelectorTest, ParsingAndDescription) {
 TEST(SelectorTest, TextOutsideTheGrammarMatchesNothingAndLogsOnce) {
   auto root = Element::parseHTML("<ul><li a='v' id=i class=c>x</li></ul>");
   for (const char* text : {"ul>li", "#", ".", "[", "[a", "[a='v]", "[a='v'", "a,b", "li(", "", "   ", "/li", "[='v']"}) {
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     CSSSelector selector(text);
-    std::string logged = testing::internal::GetCapturedStderr();
+    std::string logged = ::testing::internal::GetCapturedStderr();
     EXPECT_FALSE(selector.isValid()) << text;
     EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1) << text;
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     EXPECT_TRUE(root->selectElements(std::string(text)).empty()) << text;
-    testing::internal::GetCapturedStderr();
+    ::testing::internal::GetCapturedStderr();
   }
 }
 

@@ -157,10 +157,10 @@ TEST(TextUtilitiesTest, SmallConversions) {
                                                  {std::nullopt, 4}}) {
     EXPECT_EQ(encodingForContentType(c.contentType), c.encoding) << c.contentType.value_or("nil");
   }
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   encodingForContentType(std::string("text/xml; encoding=koi8-r"));
   encodingForContentType(std::string("text/html; charset=Shift_JIS"));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "unknown encoding: text/xml; encoding=koi8-r\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "unknown encoding: text/xml; encoding=koi8-r\n");
 
   EXPECT_EQ(stringByAddingPercentEscaping("a b/\u00e9%"), "a%20b/%C3%A9%25");
   EXPECT_EQ(stringByRemovingPercentEscaping("a%20b%C3%A9"), "a b\u00e9");

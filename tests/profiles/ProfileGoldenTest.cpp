@@ -5,6 +5,7 @@
 #include "ProfileTestSupport.h"
 #include "platform/display/ViewRenderer.h"
 #include "support/GoldenImage.h"
+#include "support/env/BuildFolders.h"
 
 namespace veltrin::testing {
 namespace {
@@ -21,7 +22,7 @@ class ProfileGoldenTest : public ProfileScreenTest {
     auto navigation = present(screen);
     EXPECT_TRUE(clock.runUntil([&] { return !screen->isBusy(); }, 30)) << "a request did not end";
     platform::display::ViewRenderer renderer;
-    EXPECT_TRUE(GoldenImage::matches(renderer.renderToImage(*navigation->view()), VELTRIN_PROFILES_GOLDENS, name));
+    EXPECT_TRUE(GoldenImage::matches(renderer.renderToImage(*navigation->view()), veltrin::testing::sourceDir() + "/tests/profiles/golden", name));
     root->dismissModalViewControllerAnimated(false);
   }
 };

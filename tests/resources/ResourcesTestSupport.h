@@ -12,13 +12,10 @@
 #include "platform/foundation/Paths.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/StringTable.h"
+#include "support/env/BuildFolders.h"
 #include "tools/imagegen/ResourceManifest.h"
 
 namespace veltrin::testing {
-
-inline std::string sourceDir() { return VELTRIN_TEST_SOURCE_DIR; }
-inline std::string buildDir() { return VELTRIN_TEST_BUILD_DIR; }
-inline std::string buildResources() { return VELTRIN_TEST_RESOURCES; }
 
 inline const tools::ResourceManifest& manifest() {
   static const tools::ResourceManifest loaded = [] {

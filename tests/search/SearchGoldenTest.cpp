@@ -8,6 +8,7 @@
 #include "platform/display/ViewRenderer.h"
 #include "platform/ui/NavigationController.h"
 #include "support/GoldenImage.h"
+#include "support/env/BuildFolders.h"
 
 namespace veltrin::testing {
 namespace {
@@ -35,7 +36,7 @@ TEST_F(SearchGoldenTest, TheTabWithResultsAndItsPane) {
     screen->viewWillAppear(false);
     screen->didSelectRow(*screen->tableView, platform::ui::IndexPath::forRow(1, 0));
     ViewRenderer renderer;
-    EXPECT_TRUE(GoldenImage::matches(renderer.renderToImage(*screen->view()), VELTRIN_SEARCH_GOLDENS,
+    EXPECT_TRUE(GoldenImage::matches(renderer.renderToImage(*screen->view()), veltrin::testing::sourceDir() + "/tests/search/golden",
                                      theme == 1 ? "search-tab-light" : "search-tab-dark"));
     screen.reset();
   }
@@ -50,7 +51,7 @@ TEST_F(SearchGoldenTest, TheResultsScreen) {
   clock.advance(0.1);
   settleOn(results);
   ViewRenderer renderer;
-  EXPECT_TRUE(GoldenImage::matches(renderer.renderToImage(*results->view()), VELTRIN_SEARCH_GOLDENS, "search-results"));
+  EXPECT_TRUE(GoldenImage::matches(renderer.renderToImage(*results->view()), veltrin::testing::sourceDir() + "/tests/search/golden", "search-results"));
 }
 
 TEST_F(SearchGoldenTest, ThePlaceMap) {
@@ -63,7 +64,7 @@ TEST_F(SearchGoldenTest, ThePlaceMap) {
   map->viewDidAppear(false);
   settleOn(map);
   ViewRenderer renderer;
-  EXPECT_TRUE(GoldenImage::matches(renderer.renderToImage(*map->view()), VELTRIN_SEARCH_GOLDENS, "place-map"));
+  EXPECT_TRUE(GoldenImage::matches(renderer.renderToImage(*map->view()), veltrin::testing::sourceDir() + "/tests/search/golden", "place-map"));
 }
 
 }  // namespace

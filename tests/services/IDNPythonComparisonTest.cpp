@@ -9,6 +9,7 @@
 
 #include "Classes/services/IDN.h"
 #include "IDNTestStrings.h"
+#include "support/env/BuildFolders.h"
 
 namespace veltrin {
 namespace {
@@ -29,7 +30,7 @@ struct CorpusLine {
 };
 
 std::vector<CorpusLine> readCorpus(std::string* error) {
-  std::string command = std::string(VELTRIN_PYTHON3) + " " + VELTRIN_TEST_SOURCE_DIR + "/tests/services/idn_corpus.py";
+  std::string command = std::string(VELTRIN_PYTHON3) + " " + veltrin::testing::sourceDir() + "/tests/services/idn_corpus.py";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) {
     *error = "cannot run " + command;

@@ -4,6 +4,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/StringDrawing.h"
+#include "support/env/BuildFolders.h"
 
 namespace veltrin::testing {
 namespace {
@@ -24,7 +25,7 @@ class AboutScreenTest : public ShellTest {
 };
 
 TEST_F(AboutScreenTest, TheVersionComesFromTheBundle) {
-  auto info = platform::foundation::PropertyList::readFile(std::string(VELTRIN_TEST_SOURCE_DIR) + "/resources/Info.plist");
+  auto info = platform::foundation::PropertyList::readFile(veltrin::testing::sourceDir() + "/resources/Info.plist");
   ASSERT_TRUE(info && info->asDictionary());
   const auto* version = info->asDictionary()->get("CFBundleVersion");
   ASSERT_TRUE(version && version->asString());

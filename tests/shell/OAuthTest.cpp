@@ -59,7 +59,7 @@ struct HeaderCase {
   const char* expectedHeaderWithoutSignature;
 };
 
-TEST(OAuthSigningTest, HeadersAndBaseStringsOfBothExchanges) {
+TEST(OAuthTwitterSigningTest, HeadersAndBaseStringsOfBothExchanges) {
   VirtualClock clock(1300000000);
   const std::vector<HeaderCase> cases = {
       {"request token", false, "POST", "https://s.example/oauth/request_token",
@@ -98,7 +98,7 @@ TEST(OAuthSigningTest, HeadersAndBaseStringsOfBothExchanges) {
   }
 }
 
-TEST(OAuthSigningTest, ComponentsFollowTheAuthorizedStateAndDescriptionShowsIt) {
+TEST(OAuthTwitterSigningTest, ComponentsFollowTheAuthorizedStateAndDescriptionShowsIt) {
   OAuth client("ck", "secret");
   EXPECT_EQ(client.oauth_base_components().back(), "oauth_token");
   client.setOauth_token("t");
@@ -111,7 +111,7 @@ TEST(OAuthSigningTest, ComponentsFollowTheAuthorizedStateAndDescriptionShowsIt) 
   EXPECT_EQ(OAuth::sha1("abc"), "a9993e364706816aba3e25717850c26c9cd0d89d");
 }
 
-TEST(OAuthSigningTest, NoncesAreFreshLowerHexFromTheRandomSource) {
+TEST(OAuthTwitterSigningTest, NoncesAreFreshLowerHexFromTheRandomSource) {
   VirtualClock clock(1300000000);
   OAuth client("ck", "secret");
   client.setEndpoints(OAuth::Endpoints{"s", "w", "a"});
@@ -129,7 +129,7 @@ TEST(OAuthSigningTest, NoncesAreFreshLowerHexFromTheRandomSource) {
   EXPECT_EQ(client.oauth_timestamp(), "1300000000");
 }
 
-TEST(OAuthSigningTest, TimeStampsPast2038StayWhole) {
+TEST(OAuthTwitterSigningTest, TimeStampsPast2038StayWhole) {
   VirtualClock clock(4102444800.0);  // 2100-01-01
   OAuth client("ck", "secret");
   client.setEndpoints(OAuth::Endpoints{"s", "w", "a"});

@@ -4,6 +4,7 @@
 #include "SnippetTestSupport.h"
 #include "platform/foundation/Paths.h"
 #include "platform/ui/Pasteboard.h"
+#include "support/env/BuildFolders.h"
 
 namespace veltrin::testing {
 namespace {
@@ -74,7 +75,7 @@ TEST_F(SnippetStoreTest, WithoutPasteboardOrDefaultTheSettingsAreEmpty) {
   EXPECT_TRUE(store().settings().empty());
   store().load();
   EXPECT_TRUE(store().snippetGroups().empty());
-  ::setenv("VELTRIN_RESOURCES", VELTRIN_TEST_RESOURCES, 1);
+  ::setenv("VELTRIN_RESOURCES", buildResources().c_str(), 1);
   platform::foundation::Paths::reset();
 }
 

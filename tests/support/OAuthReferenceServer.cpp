@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include "support/env/BuildFolders.h"
 
 namespace veltrin::testing {
 
@@ -11,7 +12,7 @@ OAuthReferenceServer::~OAuthReferenceServer() { stop(); }
 
 bool OAuthReferenceServer::start(const std::string& consumerSecret,
                                  const std::vector<std::pair<std::string, std::string>>& tokens, std::string* error) {
-  const std::string script = std::string(VELTRIN_TEST_SUPPORT_DIR) + "/oauth_reference_server.py";
+  const std::string script = sourceDir() + "/tests/support/oauth_reference_server.py";
   if (!ServerProcess::canExecute(kPython) ||
       !std::filesystem::exists("/usr/lib/python3/dist-packages/oauthlib/oauth1/rfc5849/signature.py")) {
     if (error) *error = "python3-oauthlib is missing: install it (scripts/install-deps)";

@@ -6,6 +6,7 @@
 #include "platform/display/ViewRenderer.h"
 #include "store/FakeModelApp.h"
 #include "support/GoldenImage.h"
+#include "support/env/BuildFolders.h"
 
 namespace veltrin::testing {
 namespace {
@@ -35,7 +36,7 @@ TEST_F(TimelineGoldenTest, GoldenHomeScreensWithThePaneShowing) {
     platform::ui::TestDriver::layoutAndDisplayWindows();
     platform::display::ViewRenderer renderer;
     renderer.setScale(0.5);
-    EXPECT_TRUE(GoldenImage::matches(renderer.renderToImage(*screen->view()), VELTRIN_TIMELINE_GOLDENS, c.golden));
+    EXPECT_TRUE(GoldenImage::matches(renderer.renderToImage(*screen->view()), veltrin::testing::sourceDir() + "/tests/timeline/golden", c.golden));
   }
 }
 

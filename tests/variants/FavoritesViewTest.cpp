@@ -12,6 +12,7 @@
 #include "platform/ui/ControllerTestDriver.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/SearchBar.h"
+#include "support/env/BuildFolders.h"
 
 namespace veltrin::testing {
 namespace {
@@ -311,7 +312,7 @@ TEST_F(FavoritesViewTest, GoldenFavouritesWithThePaneInEitherOrientation) {
     SCOPED_TRACE(golden);
     shell.orientation = orientation;
     load(faveListJSON({90, 80, 70}));
-    EXPECT_TRUE(matchesGoldenWithFirstRowChosen(*screen, VELTRIN_VARIANTS_GOLDENS, golden));
+    EXPECT_TRUE(matchesGoldenWithFirstRowChosen(*screen, veltrin::testing::sourceDir() + "/tests/variants/golden", golden));
   }
 }
 

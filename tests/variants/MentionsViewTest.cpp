@@ -9,6 +9,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/ControllerTestDriver.h"
+#include "support/env/BuildFolders.h"
 
 namespace veltrin::testing {
 namespace {
@@ -308,7 +309,7 @@ TEST_F(MentionsViewTest, GoldenMentionsWithAGapRow) {
   screen->tableView->reloadData();
   platform::display::ViewRenderer renderer;
   renderer.setScale(0.5);
-  EXPECT_TRUE(GoldenImage::matches(renderer.renderToImage(*screen->view()), VELTRIN_VARIANTS_GOLDENS,
+  EXPECT_TRUE(GoldenImage::matches(renderer.renderToImage(*screen->view()), veltrin::testing::sourceDir() + "/tests/variants/golden",
                                    "mentions-gap-row"));
 }
 
@@ -319,7 +320,7 @@ TEST_F(MentionsViewTest, GoldenMentionsWithThePaneInEitherOrientation) {
     SCOPED_TRACE(golden);
     shell.orientation = orientation;
     load();
-    EXPECT_TRUE(matchesGoldenWithFirstRowChosen(*screen, VELTRIN_VARIANTS_GOLDENS, golden));
+    EXPECT_TRUE(matchesGoldenWithFirstRowChosen(*screen, veltrin::testing::sourceDir() + "/tests/variants/golden", golden));
   }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/ui/Window.h"
 #include "support/GoldenImage.h"
 #include "support/VirtualClock.h"
+#include "support/env/BuildFolders.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ TEST_F(RendererGoldenTest, GalleryPageInEachThemeAndOrientation) {
       SCOPED_TRACE(themeName(theme) + (portrait ? " portrait" : " landscape"));
       auto page = Gallery::page(theme, portrait);
       ViewRenderer renderer;
-      EXPECT_TRUE(GoldenImage::matches(renderer.renderToImage(*page), VELTRIN_DISPLAY_GOLDENS,
+      EXPECT_TRUE(GoldenImage::matches(renderer.renderToImage(*page), veltrin::testing::sourceDir() + "/tests/platform/display/golden",
                                        "gallery-" + themeName(theme) + (portrait ? "-portrait" : "-landscape")));
     }
   }
@@ -42,7 +43,7 @@ TEST_F(RendererGoldenTest, ControlStatesInBothThemes) {
       SCOPED_TRACE(item.name + " " + themeName(theme));
       auto view = item.make(theme);
       ViewRenderer renderer;
-      EXPECT_TRUE(GoldenImage::matches(renderer.renderToImage(*view), VELTRIN_DISPLAY_GOLDENS,
+      EXPECT_TRUE(GoldenImage::matches(renderer.renderToImage(*view), veltrin::testing::sourceDir() + "/tests/platform/display/golden",
                                        "state-" + item.name + "-" + themeName(theme)));
     }
   }
@@ -56,7 +57,7 @@ TEST_F(RendererGoldenTest, AlertsPopoversAndSheetsOverTheirWindow) {
     auto dismiss = item.show(*window, 1);
     ViewRenderer renderer;
     renderer.setScale(0.5);
-    EXPECT_TRUE(GoldenImage::matches(renderer.renderToImage(*window), VELTRIN_DISPLAY_GOLDENS, "window-" + item.name));
+    EXPECT_TRUE(GoldenImage::matches(renderer.renderToImage(*window), veltrin::testing::sourceDir() + "/tests/platform/display/golden", "window-" + item.name));
     dismiss();
   }
 }

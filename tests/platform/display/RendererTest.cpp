@@ -38,6 +38,7 @@
 #include "support/LoopbackProcess.h"
 #include "support/ScopedTemporaryFolder.h"
 #include "support/VirtualClock.h"
+#include "UiGalleryProgram.h"
 
 namespace {
 
@@ -834,7 +835,7 @@ TEST(DisplayHostTest, WithoutADisplayTheProgramWritesAScreenshotAndSaysWhere) {
   veltrin::testing::ScopedTemporaryFolder home("veltrin-headless");
   const std::string& folder = home.path();
   std::string output = runProgram("env -u DISPLAY -u WAYLAND_DISPLAY VELTRIN_BUILD_DIR=" + folder + " timeout 60 " +
-                                  VELTRIN_UI_GALLERY + " 2>/dev/null");
+                                  uiGalleryProgram() + " 2>/dev/null");
   EXPECT_EQ(output, "No display: wrote screenshot to " + folder + "/veltrin-screenshot.png\n");
   std::string bytes = veltrin::testing::LoopbackProcess::readFile(folder + "/veltrin-screenshot.png");
   Image image = Image::decode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
@@ -842,7 +843,7 @@ TEST(DisplayHostTest, WithoutADisplayTheProgramWritesAScreenshotAndSaysWhere) {
   EXPECT_EQ(image.pixelWidth(), 1024);
 
   std::string asked = folder + "/asked.png";
-  output = runProgram("timeout 60 " + std::string(VELTRIN_UI_GALLERY) + " --portrait --theme dark --screenshot " + asked + " 2>/dev/null");
+  output = runProgram("timeout 60 " + uiGalleryProgram() + " --portrait --theme dark --screenshot " + asked + " 2>/dev/null");
   EXPECT_EQ(output, "Wrote screenshot to " + asked + "\n");
   bytes = veltrin::testing::LoopbackProcess::readFile(asked);
   image = Image::decode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());

@@ -31,6 +31,7 @@
 #include "support/BoundedWait.h"
 #include "support/LoopbackProcess.h"
 #include "support/XvfbFixture.h"
+#include "UiGalleryProgram.h"
 
 namespace {
 
@@ -394,10 +395,11 @@ TEST_F(WindowHostTest, ControlRGivesTheWindowTheTurnedScreensShape) {
 class GalleryProcess {
  public:
   bool start() {
+    const std::string program = uiGalleryProgram();
     pid_ = ::fork();
     if (pid_ == 0) {
       ::setpgid(0, 0);
-      ::execl(VELTRIN_UI_GALLERY, "ui-gallery", static_cast<char*>(nullptr));
+      ::execl(program.c_str(), "ui-gallery", static_cast<char*>(nullptr));
       ::_exit(127);
     }
     return pid_ > 0;

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 
+#include "support/env/BuildFolders.h"
+
 namespace {
 
 // The per-user folders of this test process, made by it and removed when it ends. Children the test
@@ -38,7 +40,7 @@ void givePrivateUserFolders() {
   if (std::getenv(kOwnFoldersVariable)) return;
   // Below the build folder: caches shared by every test of the build (fonts, the media registry, the web
   // engine's shader caches) stay warm between runs, while home, data and settings are each process's own.
-  const std::string root = std::string(VELTRIN_TEST_BUILD_DIR) + "/test-homes";
+  const std::string root = veltrin::testing::buildDir() + "/test-homes";
   makePrivate(root);
   std::string pattern = root + "/run-XXXXXX";
   if (!::mkdtemp(pattern.data())) return;
@@ -67,9 +69,9 @@ void givePrivateUserFolders() {
 }
 
 __attribute__((constructor)) void setTestEnvironment() {
-  ::setenv("VELTRIN_RESOURCES", VELTRIN_TEST_RESOURCES, 0);
-  ::setenv("VELTRIN_BUILD_DIR", VELTRIN_TEST_BUILD_DIR, 0);
-  ::setenv("VELTRIN_SOURCE_DIR", VELTRIN_TEST_SOURCE_DIR, 0);
+  ::setenv("VELTRIN_RESOURCES", veltrin::testing::buildResources().c_str(), 0);
+  ::setenv("VELTRIN_BUILD_DIR", veltrin::testing::buildDir().c_str(), 0);
+  ::setenv("VELTRIN_SOURCE_DIR", veltrin::testing::sourceDir().c_str(), 0);
   // The toolkit's settings (the file chooser keeps its last folder and size there) stay in memory: a
   // test leaves the user's settings alone and needs no session bus to store them.
   ::setenv("GSETTINGS_BACKEND", "memory", 0);
