@@ -10,12 +10,13 @@
 
 #include "Classes/api/KWJSON.h"
 #include "platform/foundation/Value.h"
+#include "support/env/BuildFolders.h"
 
 namespace veltrin::testing {
 
 inline std::string storeDataPath(const std::string& name) {
   const char* source = std::getenv("VELTRIN_SOURCE_DIR");
-  if (source == nullptr) return std::filesystem::path(__FILE__).parent_path() / "data" / name;
+  if (source == nullptr) return sourceDir() + "/tests/store/data/" + name;
   return std::string(source) + "/tests/store/data/" + name;
 }
 
