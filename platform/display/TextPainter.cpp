@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/display/CaretBlink.h"
+#include "platform/foundation/Text.h"
 #include "platform/graphics/StringDrawing.h"
+#include "platform/graphics/StringLayout.h"
 #include "platform/ui/TextView.h"
 
 namespace platform::display {
@@ -19,17 +22,44 @@ std::size_t bytesFitting(const Font& font, double width, double lines) {
   return std::size_t(perLine * std::max(1.0, lines) * 4) + 64;
 }
 
-// The text view being edited, when its text is short enough to be drawn as recorded.
+// The text view being edited.
 const ui::TextView* edited(const ui::View& view) {
   auto* textView = dynamic_cast<const ui::TextView*>(&view);
   if (!textView || !textView->isEditable() || !textView->isFirstResponder()) return nullptr;
-  return textView->text().size() <= TextPainter::kLongText ? textView : nullptr;
+  return textView;
+}
+
+// The text view being edited, when its text is short enough to be drawn as recorded.
+const ui::TextView* editedShort(const ui::View& view) {
+  const ui::TextView* textView = edited(view);
+  return textView && textView->text().size() <= TextPainter::kLongText ? textView : nullptr;
+}
+
+void fillCaret(cairo_t* cr, const Rect& caret) {
+  DrawingKit::fillRoundedRect(cr, Rect(caret.minX() - 1, caret.minY(), 2, caret.height()), 0, DrawingKit::caretBlue());
+}
+
+// The selection or the caret of a long text being edited, on the stretch of it drawn from byte `start`
+// (`layout` sets that stretch at `topLeft`): the selection behind the letters, the caret over them.
+void paintStretchSelection(cairo_t* cr, const ui::TextView& view, const graphics::StringLayout& layout, std::size_t start,
+                           std::size_t end, Point topLeft, double width, bool behind) {
+  const std::string& text = view.text();
+  const foundation::Range selected = view.selectedRange();
+  const std::size_t from = foundation::text::utf8Offset(text, selected.location);
+  const std::size_t to = foundation::text::utf8Offset(text, selected.end());
+  if (behind && from < to && from < end && to > start) {
+    for (const Rect& r : layout.selectionRects(std::max(from, start) - start, std::min(to, end) - start, topLeft,
+                                               view.textAlignment(), width))
+      DrawingKit::fillRoundedRect(cr, r, 0, DrawingKit::textSelection());
+  }
+  if (!behind && from == to && from >= start && from <= end && CaretBlink::shows())
+    fillCaret(cr, layout.caretRect(from - start, topLeft, view.textAlignment(), width));
 }
 
 }  // namespace
 
 void TextPainter::paintSelection(cairo_t* cr, ui::View& view) {
-  const ui::TextView* textView = edited(view);
+  const ui::TextView* textView = editedShort(view);
   if (!textView || textView->selectedRange().length == 0) return;
   cairo_save(cr);
   cairo_translate(cr, -view.bounds().origin.x, -view.bounds().origin.y);
@@ -40,14 +70,11 @@ void TextPainter::paintSelection(cairo_t* cr, ui::View& view) {
 }
 
 void TextPainter::paintCaret(cairo_t* cr, ui::View& view) {
-  const ui::TextView* textView = edited(view);
+  const ui::TextView* textView = editedShort(view);
   if (!textView || textView->selectedRange().length > 0 || !CaretBlink::shows()) return;
-  const Rect caret = textView->caretRectForIndex(textView->selectedRange().location);
   cairo_save(cr);
   cairo_translate(cr, -view.bounds().origin.x, -view.bounds().origin.y);
-  cairo_rectangle(cr, caret.minX() - 1, caret.minY(), 2, caret.height());
-  DrawingKit::setColor(cr, DrawingKit::caretBlue());
-  cairo_fill(cr);
+  fillCaret(cr, textView->caretRectForIndex(textView->selectedRange().location));
   cairo_restore(cr);
 }
 
@@ -82,13 +109,21 @@ bool TextPainter::paint(cairo_t* cr, ui::View& view) {
     std::string shown = text.substr(start, end - start);
     // The part before the window takes the height the model measured for it, as a share of the whole.
     double top = kTextViewInset + contentHeight * double(start) / double(text.size());
+    const Rect box(kTextViewInset, top - b.minY(), b.width() - 2 * kTextViewInset, b.height() + (b.minY() - top) + 200);
+    const graphics::IsolatedStretches isolated = textView->isolatedStretchesOf(shown);
+    // An edited text's selection and caret stand where the stretch's letters are set.
+    std::optional<graphics::StringLayout> layout;
+    if (edited(view)) {
+      layout.emplace(shown, textView->font(), box.width(), graphics::LineBreakMode::WordWrap, 0, false, isolated);
+      paintStretchSelection(cr, *textView, *layout, start, end, box.origin, box.width(), true);
+    }
     graphics::GraphicsContext context(b.size);
-    context.translateCTM(0, top - b.minY());
+    context.translateCTM(0, box.minY());
     context.setFillColor(textView->textColor());
-    graphics::StringDrawing::drawInRect(context, shown, Rect(kTextViewInset, 0, b.width() - 2 * kTextViewInset, b.height() + (b.minY() - top) + 200),
-                                        textView->font(), graphics::LineBreakMode::WordWrap, textView->textAlignment(),
-                                        textView->isolatedStretchesOf(shown));
+    graphics::StringDrawing::drawInRect(context, shown, Rect(box.minX(), 0, box.width(), box.height()), textView->font(),
+                                        graphics::LineBreakMode::WordWrap, textView->textAlignment(), isolated);
     context.replay(cr);
+    if (layout) paintStretchSelection(cr, *textView, *layout, start, end, box.origin, box.width(), false);
     return true;
   }
   return false;

@@ -1,7 +1,7 @@
 #pragma once
 // Draws a text view whose text is far longer than what can show, laying out only the stretch near its
-// content offset. Shorter texts keep their own recorded drawing, with the selection behind it and the
-// caret over it while the view is edited.
+// content offset, with the selection and caret of an edited one on that stretch. Shorter texts keep their
+// own recorded drawing, with the selection behind it and the caret over it while the view is edited.
 #include "platform/display/DrawingKit.h"
 #include "platform/display/StateHash.h"
 
@@ -15,7 +15,7 @@ class TextPainter {
  public:
   // Texts up to this many bytes draw as recorded.
   static constexpr std::size_t kLongText = 16 * 1024;
-  // True when it drew `view` (a text view with a long text).
+  // True when it drew `view` (a text view with a long text, and its selection and caret while edited).
   static bool paint(cairo_t* cr, ui::View& view);
   // An edited text view's selection, behind its letters, and its caret, over them (while the caret shows);
   // `cr` in the view's frame space.
