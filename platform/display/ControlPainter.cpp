@@ -9,7 +9,6 @@
 #include "platform/display/CaretBlink.h"
 #include "platform/display/ChromeLayout.h"
 #include "platform/display/FieldText.h"
-#include "platform/foundation/Text.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ProgressView.h"

@@ -2,6 +2,7 @@
 
 #include "platform/display/ChromeLayout.h"
 #include "platform/display/FieldText.h"
+#include "platform/display/TextPainter.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
@@ -28,7 +29,11 @@ bool editsAt(ui::View& view, graphics::Point local) {
 // The place nearest to a point of the view's own space (content space for a text view), and what a
 // person's selection of it does.
 std::size_t placeAt(ui::View& view, graphics::Point point) {
-  if (auto* textView = dynamic_cast<ui::TextView*>(&view)) return textView->characterIndexAtPoint(point);
+  if (auto* textView = dynamic_cast<ui::TextView*>(&view)) {
+    // A long text is placed where its drawn stretch shows it.
+    if (auto drawn = TextPainter::indexAtPoint(*textView, point)) return *drawn;
+    return textView->characterIndexAtPoint(point);
+  }
   const Point local{point.x - view.bounds().origin.x, point.y - view.bounds().origin.y};
   if (auto* field = dynamic_cast<ui::TextField*>(&view)) return FieldText(*field).indexAtPoint(local);
   if (auto* bar = dynamic_cast<ui::SearchBar*>(&view)) return FieldText(*bar).indexAtPoint(local);

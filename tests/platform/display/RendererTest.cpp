@@ -16,6 +16,7 @@
 #include "platform/display/DrawingKit.h"
 #include "platform/display/Screenshot.h"
 #include "platform/display/TextPainter.h"
+#include "platform/display/TextTouch.h"
 #include "platform/display/ViewRenderer.h"
 #include "platform/foundation/Text.h"
 #include "platform/net/UploadProgress.h"
@@ -853,7 +854,13 @@ TEST_F(RendererTest, ALongEditedTextViewDrawsItsCaretAndSelectionOnTheLinesShown
     EXPECT_GE(look.selection.maxY(), band.maxY());
     EXPECT_LT(look.selection.height(), font.lineHeight() + 3) << "more lines than the one selected";
     EXPECT_NEAR(look.selection.maxX(), band.maxX(), 4);
-    view->userSelect(longEnd, longEnd);
+    // A click past the long line's end, where it shows, puts the caret there (the view stands at the
+    // window's origin: the picture's pixels are the window's points).
+    display::TextTouch click;
+    ASSERT_TRUE(click.press(view.get(), graphics::Point{band.maxX() + 30, band.midY()}));
+    click.end();
+    EXPECT_EQ(view->selectedRange().location, longEnd) << "not placed where the click saw the line";
+    EXPECT_EQ(view->selectedRange().length, 0u);
     const EditedLook caret(renderer.renderToImage(*view));
     ASSERT_GT(caret.caretPixels, 10) << "no caret";
     EXPECT_EQ(caret.selectionPixels, 0);
