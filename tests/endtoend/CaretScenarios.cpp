@@ -189,10 +189,16 @@ class FieldCaretByHand : public WindowScript {
           }
       return columns;
     };
+    // Read once the screen shows the frame with the X typed (the caret may stand at the click before).
     std::vector<int> columns;
-    hands_.waitForWindow([&] { return !(columns = caretColumns()).empty(); }, 20);
-    const bool placed = !columns.empty() && std::abs(columns.front() - after.x) <= 4 && std::abs(columns.back() - after.x) <= 4;
-    child_.report("caret drawn " + std::to_string(!columns.empty()) + " after the X " + std::to_string(placed));
+    auto placed = [&] {
+      return !columns.empty() && std::abs(columns.front() - after.x) <= 4 && std::abs(columns.back() - after.x) <= 4;
+    };
+    hands_.waitForWindow([&] { return columns = caretColumns(), placed(); }, 20);
+    std::string where;
+    if (!placed() && !columns.empty())
+      where = " at " + std::to_string(columns.front()) + "-" + std::to_string(columns.back()) + " not " + std::to_string(int(after.x));
+    child_.report("caret drawn " + std::to_string(!columns.empty()) + " after the X " + std::to_string(placed()) + where);
 
     // Shift+Home selects back to the start; the pale blue lies behind "quickX" and not beyond it.
     hands_.keys({"shift+Home"});
