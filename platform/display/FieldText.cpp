@@ -17,6 +17,7 @@ namespace {
 
 constexpr double kClearGap = 4;         // between a field's text and its clear button
 constexpr double kSearchIconWidth = 30;  // the magnifier before a search bar's text
+constexpr double kSearchEndGap = 10;      // between a search bar's text and its field's end
 constexpr double kSearchClearWidth = 20;
 
 std::string dotsFor(const std::string& text) {
@@ -39,7 +40,8 @@ FieldText::FieldText(const ui::TextField& field) {
 FieldText::FieldText(const ui::SearchBar& bar) {
   auto parts = ChromeLayout::searchBar(bar);
   const Rect field = DrawingKit::toOwn(bar, parts.field);
-  box_ = Rect(field.minX() + kSearchIconWidth, field.minY(), std::max(0.0, field.width() - 40), field.height());
+  box_ = Rect(field.minX() + kSearchIconWidth, field.minY(), std::max(0.0, field.width() - kSearchIconWidth - kSearchEndGap),
+              field.height());
   if (!parts.clear.isEmpty()) box_.size.width = std::max(0.0, box_.width() - kSearchClearWidth);
   shown_ = bar.text();
   layOut(Font::systemFont(kSearchFontSize), bar.isolatedStretches(), bar.selection().caret());
@@ -51,9 +53,10 @@ void FieldText::layOut(const Font& font, const graphics::IsolatedStretches& isol
   // Centred in the box's height, as the painter centres a line.
   const double height = std::ceil(layout_->lineHeight() - 1e-9);
   topLeft_ = Point{box_.minX(), box_.minY() + std::max(0.0, (box_.height() - height) / 2)};
+  // A text wider than the box slides until the caret stands at its edge.
   const double x = caretRect(caret).minX();
-  if (x > box_.maxX() - 1) topLeft_.x -= x - (box_.maxX() - 1);
-  else if (x < box_.minX() + 1) topLeft_.x += box_.minX() + 1 - x;
+  if (x > box_.maxX() + 0.5) topLeft_.x -= x - box_.maxX();
+  else if (x < box_.minX() - 0.5) topLeft_.x += box_.minX() - x;
 }
 
 void FieldText::drawEdited(cairo_t* cr, const ui::TextSelection& selection, const Color& ink) const {

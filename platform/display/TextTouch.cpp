@@ -11,7 +11,7 @@ namespace platform::display {
 
 namespace {
 
-// What of the view's own space a press edits in.
+// Whether a press at a point of the view's own space edits its text (not a button beside it).
 bool editsAt(ui::View& view, graphics::Point local) {
   if (auto* textView = dynamic_cast<ui::TextView*>(&view)) return textView->isEditable();
   if (auto* field = dynamic_cast<ui::TextField*>(&view)) {
@@ -26,8 +26,7 @@ bool editsAt(ui::View& view, graphics::Point local) {
   return false;
 }
 
-// The place nearest to a point of the view's own space (content space for a text view), and what a
-// person's selection of it does.
+// The caret place nearest to a point of the view's bounds (a text view's content).
 std::size_t placeAt(ui::View& view, graphics::Point point) {
   if (auto* textView = dynamic_cast<ui::TextView*>(&view)) {
     // A long text is placed where its drawn stretch shows it.

@@ -793,7 +793,8 @@ TEST_F(RendererTest, AnEditedFieldDrawsItsCaretAndSelectionWhereTheyWereMoved) {
         EXPECT_EQ(look.selectionPixels, 0);
         ASSERT_GT(look.caretPixels, 10) << "no caret";
         EXPECT_LE(look.caret.width(), 3);
-        EXPECT_NEAR(look.caret.midX(), boundary(c.caret), c.caret == 0 ? 3 : slack);
+        // At the text's start it stands clear before the first letter.
+        EXPECT_NEAR(look.caret.midX(), boundary(c.caret), c.caret == 0 ? 5 : slack);
         EXPECT_LE(look.caret.minY(), typed.letters.minY());
         EXPECT_GE(look.caret.maxY(), typed.letters.maxY());
       } else {
@@ -811,6 +812,30 @@ TEST_F(RendererTest, AnEditedFieldDrawsItsCaretAndSelectionWhereTheyWereMoved) {
       else asBar->setText("");
     }
   }
+}
+
+// A text longer than its field slides while edited so that the caret stays in sight: at the end its last
+// letters show against the field's right edge, at the start its first against the left.
+TEST_F(RendererTest, AFieldsTextSlidesToKeepTheCaretInSight) {
+  auto window = std::make_shared<ui::Window>();
+  window->setBackgroundColor(Color::white());
+  auto field = std::make_shared<ui::TextField>(Rect(10, 10, 200, 40));
+  field->setBorderStyle(ui::TextField::BorderStyle::RoundedRect);
+  field->setFont(graphics::Font::systemFont(18));
+  window->addSubview(field);
+  ViewRenderer renderer;
+  ASSERT_TRUE(ui::TestDriver::type(*field, "a line of text far longer than its field"));
+  const Rect box = field->editingRect();
+  const EditedLook atEnd(renderer.renderToImage(*field), Rect(2, 2, 196, 36));
+  ASSERT_GT(atEnd.caretPixels, 10) << "the caret out of sight";
+  EXPECT_NEAR(atEnd.caret.minX(), box.maxX(), 4);
+  EXPECT_NEAR(atEnd.letters.maxX(), box.maxX(), 4) << "the last letters not at the right edge";
+  EXPECT_GE(atEnd.letters.minX(), box.minX() - 1) << "letters drawn outside the field's text";
+  field->userMoveCaret(ui::CaretMove::LineStart, false);
+  const EditedLook atStart(renderer.renderToImage(*field), Rect(2, 2, 196, 36));
+  ASSERT_GT(atStart.caretPixels, 10);
+  EXPECT_NEAR(atStart.caret.maxX(), box.minX(), 4);
+  EXPECT_NEAR(atStart.letters.minX(), box.minX(), 4) << "the first letters not at the left edge";
 }
 
 // A text view too long to be drawn as recorded draws the caret and the selection of a person editing it on
