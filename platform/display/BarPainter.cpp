@@ -11,7 +11,7 @@
 #include "platform/display/BarGlyphs.h"
 #include "platform/display/CaretBlink.h"
 #include "platform/display/ChromeLayout.h"
-#include "platform/graphics/TextEngine.h"
+#include "platform/display/FieldText.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationItem.h"
@@ -185,7 +185,6 @@ void paintSearchBar(cairo_t* cr, const ui::SearchBar& bar) {
   cairo_line_to(cr, field.minX() + 25, field.midY() + 7.5);
   cairo_stroke(cr);
   cairo_restore(cr);
-  Rect textRect(field.minX() + 30, field.minY(), std::max(0.0, field.width() - 40), field.height());
   bool empty = bar.text().empty();
   if (!parts.clear.isEmpty()) {
     double r = 9;
@@ -194,24 +193,15 @@ void paintSearchBar(cairo_t* cr, const ui::SearchBar& bar) {
     DrawingKit::fillCircle(cr, c, r, Color::fromWhite(0.7));
     DrawingKit::line(cr, {c.x - 3.5, c.y - 3.5}, {c.x + 3.5, c.y + 3.5}, Color::white(), 2);
     DrawingKit::line(cr, {c.x + 3.5, c.y - 3.5}, {c.x - 3.5, c.y + 3.5}, Color::white(), 2);
-    textRect.size.width = std::max(0.0, textRect.width() - 20);
   }
-  const graphics::IsolatedStretches isolated = bar.isolatedStretches();
-  // The caret stands at the text's end: right of it, or left of it where it reads right to left (and
-  // then stands against the field's right edge). A whole text selected shows behind its letters instead.
-  const double width = empty ? 0 : std::min(textRect.width(), DrawingKit::textWidth(bar.text(), Font::systemFont(14), isolated));
-  const bool rightToLeft = !empty && graphics::TextEngine::readsRightToLeft(bar.text(), isolated);
-  const double start = rightToLeft ? textRect.maxX() - width : textRect.minX();
+  const FieldText line(bar);
   const bool editing = bar.isFirstResponder();
-  if (editing && bar.isAllSelected()) DrawingKit::fillRoundedRect(cr, Rect(start, field.midY() - 9, width, 18), 0, DrawingKit::textSelection());
-  DrawingKit::text(cr, empty ? bar.placeholder() : bar.text(), textRect, Font::systemFont(14),
-                   empty ? Color::fromWhite(0.65) : Color::black(), graphics::TextAlignment::Left,
-                   graphics::LineBreakMode::TailTruncation, true, isolated);
-  if (editing && !bar.isAllSelected() && CaretBlink::shows()) {
-    cairo_rectangle(cr, rightToLeft ? start - 3 : start + width + 1, field.midY() - 9, 2, 18);
-    DrawingKit::setColor(cr, DrawingKit::caretBlue());
-    cairo_fill(cr);
+  if (!editing || empty) {
+    DrawingKit::text(cr, empty ? bar.placeholder() : bar.text(), line.box(), Font::systemFont(FieldText::kSearchFontSize),
+                     empty ? Color::fromWhite(0.65) : Color::black(), graphics::TextAlignment::Left,
+                     graphics::LineBreakMode::TailTruncation, true, bar.isolatedStretches());
   }
+  if (editing) line.drawEdited(cr, bar.selection(), Color::black());
   if (!parts.cancel.isEmpty()) {
     ui::BarButtonItem cancel;
     cancel.setStyle(ui::BarButtonItem::Style::Bordered);
@@ -355,7 +345,8 @@ void BarPainter::addState(StateHash& hash, const ui::View& view) {
     }
   } else if (auto* bar = dynamic_cast<const ui::SearchBar*>(&view)) {
     hash.add(bar->text()).add(bar->placeholder()).add(bar->showsCancelButton()).add(bar->isFirstResponder());
-    hash.add(bar->isAllSelected()).add(CaretBlink::shows());
+    hash.add(std::uint64_t(bar->selection().range().location)).add(std::uint64_t(bar->selection().range().length));
+    hash.add(CaretBlink::shows());
     hash.add(bar->showsScopeBar()).add(bar->selectedScopeButtonIndex()).add(bar->barStyle()).add(bar->tintColor());
     for (auto& title : bar->scopeButtonTitles()) hash.add(title);
   }

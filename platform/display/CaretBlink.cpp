@@ -50,9 +50,9 @@ std::uint64_t CaretBlink::current() {
     if (!view->isEditable()) return 0;
     hash.add(view->text()).add(std::uint64_t(view->selectedRange().location)).add(std::uint64_t(view->selectedRange().length));
   } else if (auto* field = dynamic_cast<ui::TextField*>(responder)) {
-    hash.add(field->text()).add(field->isAllSelected());
+    hash.add(field->text()).add(std::uint64_t(field->selection().range().location)).add(std::uint64_t(field->selection().range().length));
   } else if (auto* bar = dynamic_cast<ui::SearchBar*>(responder)) {
-    hash.add(bar->text()).add(bar->isAllSelected());
+    hash.add(bar->text()).add(std::uint64_t(bar->selection().range().location)).add(std::uint64_t(bar->selection().range().length));
   } else {
     return 0;
   }

@@ -8,8 +8,7 @@
 #include "platform/display/BarPainter.h"
 #include "platform/display/CaretBlink.h"
 #include "platform/display/ChromeLayout.h"
-#include "platform/foundation/Text.h"
-#include "platform/graphics/TextEngine.h"
+#include "platform/display/FieldText.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ProgressView.h"
@@ -211,45 +210,21 @@ void paintTextField(cairo_t* cr, const ui::TextField& field) {
       break;
   }
   bool editing = field.isFirstResponder();
-  Rect textRect = field.editingRect();
   if (Rect clear = field.clearButtonRect(); !clear.isEmpty()) {
     double r = clear.width() / 2;
     Point c{clear.midX(), clear.midY()};
     DrawingKit::fillCircle(cr, c, r, Color::fromWhite(0.7));
     DrawingKit::line(cr, {c.x - 3.5, c.y - 3.5}, {c.x + 3.5, c.y + 3.5}, Color::white(), 2);
     DrawingKit::line(cr, {c.x + 3.5, c.y - 3.5}, {c.x - 3.5, c.y + 3.5}, Color::white(), 2);
-    textRect.size.width = std::max(0.0, textRect.width() - clear.width() - 4);
   }
-  // Secure text shows bullets; the model's own rendition uses a plain placeholder character.
-  std::string shown = field.text().empty() ? field.placeholder() : field.text();
-  if (!field.text().empty() && field.isSecureTextEntry()) {
-    shown.clear();
-    for (std::size_t i = 0; i < foundation::text::utf16Length(field.text()); ++i) shown += "\u2022";
-  }
+  const FieldText line(field);
   Color ink = field.text().empty() ? Color::fromWhite(0.7) : field.textColor();
   if (!field.isEnabled()) ink = ink.withAlpha(ink.alpha() * 0.5);
-  const graphics::IsolatedStretches isolated = field.isolatedStretches();
-  // The caret stands at the text's end: on its left when it reads right to left, and the text itself
-  // then stands against the right edge where the field is aligned to its natural side. A whole text
-  // selected shows behind its letters instead.
-  const double width =
-      field.text().empty() ? 0 : std::min(textRect.width(), DrawingKit::textWidth(shown, field.font(), isolated));
-  const bool rightToLeft = !field.text().empty() && graphics::TextEngine::readsRightToLeft(shown, isolated);
-  double start = textRect.minX();
-  if (field.textAlignment() == graphics::TextAlignment::Center) start = textRect.midX() - width / 2;
-  if (field.textAlignment() == graphics::TextAlignment::Right || (rightToLeft && field.textAlignment() == graphics::TextAlignment::Left))
-    start = textRect.maxX() - width;
-  const double h = field.font().lineHeight();
-  if (editing && field.isAllSelected()) DrawingKit::fillRoundedRect(cr, Rect(start, b.midY() - h / 2, width, h), 0, DrawingKit::textSelection());
-  DrawingKit::text(cr, shown, textRect, field.font(), ink, field.textAlignment(),
-                   graphics::LineBreakMode::TailTruncation, true, isolated);
-  if (editing && !field.isAllSelected() && CaretBlink::shows()) {
-    double x = rightToLeft ? start - 3 : start + width + 1;
-    if (field.textAlignment() == graphics::TextAlignment::Right && !rightToLeft) x = textRect.maxX() - 1;
-    cairo_rectangle(cr, x, b.midY() - h / 2, 2, h);
-    DrawingKit::setColor(cr, DrawingKit::caretBlue());
-    cairo_fill(cr);
+  if (!editing || field.text().empty()) {
+    DrawingKit::text(cr, field.text().empty() ? field.placeholder() : line.shown(), line.box(), field.font(), ink,
+                     field.textAlignment(), graphics::LineBreakMode::TailTruncation, true, field.isolatedStretches());
   }
+  if (editing) line.drawEdited(cr, field.selection(), ink);
 }
 
 void paintProgress(cairo_t* cr, const ui::ProgressView& progress) {
@@ -340,7 +315,8 @@ void ControlPainter::addState(StateHash& hash, const ui::View& view) {
           .add(control->widthForSegment(i));
   } else if (auto* field = dynamic_cast<const ui::TextField*>(&view)) {
     hash.add(field->text()).add(field->placeholder()).add(field->isFirstResponder()).add(int(field->borderStyle()));
-    hash.add(field->isAllSelected()).add(CaretBlink::shows());
+    hash.add(std::uint64_t(field->selection().range().location)).add(std::uint64_t(field->selection().range().length));
+    hash.add(CaretBlink::shows());
     hash.add(int(field->clearButtonMode())).add(field->isSecureTextEntry()).add(field->textColor()).add(field->background());
     hash.add(field->font().pointSize()).add(field->font().fontName()).add(int(field->textAlignment()));
   } else if (auto* progress = dynamic_cast<const ui::ProgressView*>(&view)) {

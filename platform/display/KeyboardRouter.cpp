@@ -92,6 +92,10 @@ void collectBarItems(ui::View& view, std::vector<ui::BarButtonItem*>& items) {
   for (const auto& sub : view.subviews()) collectBarItems(*sub, items);
 }
 
+std::string selectedOrAll(const std::string& text, const ui::TextSelection& selection) {
+  return selection.isEmpty() ? text : foundation::text::substring(text, selection.range());
+}
+
 bool takesFocus(ui::View& view) {
   if (auto* field = dynamic_cast<ui::TextField*>(&view)) return field->canBecomeFirstResponder();
   if (auto* text = dynamic_cast<ui::TextView*>(&view)) return text->canBecomeFirstResponder();
@@ -224,8 +228,10 @@ bool KeyboardRouter::selectAll() {
 
 std::string KeyboardRouter::selectedText() {
   ui::Responder* r = responder();
-  if (auto* field = dynamic_cast<ui::TextField*>(r)) return field->isSecureTextEntry() ? std::string() : field->text();
-  if (auto* bar = dynamic_cast<ui::SearchBar*>(r)) return bar->text();
+  // A field's selection, or its whole text while nothing is selected.
+  if (auto* field = dynamic_cast<ui::TextField*>(r))
+    return field->isSecureTextEntry() ? std::string() : selectedOrAll(field->text(), field->selection());
+  if (auto* bar = dynamic_cast<ui::SearchBar*>(r)) return selectedOrAll(bar->text(), bar->selection());
   if (auto* view = dynamic_cast<ui::TextView*>(r)) return foundation::text::substring(view->text(), view->selectedRange());
   return {};
 }
@@ -241,13 +247,14 @@ bool KeyboardRouter::cut() {
   if (!copy()) return false;
   ui::Responder* r = responder();
   if (auto* view = dynamic_cast<ui::TextView*>(r)) return view->replaceRange(view->selectedRange(), "");
-  // Fields keep no selection: a cut takes the whole text, one asked deletion at a time.
+  // A field's selection goes; with none, its whole text, one asked deletion at a time.
   if (auto* field = dynamic_cast<ui::TextField*>(r)) {
+    if (!field->selection().isEmpty()) return field->deleteBackward();
     bool any = false;
     while (!field->text().empty() && field->deleteBackward()) any = true;
     return any;
   }
-  if (auto* bar = dynamic_cast<ui::SearchBar*>(r)) return bar->clearText();
+  if (auto* bar = dynamic_cast<ui::SearchBar*>(r)) return bar->selection().isEmpty() ? bar->clearText() : bar->deleteBackward();
   return false;
 }
 
@@ -267,9 +274,11 @@ bool KeyboardRouter::undo() {
 }
 
 bool KeyboardRouter::moveCaret(ui::CaretMove move, bool extend) {
-  auto* view = dynamic_cast<ui::TextView*>(responder());
-  if (!view) return false;
-  view->userMoveCaret(move, extend);
+  ui::Responder* r = responder();
+  if (auto* view = dynamic_cast<ui::TextView*>(r)) view->userMoveCaret(move, extend);
+  else if (auto* field = dynamic_cast<ui::TextField*>(r)) field->userMoveCaret(move, extend);
+  else if (auto* bar = dynamic_cast<ui::SearchBar*>(r)) bar->userMoveCaret(move, extend);
+  else return false;
   return true;
 }
 

@@ -29,7 +29,7 @@ class KeyboardRouter {
   static bool cut();
   static bool paste();
   static bool undo();
-  // An arrow key, Home or End (with Shift: `extend`) in the text view being edited.
+  // An arrow key, Home or End (with Shift: `extend`) in the text view, field or search bar being edited.
   static bool moveCaret(ui::CaretMove move, bool extend);
   // Esc: a search bar being edited with its cancel button shown cancels, as that button does; an alert
   // presses its cancel button (and takes the key even without one, so nothing under it closes).
@@ -37,8 +37,8 @@ class KeyboardRouter {
   // Esc once no field, alert, touch or popover took it: the topmost sheet closes through its Done, Close
   // or Cancel item, as a tap on it does.
   static bool closeSheet();
-  // What a copy would take from the first responder now (the whole text of a field, a text view's
-  // selection); empty when nothing.
+  // What a copy would take from the first responder now (the selection; a field's whole text while it
+  // has none); empty when nothing.
   static std::string selectedText();
 
   // Where keys may go now: the topmost alert; else the topmost presented sheet and, above it, every

@@ -1,14 +1,14 @@
 #pragma once
-// A press in a text view a person can edit, as the desktop's text areas take one: the press gives the
-// view the keys and puts the caret where it landed, a drag selects from there to the pointer, and a
-// press with Shift on the view being edited extends its selection to the press. Such a press is the
-// text's alone: it neither scrolls the view nor reaches other views.
+// A press in text a person can edit (a text view, a field, a search bar's field), as the desktop's text
+// inputs take one: the press gives the input the keys and puts the caret where it landed, a drag selects
+// from there to the pointer, and a press with Shift on the input being edited extends its selection to
+// the press. Such a press is the text's alone: it neither scrolls a view nor reaches other views. A
+// field's clear button and a search bar's buttons are left to their own taps.
 #include <memory>
 
 #include "platform/graphics/Point.h"
 
 namespace platform::ui {
-class TextView;
 class View;
 }  // namespace platform::ui
 
@@ -25,7 +25,7 @@ class TextTouch {
   bool isTracking() const { return view_ != nullptr; }
 
  private:
-  std::shared_ptr<ui::TextView> view_;
+  std::shared_ptr<ui::View> view_;
   std::size_t anchor_ = 0;
 };
 

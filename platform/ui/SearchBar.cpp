@@ -1,6 +1,7 @@
 #include "platform/ui/SearchBar.h"
 
 #include "platform/foundation/Text.h"
+#include "platform/graphics/TextEngine.h"
 #include "platform/ui/TextEditing.h"
 
 namespace platform::ui {
@@ -8,6 +9,11 @@ namespace platform::ui {
 SearchBar::SearchBar() : SearchBar(Rect(0, 0, 320, 44)) {}
 
 SearchBar::SearchBar(const Rect& frame) : View(frame) {}
+
+void SearchBar::setText(std::string text) {
+  text_ = std::move(text);
+  caretToEnd();
+}
 
 void SearchBar::setShowsCancelButton(bool shows, bool) { showsCancel_ = shows; }
 
@@ -26,7 +32,7 @@ bool SearchBar::resignFirstResponder() {
   auto d = delegateRef();
   if (d && !d->searchBarShouldEndEditing(*this)) return false;
   if (!View::resignFirstResponder()) return false;
-  allSelected_ = false;
+  caretToEnd();
   if (d) d->searchBarTextDidEndEditing(*this);
   if (auto c = displayController_.lock()) c->searchBarTextDidEndEditing(*this);
   return true;
@@ -38,24 +44,40 @@ bool SearchBar::replace(foundation::Range range, const std::string& text) {
   auto d = delegateRef();
   if (d && !d->shouldChangeTextInRange(*this, range, text)) return false;
   text_ = TextEditing::replace(text_, range, text);
-  allSelected_ = false;
+  selection_.set(text_, {range.location + foundation::text::utf16Length(text), 0});
   if (d) d->textDidChange(*this, text_);
   if (auto c = displayController_.lock()) c->textDidChange(*this, text_);
   return true;
 }
 
-bool SearchBar::insertText(const std::string& text) { return replace(TextEditing::typingRange(text_, allSelected_), text); }
+bool SearchBar::insertText(const std::string& text) { return replace(selection_.range(), text); }
 
 bool SearchBar::deleteBackward() {
-  auto range = TextEditing::deletionRange(text_, allSelected_);
+  auto range = selection_.deletionRange(text_);
   return range.length > 0 && replace(range, "");
 }
 
 bool SearchBar::selectAll() {
   if (!isFirstResponder() || text_.empty()) return false;
-  allSelected_ = true;
+  selection_.set(text_, {0, foundation::text::utf16Length(text_)});
   return true;
 }
+
+bool SearchBar::isAllSelected() const {
+  return selection_.coversAll(text_);
+}
+
+void SearchBar::userSelect(std::size_t anchor, std::size_t caret) {
+  if (isFirstResponder()) selection_.select(text_, anchor, caret);
+}
+
+void SearchBar::userMoveCaret(CaretMove move, bool extend) {
+  if (!isFirstResponder()) return;
+  const bool rightToLeft = graphics::TextEngine::readsRightToLeft(text_, isolatedStretches());
+  selection_.moveInLine(text_, move, extend, rightToLeft);
+}
+
+void SearchBar::caretToEnd() { selection_.set(text_, {foundation::text::utf16Length(text_), 0}); }
 
 bool SearchBar::clearText() {
   if (text_.empty()) return false;

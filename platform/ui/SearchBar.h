@@ -8,6 +8,7 @@
 #include "platform/graphics/IsolatedStretches.h"
 #include "platform/ui/SearchBarDelegate.h"
 #include "platform/ui/TextInputTraits.h"
+#include "platform/ui/TextSelection.h"
 #include "platform/ui/View.h"
 
 namespace platform::ui {
@@ -24,10 +25,8 @@ class SearchBar : public View {
   void setDisplayController(std::weak_ptr<SearchBarDelegate> controller) { displayController_ = std::move(controller); }
 
   const std::string& text() const { return text_; }
-  void setText(std::string text) {
-    text_ = std::move(text);
-    allSelected_ = false;
-  }
+  // The caret goes to the end.
+  void setText(std::string text);
   // What of the text reads as isolated runs (a status's tags, names and links, found by the owner's
   // finder each time the text is laid out); none without a finder.
   void setIsolateFinder(graphics::IsolateFinder finder) { isolateFinder_ = std::move(finder); }
@@ -63,10 +62,15 @@ class SearchBar : public View {
   bool insertText(const std::string& text);
   bool deleteBackward();
   bool clearText();  // the clear button in the field
-  // Selects the whole text while editing, so that what is typed next replaces it; any edit, a text set
-  // from code or the end of editing drops the selection.
+  // Typing replaces the selection and a backspace removes it, else each acts at the caret. The caret
+  // stands after an edit, at the end of a text set from code or after editing ends.
   bool selectAll();
-  bool isAllSelected() const { return allSelected_; }
+  bool isAllSelected() const;
+  const TextSelection& selection() const { return selection_; }
+  // A person selecting from `anchor` to `caret` (a click, a drag) or moving the caret with a key (with
+  // Shift, `extend`), while editing.
+  void userSelect(std::size_t anchor, std::size_t caret);
+  void userMoveCaret(CaretMove move, bool extend);
   void tapSearchButton();
   bool tapCancelButton();
   bool tapBookmarkButton();
@@ -74,6 +78,7 @@ class SearchBar : public View {
 
  private:
   bool replace(foundation::Range range, const std::string& text);
+  void caretToEnd();
   std::shared_ptr<SearchBarDelegate> delegateRef() const { return delegate_.lock(); }
 
   std::weak_ptr<SearchBarDelegate> delegate_;
@@ -88,7 +93,7 @@ class SearchBar : public View {
   Color tint_;
   bool hasTint_ = false;
   TextInputTraits traits_;
-  bool allSelected_ = false;
+  TextSelection selection_;
   graphics::IsolateFinder isolateFinder_;
 };
 

@@ -38,14 +38,4 @@ std::size_t TextEditing::nextCaretStop(const std::string& text, std::size_t care
   return caret + (pair ? 2 : 1);
 }
 
-foundation::Range TextEditing::typingRange(const std::string& text, bool allSelected) {
-  std::size_t length = foundation::text::utf16Length(text);
-  return allSelected ? foundation::Range{0, length} : foundation::Range{length, 0};
-}
-
-foundation::Range TextEditing::deletionRange(const std::string& text, bool allSelected) {
-  if (allSelected) return typingRange(text, true);
-  return backspaceRange(text, foundation::text::utf16Length(text));
-}
-
 }  // namespace platform::ui

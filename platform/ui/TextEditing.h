@@ -16,11 +16,6 @@ class TextEditing {
   static foundation::Range backspaceRange(const std::string& text, std::size_t caret);
   // The caret place after `caret` (past a whole surrogate pair); the text's end stays put.
   static std::size_t nextCaretStop(const std::string& text, std::size_t caret);
-  // What typing replaces in a one-line input whose caret stays at the end: the whole text while all of it
-  // is selected, else nothing after its end.
-  static foundation::Range typingRange(const std::string& text, bool allSelected);
-  // What a backspace removes there: the whole text while all of it is selected, else its last character.
-  static foundation::Range deletionRange(const std::string& text, bool allSelected);
 };
 
 }  // namespace platform::ui

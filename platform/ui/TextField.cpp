@@ -5,6 +5,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Text.h"
 #include "platform/graphics/StringDrawing.h"
+#include "platform/graphics/TextEngine.h"
 #include "platform/ui/TextEditing.h"
 #include "platform/ui/Keyboard.h"
 
@@ -28,7 +29,7 @@ TextField::TextField(const Rect& frame) : Control(frame) {
 
 void TextField::setText(std::string text) {
   text_ = std::move(text);
-  allSelected_ = false;
+  caretToEnd();
   setNeedsDisplay();
 }
 
@@ -58,7 +59,10 @@ bool TextField::becomeFirstResponder() {
   if (d && !d->textFieldShouldBeginEditing(*this)) return false;
   if (!Control::becomeFirstResponder()) return false;
   Keyboard::willShow();
-  if (clearsOnBeginEditing_) text_.clear();
+  if (clearsOnBeginEditing_) {
+    text_.clear();
+    caretToEnd();
+  }
   if (d) d->textFieldDidBeginEditing(*this);
   sendActionsForControlEvents(EditingDidBegin);
   return true;
@@ -70,7 +74,7 @@ bool TextField::resignFirstResponder() {
   auto d = delegateRef();
   if (d && !d->textFieldShouldEndEditing(*this)) return false;
   if (!Control::resignFirstResponder()) return false;
-  allSelected_ = false;
+  caretToEnd();
   Keyboard::willHide();
   if (d) d->textFieldDidEndEditing(*this);
   sendActionsForControlEvents(EditingDidEnd);
@@ -83,26 +87,46 @@ bool TextField::replace(foundation::Range range, const std::string& text) {
   range = TextEditing::clamp(text_, range);
   if (auto d = delegateRef(); d && !d->shouldChangeCharactersInRange(*this, range, text)) return false;
   text_ = TextEditing::replace(text_, range, text);
-  allSelected_ = false;
+  selection_.set(text_, {range.location + foundation::text::utf16Length(text), 0});
   setNeedsDisplay();
   sendActionsForControlEvents(EditingChanged);
   foundation::NotificationCenter::defaultCenter().post(kTextDidChangeNotification, this);
   return true;
 }
 
-bool TextField::insertText(const std::string& text) { return replace(TextEditing::typingRange(text_, allSelected_), text); }
+bool TextField::insertText(const std::string& text) { return replace(selection_.range(), text); }
 
 bool TextField::deleteBackward() {
-  auto range = TextEditing::deletionRange(text_, allSelected_);
+  auto range = selection_.deletionRange(text_);
   return range.length > 0 && replace(range, "");
 }
 
 bool TextField::selectAll() {
   if (!isEditing() || text_.empty()) return false;
-  allSelected_ = true;
+  selection_.set(text_, {0, foundation::text::utf16Length(text_)});
   setNeedsDisplay();
   return true;
 }
+
+bool TextField::isAllSelected() const {
+  return selection_.coversAll(text_);
+}
+
+void TextField::userSelect(std::size_t anchor, std::size_t caret) {
+  if (!isEditing()) return;
+  selection_.select(text_, anchor, caret);
+  setNeedsDisplay();
+}
+
+void TextField::userMoveCaret(CaretMove move, bool extend) {
+  if (!isEditing()) return;
+  // The dots of secure text read left to right whatever they stand for.
+  const bool rightToLeft = !isSecureTextEntry() && graphics::TextEngine::readsRightToLeft(text_, isolatedStretches());
+  selection_.moveInLine(text_, move, extend, rightToLeft);
+  setNeedsDisplay();
+}
+
+void TextField::caretToEnd() { selection_.set(text_, {foundation::text::utf16Length(text_), 0}); }
 
 Rect TextField::editingRect() const {
   double inset = 0;
@@ -141,7 +165,7 @@ bool TextField::tapClearButton() {
   auto keep = sharedAs<TextField>();
   if (auto d = delegateRef(); d && !d->textFieldShouldClear(*this)) return false;
   text_.clear();
-  allSelected_ = false;
+  caretToEnd();
   setNeedsDisplay();
   sendActionsForControlEvents(EditingChanged);
   foundation::NotificationCenter::defaultCenter().post(kTextDidChangeNotification, this);

@@ -9,6 +9,7 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/TextFieldDelegate.h"
 #include "platform/ui/TextInputTraits.h"
+#include "platform/ui/TextSelection.h"
 
 namespace platform::ui {
 
@@ -82,10 +83,15 @@ class TextField : public Control {
   bool deleteBackward();
   bool tapClearButton();
   bool pressReturn();
-  // Selects the whole text while editing, so that what is typed next replaces it and a backspace
-  // removes it; any edit, a text set from code or the end of editing drops the selection.
+  // Typing replaces the selection and a backspace removes it, else each acts at the caret. The caret
+  // stands after an edit, at the end of a text set from code or after editing ends.
   bool selectAll();
-  bool isAllSelected() const { return allSelected_; }
+  bool isAllSelected() const;
+  const TextSelection& selection() const { return selection_; }
+  // A person selecting from `anchor` to `caret` (a click, a drag) or moving the caret with a key (with
+  // Shift, `extend`), while editing.
+  void userSelect(std::size_t anchor, std::size_t caret);
+  void userMoveCaret(CaretMove move, bool extend);
 
   void drawRect(const Rect& rect) override;
   void touchesEnded(const std::vector<Touch>& touches, const Event& event) override;
@@ -95,6 +101,7 @@ class TextField : public Control {
 
  private:
   bool replace(foundation::Range range, const std::string& text);
+  void caretToEnd();
   std::shared_ptr<TextFieldDelegate> delegateRef() const { return delegate_.lock(); }
 
   std::weak_ptr<TextFieldDelegate> delegate_;
@@ -112,7 +119,7 @@ class TextField : public Control {
   std::shared_ptr<View> leftView_, rightView_;
   ViewMode leftViewMode_ = ViewMode::Never, rightViewMode_ = ViewMode::Never;
   TextInputTraits traits_;
-  bool allSelected_ = false;
+  TextSelection selection_;
   graphics::IsolateFinder isolateFinder_;
 };
 

@@ -29,13 +29,13 @@ void TextView::setDelegate(std::weak_ptr<TextViewDelegate> delegate) {
 
 void TextView::setText(std::string text) {
   text_ = std::move(text);
-  selected_ = {foundation::text::utf16Length(text_), 0};
+  selection_.set(text_, {foundation::text::utf16Length(text_), 0});
   undo_.removeAllActions(this);
   updateContentSize();
   setNeedsDisplay();
 }
 
-void TextView::setSelectedRange(Range range) { selected_ = TextEditing::clamp(text_, range); }
+void TextView::setSelectedRange(Range range) { selection_.set(text_, range); }
 
 void TextView::setEditable(bool editable) {
   editable_ = editable;
@@ -91,7 +91,7 @@ void TextView::applyEdit(Range range, const std::string& replacement, bool regis
   std::string removed = foundation::text::substring(text_, range);
   text_ = TextEditing::replace(text_, range, replacement);
   Range inserted{range.location, foundation::text::utf16Length(replacement)};
-  selected_ = {inserted.end(), 0};
+  selection_.set(text_, {inserted.end(), 0});
   if (registerUndo) {
     std::weak_ptr<TextView> weak = sharedAs<TextView>();
     undo_.registerUndo(this, [weak, inserted, removed] {
@@ -119,57 +119,34 @@ bool TextView::replaceRange(Range range, const std::string& text) {
   return true;
 }
 
-bool TextView::insertText(const std::string& text) { return replaceRange(selected_, text); }
+bool TextView::insertText(const std::string& text) { return replaceRange(selection_.range(), text); }
 
 bool TextView::deleteBackward() {
-  Range range = selected_.length > 0 ? selected_ : TextEditing::backspaceRange(text_, selected_.location);
+  const Range range = selection_.deletionRange(text_);
   if (range.length == 0) return false;
   return replaceRange(range, "");
 }
 
 void TextView::userSelectRange(Range range) {
-  selected_ = TextEditing::clamp(text_, range);
-  anchor_ = selected_.location;
+  selection_.set(text_, range);
   if (auto d = delegateRef()) d->textViewDidChangeSelection(*this);
 }
 
 void TextView::userSelect(std::size_t anchor, std::size_t caret) {
-  const std::size_t length = foundation::text::utf16Length(text_);
-  anchor = std::min(anchor, length);
-  caret = std::min(caret, length);
-  selected_ = {std::min(anchor, caret), std::max(anchor, caret) - std::min(anchor, caret)};
-  anchor_ = anchor;
+  selection_.select(text_, anchor, caret);
   if (auto d = delegateRef()) d->textViewDidChangeSelection(*this);
 }
 
-std::size_t TextView::selectionAnchor() const {
-  return anchor_ == selected_.end() ? selected_.end() : selected_.location;
-}
-
-std::size_t TextView::selectionCaret() const {
-  return anchor_ == selected_.end() ? selected_.location : selected_.end();
-}
-
 void TextView::userMoveCaret(CaretMove move, bool extend) {
-  if (extend) {
-    userSelect(selectionAnchor(), caretIndexAfter(move, selectionCaret()));
-    return;
-  }
-  std::size_t to = caretIndexAfter(move, selectionCaret());
-  // Left or right over a selection stops at its side.
-  if (selected_.length > 0 && (move == CaretMove::Left || move == CaretMove::Right))
-    to = pointsOnward(move, selected_.location) ? selected_.end() : selected_.location;
-  userSelect(to, to);
+  selection_.move(
+      text_, move, extend, [this](CaretMove m, std::size_t at) { return pointsOnward(m, at); },
+      [this](CaretMove m, std::size_t from) { return lineStop(m, from); });
+  if (auto d = delegateRef()) d->textViewDidChangeSelection(*this);
 }
 
-std::size_t TextView::caretIndexAfter(CaretMove move, std::size_t from) const {
+std::size_t TextView::lineStop(CaretMove move, std::size_t from) const {
   const std::size_t length = foundation::text::utf16Length(text_);
-  from = std::min(from, length);
   switch (move) {
-    case CaretMove::Left:
-    case CaretMove::Right:
-      return pointsOnward(move, from) ? TextEditing::nextCaretStop(text_, from)
-                                      : TextEditing::backspaceRange(text_, from).location;
     case CaretMove::Up:
     case CaretMove::Down: {
       const Rect caret = caretRectForIndex(from);
@@ -188,8 +165,9 @@ std::size_t TextView::caretIndexAfter(CaretMove move, std::size_t from) const {
       const bool start = move == CaretMove::LineStart;
       return start ? std::min(left, right) : std::max(left, right);
     }
+    default:
+      return from;
   }
-  return from;
 }
 
 bool TextView::pointsOnward(CaretMove move, std::size_t at) const {

@@ -12,6 +12,7 @@
 #include "platform/ui/CaretMove.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextInputTraits.h"
+#include "platform/ui/TextSelection.h"
 #include "platform/ui/TextViewDelegate.h"
 
 namespace platform::ui {
@@ -28,7 +29,7 @@ class TextView : public ScrollView {
   const std::string& text() const { return text_; }
   // No delegate notice; the selection goes to the end.
   void setText(std::string text);
-  foundation::Range selectedRange() const { return selected_; }
+  foundation::Range selectedRange() const { return selection_.range(); }
   void setSelectedRange(foundation::Range range);
   const Font& font() const { return font_; }
   void setFont(const Font& font) { font_ = font; setNeedsDisplay(); }
@@ -74,8 +75,8 @@ class TextView : public ScrollView {
   // The caret key pressed, with Shift extending the selection from its anchor.
   void userMoveCaret(CaretMove move, bool extend);
   // The end of the selection that stays while it is extended, and the end that moves.
-  std::size_t selectionAnchor() const;
-  std::size_t selectionCaret() const;
+  std::size_t selectionAnchor() const { return selection_.anchor(); }
+  std::size_t selectionCaret() const { return selection_.caret(); }
 
   // Where the text stands, in content coordinates (the text is set from the top of the content).
   Rect caretRectForIndex(std::size_t index) const;  // a line high, no width
@@ -89,15 +90,15 @@ class TextView : public ScrollView {
   void applyEdit(foundation::Range range, const std::string& replacement, bool registerUndo);
   void updateContentSize();
   Rect textBox() const;
-  std::size_t caretIndexAfter(CaretMove move, std::size_t from) const;
+  // Where Up, Down, Home and End take a caret standing at `from`.
+  std::size_t lineStop(CaretMove move, std::size_t from) const;
   // Whether the left or right arrow moves on through the text at `at` (against it in right-to-left text).
   bool pointsOnward(CaretMove move, std::size_t at) const;
   std::shared_ptr<TextViewDelegate> delegateRef() const { return delegate_.lock(); }
 
   std::weak_ptr<TextViewDelegate> delegate_;
   std::string text_;
-  foundation::Range selected_{0, 0};
-  std::size_t anchor_ = 0;  // the selection's fixed end, while it is one of its ends
+  TextSelection selection_;
   Font font_ = Font("Helvetica", 12);
   Color textColor_ = Color::black();
   TextAlignment alignment_ = TextAlignment::Left;

@@ -1,6 +1,6 @@
 // The composer's text on a real window, read from the X screen: the caret blinks after the typed text,
 // Shift+Home and a mouse drag show what they select behind the letters, and a click puts the caret where
-// the next letter lands.
+// the next letter lands; likewise in Home's filter bar.
 #include "EndToEndFixture.h"
 
 namespace veltrin::endtoend {
@@ -15,6 +15,16 @@ TEST_F(CaretEndToEndTest, TheComposerDrawsItsCaretAndSelectionWhereTheyAre) {
   EXPECT_EQ(expectLine(*child, "selected "), "0 16 drawn most");
   EXPECT_EQ(expectLine(*child, "dragged "), "6 5 drawn most outside none");
   EXPECT_EQ(expectLine(*child, "clicked and typed "), "caret Xafter this");
+  expectCleanExit(*child);
+}
+
+TEST_F(CaretEndToEndTest, AClickInTheFilterBarPutsItsCaretBetweenTheLettersClicked) {
+  auto child = startChild("field-caret-by-hand", kPagesOf50, windowedChild());
+  EXPECT_EQ(expectLine(*child, "window"), "");
+  EXPECT_EQ(expectLine(*child, "clicked and typed "), "quickXfilter");
+  EXPECT_EQ(expectLine(*child, "caret drawn "), "1 after the X 1");
+  EXPECT_EQ(expectLine(*child, "selected "), "0 6");
+  EXPECT_EQ(expectLine(*child, "drawn "), "most beyond none");
   expectCleanExit(*child);
 }
 

@@ -1,14 +1,20 @@
-// The child that edits the composer's text by hand on a real window and reads the X screen: the caret after
-// the typed text (blinking: seen on and off where it stands), Shift+Home's selection drawn behind the
+// The children that edit text by hand on a real window and read the X screen. In the composer: the caret
+// after the typed text (blinking: seen on and off where it stands), Shift+Home's selection drawn behind the
 // letters, a mouse drag that selects and shows it, and a click that puts the caret where the next letter
-// then lands.
+// then lands. In Home's filter bar: a click between letters, the letter typed there and the caret after it.
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "Classes/compose/ComposeView.h"
 #include "Classes/timeline/TimeLineView.h"
 #include "WindowScript.h"
+#include "platform/display/ChromeLayout.h"
+#include "platform/display/DrawingKit.h"
 #include "platform/foundation/Text.h"
+#include "platform/ui/SearchBar.h"
 #include "platform/ui/TextView.h"
 
 namespace veltrin::endtoend {
@@ -26,6 +32,21 @@ bool selectionBlue(std::uint32_t c) {
   const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
   return r >= 172 && r <= 186 && g >= 202 && g <= 216 && b >= 250;  // not the caret's blend with white
 }
+
+// How many of the columns of a `width` by `height` rectangle read from the screen show the selection's
+// pale blue.
+int columnsSelected(const std::vector<std::uint32_t>& colours, int width, int height) {
+  int lit = 0;
+  for (int x = 0; x < width; ++x) {
+    bool any = false;
+    for (int y = 0; y < height && std::size_t(y * width + x) < colours.size(); ++y)
+      any = any || selectionBlue(colours[std::size_t(y * width + x)]);
+    lit += any;
+  }
+  return lit;
+}
+
+const char* share(int lit, int width) { return lit * 2 > width ? "most" : lit == 0 ? "none" : "some"; }
 
 class CaretByHand : public WindowScript {
  public:
@@ -121,26 +142,98 @@ class CaretByHand : public WindowScript {
     if (!indexPoint(from, &left) || !indexPoint(to, &right)) return "unplaced";
     const int width = std::max(1, int(right.x - left.x) - 2);
     auto columnsLit = [&] {
-      auto colours = hands_.pixels({left.x + 1, left.y - lineHeight_ / 2.0}, width, lineHeight_);
-      int lit = 0;
-      for (int x = 0; x < width; ++x) {
-        bool any = false;
-        for (int y = 0; y < lineHeight_ && std::size_t(y * width + x) < colours.size(); ++y)
-          any = any || selectionBlue(colours[std::size_t(y * width + x)]);
-        lit += any;
-      }
-      return lit;
+      return columnsSelected(hands_.pixels({left.x + 1, left.y - lineHeight_ / 2.0}, width, lineHeight_), width, lineHeight_);
     };
     if (drawn) hands_.waitForWindow([&] { return columnsLit() * 2 > width; }, 10);
-    const int lit = columnsLit();
-    return lit * 2 > width ? "most" : lit == 0 ? "none" : "some";
+    return share(columnsLit(), width);
   }
 
   std::shared_ptr<platform::ui::TextView> text_;
   int lineHeight_ = 20;
 };
 
+// Home's filter bar by hand: a click between two letters of what was typed puts the caret there, the
+// next letter lands there, and the X screen shows the caret after it; Shift+Home then shows the selection
+// behind the letters before it. Where a letter boundary stands is measured apart, from the letters' widths.
+class FieldCaretByHand : public WindowScript {
+ public:
+  using WindowScript::WindowScript;
+
+  int run() {
+    if (int failed = windowWithHomeRows()) return failed;
+    auto& bar = *home().theSearchBar;
+    const std::string words = "quickfilter";
+    Point start;
+    if (!boundary(0, &start)) return fail("the filter bar is not in the window");
+    hands_.typeClickType("", start, words);
+    if (!hands_.waitFor([&] { return bar.text() == words; }, 30)) return fail("the typing did not land");
+    // The bar narrowed for its Cancel button as it began editing: its places are read now.
+    Point between;
+    if (!boundary(5, &between)) return fail("no place for the click");
+    hands_.typeClickType("", between, "X");
+    hands_.waitFor([&] { return bar.text().size() > words.size(); }, 30);
+    hands_.onMain([&] { child_.report("clicked and typed " + bar.text()); });
+
+    // The caret stands after the X, where the next letter goes, and nowhere else along the text.
+    Point after, end;
+    if (!boundary(6, &after) || !boundary(12, &end)) return fail("no caret place");
+    auto caretColumns = [&] {
+      auto colours = hands_.pixels({start.x - 4, start.y - 8}, int(end.x - start.x) + 8, 16);
+      const int width = int(end.x - start.x) + 8;
+      std::vector<int> columns;
+      for (int x = 0; x < width; ++x)
+        for (int y = 0; y < 16 && std::size_t(y * width + x) < colours.size(); ++y)
+          if (caretBlue(colours[std::size_t(y * width + x)])) {
+            columns.push_back(int(start.x) - 4 + x);
+            break;
+          }
+      return columns;
+    };
+    // Read once the screen shows the frame with the X typed (the caret may stand at the click before).
+    std::vector<int> columns;
+    auto placed = [&] {
+      return !columns.empty() && std::abs(columns.front() - after.x) <= 4 && std::abs(columns.back() - after.x) <= 4;
+    };
+    hands_.waitForWindow([&] { return columns = caretColumns(), placed(); }, 20);
+    std::string where;
+    if (!placed() && !columns.empty())
+      where = " at " + std::to_string(columns.front()) + "-" + std::to_string(columns.back()) + " not " + std::to_string(int(after.x));
+    child_.report("caret drawn " + std::to_string(!columns.empty()) + " after the X " + std::to_string(placed()) + where);
+
+    // Shift+Home selects back to the start; the pale blue lies behind "quickX" and not beyond it.
+    hands_.keys({"shift+Home"});
+    hands_.waitFor([&] { return bar.selection().range().length > 0; }, 30);
+    auto litShare = [&](Point from, Point to) {
+      const int width = std::max(1, int(to.x - from.x) - 2);
+      return share(columnsSelected(hands_.pixels({from.x + 1, from.y - 8}, width, 16), width, 16), width);
+    };
+    hands_.waitForWindow([&] { return std::string(litShare(start, after)) == "most"; }, 10);
+    hands_.onMain([&] {
+      child_.report("selected " + std::to_string(bar.selection().range().location) + " " +
+                    std::to_string(bar.selection().range().length));
+    });
+    child_.report(std::string("drawn ") + litShare(start, after) + " beyond " + litShare(after, end));
+    return 0;
+  }
+
+ private:
+  // The place after `units` letters of the bar's text, as a point of the X window: the width of the
+  // letters before it past the field's text start.
+  bool boundary(std::size_t units, Point* inWindow) {
+    Point at;
+    hands_.onMain([&] {
+      auto& bar = *home().theSearchBar;
+      const Rect field = bar.convertRectToView(platform::display::ChromeLayout::searchBar(bar).field, nullptr);
+      const std::string before = platform::foundation::text::substringTo(bar.text(), units);
+      at = {field.minX() + 30 + platform::display::DrawingKit::textWidth(before, platform::graphics::Font::systemFont(14)),
+            field.midY()};
+    });
+    return hands_.windowPoint(at, inWindow);
+  }
+};
+
 [[maybe_unused]] const bool registered = WindowScript::add<CaretByHand>("caret-by-hand");
+[[maybe_unused]] const bool registeredField = WindowScript::add<FieldCaretByHand>("field-caret-by-hand");
 
 }  // namespace
 }  // namespace veltrin::endtoend

@@ -175,6 +175,90 @@ TEST_F(KeyboardRouterTest, ArrowsMoveATextViewsCaretAndShiftSelects) {
   EXPECT_FALSE(KeyboardRouter::moveCaret(Move::Left, false)) << "an arrow with nothing edited";
 }
 
+// The arrows, Home and End move a field's and a search bar's caret the way they point (Up and Down to
+// its ends), with Shift they select from the anchor, and typing, Backspace, copy and cut act at the caret
+// or on the selection. Secure text moves over its dots left to right.
+TEST_F(KeyboardRouterTest, ArrowsMoveAFieldsCaretAndTypingLandsThere) {
+  using Move = ui::CaretMove;
+  struct Key {
+    std::function<bool()> press;
+    foundation::Range selected;
+    const char* text;
+  };
+  auto move = [](Move m, bool shift = false) { return [=] { return KeyboardRouter::moveCaret(m, shift); }; };
+  auto type = [](const char* t) { return [=] { return KeyboardRouter::insertText(t); }; };
+  auto backspace = [] { return KeyboardRouter::deleteBackward(); };
+  struct Case {
+    const char* name;
+    std::string text;
+    bool secure;
+    std::vector<Key> keys;
+  };
+  const Case cases[] = {
+      {"left to right", "Hello world", false,
+       {{move(Move::Left), {10, 0}, "Hello world"},
+        {move(Move::Left, true), {9, 1}, "Hello world"},
+        {move(Move::LineStart, true), {0, 10}, "Hello world"},
+        {move(Move::Right), {10, 0}, "Hello world"},
+        {backspace, {9, 0}, "Hello word"},
+        {type("l"), {10, 0}, "Hello world"},
+        {move(Move::Up), {0, 0}, "Hello world"},
+        {move(Move::Right, true), {0, 1}, "Hello world"},
+        {type("J"), {1, 0}, "Jello world"},
+        {move(Move::Down), {11, 0}, "Jello world"},
+        {move(Move::Left), {10, 0}, "Jello world"},
+        {move(Move::LineEnd, true), {10, 1}, "Jello world"},
+        {backspace, {10, 0}, "Jello worl"}}},
+      {"right to left", "\u05E9\u05DC\u05D5\u05DD", false,
+       {{move(Move::Right), {3, 0}, "\u05E9\u05DC\u05D5\u05DD"},
+        {move(Move::Right, true), {2, 1}, "\u05E9\u05DC\u05D5\u05DD"},
+        {move(Move::Left), {3, 0}, "\u05E9\u05DC\u05D5\u05DD"},
+        {type("\u05D0"), {4, 0}, "\u05E9\u05DC\u05D5\u05D0\u05DD"},
+        {move(Move::LineStart), {0, 0}, "\u05E9\u05DC\u05D5\u05D0\u05DD"},
+        {move(Move::Left, true), {0, 1}, "\u05E9\u05DC\u05D5\u05D0\u05DD"},
+        {backspace, {0, 0}, "\u05DC\u05D5\u05D0\u05DD"}}},
+      {"secure, right-to-left letters behind dots", "\u05E9\u05DC\u05D5\u05DD", true,
+       {{move(Move::Left), {3, 0}, "\u05E9\u05DC\u05D5\u05DD"},
+        {move(Move::Left, true), {2, 1}, "\u05E9\u05DC\u05D5\u05DD"},
+        {type("x"), {3, 0}, "\u05E9\u05DCx\u05DD"}}},
+      {"a character beyond the basic plane", "a\U0001F600b", false,
+       {{move(Move::Left), {3, 0}, "a\U0001F600b"},
+        {move(Move::Left), {1, 0}, "a\U0001F600b"},
+        {move(Move::Right, true), {1, 2}, "a\U0001F600b"},
+        {[] { return KeyboardRouter::cut(); }, {1, 0}, "ab"},
+        {[] { return KeyboardRouter::paste(); }, {3, 0}, "a\U0001F600b"}}},
+  };
+  auto field = std::make_shared<ui::TextField>(graphics::Rect(0, 0, 300, 30));
+  auto bar = std::make_shared<ui::SearchBar>(graphics::Rect(0, 40, 300, 44));
+  window_->addSubview(field);
+  window_->addSubview(bar);
+  for (bool inBar : {false, true}) {
+    for (const Case& c : cases) {
+      if (inBar && c.secure) continue;
+      SCOPED_TRACE(std::string(inBar ? "search bar: " : "field: ") + c.name);
+      field->setSecureTextEntry(c.secure);
+      std::shared_ptr<ui::View> input = inBar ? std::shared_ptr<ui::View>(bar) : std::shared_ptr<ui::View>(field);
+      ASSERT_TRUE(input->becomeFirstResponder());
+      ASSERT_TRUE(KeyboardRouter::insertText(c.text));
+      for (std::size_t i = 0; i < c.keys.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(c.keys[i].press());
+        const foundation::Range selected = inBar ? bar->selection().range() : field->selection().range();
+        EXPECT_EQ(selected.location, c.keys[i].selected.location);
+        EXPECT_EQ(selected.length, c.keys[i].selected.length);
+        EXPECT_EQ(inBar ? bar->text() : field->text(), c.keys[i].text);
+      }
+      if (inBar) bar->setText(""); else field->setText("");
+      input->resignFirstResponder();
+    }
+  }
+  // A field that is not edited takes no arrows; the next editing starts with the caret at the end.
+  field->setText("done");
+  EXPECT_FALSE(KeyboardRouter::moveCaret(Move::Left, false));
+  ASSERT_TRUE(field->becomeFirstResponder());
+  EXPECT_EQ(field->selection().range().location, 4u);
+}
+
 // Ctrl+A in a one-line input (a form's field, the search field) selects its whole text: what is typed
 // next replaces it, through the delegate's question about the whole range, and a backspace empties it.
 // Any edit ends the selection, and so does the end of editing or a text set from code.

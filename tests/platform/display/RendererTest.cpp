@@ -15,6 +15,8 @@
 #include "platform/display/DisplayOptions.h"
 #include "platform/display/DrawingKit.h"
 #include "platform/display/Screenshot.h"
+#include "platform/display/TextPainter.h"
+#include "platform/display/TextTouch.h"
 #include "platform/display/ViewRenderer.h"
 #include "platform/foundation/Text.h"
 #include "platform/net/UploadProgress.h"
@@ -725,6 +727,177 @@ TEST_F(RendererTest, AWholeFieldSelectedShowsBehindItsLettersWithoutACaret) {
       EXPECT_GT(replaced.caretPixels, 10);
     }
   }
+}
+
+// A field, a secure field and a search bar being edited draw the caret where a click or a key put it, on
+// the letter boundary (the dots' for secure text, from the right in right-to-left text), and a part of the
+// text selected behind those letters alone.
+TEST_F(RendererTest, AnEditedFieldDrawsItsCaretAndSelectionWhereTheyWereMoved) {
+  struct Input {
+    std::string name;
+    std::shared_ptr<ui::View> view;
+    std::function<void(std::size_t, std::size_t)> select;  // anchor, caret
+    Rect area;  // where its text is edited
+  };
+  auto field = [](bool secure) {
+    auto f = std::make_shared<ui::TextField>(Rect(10, 10, 500, 40));
+    f->setBorderStyle(ui::TextField::BorderStyle::RoundedRect);
+    f->setFont(graphics::Font::systemFont(18));
+    f->setSecureTextEntry(secure);
+    return f;
+  };
+  auto plain = field(false), secure = field(true);
+  auto bar = std::make_shared<ui::SearchBar>(Rect(10, 10, 500, 44));
+  const Input inputs[] = {
+      {"text field", plain, [&](std::size_t a, std::size_t c) { plain->userSelect(a, c); }, Rect(2, 2, 496, 36)},
+      {"secure field", secure, [&](std::size_t a, std::size_t c) { secure->userSelect(a, c); }, Rect(2, 2, 496, 36)},
+      {"search bar", bar, [&](std::size_t a, std::size_t c) { bar->userSelect(a, c); },
+       display::ChromeLayout::searchBar(*bar).field.insetBy(2, 2)},
+  };
+  struct Case {
+    std::string text;
+    bool rightToLeft;
+    std::size_t anchor, caret;
+  };
+  const Case cases[] = {
+      {"Hello world", false, 0, 0},
+      {"Hello world", false, 5, 5},
+      {"Hello world", false, 6, 11},
+      {"שלום עולם", true, 0, 0},
+      {"שלום עולם", true, 4, 4},
+      {"שלום עולם", true, 0, 4},
+  };
+  for (const Input& input : inputs) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(input.name + ": " + c.text + " " + std::to_string(c.anchor) + "-" + std::to_string(c.caret));
+      auto window = std::make_shared<ui::Window>();
+      window->setBackgroundColor(Color::white());
+      window->addSubview(input.view);
+      ASSERT_TRUE(input.view->becomeFirstResponder());
+      ViewRenderer renderer;
+      auto* asField = dynamic_cast<ui::TextField*>(input.view.get());
+      auto* asBar = dynamic_cast<ui::SearchBar*>(input.view.get());
+      ASSERT_TRUE(asField ? ui::TestDriver::type(*asField, c.text) : ui::TestDriver::type(*asBar, c.text));
+      const EditedLook typed(renderer.renderToImage(*input.view), input.area);
+      input.select(c.anchor, c.caret);
+      const EditedLook look(renderer.renderToImage(*input.view), input.area);
+      // Secure text reads left to right as dots; the letters' share of the line is the dots' share.
+      const bool rightToLeft = c.rightToLeft && input.view != secure;
+      const double length = double(foundation::text::utf16Length(c.text));
+      auto boundary = [&](std::size_t units) {
+        const double share = typed.letters.width() * double(units) / length;
+        return rightToLeft ? typed.letters.maxX() - share : typed.letters.minX() + share;
+      };
+      // Letters vary in width: a boundary is placed within a third of the mean letter's width.
+      const double slack = std::max(4.0, typed.letters.width() / length * 1.2);
+      if (c.anchor == c.caret) {
+        EXPECT_EQ(look.selectionPixels, 0);
+        ASSERT_GT(look.caretPixels, 10) << "no caret";
+        EXPECT_LE(look.caret.width(), 3);
+        // At the text's start it stands clear before the first letter.
+        EXPECT_NEAR(look.caret.midX(), boundary(c.caret), c.caret == 0 ? 5 : slack);
+        EXPECT_LE(look.caret.minY(), typed.letters.minY());
+        EXPECT_GE(look.caret.maxY(), typed.letters.maxY());
+      } else {
+        EXPECT_EQ(look.caretPixels, 0) << "a caret beside the selection";
+        ASSERT_GT(look.selectionPixels, 50) << "no selection drawn";
+        const double from = boundary(std::min(c.anchor, c.caret)), to = boundary(std::max(c.anchor, c.caret));
+        EXPECT_NEAR(look.selection.minX(), std::min(from, to), slack);
+        EXPECT_NEAR(look.selection.maxX(), std::max(from, to), slack);
+        EXPECT_LT(look.selection.width(), typed.letters.width() * 0.8) << "more than the part selected";
+      }
+      EXPECT_EQ(look.letters.width(), typed.letters.width()) << "the letters moved";
+      input.view->resignFirstResponder();
+      input.view->removeFromSuperview();
+      if (asField) asField->setText("");
+      else asBar->setText("");
+    }
+  }
+}
+
+// A text longer than its field slides while edited so that the caret stays in sight: at the end its last
+// letters show against the field's right edge, at the start its first against the left.
+TEST_F(RendererTest, AFieldsTextSlidesToKeepTheCaretInSight) {
+  auto window = std::make_shared<ui::Window>();
+  window->setBackgroundColor(Color::white());
+  auto field = std::make_shared<ui::TextField>(Rect(10, 10, 200, 40));
+  field->setBorderStyle(ui::TextField::BorderStyle::RoundedRect);
+  field->setFont(graphics::Font::systemFont(18));
+  window->addSubview(field);
+  ViewRenderer renderer;
+  ASSERT_TRUE(ui::TestDriver::type(*field, "a line of text far longer than its field"));
+  const Rect box = field->editingRect();
+  const EditedLook atEnd(renderer.renderToImage(*field), Rect(2, 2, 196, 36));
+  ASSERT_GT(atEnd.caretPixels, 10) << "the caret out of sight";
+  EXPECT_NEAR(atEnd.caret.minX(), box.maxX(), 4);
+  EXPECT_NEAR(atEnd.letters.maxX(), box.maxX(), 4) << "the last letters not at the right edge";
+  EXPECT_GE(atEnd.letters.minX(), box.minX() - 1) << "letters drawn outside the field's text";
+  field->userMoveCaret(ui::CaretMove::LineStart, false);
+  const EditedLook atStart(renderer.renderToImage(*field), Rect(2, 2, 196, 36));
+  ASSERT_GT(atStart.caretPixels, 10);
+  EXPECT_NEAR(atStart.caret.maxX(), box.minX(), 4);
+  EXPECT_NEAR(atStart.letters.minX(), box.minX(), 4) << "the first letters not at the left edge";
+}
+
+// A text view too long to be drawn as recorded draws the caret and the selection of a person editing it on
+// the stretch it shows, where that stretch's letters stand, scrolled or not. One line stands out by its
+// length among short ones: its letters are the only ink far to the right.
+TEST_F(RendererTest, ALongEditedTextViewDrawsItsCaretAndSelectionOnTheLinesShown) {
+  std::string text;
+  const std::string shortLine = "short\n", longLine = "a much longer line that stands out of all the others\n";
+  const int before = 3200;
+  for (int i = 0; i < before; ++i) text += shortLine;
+  const std::size_t longStart = text.size();
+  text += longLine;
+  for (int i = 0; i < 40; ++i) text += shortLine;
+  ASSERT_GT(text.size(), display::TextPainter::kLongText);
+  const graphics::Font font = graphics::Font::systemFont(18);
+  auto window = std::make_shared<ui::Window>();
+  window->setBackgroundColor(Color::white());
+  auto view = std::make_shared<ui::TextView>(Rect(0, 0, 600, 300));
+  view->setFont(font);
+  view->setText(text);
+  window->addSubview(view);
+  ASSERT_TRUE(view->becomeFirstResponder());
+  ViewRenderer renderer;
+  // The long line's band of rows, read where only its letters reach.
+  auto longLineBand = [&](const Image& picture) {
+    const EditedLook far(picture, Rect(120, 0, 480, 300));
+    return far.letters;
+  };
+  const std::size_t longEnd = longStart + longLine.size() - 1;  // before its line break
+  for (double lines : {0.0, 1.0, 3.0}) {
+    SCOPED_TRACE(lines);
+    view->setContentOffset({0, view->caretRectForIndex(longStart).minY() - 150 + lines * font.lineHeight()});
+    view->userSelect(longStart, longEnd);
+    const Image selected = renderer.renderToImage(*view);
+    const Rect band = longLineBand(selected);
+    ASSERT_FALSE(band.isEmpty()) << "the long line is not in sight";
+    const EditedLook look(selected);
+    EXPECT_EQ(look.caretPixels, 0);
+    ASSERT_GT(look.selectionPixels, 200) << "no selection drawn";
+    EXPECT_LE(look.selection.minY(), band.minY());
+    EXPECT_GE(look.selection.maxY(), band.maxY());
+    EXPECT_LT(look.selection.height(), font.lineHeight() + 3) << "more lines than the one selected";
+    EXPECT_NEAR(look.selection.maxX(), band.maxX(), 4);
+    // A click past the long line's end, where it shows, puts the caret there (the view stands at the
+    // window's origin: the picture's pixels are the window's points).
+    display::TextTouch click;
+    ASSERT_TRUE(click.press(view.get(), graphics::Point{band.maxX() + 30, band.midY()}));
+    click.end();
+    EXPECT_EQ(view->selectedRange().location, longEnd) << "not placed where the click saw the line";
+    EXPECT_EQ(view->selectedRange().length, 0u);
+    const EditedLook caret(renderer.renderToImage(*view));
+    ASSERT_GT(caret.caretPixels, 10) << "no caret";
+    EXPECT_EQ(caret.selectionPixels, 0);
+    EXPECT_NEAR(caret.caret.midX(), band.maxX(), 4) << "not after the line's last letter";
+    EXPECT_LE(caret.caret.minY(), band.minY());
+    EXPECT_GE(caret.caret.maxY(), band.maxY());
+  }
+  // Where nobody edits it, neither shows.
+  view->resignFirstResponder();
+  const EditedLook idle(renderer.renderToImage(*view));
+  EXPECT_EQ(idle.caretPixels + idle.selectionPixels, 0);
 }
 
 // Toolbar items on a dark bar draw their images as white glyphs, dimmed only while disabled, whatever ink

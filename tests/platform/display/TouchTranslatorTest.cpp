@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/display/ChromeLayout.h"
+#include "platform/display/DrawingKit.h"
 #include "platform/display/TouchTranslator.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/ActionSheet.h"
@@ -29,6 +30,7 @@
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/TextViewDelegate.h"
@@ -927,6 +929,106 @@ TEST_F(TouchTranslatorTest, AClickInEditableTextPlacesTheCaretAndADragSelects) {
     EXPECT_EQ(view->selectedRange().location, step.selected.location);
     EXPECT_EQ(view->selectedRange().length, step.selected.length);
     EXPECT_DOUBLE_EQ(view->contentOffset().y, step.offset) << "scrolled under the pointer";
+  }
+}
+
+// A click in a field's or a search bar's text puts the caret at the letter boundary clicked (the dots of
+// secure text, right-to-left text from the right), a drag selects, a Shift+click extends from the anchor,
+// and typing lands at the caret. Where a boundary stands is measured apart: the width of the text before it.
+TEST_F(TouchTranslatorTest, AClickInAFieldPlacesTheCaretAtTheLetterAndADragSelects) {
+  const graphics::Font font = graphics::Font::systemFont(18);
+  auto plain = std::make_shared<ui::TextField>(Rect(100, 100, 400, 40));
+  auto secure = std::make_shared<ui::TextField>(Rect(100, 160, 400, 40));
+  secure->setSecureTextEntry(true);
+  auto bar = std::make_shared<ui::SearchBar>(Rect(100, 220, 400, 44));
+  for (auto* field : {plain.get(), secure.get()}) {
+    field->setFont(font);
+    field->setBorderStyle(ui::TextField::BorderStyle::RoundedRect);
+    window_->addSubview(field->sharedAs<ui::View>());
+  }
+  window_->addSubview(bar);
+  struct Input {
+    const char* what;
+    std::shared_ptr<ui::View> view;
+    std::function<void(std::string)> setText;
+    std::function<std::string()> text;
+    std::function<foundation::Range()> selected;
+    std::function<bool(std::string)> type;
+    std::function<Rect()> box;  // where the text is set, in the view
+    graphics::Font font;
+    std::function<std::string(std::string)> shown;  // what shows of a text
+  };
+  auto dots = [](std::string t) {
+    std::string d;
+    for (std::size_t i = 0; i < foundation::text::utf16Length(t); ++i) d += "\u2022";
+    return d;
+  };
+  auto same = [](std::string t) { return t; };
+  const Input inputs[] = {
+      {"a field", plain, [&](std::string t) { plain->setText(t); }, [&] { return plain->text(); },
+       [&] { return plain->selection().range(); }, [&](std::string t) { return plain->insertText(t); },
+       [&] { return plain->editingRect(); }, font, same},
+      {"a secure field", secure, [&](std::string t) { secure->setText(t); }, [&] { return secure->text(); },
+       [&] { return secure->selection().range(); }, [&](std::string t) { return secure->insertText(t); },
+       [&] { return secure->editingRect(); }, font, dots},
+      {"a search bar", bar, [&](std::string t) { bar->setText(t); }, [&] { return bar->text(); },
+       [&] { return bar->selection().range(); }, [&](std::string t) { return bar->insertText(t); },
+       // Its text starts after the magnifier in the rounded field and ends before the clear button.
+       [&] {
+         const Rect field = display::ChromeLayout::searchBar(*bar).field;
+         return Rect(field.minX() + 30, field.minY(), field.width() - 60, field.height());
+       },
+       graphics::Font::systemFont(14), same},
+  };
+  struct Case {
+    const char* text;
+    bool rightToLeft;
+    std::size_t clicked;  // the boundary clicked, after this many UTF-16 units
+    const char* typed;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"Hello world", false, 3, "X", "HelXlo world"},
+      {"Hello world", false, 0, "X", "XHello world"},
+      {"Hello world", false, 11, "!", "Hello world!"},
+      {"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD", true, 2, "\u05D0",
+       "\u05E9\u05DC\u05D0\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD"},
+  };
+  for (const Input& input : inputs) {
+    for (const Case& c : cases) {
+      // Secure text reads left to right as dots whatever it holds.
+      const bool rightToLeft = c.rightToLeft && input.shown("a") == "a";
+      SCOPED_TRACE(std::string(input.what) + ": " + c.text + " at " + std::to_string(c.clicked));
+      input.setText(c.text);
+      const std::string shown = input.shown(c.text);
+      auto boundary = [&](std::size_t units) {
+        const double before = display::DrawingKit::textWidth(foundation::text::substringTo(shown, units), input.font);
+        const Rect box = input.box();
+        // The text's very start a little inside it, clear of a search bar's clear button.
+        const double x = rightToLeft ? box.maxX() - std::max(before, 3.0) : box.minX() + before;
+        return input.view->convertPointToWindow({x, input.view->bounds().midY()});
+      };
+      click(boundary(c.clicked));
+      ASSERT_TRUE(input.view->isFirstResponder());
+      EXPECT_EQ(input.selected().location, c.clicked);
+      EXPECT_EQ(input.selected().length, 0u);
+      if (c.clicked >= 1 && c.clicked + 1 <= foundation::text::utf16Length(c.text)) {
+        // A drag from one letter's boundary back over it selects it; a Shift+click extends from there.
+        touches_.press(boundary(c.clicked + 1), clock_.now(), 1);
+        touches_.move(boundary(c.clicked), clock_.now() + 0.05);
+        touches_.release(boundary(c.clicked - 1), clock_.now() + 0.1);
+        EXPECT_EQ(input.selected().location, c.clicked - 1);
+        EXPECT_EQ(input.selected().length, 2u);
+        touches_.press(boundary(0), clock_.now() + 0.5, 1, true);
+        touches_.release(boundary(0), clock_.now() + 0.5);
+        EXPECT_EQ(input.selected().location, 0u);
+        EXPECT_EQ(input.selected().length, c.clicked + 1) << "extended from the drag's start";
+        click(boundary(c.clicked));
+      }
+      ASSERT_TRUE(input.type(c.typed));
+      EXPECT_EQ(input.text(), c.after);
+      input.view->resignFirstResponder();
+    }
   }
 }
 

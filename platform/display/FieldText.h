@@ -1,0 +1,56 @@
+#pragma once
+// The one line of text a field or search bar shows, set where its painter draws it, in the view's own
+// space (origin at its top left): the caret and selection of the one being edited stand on it, and a
+// click finds its place in it. Secure text shows a dot per UTF-16 unit, so its places are the text's.
+// While edited the line is not truncated: it slides sideways so that the caret stays in its box.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/display/DrawingKit.h"
+#include "platform/foundation/Range.h"
+#include "platform/graphics/IsolatedStretches.h"
+#include "platform/graphics/StringLayout.h"
+
+namespace platform::ui {
+class SearchBar;
+class TextField;
+class TextSelection;
+}  // namespace platform::ui
+
+namespace platform::display {
+
+class FieldText {
+ public:
+  static constexpr double kSearchFontSize = 14;
+
+  explicit FieldText(const ui::TextField& field);
+  explicit FieldText(const ui::SearchBar& bar);
+  FieldText(const FieldText&) = delete;
+  FieldText& operator=(const FieldText&) = delete;
+
+  // Where the text is set, inside the border, beside the side views and before the clear button.
+  const Rect& box() const { return box_; }
+  // The field's text as it shows: dots for secure text (empty when there is none).
+  const std::string& shown() const { return shown_; }
+  // The line being edited, clipped to the box: its selection behind the letters, else its caret (while the
+  // caret shows).
+  void drawEdited(cairo_t* cr, const ui::TextSelection& selection, const Color& ink) const;
+  // The caret before the character at `index` (UTF-16), a line high and no wide.
+  Rect caretRect(std::size_t index) const;
+  std::vector<Rect> selectionRects(foundation::Range range) const;
+  // The caret place (UTF-16) nearest to a point of the view's own space.
+  std::size_t indexAtPoint(Point point) const;
+
+ private:
+  void layOut(const Font& font, const graphics::IsolatedStretches& isolated, std::size_t caret);
+
+  std::string shown_;
+  Rect box_;
+  graphics::TextAlignment alignment_ = graphics::TextAlignment::Left;
+  std::unique_ptr<graphics::StringLayout> layout_;
+  Point topLeft_;
+  bool rightToLeft_ = false;
+};
+
+}  // namespace platform::display
