@@ -589,6 +589,8 @@ unsigned long WindowHost::pressesTaken() const { return impl_->pressesTaken; }
 
 unsigned long WindowHost::pressesAnsweringOverlays() const { return impl_->touches.pressesAnsweringOverlays(); }
 
+unsigned long WindowHost::pressesHeldForPages() const { return impl_->inputOrder ? impl_->inputOrder->pressesHeld() : 0; }
+
 bool WindowHost::touchUnderWay() const { return impl_->touches.isTracking(); }
 
 void WindowHost::showScreenAsItStands() {
