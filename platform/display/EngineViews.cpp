@@ -138,7 +138,8 @@ PixelRect pixels(const Rect& r, double scale, double originX, double originY) {
 
 }  // namespace
 
-EngineViews::EngineViews(GtkWidget* overlay) : overlay_(overlay), cover_(g_object_ref_sink(CoverInput::create())) {
+EngineViews::EngineViews(GtkWidget* overlay, RegionBox::WalkedOff walkedOff)
+    : overlay_(overlay), cover_(g_object_ref_sink(CoverInput::create())), walkedOff_(std::move(walkedOff)) {
   gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), cover_);
 }
 
@@ -200,7 +201,7 @@ void EngineViews::place(double scale, double originX, double originY) {
     auto it = std::find_if(placed_.begin(), placed_.end(), [widget](const Placed& p) { return p.widget == widget; });
     if (it == placed_.end()) {
       if (gtk_widget_get_parent(widget)) continue;  // someone else's
-      GtkWidget* made = RegionBox::create();
+      GtkWidget* made = RegionBox::create(walkedOff_);
       gtk_widget_set_parent(widget, made);
       gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), made);
       // The cover stays above every page.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/display/DrawingKit.h"
+#include "platform/display/RegionBox.h"
 
 typedef struct _GtkWidget GtkWidget;
 
@@ -23,7 +24,8 @@ class MapPane;
 
 class EngineViews {
  public:
-  explicit EngineViews(GtkWidget* overlay);
+  // `walkedOff` hears of a page whose own focus walk ran off its end (see RegionBox).
+  explicit EngineViews(GtkWidget* overlay, RegionBox::WalkedOff walkedOff = {});
   ~EngineViews();
   EngineViews(const EngineViews&) = delete;
   EngineViews& operator=(const EngineViews&) = delete;
@@ -51,6 +53,7 @@ class EngineViews {
 
   GtkWidget* overlay_;
   GtkWidget* cover_;  // referenced
+  RegionBox::WalkedOff walkedOff_;
   std::vector<Placed> placed_;
   std::vector<std::unique_ptr<MapPane>> maps_;
 };

@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
+
 #include "platform/display/PageKeyLedger.h"
 
 namespace platform::display {
@@ -12,6 +14,14 @@ namespace {
 double now() { return double(g_get_monotonic_time()) / 1e6; }
 
 bool isPress(GdkEvent* event) { return gdk_event_get_event_type(event) == GDK_BUTTON_PRESS; }
+
+bool isKey(GdkEvent* event) {
+  GdkEventType type = gdk_event_get_event_type(event);
+  return type == GDK_KEY_PRESS || type == GDK_KEY_RELEASE;
+}
+
+// Enough for the keys a page may still be answering for.
+constexpr std::size_t kPassedKeysKept = 64;
 
 bool ordered(GdkEvent* event) {
   switch (gdk_event_get_event_type(event)) {
@@ -36,6 +46,7 @@ InputOrder::InputOrder(GtkWidget* window) : window_(window) {
 InputOrder::~InputOrder() {
   g_signal_handlers_disconnect_by_data(watch_, this);
   for (GdkEvent* held : held_) gdk_event_unref(held);
+  for (GdkEvent* passed : passedKeys_) gdk_event_unref(passed);
   setOwingPage(nullptr);
 }
 
@@ -58,17 +69,33 @@ bool InputOrder::filter(GdkEvent* event) {
       return true;
     }
     countKey(event);
+    notePassed(event);
     releaseNext();
     return false;
   }
+  if (passedAlready(event)) return false;
   // Anything newer than what waits goes behind it.
   if (releasing_ || !held_.empty() || mustWait(event)) {
     if (!holding()) startHoldClock(now());
+    if (isPress(event)) ++pressesHeld_;
     held_.push_back(gdk_event_ref(event));
     return true;
   }
   countKey(event);
+  notePassed(event);
   return false;
+}
+
+bool InputOrder::passedAlready(GdkEvent* event) const {
+  return isKey(event) && std::find(passedKeys_.begin(), passedKeys_.end(), event) != passedKeys_.end();
+}
+
+void InputOrder::notePassed(GdkEvent* event) {
+  if (!isKey(event)) return;
+  passedKeys_.push_back(gdk_event_ref(event));
+  if (passedKeys_.size() <= kPassedKeysKept) return;
+  gdk_event_unref(passedKeys_.front());
+  passedKeys_.pop_front();
 }
 
 void InputOrder::countKey(GdkEvent* event) {

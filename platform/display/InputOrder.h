@@ -31,6 +31,9 @@ class InputOrder {
   void releaseWhenDue();
   // Whether anything waits now.
   bool holding() const { return !held_.empty() || releasing_; }
+  // How many presses have waited for a page's keys so far (tests tell a press held for keys a page never
+  // owed).
+  unsigned long pressesHeld() const { return pressesHeld_; }
 
  private:
   static int event(void* controller, GdkEvent* event, void* self);
@@ -40,6 +43,8 @@ class InputOrder {
   void releaseNext();
   void startHoldClock(double at);
   void setOwingPage(GtkWidget* page);
+  bool passedAlready(GdkEvent* event) const;
+  void notePassed(GdkEvent* event);
 
   GtkWidget* window_;
   void* watch_;                     // the controller on the window
@@ -51,6 +56,11 @@ class InputOrder {
   double heldSince_ = 0;              // since then the owing page took no key
   std::uint64_t takenWhenHeld_ = 0;  // what the owing page had taken then
   double releasedAt_ = 0;
+  // The last keys let through, referenced, oldest first. The engine hands a key its page did not use on to
+  // the widgets around the page as the same event, which comes through here again: it is no new key (it
+  // neither waits nor counts as handed to the page once more).
+  std::deque<GdkEvent*> passedKeys_;
+  unsigned long pressesHeld_ = 0;
 };
 
 }  // namespace platform::display

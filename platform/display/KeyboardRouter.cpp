@@ -103,6 +103,20 @@ bool takesFocus(ui::View& view) {
   return dynamic_cast<ui::WebView*>(&view) != nullptr;
 }
 
+// Gives the focus to a page's first control in its Tab order (its last with `true`), as the page's own walk
+// does entering it; tells whether it has one.
+constexpr const char* kFocusEndControl = R"JS((function (last) {
+  var order = Array.prototype.filter.call(document.querySelectorAll(
+      'a[href], area[href], button, input, select, textarea, iframe, summary, [tabindex], [contenteditable]'),
+    function (e) { return e.tabIndex >= 0 && !e.disabled && e.type !== 'hidden' && e.getClientRects().length > 0; });
+  // Positive tab indices first, in their order; then the rest in document order (the sort keeps it).
+  function rank(e) { return e.tabIndex > 0 ? e.tabIndex : Number.MAX_SAFE_INTEGER; }
+  order.sort(function (a, b) { return rank(a) - rank(b); });
+  var target = order[last ? order.length - 1 : 0];
+  if (target) target.focus();
+  return target ? 'focused' : '';
+}))JS";
+
 // The stops Tab goes through, in view order; a stop's own subviews are none (a search bar's field, a text
 // view's lines).
 void collectStops(ui::View& view, std::vector<ui::View*>& stops) {
@@ -137,15 +151,18 @@ ui::View* KeyboardRouter::keyScope() {
   return scopes.empty() ? nullptr : scopes.back();
 }
 
-GtkWidget* KeyboardRouter::focusNext(bool backwards) {
+GtkWidget* KeyboardRouter::focusNext(bool backwards, GtkWidget* fromPage) {
   ui::View* scope = keyScope();
   if (!scope) scope = ui::Window::keyWindow();
   if (!scope) return nullptr;
   std::vector<ui::View*> stops;
   collectStops(*scope, stops);
   if (stops.empty()) return nullptr;
-  const ui::View* current = dynamic_cast<ui::View*>(responder());
-  auto at = std::find(stops.begin(), stops.end(), current);
+  const ui::View* current = fromPage ? nullptr : dynamic_cast<ui::View*>(responder());
+  auto at = fromPage ? std::find_if(stops.begin(), stops.end(), [fromPage](ui::View* stop) {
+    auto* web = dynamic_cast<ui::WebView*>(stop);
+    return web && WebModule::widgetOf(web->engine()) == fromPage;
+  }) : std::find(stops.begin(), stops.end(), current);
   std::size_t count = stops.size();
   std::size_t start = at == stops.end() ? (backwards ? 0 : count - 1) : std::size_t(at - stops.begin());
   for (std::size_t step = 1; step <= count; ++step) {
@@ -154,6 +171,7 @@ GtkWidget* KeyboardRouter::focusNext(bool backwards) {
       GtkWidget* page = WebModule::widgetOf(web->engine());
       if (!page) continue;
       if (ui::Responder* r = ui::Responder::firstResponder()) r->resignFirstResponder();
+      web->stringByEvaluatingJavaScriptFromString(std::string(kFocusEndControl) + "(" + (backwards ? "true" : "false") + ")");
       return page;
     }
     if (next == current || next->becomeFirstResponder()) return nullptr;

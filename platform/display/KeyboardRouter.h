@@ -47,10 +47,12 @@ class KeyboardRouter {
   static std::vector<ui::View*> keyScopes();
   // The topmost of them, whose fields Tab walks; null for the whole window.
   static ui::View* keyScope();
-  // Tab (Shift+Tab backwards): the next field of the key scope in view order after the first responder,
-  // round to the first. A field takes the first responder role; for a web view, the engine widget of its
-  // page is returned for the caller to give the keyboard (null otherwise).
-  static GtkWidget* focusNext(bool backwards);
+  // Tab (Shift+Tab backwards): the next field of the key scope in view order after the first responder
+  // (after the web view showing `fromPage`, whose own walk ran off its end), round to the first. A field
+  // takes the first responder role; a page's first control takes its focus (Shift+Tab: its last), as the
+  // page's own walk would, and the engine widget of the page is returned for the caller to give the
+  // keyboard (null otherwise).
+  static GtkWidget* focusNext(bool backwards, GtkWidget* fromPage = nullptr);
 };
 
 }  // namespace platform::display

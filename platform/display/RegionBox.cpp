@@ -10,6 +10,7 @@ using BoxRect = platform::graphics::Rect;
 struct RegionBoxState {
   BoxRect child;
   std::vector<BoxRect> parts;
+  platform::display::RegionBox::WalkedOff walkedOff;
 };
 
 G_BEGIN_DECLS
@@ -58,6 +59,16 @@ void regionBoxSnapshot(GtkWidget* box, GtkSnapshot* snapshot) {
   }
 }
 
+gboolean regionBoxFocus(GtkWidget* box, GtkDirectionType direction) {
+  GtkWidget* child = gtk_widget_get_first_child(box);
+  GtkRoot* root = gtk_widget_get_root(box);
+  GtkWidget* focus = root ? gtk_root_get_focus(root) : nullptr;
+  if (!child || !focus || (focus != child && !gtk_widget_is_ancestor(focus, child))) return FALSE;
+  const bool tab = direction == GTK_DIR_TAB_FORWARD || direction == GTK_DIR_TAB_BACKWARD;
+  if (tab && boxStateOf(box).walkedOff) boxStateOf(box).walkedOff(child, direction == GTK_DIR_TAB_BACKWARD);
+  return TRUE;
+}
+
 void regionBoxDispose(GObject* object) {
   GtkWidget* box = GTK_WIDGET(object);
   while (GtkWidget* child = gtk_widget_get_first_child(box)) gtk_widget_unparent(child);
@@ -76,6 +87,7 @@ static void veltrin_region_box_class_init(VeltrinRegionBoxClass* type) {
   widget->measure = regionBoxMeasure;
   widget->size_allocate = regionBoxAllocate;
   widget->snapshot = regionBoxSnapshot;
+  widget->focus = regionBoxFocus;
   G_OBJECT_CLASS(type)->dispose = regionBoxDispose;
   G_OBJECT_CLASS(type)->finalize = regionBoxFinalize;
 }
@@ -93,7 +105,11 @@ namespace platform::display {
 
 using graphics::Rect;
 
-GtkWidget* RegionBox::create() { return GTK_WIDGET(g_object_new(veltrin_region_box_get_type(), nullptr)); }
+GtkWidget* RegionBox::create(WalkedOff walkedOff) {
+  GtkWidget* box = GTK_WIDGET(g_object_new(veltrin_region_box_get_type(), nullptr));
+  boxStateOf(box).walkedOff = std::move(walkedOff);
+  return box;
+}
 
 void RegionBox::setPlace(GtkWidget* box, const Rect& child, const std::vector<Rect>& parts) {
   RegionBoxState& state = boxStateOf(box);

@@ -344,14 +344,27 @@ void clipboardRead(GObject* source, GAsyncResult* result, gpointer data) {
   });
 }
 
+// A page reached by Tab takes the keyboard itself, its control focused already: the toolkit's own walk
+// would go on into the engine's hidden helpers.
+void keysToPage(GtkWidget* page) {
+  if (page && gtk_widget_get_mapped(page) && gtk_widget_get_can_focus(gtk_widget_get_parent(page))) gtk_widget_grab_focus(page);
+}
+
 // Tab moves among the fields of what holds the keys (the sheet or alert that is up, else the window),
 // never to the toolkit's next widget: that would be a page under a sheet. A page's own fields take Tab in
 // the page; reaching one, its page gets the keyboard.
 void moveFocus(Impl* host, bool backwards) {
-  host->post([host, backwards] {
-    GtkWidget* page = KeyboardRouter::focusNext(backwards);
-    if (!page || !gtk_widget_get_mapped(page) || !gtk_widget_get_can_focus(gtk_widget_get_parent(page))) return;
-    if (!gtk_widget_child_focus(page, backwards ? GTK_DIR_TAB_BACKWARD : GTK_DIR_TAB_FORWARD)) gtk_widget_grab_focus(page);
+  host->post([backwards] { keysToPage(KeyboardRouter::focusNext(backwards)); });
+}
+
+// A page's own walk ran off its end (past its last control, or before its first): the walk goes on from
+// the page to the next field of what holds the keys, round to the page's other end, so the keyboard is
+// never left on nothing.
+void pageWalkedOff(Impl& host, GtkWidget* page, bool backwards) {
+  std::shared_ptr<GtkWidget> walked(GTK_WIDGET(g_object_ref(page)), g_object_unref);
+  host.post([&host, walked, backwards] {
+    if (GtkWidget* next = KeyboardRouter::focusNext(backwards, walked.get())) keysToPage(next);
+    else gtk_widget_grab_focus(host.area);
   });
 }
 
@@ -576,6 +589,8 @@ unsigned long WindowHost::pressesTaken() const { return impl_->pressesTaken; }
 
 unsigned long WindowHost::pressesAnsweringOverlays() const { return impl_->touches.pressesAnsweringOverlays(); }
 
+unsigned long WindowHost::pressesHeldForPages() const { return impl_->inputOrder ? impl_->inputOrder->pressesHeld() : 0; }
+
 bool WindowHost::touchUnderWay() const { return impl_->touches.isTracking(); }
 
 void WindowHost::showScreenAsItStands() {
@@ -632,7 +647,8 @@ int WindowHost::run() {
   host.overlay = gtk_overlay_new();
   gtk_overlay_set_child(GTK_OVERLAY(host.overlay), host.area);
   gtk_window_set_child(GTK_WINDOW(host.window), host.overlay);
-  host.engines = std::make_unique<EngineViews>(host.overlay);
+  host.engines = std::make_unique<EngineViews>(
+      host.overlay, [&host](GtkWidget* page, bool backwards) { pageWalkedOff(host, page, backwards); });
   host.inputOrder = std::make_unique<InputOrder>(host.window);
 
   // Where drawn views lie over a page, the engines' cover takes the pointer for the drawing.

@@ -49,6 +49,8 @@ class WindowHost {
   // them does, and reached nothing under them: a click on a tab while a popover is up closes the popover
   // and selects the tab only when clicked again.
   unsigned long pressesAnsweringOverlays() const;
+  // How many presses waited for keys a web page still owed before they went on (main thread).
+  unsigned long pressesHeldForPages() const;
   // Whether a press is still held (its release not yet handled): until then a click may still act.
   bool touchUnderWay() const;
 

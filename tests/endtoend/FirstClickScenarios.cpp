@@ -1,8 +1,11 @@
 // The child that makes single clicks right after a change on a real window, its web pages set up as the
 // program sets them up: the browser's Done clicked once right after its page finished loading (three
-// browsers; it tells whether the first took the page prepared while the window was idle), and a tab clicked
+// browsers; it tells whether the first took the page prepared while the window was idle), Done clicked once
+// after keys typed into a fourth browser's page have all reached it, and a tab clicked
 // once right after the settings popover closed (by its button, and by a tap beside it). Each click is made once only: a click the program swallowed is
 // told, with what the window made of its press, and never made again.
+#include <gtk/gtk.h>
+
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -58,11 +61,14 @@ class FirstClicks : public WindowScript {
       }
       child_.report("Done after browser " + std::to_string(i) + " loaded: " + clickDoneOnce());
       // A swallowed Done is told above; the browser still closes for the next one.
-      bool open = false;
-      hands_.onMain([&] { open = browser() != nullptr; });
-      if (open && !hands_.clickUntil([&] { return doneItem(); }, [&] { return browser() == nullptr; }))
-        return fail("the browser did not close");
+      if (int failed = closeBrowser()) return failed;
     }
+    // Keys typed into the browser's page, which has no field for them, and Done clicked once the page has
+    // taken them all.
+    if (int failed = openBrowser(address)) return failed;
+    if (!pageHasKeyboard()) return fail("the browser's page did not take the keyboard");
+    child_.report("Done after keys the page took: " + typeThenClickDoneOnce());
+    if (int failed = closeBrowser()) return failed;
     const struct {
       const char* how;
       bool byItsButton;
@@ -128,6 +134,54 @@ class FirstClicks : public WindowScript {
              std::to_string(hands_.pressesAnsweringOverlays() - answering) + ")";
     });
     return seen;
+  }
+
+  // Closes the browser by its Done while it is still open.
+  int closeBrowser() {
+    bool open = false;
+    hands_.onMain([&] { open = browser() != nullptr; });
+    if (open && !hands_.clickUntil([&] { return doneItem(); }, [&] { return browser() == nullptr; }))
+      return fail("the browser did not close");
+    return 0;
+  }
+
+  // Clicks the browser's page until its engine widget holds the keyboard.
+  bool pageHasKeyboard() {
+    auto held = [&] {
+      auto* shown = browser();
+      GtkWidget* page = shown ? platform::display::WebModule::widgetOf(shown->webView->engine()) : nullptr;
+      GtkRoot* root = page ? gtk_widget_get_root(page) : nullptr;
+      GtkWidget* focus = root ? gtk_root_get_focus(root) : nullptr;
+      return focus && (focus == page || gtk_widget_is_ancestor(focus, page));
+    };
+    return hands_.clickUntil([&] {
+      auto* shown = browser();
+      return shown ? middle(WindowDriver::onScreen(*shown->webView)) : Point{-1, -1};
+    }, held);
+  }
+
+  // Keys typed into the browser's page at a person's pace; once its document has had them all, Done clicked
+  // once. What came of it, and whether its press waited for keys the page had taken already.
+  std::string typeThenClickDoneOnce() {
+    const std::string words = "typed here";
+    std::string counting;
+    hands_.onMain([&] {
+      counting = browser()->webView->stringByEvaluatingJavaScriptFromString(
+          "window.keysSeen = 0; window.addEventListener('keydown', function () { ++window.keysSeen; }, true); 'counting'");
+    });
+    if (counting != "counting") return "the page counts no keys";
+    hands_.type(words);
+    const std::string all = std::to_string(words.size());
+    if (!hands_.waitFor([&] { return browser()->webView->stringByEvaluatingJavaScriptFromString("String(window.keysSeen)") == all; },
+                        kEffectSeconds))
+      return "the page did not take the keys";
+    unsigned long held = 0;
+    hands_.onMain([&] { held = hands_.pressesHeldForPages(); });
+    std::string result = clickDoneOnce();
+    hands_.onMain([&] {
+      if (hands_.pressesHeldForPages() != held) result += ", its press held for keys the page had taken";
+    });
+    return result;
   }
 
   WebViewController* browser() {

@@ -294,6 +294,22 @@ TEST_F(SignInEndToEndTest, AWrongPasswordDenyAndCancelStoreNothingAndTheSheetOpe
   EXPECT_TRUE(childSettings().dictionaryForKey("accUnver").empty());
 }
 
+// Tab past the page's last control and Shift+Tab before its first keep the keyboard in the sheet on a control
+// of its page, and what is typed after the wrap lands in the sheet's field.
+TEST_F(SignInEndToEndTest, TabAndShiftTabWrapAroundInsideTheSheet) {
+  auto child = startByHand();
+  openPage(*child);
+  EXPECT_EQ(ask(*child, "click password", "clicked "), "password");
+  for (const char* control : {"allow", "deny", "username_or_email"})
+    EXPECT_EQ(ask(*child, "focus Tab", "focus "), std::string("in the page on ") + control);
+  EXPECT_EQ(ask(*child, "type ab", "typed "), "username_or_email=ab password=");
+  EXPECT_EQ(ask(*child, "focus shift+Tab", "focus "), "in the page on deny");
+  for (const char* control : {"username_or_email", "password"})
+    EXPECT_EQ(ask(*child, "focus Tab", "focus "), std::string("in the page on ") + control);
+  EXPECT_EQ(ask(*child, "type y", "typed "), "username_or_email=ab password=y");
+  quit(*child);
+}
+
 TEST_F(SignInEndToEndTest, TheStatusBarSpinnerStopsOnceTheSheetAndItsPagesAreDone) {
   auto child = startByHand();
   openPage(*child);

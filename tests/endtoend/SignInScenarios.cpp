@@ -127,6 +127,16 @@ class SignInByHand {
         words >> key;
         reportFocus(key);
       }
+      else if (verb == "click") {
+        std::string id;
+        words >> id;
+        ok = focusElement(id);
+        if (ok) child_.report("clicked " + id);
+      } else if (verb == "type") {
+        std::string text;
+        words >> text;
+        reportTyped(text);
+      }
       else if (verb == "room") reportKeyboardRoom();
       else if (verb == "shade") reportBlackRows();
       else if (verb == "cancel") cancel();
@@ -432,10 +442,8 @@ class SignInByHand {
     });
   }
 
-  // "spinner off" once the status bar's network spinner has stopped (within a bounded wait: requests of
-  // the tabs may still be out), "spinner on" when it keeps spinning.
   // Presses `key` and tells where the keyboard then is: the page (and its element that has the focus), the
-  // drawn screen, or nowhere.
+  // drawn screen, another widget, or nowhere.
   void reportFocus(const std::string& key) {
     driver_.keys({key});
     std::string where;
@@ -447,13 +455,31 @@ class SignInByHand {
       if (!focus) where = "nowhere";
       else if (page && (focus == page || gtk_widget_is_ancestor(focus, page)))
         where = "in the page on " + script("document.activeElement ? (document.activeElement.id || document.activeElement.tagName) : ''");
-      else where = "on the drawn screen";
-      return where.rfind("in the page on ", 0) == 0 && where.size() > 15;
+      else if (GTK_IS_DRAWING_AREA(focus)) where = "on the drawn screen";
+      else where = std::string("on a ") + G_OBJECT_TYPE_NAME(focus) + " outside the page";
+      // The page's body holds the focus only while no control does (a walk between the page's ends).
+      return where.rfind("in the page on ", 0) == 0 && where.size() > 15 && where != "in the page on BODY";
     };
     driver_.waitFor(settled, 10);
     child_.report("focus " + where);
   }
 
+  // Types `text` into whatever holds the keyboard and tells which of the page's fields took it, once one
+  // holds it whole (or what the fields hold when none does).
+  void reportTyped(const std::string& text) {
+    driver_.type(text);
+    const std::string fields = "['username_or_email', 'password'].map(function (id) {"
+                               " var e = document.getElementById(id); return id + '=' + (e ? e.value : ''); }).join(' ')";
+    std::string seen;
+    driver_.waitFor([&] {
+      seen = script(fields);
+      return seen.find("=" + text) != std::string::npos;
+    }, 30);
+    child_.report("typed " + seen);
+  }
+
+  // "spinner off" once the status bar's network spinner has stopped (within a bounded wait: requests of
+  // the tabs may still be out), "spinner on" when it keeps spinning.
   void reportSpinner() {
     auto& application = platform::ui::Application::shared();
     bool stopped = driver_.waitFor([&] { return !application.isNetworkActivityIndicatorVisible(); }, 30);

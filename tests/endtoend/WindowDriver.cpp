@@ -220,6 +220,8 @@ unsigned long WindowDriver::pressesTaken() const { return host_ ? host_->presses
 
 unsigned long WindowDriver::pressesAnsweringOverlays() const { return host_ ? host_->pressesAnsweringOverlays() : 0; }
 
+unsigned long WindowDriver::pressesHeldForPages() const { return host_ ? host_->pressesHeldForPages() : 0; }
+
 bool WindowDriver::drawnWhileHeld(Point screen, int width, int height,
                                   const std::function<bool(const std::vector<std::uint32_t>&)>& shown, double seconds) {
   auto start = Clock::now();

@@ -79,6 +79,8 @@ class WindowDriver {
   unsigned long pressesHandled() const;
   unsigned long pressesTaken() const;
   unsigned long pressesAnsweringOverlays() const;
+  // How many presses the window held back for keys a web page still owed (main thread).
+  unsigned long pressesHeldForPages() const;
   // Gives the window the keyboard (the X focus) and waits until it has it.
   bool focusWindow(double seconds = 30);
   // Types `text` as key presses into whatever holds the keyboard in the window.
