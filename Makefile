@@ -4,6 +4,8 @@
 #   make bench             builds the benchmarks and runs them.
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
+# Tests run in parallel: most wait on servers, the display or their own timers more than they compute.
+TEST_JOBS ?= $(JOBS)
 ifeq ($(SANITIZE),1)
 BUILD_DIR ?= build-sanitize
 CMAKE_FLAGS += -DVELTRIN_SANITIZE=ON -DVELTRIN_BENCHMARKS=OFF
@@ -36,7 +38,7 @@ build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 test: build
-	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600 $(CTEST_ARGS) || { $(CURDIR)/scripts/show-failed-tests .; exit 1; }
+	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(TEST_JOBS) --timeout 600 $(CTEST_ARGS) || { $(CURDIR)/scripts/show-failed-tests .; exit 1; }
 
 # What `make run` starts: the program (with its web module and resources) and the stand-in service.
 RUN_TARGETS = veltrin veltrin-service
