@@ -1,6 +1,7 @@
 # The two commands people use: `make run` and `make test`. Each does its own set-up.
 #   make test SANITIZE=1   builds into a separate folder with AddressSanitizer and UBSan.
 #   make test CTEST_ARGS=... passes more options to ctest (say -R Name, or -LE endtoend).
+#   make test TEST_JOBS=N    runs N tests at once (the build's JOBS, the cores, by default).
 #   make bench             builds the benchmarks and runs them.
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
