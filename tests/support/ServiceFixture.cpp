@@ -43,6 +43,24 @@ bool answers(const std::string& hostPort) {
   return ok;
 }
 
+// A socket bound to the port with address reuse but never listening: the service (which also binds with
+// reuse) can listen there again, while the kernel hands the port to no other bind or outgoing connection.
+int holdPort(const std::string& hostPort) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  int on = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(std::atoi(hostPort.c_str() + hostPort.rfind(':') + 1)));
+  ::inet_pton(AF_INET, hostPort.substr(0, hostPort.rfind(':')).c_str(), &address.sin_addr);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace
 
 std::string ServiceFixture::programPath() {
@@ -145,7 +163,10 @@ bool ServiceFixture::launch(const std::string& port, const std::string& tlsPort,
         host_ = f["http"];
         tlsHost_ = f["https"];
         caPath_ = f["ca"];
-        if (answers(host_) && answers(tlsHost_)) return true;
+        if (answers(host_) && answers(tlsHost_)) {
+          holdPorts();
+          return true;
+        }
         *error = "the service does not answer on " + host_;
         return false;
       }
@@ -177,12 +198,26 @@ int ServiceFixture::stop() {
   }
   if (output_ >= 0) ::close(output_);
   output_ = -1;
+  releasePorts();
   if (!dataFolder_.empty()) {
     std::error_code ignored;
     std::filesystem::remove_all(dataFolder_, ignored);
     dataFolder_.clear();
   }
   return result;
+}
+
+void ServiceFixture::holdPorts() {
+  if (!portHolds_.empty()) return;
+  for (const auto& hostPort : {host_, tlsHost_}) {
+    int fd = holdPort(hostPort);
+    if (fd >= 0) portHolds_.push_back(fd);
+  }
+}
+
+void ServiceFixture::releasePorts() {
+  for (int fd : portHolds_) ::close(fd);
+  portHolds_.clear();
 }
 
 }  // namespace veltrin::testing

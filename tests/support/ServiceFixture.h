@@ -1,7 +1,8 @@
 #pragma once
 // Runs the built veltrin-service program ($VELTRIN_BUILD_DIR/service/veltrin-service) on free loopback
 // ports with a temporary data folder, and stops it with SIGTERM at the end; tests of crashes kill it and
-// start it again on the same ports and data.
+// start it again on the same ports and data. While the fixture lives it keeps its own bound socket on each
+// port, so no other program on the machine is handed those ports while the service is down for a restart.
 #include <string>
 #include <sys/types.h>
 #include <utility>
@@ -47,6 +48,8 @@ class ServiceFixture {
 
  private:
   bool launch(const std::string& port, const std::string& tlsPort, std::string* error);
+  void holdPorts();
+  void releasePorts();
 
   std::string program_;
   std::vector<std::string> extraArguments_;
@@ -57,6 +60,7 @@ class ServiceFixture {
   std::string caPath_;
   std::string dataFolder_;
   std::vector<DemoAccount> demoAccounts_;
+  std::vector<int> portHolds_;
 };
 
 }  // namespace veltrin::testing
