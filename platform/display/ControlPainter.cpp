@@ -224,7 +224,10 @@ void paintTextField(cairo_t* cr, const ui::TextField& field) {
     DrawingKit::text(cr, field.text().empty() ? field.placeholder() : line.shown(), line.box(), field.font(), ink,
                      field.textAlignment(), graphics::LineBreakMode::TailTruncation, true, field.isolatedStretches());
   }
-  if (editing) line.drawEdited(cr, field.selection(), ink);
+  if (editing) {
+    line.drawEdited(cr, field.selection(), ink);
+    field.setEditingSlide(line.slide());
+  }
 }
 
 void paintProgress(cairo_t* cr, const ui::ProgressView& progress) {

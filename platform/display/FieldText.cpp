@@ -28,35 +28,48 @@ std::string dotsFor(const std::string& text) {
 
 }  // namespace
 
-FieldText::FieldText(const ui::TextField& field) {
+FieldText::FieldText(const ui::TextField& field, Slide slide) {
   box_ = field.editingRect();
   if (Rect clear = field.clearButtonRect(); !clear.isEmpty())
     box_.size.width = std::max(0.0, box_.width() - clear.width() - kClearGap);
   shown_ = field.isSecureTextEntry() ? dotsFor(field.text()) : field.text();
   alignment_ = field.textAlignment();
-  layOut(field.font(), field.isolatedStretches(), field.selection().caret());
+  layOut(field.font(), field.isolatedStretches(), field.selection().caret(), field.editingSlide(), slide);
 }
 
-FieldText::FieldText(const ui::SearchBar& bar) {
+FieldText::FieldText(const ui::SearchBar& bar, Slide slide) {
   auto parts = ChromeLayout::searchBar(bar);
   const Rect field = DrawingKit::toOwn(bar, parts.field);
   box_ = Rect(field.minX() + kSearchIconWidth, field.minY(), std::max(0.0, field.width() - kSearchIconWidth - kSearchEndGap),
               field.height());
   if (!parts.clear.isEmpty()) box_.size.width = std::max(0.0, box_.width() - kSearchClearWidth);
   shown_ = bar.text();
-  layOut(Font::systemFont(kSearchFontSize), bar.isolatedStretches(), bar.selection().caret());
+  layOut(Font::systemFont(kSearchFontSize), bar.isolatedStretches(), bar.selection().caret(), bar.editingSlide(), slide);
 }
 
-void FieldText::layOut(const Font& font, const graphics::IsolatedStretches& isolated, std::size_t caret) {
+void FieldText::layOut(const Font& font, const graphics::IsolatedStretches& isolated, std::size_t caret, double lastSlide,
+                       Slide slide) {
   layout_ = std::make_unique<graphics::StringLayout>(shown_, font, 0, graphics::LineBreakMode::Clip, 0, true, isolated);
   rightToLeft_ = !shown_.empty() && graphics::TextEngine::readsRightToLeft(shown_, isolated);
   // Centred in the box's height, as the painter centres a line.
   const double height = std::ceil(layout_->lineHeight() - 1e-9);
   topLeft_ = Point{box_.minX(), box_.minY() + std::max(0.0, (box_.height() - height) / 2)};
-  // A text wider than the box slides until the caret stands at its edge.
-  const double x = caretRect(caret).minX();
-  if (x > box_.maxX() + 0.5) topLeft_.x -= x - box_.maxX();
-  else if (x < box_.minX() - 0.5) topLeft_.x += box_.minX() - x;
+  slide_ = lastSlide;
+  if (slide == Slide::KeepCaretInSight) {
+    // A line that fits stands unslid; a wider one covers the box from edge to edge, moved no further than
+    // brings the caret to the box's nearer edge.
+    const double start = caretRect(0).minX(), end = caretRect(foundation::text::utf16Length(shown_)).minX();
+    const double left = std::min(start, end), right = std::max(start, end);
+    if (right - left <= box_.width()) {
+      slide_ = 0;
+    } else {
+      slide_ = std::clamp(slide_, box_.maxX() - right, box_.minX() - left);
+      const double x = caretRect(caret).minX() + slide_;
+      if (x > box_.maxX()) slide_ -= x - box_.maxX();
+      else if (x < box_.minX()) slide_ += box_.minX() - x;
+    }
+  }
+  topLeft_.x += slide_;
 }
 
 void FieldText::drawEdited(cairo_t* cr, const ui::TextSelection& selection, const Color& ink) const {

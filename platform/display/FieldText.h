@@ -2,7 +2,8 @@
 // The one line of text a field or search bar shows, set where its painter draws it, in the view's own
 // space (origin at its top left): the caret and selection of the one being edited stand on it, and a
 // click finds its place in it. Secure text shows a dot per UTF-16 unit, so its places are the text's.
-// While edited the line is not truncated: it slides sideways so that the caret stays in its box.
+// While edited the line is not truncated: it slides sideways, from where it was last drawn, only as far as
+// keeps the caret in its box.
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,8 +25,11 @@ class FieldText {
  public:
   static constexpr double kSearchFontSize = 14;
 
-  explicit FieldText(const ui::TextField& field);
-  explicit FieldText(const ui::SearchBar& bar);
+  // `KeepCaretInSight` lays the line out to be drawn (the painter then keeps its slide on the view);
+  // `AsLastDrawn` as the person saw it last, to find what a click or drag points at.
+  enum class Slide { KeepCaretInSight, AsLastDrawn };
+  explicit FieldText(const ui::TextField& field, Slide slide = Slide::KeepCaretInSight);
+  explicit FieldText(const ui::SearchBar& bar, Slide slide = Slide::KeepCaretInSight);
   FieldText(const FieldText&) = delete;
   FieldText& operator=(const FieldText&) = delete;
 
@@ -33,6 +37,8 @@ class FieldText {
   const Rect& box() const { return box_; }
   // The field's text as it shows: dots for secure text (empty when there is none).
   const std::string& shown() const { return shown_; }
+  // How far the line stands slid sideways from where it would stand unslid.
+  double slide() const { return slide_; }
   // The line being edited, clipped to the box: its selection behind the letters, else its caret (while the
   // caret shows).
   void drawEdited(cairo_t* cr, const ui::TextSelection& selection, const Color& ink) const;
@@ -43,13 +49,15 @@ class FieldText {
   std::size_t indexAtPoint(Point point) const;
 
  private:
-  void layOut(const Font& font, const graphics::IsolatedStretches& isolated, std::size_t caret);
+  void layOut(const Font& font, const graphics::IsolatedStretches& isolated, std::size_t caret, double lastSlide,
+              Slide slide);
 
   std::string shown_;
   Rect box_;
   graphics::TextAlignment alignment_ = graphics::TextAlignment::Left;
   std::unique_ptr<graphics::StringLayout> layout_;
   Point topLeft_;
+  double slide_ = 0;
   bool rightToLeft_ = false;
 };
 

@@ -268,6 +268,7 @@ bool KeyboardRouter::cut() {
   // A field's selection goes; with none, its whole text, one asked deletion at a time.
   if (auto* field = dynamic_cast<ui::TextField*>(r)) {
     if (!field->selection().isEmpty()) return field->deleteBackward();
+    field->userMoveCaret(ui::CaretMove::LineEnd, false);
     bool any = false;
     while (!field->text().empty() && field->deleteBackward()) any = true;
     return any;

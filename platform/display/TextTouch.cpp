@@ -34,8 +34,10 @@ std::size_t placeAt(ui::View& view, graphics::Point point) {
     return textView->characterIndexAtPoint(point);
   }
   const Point local{point.x - view.bounds().origin.x, point.y - view.bounds().origin.y};
-  if (auto* field = dynamic_cast<ui::TextField*>(&view)) return FieldText(*field).indexAtPoint(local);
-  if (auto* bar = dynamic_cast<ui::SearchBar*>(&view)) return FieldText(*bar).indexAtPoint(local);
+  // A line is placed as it was last drawn: a press does not slide it.
+  if (auto* field = dynamic_cast<ui::TextField*>(&view))
+    return FieldText(*field, FieldText::Slide::AsLastDrawn).indexAtPoint(local);
+  if (auto* bar = dynamic_cast<ui::SearchBar*>(&view)) return FieldText(*bar, FieldText::Slide::AsLastDrawn).indexAtPoint(local);
   return 0;
 }
 
@@ -63,7 +65,8 @@ bool TextTouch::press(ui::View* hit, graphics::Point point, bool extend) {
   const bool wasEditing = hit->isFirstResponder();
   // The delegate may refuse the editing; then the press is the view's no more than any other.
   if (!hit->becomeFirstResponder()) return false;
-  const std::size_t at = placeAt(*hit, inView);
+  // Beginning to edit may have moved the view (a form scrolled to show the field).
+  const std::size_t at = placeAt(*hit, hit->convertPointFromWindow(point));
   anchor_ = extend && wasEditing ? anchorOf(*hit) : at;
   select(*hit, anchor_, at);
   view_ = std::move(keep);

@@ -77,7 +77,10 @@ void SearchBar::userMoveCaret(CaretMove move, bool extend) {
   selection_.moveInLine(text_, move, extend, rightToLeft);
 }
 
-void SearchBar::caretToEnd() { selection_.set(text_, {foundation::text::utf16Length(text_), 0}); }
+void SearchBar::caretToEnd() {
+  selection_.set(text_, {foundation::text::utf16Length(text_), 0});
+  editingSlide_ = 0;
+}
 
 bool SearchBar::clearText() {
   if (text_.empty()) return false;

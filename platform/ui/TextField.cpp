@@ -126,7 +126,10 @@ void TextField::userMoveCaret(CaretMove move, bool extend) {
   setNeedsDisplay();
 }
 
-void TextField::caretToEnd() { selection_.set(text_, {foundation::text::utf16Length(text_), 0}); }
+void TextField::caretToEnd() {
+  selection_.set(text_, {foundation::text::utf16Length(text_), 0});
+  editingSlide_ = 0;
+}
 
 Rect TextField::editingRect() const {
   double inset = 0;

@@ -43,21 +43,25 @@ bool answers(const std::string& hostPort) {
   return ok;
 }
 
-// A socket bound to the port with address reuse but never listening: the service (which also binds with
-// reuse) can listen there again, while the kernel hands the port to no other bind or outgoing connection.
-int holdPort(const std::string& hostPort) {
+// A loopback socket bound to a free port with address reuse but never listening: the service, which also
+// binds with reuse, can listen on that port, while the kernel hands it to no other bind or outgoing
+// connection, also while the service is down for a restart. Returns the socket and sets `port`; -1 when
+// none could be bound.
+int holdFreePort(int* port) {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
   int on = 1;
   ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   sockaddr_in address{};
   address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(std::atoi(hostPort.c_str() + hostPort.rfind(':') + 1)));
-  ::inet_pton(AF_INET, hostPort.substr(0, hostPort.rfind(':')).c_str(), &address.sin_addr);
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
     ::close(fd);
     return -1;
   }
+  *port = ntohs(address.sin_port);
   return fd;
 }
 
@@ -87,7 +91,17 @@ bool ServiceFixture::start(std::string* error, const std::vector<std::string>& e
   }
   dataFolder_ = folder;
   extraArguments_ = extraArguments;
-  return launch("0", "0", error);
+  // Without the holds the service picks its own ports; a restart then races other programs for them.
+  releasePorts();
+  std::string ports[2] = {"0", "0"};
+  for (auto& port : ports) {
+    int number = 0;
+    int fd = holdFreePort(&number);
+    if (fd < 0) continue;
+    portHolds_.push_back(fd);
+    port = std::to_string(number);
+  }
+  return launch(ports[0], ports[1], error);
 }
 
 bool ServiceFixture::restart(std::string* error) {
@@ -163,10 +177,7 @@ bool ServiceFixture::launch(const std::string& port, const std::string& tlsPort,
         host_ = f["http"];
         tlsHost_ = f["https"];
         caPath_ = f["ca"];
-        if (answers(host_) && answers(tlsHost_)) {
-          holdPorts();
-          return true;
-        }
+        if (answers(host_) && answers(tlsHost_)) return true;
         *error = "the service does not answer on " + host_;
         return false;
       }
@@ -205,14 +216,6 @@ int ServiceFixture::stop() {
     dataFolder_.clear();
   }
   return result;
-}
-
-void ServiceFixture::holdPorts() {
-  if (!portHolds_.empty()) return;
-  for (const auto& hostPort : {host_, tlsHost_}) {
-    int fd = holdPort(hostPort);
-    if (fd >= 0) portHolds_.push_back(fd);
-  }
 }
 
 void ServiceFixture::releasePorts() {

@@ -1,8 +1,8 @@
 #pragma once
 // Runs the built veltrin-service program ($VELTRIN_BUILD_DIR/service/veltrin-service) on free loopback
 // ports with a temporary data folder, and stops it with SIGTERM at the end; tests of crashes kill it and
-// start it again on the same ports and data. While the fixture lives it keeps its own bound socket on each
-// port, so no other program on the machine is handed those ports while the service is down for a restart.
+// start it again on the same ports and data. The fixture picks the ports and keeps its own bound socket on
+// each until it stops, so no other program on the machine is handed them while the service is down.
 #include <string>
 #include <sys/types.h>
 #include <utility>
@@ -48,7 +48,6 @@ class ServiceFixture {
 
  private:
   bool launch(const std::string& port, const std::string& tlsPort, std::string* error);
-  void holdPorts();
   void releasePorts();
 
   std::string program_;

@@ -227,6 +227,11 @@ TEST_F(KeyboardRouterTest, ArrowsMoveAFieldsCaretAndTypingLandsThere) {
         {move(Move::Right, true), {1, 2}, "a\U0001F600b"},
         {[] { return KeyboardRouter::cut(); }, {1, 0}, "ab"},
         {[] { return KeyboardRouter::paste(); }, {3, 0}, "a\U0001F600b"}}},
+      {"cut with nothing selected takes the whole text wherever the caret stands", "Hello", false,
+       {{move(Move::LineStart), {0, 0}, "Hello"},
+        {move(Move::Right), {1, 0}, "Hello"},
+        {[] { return KeyboardRouter::cut(); }, {0, 0}, ""},
+        {[] { return KeyboardRouter::paste(); }, {5, 0}, "Hello"}}},
   };
   auto field = std::make_shared<ui::TextField>(graphics::Rect(0, 0, 300, 30));
   auto bar = std::make_shared<ui::SearchBar>(graphics::Rect(0, 40, 300, 44));

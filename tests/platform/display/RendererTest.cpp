@@ -816,7 +816,9 @@ TEST_F(RendererTest, AnEditedFieldDrawsItsCaretAndSelectionWhereTheyWereMoved) {
 }
 
 // A text longer than its field slides while edited so that the caret stays in sight: at the end its last
-// letters show against the field's right edge, at the start its first against the left.
+// letters show against the field's right edge, at the start its first against the left. It slides no
+// further than that: the caret moves over letters in sight without moving them, and a click lands on the
+// letter drawn under it, also in a field not yet edited (drawn from its start).
 TEST_F(RendererTest, AFieldsTextSlidesToKeepTheCaretInSight) {
   auto window = std::make_shared<ui::Window>();
   window->setBackgroundColor(Color::white());
@@ -825,18 +827,45 @@ TEST_F(RendererTest, AFieldsTextSlidesToKeepTheCaretInSight) {
   field->setFont(graphics::Font::systemFont(18));
   window->addSubview(field);
   ViewRenderer renderer;
+  const Rect inside(2, 2, 196, 36);
+  auto look = [&] { return EditedLook(renderer.renderToImage(*field), inside); };
+  // A click at `x` of the field: the caret must then be drawn there and the letters not move.
+  auto clickAt = [&](double x, const EditedLook& before) {
+    display::TextTouch touch;
+    ASSERT_TRUE(touch.press(field.get(), field->convertPointToWindow({x, 20})));
+    touch.end();
+    const EditedLook after = look();
+    ASSERT_GT(after.caretPixels, 10) << "the caret out of sight";
+    EXPECT_NEAR(after.caret.midX(), x, 7) << "the caret is not where the click was";
+    EXPECT_NEAR(after.letters.minX(), before.letters.minX(), 1) << "the letters moved";
+    EXPECT_NEAR(after.letters.maxX(), before.letters.maxX(), 1) << "the letters moved";
+  };
   ASSERT_TRUE(ui::TestDriver::type(*field, "a line of text far longer than its field"));
   const Rect box = field->editingRect();
-  const EditedLook atEnd(renderer.renderToImage(*field), Rect(2, 2, 196, 36));
+  const EditedLook atEnd = look();
   ASSERT_GT(atEnd.caretPixels, 10) << "the caret out of sight";
   EXPECT_NEAR(atEnd.caret.minX(), box.maxX(), 4);
   EXPECT_NEAR(atEnd.letters.maxX(), box.maxX(), 4) << "the last letters not at the right edge";
   EXPECT_GE(atEnd.letters.minX(), box.minX() - 1) << "letters drawn outside the field's text";
+  for (int i = 0; i < 3; ++i) field->userMoveCaret(ui::CaretMove::Left, false);
+  const EditedLook leftThree = look();
+  ASSERT_GT(leftThree.caretPixels, 10);
+  EXPECT_LT(leftThree.caret.maxX(), atEnd.caret.minX() - 15) << "the caret did not go back over \"eld\"";
+  EXPECT_NEAR(leftThree.letters.maxX(), atEnd.letters.maxX(), 1) << "the letters slid with the caret in sight";
+  {
+    SCOPED_TRACE("a click in the slid line");
+    clickAt(box.minX() + 60, leftThree);
+  }
   field->userMoveCaret(ui::CaretMove::LineStart, false);
-  const EditedLook atStart(renderer.renderToImage(*field), Rect(2, 2, 196, 36));
+  const EditedLook atStart = look();
   ASSERT_GT(atStart.caretPixels, 10);
   EXPECT_NEAR(atStart.caret.maxX(), box.minX(), 4);
   EXPECT_NEAR(atStart.letters.minX(), box.minX(), 4) << "the first letters not at the left edge";
+  field->resignFirstResponder();
+  {
+    SCOPED_TRACE("a click in a field not being edited");
+    clickAt(box.minX() + 45, look());
+  }
 }
 
 // A text view too long to be drawn as recorded draws the caret and the selection of a person editing it on

@@ -75,7 +75,6 @@ class Recorder : public ui::WebViewDelegate {
   bool webViewShouldStartLoadWithRequest(ui::WebView&, const net::URLRequest& request, int type) override {
     std::string url = request.url().absoluteString();
     asks.push_back({url, type, request.httpMethod()});
-    if (type == ui::WebView::LinkClicked) ++linkAsks;
     for (const auto& part : refused)
       if (url.find(part) != std::string::npos) return false;
     return true;
@@ -98,7 +97,6 @@ class Recorder : public ui::WebViewDelegate {
   }
 
   std::vector<Ask> asks;
-  std::atomic<int> linkAsks{0};
   std::vector<std::string> refused;
   int started = 0, finished = 0;
   std::vector<foundation::Error> failures;
@@ -850,12 +848,17 @@ TEST_F(WebPageTest, APersonsClickOnALinkInTheWindowIsAskedAsAClickedLinkAndRefus
         failure = "the page did not show";
         break;
       }
-      // The engine may take a moment to lay the page out under the pointer: click until it asks.
-      int before = recorder_->linkAsks.load();
+      // The engine may take a moment to lay the page out under the pointer: click until it asks about this
+      // link (a loaded machine may still be asking about a second click on the one before).
+      auto askedAbout = [&] {
+        bool yes = false;
+        foundation::RunLoop::performOnMain([&] { yes = recorder_->asked(link.asked, ui::WebView::LinkClicked); }, true);
+        return yes;
+      };
       bool asked = veltrin::testing::waitUntil([&] {
         veltrin::testing::runCommand("xdotool mousemove --window " + id + " " + std::to_string(int(target.x)) + " " +
                                      std::to_string(int(target.y)) + " click 1");
-        return veltrin::testing::waitUntil([&] { return recorder_->linkAsks.load() > before; }, 2);
+        return veltrin::testing::waitUntil(askedAbout, 2);
       }, 60);
       if (!asked) failure += std::string("the click on ") + link.href + " was not asked about\n";
     }
