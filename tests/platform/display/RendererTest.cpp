@@ -14,6 +14,7 @@
 #include "platform/display/ChromeLayout.h"
 #include "platform/display/DisplayOptions.h"
 #include "platform/display/DrawingKit.h"
+#include "platform/display/FieldText.h"
 #include "platform/display/Screenshot.h"
 #include "platform/display/TextPainter.h"
 #include "platform/display/TextTouch.h"
@@ -781,15 +782,21 @@ TEST_F(RendererTest, AnEditedFieldDrawsItsCaretAndSelectionWhereTheyWereMoved) {
       const EditedLook typed(renderer.renderToImage(*input.view), input.area);
       input.select(c.anchor, c.caret);
       const EditedLook look(renderer.renderToImage(*input.view), input.area);
-      // Secure text reads left to right as dots; the letters' share of the line is the dots' share.
+      // Secure text reads left to right as dots. A boundary stands the width of the letters before it from
+      // the line's first ink, within the first letter's side bearing and a pixel's rounding: well under the
+      // narrowest letter, so a caret or a selection's edge one letter off fails.
       const bool rightToLeft = c.rightToLeft && input.view != secure;
-      const double length = double(foundation::text::utf16Length(c.text));
+      std::string shown = c.text;
+      if (input.view == secure) {
+        shown.clear();
+        for (std::size_t i = 0; i < foundation::text::utf16Length(c.text); ++i) shown += "\u2022";
+      }
+      const graphics::Font font = graphics::Font::systemFont(asBar ? display::FieldText::kSearchFontSize : 18);
       auto boundary = [&](std::size_t units) {
-        const double share = typed.letters.width() * double(units) / length;
-        return rightToLeft ? typed.letters.maxX() - share : typed.letters.minX() + share;
+        const double before = display::DrawingKit::textWidth(foundation::text::substringTo(shown, units), font);
+        return rightToLeft ? typed.letters.maxX() - before : typed.letters.minX() + before;
       };
-      // Letters vary in width: a boundary is placed within a third of the mean letter's width.
-      const double slack = std::max(4.0, typed.letters.width() / length * 1.2);
+      const double slack = 3;
       if (c.anchor == c.caret) {
         EXPECT_EQ(look.selectionPixels, 0);
         ASSERT_GT(look.caretPixels, 10) << "no caret";
