@@ -4,6 +4,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <chrono>
+
 // Last: Xlib's macros would clash with names in the headers above.
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -14,6 +16,10 @@ namespace platform::display {
 namespace {
 
 constexpr std::size_t kPressesKept = 64;
+constexpr char kStop = 1, kCatchUp = 2;
+// A round trip to a local X server takes well under a millisecond; a watch thread kept from running longer
+// than this by a loaded machine leaves the toolkit's letter standing.
+constexpr auto kCatchUpWait = std::chrono::milliseconds(50);
 
 Display* x(void* display) { return static_cast<Display*>(display); }
 
@@ -29,7 +35,7 @@ std::unique_ptr<KeyLetterWatch> KeyLetterWatch::start(const char* displayName, u
   int inputMajor = 2, inputMinor = 0;
   if (!XkbQueryExtension(display, &opcode, &watch->xkbEvent_, &error, &major, &minor) ||
       !XQueryExtension(display, "XInputExtension", &watch->inputOpcode_, &event, &error) ||
-      XIQueryVersion(display, &inputMajor, &inputMinor) != Success || ::pipe2(watch->stopPipe_, O_CLOEXEC) != 0)
+      XIQueryVersion(display, &inputMajor, &inputMinor) != Success || ::pipe2(watch->commandPipe_, O_CLOEXEC) != 0)
     return nullptr;
   XkbSelectEvents(display, XkbUseCoreKbd, XkbMapNotifyMask | XkbNewKeyboardNotifyMask,
                   XkbMapNotifyMask | XkbNewKeyboardNotifyMask);
@@ -45,11 +51,10 @@ std::unique_ptr<KeyLetterWatch> KeyLetterWatch::start(const char* displayName, u
 
 KeyLetterWatch::~KeyLetterWatch() {
   if (thread_.joinable()) {
-    char stop = 1;
-    if (::write(stopPipe_[1], &stop, 1) == 1) thread_.join();
+    if (::write(commandPipe_[1], &kStop, 1) == 1) thread_.join();
     else thread_.detach();
   }
-  for (int fd : stopPipe_)
+  for (int fd : commandPipe_)
     if (fd >= 0) ::close(fd);
   if (keymap_) XkbFreeKeyboard(static_cast<XkbDescPtr>(keymap_), 0, True);
   if (display_) XCloseDisplay(x(display_));
@@ -57,7 +62,8 @@ KeyLetterWatch::~KeyLetterWatch() {
 
 void KeyLetterWatch::watch() {
   Display* display = x(display_);
-  pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
+  pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {commandPipe_[0], POLLIN, 0}};
+  unsigned long catchUps = 0;  // asked and synced, answered once their events are read
   for (;;) {
     while (XPending(display)) {
       XEvent event;
@@ -82,13 +88,43 @@ void KeyLetterWatch::watch() {
       }
       XFreeEventData(display, &event.xcookie);
     }
+    if (catchUps) {
+      {
+        std::lock_guard lock(mutex_);
+        catchUpsDone_ += catchUps;
+      }
+      catchUps = 0;
+      caughtUp_.notify_all();
+    }
     if (::poll(fds, 2, -1) < 0) continue;
-    if (fds[1].revents) return;
+    if (fds[1].revents) {
+      char command = 0;
+      if (::read(commandPipe_[0], &command, 1) != 1 || command == kStop) return;
+      // Every event the server sent before this round trip is then queued, and read above.
+      XSync(display, False);
+      ++catchUps;
+      continue;
+    }
     if (fds[0].revents & (POLLERR | POLLHUP)) return;
   }
 }
 
 std::optional<unsigned long> KeyLetterWatch::letterFor(unsigned keycode, unsigned long time) {
+  if (auto keysym = take(keycode, time)) return keysym;
+  unsigned long ticket = 0;
+  {
+    std::lock_guard lock(mutex_);
+    ticket = ++catchUpsAsked_;
+  }
+  if (::write(commandPipe_[1], &kCatchUp, 1) != 1) return std::nullopt;
+  {
+    std::unique_lock lock(mutex_);
+    caughtUp_.wait_for(lock, kCatchUpWait, [&] { return catchUpsDone_ >= ticket; });
+  }
+  return take(keycode, time);
+}
+
+std::optional<unsigned long> KeyLetterWatch::take(unsigned keycode, unsigned long time) {
   std::lock_guard lock(mutex_);
   for (auto it = presses_.begin(); it != presses_.end(); ++it) {
     if (it->keycode != keycode || it->time != time) continue;
