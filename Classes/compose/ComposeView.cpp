@@ -215,6 +215,7 @@ void ComposeView::buildInterface() {
   theToolBar_ = std::make_shared<ui::Toolbar>(ui::Rect{0, 0, kFormSheetWidth, 44});
   theToolBar_->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleBottomMargin);
   closeButton_ = ui::BarButtonItem::withTitle("Close");
+  setCancelItem(closeButton_);
   sendButton_ = ui::BarButtonItem::withTitle("Send", ui::BarButtonItem::Style::Done);
   theToolBar_->setItems({closeButton_, ui::BarButtonItem::withSystemItem(ui::BarButtonItem::SystemItem::FlexibleSpace),
                          sendButton_});

@@ -80,6 +80,7 @@ void ConversationViewController::setCurrentContact(std::string contact) { curren
 void ConversationViewController::loadView() {
   using platform::ui::BarButtonItem;
   close_ = BarButtonItem::withTitle("Close");
+  setCancelItem(close_);
   auto mailItem = MessageScreenFrame::pictureItem(mail_, BundleImages::named("emailicon.png"));
   auto replyItem = MessageScreenFrame::pictureItem(reply_, replyPicture("reply.png"));
   // Its picture is a scaled copy that no longer carries the bundle name, so it is named for a reader.

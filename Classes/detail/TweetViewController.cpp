@@ -141,6 +141,7 @@ void TweetViewController::viewDidLoad() {
     if (auto self = weak.lock()) self->dismissView();
   });
   navigationItem()->setRightBarButtonItem(close);
+  setCancelItem(close);
   auto* services = DetailAppServices::getDelegate();
   if (auto* navigation = navigationController(); navigation && services && !lightLook()) {
     if (auto tint = services->navBarTintColor()) navigation->navigationBar()->setTintColor(*tint);

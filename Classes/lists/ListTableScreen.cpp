@@ -47,6 +47,7 @@ void ListTableScreen::addCloseButton() {
     if (auto screen = weak.lock()) screen->dismissView();
   });
   navigationItem()->setRightBarButtonItem(close);
+  setCancelItem(close);
 }
 
 void ListTableScreen::dismissView() { dismissModalViewControllerAnimated(true); }

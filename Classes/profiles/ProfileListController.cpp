@@ -49,6 +49,7 @@ void ProfileListController::installCloseAndPullHeader() {
     if (auto self = weak.lock()) self->dismissView();
   });
   navigationItem()->setRightBarButtonItem(close);
+  setCancelItem(close);
   pullHeader_.attach(*tableView);
 }
 

@@ -54,6 +54,7 @@ void ProfileScreen::installCloseButton() {
     if (auto self = weak.lock()) self->dismissView();
   });
   navigationItem()->setRightBarButtonItem(close);
+  setCancelItem(close);
 }
 
 void ProfileScreen::applyTheme(const std::vector<std::shared_ptr<Label>>& countLabels,

@@ -51,6 +51,7 @@ void MapViewController::viewDidLoad() {
     if (auto screen = weak.lock()) screen->dismissView();
   });
   navigationItem()->setRightBarButtonItem(close);
+  setCancelItem(close);
   auto* app = timelineShell();
   if (auto* navigation = navigationController(); navigation && app && app->theTheme() == 0)
     navigation->navigationBar()->setTintColor(app->navBarTintColor());

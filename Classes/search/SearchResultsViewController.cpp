@@ -100,6 +100,7 @@ void SearchResultsViewController::viewDidLoad() {
     if (auto screen = weak.lock()) screen->dismissView();
   });
   navigationItem()->setRightBarButtonItem(close);
+  setCancelItem(close);
   paging.clear();
   if (!PullRefreshNoTimeView) {
     const double h = tableView->bounds().size.height;

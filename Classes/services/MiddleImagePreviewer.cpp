@@ -19,6 +19,7 @@ void MiddleImagePreviewer::viewDidLoad() {
     if (auto self = weak.lock()) self->dismissView();
   });
   navigationItem()->setRightBarButtonItem(closeItem_);
+  setCancelItem(closeItem_);
 }
 
 void MiddleImagePreviewer::dismissView() { dismissModalViewControllerAnimated(true); }

@@ -35,6 +35,7 @@ InterfaceFile::Objects buildReadLaterFormFile(Responder* owner, const std::strin
     if (auto f = weak.lock()) f->verifyAccount();
   });
   item->setLeftBarButtonItem(cancel);
+  self->setCancelItem(cancel);
   item->setRightBarButtonItem(save);
   bar->setItems({item});
   view->addSubview(bar);

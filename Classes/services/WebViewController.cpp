@@ -91,6 +91,7 @@ InterfaceFile::Objects buildInterface(Responder* owner) {
     forward->setAction(self, &WebViewController::goForward);
     reload->setAction(self, &WebViewController::reload);
     action->setAction(self, &WebViewController::onAction);
+    self->setCancelItem(close);
   }
   auto space = [] { return BarButtonItem::withSystemItem(BarButtonItem::SystemItem::FixedSpace); };
   toolbar->setItems({close, space(), back, space(), forward, space(), reload,

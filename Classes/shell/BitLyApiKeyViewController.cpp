@@ -97,6 +97,7 @@ void BitLyApiKeyViewController::setOutlets(Outlets outlets) {
   checkingAccount_ = std::move(outlets.checkingAccount);
   dimmedBackground_ = std::move(outlets.dimmedBackground);
   cancel_ = std::move(outlets.cancel);
+  setCancelItem(cancel_);
   save_ = std::move(outlets.save);
   navBar_ = std::move(outlets.navBar);
 }

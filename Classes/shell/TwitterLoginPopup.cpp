@@ -45,6 +45,7 @@ void TwitterLoginPopup::viewDidLoad() {
     if (auto self = weak.lock()) self->cancel();
   });
   navigationItem()->setLeftBarButtonItem(cancelButton);
+  setCancelItem(cancelButton);
   queue_ = std::make_shared<platform::foundation::OperationQueue>();
   oAuth_->setDelegate(sharedAs<TwitterLoginPopup>());
   if (auto* navigation = navigationController()) navigation->setDelegate(sharedAs<TwitterLoginPopup>());

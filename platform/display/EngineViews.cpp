@@ -214,8 +214,9 @@ void EngineViews::place(double scale, double originX, double originY) {
     // Shown before it is sized: a box hidden meanwhile (its view hidden for a while, as a pane during a
     // search) would otherwise keep the size it was last laid out at, a strip cut by what covered it then.
     gtk_widget_set_visible(holder, TRUE);
-    // A page under a sheet's or an alert's dimming takes no keys either (the window moves them off it).
-    gtk_widget_set_can_focus(holder, index >= walk.dimmedBelow);
+    // A page under a sheet's or an alert's dimming, or beside a popover or action sheet, takes no keys
+    // either (the window moves them off it).
+    gtk_widget_set_can_focus(holder, index >= std::max(walk.dimmedBelow, walk.closingBelow));
     const int boxX = std::max(0, int(bounds.minX())), boxY = std::max(0, int(bounds.minY()));
     const int boxWidth = int(bounds.width()), boxHeight = int(bounds.height());
     int askedWidth = 0, askedHeight = 0;

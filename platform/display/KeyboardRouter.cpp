@@ -1,11 +1,15 @@
 #include "platform/display/KeyboardRouter.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/display/WebModule.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/UndoManager.h"
+#include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationBar.h"
@@ -32,15 +36,30 @@ bool within(const ui::View* view, const ui::View* scope) {
   return false;
 }
 
-// The first responder, when keys may reach it: inside one of the key scopes while any is up.
+// Whether the person can see `view`: it and everything it lies in show, in a window.
+bool onScreen(const ui::View* view) {
+  for (; view; view = view->superview()) {
+    if (!shows(*view)) return false;
+    if (dynamic_cast<const ui::Window*>(view)) return true;
+  }
+  return false;
+}
+
+// The first responder, when keys may reach it: on screen, and inside what holds the keys while anything
+// is presented.
 ui::Responder* responder() {
   ui::Responder* r = ui::Responder::firstResponder();
-  auto scopes = KeyboardRouter::keyScopes();
-  if (!r || scopes.empty()) return r;
   auto* view = dynamic_cast<ui::View*>(r);
-  for (ui::View* scope : scopes)
-    if (within(view, scope)) return r;
-  return nullptr;
+  if (!r || !view) return r;
+  if (!onScreen(view)) return nullptr;
+  ui::View* scope = KeyboardRouter::keyScope();
+  return !scope || within(view, scope) ? r : nullptr;
+}
+
+bool isPopoverPanel(const ui::View& view) {
+  for (const auto& popover : ui::Popover::visiblePopovers())
+    if (popover->containerView().get() == &view) return true;
+  return false;
 }
 
 // The alert that holds the keys, if one is up.
@@ -52,30 +71,54 @@ std::shared_ptr<ui::AlertView> topAlert() {
 // The button Return presses, as the desktop's dialogs do: the only one, or the last.
 int defaultButton(const ui::AlertView& alert) { return alert.numberOfButtons() - 1; }
 
-// The topmost presented sheet of the windows, highest level first.
-ui::View* topSheet() {
+// When each alert on screen was first drawn.
+std::vector<std::pair<std::weak_ptr<ui::AlertView>, double>>& alertsSeen() {
+  static std::vector<std::pair<std::weak_ptr<ui::AlertView>, double>> seen;
+  return seen;
+}
+
+// Whether `press` may answer `alert`: a fresh press made once the alert had been seen a while.
+bool answers(const ui::AlertView& alert, PressedKey press) {
+  if (press.repeated) return false;
+  double time = press.time < 0 ? foundation::Clock::monotonic() : press.time;
+  for (const auto& [seen, at] : alertsSeen())
+    if (seen.lock().get() == &alert) return time - at >= KeyboardRouter::kAlertSeenSeconds;
+  return false;
+}
+
+// The windows that show, highest level first.
+std::vector<ui::Window*> shownWindows() {
   std::vector<ui::Window*> windows = ui::Window::allWindows();
   std::stable_sort(windows.begin(), windows.end(),
                    [](ui::Window* a, ui::Window* b) { return a->windowLevel() > b->windowLevel(); });
-  for (ui::Window* window : windows) {
-    if (!shows(*window)) continue;
+  windows.erase(std::remove_if(windows.begin(), windows.end(), [](ui::Window* w) { return !shows(*w); }), windows.end());
+  return windows;
+}
+
+// The topmost presented view of the windows that `presented` accepts.
+ui::View* topPresented(const std::function<bool(const ui::View&)>& presented) {
+  for (ui::Window* window : shownWindows()) {
     const auto& subs = window->subviews();
     for (auto it = subs.rbegin(); it != subs.rend(); ++it)
-      if (shows(**it) && ui::ViewController::isSheetView(**it)) return it->get();
+      if (shows(**it) && presented(**it)) return it->get();
   }
   return nullptr;
 }
 
-// A sheet's closing item: Done or Cancel as system items first, then one titled so (Close before Done,
-// which an editing screen also uses for ending its edit mode).
-ui::BarButtonItem* closingItem(const std::vector<ui::BarButtonItem*>& items) {
-  using System = ui::BarButtonItem::SystemItem;
-  for (ui::BarButtonItem* item : items)
-    if (item->isSystemItem() && (item->systemItem() == System::Done || item->systemItem() == System::Cancel)) return item;
-  for (const char* title : {"Close", "Cancel", "Done"})
-    for (ui::BarButtonItem* item : items)
-      if (!item->isSystemItem() && item->title() == title) return item;
-  return nullptr;
+bool isPresented(const ui::View& view) {
+  auto* sheet = dynamic_cast<const ui::ActionSheet*>(&view);
+  return (sheet && sheet->isVisible()) || isPopoverPanel(view) || ui::ViewController::isSheetView(view);
+}
+
+ui::View* topSheet() {
+  return topPresented([](const ui::View& view) { return ui::ViewController::isSheetView(view); });
+}
+
+// The cancel items the screens showing in a presented controller declare, the controller's own first.
+void collectCancelItems(ui::ViewController* controller, std::vector<ui::BarButtonItem*>& items) {
+  if (!controller) return;
+  if (auto item = controller->cancelItem()) items.push_back(item.get());
+  for (const auto& child : controller->visibleChildViewControllers()) collectCancelItems(child.get(), items);
 }
 
 // The bar items a sheet shows on its navigation bars and toolbars, in view order.
@@ -90,10 +133,6 @@ void collectBarItems(ui::View& view, std::vector<ui::BarButtonItem*>& items) {
     for (const auto& item : toolbar->items()) items.push_back(item.get());
   }
   for (const auto& sub : view.subviews()) collectBarItems(*sub, items);
-}
-
-std::string selectedOrAll(const std::string& text, const ui::TextSelection& selection) {
-  return selection.isEmpty() ? text : foundation::text::substring(text, selection.range());
 }
 
 bool takesFocus(ui::View& view) {
@@ -128,27 +167,37 @@ void collectStops(ui::View& view, std::vector<ui::View*>& stops) {
   for (const auto& sub : view.subviews()) collectStops(*sub, stops);
 }
 
-}  // namespace
-
-std::vector<ui::View*> KeyboardRouter::keyScopes() {
-  if (auto alert = topAlert()) return {alert.get()};
-  ui::View* sheet = topSheet();
-  if (!sheet) return {};
-  std::vector<ui::View*> scopes{sheet};
-  // Popovers lie in the sheet's window; those above the sheet were opened over it.
-  ui::View* window = sheet->superview();
-  const auto& subs = window->subviews();
-  auto sheetAt = std::find_if(subs.begin(), subs.end(), [&](const auto& sub) { return sub.get() == sheet; });
-  auto popovers = ui::Popover::visiblePopovers();
-  for (auto it = sheetAt; it != subs.end(); ++it)
-    for (const auto& popover : popovers)
-      if (popover->containerView() == *it && shows(**it)) scopes.push_back(it->get());
-  return scopes;
+// The responder typing goes to: the first responder where keys may reach it; else, while a popover holds
+// the keys, its first field, which takes the first responder role as a tap on it would (a person who
+// opens a picker types into its search).
+ui::Responder* typingResponder() {
+  if (ui::Responder* r = responder()) return r;
+  ui::View* scope = KeyboardRouter::keyScope();
+  if (!scope || !isPopoverPanel(*scope)) return nullptr;
+  std::vector<ui::View*> stops;
+  collectStops(*scope, stops);
+  for (ui::View* stop : stops)
+    if (!dynamic_cast<ui::WebView*>(stop) && stop->becomeFirstResponder()) return responder();
+  return nullptr;
 }
 
+}  // namespace
+
 ui::View* KeyboardRouter::keyScope() {
-  auto scopes = keyScopes();
-  return scopes.empty() ? nullptr : scopes.back();
+  if (auto alert = topAlert()) return alert.get();
+  return topPresented(isPresented);
+}
+
+void KeyboardRouter::screenDrawn(double time) {
+  auto& seen = alertsSeen();
+  seen.erase(std::remove_if(seen.begin(), seen.end(), [](const auto& entry) {
+    auto alert = entry.first.lock();
+    return !alert || !alert->isVisible();
+  }), seen.end());
+  for (const auto& alert : ui::AlertView::visibleAlerts()) {
+    bool known = std::any_of(seen.begin(), seen.end(), [&](const auto& entry) { return entry.first.lock() == alert; });
+    if (!known && onScreen(alert.get())) seen.emplace_back(alert, time);
+  }
 }
 
 GtkWidget* KeyboardRouter::focusNext(bool backwards, GtkWidget* fromPage) {
@@ -179,11 +228,11 @@ GtkWidget* KeyboardRouter::focusNext(bool backwards, GtkWidget* fromPage) {
   return nullptr;
 }
 
-bool KeyboardRouter::cancel() {
+bool KeyboardRouter::cancel(PressedKey press) {
   auto* bar = dynamic_cast<ui::SearchBar*>(responder());
   if (bar && bar->showsCancelButton() && bar->tapCancelButton()) return true;
   if (auto alert = topAlert()) {
-    if (alert->cancelButtonIndex() >= 0) alert->tapButton(alert->cancelButtonIndex());
+    if (alert->cancelButtonIndex() >= 0 && answers(*alert, press)) alert->tapButton(alert->cancelButtonIndex());
     return true;
   }
   return false;
@@ -192,17 +241,19 @@ bool KeyboardRouter::cancel() {
 bool KeyboardRouter::closeSheet() {
   ui::View* scope = keyScope();
   if (!scope || scope != topSheet()) return false;
-  std::vector<ui::BarButtonItem*> items;
-  collectBarItems(*scope, items);
-  ui::BarButtonItem* item = closingItem(items);
-  return item && item->tap();
+  std::vector<ui::BarButtonItem*> shown, declared;
+  collectBarItems(*scope, shown);
+  collectCancelItems(dynamic_cast<ui::ViewController*>(scope->viewController()), declared);
+  for (ui::BarButtonItem* item : shown)
+    if (std::find(declared.begin(), declared.end(), item) != declared.end()) return item->tap();
+  return false;
 }
 
 bool KeyboardRouter::insertText(const std::string& text) {
   if (text.empty()) return false;
-  ui::Responder* r = responder();
-  // Space presses the alert's focused button, which is its default: no key moves the focus in an alert.
-  if (auto alert = topAlert(); alert && !r) return text == " " && alert->tapButton(defaultButton(*alert));
+  // Under an alert nothing takes typing: Space presses only a button the person moved the focus to, and
+  // nothing moves it among an alert's buttons.
+  ui::Responder* r = typingResponder();
   // A text field holds one line: line breaks become Return.
   if (auto* field = dynamic_cast<ui::TextField*>(r)) {
     if (text == "\n" || text == "\r") return field->pressReturn();
@@ -220,36 +271,36 @@ bool KeyboardRouter::insertText(const std::string& text) {
 }
 
 bool KeyboardRouter::deleteBackward() {
-  ui::Responder* r = responder();
+  ui::Responder* r = typingResponder();
   if (auto* field = dynamic_cast<ui::TextField*>(r)) return field->deleteBackward();
   if (auto* view = dynamic_cast<ui::TextView*>(r)) return view->deleteBackward();
   if (auto* bar = dynamic_cast<ui::SearchBar*>(r)) return bar->deleteBackward();
   return false;
 }
 
-bool KeyboardRouter::pressReturn() {
+bool KeyboardRouter::pressReturn(PressedKey press) {
   ui::Responder* r = responder();
-  if (auto alert = topAlert(); alert && !r) return alert->tapButton(defaultButton(*alert));
+  if (auto alert = topAlert(); alert && !r) return answers(*alert, press) && alert->tapButton(defaultButton(*alert));
   if (dynamic_cast<ui::TextView*>(r)) return insertText("\n");
   return insertText("\r");
 }
 
 bool KeyboardRouter::selectAll() {
-  if (auto* view = dynamic_cast<ui::TextView*>(responder())) {
+  ui::Responder* r = typingResponder();
+  if (auto* view = dynamic_cast<ui::TextView*>(r)) {
     view->userSelectRange({0, foundation::text::utf16Length(view->text())});
     return true;
   }
-  if (auto* field = dynamic_cast<ui::TextField*>(responder())) return field->selectAll();
-  if (auto* bar = dynamic_cast<ui::SearchBar*>(responder())) return bar->selectAll();
+  if (auto* field = dynamic_cast<ui::TextField*>(r)) return field->selectAll();
+  if (auto* bar = dynamic_cast<ui::SearchBar*>(r)) return bar->selectAll();
   return false;
 }
 
 std::string KeyboardRouter::selectedText() {
   ui::Responder* r = responder();
-  // A field's selection, or its whole text while nothing is selected.
   if (auto* field = dynamic_cast<ui::TextField*>(r))
-    return field->isSecureTextEntry() ? std::string() : selectedOrAll(field->text(), field->selection());
-  if (auto* bar = dynamic_cast<ui::SearchBar*>(r)) return selectedOrAll(bar->text(), bar->selection());
+    return field->isSecureTextEntry() ? std::string() : foundation::text::substring(field->text(), field->selection().range());
+  if (auto* bar = dynamic_cast<ui::SearchBar*>(r)) return foundation::text::substring(bar->text(), bar->selection().range());
   if (auto* view = dynamic_cast<ui::TextView*>(r)) return foundation::text::substring(view->text(), view->selectedRange());
   return {};
 }
@@ -265,15 +316,9 @@ bool KeyboardRouter::cut() {
   if (!copy()) return false;
   ui::Responder* r = responder();
   if (auto* view = dynamic_cast<ui::TextView*>(r)) return view->replaceRange(view->selectedRange(), "");
-  // A field's selection goes; with none, its whole text, one asked deletion at a time.
-  if (auto* field = dynamic_cast<ui::TextField*>(r)) {
-    if (!field->selection().isEmpty()) return field->deleteBackward();
-    field->userMoveCaret(ui::CaretMove::LineEnd, false);
-    bool any = false;
-    while (!field->text().empty() && field->deleteBackward()) any = true;
-    return any;
-  }
-  if (auto* bar = dynamic_cast<ui::SearchBar*>(r)) return bar->selection().isEmpty() ? bar->clearText() : bar->deleteBackward();
+  // Deleting the selection asks the field's delegate, as a Backspace over it does.
+  if (auto* field = dynamic_cast<ui::TextField*>(r)) return field->deleteBackward();
+  if (auto* bar = dynamic_cast<ui::SearchBar*>(r)) return bar->deleteBackward();
   return false;
 }
 
@@ -293,7 +338,7 @@ bool KeyboardRouter::undo() {
 }
 
 bool KeyboardRouter::moveCaret(ui::CaretMove move, bool extend) {
-  ui::Responder* r = responder();
+  ui::Responder* r = typingResponder();
   if (auto* view = dynamic_cast<ui::TextView*>(r)) view->userMoveCaret(move, extend);
   else if (auto* field = dynamic_cast<ui::TextField*>(r)) field->userMoveCaret(move, extend);
   else if (auto* bar = dynamic_cast<ui::SearchBar*>(r)) bar->userMoveCaret(move, extend);

@@ -1,13 +1,14 @@
 #pragma once
 // Hands typed text and editing keys to the first responder: text fields, text views and search bars
 // take them through their own edits, so their delegates are asked first. Copy, cut and paste go through
-// the general pasteboard; undo through the responder's undo manager. While an alert or a presented sheet
-// is up, keys reach only a responder inside it (the topmost) or inside a popover opened over it, and Tab
-// moves only among the fields of the topmost of these. An alert takes Return, Esc and Space for its
-// buttons; Esc closes a sheet as its Done, Close or Cancel item does.
+// the general pasteboard; undo through the responder's undo manager. While anything is presented (an
+// alert, an action sheet, a popover, a sheet) keys reach only a responder inside the topmost of them, and
+// Tab moves only among its fields: nothing under it takes a key. A popover with a field gives it the keys
+// a person types into the popover. An alert takes Return and Esc for its buttons once it has been seen a
+// while; Esc closes a sheet through the cancel item its screen declares.
 #include <string>
-#include <vector>
 
+#include "platform/display/PressedKey.h"
 #include "platform/ui/CaretMove.h"
 
 typedef struct _GtkWidget GtkWidget;
@@ -20,10 +21,14 @@ namespace platform::display {
 
 class KeyboardRouter {
  public:
+  // How long an alert shows before a key may answer it: a key typed for something else as it appears
+  // must not press one of its buttons.
+  static constexpr double kAlertSeenSeconds = 0.5;
+
   // Each returns whether a responder took it.
   static bool insertText(const std::string& text);
   static bool deleteBackward();
-  static bool pressReturn();
+  static bool pressReturn(PressedKey press = {});
   static bool selectAll();
   static bool copy();
   static bool cut();
@@ -32,21 +37,20 @@ class KeyboardRouter {
   // An arrow key, Home or End (with Shift: `extend`) in the text view, field or search bar being edited.
   static bool moveCaret(ui::CaretMove move, bool extend);
   // Esc: a search bar being edited with its cancel button shown cancels, as that button does; an alert
-  // presses its cancel button (and takes the key even without one, so nothing under it closes).
-  static bool cancel();
-  // Esc once no field, alert, touch or popover took it: the topmost sheet closes through its Done, Close
-  // or Cancel item, as a tap on it does.
+  // presses its cancel button (and takes the key even without one, or pressed too soon, so nothing under
+  // it closes).
+  static bool cancel(PressedKey press = {});
+  // Esc once no field, alert, touch or popover took it: the topmost sheet closes through the cancel item
+  // its screen declares, as a tap on it does, while a bar of the sheet shows that item.
   static bool closeSheet();
-  // What a copy would take from the first responder now (the selection; a field's whole text while it
-  // has none); empty when nothing.
+  // What a copy would take from the first responder now (its selection); empty when nothing.
   static std::string selectedText();
 
-  // Where keys may go now: the topmost alert; else the topmost presented sheet and, above it, every
-  // popover presented over it (a picker opened from the sheet), lowest first. Empty when neither an alert
-  // nor a sheet is up (the whole window).
-  static std::vector<ui::View*> keyScopes();
-  // The topmost of them, whose fields Tab walks; null for the whole window.
+  // Where keys may go now: the topmost alert; else the topmost action sheet, popover or presented sheet
+  // of the windows. Null when none is up (the whole window). Its fields are what Tab walks.
   static ui::View* keyScope();
+  // The display drew the screen at `time` (the monotonic clock): the alerts it showed have been seen.
+  static void screenDrawn(double time);
   // Tab (Shift+Tab backwards): the next field of the key scope in view order after the first responder
   // (after the web view showing `fromPage`, whose own walk ran off its end), round to the first. A field
   // takes the first responder role; a page's first control takes its focus (Shift+Tab: its last), as the

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <deque>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -103,6 +104,9 @@ struct WindowHost::Impl {
   Point lastPressPoint;
   int clickCount = 1;
   std::vector<guint> signalSources;
+  // The key being handled (when it arrived, whether it repeats a key held down) and the keys held.
+  PressedKey pressedKey;
+  std::set<guint> keysHeld;
 
   Impl(ui::Application& application, const DisplayOptions& opts) : app(application), options(opts) {}
 
@@ -206,6 +210,7 @@ void draw(GtkDrawingArea*, cairo_t* cr, int width, int height, gpointer data) {
   cairo_scale(cr, scale, scale);
   host->renderer.setScale(scale);
   host->renderer.renderScreen(cr, size, Screenshot::statusBarTime());
+  KeyboardRouter::screenDrawn(foundation::Clock::monotonic());
   noteFirstFrame(*host);
 }
 
@@ -427,16 +432,34 @@ gboolean keyPressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType
     // The field being edited cancels first, as its own cancel button would, or the alert that is up; else
     // a popover or action sheet closes as a tap outside it would; else the sheet as its Close does.
     case GDK_KEY_Escape:
-      host->post([host] {
-        if (!KeyboardRouter::cancel() && !host->touches.escape()) KeyboardRouter::closeSheet();
+      host->post([host, press = host->pressedKey] {
+        if (!KeyboardRouter::cancel(press) && !host->touches.escape()) KeyboardRouter::closeSheet();
       });
       return TRUE;
     case GDK_KEY_BackSpace: host->post([] { KeyboardRouter::deleteBackward(); }); return TRUE;
     case GDK_KEY_Return:
-    case GDK_KEY_KP_Enter: host->post([] { KeyboardRouter::pressReturn(); }); return TRUE;
+    case GDK_KEY_KP_Enter: host->post([press = host->pressedKey] { KeyboardRouter::pressReturn(press); }); return TRUE;
     default: return moveCaret(host, keyval, (state & GDK_SHIFT_MASK) != 0);
   }
 }
+
+// Notes when each key arrives and whether holding it repeated it (pressed again with no release between),
+// before the toolkit hands it on: an alert takes neither a repeated key nor one pressed as it appeared.
+gboolean keyNoted(GtkEventControllerLegacy*, GdkEvent* event, gpointer data) {
+  auto* host = static_cast<Impl*>(data);
+  GdkEventType type = gdk_event_get_event_type(event);
+  if (type != GDK_KEY_PRESS && type != GDK_KEY_RELEASE) return FALSE;
+  guint key = gdk_key_event_get_keycode(event);
+  if (type == GDK_KEY_RELEASE) {
+    host->keysHeld.erase(key);
+    return FALSE;
+  }
+  host->pressedKey = {foundation::Clock::monotonic(), !host->keysHeld.insert(key).second};
+  return FALSE;
+}
+
+// Keys released while the window had no keyboard never reach it.
+void keyboardLeft(GtkEventControllerFocus*, gpointer data) { static_cast<Impl*>(data)->keysHeld.clear(); }
 
 // The desktop's own caret blinking, as its text fields blink.
 CaretBlink::Timing caretTiming() {
@@ -661,6 +684,13 @@ int WindowHost::run() {
   gtk_event_controller_key_set_im_context(GTK_EVENT_CONTROLLER_KEY(keys), host.im);
   g_signal_connect(keys, "key-pressed", G_CALLBACK(keyPressed), &host);
   gtk_widget_add_controller(host.area, keys);
+  GtkEventController* noted = gtk_event_controller_legacy_new();
+  gtk_event_controller_set_propagation_phase(noted, GTK_PHASE_CAPTURE);
+  g_signal_connect(noted, "event", G_CALLBACK(keyNoted), &host);
+  gtk_widget_add_controller(host.area, noted);
+  GtkEventController* focus = gtk_event_controller_focus_new();
+  g_signal_connect(focus, "leave", G_CALLBACK(keyboardLeft), &host);
+  gtk_widget_add_controller(host.area, focus);
   GtkEventController* arrived = gtk_event_controller_legacy_new();
   gtk_event_controller_set_propagation_phase(arrived, GTK_PHASE_CAPTURE);
   g_signal_connect(arrived, "event", G_CALLBACK(keyArrived), &host);

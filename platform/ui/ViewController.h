@@ -85,6 +85,10 @@ class ViewController : public Responder {
   void setHidesBottomBarWhenPushed(bool hides) { hidesBottomBarWhenPushed_ = hides; }
   Size contentSizeForViewInPopover() const { return contentSizeForViewInPopover_; }
   void setContentSizeForViewInPopover(Size size) { contentSizeForViewInPopover_ = size; }
+  // The item that closes this screen keeping nothing (its Close or Cancel); Esc presses it while a
+  // presented sheet shows it. A screen whose bar also holds a Done that saves declares which one cancels.
+  std::shared_ptr<BarButtonItem> cancelItem() const { return cancelItem_.lock(); }
+  void setCancelItem(const std::shared_ptr<BarButtonItem>& item) { cancelItem_ = item; }
   bool isEditing() const { return editing_; }
   virtual void setEditing(bool editing, bool animated);
 
@@ -162,6 +166,7 @@ class ViewController : public Responder {
   std::shared_ptr<View> view_;
   std::string title_;
   std::shared_ptr<NavigationItem> navigationItem_;
+  std::weak_ptr<BarButtonItem> cancelItem_;
   std::shared_ptr<TabBarItem> tabBarItem_;
   std::vector<std::shared_ptr<BarButtonItem>> toolbarItems_;
   bool hidesBottomBarWhenPushed_ = false;

@@ -1,6 +1,7 @@
 // Keys from a real keyboard on a real window, at xdotool's fastest: they land in the field clicked just
 // before them (Home's filter bar, the account form, the Search tab's field, the composer), Esc in Home's filter bar does what its Cancel does, and while the composer's sheet is up
-// Tab moves only among its own fields, so nothing typed or selected reaches the screen under it.
+// Tab moves only among its own fields, so nothing typed or selected reaches the screen under it; nor under
+// any other presented view.
 #include "EndToEndFixture.h"
 
 namespace veltrin::endtoend {
@@ -27,13 +28,14 @@ TEST_F(KeyboardEndToEndTest, KeysLandInTheFieldClickedAndStayInsideAPresentedShe
   expectCleanExit(*child);
 }
 
-// An alert takes Return for its last button, Esc for its cancel button and Space for the focused (last) one.
-TEST_F(KeyboardEndToEndTest, AnAlertAnswersReturnEscAndSpace) {
+// An alert a person has read takes Return for its last button and Esc for its cancel button; Space presses
+// none of its buttons.
+TEST_F(KeyboardEndToEndTest, AnAlertAnswersReturnAndEscButNotSpace) {
   auto child = startChild("alert-keys-by-hand", "tweetsToLoad=20,split=1", windowedChild());
   EXPECT_EQ(expectLine(*child, "window"), "");
   EXPECT_EQ(expectLine(*child, "alert Return "), "pressed Translate");
   EXPECT_EQ(expectLine(*child, "alert Escape "), "pressed Cancel");
-  EXPECT_EQ(expectLine(*child, "alert space "), "pressed Translate");
+  EXPECT_EQ(expectLine(*child, "alert space "), "pressed Cancel");
   expectCleanExit(*child);
 }
 
@@ -64,6 +66,21 @@ TEST_F(KeyboardEndToEndTest, ThePickersOverTheComposerTakeKeysAndHandTheirPickTo
   std::string text = expectLine(*child, "composer text ");
   EXPECT_EQ(text.rfind("Hello @", 0), 0u) << text;
   EXPECT_NE(text.find(" #pear "), std::string::npos) << text;
+  expectCleanExit(*child);
+}
+
+// Whatever is presented over a field being edited takes only the keys that act on it: letters, Return,
+// Backspace, arrows and Tab typed at a popover without a field, an alert, a sheet or an action sheet reach
+// nothing under it, Esc closes it, and a picker's search field takes the typing from when it opens. Keys
+// typed right as an alert appears answer nothing; Return once it has been read presses its default button.
+TEST_F(KeyboardEndToEndTest, KeysReachOnlyWhatIsPresentedOnTop) {
+  auto child = startChild("presented-keys-by-hand", "tweetsToLoad=20,split=1", windowedChild());
+  EXPECT_EQ(expectLine(*child, "window"), "");
+  EXPECT_EQ(expectLine(*child, "settings popover "), "closed filter 'behind'");
+  EXPECT_EQ(expectLine(*child, "clear cache keys as it appears "), "left it up, Return once read pressed Yes");
+  EXPECT_EQ(expectLine(*child, "composer sheet "), "filter 'behind'");
+  EXPECT_EQ(expectLine(*child, "close sheet "), "closed, composer up text 'Keyboard test'");
+  EXPECT_EQ(expectLine(*child, "picker search "), "'el' text 'Keyboard test'");
   expectCleanExit(*child);
 }
 

@@ -3,14 +3,21 @@
 // field clicked, a friend's name typed, cut, pasted back and edited with Backspace, Tab and Return pressed,
 // and a found friend clicked; then the hashtag picker likewise with a part of a stored search. It reports what
 // each search field holds, what the lists show and what lands in the composer's text.
+//
+// Another run presents one view after another over a field being edited and types every kind of key at each:
+// the settings popover over Home's filter bar, the Clear Cache alert over it (keys typed as it appears, then
+// Return once read), the composer's sheet over the filter bar, its close sheet (Save as Draft / Don't Save /
+// Cancel) over its text, and the friends picker over it. It reports what each field holds afterwards.
 #include "Classes/compose/AllContacts.h"
 #include "Classes/compose/AttachRecentSearchViewController.h"
 #include "Classes/compose/ComposeView.h"
+#include "Classes/shell/SettingsViewController.h"
 #include "Classes/timeline/TimeLineView.h"
 #include "Classes/store/UserAccount.h"
 #include "WindowScript.h"
 #include "platform/display/ChromeLayout.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Popover.h"
@@ -38,6 +45,14 @@ class PickersByHand : public WindowScript {
       defaults.setObject(platform::foundation::Array{"Apple", "#ipad", "pear"}, "recentsearches");
     });
     return openComposer() || friends() || hashtags() ? 1 : 0;
+  }
+
+  int presentedKeys() {
+    if (int failed = windowWithHomeRows()) return failed;
+    return filterBehind() || settingsOverTheFilter() || clearCacheAlert() || composerOverTheFilter() ||
+                   closeSheetOverTheText() || pickerOverTheText()
+               ? 1
+               : 0;
   }
 
  private:
@@ -80,33 +95,168 @@ class PickersByHand : public WindowScript {
     return text;
   }
 
-  int openComposer() {
+  // Every kind of key a person might type at something presented, ending with Esc where `thenEscape`.
+  void everyKey(bool thenEscape) {
+    hands_.type("xy");
+    hands_.keys({"Return", "BackSpace", "Left", "Down", "Tab"});
+    hands_.type("z");
+    if (thenEscape) hands_.keys({"Escape"});
+  }
+
+  std::string filterText() {
+    std::string text;
+    hands_.onMain([&] { text = home().theSearchBar->text(); });
+    return text;
+  }
+
+  static bool popoverUp() { return !platform::ui::Popover::visiblePopovers().empty(); }
+
+  int filterBehind() {
+    auto& bar = *home().theSearchBar;
+    if (!hands_.clickUntil([&] { return fieldOf(bar); }, [&] { return bar.isFirstResponder(); }))
+      return fail("the filter bar did not take the keyboard");
+    hands_.type("behind");
+    if (!hands_.waitFor([&] { return bar.text() == "behind"; }, 30)) return fail("the filter bar took no typing");
+    return 0;
+  }
+
+  // A popover with no field over the main window: Esc closes it and nothing else takes a key.
+  int settingsOverTheFilter() {
+    if (!hands_.clickUntil([&] { return barItem(home().settingsButton); }, popoverUp))
+      return fail("the settings button opened nothing");
+    everyKey(true);
+    const bool closed = hands_.waitFor([] { return !popoverUp(); }, 30);
+    child_.report(std::string("settings popover ") + (closed ? "closed" : "stayed") + " filter '" + filterText() + "'");
+    return 0;
+  }
+
+  // Space and Return typed right as the alert appears answer nothing; Return once it has been read presses Yes.
+  int clearCacheAlert() {
+    if (!hands_.clickUntil([&] { return barItem(home().settingsButton); }, popoverUp))
+      return fail("the settings button opened nothing");
+    const auto row = platform::ui::IndexPath::forRow(0, 6);
+    std::shared_ptr<platform::ui::TableView> table;
+    if (!hands_.waitFor([&] {
+          auto popovers = platform::ui::Popover::visiblePopovers();
+          auto content = popovers.empty() ? nullptr : popovers.back()->contentViewController();
+          if (auto navigation = std::dynamic_pointer_cast<platform::ui::NavigationController>(content))
+            content = navigation->topViewController();
+          auto settings = std::dynamic_pointer_cast<SettingsViewController>(content);
+          table = settings && settings->isViewLoaded() ? settings->tableView() : nullptr;
+          if (table) table->scrollToRow(row, platform::ui::TableView::ScrollPosition::Middle, false);
+          return table != nullptr;
+        }, 30))
+      return fail("the settings show no list");
+    Point at;
+    hands_.onMain([&] { at = middle(table->convertRectToView(table->rectForRow(row), nullptr)); });
+    Point inWindow;
+    if (!hands_.windowPoint(at, &inWindow)) return fail("the Clear Cache row is not in the window");
+    // Clicked and typed into while the window waits, so that the keys come in the order pressed, right after
+    // the click, however busy the machine.
+    hands_.onMain([&] { hands_.typeClickType("", inWindow, " \n"); });
+    std::shared_ptr<platform::ui::AlertView> alert;
+    if (!hands_.waitFor([&] {
+          auto alerts = platform::ui::AlertView::visibleAlerts();
+          if (!alerts.empty() && alerts.back()->title() == "Clear Cache") alert = alerts.back();
+          return alert != nullptr;
+        }, 30))
+      return fail("the Clear Cache row showed no alert");
+    if (!readAlert(*alert)) return fail("the Clear Cache alert did not show in the window");
+    std::string early;
+    hands_.onMain([&] { early = alert->isVisible() ? "left it up" : "pressed " + alert->buttonTitleAtIndex(alert->clickedButtonIndex()); });
+    hands_.keys({"Return"});
+    hands_.waitFor([&] { return !alert->isVisible(); }, 30);
+    std::string read;
+    hands_.onMain([&] { read = alert->isVisible() ? "left it up" : "pressed " + alert->buttonTitleAtIndex(alert->clickedButtonIndex()); });
+    child_.report("clear cache keys as it appears " + early + ", Return once read " + read);
+    hands_.keys({"Escape"});
+    if (!hands_.waitFor([] { return !popoverUp(); }, 30)) return fail("Esc left the settings up");
+    return 0;
+  }
+
+  // The composer's sheet over the filter bar being edited: before its text is clicked, no key reaches the bar.
+  int composerOverTheFilter() {
+    if (int failed = showComposer()) return failed;
+    hands_.type("xy");
+    hands_.keys({"Return", "BackSpace", "Left", "Down"});
+    if (int failed = editComposerText("Keyboard test")) return failed;
+    child_.report("composer sheet filter '" + filterText() + "'");
+    return 0;
+  }
+
+  // Esc on the composer holding text shows its close sheet, which takes Esc (its Cancel) and nothing else.
+  int closeSheetOverTheText() {
+    auto sheetUp = [] { return !platform::ui::ActionSheet::visibleSheets().empty(); };
+    hands_.keys({"Escape"});
+    if (!hands_.waitFor(sheetUp, 30)) return fail("Esc showed no close sheet");
+    everyKey(true);
+    const bool closed = hands_.waitFor([&] { return !sheetUp(); }, 30);
+    bool composerUp = false;
+    hands_.onMain([&] { composerUp = sheet_->view()->window() != nullptr; });
+    child_.report(std::string("close sheet ") + (closed ? "closed" : "stayed") + (composerUp ? ", composer up" : ", composer gone") +
+                  " text '" + composerText() + "'");
+    return 0;
+  }
+
+  // The friends picker takes the typing from when it opens, into its search field, and none of it reaches
+  // the composer's text.
+  int pickerOverTheText() {
+    std::shared_ptr<AllContacts> picker;
+    if (int failed = openFriends(&picker, nullptr)) return failed;
+    hands_.type("eli");
+    hands_.keys({"BackSpace", "Left", "Down", "Tab"});
+    auto& bar = *picker->searchBar();
+    hands_.waitFor([&] { return bar.text() == "el"; }, 30);
+    std::string line;
+    hands_.onMain([&] { line = "picker search '" + bar.text() + "' text '" + sheet_->TweetText()->text() + "'"; });
+    child_.report(line);
+    return 0;
+  }
+
+  int showComposer() {
     auto opened = [&] {
       sheet_ = std::dynamic_pointer_cast<ComposeView>(home().modalViewController());
       return sheet_ && sheet_->isViewLoaded() && sheet_->view()->window();
     };
     if (!hands_.clickUntil([&] { return barItem(home().newTweetButton); }, opened))
       return fail("the new tweet button opened nothing");
+    return 0;
+  }
+
+  // The composer's text clicked and `words` typed into it.
+  int editComposerText(const std::string& words) {
     auto& text = *sheet_->TweetText();
     if (!hands_.clickUntil([&] { return middle(WindowDriver::onScreen(text)); }, [&] { return text.isFirstResponder(); }))
       return fail("the composer's text did not take the keyboard");
-    hands_.type("Hello ");
-    if (!hands_.waitFor([&] { return text.text() == "Hello "; }, 30)) return fail("the composer took no typing");
+    hands_.type(words);
+    if (!hands_.waitFor([&] { return text.text() == words; }, 30)) return fail("the composer took no typing");
+    return 0;
+  }
+
+  int openComposer() { return showComposer() || editComposerText("Hello ") ? 1 : 0; }
+
+  // The friends picker from the composer's button; its loading alert, if it shows, goes with Return, its
+  // only button, once read (`alerted` tells whether it did).
+  int openFriends(std::shared_ptr<AllContacts>* picker, bool* alerted) {
+    if (!hands_.clickUntil([&] { return composerButton("contactsCompose.png", "contactsCompose2.png"); },
+                           [&] { return (*picker = shownPicker<AllContacts>()) != nullptr; }))
+      return fail("the contacts button opened no picker");
+    auto& shown = **picker;
+    bool up = false;
+    hands_.onMain([&] { up = shown.loadingAlert() && shown.loadingAlert()->isVisible(); });
+    if (up && !readAlert(*shown.loadingAlert())) up = false;
+    if (up) {
+      hands_.keys({"Return"});
+      if (!hands_.waitFor([&] { return !shown.loadingAlert()->isVisible(); }, 30)) return fail("Return left the alert up");
+    }
+    if (alerted) *alerted = up;
     return 0;
   }
 
   int friends() {
     std::shared_ptr<AllContacts> picker;
-    if (!hands_.clickUntil([&] { return composerButton("contactsCompose.png", "contactsCompose2.png"); },
-                           [&] { return (picker = shownPicker<AllContacts>()) != nullptr; }))
-      return fail("the contacts button opened no picker");
-    // The picker's loading alert goes with Return, its only button.
     bool alerted = false;
-    hands_.onMain([&] { alerted = picker->loadingAlert() && picker->loadingAlert()->isVisible(); });
-    if (alerted) {
-      hands_.keys({"Return"});
-      if (!hands_.waitFor([&] { return !picker->loadingAlert()->isVisible(); }, 30)) return fail("Return left the alert up");
-    }
+    if (int failed = openFriends(&picker, &alerted)) return failed;
     child_.report(std::string("loading alert ") + (alerted ? "closed by Return" : "not shown"));
     std::string name;
     std::size_t all = 0;
@@ -194,6 +344,8 @@ class PickersByHand : public WindowScript {
 };
 
 [[maybe_unused]] const bool keyboardPickerScenariosRegistered = WindowScript::add<PickersByHand>("pickers-by-hand");
+[[maybe_unused]] const bool keyboardPresentedRegistered =
+    WindowScript::add<PickersByHand>("presented-keys-by-hand", &PickersByHand::presentedKeys);
 
 }  // namespace
 }  // namespace veltrin::endtoend

@@ -3,8 +3,9 @@
 // clicked and typed into at once; the Search tab's field clicked and typed into at once; the composer's text
 // clicked and typed into at once, then Tab pressed again and again under the sheet's dimming and more typed,
 // with Ctrl+A. Another run types Arabic on an Arabic layout into the filter bar, a form's field and the
-// composer, and Latin letters after it; another answers alerts with Return, Esc and Space. It reports what each field holds and what the screen under the sheet shows of the keys (its
-// filter bar's text, the pane page's selection, where the keyboard went).
+// composer, and Latin letters after it; another answers alerts with Return, Esc and Space once it has read
+// them. It reports what each field holds and what the screen under the sheet shows of the keys (its filter
+// bar's text, the pane page's selection, where the keyboard went).
 #include <gtk/gtk.h>
 
 #include "Classes/compose/ComposeView.h"
@@ -42,8 +43,8 @@ class KeysByHand : public WindowScript {
     return filterBar() || accountForm() || searchField() || composer() ? 1 : 0;
   }
 
-  // Two-button alerts over Home answered by key: Return presses the last button, Esc the cancel button and
-  // Space the focused one (the last).
+  // Two-button alerts over Home answered by key once read: Return presses the last button and Esc the cancel
+  // button; Space presses none (nothing moves the focus among an alert's buttons), so the Esc after it cancels.
   int alertKeys() {
     if (int failed = windowWithHomeRows()) return failed;
     struct Clicks : platform::ui::AlertViewDelegate {
@@ -52,7 +53,7 @@ class KeysByHand : public WindowScript {
       }
       std::string clicked;
     };
-    for (const char* key : {"Return", "Escape", "space"}) {
+    for (std::vector<std::string> keys : {std::vector<std::string>{"Return"}, {"Escape"}, {"space", "Escape"}}) {
       auto clicks = std::make_shared<Clicks>();
       std::shared_ptr<platform::ui::AlertView> alert;
       hands_.onMain([&] {
@@ -60,10 +61,11 @@ class KeysByHand : public WindowScript {
                                                           std::vector<std::string>{"Translate"});
         alert->show();
       });
-      hands_.keys({key});
+      if (!readAlert(*alert)) return fail("the alert did not show");
+      hands_.keys(keys);
       const bool closed = hands_.waitFor([&] { return !alert->isVisible(); }, 30);
       hands_.onMain([&] {
-        child_.report(std::string("alert ") + key + " " + (closed ? "pressed " + clicks->clicked : "left it up"));
+        child_.report("alert " + keys.front() + " " + (closed ? "pressed " + clicks->clicked : "left it up"));
         if (alert->isVisible()) alert->dismissWithClickedButtonIndex(0, false);
       });
     }

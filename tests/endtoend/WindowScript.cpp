@@ -3,6 +3,9 @@
 #include "Classes/shell/VeltrinHDAppDelegate.h"
 #include "Classes/timeline/TimeLineView.h"
 #include "app/WindowOutline.h"
+#include "platform/display/KeyboardRouter.h"
+#include "platform/foundation/Clock.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/ControllerTestDriver.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PopoverPlacement.h"
@@ -29,6 +32,31 @@ int WindowScript::windowWithHomeRows() {
   if (!hands_.waitFor([&] { return home().tableView->numberOfRowsInSection(0) > 0; }, 120))
     return fail("the home list stayed empty");
   return 0;
+}
+
+bool WindowScript::readAlert(const platform::ui::AlertView& alert) {
+  // A patch inside the box's left margin, beside its text: the box's deep blue once it is drawn.
+  Point patch, inWindow;
+  bool shown = false;
+  hands_.onMain([&] {
+    Rect box = WindowDriver::onScreen(alert);
+    shown = alert.isVisible();
+    patch = {box.minX() + 5, box.midY()};
+  });
+  if (!shown || !hands_.windowPoint(patch, &inWindow)) return false;
+  auto boxShows = [&] {
+    auto colours = hands_.pixels(inWindow, 3, 3);
+    if (colours.empty()) return false;
+    for (std::uint32_t colour : colours) {
+      const int red = int(colour >> 16 & 0xFF), blue = int(colour & 0xFF);
+      if (blue < 60 || blue < red + 40) return false;
+    }
+    return true;
+  };
+  if (!hands_.waitForWindow(boxShows, 30)) return false;
+  const double seen = platform::foundation::Clock::monotonic();
+  const double pause = platform::display::KeyboardRouter::kAlertSeenSeconds + 0.3;
+  return hands_.waitForWindow([&] { return platform::foundation::Clock::monotonic() - seen >= pause; }, 30);
 }
 
 Point WindowScript::titled(const std::string& title) {

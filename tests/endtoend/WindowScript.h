@@ -10,6 +10,7 @@
 #include "platform/ui/Application.h"
 
 namespace platform::ui {
+class AlertView;
 class BarButtonItem;
 class ViewController;
 }  // namespace platform::ui
@@ -50,6 +51,9 @@ class WindowScript {
   static platform::ui::Point barItem(const std::shared_ptr<platform::ui::BarButtonItem>& item);
   // The screen on top of the window (a navigation controller's top screen).
   std::shared_ptr<platform::ui::ViewController> topScreen();
+  // Waits until the X window shows the alert's box, then pauses as a person reading it does before
+  // answering by key (an alert takes no key pressed as it appeared); false when it does not show.
+  bool readAlert(const platform::ui::AlertView& alert);
 
   ScenarioChild& child_;
   WindowDriver& hands_;

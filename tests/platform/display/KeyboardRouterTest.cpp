@@ -6,6 +6,8 @@
 #include <functional>
 
 #include "platform/display/KeyboardRouter.h"
+#include "platform/foundation/Clock.h"
+#include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationBar.h"
@@ -80,7 +82,11 @@ TEST_F(KeyboardRouterTest, FieldTakesTypingThroughItsDelegate) {
       {[] { return KeyboardRouter::insertText("@"); }, false, "Grüße "},
       {[] { return KeyboardRouter::insertText("bob"); }, true, "Grüße bob"},
       {[] { return KeyboardRouter::deleteBackward(); }, true, "Grüße bo"},
+      {[] { return KeyboardRouter::copy(); }, false, "Grüße bo"},
+      {[] { return KeyboardRouter::paste(); }, false, "Grüße bo"},
+      {[] { return KeyboardRouter::selectAll(); }, true, "Grüße bo"},
       {[] { return KeyboardRouter::copy(); }, true, "Grüße bo"},
+      {[] { return KeyboardRouter::moveCaret(ui::CaretMove::LineEnd, false); }, true, "Grüße bo"},
       {[] { return KeyboardRouter::paste(); }, true, "Grüße boGrüße bo"},
   };
   for (const auto& step : steps) {
@@ -93,6 +99,7 @@ TEST_F(KeyboardRouterTest, FieldTakesTypingThroughItsDelegate) {
   // A secure field never gives its text to the pasteboard.
   ui::Pasteboard::generalPasteboard().setString("kept");
   field->setSecureTextEntry(true);
+  EXPECT_TRUE(KeyboardRouter::selectAll());
   EXPECT_FALSE(KeyboardRouter::copy());
   EXPECT_EQ(ui::Pasteboard::generalPasteboard().string(), "kept");
 }
@@ -177,15 +184,20 @@ TEST_F(KeyboardRouterTest, ArrowsMoveATextViewsCaretAndShiftSelects) {
 
 // The arrows, Home and End move a field's and a search bar's caret the way they point (Up and Down to
 // its ends), with Shift they select from the anchor, and typing, Backspace, copy and cut act at the caret
-// or on the selection. Secure text moves over its dots left to right.
+// or on the selection; with nothing selected copy and cut do nothing, as in a text view. Secure text moves
+// over its dots left to right.
 TEST_F(KeyboardRouterTest, ArrowsMoveAFieldsCaretAndTypingLandsThere) {
   using Move = ui::CaretMove;
   struct Key {
     std::function<bool()> press;
     foundation::Range selected;
     const char* text;
+    bool taken = true;
   };
   auto move = [](Move m, bool shift = false) { return [=] { return KeyboardRouter::moveCaret(m, shift); }; };
+  auto cut = [] { return KeyboardRouter::cut(); };
+  auto copy = [] { return KeyboardRouter::copy(); };
+  auto paste = [] { return KeyboardRouter::paste(); };
   auto type = [](const char* t) { return [=] { return KeyboardRouter::insertText(t); }; };
   auto backspace = [] { return KeyboardRouter::deleteBackward(); };
   struct Case {
@@ -225,13 +237,15 @@ TEST_F(KeyboardRouterTest, ArrowsMoveAFieldsCaretAndTypingLandsThere) {
        {{move(Move::Left), {3, 0}, "a\U0001F600b"},
         {move(Move::Left), {1, 0}, "a\U0001F600b"},
         {move(Move::Right, true), {1, 2}, "a\U0001F600b"},
-        {[] { return KeyboardRouter::cut(); }, {1, 0}, "ab"},
-        {[] { return KeyboardRouter::paste(); }, {3, 0}, "a\U0001F600b"}}},
-      {"cut with nothing selected takes the whole text wherever the caret stands", "Hello", false,
+        {cut, {1, 0}, "ab"},
+        {paste, {3, 0}, "a\U0001F600b"}}},
+      // The pasteboard still holds the emoji the case before cut.
+      {"cut and copy with nothing selected keep the text and the pasteboard", "Hello", false,
        {{move(Move::LineStart), {0, 0}, "Hello"},
         {move(Move::Right), {1, 0}, "Hello"},
-        {[] { return KeyboardRouter::cut(); }, {0, 0}, ""},
-        {[] { return KeyboardRouter::paste(); }, {5, 0}, "Hello"}}},
+        {cut, {1, 0}, "Hello", false},
+        {copy, {1, 0}, "Hello", false},
+        {paste, {3, 0}, "H\U0001F600ello"}}},
   };
   auto field = std::make_shared<ui::TextField>(graphics::Rect(0, 0, 300, 30));
   auto bar = std::make_shared<ui::SearchBar>(graphics::Rect(0, 40, 300, 44));
@@ -247,7 +261,7 @@ TEST_F(KeyboardRouterTest, ArrowsMoveAFieldsCaretAndTypingLandsThere) {
       ASSERT_TRUE(KeyboardRouter::insertText(c.text));
       for (std::size_t i = 0; i < c.keys.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_TRUE(c.keys[i].press());
+        EXPECT_EQ(c.keys[i].press(), c.keys[i].taken);
         const foundation::Range selected = inBar ? bar->selection().range() : field->selection().range();
         EXPECT_EQ(selected.location, c.keys[i].selected.location);
         EXPECT_EQ(selected.length, c.keys[i].selected.length);
@@ -402,11 +416,11 @@ class PopoverOverSheetTest : public SheetUpTest {
 };
 
 TEST_F(PopoverOverSheetTest, ThePopoversFieldsTakeEveryEditingKey) {
-  EXPECT_EQ(KeyboardRouter::keyScopes(), (std::vector<ui::View*>{sheet_->view().get(), popover_->containerView().get()}));
+  EXPECT_EQ(KeyboardRouter::keyScope(), popover_->containerView().get());
   const KeyStep steps[] = {
       {[] { return KeyboardRouter::insertText("anna"); }, true, "anna"},
       {[] { return KeyboardRouter::deleteBackward(); }, true, "ann"},
-      {[] { return KeyboardRouter::copy(); }, true, "ann"},
+      {[] { return KeyboardRouter::copy(); }, false, "ann"},
       {[] { return KeyboardRouter::selectAll(); }, true, "ann"},
       {[] { return KeyboardRouter::cut(); }, true, ""},
       {[] { return KeyboardRouter::paste(); }, true, "ann"},
@@ -442,19 +456,26 @@ TEST_F(PopoverOverSheetTest, TabWalksThePopoverAndThenTheSheetOnceItCloses) {
   EXPECT_TRUE(first_->isFirstResponder() || second_->isFirstResponder());
 }
 
-// Esc presses a sheet's closing item: system Done or Cancel first, then one titled Close, Cancel or Done.
-TEST_F(SheetUpTest, EscClosesTheSheetThroughItsClosingItem) {
+// Esc presses the cancel item the sheet's screen declares, while its bar shows it, whatever the titles of
+// the items beside it: a titled Cancel beside a system Done that saves, a Close beside an editing Done.
+TEST_F(SheetUpTest, EscClosesTheSheetThroughTheCancelItemItsScreenDeclares) {
   using System = ui::BarButtonItem::SystemItem;
+  auto offTheBar = ui::BarButtonItem::withTitle("Close");
   struct Case {
     const char* what;
     std::vector<std::shared_ptr<ui::BarButtonItem>> items;  // left, right
-    int pressed;  // which of them Esc presses; -1 for none
+    std::shared_ptr<ui::BarButtonItem> declared;
+    int pressed;  // which of the items Esc presses; -1 for none
   };
+  auto cancelBesideSave = std::vector{ui::BarButtonItem::withTitle("Cancel"), ui::BarButtonItem::withSystemItem(System::Done)};
+  auto closeBesideDone = std::vector{ui::BarButtonItem::withTitle("Done"), ui::BarButtonItem::withTitle("Close")};
+  auto undeclared = std::vector{ui::BarButtonItem::withTitle("Send"), ui::BarButtonItem::withTitle("Close")};
+  auto hidden = std::vector{ui::BarButtonItem::withTitle("Send"), ui::BarButtonItem::withTitle("Save")};
   const Case cases[] = {
-      {"a Close item", {ui::BarButtonItem::withTitle("Send"), ui::BarButtonItem::withTitle("Close")}, 1},
-      {"a system Done item", {ui::BarButtonItem::withTitle("Done"), ui::BarButtonItem::withSystemItem(System::Done)}, 1},
-      {"Cancel before an editing Done", {ui::BarButtonItem::withTitle("Cancel"), ui::BarButtonItem::withTitle("Done")}, 0},
-      {"nothing that closes", {ui::BarButtonItem::withTitle("Send"), ui::BarButtonItem::withTitle("Save")}, -1},
+      {"a titled Cancel beside a system Done that saves", cancelBesideSave, cancelBesideSave[0], 0},
+      {"a Close beside an editing Done", closeBesideDone, closeBesideDone[1], 1},
+      {"a Close the screen does not declare", undeclared, nullptr, -1},
+      {"a declared item the bar does not show", hidden, offTheBar, -1},
   };
   auto bar = std::make_shared<ui::NavigationBar>(graphics::Rect(0, 0, 540, 44));
   sheet_->view()->addSubview(bar);
@@ -467,6 +488,7 @@ TEST_F(SheetUpTest, EscClosesTheSheetThroughItsClosingItem) {
     item->setLeftBarButtonItem(c.items[0]);
     item->setRightBarButtonItem(c.items[1]);
     bar->pushNavigationItem(item);
+    sheet_->setCancelItem(c.declared);
     EXPECT_EQ(KeyboardRouter::closeSheet(), c.pressed >= 0);
     EXPECT_EQ(pressed, c.pressed);
   }
@@ -481,44 +503,195 @@ class ClickRecorder : public ui::AlertViewDelegate {
   std::vector<int> clicked;
 };
 
-// Return presses an alert's default button (its only one, or its last), Esc its cancel button and Space
-// the focused one, which is the default; no key passes the alert to the field being edited under it.
-TEST_F(SheetUpTest, AnAlertAnswersReturnEscAndSpaceWithItsButtons) {
+// Return presses an alert's default button (its only one, or its last) and Esc its cancel button, but only
+// a fresh key pressed once the alert had been seen half a second: one typed for something else as it
+// appeared, or repeated by holding a key, answers nothing. Space presses nothing, as no key moves the
+// focus among an alert's buttons; no key passes the alert to the field being edited under it.
+TEST_F(SheetUpTest, AnAlertAnswersOnlyKeysPressedOnceItWasSeen) {
+  using Press = display::PressedKey;
   struct Case {
     const char* what;
     std::string cancel;
     std::vector<std::string> others;
-    std::function<bool()> key;
+    std::function<bool(Press)> key;
+    double seenFor;  // how long the alert has shown when the key is handled; negative: never drawn yet
+    double pressedBefore;  // how long before it is handled the key was pressed
+    bool repeated;
     std::vector<int> clicked;
   };
+  auto ret = [](Press press) { return KeyboardRouter::pressReturn(press); };
+  auto esc = [](Press press) { return KeyboardRouter::cancel(press); };
+  auto space = [](Press) { return KeyboardRouter::insertText(" "); };
+  auto letter = [](Press) { return KeyboardRouter::insertText("a"); };
+  auto backspace = [](Press) { return KeyboardRouter::deleteBackward(); };
   const Case cases[] = {
-      {"Return on the only button", "OK", {}, [] { return KeyboardRouter::pressReturn(); }, {0}},
-      {"Return on two buttons", "Cancel", {"Translate"}, [] { return KeyboardRouter::pressReturn(); }, {1}},
-      {"Return on three buttons", "Cancel", {"One", "Two"}, [] { return KeyboardRouter::pressReturn(); }, {2}},
-      {"Return with no cancel button", "", {"Yes", "No"}, [] { return KeyboardRouter::pressReturn(); }, {1}},
-      {"Esc on two buttons", "Cancel", {"Translate"}, [] { return KeyboardRouter::cancel(); }, {0}},
-      {"Esc on the only button", "OK", {}, [] { return KeyboardRouter::cancel(); }, {0}},
-      {"Esc with no cancel button", "", {"Yes", "No"}, [] { return KeyboardRouter::cancel(); }, {}},
-      {"Space on two buttons", "Cancel", {"Translate"}, [] { return KeyboardRouter::insertText(" "); }, {1}},
-      {"a letter", "Cancel", {"Translate"}, [] { return KeyboardRouter::insertText("a"); }, {}},
-      {"Backspace", "Cancel", {"Translate"}, [] { return KeyboardRouter::deleteBackward(); }, {}},
+      {"Return on the only button", "OK", {}, ret, 0.6, 0, false, {0}},
+      {"Return on two buttons", "Cancel", {"Translate"}, ret, 0.6, 0, false, {1}},
+      {"Return on three buttons", "Cancel", {"One", "Two"}, ret, 0.6, 0, false, {2}},
+      {"Return with no cancel button", "", {"Yes", "No"}, ret, 0.6, 0, false, {1}},
+      {"Return as the alert appears", "Cancel", {"Follow"}, ret, 0.2, 0, false, {}},
+      {"Return before the alert was drawn", "Cancel", {"Follow"}, ret, -1, 0, false, {}},
+      {"Return pressed as it appeared, handled late", "Cancel", {"Follow"}, ret, 2, 1.9, false, {}},
+      {"Return held down", "Cancel", {"Follow"}, ret, 3, 0, true, {}},
+      {"Esc on two buttons", "Cancel", {"Translate"}, esc, 0.6, 0, false, {0}},
+      {"Esc on the only button", "OK", {}, esc, 0.6, 0, false, {0}},
+      {"Esc as the alert appears", "Cancel", {"Translate"}, esc, 0.1, 0, false, {}},
+      {"Esc with no cancel button", "", {"Yes", "No"}, esc, 0.6, 0, false, {}},
+      {"Space", "Cancel", {"Follow"}, space, 1, 0, false, {}},
+      {"Space as the alert appears", "Cancel", {"Follow"}, space, 0, 0, false, {}},
+      {"a letter", "Cancel", {"Translate"}, letter, 1, 0, false, {}},
+      {"Backspace", "Cancel", {"Translate"}, backspace, 1, 0, false, {}},
   };
   first_->becomeFirstResponder();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto recorder = std::make_shared<ClickRecorder>();
-    auto alert = std::make_shared<ui::AlertView>("Translation", "Hola", recorder, c.cancel, c.others);
+    auto alert = std::make_shared<ui::AlertView>("Follow", "Follow them?", recorder, c.cancel, c.others);
     alert->show();
     EXPECT_EQ(KeyboardRouter::keyScope(), alert.get());
-    c.key();
+    if (c.seenFor >= 0) {
+      KeyboardRouter::screenDrawn(foundation::Clock::monotonic());
+      clock_.advance(c.seenFor);
+    }
+    c.key(Press{foundation::Clock::monotonic() - c.pressedBefore, c.repeated});
     EXPECT_EQ(recorder->clicked, c.clicked);
     EXPECT_EQ(alert->isVisible(), c.clicked.empty());
-    if (alert->isVisible()) alert->dismissWithClickedButtonIndex(0, false);
     // Esc taken by an alert leaves the sheet under it.
     EXPECT_FALSE(KeyboardRouter::closeSheet());
+    if (alert->isVisible()) alert->dismissWithClickedButtonIndex(0, false);
   }
   EXPECT_EQ(first_->text(), "");
   EXPECT_TRUE(first_->isFirstResponder());
+}
+
+// A screen whose text view is being edited (as the composer's), and every kind of view presented over it
+// in turn: each takes only the keys that act on it, a popover with a field takes the typing from when it
+// opens, and nothing reaches the text behind any of them.
+class PresentedViewTest : public KeyboardRouterTest {
+ protected:
+  void SetUp() override {
+    KeyboardRouterTest::SetUp();
+    ui::ViewController::setRootViewController(*window_, screen_);
+    screen_->view()->addSubview(behind_);
+    ASSERT_TRUE(behind_->becomeFirstResponder());
+    ASSERT_TRUE(KeyboardRouter::insertText("Behind"));
+    sheet_->setModalPresentationStyle(ui::ViewController::FormSheet);
+    sheet_->view()->addSubview(sheetField_);
+  }
+  std::shared_ptr<ui::Popover> popover(bool withField) {
+    auto content = std::make_shared<ui::ViewController>();
+    if (withField) content->view()->addSubview(popoverBar_);
+    auto made = std::make_shared<ui::Popover>(content);
+    made->setPopoverContentSize({320, 300});
+    return made;
+  }
+  void present(ui::Popover& popover, ui::ViewController& over) {
+    popover.presentPopoverFromRect(graphics::Rect(10, 10, 40, 30), over.view().get(), ui::Popover::ArrowAny, false);
+  }
+  std::shared_ptr<ui::ActionSheet> actionSheet() {
+    return std::make_shared<ui::ActionSheet>("", std::weak_ptr<ui::ActionSheetDelegate>(), "Cancel", "Don't Save",
+                                             std::vector<std::string>{"Save as Draft"});
+  }
+  std::shared_ptr<ui::ViewController> screen_ = std::make_shared<ui::ViewController>();
+  std::shared_ptr<ui::TextView> behind_ = std::make_shared<ui::TextView>(graphics::Rect(10, 300, 400, 200));
+  std::shared_ptr<ui::ViewController> sheet_ = std::make_shared<ui::ViewController>();
+  std::shared_ptr<ui::TextField> sheetField_ = std::make_shared<ui::TextField>(graphics::Rect(10, 60, 200, 30));
+  std::shared_ptr<ui::SearchBar> popoverBar_ = std::make_shared<ui::SearchBar>(graphics::Rect(0, 0, 320, 44));
+};
+
+TEST_F(PresentedViewTest, NoKeyReachesTheTextBehindAnyPresentedView) {
+  struct Case {
+    const char* what;
+    std::function<std::function<void()>()> present;  // puts the view up; returns what takes it down
+    std::string popoverText, sheetText;  // what the keys leave in the popover's and the sheet's field
+  };
+  const Case cases[] = {
+      {"an alert", [&] {
+         auto alert = std::make_shared<ui::AlertView>("Follow", "", std::weak_ptr<ui::AlertViewDelegate>(), "Cancel",
+                                                      std::vector<std::string>{"Follow"});
+         alert->show();
+         return [alert] { alert->dismissWithClickedButtonIndex(0, false); };
+       }, "", ""},
+      {"an action sheet", [&] {
+         auto sheet = actionSheet();
+         sheet->showInView(screen_->view().get());
+         return [sheet] { sheet->dismissWithClickedButtonIndex(-1, false); };
+       }, "", ""},
+      {"a popover with a field", [&] {
+         auto shown = popover(true);
+         present(*shown, *screen_);
+         return [shown] { shown->dismissPopoverAnimated(false); };
+       }, "y", ""},
+      {"a popover without a field", [&] {
+         auto shown = popover(false);
+         present(*shown, *screen_);
+         return [shown] { shown->dismissPopoverAnimated(false); };
+       }, "", ""},
+      {"a hidden popover whose field was being edited", [&] {
+         auto shown = popover(true);
+         present(*shown, *screen_);
+         EXPECT_TRUE(popoverBar_->becomeFirstResponder());
+         shown->containerView()->setHidden(true);
+         return [shown] { shown->dismissPopoverAnimated(false); };
+       }, "", ""},
+      {"a sheet", [&] {
+         screen_->presentModalViewController(sheet_, false);
+         return [&] { sheet_->dismissModalViewControllerAnimated(false); };
+       }, "", ""},
+      {"a popover over a sheet", [&] {
+         screen_->presentModalViewController(sheet_, false);
+         auto shown = popover(false);
+         present(*shown, *sheet_);
+         EXPECT_TRUE(sheetField_->becomeFirstResponder());
+         return [this, shown] {
+           shown->dismissPopoverAnimated(false);
+           sheet_->dismissModalViewControllerAnimated(false);
+         };
+       }, "", ""},
+      {"an action sheet over a sheet", [&] {
+         screen_->presentModalViewController(sheet_, false);
+         EXPECT_TRUE(sheetField_->becomeFirstResponder());
+         auto sheet = actionSheet();
+         sheet->showInView(sheet_->view().get());
+         return [this, sheet] {
+           sheet->dismissWithClickedButtonIndex(-1, false);
+           sheet_->dismissModalViewControllerAnimated(false);
+         };
+       }, "", ""},
+      {"a popover opened before a sheet, its field edited", [&] {
+         auto shown = popover(true);
+         present(*shown, *screen_);
+         EXPECT_TRUE(popoverBar_->becomeFirstResponder());
+         screen_->presentModalViewController(sheet_, false);
+         return [this, shown] {
+           sheet_->dismissModalViewControllerAnimated(false);
+           shown->dismissPopoverAnimated(false);
+         };
+       }, "", ""},
+  };
+  const std::function<bool()> keys[] = {
+      [] { return KeyboardRouter::insertText("x"); },
+      [] { return KeyboardRouter::pressReturn(); },
+      [] { return KeyboardRouter::deleteBackward(); },
+      [] { return KeyboardRouter::moveCaret(ui::CaretMove::Left, false); },
+      [] { return KeyboardRouter::insertText("y"); },
+      [] { return KeyboardRouter::selectAll(); },
+      [] { return KeyboardRouter::cut(); },
+      [] { return KeyboardRouter::paste(); },
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui::Pasteboard::reset();
+    auto takeDown = c.present();
+    for (const auto& key : keys) key();
+    EXPECT_EQ(popoverBar_->text(), c.popoverText);
+    EXPECT_EQ(sheetField_->text(), c.sheetText);
+    EXPECT_EQ(behind_->text(), "Behind");
+    takeDown();
+    popoverBar_->setText("");
+    sheetField_->setText("");
+    ASSERT_TRUE(behind_->becomeFirstResponder());
+  }
 }
 
 class CancelCounter : public ui::SearchBarDelegate {
