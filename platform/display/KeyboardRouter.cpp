@@ -45,21 +45,33 @@ bool onScreen(const ui::View* view) {
   return false;
 }
 
+std::shared_ptr<ui::Popover> popoverOf(const ui::View& panel) {
+  for (const auto& popover : ui::Popover::visiblePopovers())
+    if (popover->containerView().get() == &panel) return popover;
+  return nullptr;
+}
+
+bool isPopoverPanel(const ui::View& view) { return popoverOf(view) != nullptr; }
+
+// Whether `view` lies in a view the popover showing in `panel` lets the person use beside it (a search
+// field whose suggestions it shows), and took the keyboard there after the popover opened.
+bool passedThrough(const ui::View* view, const ui::View& panel) {
+  auto popover = popoverOf(panel);
+  if (!popover || popover->editedWhenPresented().get() == view) return false;
+  for (const auto& passthrough : popover->passthroughViews())
+    if (auto shown = passthrough.lock(); shown && within(view, shown.get())) return true;
+  return false;
+}
+
 // The first responder, when keys may reach it: on screen, and inside what holds the keys while anything
-// is presented.
+// is presented, or in a view its popover lets through.
 ui::Responder* responder() {
   ui::Responder* r = ui::Responder::firstResponder();
   auto* view = dynamic_cast<ui::View*>(r);
   if (!r || !view) return r;
   if (!onScreen(view)) return nullptr;
   ui::View* scope = KeyboardRouter::keyScope();
-  return !scope || within(view, scope) ? r : nullptr;
-}
-
-bool isPopoverPanel(const ui::View& view) {
-  for (const auto& popover : ui::Popover::visiblePopovers())
-    if (popover->containerView().get() == &view) return true;
-  return false;
+  return !scope || within(view, scope) || passedThrough(view, *scope) ? r : nullptr;
 }
 
 // The alert that holds the keys, if one is up.

@@ -121,6 +121,8 @@ void Popover::present(Anchor anchor, const Rect& rect, View* view, int arrows, b
     else window->addSubview(container_);
   }
   if (!wasVisible) {
+    auto* edited = dynamic_cast<View*>(Responder::firstResponder());
+    editedWhenPresented_ = edited ? edited->sharedAs<View>() : nullptr;
     auto& list = shownPopovers();
     if (auto self = weak_from_this().lock()) list.push_back(self);
     if (content_) content_->endAppearanceTransition(animated);

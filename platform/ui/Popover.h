@@ -57,6 +57,9 @@ class Popover : public std::enable_shared_from_this<Popover> {
   bool lastPresentationAnimated() const { return lastPresentAnimated_; }
   // The panel that holds the content's view on screen.
   const std::shared_ptr<View>& containerView() const { return container_; }
+  // The view that was being edited when the popover opened: the popover takes the keys from it, even
+  // where it lies in a passthrough view (one clicked there later takes them back).
+  std::shared_ptr<View> editedWhenPresented() const { return editedWhenPresented_.lock(); }
 
   // A person's tap outside the popover: it closes when the delegate agrees, and the delegate hears of
   // it. Returns whether it closed.
@@ -86,6 +89,7 @@ class Popover : public std::enable_shared_from_this<Popover> {
   int arrowDirection_ = ArrowUnknown;
   bool lastPresentAnimated_ = false;
   std::shared_ptr<View> container_;
+  std::weak_ptr<View> editedWhenPresented_;
 };
 
 }  // namespace platform::ui

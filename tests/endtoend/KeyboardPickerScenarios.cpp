@@ -223,11 +223,12 @@ class PickersByHand : public WindowScript {
     return 0;
   }
 
-  // The composer's text clicked and `words` typed into it.
+  // The composer's text clicked and `words` typed over all it held.
   int editComposerText(const std::string& words) {
     auto& text = *sheet_->TweetText();
     if (!hands_.clickUntil([&] { return middle(WindowDriver::onScreen(text)); }, [&] { return text.isFirstResponder(); }))
       return fail("the composer's text did not take the keyboard");
+    hands_.keys({"ctrl+a"});
     hands_.type(words);
     if (!hands_.waitFor([&] { return text.text() == words; }, 30)) return fail("the composer took no typing");
     return 0;

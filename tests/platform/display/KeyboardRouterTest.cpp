@@ -627,6 +627,12 @@ TEST_F(PresentedViewTest, NoKeyReachesTheTextBehindAnyPresentedView) {
          present(*shown, *screen_);
          return [shown] { shown->dismissPopoverAnimated(false); };
        }, "", ""},
+      {"a popover letting the text through, opened while it was edited", [&] {
+         auto shown = popover(false);
+         shown->setPassthroughViews({behind_});
+         present(*shown, *screen_);
+         return [shown] { shown->dismissPopoverAnimated(false); };
+       }, "", ""},
       {"a hidden popover whose field was being edited", [&] {
          auto shown = popover(true);
          present(*shown, *screen_);
@@ -692,6 +698,20 @@ TEST_F(PresentedViewTest, NoKeyReachesTheTextBehindAnyPresentedView) {
     sheetField_->setText("");
     ASSERT_TRUE(behind_->becomeFirstResponder());
   }
+}
+
+// A field a popover lets through (a search field whose suggestions the popover shows) takes the keys
+// again once the person clicks it after the popover opened.
+TEST_F(PresentedViewTest, AFieldClickedBesideAPopoverThatLetsItThroughTakesTheKeys) {
+  auto shown = popover(false);
+  shown->setPassthroughViews({behind_});
+  present(*shown, *screen_);
+  EXPECT_FALSE(KeyboardRouter::insertText("x"));
+  ASSERT_TRUE(behind_->resignFirstResponder());
+  ASSERT_TRUE(behind_->becomeFirstResponder());
+  EXPECT_TRUE(KeyboardRouter::insertText("!"));
+  EXPECT_EQ(behind_->text(), "Behind!");
+  shown->dismissPopoverAnimated(false);
 }
 
 class CancelCounter : public ui::SearchBarDelegate {
