@@ -700,17 +700,19 @@ TEST_F(PresentedViewTest, NoKeyReachesTheTextBehindAnyPresentedView) {
   }
 }
 
-// A field a popover lets through (a search field whose suggestions the popover shows) takes the keys
-// again once the person clicks it after the popover opened.
+// A field a popover lets through (a search field whose suggestions the popover shows) takes the keys once
+// the person clicks it after the popover opened; the text edited when it opened stays out of reach.
 TEST_F(PresentedViewTest, AFieldClickedBesideAPopoverThatLetsItThroughTakesTheKeys) {
+  auto beside = std::make_shared<ui::SearchBar>(graphics::Rect(10, 200, 300, 44));
+  screen_->view()->addSubview(beside);
   auto shown = popover(false);
-  shown->setPassthroughViews({behind_});
+  shown->setPassthroughViews({behind_, beside});
   present(*shown, *screen_);
   EXPECT_FALSE(KeyboardRouter::insertText("x"));
-  ASSERT_TRUE(behind_->resignFirstResponder());
-  ASSERT_TRUE(behind_->becomeFirstResponder());
-  EXPECT_TRUE(KeyboardRouter::insertText("!"));
-  EXPECT_EQ(behind_->text(), "Behind!");
+  ASSERT_TRUE(beside->becomeFirstResponder());
+  EXPECT_TRUE(KeyboardRouter::insertText("coffee"));
+  EXPECT_EQ(beside->text(), "coffee");
+  EXPECT_EQ(behind_->text(), "Behind");
   shown->dismissPopoverAnimated(false);
 }
 
