@@ -160,8 +160,8 @@ TEST_F(WindowHostTest, ClicksAndTypingReachTheViewsDrawnUnderThem) {
       if (failure.empty() && !waitUntil([&] { return text() == "Grüße @bob"; }, kPatience)) failure = "typed text arrived as '" + text() + "'";
       veltrin::testing::runCommand("xdotool key --delay 30 dead_diaeresis a");
       if (failure.empty() && !waitUntil([&] { return text() == "Grüße @bobä"; }, kPatience)) failure = "the dead key gave '" + text() + "'";
-      // Copy and paste through the desktop's clipboard.
-      veltrin::testing::runCommand("xdotool key --delay 30 ctrl+c ctrl+v");
+      // Copy and paste through the desktop's clipboard, of the text selected.
+      veltrin::testing::runCommand("xdotool key --delay 30 ctrl+a ctrl+c End ctrl+v");
       if (failure.empty() && !waitUntil([&] { return text() == "Grüße @bobäGrüße @bobä"; }, kPatience))
         failure = "the clipboard gave '" + text() + "'";
     }
@@ -272,7 +272,7 @@ TEST_F(WindowHostTest, AScreensCopyReachesTheDesktopsClipboard) {
       // Something copied before, by keys.
       runCommand("xdotool type --delay 30 --window " + id + " 'older'");
       if (!waitUntil([&] { return fieldText() == "older"; }, kPatience)) failure = "typing gave '" + fieldText() + "'";
-      runCommand("xdotool key --delay 30 ctrl+c");
+      runCommand("xdotool key --delay 30 ctrl+a ctrl+c End");
       if (failure.empty() && !desktopHolds("older")) failure = "the keys' copy did not reach the desktop: '" + other.read() + "'";
       clickAt({200, 122});
       if (failure.empty() && !desktopHolds(copied)) failure = "the button's copy did not reach the desktop: '" + other.read() + "'";
