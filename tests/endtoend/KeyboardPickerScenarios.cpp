@@ -8,6 +8,8 @@
 // the settings popover over Home's filter bar, the Clear Cache alert over it (keys typed as it appears, then
 // Return once read), the composer's sheet over the filter bar, its close sheet (Save as Draft / Don't Save /
 // Cancel) over its text, and the friends picker over it. It reports what each field holds afterwards.
+#include <cstdio>
+
 #include "Classes/compose/AllContacts.h"
 #include "Classes/compose/AttachRecentSearchViewController.h"
 #include "Classes/compose/ComposeView.h"
@@ -130,7 +132,7 @@ class PickersByHand : public WindowScript {
     return 0;
   }
 
-  // Space and Return typed right as the alert appears answer nothing; Return once it has been read presses Yes.
+  // Space and Return pressed right as the alert appears answer nothing; Return once it has been read presses Yes.
   int clearCacheAlert() {
     if (!hands_.clickUntil([&] { return barItem(home().settingsButton); }, popoverUp))
       return fail("the settings button opened nothing");
@@ -151,24 +153,35 @@ class PickersByHand : public WindowScript {
     hands_.onMain([&] { at = middle(table->convertRectToView(table->rectForRow(row), nullptr)); });
     Point inWindow;
     if (!hands_.windowPoint(at, &inWindow)) return fail("the Clear Cache row is not in the window");
-    // Clicked and typed into while the window waits, so that the keys come in the order pressed, right after
-    // the click, however busy the machine.
-    hands_.onMain([&] { hands_.typeClickType("", inWindow, " \n"); });
+    // Space and Return go the moment the alert is up, through a typing tool already running (one started
+    // then would take its time), so they come within moments of its showing however busy the machine.
+    FILE* typist = popen("xdotool -", "w");
+    if (!typist) return fail("xdotool did not start");
+    hands_.click(inWindow);
     std::shared_ptr<platform::ui::AlertView> alert;
-    if (!hands_.waitFor([&] {
-          auto alerts = platform::ui::AlertView::visibleAlerts();
-          if (!alerts.empty() && alerts.back()->title() == "Clear Cache") alert = alerts.back();
-          return alert != nullptr;
-        }, 30))
-      return fail("the Clear Cache row showed no alert");
-    if (!readAlert(*alert)) return fail("the Clear Cache alert did not show in the window");
-    std::string early;
-    hands_.onMain([&] { early = alert->isVisible() ? "left it up" : "pressed " + alert->buttonTitleAtIndex(alert->clickedButtonIndex()); });
-    hands_.keys({"Return"});
-    hands_.waitFor([&] { return !alert->isVisible(); }, 30);
-    std::string read;
-    hands_.onMain([&] { read = alert->isVisible() ? "left it up" : "pressed " + alert->buttonTitleAtIndex(alert->clickedButtonIndex()); });
-    child_.report("clear cache keys as it appears " + early + ", Return once read " + read);
+    const bool shown = hands_.waitFor([&] {
+      auto alerts = platform::ui::AlertView::visibleAlerts();
+      if (alerts.empty() || alerts.back()->title() != "Clear Cache") return false;
+      alert = alerts.back();
+      std::fputs("key space Return\n", typist);
+      std::fflush(typist);
+      return true;
+    }, 30);
+    pclose(typist);
+    if (!shown) return fail("the Clear Cache row showed no alert");
+    const bool read = readAlert(*alert);
+    auto answer = [&] {
+      std::string said;
+      hands_.onMain([&] { said = alert->isVisible() ? "left it up" : "pressed " + alert->buttonTitleAtIndex(alert->clickedButtonIndex()); });
+      return said;
+    };
+    const std::string early = answer();
+    if (early == "left it up") {
+      if (!read) return fail("the Clear Cache alert did not show in the window");
+      hands_.keys({"Return"});
+      hands_.waitFor([&] { return !alert->isVisible(); }, 30);
+    }
+    child_.report("clear cache keys as it appears " + early + ", Return once read " + answer());
     hands_.keys({"Escape"});
     if (!hands_.waitFor([] { return !popoverUp(); }, 30)) return fail("Esc left the settings up");
     return 0;
