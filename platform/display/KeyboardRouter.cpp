@@ -151,13 +151,17 @@ ui::View* KeyboardRouter::keyScope() {
   return scopes.empty() ? nullptr : scopes.back();
 }
 
-GtkWidget* KeyboardRouter::focusNext(bool backwards, GtkWidget* fromPage) {
+GtkWidget* KeyboardRouter::focusNext(bool backwards, GtkWidget* fromPage, FocusLanded landed) {
+  auto landedAt = [&landed](GtkWidget* page) {
+    if (landed) landed(page);
+    return nullptr;
+  };
   ui::View* scope = keyScope();
   if (!scope) scope = ui::Window::keyWindow();
-  if (!scope) return nullptr;
+  if (!scope) return landedAt(nullptr);
   std::vector<ui::View*> stops;
   collectStops(*scope, stops);
-  if (stops.empty()) return nullptr;
+  if (stops.empty()) return landedAt(nullptr);
   const ui::View* current = fromPage ? nullptr : dynamic_cast<ui::View*>(responder());
   auto at = fromPage ? std::find_if(stops.begin(), stops.end(), [fromPage](ui::View* stop) {
     auto* web = dynamic_cast<ui::WebView*>(stop);
@@ -171,12 +175,34 @@ GtkWidget* KeyboardRouter::focusNext(bool backwards, GtkWidget* fromPage) {
       GtkWidget* page = WebModule::widgetOf(web->engine());
       if (!page) continue;
       if (ui::Responder* r = ui::Responder::firstResponder()) r->resignFirstResponder();
-      web->stringByEvaluatingJavaScriptFromString(std::string(kFocusEndControl) + "(" + (backwards ? "true" : "false") + ")");
+      // A busy page may take a while to answer: nothing waits for it meanwhile.
+      std::weak_ptr<ui::WebView> view = web->sharedAs<ui::WebView>();
+      web->evaluateJavaScriptLater(std::string(kFocusEndControl) + "(" + (backwards ? "true" : "false") + ")",
+                                   [view, landed = std::move(landed)](const std::string&) {
+                                     auto shown = view.lock();
+                                     GtkWidget* widget = shown ? WebModule::widgetOf(shown->engine()) : nullptr;
+                                     if (landed) landed(widget);
+                                   });
       return page;
     }
-    if (next == current || next->becomeFirstResponder()) return nullptr;
+    if (next == current || next->becomeFirstResponder()) return landedAt(nullptr);
   }
-  return nullptr;
+  return landedAt(nullptr);
+}
+
+bool KeyboardRouter::closePresentedScreen() {
+  ui::Window* window = ui::Window::keyWindow();
+  if (!window || !keyScopes().empty()) return false;
+  const auto& subs = window->subviews();
+  for (auto it = subs.rbegin(); it != subs.rend(); ++it) {
+    auto* controller = dynamic_cast<ui::ViewController*>((*it)->viewController());
+    if (!shows(**it) || !controller || !controller->presentingViewController()) continue;
+    std::vector<ui::BarButtonItem*> items;
+    collectBarItems(**it, items);
+    ui::BarButtonItem* item = closingItem(items);
+    return item && item->tap();
+  }
+  return false;
 }
 
 bool KeyboardRouter::cancel() {

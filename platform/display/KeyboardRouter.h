@@ -5,6 +5,7 @@
 // is up, keys reach only a responder inside it (the topmost) or inside a popover opened over it, and Tab
 // moves only among the fields of the topmost of these. An alert takes Return, Esc and Space for its
 // buttons; Esc closes a sheet as its Done, Close or Cancel item does.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,12 +48,19 @@ class KeyboardRouter {
   static std::vector<ui::View*> keyScopes();
   // The topmost of them, whose fields Tab walks; null for the whole window.
   static ui::View* keyScope();
+  // Told once a move of the focus has landed: the engine widget of the page whose control took it, for the
+  // caller to give the keyboard; null when a field took it (or nothing did, or the page went meanwhile).
+  using FocusLanded = std::function<void(GtkWidget* page)>;
   // Tab (Shift+Tab backwards): the next field of the key scope in view order after the first responder
   // (after the web view showing `fromPage`, whose own walk ran off its end), round to the first. A field
-  // takes the first responder role; a page's first control takes its focus (Shift+Tab: its last), as the
-  // page's own walk would, and the engine widget of the page is returned for the caller to give the
-  // keyboard (null otherwise).
-  static GtkWidget* focusNext(bool backwards, GtkWidget* fromPage = nullptr);
+  // takes the first responder role at once; a page's first control takes its focus (Shift+Tab: its last), as
+  // the page's own walk would, once the page has run the script that focuses it: the move goes on while
+  // everything else does, and the page's engine widget is returned (null for a field or nothing). `landed`
+  // hears of the move's end either way, once.
+  static GtkWidget* focusNext(bool backwards, GtkWidget* fromPage = nullptr, FocusLanded landed = {});
+  // Esc once nothing above took it, while no alert or sheet holds the keys: the topmost screen presented
+  // over the whole window (the browser) closes through its Done, Close or Cancel item, as a tap on it does.
+  static bool closePresentedScreen();
 };
 
 }  // namespace platform::display

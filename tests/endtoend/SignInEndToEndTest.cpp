@@ -310,6 +310,15 @@ TEST_F(SignInEndToEndTest, TabAndShiftTabWrapAroundInsideTheSheet) {
   quit(*child);
 }
 
+// Tab from the drawn screen into the page and letters typed at once, before the page has run the script that
+// focuses its first field: they wait for the move and land in that field, in order.
+TEST_F(SignInEndToEndTest, LettersTypedRightAfterTabIntoThePageLandInItsField) {
+  auto child = startByHand();
+  openPage(*child);
+  EXPECT_EQ(ask(*child, "tab-type quick", "typed "), "username_or_email=quick password=");
+  quit(*child);
+}
+
 TEST_F(SignInEndToEndTest, TheStatusBarSpinnerStopsOnceTheSheetAndItsPagesAreDone) {
   auto child = startByHand();
   openPage(*child);
