@@ -101,8 +101,8 @@ struct WindowHost::Impl {
   Point lastPressPoint;
   int clickCount = 1;
   std::vector<guint> signalSources;
-  // The last Esc seen while a page held the keyboard (see escapeBesidePage).
-  std::shared_ptr<GdkEvent> lastEscape;
+  // When the last Esc seen while a page held the keyboard was pressed (see escapeBesidePage).
+  guint32 lastEscapeTime = 0;
   // Held weakly by what may answer after the host has gone (a page's script).
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 
@@ -424,9 +424,10 @@ void escape(Impl* host) {
 gboolean escapeBesidePage(GtkEventControllerKey* controller, guint keyval, guint, GdkModifierType, gpointer data) {
   auto* host = static_cast<Impl*>(data);
   if (keyval != GDK_KEY_Escape || gtk_root_get_focus(GTK_ROOT(host->window)) == host->area) return FALSE;
-  GdkEvent* event = gtk_event_controller_get_current_event(GTK_EVENT_CONTROLLER(controller));
-  if (!event || event == host->lastEscape.get()) return FALSE;
-  host->lastEscape.reset(gdk_event_ref(event), gdk_event_unref);
+  // The engine may hand it on as a copy: the press's time tells it.
+  const guint32 time = gtk_event_controller_get_current_event_time(GTK_EVENT_CONTROLLER(controller));
+  if (time == host->lastEscapeTime) return FALSE;
+  host->lastEscapeTime = time;
   escape(host);
   return FALSE;
 }

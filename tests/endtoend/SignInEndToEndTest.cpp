@@ -319,6 +319,17 @@ TEST_F(SignInEndToEndTest, LettersTypedRightAfterTabIntoThePageLandInItsField) {
   quit(*child);
 }
 
+// Esc with the keyboard in the sheet's page does what the sheet's Cancel does: without an account, the sheet
+// opens again on a new token.
+TEST_F(SignInEndToEndTest, EscInThePagesFieldCancelsTheSheet) {
+  auto child = startByHand();
+  const std::string token = openPage(*child);
+  EXPECT_EQ(ask(*child, "click username_or_email", "clicked "), "username_or_email");
+  EXPECT_EQ(ask(*child, "escape", "escape "), "closed the sheet");
+  EXPECT_NE(openPage(*child), token);
+  quit(*child);
+}
+
 TEST_F(SignInEndToEndTest, TheStatusBarSpinnerStopsOnceTheSheetAndItsPagesAreDone) {
   auto child = startByHand();
   openPage(*child);

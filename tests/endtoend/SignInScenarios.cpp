@@ -143,6 +143,7 @@ class SignInByHand {
         words >> text;
         ok = tabAndType(text);
       }
+      else if (verb == "escape") reportEscape();
       else if (verb == "room") reportKeyboardRoom();
       else if (verb == "shade") reportBlackRows();
       else if (verb == "cancel") cancel();
@@ -501,6 +502,18 @@ class SignInByHand {
     xdotool({"type", "--delay", "0", "--", "\t" + text}, 60);
     reportFields(text);
     return true;
+  }
+
+  // Presses Esc wherever the keyboard is and tells whether the sheet went (a new one may open in its place).
+  void reportEscape() {
+    // Held weakly: the sheet must end on the main thread.
+    std::weak_ptr<TwitterLoginPopup> before = sheet_;
+    driver_.keys({"Escape"});
+    bool gone = driver_.waitFor([&] {
+      auto screen = accountsScreen();
+      return !screen || screen->loginPopup() != before.lock();
+    }, 30);
+    child_.report(std::string("escape ") + (gone ? "closed the sheet" : "left the sheet open"));
   }
 
   void reportFields(const std::string& text) {
