@@ -75,9 +75,9 @@ bool InputOrder::filter(GdkEvent* event) {
   }
   if (passedAlready(event)) return false;
   // Anything newer than what waits goes behind it.
-  if (releasing_ || !held_.empty() || mustWait(event)) {
+  if (releasing_ || !held_.empty() || mustWait(event) || moving_) {
     if (!holding()) startHoldClock(now());
-    if (isPress(event)) ++pressesHeld_;
+    if (isPress(event) && !moving_) ++pressesHeld_;
     held_.push_back(gdk_event_ref(event));
     return true;
   }
@@ -125,6 +125,10 @@ void InputOrder::startHoldClock(double at) {
 
 void InputOrder::releaseNext() {
   if (releasing_ || held_.empty()) return;
+  if (moving_) {
+    if (now() - movingSince_ < kLongestMove) return;
+    moving_ = false;  // the page never answered: what waits goes where the keyboard is
+  }
   GdkEvent* next = held_.front();
   if (mustWait(next)) {
     PageKeyLedger* ledger = PageKeyLedger::of(owingPage_);
@@ -142,6 +146,20 @@ void InputOrder::releaseNext() {
   startHoldClock(releasedAt_);
   gdk_display_put_event(gtk_widget_get_display(window_), next);
   gdk_event_unref(next);
+}
+
+unsigned InputOrder::moveUnderWay() {
+  moving_ = true;
+  movingSince_ = now();
+  return ++moves_;
+}
+
+void InputOrder::moveLanded(unsigned move) {
+  if (move != moves_ || !moving_) return;
+  moving_ = false;
+  // What waited for the move alone waited for no page's keys.
+  startHoldClock(now());
+  releaseNext();
 }
 
 void InputOrder::releaseWhenDue() {

@@ -27,8 +27,17 @@ class InputOrder {
   InputOrder(const InputOrder&) = delete;
   InputOrder& operator=(const InputOrder&) = delete;
 
+  // The longest a move of the keyboard holds what comes after it: as long as a page may take to answer the
+  // script that focuses its control.
+  static constexpr double kLongestMove = 10;
+
   // Gives back what waits once it may go (each turn of the window's loop).
   void releaseWhenDue();
+  // Tab is moving the keyboard (into a page, whose control takes the focus once the page has run a script):
+  // what comes from now on waits until that move has landed, then goes where the keyboard went, in order.
+  // Returns the move's number for moveLanded; a later move replaces it.
+  unsigned moveUnderWay();
+  void moveLanded(unsigned move);
   // Whether anything waits now.
   bool holding() const { return !held_.empty() || releasing_; }
   // How many presses have waited for a page's keys so far (tests tell a press held for keys a page never
@@ -61,6 +70,9 @@ class InputOrder {
   // neither waits nor counts as handed to the page once more).
   std::deque<GdkEvent*> passedKeys_;
   unsigned long pressesHeld_ = 0;
+  unsigned moves_ = 0;          // the moves started so far; the last is under way while `moving_`
+  bool moving_ = false;
+  double movingSince_ = 0;
 };
 
 }  // namespace platform::display

@@ -147,6 +147,16 @@ void collectBarItems(ui::View& view, std::vector<ui::BarButtonItem*>& items) {
   for (const auto& sub : view.subviews()) collectBarItems(*sub, items);
 }
 
+// The cancel item the screens of a presented view declare, while one of its bars shows it.
+ui::BarButtonItem* shownCancelItem(ui::View& presented) {
+  std::vector<ui::BarButtonItem*> shown, declared;
+  collectBarItems(presented, shown);
+  collectCancelItems(dynamic_cast<ui::ViewController*>(presented.viewController()), declared);
+  for (ui::BarButtonItem* item : shown)
+    if (std::find(declared.begin(), declared.end(), item) != declared.end()) return item;
+  return nullptr;
+}
+
 bool takesFocus(ui::View& view) {
   if (auto* field = dynamic_cast<ui::TextField*>(&view)) return field->canBecomeFirstResponder();
   if (auto* text = dynamic_cast<ui::TextView*>(&view)) return text->canBecomeFirstResponder();
@@ -212,13 +222,17 @@ void KeyboardRouter::screenDrawn(double time) {
   }
 }
 
-GtkWidget* KeyboardRouter::focusNext(bool backwards, GtkWidget* fromPage) {
+GtkWidget* KeyboardRouter::focusNext(bool backwards, GtkWidget* fromPage, FocusLanded landed) {
+  auto landedAt = [&landed](GtkWidget* page) {
+    if (landed) landed(page);
+    return nullptr;
+  };
   ui::View* scope = keyScope();
   if (!scope) scope = ui::Window::keyWindow();
-  if (!scope) return nullptr;
+  if (!scope) return landedAt(nullptr);
   std::vector<ui::View*> stops;
   collectStops(*scope, stops);
-  if (stops.empty()) return nullptr;
+  if (stops.empty()) return landedAt(nullptr);
   const ui::View* current = fromPage ? nullptr : dynamic_cast<ui::View*>(responder());
   auto at = fromPage ? std::find_if(stops.begin(), stops.end(), [fromPage](ui::View* stop) {
     auto* web = dynamic_cast<ui::WebView*>(stop);
@@ -232,12 +246,32 @@ GtkWidget* KeyboardRouter::focusNext(bool backwards, GtkWidget* fromPage) {
       GtkWidget* page = WebModule::widgetOf(web->engine());
       if (!page) continue;
       if (ui::Responder* r = ui::Responder::firstResponder()) r->resignFirstResponder();
-      web->stringByEvaluatingJavaScriptFromString(std::string(kFocusEndControl) + "(" + (backwards ? "true" : "false") + ")");
+      // A busy page may take a while to answer: nothing waits for it meanwhile.
+      std::weak_ptr<ui::WebView> view = web->sharedAs<ui::WebView>();
+      web->evaluateJavaScriptLater(std::string(kFocusEndControl) + "(" + (backwards ? "true" : "false") + ")",
+                                   [view, landed = std::move(landed)](const std::string&) {
+                                     auto shown = view.lock();
+                                     GtkWidget* widget = shown ? WebModule::widgetOf(shown->engine()) : nullptr;
+                                     if (landed) landed(widget);
+                                   });
       return page;
     }
-    if (next == current || next->becomeFirstResponder()) return nullptr;
+    if (next == current || next->becomeFirstResponder()) return landedAt(nullptr);
   }
-  return nullptr;
+  return landedAt(nullptr);
+}
+
+bool KeyboardRouter::closePresentedScreen() {
+  ui::Window* window = ui::Window::keyWindow();
+  if (!window || keyScope()) return false;
+  const auto& subs = window->subviews();
+  for (auto it = subs.rbegin(); it != subs.rend(); ++it) {
+    auto* controller = dynamic_cast<ui::ViewController*>((*it)->viewController());
+    if (!shows(**it) || !controller || !controller->presentingViewController()) continue;
+    ui::BarButtonItem* item = shownCancelItem(**it);
+    return item && item->tap();
+  }
+  return false;
 }
 
 bool KeyboardRouter::cancel(PressedKey press) {
@@ -253,12 +287,8 @@ bool KeyboardRouter::cancel(PressedKey press) {
 bool KeyboardRouter::closeSheet() {
   ui::View* scope = keyScope();
   if (!scope || scope != topSheet()) return false;
-  std::vector<ui::BarButtonItem*> shown, declared;
-  collectBarItems(*scope, shown);
-  collectCancelItems(dynamic_cast<ui::ViewController*>(scope->viewController()), declared);
-  for (ui::BarButtonItem* item : shown)
-    if (std::find(declared.begin(), declared.end(), item) != declared.end()) return item->tap();
-  return false;
+  ui::BarButtonItem* item = shownCancelItem(*scope);
+  return item && item->tap();
 }
 
 bool KeyboardRouter::insertText(const std::string& text) {

@@ -5,7 +5,9 @@
 // alert, an action sheet, a popover, a sheet) keys reach only a responder inside the topmost of them, and
 // Tab moves only among its fields: nothing under it takes a key. A popover with a field gives it the keys
 // a person types into the popover. An alert takes Return and Esc for its buttons once it has been seen a
-// while; Esc closes a sheet through the cancel item its screen declares.
+// while; Esc closes a sheet, or a screen presented over the whole window, through the cancel item its screen
+// declares.
+#include <functional>
 #include <string>
 
 #include "platform/display/PressedKey.h"
@@ -51,12 +53,19 @@ class KeyboardRouter {
   static ui::View* keyScope();
   // The display drew the screen at `time` (the monotonic clock): the alerts it showed have been seen.
   static void screenDrawn(double time);
+  // Told once a move of the focus has landed: the engine widget of the page whose control took it, for the
+  // caller to give the keyboard; null when a field took it (or nothing did, or the page went meanwhile).
+  using FocusLanded = std::function<void(GtkWidget* page)>;
   // Tab (Shift+Tab backwards): the next field of the key scope in view order after the first responder
   // (after the web view showing `fromPage`, whose own walk ran off its end), round to the first. A field
-  // takes the first responder role; a page's first control takes its focus (Shift+Tab: its last), as the
-  // page's own walk would, and the engine widget of the page is returned for the caller to give the
-  // keyboard (null otherwise).
-  static GtkWidget* focusNext(bool backwards, GtkWidget* fromPage = nullptr);
+  // takes the first responder role at once; a page's first control takes its focus (Shift+Tab: its last), as
+  // the page's own walk would, once the page has run the script that focuses it: the move goes on while
+  // everything else does, and the page's engine widget is returned (null for a field or nothing). `landed`
+  // hears of the move's end either way, once.
+  static GtkWidget* focusNext(bool backwards, GtkWidget* fromPage = nullptr, FocusLanded landed = {});
+  // Esc once nothing above took it, while no alert or sheet holds the keys: the topmost screen presented
+  // over the whole window (the browser) closes through the cancel item its screen declares, as a tap on it does.
+  static bool closePresentedScreen();
 };
 
 }  // namespace platform::display

@@ -862,24 +862,43 @@ struct Evaluation {
   std::string result;
 };
 
-void evaluated(GObject* source, GAsyncResult* result, gpointer data) {
-  auto* evaluation = static_cast<Evaluation*>(data);
+// A finished evaluation's result as text; empty for none, a failure or a page gone.
+std::string answerOf(GObject* source, GAsyncResult* result) {
+  std::string answer;
   GError* error = nullptr;
   JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
   if (value) {
     if (!jsc_value_is_undefined(value) && !jsc_value_is_null(value)) {
       char* text = jsc_value_to_string(value);
-      evaluation->result = text ? text : "";
+      answer = text ? text : "";
       g_free(text);
     }
     g_object_unref(value);
   }
   if (error) g_error_free(error);
+  return answer;
+}
+
+void evaluated(GObject* source, GAsyncResult* result, gpointer data) {
+  auto* evaluation = static_cast<Evaluation*>(data);
+  evaluation->result = answerOf(source, result);
   evaluation->done = true;
   if (evaluation->abandoned) delete evaluation;
 }
 
+using Answer = std::function<void(const std::string&)>;
+
+void answeredLater(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<Answer> done(static_cast<Answer*>(data));
+  foundation::RunLoop::main().post([done = std::move(*done), answer = answerOf(source, result)] { done(answer); });
+}
+
 }  // namespace
+
+void WebPage::evaluateLater(const std::string& script, std::function<void(const std::string&)> done) {
+  webkit_web_view_evaluate_javascript(impl_->web, script.c_str(), gssize(script.size()), nullptr, nullptr, nullptr,
+                                      answeredLater, new Answer(std::move(done)));
+}
 
 std::string WebPage::evaluate(const std::string& script) {
   Impl& impl = *impl_;

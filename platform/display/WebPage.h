@@ -64,6 +64,7 @@ class WebPage : public ui::WebViewEngine {
             const std::optional<foundation::URL>& baseURL) override;
   void stop() override;
   std::string evaluate(const std::string& script) override;
+  void evaluateLater(const std::string& script, std::function<void(const std::string&)> done) override;
   // The engine's zoom level: a CSS pixel is `scale` pixels of the window.
   void setZoom(double scale) override;
 

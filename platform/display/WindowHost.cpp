@@ -24,7 +24,6 @@
 #include "platform/display/EngineViews.h"
 #include "platform/display/FirstFrameReport.h"
 #include "platform/display/InputOrder.h"
-#include "platform/display/KeyLetterWatch.h"
 #include "platform/display/KeyboardRouter.h"
 #include "platform/display/Screenshot.h"
 #include "platform/display/TouchTranslator.h"
@@ -73,7 +72,6 @@ struct WindowHost::Impl {
   std::unique_ptr<EngineViews> engines;
   std::unique_ptr<InputOrder> inputOrder;
   GtkIMContext* im = nullptr;
-  std::unique_ptr<KeyLetterWatch> letters;
   ViewRenderer renderer;
   TouchTranslator touches;
   bool portrait = false;
@@ -107,6 +105,10 @@ struct WindowHost::Impl {
   // The key being handled (when it arrived, whether it repeats a key held down) and the keys held.
   PressedKey pressedKey;
   std::set<guint> keysHeld;
+  // When the last Esc seen while a page held the keyboard was pressed (see escapeBesidePage).
+  guint32 lastEscapeTime = 0;
+  // Held weakly by what may answer after the host has gone (a page's script).
+  std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 
   Impl(ui::Application& application, const DisplayOptions& opts) : app(application), options(opts) {}
 
@@ -355,11 +357,24 @@ void keysToPage(GtkWidget* page) {
   if (page && gtk_widget_get_mapped(page) && gtk_widget_get_can_focus(gtk_widget_get_parent(page))) gtk_widget_grab_focus(page);
 }
 
+// Where a move of the keyboard ends: the page whose control took the focus gets the keyboard (else, with
+// `toAreaOtherwise`, the drawn screen does), and what was typed meanwhile goes on there. The host may be
+// gone by then.
+KeyboardRouter::FocusLanded moveLands(Impl& host, bool toAreaOtherwise) {
+  const unsigned move = host.inputOrder->moveUnderWay();
+  return [alive = std::weak_ptr<bool>(host.alive), &host, move, toAreaOtherwise](GtkWidget* page) {
+    if (!alive.lock()) return;
+    if (page) keysToPage(page);
+    else if (toAreaOtherwise) gtk_widget_grab_focus(host.area);
+    host.inputOrder->moveLanded(move);
+  };
+}
+
 // Tab moves among the fields of what holds the keys (the sheet or alert that is up, else the window),
 // never to the toolkit's next widget: that would be a page under a sheet. A page's own fields take Tab in
-// the page; reaching one, its page gets the keyboard.
+// the page; reaching one, its page gets the keyboard. The keys typed after the Tab wait for the move.
 void moveFocus(Impl* host, bool backwards) {
-  host->post([backwards] { keysToPage(KeyboardRouter::focusNext(backwards)); });
+  host->post([backwards, landed = moveLands(*host, false)] { KeyboardRouter::focusNext(backwards, nullptr, landed); });
 }
 
 // A page's own walk ran off its end (past its last control, or before its first): the walk goes on from
@@ -367,10 +382,7 @@ void moveFocus(Impl* host, bool backwards) {
 // never left on nothing.
 void pageWalkedOff(Impl& host, GtkWidget* page, bool backwards) {
   std::shared_ptr<GtkWidget> walked(GTK_WIDGET(g_object_ref(page)), g_object_unref);
-  host.post([&host, walked, backwards] {
-    if (GtkWidget* next = KeyboardRouter::focusNext(backwards, walked.get())) keysToPage(next);
-    else gtk_widget_grab_focus(host.area);
-  });
+  host.post([walked, backwards, landed = moveLands(host, true)] { KeyboardRouter::focusNext(backwards, walked.get(), landed); });
 }
 
 // Keys go nowhere the person cannot see taking them: a page under a sheet or out of sight (the prepared
@@ -402,6 +414,29 @@ gboolean moveCaret(Impl* host, guint keyval, bool extend) {
   return TRUE;
 }
 
+// Esc: the field being edited cancels first, as its own cancel button would, or the alert that is up; else
+// a popover or action sheet closes as a tap outside it would; else the sheet as its Close does; else the
+// screen presented over the window (the browser) as its Done does.
+void escape(Impl* host, PressedKey press) {
+  host->post([host, press] {
+    if (!KeyboardRouter::cancel(press) && !host->touches.escape() && !KeyboardRouter::closeSheet())
+      KeyboardRouter::closePresentedScreen();
+  });
+}
+
+// Esc while a page holds the keyboard: the page sees it, and so does the window, so that a person leaves the
+// browser or a sheet wherever its focus is. A key the page did not use comes round again: it is no new Esc.
+gboolean escapeBesidePage(GtkEventControllerKey* controller, guint keyval, guint, GdkModifierType, gpointer data) {
+  auto* host = static_cast<Impl*>(data);
+  if (keyval != GDK_KEY_Escape || gtk_root_get_focus(GTK_ROOT(host->window)) == host->area) return FALSE;
+  // The engine may hand it on as a copy: the press's time tells it.
+  const guint32 time = gtk_event_controller_get_current_event_time(GTK_EVENT_CONTROLLER(controller));
+  if (time == host->lastEscapeTime) return FALSE;
+  host->lastEscapeTime = time;
+  escape(host, {foundation::Clock::monotonic(), false});
+  return FALSE;
+}
+
 gboolean keyPressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType state, gpointer data) {
   auto* host = static_cast<Impl*>(data);
   bool control = (state & GDK_CONTROL_MASK) != 0;
@@ -429,13 +464,7 @@ gboolean keyPressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType
     case GDK_KEY_Tab:
     case GDK_KEY_KP_Tab:
     case GDK_KEY_ISO_Left_Tab: moveFocus(host, keyval == GDK_KEY_ISO_Left_Tab || (state & GDK_SHIFT_MASK)); return TRUE;
-    // The field being edited cancels first, as its own cancel button would, or the alert that is up; else
-    // a popover or action sheet closes as a tap outside it would; else the sheet as its Close does.
-    case GDK_KEY_Escape:
-      host->post([host, press = host->pressedKey] {
-        if (!KeyboardRouter::cancel(press) && !host->touches.escape()) KeyboardRouter::closeSheet();
-      });
-      return TRUE;
+    case GDK_KEY_Escape: escape(host, host->pressedKey); return TRUE;
     case GDK_KEY_BackSpace: host->post([] { KeyboardRouter::deleteBackward(); }); return TRUE;
     case GDK_KEY_Return:
     case GDK_KEY_KP_Enter: host->post([press = host->pressedKey] { KeyboardRouter::pressReturn(press); }); return TRUE;
@@ -517,30 +546,6 @@ void realized(GtkWidget* widget, gpointer data) {
   GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(widget));
   if (surface && GDK_IS_TOPLEVEL(surface))
     g_signal_connect(surface, "notify::state", G_CALLBACK(toplevelState), data);
-#ifdef GDK_WINDOWING_X11
-  GdkDisplay* display = gtk_widget_get_display(widget);
-  if (surface && GDK_IS_X11_DISPLAY(display))
-    static_cast<Impl*>(data)->letters =
-        KeyLetterWatch::start(DisplayString(gdk_x11_display_get_xdisplay(display)), gdk_x11_surface_get_xid(surface));
-#endif
-}
-
-// A letter key whose letter the toolkit read after the keyboard map had changed under it (a spare key bound
-// to one letter after another): the letter read when the key arrived is typed instead, past the input
-// method. Keys with Ctrl or Alt, and keys the map gave no letter, go on as the toolkit read them.
-gboolean keyArrived(GtkEventControllerLegacy*, GdkEvent* event, gpointer data) {
-  auto* host = static_cast<Impl*>(data);
-  if (!host->letters || gdk_event_get_event_type(event) != GDK_KEY_PRESS) return FALSE;
-  if (gdk_event_get_modifier_state(event) & (GDK_CONTROL_MASK | GDK_ALT_MASK)) return FALSE;
-  auto keysym = host->letters->letterFor(gdk_key_event_get_keycode(event), gdk_event_get_time(event));
-  if (!keysym || *keysym == gdk_key_event_get_keyval(event)) return FALSE;
-  gunichar letter = gdk_keyval_to_unicode(guint(*keysym));
-  if (!letter || !g_unichar_isprint(letter)) return FALSE;
-  char text[8] = {};
-  g_unichar_to_utf8(letter, text);
-  std::string typed = text;
-  host->post([typed] { KeyboardRouter::insertText(typed); });
-  return TRUE;
 }
 
 // GDK_DEBUG as it was before preferCairoRendering added "gl-disable"; GDK reads it only while it starts.
@@ -639,6 +644,7 @@ WindowHost::WindowHost(ui::Application& application, const DisplayOptions& optio
     : impl_(std::make_unique<Impl>(application, options)) {}
 
 WindowHost::~WindowHost() {
+  impl_->alive.reset();
   impl_->inputOrder.reset();
   impl_->engines.reset();
   for (guint id : impl_->signalSources) g_source_remove(id);
@@ -673,6 +679,11 @@ int WindowHost::run() {
   host.engines = std::make_unique<EngineViews>(
       host.overlay, [&host](GtkWidget* page, bool backwards) { pageWalkedOff(host, page, backwards); });
   host.inputOrder = std::make_unique<InputOrder>(host.window);
+  // After the input order's watch, so an Esc held behind a click stays behind it.
+  GtkEventController* escapeKeys = gtk_event_controller_key_new();
+  gtk_event_controller_set_propagation_phase(escapeKeys, GTK_PHASE_CAPTURE);
+  g_signal_connect(escapeKeys, "key-pressed", G_CALLBACK(escapeBesidePage), &host);
+  gtk_widget_add_controller(host.window, escapeKeys);
 
   // Where drawn views lie over a page, the engines' cover takes the pointer for the drawing.
   for (GtkWidget* pointed : {host.area, host.engines->coverInput()}) addPointerInput(host, pointed);
@@ -691,10 +702,6 @@ int WindowHost::run() {
   GtkEventController* focus = gtk_event_controller_focus_new();
   g_signal_connect(focus, "leave", G_CALLBACK(keyboardLeft), &host);
   gtk_widget_add_controller(host.area, focus);
-  GtkEventController* arrived = gtk_event_controller_legacy_new();
-  gtk_event_controller_set_propagation_phase(arrived, GTK_PHASE_CAPTURE);
-  g_signal_connect(arrived, "event", G_CALLBACK(keyArrived), &host);
-  gtk_widget_add_controller(host.area, arrived);
 
   g_signal_connect(host.window, "close-request", G_CALLBACK(closeRequest), &host);
   g_signal_connect(host.window, "notify::default-width", G_CALLBACK(resized), &host);

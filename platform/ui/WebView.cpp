@@ -239,4 +239,13 @@ std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& s
   return it == answers_.end() ? defaultAnswer_ : it->second;
 }
 
+void WebView::evaluateJavaScriptLater(const std::string& script, std::function<void(const std::string&)> done) {
+  if (!engine_) {
+    done(stringByEvaluatingJavaScriptFromString(script));
+    return;
+  }
+  scripts_.push_back(script);
+  engine_->evaluateLater(script, std::move(done));
+}
+
 }  // namespace platform::ui

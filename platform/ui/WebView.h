@@ -88,6 +88,9 @@ class WebView : public View {
 
   // --- JavaScript
   std::string stringByEvaluatingJavaScriptFromString(const std::string& script);
+  // The same, answered to `done` once the page has run it, while everything else goes on (a page's engine
+  // answers later, on the run loop); without an engine, at once.
+  void evaluateJavaScriptLater(const std::string& script, std::function<void(const std::string&)> done);
   const std::vector<std::string>& evaluatedScripts() const { return scripts_; }
   // The answer to an exact script; others are answered with the default answer (empty at first).
   void setJavaScriptAnswer(const std::string& script, std::string answer) { answers_[script] = std::move(answer); }

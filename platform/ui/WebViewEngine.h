@@ -2,6 +2,7 @@
 // A real page engine behind a web view (the display's): it shows the pages the view loads, runs the
 // scripts its owner evaluates and reports its loads back to the view (WebView::engine…), which keeps the
 // history and asks the delegate. Without one the view keeps its pages itself.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -19,6 +20,11 @@ class WebViewEngine {
   virtual void stop() = 0;
   // Runs `script` in the page and answers its result as text (empty on failure).
   virtual std::string evaluate(const std::string& script) = 0;
+  // Runs `script` in the page and hands its result to `done` later, on the run loop, without waiting for it
+  // meanwhile; an engine that answers at once hands it on at once.
+  virtual void evaluateLater(const std::string& script, std::function<void(const std::string&)> done) {
+    done(evaluate(script));
+  }
   // Draws the page `scale` times its size, as the window draws the screen around it, whatever it loads.
   virtual void setZoom(double scale) { (void)scale; }
 };

@@ -111,5 +111,26 @@ TEST_F(BrowserEndToEndTest, WhenItsWebProcessEndsThePreparedPageIsMadeAgainAndAL
   expectCleanExit(*child);
 }
 
+// Esc closes the browser as its Done does, wherever the keyboard is: in the page's own field, on the page's
+// text, or on the title line drawn over the page.
+TEST_F(BrowserEndToEndTest, EscClosesTheBrowserWhereverItsKeyboardIs) {
+  testing::LoopbackServer page;
+  page.server().Get("/escape", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content("<html><body style=\"background: #7f00ff; margin: 0\"><p id=\"text\">a page to leave</p>"
+                         "<input id=\"field\" type=\"text\"></body></html>",
+                         "text/html");
+  });
+  page.start();
+  post(1, page.url("/escape"));
+  firstRun();
+  auto environment = windowedChild();
+  environment.emplace_back("VELTRIN_ESCAPE_PAGE", page.url("/escape"));
+  auto child = startChild("browser-escape-by-hand", kPagesOf50, environment);
+  for (const char* place : {"the page's field", "the page's text", "the title line"})
+    EXPECT_EQ(expectLine(*child, std::string("escape with the keyboard on ") + place + ": "),
+              "the browser is gone from the screen");
+  expectCleanExit(*child);
+}
+
 }  // namespace
 }  // namespace veltrin::endtoend

@@ -2,14 +2,18 @@
 // as the program sets them up (a page prepared once the window is idle). For each link of the table it
 // clicks the link in its row as a person would, waits for the browser's load to end, and tells what the
 // toolbar's reload slot shows, which notices came up, the title line and the page's own text; then it
-// clicks Reload and tells the same again, and closes the browser with its Done item.
+// clicks Reload and tells the same again, and closes the browser with its Done item. Another run leaves the
+// browser with Esc, the keyboard wherever a person put it.
+#include <gtk/gtk.h>
 #include <signal.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <algorithm>
 #include <functional>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +53,8 @@ constexpr double kLoadSeconds = 90;
 // The window prepares its page once idle after its first frame: on a cold machine (no font or engine
 // caches yet) with the whole suite running, the engine's first process takes long to start.
 constexpr double kPagesReadySeconds = 240;
+// The background of the page the Esc scenario opens, which nothing else on the screen shows.
+constexpr std::uint32_t kEscapePageColour = 0x7F00FF;
 
 // Every notice that comes up while it runs, in order, each with whether the X screen showed it. A notice
 // stays up a second, so the notice panel is looked at on each of the run loop's turns (a timer due before
@@ -225,7 +231,90 @@ class BrowserByHand {
     return 0;
   }
 
+  // The page at VELTRIN_ESCAPE_PAGE opened from its link again and again, the keyboard put each time where a
+  // person puts it (the page's own field, the page's text, the title line drawn over it), then Esc: each time
+  // the browser is gone from the X screen (the page's colour no longer shows where it lay).
+  int runEscape() {
+    const char* escapePage = std::getenv("VELTRIN_ESCAPE_PAGE");
+    const std::string address = escapePage ? escapePage : "";
+    if (!hands_.findWindow() || !hands_.focusWindow()) return fail("the window did not show or take the keyboard");
+    if (!hands_.waitFor([&] { return *pagesReady_; }, kPagesReadySeconds)) return fail("no web page was prepared");
+    if (!hands_.waitFor([&] { return rowOf(address) >= 0; }, 50)) return fail("the home list lacks the link");
+    struct Place {
+      const char* name;
+      std::function<Point()> where;  // on the screen
+      bool inPage;
+    };
+    const Place places[] = {
+        {"the page's field", [&] { return pageElementMiddle("field"); }, true},
+        {"the page's text", [&] { return pageElementMiddle("text"); }, true},
+        {"the title line", [&] {
+           auto* shown = browser();
+           return shown && shown->titleLabel ? middle(WindowDriver::onScreen(*shown->titleLabel)) : Point{-1, -1};
+         }, false},
+    };
+    for (const Place& place : places) {
+      if (!open(address)) return fail("the link opened no browser");
+      outcome(false);
+      Point colourAt{-1, -1};
+      hands_.onMain([&] {
+        if (auto* shown = browser(); shown && shown->webView) {
+          Rect frame = WindowDriver::onScreen(*shown->webView);
+          colourAt = {frame.midX(), frame.maxY() - 60};
+        }
+      });
+      Point inWindow;
+      if (!hands_.windowPoint(colourAt, &inWindow)) return fail("the browser's page is not in the window");
+      if (!hands_.waitForWindow([&] { return showsEscapePage(inWindow); }, kLoadSeconds))
+        return fail("the X screen does not show the page");
+      if (!hands_.clickUntil(place.where, [&] { return keyboardInPage() == place.inPage; }))
+        return fail(std::string("the keyboard did not go to ") + place.name);
+      hands_.keys({"Escape"});
+      bool gone = hands_.waitFor([&] { return browser() == nullptr; }, 30) &&
+                  hands_.waitForWindow([&] { return !showsEscapePage(inWindow); }, 30);
+      child_.report(std::string("escape with the keyboard on ") + place.name + ": " +
+                    (gone ? "the browser is gone from the screen" : "the browser stays"));
+      if (!gone) return 1;
+    }
+    return 0;
+  }
+
  private:
+  static Point middle(const Rect& frame) { return {frame.midX(), frame.midY()}; }
+
+  // Whether the X window shows the escape page's colour at a point of it (the script's thread).
+  bool showsEscapePage(Point inWindow) {
+    auto colours = hands_.pixels(inWindow, 6, 6);
+    return !colours.empty() &&
+           std::all_of(colours.begin(), colours.end(), [](std::uint32_t colour) { return colour == kEscapePageColour; });
+  }
+
+  // Main thread: whether the browser's page holds the keyboard.
+  bool keyboardInPage() {
+    auto* shown = browser();
+    GtkWidget* page = shown && shown->webView ? platform::display::WebModule::widgetOf(shown->webView->engine()) : nullptr;
+    GtkRoot* root = page ? gtk_widget_get_root(page) : nullptr;
+    GtkWidget* focus = root ? gtk_root_get_focus(root) : nullptr;
+    return focus && (focus == page || gtk_widget_is_ancestor(focus, page));
+  }
+
+  // Main thread: the middle of an element of the browser's page on the screen (the page's CSS pixels are
+  // the screen's points scaled as the window scales the screen, from the view's corner); off the screen
+  // while the page does not have it.
+  Point pageElementMiddle(const std::string& id) {
+    auto* shown = browser();
+    if (!shown || !shown->webView || !shown->webView->window()) return {-1, -1};
+    std::string answer = shown->webView->stringByEvaluatingJavaScriptFromString(
+        "(function () { var e = document.getElementById('" + id + "'); if (!e) return '';"
+        " var r = e.getBoundingClientRect(); return (r.left + r.width / 2) + ' ' + (r.top + r.height / 2); })()");
+    if (answer.empty()) return {-1, -1};
+    std::istringstream numbers(answer);
+    double x = 0, y = 0;
+    numbers >> x >> y;
+    Rect frame = WindowDriver::onScreen(*shown->webView);
+    return {frame.minX() + x, frame.minY() + y};
+  }
+
   int fail(const std::string& why) {
     hands_.onMain([&] { notices_.stop(); });
     child_.report("failed: " + why);
@@ -376,6 +465,8 @@ int browserByHand(ScenarioChild& child, int (BrowserByHand::*script)()) {
 
 int browserLinksByHand(ScenarioChild& child) { return browserByHand(child, &BrowserByHand::run); }
 
+int browserEscapeByHand(ScenarioChild& child) { return browserByHand(child, &BrowserByHand::runEscape); }
+
 int browserWebAddressByHand(ScenarioChild& child) { return browserByHand(child, &BrowserByHand::runWebAddress); }
 
 int browserWhenWebProcessesEnd(ScenarioChild& child) {
@@ -397,6 +488,7 @@ int browserWhenWebProcessesEnd(ScenarioChild& child) {
 [[maybe_unused]] const bool browserScenariosRegistered = [] {
   ScenarioChild::add("browser-when-web-processes-end", browserWhenWebProcessesEnd);
   ScenarioChild::add("browser-links-by-hand", browserLinksByHand);
+  ScenarioChild::add("browser-escape-by-hand", browserEscapeByHand);
   ScenarioChild::add("browser-web-address-by-hand", browserWebAddressByHand);
   return true;
 }();

@@ -40,8 +40,8 @@ TEST_F(KeyboardEndToEndTest, AnAlertAnswersReturnAndEscButNotSpace) {
 }
 
 // Arabic letters typed at full speed on an Arabic layout arrive whole and in order wherever they are typed, and
-// so do the Latin letters after them, which the layout lacks: each is bound to a spare key in turn, and the
-// letter is the one the key had when it was pressed, however late the window reads it.
+// so do the Latin letters after them, which the layout lacks (put on spare keys of their own beforehand): each
+// letter is the one its key holds, however late the window reads the press.
 TEST_F(KeyboardEndToEndTest, RightToLeftLettersArriveWholeInEveryField) {
   auto child = startChild("rtl-keys-by-hand", "tweetsToLoad=20,split=1", windowedChild());
   const std::string words = "مرحبا بكم في الشبكة hello";

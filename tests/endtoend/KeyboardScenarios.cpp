@@ -3,9 +3,9 @@
 // clicked and typed into at once; the Search tab's field clicked and typed into at once; the composer's text
 // clicked and typed into at once, then Tab pressed again and again under the sheet's dimming and more typed,
 // with Ctrl+A. Another run types Arabic on an Arabic layout into the filter bar, a form's field and the
-// composer, and Latin letters after it; another answers alerts with Return, Esc and Space once it has read
-// them. It reports what each field holds and what the screen under the sheet shows of the keys (its filter
-// bar's text, the pane page's selection, where the keyboard went).
+// composer, and Latin letters after it, put on keys of their own; another answers alerts with Return, Esc
+// and Space once it has read them. It reports what each field holds and what the screen under the sheet
+// shows of the keys (its filter bar's text, the pane page's selection, where the keyboard went).
 #include <gtk/gtk.h>
 
 #include "Classes/compose/ComposeView.h"
@@ -13,6 +13,7 @@
 #include "Classes/shell/InitialAccountSetupVC.h"
 #include "Classes/shell/VeltrinHDAppDelegate.h"
 #include "Classes/timeline/TimeLineView.h"
+#include "KeyboardMap.h"
 #include "TabBarByHand.h"
 #include "WindowScript.h"
 #include "platform/display/ChromeLayout.h"
@@ -72,19 +73,18 @@ class KeysByHand : public WindowScript {
     return 0;
   }
 
-  // Arabic typed at full speed on an Arabic keyboard layout, then Latin letters the layout lacks at a person's
-  // pace (xdotool binds a spare key to each in turn), into Home's filter bar, the account form's name field and
-  // the composer's text, each clicked just before.
+  // Arabic and then Latin letters typed at full speed on an Arabic keyboard layout, into Home's filter bar, the
+  // account form's name field and the composer's text, each clicked just before. The Latin letters the layout
+  // lacks are put on spare keys first, as a second layout would hold them.
   int rightToLeft() {
     if (int failed = windowWithHomeRows()) return failed;
     runTool("setxkbmap", {"ara"});
     if (runTool("setxkbmap", {"-query"}).find("ara") == std::string::npos)
       return fail("the X server took no Arabic layout (is setxkbmap installed?)");
-    const std::string arabic = "مرحبا بكم في الشبكة", latin = " hello", words = arabic + latin;
-    auto typeInto = [&](Point at) {
-      hands_.typeClickType("", at, arabic);
-      xdotool({"type", "--delay", "70", "--", latin});
-    };
+    const std::string words = "مرحبا بكم في الشبكة hello";
+    std::string why;
+    if (!putLettersOnKeys(hands_, words, &why)) return fail(why);
+    auto typeInto = [&](Point at) { hands_.typeClickType("", at, words); };
     auto& bar = *home().theSearchBar;
     Point field;
     if (!filterField(&field)) return fail("the filter bar is not in the window");

@@ -310,6 +310,26 @@ TEST_F(SignInEndToEndTest, TabAndShiftTabWrapAroundInsideTheSheet) {
   quit(*child);
 }
 
+// Tab from the drawn screen into the page and letters typed at once, before the page has run the script that
+// focuses its first field: they wait for the move and land in that field, in order.
+TEST_F(SignInEndToEndTest, LettersTypedRightAfterTabIntoThePageLandInItsField) {
+  auto child = startByHand();
+  openPage(*child);
+  EXPECT_EQ(ask(*child, "tab-type quick", "typed "), "username_or_email=quick password=");
+  quit(*child);
+}
+
+// Esc with the keyboard in the sheet's page does what the sheet's Cancel does: without an account, the sheet
+// opens again on a new token.
+TEST_F(SignInEndToEndTest, EscInThePagesFieldCancelsTheSheet) {
+  auto child = startByHand();
+  const std::string token = openPage(*child);
+  EXPECT_EQ(ask(*child, "click username_or_email", "clicked "), "username_or_email");
+  EXPECT_EQ(ask(*child, "escape", "escape "), "closed the sheet");
+  EXPECT_NE(openPage(*child), token);
+  quit(*child);
+}
+
 TEST_F(SignInEndToEndTest, TheStatusBarSpinnerStopsOnceTheSheetAndItsPagesAreDone) {
   auto child = startByHand();
   openPage(*child);

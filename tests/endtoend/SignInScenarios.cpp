@@ -24,6 +24,8 @@
 #include "platform/display/WebPage.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TestDriver.h"
@@ -136,7 +138,12 @@ class SignInByHand {
         std::string text;
         words >> text;
         reportTyped(text);
+      } else if (verb == "tab-type") {
+        std::string text;
+        words >> text;
+        ok = tabAndType(text);
       }
+      else if (verb == "escape") reportEscape();
       else if (verb == "room") reportKeyboardRoom();
       else if (verb == "shade") reportBlackRows();
       else if (verb == "cancel") cancel();
@@ -468,6 +475,48 @@ class SignInByHand {
   // holds it whole (or what the fields hold when none does).
   void reportTyped(const std::string& text) {
     driver_.type(text);
+    reportFields(text);
+  }
+
+  // The keyboard put on the drawn screen (the sheet's bar), then Tab and `text` typed at once, as a quick
+  // person goes into the page and types: tells which of the page's fields took the letters.
+  bool tabAndType(const std::string& text) {
+    auto bar = [&] {
+      auto sheet = sheet_.lock();
+      auto* navigation = sheet ? sheet->navigationController() : nullptr;
+      if (!navigation || !navigation->navigationBar() || !navigation->navigationBar()->window()) return Point{-1, -1};
+      auto frame = WindowDriver::onScreen(*navigation->navigationBar());
+      return Point{frame.midX(), frame.midY()};
+    };
+    auto onDrawnScreen = [&] {
+      auto web = webView();
+      GtkWidget* page = web ? platform::display::WebModule::widgetOf(web->engine()) : nullptr;
+      GtkRoot* root = page ? gtk_widget_get_root(page) : nullptr;
+      GtkWidget* focus = root ? gtk_root_get_focus(root) : nullptr;
+      return focus && GTK_IS_DRAWING_AREA(focus);
+    };
+    if (!driver_.clickUntil(bar, onDrawnScreen)) {
+      child_.report("failed: the sheet's bar did not take the keyboard");
+      return false;
+    }
+    xdotool({"type", "--delay", "0", "--", "\t" + text}, 60);
+    reportFields(text);
+    return true;
+  }
+
+  // Presses Esc wherever the keyboard is and tells whether the sheet went (a new one may open in its place).
+  void reportEscape() {
+    // Held weakly: the sheet must end on the main thread.
+    std::weak_ptr<TwitterLoginPopup> before = sheet_;
+    driver_.keys({"Escape"});
+    bool gone = driver_.waitFor([&] {
+      auto screen = accountsScreen();
+      return !screen || screen->loginPopup() != before.lock();
+    }, 30);
+    child_.report(std::string("escape ") + (gone ? "closed the sheet" : "left the sheet open"));
+  }
+
+  void reportFields(const std::string& text) {
     const std::string fields = "['username_or_email', 'password'].map(function (id) {"
                                " var e = document.getElementById(id); return id + '=' + (e ? e.value : ''); }).join(' ')";
     std::string seen;
