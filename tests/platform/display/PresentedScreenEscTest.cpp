@@ -1,5 +1,5 @@
 // Esc, once nothing above took it, closes the screen presented over the whole window (the browser) through
-// its Done item, as a tap on it does; never while an alert or a sheet holds the keys, nor with nothing
+// the cancel item its screen declares, as a tap on it does; never while an alert or a sheet holds the keys, nor with nothing
 // presented.
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ class PresentedScreenEscTest : public ::testing::Test {
     window_ = std::make_shared<ui::Window>();
     window_->makeKeyAndVisible();
     ui::ViewController::setRootViewController(*window_, screen_);
-    // A toolbar as the browser's: Done first, then another item.
+    // A toolbar as the browser's: Done first, declared as the screen's cancel item, then another item.
     auto toolbar = std::make_shared<ui::Toolbar>(graphics::Rect(0, 0, 768, 44));
     auto done = ui::BarButtonItem::withSystemItem(ui::BarButtonItem::SystemItem::Done);
     done->setAction(std::weak_ptr<void>(), [this](ui::BarButtonItem&) {
@@ -36,6 +36,7 @@ class PresentedScreenEscTest : public ::testing::Test {
     });
     toolbar->setItems({done, ui::BarButtonItem::withSystemItem(ui::BarButtonItem::SystemItem::Action)});
     presented_->view()->addSubview(toolbar);
+    presented_->setCancelItem(done);
   }
   void TearDown() override {
     window_.reset();
