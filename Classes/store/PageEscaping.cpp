@@ -3,10 +3,17 @@
 #include <cctype>
 
 #include "Classes/api/StringUtils.h"
+#include "platform/graphics/TextEngine.h"
 
 namespace veltrin {
 
 std::string PageEscaping::content(std::string_view text) { return escapeHTML(text); }
+
+std::string PageEscaping::contentBeforeEntity(std::string_view text) {
+  std::string escaped = escapeHTML(text);
+  for (std::size_t n = platform::graphics::TextEngine::openEmbeddings(text); n > 0; --n) escaped += "\u202C";
+  return escaped;
+}
 
 std::string PageEscaping::attribute(std::string_view text) {
   std::string escaped;

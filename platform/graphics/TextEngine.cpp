@@ -150,11 +150,51 @@ bool TextEngine::holdsRightToLeft(std::string_view text) {
   return false;
 }
 
+std::size_t TextEngine::openEmbeddings(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const int32_t length = int32_t(text.size());
+  // What is open, innermost last: true for an isolate, false for an embedding or override.
+  std::vector<bool> open;
+  for (int32_t i = 0; i < length;) {
+    if (bytes[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    UChar32 c = 0;
+    U8_NEXT(bytes, i, length, c);
+    if (c < 0) continue;
+    switch (u_charDirection(c)) {
+      case U_LEFT_TO_RIGHT_EMBEDDING:
+      case U_RIGHT_TO_LEFT_EMBEDDING:
+      case U_LEFT_TO_RIGHT_OVERRIDE:
+      case U_RIGHT_TO_LEFT_OVERRIDE: open.push_back(false); break;
+      case U_LEFT_TO_RIGHT_ISOLATE:
+      case U_RIGHT_TO_LEFT_ISOLATE:
+      case U_FIRST_STRONG_ISOLATE: open.push_back(true); break;
+      case U_POP_DIRECTIONAL_FORMAT:
+        if (!open.empty() && !open.back()) open.pop_back();
+        break;
+      case U_POP_DIRECTIONAL_ISOLATE:
+        // It closes its isolate and whatever was opened inside it; with none open it does nothing.
+        if (std::find(open.begin(), open.end(), true) != open.end()) {
+          while (!open.back()) open.pop_back();
+          open.pop_back();
+        }
+        break;
+      case U_BLOCK_SEPARATOR: open.clear(); break;
+      default: break;
+    }
+  }
+  std::size_t closable = 0;
+  for (auto it = open.rbegin(); it != open.rend() && !*it; ++it) ++closable;
+  return closable;
+}
+
 std::string TextEngine::withDirectionMarks(std::string_view text, const IsolatedStretches& isolated,
                                            std::vector<std::size_t>* marks) {
   struct Insert {
     std::size_t at;
-    int rank;  // at one place: a closing mark, then a paragraph's, then an opening one
+    int rank;  // at one place: an isolate's closing mark, a paragraph's, embeddings' closing ones, an opening one
     const char* bytes;
   };
   std::vector<Insert> inserts;
@@ -167,12 +207,17 @@ std::string TextEngine::withDirectionMarks(std::string_view text, const Isolated
       ++stop;
     }
     std::vector<std::pair<std::size_t, std::size_t>> within;  // relative to the paragraph
+    std::size_t outsideFrom = start;  // where the text outside the isolated stretches resumed
     for (const auto& [from, to] : isolated) {
       const std::size_t a = std::max(from, start), b = std::min(to, stop);
       if (a >= b) continue;
       within.push_back({a - start, b - start});
-      inserts.push_back({a, 2, "\u2068"});
+      // An embedding or override the text left open stops at the stretch rather than running on past it.
+      for (std::size_t n = openEmbeddings(text.substr(outsideFrom, a - outsideFrom)); n > 0; --n)
+        inserts.push_back({a, 2, "\u202C"});
+      inserts.push_back({a, 3, "\u2068"});
       inserts.push_back({b, 0, "\u2069"});
+      outsideFrom = b;
     }
     const bool rightToLeft = readsRightToLeft(text.substr(start, stop - start), within);
     inserts.push_back({start, 1, rightToLeft ? "\u200F" : "\u200E"});
