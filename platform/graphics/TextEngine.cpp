@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 #include <hb-ot.h>
 #include <hb.h>
+#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 #include <pango/pangocairo.h>
@@ -238,6 +239,55 @@ std::string TextEngine::withDirectionMarks(std::string_view text, const Isolated
   }
   laid.append(text.substr(copied));
   return laid;
+}
+
+IsolatedStretches TextEngine::marksItCannotPlace(std::string_view text, const Font& font) {
+  IsolatedStretches marks;
+  PangoFont* loaded = nullptr;
+  const icu::Normalizer2* composer = nullptr;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const int32_t length = int32_t(text.size());
+  UChar32 letter = -1;    // the letter the marks so far went on, as composed with them; none: not the font's
+  bool composed = false;  // whether every mark so far went into the letter
+  for (int32_t i = 0; i < length;) {
+    const int32_t at = i;
+    UChar32 c = 0;
+    U8_NEXT(bytes, i, length, c);
+    if (c < 0) {
+      letter = -1;
+      continue;
+    }
+    // Only the marks the fallbacks are kept from drawing (resources/fonts).
+    const bool mark = (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) ||
+                      (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F);
+    if (bytes[at] < 0x80) {
+      letter = c, composed = true;  // the program's fonts all draw ASCII
+      continue;
+    }
+    if (!loaded) loaded = loadUnitFont(font.fontName());
+    if (!loaded) return marks;
+    if (!mark) {
+      letter = pango_font_has_char(loaded, gunichar(c)) ? c : -1;
+      composed = true;
+      continue;
+    }
+    if (letter < 0 || pango_font_has_char(loaded, gunichar(c))) continue;
+    if (!composer) {
+      UErrorCode status = U_ZERO_ERROR;
+      composer = icu::Normalizer2::getNFCInstance(status);
+      if (U_FAILURE(status)) composer = nullptr;
+    }
+    const UChar32 together = composed && composer ? composer->composePair(letter, c) : -1;
+    if (together >= 0 && pango_font_has_char(loaded, gunichar(together))) {
+      letter = together;
+      continue;
+    }
+    composed = false;
+    if (!marks.empty() && marks.back().second == std::size_t(at)) marks.back().second = std::size_t(i);
+    else marks.push_back({std::size_t(at), std::size_t(i)});
+  }
+  if (loaded) g_object_unref(loaded);
+  return marks;
 }
 
 PangoFontDescription* TextEngine::describe(const Font& font) {

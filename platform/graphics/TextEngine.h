@@ -65,6 +65,12 @@ class TextEngine {
   // How many embeddings and overrides (LRE, RLE, LRO, RLO) the text leaves open that a PDF after it
   // would close: those opened since its last open isolate, not closed by a PDF, a PDI or a paragraph's end.
   static std::size_t openEmbeddings(std::string_view text);
+  // The combining marks of `text` (byte ranges, begin and end) that `font` draws neither alone nor composed
+  // with the letter before them, where it draws that letter: left to the fallbacks, which draw no such
+  // marks, each would stand beside its letter as a box; drawn from kMarksFamily, it sits on its letter.
+  // With the lock held.
+  static constexpr const char* kMarksFamily = "Symbola";
+  IsolatedStretches marksItCannotPlace(std::string_view text, const Font& font);
   // A new description for the font (the caller frees it with pango_font_description_free).
   PangoFontDescription* describe(const Font& font);
   // Metrics of a font Pango chose for a run, in points.
