@@ -107,7 +107,7 @@ StatusPageBuilder::Page StatusPageBuilder::build(Style style, const Input& input
   std::vector<std::string> thumbnails;
   std::size_t written = 0;
   for (const TweetSpan& span : TweetTextScanner::pageSpans(input.text, linkPattern)) {
-    body.append(PageEscaping::contentBeforeEntity(input.text.substr(written, span.byteBegin - written)));
+    body.append(PageEscaping::statusContent(input.text.substr(written, span.byteBegin - written)));
     written = span.byteEnd;
     switch (span.kind) {
       case TweetSpan::Kind::Link: {
@@ -129,7 +129,7 @@ StatusPageBuilder::Page StatusPageBuilder::build(Style style, const Input& input
         break;
     }
   }
-  body.append(PageEscaping::content(input.text.substr(written)));
+  body.append(PageEscaping::statusContent(input.text.substr(written)));
 
   const std::string source =
       PageEscaping::sourceMarkup(style == Style::Search || style == Style::Nearby ? unescapeHTML(input.source)

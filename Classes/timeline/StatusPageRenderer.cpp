@@ -37,11 +37,11 @@ std::string markedText(std::string_view subject, AnchorOf&& anchorOf) {
   body.reserve(subject.size() * 2 + 64);
   std::size_t written = 0;
   for (const TweetSpan& span : TweetTextScanner::pageSpans(subject, tweet_patterns::kCompactLink)) {
-    body.append(PageEscaping::contentBeforeEntity(subject.substr(written, span.byteBegin - written)));
+    body.append(PageEscaping::statusContent(subject.substr(written, span.byteBegin - written)));
     written = span.byteEnd;
     anchorOf(body, span);
   }
-  body.append(PageEscaping::content(subject.substr(written)));
+  body.append(PageEscaping::statusContent(subject.substr(written)));
   return body;
 }
 

@@ -127,7 +127,8 @@ TEST_F(StatusPageHostileTextTest, ZeroWidthCharactersBetweenLettersLoseNoLetter)
 }
 
 // An override the status leaves open, or closes only inside a link, ends at the link's, name's or tag's
-// edge: the word after the entity reads left to right, and the entity's own text stays whole.
+// edge and at the end of its line, as in the rows: the word after it reads left to right, and the entity's
+// own text stays whole.
 TEST_F(StatusPageHostileTextTest, AnOverrideEndsAtAnEntitysEdge) {
   const struct {
     const char* name;
@@ -137,6 +138,7 @@ TEST_F(StatusPageHostileTextTest, AnOverrideEndsAtAnEntitysEdge) {
       {"closed inside a link", "\u202Esee http://example.com/a\u202C end", "http://example.com/a"},
       {"left open before a name", "\u202Esee @farah end", "@farah"},
       {"left open before a tag", "\u202Esee #tag end", "#tag"},
+      {"left open at the end of its line", "\u202Esee\nend @farah", "@farah"},
   };
   // The left edges of each letter of `word` (its last occurrence) in the status's paragraph.
   auto lefts = [&](const std::string& word) {
