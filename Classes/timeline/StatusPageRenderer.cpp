@@ -57,7 +57,7 @@ std::string head(Pane pane, bool rt, int theme) {
     const std::string_view link = pane == Pane::Search && theme == 1 ? "rgb(0, 134, 227)" : kPageLinkColour;
     h.append("<html><meta name='viewport' content='width=device-width;initial-scale=1.0;'><head>\n");
     h.append("<style type=\"text/css\"> \n").append(page_fonts::kJoinedLettersFace);
-  h.append("body {font-family: ").append(page_fonts::kFamilies).append(";font-size: 17pt; ").append(kWrapLongWords).append("color: ");
+    h.append("body {font-family: ").append(page_fonts::kFamilies).append(";font-size: 17pt; ").append(kWrapLongWords).append("color: ");
     h.append(textColour);
     if (pane == Pane::Search)
       h.append("; background-color: transparent;}\n");

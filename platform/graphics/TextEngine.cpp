@@ -243,35 +243,32 @@ std::string TextEngine::withDirectionMarks(std::string_view text, const Isolated
 
 IsolatedStretches TextEngine::marksItCannotPlace(std::string_view text, const Font& font) {
   IsolatedStretches marks;
-  PangoFont* loaded = nullptr;
+  PangoFont* loaded = nullptr;  // only once a mark turns up: most texts have none
   const icu::Normalizer2* composer = nullptr;
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   const int32_t length = int32_t(text.size());
-  UChar32 letter = -1;    // the letter the marks so far went on, as composed with them; none: not the font's
-  bool composed = false;  // whether every mark so far went into the letter
+  UChar32 letter = -1;    // the letter the marks so far went on, as composed with them
+  bool known = false;     // whether the font is known to draw `letter`
+  bool composed = true;   // whether every mark so far went into the letter
   for (int32_t i = 0; i < length;) {
     const int32_t at = i;
     UChar32 c = 0;
     U8_NEXT(bytes, i, length, c);
-    if (c < 0) {
-      letter = -1;
-      continue;
-    }
     // Only the marks the fallbacks are kept from drawing (resources/fonts).
     const bool mark = (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) ||
                       (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F);
-    if (bytes[at] < 0x80) {
-      letter = c, composed = true;  // the program's fonts all draw ASCII
-      continue;
-    }
-    if (!loaded) loaded = loadUnitFont(font.fontName());
-    if (!loaded) return marks;
     if (!mark) {
-      letter = pango_font_has_char(loaded, gunichar(c)) ? c : -1;
-      composed = true;
+      letter = c, known = false, composed = true;
       continue;
     }
-    if (letter < 0 || pango_font_has_char(loaded, gunichar(c))) continue;
+    if (letter < 0) continue;
+    if (!loaded && !(loaded = loadUnitFont(font.fontName()))) return marks;
+    if (!known && !pango_font_has_char(loaded, gunichar(letter))) {
+      letter = -1;  // another font's letter: its marks are that font's to draw
+      continue;
+    }
+    known = true;
+    if (pango_font_has_char(loaded, gunichar(c))) continue;
     if (!composer) {
       UErrorCode status = U_ZERO_ERROR;
       composer = icu::Normalizer2::getNFCInstance(status);
