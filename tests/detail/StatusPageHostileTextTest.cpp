@@ -57,6 +57,9 @@ class StatusPageHostileTextTest : public EnginePageTest {
         " return q ? Math.floor(q.top) + ' ' + Math.ceil(q.bottom) : ''; })()"));
     int top = 0, bottom = 0;
     if (!(in >> top >> bottom)) return false;
+    // The page's faces load after the page itself: its letters are drawn in them once they have.
+    if (!pumpUntil([&] { return view().stringByEvaluatingJavaScriptFromString("document.fonts.status") == "loaded"; }, 30))
+      return false;
     auto* web = WEBKIT_WEB_VIEW(static_cast<platform::display::WebPage*>(view().engine())->widget());
     GdkTexture* picture = nullptr;
     bool ended = false;
