@@ -3,10 +3,30 @@
 #include <cctype>
 
 #include "Classes/api/StringUtils.h"
+#include "platform/graphics/TextEngine.h"
 
 namespace veltrin {
 
 std::string PageEscaping::content(std::string_view text) { return escapeHTML(text); }
+
+std::string PageEscaping::statusContent(std::string_view text) {
+  // The page runs the status's lines into one paragraph; the rows end an embedding with its line.
+  std::string escaped;
+  std::size_t from = 0;
+  while (from <= text.size()) {
+    std::size_t lineEnd = text.find_first_of("\r\n", from);
+    if (const std::size_t separator = text.find("\u2029", from); separator < lineEnd) lineEnd = separator;
+    if (lineEnd == std::string_view::npos) lineEnd = text.size();
+    const std::string_view line = text.substr(from, lineEnd - from);
+    escaped += escapeHTML(line);
+    for (std::size_t n = platform::graphics::TextEngine::openEmbeddings(line); n > 0; --n) escaped += "\u202C";
+    if (lineEnd == text.size()) break;
+    const std::size_t breakLength = text.compare(lineEnd, 3, "\u2029") == 0 ? 3 : 1;
+    escaped += text.substr(lineEnd, breakLength);
+    from = lineEnd + breakLength;
+  }
+  return escaped;
+}
 
 std::string PageEscaping::attribute(std::string_view text) {
   std::string escaped;

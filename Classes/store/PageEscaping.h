@@ -9,6 +9,10 @@ class PageEscaping {
  public:
   // Element content: < > & " become entities.
   static std::string content(std::string_view text);
+  // Element content of a status's text outside its links, @names and #tags: an embedding or override it
+  // leaves open is closed (PDF) at the next entity's edge and at the end of its line, as the rows close it,
+  // so it runs neither into the entity nor past it.
+  static std::string statusContent(std::string_view text);
   // A quoted attribute value (single or double quotes): also the apostrophe becomes &#39;.
   static std::string attribute(std::string_view text);
   // A link inside a quoted attribute or a quoted CSS url(): quotes, backslashes, angle brackets, blanks

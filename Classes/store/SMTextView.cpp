@@ -21,6 +21,9 @@ constexpr double kFrameHeight = 1000;
 SMTextView::SMTextView(const Rect& frame) : View(frame) {
   setBackgroundColor(platform::ui::Color::clear());
   layer().setNullActions({"onOrderOut", "sublayers", "contents", "bounds", "opacity", "position"});
+  // What a status draws beyond its frame (a pile of accents, a cluster wider than the row) would land on
+  // the row's other parts or the next row.
+  setClipsToBounds(true);
 }
 
 SMTextView::SMTextView(const Rect& frame, std::string string, std::weak_ptr<FrameSetterSource> status,

@@ -2,6 +2,7 @@
 
 #include "Classes/api/StringUtils.h"
 #include "Classes/store/PageEscaping.h"
+#include "Classes/store/PageFonts.h"
 #include "Classes/store/PhotoHosts.h"
 #include "Classes/store/TweetPatterns.h"
 #include "Classes/store/TweetTextScanner.h"
@@ -11,7 +12,6 @@ namespace {
 
 using Style = StatusPageBuilder::Style;
 
-constexpr std::string_view kFontFamily = "Helvetica";
 constexpr std::string_view kFontSize = "17";
 constexpr std::string_view kLinkColour = "rgb(111, 128, 168)";
 constexpr std::string_view kParagraphOpen = "<div dir=\"auto\">";
@@ -36,7 +36,8 @@ std::string head(Style style, bool retweet, const Colours& colours) {
   h.reserve(600);
   // A long unbroken word (an address, a run of letters) wraps inside the page rather than running off it.
   auto bodyRule = [&](std::string_view afterFamily, std::string_view afterColour) {
-    h.append("body {font-family: \"").append(kFontFamily).append(afterFamily).append(kFontSize);
+    h.append(page_fonts::kJoinedLettersFace).append("body {font-family: ").append(page_fonts::kFamilies);
+    h.append(afterFamily).append(kFontSize);
     h.append("pt; word-wrap: break-word; overflow-wrap: break-word; color: ").append(colours.text).append(afterColour);
   };
   if (style == Style::Compact) {
@@ -44,7 +45,7 @@ std::string head(Style style, bool retweet, const Colours& colours) {
                      : "<html><meta name='viewport' content='width=device-width; initial-scale=1.0; "
                        "maximum-scale=1.0;'><head>\n");
     h.append("<style type=\"text/css\"> \n");
-    bodyRule(retweet ? "\";font-size: " : "\"; font-size: ", "; background-color:");
+    bodyRule(retweet ? ";font-size: " : "; font-size: ", "; background-color:");
     h.append(colours.background).append("; padding: 6px;}\n");
     h.append(" a:link {color: ").append(kLinkColour).append("; text-decoration: none;}\n");
     h.append(retweet ? "img.special {border: 1px gray solid;}\n"
@@ -59,11 +60,11 @@ std::string head(Style style, bool retweet, const Colours& colours) {
   if (style == Style::Nearby) {
     h.append("<html><meta name='viewport' content='width=device-width;initial-scale=1.0;'><head>\n");
     h.append("<style type=\"text/css\"> \n");
-    bodyRule("\";font-size: ", "; background-color: transparent; padding: 6px;}\n");
+    bodyRule(";font-size: ", "; background-color: transparent; padding: 6px;}\n");
   } else {
     h.append("<html><head><meta name=\"viewport\" content=\"width=512; initial-scale=1.0;\"/>\n");
     h.append("<style type=\"text/css\"> \n");
-    bodyRule("\";font-size: ", "; background-color: ");
+    bodyRule(";font-size: ", "; background-color: ");
     h.append(colours.background).append("; padding: 6px;}\n");
   }
   h.append(" a:link {color: ").append(kLinkColour).append("; text-decoration: none;}\n");
@@ -106,7 +107,7 @@ StatusPageBuilder::Page StatusPageBuilder::build(Style style, const Input& input
   std::vector<std::string> thumbnails;
   std::size_t written = 0;
   for (const TweetSpan& span : TweetTextScanner::pageSpans(input.text, linkPattern)) {
-    body.append(PageEscaping::content(input.text.substr(written, span.byteBegin - written)));
+    body.append(PageEscaping::statusContent(input.text.substr(written, span.byteBegin - written)));
     written = span.byteEnd;
     switch (span.kind) {
       case TweetSpan::Kind::Link: {
@@ -128,7 +129,7 @@ StatusPageBuilder::Page StatusPageBuilder::build(Style style, const Input& input
         break;
     }
   }
-  body.append(PageEscaping::content(input.text.substr(written)));
+  body.append(PageEscaping::statusContent(input.text.substr(written)));
 
   const std::string source =
       PageEscaping::sourceMarkup(style == Style::Search || style == Style::Nearby ? unescapeHTML(input.source)

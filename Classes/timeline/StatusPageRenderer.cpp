@@ -4,6 +4,7 @@
 
 #include "Classes/api/StringUtils.h"
 #include "Classes/store/PageEscaping.h"
+#include "Classes/store/PageFonts.h"
 #include "Classes/store/PhotoHosts.h"
 #include "Classes/store/RelativeAge.h"
 #include "Classes/store/TweetPatterns.h"
@@ -36,11 +37,11 @@ std::string markedText(std::string_view subject, AnchorOf&& anchorOf) {
   body.reserve(subject.size() * 2 + 64);
   std::size_t written = 0;
   for (const TweetSpan& span : TweetTextScanner::pageSpans(subject, tweet_patterns::kCompactLink)) {
-    body.append(PageEscaping::content(subject.substr(written, span.byteBegin - written)));
+    body.append(PageEscaping::statusContent(subject.substr(written, span.byteBegin - written)));
     written = span.byteEnd;
     anchorOf(body, span);
   }
-  body.append(PageEscaping::content(subject.substr(written)));
+  body.append(PageEscaping::statusContent(subject.substr(written)));
   return body;
 }
 
@@ -55,7 +56,8 @@ std::string head(Pane pane, bool rt, int theme) {
   if (rt) {
     const std::string_view link = pane == Pane::Search && theme == 1 ? "rgb(0, 134, 227)" : kPageLinkColour;
     h.append("<html><meta name='viewport' content='width=device-width;initial-scale=1.0;'><head>\n");
-    h.append("<style type=\"text/css\"> \nbody {font-family: \"Helvetica\";font-size: 17pt; ").append(kWrapLongWords).append("color: ");
+    h.append("<style type=\"text/css\"> \n").append(page_fonts::kJoinedLettersFace);
+    h.append("body {font-family: ").append(page_fonts::kFamilies).append(";font-size: 17pt; ").append(kWrapLongWords).append("color: ");
     h.append(textColour);
     if (pane == Pane::Search)
       h.append("; background-color: transparent;}\n");
@@ -69,7 +71,8 @@ std::string head(Pane pane, bool rt, int theme) {
   h.append(pane == Pane::Search
                ? "<html><head><meta name=\"viewport\" content=\"width=512; initial-scale=1.0;\"/>\n"
                : "<html><meta name='viewport' content='width=device-width;initial-scale=1.0;'><head>\n");
-  h.append("<style type=\"text/css\"> \nbody {font-family: \"Helvetica\";font-size: 17pt; ").append(kWrapLongWords).append("color: ");
+  h.append("<style type=\"text/css\"> \n").append(page_fonts::kJoinedLettersFace);
+  h.append("body {font-family: ").append(page_fonts::kFamilies).append(";font-size: 17pt; ").append(kWrapLongWords).append("color: ");
   h.append(textColour).append("; background-color: ").append(background).append("; padding: 6px;}\n");
   h.append(" a:link {color: ").append(kPageLinkColour).append("; text-decoration: none;}\n");
   h.append(" img.special {border: 1px gray solid;}\n .divOuter{display:inline; text-align:center;}\n");

@@ -25,6 +25,15 @@ std::string substringFrom(std::string_view s, std::size_t utf16Index);
 std::string substringTo(std::string_view s, std::size_t utf16Index);
 bool isValidUtf8(std::string_view s);
 
+// --- Characters as a person sees them (extended grapheme clusters: a letter with its marks, a flag, an
+// emoji sequence joined by ZWJ); places are UTF-16 offsets, clamped to the text ---
+// The boundary before `utf16Index` (0 at the start).
+std::size_t previousCharacterBoundary(std::string_view s, std::size_t utf16Index);
+// The boundary after `utf16Index` (the text's length at its end).
+std::size_t nextCharacterBoundary(std::string_view s, std::size_t utf16Index);
+// `utf16Index` when it is a boundary, else the start of the character it falls inside.
+std::size_t characterBoundaryAtOrBefore(std::string_view s, std::size_t utf16Index);
+
 // --- Search and comparison (ICU); results are UTF-16 ranges ---
 enum Options : unsigned {
   None = 0,

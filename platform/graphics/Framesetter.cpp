@@ -108,6 +108,15 @@ std::shared_ptr<const TextLayout> Framesetter::createFrame(Range range, const Re
     a->end_index = unsigned(data->toLayout(s.end));
     pango_attr_list_insert(attrs, a);
   }
+  for (const Segment& s : segments) {
+    const std::string_view part(full.data() + byteBegin + s.start, s.end - s.start);
+    for (const auto& [from, to] : engine.marksItCannotPlace(part, s.attributes->font.value_or(defaultFont()))) {
+      PangoAttribute* a = pango_attr_family_new(TextEngine::kMarksFamily);
+      a->start_index = unsigned(data->toLayout(s.start + from));
+      a->end_index = unsigned(data->toLayout(s.start + to));
+      pango_attr_list_insert(attrs, a);
+    }
+  }
   pango_layout_set_attributes(layout, attrs);
   pango_attr_list_unref(attrs);
 

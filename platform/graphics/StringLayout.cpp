@@ -101,7 +101,7 @@ StringLayout::StringLayout(std::string_view textIn, const Font& font, double wid
   std::string text = AttributedString(std::string(textIn)).string();  // valid UTF-8 for Pango
   // Stretches of a text that had to be mended no longer say where they stand.
   const bool mended = text != textIn;
-  std::vector<std::size_t> shortened;
+  std::vector<std::size_t>& shortened = shortenedBreaks_;
   if (singleLine) text = withoutLineBreaks(std::move(text), &shortened);
   if (text.empty() || font.pointSize() <= 0) return;
   // Text with nothing that reads right to left lays out alike with the stretches isolated or not.
@@ -215,7 +215,7 @@ Rect StringLayout::caretRect(std::size_t index, Point topLeft, TextAlignment ali
     if (boxWidth > 0 && alignment == TextAlignment::Right) x += boxWidth;
     return Rect(x, topLeft.y, 0, lineHeight_);
   }
-  const std::size_t at = places_->toLayout(index);
+  const std::size_t at = toLayout(index);
   const std::size_t i = lineHolding(at);
   return Rect(lineLeft(i, topLeft, alignment, boxWidth) + caretOffset(lines_[i], at), topLeft.y + double(i) * lineHeight_,
               0, lineHeight_);
@@ -225,7 +225,7 @@ std::vector<Rect> StringLayout::selectionRects(std::size_t from, std::size_t to,
                                                TextAlignment alignment, double boxWidth) const {
   std::vector<Rect> rects;
   if (lines_.empty() || from >= to) return rects;
-  const std::size_t a = places_->toLayout(from), b = places_->toLayout(to);
+  const std::size_t a = toLayout(from), b = toLayout(to);
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     PangoLayoutLine* line = lines_[i].line;
     if (line->layout != layouts_.front()) break;
@@ -269,7 +269,21 @@ std::size_t StringLayout::indexAtPoint(Point point, Point topLeft, TextAlignment
   // The end of a line wrapped inside its paragraph is the next line's start: stay before its last letter.
   const bool wrapped = i < last && !lines_[i + 1].line->is_paragraph_start;
   if (wrapped && at >= lineEnd && line->length > 0) at = g_utf8_find_prev_char(text + line->start_index, lineEnd);
-  return places_->toSource(std::size_t(std::min(at, lineEnd) - text));
+  return toSource(std::size_t(std::min(at, lineEnd) - text));
+}
+
+std::size_t StringLayout::toLayout(std::size_t index) const {
+  std::size_t before = 0;
+  while (before < shortenedBreaks_.size() && shortenedBreaks_[before] < index) ++before;
+  return places_->toLayout(index - std::min(index, 2 * before));
+}
+
+std::size_t StringLayout::toSource(std::size_t layoutIndex) const {
+  const std::size_t onOneLine = places_->toSource(layoutIndex);
+  // Each shortened break stands two bytes further on in the text as given than on the line.
+  std::size_t before = 0;
+  while (before < shortenedBreaks_.size() && shortenedBreaks_[before] - 2 * before < onOneLine) ++before;
+  return onOneLine + 2 * before;
 }
 
 }  // namespace platform::graphics

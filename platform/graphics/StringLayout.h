@@ -63,6 +63,9 @@ class StringLayout {
   // The line of the main layout holding a byte of its text (a place between lines belongs to the later).
   std::size_t lineHolding(std::size_t layoutIndex) const;
   double caretOffset(const Line& line, std::size_t layoutIndex) const;
+  // A byte of the text as given to the layout's text and back.
+  std::size_t toLayout(std::size_t index) const;
+  std::size_t toSource(std::size_t layoutIndex) const;
 
   std::unique_lock<std::recursive_mutex> lock_;
   std::vector<PangoLayout*> layouts_;
@@ -74,6 +77,9 @@ class StringLayout {
   double lineHeight_ = 0;
   // Where the laid-out text's marks went, for mapping the caller's bytes to the layout's.
   std::unique_ptr<TextLayoutData> places_;
+  // Where a line or paragraph separator (three bytes) of a single line's text became a one-byte blank, in
+  // bytes of the text as given.
+  std::vector<std::size_t> shortenedBreaks_;
 };
 
 }  // namespace platform::graphics

@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 #include <hb-ot.h>
 #include <hb.h>
+#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 #include <pango/pangocairo.h>
@@ -150,11 +151,51 @@ bool TextEngine::holdsRightToLeft(std::string_view text) {
   return false;
 }
 
+std::size_t TextEngine::openEmbeddings(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const int32_t length = int32_t(text.size());
+  // What is open, innermost last: true for an isolate, false for an embedding or override.
+  std::vector<bool> open;
+  for (int32_t i = 0; i < length;) {
+    if (bytes[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    UChar32 c = 0;
+    U8_NEXT(bytes, i, length, c);
+    if (c < 0) continue;
+    switch (u_charDirection(c)) {
+      case U_LEFT_TO_RIGHT_EMBEDDING:
+      case U_RIGHT_TO_LEFT_EMBEDDING:
+      case U_LEFT_TO_RIGHT_OVERRIDE:
+      case U_RIGHT_TO_LEFT_OVERRIDE: open.push_back(false); break;
+      case U_LEFT_TO_RIGHT_ISOLATE:
+      case U_RIGHT_TO_LEFT_ISOLATE:
+      case U_FIRST_STRONG_ISOLATE: open.push_back(true); break;
+      case U_POP_DIRECTIONAL_FORMAT:
+        if (!open.empty() && !open.back()) open.pop_back();
+        break;
+      case U_POP_DIRECTIONAL_ISOLATE:
+        // It closes its isolate and whatever was opened inside it; with none open it does nothing.
+        if (std::find(open.begin(), open.end(), true) != open.end()) {
+          while (!open.back()) open.pop_back();
+          open.pop_back();
+        }
+        break;
+      case U_BLOCK_SEPARATOR: open.clear(); break;
+      default: break;
+    }
+  }
+  std::size_t closable = 0;
+  for (auto it = open.rbegin(); it != open.rend() && !*it; ++it) ++closable;
+  return closable;
+}
+
 std::string TextEngine::withDirectionMarks(std::string_view text, const IsolatedStretches& isolated,
                                            std::vector<std::size_t>* marks) {
   struct Insert {
     std::size_t at;
-    int rank;  // at one place: a closing mark, then a paragraph's, then an opening one
+    int rank;  // at one place: an isolate's closing mark, a paragraph's, embeddings' closing ones, an opening one
     const char* bytes;
   };
   std::vector<Insert> inserts;
@@ -167,12 +208,17 @@ std::string TextEngine::withDirectionMarks(std::string_view text, const Isolated
       ++stop;
     }
     std::vector<std::pair<std::size_t, std::size_t>> within;  // relative to the paragraph
+    std::size_t outsideFrom = start;  // where the text outside the isolated stretches resumed
     for (const auto& [from, to] : isolated) {
       const std::size_t a = std::max(from, start), b = std::min(to, stop);
       if (a >= b) continue;
       within.push_back({a - start, b - start});
-      inserts.push_back({a, 2, "\u2068"});
+      // An embedding or override the text left open stops at the stretch rather than running on past it.
+      for (std::size_t n = openEmbeddings(text.substr(outsideFrom, a - outsideFrom)); n > 0; --n)
+        inserts.push_back({a, 2, "\u202C"});
+      inserts.push_back({a, 3, "\u2068"});
       inserts.push_back({b, 0, "\u2069"});
+      outsideFrom = b;
     }
     const bool rightToLeft = readsRightToLeft(text.substr(start, stop - start), within);
     inserts.push_back({start, 1, rightToLeft ? "\u200F" : "\u200E"});
@@ -193,6 +239,52 @@ std::string TextEngine::withDirectionMarks(std::string_view text, const Isolated
   }
   laid.append(text.substr(copied));
   return laid;
+}
+
+IsolatedStretches TextEngine::marksItCannotPlace(std::string_view text, const Font& font) {
+  IsolatedStretches marks;
+  PangoFont* loaded = nullptr;  // only once a mark turns up: most texts have none
+  const icu::Normalizer2* composer = nullptr;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const int32_t length = int32_t(text.size());
+  UChar32 letter = -1;    // the letter the marks so far went on, as composed with them
+  bool known = false;     // whether the font is known to draw `letter`
+  bool composed = true;   // whether every mark so far went into the letter
+  for (int32_t i = 0; i < length;) {
+    const int32_t at = i;
+    UChar32 c = 0;
+    U8_NEXT(bytes, i, length, c);
+    // Only the marks the fallbacks are kept from drawing (resources/fonts).
+    const bool mark = (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) ||
+                      (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F);
+    if (!mark) {
+      letter = c, known = false, composed = true;
+      continue;
+    }
+    if (letter < 0) continue;
+    if (!loaded && !(loaded = loadUnitFont(font.fontName()))) return marks;
+    if (!known && !pango_font_has_char(loaded, gunichar(letter))) {
+      letter = -1;  // another font's letter: its marks are that font's to draw
+      continue;
+    }
+    known = true;
+    if (pango_font_has_char(loaded, gunichar(c))) continue;
+    if (!composer) {
+      UErrorCode status = U_ZERO_ERROR;
+      composer = icu::Normalizer2::getNFCInstance(status);
+      if (U_FAILURE(status)) composer = nullptr;
+    }
+    const UChar32 together = composed && composer ? composer->composePair(letter, c) : -1;
+    if (together >= 0 && pango_font_has_char(loaded, gunichar(together))) {
+      letter = together;
+      continue;
+    }
+    composed = false;
+    if (!marks.empty() && marks.back().second == std::size_t(at)) marks.back().second = std::size_t(i);
+    else marks.push_back({std::size_t(at), std::size_t(i)});
+  }
+  if (loaded) g_object_unref(loaded);
+  return marks;
 }
 
 PangoFontDescription* TextEngine::describe(const Font& font) {

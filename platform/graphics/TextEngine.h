@@ -56,11 +56,21 @@ class TextEngine {
   static bool holdsRightToLeft(std::string_view text);
   // The text as a layout takes it: each paragraph's direction (found passing over its isolated stretches)
   // as a mark at its start, since Pango would read into them, and each isolated stretch between FSI and
-  // PDI, split where a paragraph ends. Every mark is kMarkBytes long; `marks` gets where each went, in
-  // bytes of `text`, in the order they stand.
+  // PDI, split where a paragraph ends; an embedding or override the text left open before a stretch is
+  // closed (PDF) at its start, so it never runs on past the stretch. Every mark is kMarkBytes long; `marks`
+  // gets where each went, in bytes of `text`, in the order they stand.
   static constexpr std::size_t kMarkBytes = 3;
   static std::string withDirectionMarks(std::string_view text, const IsolatedStretches& isolated,
                                         std::vector<std::size_t>* marks = nullptr);
+  // How many embeddings and overrides (LRE, RLE, LRO, RLO) the text leaves open that a PDF after it
+  // would close: those opened since its last open isolate, not closed by a PDF, a PDI or a paragraph's end.
+  static std::size_t openEmbeddings(std::string_view text);
+  // The combining marks of `text` (byte ranges, begin and end) that `font` draws neither alone nor composed
+  // with the letter before them, where it draws that letter: left to the fallbacks, which draw no such
+  // marks, each would stand beside its letter as a box; drawn from kMarksFamily, it sits on its letter.
+  // With the lock held.
+  static constexpr const char* kMarksFamily = "Symbola";
+  IsolatedStretches marksItCannotPlace(std::string_view text, const Font& font);
   // A new description for the font (the caller frees it with pango_font_description_free).
   PangoFontDescription* describe(const Font& font);
   // Metrics of a font Pango chose for a run, in points.

@@ -12,9 +12,10 @@ class TextEditing {
   static foundation::Range clamp(const std::string& text, foundation::Range range);
   // The text with `range` replaced by `replacement`.
   static std::string replace(const std::string& text, foundation::Range range, const std::string& replacement);
-  // The range a backspace removes with the caret at `caret` (a whole surrogate pair).
+  // The range a backspace removes with the caret at `caret`: the whole character before it as a person
+  // sees it (a letter with its marks, a flag, a joined emoji).
   static foundation::Range backspaceRange(const std::string& text, std::size_t caret);
-  // The caret place after `caret` (past a whole surrogate pair); the text's end stays put.
+  // The caret place after `caret`, past the whole character there; the text's end stays put.
   static std::size_t nextCaretStop(const std::string& text, std::size_t caret);
 };
 

@@ -17,11 +17,10 @@ void TextSelection::set(const std::string& text, foundation::Range range) {
 }
 
 void TextSelection::select(const std::string& text, std::size_t anchor, std::size_t caret) {
-  // A place between the halves of a character beyond the basic plane (a click among a secure field's dots,
-  // one per UTF-16 unit) goes to the character's start.
-  auto onCharacter = [&](std::size_t index) {
-    return foundation::text::utf16Offset(text, foundation::text::utf8Offset(text, index));
-  };
+  // A place inside a character as a person sees it (between a letter and its mark, the halves of a flag or
+  // of a character beyond the basic plane: a click among a secure field's dots, one per UTF-16 unit) goes
+  // to the character's start.
+  auto onCharacter = [&](std::size_t index) { return foundation::text::characterBoundaryAtOrBefore(text, index); };
   anchor = onCharacter(anchor);
   caret = onCharacter(caret);
   range_ = {std::min(anchor, caret), std::max(anchor, caret) - std::min(anchor, caret)};

@@ -39,7 +39,9 @@ TEST_F(StatusPageRendererTest, HomePlainPageKeepsItsTemplate) {
                                                                "", {0, 0});
   EXPECT_EQ(html,
             "<html><meta name='viewport' content='width=device-width;initial-scale=1.0;'><head>\n<style "
-            "type=\"text/css\"> \nbody {font-family: \"Helvetica\";font-size: 17pt; word-wrap: break-word; overflow-wrap: "
+            "type=\"text/css\"> \n@font-face {font-family: \"Joined Letters\"; src: local(\"WenQuanYi Micro Hei\"); "
+            "unicode-range: U+0020-024F, U+0370-03FF, U+0400-04FF, U+1E00-1EFF, U+200B-200D, U+2060, U+FEFF;}\n"
+            "body {font-family: \"Helvetica\", \"Joined Letters\";font-size: 17pt; word-wrap: break-word; overflow-wrap: "
             "break-word; color: rgb(200, 200, 200); "
             "background-color: rgb(26,26,26); padding: 6px;}\n a:link {color: rgb(111, 128, 168); text-decoration: "
             "none;}\n img.special {border: 1px gray solid;}\n .divOuter{display:inline; text-align:center;}\n .box { "

@@ -41,6 +41,7 @@
 #include "support/LoopbackProcess.h"
 #include "support/ScopedTemporaryFolder.h"
 #include "support/VirtualClock.h"
+#include "EditedLook.h"
 #include "UiGalleryProgram.h"
 
 namespace {
@@ -559,34 +560,6 @@ TEST_F(RendererTest, TextViewsFieldsAndSearchBarsSetWhatTheirFinderPicksOutAsIso
     }
   }
 }
-
-// What an edited text shows of the caret and the selection, read from the picture (within `area` when
-// given): the caret's blue, the selection's pale blue and the letters' dark ink, as boxes.
-struct EditedLook {
-  struct Box {
-    int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1, pixels = 0;
-    void add(int x, int y) {
-      left = std::min(left, x), top = std::min(top, y), right = std::max(right, x + 1), bottom = std::max(bottom, y + 1);
-      ++pixels;
-    }
-    Rect rect() const { return pixels ? Rect(left, top, right - left, bottom - top) : Rect(); }
-  };
-  Rect caret, selection, letters;
-  int caretPixels = 0, selectionPixels = 0;
-  explicit EditedLook(const Image& picture, std::optional<Rect> area = std::nullopt) {
-    Box c, s, l;
-    const Rect within = area.value_or(Rect(0, 0, picture.pixelWidth(), picture.pixelHeight()));
-    for (int y = int(within.minY()); y < int(within.maxY()) && y < picture.pixelHeight(); ++y)
-      for (int x = int(within.minX()); x < int(within.maxX()) && x < picture.pixelWidth(); ++x) {
-        auto p = picture.pixel(x, y);
-        if (p.b > 200 && p.r < 100 && p.g > 80 && p.g < 140) c.add(x, y);
-        else if (p.r >= 172 && p.r <= 186 && p.g >= 202 && p.g <= 216 && p.b >= 250) s.add(x, y);  // not the caret's blend
-        else if (p.r < 90 && p.g < 90 && p.b < 90 && p.a > 200) l.add(x, y);
-      }
-    caret = c.rect(), selection = s.rect(), letters = l.rect();
-    caretPixels = c.pixels, selectionPixels = s.pixels;
-  }
-};
 
 // A text view being edited draws its caret where the next letter goes: after the last letter typed (on its
 // left in right-to-left text), before the first once moved there, on the line it stands on; and what is

@@ -1,0 +1,18 @@
+#pragma once
+// The fonts of the pages the program makes of the service's texts.
+#include <string_view>
+
+namespace veltrin::page_fonts {
+
+// A face for a letter followed by a zero-width character (ZWSP, ZWNJ, ZWJ, word joiner, BOM). The web
+// engine draws the pair from one font as one character; Liberation Sans, which stands for Helvetica, has
+// none of those characters, and the font the engine falls back on has no Latin letters, so the letter was
+// lost. This face has both, in a like design. Only the letters Liberation Sans covers: other scripts'
+// fonts carry the zero-width characters themselves.
+inline constexpr std::string_view kJoinedLettersFace =
+    "@font-face {font-family: \"Joined Letters\"; src: local(\"WenQuanYi Micro Hei\"); "
+    "unicode-range: U+0020-024F, U+0370-03FF, U+0400-04FF, U+1E00-1EFF, U+200B-200D, U+2060, U+FEFF;}\n";
+// Helvetica, then that face.
+inline constexpr std::string_view kFamilies = "\"Helvetica\", \"Joined Letters\"";
+
+}  // namespace veltrin::page_fonts
