@@ -1,0 +1,126 @@
+// The home rows in the real program after the person's own posts of one to four lines and a long one come
+// in, by a refresh, a pull and with the to-top button after them: read from the drawn window, each row's
+// text stays inside its row (the gap to the next row and the next name carry none of its ink), and no row
+// stands taller than its text needs.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "Classes/store/SMTextView.h"
+#include "DemoShellTest.h"
+#include "platform/display/ViewRenderer.h"
+#include "platform/ui/ControllerTestDriver.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TestDriver.h"
+#include "platform/ui/Window.h"
+#include "support/InkMask.h"
+#include "support/controls/ControlFinder.h"
+
+namespace veltrin::testing {
+namespace {
+
+using platform::ui::IndexPath;
+using platform::ui::Rect;
+
+struct Arrival {
+  const char* name;
+  int orientation;
+  std::function<void(TimeLineView&)> bringIn;
+};
+
+class RowHeightsAfterRefreshTest : public DemoShellTest, public ::testing::WithParamInterface<Arrival> {
+ protected:
+  // What of a row's status text the window draws, from the row's top: the text's ink against the same
+  // window drawn without it, read down to well below the row.
+  Rect drawnText(TimeLineView& home, const IndexPath& path) {
+    auto& table = *home.tableView;
+    auto cell = table.cellForRow(path);
+    auto text = cell ? cell->contentView()->viewWithTagAs<SMTextView>(1) : nullptr;
+    if (!text) return Rect();
+    platform::ui::Window& window = *delegate->window();
+    platform::ui::TestDriver::layoutAndDisplayWindows();
+    const auto with = platform::display::ViewRenderer().renderToImage(window);
+    text->setHidden(true);
+    const auto without = platform::display::ViewRenderer().renderToImage(window);
+    text->setHidden(false);
+    Rect row = table.convertRectToView(table.rectForRow(path), nullptr);
+    Rect below = row;
+    below.size.height += 150;
+    return InkMask::difference(with, without, below, 40).inkBounds();
+  }
+  // Empty when every row in sight holds its drawn text and is no taller than its text needs.
+  std::string rowMisfits(TimeLineView& home) {
+    auto& table = *home.tableView;
+    platform::ui::TestDriver::layoutAndDisplayWindows();
+    const Rect shown = table.convertRectToView(table.bounds(), nullptr);
+    std::string misfits;
+    for (const auto& path : table.indexPathsForVisibleRows()) {
+      const auto status = delegate->statuses().at(static_cast<std::size_t>(path.row));
+      if (!status || status->isFave() == -1) continue;
+      const Rect row = table.convertRectToView(table.rectForRow(path), nullptr);
+      // Only rows wholly in sight: the ink of one cut by the table's edge is cut too.
+      if (row.minY() < shown.minY() || row.maxY() + 150 > shown.maxY()) continue;
+      const Rect ink = drawnText(home, path);
+      const std::string what = "row " + std::to_string(path.row) + " (\"" + status->tweetText().text().substr(0, 16) + "\") ";
+      if (ink.size.height <= 0) {
+        misfits += what + "draws no text; ";
+        continue;
+      }
+      // The drawn text ends inside its row, short of the next row's name.
+      if (ink.maxY() > row.height()) {
+        misfits += what + "draws text down to " + std::to_string(int(ink.maxY())) + " in a row " +
+                   std::to_string(int(row.height())) + " high; ";
+      }
+      // A row is its least height, or as tall as its text with the room below it, and no taller.
+      const double least = status->isRT() ? 132 : 102;
+      const double needed = ink.maxY() + 42 + (status->isRT() ? 20 : 0);
+      if (row.height() > std::max(least, needed)) {
+        misfits += what + "is " + std::to_string(int(row.height())) + " high for text ending at " +
+                   std::to_string(int(ink.maxY())) + "; ";
+      }
+    }
+    return misfits;
+  }
+};
+
+TEST_P(RowHeightsAfterRefreshTest, EachRowHoldsItsOwnTextAndNoMore) {
+  const Arrival& arrival = GetParam();
+  launchAsDemo();
+  auto home = tabScreen<HomeTabScreen>();
+  ASSERT_NE(home, nullptr);
+  if (arrival.orientation != platform::ui::Device::Portrait) {
+    delegate->split = 1;
+    platform::ui::ControllerTestDriver::rotate(arrival.orientation);
+  }
+  for (const char* text : {"one line of mine", "two lines\nof mine", "three\nlines\nof mine", "four\nlines\nof\nmine",
+                           "a long one of mine that runs on well past the width of its row, so that it wraps over "
+                           "more than one line"})
+    postElsewhere(text);
+  const std::size_t before = delegate->statuses().size();
+  arrival.bringIn(*home);
+  ASSERT_TRUE(realTime.runUntil([&] { return !home->twitterClient && delegate->statuses().size() == before + 5; }, 30));
+  settleNotices();
+  EXPECT_EQ(rowMisfits(*home), "") << "where the list stands after the rows came in";
+
+  // The to-top button, as a person goes to see them.
+  ASSERT_TRUE(ControlFinder::find(*delegate->window(), ControlFinder::Query::image("totopicon.png")).tap());
+  realTime.advance(1);
+  ASSERT_EQ(home->tableView->indexPathsForVisibleRows().front().row, 0);
+  EXPECT_EQ(rowMisfits(*home), "") << "at the top";
+}
+
+const Arrival kArrivals[] = {
+    {"RefreshUpright", platform::ui::Device::Portrait, [](TimeLineView& home) { home.getTimeline(); }},
+    {"PullUpright", platform::ui::Device::Portrait,
+     [](TimeLineView& home) { platform::ui::TestDriver::drag(*home.tableView, {0, -120}); }},
+    {"RefreshBesideThePane", platform::ui::Device::LandscapeLeft, [](TimeLineView& home) { home.getTimeline(); }},
+    {"PullBesideThePane", platform::ui::Device::LandscapeLeft,
+     [](TimeLineView& home) { platform::ui::TestDriver::drag(*home.tableView, {0, -120}); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Arrivals, RowHeightsAfterRefreshTest, ::testing::ValuesIn(kArrivals),
+                         [](const ::testing::TestParamInfo<Arrival>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace veltrin::testing
