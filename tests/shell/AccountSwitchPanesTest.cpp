@@ -180,6 +180,12 @@ TEST_P(AccountSwitchPanesTest, ThePaneShowsTheListsStatusOrNothingAndItsStarMark
   ASSERT_TRUE(networkIdle());
   settleNotices();
   TestDriver::layoutAndDisplayWindows();
+  if (tab.kind == Kind::Search) {
+    // The term and the bar's text stay for the next search.
+    auto& search = dynamic_cast<SearchView&>(*screen);
+    EXPECT_EQ(search.searchTerm, std::optional<std::string>("coffee"));
+    EXPECT_EQ(search.searchBar->text(), "coffee");
+  }
   const Shown after = paneStatus(tab, *screen);
   const auto held = listed(tab, *screen);
   const bool paneDrawn = screen->topView->window() && !screen->topView->isHidden() && screen->topView->alpha() > 0;
