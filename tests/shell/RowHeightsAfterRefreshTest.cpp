@@ -29,8 +29,27 @@ struct Arrival {
   std::function<void(TimeLineView&)> bringIn;
 };
 
-class RowHeightsAfterRefreshTest : public DemoShellTest, public ::testing::WithParamInterface<Arrival> {
+class RowFitTest : public DemoShellTest {
  protected:
+  // Posts of one to four lines and a long one, as the signed-in account, brought into the home list.
+  void bringInOwnPosts(TimeLineView& home, const std::function<void(TimeLineView&)>& bringIn) {
+    for (const char* text : {"one line of mine", "two lines\nof mine", "three\nlines\nof mine", "four\nlines\nof\nmine",
+                             "a long one of mine that runs on well past the width of its row, so that it wraps over "
+                             "more than one line"})
+      postElsewhere(text);
+    const std::size_t before = delegate->statuses().size();
+    bringIn(home);
+    ASSERT_TRUE(realTime.runUntil([&] { return !home.twitterClient && delegate->statuses().size() == before + 5; }, 30));
+    settleNotices();
+  }
+  void turnTo(int orientation) {
+    if (orientation == platform::ui::Device::Portrait) return;
+    delegate->split = 1;
+    platform::ui::ControllerTestDriver::rotate(orientation);
+  }
+  bool tapInWindow(const char* image) {
+    return ControlFinder::find(*delegate->window(), ControlFinder::Query::image(image)).tap();
+  }
   // What of a row's status text the window draws, from the row's top: the text's ink against the same
   // window drawn without it, read down to well below the row.
   Rect drawnText(TimeLineView& home, const IndexPath& path) {
@@ -56,6 +75,10 @@ class RowHeightsAfterRefreshTest : public DemoShellTest, public ::testing::WithP
     const Rect shown = table.convertRectToView(table.bounds(), nullptr);
     std::string misfits;
     for (const auto& path : table.indexPathsForVisibleRows()) {
+      if (path.row >= static_cast<int>(delegate->statuses().size())) {
+        misfits += "row " + std::to_string(path.row) + " lies past the list; ";
+        continue;
+      }
       const auto status = delegate->statuses().at(static_cast<std::size_t>(path.row));
       if (!status || status->isFave() == -1) continue;
       const Rect row = table.convertRectToView(table.rectForRow(path), nullptr);
@@ -84,27 +107,19 @@ class RowHeightsAfterRefreshTest : public DemoShellTest, public ::testing::WithP
   }
 };
 
+class RowHeightsAfterRefreshTest : public RowFitTest, public ::testing::WithParamInterface<Arrival> {};
+
 TEST_P(RowHeightsAfterRefreshTest, EachRowHoldsItsOwnTextAndNoMore) {
   const Arrival& arrival = GetParam();
   launchAsDemo();
   auto home = tabScreen<HomeTabScreen>();
   ASSERT_NE(home, nullptr);
-  if (arrival.orientation != platform::ui::Device::Portrait) {
-    delegate->split = 1;
-    platform::ui::ControllerTestDriver::rotate(arrival.orientation);
-  }
-  for (const char* text : {"one line of mine", "two lines\nof mine", "three\nlines\nof mine", "four\nlines\nof\nmine",
-                           "a long one of mine that runs on well past the width of its row, so that it wraps over "
-                           "more than one line"})
-    postElsewhere(text);
-  const std::size_t before = delegate->statuses().size();
-  arrival.bringIn(*home);
-  ASSERT_TRUE(realTime.runUntil([&] { return !home->twitterClient && delegate->statuses().size() == before + 5; }, 30));
-  settleNotices();
+  turnTo(arrival.orientation);
+  ASSERT_NO_FATAL_FAILURE(bringInOwnPosts(*home, arrival.bringIn));
   EXPECT_EQ(rowMisfits(*home), "") << "where the list stands after the rows came in";
 
   // The to-top button, as a person goes to see them.
-  ASSERT_TRUE(ControlFinder::find(*delegate->window(), ControlFinder::Query::image("totopicon.png")).tap());
+  ASSERT_TRUE(tapInWindow("totopicon.png"));
   realTime.advance(1);
   ASSERT_EQ(home->tableView->indexPathsForVisibleRows().front().row, 0);
   EXPECT_EQ(rowMisfits(*home), "") << "at the top";
@@ -121,6 +136,43 @@ const Arrival kArrivals[] = {
 
 INSTANTIATE_TEST_SUITE_P(Arrivals, RowHeightsAfterRefreshTest, ::testing::ValuesIn(kArrivals),
                          [](const ::testing::TestParamInfo<Arrival>& info) { return std::string(info.param.name); });
+
+// One of the person's posts deleted on its own screen, in a sheet over the home list (as from the own
+// profile's tweets): the home rows below it move up with their own heights, at once and after the list
+// goes to the bottom and back to the top.
+TEST_F(RowFitTest, ADeletionOnTheStatusScreenMovesTheHomeRowsWithTheirHeights) {
+  for (int orientation : {platform::ui::Device::Portrait, platform::ui::Device::LandscapeLeft}) {
+    SCOPED_TRACE(orientation == platform::ui::Device::Portrait ? "upright" : "beside the pane");
+    if (orientation == platform::ui::Device::Portrait) launchAsDemo();
+    auto home = tabScreen<HomeTabScreen>();
+    ASSERT_NE(home, nullptr);
+    turnTo(orientation);
+    ASSERT_NO_FATAL_FAILURE(bringInOwnPosts(*home, [](TimeLineView& screen) { screen.getTimeline(); }));
+    ASSERT_TRUE(tapInWindow("totopicon.png"));
+    realTime.advance(1);
+
+    // The newest, the long one, goes: every row below it takes the place of the one above.
+    const auto doomed = delegate->statuses().front();
+    const std::size_t before = delegate->statuses().size();
+    auto sheet = ShellScreens::current().makeTweetDetail(doomed);
+    ASSERT_NE(sheet, nullptr);
+    sheet->setModalPresentationStyle(platform::ui::ViewController::FormSheet);
+    home->presentModalViewController(sheet, false);
+    platform::ui::TestDriver::layoutAndDisplayWindows();
+    ASSERT_TRUE(ControlFinder::find(*sheet->view(), ControlFinder::Query::image("deleteicon.png")).tap());
+    ASSERT_TRUE(realTime.runUntil([&] { return delegate->statuses().size() == before - 1; }, 30))
+        << "the service did not confirm the deletion";
+    home->dismissModalViewControllerAnimated(false);
+    settleNotices();
+    EXPECT_EQ(rowMisfits(*home), "") << "once the sheet closed";
+
+    ASSERT_TRUE(tapInWindow("tobottomicon.png"));
+    realTime.advance(1);
+    ASSERT_TRUE(tapInWindow("totopicon.png"));
+    realTime.advance(1);
+    EXPECT_EQ(rowMisfits(*home), "") << "back at the top";
+  }
+}
 
 }  // namespace
 }  // namespace veltrin::testing
