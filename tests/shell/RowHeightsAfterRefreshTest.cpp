@@ -6,11 +6,14 @@
 
 #include <functional>
 
+#include "Classes/detail/TweetViewController.h"
+#include "Classes/profiles/NarrowTimelineList.h"
 #include "Classes/store/SMTextView.h"
 #include "DemoShellTest.h"
 #include "platform/display/ViewRenderer.h"
 #include "platform/ui/ControllerTestDriver.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Window.h"
@@ -46,6 +49,12 @@ class RowFitTest : public DemoShellTest {
     if (orientation == platform::ui::Device::Portrait) return;
     delegate->split = 1;
     platform::ui::ControllerTestDriver::rotate(orientation);
+  }
+  static std::shared_ptr<platform::ui::TableView> tableIn(const std::shared_ptr<platform::ui::View>& view) {
+    if (auto table = std::dynamic_pointer_cast<platform::ui::TableView>(view)) return table;
+    for (const auto& subview : view->subviews())
+      if (auto table = tableIn(subview)) return table;
+    return nullptr;
   }
   bool tapInWindow(const char* image) {
     return ControlFinder::find(*delegate->window(), ControlFinder::Query::image(image)).tap();
@@ -137,8 +146,8 @@ const Arrival kArrivals[] = {
 INSTANTIATE_TEST_SUITE_P(Arrivals, RowHeightsAfterRefreshTest, ::testing::ValuesIn(kArrivals),
                          [](const ::testing::TestParamInfo<Arrival>& info) { return std::string(info.param.name); });
 
-// One of the person's posts deleted on its own screen, in a sheet over the home list (as from the own
-// profile's tweets): the home rows below it move up with their own heights, at once and after the list
+// One of the person's posts deleted on its own screen, reached through their profile's tweets in a sheet
+// over the home list: the home rows below it move up with their own heights, at once and after the list
 // goes to the bottom and back to the top.
 TEST_F(RowFitTest, ADeletionOnTheStatusScreenMovesTheHomeRowsWithTheirHeights) {
   for (int orientation : {platform::ui::Device::Portrait, platform::ui::Device::LandscapeLeft}) {
@@ -151,18 +160,41 @@ TEST_F(RowFitTest, ADeletionOnTheStatusScreenMovesTheHomeRowsWithTheirHeights) {
     ASSERT_TRUE(tapInWindow("totopicon.png"));
     realTime.advance(1);
 
-    // The newest, the long one, goes: every row below it takes the place of the one above.
-    const auto doomed = delegate->statuses().front();
+    // The newest, the long one, goes: every row below it takes the place of the one above. The person
+    // opens their profile's tweets in its sheet over the list, the status, and deletes it there.
+    const std::uint64_t doomed = delegate->statuses().front()->ID();
     const std::size_t before = delegate->statuses().size();
-    auto sheet = ShellScreens::current().makeTweetDetail(doomed);
-    ASSERT_NE(sheet, nullptr);
-    sheet->setModalPresentationStyle(platform::ui::ViewController::FormSheet);
-    home->presentModalViewController(sheet, false);
+    ASSERT_TRUE(tapInWindow("profileicon.png"));
+    auto sheet = std::dynamic_pointer_cast<platform::ui::NavigationController>(home->modalViewController());
+    ASSERT_NE(sheet, nullptr) << "the profile opened in no sheet";
+    realTime.advance(1);
     platform::ui::TestDriver::layoutAndDisplayWindows();
-    ASSERT_TRUE(ControlFinder::find(*sheet->view(), ControlFinder::Query::image("deleteicon.png")).tap());
+    ASSERT_TRUE(ControlFinder::find(*sheet->view(), ControlFinder::Query::accessibilityLabel("tweets")).tap());
+    auto tweets = std::dynamic_pointer_cast<NarrowTimelineList>(sheet->topViewController());
+    ASSERT_NE(tweets, nullptr) << "the profile's tweets did not open";
+    realTime.advance(1);  // the first page is asked for once the list has come in
+    int row = -1;
+    ASSERT_TRUE(realTime.runUntil([&] {
+      platform::ui::TestDriver::layoutAndDisplayWindows();
+      const auto& listed = tweets->statuses();
+      for (std::size_t i = 0; i < listed.size(); ++i)
+        if (listed[i] && listed[i]->ID() == doomed) row = static_cast<int>(i);
+      return row >= 0;
+    }, 30)) << "the profile's tweets never listed the post: " << tweets->statuses().size() << " listed";
+    realTime.advance(1);
+    auto table = tableIn(tweets->view());
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(platform::ui::TestDriver::selectRow(*table, IndexPath::forRow(row, 0)));
+    auto detail = std::dynamic_pointer_cast<TweetViewController>(sheet->topViewController());
+    ASSERT_NE(detail, nullptr) << "the status did not open";
+    realTime.advance(1);
+    platform::ui::TestDriver::layoutAndDisplayWindows();
+    ASSERT_TRUE(ControlFinder::find(*detail->view(), ControlFinder::Query::image("deleteicon.png")).tap());
     ASSERT_TRUE(realTime.runUntil([&] { return delegate->statuses().size() == before - 1; }, 30))
         << "the service did not confirm the deletion";
-    home->dismissModalViewControllerAnimated(false);
+    realTime.advance(1);
+    ASSERT_TRUE(ControlFinder::find(*sheet->view(), ControlFinder::Query::title("Close")).tap());
+    ASSERT_TRUE(realTime.runUntil([&] { return home->modalViewController() == nullptr; }, 30)) << "the sheet stayed";
     settleNotices();
     EXPECT_EQ(rowMisfits(*home), "") << "once the sheet closed";
 
