@@ -2,11 +2,10 @@
 
 #include <algorithm>
 
-#include "Classes/store/DBHandlerUpdate.h"
-#include "Classes/store/MyStatus.h"
-
 #include "Classes/compose/ComposeAppServices.h"
+#include "Classes/store/DBHandlerUpdate.h"
 #include "Classes/store/ModelAppServices.h"
+#include "Classes/store/MyStatus.h"
 #include "Classes/store/StoreAppServices.h"
 #include "Classes/store/UnheldImages.h"
 #include "Classes/store/UserAccount.h"
