@@ -1,7 +1,11 @@
 #include "Classes/detail/DetailAppServices.h"
 
+#include <algorithm>
+
 #include "Classes/compose/ComposeAppServices.h"
+#include "Classes/store/DBHandlerUpdate.h"
 #include "Classes/store/ModelAppServices.h"
+#include "Classes/store/MyStatus.h"
 #include "Classes/store/StoreAppServices.h"
 #include "Classes/store/UnheldImages.h"
 #include "Classes/store/UserAccount.h"
@@ -18,6 +22,16 @@ const DetailAppServices& current() { return installed ? *installed : fallback; }
 
 DetailAppServices* DetailAppServices::getDelegate() { return installed; }
 void DetailAppServices::setDelegate(DetailAppServices* delegate) { installed = delegate; }
+
+void DetailAppServices::homeStatusDeleted(std::uint64_t statusID) {
+  auto* store = StoreAppServices::getDelegate();
+  if (!store) return;
+  auto& list = store->statuses();
+  auto at = std::find_if(list.begin(), list.end(), [statusID](const auto& s) { return s && s->ID() == statusID; });
+  if (at == list.end()) return;
+  list.erase(at);
+  if (DBHandlerUpdate* db = dbHandler()) db->deleteTweet(statusID);
+}
 
 platform::graphics::Color DetailAppServices::CellSep() const {
   if (auto* compose = ComposeAppServices::getDelegate()) return compose->CellSep();

@@ -3,6 +3,7 @@
 // lists (StoreAppServices) and the look (ModelAppServices): the tab badge, the notice panel, the database
 // handler, conversation deletion and the screens they open. The shell implements it and installs itself
 // at launch; tests install a recording fake. Without a delegate the screens show and open nothing.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -64,6 +65,9 @@ class DetailAppServices {
   virtual void deleteConversation(const std::vector<Value>& /*entries*/, DeletionDone done) {
     if (done) done({false, "Busy"});
   }
+  // A status deleted at the service leaves the home timeline and the cache. By default the home list
+  // alone loses it; the shell has the home screen take it out, so its table drops the row too.
+  virtual void homeStatusDeleted(std::uint64_t statusID);
   // Presents a screen modally over `from` (page sheet or full screen as the screen asks).
   virtual void presentModal(platform::ui::ViewController& /*from*/,
                             std::shared_ptr<platform::ui::ViewController> /*screen*/) {}

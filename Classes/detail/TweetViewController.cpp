@@ -394,7 +394,10 @@ void TweetViewController::wasDeleted(TwitterClient& client, TwitterClient::Resul
     list.erase(at);
     if (db) db->deleteTweet(id);
   };
-  if (auto* store = StoreAppServices::getDelegate()) removeFrom(store->statuses());
+  if (services)
+    services->homeStatusDeleted(id);
+  else if (auto* store = StoreAppServices::getDelegate())
+    removeFrom(store->statuses());
   if (tweetarray_) removeFrom(*tweetarray_);
   if (auto* navigation = navigationController()) navigation->popViewControllerAnimated(true);
 }

@@ -372,14 +372,12 @@ void SearchView::changeAccounts() {
     search->savedSearchesIDs().clear();
     search->setSavedSearchesFetched(false);
   }
-  cancelConnection();
-  if (pane) {
-    if (pane->twitterClient) pane->twitterClient->cancel();
-    pane->twitterClient.reset();
-  }
-  searchResults.clear();
+  // The term and the bar's text stay; the results go, and with them the pane's result: nothing on the
+  // pane may act on a result of the last account until a result of this one is chosen.
+  dropResults();
   tableView->reloadData();
   hideTopView();
+  topView->setHidden(true);
 }
 
 // --- pane

@@ -56,7 +56,7 @@ class SearchView : public TimeLineView,
 
   // --- entry from other screens, the pickers and the shell
   void updateSearch(const std::string& term) override;
-  // Forgets the saved searches and the results; the pane keeps its result.
+  // Forgets the saved searches, the results and the pane's result; the term stays.
   void changeAccounts() override;
   void reloadTable();
 

@@ -27,6 +27,13 @@ void DetailServices::hideNotice(platform::ui::View& over) { VeltrinHDAppDelegate
 
 DBHandlerUpdate* DetailServices::dbHandler() { return owner_.dbHandler(); }
 
+void DetailServices::homeStatusDeleted(std::uint64_t statusID) {
+  if (TabScreen* home = owner_.tabScreen(0))
+    home->statusDeleted(statusID);
+  else
+    DetailAppServices::homeStatusDeleted(statusID);
+}
+
 void DetailServices::deleteConversation(const std::vector<Value>& entries, DeletionDone done) {
   std::size_t wanted = 0;
   for (const Value& entry : entries)

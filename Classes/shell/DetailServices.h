@@ -18,6 +18,7 @@ class DetailServices : public DetailAppServices {
   void hideNotice(platform::ui::View& over) override;
   DBHandlerUpdate* dbHandler() override;
   void deleteConversation(const std::vector<Value>& entries, DeletionDone done) override;
+  void homeStatusDeleted(std::uint64_t statusID) override;
   void presentModal(platform::ui::ViewController& from, std::shared_ptr<platform::ui::ViewController> screen) override;
   Screen makeComposer() override;
   Screen makeDirectMessageComposer(const std::string& screenName, std::function<void()> refreshContent) override;

@@ -24,6 +24,7 @@ class HomeTabScreen : public TimeLineView, public TabScreen, public ComposeViewD
   void clearBadges() override { withView([this] { TimeLineView::clearBadges(); }); }
   void markAsRead() override { withView([this] { TimeLineView::markAsRead(); }); }
   void handleTabBarAction() override { withView([this] { TimeLineView::handleTabBarAction(); }); }
+  void statusDeleted(std::uint64_t statusID) override { forgetDeletedStatus(statusID); }
 
  private:
   // The message runs as the screen's own (a qualified call): these overrides take its place.

@@ -2,6 +2,7 @@
 // What the shell asks of a screen in its tab bar. Each tab screen implements it; the shell finds it on
 // the tab's controller and sends the refresh, account, theme and badge changes through it. Every call is
 // optional for a screen.
+#include <cstdint>
 #include <string>
 
 namespace veltrin {
@@ -25,6 +26,8 @@ class TabScreen {
   virtual void handleTabBarAction() {}
   virtual void firstLaunch() {}
   virtual void updateSearch(const std::string& /*query*/) {}
+  // A status of the list was deleted on another screen.
+  virtual void statusDeleted(std::uint64_t /*statusID*/) {}
 };
 
 }  // namespace veltrin

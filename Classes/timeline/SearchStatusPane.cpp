@@ -349,6 +349,7 @@ bool SearchStatusPane::webViewShouldStartLoadWithRequest(platform::ui::WebView&,
     case PaneLink::Kind::LongText: {
       if (!activeStatus || twitLongerClient) return false;
       twitLongerContent.clear();
+      longTextResult_ = activeStatus;
       std::weak_ptr<SearchStatusPane> weak = shared_from_this();
       twitLongerClient = TwitLongerClient::create(std::weak_ptr<MediaClientDelegate>(shared_from_this()),
                                                   [weak](TwitLongerClient& c, const std::optional<std::string>& text) {
@@ -388,7 +389,10 @@ void SearchStatusPane::didGetFullText(TwitLongerClient&, const std::optional<std
   hideNotice();
   twitLongerClient.reset();
   auto full = reply ? LongTextReply::fullText(*reply) : std::nullopt;
-  if (!full || !activeStatus || !views.tweetContent) return;
+  // The pane may show another result by now, or none the list still holds.
+  const bool asked = activeStatus && longTextResult_.lock() == activeStatus;
+  longTextResult_.reset();
+  if (!full || !asked || !views.tweetContent) return;
   twitLongerContent = *full;
   std::string page = StatusPageRenderer::parseWebContent(StatusPageRenderer::Pane::Search, twitLongerContent,
                                                          activeStatus->statSource().text(),

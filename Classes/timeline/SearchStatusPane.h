@@ -154,6 +154,8 @@ class SearchStatusPane : public std::enable_shared_from_this<SearchStatusPane>,
   // The result a favourite request marks, and the account a request was made for.
   std::shared_ptr<SearchItem> favingResult_;
   std::string requestAccount_;
+  // The result whose long text is on its way.
+  std::weak_ptr<SearchItem> longTextResult_;
 };
 
 }  // namespace veltrin

@@ -138,6 +138,8 @@ class TimeLineView : public platform::ui::ViewController,
   virtual void setTheme();
   virtual void setLayoutForOrientation();
   virtual void changeAccounts();
+  // Takes a status deleted on another screen out of the list, the table and the pane.
+  void forgetDeletedStatus(std::uint64_t statusID);
   // The shell sends it at every selection of the tab: the pane's page reports its links here again after
   // another screen borrowed its delegate role.
   virtual void handleTabBarAction();

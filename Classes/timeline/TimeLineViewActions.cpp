@@ -312,15 +312,20 @@ void TimeLineView::wasDeleted(TwitterClient& client, TwitterClient::Result) {
     showAlert(client.errorDetail());
     return;
   }
-  if (!deleted) return;
-  const std::uint64_t id = deleted->ID();
+  // Shown from the conversation only, it was deleted at the service alone.
+  if (deleted) forgetDeletedStatus(deleted->ID());
+}
+
+void TimeLineView::forgetDeletedStatus(std::uint64_t id) {
   auto& list = timelineList();
   auto found = std::find_if(list.begin(), list.end(), [&](const auto& s) { return s->ID() == id; });
-  if (found == list.end()) return;  // shown from the conversation only: deleted at the service alone
+  if (found == list.end()) return;
+  const std::shared_ptr<MyStatus> deleted = *found;
   const int homeIndex = static_cast<int>(found - list.begin());
   app().dbHandler().deleteTweet(id);
 
-  // The row leaves the list being shown; with the filter on, it leaves both lists.
+  // The row leaves the list being shown; with the filter on, it leaves both lists. The table is told, or
+  // the rows below would keep the heights of the rows above them.
   int shownIndex = homeIndex;
   if (searchOn) {
     auto inFiltered = std::find_if(filteredList.begin(), filteredList.end(), [&](const auto& s) { return s->ID() == id; });

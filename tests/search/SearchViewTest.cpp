@@ -251,12 +251,15 @@ TEST_F(SearchViewTest, AnAccountChangeForgetsResultsAndSavedSearchesButKeepsTheT
   service.reply(pageJSON(1, 2, std::nullopt));
   search("x");
   tapRow(1);
-  const auto shown = screen->activeResult;
+  ASSERT_TRUE(screen->activeResult);
   shell.queries = {"a"};
   shell.ids = {"1"};
   shell.fetched = true;
   screen->changeAccounts();
-  EXPECT_EQ(screen->activeResult, shown) << "the active result stays";
+  // The pane acts on no result the list no longer holds: it shows nothing until one is chosen again.
+  EXPECT_FALSE(screen->activeResult);
+  EXPECT_FALSE(screen->pane->activeStatus);
+  EXPECT_TRUE(screen->topView->isHidden());
   EXPECT_TRUE(screen->searchResults.empty());
   EXPECT_EQ(rows(), 0);
   EXPECT_TRUE(shell.queries.empty() && shell.ids.empty());
@@ -265,7 +268,9 @@ TEST_F(SearchViewTest, AnAccountChangeForgetsResultsAndSavedSearchesButKeepsTheT
   service.reply(pageJSON(5, 1, std::nullopt));
   pullTo(-100);
   settle();
-  EXPECT_EQ(screen->searchResults.size(), 1u);
+  ASSERT_EQ(screen->searchResults.size(), 1u);
+  EXPECT_EQ(screen->pane->activeStatus, screen->searchResults.front());
+  EXPECT_FALSE(screen->topView->isHidden());
 }
 
 TEST_F(SearchViewTest, EditingTheTermChangesNothingUntilTheSearch) {

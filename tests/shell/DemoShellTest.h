@@ -2,6 +2,7 @@
 // The real program signed in to the stand-in service as its first demo account, with the program's screens:
 // for the hand-offs between screens and the shell, worked from the controls a person taps.
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "Classes/shell/AccountScreens.h"
@@ -56,6 +57,24 @@ class DemoShellTest : public StandInShellTest {
     tabs().setSelectedViewController(screen);
     screen->view();
     return screen;
+  }
+  // The service's answer to a request of the signed-in account from another client, sent by `send`.
+  TwitterClient::Result askTheService(const std::function<void(TwitterClient&)>& send) {
+    auto holder = std::make_shared<int>(0);
+    TwitterClient::Result answer;
+    bool done = false;
+    auto client = TwitterClient::create(std::weak_ptr<void>(holder), [&](TwitterClient& c, TwitterClient::Result result) {
+      EXPECT_FALSE(c.hasError()) << c.errorDetail();
+      answer = std::move(result);
+      done = true;
+    });
+    send(*client);
+    EXPECT_TRUE(realTime.runUntil([&] { return done; }, 30));
+    return answer;
+  }
+  // A status posted as the signed-in account, from another client.
+  void postElsewhere(const std::string& text) {
+    askTheService([&](TwitterClient& client) { client.post(text, 0); });
   }
   // Lets the notices of earlier work run out.
   void settleNotices() {

@@ -56,24 +56,6 @@ class MemoryWarningWiringTest : public DemoShellTest {
   bool onScreen(const std::shared_ptr<platform::ui::View>& view) {
     return view && view->window() == delegate->window().get() && !view->isHidden();
   }
-  // The service's answer to a request of the signed-in account from another client, sent by `send`.
-  TwitterClient::Result askTheService(const std::function<void(TwitterClient&)>& send) {
-    auto holder = std::make_shared<int>(0);
-    TwitterClient::Result answer;
-    bool done = false;
-    auto client = TwitterClient::create(std::weak_ptr<void>(holder), [&](TwitterClient& c, TwitterClient::Result result) {
-      EXPECT_FALSE(c.hasError()) << c.errorDetail();
-      answer = std::move(result);
-      done = true;
-    });
-    send(*client);
-    EXPECT_TRUE(realTime.runUntil([&] { return done; }, 30));
-    return answer;
-  }
-  // A status posted as the signed-in account, from another client.
-  void postElsewhere(const std::string& text) {
-    askTheService([&](TwitterClient& client) { client.post(text, 0); });
-  }
   // The messages tab, then a warning: the tab left goes with its view.
   void leaveToAWarning(platform::ui::ViewController& screen) {
     ASSERT_TRUE(ControllerTestDriver::selectTab(tabs(), kMessagesTabIndex));

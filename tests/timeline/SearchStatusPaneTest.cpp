@@ -1,6 +1,8 @@
 // The search screen's pane in a small host screen: what differs from the home pane.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "Classes/timeline/SearchStatusPane.h"
 #include "Classes/views/BundleImages.h"
 #include "TimelineTestSupport.h"
@@ -200,6 +202,38 @@ TEST_F(SearchStatusPaneTest, LongTextReloadUsesTheSearchFormats) {
             std::string::npos)
       << page;
   EXPECT_EQ(page.find("Retweeted by"), std::string::npos);
+}
+
+// The long text of a result lands after the pane moved on: it is no longer the pane's result, so the page
+// the pane shows stays its own.
+TEST_F(SearchStatusPaneTest, ALongTextLandingAfterThePaneMovedOnLeavesItsPage) {
+  struct Case {
+    const char* name;
+    std::function<void()> moveOn;
+  };
+  const Case cases[] = {
+      {"another result chosen", [&] { host->pane->showResult(host->results[1]); }},
+      {"the list emptied, then a new result chosen",
+       [&] {
+         host->updateSearch("news");
+         host->results = {result(50, "carol", "a new result")};
+         host->pane->showResult(host->results[0]);
+       }},
+      {"the list emptied", [&] { host->updateSearch("news"); }},
+  };
+  answer("xyz", 200, "<t><content>The long text</content></t>");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host->results = {result(70, "bob", "hi @carol http://tl.gd/xyz"), result(60, "alice", "mine @bob")};
+    host->pane->showResult(host->results[0]);
+    EXPECT_FALSE(follow("http://tl.gd/xyz"));
+    ASSERT_TRUE(host->pane->twitLongerClient);
+    c.moveOn();
+    const std::string shown = host->pane->views.tweetContent->html();
+    ASSERT_TRUE(clock.runUntil([&] { return !host->pane->twitLongerClient; }, 20));
+    EXPECT_EQ(host->pane->views.tweetContent->html(), shown);
+    EXPECT_EQ(host->pane->views.tweetContent->html().find("The long text"), std::string::npos);
+  }
 }
 
 }  // namespace
