@@ -1152,6 +1152,60 @@ TEST_F(WebPageTest, LoadsThatCannotReachTheirServerFailWithThePlatformsURLErrors
 
 
 
+// A blank page is a load like any other: allowed, it finishes and fails nothing, whoever asks for it (the
+// owner, as the browser blanks its page when it closes; a page of the program's own given without a base)
+// and whatever showed before, and a page's link to it is asked as a clicked link and followed.
+TEST_F(WebPageTest, ABlankPageFinishesWhoeverAsksForIt) {
+  WebServer server;
+  enum class Asked { ByTheOwner, AsAStringWithoutBase, ByALinkInThePage };
+  const struct Case {
+    const char* what;
+    bool afterAPage;
+    Asked asked;
+    const char* text;  // the blank page's text once it shows
+  } cases[] = {
+      {"a new view's first page", false, Asked::ByTheOwner, ""},
+      {"over a page, as the browser blanks its page", true, Asked::ByTheOwner, ""},
+      {"a page of our own without a base", false, Asked::AsAStringWithoutBase, "ours"},
+      {"a page of our own without a base over a page", true, Asked::AsAStringWithoutBase, "ours"},
+      {"a link in a page", true, Asked::ByALinkInThePage, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto recorder = std::make_shared<Recorder>();
+    auto view = std::make_shared<ui::WebView>(graphics::Rect(0, 0, 768, 900));
+    view->setDelegate(recorder);
+    int ends = 0;
+    auto ended = [&] {
+      ++ends;
+      return veltrin::testing::pumpUntil(
+          [&] { return recorder->finished + int(recorder->failures.size()) >= ends && !view->isLoading(); }, 60);
+    };
+    if (c.afterAPage) {
+      view->loadRequest(net::URLRequest(*foundation::URL::parse(server.url("/before"))));
+      ASSERT_TRUE(ended()) << recorder->describe();
+      ASSERT_EQ(pageText(*view), "/before");
+    }
+    switch (c.asked) {
+      case Asked::ByTheOwner: view->loadRequest(net::URLRequest(*foundation::URL::parse("about:blank"))); break;
+      case Asked::AsAStringWithoutBase: view->loadHTMLString("<html><body><p>ours</p></body></html>", std::nullopt); break;
+      case Asked::ByALinkInThePage:
+        view->stringByEvaluatingJavaScriptFromString(
+            "var a = document.createElement('a'); a.href = 'about:blank'; document.body.appendChild(a); a.click(); 'ok'");
+        break;
+    }
+    ASSERT_TRUE(ended()) << recorder->describe();
+    EXPECT_EQ(recorder->finished, ends) << recorder->describe();
+    EXPECT_TRUE(recorder->failures.empty()) << recorder->describe();
+    ASSERT_TRUE(view->request());
+    EXPECT_EQ(view->request()->url().absoluteString(), "about:blank");
+    if (c.asked == Asked::ByALinkInThePage) {
+      EXPECT_TRUE(recorder->asked("about:blank", ui::WebView::LinkClicked)) << recorder->describe();
+    }
+    EXPECT_EQ(pageText(*view), c.text);
+  }
+}
+
 // However the view's address is written, the engine names the load in its own form (host in lower case,
 // dot segments resolved, a slash before a bare query): the view is asked once, with the address as given,
 // hears of its load's start and its end or failure, and a reload after it goes ahead the same way.
