@@ -786,6 +786,12 @@ WebKitWebView* takePrepared() {
 void WebPage::prepare(std::function<void()> ready) {
   Prepared& page = prepared();
   if (page.web) return;
+  // With pages of ours alive the engine is set up already: a page apart would only hold a web process of
+  // its own from launch, and the first outside page opens no faster on it than on a new one.
+  if (!ownViews().empty()) {
+    if (ready) foundation::RunLoop::main().post(std::move(ready));
+    return;
+  }
   page.made = 0;
   page.ready = std::move(ready);
   page.web = newPreparedView();

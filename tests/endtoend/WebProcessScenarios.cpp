@@ -3,7 +3,8 @@
 // in Home's pane, after each tab was clicked, with a status's detail page open and with the browser open from
 // a link clicked in a status, and after the rest of a day's use (the browser opened and closed ten times, a
 // sign-in sheet, the composer with a photo, the own profile). At each step it tells how many web processes and network processes it started, and
-// the memory (PSS) of itself and of each of them.
+// the memory (PSS) of itself and of each of them; and the first browser's time from the click on its link to
+// its page loaded.
 #include <unistd.h>
 
 #include <chrono>
@@ -60,8 +61,8 @@ class WebProcessWalk : public WindowScript {
   int run() {
     if (!hands_.findWindow()) return fail("the window did not show");
     child_.report("window");
-    // The page prepared while the window is idle is the launch's only one; a status shown in the pane takes
-    // it over, or starts the process for our pages itself when it never came.
+    // With Home's pane up from the start, its page is the launch's only one and nothing more is prepared;
+    // without, the page prepared while the window is idle is, and the pane's status takes it over.
     if (hands_.waitFor([&] { return *pagesReady_; }, kPageSeconds)) tell("launch");
     else child_.report("launch: no page prepared");
     // The first row's status in Home's pane.
@@ -103,6 +104,8 @@ class WebProcessWalk : public WindowScript {
     if (std::string why = openBrowser(); !why.empty()) return fail(why);
     if (!hands_.waitFor([&] { auto* shown = browser(); return shown && loaded(shown->webView.get()); }, kPageSeconds))
       return fail("the browser's page did not load");
+    child_.report("first browser: " + std::to_string(long(std::chrono::duration<double, std::milli>(
+                                                       std::chrono::steady_clock::now() - linkClickedAt_).count())) + " ms");
     tell("browser");
     if (int failed = day()) return failed;
     tell("day");
@@ -133,6 +136,7 @@ class WebProcessWalk : public WindowScript {
     });
     if (row < 0) return "no status starts with " + address;
     if (!hands_.waitFor([&] { return linkInHomeRow(home(), row).x >= 0; }, 30)) return "the link's row was not drawn";
+    linkClickedAt_ = std::chrono::steady_clock::now();
     if (!hands_.clickUntil([&] { return linkInHomeRow(home(), row); }, [&] { return browser() != nullptr; }))
       return "the link opened no browser";
     return "";
@@ -233,6 +237,7 @@ class WebProcessWalk : public WindowScript {
   }
 
   std::shared_ptr<bool> pagesReady_;
+  std::chrono::steady_clock::time_point linkClickedAt_;
 };
 
 int countWebProcesses(ScenarioChild& child) {

@@ -1542,40 +1542,36 @@ TEST_F(WebPageTest, TheProgramsOwnPagesShareOneProcessAndAnOutsidePageKeepsItsOw
   EXPECT_FALSE(outsideEnded);
 }
 
-// While pages of ours are alive, the page prepared ahead lies apart from them: a later page of ours joins
-// their process and leaves it, and the first outside page (the browser's) takes it, blank.
-TEST_F(WebPageTest, TheFirstOutsidePageTakesThePreparedPageWhateverOfOursLoadedBefore) {
+// While pages of ours are alive the engine is set up: nothing is prepared (no page, no web process of its
+// own held from launch), the window still hears that the pages are ready, and the first outside page (the
+// browser's) gets a process of its own, apart from ours.
+TEST_F(WebPageTest, WhilePagesOfOursAreAliveNothingIsPreparedAndAnOutsidePageHasItsOwnProcess) {
+  using veltrin::testing::ProcessTree;
   view_->loadHTMLString("<html><body>ours</body></html>", std::nullopt);
   ASSERT_TRUE(finishes(1)) << recorder_->describe();
   bool ready = false;
   display::WebPage::prepare([&] { ready = true; });
-  GtkWidget* prepared = display::WebPage::preparedWidget();
-  ASSERT_NE(prepared, nullptr);
   ASSERT_TRUE(veltrin::testing::pumpUntil([&] { return ready; }, 120));
+  EXPECT_EQ(display::WebPage::preparedWidget(), nullptr);
+  auto webProcesses = [] { return ProcessTree::count(ProcessTree::of(::getpid()), ProcessTree::kWebProcess); };
+  EXPECT_EQ(webProcesses(), 1);
   auto widgetOf = [](ui::WebView& view) { return static_cast<display::WebPage*>(view.engine())->widget(); };
-
-  auto ours = std::make_shared<ui::WebView>(graphics::Rect(0, 0, 768, 900));
-  ours->loadHTMLString("<html><body>ours too</body></html>", std::nullopt);
-  ASSERT_TRUE(veltrin::testing::pumpUntil([&] { return ours->engine() && !ours->isLoading(); }, 60));
-  EXPECT_NE(widgetOf(*ours), prepared);
-  EXPECT_EQ(display::WebPage::preparedWidget(), prepared);
 
   WebServer server;
   auto browser = std::make_shared<ui::WebView>(graphics::Rect(0, 0, 768, 900));
   browser->setShowsOutsidePages(true);
   browser->loadRequest(net::URLRequest(*foundation::URL::parse(server.url("/outside"))));
   ASSERT_TRUE(veltrin::testing::pumpUntil([&] { return browser->engine() && !browser->isLoading(); }, 60));
-  EXPECT_EQ(widgetOf(*browser), prepared);
-  EXPECT_EQ(display::WebPage::preparedWidget(), nullptr);
   EXPECT_EQ(pageText(*browser), "/outside");
+  EXPECT_EQ(webProcesses(), 2);
 
-  // Taken apart, it stays apart: ending its process leaves our pages' running.
+  // Apart: ending its process leaves our pages' running.
   bool oursEnded = false, browserEnded = false;
-  noteProcessEnd(widgetOf(*ours), &oursEnded);
-  noteProcessEnd(prepared, &browserEnded);
-  webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(prepared));
+  noteProcessEnd(page().widget(), &oursEnded);
+  noteProcessEnd(widgetOf(*browser), &browserEnded);
+  webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(widgetOf(*browser)));
   ASSERT_TRUE(veltrin::testing::pumpUntil([&] { return browserEnded; }, 60));
-  EXPECT_EQ(pageText(*ours), "ours too");
+  EXPECT_EQ(pageText(*view_), "ours");
   EXPECT_FALSE(oursEnded);
 }
 
