@@ -143,6 +143,11 @@ class WebPageTest : public ::testing::Test {
   // The page made again after the prepared one ended is what the next view takes over, and it shows that
   // view's page (told as shown on the prepared page).
   void expectTakenOverByTheNextView(GtkWidget* remade, const std::vector<std::string>& lines);
+  // The view and its page go for a new view without one: with no page of ours alive, a page is prepared again.
+  void dropTheView() {
+    view_ = std::make_shared<ui::WebView>(graphics::Rect(0, 0, 768, 900));
+    view_->setDelegate(recorder_);
+  }
   // The view at (100, 200, 500, 400) in a white window of a launched program, for a person's clicks.
   std::shared_ptr<ui::Window> showViewInWindow() {
     auto window = std::make_shared<ui::Window>();
@@ -1353,6 +1358,7 @@ TEST_F(WebPageTest, APreparedPageWhoseProcessEndsIsMadeAgainATimeOrTwoEachTimeTo
   ASSERT_NE(remade, nullptr);
   EXPECT_NE(remade, first);
   expectTakenOverByTheNextView(remade, lines);
+  dropTheView();
 
   // A page prepared anew ends again and again: made again up to the bound, then no more.
   display::WebPage::prepare([&] { ++readyCount; });
@@ -1409,6 +1415,7 @@ TEST_F(WebPageTest, APreparedPageWhoseLoadFailsIsMadeAgainUpToTheBoundEachTimeTo
     EXPECT_TRUE(readyLoaded);
   }
   expectTakenOverByTheNextView(remade, lines);
+  dropTheView();
 
   lines.clear();
   PreparedLoadFailures failing(4);
