@@ -52,6 +52,7 @@ using testing::ProcessTree;
 // parent's limit on a silent child.
 constexpr double kPageSeconds = 50;
 constexpr int kBrowsersADay = 10;
+constexpr double kSettleSeconds = 60;
 
 class WebProcessWalk : public WindowScript {
  public:
@@ -215,22 +216,25 @@ class WebProcessWalk : public WindowScript {
     return shown && shown->toolbar && !shown->toolbar->items().empty() ? shown->toolbar->items()[0] : nullptr;
   }
 
-  // The processes once they have held still for two seconds: the engine starts and ends its processes on
-  // its own time.
+  // The processes once the engine's have held still for two seconds: the engine starts and ends its
+  // processes on its own time. A wait that ends without it says what it saw.
   void tell(const std::string& step) {
     std::vector<testing::TreeProcess> tree;
     std::string shape;
     auto since = std::chrono::steady_clock::now();
-    hands_.waitForWindow([&] {
+    const bool settled = hands_.waitForWindow([&] {
       tree = ProcessTree::of(::getpid());
       std::string now;
-      for (const auto& process : tree) now += process.name + " " + std::to_string(process.pid) + ", ";
+      for (const auto& process : tree)
+        if (process.name == ProcessTree::kWebProcess || process.name == ProcessTree::kNetworkProcess)
+          now += process.name + " " + std::to_string(process.pid) + ", ";
       if (now != shape) {
         shape = now;
         since = std::chrono::steady_clock::now();
       }
       return std::chrono::steady_clock::now() - since >= std::chrono::seconds(2);
-    }, 60);
+    }, kSettleSeconds);
+    if (!settled) child_.report(step + " processes never held still for 2 s in " + std::to_string(int(kSettleSeconds)) + " s; last seen: " + shape);
     child_.report(step + ": web " + std::to_string(ProcessTree::count(tree, ProcessTree::kWebProcess)) + ", network " +
                   std::to_string(ProcessTree::count(tree, ProcessTree::kNetworkProcess)));
     child_.report(step + " memory: " + ProcessTree::describe(tree));
