@@ -33,8 +33,9 @@ class WebPage : public ui::WebViewEngine {
   // Starts a page ahead of need, its engine processes and fonts set up on a blank page from the bundle's
   // folder (as the program's own pages are), so that the first page a person opens shows as fast as any
   // later one: whichever page comes first takes it over, blank (nothing of the prepared page shows as its
-  // own). While pages of ours are alive the engine is set up already and nothing is prepared.
-  // `ready` runs on the run loop once it has loaded, or at once when there is nothing to prepare.
+  // own). While pages of ours are alive the engine is set up already: the view alone is made, its page and
+  // web process waiting for the first outside page (the browser's, the sign-in page) that takes it.
+  // `ready` runs on the run loop once it has loaded, or at once for the view alone.
   static void prepare(std::function<void()> ready);
   // Each page that loads tells `report` "page shown" ("page shown on the prepared page" for the one that
   // took the prepared page over); empty reports nothing.

@@ -2,8 +2,7 @@
 // after the settings popover closed (by its button or by a tap beside it) is selected, and the browser's
 // Done clicked once after its page finished loading closes it, on the prepared page and on later ones, and
 // so does Done clicked once after keys typed into the page have reached it, its press not held for them. The
-// first browser takes the page prepared while the window was idle; when the pane's page came before, nothing
-// was prepared and it has a page of its own.
+// first browser takes the page prepared while the window was idle, also when the pane's page came before.
 #include "EndToEndFixture.h"
 
 namespace veltrin::endtoend {
@@ -15,20 +14,12 @@ TEST_F(FirstClickEndToEndTest, AClickRightAfterAPopoverClosedOrAPageLoadedIsNotS
   post(1, "http://" + service_.host() + "/pages/1");
   firstRun();
   // Upright, and with Home's pane beside the list from the start (its page made before the window's idle).
-  const struct {
-    std::string settings;
-    const char* firstBrowser;
-  } launches[] = {
-      {kPagesOf50, "on the prepared page"},
-      {std::string(kPagesOf50) + ",split=1", "on a page of its own"},
-  };
-  for (const auto& launch : launches) {
-    const std::string& settings = launch.settings;
+  for (const std::string& settings : {std::string(kPagesOf50), std::string(kPagesOf50) + ",split=1"}) {
     SCOPED_TRACE(settings);
     auto child = startChild("first-clicks", settings, windowedChild());
     EXPECT_EQ(expectLine(*child, "window"), "");
     EXPECT_EQ(expectLine(*child, "pages "), "ready");
-    EXPECT_EQ(expectLine(*child, "first browser "), launch.firstBrowser);
+    EXPECT_EQ(expectLine(*child, "first browser "), "on the prepared page");
     for (int i = 0; i < 3; ++i)
       EXPECT_EQ(expectLine(*child, "Done after browser " + std::to_string(i) + " loaded: "), "closed") << "browser " << i;
     EXPECT_EQ(expectLine(*child, "Done after keys the page took: "), "closed");

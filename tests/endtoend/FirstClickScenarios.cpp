@@ -54,7 +54,7 @@ class FirstClicks : public WindowScript {
     for (int i = 0; i < kBrowsers; ++i) {
       if (int failed = openBrowser(address)) return failed;
       if (i == 0) {
-        // The first browser takes the page prepared for it, when the launch prepared one.
+        // Whatever pages of ours the launch made, the first browser takes the page prepared for it.
         bool onPrepared = false;
         hands_.onMain([&] { onPrepared = prepared && platform::display::WebModule::widgetOf(browser()->webView->engine()) == prepared; });
         child_.report(std::string("first browser ") + (onPrepared ? "on the prepared page" : "on a page of its own"));

@@ -1549,17 +1549,18 @@ TEST_F(WebPageTest, TheProgramsOwnPagesShareOneProcessAndAnOutsidePageKeepsItsOw
   EXPECT_FALSE(outsideEnded);
 }
 
-// While pages of ours are alive the engine is set up: nothing is prepared (no page, no web process of its
-// own held from launch), the window still hears that the pages are ready, and the first outside page (the
-// browser's) gets a process of its own, apart from ours.
-TEST_F(WebPageTest, WhilePagesOfOursAreAliveNothingIsPreparedAndAnOutsidePageHasItsOwnProcess) {
+// While pages of ours are alive the engine is set up: only the view is made ahead, with no web process of
+// its own held from launch; the window still hears that the pages are ready, and the first outside page
+// (the browser's) takes the view and gets a process of its own, apart from ours.
+TEST_F(WebPageTest, WhilePagesOfOursAreAliveTheViewAloneIsPreparedAndAnOutsidePageHasItsOwnProcess) {
   using veltrin::testing::ProcessTree;
   view_->loadHTMLString("<html><body>ours</body></html>", std::nullopt);
   ASSERT_TRUE(finishes(1)) << recorder_->describe();
   bool ready = false;
   display::WebPage::prepare([&] { ready = true; });
   ASSERT_TRUE(veltrin::testing::pumpUntil([&] { return ready; }, 120));
-  EXPECT_EQ(display::WebPage::preparedWidget(), nullptr);
+  GtkWidget* prepared = display::WebPage::preparedWidget();
+  ASSERT_NE(prepared, nullptr);
   auto webProcesses = [] { return ProcessTree::count(ProcessTree::of(::getpid()), ProcessTree::kWebProcess); };
   EXPECT_EQ(webProcesses(), 1);
   auto widgetOf = [](ui::WebView& view) { return static_cast<display::WebPage*>(view.engine())->widget(); };
@@ -1569,14 +1570,16 @@ TEST_F(WebPageTest, WhilePagesOfOursAreAliveNothingIsPreparedAndAnOutsidePageHas
   browser->setShowsOutsidePages(true);
   browser->loadRequest(net::URLRequest(*foundation::URL::parse(server.url("/outside"))));
   ASSERT_TRUE(veltrin::testing::pumpUntil([&] { return browser->engine() && !browser->isLoading(); }, 60));
+  EXPECT_EQ(widgetOf(*browser), prepared);
+  EXPECT_EQ(display::WebPage::preparedWidget(), nullptr);
   EXPECT_EQ(pageText(*browser), "/outside");
   EXPECT_EQ(webProcesses(), 2);
 
   // Apart: ending its process leaves our pages' running.
   bool oursEnded = false, browserEnded = false;
   noteProcessEnd(page().widget(), &oursEnded);
-  noteProcessEnd(widgetOf(*browser), &browserEnded);
-  webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(widgetOf(*browser)));
+  noteProcessEnd(prepared, &browserEnded);
+  webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(prepared));
   ASSERT_TRUE(veltrin::testing::pumpUntil([&] { return browserEnded; }, 60));
   EXPECT_EQ(pageText(*view_), "ours");
   EXPECT_FALSE(oursEnded);
