@@ -636,6 +636,8 @@ struct Prepared {
   WebKitWebView* web = nullptr;
   std::function<void()> ready;
   int made = 0;
+  // Whether it has a page loaded (its engine process started), or is the view alone.
+  bool loaded = true;
 };
 
 Prepared& prepared() {
@@ -769,9 +771,13 @@ WebKitWebView* takePrepared() {
       if (GTK_IS_OVERLAY(parent)) gtk_overlay_remove_overlay(GTK_OVERLAY(parent), widget);
       else gtk_widget_unparent(widget);
     }
-    webkit_web_view_stop_loading(web);
-    webkit_web_view_evaluate_javascript(web, kBlankingScript, -1, nullptr, nullptr, nullptr, blanked, g_object_ref(web));
-    g_timeout_add_full(G_PRIORITY_DEFAULT, kBlankingMilliseconds, showTaken, g_object_ref(web), g_object_unref);
+    if (page.loaded) {
+      webkit_web_view_stop_loading(web);
+      webkit_web_view_evaluate_javascript(web, kBlankingScript, -1, nullptr, nullptr, nullptr, blanked, g_object_ref(web));
+      g_timeout_add_full(G_PRIORITY_DEFAULT, kBlankingMilliseconds, showTaken, g_object_ref(web), g_object_unref);
+    } else {
+      showTaken(web);  // it never showed anything
+    }
     gtk_widget_set_can_target(widget, TRUE);
     gtk_widget_set_size_request(widget, -1, -1);
     gtk_widget_set_halign(widget, GTK_ALIGN_FILL);
@@ -786,7 +792,15 @@ WebKitWebView* takePrepared() {
 void WebPage::prepare(std::function<void()> ready) {
   Prepared& page = prepared();
   if (page.web) return;
+  // With pages of ours alive the engine is set up already: the view alone is made ahead, for the first
+  // outside page, with no page loaded and so no web process of its own until that page loads.
   page.made = 0;
+  page.loaded = ownViews().empty();
+  if (!page.loaded) {
+    page.web = newPreparedView();
+    if (ready) foundation::RunLoop::main().post(std::move(ready));
+    return;
+  }
   page.ready = std::move(ready);
   page.web = newPreparedView();
   loadPrepared(page.web);

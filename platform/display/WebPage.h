@@ -32,10 +32,10 @@ class WebPage : public ui::WebViewEngine {
   static void uninstall();
   // Starts a page ahead of need, its engine processes and fonts set up on a blank page from the bundle's
   // folder (as the program's own pages are), so that the first page a person opens shows as fast as any
-  // later one: the next WebPage made takes it over, blank (nothing of the prepared page shows as its own).
-  // It lies apart from our own pages' process: while pages of ours are alive only an outside page (the
-  // browser's, the sign-in page) takes it, whatever loaded before; with none alive, whichever page comes first.
-  // `ready` runs on the run loop once it has loaded.
+  // later one: whichever page comes first takes it over, blank (nothing of the prepared page shows as its
+  // own). While pages of ours are alive the engine is set up already: the view alone is made, its page and
+  // web process waiting for the first outside page (the browser's, the sign-in page) that takes it.
+  // `ready` runs on the run loop once it has loaded, or at once for the view alone.
   static void prepare(std::function<void()> ready);
   // Each page that loads tells `report` "page shown" ("page shown on the prepared page" for the one that
   // took the prepared page over); empty reports nothing.

@@ -3,7 +3,8 @@
 // in Home's pane, after each tab was clicked, with a status's detail page open and with the browser open from
 // a link clicked in a status, and after the rest of a day's use (the browser opened and closed ten times, a
 // sign-in sheet, the composer with a photo, the own profile). At each step it tells how many web processes and network processes it started, and
-// the memory (PSS) of itself and of each of them.
+// the memory (PSS) of itself and of each of them; and the first browser's time from the click on its link to
+// its page loaded.
 #include <unistd.h>
 
 #include <chrono>
@@ -51,6 +52,7 @@ using testing::ProcessTree;
 // parent's limit on a silent child.
 constexpr double kPageSeconds = 50;
 constexpr int kBrowsersADay = 10;
+constexpr double kSettleSeconds = 60;
 
 class WebProcessWalk : public WindowScript {
  public:
@@ -60,8 +62,8 @@ class WebProcessWalk : public WindowScript {
   int run() {
     if (!hands_.findWindow()) return fail("the window did not show");
     child_.report("window");
-    // The page prepared while the window is idle is the launch's only one; a status shown in the pane takes
-    // it over, or starts the process for our pages itself when it never came.
+    // With Home's pane up from the start, its page is the launch's only one and nothing more is prepared;
+    // without, the page prepared while the window is idle is, and the pane's status takes it over.
     if (hands_.waitFor([&] { return *pagesReady_; }, kPageSeconds)) tell("launch");
     else child_.report("launch: no page prepared");
     // The first row's status in Home's pane.
@@ -103,6 +105,8 @@ class WebProcessWalk : public WindowScript {
     if (std::string why = openBrowser(); !why.empty()) return fail(why);
     if (!hands_.waitFor([&] { auto* shown = browser(); return shown && loaded(shown->webView.get()); }, kPageSeconds))
       return fail("the browser's page did not load");
+    child_.report("first browser: " + std::to_string(long(std::chrono::duration<double, std::milli>(
+                                                       std::chrono::steady_clock::now() - linkClickedAt_).count())) + " ms");
     tell("browser");
     if (int failed = day()) return failed;
     tell("day");
@@ -133,6 +137,7 @@ class WebProcessWalk : public WindowScript {
     });
     if (row < 0) return "no status starts with " + address;
     if (!hands_.waitFor([&] { return linkInHomeRow(home(), row).x >= 0; }, 30)) return "the link's row was not drawn";
+    linkClickedAt_ = std::chrono::steady_clock::now();
     if (!hands_.clickUntil([&] { return linkInHomeRow(home(), row); }, [&] { return browser() != nullptr; }))
       return "the link opened no browser";
     return "";
@@ -211,28 +216,32 @@ class WebProcessWalk : public WindowScript {
     return shown && shown->toolbar && !shown->toolbar->items().empty() ? shown->toolbar->items()[0] : nullptr;
   }
 
-  // The processes once they have held still for two seconds: the engine starts and ends its processes on
-  // its own time.
+  // The processes once the engine's have held still for two seconds: the engine starts and ends its
+  // processes on its own time. A wait that ends without it says what it saw.
   void tell(const std::string& step) {
     std::vector<testing::TreeProcess> tree;
     std::string shape;
     auto since = std::chrono::steady_clock::now();
-    hands_.waitForWindow([&] {
+    const bool settled = hands_.waitForWindow([&] {
       tree = ProcessTree::of(::getpid());
       std::string now;
-      for (const auto& process : tree) now += process.name + " " + std::to_string(process.pid) + ", ";
+      for (const auto& process : tree)
+        if (process.name == ProcessTree::kWebProcess || process.name == ProcessTree::kNetworkProcess)
+          now += process.name + " " + std::to_string(process.pid) + ", ";
       if (now != shape) {
         shape = now;
         since = std::chrono::steady_clock::now();
       }
       return std::chrono::steady_clock::now() - since >= std::chrono::seconds(2);
-    }, 60);
+    }, kSettleSeconds);
+    if (!settled) child_.report(step + " processes never held still for 2 s in " + std::to_string(int(kSettleSeconds)) + " s; last seen: " + shape);
     child_.report(step + ": web " + std::to_string(ProcessTree::count(tree, ProcessTree::kWebProcess)) + ", network " +
                   std::to_string(ProcessTree::count(tree, ProcessTree::kNetworkProcess)));
     child_.report(step + " memory: " + ProcessTree::describe(tree));
   }
 
   std::shared_ptr<bool> pagesReady_;
+  std::chrono::steady_clock::time_point linkClickedAt_;
 };
 
 int countWebProcesses(ScenarioChild& child) {

@@ -1,7 +1,8 @@
-// The web engine's processes of the program on a real window in landscape: every page the program makes
-// itself (the panes' status pages, a detail page) lies in one web process, which the launch starts (with
-// the page it prepares) and no status in a pane, tab or detail page adds to; the browser, which shows outside pages, gets a process
-// of its own. The memory of each step is printed, for whoever weighs the program.
+// The web engine's processes of the program on a real window in landscape, Home's pane beside its list from
+// the start: every page the program makes itself (the panes' status pages, a detail page) lies in one web
+// process, which the launch starts and no page prepared ahead, status in a pane, tab or detail page adds
+// to; the browser, which shows outside pages, gets a process of its own. The memory of each step and the
+// first browser's time from the click to its page are printed, for whoever weighs the program.
 #include <iostream>
 
 #include "EndToEndFixture.h"
@@ -15,8 +16,8 @@ TEST_F(WebProcessesEndToEndTest, TheProgramsOwnPagesShareOneWebProcessAndTheBrow
   // A status that starts with a link to a page of the stand-in, for the browser.
   post(1, "http://" + service_.host() + "/pages/1");
   firstRun();
-  auto child = startChild("web-processes", kPagesOf50, windowedChild());
-  // The launch's figures come once the window has prepared its page, which the pane then takes over.
+  auto child = startChild("web-processes", std::string(kPagesOf50) + ",split=1", windowedChild());
+  // The launch's figures come once the window is done preparing its pages: the pane's page is up already.
   const std::string launch = expectLine(*child, "launch: ");
   if (launch != "no page prepared") {
     EXPECT_EQ(launch, "web 1, network 1");
@@ -34,6 +35,7 @@ TEST_F(WebProcessesEndToEndTest, TheProgramsOwnPagesShareOneWebProcessAndTheBrow
       {"day", "web 1, network 1"},
   };
   for (const auto& step : steps) {
+    if (std::string(step.step) == "browser") std::cout << "first browser: " << expectLine(*child, "first browser: ") << std::endl;
     EXPECT_EQ(expectLine(*child, std::string(step.step) + ": "), step.processes) << step.step;
     std::cout << step.step << " memory: " << expectLine(*child, std::string(step.step) + " memory: ") << std::endl;
   }

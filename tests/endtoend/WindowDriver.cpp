@@ -151,9 +151,13 @@ bool WindowDriver::waitFor(const std::function<bool()>& done, double seconds) {
 }
 
 bool WindowDriver::waitForWindow(const std::function<bool()>& seen, double seconds) {
-  auto start = Clock::now();
+  auto start = Clock::now(), told = start;
   while (!seen()) {
     if (secondsSince(start) > seconds) return false;
+    if (tellWhileWaiting_ && secondsSince(told) > kTellEverySeconds) {
+      tellWhileWaiting_();
+      told = Clock::now();
+    }
     std::this_thread::sleep_for(kPollPause);
   }
   return true;

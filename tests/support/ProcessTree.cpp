@@ -61,16 +61,28 @@ std::vector<TreeProcess> treeOf(pid_t root) {
 
 }  // namespace
 
-long ProcessTree::pssKiB(pid_t pid) {
+namespace {
+
+// A line of /proc/PID/smaps_rollup ("Pss:", "Pss_Anon:") in KiB; -1 when unreadable.
+long rollupKiB(pid_t pid, const std::string& field) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
   for (std::string line; std::getline(in, line);)
-    if (line.rfind("Pss:", 0) == 0) return std::atol(line.c_str() + 4);
+    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + field.size());
   return -1;
 }
 
+}  // namespace
+
+long ProcessTree::pssKiB(pid_t pid) { return rollupKiB(pid, "Pss:"); }
+
+long ProcessTree::pssAnonKiB(pid_t pid) { return rollupKiB(pid, "Pss_Anon:"); }
+
 std::vector<TreeProcess> ProcessTree::of(pid_t root) {
   std::vector<TreeProcess> tree = treeOf(root);
-  for (TreeProcess& process : tree) process.pssKiB = pssKiB(process.pid);
+  for (TreeProcess& process : tree) {
+    process.pssKiB = pssKiB(process.pid);
+    process.pssAnonKiB = pssAnonKiB(process.pid);
+  }
   return tree;
 }
 
@@ -87,15 +99,16 @@ int ProcessTree::count(const std::vector<TreeProcess>& tree, const std::string& 
 
 std::string ProcessTree::describe(const std::vector<TreeProcess>& tree) {
   std::string text;
-  long total = 0;
+  long total = 0, anonymous = 0;
   char part[96];
   for (const TreeProcess& process : tree) {
     std::snprintf(part, sizeof part, "%s%s %d %.1f MB", text.empty() ? "" : ", ", process.name.c_str(), int(process.pid),
                   process.pssKiB < 0 ? -1.0 : double(process.pssKiB) / 1024);
     text += part;
     if (process.pssKiB > 0) total += process.pssKiB;
+    if (process.pssAnonKiB > 0) anonymous += process.pssAnonKiB;
   }
-  std::snprintf(part, sizeof part, "; total %.1f MB", double(total) / 1024);
+  std::snprintf(part, sizeof part, "; total %.1f MB (anonymous %.1f MB)", double(total) / 1024, double(anonymous) / 1024);
   return text + part;
 }
 

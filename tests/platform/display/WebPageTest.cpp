@@ -143,6 +143,11 @@ class WebPageTest : public ::testing::Test {
   // The page made again after the prepared one ended is what the next view takes over, and it shows that
   // view's page (told as shown on the prepared page).
   void expectTakenOverByTheNextView(GtkWidget* remade, const std::vector<std::string>& lines);
+  // The view and its page go for a new view without one: with no page of ours alive, a page is prepared again.
+  void dropTheView() {
+    view_ = std::make_shared<ui::WebView>(graphics::Rect(0, 0, 768, 900));
+    view_->setDelegate(recorder_);
+  }
   // The view at (100, 200, 500, 400) in a white window of a launched program, for a person's clicks.
   std::shared_ptr<ui::Window> showViewInWindow() {
     auto window = std::make_shared<ui::Window>();
@@ -1152,6 +1157,60 @@ TEST_F(WebPageTest, LoadsThatCannotReachTheirServerFailWithThePlatformsURLErrors
 
 
 
+// A blank page is a load like any other: allowed, it finishes and fails nothing, whoever asks for it (the
+// owner, as the browser blanks its page when it closes; a page of the program's own given without a base)
+// and whatever showed before, and a page's link to it is asked as a clicked link and followed.
+TEST_F(WebPageTest, ABlankPageFinishesWhoeverAsksForIt) {
+  WebServer server;
+  enum class Asked { ByTheOwner, AsAStringWithoutBase, ByALinkInThePage };
+  const struct Case {
+    const char* what;
+    bool afterAPage;
+    Asked asked;
+    const char* text;  // the blank page's text once it shows
+  } cases[] = {
+      {"a new view's first page", false, Asked::ByTheOwner, ""},
+      {"over a page, as the browser blanks its page", true, Asked::ByTheOwner, ""},
+      {"a page of our own without a base", false, Asked::AsAStringWithoutBase, "ours"},
+      {"a page of our own without a base over a page", true, Asked::AsAStringWithoutBase, "ours"},
+      {"a link in a page", true, Asked::ByALinkInThePage, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto recorder = std::make_shared<Recorder>();
+    auto view = std::make_shared<ui::WebView>(graphics::Rect(0, 0, 768, 900));
+    view->setDelegate(recorder);
+    int ends = 0;
+    auto ended = [&] {
+      ++ends;
+      return veltrin::testing::pumpUntil(
+          [&] { return recorder->finished + int(recorder->failures.size()) >= ends && !view->isLoading(); }, 60);
+    };
+    if (c.afterAPage) {
+      view->loadRequest(net::URLRequest(*foundation::URL::parse(server.url("/before"))));
+      ASSERT_TRUE(ended()) << recorder->describe();
+      ASSERT_EQ(pageText(*view), "/before");
+    }
+    switch (c.asked) {
+      case Asked::ByTheOwner: view->loadRequest(net::URLRequest(*foundation::URL::parse("about:blank"))); break;
+      case Asked::AsAStringWithoutBase: view->loadHTMLString("<html><body><p>ours</p></body></html>", std::nullopt); break;
+      case Asked::ByALinkInThePage:
+        view->stringByEvaluatingJavaScriptFromString(
+            "var a = document.createElement('a'); a.href = 'about:blank'; document.body.appendChild(a); a.click(); 'ok'");
+        break;
+    }
+    ASSERT_TRUE(ended()) << recorder->describe();
+    EXPECT_EQ(recorder->finished, ends) << recorder->describe();
+    EXPECT_TRUE(recorder->failures.empty()) << recorder->describe();
+    ASSERT_TRUE(view->request());
+    EXPECT_EQ(view->request()->url().absoluteString(), "about:blank");
+    if (c.asked == Asked::ByALinkInThePage) {
+      EXPECT_TRUE(recorder->asked("about:blank", ui::WebView::LinkClicked)) << recorder->describe();
+    }
+    EXPECT_EQ(pageText(*view), c.text);
+  }
+}
+
 // However the view's address is written, the engine names the load in its own form (host in lower case,
 // dot segments resolved, a slash before a bare query): the view is asked once, with the address as given,
 // hears of its load's start and its end or failure, and a reload after it goes ahead the same way.
@@ -1299,6 +1358,7 @@ TEST_F(WebPageTest, APreparedPageWhoseProcessEndsIsMadeAgainATimeOrTwoEachTimeTo
   ASSERT_NE(remade, nullptr);
   EXPECT_NE(remade, first);
   expectTakenOverByTheNextView(remade, lines);
+  dropTheView();
 
   // A page prepared anew ends again and again: made again up to the bound, then no more.
   display::WebPage::prepare([&] { ++readyCount; });
@@ -1355,6 +1415,7 @@ TEST_F(WebPageTest, APreparedPageWhoseLoadFailsIsMadeAgainUpToTheBoundEachTimeTo
     EXPECT_TRUE(readyLoaded);
   }
   expectTakenOverByTheNextView(remade, lines);
+  dropTheView();
 
   lines.clear();
   PreparedLoadFailures failing(4);
@@ -1488,23 +1549,21 @@ TEST_F(WebPageTest, TheProgramsOwnPagesShareOneProcessAndAnOutsidePageKeepsItsOw
   EXPECT_FALSE(outsideEnded);
 }
 
-// While pages of ours are alive, the page prepared ahead lies apart from them: a later page of ours joins
-// their process and leaves it, and the first outside page (the browser's) takes it, blank.
-TEST_F(WebPageTest, TheFirstOutsidePageTakesThePreparedPageWhateverOfOursLoadedBefore) {
+// While pages of ours are alive the engine is set up: only the view is made ahead, with no web process of
+// its own held from launch; the window still hears that the pages are ready, and the first outside page
+// (the browser's) takes the view and gets a process of its own, apart from ours.
+TEST_F(WebPageTest, WhilePagesOfOursAreAliveTheViewAloneIsPreparedAndAnOutsidePageHasItsOwnProcess) {
+  using veltrin::testing::ProcessTree;
   view_->loadHTMLString("<html><body>ours</body></html>", std::nullopt);
   ASSERT_TRUE(finishes(1)) << recorder_->describe();
   bool ready = false;
   display::WebPage::prepare([&] { ready = true; });
+  ASSERT_TRUE(veltrin::testing::pumpUntil([&] { return ready; }, 120));
   GtkWidget* prepared = display::WebPage::preparedWidget();
   ASSERT_NE(prepared, nullptr);
-  ASSERT_TRUE(veltrin::testing::pumpUntil([&] { return ready; }, 120));
+  auto webProcesses = [] { return ProcessTree::count(ProcessTree::of(::getpid()), ProcessTree::kWebProcess); };
+  EXPECT_EQ(webProcesses(), 1);
   auto widgetOf = [](ui::WebView& view) { return static_cast<display::WebPage*>(view.engine())->widget(); };
-
-  auto ours = std::make_shared<ui::WebView>(graphics::Rect(0, 0, 768, 900));
-  ours->loadHTMLString("<html><body>ours too</body></html>", std::nullopt);
-  ASSERT_TRUE(veltrin::testing::pumpUntil([&] { return ours->engine() && !ours->isLoading(); }, 60));
-  EXPECT_NE(widgetOf(*ours), prepared);
-  EXPECT_EQ(display::WebPage::preparedWidget(), prepared);
 
   WebServer server;
   auto browser = std::make_shared<ui::WebView>(graphics::Rect(0, 0, 768, 900));
@@ -1514,14 +1573,15 @@ TEST_F(WebPageTest, TheFirstOutsidePageTakesThePreparedPageWhateverOfOursLoadedB
   EXPECT_EQ(widgetOf(*browser), prepared);
   EXPECT_EQ(display::WebPage::preparedWidget(), nullptr);
   EXPECT_EQ(pageText(*browser), "/outside");
+  EXPECT_EQ(webProcesses(), 2);
 
-  // Taken apart, it stays apart: ending its process leaves our pages' running.
+  // Apart: ending its process leaves our pages' running.
   bool oursEnded = false, browserEnded = false;
-  noteProcessEnd(widgetOf(*ours), &oursEnded);
+  noteProcessEnd(page().widget(), &oursEnded);
   noteProcessEnd(prepared, &browserEnded);
   webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(prepared));
   ASSERT_TRUE(veltrin::testing::pumpUntil([&] { return browserEnded; }, 60));
-  EXPECT_EQ(pageText(*ours), "ours too");
+  EXPECT_EQ(pageText(*view_), "ours");
   EXPECT_FALSE(oursEnded);
 }
 
