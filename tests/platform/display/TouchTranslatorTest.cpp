@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "TurningScreen.h"
 #include "platform/display/ChromeLayout.h"
 #include "platform/display/DrawingKit.h"
 #include "platform/display/TouchTranslator.h"
@@ -803,10 +804,7 @@ TEST_F(TouchTranslatorTest, APressOnATabWhileAPopoverOrSheetIsUpOnlyClosesIt) {
   }
 }
 
-class TurningScreen : public ui::ViewController {
- public:
-  bool shouldAutorotateToInterfaceOrientation(int) override { return true; }
-};
+using veltrin::testing::TurningScreen;
 
 // A page or form sheet covers the screen under it: a click beside it reaches no control there and closes
 // nothing; the sheet and a popover over it still take their own clicks.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "DisplayTestLoop.h"
+#include "TurningScreen.h"
 #include "platform/display/WindowHost.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -289,12 +290,7 @@ TEST_F(WindowHostTest, AScreensCopyReachesTheDesktopsClipboard) {
   EXPECT_TRUE(failure.empty()) << failure;
 }
 
-// A screen that turns every way, as the program's own do under the rotation setting "On".
-class TurningScreen : public ui::ViewController {
- public:
-  TurningScreen() : ViewController(std::string()) {}
-  bool shouldAutorotateToInterfaceOrientation(int) override { return true; }
-};
+using veltrin::testing::TurningScreen;
 
 // With no window manager nothing else gives the window its shape: Ctrl+R turns the screen and the window
 // with it, so the screen fills the window instead of lying letterboxed in it.
