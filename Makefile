@@ -3,10 +3,12 @@
 #   make test CTEST_ARGS=... passes more options to ctest (say -R Name, or -LE endtoend).
 #   make test TEST_JOBS=N    runs N tests at once (the build's JOBS, the cores, by default).
 #   make bench             builds the benchmarks and runs them.
+#   make test ENDTOEND=OFF leaves the end-to-end scenarios out of the build (CI's sanitized pass).
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 # Tests run in parallel: most wait on servers, the display or their own timers more than they compute.
 TEST_JOBS ?= $(JOBS)
+ENDTOEND ?= ON
 ifeq ($(SANITIZE),1)
 BUILD_DIR ?= build-sanitize
 CMAKE_FLAGS += -DVELTRIN_SANITIZE=ON -DVELTRIN_BENCHMARKS=OFF
@@ -18,7 +20,7 @@ endif
 
 all: build
 
-CONFIGURE = cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
+CONFIGURE = cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DVELTRIN_ENDTOEND_TESTS=$(ENDTOEND) $(CMAKE_FLAGS)
 
 # Everything the tests and benchmarks need, which must then be there.
 deps:

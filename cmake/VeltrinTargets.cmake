@@ -18,6 +18,14 @@ function(veltrin_batched target)
   endif()
 endfunction()
 
+# veltrin_test_code(<target>)
+# A test program's own code checks and waits; it computes little, and what it checks (the libraries) keeps
+# the build type's flags. Compiled with -Og and line tables it costs less than half of -O2 -g, which made
+# the test programs most of a clean build; a failure's stack still names file and line.
+function(veltrin_test_code target)
+  target_compile_options(${target} PRIVATE "$<$<NOT:$<CONFIG:Debug>>:-Og;-g1>")
+endfunction()
+
 # veltrin_library(<name> [LINKS <targets...>])
 # A static library made of every .cpp in the calling folder; its headers are reached as
 # "<folder path from the project root>/<File>.h" and, inside the folder, by their plain name.
@@ -43,6 +51,7 @@ function(veltrin_test name)
   add_dependencies(${name} veltrin_resources)
   veltrin_warnings(${name})
   veltrin_batched(${name})
+  veltrin_test_code(${name})
   # Each test program gives itself per-user folders of its own (tests/support/env); the suite's guard
   # checks after them all that the person's default data home is untouched.
   veltrin_test_suites(${name} SEPARATE ${ARG_SEPARATE_SUITES}
@@ -124,4 +133,6 @@ function(veltrin_benchmark name source)
   add_executable(${name} ${source})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} veltrin_build_folders benchmark::benchmark)
   veltrin_warnings(${name})
+  # Optimized as the program is; a profile needs no more than line tables, which compile in less time.
+  target_compile_options(${name} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-g1>")
 endfunction()
