@@ -18,6 +18,14 @@ using platform::ui::TestDriver;
 class SendCutOffTest : public DemoShellTest {
  protected:
   bool tap(const ControlFinder::Query& control) { return ControlFinder::find(*delegate->window(), control).tap(); }
+  // Turns the main loop until `done`, looking again every few milliseconds: what the service prints wakes
+  // no source of the loop.
+  bool turnUntil(const std::function<bool()>& done, double seconds) {
+    for (double waited = 0; waited < seconds; waited += 0.01) {
+      if (realTime.runUntil(done, 0.01)) return true;
+    }
+    return done();
+  }
   static platform::graphics::Image photo() {
     std::vector<std::uint8_t> rgba(64 * 48 * 4);
     for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<std::uint8_t>(i * 13);
@@ -58,12 +66,12 @@ TEST_F(SendCutOffTest, EveryStepOfASendCutOffShowsItsFailureAndKeepsWhatWasWritt
       ASSERT_TRUE(ControllerTestDriver::answerSheet("Post to TwitLonger"));
     }
 
-    ASSERT_TRUE(realTime.runUntil([&] { return service.printed(std::string("HOLDING ") + c.path); }, 30))
+    ASSERT_TRUE(turnUntil([&] { return service.printed(std::string("HOLDING ") + c.path); }, 30))
         << "the service never held " << c.path;
     service.requestStop();
     // The service holds the request for a minute: a report that waits for it comes far too late.
     std::string seen;
-    ASSERT_TRUE(realTime.runUntil([&] {
+    ASSERT_TRUE(turnUntil([&] {
       auto notice = shownNotice(*composer->view());
       seen = notice ? notice->text() : "";
       return !seen.empty() && seen != "Processing";
@@ -90,7 +98,7 @@ TEST_F(SendCutOffTest, EveryStepOfASendCutOffShowsItsFailureAndKeepsWhatWasWritt
     realTime.advance(3);
     ASSERT_TRUE(tap(ControlFinder::Query::title("Close")));
     ASSERT_TRUE(ControllerTestDriver::answerSheet("Don't Save"));
-    ASSERT_TRUE(realTime.runUntil([&] { return tabs().viewControllers().at(0)->modalViewController() == nullptr; }, 10));
+    ASSERT_TRUE(turnUntil([&] { return tabs().viewControllers().at(0)->modalViewController() == nullptr; }, 10));
   }
   std::string error;
   ASSERT_TRUE(service.restart(&error, {})) << error;
