@@ -18,6 +18,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -130,6 +131,8 @@ struct HttpListener::State {
   std::optional<tcp::acceptor> plainAcceptor;
   std::optional<tcp::acceptor> tlsAcceptor;
   std::vector<std::thread> threads;
+  // Set when stopping: a request whose handler returns then gets no answer, its connection just ends.
+  std::atomic<bool> stopping{false};
 
   State(Limits l, Handler h) : limits(l), handler(std::move(h)), io(l.threads) {}
 
@@ -230,6 +233,7 @@ asio::awaitable<void> HttpListener::State::serve(Stream& stream, bool secure, st
       response.set_content(nlohmann::json{{"error", "Internal error."}, {"request", routed.path}}.dump(),
                            "application/json; charset=utf-8");
     }
+    if (stopping) break;
     http::response<http::string_body> reply = fromRouterResponse(std::move(response), routed, headRequest, keepAlive);
     tcpOf(stream).expires_after(seconds(limits.bodySeconds));
     co_await http::async_write(stream, reply, asio::redirect_error(asio::use_awaitable, error));
@@ -334,13 +338,21 @@ void HttpListener::start() {
   for (int i = 0; i < state.limits.threads; ++i) state.threads.emplace_back([&state] { state.io.run(); });
 }
 
+void HttpListener::stopAnswering() { state_->stopping = true; }
+
 void HttpListener::stop() {
   State& state = *state_;
+  state.stopping = true;
   state.io.stop();
   for (auto& thread : state.threads) {
     if (thread.joinable()) thread.join();
   }
   state.threads.clear();
+  // No thread runs now: the ports close, so a client that connects meanwhile is refused rather than left
+  // waiting on a backlog nobody serves.
+  beast::error_code ignored;
+  if (state.plainAcceptor) state.plainAcceptor->close(ignored);
+  if (state.tlsAcceptor) state.tlsAcceptor->close(ignored);
 }
 
 }  // namespace veltrin::service

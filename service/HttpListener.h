@@ -44,7 +44,9 @@ class HttpListener {
   int listenTls(int port, const std::string& certificatePath, const std::string& keyPath, std::string* error);
   // Starts accepting on the bound ports; returns at once.
   void start();
-  // Closes every connection and joins the threads.
+  // From now on a request is not answered: its connection just ends.
+  void stopAnswering();
+  // Answers nothing more, closes the ports and every connection and joins the threads.
   void stop();
 
  private:

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <iostream>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -129,7 +130,15 @@ bool Server::openData(std::string* error) {
 void Server::handle(httplib::Request& request, httplib::Response& response, bool secure) {
   // Faults asked for on the command line; a slow answer holds only its own connection's thread.
   if (auto slow = options_.slowPaths.find(request.path); slow != options_.slowPaths.end()) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(slow->second));
+    {
+      // Said on the output, so a test can stop the service while the request is held.
+      static std::mutex outputMutex;
+      std::lock_guard<std::mutex> lock(outputMutex);
+      std::cout << "HOLDING " << request.path << std::endl;
+    }
+    std::unique_lock<std::mutex> lock(tickMutex_);
+    // A stop lets the request go unanswered: what it asked for is not done.
+    if (tickWake_.wait_for(lock, std::chrono::milliseconds(slow->second), [this] { return stopping_; })) return;
   }
   if (auto fail = options_.failPaths.find(request.path); fail != options_.failPaths.end()) {
     response.status = fail->second;
@@ -198,6 +207,8 @@ void Server::tickLoop() {
 }
 
 void Server::stop() {
+  // Nothing is answered from here on, also what the held requests let go of below.
+  if (listener_) listener_->stopAnswering();
   {
     std::lock_guard<std::mutex> lock(tickMutex_);
     stopping_ = true;

@@ -42,6 +42,8 @@ class Server {
   Server& operator=(const Server&) = delete;
 
   bool start(std::string* error);
+  // Stops serving at once: the ports close, a request held by a slow rule is let go unanswered, and no
+  // open connection is answered any more, so every client sees its connection end.
   void stop();
 
   int port() const { return port_; }

@@ -303,12 +303,9 @@ void ComposeView::RealTwitVidClientDidPost(RealTwitVidClient&, const std::string
 
 // --- Failures: the title for a second; what was reached stays, so the next send goes on.
 
-void ComposeView::hostFailed(const std::string& title) {
-  hideNotice();
-  startNotice(title, kErrorSeconds, &ComposeView::dismissError);
-  setSendEnabled(true);
-  setBlackWindowShown(false);
-}
+// A long text's upload that failed leaves the composer as its long-text request would: Close usable again
+// (the long-text choice disabled it), and the next send asks about the length afresh.
+void ComposeView::hostFailed(const std::string& title) { backToEditing(title); }
 
 void ComposeView::twitPicClientDidFail(TwitPicClient&, const std::string& error, const std::string&) {
   tpClient_.reset();

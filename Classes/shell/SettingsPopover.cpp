@@ -16,7 +16,7 @@ void SettingsPopover::toggle(std::shared_ptr<Popover>& kept, platform::ui::ViewC
     return;
   }
   // Another popover left up (the drafts, a pane's photo) would take the settings list's first tap.
-  for (const auto& other : Popover::visiblePopovers()) other->dismissPopoverAnimated(true);
+  Popover::dismissAllVisible(false);
   auto host = from.view();
   auto navigation = std::make_shared<platform::ui::NavigationController>(ShellScreens::current().makeSettings());
   kept = std::make_shared<Popover>(navigation);

@@ -315,10 +315,7 @@ void VeltrinHDAppDelegate::presentModal(const std::shared_ptr<ViewController>& s
   if (!screen || !tabBarController_) return;
   // A sheet opened from a popover (the settings' rows) closes it, as a tap outside would: left up under the
   // sheet, it would take the sheet's first tap for its own closing. Its delegate hears of it.
-  for (const auto& popover : platform::ui::Popover::visiblePopovers()) {
-    popover->dismissPopoverAnimated(true);
-    if (auto* delegate = popover->delegate()) delegate->popoverControllerDidDismissPopover(*popover);
-  }
+  platform::ui::Popover::dismissAllVisible(true);
   screen->setModalPresentationStyle(style);
   tabBarController_->presentModalViewController(screen, animated);
 }

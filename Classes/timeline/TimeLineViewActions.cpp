@@ -27,11 +27,7 @@ void TimeLineView::closePopover() {
   if (popoverController && popoverController->isPopoverVisible()) popoverController->dismissPopoverAnimated(true);
   // The settings popover is the shell's, with this screen as its delegate. Closed here, the screen hears
   // of it as of any dismissal, so what it disabled for the popover comes back.
-  for (const auto& popover : platform::ui::Popover::visiblePopovers()) {
-    if (popover->delegate() != static_cast<platform::ui::PopoverDelegate*>(this)) continue;
-    popover->dismissPopoverAnimated(true);
-    popoverControllerDidDismissPopover(*popover);
-  }
+  platform::ui::Popover::dismissAllVisible(true, this);
 }
 
 void TimeLineView::showSheet(const std::shared_ptr<ActionSheet>& sheet, double stripX, double stripY,

@@ -201,10 +201,7 @@ void paintSearchBar(cairo_t* cr, const ui::SearchBar& bar) {
                      empty ? Color::fromWhite(0.65) : Color::black(), graphics::TextAlignment::Left,
                      graphics::LineBreakMode::TailTruncation, true, bar.isolatedStretches());
   }
-  if (editing) {
-    line.drawEdited(cr, bar.selection(), Color::black());
-    bar.setEditingSlide(line.slide());
-  }
+  if (editing) line.drawEdited(cr, bar.selection(), Color::black());
   if (!parts.cancel.isEmpty()) {
     ui::BarButtonItem cancel;
     cancel.setStyle(ui::BarButtonItem::Style::Bordered);

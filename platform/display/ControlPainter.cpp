@@ -224,10 +224,7 @@ void paintTextField(cairo_t* cr, const ui::TextField& field) {
     DrawingKit::text(cr, field.text().empty() ? field.placeholder() : line.shown(), line.box(), field.font(), ink,
                      field.textAlignment(), graphics::LineBreakMode::TailTruncation, true, field.isolatedStretches());
   }
-  if (editing) {
-    line.drawEdited(cr, field.selection(), ink);
-    field.setEditingSlide(line.slide());
-  }
+  if (editing) line.drawEdited(cr, field.selection(), ink);
 }
 
 void paintProgress(cairo_t* cr, const ui::ProgressView& progress) {

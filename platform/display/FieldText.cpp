@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "platform/display/CaretBlink.h"
 #include "platform/display/ChromeLayout.h"
@@ -20,6 +21,16 @@ constexpr double kSearchIconWidth = 30;  // the magnifier before a search bar's 
 constexpr double kSearchEndGap = 10;      // between a search bar's text and its field's end
 constexpr double kSearchClearWidth = 20;
 
+// Each edited view's slide, by view; an entry whose view is gone counts for nothing and is dropped.
+struct KeptSlide {
+  std::weak_ptr<const ui::Responder> view;
+  double slide = 0;
+};
+std::unordered_map<const ui::View*, KeptSlide>& keptSlides() {
+  static std::unordered_map<const ui::View*, KeptSlide> slides;
+  return slides;
+}
+
 std::string dotsFor(const std::string& text) {
   std::string dots;
   for (std::size_t i = 0, n = foundation::text::utf16Length(text); i < n; ++i) dots += "\u2022";
@@ -28,33 +39,51 @@ std::string dotsFor(const std::string& text) {
 
 }  // namespace
 
-FieldText::FieldText(const ui::TextField& field, Slide slide) {
+FieldText::FieldText(const ui::TextField& field, Slide slide) : view_(&field) {
   box_ = field.editingRect();
   if (Rect clear = field.clearButtonRect(); !clear.isEmpty())
     box_.size.width = std::max(0.0, box_.width() - clear.width() - kClearGap);
   shown_ = field.isSecureTextEntry() ? dotsFor(field.text()) : field.text();
   alignment_ = field.textAlignment();
-  layOut(field.font(), field.isolatedStretches(), field.selection().caret(), field.editingSlide(), slide);
+  slide_ = lastSlide(field, field.isFirstResponder());
+  layOut(field.font(), field.isolatedStretches(), field.selection().caret(), slide);
 }
 
-FieldText::FieldText(const ui::SearchBar& bar, Slide slide) {
+FieldText::FieldText(const ui::SearchBar& bar, Slide slide) : view_(&bar) {
   auto parts = ChromeLayout::searchBar(bar);
   const Rect field = DrawingKit::toOwn(bar, parts.field);
   box_ = Rect(field.minX() + kSearchIconWidth, field.minY(), std::max(0.0, field.width() - kSearchIconWidth - kSearchEndGap),
               field.height());
   if (!parts.clear.isEmpty()) box_.size.width = std::max(0.0, box_.width() - kSearchClearWidth);
   shown_ = bar.text();
-  layOut(Font::systemFont(kSearchFontSize), bar.isolatedStretches(), bar.selection().caret(), bar.editingSlide(), slide);
+  slide_ = lastSlide(bar, bar.isFirstResponder());
+  layOut(Font::systemFont(kSearchFontSize), bar.isolatedStretches(), bar.selection().caret(), slide);
 }
 
-void FieldText::layOut(const Font& font, const graphics::IsolatedStretches& isolated, std::size_t caret, double lastSlide,
-                       Slide slide) {
+double FieldText::lastSlide(const ui::View& view, bool editing) {
+  auto& slides = keptSlides();
+  auto kept = slides.find(&view);
+  if (kept == slides.end()) return 0;
+  // A view at a freed one's address is another view.
+  if (!editing || kept->second.view.lock().get() != &view) {
+    slides.erase(kept);
+    return 0;
+  }
+  return kept->second.slide;
+}
+
+void FieldText::keepSlide(const ui::View& view, double slide) {
+  auto& slides = keptSlides();
+  std::erase_if(slides, [](const auto& entry) { return entry.second.view.expired(); });
+  slides[&view] = KeptSlide{view.weak_from_this(), slide};
+}
+
+void FieldText::layOut(const Font& font, const graphics::IsolatedStretches& isolated, std::size_t caret, Slide slide) {
   layout_ = std::make_unique<graphics::StringLayout>(shown_, font, 0, graphics::LineBreakMode::Clip, 0, true, isolated);
   rightToLeft_ = !shown_.empty() && graphics::TextEngine::readsRightToLeft(shown_, isolated);
   // Centred in the box's height, as the painter centres a line.
   const double height = std::ceil(layout_->lineHeight() - 1e-9);
   topLeft_ = Point{box_.minX(), box_.minY() + std::max(0.0, (box_.height() - height) / 2)};
-  slide_ = lastSlide;
   if (slide == Slide::KeepCaretInSight) {
     // A line that fits stands unslid; a wider one covers the box from edge to edge, moved no further than
     // brings the caret to the box's nearer edge.
@@ -73,6 +102,7 @@ void FieldText::layOut(const Font& font, const graphics::IsolatedStretches& isol
 }
 
 void FieldText::drawEdited(cairo_t* cr, const ui::TextSelection& selection, const Color& ink) const {
+  if (view_) keepSlide(*view_, slide_);
   for (const Rect& r : selectionRects(selection.range())) DrawingKit::fillRoundedRect(cr, r, 0, DrawingKit::textSelection());
   cairo_save(cr);
   cairo_rectangle(cr, box_.minX(), box_.minY(), box_.width(), box_.height());

@@ -3,7 +3,8 @@
 // space (origin at its top left): the caret and selection of the one being edited stand on it, and a
 // click finds its place in it. Secure text shows a dot per UTF-16 unit, so its places are the text's.
 // While edited the line is not truncated: it slides sideways, from where it was last drawn, only as far as
-// keeps the caret in its box.
+// keeps the caret in its box. How far each view's line slid is kept here, on the display's side, from one
+// drawing to the next; a view not being edited stands unslid and its slide is forgotten.
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ namespace platform::ui {
 class SearchBar;
 class TextField;
 class TextSelection;
+class View;
 }  // namespace platform::ui
 
 namespace platform::display {
@@ -25,7 +27,7 @@ class FieldText {
  public:
   static constexpr double kSearchFontSize = 14;
 
-  // `KeepCaretInSight` lays the line out to be drawn (the painter then keeps its slide on the view);
+  // `KeepCaretInSight` lays the line out to be drawn (drawing it edited keeps its slide for the view);
   // `AsLastDrawn` as the person saw it last, to find what a click or drag points at.
   enum class Slide { KeepCaretInSight, AsLastDrawn };
   explicit FieldText(const ui::TextField& field, Slide slide = Slide::KeepCaretInSight);
@@ -40,7 +42,7 @@ class FieldText {
   // How far the line stands slid sideways from where it would stand unslid.
   double slide() const { return slide_; }
   // The line being edited, clipped to the box: its selection behind the letters, else its caret (while the
-  // caret shows).
+  // caret shows). The slide it is drawn at is the one the next layout of the view starts from.
   void drawEdited(cairo_t* cr, const ui::TextSelection& selection, const Color& ink) const;
   // The caret before the character at `index` (UTF-16), a line high and no wide.
   Rect caretRect(std::size_t index) const;
@@ -49,8 +51,12 @@ class FieldText {
   std::size_t indexAtPoint(Point point) const;
 
  private:
-  void layOut(const Font& font, const graphics::IsolatedStretches& isolated, std::size_t caret, double lastSlide,
-              Slide slide);
+  void layOut(const Font& font, const graphics::IsolatedStretches& isolated, std::size_t caret, Slide slide);
+  // The slide the view's line was last drawn at while edited; 0 (and forgotten) when it is not being edited.
+  static double lastSlide(const ui::View& view, bool editing);
+  static void keepSlide(const ui::View& view, double slide);
+
+  const ui::View* view_ = nullptr;
 
   std::string shown_;
   Rect box_;

@@ -177,6 +177,15 @@ bool Popover::tapOutside() {
   return true;
 }
 
+void Popover::dismissAllVisible(bool notifyDelegates, const PopoverDelegate* ofDelegate) {
+  for (const auto& popover : visiblePopovers()) {
+    auto delegate = popover->delegate_.lock();
+    if (ofDelegate && delegate.get() != ofDelegate) continue;
+    popover->close(true);
+    if (notifyDelegates && delegate) delegate->popoverControllerDidDismissPopover(*popover);
+  }
+}
+
 std::vector<std::shared_ptr<Popover>> Popover::visiblePopovers() {
   std::vector<std::shared_ptr<Popover>> result;
   for (auto& weak : shownPopovers())

@@ -67,6 +67,10 @@ class Popover : public std::enable_shared_from_this<Popover> {
 
   // The popovers on screen now, oldest first.
   static std::vector<std::shared_ptr<Popover>> visiblePopovers();
+  // Closes every visible popover, or only those whose delegate is `ofDelegate` when one is given. With
+  // `notifyDelegates` each delegate then hears of it as of a person's dismissal (a screen opening over
+  // the popover stands in for that person's tap outside), so what it held back for the popover returns.
+  static void dismissAllVisible(bool notifyDelegates, const PopoverDelegate* ofDelegate = nullptr);
   // Places the visible popovers again beside their anchors (after the interface turned).
   static void reposition();
 

@@ -79,7 +79,6 @@ void SearchBar::userMoveCaret(CaretMove move, bool extend) {
 
 void SearchBar::caretToEnd() {
   selection_.set(text_, {foundation::text::utf16Length(text_), 0});
-  editingSlide_ = 0;
 }
 
 bool SearchBar::clearText() {

@@ -71,10 +71,6 @@ class SearchBar : public View {
   // Shift, `extend`), while editing.
   void userSelect(std::size_t anchor, std::size_t caret);
   void userMoveCaret(CaretMove move, bool extend);
-  // How far the display has slid the line being edited sideways to keep its caret in sight; each editing
-  // starts unslid. The display keeps it as it draws, so a click lands where the letters were drawn.
-  double editingSlide() const { return editingSlide_; }
-  void setEditingSlide(double slide) const { editingSlide_ = slide; }
   void tapSearchButton();
   bool tapCancelButton();
   bool tapBookmarkButton();
@@ -98,7 +94,6 @@ class SearchBar : public View {
   bool hasTint_ = false;
   TextInputTraits traits_;
   TextSelection selection_;
-  mutable double editingSlide_ = 0;
   graphics::IsolateFinder isolateFinder_;
 };
 

@@ -128,7 +128,6 @@ void TextField::userMoveCaret(CaretMove move, bool extend) {
 
 void TextField::caretToEnd() {
   selection_.set(text_, {foundation::text::utf16Length(text_), 0});
-  editingSlide_ = 0;
 }
 
 Rect TextField::editingRect() const {

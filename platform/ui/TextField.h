@@ -92,10 +92,6 @@ class TextField : public Control {
   // Shift, `extend`), while editing.
   void userSelect(std::size_t anchor, std::size_t caret);
   void userMoveCaret(CaretMove move, bool extend);
-  // How far the display has slid the line being edited sideways to keep its caret in sight; each editing
-  // starts unslid. The display keeps it as it draws, so a click lands where the letters were drawn.
-  double editingSlide() const { return editingSlide_; }
-  void setEditingSlide(double slide) const { editingSlide_ = slide; }
 
   void drawRect(const Rect& rect) override;
   void touchesEnded(const std::vector<Touch>& touches, const Event& event) override;
@@ -124,7 +120,6 @@ class TextField : public Control {
   ViewMode leftViewMode_ = ViewMode::Never, rightViewMode_ = ViewMode::Never;
   TextInputTraits traits_;
   TextSelection selection_;
-  mutable double editingSlide_ = 0;
   graphics::IsolateFinder isolateFinder_;
 };
 

@@ -4,11 +4,13 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <thread>
 
 #include "support/BoundedWait.h"
 #include "support/ServerProcess.h"
@@ -97,6 +99,30 @@ TEST(ServiceProcessTest, SlowAndFailingPathsAndARestartAfterAKill) {
   ASSERT_TRUE(again);
   EXPECT_EQ(again->body, slow->body) << "the same data folder after the restart";
   EXPECT_EQ(service.stop(), 0);
+}
+
+// Stopped while a slow rule holds a request, the service lets go of it unanswered (its client's request
+// ends, with nothing done for it) and ends of its own, rather than keep the client waiting out the rule.
+TEST(ServiceProcessTest, AStopLetsGoOfAHeldRequestUnansweredAndEnds) {
+  ServiceFixture service;
+  std::string error;
+  ASSERT_TRUE(service.start(&error, {"--statuses", "300", "--slow", "/search.json=600000"})) << error;
+  std::atomic<bool> ended{false};
+  bool answered = true;
+  std::thread asking([&] {
+    httplib::Client client("http://" + service.host());
+    client.set_read_timeout(std::chrono::seconds(600));
+    answered = static_cast<bool>(client.Get("/search.json?q=the"));
+    ended = true;
+  });
+  ASSERT_TRUE(waitUntil([&] { return service.printed("HOLDING /search.json"); }, 30)) << "the request was not held";
+  service.requestStop();
+  const bool endedInTime = waitUntil([&] { return ended.load(); }, 30);
+  if (!endedInTime) service.kill();  // ends the held connection, so the client's thread can be joined
+  asking.join();
+  EXPECT_TRUE(endedInTime) << "the held request outlived the stop";
+  EXPECT_FALSE(answered) << "a stopping service answered";
+  EXPECT_EQ(service.stop(), 0) << "the service did not end of its own";
 }
 
 // A friends list longer than one page, for the pickers' cursor walk.

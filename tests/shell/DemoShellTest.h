@@ -2,6 +2,7 @@
 // The real program signed in to the stand-in service as its first demo account, with the program's screens:
 // for the hand-offs between screens and the shell, worked from the controls a person taps.
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -9,7 +10,9 @@
 #include "Classes/shell/HomeTabScreen.h"
 #include "Classes/shell/ScreenMakers.h"
 #include "StandInShellTest.h"
+#include "platform/display/ViewRenderer.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TestDriver.h"
 #include "support/DemoSignIn.h"
 
 namespace veltrin::testing {
@@ -94,6 +97,28 @@ class DemoShellTest : public StandInShellTest {
     for (const auto& view : panel->subviews())
       if (auto label = std::dynamic_pointer_cast<platform::ui::Label>(view)) return label;
     return nullptr;
+  }
+  // Whether the window as drawn shows the notice over `host`: drawing its panel hidden changes the pixels
+  // where the notice's text lies.
+  bool noticeDrawnInWindow(platform::ui::View& host) {
+    auto& window = *delegate->window();
+    auto panel = host.viewWithTag(VeltrinHDAppDelegate::kNoticeTag);
+    auto label = shownNotice(host);
+    if (!panel || !label || panel->window() != &window) return false;
+    const auto text = label->convertRectToView(label->bounds(), nullptr);
+    auto draw = [&] { return platform::display::ViewRenderer().renderToImage(window); };
+    platform::ui::TestDriver::layoutAndDisplayWindows();
+    const auto shown = draw();
+    panel->setHidden(true);
+    const auto without = draw();
+    panel->setHidden(false);
+    int differing = 0;
+    for (int y = static_cast<int>(text.minY()); y < static_cast<int>(text.maxY()); ++y)
+      for (int x = static_cast<int>(text.minX()); x < static_cast<int>(text.maxX()); ++x) {
+        const auto a = shown.pixel(x, y), b = without.pixel(x, y);
+        if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 30) ++differing;
+      }
+    return differing > 100;
   }
 };
 

@@ -4,7 +4,6 @@
 #include "Classes/search/SearchView.h"
 #include "StandInLists.h"
 #include "platform/display/KeyboardRouter.h"
-#include "platform/display/ViewRenderer.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/Window.h"
 #include "support/controls/ControlFinder.h"
@@ -12,33 +11,7 @@
 namespace veltrin::testing {
 namespace {
 
-using platform::ui::View;
-
-class NoticeAcrossTabsTest : public StandInListsTest {
- protected:
-  // Whether the window as drawn shows the notice over `host`: drawing its panel hidden changes the pixels
-  // where the notice's text lies.
-  bool drawnInWindow(View& host) {
-    auto& window = *delegate->window();
-    auto panel = host.viewWithTag(VeltrinHDAppDelegate::kNoticeTag);
-    auto label = shownNotice(host);
-    if (!panel || !label || panel->window() != &window) return false;
-    const auto text = label->convertRectToView(label->bounds(), nullptr);
-    auto draw = [&] { return platform::display::ViewRenderer().renderToImage(window); };
-    platform::ui::TestDriver::layoutAndDisplayWindows();
-    const auto shown = draw();
-    panel->setHidden(true);
-    const auto without = draw();
-    panel->setHidden(false);
-    int differing = 0;
-    for (int y = static_cast<int>(text.minY()); y < static_cast<int>(text.maxY()); ++y)
-      for (int x = static_cast<int>(text.minX()); x < static_cast<int>(text.maxX()); ++x) {
-        const auto a = shown.pixel(x, y), b = without.pixel(x, y);
-        if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 30) ++differing;
-      }
-    return differing > 100;
-  }
-};
+class NoticeAcrossTabsTest : public StandInListsTest {};
 
 TEST_F(NoticeAcrossTabsTest, AWorkNoticeWhoseTabWasLeftGivesWayToTheNextTabsNotice) {
   ASSERT_TRUE(slowFirstList(3000)) << "the demo account owns no list";
@@ -65,7 +38,7 @@ TEST_F(NoticeAcrossTabsTest, AWorkNoticeWhoseTabWasLeftGivesWayToTheNextTabsNoti
   auto searching = shownNotice(*search->view());
   ASSERT_NE(searching, nullptr) << "the search's notice was dropped for the one left on the lists tab";
   EXPECT_EQ(searching->text(), "Searching");
-  EXPECT_TRUE(drawnInWindow(*search->view())) << "the notice is not drawn in the window";
+  EXPECT_TRUE(noticeDrawnInWindow(*search->view())) << "the notice is not drawn in the window";
 
   // The search's answer takes its notice down, and the list's answer finds nothing of its own to close.
   ASSERT_TRUE(realTime.runUntil([&] { return !search->twitterClient; }, 30));

@@ -119,6 +119,20 @@ bool ServiceFixture::restart(std::string* error, const std::vector<std::string>&
   return restart(error);
 }
 
+void ServiceFixture::requestStop() {
+  if (pid_ > 0) ::kill(pid_, SIGTERM);
+}
+
+bool ServiceFixture::printed(const std::string& text) {
+  for (pollfd p{output_, POLLIN, 0}; output_ >= 0 && ::poll(&p, 1, 0) > 0;) {
+    char chunk[4096];
+    ssize_t n = ::read(output_, chunk, sizeof chunk);
+    if (n <= 0) break;
+    printed_.append(chunk, static_cast<size_t>(n));
+  }
+  return printed_.find(text) != std::string::npos;
+}
+
 void ServiceFixture::kill() {
   if (pid_ > 0) {
     ::kill(pid_, SIGKILL);
@@ -149,6 +163,7 @@ bool ServiceFixture::launch(const std::string& port, const std::string& tlsPort,
   }
   ::close(pipeFds[1]);
   output_ = pipeFds[0];
+  printed_.clear();
   if (pid_ < 0) {
     *error = "cannot start the service";
     return false;

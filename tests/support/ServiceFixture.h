@@ -32,6 +32,12 @@ class ServiceFixture {
   int stop();
   // Ends the program at once with SIGKILL, keeping its data folder, as a crash would.
   void kill();
+  // Sends SIGTERM and returns at once, keeping the data folder and the ports, as a person stopping the
+  // service while requests are under way; restart() or kill() afterwards reaps it.
+  void requestStop();
+  // Whether the program has printed a line holding `text` since it last started; reads, without waiting,
+  // what it printed so far.
+  bool printed(const std::string& text);
   // Starts the program again on the same ports, data folder and arguments (after kill or while running).
   bool restart(std::string* error);
   // The same with other arguments from now on (a fault rule added or dropped).
@@ -54,6 +60,7 @@ class ServiceFixture {
   std::vector<std::string> extraArguments_;
   pid_t pid_ = -1;
   int output_ = -1;
+  std::string printed_;
   std::string host_;
   std::string tlsHost_;
   std::string caPath_;

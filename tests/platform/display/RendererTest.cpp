@@ -848,6 +848,73 @@ TEST_F(RendererTest, AFieldsTextSlidesToKeepTheCaretInSight) {
   }
 }
 
+// How far an edited line slid is that view's own, kept by the display: drawn in a window beside an input of
+// the same kind that nobody edits (drawn after it), the edited line's letters stay put while its caret steps
+// back over letters in sight, and a click lands on the letter drawn under it.
+TEST_F(RendererTest, AnEditedLinesSlideIsItsOwnWhateverElseTheWindowDraws) {
+  const std::string longText = "a line of text far longer than its field";
+  struct Input {
+    std::string name;
+    std::shared_ptr<ui::View> edited, idle;
+    std::function<bool()> type;
+    std::function<void()> stepLeft;
+  };
+  auto field = [](double y) {
+    auto f = std::make_shared<ui::TextField>(Rect(10, y, 200, 40));
+    f->setBorderStyle(ui::TextField::BorderStyle::RoundedRect);
+    f->setFont(graphics::Font::systemFont(18));
+    return f;
+  };
+  auto editedField = field(10), idleField = field(70);
+  auto editedBar = std::make_shared<ui::SearchBar>(Rect(10, 10, 240, 44));
+  auto idleBar = std::make_shared<ui::SearchBar>(Rect(10, 70, 240, 44));
+  idleField->setText(longText);
+  idleBar->setText(longText);
+  const Input inputs[] = {
+      {"text field", editedField, idleField, [&] { return ui::TestDriver::type(*editedField, longText); },
+       [&] { editedField->userMoveCaret(ui::CaretMove::Left, false); }},
+      {"search bar", editedBar, idleBar, [&] { return ui::TestDriver::type(*editedBar, longText); },
+       [&] { editedBar->userMoveCaret(ui::CaretMove::Left, false); }},
+  };
+  for (const Input& input : inputs) {
+    SCOPED_TRACE(input.name);
+    auto window = std::make_shared<ui::Window>();
+    window->setBackgroundColor(Color::white());
+    window->addSubview(input.edited);
+    window->addSubview(input.idle);
+    ASSERT_TRUE(input.type());
+    // The edited line's box in the window, with room for the caret beside its ends.
+    auto* asField = dynamic_cast<ui::TextField*>(input.edited.get());
+    const Rect box = asField ? display::FieldText(*asField).box()
+                             : display::FieldText(*dynamic_cast<ui::SearchBar*>(input.edited.get())).box();
+    const graphics::Point origin = input.edited->convertPointToWindow({0, 0});
+    const Rect area(origin.x + box.minX() - 4, origin.y + box.minY(), box.width() + 8, box.height());
+    ViewRenderer renderer;
+    auto look = [&] { return EditedLook(renderer.renderToImage(*window), area); };
+    const EditedLook atEnd = look();
+    ASSERT_GT(atEnd.caretPixels, 10) << "the caret out of sight";
+    EXPECT_NEAR(atEnd.letters.maxX(), area.maxX() - 4, 4) << "the last letters not at the box's right edge";
+    for (int i = 0; i < 3; ++i) input.stepLeft();
+    const EditedLook leftThree = look();
+    ASSERT_GT(leftThree.caretPixels, 10);
+    EXPECT_LT(leftThree.caret.maxX(), atEnd.caret.minX() - 15) << "the caret did not go back over \"eld\"";
+    EXPECT_NEAR(leftThree.letters.minX(), atEnd.letters.minX(), 1) << "the letters slid with the caret in sight";
+    EXPECT_NEAR(leftThree.letters.maxX(), atEnd.letters.maxX(), 1) << "the letters slid with the caret in sight";
+
+    const double x = area.minX() + 60;
+    display::TextTouch touch;
+    ASSERT_TRUE(touch.press(input.edited.get(), {x, area.midY()}));
+    touch.end();
+    const EditedLook clicked = look();
+    ASSERT_GT(clicked.caretPixels, 10) << "the caret out of sight";
+    EXPECT_NEAR(clicked.caret.midX(), x, 7) << "the caret is not where the click was";
+    EXPECT_NEAR(clicked.letters.minX(), leftThree.letters.minX(), 1) << "the letters moved";
+    input.edited->resignFirstResponder();
+    input.edited->removeFromSuperview();
+    input.idle->removeFromSuperview();
+  }
+}
+
 // A text view too long to be drawn as recorded draws the caret and the selection of a person editing it on
 // the stretch it shows, where that stretch's letters stand, scrolled or not. One line stands out by its
 // length among short ones: its letters are the only ink far to the right.

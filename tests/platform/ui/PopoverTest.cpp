@@ -214,5 +214,57 @@ TEST_F(PopoverTest, APopoverReleasedWhileVisibleClosesQuietly) {
   EXPECT_TRUE(Popover::visiblePopovers().empty());
 }
 
+// Closing the visible popovers for a screen that opens over them: every one, or only one delegate's; each
+// delegate hears of it once its popover is closed, only when asked; a popover already closed stays out of it.
+TEST_F(PopoverTest, DismissingAllVisibleClosesThemAndTellsTheirDelegatesWhenAsked) {
+  struct Case {
+    const char* name;
+    bool notify;
+    bool onlyFirstsDelegate;
+    EventLog heard;
+    std::vector<bool> visibleAfter;  // first, second
+  } cases[] = {
+      {"all, told", true, false, {"first didDismiss", "second didDismiss"}, {false, false}},
+      {"all, quietly", false, false, {}, {false, false}},
+      {"one delegate's, told", true, true, {"first didDismiss"}, {false, true}},
+      {"one delegate's, quietly", false, true, {}, {false, true}},
+  };
+  struct Named : PopoverDelegate {
+    std::string name;
+    std::shared_ptr<EventLog> log;
+    void popoverControllerDidDismissPopover(Popover& popover) override {
+      log->push_back(name + " didDismiss" + (popover.isPopoverVisible() ? " visible" : ""));
+    }
+  };
+  auto anchor = std::make_shared<View>(Rect(100, 100, 400, 400));
+  window_->addSubview(anchor);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto log = std::make_shared<EventLog>();
+    std::vector<std::shared_ptr<Named>> delegates;
+    std::vector<std::shared_ptr<Popover>> popovers;
+    for (const char* name : {"first", "second", "closed"}) {
+      delegates.push_back(std::make_shared<Named>());
+      delegates.back()->name = name;
+      delegates.back()->log = log;
+      popovers.push_back(std::make_shared<Popover>(std::make_shared<RecordingController>(name, log_)));
+      popovers.back()->setDelegate(delegates.back());
+      popovers.back()->presentPopoverFromRect(Rect(10, 10, 5, 5), anchor.get(), Popover::ArrowAny, false);
+    }
+    popovers[2]->dismissPopoverAnimated(false);
+    ASSERT_EQ(Popover::visiblePopovers().size(), 2u);
+
+    Popover::dismissAllVisible(c.notify, c.onlyFirstsDelegate ? delegates[0].get() : nullptr);
+    EXPECT_EQ(*log, c.heard);
+    EXPECT_EQ((std::vector<bool>{popovers[0]->isPopoverVisible(), popovers[1]->isPopoverVisible()}), c.visibleAfter);
+    EXPECT_FALSE(popovers[2]->isPopoverVisible());
+    for (const auto& popover : popovers) {
+      if (popover->isPopoverVisible()) continue;
+      EXPECT_EQ(popover->containerView()->superview(), nullptr) << "a closed popover's panel left on screen";
+    }
+    for (const auto& popover : popovers) popover->dismissPopoverAnimated(false);
+  }
+}
+
 }  // namespace
 }  // namespace platform::ui
