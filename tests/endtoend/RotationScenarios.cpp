@@ -174,11 +174,11 @@ class TurningUnderAWindowManager : public WindowScript {
     report("turned");
     if (!hands_.requestMaximised(true)) return fail("the maximise request could not be sent");
     // Maximised, the window is wide: drawn at that size, the screen lies letterboxed in it, or turned.
-    if (!hands_.waitFor([&] { return drawnWide() && (screenCorner().x > 50 || interface() != 1); }, 30))
+    if (!hands_.waitForWindow([&] { return drawnWide() && (screenCorner().x > 50 || interfaceNow() != 1); }, 30))
       return fail("the window was not drawn maximised: " + place());
     report("maximised");
     if (!hands_.requestMaximised(false)) return fail("the request to restore could not be sent");
-    if (!settled(interface())) return fail("the window did not take its own size again: " + place());
+    if (!settled(interfaceNow())) return fail("the window did not take its own size again: " + place());
     report("restored");
     hands_.keys({"ctrl+r"});
     if (!settled(3)) return fail("Ctrl+R did not give a landscape window inside the work area: " + place());
@@ -192,6 +192,11 @@ class TurningUnderAWindowManager : public WindowScript {
   };
 
   static int interface() { return platform::ui::Application::shared().statusBarOrientation(); }
+  int interfaceNow() {
+    int now = 0;
+    hands_.onMain([&] { now = interface(); });
+    return now;
+  }
 
   // The X window's own rectangle on the X screen, and the frame the window manager puts around it.
   Box client() {
@@ -210,7 +215,7 @@ class TurningUnderAWindowManager : public WindowScript {
   static std::string text(const Box& box) {
     return std::to_string(box.x) + "," + std::to_string(box.y) + "," + std::to_string(box.width) + "," + std::to_string(box.height);
   }
-  std::string place() { return "interface " + std::to_string(interface()) + " frame " + text(frame()); }
+  std::string place() { return "interface " + std::to_string(interfaceNow()) + " frame " + text(frame()); }
 
   bool drawnWide() {
     Box inner = client();
