@@ -175,6 +175,34 @@ TEST_F(RotationEndToEndTest, UnderAWindowManagerEachTurnFitsTheScreenAndMaximisi
   EXPECT_EQ(child->wait(), 0) << child->transcript();
 }
 
+// Auto Rotate set Off, a turn upright, the setting On again, a turn on the side: after each turn every tab
+// is laid out whole for the orientation it shows, the home screen's toolbar across the whole width.
+TEST_F(RotationEndToEndTest, AutoRotateOnAgainLaysEveryScreenOutWholeAtTheNextTurn) {
+  std::string error;
+  ASSERT_TRUE(display_.start(&error, 60)) << error;
+  ASSERT_TRUE(bus_.start(&error)) << error;
+  auto child = startChild("rotation-setting-back-on", "tweetsToLoad=20,refreshMode=5,split=1,rotateMode=0",
+                          {{"VELTRIN_E2E_WINDOWED", "1"},
+                           {"WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1"},
+                           {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"},
+                           {"LIBGL_ALWAYS_SOFTWARE", "1"}});
+  for (const std::string step : {"off", "on"}) {
+    if (step == "on") {
+      EXPECT_EQ(expectLine(*child, "held "), "interface=1") << "the setting did not hold the screens upright";
+    }
+    for (int tab = 0; tab < 6; ++tab) {
+      SCOPED_TRACE(step + ", tab " + std::to_string(tab));
+      auto line = words(expectLine(*child, step + " turned "));
+      EXPECT_EQ(line["interface"], step == "off" ? "1" : "3");
+      expectTurnedTab(line, 0);
+      if (tab == 0) {
+        EXPECT_EQ(numbers(line["toolbar"]).at(2), step == "off" ? 768 : 1024) << line["toolbar"];
+      }
+    }
+  }
+  EXPECT_EQ(child->wait(), 0) << child->transcript();
+}
+
 // Without a display nor --portrait the program draws its screen in landscape, the way the device lies.
 TEST_F(RotationEndToEndTest, AScreenshotIsLandscapeUnlessPortraitIsAsked) {
   ASSERT_EQ(firstRun(20, "tweetsToLoad=20,refreshMode=5").size(), 20u);

@@ -18,6 +18,8 @@
 #include "platform/ui/Popover.h"
 #include "platform/ui/PopoverPlacement.h"
 #include "platform/ui/TabBar.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/TabBarController.h"
 #include "support/XwdScreen.h"
 
@@ -275,7 +277,110 @@ class TurningUnderAWindowManager : public WindowScript {
   }
 };
 
+// The rotation setting turned Off, the device turned upright and back on its side (the screens held upright),
+// the setting turned On again and the window dragged wide, all by hand (the settings popover's rows, Ctrl+R): after each turn every tab reports how its screen
+// is laid out, as "turned" lines of the turn-by-hand child, marked with the step.
+class RotationSettingBackOn : public WindowScript {
+ public:
+  using WindowScript::WindowScript;
+
+  int run() {
+    if (int failed = windowWithHomeRows()) return failed;
+    if (std::string failed = chooseRotation("Off"); !failed.empty()) return fail("Auto Rotate could not be set Off: " + failed);
+    if (!turnWithKeys(1)) return fail("Ctrl+R did not turn the device upright");
+    if (int failed = reportEveryTab("off")) return failed;
+    if (!selectTabByHand(child_, hands_, 0)) return fail("the home tab was not selected again");
+    // On its side again the device finds the screens held upright.
+    if (!turnWithKeys(3)) return fail("Ctrl+R did not turn the device on its side");
+    hands_.onMain([&] { child_.report("held interface=" + std::to_string(platform::ui::Application::shared().statusBarOrientation())); });
+    if (std::string failed = chooseRotation("On"); !failed.empty()) return fail("Auto Rotate could not be set On: " + failed);
+    // The window dragged wide: the device lies so already, and the screens now follow it.
+    hands_.resize(1000, 700);
+    if (!hands_.waitFor([&] { return platform::ui::Application::shared().statusBarOrientation() == 3; }, 20))
+      return fail("the interface did not follow the device once Auto Rotate was On");
+    return reportEveryTab("on");
+  }
+
+ private:
+  platform::ui::TabBarController& tabs() { return *child_.delegate().tabBarController(); }
+
+  bool turnWithKeys(int to) {
+    hands_.keys({"ctrl+r"});
+    return hands_.waitFor([&] { return platform::ui::Device::current().orientation() == to; }, 20);
+  }
+
+  // The settings popover from its toolbar button, the Auto Rotate row, then `option`'s row; Esc closes it.
+  // What went wrong, or "".
+  std::string chooseRotation(const std::string& option) {
+    auto popover = [] {
+      auto shown = platform::ui::Popover::visiblePopovers();
+      return shown.empty() ? nullptr : shown.back();
+    };
+    if (!hands_.clickUntil([&] { return barItem(home().settingsButton); }, [&] { return popover() != nullptr; }))
+      return "the settings button opened nothing";
+    auto top = [&]() -> std::shared_ptr<platform::ui::ViewController> {
+      auto shown = popover();
+      auto* navigation = shown ? dynamic_cast<platform::ui::NavigationController*>(shown->contentViewController().get()) : nullptr;
+      return navigation ? navigation->topViewController() : nullptr;
+    };
+    // The popover shows the screen it was left on: the settings, or the rotation's own choices.
+    bool onSettings = false;
+    hands_.onMain([&] { onSettings = rowTitled("Auto Rotate").x >= 0; });
+    std::shared_ptr<platform::ui::ViewController> settings;
+    hands_.onMain([&] { settings = top(); });
+    if (onSettings && !hands_.clickUntil([&] { return rowTitled("Auto Rotate"); }, [&] { return top() != settings; }))
+      return "its Auto Rotate row opened nothing";
+    const int wanted = option == "On" ? 0 : 1;
+    if (!hands_.clickUntil([&] { return rowTitled(option); }, [&] { return child_.delegate().rotateMode == wanted; }))
+      return "the row " + option + " did not set it";
+    hands_.keys({"Escape"});
+    return hands_.waitFor([&] { return popover() == nullptr; }, 20) ? "" : "Esc left the settings open";
+  }
+
+  // The middle of the row whose cell reads `title` in the popover that is up; off the screen when none.
+  static Point rowTitled(const std::string& title) {
+    auto shown = platform::ui::Popover::visiblePopovers();
+    if (shown.empty()) return {-1, -1};
+    std::vector<std::shared_ptr<platform::ui::View>> views{shown.back()->containerView()};
+    while (!views.empty()) {
+      auto view = views.back();
+      views.pop_back();
+      auto* label = dynamic_cast<platform::ui::Label*>(view.get());
+      if (label && label->window() && !label->isHidden() && label->text() == title) {
+        for (auto* holder = label->superview(); holder; holder = holder->superview())
+          if (dynamic_cast<platform::ui::TableViewCell*>(holder)) return middle(WindowDriver::onScreen(*holder));
+      }
+      for (const auto& sub : view->subviews()) views.push_back(sub);
+    }
+    return {-1, -1};
+  }
+
+  int reportEveryTab(const std::string& step) {
+    for (int tab = 0; tab < 6; ++tab) {
+      if (!selectTabByHand(child_, hands_, tab)) return fail("tab " + std::to_string(tab) + " was not selected by its click");
+      std::string line;
+      hands_.onMain([&] {
+        auto selected = tabs().selectedViewController();
+        auto top = selected;
+        if (auto* navigation = dynamic_cast<platform::ui::NavigationController*>(selected.get()))
+          top = navigation->topViewController();
+        std::ostringstream out;
+        out << "tab=" << tab << " device=" << platform::ui::Device::current().orientation()
+            << " interface=" << platform::ui::Application::shared().statusBarOrientation()
+            << " tabs=" << inWindow(*tabs().view()) << " screen=" << inWindow(*top->view());
+        if (auto* timeline = dynamic_cast<TimeLineView*>(top.get()))
+          out << " list=" << text(timeline->tableView->frame()) << " pane=" << text(timeline->topView->frame())
+              << " toolbar=" << inWindow(*timeline->topToolBar);
+        line = out.str();
+      });
+      child_.report(step + " turned " + line);
+    }
+    return 0;
+  }
+};
+
 [[maybe_unused]] const bool rotationScenariosRegistered = WindowScript::add<TurningByHand>("turn-by-hand") &&
+                                                         WindowScript::add<RotationSettingBackOn>("rotation-setting-back-on") &&
                                                          WindowScript::add<TurningUnderAWindowManager>("turn-under-a-window-manager");
 
 }  // namespace
