@@ -45,10 +45,7 @@ class RotationEndToEndTest : public EndToEndFixture {
 
   std::unique_ptr<ChildProcess> startTurning(int rotateMode) {
     auto child = startChild("turn-by-hand", "tweetsToLoad=20,refreshMode=5,split=1,rotateMode=" + std::to_string(rotateMode),
-                            {{"VELTRIN_E2E_WINDOWED", "1"},
-                             {"WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1"},
-                             {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"},
-                             {"LIBGL_ALWAYS_SOFTWARE", "1"}});
+                            WindowedEndToEndFixture::windowedChild());
     EXPECT_EQ(expectLine(*child, "window"), "");
     return child;
   }
@@ -154,10 +151,7 @@ TEST_F(RotationEndToEndTest, UnderAWindowManagerEachTurnFitsTheScreenAndMaximisi
   testing::WindowManagerFixture manager;
   ASSERT_TRUE(manager.start(&error)) << error;
   auto child = startChild("turn-under-a-window-manager", "tweetsToLoad=20,refreshMode=5,split=1,rotateMode=0",
-                          {{"VELTRIN_E2E_WINDOWED", "1"},
-                           {"WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1"},
-                           {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"},
-                           {"LIBGL_ALWAYS_SOFTWARE", "1"}});
+                          WindowedEndToEndFixture::windowedChild());
   const std::vector<std::pair<std::string, int>> steps = {
       {"start", 3}, {"turned", 1}, {"maximised", 1}, {"restored", 1}, {"turned back", 3}};
   for (const auto& [step, interface] : steps) {
@@ -182,10 +176,7 @@ TEST_F(RotationEndToEndTest, AutoRotateOnAgainLaysEveryScreenOutWholeAtTheNextTu
   ASSERT_TRUE(display_.start(&error, 60)) << error;
   ASSERT_TRUE(bus_.start(&error)) << error;
   auto child = startChild("rotation-setting-back-on", "tweetsToLoad=20,refreshMode=5,split=1,rotateMode=0",
-                          {{"VELTRIN_E2E_WINDOWED", "1"},
-                           {"WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1"},
-                           {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"},
-                           {"LIBGL_ALWAYS_SOFTWARE", "1"}});
+                          WindowedEndToEndFixture::windowedChild());
   for (const std::string step : {"off", "on"}) {
     if (step == "on") {
       EXPECT_EQ(expectLine(*child, "held "), "interface=1") << "the setting did not hold the screens upright";

@@ -38,6 +38,22 @@ std::string text(const Rect& rect) {
 
 std::string inWindow(View& view) { return text(view.convertRectToView(view.bounds(), nullptr)); }
 
+// How the selected tab's top screen is laid out (main thread): the orientations, the tab bar's and the
+// screen's frames and, for the timeline tabs, their list, pane and top toolbar.
+std::string tabLayout(platform::ui::TabBarController& tabs, int index) {
+  auto selected = tabs.selectedViewController();
+  auto top = selected;
+  if (auto* navigation = dynamic_cast<platform::ui::NavigationController*>(selected.get())) top = navigation->topViewController();
+  std::ostringstream out;
+  out << "tab=" << index << " device=" << platform::ui::Device::current().orientation()
+      << " interface=" << platform::ui::Application::shared().statusBarOrientation() << " tabs=" << inWindow(*tabs.view())
+      << " screen=" << inWindow(*top->view());
+  if (auto* timeline = dynamic_cast<TimeLineView*>(top.get()))
+    out << " list=" << text(timeline->tableView->frame()) << " pane=" << text(timeline->topView->frame())
+        << " toolbar=" << inWindow(*timeline->topToolBar);
+  return out.str();
+}
+
 class TurningByHand : public WindowScript {
  public:
   using WindowScript::WindowScript;
@@ -99,21 +115,9 @@ class TurningByHand : public WindowScript {
            " interface=" + std::to_string(platform::ui::Application::shared().statusBarOrientation());
   }
 
-  // The selected tab's top screen and, for the timeline tabs, their list and pane.
   void reportTab(int index) {
     std::string line;
-    hands_.onMain([&] {
-      auto selected = tabs().selectedViewController();
-      auto top = selected;
-      if (auto* navigation = dynamic_cast<platform::ui::NavigationController*>(selected.get()))
-        top = navigation->topViewController();
-      std::ostringstream out;
-      out << "tab=" << index << " " << orientationWords() << " tabs=" << inWindow(*tabs().view())
-          << " screen=" << inWindow(*top->view());
-      if (auto* timeline = dynamic_cast<TimeLineView*>(top.get()))
-        out << " list=" << text(timeline->tableView->frame()) << " pane=" << text(timeline->topView->frame());
-      line = out.str();
-    });
+    hands_.onMain([&] { line = tabLayout(tabs(), index); });
     child_.report("turned " + line);
   }
 
@@ -359,20 +363,7 @@ class RotationSettingBackOn : public WindowScript {
     for (int tab = 0; tab < 6; ++tab) {
       if (!selectTabByHand(child_, hands_, tab)) return fail("tab " + std::to_string(tab) + " was not selected by its click");
       std::string line;
-      hands_.onMain([&] {
-        auto selected = tabs().selectedViewController();
-        auto top = selected;
-        if (auto* navigation = dynamic_cast<platform::ui::NavigationController*>(selected.get()))
-          top = navigation->topViewController();
-        std::ostringstream out;
-        out << "tab=" << tab << " device=" << platform::ui::Device::current().orientation()
-            << " interface=" << platform::ui::Application::shared().statusBarOrientation()
-            << " tabs=" << inWindow(*tabs().view()) << " screen=" << inWindow(*top->view());
-        if (auto* timeline = dynamic_cast<TimeLineView*>(top.get()))
-          out << " list=" << text(timeline->tableView->frame()) << " pane=" << text(timeline->topView->frame())
-              << " toolbar=" << inWindow(*timeline->topToolBar);
-        line = out.str();
-      });
+      hands_.onMain([&] { line = tabLayout(tabs(), tab); });
       child_.report(step + " turned " + line);
     }
     return 0;
