@@ -191,7 +191,6 @@ bool WindowHost::Impl::showsAskedShape(int width, int height) {
   return true;
 }
 
-
 namespace {
 
 using Impl = WindowHost::Impl;

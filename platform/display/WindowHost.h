@@ -2,8 +2,10 @@
 // The GTK 4 window that shows the key window: 1024 × 768 points (768 × 1024 upright) scaled to the
 // window. GLib's main context and the run loop share the main thread: GTK's handlers only post work to
 // the run loop, which does everything else. Ctrl+R, or resizing the window across the square, turns
-// the device. Minimising sends the application to the background, restoring brings it back and active;
-// closing, SIGINT, SIGTERM or losing the display end it (background, terminate) with status 0.
+// the device; the window then takes the screen's shape as large as fits the desktop's work area, and a
+// maximised one keeps its orientation. Minimising sends the application to the background, restoring
+// brings it back and active; closing asks the application first (which may ask about unsaved work) and
+// ends it once allowed; SIGINT, SIGTERM or losing the display end it (background, terminate) with status 0.
 #include <memory>
 
 #include "platform/display/DisplayOptions.h"
