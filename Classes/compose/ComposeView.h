@@ -4,6 +4,7 @@
 // through the host chosen in the settings, appends each link, sends an over-long text through the
 // long-text service and posts. A failure leaves what was reached in place, so the next send goes on.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -146,6 +147,11 @@ class ComposeView : public platform::ui::ViewController,
   void dismissModal();
   // Closes, discarding the text and the attachments.
   void dismissSyncView();
+  // The window is asked to close: with something written, the person is asked what Close asks, and
+  // `answered` hears whether the program may end, once the draft is saved or the text dropped (false for
+  // Cancel or a draft the store did not keep). False, with nothing asked, when there is nothing to lose or
+  // nothing may close the composer now (a send under way; a draft being saved, which the end waits for).
+  bool askBeforeQuitting(std::function<void(bool quit)> answered);
 
   // --- Place
   static constexpr double kWorstAccuracy = 150;
@@ -311,6 +317,10 @@ class ComposeView : public platform::ui::ViewController,
   // Stores the draft off the main thread; the composer closes once it is kept, or stays with a notice.
   void saveDraft();
   void draftSaved(bool kept);
+  // Whether Close would lose something: text, a photo or a video.
+  bool holdsWork();
+  // Tells a close of the window waiting on the draft sheet how it was answered.
+  void answerQuit(bool quit);
   void closeComposer();
   // Closes the composer and whatever it presents.
   void dismissComposer();
@@ -325,6 +335,8 @@ class ComposeView : public platform::ui::ViewController,
   int cLeft_ = 140;
   bool savingDraft_ = false;
   bool sendEnabledBeforeSaving_ = true;
+  // Who waits on the answer to a close of the window (see askBeforeQuitting).
+  std::function<void(bool)> quitAnswer_;
   // The view has loaded once; a later load follows an unload and keeps what the composer holds.
   bool viewLoadedBefore_ = false;
   bool sendEnabled_ = true;

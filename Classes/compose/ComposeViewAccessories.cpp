@@ -40,6 +40,7 @@ void ComposeView::showSheet(std::shared_ptr<ui::ActionSheet> sheet) {
 
 void ComposeView::actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet, int buttonIndex) {
   if (buttonIndex == sheet.cancelButtonIndex() || buttonIndex < 0) {
+    if (forDraft_) answerQuit(false);
     if (forTwitLonger_) {
       forTwitLonger_ = false;
       setCloseEnabled(true);
@@ -105,8 +106,7 @@ void ComposeView::dismissModal() {
   setSendEnabled(true);
   setBlackWindowShown(false);
   hideNotice();
-  countCharacters();
-  if (cLeft_ >= 140 && photoCount() == 0 && videoCount() == 0) {
+  if (!holdsWork()) {
     closeComposer();
     return;
   }
@@ -125,6 +125,27 @@ void ComposeView::dismissModal() {
 void ComposeView::dismissSyncView() {
   cancelClients();
   closeComposer();
+  answerQuit(true);
+}
+
+bool ComposeView::holdsWork() {
+  countCharacters();
+  return cLeft_ < 140 || photoCount() > 0 || videoCount() > 0;
+}
+
+bool ComposeView::askBeforeQuitting(std::function<void(bool)> answered) {
+  if (savingDraft_ || !closeEnabled_ || !holdsWork()) return false;
+  // Another sheet of the composer gives way first, answered as a tap outside it would be.
+  if (actionSheet_ && actionSheet_->isVisible()) actionSheet_->dismissWithClickedButtonIndex(-1, false);
+  quitAnswer_ = std::move(answered);
+  dismissModal();
+  return true;
+}
+
+void ComposeView::answerQuit(bool quit) {
+  auto answer = std::move(quitAnswer_);
+  quitAnswer_ = nullptr;
+  if (answer) answer(quit);
 }
 
 void ComposeView::closeComposer() {
@@ -177,7 +198,8 @@ void ComposeView::draftSaved(bool kept) {
     dismissSyncView();
     return;
   }
-  // A draft the store did not keep must not be thrown away with the composer.
+  // A draft the store did not keep must not be thrown away with the composer, nor with the program.
+  answerQuit(false);
   setSendEnabled(sendEnabledBeforeSaving_);
   startNotice("Error Saving Draft!", kErrorSeconds, &ComposeView::dismissError);
 }

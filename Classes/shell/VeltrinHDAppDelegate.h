@@ -207,6 +207,8 @@ class VeltrinHDAppDelegate : public platform::ui::Responder,
   void didEnterBackground(platform::ui::Application& application) override;
   void willEnterForeground(platform::ui::Application& application) override;
   void willTerminate(platform::ui::Application& application) override;
+  // A close of the window asks first what the composer on screen would lose.
+  platform::ui::TerminateReply shouldTerminate(platform::ui::Application& application) override;
   void willChangeStatusBarOrientation(platform::ui::Application& application, int orientation, double duration) override;
   void tabBarControllerDidSelectViewController(platform::ui::TabBarController& tabs, ViewController& screen) override;
   void actionSheetClickedButtonAtIndex(platform::ui::ActionSheet& sheet, int buttonIndex) override;

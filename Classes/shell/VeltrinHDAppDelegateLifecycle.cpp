@@ -1,10 +1,12 @@
 // The refresh timer, the application's lifecycle and the tab bar.
+#include "Classes/compose/ComposeView.h"
 #include "Classes/shell/SettingsKeys.h"
 #include "Classes/shell/ShellScreens.h"
 #include "Classes/shell/VeltrinHDAppDelegate.h"
 #include "Classes/store/DraftSaves.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/TabBar.h"
 
@@ -202,6 +204,28 @@ void VeltrinHDAppDelegate::willTerminate(platform::ui::Application&) {
   // gives up well within the wait.
   DraftSaves::waitForAll(kDraftSaveWaitSeconds);
   if (dbHandler_) dbHandler_->closeDB();
+}
+
+namespace {
+
+// The composer among the screens presented from `screen` or from any screen it contains.
+std::shared_ptr<ComposeView> presentedComposer(const platform::ui::ViewController& screen) {
+  if (auto shown = screen.modalViewController()) {
+    if (auto composer = std::dynamic_pointer_cast<ComposeView>(shown)) return composer;
+    if (auto composer = presentedComposer(*shown)) return composer;
+  }
+  for (const auto& child : screen.childViewControllers()) {
+    if (auto composer = presentedComposer(*child)) return composer;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+platform::ui::TerminateReply VeltrinHDAppDelegate::shouldTerminate(platform::ui::Application& application) {
+  auto composer = tabBarController_ ? presentedComposer(*tabBarController_) : nullptr;
+  bool asked = composer && composer->askBeforeQuitting([&application](bool quit) { application.replyToTerminationRequest(quit); });
+  return asked ? platform::ui::TerminateReply::Later : platform::ui::TerminateReply::Now;
 }
 
 void VeltrinHDAppDelegate::willChangeStatusBarOrientation(platform::ui::Application&, int, double) {

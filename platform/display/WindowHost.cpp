@@ -3,6 +3,7 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <gdk/x11/gdkx.h>
 #endif
@@ -29,6 +30,8 @@
 #include "platform/display/TouchTranslator.h"
 #include "platform/display/ViewRenderer.h"
 #include "platform/display/WebModule.h"
+#include "platform/display/WindowFit.h"
+#include "platform/display/WindowHostImpl.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/UploadProgress.h"
@@ -61,107 +64,132 @@ int lostXServer(Display*) {
 }
 #endif
 
+// The part of the screen windows may take (the monitor less the desktop's panels); empty before the
+// window has a surface.
+Rect workAreaOf(GtkWidget* window) {
+  GdkSurface* surface = window ? gtk_native_get_surface(GTK_NATIVE(window)) : nullptr;
+  GdkMonitor* monitor = surface ? gdk_display_get_monitor_at_surface(gtk_widget_get_display(window), surface) : nullptr;
+  if (!monitor) return {};
+  GdkRectangle area{};
+#ifdef GDK_WINDOWING_X11
+  if (GDK_IS_X11_DISPLAY(gtk_widget_get_display(window))) gdk_x11_monitor_get_workarea(monitor, &area);
+  else
+#endif
+    gdk_monitor_get_geometry(monitor, &area);
+  return Rect(area.x, area.y, area.width, area.height);
+}
+
+#ifdef GDK_WINDOWING_X11
+::Window xWindowOf(GtkWidget* window, Display** display) {
+  GdkSurface* surface = window ? gtk_native_get_surface(GTK_NATIVE(window)) : nullptr;
+  if (!surface || !GDK_IS_X11_DISPLAY(gtk_widget_get_display(window))) return 0;
+  *display = gdk_x11_display_get_xdisplay(gtk_widget_get_display(window));
+  return gdk_x11_surface_get_xid(surface);
+}
+#endif
+
+// What the window manager draws around the window (its title bar, borders), as it says; none without one.
+WindowFit::Frame frameOf(GtkWidget* window) {
+  WindowFit::Frame frame;
+#ifdef GDK_WINDOWING_X11
+  Display* display = nullptr;
+  ::Window id = xWindowOf(window, &display);
+  if (!id) return frame;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, id, XInternAtom(display, "_NET_FRAME_EXTENTS", False), 0, 4, False, XA_CARDINAL, &type,
+                         &format, &count, &after, &data) == Success && data && format == 32 && count == 4) {
+    const long* sides = reinterpret_cast<const long*>(data);
+    frame = {int(sides[0]), int(sides[1]), int(sides[2]), int(sides[3])};
+  }
+  if (data) XFree(data);
+#endif
+  return frame;
+}
+
+// Moves the window, frame and all, as little as it takes to lie inside the work area.
+void moveInside(GtkWidget* window, int width, int height) {
+#ifdef GDK_WINDOWING_X11
+  Display* display = nullptr;
+  ::Window id = xWindowOf(window, &display);
+  Rect area = workAreaOf(window);
+  if (!id || area.isEmpty()) return;
+  WindowFit::Frame frame = frameOf(window);
+  int x = 0, y = 0;
+  ::Window child = 0;
+  if (!XTranslateCoordinates(display, id, DefaultRootWindow(display), 0, 0, &x, &y, &child)) return;
+  WindowFit::Place at{x - frame.left, y - frame.top};
+  WindowFit::Place inside = WindowFit::inside(at, {width, height}, area, frame);
+  // The window's gravity is its frame's corner: the manager puts the frame there.
+  if (!(inside == at)) XMoveWindow(display, id, inside.x, inside.y);
+#else
+  (void)window;
+  (void)width;
+  (void)height;
+#endif
+}
+
 }  // namespace
 
-struct WindowHost::Impl {
-  ui::Application& app;
-  DisplayOptions options;
-  GtkWidget* window = nullptr;
-  GtkWidget* area = nullptr;
-  GtkWidget* overlay = nullptr;
-  std::unique_ptr<EngineViews> engines;
-  std::unique_ptr<InputOrder> inputOrder;
-  GtkIMContext* im = nullptr;
-  ViewRenderer renderer;
-  TouchTranslator touches;
-  bool portrait = false;
-  bool minimised = false;
-  bool ending = false;
-  bool needsDraw = true;
-  // Set once the first frame that counts for the start-up measure has shown (see noteFirstFrame).
-  bool firstFrameShown = false;
-  // Set by the first frame drawn, whatever it shows (rows, an empty list, the accounts screen): the web
-  // pages are prepared once the window is idle after it.
-  bool anyFrameDrawn = false;
-  double firstDrawAt = -1;
-  bool pagesPrepared = false;
-  bool adoptingClipboard = false;  // the desktop's clipboard text is going onto the pasteboard
-  bool askingForSize = false;  // our own size request is under way: its notices are no turn
-  // The shapes (upright or not) our own key turns asked the window for that no frame has shown yet. The
-  // window takes a request a few frames later, perhaps after a later turn: a frame of such a shape is
-  // that request arriving, not a person resizing, and must not turn the screen back.
-  std::deque<bool> askedShapes;
-  // The mapping from widget pixels to screen points of the last frame.
-  double scale = 1, originX = 0, originY = 0;
-  int drawnWidth = 0, drawnHeight = 0;
-  Point pointer;
-  Point dragStart;
-  double lastPressTime = -1;
-  unsigned long pressesHandled = 0;
-  unsigned long pressesTaken = 0;
-  Point lastPressPoint;
-  int clickCount = 1;
-  std::vector<guint> signalSources;
-  // The key being handled (when it arrived, whether it repeats a key held down) and the keys held.
-  PressedKey pressedKey;
-  std::set<guint> keysHeld;
-  // When the last Esc seen while a page held the keyboard was pressed (see escapeBesidePage).
-  guint32 lastEscapeTime = 0;
-  // Held weakly by what may answer after the host has gone (a page's script).
-  std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+WindowHost::Impl::Impl(ui::Application& application, const DisplayOptions& opts) : app(application), options(opts) {}
 
-  Impl(ui::Application& application, const DisplayOptions& opts) : app(application), options(opts) {}
+WindowHost::Impl::~Impl() = default;
 
-  Size screenSize() const { return Screenshot::screenSize(); }
+Size WindowHost::Impl::screenSize() const { return Screenshot::screenSize(); }
 
-  Point toScreen(double x, double y) const { return {(x - originX) / scale, (y - originY) / scale}; }
+void WindowHost::Impl::post(foundation::RunLoop::Task task) {
+  foundation::RunLoop::main().post(std::move(task));
+  needsDraw = true;
+}
 
-  void post(foundation::RunLoop::Task task) {
-    foundation::RunLoop::main().post(std::move(task));
-    needsDraw = true;
+void WindowHost::Impl::end() {
+  if (ending) return;
+  ending = true;
+  app.enterBackground();
+  app.terminate();
+}
+
+void WindowHost::Impl::turn(bool upright) {
+  if (upright == portrait) return;
+  portrait = upright;
+  post([upright] { ui::Device::current().setOrientation(upright ? 1 : 3); });
+}
+
+void WindowHost::Impl::turnByKey() {
+  turn(!portrait);
+  post([this] { fitToWorkArea(); });
+}
+
+bool WindowHost::Impl::sizedByDesktop() const {
+  return window && (gtk_window_is_maximized(GTK_WINDOW(window)) || gtk_window_is_fullscreen(GTK_WINDOW(window)));
+}
+
+void WindowHost::Impl::fitToWorkArea() {
+  if (!window || sizedByDesktop()) return;
+  WindowFit::Pixels size = WindowFit::size(screenSize(), workAreaOf(window), frameOf(window));
+  if (size.width <= 0 || size.height <= 0) return;
+  int width = 0, height = 0;
+  gtk_window_get_default_size(GTK_WINDOW(window), &width, &height);
+  if (width == size.width && height == size.height) {
+    moveInside(window, size.width, size.height);
+    return;
   }
+  askingForSize = true;
+  gtk_window_set_default_size(GTK_WINDOW(window), size.width, size.height);
+  askingForSize = false;
+  askedShapes.push_back(isUpright(size.width, size.height));
+  if (askedShapes.size() > 4) askedShapes.pop_front();  // a window manager may refuse requests
+}
 
-  void end() {
-    if (ending) return;
-    ending = true;
-    app.enterBackground();
-    app.terminate();
-  }
-
-  void turn(bool upright) {
-    if (upright == portrait) return;
-    portrait = upright;
-    post([upright] { ui::Device::current().setOrientation(upright ? 1 : 3); });
-  }
-
-  // A turn asked for by key: once the interface has turned (or refused to), the window takes the shape
-  // of the screen it shows, unless it is maximised or full screen (then the screen is letterboxed in it).
-  // A window manager may refuse the size; the letterbox stays then.
-  void turnByKey() {
-    turn(!portrait);
-    post([this] {
-      if (!window || gtk_window_is_maximized(GTK_WINDOW(window)) || gtk_window_is_fullscreen(GTK_WINDOW(window))) return;
-      Size size = screenSize();
-      askingForSize = true;
-      gtk_window_set_default_size(GTK_WINDOW(window), int(size.width), int(size.height));
-      askingForSize = false;
-      askedShapes.push_back(isUpright(int(size.width), int(size.height)));
-      if (askedShapes.size() > 4) askedShapes.pop_front();  // a window manager may refuse requests
-    });
-  }
-
-  // Whether a frame of this size shows a shape we asked for; that request and any before it are done.
-  bool showsAskedShape(int width, int height) {
-    if (!isUpright(width, height) && !isWide(width, height)) return false;
-    auto found = std::find(askedShapes.begin(), askedShapes.end(), isUpright(width, height));
-    if (found == askedShapes.end()) return false;
-    askedShapes.erase(askedShapes.begin(), found + 1);
-    return true;
-  }
-
-  static bool isUpright(int width, int height) { return height > width * 1.05; }
-  static bool isWide(int width, int height) { return width > height * 1.05; }
-};
+bool WindowHost::Impl::showsAskedShape(int width, int height) {
+  if (!isUpright(width, height) && !isWide(width, height)) return false;
+  auto found = std::find(askedShapes.begin(), askedShapes.end(), isUpright(width, height));
+  if (found == askedShapes.end()) return false;
+  askedShapes.erase(askedShapes.begin(), found + 1);
+  return true;
+}
 
 namespace {
 
@@ -196,8 +224,13 @@ void draw(GtkDrawingArea*, cairo_t* cr, int width, int height, gpointer data) {
   auto* host = static_cast<Impl*>(data);
   // A resize from outside (the window manager, a person dragging an edge) leaves the window's default
   // size alone: the drawing area's own size tells. Our own key turns' requests turn nothing here.
-  if (host->drawnWidth && (width != host->drawnWidth || height != host->drawnHeight) && !host->showsAskedShape(width, height))
-    turnForSize(host, width, height);
+  if (!host->drawnWidth) {
+    host->post([host] { host->fitToWorkArea(); });  // the screen may be smaller than the window asked for
+  } else if (width != host->drawnWidth || height != host->drawnHeight) {
+    // The window took a shape we asked for: its frame goes where the whole of it shows.
+    if (host->showsAskedShape(width, height)) host->post([host, width, height] { moveInside(host->window, width, height); });
+    else if (!host->sizedByDesktop()) turnForSize(host, width, height);
+  }
   host->drawnWidth = width;
   host->drawnHeight = height;
   Size size = host->screenSize();
@@ -505,15 +538,17 @@ CaretBlink::Timing caretTiming() {
   return timing;
 }
 
+// The application may first ask about unsaved work; the end comes on a turn of its own, after the answer
+// has been carried out.
 gboolean closeRequest(GtkWindow*, gpointer data) {
   auto* host = static_cast<Impl*>(data);
-  host->post([host] { host->end(); });
+  host->post([host] { host->app.requestTermination([host] { host->post([host] { host->end(); }); }); });
   return TRUE;  // the loop ends and destroys the window itself
 }
 
 void resized(GObject* object, GParamSpec*, gpointer data) {
   // While the window's own request is set, the allocation is still the old shape.
-  if (static_cast<Impl*>(data)->askingForSize) return;
+  if (static_cast<Impl*>(data)->askingForSize || static_cast<Impl*>(data)->sizedByDesktop()) return;
   turnForSize(static_cast<Impl*>(data), gtk_widget_get_width(GTK_WIDGET(object)), gtk_widget_get_height(GTK_WIDGET(object)));
 }
 
@@ -610,35 +645,6 @@ void WindowHost::preferCairoRendering() {
 }
 
 void WindowHost::requestQuit() { gQuitRequested = true; }
-
-unsigned long WindowHost::pressesHandled() const { return impl_->pressesHandled; }
-
-unsigned long WindowHost::pressesTaken() const { return impl_->pressesTaken; }
-
-unsigned long WindowHost::pressesAnsweringOverlays() const { return impl_->touches.pressesAnsweringOverlays(); }
-
-unsigned long WindowHost::pressesHeldForPages() const { return impl_->inputOrder ? impl_->inputOrder->pressesHeld() : 0; }
-
-bool WindowHost::touchUnderWay() const { return impl_->touches.isTracking(); }
-
-void WindowHost::showScreenAsItStands() {
-  Impl& host = *impl_;
-  if (host.area) gtk_widget_queue_draw(host.area);
-  if (host.engines) host.engines->place(host.scale, host.originX, host.originY);
-}
-
-bool WindowHost::windowPointFor(Point screen, Point* inWindow) const {
-  const Impl& host = *impl_;
-  if (!host.window || !host.area || !gtk_widget_get_mapped(host.area)) return false;
-  graphene_point_t in = GRAPHENE_POINT_INIT(float(screen.x * host.scale + host.originX),
-                                            float(screen.y * host.scale + host.originY));
-  graphene_point_t out;
-  if (!gtk_widget_compute_point(host.area, host.window, &in, &out)) return false;
-  double sx = 0, sy = 0;
-  gtk_native_get_surface_transform(GTK_NATIVE(host.window), &sx, &sy);
-  *inWindow = {out.x + sx, out.y + sy};
-  return true;
-}
 
 WindowHost::WindowHost(ui::Application& application, const DisplayOptions& options)
     : impl_(std::make_unique<Impl>(application, options)) {}

@@ -2,8 +2,10 @@
 // The GTK 4 window that shows the key window: 1024 × 768 points (768 × 1024 upright) scaled to the
 // window. GLib's main context and the run loop share the main thread: GTK's handlers only post work to
 // the run loop, which does everything else. Ctrl+R, or resizing the window across the square, turns
-// the device. Minimising sends the application to the background, restoring brings it back and active;
-// closing, SIGINT, SIGTERM or losing the display end it (background, terminate) with status 0.
+// the device; the window then takes the screen's shape as large as fits the desktop's work area, and a
+// maximised one keeps its orientation. Minimising sends the application to the background, restoring
+// brings it back and active; closing asks the application first (which may ask about unsaved work) and
+// ends it once allowed; SIGINT, SIGTERM or losing the display end it (background, terminate) with status 0.
 #include <memory>
 
 #include "platform/display/DisplayOptions.h"
@@ -32,31 +34,13 @@ class WindowHost {
 
   // Shows the window and runs until the program ends; returns the exit status.
   int run();
-  // Asks the loop to end as a close would (any thread, signal handlers included).
+  // Asks the loop to end as SIGTERM does, without asking anything (any thread, signal handlers included).
   static void requestQuit();
-  // Where a screen point shows in the X window's own coordinates (main thread, while running; tests
-  // aim real pointer events with it). False before the window shows.
-  bool windowPointFor(Point screen, Point* inWindow) const;
-  // Asks for a frame of the screen as it stands, with the pages placed around the views drawn over them,
-  // as after a turn of the run loop (main thread): for tests that look at the window while the loop waits.
-  void showScreenAsItStands();
-  // How many pointer presses the window has handed on so far, and how many of them reached the screens
-  // (not dropped while the application ignores input, as during an animation); main thread. Tests tell a
-  // click the program dropped from one it is only slow to act on.
-  unsigned long pressesHandled() const;
-  unsigned long pressesTaken() const;
-  // How many of the taken presses only closed the popovers and action sheets on screen, as a tap outside
-  // them does, and reached nothing under them: a click on a tab while a popover is up closes the popover
-  // and selects the tab only when clicked again.
-  unsigned long pressesAnsweringOverlays() const;
-  // How many presses waited for keys a web page still owed before they went on (main thread).
-  unsigned long pressesHeldForPages() const;
-  // Whether a press is still held (its release not yet handled): until then a click may still act.
-  bool touchUnderWay() const;
 
   struct Impl;
 
  private:
+  friend class WindowHostProbe;
   std::unique_ptr<Impl> impl_;
 };
 

@@ -74,6 +74,20 @@ void Application::terminate() {
   state_ = State::NotRunning;
 }
 
+void Application::requestTermination(std::function<void()> end) {
+  if (pendingEnd_ || !end) return;
+  auto keep = delegate_;
+  TerminateReply reply = keep ? keep->shouldTerminate(*this) : TerminateReply::Now;
+  if (reply == TerminateReply::Now) end();
+  else if (reply == TerminateReply::Later) pendingEnd_ = std::move(end);
+}
+
+void Application::replyToTerminationRequest(bool end) {
+  auto pending = std::move(pendingEnd_);
+  pendingEnd_ = nullptr;
+  if (end && pending) pending();
+}
+
 void Application::receiveMemoryWarning() {
   if (auto keep = delegate_) keep->didReceiveMemoryWarning(*this);
   post(kDidReceiveMemoryWarningNotification);

@@ -44,6 +44,13 @@ class Application {
   void enterBackground();    // will-resign-active when still active, then did-enter-background
   void enterForeground();    // will-enter-foreground, then did-become-active
   void terminate();          // will-terminate
+  // A person asks the program to end (the desktop's close): the delegate may hold the end while it asks
+  // about unsaved work. `end` runs once the end is allowed (at once when nothing holds it), never when the
+  // delegate keeps the program running; a request while one is held changes nothing.
+  void requestTermination(std::function<void()> end);
+  // The delegate's reply to a request it held: true ends the program, false keeps it running.
+  void replyToTerminationRequest(bool end);
+  bool isTerminationPending() const { return static_cast<bool>(pendingEnd_); }
   void receiveMemoryWarning();
   // Another program (or the system) opens a URL of ours while we run.
   bool handleURL(const foundation::URL& url);
@@ -117,6 +124,7 @@ class Application {
   bool idleTimerDisabled_ = false;
   int ignoringEvents_ = 0;
   int activations_ = 0;
+  std::function<void()> pendingEnd_;
 };
 
 }  // namespace platform::ui

@@ -17,6 +17,10 @@ struct LaunchOptions {
   bool empty() const { return !url && sourceApplication.empty(); }
 };
 
+// The delegate's answer when a person asks the program to end: end now, hold the end until the delegate
+// replies (Application::replyToTerminationRequest), or keep running.
+enum class TerminateReply { Now, Later, Cancel };
+
 class ApplicationDelegate {
  public:
   virtual ~ApplicationDelegate() = default;
@@ -28,6 +32,8 @@ class ApplicationDelegate {
   virtual void didEnterBackground(Application&) {}
   virtual void willEnterForeground(Application&) {}
   virtual void willTerminate(Application&) {}
+  // A person asked the program to end (the desktop's close): what is unsaved may be asked about first.
+  virtual TerminateReply shouldTerminate(Application&) { return TerminateReply::Now; }
   virtual void didReceiveMemoryWarning(Application&) {}
   // A URL of the program's schemes, at launch or while it runs.
   virtual bool handleOpenURL(Application&, const foundation::URL&) { return false; }

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "EndToEndFixture.h"
+#include "WindowDriver.h"
 #include "support/BoundedWait.h"
 #include "support/CommandOutput.h"
 #include "support/XvfbFixture.h"
@@ -22,23 +23,6 @@ namespace veltrin::endtoend {
 namespace {
 
 using testing::commandOutput;
-
-// Sends the close message a window manager sends; false when the display or the window is not there.
-bool sendDeleteWindow(const std::string& id) {
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) return false;
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = Window(std::stoul(id));
-  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
-  event.xclient.data.l[1] = CurrentTime;
-  bool sent = XSendEvent(display, event.xclient.window, False, NoEventMask, &event) != 0;
-  XSync(display, False);
-  XCloseDisplay(display);
-  return sent;
-}
 
 // A window gone meanwhile is an error the default handler would end the test for.
 int ignoreErrors(Display*, XErrorEvent*) { return 0; }

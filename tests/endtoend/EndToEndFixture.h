@@ -71,10 +71,12 @@ class EndToEndFixture : public ::testing::Test {
 // The same with the service started and a private X server and session bus, for children that show the
 // program's window and are worked by hand (xdotool).
 class WindowedEndToEndFixture : public EndToEndFixture {
- protected:
-  void SetUp() override;
+ public:
   // What a child that shows the window is started with.
   static std::vector<std::pair<std::string, std::string>> windowedChild();
+
+ protected:
+  void SetUp() override;
 
   testing::XvfbFixture display_;
   testing::DBusFixture bus_;

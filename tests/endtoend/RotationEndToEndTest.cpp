@@ -11,6 +11,7 @@
 #include "EndToEndFixture.h"
 #include "support/DBusFixture.h"
 #include "support/LoopbackProcess.h"
+#include "support/WindowManagerFixture.h"
 #include "support/XvfbFixture.h"
 
 namespace veltrin::endtoend {
@@ -44,10 +45,7 @@ class RotationEndToEndTest : public EndToEndFixture {
 
   std::unique_ptr<ChildProcess> startTurning(int rotateMode) {
     auto child = startChild("turn-by-hand", "tweetsToLoad=20,refreshMode=5,split=1,rotateMode=" + std::to_string(rotateMode),
-                            {{"VELTRIN_E2E_WINDOWED", "1"},
-                             {"WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1"},
-                             {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"},
-                             {"LIBGL_ALWAYS_SOFTWARE", "1"}});
+                            WindowedEndToEndFixture::windowedChild());
     EXPECT_EQ(expectLine(*child, "window"), "");
     return child;
   }
@@ -141,6 +139,59 @@ TEST_F(RotationEndToEndTest, EveryTabTurnsWithTheDeviceUnlessTheSettingHoldsItUp
     for (int tab = 0; tab < 6; ++tab) EXPECT_EQ(interfaces[tab], both) << "tab " << tab;
     for (const char* what : {"profile", "composer", "settings"}) EXPECT_EQ(opened[what], both) << what;
   }
+}
+
+// Under a window manager on a 1280 x 1024 screen, lower than an upright window at a point a pixel with its
+// title bar: each turn gives a window whose frame lies inside the screen, the tab bar shown on the X screen
+// as the window draws it, and maximising (and restoring) keeps the orientation the window was turned to.
+TEST_F(RotationEndToEndTest, UnderAWindowManagerEachTurnFitsTheScreenAndMaximisingKeepsTheOrientation) {
+  std::string error;
+  ASSERT_TRUE(display_.start(&error, 60, "1280x1024x24")) << error;
+  ASSERT_TRUE(bus_.start(&error)) << error;
+  testing::WindowManagerFixture manager;
+  ASSERT_TRUE(manager.start(&error)) << error;
+  auto child = startChild("turn-under-a-window-manager", "tweetsToLoad=20,refreshMode=5,split=1,rotateMode=0",
+                          WindowedEndToEndFixture::windowedChild());
+  const std::vector<std::pair<std::string, int>> steps = {
+      {"start", 3}, {"turned", 1}, {"maximised", 1}, {"restored", 1}, {"turned back", 3}};
+  for (const auto& [step, interface] : steps) {
+    SCOPED_TRACE(step);
+    auto line = words(expectLine(*child, step + " "));
+    EXPECT_EQ(line["interface"], std::to_string(interface));
+    EXPECT_EQ(line["tabbar"], "shown");
+    auto frame = numbers(line["frame"]);
+    ASSERT_EQ(frame.size(), 4u) << line["frame"];
+    EXPECT_GE(frame[0], 0);
+    EXPECT_GE(frame[1], 0);
+    EXPECT_LE(frame[0] + frame[2], 1280);
+    EXPECT_LE(frame[1] + frame[3], 1024);
+  }
+  EXPECT_EQ(child->wait(), 0) << child->transcript();
+}
+
+// Auto Rotate set Off, a turn upright, the setting On again, a turn on the side: after each turn every tab
+// is laid out whole for the orientation it shows, the home screen's toolbar across the whole width.
+TEST_F(RotationEndToEndTest, AutoRotateOnAgainLaysEveryScreenOutWholeAtTheNextTurn) {
+  std::string error;
+  ASSERT_TRUE(display_.start(&error, 60)) << error;
+  ASSERT_TRUE(bus_.start(&error)) << error;
+  auto child = startChild("rotation-setting-back-on", "tweetsToLoad=20,refreshMode=5,split=1,rotateMode=0",
+                          WindowedEndToEndFixture::windowedChild());
+  for (const std::string step : {"off", "on"}) {
+    if (step == "on") {
+      EXPECT_EQ(expectLine(*child, "held "), "interface=1") << "the setting did not hold the screens upright";
+    }
+    for (int tab = 0; tab < 6; ++tab) {
+      SCOPED_TRACE(step + ", tab " + std::to_string(tab));
+      auto line = words(expectLine(*child, step + " turned "));
+      EXPECT_EQ(line["interface"], step == "off" ? "1" : "3");
+      expectTurnedTab(line, 0);
+      if (tab == 0) {
+        EXPECT_EQ(numbers(line["toolbar"]).at(2), step == "off" ? 768 : 1024) << line["toolbar"];
+      }
+    }
+  }
+  EXPECT_EQ(child->wait(), 0) << child->transcript();
 }
 
 // Without a display nor --portrait the program draws its screen in landscape, the way the device lies.

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -18,6 +19,7 @@
 #include "platform/display/WebModule.h"
 #include "platform/display/WebPage.h"
 #include "platform/display/WindowHost.h"
+#include "platform/display/WindowHostProbe.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/View.h"
@@ -92,22 +94,69 @@ std::string runTool(const std::string& tool, const std::vector<std::string>& arg
   return text;
 }
 
+// What the script hands to the main thread: each piece runs once, through the run loop while the window
+// is up, else straight from the queue.
+struct WindowDriver::Handovers {
+  struct Piece {
+    const std::function<void()>* work = nullptr;
+    bool started = false, done = false;
+  };
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<std::shared_ptr<Piece>> waiting;
+  bool scriptEnded = false;
+
+  void run(const std::shared_ptr<Piece>& piece) {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (piece->started) return;
+      piece->started = true;
+      waiting.erase(std::find(waiting.begin(), waiting.end(), piece));
+    }
+    (*piece->work)();
+    std::lock_guard<std::mutex> lock(mutex);
+    piece->done = true;
+    changed.notify_all();
+  }
+};
+
+WindowDriver::WindowDriver(platform::ui::Application& application, Pages pages)
+    : application_(application), pages_(pages), handovers_(std::make_shared<Handovers>()) {}
+
+WindowDriver::~WindowDriver() = default;
+
 int WindowDriver::run(const std::function<int(WindowDriver&)>& script) {
   if (pages_ == Pages::AsTheProgram) platform::display::WebModule::install();
   else platform::display::WebPage::install();
   platform::display::WindowHost host(application_, platform::display::DisplayOptions{});
-  host_ = &host;
+  platform::display::WindowHostProbe probe(host);
+  probe_ = &probe;
   std::atomic<bool> finished{false};
   int result = 1;
   std::thread driver([&] {
     result = script(*this);
     finished = true;
+    std::lock_guard<std::mutex> lock(handovers_->mutex);
+    handovers_->scriptEnded = true;
+    handovers_->changed.notify_all();
     platform::display::WindowHost::requestQuit();
   });
   host.run();
-  // The window is gone; work the script still hands over runs on the loop until it ends.
-  RunLoop::main().runUntil([&] { return finished.load(); }, 120);
-  host_ = nullptr;
+  // The window is gone and the program has ended (a close the script asked for may end it first): the
+  // program's own timers and replies run no more, as in the program, whose loop ends with its window. Only
+  // what the script still hands over runs here, until it ends.
+  const auto deadline = Clock::now() + std::chrono::seconds(120);
+  for (;;) {
+    std::shared_ptr<Handovers::Piece> next;
+    {
+      std::unique_lock<std::mutex> lock(handovers_->mutex);
+      handovers_->changed.wait_until(lock, deadline, [&] { return handovers_->scriptEnded || !handovers_->waiting.empty(); });
+      if (handovers_->waiting.empty()) break;
+      next = handovers_->waiting.front();
+    }
+    handovers_->run(next);
+  }
+  probe_ = nullptr;
   if (!finished) {
     driver.detach();
     platform::display::WebPage::uninstall();
@@ -119,20 +168,16 @@ int WindowDriver::run(const std::function<int(WindowDriver&)>& script) {
 }
 
 void WindowDriver::onMain(const std::function<void()>& work) {
-  struct Handshake {
-    std::mutex mutex;
-    std::condition_variable ran;
-    bool done = false;
-  };
-  auto handshake = std::make_shared<Handshake>();
-  RunLoop::main().post([handshake, &work] {
-    work();
-    std::lock_guard<std::mutex> lock(handshake->mutex);
-    handshake->done = true;
-    handshake->ran.notify_all();
-  });
-  std::unique_lock<std::mutex> lock(handshake->mutex);
-  handshake->ran.wait(lock, [&] { return handshake->done; });
+  auto piece = std::make_shared<Handovers::Piece>();
+  piece->work = &work;
+  {
+    std::lock_guard<std::mutex> lock(handovers_->mutex);
+    handovers_->waiting.push_back(piece);
+    handovers_->changed.notify_all();
+  }
+  RunLoop::main().post([handovers = handovers_, piece] { handovers->run(piece); });
+  std::unique_lock<std::mutex> lock(handovers_->mutex);
+  handovers_->changed.wait(lock, [&] { return piece->done; });
 }
 
 bool WindowDriver::waitFor(const std::function<bool()>& done, double seconds) {
@@ -174,16 +219,16 @@ bool WindowDriver::clickUntil(const std::function<Point()>& where, const std::fu
     if (!waitFor([&] {
           if (attempt > 0 && done()) return true;
           Point point = where();
-          placed = point.x >= 0 && host_ && host_->windowPointFor(point, &target);
+          placed = point.x >= 0 && probe_ && probe_->windowPointFor(point, &target);
           return placed;
         }, kPlacedSeconds))
       return false;
     if (!placed) return true;
     unsigned long handledBefore = 0, takenBefore = 0, answeredBefore = 0;
     onMain([&] {
-      handledBefore = host_ ? host_->pressesHandled() : 0;
-      takenBefore = host_ ? host_->pressesTaken() : 0;
-      answeredBefore = host_ ? host_->pressesAnsweringOverlays() : 0;
+      handledBefore = probe_ ? probe_->pressesHandled() : 0;
+      takenBefore = probe_ ? probe_->pressesTaken() : 0;
+      answeredBefore = probe_ ? probe_->pressesAnsweringOverlays() : 0;
     });
     click(target);
     enum class Outcome { Pending, Done, ClickAgain };
@@ -193,8 +238,8 @@ bool WindowDriver::clickUntil(const std::function<Point()>& where, const std::fu
     Outcome outcome = Outcome::Pending;
     waitFor([&] {
       if (done()) outcome = Outcome::Done;
-      else if (host_ && host_->pressesHandled() > handledBefore &&
-               (host_->pressesTaken() == takenBefore || host_->pressesAnsweringOverlays() > answeredBefore))
+      else if (probe_ && probe_->pressesHandled() > handledBefore &&
+               (probe_->pressesTaken() == takenBefore || probe_->pressesAnsweringOverlays() > answeredBefore))
         outcome = Outcome::ClickAgain;
       return outcome != Outcome::Pending;
     }, kEffectSeconds);
@@ -205,7 +250,7 @@ bool WindowDriver::clickUntil(const std::function<Point()>& where, const std::fu
       // false, the click acted on nothing (a view over the point took it) and is made again.
       waitFor([&] {
         if (done()) outcome = Outcome::Done;
-        else if (host_ && host_->pressesHandled() > handledBefore && !host_->touchUnderWay())
+        else if (probe_ && probe_->pressesHandled() > handledBefore && !probe_->touchUnderWay())
           outcome = Outcome::ClickAgain;
         return outcome != Outcome::Pending;
       }, kEffectSeconds);
@@ -218,25 +263,25 @@ bool WindowDriver::clickUntil(const std::function<Point()>& where, const std::fu
   return false;
 }
 
-unsigned long WindowDriver::pressesHandled() const { return host_ ? host_->pressesHandled() : 0; }
+unsigned long WindowDriver::pressesHandled() const { return probe_ ? probe_->pressesHandled() : 0; }
 
-unsigned long WindowDriver::pressesTaken() const { return host_ ? host_->pressesTaken() : 0; }
+unsigned long WindowDriver::pressesTaken() const { return probe_ ? probe_->pressesTaken() : 0; }
 
-unsigned long WindowDriver::pressesAnsweringOverlays() const { return host_ ? host_->pressesAnsweringOverlays() : 0; }
+unsigned long WindowDriver::pressesAnsweringOverlays() const { return probe_ ? probe_->pressesAnsweringOverlays() : 0; }
 
-unsigned long WindowDriver::pressesHeldForPages() const { return host_ ? host_->pressesHeldForPages() : 0; }
+unsigned long WindowDriver::pressesHeldForPages() const { return probe_ ? probe_->pressesHeldForPages() : 0; }
 
 bool WindowDriver::drawnWhileHeld(Point screen, int width, int height,
                                   const std::function<bool(const std::vector<std::uint32_t>&)>& shown, double seconds) {
   auto start = Clock::now();
   for (;;) {
     // What the run loop's last work put up, as the window shows it after a turn.
-    if (host_) host_->showScreenAsItStands();
+    if (probe_) probe_->showScreenAsItStands();
     // Only GLib's sources turn (the window's frames); the run loop's work and timers wait.
     while (g_main_context_iteration(nullptr, FALSE)) {
     }
     Point at;
-    if (host_ && host_->windowPointFor(screen, &at) && shown(pixels(at, width, height))) return true;
+    if (probe_ && probe_->windowPointFor(screen, &at) && shown(pixels(at, width, height))) return true;
     if (secondsSince(start) > seconds) return false;
     std::this_thread::sleep_for(kPollPause);
   }
@@ -260,7 +305,7 @@ platform::ui::Rect WindowDriver::onScreen(const platform::ui::View& view) {
 
 bool WindowDriver::windowPoint(Point screen, Point* inWindow) {
   bool shown = false;
-  onMain([&] { shown = host_ && host_->windowPointFor(screen, inWindow); });
+  onMain([&] { shown = probe_ && probe_->windowPointFor(screen, inWindow); });
   return shown;
 }
 
@@ -351,10 +396,50 @@ void WindowDriver::flickThenClick(Point from, Point to, Point then) {
   xdotool(arguments);
 }
 
-bool WindowDriver::touchUnderWay() const { return host_ && host_->touchUnderWay(); }
+bool WindowDriver::touchUnderWay() const { return probe_ && probe_->touchUnderWay(); }
 
 void WindowDriver::resize(int width, int height) {
   xdotool({"windowsize", windowId_, std::to_string(width), std::to_string(height)});
+}
+
+bool WindowDriver::requestClose() { return sendDeleteWindow(windowId_); }
+
+bool WindowDriver::requestMaximised(bool maximised) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = static_cast<Window>(std::stoul(windowId_.empty() ? "0" : windowId_));
+  event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = maximised ? 1 : 0;  // add or remove
+  event.xclient.data.l[1] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+  event.xclient.data.l[2] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+  event.xclient.data.l[3] = 1;  // asked by a normal program
+  bool sent = event.xclient.window &&
+              XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XSync(display, False);
+  XCloseDisplay(display);
+  return sent;
+}
+
+bool sendDeleteWindow(const std::string& id) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display || id.empty()) {
+    if (display) XCloseDisplay(display);
+    return false;
+  }
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = static_cast<Window>(std::stoul(id));
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  bool sent = XSendEvent(display, event.xclient.window, False, NoEventMask, &event) != 0;
+  XSync(display, False);
+  XCloseDisplay(display);
+  return sent;
 }
 
 std::vector<std::uint32_t> WindowDriver::pixels(Point inWindow, int width, int height) {

@@ -11,7 +11,7 @@
 #include "platform/ui/GraphicsTypes.h"
 
 namespace platform::display {
-class WindowHost;
+class WindowHostProbe;
 }
 namespace platform::ui {
 class Application;
@@ -27,8 +27,8 @@ class WindowDriver {
   // web module, with a page prepared once the window is idle after its first frame).
   enum class Pages { Direct, AsTheProgram };
 
-  explicit WindowDriver(platform::ui::Application& application, Pages pages = Pages::Direct)
-      : application_(application), pages_(pages) {}
+  explicit WindowDriver(platform::ui::Application& application, Pages pages = Pages::Direct);
+  ~WindowDriver();
 
   // Shows the window with web pages in the real engine and runs `script` beside it; the window closes
   // (through the terminate path) when the script returns its result.
@@ -39,7 +39,8 @@ class WindowDriver {
   void tellWhileWaiting(std::function<void()> tell) { tellWhileWaiting_ = std::move(tell); }
   static constexpr double kTellEverySeconds = 20;
 
-  // Runs `work` on the main thread and waits for it.
+  // Runs `work` on the main thread and waits for it (once the window has gone, with nothing of the program's
+  // own running beside it).
   void onMain(const std::function<void()>& work);
   // Asks `done` on the main thread until it holds or `seconds` pass.
   bool waitFor(const std::function<bool()>& done, double seconds = 60);
@@ -101,6 +102,13 @@ class WindowDriver {
   bool touchUnderWay() const;
   // Resizes the X window as a person dragging its edge would.
   void resize(int width, int height);
+  // The desktop's close of the window, as a window manager's close button asks for it.
+  bool requestClose();
+  // Asks the window manager to maximise the window, or to give it its own size again, as its title bar's
+  // button does.
+  bool requestMaximised(bool maximised);
+  // The X window's id, as xdotool and xwininfo take it ("" before findWindow).
+  const std::string& windowId() const { return windowId_; }
   // Main thread only, for what the program shows briefly (a notice up for a second): the program's run loop
   // waits, its timers with it, while the window draws its frames, until the X window shows at the screen
   // point `screen` (a `width` by `height` rectangle) pixels that `shown` accepts, or `seconds` pass.
@@ -113,7 +121,9 @@ class WindowDriver {
  private:
   platform::ui::Application& application_;
   Pages pages_;
-  platform::display::WindowHost* host_ = nullptr;
+  platform::display::WindowHostProbe* probe_ = nullptr;  // while the window runs
+  struct Handovers;
+  std::shared_ptr<Handovers> handovers_;
   // xdotool's words for the wheel turned `notches` times at a point of the X window.
   std::vector<std::string> wheelTurns(Point inWindow, int notches) const;
 
@@ -124,6 +134,9 @@ class WindowDriver {
 // Runs xdotool with `arguments` (no shell between), at most `seconds`; what it printed, without the
 // trailing line break.
 std::string xdotool(const std::vector<std::string>& arguments, double seconds = 30);
+// Sends window `id` the close message a window manager sends (WM_DELETE_WINDOW); false when the display or
+// the window is not there.
+bool sendDeleteWindow(const std::string& id);
 // Runs another tool of the X server likewise (setxkbmap, say).
 std::string runTool(const std::string& tool, const std::vector<std::string>& arguments, double seconds = 30);
 

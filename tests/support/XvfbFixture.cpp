@@ -9,7 +9,7 @@ namespace veltrin::testing {
 
 XvfbFixture::~XvfbFixture() { stop(); }
 
-bool XvfbFixture::start(std::string* error, double seconds) {
+bool XvfbFixture::start(std::string* error, double seconds, const std::string& screen) {
   std::string program = LoopbackProcess::findProgram("Xvfb");
   if (program.empty()) {
     if (error) *error = "Xvfb is not installed (Debian package xvfb; scripts/install-deps installs it)";
@@ -17,7 +17,7 @@ bool XvfbFixture::start(std::string* error, double seconds) {
   }
   std::string number = daemon_.start(program, "Xvfb",
                                      {"-displayfd", ReportingDaemon::kDescriptor, "-nolisten", "tcp", "-screen", "0",
-                                      "1280x1100x24", "-noreset"},
+                                      screen, "-noreset"},
                                      seconds, error);
   if (number.empty()) {
     stop();

@@ -16,8 +16,9 @@ class XvfbFixture {
   XvfbFixture(const XvfbFixture&) = delete;
   XvfbFixture& operator=(const XvfbFixture&) = delete;
 
-  // False (with `error`) when Xvfb is missing or does not come up within `seconds`.
-  bool start(std::string* error, double seconds = 10);
+  // False (with `error`) when Xvfb is missing or does not come up within `seconds`. `screen`: the
+  // screen's size and depth, as Xvfb takes it.
+  bool start(std::string* error, double seconds = 10, const std::string& screen = "1280x1100x24");
   void stop();
   bool running() const { return daemon_.running(); }
   const std::string& display() const { return display_; }  // ":12"

@@ -37,6 +37,11 @@ struct RecordingDelegate : ApplicationDelegate {
     events.push_back("url " + url.absoluteString());
     return true;
   }
+  TerminateReply terminateReply = TerminateReply::Now;
+  TerminateReply shouldTerminate(Application&) override {
+    events.push_back("asked");
+    return terminateReply;
+  }
 };
 
 class ApplicationTest : public ::testing::Test {
@@ -122,6 +127,39 @@ TEST_F(ApplicationTest, DeviceRotationReachesWindows) {
   window.removeRotationHandler(id);
   Device::current().setOrientation(Device::Portrait);
   EXPECT_EQ(turns, std::vector<int>{3});
+}
+
+// A person's request to end: the delegate's answer decides whether and when the end runs; a reply comes
+// once, and a request while one is held asks nothing again.
+TEST_F(ApplicationTest, ARequestToEndRunsTheEndOnlyOnceTheDelegateAllowsIt) {
+  struct Case {
+    const char* name;
+    TerminateReply reply;
+    std::vector<bool> laterReplies;  // the delegate's replies after the request, in order
+    int ends;
+  };
+  const std::vector<Case> cases = {
+      {"now", TerminateReply::Now, {}, 1},
+      {"cancelled", TerminateReply::Cancel, {true}, 0},
+      {"later, allowed", TerminateReply::Later, {true, true}, 1},
+      {"later, refused", TerminateReply::Later, {false, true}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    delegate_->events.clear();
+    delegate_->terminateReply = c.reply;
+    int ends = 0;
+    app().requestTermination([&ends] { ++ends; });
+    EXPECT_EQ(app().isTerminationPending(), c.reply == TerminateReply::Later);
+    if (c.reply == TerminateReply::Later) {
+      app().requestTermination([&ends] { ends += 10; });  // a second close while the first is asked about
+      EXPECT_EQ(ends, 0);
+    }
+    for (bool reply : c.laterReplies) app().replyToTerminationRequest(reply);
+    EXPECT_EQ(ends, c.ends);
+    EXPECT_FALSE(app().isTerminationPending());
+    EXPECT_EQ(delegate_->events, std::vector<std::string>{"asked"});
+  }
 }
 
 }  // namespace

@@ -1,0 +1,93 @@
+#pragma once
+// The window host's state, for WindowHost itself and for WindowHostProbe, which reads it for tests.
+#include <gtk/gtk.h>
+
+#include <deque>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "platform/display/DisplayOptions.h"
+#include "platform/display/PressedKey.h"
+#include "platform/display/TouchTranslator.h"
+#include "platform/display/ViewRenderer.h"
+#include "platform/display/WindowHost.h"
+#include "platform/foundation/RunLoop.h"
+
+namespace platform::display {
+
+class EngineViews;
+class InputOrder;
+
+struct WindowHost::Impl {
+  ui::Application& app;
+  DisplayOptions options;
+  GtkWidget* window = nullptr;
+  GtkWidget* area = nullptr;
+  GtkWidget* overlay = nullptr;
+  std::unique_ptr<EngineViews> engines;
+  std::unique_ptr<InputOrder> inputOrder;
+  GtkIMContext* im = nullptr;
+  ViewRenderer renderer;
+  TouchTranslator touches;
+  bool portrait = false;
+  bool minimised = false;
+  bool ending = false;
+  bool needsDraw = true;
+  // Set once the first frame that counts for the start-up measure has shown (see noteFirstFrame).
+  bool firstFrameShown = false;
+  // Set by the first frame drawn, whatever it shows (rows, an empty list, the accounts screen): the web
+  // pages are prepared once the window is idle after it.
+  bool anyFrameDrawn = false;
+  double firstDrawAt = -1;
+  bool pagesPrepared = false;
+  bool adoptingClipboard = false;  // the desktop's clipboard text is going onto the pasteboard
+  bool askingForSize = false;  // our own size request is under way: its notices are no turn
+  // The shapes (upright or not) our own key turns asked the window for that no frame has shown yet. The
+  // window takes a request a few frames later, perhaps after a later turn: a frame of such a shape is
+  // that request arriving, not a person resizing, and must not turn the screen back.
+  std::deque<bool> askedShapes;
+  // The mapping from widget pixels to screen points of the last frame.
+  double scale = 1, originX = 0, originY = 0;
+  int drawnWidth = 0, drawnHeight = 0;
+  Point pointer;
+  Point dragStart;
+  double lastPressTime = -1;
+  unsigned long pressesHandled = 0;
+  unsigned long pressesTaken = 0;
+  Point lastPressPoint;
+  int clickCount = 1;
+  std::vector<guint> signalSources;
+  // The key being handled (when it arrived, whether it repeats a key held down) and the keys held.
+  PressedKey pressedKey;
+  std::set<guint> keysHeld;
+  // When the last Esc seen while a page held the keyboard was pressed (see escapeBesidePage).
+  guint32 lastEscapeTime = 0;
+  // Held weakly by what may answer after the host has gone (a page's script).
+  std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+
+  Impl(ui::Application& application, const DisplayOptions& opts);
+  ~Impl();
+
+  Size screenSize() const;
+  Point toScreen(double x, double y) const { return {(x - originX) / scale, (y - originY) / scale}; }
+  void post(foundation::RunLoop::Task task);
+  void end();
+  void turn(bool upright);
+  // A turn asked for by key: once the interface has turned (or refused to), the window takes the shape
+  // of the screen it shows, unless it is maximised or full screen (then the screen is letterboxed in it).
+  // A window manager may refuse the size; the letterbox stays then.
+  void turnByKey();
+  // A maximised or full-screen window keeps its size whatever the screen shows, and its size turns nothing.
+  bool sizedByDesktop() const;
+  // The window takes the shape of the screen it shows, as large as fits the work area with its frame; the
+  // view tree is scaled to it as in a maximised window.
+  void fitToWorkArea();
+  // Whether a frame of this size shows a shape we asked for; that request and any before it are done.
+  bool showsAskedShape(int width, int height);
+
+  static bool isUpright(int width, int height) { return height > width * 1.05; }
+  static bool isWide(int width, int height) { return width > height * 1.05; }
+};
+
+}  // namespace platform::display

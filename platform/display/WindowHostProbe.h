@@ -1,0 +1,39 @@
+#pragma once
+// What tests read of a running window host, which the program itself never asks: where a screen point
+// shows in the X window, the counts of pointer presses, whether a press is still held, and a frame of the
+// screen as it stands. Main thread, while the host runs.
+#include "platform/display/DrawingKit.h"
+
+namespace platform::display {
+
+class WindowHost;
+
+class WindowHostProbe {
+ public:
+  explicit WindowHostProbe(WindowHost& host) : host_(host) {}
+
+  // Where a screen point shows in the X window's own coordinates (tests aim real pointer events with it).
+  // False before the window shows.
+  bool windowPointFor(Point screen, Point* inWindow) const;
+  // Asks for a frame of the screen as it stands, with the pages placed around the views drawn over them,
+  // as after a turn of the run loop: for tests that look at the window while the loop waits.
+  void showScreenAsItStands();
+  // How many pointer presses the window has handed on so far, and how many of them reached the screens
+  // (not dropped while the application ignores input, as during an animation). Tests tell a click the
+  // program dropped from one it is only slow to act on.
+  unsigned long pressesHandled() const;
+  unsigned long pressesTaken() const;
+  // How many of the taken presses only closed the popovers and action sheets on screen, as a tap outside
+  // them does, and reached nothing under them: a click on a tab while a popover is up closes the popover
+  // and selects the tab only when clicked again.
+  unsigned long pressesAnsweringOverlays() const;
+  // How many presses waited for keys a web page still owed before they went on.
+  unsigned long pressesHeldForPages() const;
+  // Whether a press is still held (its release not yet handled): until then a click may still act.
+  bool touchUnderWay() const;
+
+ private:
+  WindowHost& host_;
+};
+
+}  // namespace platform::display
