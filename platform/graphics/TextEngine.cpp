@@ -20,6 +20,25 @@
 namespace platform::graphics {
 
 namespace {
+
+// Hands `visit` the bidirectional class of each letter beyond ASCII (ASCII holds no mark of direction nor
+// anything that reads right to left) until it answers true; tells whether it did.
+template <typename Visit>
+bool visitNonAsciiDirections(std::string_view text, Visit visit) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const int32_t length = int32_t(text.size());
+  for (int32_t i = 0; i < length;) {
+    if (bytes[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    UChar32 c = 0;
+    U8_NEXT(bytes, i, length, c);
+    if (c >= 0 && visit(u_charDirection(c))) return true;
+  }
+  return false;
+}
+
 constexpr double kUnitSize = 100.0;  // the size unit metrics are read at
 }
 
@@ -127,17 +146,8 @@ bool TextEngine::readsRightToLeft(std::string_view text, const std::vector<std::
 }
 
 bool TextEngine::holdsRightToLeft(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  const int32_t length = int32_t(text.size());
-  for (int32_t i = 0; i < length;) {
-    if (bytes[i] < 0x80) {  // ASCII holds nothing that reads right to left
-      ++i;
-      continue;
-    }
-    UChar32 c = 0;
-    U8_NEXT(bytes, i, length, c);
-    if (c < 0) continue;
-    switch (u_charDirection(c)) {
+  return visitNonAsciiDirections(text, [](UCharDirection direction) {
+    switch (direction) {
       case U_RIGHT_TO_LEFT:
       case U_RIGHT_TO_LEFT_ARABIC:
       case U_ARABIC_NUMBER:
@@ -145,26 +155,16 @@ bool TextEngine::holdsRightToLeft(std::string_view text) {
       case U_RIGHT_TO_LEFT_OVERRIDE:
       case U_RIGHT_TO_LEFT_ISOLATE:
       case U_FIRST_STRONG_ISOLATE: return true;
-      default: break;
+      default: return false;
     }
-  }
-  return false;
+  });
 }
 
 std::size_t TextEngine::openEmbeddings(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  const int32_t length = int32_t(text.size());
   // What is open, innermost last: true for an isolate, false for an embedding or override.
   std::vector<bool> open;
-  for (int32_t i = 0; i < length;) {
-    if (bytes[i] < 0x80) {
-      ++i;
-      continue;
-    }
-    UChar32 c = 0;
-    U8_NEXT(bytes, i, length, c);
-    if (c < 0) continue;
-    switch (u_charDirection(c)) {
+  visitNonAsciiDirections(text, [&open](UCharDirection direction) {
+    switch (direction) {
       case U_LEFT_TO_RIGHT_EMBEDDING:
       case U_RIGHT_TO_LEFT_EMBEDDING:
       case U_LEFT_TO_RIGHT_OVERRIDE:
@@ -185,7 +185,8 @@ std::size_t TextEngine::openEmbeddings(std::string_view text) {
       case U_BLOCK_SEPARATOR: open.clear(); break;
       default: break;
     }
-  }
+    return false;
+  });
   std::size_t closable = 0;
   for (auto it = open.rbegin(); it != open.rend() && !*it; ++it) ++closable;
   return closable;
