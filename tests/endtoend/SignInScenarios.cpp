@@ -450,22 +450,29 @@ class SignInByHand {
   }
 
   // Presses `key` and tells where the keyboard then is: the page (and its element that has the focus), the
-  // drawn screen, another widget, or nowhere.
+  // drawn screen, another widget, or nowhere. Every press asked of it moves the keyboard, so it waits for the
+  // keyboard to leave where it was: the page takes the key in its own process, after the press went out.
   void reportFocus(const std::string& key) {
-    driver_.keys({key});
-    std::string where;
-    auto settled = [&] {
+    auto whereNow = [&] {
       auto web = webView();
       GtkWidget* page = web ? platform::display::WebModule::widgetOf(web->engine()) : nullptr;
       GtkRoot* root = page ? gtk_widget_get_root(page) : nullptr;
       GtkWidget* focus = root ? gtk_root_get_focus(root) : nullptr;
-      if (!focus) where = "nowhere";
-      else if (page && (focus == page || gtk_widget_is_ancestor(focus, page)))
-        where = "in the page on " + script("document.activeElement ? (document.activeElement.id || document.activeElement.tagName) : ''");
-      else if (GTK_IS_DRAWING_AREA(focus)) where = "on the drawn screen";
-      else where = std::string("on a ") + G_OBJECT_TYPE_NAME(focus) + " outside the page";
+      if (!focus) return std::string("nowhere");
+      if (page && (focus == page || gtk_widget_is_ancestor(focus, page)))
+        return "in the page on " + script("document.activeElement ? (document.activeElement.id || document.activeElement.tagName) : ''");
+      if (GTK_IS_DRAWING_AREA(focus)) return std::string("on the drawn screen");
+      return std::string("on a ") + G_OBJECT_TYPE_NAME(focus) + " outside the page";
+    };
+    std::string before;
+    driver_.onMain([&] { before = whereNow(); });
+    driver_.keys({key});
+    std::string where;
+    auto settled = [&] {
+      where = whereNow();
       // The page's body holds the focus only while no control does (a walk between the page's ends).
-      return where.rfind("in the page on ", 0) == 0 && where.size() > 15 && where != "in the page on BODY";
+      return where != before && where.rfind("in the page on ", 0) == 0 && where.size() > 15 &&
+             where != "in the page on BODY";
     };
     driver_.waitFor(settled, 10);
     child_.report("focus " + where);
