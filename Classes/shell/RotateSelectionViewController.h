@@ -1,5 +1,6 @@
 #pragma once
-// Whether the screens turn with the device; switching it off records portrait for the whole program.
+// Whether the screens turn with the device; switching it off records portrait for the whole program,
+// switching it on turns the screens to the device at once and lays them out whole for what they show.
 #include "Classes/shell/SettingsKeys.h"
 #include "Classes/shell/SingleChoiceViewController.h"
 
@@ -14,6 +15,7 @@ class RotateSelectionViewController : public SingleChoiceViewController {
  protected:
   void willStoreChoice(int row) override {
     if (row == 1) VeltrinHDAppDelegate::setcurrentOrientation(0);
+    if (row == 0) platform::ui::ViewController::attemptRotationToDeviceOrientation();
   }
 };
 

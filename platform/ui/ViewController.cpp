@@ -6,6 +6,7 @@
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/InterfaceFile.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
@@ -187,7 +188,12 @@ bool ViewController::handleRotation(int orientation, double duration) {
   // The topmost presented controller decides for the whole interface.
   ViewController* decider = topPresented();
   if (!decider->shouldAutorotateToInterfaceOrientation(orientation)) return false;
+  turnVisible(orientation, from, duration);
+  return true;
+}
 
+void ViewController::turnVisible(int orientation, int from, double duration) {
+  auto keep = self();
   std::vector<std::shared_ptr<ViewController>> visible;
   for (ViewController* layer = this; layer;) {
     layer->collectVisible(visible);
@@ -209,7 +215,19 @@ bool ViewController::handleRotation(int orientation, double duration) {
     AlertView::reposition();
   });
   for (auto& controller : visible) controller->didRotateFromInterfaceOrientation(from);
-  return true;
+}
+
+void ViewController::attemptRotationToDeviceOrientation() {
+  int device = Device::current().orientation();
+  for (Window* window : Window::allWindows()) {
+    auto* binding = findBinding(*window);
+    if (!binding) continue;
+    auto root = binding->controller;
+    int before = root->interfaceOrientation();
+    if (device != before) window->deliverRotation(device, 0);
+    // Still as it was: what the screens read of the orientation may have changed with the setting.
+    if (root->interfaceOrientation() == before) root->turnVisible(before, before, 0);
+  }
 }
 
 Rect ViewController::interfaceFrame(int orientation) {

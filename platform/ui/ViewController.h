@@ -129,6 +129,9 @@ class ViewController : public Responder {
   static Rect interfaceFrame(int orientation);
   // Every controller that exists now, oldest first (memory warnings, the test driver).
   static std::vector<std::shared_ptr<ViewController>> allControllers();
+  // Turns each window's screens to the device's orientation where they now allow it (after a setting that
+  // decides what they allow changed); screens that stay are laid out again for the orientation they show.
+  static void attemptRotationToDeviceOrientation();
 
   // --- For containers and the window: appearance transitions of a child and the containment link.
   void beginAppearanceTransition(bool appearing, bool animated);
@@ -160,6 +163,8 @@ class ViewController : public Responder {
   ViewController* findPresenterInTree();
   void dismissPresented(bool animated);
   void collectVisible(std::vector<std::shared_ptr<ViewController>>& out);
+  // Tells the visible part of this tree it shows `orientation` now, coming from `from`, and lays it out.
+  void turnVisible(int orientation, int from, double duration);
   static void placePresentedView(ViewController& controller, Window* window);
 
   std::string nibName_;

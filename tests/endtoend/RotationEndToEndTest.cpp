@@ -50,6 +50,9 @@ class RotationEndToEndTest : public EndToEndFixture {
     return child;
   }
 
+  void expectEveryTabWholeOnceOn(const std::string& childName, const std::vector<std::string>& steps,
+                                 const std::string& heldInterface);
+
   testing::XvfbFixture display_;
   testing::DBusFixture bus_;
 };
@@ -169,17 +172,24 @@ TEST_F(RotationEndToEndTest, UnderAWindowManagerEachTurnFitsTheScreenAndMaximisi
   EXPECT_EQ(child->wait(), 0) << child->transcript();
 }
 
-// Auto Rotate set Off, a turn upright, the setting On again, a turn on the side: after each turn every tab
-// is laid out whole for the orientation it shows, the home screen's toolbar across the whole width.
-TEST_F(RotationEndToEndTest, AutoRotateOnAgainLaysEveryScreenOutWholeAtTheNextTurn) {
+// Auto Rotate set Off, the screens held upright, the setting On again, the window dragged wide: `child` reports
+// every tab after each of `steps` ("off": turned upright; "on": after On and the drag, with how home was laid
+// out while held before it). Every tab is laid out whole for the orientation it shows, home's toolbar across
+// the whole width.
+void RotationEndToEndTest::expectEveryTabWholeOnceOn(const std::string& childName, const std::vector<std::string>& steps,
+                                                     const std::string& heldInterface) {
   std::string error;
   ASSERT_TRUE(display_.start(&error, 60)) << error;
   ASSERT_TRUE(bus_.start(&error)) << error;
-  auto child = startChild("rotation-setting-back-on", "tweetsToLoad=20,refreshMode=5,split=1,rotateMode=0",
+  auto child = startChild(childName, "tweetsToLoad=20,refreshMode=5,split=1,rotateMode=0",
                           WindowedEndToEndFixture::windowedChild());
-  for (const std::string step : {"off", "on"}) {
+  for (const std::string& step : steps) {
     if (step == "on") {
-      EXPECT_EQ(expectLine(*child, "held "), "interface=1") << "the setting did not hold the screens upright";
+      auto held = words(expectLine(*child, "held "));
+      EXPECT_EQ(held["interface"], heldInterface) << "the setting did not hold the screens";
+      auto toolbar = numbers(held["toolbar"]);
+      ASSERT_EQ(toolbar.size(), 4u) << child->transcript();
+      EXPECT_EQ(toolbar[2], 768) << "home was not laid out upright while held";
     }
     for (int tab = 0; tab < 6; ++tab) {
       SCOPED_TRACE(step + ", tab " + std::to_string(tab));
@@ -192,6 +202,16 @@ TEST_F(RotationEndToEndTest, AutoRotateOnAgainLaysEveryScreenOutWholeAtTheNextTu
     }
   }
   EXPECT_EQ(child->wait(), 0) << child->transcript();
+}
+
+// Held upright by a turn upright and the device turned on its side again.
+TEST_F(RotationEndToEndTest, AutoRotateOnAgainLaysEveryScreenOutWholeAtTheNextTurn) {
+  expectEveryTabWholeOnceOn("rotation-setting-back-on", {"off", "on"}, "1");
+}
+
+// Off chosen on the side and home shown again by its tab: laid out upright inside the wide screen.
+TEST_F(RotationEndToEndTest, AutoRotateOnAgainOnItsSideLaysHomeOutWholeAtTheNextResize) {
+  expectEveryTabWholeOnceOn("rotation-setting-back-on-on-its-side", {"on"}, "3");
 }
 
 // Without a display nor --portrait the program draws its screen in landscape, the way the device lies.

@@ -296,7 +296,7 @@ class RotationSettingBackOn : public WindowScript {
     if (!selectTabByHand(child_, hands_, 0)) return fail("the home tab was not selected again");
     // On its side again the device finds the screens held upright.
     if (!turnWithKeys(3)) return fail("Ctrl+R did not turn the device on its side");
-    hands_.onMain([&] { child_.report("held interface=" + std::to_string(platform::ui::Application::shared().statusBarOrientation())); });
+    reportHeld();
     if (std::string failed = chooseRotation("On"); !failed.empty()) return fail("Auto Rotate could not be set On: " + failed);
     // The window dragged wide: the device lies so already, and the screens now follow it.
     hands_.resize(1000, 700);
@@ -305,8 +305,15 @@ class RotationSettingBackOn : public WindowScript {
     return reportEveryTab("on");
   }
 
- private:
+ protected:
   platform::ui::TabBarController& tabs() { return *child_.delegate().tabBarController(); }
+
+  // How home is laid out while the setting holds the screens upright.
+  void reportHeld() {
+    std::string line;
+    hands_.onMain([&] { line = tabLayout(tabs(), 0); });
+    child_.report("held " + line);
+  }
 
   bool turnWithKeys(int to) {
     hands_.keys({"ctrl+r"});
@@ -370,8 +377,30 @@ class RotationSettingBackOn : public WindowScript {
   }
 };
 
+// Auto Rotate set Off with the device on its side and home shown again by its tab, so that it lays itself out
+// upright inside the wide screen; then the setting On again and the window dragged to another wide size, the
+// device's own shape: every tab reports how its screen is laid out.
+class RotationSettingBackOnOnItsSide : public RotationSettingBackOn {
+ public:
+  using RotationSettingBackOn::RotationSettingBackOn;
+
+  int run() {
+    if (int failed = windowWithHomeRows()) return failed;
+    if (std::string failed = chooseRotation("Off"); !failed.empty()) return fail("Auto Rotate could not be set Off: " + failed);
+    if (!selectTabByHand(child_, hands_, 1) || !selectTabByHand(child_, hands_, 0))
+      return fail("the tabs were not selected by their clicks");
+    reportHeld();
+    if (std::string failed = chooseRotation("On"); !failed.empty()) return fail("Auto Rotate could not be set On: " + failed);
+    hands_.resize(1000, 700);
+    auto width = [&] { return numberAfter(runTool("xwininfo", {"-id", hands_.windowId()}), "Width:"); };
+    if (!hands_.waitForWindow([&] { return width() == 1000; }, 20)) return fail("the window was not dragged to 1000 wide");
+    return reportEveryTab("on");
+  }
+};
+
 [[maybe_unused]] const bool rotationScenariosRegistered = WindowScript::add<TurningByHand>("turn-by-hand") &&
                                                          WindowScript::add<RotationSettingBackOn>("rotation-setting-back-on") &&
+                                                         WindowScript::add<RotationSettingBackOnOnItsSide>("rotation-setting-back-on-on-its-side") &&
                                                          WindowScript::add<TurningUnderAWindowManager>("turn-under-a-window-manager");
 
 }  // namespace

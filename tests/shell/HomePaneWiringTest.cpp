@@ -1,7 +1,8 @@
 // The home toolbar and the panes in the real program: every toolbar screen opens over the drafts popover
 // with the popover gone and takes its first tap; a picked draft opens one composer; an account change
 // puts the new account's first favourite in the landscape pane; after a post the list's highlight stays
-// on the pane's status. Home's pane shows whole or not at all: when a turn brings it back beside the list,
+// on the pane's status; Auto Rotate switched On again turns the screens to the device and lays home out
+// whole. Home's pane shows whole or not at all: when a turn brings it back beside the list,
 // and when the list of an account just added through the accounts screen arrives, every part of it (header,
 // page, buttons) names one status, and its Reply replies to that status.
 #include <cctype>
@@ -11,6 +12,7 @@
 #include "Classes/compose/DraftsViewController.h"
 #include "Classes/shell/AccountsViewController.h"
 #include "Classes/shell/FavoritesTabScreen.h"
+#include "Classes/shell/RotateSelectionViewController.h"
 #include "Classes/shell/SettingsViewController.h"
 #include "Classes/shell/TwitterLoginPopup.h"
 #include "DemoShellTest.h"
@@ -20,6 +22,7 @@
 #include "platform/ui/Device.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/WebView.h"
 #include "support/PlainWords.h"
@@ -393,6 +396,85 @@ TEST_F(HomePaneWiringTest, AfterAnAccountIsAddedThePaneShowsTheNewListsFirstStat
   const auto first = delegate->statuses().front();
   EXPECT_EQ(paneMisses(*home, *first), "");
   EXPECT_EQ(replyMisses(*home, *first), "");
+}
+
+// Auto Rotate chosen by hand in the settings popover. Off holds the screens upright and records portrait even
+// on the side, so home may be laid out upright in a landscape screen; On again turns the screens to the
+// device and lays home out whole (the toolbar across the width, the list and the pane as the screen shows),
+// and so after the next turn.
+TEST_F(HomePaneWiringTest, AutoRotateOnAgainLaysHomeOutWholeForTheWayTheDeviceLies) {
+  defaults().setInteger(1, SettingsKeys::split);
+  launchAsDemo();
+  auto home = tabScreen<HomeTabScreen>();
+  ASSERT_NE(home, nullptr);
+  auto top = [] () -> std::shared_ptr<platform::ui::ViewController> {
+    auto shown = Popover::visiblePopovers();
+    auto list = shown.size() == 1 ? std::dynamic_pointer_cast<NavigationController>(shown[0]->contentViewController()) : nullptr;
+    return list ? list->topViewController() : nullptr;
+  };
+  // The settings button, the Auto Rotate row (unless the popover shows its choices still), the option's row.
+  auto choose = [&](int row) {
+    ASSERT_TRUE(TestDriver::tap(*home->settingsButton));
+    if (auto settings = std::dynamic_pointer_cast<SettingsViewController>(top())) {
+      ASSERT_TRUE(TestDriver::selectRow(*settings->tableView(), IndexPath::forRow(0, 0)));
+    }
+    auto rotation = std::dynamic_pointer_cast<RotateSelectionViewController>(top());
+    ASSERT_NE(rotation, nullptr);
+    ASSERT_TRUE(TestDriver::selectRow(*rotation->tableView(), IndexPath::forRow(row, 0)));
+    ASSERT_EQ(delegate->rotateMode, row);
+    for (const auto& popover : Popover::visiblePopovers()) popover->dismissPopoverAnimated(false);
+  };
+  // Empty when home is laid out whole for the interface it shows; else what is amiss.
+  auto layoutMisses = [&] {
+    const int interface = Application::shared().statusBarOrientation();
+    const bool landscape = Device::isLandscape(interface);
+    std::string misses;
+    auto frame = [](const platform::ui::View& view) {
+      const auto f = view.frame();
+      return std::to_string(int(f.origin.x)) + "," + std::to_string(int(f.origin.y)) + "," +
+             std::to_string(int(f.size.width)) + "," + std::to_string(int(f.size.height));
+    };
+    if (home->view()->bounds().width() != (landscape ? 1024 : 768)) misses += " screen " + frame(*home->view()) + ";";
+    if (home->topToolBar->frame().width() != home->view()->bounds().width())
+      misses += " toolbar " + frame(*home->topToolBar) + ";";
+    if (landscape && frame(*home->tableView) != "0,44,512,655") misses += " list " + frame(*home->tableView) + ";";
+    if (landscape && frame(*home->topView) != "512,44,512,675") misses += " pane " + frame(*home->topView) + ";";
+    if (!landscape && home->tableView->frame().width() != 768) misses += " list " + frame(*home->tableView) + ";";
+    return misses.empty() ? "" : "interface " + std::to_string(interface) + ":" + misses;
+  };
+  struct Case {
+    const char* label;
+    std::vector<int> turnsWhileOff;
+    int interfaceWhileOff;
+    bool homeShownAgainWhileOff;
+    int interfaceOnceOn;
+  };
+  const Case cases[] = {
+      {"Off on the side, home shown again", {}, Device::LandscapeLeft, true, Device::LandscapeLeft},
+      {"held upright while the device turned on its side", {Device::Portrait, Device::LandscapeLeft}, Device::Portrait,
+       false, Device::LandscapeLeft},
+      {"Off on the side, turned upright", {Device::Portrait}, Device::Portrait, true, Device::Portrait},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ControllerTestDriver::rotate(Device::LandscapeLeft);
+    ASSERT_EQ(layoutMisses(), "");
+    choose(1);
+    for (int orientation : c.turnsWhileOff) ControllerTestDriver::rotate(orientation);
+    EXPECT_EQ(Application::shared().statusBarOrientation(), c.interfaceWhileOff);
+    if (c.homeShownAgainWhileOff) {
+      ASSERT_TRUE(ControllerTestDriver::selectTab(tabs(), 1));
+      ASSERT_TRUE(ControllerTestDriver::selectTab(tabs(), 0));
+    }
+    choose(0);
+    EXPECT_EQ(Application::shared().statusBarOrientation(), c.interfaceOnceOn);
+    EXPECT_EQ(layoutMisses(), "");
+    for (int orientation : {Device::Portrait, Device::LandscapeLeft}) {
+      ControllerTestDriver::rotate(orientation);
+      EXPECT_EQ(layoutMisses(), "") << "after a turn to " << orientation;
+    }
+    realTime.advance(1);
+  }
 }
 
 }  // namespace
