@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 
 namespace veltrin::endtoend {
 
@@ -104,7 +105,23 @@ bool ChildProcess::nextLine(std::string* line, double seconds) {
       heard = std::chrono::steady_clock::now();
     } else if (n == 0) {
       ended_ = true;
+      noteEnding();
     }
+  }
+}
+
+void ChildProcess::noteEnding() {
+  // The pipe closes as the child ends; give it a moment to be reaped so the transcript can say how.
+  for (int attempt = 0; pid_ > 0 && attempt < 50; ++attempt) {
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      if (WIFSIGNALED(status)) ending_ = std::string("(ended by signal ") + std::to_string(WTERMSIG(status)) + ", " + ::strsignal(WTERMSIG(status)) + ")";
+      else ending_ = "(ended with status " + std::to_string(exitStatus_) + ")";
+      return;
+    }
+    ::usleep(20000);
   }
 }
 
@@ -124,14 +141,16 @@ void ChildProcess::send(const std::string& command) {
 }
 
 int ChildProcess::wait(double seconds) {
-  if (pid_ <= 0) return -1;
+  if (pid_ <= 0) return exitStatus_;
   auto start = std::chrono::steady_clock::now();
   int status = 0;
   while (secondsSince(start) < seconds) {
     pid_t done = ::waitpid(pid_, &status, WNOHANG);
     if (done == pid_) {
       pid_ = -1;
-      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      if (WIFSIGNALED(status)) ending_ = "(ended by signal " + std::to_string(WTERMSIG(status)) + ")";
+      return exitStatus_;
     }
     // Drain what it still says so a full pipe never blocks it.
     pollfd poller{reportFd_, POLLIN, 0};
@@ -161,6 +180,7 @@ std::string ChildProcess::transcript() const {
   for (const auto& line : lines_) text += "  " + line + "\n";
   std::string rest = buffer_;
   if (!rest.empty()) text += "  " + rest + "\n";
+  if (!ending_.empty()) text += "  " + ending_ + "\n";
   return text.empty() ? "  (the child said nothing)\n" : text;
 }
 

@@ -45,6 +45,8 @@ class ChildProcess {
   std::string transcript() const;
 
  private:
+  // Reaps a child whose report pipe has closed and notes how it ended.
+  void noteEnding();
   bool launch(const std::string& program, std::vector<std::string> arguments, int reportFd,
               const std::vector<std::pair<std::string, std::string>>& environment, std::string* error);
 
@@ -55,6 +57,8 @@ class ChildProcess {
   std::string lastLine_;
   std::vector<std::string> lines_;
   bool ended_ = false;
+  int exitStatus_ = -1;
+  std::string ending_;
 };
 
 }  // namespace veltrin::endtoend

@@ -1,10 +1,12 @@
 #include "ScenarioChild.h"
 
+#include <execinfo.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
@@ -26,6 +28,25 @@ constexpr const char* kScenarioFlag = "--scenario";
 
 extern "C" void onTerminate(int) { ShellProgram::requestTermination(); }
 
+int crashReportFd = STDOUT_FILENO;
+
+// A child that crashes says so on its report line and on standard error, with the calls it was in, before
+// it dies of the signal as it would have: a parent that only saw the pipe close could say nothing of why.
+extern "C" void onCrash(int signal) {
+  char line[64] = "crashed: signal ";
+  std::size_t length = std::strlen(line);
+  if (signal >= 10) line[length++] = static_cast<char>('0' + signal / 10);
+  line[length++] = static_cast<char>('0' + signal % 10);
+  line[length++] = '\n';
+  for (int fd : {crashReportFd, static_cast<int>(STDERR_FILENO)}) {
+    [[maybe_unused]] ssize_t written = ::write(fd, line, length);
+  }
+  void* calls[64];
+  ::backtrace_symbols_fd(calls, ::backtrace(calls, 64), STDERR_FILENO);
+  std::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
 }  // namespace
 
 std::map<std::string, ScenarioChild::Body>& ScenarioChild::bodies() {
@@ -44,6 +65,11 @@ int ScenarioChild::runChild(int argc, char** argv) {
   ScenarioChild child;
   const char* fd = std::getenv("VELTRIN_E2E_REPORT_FD");
   child.reportFd_ = fd ? std::atoi(fd) : STDOUT_FILENO;
+  crashReportFd = child.reportFd_;
+  // Loaded before any crash: backtrace() loads its unwinder on first use, which a signal handler must not.
+  void* warmUp[1];
+  ::backtrace(warmUp, 1);
+  for (int fatal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) std::signal(fatal, onCrash);
   auto found = bodies().find(argv[2]);
   if (found == bodies().end()) {
     child.report("failed: no scenario named " + std::string(argv[2]));
