@@ -7,7 +7,6 @@
 #include "CommandLine.h"
 #include "ShellProgram.h"
 #include "platform/display/DisplayHost.h"
-#include "platform/display/WindowHost.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
@@ -49,7 +48,6 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  platform::display::WindowHost::preferCairoRendering();  // before any other thread starts
   platform::foundation::RunLoop::makeMainThread();
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);

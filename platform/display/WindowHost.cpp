@@ -583,6 +583,16 @@ void realized(GtkWidget* widget, gpointer data) {
     g_signal_connect(surface, "notify::state", G_CALLBACK(toplevelState), data);
 }
 
+// The names GTK's start changes exist from the program's load, each with the value it means anyway (an
+// empty GDK_DEBUG sets no flags, as an unset one): GTK starts once the program's threads run, and adding a
+// variable then can crash a thread reading the environment meanwhile (the C library moves the table as it
+// grows), while replacing a value leaves the table where it is.
+[[gnu::constructor]] void reserveToolkitEnvironment() {
+  if (!g_getenv("GDK_DEBUG")) g_setenv("GDK_DEBUG", "", TRUE);
+  const char* renderer = g_getenv("GSK_RENDERER");
+  if (!renderer || !*renderer) g_setenv("GSK_RENDERER", "cairo", TRUE);
+}
+
 // GDK_DEBUG as it was before preferCairoRendering added "gl-disable"; GDK reads it only while it starts.
 struct DebugFlags {
   bool changed = false;

@@ -23,8 +23,8 @@ class WindowHost {
   static bool displayAvailable();
   // The window draws every frame with Cairo: unless GSK_RENDERER names another renderer, GTK is told to
   // render with Cairo and GDK not to set up OpenGL, whose start (a GL driver, without a GPU a software
-  // rasteriser) is a good share of the program's. It changes the environment, so the program calls it
-  // first, before any other thread runs; GTK's start, which asks for it anyway, puts GDK_DEBUG back.
+  // rasteriser) is a good share of the program's. GTK's start asks for it and puts GDK_DEBUG back after;
+  // both only replace values the program set as it loaded, so they are safe while other threads run.
   static void preferCairoRendering();
 
   WindowHost(ui::Application& application, const DisplayOptions& options);

@@ -40,6 +40,26 @@ bool visitNonAsciiDirections(std::string_view text, Visit visit) {
 }
 
 constexpr double kUnitSize = 100.0;  // the size unit metrics are read at
+
+// The bundled fontconfig setup as an absolute path (fontconfig reads relative names against its own
+// folder), or empty when the resources lack it.
+std::string bundledFontSetup() {
+  std::string file = foundation::Paths::resourcePath("fonts/fonts.conf");
+  if (file.empty()) return file;
+  std::error_code ec;
+  std::filesystem::path absolute = std::filesystem::absolute(file, ec);
+  return ec ? file : absolute.string();
+}
+
+// The web engine's processes read the font setup from FONTCONFIG_FILE. It is named as the program loads:
+// adding a variable once other threads run can crash one reading the environment meanwhile (the C library
+// moves the table as it grows), and the engine is made when the first text is measured, threads running
+// by then; it only replaces the value, should the resources have moved since.
+[[gnu::constructor]] void nameBundledFontSetup() {
+  if (std::getenv("FONTCONFIG_FILE")) return;
+  std::string file = bundledFontSetup();
+  if (!file.empty()) ::setenv("FONTCONFIG_FILE", file.c_str(), 1);
+}
 }
 
 TextEngine& TextEngine::shared() {
@@ -48,13 +68,9 @@ TextEngine& TextEngine::shared() {
 }
 
 TextEngine::TextEngine() {
-  configFile_ = foundation::Paths::resourcePath("fonts/fonts.conf");
+  configFile_ = bundledFontSetup();
   FcConfig* config = nullptr;
   if (!configFile_.empty()) {
-    // fontconfig reads relative names against its own folder.
-    std::error_code ec;
-    std::filesystem::path absolute = std::filesystem::absolute(configFile_, ec);
-    if (!ec) configFile_ = absolute.string();
     config = FcConfigCreate();
     if (!FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(configFile_.c_str()), FcTrue) ||
         !FcConfigBuildFonts(config)) {
@@ -66,7 +82,8 @@ TextEngine::TextEngine() {
     // Anything else in the process that starts fontconfig later reads the same setup; and as the current
     // configuration it is the one the font maps start on (GTK's too), instead of each reading it afresh
     // (Pango's font map waits for that read before its first font).
-    setenv("FONTCONFIG_FILE", configFile_.c_str(), 1);
+    const char* named = std::getenv("FONTCONFIG_FILE");
+    if (!named || configFile_ != named) ::setenv("FONTCONFIG_FILE", configFile_.c_str(), 1);
     FcConfigSetCurrent(config);
   } else {
     foundation::log("fonts: the bundled fontconfig setup is missing; measurements use the system's fonts");

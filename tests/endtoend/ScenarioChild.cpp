@@ -69,7 +69,8 @@ int ScenarioChild::runChild(int argc, char** argv) {
   // Loaded before any crash: backtrace() loads its unwinder on first use, which a signal handler must not.
   void* warmUp[1];
   ::backtrace(warmUp, 1);
-  for (int fatal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) std::signal(fatal, onCrash);
+  // A broken pipe ends a program silently too, until the transport's first use ignores it.
+  for (int fatal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGPIPE}) std::signal(fatal, onCrash);
   auto found = bodies().find(argv[2]);
   if (found == bodies().end()) {
     child.report("failed: no scenario named " + std::string(argv[2]));
