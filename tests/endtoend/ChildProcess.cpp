@@ -167,6 +167,8 @@ int ChildProcess::wait(double seconds) {
   return -1;
 }
 
+bool ChildProcess::signal(int signal) { return pid_ > 0 && ::kill(pid_, signal) == 0; }
+
 void ChildProcess::kill() {
   if (pid_ > 0) {
     ::kill(pid_, SIGKILL);

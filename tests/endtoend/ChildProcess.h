@@ -38,6 +38,10 @@ class ChildProcess {
   // (then it is killed).
   int wait(double seconds = 120);
   void kill();
+  // Sends `signal` to the child unless it has ended and been reaped (then its pid may be another's, or
+  // -1, which would signal every process); whether it was sent.
+  bool signal(int signal);
+  // The child's pid while it runs; -1 once it has been reaped.
   pid_t pid() const { return pid_; }
   const std::string& lastLine() const { return lastLine_; }
   // Every line read so far (for failure messages).

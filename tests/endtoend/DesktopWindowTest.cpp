@@ -139,7 +139,7 @@ TEST_F(DesktopWindowTest, TheComposersFileChooserShowsOnTheScreenWhereItLies) {
                                                  << "% light with " << dark << " dark pixels: the chooser does not show";
   commandOutput("xdotool key Escape");
   EXPECT_TRUE(testing::waitUntil([&] { return !chooserShown(); }, 30)) << "Escape did not answer the chooser";
-  ::kill(program.pid(), SIGTERM);
+  EXPECT_TRUE(program.signal(SIGTERM)) << program.transcript();
   EXPECT_EQ(program.wait(), 0) << program.transcript();
 }
 

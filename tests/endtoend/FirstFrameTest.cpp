@@ -84,8 +84,7 @@ TEST_F(FirstFrameTest, WebKitLoadsWhileIdleAfterTheFirstFrameAndTheFirstPageUses
   }
   EXPECT_EQ(shown, "page shown on the prepared page") << program.transcript();
   // A child already reaped reads -1, and kill(-1) as root would reach every process.
-  ASSERT_GT(program.pid(), 0) << program.transcript();
-  ::kill(program.pid(), SIGTERM);
+  ASSERT_TRUE(program.signal(SIGTERM)) << program.transcript();
   EXPECT_EQ(program.wait(), 0) << program.transcript();
 }
 

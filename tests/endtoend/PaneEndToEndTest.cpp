@@ -83,8 +83,7 @@ TEST_F(PaneEndToEndTest, TheProgramStartedAgainOnMentionsLoadsThePanesPageByItse
   expectLine(program, "web module opened", 120);
   std::string shown;
   EXPECT_TRUE(program.awaitLine("page shown", &shown, 60)) << program.transcript();
-  ASSERT_GT(program.pid(), 0) << program.transcript();
-  ::kill(program.pid(), SIGTERM);
+  ASSERT_TRUE(program.signal(SIGTERM)) << program.transcript();
   EXPECT_EQ(program.wait(), 0) << program.transcript();
 }
 

@@ -29,8 +29,7 @@ class ShellEndToEndTest : public EndToEndFixture {
   void quitBySignal(ChildProcess& child) {
     std::string line;
     ASSERT_TRUE(child.awaitLine("waiting", &line, 120)) << child.transcript();
-    ASSERT_GT(child.pid(), 0);
-    ::kill(child.pid(), SIGTERM);
+    ASSERT_TRUE(child.signal(SIGTERM)) << child.transcript();
     expectCleanExit(child);
   }
   UserDefaults childSettings() const { return UserDefaults(childHome_.path() + "/" + UserDefaults::kFileName); }
