@@ -377,7 +377,9 @@ TEST_F(WindowHostTest, ControlRGivesTheWindowTheTurnedScreensShape) {
   int status = host.run();
   driver.join();
   foundation::NotificationCenter::defaultCenter().removeObserver(observer);
-  EXPECT_TRUE(failure.empty()) << failure;
+  std::string turnsSeen;
+  for (int to : turnedTo) turnsSeen += " " + std::to_string(to);
+  EXPECT_TRUE(failure.empty()) << failure << "; the device turned to" << turnsSeen;
   // One turn for each press, and none from the window catching up with an earlier one.
   std::vector<int> alternating;
   for (const Turn& turn : turns)
