@@ -110,15 +110,19 @@ bool ChildProcess::nextLine(std::string* line, double seconds) {
   }
 }
 
+void ChildProcess::noteStatus(int status) {
+  exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (WIFSIGNALED(status)) ending_ = std::string("(ended by signal ") + std::to_string(WTERMSIG(status)) + ", " + ::strsignal(WTERMSIG(status)) + ")";
+  else ending_ = "(ended with status " + std::to_string(exitStatus_) + ")";
+}
+
 void ChildProcess::noteEnding() {
   // The pipe closes as the child ends; give it a moment to be reaped so the transcript can say how.
   for (int attempt = 0; pid_ > 0 && attempt < 50; ++attempt) {
     int status = 0;
     if (::waitpid(pid_, &status, WNOHANG) == pid_) {
       pid_ = -1;
-      exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      if (WIFSIGNALED(status)) ending_ = std::string("(ended by signal ") + std::to_string(WTERMSIG(status)) + ", " + ::strsignal(WTERMSIG(status)) + ")";
-      else ending_ = "(ended with status " + std::to_string(exitStatus_) + ")";
+      noteStatus(status);
       return;
     }
     ::usleep(20000);
@@ -148,8 +152,7 @@ int ChildProcess::wait(double seconds) {
     pid_t done = ::waitpid(pid_, &status, WNOHANG);
     if (done == pid_) {
       pid_ = -1;
-      exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      if (WIFSIGNALED(status)) ending_ = "(ended by signal " + std::to_string(WTERMSIG(status)) + ")";
+      noteStatus(status);
       return exitStatus_;
     }
     // Drain what it still says so a full pipe never blocks it.

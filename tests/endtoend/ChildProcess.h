@@ -51,6 +51,8 @@ class ChildProcess {
  private:
   // Reaps a child whose report pipe has closed and notes how it ended.
   void noteEnding();
+  // Keeps a reaped child's exit status and says in the transcript how it ended.
+  void noteStatus(int status);
   bool launch(const std::string& program, std::vector<std::string> arguments, int reportFd,
               const std::vector<std::pair<std::string, std::string>>& environment, std::string* error);
 
