@@ -132,42 +132,60 @@ bool chainsToServiceCA(GTlsCertificate* certificate) {
 
 // Link addresses as pages write them may hold blanks inside ("hash:// #tag"). The platform's web views
 // follow such links with the blanks percent-encoded; this engine takes them for no address at all and a
-// click on them does nothing. So blanks inside href values are encoded before the page loads (those
-// around the address stay: the engine drops them itself).
+// click on them does nothing. So blanks inside the href values of the page's tags are encoded before the
+// page loads (those around the address stay: the engine drops them itself). Text, comments and other
+// attributes' values stay as written, so a page's text that reads "href='…'" is no address.
 std::string withLinkBlanksEncoded(const std::string& html) {
   std::string out;
   out.reserve(html.size() + 16);
+  const std::size_t size = html.size();
+  auto skipBlanks = [&](std::size_t at) {
+    while (at < size && g_ascii_isspace(html[at])) ++at;
+    return at;
+  };
+  bool inTag = false;
   std::size_t i = 0;
-  while (i < html.size()) {
-    std::size_t at = i;
-    while (at + 4 <= html.size() && g_ascii_strncasecmp(html.c_str() + at, "href", 4) != 0) ++at;
-    if (at + 4 > html.size()) break;
-    std::size_t j = at + 4;
-    while (j < html.size() && g_ascii_isspace(html[j])) ++j;
-    if (j >= html.size() || html[j] != '=') {
-      out.append(html, i, j - i);
-      i = j;
+  while (i < size) {
+    const char c = html[i];
+    if (!inTag) {
+      inTag = c == '<' && i + 1 < size && g_ascii_isalpha(html[i + 1]);
+      out += c;
+      ++i;
       continue;
     }
-    ++j;
-    while (j < html.size() && g_ascii_isspace(html[j])) ++j;
-    char quote = j < html.size() ? html[j] : '\0';
-    std::size_t end = quote == '"' || quote == '\'' ? html.find(quote, j + 1) : std::string::npos;
-    if (end == std::string::npos) {
-      out.append(html, i, j - i);
-      i = j;
+    if (c == '>') {
+      inTag = false;
+    } else if (c == '"' || c == '\'') {
+      // Another attribute's value, whole.
+      const std::size_t end = std::min(html.find(c, i + 1), size - 1);
+      out.append(html, i, end + 1 - i);
+      i = end + 1;
+      continue;
+    } else if (g_ascii_isspace(html[i - 1]) && i + 4 <= size && g_ascii_strncasecmp(html.c_str() + i, "href", 4) == 0) {
+      std::size_t j = skipBlanks(i + 4);
+      const char quote = j < size && html[j] == '=' ? html[j = skipBlanks(j + 1)] : '\0';
+      const std::size_t end = quote == '"' || quote == '\'' ? html.find(quote, j + 1) : std::string::npos;
+      if (end == std::string::npos) {
+        out.append(html, i, j - i);
+        i = j;
+        continue;
+      }
+      out.append(html, i, j + 1 - i);
+      const std::string value = html.substr(j + 1, end - j - 1);
+      const std::size_t first = value.find_first_not_of(' '), last = value.find_last_not_of(' ');
+      for (std::size_t k = 0; k < value.size(); ++k) {
+        if (value[k] == ' ' && first != std::string::npos && k > first && k < last)
+          out += "%20";
+        else
+          out += value[k];
+      }
+      out += quote;
+      i = end + 1;
       continue;
     }
-    out.append(html, i, j + 1 - i);
-    std::string value = html.substr(j + 1, end - j - 1);
-    std::size_t first = value.find_first_not_of(' '), last = value.find_last_not_of(' ');
-    for (std::size_t k = 0; k < value.size(); ++k) {
-      if (value[k] == ' ' && first != std::string::npos && k > first && k < last) out += "%20";
-      else out += value[k];
-    }
-    i = end;
+    out += c;
+    ++i;
   }
-  out.append(html, i, std::string::npos);
   return out;
 }
 

@@ -251,6 +251,38 @@ int closedLoopbackPort() {
   return server.port();
 }
 
+// Blanks inside a tag's link address are encoded before the page loads (the engine takes such an address
+// for none), and only there: a page's text, comments and other attributes that read "href='…'" stay as
+// written, and so does the link after them.
+TEST_F(WebPageTest, BlanksAreEncodedInsideTheLinksOfTagsAlone) {
+  const struct {
+    const char* name;
+    const char* body;
+    const char* hrefs;  // each anchor's, in order
+    const char* text;   // the body's text
+  } cases[] = {
+      {"a tag link", "<a href = 'hash:// #tag'>t</a>", "hash://%20#tag", "t"},
+      {"in capitals, double quotes", "<A HREF=\"hash:// #t\">t</A>", "hash://%20#t", "t"},
+      {"blanks around the address", "<a href=' x y '>l</a>", " x%20y ", "l"},
+      {"the page's text", "see href='a b' <a href='c d'>l</a>", "c%20d", "see href='a b' l"},
+      {"escaped markup before a link", "&lt;a href='<a href = 'profile://farah'>@farah</a> end",
+       "profile://farah", "<a href='@farah end"},
+      {"another attribute's value", "<a title=\"x href='a b'\" href='c d'>l</a>", "c%20d", "l"},
+      {"a comment", "<!-- href='a b' --><a href='c d'>l</a>", "c%20d", "l"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    recorder_->finished = 0;
+    view_->loadHTMLString(std::string("<html><body>") + c.body + "</body></html>", std::nullopt);
+    ASSERT_TRUE(finishes(1)) << recorder_->describe();
+    EXPECT_EQ(view_->stringByEvaluatingJavaScriptFromString(
+                  "Array.prototype.map.call(document.querySelectorAll('a'), function (a) {"
+                  " return a.getAttribute('href'); }).join('|')"),
+              c.hrefs);
+    EXPECT_EQ(view_->stringByEvaluatingJavaScriptFromString("document.body.textContent"), c.text);
+  }
+}
+
 TEST_F(WebPageTest, LinksAreAskedAsClickedARefusedLinkStaysAndAnAllowedOneLoads) {
   WebServer server;
   recorder_->refused = {"/refused"};
