@@ -4,6 +4,7 @@
 #include "Classes/api/ServiceHosts.h"
 #include "Classes/api/StringUtils.h"
 #include "Classes/store/PageEscaping.h"
+#include "Classes/store/PageFonts.h"
 #include "Classes/store/TweetPatterns.h"
 #include "Classes/store/TweetTextScanner.h"
 #include "platform/foundation/Text.h"
@@ -13,10 +14,6 @@ namespace veltrin {
 namespace {
 
 std::string webHost() { return ServiceHosts::current().web; }
-
-std::string anchor(const std::string& target, const std::string& text) {
-  return "<a href = '" + PageEscaping::attributeURL(target) + "'>" + PageEscaping::content(text) + "</a>";
-}
 
 std::string replaceAll(std::string text, const std::string& what, const std::string& with) {
   for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
@@ -31,37 +28,37 @@ std::string MessagePage::userPage(const std::string& screenName, bool secure) {
 }
 
 std::string MessagePage::markedText(const std::string& text) {
-  std::string out;
-  std::size_t at = 0;
-  for (const TweetSpan& span : TweetTextScanner::pageSpans(text, tweet_patterns::kCompactLink)) {
-    out += PageEscaping::content(std::string_view(text).substr(at, span.byteBegin - at));
+  return PageEscaping::statusText(text, tweet_patterns::kCompactLink, [](std::string& out, const TweetSpan& span) {
     switch (span.kind) {
       case TweetSpan::Kind::Link:
-        out += anchor(span.text, span.text);
+        PageEscaping::appendEntityAnchor(out, PageEscaping::attributeURL(span.text), span);
         break;
       case TweetSpan::Kind::Name:
-        out += anchor("http://" + webHost() + "/" + span.text.substr(1), span.text);
+        PageEscaping::appendEntityAnchor(out, PageEscaping::attributeURL("http://" + webHost() + "/" + span.text.substr(1)),
+                                         span);
         break;
       case TweetSpan::Kind::Tag:
-        out += anchor("http://" + webHost() + "/#search?q=" +
-                          platform::foundation::text::addPercentEscapes(span.text),
-                      span.text);
+        PageEscaping::appendEntityAnchor(
+            out,
+            PageEscaping::attributeURL("http://" + webHost() + "/#search?q=" +
+                                       platform::foundation::text::addPercentEscapes(span.text)),
+            span);
         break;
     }
-    at = span.byteEnd;
-  }
-  out += PageEscaping::content(std::string_view(text).substr(at));
-  return out;
+  });
 }
 
 std::string MessagePage::page(const std::string& text, const std::string& createdAt, bool lightTheme) {
   std::string linkColour = lightTheme ? "rgb(0, 134, 227)" : "rgb(57, 153, 189)";
   std::string time = replaceAll(createdAt, "+0000", "");
-  return "<html><head><meta name = \"viewport\" content = \"width=device-width; initial-scale=1.0; "
-         "maximum-scale=1.0;\"/><style type=\"text/css\">body {font-family: \"Helvetica\"; font-size: 17; "
-         "color: #000000;} a:link {color: " +
-         linkColour + "; text-decoration: none; font-weight: bold;}</style></head><body>" + markedText(text) +
-         "\n\n<p style=\"color:#777777;\">" + PageEscaping::content(time) + "</p></body></html>";
+  std::string html = "<html><head><meta name = \"viewport\" content = \"width=device-width; initial-scale=1.0; "
+                     "maximum-scale=1.0;\"/><style type=\"text/css\">";
+  html.append(page_fonts::kJoinedLettersFace).append("body {font-family: ").append(page_fonts::kFamilies);
+  html.append("; font-size: 17; ").append(page_fonts::kWrapLongWordsInBoxes).append("color: #000000;} a:link {color: ");
+  html.append(linkColour).append("; text-decoration: none; font-weight: bold;}</style></head><body>");
+  html.append(page_fonts::kParagraphOpen).append(markedText(text)).append(page_fonts::kParagraphClose);
+  html.append("\n\n<p style=\"color:#777777;\">").append(PageEscaping::content(time)).append("</p></body></html>");
+  return html;
 }
 
 std::string MessagePage::mailBlock(const platform::foundation::Value& message, bool lightTheme) {

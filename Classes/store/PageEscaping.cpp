@@ -3,29 +3,96 @@
 #include <cctype>
 
 #include "Classes/api/StringUtils.h"
+#include "Classes/store/TweetTextScanner.h"
 #include "platform/graphics/TextEngine.h"
 
 namespace veltrin {
 
 std::string PageEscaping::content(std::string_view text) { return escapeHTML(text); }
 
-std::string PageEscaping::statusContent(std::string_view text) {
-  // The page runs the status's lines into one paragraph; the rows end an embedding with its line.
-  std::string escaped;
+namespace {
+
+constexpr std::string_view kPopDirectionalFormat = "\u202C";
+constexpr std::string_view kPopDirectionalIsolate = "\u2069";
+constexpr std::string_view kParagraphSeparator = "\u2029";
+
+// How many isolates (LRI, RLI, FSI) a line leaves open: a PDI closes the innermost one, if any.
+std::size_t openIsolates(std::string_view line) {
+  std::size_t open = 0;
+  for (std::size_t at = line.find("\xE2\x81"); at != std::string_view::npos; at = line.find("\xE2\x81", at + 1)) {
+    if (at + 2 >= line.size()) break;
+    const auto last = static_cast<unsigned char>(line[at + 2]);
+    if (last >= 0xA6 && last <= 0xA8) ++open;
+    if (last == 0xA9 && open > 0) --open;
+  }
+  return open;
+}
+
+// The marks that close what a line leaves open, innermost first: each embedding or override (PDF), then
+// its isolate (PDI), down to the line's own level.
+std::string closingMarks(std::string_view line) {
+  std::string text(line), marks;
+  for (std::size_t isolates = openIsolates(line);; --isolates) {
+    for (std::size_t n = platform::graphics::TextEngine::openEmbeddings(text); n > 0; --n) {
+      text += kPopDirectionalFormat;
+      marks += kPopDirectionalFormat;
+    }
+    if (isolates == 0) return marks;
+    text += kPopDirectionalIsolate;
+    marks += kPopDirectionalIsolate;
+  }
+}
+
+// The text between two entities (or an end): escaped, each line it ends closed. `line` holds what the
+// current line has shown outside its entities so far, marks included.
+void appendBetweenEntities(std::string& out, std::string& line, std::string_view text) {
   std::size_t from = 0;
-  while (from <= text.size()) {
+  while (true) {
     std::size_t lineEnd = text.find_first_of("\r\n", from);
-    if (const std::size_t separator = text.find("\u2029", from); separator < lineEnd) lineEnd = separator;
-    if (lineEnd == std::string_view::npos) lineEnd = text.size();
-    const std::string_view line = text.substr(from, lineEnd - from);
-    escaped += escapeHTML(line);
-    for (std::size_t n = platform::graphics::TextEngine::openEmbeddings(line); n > 0; --n) escaped += "\u202C";
-    if (lineEnd == text.size()) break;
-    const std::size_t breakLength = text.compare(lineEnd, 3, "\u2029") == 0 ? 3 : 1;
-    escaped += text.substr(lineEnd, breakLength);
+    if (const std::size_t separator = text.find(kParagraphSeparator, from); separator < lineEnd) lineEnd = separator;
+    if (lineEnd == std::string_view::npos) {
+      out += escapeHTML(text.substr(from));
+      line += text.substr(from);
+      return;
+    }
+    out += escapeHTML(text.substr(from, lineEnd - from));
+    line += text.substr(from, lineEnd - from);
+    out += closingMarks(line);
+    line.clear();
+    const std::size_t breakLength = text.compare(lineEnd, kParagraphSeparator.size(), kParagraphSeparator) == 0
+                                        ? kParagraphSeparator.size()
+                                        : 1;
+    out += text.substr(lineEnd, breakLength);
     from = lineEnd + breakLength;
   }
-  return escaped;
+}
+
+}  // namespace
+
+std::string PageEscaping::statusText(std::string_view text, const char* linkPattern, const AnchorWriter& anchorOf) {
+  std::string out, line;
+  out.reserve(text.size() * 2 + 64);
+  std::size_t written = 0;
+  for (const TweetSpan& span : TweetTextScanner::pageSpans(text, linkPattern)) {
+    appendBetweenEntities(out, line, text.substr(written, span.byteBegin - written));
+    for (std::size_t n = platform::graphics::TextEngine::openEmbeddings(line); n > 0; --n) {
+      out += kPopDirectionalFormat;
+      line += kPopDirectionalFormat;
+    }
+    anchorOf(out, span);
+    written = span.byteEnd;
+  }
+  appendBetweenEntities(out, line, text.substr(written));
+  out += closingMarks(line);
+  return out;
+}
+
+void PageEscaping::appendEntityAnchor(std::string& out, std::string_view href, const TweetSpan& span) {
+  const std::size_t isolatedFrom =
+      span.kind == TweetSpan::Kind::Tag ? TweetTextScanner::tagSignOffset(span.text) : 0;
+  const std::string_view shown = span.text;
+  out.append("<a href = '").append(href).append("'>").append(content(shown.substr(0, isolatedFrom)));
+  out.append("<span dir=\"auto\">").append(content(shown.substr(isolatedFrom))).append("</span></a>");
 }
 
 std::string PageEscaping::attribute(std::string_view text) {

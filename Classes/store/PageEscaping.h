@@ -1,18 +1,28 @@
 #pragma once
 // Escaping of service texts for the place they land in a status page.
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace veltrin {
 
+struct TweetSpan;
+
 class PageEscaping {
  public:
   // Element content: < > & " become entities.
   static std::string content(std::string_view text);
-  // Element content of a status's text outside its links, @names and #tags: an embedding or override it
-  // leaves open is closed (PDF) at the next entity's edge and at the end of its line, as the rows close it,
-  // so it runs neither into the entity nor past it.
-  static std::string statusContent(std::string_view text);
+  // A status's text as element content: its links (as `linkPattern` finds them), @names and #tags found in
+  // one pass, each written once by `anchorOf`, the rest escaped. An embedding or override the text leaves
+  // open is closed (PDF) before each of them, so it runs neither into one nor past it, and whatever the text
+  // leaves open, isolates too, is closed (PDF, PDI) at the end of its line: the rows end it with their
+  // paragraph, while a page runs the lines into one.
+  using AnchorWriter = std::function<void(std::string& out, const TweetSpan& span)>;
+  static std::string statusText(std::string_view text, const char* linkPattern, const AnchorWriter& anchorOf);
+  // The anchor of a status's link, @name or #tag to `href` (escaped for a quoted attribute already). Its
+  // shown text, but for a tag's sign, is isolated: whole, in its own direction, and passed over when the
+  // paragraph finds its own, as the rows set it.
+  static void appendEntityAnchor(std::string& out, std::string_view href, const TweetSpan& span);
   // A quoted attribute value (single or double quotes): also the apostrophe becomes &#39;.
   static std::string attribute(std::string_view text);
   // A link inside a quoted attribute or a quoted CSS url(): quotes, backslashes, angle brackets, blanks

@@ -1,5 +1,5 @@
 #pragma once
-// The fonts of the pages the program makes of the service's texts.
+// The fonts and the text rules of the pages the program makes of the service's texts.
 #include <string_view>
 
 namespace veltrin::page_fonts {
@@ -14,5 +14,15 @@ inline constexpr std::string_view kJoinedLettersFace =
     "unicode-range: U+0020-024F, U+0370-03FF, U+0400-04FF, U+1E00-1EFF, U+200B-200D, U+2060, U+FEFF;}\n";
 // Helvetica, then that face.
 inline constexpr std::string_view kFamilies = "\"Helvetica\", \"Joined Letters\"";
+// A long unbroken word (an address, a run of letters) wraps inside the page rather than running off it.
+inline constexpr std::string_view kWrapLongWords = "word-wrap: break-word; overflow-wrap: break-word; ";
+// The same for a text set in a mail's box, a table cell, which would grow to the longest word unless the
+// word may break anywhere; a reader without that value wraps as above.
+inline constexpr std::string_view kWrapLongWordsInBoxes =
+    "word-wrap: break-word; overflow-wrap: break-word; overflow-wrap: anywhere; ";
+// Around a status's text: it reads in the direction of its first strong letter outside its links, names
+// and tags, as a row does.
+inline constexpr std::string_view kParagraphOpen = "<div dir=\"auto\">";
+inline constexpr std::string_view kParagraphClose = "</div>";
 
 }  // namespace veltrin::page_fonts

@@ -14,10 +14,6 @@ using Style = StatusPageBuilder::Style;
 
 constexpr std::string_view kFontSize = "17";
 constexpr std::string_view kLinkColour = "rgb(111, 128, 168)";
-constexpr std::string_view kParagraphOpen = "<div dir=\"auto\">";
-constexpr std::string_view kParagraphClose = "</div>";
-constexpr std::string_view kIsolateOpen = "<span dir=\"auto\">";
-constexpr std::string_view kIsolateClose = "</span>";
 
 struct Colours {
   std::string_view text;
@@ -34,11 +30,10 @@ Colours coloursFor(Style style, int theme) {
 std::string head(Style style, bool retweet, const Colours& colours) {
   std::string h;
   h.reserve(600);
-  // A long unbroken word (an address, a run of letters) wraps inside the page rather than running off it.
   auto bodyRule = [&](std::string_view afterFamily, std::string_view afterColour) {
     h.append(page_fonts::kJoinedLettersFace).append("body {font-family: ").append(page_fonts::kFamilies);
     h.append(afterFamily).append(kFontSize);
-    h.append("pt; word-wrap: break-word; overflow-wrap: break-word; color: ").append(colours.text).append(afterColour);
+    h.append("pt; ").append(page_fonts::kWrapLongWords).append("color: ").append(colours.text).append(afterColour);
   };
   if (style == Style::Compact) {
     h.append(retweet ? "<html><meta name='viewport' content='width=device-width;initial-scale=1.0;'><head>\n"
@@ -85,15 +80,6 @@ void appendAnchor(std::string& out, std::string_view hrefPrefix, std::string_vie
   out.append(PageEscaping::content(shown)).append("</a>");
 }
 
-// An anchor of the status's text whose shown text, from `isolatedFrom` on, is isolated: whole, in its own
-// direction, and passed over when the paragraph finds its own, as the rows set it.
-void appendIsolatedAnchor(std::string& out, std::string_view hrefPrefix, std::string_view target,
-                          std::string_view shown, std::size_t isolatedFrom) {
-  out.append("<a href = '").append(hrefPrefix).append(PageEscaping::attribute(target)).append("'>");
-  out.append(PageEscaping::content(shown.substr(0, isolatedFrom))).append(kIsolateOpen);
-  out.append(PageEscaping::content(shown.substr(isolatedFrom))).append(kIsolateClose).append("</a>");
-}
-
 }  // namespace
 
 StatusPageBuilder::Page StatusPageBuilder::build(Style style, const Input& input) {
@@ -102,17 +88,12 @@ StatusPageBuilder::Page StatusPageBuilder::build(Style style, const Input& input
   const bool retweet = input.isRT && (style == Style::Timeline || style == Style::Compact);
   const char* linkPattern = style == Style::Timeline ? tweet_patterns::kLink : tweet_patterns::kCompactLink;
 
-  std::string body;
-  body.reserve(input.text.size() * 2 + 64);
   std::vector<std::string> thumbnails;
-  std::size_t written = 0;
-  for (const TweetSpan& span : TweetTextScanner::pageSpans(input.text, linkPattern)) {
-    body.append(PageEscaping::statusContent(input.text.substr(written, span.byteBegin - written)));
-    written = span.byteEnd;
+  const std::string body = PageEscaping::statusText(input.text, linkPattern, [&](std::string& out, const TweetSpan& span) {
     switch (span.kind) {
       case TweetSpan::Kind::Link: {
         const bool addScheme = style == Style::Timeline && span.text.starts_with("www.");
-        appendIsolatedAnchor(body, addScheme ? "http://" : "", span.text, span.text, 0);
+        PageEscaping::appendEntityAnchor(out, (addScheme ? "http://" : "") + PageEscaping::attribute(span.text), span);
         if (!withThumbnails) break;
         if (auto host = PhotoHosts::thumbnailHost(span.text)) {
           thumbnails.push_back(
@@ -121,23 +102,22 @@ StatusPageBuilder::Page StatusPageBuilder::build(Style style, const Input& input
         break;
       }
       case TweetSpan::Kind::Name:
-        appendIsolatedAnchor(body, "profile://", std::string_view(span.text).substr(1), span.text, 0);
+        PageEscaping::appendEntityAnchor(out, "profile://" + PageEscaping::attribute(std::string_view(span.text).substr(1)),
+                                         span);
         page.contactsInTweet.push_back(span.text);
         break;
       case TweetSpan::Kind::Tag:
-        appendIsolatedAnchor(body, "hash://", span.text, span.text, TweetTextScanner::tagSignOffset(span.text));
+        PageEscaping::appendEntityAnchor(out, "hash://" + PageEscaping::attribute(span.text), span);
         break;
     }
-  }
-  body.append(PageEscaping::statusContent(input.text.substr(written)));
+  });
 
   const std::string source =
       PageEscaping::sourceMarkup(style == Style::Search || style == Style::Nearby ? unescapeHTML(input.source)
                                                                                   : std::string(input.source));
   std::string& html = page.html;
   html = head(style, retweet, coloursFor(style, input.theTheme));
-  // The status reads in the direction of its first strong letter outside its links, names and tags.
-  html.append(kParagraphOpen).append(body).append(kParagraphClose);
+  html.append(page_fonts::kParagraphOpen).append(body).append(page_fonts::kParagraphClose);
   if (style == Style::Compact && !retweet) html.append("\n\n");
   html.append("<p style=\"font-size:15px; color:#777777;\">");
   if (retweet) {

@@ -23,31 +23,6 @@ void appendAnchor(std::string& out, std::string_view href, std::string_view show
   out.append("<a href = '").append(href).append("'>").append(PageEscaping::content(shown)).append("</a>");
 }
 
-// An anchor of a status's text whose shown text, from `isolatedFrom` on, is isolated: whole, in its own
-// direction, and passed over when the paragraph finds its own, as the rows set it.
-void appendIsolatedAnchor(std::string& out, std::string_view href, std::string_view shown, std::size_t isolatedFrom) {
-  out.append("<a href = '").append(href).append("'>").append(PageEscaping::content(shown.substr(0, isolatedFrom)));
-  out.append("<span dir=\"auto\">").append(PageEscaping::content(shown.substr(isolatedFrom))).append("</span></a>");
-}
-
-// The marked text: each span of the text becomes one anchor, the rest is escaped content.
-template <typename AnchorOf>
-std::string markedText(std::string_view subject, AnchorOf&& anchorOf) {
-  std::string body;
-  body.reserve(subject.size() * 2 + 64);
-  std::size_t written = 0;
-  for (const TweetSpan& span : TweetTextScanner::pageSpans(subject, tweet_patterns::kCompactLink)) {
-    body.append(PageEscaping::statusContent(subject.substr(written, span.byteBegin - written)));
-    written = span.byteEnd;
-    anchorOf(body, span);
-  }
-  body.append(PageEscaping::statusContent(subject.substr(written)));
-  return body;
-}
-
-// A long unbroken word (an address, a run of letters) wraps inside the page rather than running off it.
-constexpr std::string_view kWrapLongWords = "word-wrap: break-word; overflow-wrap: break-word; ";
-
 std::string head(Pane pane, bool rt, int theme) {
   const std::string_view textColour = theme == 1 ? "rgb(0, 0, 0)" : "rgb(200, 200, 200)";
   const std::string_view background = theme == 0 ? "rgb(26,26,26)" : "rgb(245,245,245)";
@@ -57,7 +32,7 @@ std::string head(Pane pane, bool rt, int theme) {
     const std::string_view link = pane == Pane::Search && theme == 1 ? "rgb(0, 134, 227)" : kPageLinkColour;
     h.append("<html><meta name='viewport' content='width=device-width;initial-scale=1.0;'><head>\n");
     h.append("<style type=\"text/css\"> \n").append(page_fonts::kJoinedLettersFace);
-    h.append("body {font-family: ").append(page_fonts::kFamilies).append(";font-size: 17pt; ").append(kWrapLongWords).append("color: ");
+    h.append("body {font-family: ").append(page_fonts::kFamilies).append(";font-size: 17pt; ").append(page_fonts::kWrapLongWords).append("color: ");
     h.append(textColour);
     if (pane == Pane::Search)
       h.append("; background-color: transparent;}\n");
@@ -72,7 +47,7 @@ std::string head(Pane pane, bool rt, int theme) {
                ? "<html><head><meta name=\"viewport\" content=\"width=512; initial-scale=1.0;\"/>\n"
                : "<html><meta name='viewport' content='width=device-width;initial-scale=1.0;'><head>\n");
   h.append("<style type=\"text/css\"> \n").append(page_fonts::kJoinedLettersFace);
-  h.append("body {font-family: ").append(page_fonts::kFamilies).append(";font-size: 17pt; ").append(kWrapLongWords).append("color: ");
+  h.append("body {font-family: ").append(page_fonts::kFamilies).append(";font-size: 17pt; ").append(page_fonts::kWrapLongWords).append("color: ");
   h.append(textColour).append("; background-color: ").append(background).append("; padding: 6px;}\n");
   h.append(" a:link {color: ").append(kPageLinkColour).append("; text-decoration: none;}\n");
   h.append(" img.special {border: 1px gray solid;}\n .divOuter{display:inline; text-align:center;}\n");
@@ -86,31 +61,30 @@ std::string StatusPageRenderer::parseWebContent(Pane pane, std::string_view subj
                                                 std::string_view time, bool rt, std::string_view rtBy,
                                                 const Look& look) {
   std::vector<std::string> thumbnails;
-  const std::string body = markedText(subject, [&](std::string& out, const TweetSpan& span) {
-    switch (span.kind) {
-      case TweetSpan::Kind::Link:
-        appendIsolatedAnchor(out, PageEscaping::attributeURL(span.text), span.text, 0);
-        if (auto host = PhotoHosts::thumbnailHost(span.text))
-          thumbnails.push_back(PhotoHosts::thumbnailElement(*host, span.text, static_cast<int>(thumbnails.size()),
-                                                            look.theTheme));
-        break;
-      case TweetSpan::Kind::Name:
-        appendIsolatedAnchor(out, "profile://" + PageEscaping::attributeURL(std::string_view(span.text).substr(1)),
-                             span.text, 0);
-        break;
-      case TweetSpan::Kind::Tag:
-        appendIsolatedAnchor(out, "hash://" + PageEscaping::attributeURL(span.text), span.text,
-                             TweetTextScanner::tagSignOffset(span.text));
-        break;
-    }
-  });
+  const std::string body =
+      PageEscaping::statusText(subject, tweet_patterns::kCompactLink, [&](std::string& out, const TweetSpan& span) {
+        switch (span.kind) {
+          case TweetSpan::Kind::Link:
+            PageEscaping::appendEntityAnchor(out, PageEscaping::attributeURL(span.text), span);
+            if (auto host = PhotoHosts::thumbnailHost(span.text))
+              thumbnails.push_back(PhotoHosts::thumbnailElement(*host, span.text, static_cast<int>(thumbnails.size()),
+                                                                look.theTheme));
+            break;
+          case TweetSpan::Kind::Name:
+            PageEscaping::appendEntityAnchor(
+                out, "profile://" + PageEscaping::attributeURL(std::string_view(span.text).substr(1)), span);
+            break;
+          case TweetSpan::Kind::Tag:
+            PageEscaping::appendEntityAnchor(out, "hash://" + PageEscaping::attributeURL(span.text), span);
+            break;
+        }
+      });
 
   // The search service sends the client's markup escaped once more.
   const std::string client =
       PageEscaping::sourceMarkup(pane == Pane::Search ? unescapeHTML(source) : std::string(source));
   std::string html = head(pane, rt, look.theTheme);
-  // The status reads in the direction of its first strong letter outside its links, names and tags.
-  html.append("<div dir=\"auto\">").append(body).append("</div>").append("<p style=\"font-size:15px; color:#777777;\">");
+  html.append(page_fonts::kParagraphOpen).append(body).append(page_fonts::kParagraphClose).append("<p style=\"font-size:15px; color:#777777;\">");
   if (rt) {
     html.append("Retweeted by  ");
     appendAnchor(html, "profile://" + PageEscaping::attributeURL(rtBy), "@" + std::string(rtBy));
@@ -132,26 +106,30 @@ std::string StatusPageRenderer::parseWebContent(Pane pane, std::string_view subj
 std::string StatusPageRenderer::parseWebContentEmail(Pane pane, std::string_view subject, std::string_view time,
                                                      int theTheme, std::string_view webHost) {
   const std::string site = "http://" + std::string(webHost);
-  const std::string body = markedText(subject, [&](std::string& out, const TweetSpan& span) {
-    switch (span.kind) {
-      case TweetSpan::Kind::Link:
-        appendAnchor(out, PageEscaping::attributeURL(span.text), span.text);
-        break;
-      case TweetSpan::Kind::Name:
-        appendAnchor(out, PageEscaping::attributeURL(site + "/" + span.text.substr(1)), span.text);
-        break;
-      case TweetSpan::Kind::Tag:
-        appendAnchor(out, PageEscaping::attributeURL(site + "/#search?q=" + span.text), span.text);
-        break;
-    }
-  });
+  const std::string body =
+      PageEscaping::statusText(subject, tweet_patterns::kCompactLink, [&](std::string& out, const TweetSpan& span) {
+        switch (span.kind) {
+          case TweetSpan::Kind::Link:
+            PageEscaping::appendEntityAnchor(out, PageEscaping::attributeURL(span.text), span);
+            break;
+          case TweetSpan::Kind::Name:
+            PageEscaping::appendEntityAnchor(out, PageEscaping::attributeURL(site + "/" + span.text.substr(1)), span);
+            break;
+          case TweetSpan::Kind::Tag:
+            PageEscaping::appendEntityAnchor(out, PageEscaping::attributeURL(site + "/#search?q=" + span.text), span);
+            break;
+        }
+      });
   const std::string_view link = theTheme == 1 ? "rgb(0, 134, 227)" : "rgb(57, 153, 189)";
   std::string html =
       "<html><meta name='viewport' content='width=device-width; initial-scale=1.0; maximum-scale=1.0;'><head>\n"
-      "<style type=\"text/css\"> \nbody {font-family: \"Helvetica\"; font-size: 19; color: ";
+      "<style type=\"text/css\"> \n";
+  html.append(page_fonts::kJoinedLettersFace).append("body {font-family: ").append(page_fonts::kFamilies);
+  html.append("; font-size: 19; ").append(page_fonts::kWrapLongWordsInBoxes).append("color: ");
   html.append(pane == Pane::Search ? "rgb(0, 0, 0)" : "#000000");
   html.append(";}\n a:link {color: ").append(link).append("; text-decoration: none; font-weight: bold;}</style> \n");
-  html.append("</head> \n<body>").append(body).append("\n\n<p style=\"color:#777777;\">");
+  html.append("</head> \n<body>").append(page_fonts::kParagraphOpen).append(body).append(page_fonts::kParagraphClose);
+  html.append("\n\n<p style=\"color:#777777;\">");
   html.append(PageEscaping::content(text::replaceAll(time, "+0000", ""))).append("</p></body> \n</html>");
   return html;
 }

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Classes/store/StatusPageBuilder.h"
-#include "EnginePageTest.h"
+#include "support/EnginePageTest.h"
 
 namespace veltrin::testing {
 namespace {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "Classes/store/StatusPageBuilder.h"
-#include "EnginePageTest.h"
 #include "platform/foundation/Text.h"
 #include "support/BidiCases.h"
 #include "support/BidiReference.h"
+#include "support/EnginePageTest.h"
 
 namespace veltrin::testing {
 namespace {

@@ -9,9 +9,9 @@
 
 #include "Classes/store/StatusPageBuilder.h"
 #include "Classes/timeline/StatusPageRenderer.h"
-#include "EnginePageTest.h"
 #include "platform/display/WebPage.h"
 #include "platform/foundation/Text.h"
+#include "support/EnginePageTest.h"
 
 namespace veltrin::testing {
 namespace {

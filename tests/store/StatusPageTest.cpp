@@ -9,8 +9,11 @@
 #include "Classes/store/MyStatus.h"
 #include "Classes/store/MyStatusMini.h"
 #include "Classes/store/NearByStatus.h"
+#include "Classes/store/PageEscaping.h"
 #include "Classes/store/SearchItem.h"
 #include "Classes/store/StatusPageBuilder.h"
+#include "Classes/store/TweetPatterns.h"
+#include "Classes/store/TweetTextScanner.h"
 #include "FakeModelApp.h"
 #include "ModelFixtures.h"
 #include "support/VirtualClock.h"
@@ -259,6 +262,32 @@ TEST_F(StatusPageTest, HostileSourceAndRetweeterAreEscaped) {
   EXPECT_EQ(page.find("<script"), std::string::npos);
   page = MyStatusMini(rt).getWebText();
   expectSafePage(page);
+}
+
+// What a status's text leaves open ends where the row ends it: an embedding or override at the next link,
+// @name or #tag, and anything, an isolate too, at the end of its line, innermost first.
+TEST_F(StatusPageTest, WhatTheTextLeavesOpenIsClosedAtEachEntityAndLineEnd) {
+  const struct {
+    const char* name;
+    const char* text;
+    const char* marked;
+  } cases[] = {
+      {"an override before a name", "\u202Esee @farah end", "\u202Esee \u202C[@farah] end"},
+      {"an isolate over a name to its line's end", "\u2067see @farah end\nnext", "\u2067see [@farah] end\u2069\nnext"},
+      {"an isolate at the text's end", "\u2068see #tag", "\u2068see[ #tag]\u2069"},
+      {"an override inside an isolate", "\u2067\u202Ex\r\ny", "\u2067\u202Ex\u202C\u2069\r\ny"},
+      {"an isolate inside an override", "\u202E\u2066x\u2029y", "\u202E\u2066x\u2069\u202C\u2029y"},
+      {"two isolates", "\u2067\u2066x @farah\ny", "\u2067\u2066x [@farah]\u2069\u2069\ny"},
+      {"an isolate closed by the text", "\u2067x\u2069 y\nz", "\u2067x\u2069 y\nz"},
+      {"a closing mark with nothing open", "x\u2069\u202C y", "x\u2069\u202C y"},
+      {"markup beside an isolate", "<b>\u2067</b>\n&", "&lt;b&gt;\u2067&lt;/b&gt;\u2069\n&amp;"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(PageEscaping::statusText(c.text, tweet_patterns::kCompactLink,
+                                       [](std::string& out, const TweetSpan& span) { out += "[" + span.text + "]"; }),
+              c.marked);
+  }
 }
 
 // A long unbroken word wraps inside every page rather than widening it: the page's body says so.

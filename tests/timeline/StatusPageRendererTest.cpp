@@ -6,6 +6,7 @@
 
 #include "PageChecks.h"
 #include "Classes/api/ServiceHosts.h"
+#include "Classes/store/PageFonts.h"
 #include "platform/foundation/UserDefaults.h"
 #include "support/TempHome.h"
 #include "support/VirtualClock.h"
@@ -157,11 +158,15 @@ TEST_F(StatusPageRendererTest, MailHTMLLinksTheWebSite) {
                                                                     "Sun Mar 13 07:05:10 +0000 2011", 1, "web.test");
   EXPECT_EQ(mail,
             "<html><meta name='viewport' content='width=device-width; initial-scale=1.0; maximum-scale=1.0;'><head>\n"
-            "<style type=\"text/css\"> \nbody {font-family: \"Helvetica\"; font-size: 19; color: #000000;}\n a:link "
-            "{color: rgb(0, 134, 227); text-decoration: none; font-weight: bold;}</style> \n</head> \n<body>hi <a "
-            "href = 'http://web.test/bob'>@bob</a><a href = 'http://web.test/#search?q=%20#tag'> #tag</a> <a "
-            "href = 'http://a.test/'>http://a.test/</a>\n\n<p style=\"color:#777777;\">Sun Mar 13 07:05:10  "
-            "2011</p></body> \n</html>");
+            "<style type=\"text/css\"> \n" +
+                std::string(page_fonts::kJoinedLettersFace) +
+                "body {font-family: \"Helvetica\", \"Joined Letters\"; font-size: 19; word-wrap: break-word; "
+                "overflow-wrap: break-word; overflow-wrap: anywhere; color: #000000;}\n a:link "
+                "{color: rgb(0, 134, 227); text-decoration: none; font-weight: bold;}</style> \n</head> \n"
+                "<body><div dir=\"auto\">hi <a href = 'http://web.test/bob'><span dir=\"auto\">@bob</span></a>"
+                "<a href = 'http://web.test/#search?q=%20#tag'> <span dir=\"auto\">#tag</span></a> "
+                "<a href = 'http://a.test/'><span dir=\"auto\">http://a.test/</span></a></div>\n\n"
+                "<p style=\"color:#777777;\">Sun Mar 13 07:05:10  2011</p></body> \n</html>");
   const std::string dark = StatusPageRenderer::parseWebContentEmail(Pane::Search, "x", "t", 0, "web.test");
   EXPECT_NE(dark.find("color: rgb(0, 0, 0);}\n a:link {color: rgb(57, 153, 189);"), std::string::npos);
   expectSafe(mail);
