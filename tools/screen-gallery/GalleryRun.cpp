@@ -4,12 +4,17 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
+#include <set>
+#include <string>
+#include <utility>
 
+#include "Classes/store/PageFonts.h"
 #include "GalleryTour.h"
 #include "FindingBaseline.h"
 #include "LookChecks.h"
 #include "ScreenCases.h"
 #include "platform/display/Screenshot.h"
+#include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
@@ -22,6 +27,22 @@ namespace {
 
 // A fixed time on the status bar, so pictures of the same screens compare.
 constexpr const char* kStatusBarTime = "9:41";
+
+// The web views under `view` that show a page of a status's text, with their pages.
+using ShownPages = std::set<std::pair<const platform::ui::WebView*, std::string>>;
+void collectStatusPages(platform::ui::View& view, ShownPages& pages) {
+  if (view.isHidden()) return;
+  if (auto* web = dynamic_cast<platform::ui::WebView*>(&view);
+      web && web->html().find(page_fonts::kParagraphOpen) != std::string::npos)
+    pages.insert({web, web->html()});
+  for (const auto& subview : view.subviews()) collectStatusPages(*subview, pages);
+}
+
+ShownPages statusPagesShown() {
+  ShownPages pages;
+  for (platform::ui::Window* window : platform::ui::Window::allWindows()) collectStatusPages(*window, pages);
+  return pages;
+}
 
 }  // namespace
 
@@ -38,6 +59,7 @@ int GalleryRun::run(GalleryTour& tour, const Options& options, std::ostream& log
       continue;
     Screenshot::orient(false);
     tour.closeAll();
+    const ShownPages before = statusPagesShown();
     if (!screen.open(tour)) {
       // A screen the tour cannot bring up is a finding too: its way in is broken or its data missing.
       log << "not reached: " << screen.name << " (theme " << options.theme << ")\n";
@@ -51,6 +73,16 @@ int GalleryRun::run(GalleryTour& tour, const Options& options, std::ostream& log
              << "\n";
       }
       continue;
+    }
+    // A check over every kind of page takes the kinds from the screens: one that brings up a page of a
+    // status's text (one the tabs did not show before it) names the kinds it makes.
+    if (screen.pages.empty()) {
+      const ShownPages after = statusPagesShown();
+      if (std::any_of(after.begin(), after.end(), [&](const auto& page) { return !before.count(page); }))
+        look << FindingBaseline::line(LookFinding{screenName(screen.name, options.theme, false), "page-kinds-unnamed",
+                                                  "WebView", "-", "shows a status's page but names no page kinds"},
+                                      screen.issue)
+             << "\n";
     }
     for (bool portrait : {false, true}) {
       Screenshot::orient(portrait);

@@ -173,16 +173,20 @@ std::function<bool(GalleryTour&)> paneLink(std::function<bool(const std::string&
 
 using Mode = DetailAppServices::ComposeMode;
 
+// A timeline's pane: the status's own page, the pane's after a long text or a turn, and its mail.
+const std::vector<const PageKind*> kTimelinePages = {&page_kinds::kTimelineStatus, &page_kinds::kHomePaneStatus,
+                                                     &page_kinds::kStatusMail};
+
 }  // namespace
 
 const std::vector<ScreenCase>& ScreenCase::all() {
   static const std::vector<ScreenCase> cases = {
       {"home", kTimeline, tab(0, false)},
-      {"home-chosen", kTimeline, tab(0, true), true},
+      {"home-chosen", kTimeline, tab(0, true), true, kTimelinePages},
       {"mentions", kTimeline, tab(1, false)},
-      {"mentions-chosen", kTimeline, tab(1, true), true},
+      {"mentions-chosen", kTimeline, tab(1, true), true, kTimelinePages},
       {"messages", kDetail, tab(2, false)},
-      {"messages-chosen", kDetail, tab(2, true), true},
+      {"messages-chosen", kDetail, tab(2, true), true, {&page_kinds::kDirectMessage, &page_kinds::kConversationMail}},
       {"search", kSearchListsProfiles, tab(3, false)},
       {"search-chosen", kSearchListsProfiles,
        [](GalleryTour& tour) {
@@ -193,7 +197,8 @@ const std::vector<ScreenCase>& ScreenCase::all() {
          GalleryTour::settle();
          return tour.chooseFirstRow();
        },
-       true},
+       true,
+       {&page_kinds::kSearchResult, &page_kinds::kSearchPaneStatus, &page_kinds::kSearchResultMail}},
       // A search that finds nothing: the term stays in the bar over an empty list, and no pane.
       {"search-none", kSearchListsProfiles,
        [](GalleryTour& tour) {
@@ -206,7 +211,7 @@ const std::vector<ScreenCase>& ScreenCase::all() {
        }},
       {"lists", kSearchListsProfiles, tab(4, false)},
       {"favourites", kTimeline, tab(5, false)},
-      {"favourites-chosen", kTimeline, tab(5, true), true},
+      {"favourites-chosen", kTimeline, tab(5, true), true, kTimelinePages},
       {"settings", kShell,
        [](GalleryTour& tour) {
          SettingsPopover::toggle(tour.settingsPopover(), tour.selectedScreen());
@@ -216,7 +221,10 @@ const std::vector<ScreenCase>& ScreenCase::all() {
       {"accounts", kShell, presented([](GalleryTour&) { return screens().makeAccounts(); }, kFullScreen, false)},
       {"detail", kDetail,
        presented([](GalleryTour& tour) { return statusScreen(tour, [](auto s) { return screens().makeTweetDetail(s); }); },
-                 kFormSheet)},
+                 kFormSheet),
+       false,
+       // Its own page, its long text's and its mail's.
+       {&page_kinds::kTimelineStatus, &page_kinds::kCompactStatus, &page_kinds::kDirectMessage}},
       {"reply-chain", kDetail,
        presented([](GalleryTour& tour) { return statusScreen(tour, [](auto s) { return screens().makeConversation(s, {}); }); },
                  kFormSheet)},
@@ -241,9 +249,10 @@ const std::vector<ScreenCase>& ScreenCase::all() {
       {"place-map", kSearchListsProfiles,
        presented([](GalleryTour&) { return screens().makeNearbyMap("51.5007,-0.1246"); }, kFormSheet)},
       // The map icon of a status with a place: the "Location" sheet.
-      {"map-sheet", kSecondTour, paneLink([](const std::string& href) { return href.rfind("mapimage://", 0) == 0; })},
+      {"map-sheet", kSecondTour, paneLink([](const std::string& href) { return href.rfind("mapimage://", 0) == 0; }),
+       false, kTimelinePages},
       {"photo-popover", kSecondTour,
-       paneLink([](const std::string& href) { return PaneLinkRouter::isPhotoLink(href, true); }), true},
+       paneLink([](const std::string& href) { return PaneLinkRouter::isPhotoLink(href, true); }), true, kTimelinePages},
       {"conversation-popover", kSecondTour,
        [](GalleryTour& tour) {
          auto* home = dynamic_cast<TimeLineView*>(tour.delegate().tabScreen(0));
@@ -252,7 +261,8 @@ const std::vector<ScreenCase>& ScreenCase::all() {
          GalleryTour::settle();
          return home->popoverController && home->popoverController->isPopoverVisible();
        },
-       true},
+       true,
+       kTimelinePages},
       {"photo-viewer", kDetail,
        presented([](GalleryTour& tour) {
          auto status = tour.newestHomeStatus();
@@ -310,7 +320,7 @@ const std::vector<ScreenCase>& ScreenCase::all() {
       {"saved-searches", kSearchListsProfiles, searchPicker(&SearchView::showSavedSearches)},
       {"trends", kSearchListsProfiles, searchPicker(&SearchView::showTrends)},
       {"lists-picker", kSearchListsProfiles, listsPicker(false), true},
-      {"list-chosen", kSearchListsProfiles, listsPicker(true)},
+      {"list-chosen", kSearchListsProfiles, listsPicker(true), false, kTimelinePages},
       {"own-lists", kSearchListsProfiles, presented(ownLists, kFormSheet)},
       {"list-details", kSearchListsProfiles, pushedFrom<ListDetailsViewController>(ownLists, {openFirstListDetails})},
       // The details' "Edit List" row.
