@@ -36,6 +36,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BenchChild.h"
@@ -111,17 +112,22 @@ struct Weighing {
   std::map<std::string, double> share, shareAnonymous;
   bool besideOthers = false;
 
-  static Weighing of(const std::string& described, const std::string& rootName) {
+  // The program is the first process a weighing lists.
+  static Weighing of(const std::string& described) {
     Weighing w;
+    bool first = true;
     std::istringstream parts(described.substr(0, described.find(';')));
     for (std::string part; std::getline(parts, part, ',');) {
       std::istringstream words(part);
       std::string name, pid, unit, anonWord;
       double mb = 0, anon = 0;
-      if (!(words >> name >> pid >> mb) || name == kSandboxLauncher || mb <= 0) continue;
+      if (!(words >> name >> pid >> mb) || name == kSandboxLauncher || mb <= 0) {
+        first = false;
+        continue;
+      }
       words >> unit;
       if (words >> anonWord && anonWord == "(anon") words >> anon;
-      const std::string role = name == rootName                    ? "program"
+      const std::string role = std::exchange(first, false)           ? "program"
                                : name == ProcessTree::kWebProcess     ? "web"
                                : name == ProcessTree::kNetworkProcess ? "network"
                                                                       : "other";
@@ -289,9 +295,8 @@ void BM_ProgramAsAPersonStartsIt(benchmark::State& state) {
       holdFor(kWeighedAfterReadySeconds);
       std::string beside = awaitQuiet();
       auto launched = ProcessTree::of(program.pid());
-      const std::string rootName = launched.empty() ? "veltrin" : launched.front().name;
       const std::string described = ProcessTree::describe(launched) + beside;
-      launches.runs.push_back(Weighing::of(described, rootName));
+      launches.runs.push_back(Weighing::of(described));
       mostWebProcesses = std::max(mostWebProcesses, ProcessTree::count(launched, ProcessTree::kWebProcess));
       BenchSummary::add("launch " + std::to_string(run) + settings + (ready ? "" : " (no page prepared)") + ": " + described);
       // Rows fill the left of the window below its bars; tapping one shows its status in the pane.
@@ -304,7 +309,7 @@ void BM_ProgramAsAPersonStartsIt(benchmark::State& state) {
       if (shown) {
         auto paned = settledTree(program.pid());
         const std::string panedDescribed = ProcessTree::describe(paned) + awaitQuiet();
-        panes.runs.push_back(Weighing::of(panedDescribed, rootName));
+        panes.runs.push_back(Weighing::of(panedDescribed));
         BenchSummary::add("launch " + std::to_string(run) + ", a row shown in the pane" + settings + ": " + panedDescribed);
       }
     }
@@ -351,7 +356,7 @@ void BM_WalkThroughTabsDetailAndBrowser(benchmark::State& state) {
           if (line->rfind(prefix, 0) != 0) continue;
           BenchSummary::add("walk " + std::to_string(run) + ", " + *line);
           ++steps;
-          const Weighing weighing = Weighing::of(line->substr(prefix.size()), "veltrin_endtoen");
+          const Weighing weighing = Weighing::of(line->substr(prefix.size()));
           if (prefix == "launch memory: ") launches.runs.push_back(weighing);
           if (prefix == "halfway memory: ") halfways.runs.push_back(weighing);
           if (prefix == "day memory: ") days.runs.push_back(weighing);

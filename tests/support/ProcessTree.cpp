@@ -88,10 +88,16 @@ long rollupKiB(pid_t pid, const std::string& field) {
   return -1;
 }
 
-// The program (as its own binary, or as an end-to-end child that runs it in its process) and the engine's
-// processes, by the names /proc/PID/comm gives them.
-bool isCopyOfProgramOrEngine(const std::string& name) {
-  return name == "veltrin" || name.rfind("veltrin_endtoen", 0) == 0 || name.rfind("WebKit", 0) == 0;
+// The program (as its own binary, or as an end-to-end child that runs it in its process, whose name reads
+// "exe") by the file it runs, and the engine's processes by their names.
+bool isCopyOfProgramOrEngine(pid_t pid, const std::string& name) {
+  if (name.rfind("WebKit", 0) == 0) return true;
+  char target[4096];
+  ssize_t length = ::readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), target, sizeof target - 1);
+  if (length <= 0) return false;
+  std::string file(target, std::size_t(length));
+  file = file.substr(file.rfind('/') + 1);
+  return file == "veltrin" || file == "veltrin_endtoend_tests";
 }
 
 }  // namespace
@@ -150,7 +156,7 @@ OtherCopies ProcessTree::othersThan(const std::vector<pid_t>& ownRoots) {
   for (pid_t at = ::getpid(); at > 1 && all.count(at) && own.insert(at).second;) at = all[at].parent;
   OtherCopies others;
   for (const auto& [pid, process] : all) {
-    if (own.count(pid) || !isCopyOfProgramOrEngine(process.name)) continue;
+    if (own.count(pid) || !isCopyOfProgramOrEngine(pid, process.name)) continue;
     if (++others.count <= 6) others.names += (others.names.empty() ? "" : ", ") + process.name + " " + std::to_string(pid);
   }
   return others;
