@@ -2,21 +2,28 @@
 // processes), by PSS from /proc/PID/smaps_rollup, so that shared pages count once. The sandbox's launchers
 // (bwrap) are listed but left out of the totals.
 //
+// PSS splits a shared page among every process that maps it, so other copies of the program or of the web
+// engine running on the machine make it read low. Every weighing first waits (a bounded while) for none to
+// run, and says which it was weighed beside when some still did; each line also gives the resident memory
+// split into anonymous pages and pages of files, which does not depend on other processes.
+//
 // The program as a person starts it (build/app/veltrin, the engine's sandbox on), on the stand-in service
 // under a private X server, in a data home and per-user folders (HOME, XDG_*) of its own, Home in landscape:
 // five launches, each weighed 5 s after it said "web pages ready" (the page prepared while the window is
 // idle), then with a row's status shown in the pane; once with the settings a new data home has, once with
 // Home's pane beside the list from the start (its page made during the launch). Reported: each launch, and
-// the median and highest of the five.
+// the median and highest of the five, in all and for each process's share (anonymous and from files).
 //
 // Then the walk through the screens, three times: the end-to-end test that clicks each tab, opens a
 // status's detail page and the browser, then goes through the rest of a day's use (the browser opened and
 // closed ten times, a sign-in sheet opened and cancelled, the composer with a photo, the own profile)
 // (WebProcessesEndToEndTest), whose child prints the same figures at each step and the first browser's time
-// from the click on its link to its page loaded. Reported: each walk's steps, and the median and highest of
-// the launch and of the day, with the median of the first browser's time.
+// from the click on its link to its page loaded. Reported: each walk's steps, and the median and highest
+// after the launch, halfway through the day and at its end with the browser closed, each with each
+// process's share, and the median of the first browser's time.
 //
-// VELTRIN_BENCH_PROGRAM names another build's program for the first part (to compare two builds).
+// VELTRIN_BENCH_PROGRAM names another build's program for the first part (to compare two builds);
+// VELTRIN_BENCH_QUIET_SECONDS how long a weighing waits for other copies to end (300 s by default).
 #include <benchmark/benchmark.h>
 #include <poll.h>
 
@@ -26,8 +33,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BenchChild.h"
@@ -44,6 +53,7 @@
 namespace {
 
 using veltrin::bench::BenchSummary;
+using veltrin::testing::OtherCopies;
 using veltrin::testing::ProcessTree;
 using veltrin::testing::TreeProcess;
 using Clock = std::chrono::steady_clock;
@@ -94,31 +104,47 @@ std::vector<TreeProcess> settledTree(pid_t root) {
 // their own; the program's cost is the rest.
 constexpr const char* kSandboxLauncher = "bwrap";
 
-double totalMB(const std::vector<TreeProcess>& tree, long TreeProcess::*part = &TreeProcess::pssKiB) {
-  long total = 0;
-  for (const auto& process : tree)
-    if (process.name != kSandboxLauncher) total += process.*part > 0 ? process.*part : 0;
-  return double(total) / 1024;
-}
+// One weighing as ProcessTree::describe writes it ("name pid P MB (anon A files F), ...; total T MB
+// (anonymous A MB); resident anonymous RA MB, files RF MB"), without the sandbox's launchers.
+struct Weighing {
+  double total = 0, anonymous = 0, residentAnonymous = 0, residentFiles = 0;
+  // Each process's share by its role: "program", "web" (every web process), "network", "other".
+  std::map<std::string, double> share, shareAnonymous;
+  bool besideOthers = false;
 
-// The anonymous part of a child's line ("...; total T MB (anonymous A MB)").
-double anonymousMB(const std::string& described) {
-  std::size_t at = described.find("(anonymous ");
-  return at == std::string::npos ? 0 : std::atof(described.c_str() + at + 11);
-}
-
-// The same total from a child's line as ProcessTree::describe writes it ("name pid PSS MB, ...; total").
-double totalMB(const std::string& described) {
-  double total = 0;
-  std::istringstream parts(described.substr(0, described.find(';')));
-  for (std::string part; std::getline(parts, part, ',');) {
-    std::istringstream words(part);
-    std::string name, pid;
-    double mb = 0;
-    if (words >> name >> pid >> mb && name != kSandboxLauncher && mb > 0) total += mb;
+  // The program is the first process a weighing lists.
+  static Weighing of(const std::string& described) {
+    Weighing w;
+    bool first = true;
+    std::istringstream parts(described.substr(0, described.find(';')));
+    for (std::string part; std::getline(parts, part, ',');) {
+      std::istringstream words(part);
+      std::string name, pid, unit, anonWord;
+      double mb = 0, anon = 0;
+      if (!(words >> name >> pid >> mb) || name == kSandboxLauncher || mb <= 0) {
+        first = false;
+        continue;
+      }
+      words >> unit;
+      if (words >> anonWord && anonWord == "(anon") words >> anon;
+      const std::string role = std::exchange(first, false)           ? "program"
+                               : name == ProcessTree::kWebProcess     ? "web"
+                               : name == ProcessTree::kNetworkProcess ? "network"
+                                                                      : "other";
+      w.total += mb;
+      w.anonymous += anon > 0 ? anon : 0;
+      w.share[role] += mb;
+      w.shareAnonymous[role] += anon > 0 ? anon : 0;
+    }
+    if (std::size_t at = described.find("resident anonymous "); at != std::string::npos) {
+      w.residentAnonymous = std::atof(described.c_str() + at + 19);
+      if (std::size_t files = described.find("files ", at); files != std::string::npos)
+        w.residentFiles = std::atof(described.c_str() + files + 6);
+    }
+    w.besideOthers = described.find("; beside ") != std::string::npos;
+    return w;
   }
-  return total;
-}
+};
 
 double median(std::vector<double> values) {
   if (values.empty()) return 0;
@@ -144,11 +170,79 @@ std::string spread(const std::vector<double>& values) {
   return result + ")";
 }
 
+// The weighings of one moment (after the launch, halfway through the day, at its end) over the runs.
+struct Weighings {
+  std::vector<Weighing> runs;
+
+  std::vector<double> of(double Weighing::*field) const {
+    std::vector<double> values;
+    for (const Weighing& w : runs) values.push_back(w.*field);
+    return values;
+  }
+  std::vector<double> files() const {
+    std::vector<double> values;
+    for (const Weighing& w : runs) values.push_back(w.total - w.anonymous);
+    return values;
+  }
+  std::vector<double> share(const std::string& role, bool anonymous = false) const {
+    std::vector<double> values;
+    for (const Weighing& w : runs) {
+      const auto& shares = anonymous ? w.shareAnonymous : w.share;
+      auto found = shares.find(role);
+      values.push_back(found == shares.end() ? 0 : found->second);
+    }
+    return values;
+  }
+
+  void report(const std::string& what) const {
+    if (runs.empty()) return;
+    BenchSummary::add(what + ", without the sandbox's launchers: " + spread(of(&Weighing::total)));
+    BenchSummary::add("  of which anonymous: " + spread(of(&Weighing::anonymous)));
+    BenchSummary::add("  from files: " + spread(files()));
+    for (const auto& [role, title] : std::vector<std::pair<std::string, std::string>>{
+             {"program", "the program"}, {"web", "the web processes"}, {"network", "the network process"}, {"other", "the rest"}}) {
+      char line[200];
+      std::snprintf(line, sizeof line, "  %s: median %.1f MB (anonymous %.1f MB, from files %.1f MB), highest %.1f MB",
+                    title.c_str(), median(share(role)), median(share(role, true)), median(share(role)) - median(share(role, true)),
+                    highest(share(role)));
+      BenchSummary::add(line);
+    }
+    BenchSummary::add("  resident, whatever else runs: anonymous " + spread(of(&Weighing::residentAnonymous)) + "; files " +
+                      spread(of(&Weighing::residentFiles)));
+    int beside = 0;
+    for (const Weighing& w : runs) beside += w.besideOthers;
+    if (beside) BenchSummary::add("  " + std::to_string(beside) + " of these weighed beside other copies: their PSS reads low");
+  }
+
+  void count(benchmark::State& state, const std::string& name) const {
+    state.counters[name + "_median_MB"] = median(of(&Weighing::total));
+    state.counters[name + "_highest_MB"] = highest(of(&Weighing::total));
+    state.counters[name + "_anonymous_median_MB"] = median(of(&Weighing::anonymous));
+    state.counters[name + "_resident_anonymous_median_MB"] = median(of(&Weighing::residentAnonymous));
+  }
+};
+
 // Waits `seconds` while the program runs on: the launch is weighed a fixed while after its pages were ready,
 // once the engine has done what it does right after a load.
 void holdFor(double seconds) {
   auto until = Clock::now() + std::chrono::duration<double>(seconds);
   while (Clock::now() < until) ::poll(nullptr, 0, 100);
+}
+
+double quietSeconds() {
+  const char* set = std::getenv("VELTRIN_BENCH_QUIET_SECONDS");
+  return set && *set ? std::atof(set) : 300;
+}
+
+// Waits (a bounded while) for no other copy of the program or the web engine to run beside this benchmark's
+// own; what a weighing then says of them.
+std::string awaitQuiet() {
+  OtherCopies others = ProcessTree::waitForQuiet({::getpid()}, quietSeconds(), [] {
+    std::fprintf(stderr, "waiting for other copies of the program and the web engine to end: %s\n",
+                 ProcessTree::othersThan({::getpid()}).names.c_str());
+  });
+  return others.count ? "; beside " + std::to_string(others.count) + " other copies (" + others.names + ")"
+                      : "; no other copy running";
 }
 
 constexpr int kLaunches = 5;
@@ -186,10 +280,11 @@ void BM_ProgramAsAPersonStartsIt(benchmark::State& state) {
     }
   }
   const std::string settings = state.range(0) ? " (pane from the start)" : "";
-  std::vector<double> launches, launchesAnonymous, panes;
+  Weighings launches, panes;
   int mostWebProcesses = 0;
   for (auto _ : state) {
     for (int run = 1; run <= kLaunches; ++run) {
+      awaitQuiet();
       Child program;
       if (!program.start(programPath(), {"--report-pages"}) || !program.waitForLine("first frame", 120)) {
         state.SkipWithError(("no first frame: " + program.transcript()).c_str());
@@ -198,12 +293,12 @@ void BM_ProgramAsAPersonStartsIt(benchmark::State& state) {
       // A window that never prepares its page is weighed all the same, and says so.
       bool ready = program.waitForLine("web pages ready", 60).has_value();
       holdFor(kWeighedAfterReadySeconds);
+      std::string beside = awaitQuiet();
       auto launched = ProcessTree::of(program.pid());
-      launches.push_back(totalMB(launched));
-      launchesAnonymous.push_back(totalMB(launched, &TreeProcess::pssAnonKiB));
+      const std::string described = ProcessTree::describe(launched) + beside;
+      launches.runs.push_back(Weighing::of(described));
       mostWebProcesses = std::max(mostWebProcesses, ProcessTree::count(launched, ProcessTree::kWebProcess));
-      BenchSummary::add("launch " + std::to_string(run) + settings + (ready ? "" : " (no page prepared)") + ": " +
-                        ProcessTree::describe(launched));
+      BenchSummary::add("launch " + std::to_string(run) + settings + (ready ? "" : " (no page prepared)") + ": " + described);
       // Rows fill the left of the window below its bars; tapping one shows its status in the pane.
       std::string window = veltrin::testing::commandOutput("xdotool search --onlyvisible --name '^Veltrin HD$' | head -1");
       std::optional<std::string> shown;
@@ -213,21 +308,17 @@ void BM_ProgramAsAPersonStartsIt(benchmark::State& state) {
       }
       if (shown) {
         auto paned = settledTree(program.pid());
-        panes.push_back(totalMB(paned));
-        BenchSummary::add("launch " + std::to_string(run) + ", a row shown in the pane" + settings + ": " +
-                          ProcessTree::describe(paned));
+        const std::string panedDescribed = ProcessTree::describe(paned) + awaitQuiet();
+        panes.runs.push_back(Weighing::of(panedDescribed));
+        BenchSummary::add("launch " + std::to_string(run) + ", a row shown in the pane" + settings + ": " + panedDescribed);
       }
     }
   }
-  BenchSummary::add("after the launch" + settings + ", without the sandbox's launchers: " + spread(launches));
-  BenchSummary::add("  of which anonymous: " + spread(launchesAnonymous));
-  if (!panes.empty()) BenchSummary::add("a row shown in the pane" + settings + ": " + spread(panes));
-  state.counters["launch_median_MB"] = median(launches);
-  state.counters["launch_highest_MB"] = highest(launches);
-  state.counters["launch_anonymous_median_MB"] = median(launchesAnonymous);
+  launches.report("after the launch" + settings);
+  panes.report("a row shown in the pane" + settings);
+  launches.count(state, "launch");
+  panes.count(state, "pane");
   state.counters["launch_web_processes_most"] = mostWebProcesses;
-  state.counters["pane_median_MB"] = median(panes);
-  state.counters["pane_highest_MB"] = highest(panes);
 }
 BENCHMARK(BM_ProgramAsAPersonStartsIt)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 
@@ -236,9 +327,13 @@ void BM_WalkThroughTabsDetailAndBrowser(benchmark::State& state) {
   ownUserFolders(home.path());
   ::setenv("VELTRIN_RESOURCES", veltrin::testing::buildResources().c_str(), 1);
   ::setenv("VELTRIN_BUILD_DIR", veltrin::testing::buildDir().c_str(), 1);
-  std::vector<double> launches, days, launchesAnonymous, daysAnonymous, firstBrowsers;
+  // The walk's child waits for quiet before each of its weighings.
+  ::setenv("VELTRIN_WEIGH_QUIET_SECONDS", std::to_string(quietSeconds()).c_str(), 1);
+  Weighings launches, halfways, days;
+  std::vector<double> firstBrowsers;
   for (auto _ : state) {
     for (int run = 1; run <= kWalks; ++run) {
+      awaitQuiet();
       Child walk;
       if (!walk.start(veltrin::testing::buildDir() + "/tests/endtoend/veltrin_endtoend_tests",
                       {"--gtest_filter=WebProcessesEndToEndTest.*"})) {
@@ -248,47 +343,41 @@ void BM_WalkThroughTabsDetailAndBrowser(benchmark::State& state) {
       // The launch's line comes only when the window prepared its page; the test's verdict ends the walk.
       int steps = 0;
       bool passed = false;
-      while (auto line = walk.waitForLine("", 600)) {
+      // Each quiet wait of the child may take its whole while.
+      while (auto line = walk.waitForLine("", 600 + quietSeconds())) {
         if (line->rfind("[  PASSED  ]", 0) == 0) passed = true;
         if (line->rfind("[  PASSED  ]", 0) == 0 || line->rfind("[  FAILED  ]", 0) == 0) break;
         if (line->rfind("first browser: ", 0) == 0) {
           firstBrowsers.push_back(std::atof(line->c_str() + 15));
           BenchSummary::add("walk " + std::to_string(run) + ", " + *line);
         }
-        for (const char* step : {"launch", "pane", "tabs", "detail", "browser", "day"}) {
+        for (const char* step : {"launch", "pane", "tabs", "detail", "browser", "halfway", "day"}) {
           const std::string prefix = std::string(step) + " memory: ";
           if (line->rfind(prefix, 0) != 0) continue;
           BenchSummary::add("walk " + std::to_string(run) + ", " + *line);
           ++steps;
-          const std::string described = line->substr(prefix.size());
-          if (prefix == "launch memory: ") {
-            launches.push_back(totalMB(described));
-            launchesAnonymous.push_back(anonymousMB(described));
-          }
-          if (prefix == "day memory: ") {
-            days.push_back(totalMB(described));
-            daysAnonymous.push_back(anonymousMB(described));
-          }
+          const Weighing weighing = Weighing::of(line->substr(prefix.size()));
+          if (prefix == "launch memory: ") launches.runs.push_back(weighing);
+          if (prefix == "halfway memory: ") halfways.runs.push_back(weighing);
+          if (prefix == "day memory: ") days.runs.push_back(weighing);
         }
       }
-      if (!passed || steps < 5) {
+      if (!passed || steps < 6) {
         state.SkipWithError(("the walk failed: " + walk.transcript()).c_str());
         return;
       }
     }
   }
-  BenchSummary::add("the walk's launch, without the sandbox's launchers: " + spread(launches));
-  BenchSummary::add("  of which anonymous: " + spread(launchesAnonymous));
-  BenchSummary::add("the day, without the sandbox's launchers: " + spread(days));
-  BenchSummary::add("  of which anonymous: " + spread(daysAnonymous));
+  launches.report("the walk's launch");
+  halfways.report("halfway through the day, the browser closed");
+  days.report("the day's end, the browser closed");
   char line[160];
   std::snprintf(line, sizeof line, "the first browser, from the click on its link to its page loaded: median %.0f ms of %d",
                 median(firstBrowsers), int(firstBrowsers.size()));
   BenchSummary::add(line);
-  state.counters["launch_median_MB"] = median(launches);
-  state.counters["launch_highest_MB"] = highest(launches);
-  state.counters["day_median_MB"] = median(days);
-  state.counters["day_highest_MB"] = highest(days);
+  launches.count(state, "launch");
+  halfways.count(state, "halfway");
+  days.count(state, "day");
   state.counters["first_browser_ms"] = median(firstBrowsers);
 }
 BENCHMARK(BM_WalkThroughTabsDetailAndBrowser)->Iterations(1)->Unit(benchmark::kSecond);

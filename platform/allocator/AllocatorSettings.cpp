@@ -17,3 +17,7 @@ struct AllocatorSettings {
 const AllocatorSettings settings;
 
 }  // namespace
+
+// The allocator hands kept memory back only as the thread that freed it allocates or frees again: a worker
+// that has gone idle calls this to give back what it kept, or it would keep it for as long as it idles.
+extern "C" void veltrin_release_freed_memory() { mi_collect(true); }

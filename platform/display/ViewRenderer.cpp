@@ -131,6 +131,17 @@ OwnPicture ownPicture(const View& view) {
   return view.backgroundColor().alpha() > 0 ? OwnPicture::PlainBackground : OwnPicture::None;
 }
 
+// Whether less than half of a view's own rectangle shows inside the clip (a header pulled above a list, a
+// row half scrolled away): a picture kept of it would mostly be memory for what nobody sees.
+bool mostlyHidden(const Rect& own, cairo_t* cr) {
+  double x1, y1, x2, y2;
+  cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+  double shownWidth = std::min(x2, own.width()) - std::max(x1, 0.0);
+  double shownHeight = std::min(y2, own.height()) - std::max(y1, 0.0);
+  double shown = shownWidth > 0 && shownHeight > 0 ? shownWidth * shownHeight : 0;
+  return shown < 0.5 * own.width() * own.height();
+}
+
 bool visibleOnScreen(const View& view) {
   return !view.isHidden() && !view.layer().isHidden() && view.alpha() * view.layer().opacity() > 0.004;
 }
@@ -151,6 +162,8 @@ void ViewRenderer::release(Entry& entry) {
   if (entry.back) cairo_surface_destroy(entry.back);
   if (entry.front) cairo_surface_destroy(entry.front);
   entry.back = entry.front = nullptr;
+  cachedPixels_ -= entry.pixels;
+  entry.pixels = 0;
   entry.drawn = false;
   entry.plainBackground = false;
 }
@@ -158,6 +171,13 @@ void ViewRenderer::release(Entry& entry) {
 void ViewRenderer::purge() {
   for (auto& [view, entry] : cache_) release(entry);
   cache_.clear();
+  cachedPixels_ = 0;
+}
+
+bool ViewRenderer::overBudget(const View& view, double pixels) const {
+  auto kept = cache_.find(&view);
+  double own = kept == cache_.end() ? 0 : kept->second.pixels;
+  return cachedPixels_ - own + pixels > kCachedPixelsBudget;
 }
 
 // Buttons make their title label and image view on first use; the picture needs them now.
@@ -319,8 +339,9 @@ void ViewRenderer::composeSurface(View& view, cairo_t* cr, bool front) {
   Rect b = DrawingKit::ownRect(view);
   double pixels = b.width() * b.height() * scale_ * scale_;
   if (b.width() <= 0 || b.height() <= 0) return;
-  if (pixels > kMaxCachedPixels || !keepsSurfaces_) {
-    // Too large to keep (or nothing kept): draw straight into the frame, clipped to what shows.
+  if (pixels > kMaxCachedPixels || !keepsSurfaces_ || mostlyHidden(b, cr) || overBudget(view, pixels)) {
+    // Too large to keep, mostly out of sight, past what the cache may hold (or nothing kept): draw straight
+    // into the frame, clipped to what shows.
     cairo_save(cr);
     cairo_rectangle(cr, 0, 0, b.width(), b.height());
     cairo_clip(cr);
@@ -349,6 +370,10 @@ void ViewRenderer::composeSurface(View& view, cairo_t* cr, bool front) {
           surface = nullptr;
         }
         (layer ? entry.front : entry.back) = surface;
+        if (surface) {
+          entry.pixels += double(w) * h;
+          cachedPixels_ += double(w) * h;
+        }
       }
       entry.drawn = true;
       ++stats_.surfacesDrawn;

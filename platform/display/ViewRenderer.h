@@ -57,6 +57,8 @@ class ViewRenderer {
 
   // Views larger than this many pixels are drawn straight into the frame instead of a surface.
   static constexpr double kMaxCachedPixels = 8.0 * 1024 * 1024;
+  // What all kept pictures together may hold: past it, views draw straight until kept ones go.
+  static constexpr double kCachedPixelsBudget = 2.0 * 1024 * 1024;
 
  private:
   struct Entry {
@@ -67,19 +69,22 @@ class ViewRenderer {
     cairo_surface_t* back = nullptr;   // under the subviews; null when the view has no picture
     cairo_surface_t* front = nullptr;  // over them (accessories, index); may be null
     std::uint64_t usedInPass = 0;
+    double pixels = 0;                 // held by back and front
   };
   void prepare(ui::View& view);
   void draw(ui::View& view, cairo_t* cr);
   bool drawContents(ui::View& view, cairo_t* cr, bool front);
   void composeSurface(ui::View& view, cairo_t* cr, bool front);
+  bool overBudget(const ui::View& view, double pixels) const;
   std::uint64_t stateKey(ui::View& view) const;
   Entry& entryFor(ui::View& view);
-  static void release(Entry& entry);
+  void release(Entry& entry);
 
   double scale_ = 1;
   bool drawsMapTiles_ = true;
   bool keepsSurfaces_ = true;
   std::unordered_map<const ui::View*, Entry> cache_;
+  double cachedPixels_ = 0;
   std::uint64_t pass_ = 0;
   Stats stats_;
 };

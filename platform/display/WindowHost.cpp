@@ -569,7 +569,11 @@ void displayClosed(GdkDisplay*, gboolean, gpointer data) {
 
 void lowMemory(GMemoryMonitor*, GMemoryMonitorWarningLevel, gpointer data) {
   auto* host = static_cast<Impl*>(data);
-  host->post([host] { host->app.receiveMemoryWarning(); });
+  // The views' kept pictures are drawn again as they show.
+  host->post([host] {
+    host->renderer.purge();
+    host->app.receiveMemoryWarning();
+  });
 }
 
 gboolean quitSignal(gpointer) {

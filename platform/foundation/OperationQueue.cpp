@@ -1,6 +1,7 @@
 #include "OperationQueue.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -8,11 +9,17 @@
 
 #include "BlockOperation.h"
 
+// Present where the program links its own allocator: hands what the calling thread freed back to the system.
+extern "C" void veltrin_release_freed_memory() __attribute__((weak));
+
 namespace platform::foundation {
 
 namespace {
 // Threads a queue of the default width keeps at most (operations beyond that wait their turn).
 constexpr int kDefaultWidth = 64;
+// How long an idle worker keeps what it freed for the next operation before handing it back: as long as the
+// allocator keeps freed memory at all.
+constexpr auto kKeepFreedWhileIdle = std::chrono::seconds(10);
 }  // namespace
 
 // Shared with the worker threads and the operations' hooks, so either may outlive the queue object.
@@ -65,10 +72,19 @@ struct OperationQueue::Core : std::enable_shared_from_this<Core> {
       std::shared_ptr<Operation> operation;
       {
         std::unique_lock lock(mutex);
+        bool gaveBack = false;
         while (!(operation = takeNext())) {
           if (stopping) return;
           ++idleWorkers;
-          work.wait(lock);
+          if (gaveBack) {
+            work.wait(lock);
+          } else if (work.wait_for(lock, kKeepFreedWhileIdle) == std::cv_status::timeout) {
+            // Idle a while: what this thread freed goes back to the system, as no more work came to reuse it.
+            lock.unlock();
+            if (veltrin_release_freed_memory) veltrin_release_freed_memory();
+            lock.lock();
+            gaveBack = true;
+          }
           --idleWorkers;
         }
       }

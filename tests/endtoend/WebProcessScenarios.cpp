@@ -1,15 +1,21 @@
 // The child that counts the web engine's processes of the program on a real window, its web pages set up as
 // the program sets them up (a page prepared once the window is idle): after the launch, with a status shown
 // in Home's pane, after each tab was clicked, with a status's detail page open and with the browser open from
-// a link clicked in a status, and after the rest of a day's use (the browser opened and closed ten times, a
-// sign-in sheet, the composer with a photo, the own profile). At each step it tells how many web processes and network processes it started, and
-// the memory (PSS) of itself and of each of them; and the first browser's time from the click on its link to
-// its page loaded.
+// a link clicked in a status, halfway through the rest of a day's use and at its end (the browser opened and
+// closed ten times, a sign-in sheet, the composer with a photo, the own profile). At each step it tells how
+// many web processes and network processes it started, and the memory of itself and of each of them; and the
+// first browser's time from the click on its link to its page loaded. It says what it is doing as it goes,
+// and what it still waits for while a wait runs long.
+//
+// VELTRIN_WEIGH_QUIET_SECONDS asks each weighing to wait that long at most for other copies of the program and
+// of the web engine to end (their mapping of the same libraries makes PSS read low); every memory line says
+// which others it was weighed beside.
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "Classes/detail/TweetViewController.h"
@@ -54,10 +60,27 @@ constexpr double kPageSeconds = 50;
 constexpr int kBrowsersADay = 10;
 constexpr double kSettleSeconds = 60;
 
+// What the walk is doing, for the word the child gives its parent while a wait runs long.
+class Doing {
+ public:
+  void set(const std::string& what) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    what_ = what;
+  }
+  std::string get() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return what_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::string what_ = "starting";
+};
+
 class WebProcessWalk : public WindowScript {
  public:
-  WebProcessWalk(ScenarioChild& child, WindowDriver& hands, std::shared_ptr<bool> pagesReady)
-      : WindowScript(child, hands), pagesReady_(std::move(pagesReady)) {}
+  WebProcessWalk(ScenarioChild& child, WindowDriver& hands, std::shared_ptr<bool> pagesReady, std::shared_ptr<Doing> doing)
+      : WindowScript(child, hands), pagesReady_(std::move(pagesReady)), doing_(std::move(doing)) {}
 
   int run() {
     if (!hands_.findWindow()) return fail("the window did not show");
@@ -67,6 +90,7 @@ class WebProcessWalk : public WindowScript {
     if (hands_.waitFor([&] { return *pagesReady_; }, kPageSeconds)) tell("launch");
     else child_.report("launch: no page prepared");
     // The first row's status in Home's pane.
+    step("the first row's status in the pane");
     hands_.onMain([&] {
       if (home().isViewLoaded() && home().tableView->numberOfRowsInSection(0) > 0)
         TestDriver::selectRow(*home().tableView, IndexPath::forRow(0, 0));
@@ -76,11 +100,13 @@ class WebProcessWalk : public WindowScript {
 
     int tabs = 0;
     hands_.onMain([&] { tabs = int(child_.delegate().tabBarController()->viewControllers().size()); });
+    step("every tab");
     for (int tab = 1; tab < tabs; ++tab)
       if (!selectTabByHand(child_, hands_, tab)) return fail("tab " + std::to_string(tab) + " was not selected");
     if (!selectTabByHand(child_, hands_, 0)) return fail("Home was not selected again");
     tell("tabs");
 
+    step("a status's detail page");
     std::shared_ptr<TweetViewController> detail;
     hands_.onMain([&] {
       auto& list = child_.delegate().statuses();
@@ -102,9 +128,11 @@ class WebProcessWalk : public WindowScript {
     if (!hands_.waitFor([&] { return !child_.delegate().tabBarController()->modalViewController(); }, 30))
       return fail("the detail page did not close");
 
+    step("opening the first browser");
     if (std::string why = openBrowser(); !why.empty()) return fail(why);
+    step("waiting for the first browser's page to load");
     if (!hands_.waitFor([&] { auto* shown = browser(); return shown && loaded(shown->webView.get()); }, kPageSeconds))
-      return fail("the browser's page did not load");
+      return fail("the browser's page did not load: " + browserSeen());
     child_.report("first browser: " + std::to_string(long(std::chrono::duration<double, std::milli>(
                                                        std::chrono::steady_clock::now() - linkClickedAt_).count())) + " ms");
     tell("browser");
@@ -116,6 +144,24 @@ class WebProcessWalk : public WindowScript {
  private:
   bool loaded(platform::ui::WebView* web) {
     return web && web->engine() && web->request() && !web->isLoading() && platform::display::WebModule::widgetOf(web->engine());
+  }
+
+  // What the browser showed when its page never loaded.
+  std::string browserSeen() {
+    std::string seen;
+    hands_.onMain([&] {
+      auto* shown = browser();
+      platform::ui::WebView* web = shown ? shown->webView.get() : nullptr;
+      if (!web) {
+        seen = shown ? "the browser has no web view" : "no browser shown";
+        return;
+      }
+      seen = std::string("engine ") + (web->engine() ? "made" : "none") + ", request " +
+             (web->request() ? web->request()->url().absoluteString() : std::string("none")) + ", " +
+             (web->isLoading() ? "still loading" : "not loading") + ", widget " +
+             (web->engine() && platform::display::WebModule::widgetOf(web->engine()) ? "made" : "none");
+    });
+    return seen;
   }
 
   bool panePageShown() { return home().isViewLoaded() && home().tweetContent && loaded(home().tweetContent.get()); }
@@ -147,14 +193,20 @@ class WebProcessWalk : public WindowScript {
   // sheet opened and cancelled, the composer with a photo, the own profile. What it closes ends its pages.
   int day() {
     for (int opened = 1;; ++opened) {
+      step("closing browser " + std::to_string(opened) + " of " + std::to_string(kBrowsersADay));
       if (!hands_.clickUntil([&] { return barItem(browserDone()); }, [&] { return browser() == nullptr; }))
         return fail("the browser did not close");
+      // Halfway through the day, the browser closed.
+      if (opened == kBrowsersADay / 2) tell("halfway");
       if (opened == kBrowsersADay) break;
+      step("opening browser " + std::to_string(opened + 1) + " of " + std::to_string(kBrowsersADay));
       if (std::string why = openBrowser(); !why.empty()) return fail(why);
+      step("waiting for browser " + std::to_string(opened + 1) + "'s page to load");
       if (!hands_.waitFor([&] { auto* shown = browser(); return shown && loaded(shown->webView.get()); }, kPageSeconds))
-        return fail("the browser's page did not load");
+        return fail("the browser's page did not load: " + browserSeen());
     }
     child_.report("browsers closed");
+    step("the sign-in sheet");
 
     std::shared_ptr<AccountsViewController> accounts;
     auto accountsShown = [&] { return (accounts = std::dynamic_pointer_cast<AccountsViewController>(home().modalViewController())) != nullptr; };
@@ -173,6 +225,7 @@ class WebProcessWalk : public WindowScript {
       return fail("the accounts screen did not close");
     hands_.onMain([&] { accounts.reset(); });  // screens go on the main thread
     child_.report("sign-in sheet closed");
+    step("the composer with a photo");
 
     std::shared_ptr<ComposeView> composer;
     auto composing = [&] { return (composer = std::dynamic_pointer_cast<ComposeView>(home().modalViewController())) != nullptr; };
@@ -202,6 +255,7 @@ class WebProcessWalk : public WindowScript {
       return fail("the composer did not close");
     hands_.onMain([&] { composer.reset(); });  // screens go on the main thread
     child_.report("composer closed");
+    step("the own profile");
 
     if (!hands_.clickUntil([&] { return barItem(home().myprofileButton); }, [&] { return home().modalViewController() != nullptr; }))
       return fail("the profile button opened nothing");
@@ -219,6 +273,10 @@ class WebProcessWalk : public WindowScript {
   // The processes once the engine's have held still for two seconds: the engine starts and ends its
   // processes on its own time. A wait that ends without it says what it saw.
   void tell(const std::string& step) {
+    this->step("weighing " + step);
+    testing::OtherCopies others;
+    if (const char* quiet = std::getenv("VELTRIN_WEIGH_QUIET_SECONDS"); quiet && std::atof(quiet) > 0)
+      others = ProcessTree::waitForQuiet({::getpid()}, std::atof(quiet), [&] { child_.report("still waiting: " + doing_->get()); });
     std::vector<testing::TreeProcess> tree;
     std::string shape;
     auto since = std::chrono::steady_clock::now();
@@ -237,10 +295,20 @@ class WebProcessWalk : public WindowScript {
     if (!settled) child_.report(step + " processes never held still for 2 s in " + std::to_string(int(kSettleSeconds)) + " s; last seen: " + shape);
     child_.report(step + ": web " + std::to_string(ProcessTree::count(tree, ProcessTree::kWebProcess)) + ", network " +
                   std::to_string(ProcessTree::count(tree, ProcessTree::kNetworkProcess)));
-    child_.report(step + " memory: " + ProcessTree::describe(tree));
+    if (others.count == 0) others = ProcessTree::othersThan({::getpid()});
+    child_.report(step + " memory: " + ProcessTree::describe(tree) +
+                  (others.count ? "; beside " + std::to_string(others.count) + " other copies (" + others.names + ")"
+                                : "; no other copy running"));
+  }
+
+  // What the walk does next, for the parent and for the word while a wait runs long.
+  void step(const std::string& what) {
+    doing_->set(what);
+    child_.report("walk: " + what);
   }
 
   std::shared_ptr<bool> pagesReady_;
+  std::shared_ptr<Doing> doing_;
   std::chrono::steady_clock::time_point linkClickedAt_;
 };
 
@@ -252,8 +320,9 @@ int countWebProcesses(ScenarioChild& child) {
   });
   WindowDriver driver(platform::ui::Application::shared(), WindowDriver::Pages::AsTheProgram);
   // A click that comes to nothing is made again only after a long wait: the parent hears the child is alive.
-  driver.tellWhileWaiting([&child] { child.report("still waiting"); });
-  int status = driver.run([&](WindowDriver& hands) { return WebProcessWalk(child, hands, pagesReady).run(); });
+  auto doing = std::make_shared<Doing>();
+  driver.tellWhileWaiting([&child, doing] { child.report("still waiting: " + doing->get()); });
+  int status = driver.run([&](WindowDriver& hands) { return WebProcessWalk(child, hands, pagesReady, doing).run(); });
   platform::display::WebModule::reportTo({});
   return status;
 }

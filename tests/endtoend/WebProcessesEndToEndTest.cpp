@@ -2,7 +2,8 @@
 // the start: every page the program makes itself (the panes' status pages, a detail page) lies in one web
 // process, which the launch starts and no page prepared ahead, status in a pane, tab or detail page adds
 // to; the browser, which shows outside pages, gets a process of its own. The memory of each step and the
-// first browser's time from the click to its page are printed, for whoever weighs the program.
+// first browser's time from the click to its page are printed, for whoever weighs the program. The child says
+// what it is doing as it goes, so a walk cut short tells where it stood.
 #include <iostream>
 
 #include "EndToEndFixture.h"
@@ -31,7 +32,9 @@ TEST_F(WebProcessesEndToEndTest, TheProgramsOwnPagesShareOneWebProcessAndTheBrow
       {"tabs", "web 1, network 1"},
       {"detail", "web 1, network 1"},
       {"browser", "web 2, network 1"},
-      // Every browser and the sign-in page closed: their processes ended with them.
+      // Half the day's browsers opened and closed, and at the end every browser and the sign-in page closed:
+      // their processes ended with them.
+      {"halfway", "web 1, network 1"},
       {"day", "web 1, network 1"},
   };
   for (const auto& step : steps) {

@@ -2,6 +2,7 @@
 // A process and every process it started, as /proc shows them now: each one's name and its proportional
 // set size (resident memory with each shared page divided among the processes that map it), so that
 // the figures of a tree add up to what the tree costs the machine.
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -16,6 +17,17 @@ struct TreeProcess {
   // The part of it in anonymous memory: the process's own, whatever else runs on the machine. The rest is its
   // share of mapped files (libraries, fonts), which falls as other processes map the same files.
   long pssAnonKiB = -1;
+  // Resident memory as the process alone sees it, whatever else maps the same files: its anonymous pages and
+  // the pages of files it has in use. PSS falls as other programs map the same libraries; these do not.
+  long rssAnonKiB = -1;
+  long rssFileKiB = -1;
+};
+
+// What a weighing may be told about the machine: other copies of the program or of the web engine, whose
+// mapping of the same libraries makes every PSS figure read low.
+struct OtherCopies {
+  int count = 0;
+  std::string names;  // "name pid, ..." of the first few
 };
 
 class ProcessTree {
@@ -33,8 +45,16 @@ class ProcessTree {
   // The engine's processes by their role: a web process, the network process.
   static constexpr const char* kWebProcess = "WebKitWebProces";
   static constexpr const char* kNetworkProcess = "WebKitNetworkPr";
-  // "name pid PSS MB, ...; total MB (anonymous MB)" for a report line.
+  // "name pid PSS MB (anon A files F), ...; total MB (anonymous MB); resident anonymous MB, files MB" for a
+  // report line.
   static std::string describe(const std::vector<TreeProcess>& tree);
+  // Copies of the program and web engine processes running outside `ownRoots`' trees (and outside the
+  // caller's own ancestors, which started it).
+  static OtherCopies othersThan(const std::vector<pid_t>& ownRoots);
+  // Waits at most `seconds` until othersThan(ownRoots) finds none, calling `meanwhile` about every 5 s;
+  // what was last seen.
+  static OtherCopies waitForQuiet(const std::vector<pid_t>& ownRoots, double seconds,
+                                  const std::function<void()>& meanwhile = {});
 };
 
 }  // namespace veltrin::testing

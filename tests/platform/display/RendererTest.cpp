@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "platform/display/BarPainter.h"
 #include "platform/display/CaretBlink.h"
@@ -93,9 +94,9 @@ TEST_F(RendererTest, ScrollingComposesCachedRowsAndDrawsOnlyRowsThatAppear) {
     double offset;
     int newRows;  // rows that come on screen
   };
-  // Rows are 44 points: 10 points reveal part of row 10 (one new cell), 30 more stay within it, 88 more
-  // bring two more rows.
-  const Step steps[] = {{10, 1}, {40, 0}, {128, 2}};
+  // Rows are 44 points: 10 points reveal a sliver of row 10 (a new cell, drawn straight while mostly
+  // hidden), 30 more show most of it (its picture kept from then on), 88 more bring two more rows.
+  const Step steps[] = {{10, 0}, {40, 1}, {128, 2}};
   for (const auto& step : steps) {
     SCOPED_TRACE(step.offset);
     renderer.resetStats();
@@ -104,6 +105,56 @@ TEST_F(RendererTest, ScrollingComposesCachedRowsAndDrawsOnlyRowsThatAppear) {
     // Each new cell draws its own picture and its labels'.
     EXPECT_LE(renderer.stats().surfacesDrawn, step.newRows * 4);
     EXPECT_GT(renderer.stats().surfacesReused, 10);
+  }
+}
+
+// A view keeps its picture only while at least half of it shows, and all kept pictures together stay within
+// the renderer's budget; past either, the view is drawn straight into the frame, looking the same.
+TEST_F(RendererTest, KeepsPicturesOnlyOfViewsMostlyShownAndWithinItsBudget) {
+  auto labelAt = [](Rect frame) {
+    auto label = std::make_shared<ui::Label>(frame);
+    label->setText("Kept or drawn straight");
+    label->setBackgroundColor(Color(0.2, 0.5, 0.8, 1));
+    return label;
+  };
+  // Large enough that three of them pass the budget, two do not.
+  const double side = std::sqrt(ViewRenderer::kCachedPixelsBudget * 0.4);
+  struct Case {
+    const char* name;
+    std::vector<Rect> labels;
+    int kept;
+  };
+  const Case cases[] = {
+      {"wholly shown", {Rect(10, 10, 200, 100)}, 1},
+      {"half beyond the right edge", {Rect(924, 10, 200, 100)}, 1},
+      {"two thirds beyond the right edge", {Rect(958, 10, 200, 100)}, 0},
+      {"mostly below the bottom edge", {Rect(10, 980, 200, 100)}, 0},
+      {"two within the budget", {Rect(0, 0, side, side), Rect(10, 10, side, side)}, 2},
+      {"the third past the budget", {Rect(0, 0, side, side), Rect(10, 10, side, side), Rect(20, 20, side, side)}, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto root = std::make_shared<ui::View>(Rect(0, 0, 1024, 1024));
+    for (const Rect& frame : c.labels) root->addSubview(labelAt(frame));
+    ViewRenderer kept, straight;
+    straight.setKeepsSurfaces(false);
+    auto draw = [&](ViewRenderer& renderer) {
+      cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1024, 1024);
+      cairo_t* cr = cairo_create(surface);
+      renderer.render(*root, cr);
+      cairo_destroy(cr);
+      cairo_surface_flush(surface);
+      const unsigned char* data = cairo_image_surface_get_data(surface);
+      std::vector<unsigned char> pixels(data, data + std::size_t(cairo_image_surface_get_stride(surface)) * 1024);
+      cairo_surface_destroy(surface);
+      return pixels;
+    };
+    auto first = draw(kept);
+    // The root's (a plain view's, which holds no picture) and each kept label's.
+    EXPECT_EQ(kept.stats().surfacesDrawn, 1 + c.kept);
+    EXPECT_TRUE(first == draw(straight));
+    kept.resetStats();
+    EXPECT_TRUE(draw(kept) == first) << "the next frame looks the same";
   }
 }
 
