@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/display/PageKeyLedger.h"
+#include "platform/foundation/Clock.h"
 
 namespace platform::display {
 
@@ -41,21 +42,49 @@ InputOrder::InputOrder(GtkWidget* window) : window_(window) {
   g_signal_connect(watch, "event", G_CALLBACK(InputOrder::event), this);
   gtk_widget_add_controller(window_, watch);
   watch_ = watch;
+  g_signal_connect(window_, "notify::is-active", G_CALLBACK(InputOrder::activeChanged), this);
 }
 
 InputOrder::~InputOrder() {
   g_signal_handlers_disconnect_by_data(watch_, this);
-  for (GdkEvent* held : held_) gdk_event_unref(held);
-  for (GdkEvent* passed : passedKeys_) gdk_event_unref(passed);
+  g_signal_handlers_disconnect_by_data(window_, this);
+  for (const Stamped& held : held_) gdk_event_unref(held.event);
+  for (const Stamped& passed : passedKeys_) gdk_event_unref(passed.event);
   setOwingPage(nullptr);
 }
 
 int InputOrder::event(void*, GdkEvent* event, void* self) { return static_cast<InputOrder*>(self)->filter(event); }
 
+void InputOrder::activeChanged(void* window, void*, void* self) {
+  if (!gtk_window_is_active(GTK_WINDOW(window))) static_cast<InputOrder*>(self)->keysDown_.clear();
+}
+
+PressedKey InputOrder::arrived(GdkEvent* event) {
+  GdkEventType type = gdk_event_get_event_type(event);
+  if (type == GDK_KEY_RELEASE) keysDown_.erase(gdk_key_event_get_keycode(event));
+  const bool repeated = type == GDK_KEY_PRESS && !keysDown_.insert(gdk_key_event_get_keycode(event)).second;
+  return {foundation::Clock::monotonic(), repeated};
+}
+
+PressedKey InputOrder::pressOf(GdkEvent* event) const {
+  for (auto it = passedKeys_.rbegin(); it != passedKeys_.rend(); ++it)
+    if (it->event == event) return it->press;
+  return {foundation::Clock::monotonic(), false};
+}
+
 bool InputOrder::mustWait(GdkEvent* event) const {
   if (!isPress(event) || !owingPage_) return false;
   PageKeyLedger* ledger = PageKeyLedger::of(owingPage_);
   return ledger && ledger->owes();
+}
+
+bool InputOrder::awaitsPage(GdkEvent* event) const {
+  if (!isPress(event) || !pageAwaited_) return false;
+  double x = 0, y = 0, surfaceX = 0, surfaceY = 0;
+  if (!gdk_event_get_position(event, &x, &y)) return false;
+  // The event's place is on the window's surface, which may reach beyond the window (its shadow).
+  gtk_native_get_surface_transform(GTK_NATIVE(window_), &surfaceX, &surfaceY);
+  return pageAwaited_(x - surfaceX, y - surfaceY);
 }
 
 bool InputOrder::filter(GdkEvent* event) {
@@ -64,37 +93,40 @@ bool InputOrder::filter(GdkEvent* event) {
     releasing_ = nullptr;
     // Keys given back before it may still be on their way to the page.
     if (mustWait(event)) {
-      held_.push_front(gdk_event_ref(event));
+      held_.push_front({gdk_event_ref(event), releasingPress_, now()});
       startHoldClock(now());
       return true;
     }
     countKey(event);
-    notePassed(event);
+    notePassed(event, releasingPress_);
     releaseNext();
     return false;
   }
   if (passedAlready(event)) return false;
+  const PressedKey press = arrived(event);
   // Anything newer than what waits goes behind it.
-  if (releasing_ || !held_.empty() || mustWait(event) || moving_) {
+  const bool forPage = awaitsPage(event);
+  if (releasing_ || !held_.empty() || forPage || mustWait(event) || moving()) {
     if (!holding()) startHoldClock(now());
-    if (isPress(event) && !moving_) ++pressesHeld_;
-    held_.push_back(gdk_event_ref(event));
+    if (isPress(event) && !moving() && !forPage) ++pressesHeld_;
+    held_.push_back({gdk_event_ref(event), press, now()});
     return true;
   }
   countKey(event);
-  notePassed(event);
+  notePassed(event, press);
   return false;
 }
 
 bool InputOrder::passedAlready(GdkEvent* event) const {
-  return isKey(event) && std::find(passedKeys_.begin(), passedKeys_.end(), event) != passedKeys_.end();
+  return isKey(event) && std::any_of(passedKeys_.begin(), passedKeys_.end(),
+                                     [event](const Stamped& passed) { return passed.event == event; });
 }
 
-void InputOrder::notePassed(GdkEvent* event) {
+void InputOrder::notePassed(GdkEvent* event, PressedKey press) {
   if (!isKey(event)) return;
-  passedKeys_.push_back(gdk_event_ref(event));
+  passedKeys_.push_back({gdk_event_ref(event), press});
   if (passedKeys_.size() <= kPassedKeysKept) return;
-  gdk_event_unref(passedKeys_.front());
+  gdk_event_unref(passedKeys_.front().event);
   passedKeys_.pop_front();
 }
 
@@ -129,7 +161,14 @@ void InputOrder::releaseNext() {
     if (now() - movingSince_ < kLongestMove) return;
     moving_ = false;  // the page never answered: what waits goes where the keyboard is
   }
-  GdkEvent* next = held_.front();
+  GdkEvent* next = held_.front().event;
+  // A page that never shows is given up on, and so is one the person has turned from (pressing elsewhere):
+  // the press goes where it was made.
+  auto pressedElsewhere = [this] {
+    return std::any_of(held_.begin() + 1, held_.end(),
+                       [this](const Stamped& later) { return isPress(later.event) && !awaitsPage(later.event); });
+  };
+  if (awaitsPage(next) && now() - held_.front().since < kLongestPageWait && !pressedElsewhere()) return;
   if (mustWait(next)) {
     PageKeyLedger* ledger = PageKeyLedger::of(owingPage_);
     if (ledger->taken != takenWhenHeld_) {
@@ -140,6 +179,7 @@ void InputOrder::releaseNext() {
     // The page never answered for some key: what it owes is given up rather than holding the person up.
     ledger->settle();
   }
+  releasingPress_ = held_.front().press;
   held_.pop_front();
   releasing_ = next;
   releasedAt_ = now();
@@ -153,6 +193,10 @@ unsigned InputOrder::moveUnderWay() {
   movingSince_ = now();
   return ++moves_;
 }
+
+bool InputOrder::moving() const { return moving_ && now() - movingSince_ < kLongestMove; }
+
+bool InputOrder::moveCurrent(unsigned move) const { return move == moves_ && moving(); }
 
 void InputOrder::moveLanded(unsigned move) {
   if (move != moves_ || !moving_) return;

@@ -5,8 +5,18 @@
 // land in that field. So a press waits while the page that was last handed keys still owes some
 // (PageKeyLedger), and everything that comes after it waits behind it; each is given back to the toolkit
 // in turn once the page has taken its keys, or after kLongestHold when a page never answers.
+//
+// A press on a page that has not shown yet (its first load under way) waits too, with all that comes after
+// it, until the page shows: then the click lands in the field it chose, and the keys typed meanwhile follow.
+//
+// Each key press is stamped as it arrives (when, and whether holding the key repeated it), and the stamp
+// stays with it while it waits: a press let through late is still as old as the person made it.
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <set>
+
+#include "platform/display/PressedKey.h"
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _GdkEvent GdkEvent;
@@ -18,6 +28,8 @@ class InputOrder {
   // How long a press waits on a page that takes none of the keys it owes; a page still taking them,
   // however slowly (a loaded machine, a web process starting cold), is waited for.
   static constexpr double kLongestHold = 3;
+  // How long a press waits on a page that does not show: longer than a page takes to load on a busy machine.
+  static constexpr double kLongestPageWait = 15;
   // How long a given-back event may take to come round again before it counts as lost.
   static constexpr double kLongestReturn = 1;
 
@@ -31,6 +43,10 @@ class InputOrder {
   // script that focuses its control.
   static constexpr double kLongestMove = 10;
 
+  // Whether a press at a point of the window (in the window's own coordinates) lands on a page that has not
+  // shown yet; without it no press waits for a page to show.
+  using PageAwaited = std::function<bool(double x, double y)>;
+  void setPageAwaited(PageAwaited awaited) { pageAwaited_ = std::move(awaited); }
   // Gives back what waits once it may go (each turn of the window's loop).
   void releaseWhenDue();
   // Tab is moving the keyboard (into a page, whose control takes the focus once the page has run a script):
@@ -38,6 +54,11 @@ class InputOrder {
   // Returns the move's number for moveLanded; a later move replaces it.
   unsigned moveUnderWay();
   void moveLanded(unsigned move);
+  // Whether `move` is the one under way and not yet given up: an answer to an older one moves nothing.
+  bool moveCurrent(unsigned move) const;
+  // The stamp a key press got when it arrived (for a press now being handed on); a press never seen here
+  // is stamped now.
+  PressedKey pressOf(GdkEvent* event) const;
   // Whether anything waits now.
   bool holding() const { return !held_.empty() || releasing_; }
   // How many presses have waited for a page's keys so far (tests tell a press held for keys a page never
@@ -45,31 +66,47 @@ class InputOrder {
   unsigned long pressesHeld() const { return pressesHeld_; }
 
  private:
+  struct Stamped {
+    GdkEvent* event;  // referenced
+    PressedKey press;
+    double since;  // when it arrived, on the holding clock
+  };
   static int event(void* controller, GdkEvent* event, void* self);
+  static void activeChanged(void* window, void* property, void* self);
   bool filter(GdkEvent* event);
+  PressedKey arrived(GdkEvent* event);
   bool mustWait(GdkEvent* event) const;
+  bool awaitsPage(GdkEvent* event) const;
+  // A move under way that has not been given up.
+  bool moving() const;
   void countKey(GdkEvent* event);
   void releaseNext();
   void startHoldClock(double at);
   void setOwingPage(GtkWidget* page);
   bool passedAlready(GdkEvent* event) const;
-  void notePassed(GdkEvent* event);
+  void notePassed(GdkEvent* event, PressedKey press);
 
   GtkWidget* window_;
   void* watch_;                     // the controller on the window
   // The page last handed keys, held weakly: a page closed meanwhile owes nothing, and must end with its
   // web process rather than live on here.
   GtkWidget* owingPage_ = nullptr;
-  std::deque<GdkEvent*> held_;      // referenced, oldest first
+  std::deque<Stamped> held_;        // oldest first
   GdkEvent* releasing_ = nullptr;   // given back, not yet come round (not referenced: compared only)
+  PressedKey releasingPress_;
   double heldSince_ = 0;              // since then the owing page took no key
   std::uint64_t takenWhenHeld_ = 0;  // what the owing page had taken then
   double releasedAt_ = 0;
   // The last keys let through, referenced, oldest first. The engine hands a key its page did not use on to
   // the widgets around the page as the same event, which comes through here again: it is no new key (it
   // neither waits nor counts as handed to the page once more).
-  std::deque<GdkEvent*> passedKeys_;
+  std::deque<Stamped> passedKeys_;
+  // The keys down now, by key code, wherever the keyboard is (the drawn screen or a page): a key held
+  // while the keyboard moves on repeats, it is not pressed afresh. Cleared when the window loses the keyboard,
+  // since the releases then never reach it.
+  std::set<unsigned> keysDown_;
   unsigned long pressesHeld_ = 0;
+  PageAwaited pageAwaited_;
   unsigned moves_ = 0;          // the moves started so far; the last is under way while `moving_`
   bool moving_ = false;
   double movingSince_ = 0;

@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <deque>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 
@@ -28,6 +27,7 @@
 #include "platform/display/KeyboardRouter.h"
 #include "platform/display/Screenshot.h"
 #include "platform/display/TouchTranslator.h"
+#include "platform/display/UnshownPages.h"
 #include "platform/display/ViewRenderer.h"
 #include "platform/display/WebModule.h"
 #include "platform/display/WindowFit.h"
@@ -392,11 +392,12 @@ void keysToPage(GtkWidget* page) {
 
 // Where a move of the keyboard ends: the page whose control took the focus gets the keyboard (else, with
 // `toAreaOtherwise`, the drawn screen does), and what was typed meanwhile goes on there. The host may be
-// gone by then.
+// gone by then, and the move given up or followed by another: the keys went on where the keyboard was, and
+// a late answer must not take them into the page.
 KeyboardRouter::FocusLanded moveLands(Impl& host, bool toAreaOtherwise) {
   const unsigned move = host.inputOrder->moveUnderWay();
   return [alive = std::weak_ptr<bool>(host.alive), &host, move, toAreaOtherwise](GtkWidget* page) {
-    if (!alive.lock()) return;
+    if (!alive.lock() || !host.inputOrder->moveCurrent(move)) return;
     if (page) keysToPage(page);
     else if (toAreaOtherwise) gtk_widget_grab_focus(host.area);
     host.inputOrder->moveLanded(move);
@@ -416,6 +417,13 @@ void moveFocus(Impl* host, bool backwards) {
 void pageWalkedOff(Impl& host, GtkWidget* page, bool backwards) {
   std::shared_ptr<GtkWidget> walked(GTK_WIDGET(g_object_ref(page)), g_object_unref);
   host.post([walked, backwards, landed = moveLands(host, true)] { KeyboardRouter::focusNext(backwards, walked.get(), landed); });
+}
+
+// Whether a press at a point of the window lands on a web view whose first page has not shown yet.
+bool onPageNotShown(Impl& host, double x, double y) {
+  graphene_point_t inWindow = GRAPHENE_POINT_INIT(float(x), float(y)), inArea;
+  if (!gtk_widget_compute_point(host.window, host.area, &inWindow, &inArea)) return false;
+  return UnshownPages::at(host.toScreen(inArea.x, inArea.y));
 }
 
 // Keys go nowhere the person cannot see taking them: a page under a sheet or out of sight (the prepared
@@ -466,7 +474,7 @@ gboolean escapeBesidePage(GtkEventControllerKey* controller, guint keyval, guint
   const guint32 time = gtk_event_controller_get_current_event_time(GTK_EVENT_CONTROLLER(controller));
   if (time == host->lastEscapeTime) return FALSE;
   host->lastEscapeTime = time;
-  escape(host, {foundation::Clock::monotonic(), false});
+  escape(host, host->inputOrder->pressOf(gtk_event_controller_get_current_event(GTK_EVENT_CONTROLLER(controller))));
   return FALSE;
 }
 
@@ -505,23 +513,14 @@ gboolean keyPressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType
   }
 }
 
-// Notes when each key arrives and whether holding it repeated it (pressed again with no release between),
-// before the toolkit hands it on: an alert takes neither a repeated key nor one pressed as it appeared.
+// Notes the key being handed on as the window stamped it on arrival (when, and whether holding it repeated
+// it), however long it waited behind a click or a move: an alert takes neither a repeated key nor one
+// pressed before it was seen.
 gboolean keyNoted(GtkEventControllerLegacy*, GdkEvent* event, gpointer data) {
   auto* host = static_cast<Impl*>(data);
-  GdkEventType type = gdk_event_get_event_type(event);
-  if (type != GDK_KEY_PRESS && type != GDK_KEY_RELEASE) return FALSE;
-  guint key = gdk_key_event_get_keycode(event);
-  if (type == GDK_KEY_RELEASE) {
-    host->keysHeld.erase(key);
-    return FALSE;
-  }
-  host->pressedKey = {foundation::Clock::monotonic(), !host->keysHeld.insert(key).second};
+  if (gdk_event_get_event_type(event) == GDK_KEY_PRESS) host->pressedKey = host->inputOrder->pressOf(event);
   return FALSE;
 }
-
-// Keys released while the window had no keyboard never reach it.
-void keyboardLeft(GtkEventControllerFocus*, gpointer data) { static_cast<Impl*>(data)->keysHeld.clear(); }
 
 // The desktop's own caret blinking, as its text fields blink.
 CaretBlink::Timing caretTiming() {
@@ -699,6 +698,7 @@ int WindowHost::run() {
   host.engines = std::make_unique<EngineViews>(
       host.overlay, [&host](GtkWidget* page, bool backwards) { pageWalkedOff(host, page, backwards); });
   host.inputOrder = std::make_unique<InputOrder>(host.window);
+  host.inputOrder->setPageAwaited([&host](double x, double y) { return onPageNotShown(host, x, y); });
   // After the input order's watch, so an Esc held behind a click stays behind it.
   GtkEventController* escapeKeys = gtk_event_controller_key_new();
   gtk_event_controller_set_propagation_phase(escapeKeys, GTK_PHASE_CAPTURE);
@@ -719,9 +719,6 @@ int WindowHost::run() {
   gtk_event_controller_set_propagation_phase(noted, GTK_PHASE_CAPTURE);
   g_signal_connect(noted, "event", G_CALLBACK(keyNoted), &host);
   gtk_widget_add_controller(host.area, noted);
-  GtkEventController* focus = gtk_event_controller_focus_new();
-  g_signal_connect(focus, "leave", G_CALLBACK(keyboardLeft), &host);
-  gtk_widget_add_controller(host.area, focus);
 
   g_signal_connect(host.window, "close-request", G_CALLBACK(closeRequest), &host);
   g_signal_connect(host.window, "notify::default-width", G_CALLBACK(resized), &host);

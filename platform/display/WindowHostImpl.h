@@ -4,7 +4,6 @@
 
 #include <deque>
 #include <memory>
-#include <set>
 #include <vector>
 
 #include "platform/display/DisplayOptions.h"
@@ -58,9 +57,8 @@ struct WindowHost::Impl {
   Point lastPressPoint;
   int clickCount = 1;
   std::vector<guint> signalSources;
-  // The key being handled (when it arrived, whether it repeats a key held down) and the keys held.
+  // The key being handled: when it arrived, whether it repeats a key held down.
   PressedKey pressedKey;
-  std::set<guint> keysHeld;
   // When the last Esc seen while a page held the keyboard was pressed (see escapeBesidePage).
   guint32 lastEscapeTime = 0;
   // Held weakly by what may answer after the host has gone (a page's script).

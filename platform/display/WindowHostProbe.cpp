@@ -35,6 +35,8 @@ unsigned long WindowHostProbe::pressesHeldForPages() const {
   return host_.impl_->inputOrder ? host_.impl_->inputOrder->pressesHeld() : 0;
 }
 
+bool WindowHostProbe::inputHeld() const { return host_.impl_->inputOrder && host_.impl_->inputOrder->holding(); }
+
 bool WindowHostProbe::touchUnderWay() const { return host_.impl_->touches.isTracking(); }
 
 }  // namespace platform::display

@@ -29,6 +29,9 @@ class WindowHostProbe {
   unsigned long pressesAnsweringOverlays() const;
   // How many presses waited for keys a web page still owed before they went on.
   unsigned long pressesHeldForPages() const;
+  // Whether input the person made still waits (behind a click on a page, a move of the keyboard, a page
+  // not shown yet).
+  bool inputHeld() const;
   // Whether a press is still held (its release not yet handled): until then a click may still act.
   bool touchUnderWay() const;
 

@@ -95,6 +95,7 @@ void WebView::begin(const Entry& entry) {
       auto self = weak.lock();
       if (!self || self->loadGeneration_ != generation) return;
       self->loading_ = false;
+      self->shownPage_ = true;
       auto delegate = self->delegate_.lock();
       if (!delegate) return;
       if (failure)
@@ -154,12 +155,14 @@ void WebView::engineDidStartLoad() {
 void WebView::engineDidFinishLoad() {
   if (!loading_) return;
   loading_ = false;
+  shownPage_ = true;
   if (auto delegate = delegate_.lock()) delegate->webViewDidFinishLoad(*this);
 }
 
 void WebView::engineDidFailLoad(const foundation::Error& error) {
   if (!loading_) return;
   loading_ = false;
+  shownPage_ = true;
   if (auto delegate = delegate_.lock()) delegate->webViewDidFailLoadWithError(*this, error);
 }
 

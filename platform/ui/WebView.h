@@ -69,6 +69,8 @@ class WebView : public View {
   bool canGoBack() const { return index_ > 0; }
   bool canGoForward() const { return index_ + 1 < int(history_.size()); }
   bool isLoading() const { return loading_; }
+  // A load is under way and the view has shown no page yet: what a person does on it waits for the page.
+  bool awaitsFirstPage() const { return loading_ && !shownPage_; }
   // The request of the page shown (or being loaded); none before the first load.
   const std::optional<net::URLRequest>& request() const { return request_; }
 
@@ -135,6 +137,7 @@ class WebView : public View {
   std::vector<HTMLLink> links_;
   std::string linkBaseHref_;
   bool loading_ = false;
+  bool shownPage_ = false;  // a load has ended (finished or failed) since the view was made
   unsigned loadGeneration_ = 0;
   std::vector<std::string> scripts_;
   std::map<std::string, std::string> answers_;

@@ -2,6 +2,9 @@
 // before them (Home's filter bar, the account form, the Search tab's field, the composer), Esc in Home's filter bar does what its Cancel does, and while the composer's sheet is up
 // Tab moves only among its own fields, so nothing typed or selected reaches the screen under it; nor under
 // any other presented view.
+#include "Classes/api/ConsumerKeys.h"
+#include "Classes/shell/OAuth.h"
+#include "Classes/shell/TwitterLoginPopup.h"
 #include "EndToEndFixture.h"
 
 namespace veltrin::endtoend {
@@ -39,6 +42,20 @@ TEST_F(KeyboardEndToEndTest, AnAlertAnswersReturnAndEscButNotSpace) {
   expectCleanExit(*child);
 }
 
+// A key pressed before an alert came up never answers it, however long the window held it back after the
+// alert was seen (behind a Tab into a page too busy to answer, behind a click made while such a page owed a
+// key) or however long it was held down as the alert took the keyboard from a page. A page's answer to a Tab
+// that comes after the window gave the move up leaves the keyboard where it was.
+TEST_F(KeyboardEndToEndTest, KeysPressedBeforeAnAlertCameUpNeverAnswerIt) {
+  auto child = startChild("held-keys-by-hand", "tweetsToLoad=20,split=1", windowedChild());
+  EXPECT_EQ(expectLine(*child, "window"), "");
+  for (const char* held : {"behind a Tab into a busy page", "behind a click on a page owing a key",
+                           "held down as the keyboard leaves the page"})
+    EXPECT_EQ(expectLine(*child, std::string("key ") + held + " "), "left it up") << held;
+  EXPECT_EQ(expectLine(*child, "late answer to a Tab leaves the keyboard "), "where it was");
+  expectCleanExit(*child);
+}
+
 // Arabic letters typed at full speed on an Arabic layout arrive whole and in order wherever they are typed, and
 // so do the Latin letters after them, which the layout lacks (put on spare keys of their own beforehand): each
 // letter is the one its key holds, however late the window reads the press.
@@ -72,15 +89,43 @@ TEST_F(KeyboardEndToEndTest, ThePickersOverTheComposerTakeKeysAndHandTheirPickTo
 // Whatever is presented over a field being edited takes only the keys that act on it: letters, Return,
 // Backspace, arrows and Tab typed at a popover without a field, an alert, a sheet or an action sheet reach
 // nothing under it, Esc closes it, and a picker's search field takes the typing from when it opens. Keys
-// typed right as an alert appears answer nothing; Return once it has been read presses its default button.
+// pressed with the click that brings an alert up answer nothing; Return once it has been read presses its
+// default button.
 TEST_F(KeyboardEndToEndTest, KeysReachOnlyWhatIsPresentedOnTop) {
   auto child = startChild("presented-keys-by-hand", "tweetsToLoad=20,split=1", windowedChild());
   EXPECT_EQ(expectLine(*child, "window"), "");
   EXPECT_EQ(expectLine(*child, "settings popover "), "closed filter 'behind'");
-  EXPECT_EQ(expectLine(*child, "clear cache keys as it appears "), "left it up, Return once read pressed Yes");
+  EXPECT_EQ(expectLine(*child, "clear cache keys before it shows "), "left it up, Return once read pressed Yes");
   EXPECT_EQ(expectLine(*child, "composer sheet "), "filter 'behind'");
   EXPECT_EQ(expectLine(*child, "close sheet "), "closed, composer up text 'Keyboard test'");
   EXPECT_EQ(expectLine(*child, "picker search "), "'el' text 'Keyboard test'");
+  expectCleanExit(*child);
+}
+
+// A click where a page's name field will be, made before the page shows, and "hello world" typed straight
+// after it at a person's paces, on each page that takes keys: once the page shows, the click lands in that
+// field and every letter follows it, in order and once.
+TEST_F(KeyboardEndToEndTest, AClickAndTypingMadeBeforeAPageShowsLandInItsFieldOnceItShows) {
+  // The pages are held back long enough for the click and the typing to come before they show.
+  std::string error;
+  ASSERT_TRUE(service_.restart(&error, {"--slow", "/oauth/authorize=5000"})) << error;
+  // The browser's page: the service's own form, on a request token of its own.
+  OAConsumer consumer = ConsumerKeys::applicationConsumer();
+  OAuth client(consumer.key(), consumer.secret());
+  client.forget();
+  client.synchronousRequestTwitterTokenWithCallbackUrl(std::string(TwitterLoginPopup::kCallbackURL));
+  ASSERT_FALSE(client.oauth_token().empty());
+  const std::string formPage =
+      "https://" + service_.tlsHost() + "/oauth/authorize?force_login=true&oauth_token=" + client.oauth_token();
+  auto environment = windowedChild();
+  environment.emplace_back("VELTRIN_E2E_FORM_PAGE", formPage);
+  auto child = startChild("early-page-keys-by-hand", "tweetsToLoad=20,split=1", environment);
+  EXPECT_EQ(expectLine(*child, "window"), "");
+  for (const char* page : {"sign-in sheet", "browser"})
+    for (int pace : {0, 40, 120})
+      EXPECT_EQ(expectLine(*child, std::string("early ") + page + " at " + std::to_string(pace) + " ms "),
+                "typed before it showed, field 'hello world'")
+          << page << " at " << pace << " ms a key";
   expectCleanExit(*child);
 }
 

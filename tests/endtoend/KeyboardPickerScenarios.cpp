@@ -5,11 +5,10 @@
 // each search field holds, what the lists show and what lands in the composer's text.
 //
 // Another run presents one view after another over a field being edited and types every kind of key at each:
-// the settings popover over Home's filter bar, the Clear Cache alert over it (keys typed as it appears, then
-// Return once read), the composer's sheet over the filter bar, its close sheet (Save as Draft / Don't Save /
-// Cancel) over its text, and the friends picker over it. It reports what each field holds afterwards.
-#include <cstdio>
-
+// the settings popover over Home's filter bar, the Clear Cache alert over it (keys pressed with the click that
+// opens it, then Return once read), the composer's sheet over the filter bar, its close sheet (Save as Draft /
+// Don't Save / Cancel) over its text, and the friends picker over it. It reports what each field holds
+// afterwards.
 #include "Classes/compose/AllContacts.h"
 #include "Classes/compose/AttachRecentSearchViewController.h"
 #include "Classes/compose/ComposeView.h"
@@ -132,7 +131,7 @@ class PickersByHand : public WindowScript {
     return 0;
   }
 
-  // Space and Return pressed right as the alert appears answer nothing; Return once it has been read presses Yes.
+  // Space and Return pressed before the alert was seen answer nothing; Return once it has been read presses Yes.
   int clearCacheAlert() {
     if (!hands_.clickUntil([&] { return barItem(home().settingsButton); }, popoverUp))
       return fail("the settings button opened nothing");
@@ -153,37 +152,39 @@ class PickersByHand : public WindowScript {
     hands_.onMain([&] { at = middle(table->convertRectToView(table->rectForRow(row), nullptr)); });
     Point inWindow;
     if (!hands_.windowPoint(at, &inWindow)) return fail("the Clear Cache row is not in the window");
-    // Space and Return go the moment the alert is up, through a typing tool already running (one started
-    // then would take its time), so they come within moments of its showing however busy the machine.
-    FILE* typist = popen("xdotool -", "w");
-    if (!typist) return fail("xdotool did not start");
-    hands_.click(inWindow);
+    // Space and Return pressed right after the click, while the program's loop waits: they arrive with it, so
+    // they are older than the alert it brings up however slowly the machine then shows it.
+    hands_.onMain([&] { hands_.clickAndKeysAtOnce(inWindow, {"space", "Return"}); });
     std::shared_ptr<platform::ui::AlertView> alert;
     const bool shown = hands_.waitFor([&] {
       auto alerts = platform::ui::AlertView::visibleAlerts();
       if (alerts.empty() || alerts.back()->title() != "Clear Cache") return false;
       alert = alerts.back();
-      std::fputs("key space Return\n", typist);
-      std::fflush(typist);
       return true;
     }, 30);
-    pclose(typist);
-    if (!shown) return fail("the Clear Cache row showed no alert");
-    const bool read = readAlert(*alert);
+    // Keys that answered it at once leave nothing to see (as does a row that shows no alert).
+    if (!shown) child_.report("clear cache keys before it shows no alert stayed up");
+    else if (int failed = answerClearCache(*alert)) return failed;
+    hands_.keys({"Escape"});
+    if (!hands_.waitFor([] { return !popoverUp(); }, 30)) return fail("Esc left the settings up");
+    return 0;
+  }
+
+  // Reports how the Clear Cache alert answered the keys pressed before it showed, and Return once read.
+  int answerClearCache(platform::ui::AlertView& alert) {
+    const bool read = readAlert(alert);
     auto answer = [&] {
       std::string said;
-      hands_.onMain([&] { said = alert->isVisible() ? "left it up" : "pressed " + alert->buttonTitleAtIndex(alert->clickedButtonIndex()); });
+      hands_.onMain([&] { said = alert.isVisible() ? "left it up" : "pressed " + alert.buttonTitleAtIndex(alert.clickedButtonIndex()); });
       return said;
     };
     const std::string early = answer();
     if (early == "left it up") {
       if (!read) return fail("the Clear Cache alert did not show in the window");
       hands_.keys({"Return"});
-      hands_.waitFor([&] { return !alert->isVisible(); }, 30);
+      hands_.waitFor([&] { return !alert.isVisible(); }, 30);
     }
-    child_.report("clear cache keys as it appears " + early + ", Return once read " + answer());
-    hands_.keys({"Escape"});
-    if (!hands_.waitFor([] { return !popoverUp(); }, 30)) return fail("Esc left the settings up");
+    child_.report("clear cache keys before it shows " + early + ", Return once read " + answer());
     return 0;
   }
 

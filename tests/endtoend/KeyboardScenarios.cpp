@@ -4,9 +4,13 @@
 // clicked and typed into at once, then Tab pressed again and again under the sheet's dimming and more typed,
 // with Ctrl+A. Another run types Arabic on an Arabic layout into the filter bar, a form's field and the
 // composer, and Latin letters after it, put on keys of their own; another answers alerts with Return, Esc
-// and Space once it has read them. It reports what each field holds and what the screen under the sheet
+// and Space once it has read them; another holds keys back behind a busy page, or holds one down, as an
+// alert comes up. It reports what each field holds and what the screen under the sheet
 // shows of the keys (its filter bar's text, the pane page's selection, where the keyboard went).
 #include <gtk/gtk.h>
+
+#include <atomic>
+#include <functional>
 
 #include "Classes/compose/ComposeView.h"
 #include "Classes/search/SearchView.h"
@@ -17,6 +21,7 @@
 #include "TabBarByHand.h"
 #include "WindowScript.h"
 #include "platform/display/ChromeLayout.h"
+#include "platform/display/InputOrder.h"
 #include "platform/display/WebModule.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/SearchBar.h"
@@ -30,6 +35,14 @@ namespace {
 
 using platform::ui::Point;
 using platform::ui::Rect;
+
+// Which button of an alert was pressed.
+struct Clicks : platform::ui::AlertViewDelegate {
+  void alertViewClickedButtonAtIndex(platform::ui::AlertView& alert, int index) override {
+    clicked = alert.buttonTitleAtIndex(index);
+  }
+  std::string clicked;
+};
 
 class KeysByHand : public WindowScript {
  public:
@@ -48,20 +61,9 @@ class KeysByHand : public WindowScript {
   // button; Space presses none (nothing moves the focus among an alert's buttons), so the Esc after it cancels.
   int alertKeys() {
     if (int failed = windowWithHomeRows()) return failed;
-    struct Clicks : platform::ui::AlertViewDelegate {
-      void alertViewClickedButtonAtIndex(platform::ui::AlertView& alert, int index) override {
-        clicked = alert.buttonTitleAtIndex(index);
-      }
-      std::string clicked;
-    };
     for (std::vector<std::string> keys : {std::vector<std::string>{"Return"}, {"Escape"}, {"space", "Escape"}}) {
       auto clicks = std::make_shared<Clicks>();
-      std::shared_ptr<platform::ui::AlertView> alert;
-      hands_.onMain([&] {
-        alert = std::make_shared<platform::ui::AlertView>("Translation", "Hola", clicks, "Cancel",
-                                                          std::vector<std::string>{"Translate"});
-        alert->show();
-      });
+      auto alert = showAlert("Translation", "Hola", "Translate", clicks);
       if (!readAlert(*alert)) return fail("the alert did not show");
       hands_.keys(keys);
       const bool closed = hands_.waitFor([&] { return !alert->isVisible(); }, 30);
@@ -117,7 +119,136 @@ class KeysByHand : public WindowScript {
     return 0;
   }
 
+  // Keys the window held back or a key held down, each pressed before an alert came up, then the alert: none
+  // of them answers it, however long after its showing they reach it. Held behind a Tab into Home's pane
+  // page while the page is too busy to answer, behind a click made while that page still owed a key it was
+  // too busy to take, and Esc held down in the page as the alert takes the keyboard from it. Then a Tab into
+  // the busy page whose answer comes only after the window gave the move up: the keyboard stays where it was.
+  int heldKeys() {
+    if (int failed = windowWithHomeRows()) return failed;
+    if (int failed = paneShows()) return failed;
+    Point field;
+    if (!filterField(&field)) return fail("the filter bar is not in the window");
+    // The keyboard into the page: Tab from the filter bar (a click might land on a link).
+    auto intoPage = [&] {
+      hands_.typeClickType("", field, "");
+      hands_.keys({"Tab"});
+      return hands_.waitFor([&] { return keyboardInPane(); }, 30);
+    };
+
+    struct Row {
+      std::string held;
+      std::function<bool()> press;  // presses the key; false when the window held nothing back
+      std::vector<std::string> after;   // what ends a key held down, once the alert has been read
+    };
+    const std::vector<Row> rows{
+        {"behind a Tab into a busy page",
+         [&] {
+           hands_.typeClickType("", field, "");
+           busy(8);
+           hands_.keys({"Tab", "Return"});
+           return hands_.waitFor([&] { return hands_.inputHeld(); }, 10);
+         }, {}},
+        {"behind a click on a page owing a key",
+         [&] {
+           if (!intoPage()) return false;
+           busy(8);
+           hands_.type("x");
+           xdotool({"mousemove", "--window", hands_.windowId(), std::to_string(int(field.x)), std::to_string(int(field.y)),
+                    "click", "1", "key", "Return"});
+           return hands_.waitFor([&] { return hands_.inputHeld(); }, 10);
+         }, {}},
+        {"held down as the keyboard leaves the page",
+         [&] {
+           if (!intoPage()) return false;
+           xdotool({"keydown", "Escape"});
+           return true;
+         }, {"keyup", "Escape"}},
+    };
+    for (const Row& row : rows) {
+      if (!row.press()) return fail("nothing was held " + row.held);
+      auto clicks = std::make_shared<Clicks>();
+      auto alert = showAlert("Held keys", "Answer by key", "Yes", clicks);
+      if (!readAlert(*alert)) return fail("the alert did not show");
+      // The key reaches the alert only now, well after it was seen.
+      bool late = false;
+      hands_.onMain([&] { late = row.after.empty() ? hands_.inputHeld() : !keyboardInPane(); });
+      if (!row.after.empty()) xdotool(row.after);
+      hands_.waitFor([&] { return !hands_.inputHeld(); }, 30);
+      std::string answer;
+      hands_.onMain([&] {
+        answer = alert->isVisible() ? "left it up" : "pressed " + clicks->clicked;
+        if (alert->isVisible()) alert->dismissWithClickedButtonIndex(0, false);
+      });
+      child_.report("key " + row.held + (late ? " " : " (reached the alert too soon) ") + answer);
+      idle();
+    }
+
+    // The page answers the Tab only after the window has given the move up.
+    hands_.typeClickType("", field, "");
+    busy(platform::display::InputOrder::kLongestMove + 3);
+    hands_.keys({"Tab"});
+    idle();
+    bool inPage = false;
+    hands_.onMain([&] { inPage = keyboardInPane(); });
+    child_.report(std::string("late answer to a Tab leaves the keyboard ") + (inPage ? "in the page" : "where it was"));
+    return 0;
+  }
+
  private:
+  // An alert with Cancel and `button` over Home.
+  std::shared_ptr<platform::ui::AlertView> showAlert(const std::string& title, const std::string& message,
+                                                     const std::string& button, const std::shared_ptr<Clicks>& clicks) {
+    std::shared_ptr<platform::ui::AlertView> alert;
+    hands_.onMain([&] {
+      alert = std::make_shared<platform::ui::AlertView>(title, message, clicks, "Cancel", std::vector<std::string>{button});
+      alert->show();
+    });
+    return alert;
+  }
+
+  // Home's pane shows the first row's status.
+  int paneShows() {
+    auto shows = [&] {
+      auto& page = *home().tweetContent;
+      return home().activeStatus && !page.isLoading() &&
+             !page.stringByEvaluatingJavaScriptFromString("document.body ? document.body.innerText : ''").empty();
+    };
+    auto& table = *home().tableView;
+    if (!hands_.clickUntil([&] {
+          return middle(table.convertRectToView(table.rectForRow(platform::ui::IndexPath::forRow(0, 0)), nullptr));
+        }, shows))
+      return fail("the pane's page shows nothing");
+    return 0;
+  }
+
+  // Whether the keyboard is in the pane's page (main thread).
+  bool keyboardInPane() {
+    GtkWidget* widget = platform::display::WebModule::widgetOf(home().tweetContent->engine());
+    GtkRoot* root = widget ? gtk_widget_get_root(widget) : nullptr;
+    GtkWidget* focus = root ? gtk_root_get_focus(root) : nullptr;
+    return widget && focus && (focus == widget || gtk_widget_is_ancestor(focus, widget));
+  }
+
+  // Keeps the pane's page busy for `seconds`, taking neither keys nor scripts meanwhile.
+  void busy(double seconds) {
+    hands_.onMain([&] {
+      home().tweetContent->evaluateJavaScriptLater(
+          "(function () { var end = Date.now() + " + std::to_string(int(seconds * 1000)) +
+              "; while (Date.now() < end) {} return 'rested'; })()",
+          [](const std::string&) {});
+    });
+  }
+
+  // Waits until the pane's page has answered everything asked of it so far and the window holds nothing back.
+  void idle() {
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    hands_.onMain([&] {
+      home().tweetContent->evaluateJavaScriptLater("'idle'", [answered](const std::string&) { *answered = true; });
+    });
+    hands_.waitFor([&] { return *answered && !hands_.inputHeld(); }, 60);
+  }
+
   // Where the filter bar's field lies in the X window (its start: the field narrows once Cancel shows).
   bool filterField(Point* inWindow) {
     Point at;
@@ -236,10 +367,7 @@ class KeysByHand : public WindowScript {
     hands_.onMain([&] {
       auto& page = *home().tweetContent;
       std::string selected = page.stringByEvaluatingJavaScriptFromString("String(window.getSelection())");
-      GtkWidget* widget = platform::display::WebModule::widgetOf(page.engine());
-      GtkRoot* root = widget ? gtk_widget_get_root(widget) : nullptr;
-      GtkWidget* focus = root ? gtk_root_get_focus(root) : nullptr;
-      bool inPage = focus && widget && (focus == widget || gtk_widget_is_ancestor(focus, widget));
+      const bool inPage = keyboardInPane();
       line = "filter '" + home().theSearchBar->text() + "' selection '" + selected + "' keyboard " +
              (inPage ? "in the page" : "not in the page");
     });
@@ -248,17 +376,7 @@ class KeysByHand : public WindowScript {
 
   int composer() {
     // The pane's page holds text a stray Ctrl+A would select: the first row shown in it.
-    auto pageShows = [&] {
-      auto& page = *home().tweetContent;
-      return home().activeStatus && !page.isLoading() &&
-             !page.stringByEvaluatingJavaScriptFromString("document.body ? document.body.innerText : ''").empty();
-    };
-    auto& table = *home().tableView;
-    if (!hands_.clickUntil([&] {
-          auto row = table.convertRectToView(table.rectForRow(platform::ui::IndexPath::forRow(0, 0)), nullptr);
-          return middle(row);
-        }, pageShows))
-      return fail("the pane's page shows nothing");
+    if (int failed = paneShows()) return failed;
     auto sheet = openComposer();
     if (!sheet) return fail("the new tweet button opened nothing");
     auto& text = *sheet->TweetText();
@@ -287,6 +405,8 @@ class KeysByHand : public WindowScript {
 [[maybe_unused]] const bool keyboardScenariosRegistered = WindowScript::add<KeysByHand>("keys-by-hand");
 [[maybe_unused]] const bool keyboardAlertsRegistered =
     WindowScript::add<KeysByHand>("alert-keys-by-hand", &KeysByHand::alertKeys);
+[[maybe_unused]] const bool keyboardHeldKeysRegistered =
+    WindowScript::add<KeysByHand>("held-keys-by-hand", &KeysByHand::heldKeys);
 [[maybe_unused]] const bool keyboardRightToLeftRegistered =
     WindowScript::add<KeysByHand>("rtl-keys-by-hand", &KeysByHand::rightToLeft);
 

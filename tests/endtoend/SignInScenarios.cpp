@@ -243,27 +243,7 @@ class SignInByHand {
 
   // The middle of a page element in the X window; false while the page does not have it.
   bool elementPoint(const std::string& id, Point* inWindow) {
-    std::string middle;
-    Point origin;
-    bool placed = false;
-    driver_.onMain([&] {
-      auto web = webView();
-      if (!web || !web->window()) return;
-      middle = script("(function () { var e = document.getElementById('" + id +
-                      "'); if (!e) return ''; var r = e.getBoundingClientRect();"
-                      " return Math.round(r.left + r.width / 2) + ' ' + Math.round(r.top + r.height / 2); })()");
-      auto frame = web->convertRectToView(web->bounds(), nullptr).standardized();
-      origin = {frame.minX() + web->window()->frame().minX(), frame.minY() + web->window()->frame().minY()};
-      placed = true;
-    });
-    Point corner;
-    if (!placed || middle.empty() || !driver_.windowPoint(origin, &corner)) return false;
-    std::istringstream numbers(middle);
-    double x = 0, y = 0;
-    numbers >> x >> y;
-    // The page's CSS pixels are the engine widget's own, which starts at the view's corner.
-    *inWindow = {corner.x + x, corner.y + y};
-    return true;
+    return driver_.pageElementPoint([&] { return webView(); }, id, inWindow);
   }
 
   // Clicks the element until the page says it has the focus.

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <deque>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #include "platform/display/DisplayOptions.h"
@@ -23,8 +24,10 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/View.h"
+#include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 
+#include <gdk/gdk.h>
 #include <glib.h>
 
 // Last: Xlib's macros would clash with names in the headers above.
@@ -270,6 +273,7 @@ unsigned long WindowDriver::pressesTaken() const { return probe_ ? probe_->press
 unsigned long WindowDriver::pressesAnsweringOverlays() const { return probe_ ? probe_->pressesAnsweringOverlays() : 0; }
 
 unsigned long WindowDriver::pressesHeldForPages() const { return probe_ ? probe_->pressesHeldForPages() : 0; }
+bool WindowDriver::inputHeld() const { return probe_ && probe_->inputHeld(); }
 
 bool WindowDriver::drawnWhileHeld(Point screen, int width, int height,
                                   const std::function<bool(const std::vector<std::uint32_t>&)>& shown, double seconds) {
@@ -307,6 +311,31 @@ bool WindowDriver::windowPoint(Point screen, Point* inWindow) {
   bool shown = false;
   onMain([&] { shown = probe_ && probe_->windowPointFor(screen, inWindow); });
   return shown;
+}
+
+bool WindowDriver::pageElementPoint(const std::function<std::shared_ptr<platform::ui::WebView>()>& page,
+                                    const std::string& id, Point* inWindow) {
+  std::string middle;
+  Point origin;
+  bool placed = false;
+  onMain([&] {
+    auto web = page();
+    if (!web || !web->window()) return;
+    middle = web->stringByEvaluatingJavaScriptFromString(
+        "(function () { var e = document.getElementById('" + id +
+        "'); if (!e) return ''; var r = e.getBoundingClientRect();"
+        " return Math.round(r.left + r.width / 2) + ' ' + Math.round(r.top + r.height / 2); })()");
+    auto frame = web->convertRectToView(web->bounds(), nullptr).standardized();
+    origin = {frame.minX() + web->window()->frame().minX(), frame.minY() + web->window()->frame().minY()};
+    placed = true;
+  });
+  Point corner;
+  if (!placed || middle.empty() || !windowPoint(origin, &corner)) return false;
+  std::istringstream numbers(middle);
+  double x = 0, y = 0;
+  numbers >> x >> y;
+  *inWindow = {corner.x + x, corner.y + y};
+  return true;
 }
 
 void WindowDriver::click(Point inWindow) {
@@ -359,6 +388,15 @@ void WindowDriver::keys(const std::vector<std::string>& names) {
   std::vector<std::string> arguments{"key", "--delay", "40"};
   arguments.insert(arguments.end(), names.begin(), names.end());
   xdotool(arguments);
+}
+
+void WindowDriver::clickAndKeysAtOnce(Point inWindow, const std::vector<std::string>& keys) {
+  std::vector<std::string> chain{"mousemove", "--window", windowId_, std::to_string(static_cast<int>(inWindow.x)),
+                                 std::to_string(static_cast<int>(inWindow.y)), "click", "1", "key"};
+  chain.insert(chain.end(), keys.begin(), keys.end());
+  xdotool(chain);
+  // xdotool has closed its connection, its input made: a round trip on ours reads all of it in.
+  gdk_display_sync(gdk_display_get_default());
 }
 
 void WindowDriver::drag(Point from, Point to, double stillBeforeRelease) {

@@ -16,6 +16,7 @@ class WindowHostProbe;
 namespace platform::ui {
 class Application;
 class View;
+class WebView;
 }
 
 namespace veltrin::endtoend {
@@ -54,6 +55,11 @@ class WindowDriver {
   static platform::ui::Rect onScreen(const platform::ui::View& view);
   // Where a screen point shows in the X window; false before the window shows.
   bool windowPoint(Point screen, Point* inWindow);
+  // Where the middle of the element of the page with this id shows in the X window: the page's CSS pixels
+  // are its engine widget's own, which starts at the web view's corner. False while `page` (asked on the
+  // main thread) is not in a window or its document has no such element.
+  bool pageElementPoint(const std::function<std::shared_ptr<platform::ui::WebView>()>& page, const std::string& id,
+                        Point* inWindow);
   // A click of the first button at a point of the X window.
   void click(Point inWindow);
   // Turns the wheel `notches` times at a point of the X window, down (up when negative), in quick
@@ -82,6 +88,8 @@ class WindowDriver {
   unsigned long pressesAnsweringOverlays() const;
   // How many presses the window held back for keys a web page still owed (main thread).
   unsigned long pressesHeldForPages() const;
+  // Whether input made in the window still waits to be handed on (main thread).
+  bool inputHeld() const;
   // Gives the window the keyboard (the X focus) and waits until it has it.
   bool focusWindow(double seconds = 30);
   // Types `text` as key presses into whatever holds the keyboard in the window.
@@ -91,6 +99,10 @@ class WindowDriver {
   void typeClickType(const std::string& before, Point inWindow, const std::string& after);
   // Presses keys named as xdotool names them ("ctrl+a", "BackSpace").
   void keys(const std::vector<std::string>& names);
+  // Main thread only: a click of the first button at a point of the X window and then `keys` pressed, while
+  // the program's loop waits, which goes on once the window's connection holds all of it: the keys arrive
+  // with the click, before anything the click brings up can have been drawn.
+  void clickAndKeysAtOnce(Point inWindow, const std::vector<std::string>& keys);
   // Presses the first button at `from`, moves the pointer to `to` in a few steps with the button held, and
   // lets go there (points of the X window) after holding still for `stillBeforeRelease` seconds, as a person
   // drags; held still for longer than the program's speed sampling (0.1 s), the drag ends with no speed.
