@@ -1,0 +1,30 @@
+#pragma once
+// The hostile statuses put into each kind of status row a screen shows and read back from the drawn table,
+// as Home's rows are read: the row's text alone (the table drawn with it and with an empty text), held
+// against the same row drawing the status's faultless twin. The rows' own statuses come back after.
+#include <string>
+#include <vector>
+
+namespace platform::ui {
+class Window;
+}
+
+namespace veltrin::gallery {
+
+class HostileRows {
+ public:
+  struct Finding {
+    std::string rowKind;  // the row's class and the view that draws its text
+    std::string status;   // the hostile status's name
+    std::string detail;
+  };
+  struct Reading {
+    std::vector<std::string> rowKinds;  // each kind of status row read, once
+    std::vector<Finding> findings;
+  };
+
+  // One row of each kind in the windows' tables, wholly in view, with every hostile status.
+  static Reading read(const std::vector<platform::ui::Window*>& windows);
+};
+
+}  // namespace veltrin::gallery
