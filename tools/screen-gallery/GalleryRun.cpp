@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 #include <ostream>
+#include <set>
 
 #include "FindingBaseline.h"
 #include "GalleryTour.h"
@@ -101,9 +102,10 @@ int GalleryRun::run(GalleryTour& tour, const Options& options, std::ostream& log
 
 int GalleryRun::readHostileRows(GalleryTour& tour, const Options& options, std::ostream& log) {
   std::ofstream out(options.outFolder + "/hostile-rows-" + std::to_string(options.theme) + ".txt", std::ios::trunc);
+  std::set<std::string> rowsRead;
   auto read = [&](const ScreenCase& screen) {
     GalleryTour::settle();
-    const HostileRows::Reading reading = HostileRows::read(platform::ui::Window::allWindows());
+    const HostileRows::Reading reading = HostileRows::read(platform::ui::Window::allWindows(), rowsRead);
     for (const auto& kind : reading.rowKinds) out << "rows " << screen.name << " " << kind << "\n";
     for (const auto& finding : reading.findings)
       out << "hostile " << screen.name << " " << finding.rowKind << ": " << finding.status << ": " << finding.detail

@@ -9,6 +9,7 @@
 #include "Classes/store/ModelAppServices.h"
 #include "Classes/store/SMTextView.h"
 #include "Classes/store/TweetTextLayout.h"
+#include "LookChecks.h"
 #include "platform/display/ViewRenderer.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
@@ -96,7 +97,7 @@ void tablesUnder(ui::View& view, std::vector<ui::TableView*>& tables) {
 
 }  // namespace
 
-HostileRows::Reading HostileRows::read(const std::vector<ui::Window*>& windows) {
+HostileRows::Reading HostileRows::read(const std::vector<ui::Window*>& windows, std::set<std::string>& read) {
   Reading reading;
   // Rows draw (and lay their text out) as they come into the window.
   ui::TestDriver::layoutAndDisplayWindows();
@@ -108,13 +109,15 @@ HostileRows::Reading HostileRows::read(const std::vector<ui::Window*>& windows) 
     for (const auto& cell : table->visibleCells()) {
       std::vector<std::shared_ptr<TextOnly>> kept;
       std::optional<StatusRow> row = statusRowOf(*cell, kept);
-      if (!row || std::find(reading.rowKinds.begin(), reading.rowKinds.end(), row->kind) != reading.rowKinds.end())
-        continue;
+      if (!row) continue;
+      const std::string kind = LookChecks::screenClassOf(*table) + " " + row->kind;
+      if (read.count(kind)) continue;
       Rect frame = cell->convertRectToView(cell->bounds(), table);
       frame.origin.y -= table->bounds().minY();
       const Rect seen(0, 0, table->bounds().size.width, table->bounds().size.height);
       if (frame.minY() < seen.minY() || frame.maxY() > seen.maxY()) continue;  // part of it scrolled away
-      reading.rowKinds.push_back(row->kind);
+      read.insert(kind);
+      reading.rowKinds.push_back(kind);
       // The row's text alone: the table drawn with it, less the table drawn with an empty text.
       auto inkOf = [&](const std::string& text) {
         platform::display::ViewRenderer renderer;
@@ -127,7 +130,7 @@ HostileRows::Reading HostileRows::read(const std::vector<ui::Window*>& windows) 
       for (const HostileStatus& status : HostileStatuses::all()) {
         const InkMask ink = inkOf(status.hostile), alike = inkOf(status.alike);
         if (auto fault = HostileStatuses::misread(status, ink, alike, frame))
-          reading.findings.push_back({row->kind, status.name, *fault});
+          reading.findings.push_back({kind, status.name, *fault});
       }
     }
     // The rows show their own statuses again.
