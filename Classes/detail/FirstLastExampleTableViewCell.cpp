@@ -8,6 +8,7 @@
 #include "Classes/store/ModelAppServices.h"
 #include "Classes/store/MyStatusMini.h"
 #include "Classes/store/StoreAppServices.h"
+#include "Classes/store/TweetTextLayout.h"
 #include "Classes/views/BundleImages.h"
 #include "platform/foundation/URL.h"
 #include "platform/graphics/GraphicsContext.h"
@@ -97,11 +98,7 @@ void FirstLastExampleTableViewCell::resetTheme() {
 }
 
 double FirstLastExampleTableViewCell::rowHeight(const MyStatusMini& status, double cellWidth, bool landscape) {
-  const std::string& text = status.tweetText().text();
-  const double height =
-      text.empty() ? 0
-                   : StringDrawing::sizeWithFont(text, look().textFont, platform::graphics::Size{textBox(cellWidth, 0).width(), 1000})
-                         .height;
+  const double height = TweetTextLayout::heightInRow(status.tweetText().text(), look().textFont, textBox(cellWidth, 0).width());
   return landscape ? MyStatusMini::landscapeRowHeight(height, status.isRT())
                    : MyStatusMini::portraitRowHeight(height, status.isRT());
 }
@@ -251,7 +248,7 @@ void FirstLastExampleTableViewCell::drawContentView(const Rect& rect) {
   }
   context->setFillColor(text);
   drawText(*context, firstText_, Rect(92, 10, w - (textOffSet_ + 92), 24), l.nameFont);
-  drawText(*context, lastText_, textBox(w, h), l.textFont);
+  TweetTextLayout::drawInRow(*context, lastText_, textBox(w, h), h, l.textFont);
   drawIf(*context, pi_, Rect(10, 10, 72, 72));
   double R = 46;
   if (isUnread_) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Classes/search/SearchAgeText.h"
+#include "Classes/store/TweetTextLayout.h"
 #include "Classes/timeline/TimelineAppServices.h"
 #include "Classes/views/BundleImages.h"
 #include "platform/graphics/GraphicsContext.h"
@@ -75,7 +76,7 @@ void SearchCellView::drawRect(const Rect&) {
                              fontSize, nullptr, platform::graphics::LineBreakMode::TailTruncation,
                              platform::graphics::BaselineAdjustment::AlignBaselines);
   context->setFillColor(secondary);
-  StringDrawing::drawInRect(*context, s.tweetText().text(), Rect(102, 40, w - 162, h - 40), Font::systemFont(fontSize));
+  TweetTextLayout::drawInRow(*context, s.tweetText().text(), Rect(102, 40, w - 162, h - 40), h, Font::systemFont(fontSize));
 
   const std::string age = getPostedTime(s.sinceTime().text());
   const Font ageFont("HelveticaNeue-Bold", 15);

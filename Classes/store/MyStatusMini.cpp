@@ -3,18 +3,17 @@
 #include "Classes/store/ModelAppServices.h"
 #include "Classes/store/RelativeAge.h"
 #include "Classes/store/StatusPageBuilder.h"
-#include "platform/graphics/StringDrawing.h"
+#include "Classes/store/TweetTextLayout.h"
+#include "platform/graphics/Font.h"
 
 namespace veltrin {
 namespace {
 
 using platform::graphics::Font;
-using platform::graphics::Size;
-using platform::graphics::StringDrawing;
 
 double measuredHeight(const DecodedText& text, double fontSize, double width) {
   if (!text.hasText()) return 0;
-  return StringDrawing::sizeWithFont(text.text(), Font::systemFont(fontSize), Size{width, 1000}).height;
+  return TweetTextLayout::heightInRow(text.text(), Font::systemFont(fontSize), width);
 }
 
 }  // namespace

@@ -108,17 +108,13 @@ std::shared_ptr<const TextLayout> Framesetter::createFrame(Range range, const Re
     a->end_index = unsigned(data->toLayout(s.end));
     pango_attr_list_insert(attrs, a);
   }
-  for (const Segment& s : segments) {
-    const std::string_view part(full.data() + byteBegin + s.start, s.end - s.start);
-    for (const auto& [from, to] : engine.marksItCannotPlace(part, s.attributes->font.value_or(defaultFont()))) {
-      PangoAttribute* a = pango_attr_family_new(TextEngine::kMarksFamily);
-      a->start_index = unsigned(data->toLayout(s.start + from));
-      a->end_index = unsigned(data->toLayout(s.start + to));
-      pango_attr_list_insert(attrs, a);
-    }
-  }
   pango_layout_set_attributes(layout, attrs);
   pango_attr_list_unref(attrs);
+  for (const Segment& s : segments) {
+    const std::string_view part(full.data() + byteBegin + s.start, s.end - s.start);
+    engine.placeMarks(layout, part, s.attributes->font.value_or(defaultFont()),
+                      [&](std::size_t at) { return data->toLayout(s.start + at); });
+  }
 
   auto utf16At = [&](std::size_t local) { return text.utf16Offset(byteBegin + local); };
   auto segmentAt = [&](std::size_t local) {

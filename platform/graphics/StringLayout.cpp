@@ -89,6 +89,8 @@ PangoLayout* StringLayout::newLayout(const std::string& text, const Font& font) 
   pango_font_description_free(d);
   pango_layout_set_text(layout, text.data(), int(text.size()));
   layouts_.push_back(layout);
+  // As in a framesetter's frame: a mark the font draws neither alone nor composed sits on its letter.
+  engine.placeMarks(layout, text, font, [](std::size_t at) { return at; });
   return layout;
 }
 

@@ -305,6 +305,21 @@ IsolatedStretches TextEngine::marksItCannotPlace(std::string_view text, const Fo
   return marks;
 }
 
+void TextEngine::placeMarks(PangoLayout* layout, std::string_view text, const Font& font,
+                            const std::function<std::size_t(std::size_t)>& toLayout) {
+  const IsolatedStretches marks = marksItCannotPlace(text, font);
+  if (marks.empty()) return;
+  PangoAttrList* attrs = pango_attr_list_copy(pango_layout_get_attributes(layout));
+  for (const auto& [from, to] : marks) {
+    PangoAttribute* a = pango_attr_family_new(kMarksFamily);
+    a->start_index = unsigned(toLayout(from));
+    a->end_index = unsigned(toLayout(to));
+    pango_attr_list_insert(attrs, a);
+  }
+  pango_layout_set_attributes(layout, attrs);
+  pango_attr_list_unref(attrs);
+}
+
 PangoFontDescription* TextEngine::describe(const Font& font) {
   PangoFontDescription* d = pango_font_description_new();
   pango_font_description_set_family(d, font.fontName().c_str());

@@ -2,6 +2,7 @@
 // The shared Pango set-up behind fonts, measuring and layout: one font map on the program's own
 // fontconfig configuration, 72 units per inch (one unit per point), no hinting and unrounded glyph
 // positions, so every machine measures alike. Pango is not thread-safe: hold lock() around every call.
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -71,6 +72,10 @@ class TextEngine {
   // With the lock held.
   static constexpr const char* kMarksFamily = "Symbola";
   IsolatedStretches marksItCannotPlace(std::string_view text, const Font& font);
+  // Sets those marks of `text` in kMarksFamily in `layout`, whose text holds `text`; `toLayout` takes a
+  // byte of `text` to the layout's. With the lock held.
+  void placeMarks(PangoLayout* layout, std::string_view text, const Font& font,
+                  const std::function<std::size_t(std::size_t)>& toLayout);
   // A new description for the font (the caller frees it with pango_font_description_free).
   PangoFontDescription* describe(const Font& font);
   // Metrics of a font Pango chose for a run, in points.

@@ -17,6 +17,7 @@
 #include "platform/ui/Window.h"
 #include "support/BidiCases.h"
 #include "support/BidiReference.h"
+#include "support/HostileStatuses.h"
 #include "support/InkMask.h"
 #include "support/controls/ControlFinder.h"
 
@@ -244,29 +245,10 @@ TEST_F(TimelineLookTest, ThePanesTopStripAndBubbleSpanThePaneAfterATurn) {
 }
 
 // Hostile statuses in a row: every letter is drawn, a pile of combining accents sits on its letter, an
-// override ends where it is closed and at a link's edge, and nothing is drawn outside the row's text. Each
-// is held against the row drawn with a status of the same letters that a faultless layout draws alike.
+// override ends where it is closed, at a link's edge and at its line's end, and nothing is drawn outside
+// the row's text. Each is held against the row drawn with a status of the same letters that a faultless
+// layout draws alike. The gallery reads every other kind of row with the same statuses.
 TEST_F(TimelineLookTest, ARowDrawsEveryLetterOfAHostileStatusAndHoldsWhatItDraws) {
-  const std::string accents = [] {
-    std::string pile;
-    for (int i = 0; i < 60; ++i) pile += "\u0301";
-    return pile;
-  }();
-  struct Case {
-    const char* name;
-    std::string hostile;
-    std::string alike;  // drawn as the hostile one must be
-    bool marksOnly;     // alike only in the space taken: the accents are piled on the letter
-  };
-  const Case cases[] = {
-      {"zero-width characters between letters", "a\u200Bb\u200Cc\u200Dd\uFEFFe done", "abcde done", false},
-      {"accents the font composes with their letters", "re\u0301sume\u0301 na\u0308ive done",
-       "r\u00E9sum\u00E9 na\u00EFve done", false},
-      {"sixty accents on one letter", "x" + accents + " done", "x\u0301 done", true},
-      {"an override closed inside a link", "\u202Esee http://example.com/a\u202C end",
-       "\u202Esee \u202Chttp://example.com/a end", false},
-      {"an override left open before a name", "\u202Esee @farah end", "\u202Esee \u202C@farah end", false},
-  };
   // The ink the row's text puts on the table (the table drawn with its text and without), and where the
   // text view stands on it.
   auto drawn = [&](const std::string& text, Rect* textFrame) -> std::optional<InkMask> {
@@ -293,25 +275,13 @@ TEST_F(TimelineLookTest, ARowDrawsEveryLetterOfAHostileStatusAndHoldsWhatItDraws
     textView->setHidden(false);
     return InkMask::difference(with, without, Rect(0, 0, with.pixelWidth(), with.pixelHeight()));
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const HostileStatus& status : HostileStatuses::all()) {
+    SCOPED_TRACE(status.name);
     Rect frame, alikeFrame;
-    const std::optional<InkMask> hostileInk = drawn(c.hostile, &frame), alikeInk = drawn(c.alike, &alikeFrame);
-    ASSERT_TRUE(hostileInk && alikeInk) << "no row";
-    const InkMask &ink = *hostileInk, &alike = *alikeInk;
-    ASSERT_GT(alike.inked(), 100);
-    const Rect bounds = ink.inkBounds();
-    EXPECT_TRUE(inside(bounds, frame.insetBy(-1, -1)))
-        << "ink at " << bounds.minX() << "," << bounds.minY() << " " << bounds.width() << "x" << bounds.height()
-        << " outside the row's text at " << frame.minX() << "," << frame.minY() << " " << frame.width() << "x"
-        << frame.height();
-    if (c.marksOnly) {
-      // The accents add height above the letter, not width beside it.
-      EXPECT_NEAR(bounds.minX(), alike.inkBounds().minX(), 2);
-      EXPECT_NEAR(bounds.maxX(), alike.inkBounds().maxX(), 2) << "the accents are drawn beside their letter";
-    } else {
-      EXPECT_LE(ink.disagreements(alike), alike.inked() / 50) << "not drawn as \"" << c.alike << "\"";
-    }
+    const std::optional<InkMask> ink = drawn(status.hostile, &frame), alike = drawn(status.alike, &alikeFrame);
+    ASSERT_TRUE(ink && alike) << "no row";
+    const std::optional<std::string> fault = HostileStatuses::misread(status, *ink, *alike, frame);
+    EXPECT_FALSE(fault) << *fault;
   }
 }
 

@@ -3,14 +3,16 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <ostream>
 #include <set>
 #include <string>
 #include <utility>
 
 #include "Classes/store/PageFonts.h"
-#include "GalleryTour.h"
 #include "FindingBaseline.h"
+#include "GalleryTour.h"
+#include "HostileRows.h"
 #include "LookChecks.h"
 #include "ScreenCases.h"
 #include "platform/display/Screenshot.h"
@@ -50,30 +52,41 @@ std::string GalleryRun::screenName(const std::string& screen, int theme, bool po
   return screen + "-" + std::to_string(theme) + "-" + (portrait ? "portrait" : "landscape");
 }
 
-int GalleryRun::run(GalleryTour& tour, const Options& options, std::ostream& log) {
-  std::ofstream look(options.outFolder + "/look-" + std::to_string(options.theme) + ".txt", std::ios::trunc);
-  int unreached = 0;
+namespace {
+
+// Brings each screen of the run up in landscape in turn and hands it to `visit`, or to `unreached` when the
+// tour cannot bring it up; how many it could not. `opening` sees the window just before each screen opens.
+int tourScreens(GalleryTour& tour, const GalleryRun::Options& options, std::ostream& log,
+                const std::function<void(const ScreenCase&)>& visit,
+                const std::function<void(const ScreenCase&)>& unreached,
+                const std::function<void()>& opening = {}) {
+  int missed = 0;
   if (!tour.awaitHomeTimeline(60)) log << "the home timeline did not load (theme " << options.theme << ")\n";
   for (const auto& screen : ScreenCase::all()) {
     if (!options.only.empty() && std::find(options.only.begin(), options.only.end(), screen.name) == options.only.end())
       continue;
     Screenshot::orient(false);
     tour.closeAll();
-    const ShownPages before = statusPagesShown();
-    if (!screen.open(tour)) {
-      // A screen the tour cannot bring up is a finding too: its way in is broken or its data missing.
-      log << "not reached: " << screen.name << " (theme " << options.theme << ")\n";
-      ++unreached;
-      for (bool portrait : {false, true}) {
-        std::string name = screenName(screen.name, options.theme, portrait);
-        std::filesystem::remove(options.outFolder + "/" + name + ".png");
-        look << "toured " << name << "\n"
-             << FindingBaseline::line(LookFinding{name, "not-reached", "-", "-", "the tour could not bring it up"},
-                                      screen.issue)
-             << "\n";
-      }
+    if (opening) opening();
+    if (screen.open(tour)) {
+      visit(screen);
       continue;
     }
+    log << "not reached: " << screen.name << " (theme " << options.theme << ")\n";
+    ++missed;
+    unreached(screen);
+  }
+  Screenshot::orient(false);
+  tour.closeAll();
+  return missed;
+}
+
+}  // namespace
+
+int GalleryRun::run(GalleryTour& tour, const Options& options, std::ostream& log) {
+  std::ofstream look(options.outFolder + "/look-" + std::to_string(options.theme) + ".txt", std::ios::trunc);
+  ShownPages before;
+  auto drawn = [&](const ScreenCase& screen) {
     // A check over every kind of page takes the kinds from the screens: one that brings up a page of a
     // status's text (one the tabs did not show before it) names the kinds it makes.
     if (screen.pages.empty()) {
@@ -105,10 +118,33 @@ int GalleryRun::run(GalleryTour& tour, const Options& options, std::ostream& log
         findings.push_back(LookFinding{name, "does-not-turn", tour.screensRefusingLandscape(), "-", "stays in portrait"});
       for (const auto& finding : findings) look << FindingBaseline::line(finding, screen.issueOf(finding)) << "\n";
     }
-  }
-  Screenshot::orient(false);
-  tour.closeAll();
-  return unreached;
+  };
+  // A screen the tour cannot bring up is a finding too: its way in is broken or its data missing.
+  auto missing = [&](const ScreenCase& screen) {
+    for (bool portrait : {false, true}) {
+      std::string name = screenName(screen.name, options.theme, portrait);
+      std::filesystem::remove(options.outFolder + "/" + name + ".png");
+      look << "toured " << name << "\n"
+           << FindingBaseline::line(LookFinding{name, "not-reached", "-", "-", "the tour could not bring it up"},
+                                    screen.issue)
+           << "\n";
+    }
+  };
+  return tourScreens(tour, options, log, drawn, missing, [&] { before = statusPagesShown(); });
+}
+
+int GalleryRun::readHostileRows(GalleryTour& tour, const Options& options, std::ostream& log) {
+  std::ofstream out(options.outFolder + "/hostile-rows-" + std::to_string(options.theme) + ".txt", std::ios::trunc);
+  std::set<std::string> rowsRead;
+  auto read = [&](const ScreenCase& screen) {
+    GalleryTour::settle();
+    const HostileRows::Reading reading = HostileRows::read(platform::ui::Window::allWindows(), rowsRead);
+    for (const auto& kind : reading.rowKinds) out << "rows " << screen.name << " " << kind << "\n";
+    for (const auto& finding : reading.findings)
+      out << "hostile " << screen.name << " " << finding.rowKind << ": " << finding.status << ": " << finding.detail
+          << "\n";
+  };
+  return tourScreens(tour, options, log, read, [](const ScreenCase&) {});
 }
 
 }  // namespace veltrin::gallery

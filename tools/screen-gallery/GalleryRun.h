@@ -22,6 +22,12 @@ class GalleryRun {
   // number of screens that could not be reached.
   static int run(GalleryTour& tour, const Options& options, std::ostream& log);
 
+  // Instead of the pictures: each screen brought up in landscape and one row of each kind of status row on
+  // it read with the hostile statuses (HostileRows), once per screen class. Writes "rows <screen> <screen
+  // class> <row kind>" for each row read and "hostile <screen> <screen class> <row kind>: <status>: <what is
+  // wrong>" for each fault to <out>/hostile-rows-<theme>.txt. Returns the number of screens not reached.
+  static int readHostileRows(GalleryTour& tour, const Options& options, std::ostream& log);
+
   static std::string screenName(const std::string& screen, int theme, bool portrait);
 };
 

@@ -2,11 +2,14 @@
 //
 //   screen-gallery [--out FOLDER] [--only home,settings] [--themes 0,1]
 //                  [--check BASELINE] [--write-baseline FILE] [--intended FILE]
+//   screen-gallery --hostile-rows [--out FOLDER] [--only ...] [--themes ...]
 //
 // The pictures go to FOLDER (build/screens) as <screen>-<theme>-<orientation>.png with contact-sheet.png;
 // the look checks' findings go to look-findings.txt there. With --check, a finding not in BASELINE makes
 // the exit status 1 and baseline lines no longer found are printed as stale. Findings the layouts mean
 // (--intended, by default look-intended.txt beside the baseline) are left out of both.
+// With --hostile-rows no pictures are drawn: one row of each kind of status row on each screen is read with
+// the hostile statuses; the exit status is 1 when a row misdraws one or no row was read at all.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,6 +54,7 @@ struct Arguments {
   std::string writeBaseline;
   std::string intended;
   int child = -1;  // the theme a child run draws
+  bool hostileRows = false;
 };
 
 std::vector<std::string> split(const std::string& text) {
@@ -64,6 +68,10 @@ std::vector<std::string> split(const std::string& text) {
 bool parse(int argc, char** argv, Arguments& args) {
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
+    if (arg == "--hostile-rows") {
+      args.hostileRows = true;
+      continue;
+    }
     if (i + 1 >= argc) return false;
     std::string value = argv[++i];
     if (arg == "--out") args.out = value;
@@ -105,7 +113,8 @@ int runChild(const Arguments& args) {
     if (!delegate) return 2;
     GalleryTour tour(*delegate);
     GalleryRun::Options options{args.out, args.child, args.only};
-    GalleryRun::run(tour, options, err);
+    if (args.hostileRows) GalleryRun::readHostileRows(tour, options, err);
+    else GalleryRun::run(tour, options, err);
     return 0;
   };
   std::ostringstream out;
@@ -114,6 +123,7 @@ int runChild(const Arguments& args) {
 
 pid_t spawnChild(const Arguments& args, int theme) {
   std::vector<std::string> words = {"/proc/self/exe", "--child", std::to_string(theme), "--out", args.out};
+  if (args.hostileRows) words.push_back("--hostile-rows");
   if (!args.only.empty()) {
     std::string only;
     for (const auto& name : args.only) only += (only.empty() ? "" : ",") + name;
@@ -125,6 +135,22 @@ pid_t spawnChild(const Arguments& args, int theme) {
   pid_t pid = -1;
   if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), environ) != 0) return -1;
   return pid;
+}
+
+// What the children read of the rows with the hostile statuses.
+int hostileRowsReport(const Arguments& args, bool childrenOK) {
+  int rows = 0, faults = 0;
+  for (int theme : args.themes) {
+    std::ifstream read(args.out + "/hostile-rows-" + std::to_string(theme) + ".txt");
+    for (std::string line; std::getline(read, line);) {
+      if (line.rfind("rows ", 0) == 0) ++rows;
+      if (line.rfind("hostile ", 0) == 0) ++faults;
+      std::cout << "theme " << theme << ": " << line << "\n";
+    }
+  }
+  std::cout << "screen-gallery: " << rows << " status rows read with the hostile statuses, " << faults
+            << " misdrawn\n";
+  return childrenOK && rows > 0 && faults == 0 ? 0 : 1;
 }
 
 int runParent(const Arguments& args) {
@@ -163,6 +189,8 @@ int runParent(const Arguments& args) {
       childrenOK = false;
     }
   }
+
+  if (args.hostileRows) return hostileRowsReport(args, childrenOK);
 
   IntendedFindings intended;
   if (!args.intended.empty() && !intended.load(args.intended, &error)) {
@@ -233,7 +261,7 @@ int main(int argc, char** argv) {
   Arguments args;
   if (!parse(argc, argv, args)) {
     std::cerr << "usage: screen-gallery [--out FOLDER] [--only SCREEN,...] [--themes 0,1] [--check BASELINE] "
-                 "[--write-baseline FILE] [--intended FILE]\n";
+                 "[--write-baseline FILE] [--intended FILE] [--hostile-rows]\n";
     return 2;
   }
   return args.child >= 0 ? runChild(args) : runParent(args);

@@ -698,6 +698,68 @@ TEST_F(RendererTest, AnEditedTextViewDrawsItsCaretWhereTheNextLetterGoesAndItsSe
   }
 }
 
+// Sixty accents typed on one letter into each kind of text input, or shown by a label, pile up on their
+// letter: the letters take the room the letter with one accent takes, not a row of boxes beside it, and
+// the pile stays inside the control.
+TEST_F(RendererTest, AccentsTypedOnOneLetterSitOnItInEveryKindOfTextInput) {
+  std::string pile = "x";
+  for (int i = 0; i < 60; ++i) pile += "\u0301";
+  struct Input {
+    std::string name;
+    std::function<std::shared_ptr<ui::View>()> make;
+    std::function<bool(ui::View&, const std::string&)> enter;
+  };
+  const Input inputs[] = {
+      {"text field",
+       [] {
+         auto field = std::make_shared<ui::TextField>(Rect(10, 300, 500, 40));
+         field->setBorderStyle(ui::TextField::BorderStyle::RoundedRect);
+         field->setFont(graphics::Font::systemFont(18));
+         return field;
+       },
+       [](ui::View& v, const std::string& text) { return ui::TestDriver::type(static_cast<ui::TextField&>(v), text); }},
+      {"search bar", [] { return std::make_shared<ui::SearchBar>(Rect(10, 300, 500, 44)); },
+       [](ui::View& v, const std::string& text) { return ui::TestDriver::type(static_cast<ui::SearchBar&>(v), text); }},
+      {"text view",
+       [] {
+         auto view = std::make_shared<ui::TextView>(Rect(10, 300, 500, 120));
+         view->setFont(graphics::Font::systemFont(18));
+         return view;
+       },
+       [](ui::View& v, const std::string& text) { return ui::TestDriver::type(static_cast<ui::TextView&>(v), text); }},
+      {"label",
+       [] {
+         auto label = std::make_shared<ui::Label>(Rect(10, 300, 500, 40));
+         label->setFont(graphics::Font::systemFont(18));
+         return label;
+       },
+       [](ui::View& v, const std::string& text) {
+         static_cast<ui::Label&>(v).setText(text);
+         return true;
+       }},
+  };
+  for (const Input& input : inputs) {
+    SCOPED_TRACE(input.name);
+    // The letters as drawn over the whole window, so what lands outside the control shows too.
+    auto lettersOf = [&](const std::string& text) {
+      auto window = std::make_shared<ui::Window>();
+      window->setBackgroundColor(Color::white());
+      auto view = input.make();
+      window->addSubview(view);
+      EXPECT_TRUE(input.enter(*view, text + " done"));
+      ViewRenderer renderer;
+      return EditedLook(renderer.renderToImage(*window), Rect(0, 0, 768, 700)).letters;
+    };
+    const Rect piled = lettersOf(pile), single = lettersOf("x\u0301");
+    const Rect control = input.make()->frame();
+    ASSERT_GT(single.width(), 20);
+    EXPECT_NEAR(piled.minX(), single.minX(), 2);
+    EXPECT_NEAR(piled.maxX(), single.maxX(), 2) << "the accents are drawn beside their letter";
+    EXPECT_LE(piled.minY(), single.minY()) << "the accents are not above their letter";
+    EXPECT_GE(piled.minY(), control.minY() - 1) << "the pile runs out of the control";
+  }
+}
+
 // Ctrl+A in a field or search bar being edited shows the whole text on the selection's pale blue with no
 // caret; typing then replaces it, and the caret shows again after what was typed.
 TEST_F(RendererTest, AWholeFieldSelectedShowsBehindItsLettersWithoutACaret) {
