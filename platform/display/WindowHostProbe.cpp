@@ -35,6 +35,8 @@ unsigned long WindowHostProbe::pressesHeldForPages() const {
   return host_.impl_->inputOrder ? host_.impl_->inputOrder->pressesHeld() : 0;
 }
 
+unsigned long WindowHostProbe::closeRequestsHandled() const { return host_.impl_->closeRequestsHandled; }
+
 bool WindowHostProbe::touchUnderWay() const { return host_.impl_->touches.isTracking(); }
 
 }  // namespace platform::display

@@ -29,6 +29,9 @@ class WindowHostProbe {
   unsigned long pressesAnsweringOverlays() const;
   // How many presses waited for keys a web page still owed before they went on.
   unsigned long pressesHeldForPages() const;
+  // How many close requests from the desktop the application has been asked about (and has answered,
+  // or holds while it asks the person).
+  unsigned long closeRequestsHandled() const;
   // Whether a press is still held (its release not yet handled): until then a click may still act.
   bool touchUnderWay() const;
 
