@@ -130,15 +130,22 @@ bool Server::openData(std::string* error) {
 void Server::handle(httplib::Request& request, httplib::Response& response, bool secure) {
   // Faults asked for on the command line; a slow answer holds only its own connection's thread.
   if (auto slow = options_.slowPaths.find(request.path); slow != options_.slowPaths.end()) {
+    static std::mutex outputMutex;
+    std::unique_lock<std::mutex> lock(tickMutex_);
+    const unsigned long releasesBefore = releases_;
     {
-      // Said on the output, so a test can stop the service while the request is held.
-      static std::mutex outputMutex;
-      std::lock_guard<std::mutex> lock(outputMutex);
+      // Said on the output, so a test can stop the service, or release it, while the request is held.
+      std::lock_guard<std::mutex> output(outputMutex);
       std::cout << "HOLDING " << request.path << std::endl;
     }
-    std::unique_lock<std::mutex> lock(tickMutex_);
+    tickWake_.wait_for(lock, std::chrono::milliseconds(slow->second),
+                       [&] { return stopping_ || releases_ != releasesBefore; });
     // A stop lets the request go unanswered: what it asked for is not done.
-    if (tickWake_.wait_for(lock, std::chrono::milliseconds(slow->second), [this] { return stopping_; })) return;
+    if (stopping_) return;
+    if (releases_ != releasesBefore) {
+      std::lock_guard<std::mutex> output(outputMutex);
+      std::cout << "RELEASED " << request.path << std::endl;
+    }
   }
   if (auto fail = options_.failPaths.find(request.path); fail != options_.failPaths.end()) {
     response.status = fail->second;
@@ -204,6 +211,14 @@ void Server::tickLoop() {
     std::lock_guard<std::mutex> requestLock(requestMutex_);
     generator.addLiveStatus(store_, TimeFormat::now());
   }
+}
+
+void Server::releaseHeld() {
+  {
+    std::lock_guard<std::mutex> lock(tickMutex_);
+    ++releases_;
+  }
+  tickWake_.notify_all();
 }
 
 void Server::stop() {

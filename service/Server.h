@@ -45,6 +45,9 @@ class Server {
   // Stops serving at once: the ports close, a request held by a slow rule is let go unanswered, and no
   // open connection is answered any more, so every client sees its connection end.
   void stop();
+  // The requests slow rules hold now are answered at once, as if their time had come (prints "RELEASED
+  // PATH" for each); later ones are held as before.
+  void releaseHeld();
 
   int port() const { return port_; }
   int tlsPort() const { return tlsPort_; }
@@ -76,6 +79,8 @@ class Server {
   std::mutex tickMutex_;
   std::condition_variable tickWake_;
   bool stopping_ = false;
+  // Counts releaseHeld calls: a held request goes on once it changes.
+  unsigned long releases_ = 0;
   bool started_ = false;
   int port_ = 0;
   int tlsPort_ = 0;

@@ -18,6 +18,7 @@ class View;
 
 namespace veltrin {
 
+class ComposeView;
 class DBHandlerUpdate;
 class UserAccount;
 
@@ -47,6 +48,10 @@ class ComposeAppServices {
   virtual const std::string& tweetTextBackUp() const = 0;
   virtual void setTweetTextBackUp(const std::string& text) = 0;
   virtual void setComposeActive(bool active) = 0;
+  // Every composer tells the shell when it comes on screen and when it closes, whatever presented it, so
+  // a close of the window reaches each one.
+  virtual void composerAppeared(const std::shared_ptr<ComposeView>&) {}
+  virtual void composerClosed(const ComposeView&) {}
 
   // Settings: 1 puts the snippet engine in front of the text view; 1 is the light look; 1 keeps portrait.
   virtual int snippetExpansion() const = 0;

@@ -405,6 +405,7 @@ void ComposeView::viewDidLoad() {
 
 void ComposeView::viewWillAppear(bool animated) {
   ViewController::viewWillAppear(animated);
+  if (ComposeAppServices* app = composeShell()) app->composerAppeared(self());
   if (isDraft_) {
     if (isReply_) titleLabel_->setText(format("Reply to: @%@", toUserDraft_));
     else if (isDM_) titleLabel_->setText(format("Direct Message: @%@", toUserDraft_));

@@ -149,9 +149,13 @@ class ComposeView : public platform::ui::ViewController,
   void dismissSyncView();
   // The window is asked to close: with something written, the person is asked what Close asks, and
   // `answered` hears whether the program may end, once the draft is saved or the text dropped (false for
-  // Cancel or a draft the store did not keep). False, with nothing asked, when there is nothing to lose or
-  // nothing may close the composer now (a send under way; a draft being saved, which the end waits for).
+  // Cancel or a draft the store did not keep). A send under way is waited for: once it lands the composer
+  // closes and `answered` hears true; if it fails, its failure stays shown while Close's question asks. A
+  // draft on its way to the store is waited for likewise. False, with nothing asked, when there is nothing
+  // to lose. `answered` is never called before this returns.
   bool askBeforeQuitting(std::function<void(bool quit)> answered);
+  // A post, an upload or the long-text request is on its way.
+  bool sendUnderWay() const { return sending() || uploading(); }
 
   // --- Place
   static constexpr double kWorstAccuracy = 150;
@@ -321,6 +325,12 @@ class ComposeView : public platform::ui::ViewController,
   bool holdsWork();
   // Tells a close of the window waiting on the draft sheet how it was answered.
   void answerQuit(bool quit);
+  // Close's question, with what is up over the composer left as it is.
+  void askToClose();
+  // A send failed while a close of the window waited on it: its failure stays shown while Close asks.
+  void askAfterFailedSend(const std::string& failure);
+  // The composer goes: the shell forgets it and a close of the window waiting on it goes on.
+  void leaveShell();
   void closeComposer();
   // Closes the composer and whatever it presents.
   void dismissComposer();
@@ -337,6 +347,10 @@ class ComposeView : public platform::ui::ViewController,
   bool sendEnabledBeforeSaving_ = true;
   // Who waits on the answer to a close of the window (see askBeforeQuitting).
   std::function<void(bool)> quitAnswer_;
+  // That close waits for the send under way.
+  bool quitWaitsOnSend_ = false;
+  // A failed send's notice stays up until Close's question is answered.
+  bool failureShownWithQuestion_ = false;
   // The view has loaded once; a later load follows an unload and keeps what the composer holds.
   bool viewLoadedBefore_ = false;
   bool sendEnabled_ = true;

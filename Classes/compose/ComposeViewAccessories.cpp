@@ -39,7 +39,14 @@ void ComposeView::showSheet(std::shared_ptr<ui::ActionSheet> sheet) {
 }
 
 void ComposeView::actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet, int buttonIndex) {
-  if (buttonIndex == sheet.cancelButtonIndex() || buttonIndex < 0) {
+  const bool cancelled = buttonIndex == sheet.cancelButtonIndex() || buttonIndex < 0;
+  if (forDraft_ && failureShownWithQuestion_) {
+    // The failure that brought the question up goes with its answer.
+    failureShownWithQuestion_ = false;
+    if (cancelled) dismissError();
+    else hideNotice();
+  }
+  if (cancelled) {
     if (forDraft_) answerQuit(false);
     if (forTwitLonger_) {
       forTwitLonger_ = false;
@@ -103,6 +110,8 @@ void ComposeView::actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet, int bu
 void ComposeView::dismissModal() {
   if (savingDraft_) return;
   cancelClients();
+  quitWaitsOnSend_ = false;
+  failureShownWithQuestion_ = false;
   setSendEnabled(true);
   setBlackWindowShown(false);
   hideNotice();
@@ -110,6 +119,10 @@ void ComposeView::dismissModal() {
     closeComposer();
     return;
   }
+  askToClose();
+}
+
+void ComposeView::askToClose() {
   forDraft_ = true;
   forImage_ = forSong_ = forTwitLonger_ = false;
   if (actionSheet_ && actionSheet_->isVisible()) {
@@ -125,7 +138,6 @@ void ComposeView::dismissModal() {
 void ComposeView::dismissSyncView() {
   cancelClients();
   closeComposer();
-  answerQuit(true);
 }
 
 bool ComposeView::holdsWork() {
@@ -134,12 +146,39 @@ bool ComposeView::holdsWork() {
 }
 
 bool ComposeView::askBeforeQuitting(std::function<void(bool)> answered) {
-  if (savingDraft_ || !closeEnabled_ || !holdsWork()) return false;
+  // Dropping a send under way would leave the person not knowing whether it was posted: it is waited for,
+  // as a draft on its way to the store is.
+  if (sendUnderWay() || savingDraft_) {
+    quitWaitsOnSend_ = !savingDraft_;
+    quitAnswer_ = std::move(answered);
+    return true;
+  }
+  if (!holdsWork()) return false;
   // Another sheet of the composer gives way first, answered as a tap outside it would be.
   if (actionSheet_ && actionSheet_->isVisible()) actionSheet_->dismissWithClickedButtonIndex(-1, false);
   quitAnswer_ = std::move(answered);
   dismissModal();
   return true;
+}
+
+void ComposeView::askAfterFailedSend(const std::string& failure) {
+  quitWaitsOnSend_ = false;
+  if (actionSheet_ && actionSheet_->isVisible()) actionSheet_->dismissWithClickedButtonIndex(-1, false);
+  if (noticeTimer_) noticeTimer_->invalidate();
+  noticeTimer_.reset();
+  hideNotice();
+  showNotice(failure);
+  failureShownWithQuestion_ = true;
+  setSendEnabled(true);
+  setCloseEnabled(true);
+  setBlackWindowShown(false);
+  askToClose();
+}
+
+void ComposeView::leaveShell() {
+  quitWaitsOnSend_ = false;
+  if (ComposeAppServices* app = composeShell()) app->composerClosed(*this);
+  answerQuit(true);
 }
 
 void ComposeView::answerQuit(bool quit) {
@@ -157,6 +196,7 @@ void ComposeView::closeComposer() {
   }
   if (popoverController_) popoverController_->dismissPopoverAnimated(false);
   dismissComposer();
+  leaveShell();
 }
 
 void ComposeView::dismissComposer() {

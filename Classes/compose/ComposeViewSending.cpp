@@ -77,6 +77,10 @@ void ComposeView::dismissAlert() {
 
 // Back to Editing after a failure: the notice for a second, send and close usable again.
 void ComposeView::backToEditing(const std::string& notice) {
+  if (quitWaitsOnSend_) {
+    askAfterFailedSend(notice);
+    return;
+  }
   hideNotice();
   forTwitLonger_ = false;
   setCloseEnabled(true);
@@ -455,6 +459,10 @@ void ComposeView::postDidSucceed(TwitterClient& client, TwitterClient::Result) {
   setBlackWindowShown(false);
   twitterClient_.reset();
   if (client.hasError()) {
+    if (quitWaitsOnSend_) {
+      askAfterFailedSend(client.errorDetail());
+      return;
+    }
     hideNotice();
     setCloseEnabled(true);
     showAlert(client.errorDetail());
@@ -469,6 +477,7 @@ void ComposeView::postDidSucceed(TwitterClient& client, TwitterClient::Result) {
   if (auto delegate = delegate_.lock()) delegate->refreshContent();
   hideNotice();
   dismissComposer();
+  leaveShell();
 }
 
 // --- Closing

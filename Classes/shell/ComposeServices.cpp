@@ -96,6 +96,31 @@ std::shared_ptr<ui::ViewController> ComposeServices::makeDraftsList(
 const std::string& ComposeServices::tweetTextBackUp() const { return owner_.tweetTextBackUp(); }
 void ComposeServices::setTweetTextBackUp(const std::string& text) { owner_.setTweetTextBackUp(text); }
 void ComposeServices::setComposeActive(bool active) { owner_.setComposeActive(active ? 1 : 0); }
+
+void ComposeServices::composerAppeared(const std::shared_ptr<ComposeView>& composer) {
+  if (!composer) return;
+  std::erase_if(openComposers_, [](const std::weak_ptr<ComposeView>& known) { return known.expired(); });
+  for (const auto& known : openComposers_)
+    if (known.lock() == composer) return;
+  openComposers_.push_back(composer);
+}
+
+void ComposeServices::composerClosed(const ComposeView& composer) {
+  std::erase_if(openComposers_, [&composer](const std::weak_ptr<ComposeView>& known) {
+    auto held = known.lock();
+    return !held || held.get() == &composer;
+  });
+}
+
+std::vector<std::shared_ptr<ComposeView>> ComposeServices::openComposers() const {
+  std::vector<std::shared_ptr<ComposeView>> open;
+  for (auto known = openComposers_.rbegin(); known != openComposers_.rend(); ++known) {
+    // One that another screen took off with it (closing what it presented) is no longer there to ask.
+    if (auto composer = known->lock(); composer && composer->presentingViewController()) open.push_back(composer);
+  }
+  return open;
+}
+
 int ComposeServices::snippetExpansion() const { return owner_.SnippetExpansion; }
 int ComposeServices::theTheme() const { return VeltrinHDAppDelegate::theTheme(); }
 int ComposeServices::rotateMode() const { return owner_.rotateMode; }

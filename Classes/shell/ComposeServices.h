@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Classes/compose/ComposeAppServices.h"
 #include "platform/ui/ViewController.h"
@@ -39,6 +40,10 @@ class ComposeServices : public ComposeAppServices {
   const std::string& tweetTextBackUp() const override;
   void setTweetTextBackUp(const std::string& text) override;
   void setComposeActive(bool active) override;
+  void composerAppeared(const std::shared_ptr<ComposeView>& composer) override;
+  void composerClosed(const ComposeView& composer) override;
+  // The composers on screen, the one that came last (the topmost) first.
+  std::vector<std::shared_ptr<ComposeView>> openComposers() const;
   int snippetExpansion() const override;
   int theTheme() const override;
   int rotateMode() const override;
@@ -69,6 +74,8 @@ class ComposeServices : public ComposeAppServices {
   ImageList attachedImages_;
   URLList attachedMovies_;
   std::shared_ptr<DraftChoiceRelay> draftChoice_;
+  // In the order they came on screen; a composer coming back on screen keeps its place.
+  std::vector<std::weak_ptr<ComposeView>> openComposers_;
 };
 
 }  // namespace veltrin

@@ -41,6 +41,7 @@ class VariantsServices;
 class ListsServices;
 class SearchServices;
 class ComposeServices;
+class ComposeView;
 class ProfileServices;
 
 class VeltrinHDAppDelegate : public platform::ui::Responder,
@@ -207,7 +208,7 @@ class VeltrinHDAppDelegate : public platform::ui::Responder,
   void didEnterBackground(platform::ui::Application& application) override;
   void willEnterForeground(platform::ui::Application& application) override;
   void willTerminate(platform::ui::Application& application) override;
-  // A close of the window asks first what the composer on screen would lose.
+  // A close of the window asks every open composer first, the topmost first, and ends once all answered.
   platform::ui::TerminateReply shouldTerminate(platform::ui::Application& application) override;
   void willChangeStatusBarOrientation(platform::ui::Application& application, int orientation, double duration) override;
   void tabBarControllerDidSelectViewController(platform::ui::TabBarController& tabs, ViewController& screen) override;
@@ -310,6 +311,10 @@ class VeltrinHDAppDelegate : public platform::ui::Responder,
   // Account management over everything, for the first sign-in of a start with no account.
   void presentFirstSignIn();
   bool handleLaunchURL(const platform::foundation::URL& url);
+  // Asks the topmost open composer not yet in `asked` before the program ends; its answer goes on to the
+  // next. False when none is left that holds the end.
+  bool askNextComposer(const std::shared_ptr<std::vector<std::weak_ptr<ComposeView>>>& asked,
+                       platform::ui::Application& application);
   void showMarkAllSheet(const std::string& title, TabScreen::Kind kind);
   void showReadLaterSheet(const std::string& link);
   void dismissVisibleSheet();

@@ -1,5 +1,8 @@
 // The refresh timer, the application's lifecycle and the tab bar.
+#include <algorithm>
+
 #include "Classes/compose/ComposeView.h"
+#include "Classes/shell/ComposeServices.h"
 #include "Classes/shell/SettingsKeys.h"
 #include "Classes/shell/ShellScreens.h"
 #include "Classes/shell/VeltrinHDAppDelegate.h"
@@ -206,26 +209,26 @@ void VeltrinHDAppDelegate::willTerminate(platform::ui::Application&) {
   if (dbHandler_) dbHandler_->closeDB();
 }
 
-namespace {
-
-// The composer among the screens presented from `screen` or from any screen it contains.
-std::shared_ptr<ComposeView> presentedComposer(const platform::ui::ViewController& screen) {
-  if (auto shown = screen.modalViewController()) {
-    if (auto composer = std::dynamic_pointer_cast<ComposeView>(shown)) return composer;
-    if (auto composer = presentedComposer(*shown)) return composer;
-  }
-  for (const auto& child : screen.childViewControllers()) {
-    if (auto composer = presentedComposer(*child)) return composer;
-  }
-  return nullptr;
+platform::ui::TerminateReply VeltrinHDAppDelegate::shouldTerminate(platform::ui::Application& application) {
+  auto asked = std::make_shared<std::vector<std::weak_ptr<ComposeView>>>();
+  return askNextComposer(asked, application) ? platform::ui::TerminateReply::Later : platform::ui::TerminateReply::Now;
 }
 
-}  // namespace
-
-platform::ui::TerminateReply VeltrinHDAppDelegate::shouldTerminate(platform::ui::Application& application) {
-  auto composer = tabBarController_ ? presentedComposer(*tabBarController_) : nullptr;
-  bool asked = composer && composer->askBeforeQuitting([&application](bool quit) { application.replyToTerminationRequest(quit); });
-  return asked ? platform::ui::TerminateReply::Later : platform::ui::TerminateReply::Now;
+bool VeltrinHDAppDelegate::askNextComposer(const std::shared_ptr<std::vector<std::weak_ptr<ComposeView>>>& asked,
+                                           platform::ui::Application& application) {
+  if (!composeServices_) return false;
+  for (const auto& composer : composeServices_->openComposers()) {
+    bool seen = std::any_of(asked->begin(), asked->end(),
+                            [&composer](const std::weak_ptr<ComposeView>& one) { return one.lock() == composer; });
+    if (seen) continue;
+    asked->push_back(composer);
+    bool holds = composer->askBeforeQuitting([this, asked, &application](bool quit) {
+      // Cancel on any composer keeps the program; each other answer moves on to the next composer.
+      if (!quit || !askNextComposer(asked, application)) application.replyToTerminationRequest(quit);
+    });
+    if (holds) return true;
+  }
+  return false;
 }
 
 void VeltrinHDAppDelegate::willChangeStatusBarOrientation(platform::ui::Application&, int, double) {

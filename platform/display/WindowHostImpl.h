@@ -54,6 +54,8 @@ struct WindowHost::Impl {
   double lastPressTime = -1;
   unsigned long pressesHandled = 0;
   unsigned long pressesTaken = 0;
+  // Close requests from the desktop the application has been asked about.
+  unsigned long closeRequestsHandled = 0;
   Point lastPressPoint;
   int clickCount = 1;
   std::vector<guint> signalSources;

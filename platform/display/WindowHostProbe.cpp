@@ -36,6 +36,7 @@ unsigned long WindowHostProbe::pressesHeldForPages() const {
 }
 
 bool WindowHostProbe::inputHeld() const { return host_.impl_->inputOrder && host_.impl_->inputOrder->holding(); }
+unsigned long WindowHostProbe::closeRequestsHandled() const { return host_.impl_->closeRequestsHandled; }
 
 bool WindowHostProbe::touchUnderWay() const { return host_.impl_->touches.isTracking(); }
 

@@ -32,6 +32,9 @@ class WindowHostProbe {
   // Whether input the person made still waits (behind a click on a page, a move of the keyboard, a page
   // not shown yet).
   bool inputHeld() const;
+  // How many close requests from the desktop the application has been asked about (and has answered,
+  // or holds while it asks the person).
+  unsigned long closeRequestsHandled() const;
   // Whether a press is still held (its release not yet handled): until then a click may still act.
   bool touchUnderWay() const;
 

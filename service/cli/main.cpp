@@ -1,4 +1,4 @@
-// veltrin-service: runs the stand-in service until SIGINT or SIGTERM.
+// veltrin-service: runs the stand-in service until SIGINT or SIGTERM; SIGUSR1 answers what its slow rules hold.
 #include <sys/stat.h>
 
 #include <csignal>
@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
   sigemptyset(&signals);
   sigaddset(&signals, SIGINT);
   sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGUSR1);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
 
@@ -50,7 +51,7 @@ int main(int argc, char** argv) {
             << std::endl;
 
   int received = 0;
-  sigwait(&signals, &received);
+  while (sigwait(&signals, &received) == 0 && received == SIGUSR1) server.releaseHeld();
   std::cout << "stopping (signal " << received << ")" << std::endl;
   server.stop();
   return 0;

@@ -3,8 +3,6 @@
 // conversation and a message go at the stand-in service, a saved search there too, two drafts and an
 // account from the program's accounts file, an attachment from the composer; each row is gone from the
 // window as the program draws it.
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <sstream>
@@ -16,28 +14,6 @@
 
 namespace veltrin::endtoend {
 namespace {
-
-// The first column of every row `query` gives, one text per row; "error: …" when it cannot be read.
-std::vector<std::string> column(const std::string& path, const std::string& query) {
-  std::vector<std::string> values;
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-    sqlite3_close(db);
-    return {"error: cannot open " + path};
-  }
-  sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v2(db, query.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
-    values.push_back(std::string("error: ") + sqlite3_errmsg(db));
-  } else {
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-      const auto* text = sqlite3_column_text(statement, 0);
-      values.push_back(text ? reinterpret_cast<const char*>(text) : "");
-    }
-  }
-  sqlite3_finalize(statement);
-  sqlite3_close(db);
-  return values;
-}
 
 std::vector<std::string> words(const std::string& text, char separator) {
   std::vector<std::string> result;

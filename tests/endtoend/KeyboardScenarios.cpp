@@ -300,16 +300,6 @@ class KeysByHand : public WindowScript {
     return form;
   }
 
-  // The composer, opened with Home's new tweet button; null when it does not open.
-  std::shared_ptr<ComposeView> openComposer() {
-    std::shared_ptr<ComposeView> sheet;
-    auto opened = [&] {
-      sheet = std::dynamic_pointer_cast<ComposeView>(home().modalViewController());
-      return sheet && sheet->isViewLoaded() && sheet->view()->window();
-    };
-    return hands_.clickUntil([&] { return barItem(home().newTweetButton); }, opened) ? sheet : nullptr;
-  }
-
   // The account form: the name typed at full speed, the
   // password field clicked at once and the password typed as fast.
   int accountForm() {

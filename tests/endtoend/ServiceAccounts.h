@@ -45,6 +45,8 @@ struct CachedRow {
 };
 
 // Both read the file as the program's next run would, rolling back what a killed run left half done.
+// The first column of every row `query` gives, one text per row; "error: …" when it cannot be read.
+std::vector<std::string> column(const std::string& path, const std::string& query);
 // What `PRAGMA integrity_check` says of a database file ("ok" when whole).
 std::string integrityOf(const std::string& path);
 // The home rows the cache file holds for `account`, newest first.

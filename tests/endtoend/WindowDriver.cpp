@@ -442,18 +442,31 @@ void WindowDriver::resize(int width, int height) {
 
 bool WindowDriver::requestClose() { return sendDeleteWindow(windowId_); }
 
+bool WindowDriver::requestCloseFromManager() {
+  return askManager("_NET_CLOSE_WINDOW", {CurrentTime, 2});  // asked by a person's tool, as a pager's close
+}
+
+unsigned long WindowDriver::closeRequestsHandled() const { return probe_ ? probe_->closeRequestsHandled() : 0; }
+
 bool WindowDriver::requestMaximised(bool maximised) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  const long vertical = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+  const long horizontal = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+  XCloseDisplay(display);
+  // Add or remove both, asked by a normal program.
+  return askManager("_NET_WM_STATE", {maximised ? 1 : 0, vertical, horizontal, 1});
+}
+
+bool WindowDriver::askManager(const char* message, const std::vector<long>& data) {
   Display* display = XOpenDisplay(nullptr);
   if (!display) return false;
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = static_cast<Window>(std::stoul(windowId_.empty() ? "0" : windowId_));
-  event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+  event.xclient.message_type = XInternAtom(display, message, False);
   event.xclient.format = 32;
-  event.xclient.data.l[0] = maximised ? 1 : 0;  // add or remove
-  event.xclient.data.l[1] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
-  event.xclient.data.l[2] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
-  event.xclient.data.l[3] = 1;  // asked by a normal program
+  for (std::size_t i = 0; i < data.size() && i < 5; ++i) event.xclient.data.l[i] = data[i];
   bool sent = event.xclient.window &&
               XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
   XSync(display, False);

@@ -116,6 +116,11 @@ class WindowDriver {
   void resize(int width, int height);
   // The desktop's close of the window, as a window manager's close button asks for it.
   bool requestClose();
+  // The close of the window manager's title bar button: the manager is asked (_NET_CLOSE_WINDOW) and sends
+  // the window the close message itself.
+  bool requestCloseFromManager();
+  // How many close requests the program has been asked about so far (main thread).
+  unsigned long closeRequestsHandled() const;
   // Asks the window manager to maximise the window, or to give it its own size again, as its title bar's
   // button does.
   bool requestMaximised(bool maximised);
@@ -136,6 +141,8 @@ class WindowDriver {
   platform::display::WindowHostProbe* probe_ = nullptr;  // while the window runs
   struct Handovers;
   std::shared_ptr<Handovers> handovers_;
+  // Sends the window manager the client message `message` about the window, with up to five numbers.
+  bool askManager(const char* message, const std::vector<long>& data);
   // xdotool's words for the wheel turned `notches` times at a point of the X window.
   std::vector<std::string> wheelTurns(Point inWindow, int notches) const;
 

@@ -1,5 +1,6 @@
 #include "WindowScript.h"
 
+#include "Classes/compose/ComposeView.h"
 #include "Classes/shell/VeltrinHDAppDelegate.h"
 #include "Classes/timeline/TimeLineView.h"
 #include "app/WindowOutline.h"
@@ -81,6 +82,15 @@ std::shared_ptr<platform::ui::ViewController> WindowScript::topScreen() {
   auto top = window ? platform::ui::ControllerTestDriver::topViewController(*window) : nullptr;
   if (auto* navigation = dynamic_cast<platform::ui::NavigationController*>(top.get())) return navigation->topViewController();
   return top;
+}
+
+std::shared_ptr<ComposeView> WindowScript::openComposer() {
+  std::shared_ptr<ComposeView> sheet;
+  auto opened = [&] {
+    sheet = std::dynamic_pointer_cast<ComposeView>(home().modalViewController());
+    return sheet && sheet->isViewLoaded() && sheet->view()->window();
+  };
+  return hands_.clickUntil([&] { return barItem(home().newTweetButton); }, opened) ? sheet : nullptr;
 }
 
 }  // namespace veltrin::endtoend

@@ -15,6 +15,10 @@ class BarButtonItem;
 class ViewController;
 }  // namespace platform::ui
 
+namespace veltrin {
+class ComposeView;
+}
+
 namespace veltrin::endtoend {
 
 class WindowScript {
@@ -51,6 +55,8 @@ class WindowScript {
   static platform::ui::Point barItem(const std::shared_ptr<platform::ui::BarButtonItem>& item);
   // The screen on top of the window (a navigation controller's top screen).
   std::shared_ptr<platform::ui::ViewController> topScreen();
+  // The composer, opened with Home's new tweet button; null when it does not open.
+  std::shared_ptr<ComposeView> openComposer();
   // Waits until the X window shows the alert's box, then pauses as a person reading it does before
   // answering by key (an alert takes no key pressed as it appeared); false when it does not show.
   bool readAlert(const platform::ui::AlertView& alert);

@@ -125,6 +125,46 @@ TEST(ServiceProcessTest, AStopLetsGoOfAHeldRequestUnansweredAndEnds) {
   EXPECT_EQ(service.stop(), 0) << "the service did not end of its own";
 }
 
+// Released (SIGUSR1), the service answers at once what its slow rules hold, as their time would have: a
+// slow path its answer, a path that also fails its refusal. A test decides so when a held reply lands.
+TEST(ServiceProcessTest, AReleaseAnswersTheHeldRequestsAtOnce) {
+  ServiceFixture service;
+  std::string error;
+  ASSERT_TRUE(service.start(&error, {"--statuses", "300", "--slow", "/search.json=600000", "--slow",
+                                     "/trends.json=600000", "--fail", "/trends.json=503"}))
+      << error;
+  struct Held {
+    const char* path;
+    int status;  // as released
+    std::atomic<bool> ended{false};
+    int answered = 0;
+  };
+  Held held[] = {{"/search.json", 200}, {"/trends.json", 503}};
+  std::vector<std::thread> asking;
+  for (Held& one : held) {
+    asking.emplace_back([&service, &one] {
+      httplib::Client client("http://" + service.host());
+      client.set_read_timeout(std::chrono::seconds(600));
+      auto answer = client.Get(std::string(one.path) + (std::string(one.path) == "/search.json" ? "?q=the" : ""));
+      one.answered = answer ? answer->status : -1;
+      one.ended = true;
+    });
+  }
+  for (Held& one : held)
+    ASSERT_TRUE(waitUntil([&] { return service.printed(std::string("HOLDING ") + one.path); }, 30)) << one.path;
+  service.releaseHeld();
+  bool endedInTime = waitUntil([&] { return held[0].ended.load() && held[1].ended.load(); }, 30);
+  if (!endedInTime) service.kill();  // ends the held connections, so the threads can be joined
+  for (auto& thread : asking) thread.join();
+  ASSERT_TRUE(endedInTime) << "the release left a request held";
+  for (Held& one : held) {
+    SCOPED_TRACE(one.path);
+    EXPECT_EQ(one.answered, one.status);
+    EXPECT_TRUE(service.printed(std::string("RELEASED ") + one.path));
+  }
+  EXPECT_EQ(service.stop(), 0);
+}
+
 // A friends list longer than one page, for the pickers' cursor walk.
 TEST(ServiceProcessTest, UsersOptionMakesFriendsListsOfSeveralPages) {
   ServiceFixture service;

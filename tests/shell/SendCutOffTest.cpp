@@ -3,7 +3,7 @@
 // keeps what was typed and what is attached (or, once uploaded, its link), and can send again.
 #include "Classes/compose/ComposeAppServices.h"
 #include "Classes/compose/ComposeView.h"
-#include "DemoShellTest.h"
+#include "HeldSendTest.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/ControllerTestDriver.h"
 #include "platform/ui/TextView.h"
@@ -15,17 +15,8 @@ namespace {
 using platform::ui::ControllerTestDriver;
 using platform::ui::TestDriver;
 
-class SendCutOffTest : public DemoShellTest {
+class SendCutOffTest : public HeldSendTest {
  protected:
-  bool tap(const ControlFinder::Query& control) { return ControlFinder::find(*delegate->window(), control).tap(); }
-  // Turns the main loop until `done`, looking again every few milliseconds: what the service prints wakes
-  // no source of the loop.
-  bool turnUntil(const std::function<bool()>& done, double seconds) {
-    for (double waited = 0; waited < seconds; waited += 0.01) {
-      if (realTime.runUntil(done, 0.01)) return true;
-    }
-    return done();
-  }
   static platform::graphics::Image photo() {
     std::vector<std::uint8_t> rgba(64 * 48 * 4);
     for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<std::uint8_t>(i * 13);

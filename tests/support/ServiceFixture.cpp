@@ -123,6 +123,10 @@ void ServiceFixture::requestStop() {
   if (pid_ > 0) ::kill(pid_, SIGTERM);
 }
 
+void ServiceFixture::releaseHeld() {
+  if (pid_ > 0) ::kill(pid_, SIGUSR1);
+}
+
 bool ServiceFixture::printed(const std::string& text) {
   for (pollfd p{output_, POLLIN, 0}; output_ >= 0 && ::poll(&p, 1, 0) > 0;) {
     char chunk[4096];

@@ -35,6 +35,8 @@ class ServiceFixture {
   // Sends SIGTERM and returns at once, keeping the data folder and the ports, as a person stopping the
   // service while requests are under way; restart() or kill() afterwards reaps it.
   void requestStop();
+  // Has the program answer at once the requests its slow rules hold now, as if their time had come.
+  void releaseHeld();
   // Whether the program has printed a line holding `text` since it last started; reads, without waiting,
   // what it printed so far.
   bool printed(const std::string& text);

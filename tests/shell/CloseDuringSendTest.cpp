@@ -1,0 +1,139 @@
+// The program asked to end (as the desktop's close asks) while a send is under way, the stand-in holding
+// its reply: the end waits for the send. Once the post is stored the composer closes and the program ends;
+// a failed send keeps its failure shown while the composer asks what its Close asks. A composer presented
+// over the sending one is asked first, and a second request while the first waits changes nothing.
+#include "Classes/compose/ComposeView.h"
+#include "HeldSendTest.h"
+#include "platform/ui/ControllerTestDriver.h"
+#include "platform/ui/TextView.h"
+#include "support/CommandOutput.h"
+#include "support/controls/ControlFinder.h"
+
+namespace veltrin::testing {
+namespace {
+
+using platform::ui::ControllerTestDriver;
+using platform::ui::TestDriver;
+
+class CloseDuringSendTest : public HeldSendTest {
+ protected:
+  static bool asking(const ComposeView& composer) {
+    return composer.actionSheet() && composer.actionSheet()->isVisible() && ControllerTestDriver::visibleSheet() == composer.actionSheet();
+  }
+  std::size_t drafts() {
+    return delegate->dbHandler()->getDraftsForAccount(delegate->activeUsername().value_or("")).size();
+  }
+  std::vector<std::string> posted(const std::string& text) {
+    return column("select text from statuses where text = '" + text + "'");
+  }
+  std::vector<std::string> column(const std::string& query) {
+    std::string output = commandOutput("sqlite3 '" + service.dataFolder() + "/data/service.db' \"" + query + "\" 2>&1");
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < output.size();) {
+      std::size_t end = std::min(output.find('\n', at), output.size());
+      if (end > at) lines.push_back(output.substr(at, end - at));
+      at = end + 1;
+    }
+    return lines;
+  }
+};
+
+TEST_F(CloseDuringSendTest, TheEndWaitsForTheSendAndAsksEveryComposerTopmostFirst) {
+  struct Case {
+    const char* name;
+    bool lands;
+    bool stacked;
+    std::vector<std::string> answers;  // the upper composer's first, then the sending one's
+  } cases[] = {
+      {"lands alone", true, false, {}},
+      {"fails alone", false, false, {"Cancel", "Don't Save"}},
+      {"lands under another", true, true, {"Save as Draft"}},
+      {"fails under another", false, true, {"Don't Save", "Save as Draft"}},
+  };
+  const std::string path = "/1/statuses/update.json";
+  launchAsDemo();
+  std::size_t draftsSaved = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    std::vector<std::string> rules = {"--slow", path + "=600000"};
+    if (!c.lands) rules.insert(rules.end(), {"--fail", path + "=503"});
+    ASSERT_TRUE(service.restart(&error, rules)) << error;
+    const std::string text = std::string("Sent as the end waits, ") + c.name;
+
+    ASSERT_TRUE(tap(ControlFinder::Query::accessibilityLabel("Compose")));
+    auto& home = *tabs().viewControllers().at(0);
+    auto sending = std::dynamic_pointer_cast<ComposeView>(home.modalViewController());
+    ASSERT_TRUE(sending);
+    realTime.advance(1);
+    TestDriver::layoutAndDisplayWindows();
+    ASSERT_TRUE(TestDriver::type(*sending->TweetText(), text));
+    ASSERT_TRUE(tap(ControlFinder::Query::title("Send")));
+    ASSERT_TRUE(turnUntil([&] { return service.printed("HOLDING " + path); }, 30)) << "the service never held the post";
+    std::shared_ptr<ComposeView> upper;
+    if (c.stacked) {
+      delegate->handleHandedOverURL(platform::ui::Application::shared(),
+                                    *platform::foundation::URL::parse("veltrincompose://Written%20on%20top"));
+      TestDriver::layoutAndDisplayWindows();
+      upper = std::dynamic_pointer_cast<ComposeView>(sending->modalViewController());
+      ASSERT_TRUE(upper) << "the handed-over composer is not over the sending one";
+    }
+
+    int ends = 0;
+    auto requestEnd = [&] { platform::ui::Application::shared().requestTermination([&ends] { ++ends; }); };
+    for (int request = 0; request < 2; ++request) {
+      SCOPED_TRACE(request == 0 ? "first request" : "second request");
+      requestEnd();
+      EXPECT_TRUE(platform::ui::Application::shared().isTerminationPending());
+      EXPECT_TRUE(sending->sendUnderWay());
+      EXPECT_FALSE(asking(*sending));
+      if (upper) EXPECT_TRUE(asking(*upper)) << "the composer on top was not asked first";
+      else EXPECT_FALSE(ControllerTestDriver::visibleSheet());
+    }
+    std::size_t answer = 0;
+    if (upper) {
+      const std::string& choice = c.answers.at(answer++);
+      ASSERT_TRUE(ControllerTestDriver::answerSheet(choice));
+      if (choice == "Save as Draft") ++draftsSaved;
+      ASSERT_TRUE(turnUntil([&] { return !sending->modalViewController(); }, 30)) << "the upper composer stayed";
+      EXPECT_TRUE(home.modalViewController() == sending) << "the sending composer went with the upper one";
+      EXPECT_TRUE(sending->sendUnderWay());
+      EXPECT_FALSE(ControllerTestDriver::visibleSheet());
+    }
+    EXPECT_EQ(ends, 0);
+    EXPECT_TRUE(posted(text).empty());
+
+    service.releaseHeld();
+    if (c.lands) {
+      ASSERT_TRUE(turnUntil([&] { return ends == 1; }, 30)) << "the program did not end once the post landed";
+      EXPECT_FALSE(home.modalViewController());
+    } else {
+      ASSERT_TRUE(turnUntil([&] { return asking(*sending); }, 30)) << "the failed send asked nothing";
+      auto notice = shownNotice(*sending->view());
+      EXPECT_EQ(notice ? notice->text() : "(none)", "service unavailable");
+      while (answer < c.answers.size()) {
+        const std::string& choice = c.answers[answer++];
+        ASSERT_TRUE(ControllerTestDriver::answerSheet(choice));
+        if (choice == "Save as Draft") ++draftsSaved;
+        if (choice != "Cancel") break;
+        // Kept: the program runs on with the text, the failure gone, and a new request asks again.
+        EXPECT_FALSE(platform::ui::Application::shared().isTerminationPending());
+        EXPECT_EQ(sending->TweetText()->text(), text);
+        EXPECT_FALSE(shownNotice(*sending->view()));
+        requestEnd();
+        EXPECT_TRUE(asking(*sending));
+      }
+      ASSERT_TRUE(turnUntil([&] { return ends == 1; }, 30)) << "the program did not end once answered";
+      EXPECT_FALSE(home.modalViewController());
+    }
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(posted(text).size(), c.lands ? 1u : 0u);
+    EXPECT_EQ(drafts(), draftsSaved);
+    realTime.advance(3);
+  }
+  std::string error;
+  ASSERT_TRUE(service.restart(&error, {})) << error;
+}
+
+}  // namespace
+}  // namespace veltrin::testing
