@@ -106,6 +106,7 @@ const platform::ui::InterfaceFile::Registration kAccountsViewControllerInterface
       outlets.refreshButton = button("Refresh", &AccountsViewController::refreshAccounts);
       outlets.addButton = button("Add", &AccountsViewController::addAccount);
       outlets.doneButton = button("Done", &AccountsViewController::dismissView);
+      controller->setCancelItem(outlets.doneButton);
       Rect bounds = page->bounds();
       outlets.toolBar = std::make_shared<platform::ui::Toolbar>(Rect{0, 0, bounds.size.width, 44});
       outlets.toolBar->setAutoresizingMask(platform::ui::View::FlexibleWidth);

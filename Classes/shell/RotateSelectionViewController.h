@@ -1,6 +1,7 @@
 #pragma once
 // Whether the screens turn with the device; switching it off records portrait for the whole program,
-// switching it on turns the screens to the device at once and lays them out whole for what they show.
+// switching it on turns the screens to the device at once, or, where nothing turns, lays them out again for
+// what they show without touching anything else.
 #include "Classes/shell/SettingsKeys.h"
 #include "Classes/shell/SingleChoiceViewController.h"
 

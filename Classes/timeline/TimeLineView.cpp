@@ -471,6 +471,18 @@ void TimeLineView::performRotationActions() {
 
 void TimeLineView::didRotateFromInterfaceOrientation(int) { performSecond(); }
 
+// Nothing turns: the list keeps its rows and place, popovers and sheets stay; only a layout made for the
+// other orientation (a flag the Auto Rotate setting recorded) changes, the pane then coming back whole beside
+// the list as after a turn.
+void TimeLineView::layOutAgainForInterfaceOrientation(int orientation) {
+  if (!isViewLoaded() || !tableView) return;
+  const int flag = orientation == 3 || orientation == 4 ? 1 : 0;
+  const bool changed = app().getCurrentOrientation() != flag;
+  app().setOrientationFlag(flag);
+  setLayoutForOrientation();
+  if (changed && flag == 1 && !timelineList().empty()) showPaneWhole();
+}
+
 void TimeLineView::performSecond() {
   tableView->reloadData();
   if (ip && ip->row < static_cast<int>(shownList().size()))

@@ -134,6 +134,7 @@ class TimeLineView : public platform::ui::ViewController,
   bool shouldAutorotateToInterfaceOrientation(int orientation) override;
   void willAnimateRotationToInterfaceOrientation(int orientation, double duration) override;
   void didRotateFromInterfaceOrientation(int fromOrientation) override;
+  void layOutAgainForInterfaceOrientation(int orientation) override;
   void initializeFirstLoad();
   virtual void setTheme();
   virtual void setLayoutForOrientation();

@@ -173,6 +173,22 @@ ChromeLayout::SearchBarParts ChromeLayout::searchBar(const ui::SearchBar& bar) {
   return parts;
 }
 
+bool ChromeLayout::tapBackButton(ui::NavigationBar& bar) {
+  if (navigationBar(bar).back.isEmpty()) return false;
+  // The back item's own button when it has an action, else the bar pops (as its controller asks).
+  if (auto back = bar.backItem(); back && back->backBarButtonItem() && back->backBarButtonItem()->hasAction())
+    return back->backBarButtonItem()->tap() || true;
+  for (ui::Responder* r = bar.nextResponder(); r; r = r->nextResponder()) {
+    auto* navigation = dynamic_cast<ui::NavigationController*>(r);
+    if (navigation && navigation->navigationBar().get() == &bar) {
+      navigation->popViewControllerAnimated(true);
+      return true;
+    }
+  }
+  bar.popNavigationItem(true);
+  return true;
+}
+
 bool ChromeLayout::tap(ui::View& view, Point point) {
   if (auto* bar = dynamic_cast<ui::NavigationBar*>(&view)) {
     NavigationBarParts parts = navigationBar(*bar);
@@ -180,20 +196,7 @@ bool ChromeLayout::tap(ui::View& view, Point point) {
     if (!top) return false;
     if (hit(parts.left, point) && top->leftBarButtonItem()) return top->leftBarButtonItem()->tap() || true;
     if (hit(parts.right, point) && top->rightBarButtonItem()) return top->rightBarButtonItem()->tap() || true;
-    if (hit(parts.back, point)) {
-      // The back item's own button when it has an action, else the bar pops (as its controller asks).
-      if (auto back = bar->backItem(); back && back->backBarButtonItem() && back->backBarButtonItem()->hasAction())
-        return back->backBarButtonItem()->tap() || true;
-      for (ui::Responder* r = bar->nextResponder(); r; r = r->nextResponder()) {
-        auto* navigation = dynamic_cast<ui::NavigationController*>(r);
-        if (navigation && navigation->navigationBar().get() == bar) {
-          navigation->popViewControllerAnimated(true);
-          return true;
-        }
-      }
-      bar->popNavigationItem(true);
-      return true;
-    }
+    if (hit(parts.back, point)) return tapBackButton(*bar) || true;
     return false;
   }
   if (auto* tabs = dynamic_cast<ui::TabBar*>(&view)) {

@@ -50,6 +50,9 @@ class ChromeLayout {
   // A person's tap at `point` (the view's own coordinates) on a drawn part of `view`: runs what that
   // part does and returns true; false when the point holds no such part (the view takes the touch).
   static bool tap(ui::View& view, Point point);
+  // The back button `bar` draws (its top item has no left item and keeps the back button), pressed as a tap
+  // on it presses it; false when the bar draws none.
+  static bool tapBackButton(ui::NavigationBar& bar);
 
   // The bold 12 pt type of bar items and scope buttons: the layout measures in it, the painters draw in it.
   static const Font& barItemFont();

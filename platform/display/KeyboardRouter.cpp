@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/display/ChromeLayout.h"
+#include "platform/display/TouchTranslator.h"
 #include "platform/display/WebModule.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Text.h"
@@ -157,6 +159,26 @@ ui::BarButtonItem* shownCancelItem(ui::View& presented) {
   return nullptr;
 }
 
+// The back button a bar of a presented view draws (a screen pushed in a sheet), in view order.
+ui::NavigationBar* shownBackBar(ui::View& view) {
+  if (!shows(view)) return nullptr;
+  if (auto* bar = dynamic_cast<ui::NavigationBar*>(&view)) {
+    auto top = bar->topItem();
+    if (top && !top->leftBarButtonItem() && !top->hidesBackButton() && bar->backItem()) return bar;
+  }
+  for (const auto& sub : view.subviews())
+    if (auto* bar = shownBackBar(*sub)) return bar;
+  return nullptr;
+}
+
+// What Esc does in a presented view: a tap on the cancel item its screens declare, while a bar shows it;
+// else on the back button a bar shows (Esc leaves a pushed screen as its back button does).
+bool cancelOrGoBack(ui::View& presented) {
+  if (ui::BarButtonItem* item = shownCancelItem(presented)) return item->tap();
+  ui::NavigationBar* bar = shownBackBar(presented);
+  return bar && ChromeLayout::tapBackButton(*bar);
+}
+
 bool takesFocus(ui::View& view) {
   if (auto* field = dynamic_cast<ui::TextField*>(&view)) return field->canBecomeFirstResponder();
   if (auto* text = dynamic_cast<ui::TextView*>(&view)) return text->canBecomeFirstResponder();
@@ -268,8 +290,7 @@ bool KeyboardRouter::closePresentedScreen() {
   for (auto it = subs.rbegin(); it != subs.rend(); ++it) {
     auto* controller = dynamic_cast<ui::ViewController*>((*it)->viewController());
     if (!shows(**it) || !controller || !controller->presentingViewController()) continue;
-    ui::BarButtonItem* item = shownCancelItem(**it);
-    return item && item->tap();
+    return cancelOrGoBack(**it);
   }
   return false;
 }
@@ -287,8 +308,11 @@ bool KeyboardRouter::cancel(PressedKey press) {
 bool KeyboardRouter::closeSheet() {
   ui::View* scope = keyScope();
   if (!scope || scope != topSheet()) return false;
-  ui::BarButtonItem* item = shownCancelItem(*scope);
-  return item && item->tap();
+  return cancelOrGoBack(*scope);
+}
+
+bool KeyboardRouter::escape(PressedKey press, TouchTranslator& touches) {
+  return cancel(press) || touches.escape() || closeSheet() || closePresentedScreen();
 }
 
 bool KeyboardRouter::insertText(const std::string& text) {

@@ -6,7 +6,7 @@
 // Tab moves only among its fields: nothing under it takes a key. A popover with a field gives it the keys
 // a person types into the popover. An alert takes Return and Esc for its buttons once it has been seen a
 // while; Esc closes a sheet, or a screen presented over the whole window, through the cancel item its screen
-// declares.
+// declares, or goes back from a screen pushed in it.
 #include <functional>
 #include <string>
 
@@ -20,6 +20,8 @@ class View;
 }  // namespace platform::ui
 
 namespace platform::display {
+
+class TouchTranslator;
 
 class KeyboardRouter {
  public:
@@ -43,8 +45,14 @@ class KeyboardRouter {
   // it closes).
   static bool cancel(PressedKey press = {});
   // Esc once no field, alert, touch or popover took it: the topmost sheet closes through the cancel item
-  // its screen declares, as a tap on it does, while a bar of the sheet shows that item.
+  // its screen declares, as a tap on it does, while a bar of the sheet shows that item; a screen pushed in
+  // it without one goes back, as a tap on its back button does.
   static bool closeSheet();
+  // Esc, as the window takes it: the field being edited cancels first, as its own cancel button would, or
+  // the alert that is up; else `touches` ends the touch under way or closes the popover or action sheet
+  // that is up, as a tap outside it would; else the sheet, then the screen presented over the window, do
+  // what their cancel item or back button does. Whether anything took it.
+  static bool escape(PressedKey press, TouchTranslator& touches);
   // What a copy would take from the first responder now (its selection); empty when nothing.
   static std::string selectedText();
 
@@ -64,7 +72,8 @@ class KeyboardRouter {
   // hears of the move's end either way, once.
   static GtkWidget* focusNext(bool backwards, GtkWidget* fromPage = nullptr, FocusLanded landed = {});
   // Esc once nothing above took it, while no alert or sheet holds the keys: the topmost screen presented
-  // over the whole window (the browser) closes through the cancel item its screen declares, as a tap on it does.
+  // over the whole window (the browser) closes through the cancel item its screen declares, as a tap on it
+  // does, or goes back as its back button does.
   static bool closePresentedScreen();
 };
 

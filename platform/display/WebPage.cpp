@@ -211,6 +211,34 @@ constexpr const char* kKeyChannel = "keyTaken";
 constexpr const char* kKeyScript = R"JS(window.addEventListener('keydown', function (event) {
   if (event.isTrusted) window.webkit.messageHandlers.keyTaken.postMessage(true);
 }, true);)JS";
+// Ctrl+C and Ctrl+X copy only what is selected: with nothing selected (a caret in a field, a click on empty
+// page, a password field) the engine would put an empty text on the desktop's clipboard, so the keys do
+// nothing there. A cut of page text nobody can delete copies it, which the engine leaves to the window.
+constexpr const char* kCopyChannel = "copySelection";
+constexpr const char* kCopyScript = R"JS(window.addEventListener('keydown', function (event) {
+  if (!event.ctrlKey || event.altKey || event.metaKey) return;
+  var key = (event.key || '').toLowerCase();
+  if (key !== 'c' && key !== 'x') return;
+  var active = document.activeElement, selected = false, editable = false;
+  if (active && (active.localName === 'input' || active.localName === 'textarea')) {
+    try {
+      selected = active.type !== 'password' && active.selectionStart !== active.selectionEnd;
+    } catch (error) {
+      selected = false;
+    }
+    editable = !active.readOnly && !active.disabled;
+  } else {
+    var selection = window.getSelection();
+    selected = !!selection && !selection.isCollapsed && selection.toString().length > 0;
+    editable = !!(active && active.isContentEditable);
+  }
+  if (!selected) {
+    event.preventDefault();
+  } else if (key === 'x' && !editable) {
+    event.preventDefault();
+    window.webkit.messageHandlers.copySelection.postMessage(true);
+  }
+}, true);)JS";
 
 }  // namespace
 
@@ -570,18 +598,36 @@ void ledgerLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer) {
 
 void ledgerProcessGone(WebKitWebView* web, WebKitWebProcessTerminationReason, gpointer) { keysOwedNoMore(web); }
 
+// Runs `source` in every frame of the view's pages, in our world that the pages cannot reach, telling the
+// window through `channel`; the view's content manager.
+WebKitUserContentManager* addOwnScript(WebKitWebView* web, const char* channel, const char* source,
+                                       WebKitUserScriptInjectionTime when) {
+  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(web);
+  webkit_user_content_manager_register_script_message_handler(content, channel, kFocusWorld);
+  WebKitUserScript* script =
+      webkit_user_script_new_for_world(source, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, when, kFocusWorld, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+  return content;
+}
+
 void keepKeyLedger(WebKitWebView* web) {
   PageKeyLedger::attach(web);
-  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(web);
-  webkit_user_content_manager_register_script_message_handler(content, kKeyChannel, kFocusWorld);
-  WebKitUserScript* teller = webkit_user_script_new_for_world(
-      kKeyScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kFocusWorld, nullptr,
-      nullptr);
-  webkit_user_content_manager_add_script(content, teller);
-  webkit_user_script_unref(teller);
+  WebKitUserContentManager* content = addOwnScript(web, kKeyChannel, kKeyScript, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START);
   g_signal_connect(content, (std::string("script-message-received::") + kKeyChannel).c_str(), G_CALLBACK(keyTaken), web);
   g_signal_connect(web, "load-changed", G_CALLBACK(ledgerLoadChanged), nullptr);
   g_signal_connect(web, "web-process-terminated", G_CALLBACK(ledgerProcessGone), nullptr);
+}
+
+void copySelectionAsked(WebKitUserContentManager*, JSCValue*, gpointer web) {
+  webkit_web_view_execute_editing_command(WEBKIT_WEB_VIEW(web), WEBKIT_EDITING_COMMAND_COPY);
+}
+
+void copyOnlyWhatIsSelected(WebKitWebView* web) {
+  WebKitUserContentManager* content =
+      addOwnScript(web, kCopyChannel, kCopyScript, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START);
+  g_signal_connect_object(content, (std::string("script-message-received::") + kCopyChannel).c_str(),
+                          G_CALLBACK(copySelectionAsked), web, GConnectFlags(0));
 }
 
 // The program's own pages, alive: a new one is made related to one of them, which puts it in their web
@@ -637,14 +683,9 @@ WebKitWebView* newEngineView(PageGroup group = PageGroup::Own) {
   g_object_unref(settings);
   g_object_ref_sink(web);
   if (group == PageGroup::Own) countAsOwn(web);
-  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(web);
-  webkit_user_content_manager_register_script_message_handler(content, kFocusChannel, kFocusWorld);
-  WebKitUserScript* watcher = webkit_user_script_new_for_world(
-      kFocusScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, kFocusWorld,
-      nullptr, nullptr);
-  webkit_user_content_manager_add_script(content, watcher);
-  webkit_user_script_unref(watcher);
+  addOwnScript(web, kFocusChannel, kFocusScript, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END);
   keepKeyLedger(web);
+  copyOnlyWhatIsSelected(web);
   return web;
 }
 

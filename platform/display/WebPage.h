@@ -5,8 +5,9 @@
 // that is not the web's own (http, https, file, about, data) goes to the Application — handleURL for our
 // own schemes, else openURL. Pages run no script of their own (their markup's scripts and handlers are
 // dropped): only the owner's scripts run, and ours that tells when a text input of the page takes or gives
-// up the focus, which brings the keyboard up or sends it away as for the program's own fields. Nothing is
-// downloaded. A certificate the engine
+// up the focus, which brings the keyboard up or sends it away as for the program's own fields, and ours that
+// lets Ctrl+C and Ctrl+X copy only a selection (with nothing selected the desktop's clipboard keeps what it
+// held). Nothing is downloaded. A certificate the engine
 // does not trust is allowed for its host only when it chains to the stand-in service's CA. The pages the
 // program makes itself share one web process; a view that shows outside pages (WebView::showsOutsidePages)
 // gets a process of its own.

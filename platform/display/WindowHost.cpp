@@ -455,14 +455,9 @@ gboolean moveCaret(Impl* host, guint keyval, bool extend) {
   return TRUE;
 }
 
-// Esc: the field being edited cancels first, as its own cancel button would, or the alert that is up; else
-// a popover or action sheet closes as a tap outside it would; else the sheet as its Close does; else the
-// screen presented over the window (the browser) as its Done does.
+// Esc, in turn with what came before it.
 void escape(Impl* host, PressedKey press) {
-  host->post([host, press] {
-    if (!KeyboardRouter::cancel(press) && !host->touches.escape() && !KeyboardRouter::closeSheet())
-      KeyboardRouter::closePresentedScreen();
-  });
+  host->post([host, press] { KeyboardRouter::escape(press, host->touches); });
 }
 
 // Esc while a page holds the keyboard: the page sees it, and so does the window, so that a person leaves the

@@ -192,14 +192,19 @@ bool ViewController::handleRotation(int orientation, double duration) {
   return true;
 }
 
-void ViewController::turnVisible(int orientation, int from, double duration) {
-  auto keep = self();
+std::vector<std::shared_ptr<ViewController>> ViewController::visibleControllers() {
   std::vector<std::shared_ptr<ViewController>> visible;
   for (ViewController* layer = this; layer;) {
     layer->collectVisible(visible);
     ViewController* presenter = layer->findPresenterInTree();
     layer = presenter ? presenter->presented_.get() : nullptr;
   }
+  return visible;
+}
+
+void ViewController::turnVisible(int orientation, int from, double duration) {
+  auto keep = self();
+  std::vector<std::shared_ptr<ViewController>> visible = visibleControllers();
   for (auto& controller : visible) controller->willRotateToInterfaceOrientation(orientation, duration);
   Application::shared().setStatusBarOrientation(orientation, duration > 0, duration);
   View::animate(duration, [&] {
@@ -225,8 +230,10 @@ void ViewController::attemptRotationToDeviceOrientation() {
     auto root = binding->controller;
     int before = root->interfaceOrientation();
     if (device != before) window->deliverRotation(device, 0);
-    // Still as it was: what the screens read of the orientation may have changed with the setting.
-    if (root->interfaceOrientation() == before) root->turnVisible(before, before, 0);
+    if (root->interfaceOrientation() != before) continue;
+    // Still as it was: nothing turns (a popover stays up, a list keeps its place), but what the screens
+    // read of the orientation may have changed with the setting.
+    for (auto& controller : root->visibleControllers()) controller->layOutAgainForInterfaceOrientation(before);
   }
 }
 

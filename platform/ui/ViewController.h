@@ -70,6 +70,9 @@ class ViewController : public Responder {
   virtual void willRotateToInterfaceOrientation(int /*orientation*/, double /*duration*/) {}
   virtual void willAnimateRotationToInterfaceOrientation(int /*orientation*/, double /*duration*/) {}
   virtual void didRotateFromInterfaceOrientation(int /*fromOrientation*/) {}
+  // The interface stays in `orientation`, but what decides how a screen lays itself out for it changed (a
+  // setting): the screen lays itself out again, with nothing turning and none of the turn callbacks.
+  virtual void layOutAgainForInterfaceOrientation(int /*orientation*/) {}
   // The orientation the interface shows (1-4).
   int interfaceOrientation() const;
 
@@ -130,7 +133,8 @@ class ViewController : public Responder {
   // Every controller that exists now, oldest first (memory warnings, the test driver).
   static std::vector<std::shared_ptr<ViewController>> allControllers();
   // Turns each window's screens to the device's orientation where they now allow it (after a setting that
-  // decides what they allow changed); screens that stay are laid out again for the orientation they show.
+  // decides what they allow changed); where the interface stays, its screens are laid out again for the
+  // orientation they show, with no turn callbacks (layOutAgainForInterfaceOrientation).
   static void attemptRotationToDeviceOrientation();
 
   // --- For containers and the window: appearance transitions of a child and the containment link.
@@ -163,6 +167,8 @@ class ViewController : public Responder {
   ViewController* findPresenterInTree();
   void dismissPresented(bool animated);
   void collectVisible(std::vector<std::shared_ptr<ViewController>>& out);
+  // The controllers of this tree that show now, with those presented over them.
+  std::vector<std::shared_ptr<ViewController>> visibleControllers();
   // Tells the visible part of this tree it shows `orientation` now, coming from `from`, and lays it out.
   void turnVisible(int orientation, int from, double duration);
   static void placePresentedView(ViewController& controller, Window* window);

@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <algorithm>
 #include <functional>
-#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -298,21 +297,12 @@ class BrowserByHand {
     return focus && (focus == page || gtk_widget_is_ancestor(focus, page));
   }
 
-  // Main thread: the middle of an element of the browser's page on the screen (the page's CSS pixels are
-  // the screen's points scaled as the window scales the screen, from the view's corner); off the screen
-  // while the page does not have it.
+  // Main thread: the middle of an element of the browser's page on the screen; off the screen while the
+  // page does not have it.
   Point pageElementMiddle(const std::string& id) {
     auto* shown = browser();
-    if (!shown || !shown->webView || !shown->webView->window()) return {-1, -1};
-    std::string answer = shown->webView->stringByEvaluatingJavaScriptFromString(
-        "(function () { var e = document.getElementById('" + id + "'); if (!e) return '';"
-        " var r = e.getBoundingClientRect(); return (r.left + r.width / 2) + ' ' + (r.top + r.height / 2); })()");
-    if (answer.empty()) return {-1, -1};
-    std::istringstream numbers(answer);
-    double x = 0, y = 0;
-    numbers >> x >> y;
-    Rect frame = WindowDriver::onScreen(*shown->webView);
-    return {frame.minX() + x, frame.minY() + y};
+    if (!shown || !shown->webView) return {-1, -1};
+    return WindowScript::pageElementMiddle(*shown->webView, id);
   }
 
   int fail(const std::string& why) {

@@ -54,13 +54,8 @@ class CaretByHand : public WindowScript {
 
   int run() {
     if (int failed = windowWithHomeRows()) return failed;
-    std::shared_ptr<ComposeView> sheet;
-    auto opened = [&] {
-      sheet = std::dynamic_pointer_cast<ComposeView>(home().modalViewController());
-      return sheet && sheet->isViewLoaded() && sheet->view()->window();
-    };
-    if (!hands_.clickUntil([&] { return barItem(home().newTweetButton); }, opened))
-      return fail("the new tweet button opened nothing");
+    auto sheet = openComposer();
+    if (!sheet) return fail("the new tweet button opened nothing");
     text_ = sheet->TweetText();
     Point middle;
     if (!windowPointOf(Rect(), &middle, true)) return fail("the composer is not in the window");

@@ -1,5 +1,7 @@
 #include "WindowScript.h"
 
+#include <sstream>
+
 #include "Classes/compose/ComposeView.h"
 #include "Classes/shell/VeltrinHDAppDelegate.h"
 #include "Classes/timeline/TimeLineView.h"
@@ -11,6 +13,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PopoverPlacement.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 #include "support/controls/ControlFinder.h"
 
@@ -77,11 +80,17 @@ Point WindowScript::barItem(const std::shared_ptr<platform::ui::BarButtonItem>& 
   return item ? middle(platform::ui::PopoverPlacement::rectOfBarItem(*item)) : Point{-1, -1};
 }
 
-std::shared_ptr<platform::ui::ViewController> WindowScript::topScreen() {
-  auto window = child_.delegate().window();
-  auto top = window ? platform::ui::ControllerTestDriver::topViewController(*window) : nullptr;
-  if (auto* navigation = dynamic_cast<platform::ui::NavigationController*>(top.get())) return navigation->topViewController();
-  return top;
+Point WindowScript::pageElementMiddle(platform::ui::WebView& page, const std::string& id) {
+  if (!page.window()) return {-1, -1};
+  std::string answer = page.stringByEvaluatingJavaScriptFromString(
+      "(function () { var e = document.getElementById('" + id + "'); if (!e) return '';"
+      " var r = e.getBoundingClientRect(); return (r.left + r.width / 2) + ' ' + (r.top + r.height / 2); })()");
+  if (answer.empty()) return {-1, -1};
+  std::istringstream numbers(answer);
+  double x = 0, y = 0;
+  numbers >> x >> y;
+  Rect frame = WindowDriver::onScreen(page);
+  return {frame.minX() + x, frame.minY() + y};
 }
 
 std::shared_ptr<ComposeView> WindowScript::openComposer() {
@@ -91,6 +100,13 @@ std::shared_ptr<ComposeView> WindowScript::openComposer() {
     return sheet && sheet->isViewLoaded() && sheet->view()->window();
   };
   return hands_.clickUntil([&] { return barItem(home().newTweetButton); }, opened) ? sheet : nullptr;
+}
+
+std::shared_ptr<platform::ui::ViewController> WindowScript::topScreen() {
+  auto window = child_.delegate().window();
+  auto top = window ? platform::ui::ControllerTestDriver::topViewController(*window) : nullptr;
+  if (auto* navigation = dynamic_cast<platform::ui::NavigationController*>(top.get())) return navigation->topViewController();
+  return top;
 }
 
 }  // namespace veltrin::endtoend

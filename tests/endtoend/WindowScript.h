@@ -13,11 +13,12 @@ namespace platform::ui {
 class AlertView;
 class BarButtonItem;
 class ViewController;
+class WebView;
 }  // namespace platform::ui
 
 namespace veltrin {
 class ComposeView;
-}
+}  // namespace veltrin
 
 namespace veltrin::endtoend {
 
@@ -33,6 +34,11 @@ class WindowScript {
     });
     return true;
   }
+
+  // Main thread: the middle of the element of `page` with this id on the screen (the page's CSS pixels are
+  // the screen's points scaled as the window scales the screen, from the view's corner); off the screen
+  // while the page does not have it.
+  static platform::ui::Point pageElementMiddle(platform::ui::WebView& page, const std::string& id);
 
   enum class Failures { Plain, WithOutline };
   // A script with nothing of its own to set up takes this constructor as its own (`using`).
@@ -53,10 +59,10 @@ class WindowScript {
   // A control with this title in any window (a sheet's button, a bar's item).
   static platform::ui::Point titled(const std::string& title);
   static platform::ui::Point barItem(const std::shared_ptr<platform::ui::BarButtonItem>& item);
+  // The composer, opened with Home's new tweet button (the script's thread); null when it does not open.
+  std::shared_ptr<ComposeView> openComposer();
   // The screen on top of the window (a navigation controller's top screen).
   std::shared_ptr<platform::ui::ViewController> topScreen();
-  // The composer, opened with Home's new tweet button; null when it does not open.
-  std::shared_ptr<ComposeView> openComposer();
   // Waits until the X window shows the alert's box, then pauses as a person reading it does before
   // answering by key (an alert takes no key pressed as it appeared); false when it does not show.
   bool readAlert(const platform::ui::AlertView& alert);

@@ -401,7 +401,8 @@ TEST_F(HomePaneWiringTest, AfterAnAccountIsAddedThePaneShowsTheNewListsFirstStat
 // Auto Rotate chosen by hand in the settings popover. Off holds the screens upright and records portrait even
 // on the side, so home may be laid out upright in a landscape screen; On again turns the screens to the
 // device and lays home out whole (the toolbar across the width, the list and the pane as the screen shows),
-// and so after the next turn.
+// and so after the next turn. Where On turns nothing, nothing else moves either: the popover stays up on
+// its choices and the list keeps its place.
 TEST_F(HomePaneWiringTest, AutoRotateOnAgainLaysHomeOutWholeForTheWayTheDeviceLies) {
   defaults().setInteger(1, SettingsKeys::split);
   launchAsDemo();
@@ -422,6 +423,8 @@ TEST_F(HomePaneWiringTest, AutoRotateOnAgainLaysHomeOutWholeForTheWayTheDeviceLi
     ASSERT_NE(rotation, nullptr);
     ASSERT_TRUE(TestDriver::selectRow(*rotation->tableView(), IndexPath::forRow(row, 0)));
     ASSERT_EQ(delegate->rotateMode, row);
+  };
+  auto closePopovers = [] {
     for (const auto& popover : Popover::visiblePopovers()) popover->dismissPopoverAnimated(false);
   };
   // Empty when home is laid out whole for the interface it shows; else what is amiss.
@@ -444,30 +447,45 @@ TEST_F(HomePaneWiringTest, AutoRotateOnAgainLaysHomeOutWholeForTheWayTheDeviceLi
   };
   struct Case {
     const char* label;
+    bool offFirst;
     std::vector<int> turnsWhileOff;
     int interfaceWhileOff;
     bool homeShownAgainWhileOff;
     int interfaceOnceOn;
   };
   const Case cases[] = {
-      {"Off on the side, home shown again", {}, Device::LandscapeLeft, true, Device::LandscapeLeft},
-      {"held upright while the device turned on its side", {Device::Portrait, Device::LandscapeLeft}, Device::Portrait,
-       false, Device::LandscapeLeft},
-      {"Off on the side, turned upright", {Device::Portrait}, Device::Portrait, true, Device::Portrait},
+      {"Off on the side, home shown again", true, {}, Device::LandscapeLeft, true, Device::LandscapeLeft},
+      {"Off on the side, home left up", true, {}, Device::LandscapeLeft, false, Device::LandscapeLeft},
+      {"held upright while the device turned on its side", true, {Device::Portrait, Device::LandscapeLeft},
+       Device::Portrait, false, Device::LandscapeLeft},
+      {"Off on the side, turned upright", true, {Device::Portrait}, Device::Portrait, true, Device::Portrait},
+      {"On chosen again on the side", false, {}, Device::LandscapeLeft, false, Device::LandscapeLeft},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     ControllerTestDriver::rotate(Device::LandscapeLeft);
     ASSERT_EQ(layoutMisses(), "");
-    choose(1);
+    if (c.offFirst) {
+      choose(1);
+      closePopovers();
+    }
     for (int orientation : c.turnsWhileOff) ControllerTestDriver::rotate(orientation);
     EXPECT_EQ(Application::shared().statusBarOrientation(), c.interfaceWhileOff);
     if (c.homeShownAgainWhileOff) {
       ASSERT_TRUE(ControllerTestDriver::selectTab(tabs(), 1));
       ASSERT_TRUE(ControllerTestDriver::selectTab(tabs(), 0));
     }
+    // A place in the list between rows, which a reload that scrolls to a row would not keep.
+    home->tableView->setContentOffset({0, 137}, false);
     choose(0);
     EXPECT_EQ(Application::shared().statusBarOrientation(), c.interfaceOnceOn);
+    if (c.interfaceOnceOn == c.interfaceWhileOff) {
+      EXPECT_NE(std::dynamic_pointer_cast<RotateSelectionViewController>(top()), nullptr)
+          << "the settings popover closed though nothing turned";
+      EXPECT_EQ(home->tableView->contentOffset().y, 137) << "the list moved though nothing turned";
+      EXPECT_FALSE(home->tableView->isHidden());
+    }
+    closePopovers();
     EXPECT_EQ(layoutMisses(), "");
     for (int orientation : {Device::Portrait, Device::LandscapeLeft}) {
       ControllerTestDriver::rotate(orientation);

@@ -1,7 +1,11 @@
 // Esc closes each of the program's sheets through the item its screen declares as its cancel, as a tap
 // on it does, and keeps nothing: a form's typed values are not stored, an empty composer leaves no draft.
+// A screen pushed in a sheet goes back as its back button does: the profile editor one screen at a time,
+// with nothing typed kept.
 #include <functional>
 
+#include "Classes/profiles/EditProfileViewController.h"
+#include "Classes/profiles/ShowEditProfileViewController.h"
 #include "Classes/shell/BitLyApiKeyViewController.h"
 #include "DemoShellTest.h"
 #include "platform/display/KeyboardRouter.h"
@@ -87,6 +91,55 @@ TEST_F(SheetEscWiringTest, EscClosesEverySheetThroughItsCancelItemKeepingNothing
   EXPECT_EQ(stored(BitLyApiKeyViewController::kLoginKey), "");
   EXPECT_EQ(stored(BitLyApiKeyViewController::kAPIKeyKey), "");
   EXPECT_EQ(delegate->dbHandler()->getDraftsForAccount(account).size(), draftsBefore);
+}
+
+TEST_F(SheetEscWiringTest, EscLeavesTheProfileEditorAScreenAtATimeKeepingNothing) {
+  launchAsDemo();
+  const std::string account = service.demoAccounts().at(0).screenName;
+  auto storedName = [&] {
+    for (const auto& stored : delegate->dbHandler()->loadAccounts())
+      if (stored->username().text() == account) return stored->name().text();
+    return std::string("(no account)");
+  };
+  const std::string nameBefore = storedName();
+  ASSERT_TRUE(ControlFinder::find(*delegate->window(), Query::image("profileicon.png")).tap());
+  settle();
+  auto sheet = presented();
+  ASSERT_NE(sheet, nullptr);
+  auto navigation = std::dynamic_pointer_cast<platform::ui::NavigationController>(sheet);
+  ASSERT_NE(navigation, nullptr);
+  ASSERT_TRUE(ControlFinder::find(*delegate->window(), Query::title("Edit Profile")).tap());
+  settle();
+  auto editor = std::dynamic_pointer_cast<ShowEditProfileViewController>(navigation->topViewController());
+  ASSERT_NE(editor, nullptr);
+  const std::string tempNameBefore = editor->tempName();
+  // The Name row, a new name typed, then Esc on each screen in turn.
+  ASSERT_TRUE(platform::ui::TestDriver::selectRow(*editor->tableView, platform::ui::IndexPath::forRow(0, 1)));
+  settle();
+  auto field = std::dynamic_pointer_cast<EditProfileViewController>(navigation->topViewController());
+  ASSERT_NE(field, nullptr);
+  ASSERT_NE(field->field(), nullptr);
+  platform::ui::TestDriver::type(*field->field(), " typed and left");
+  struct Step {
+    const char* what;
+    std::function<bool()> onTop;  // what shows once Esc was pressed
+  };
+  const Step steps[] = {
+      {"Esc on the Name screen goes back to Update Profile",
+       [&] { return navigation->topViewController() == editor && presented() == navigation; }},
+      {"Esc on Update Profile goes back to the profile",
+       [&] { return navigation->viewControllers().size() == 1 && presented() == navigation; }},
+      {"Esc on the profile closes it", [&] { return presented() == nullptr; }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    EXPECT_TRUE(KeyboardRouter::closeSheet());
+    settle();
+    EXPECT_TRUE(step.onTop());
+  }
+  EXPECT_EQ(editor->tempName(), tempNameBefore);
+  EXPECT_EQ(storedName(), nameBefore);
+  if (auto left = presented()) left->dismissModalViewControllerAnimated(false);
 }
 
 }  // namespace

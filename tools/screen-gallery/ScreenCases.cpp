@@ -312,7 +312,8 @@ const std::vector<ScreenCase>& ScreenCase::all() {
                 !ui::AlertView::visibleAlerts().empty();
        }},
       {"sign-in", kShell, presented([](GalleryTour&) { return std::make_shared<InitialAccountSetupVC>(); }, kFormSheet)},
-      {"link-key-form", kShell, presented([](GalleryTour&) { return screens().makeBitLyApiKey(); }, kFormSheet)},
+      // With a bar of its own, presented alone as the settings present it.
+      {"link-key-form", kShell, presented([](GalleryTour&) { return screens().makeBitLyApiKey(); }, kFormSheet, false)},
       {"read-later-login", kShell, presented([](GalleryTour&) { return screens().makeInstaPaperLogin(); }, kFormSheet)},
       {"read-it-later-login", kShell,
        presented([](GalleryTour&) { return screens().makeReadItLaterLogin(); }, kFormSheet)},

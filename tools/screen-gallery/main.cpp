@@ -3,6 +3,7 @@
 //   screen-gallery [--out FOLDER] [--only home,settings] [--themes 0,1]
 //                  [--check BASELINE] [--write-baseline FILE] [--intended FILE]
 //   screen-gallery --hostile-rows [--out FOLDER] [--only ...] [--themes ...]
+//   screen-gallery [--out FOLDER] --esc-check KEEPERS
 //
 // The pictures go to FOLDER (build/screens) as <screen>-<theme>-<orientation>.png with contact-sheet.png;
 // the look checks' findings go to look-findings.txt there. With --check, a finding not in BASELINE makes
@@ -10,6 +11,8 @@
 // (--intended, by default look-intended.txt beside the baseline) are left out of both.
 // With --hostile-rows no pictures are drawn: one row of each kind of status row on each screen is read with
 // the hostile statuses; the exit status is 1 when a row misdraws one or no row was read at all.
+// With --esc-check, no pictures: Esc is pressed on every screen that shows over the tabs, and the exit status
+// is 1 when one keeps it that KEEPERS does not name with a reason (or one named there closes).
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +31,7 @@
 #include "Classes/shell/SettingsKeys.h"
 #include "Classes/shell/VeltrinHDAppDelegate.h"
 #include "ContactSheet.h"
+#include "EscTour.h"
 #include "FindingBaseline.h"
 #include "GalleryRun.h"
 #include "GalleryTour.h"
@@ -53,8 +57,10 @@ struct Arguments {
   std::string check;
   std::string writeBaseline;
   std::string intended;
+  std::string escCheck;
   int child = -1;  // the theme a child run draws
   bool hostileRows = false;
+  std::string tour;  // what a child run does: "esc" presses Esc on each screen, else it draws them
 };
 
 std::vector<std::string> split(const std::string& text) {
@@ -80,6 +86,8 @@ bool parse(int argc, char** argv, Arguments& args) {
     else if (arg == "--write-baseline") args.writeBaseline = value;
     else if (arg == "--intended") args.intended = value;
     else if (arg == "--child") args.child = std::atoi(value.c_str());
+    else if (arg == "--esc-check") args.escCheck = value;
+    else if (arg == "--tour") args.tour = value;
     else if (arg == "--themes") {
       args.themes.clear();
       for (const auto& theme : split(value)) args.themes.push_back(std::atoi(theme.c_str()));
@@ -112,6 +120,10 @@ int runChild(const Arguments& args) {
     auto* delegate = VeltrinHDAppDelegate::getDelegate();
     if (!delegate) return 2;
     GalleryTour tour(*delegate);
+    if (args.tour == "esc") {
+      EscTour::run(tour, args.out, args.only);
+      return 0;
+    }
     GalleryRun::Options options{args.out, args.child, args.only};
     if (args.hostileRows) GalleryRun::readHostileRows(tour, options, err);
     else GalleryRun::run(tour, options, err);
@@ -121,9 +133,10 @@ int runChild(const Arguments& args) {
   return ShellProgram(std::move(settings)).run(out, std::cerr);
 }
 
-pid_t spawnChild(const Arguments& args, int theme) {
+pid_t spawnChild(const Arguments& args, int theme, const std::string& tour = "") {
   std::vector<std::string> words = {"/proc/self/exe", "--child", std::to_string(theme), "--out", args.out};
   if (args.hostileRows) words.push_back("--hostile-rows");
+  if (!tour.empty()) words.insert(words.end(), {"--tour", tour});
   if (!args.only.empty()) {
     std::string only;
     for (const auto& name : args.only) only += (only.empty() ? "" : ",") + name;
@@ -153,13 +166,13 @@ int hostileRowsReport(const Arguments& args, bool childrenOK) {
   return childrenOK && rows > 0 && faults == 0 ? 0 : 1;
 }
 
-int runParent(const Arguments& args) {
-  std::filesystem::create_directories(args.out);
-  veltrin::testing::ServiceFixture service;
+// Starts the stand-in service and tells the children where it is; false (said on standard error) when it
+// does not start.
+bool startService(veltrin::testing::ServiceFixture& service) {
   std::string error;
   if (!service.start(&error)) {
     std::cerr << "screen-gallery: the stand-in service did not start: " << error << "\n";
-    return 2;
+    return false;
   }
   const auto& demo = service.demoAccounts().at(0);
   ::setenv("VELTRIN_SERVICE_HOST", service.host().c_str(), 1);
@@ -167,6 +180,41 @@ int runParent(const Arguments& args) {
   ::setenv("VELTRIN_SERVICE_CA", service.caPath().c_str(), 1);
   ::setenv("VELTRIN_DEMO_SCREEN_NAME", demo.screenName.c_str(), 1);
   ::setenv("VELTRIN_DEMO_PASSWORD", demo.password.c_str(), 1);
+  return true;
+}
+
+// Esc on every screen, in one program of the first theme; its lines checked against the keepers' list.
+int runEscCheck(const Arguments& args) {
+  std::filesystem::create_directories(args.out);
+  std::filesystem::remove(args.out + "/esc.txt");
+  veltrin::testing::ServiceFixture service;
+  if (!startService(service)) return 2;
+  veltrin::testing::TempHome home;
+  pid_t pid = spawnChild(args, args.themes.front(), "esc");
+  if (pid < 0) {
+    std::cerr << "screen-gallery: cannot start the program\n";
+    return 2;
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::cerr << "screen-gallery: the program ended with status " << status << "\n";
+    return 1;
+  }
+  std::ifstream lines(args.out + "/esc.txt");
+  std::stringstream toured;
+  toured << lines.rdbuf();
+  std::cout << toured.str();
+  const bool clean = EscTour::check(toured.str(), args.escCheck, std::cout);
+  std::cout << "screen-gallery: Esc " << (clean ? "closes every screen but those named" : "found the above") << "\n";
+  return clean ? 0 : 1;
+}
+
+int runParent(const Arguments& args) {
+  std::filesystem::create_directories(args.out);
+  veltrin::testing::ServiceFixture service;
+  std::string error;
+  if (!startService(service)) return 2;
 
   // Each theme in a program of its own, with a data home of its own, side by side.
   std::vector<std::unique_ptr<veltrin::testing::TempHome>> homes;
@@ -261,8 +309,9 @@ int main(int argc, char** argv) {
   Arguments args;
   if (!parse(argc, argv, args)) {
     std::cerr << "usage: screen-gallery [--out FOLDER] [--only SCREEN,...] [--themes 0,1] [--check BASELINE] "
-                 "[--write-baseline FILE] [--intended FILE] [--hostile-rows]\n";
+                 "[--write-baseline FILE] [--intended FILE] [--hostile-rows] | [--esc-check KEEPERS]\n";
     return 2;
   }
-  return args.child >= 0 ? runChild(args) : runParent(args);
+  if (args.child >= 0) return runChild(args);
+  return args.escCheck.empty() ? runParent(args) : runEscCheck(args);
 }

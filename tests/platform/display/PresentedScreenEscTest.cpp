@@ -1,6 +1,6 @@
 // Esc, once nothing above took it, closes the screen presented over the whole window (the browser) through
 // the cancel item its screen declares, as a tap on it does; never while an alert or a sheet holds the keys, nor with nothing
-// presented.
+// presented. A screen pushed in a presented one, declaring no cancel item, goes back as its back button does.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,6 +9,8 @@
 #include "platform/display/KeyboardRouter.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/ViewController.h"
@@ -86,6 +88,40 @@ TEST_F(PresentedScreenEscTest, EscClosesTheFullScreenScreenOnlyWhenNothingAboveH
   }
   // With nothing presented, there is nothing to close.
   EXPECT_FALSE(KeyboardRouter::closePresentedScreen());
+}
+
+TEST_F(PresentedScreenEscTest, EscGoesBackFromAScreenPushedInAPresentedOne) {
+  auto first = std::make_shared<ui::ViewController>();
+  first->setTitle("First");
+  auto pushed = std::make_shared<ui::ViewController>();
+  pushed->setTitle("Pushed");
+  auto navigation = std::make_shared<ui::NavigationController>(first);
+  screen_->presentModalViewController(navigation, false);
+  navigation->pushViewController(pushed, false);
+  ui::TestDriver::layoutAndDisplayWindows();
+  struct Case {
+    const char* what;
+    std::function<void()> setUp;  // on the pushed screen's bar item
+    bool goesBack;
+  };
+  const Case cases[] = {
+      {"its back button shown", [] {}, true},
+      {"its back button hidden", [&] { pushed->navigationItem()->setHidesBackButton(true); }, false},
+      {"a left item in the back button's place",
+       [&] { pushed->navigationItem()->setLeftBarButtonItem(ui::BarButtonItem::withTitle("Other")); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pushed->navigationItem()->setHidesBackButton(false);
+    pushed->navigationItem()->setLeftBarButtonItem(nullptr);
+    if (navigation->topViewController() != pushed) navigation->pushViewController(pushed, false);
+    c.setUp();
+    ui::TestDriver::layoutAndDisplayWindows();
+    EXPECT_EQ(KeyboardRouter::closePresentedScreen(), c.goesBack);
+    EXPECT_EQ(navigation->topViewController() == first, c.goesBack);
+    EXPECT_EQ(screen_->modalViewController(), navigation);
+  }
+  screen_->dismissModalViewControllerAnimated(false);
 }
 
 }  // namespace

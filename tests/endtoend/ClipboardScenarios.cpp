@@ -1,0 +1,383 @@
+// The child that copies by hand: in every kind of web view (the browser, Home's status pane, a long text in
+// that pane, a status's own screen, the sign-in page) and in the program's own field and text view, Ctrl+C
+// and Ctrl+X are pressed through the X server with nothing selected and with a selection, each time after
+// another program put a text on the desktop's clipboard. What the clipboard then holds is read as another
+// program reads it (xclip), and reported: "kept" (the other program's text), "copied" (what was selected),
+// else what it held.
+#include <fcntl.h>
+#include <gtk/gtk.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+
+#include "Classes/detail/TweetViewController.h"
+#include "Classes/services/TwitLongerClient.h"
+#include "Classes/services/WebViewController.h"
+#include "Classes/shell/AccountsViewController.h"
+#include "Classes/shell/ShellScreens.h"
+#include "Classes/shell/VeltrinHDAppDelegate.h"
+#include "Classes/compose/ComposeView.h"
+#include "Classes/store/MyStatus.h"
+#include "Classes/timeline/TimeLineView.h"
+#include "WindowScript.h"
+#include "platform/display/ChromeLayout.h"
+#include "platform/display/PageKeyLedger.h"
+#include "platform/display/WebModule.h"
+#include "platform/foundation/Text.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/SearchBar.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/WebView.h"
+
+namespace veltrin::endtoend {
+namespace {
+
+using platform::ui::Point;
+using platform::ui::Rect;
+using platform::ui::WebView;
+
+// What another program put on the clipboard before each key.
+constexpr const char* kOthersText = "the other program's words";
+
+std::string clipboard() { return runTool("xclip", {"-selection", "clipboard", "-o"}); }
+
+// Puts `text` on the desktop's clipboard as another program does: xclip takes the clipboard and stays
+// behind to serve it until someone else takes it.
+bool offerOnClipboard(const std::string& text) {
+  char path[] = "/tmp/veltrin-clipboard-XXXXXX";
+  int file = ::mkstemp(path);
+  if (file < 0) return false;
+  bool written = ::write(file, text.data(), text.size()) == ssize_t(text.size());
+  ::close(file);
+  pid_t pid = written ? ::fork() : -1;
+  if (pid == 0) {
+    int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, STDIN_FILENO);
+    ::dup2(null, STDOUT_FILENO);
+    ::dup2(null, STDERR_FILENO);
+    // It stays behind to serve the clipboard: holding the child's report pipe, it would keep the parent
+    // waiting for the child's end.
+    for (int fd = STDERR_FILENO + 1; fd < 1024; ++fd) ::close(fd);
+    ::execlp("xclip", "xclip", "-selection", "clipboard", "-i", path, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  if (pid > 0) ::waitpid(pid, &status, 0);
+  ::unlink(path);
+  return pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string squeezed(const std::string& text) {
+  std::istringstream words(text);
+  std::string word, joined;
+  while (words >> word) joined += (joined.empty() ? "" : " ") + word;
+  return joined;
+}
+
+class CopyByHand : public WindowScript {
+ public:
+  using WindowScript::WindowScript;
+
+  int run() {
+    if (int failed = windowWithHomeRows()) return failed;
+    const char* pageAddress = std::getenv("VELTRIN_COPY_PAGE");
+    if (!pageAddress) return fail("no page for the browser");
+    const std::string address = pageAddress;
+    struct Kind {
+      const char* name;
+      std::function<bool()> open;
+      // The field of the page a person copies from (its id), or empty for the page's own text.
+      std::string field;
+    };
+    const Kind kinds[] = {
+        {"the browser", [&] { return presentScreen(ShellScreens::current().makeWebView(address), true); }, ""},
+        {"Home's status pane", [&] { return showPane(); }, ""},
+        {"a long text in the pane", [&] { return showLongText(); }, ""},
+        {"a status's screen", [&] { return presentScreen(ShellScreens::current().makeTweetDetail(newestStatus()), false); },
+         ""},
+        {"the sign-in page", [&] { return showSignIn(); }, "username_or_email"},
+    };
+    for (const Kind& kind : kinds) {
+      page_ = nullptr;
+      if (!kind.open()) return fail(std::string(kind.name) + " did not show its page");
+      for (const char* key : {"ctrl+c", "ctrl+x"}) {
+        for (bool selection : {false, true}) {
+          std::string outcome;
+          if (!copyInPage(kind.field, key, selection, &outcome))
+            return fail(std::string(kind.name) + ", " + key + ": " + outcome);
+          report(kind.name, key, selection, outcome);
+        }
+      }
+      closeAll();
+    }
+    return ownField() || ownTextView() ? 1 : 0;
+  }
+
+ private:
+  void report(const std::string& kind, const std::string& key, bool selection, const std::string& outcome) {
+    child_.report("copy in " + kind + " with " + key + (selection ? " and a selection: " : " and nothing selected: ") +
+                  outcome);
+  }
+
+  // "kept", "copied", else what the clipboard holds, once it shows `expected` or `seconds` pass.
+  std::string clipboardNow(const std::string& selected, double seconds) {
+    std::string held;
+    const std::string wanted = selected.empty() ? kOthersText : squeezed(selected);
+    hands_.waitForWindow([&] { return squeezed(held = clipboard()) == wanted; }, seconds);
+    if (held == kOthersText) return "kept";
+    if (!selected.empty() && squeezed(held) == wanted) return "copied";
+    return "held '" + held + "'";
+  }
+
+  // Main thread, each: the page's engine widget, the keys its document has told it took, whether it holds
+  // the keyboard, a script's answer, whether it shows text.
+  GtkWidget* pageWidget() { return page_ ? platform::display::WebModule::widgetOf(page_->engine()) : nullptr; }
+  std::uint64_t keysTaken() {
+    auto* ledger = platform::display::PageKeyLedger::of(pageWidget());
+    return ledger ? ledger->taken : 0;
+  }
+  bool keyboardInPage() {
+    GtkWidget* page = pageWidget();
+    GtkRoot* root = page ? gtk_widget_get_root(page) : nullptr;
+    GtkWidget* focus = root ? gtk_root_get_focus(root) : nullptr;
+    return focus && (focus == page || gtk_widget_is_ancestor(focus, page));
+  }
+  std::string script(const std::string& text) {
+    return page_ ? page_->stringByEvaluatingJavaScriptFromString(text) : "";
+  }
+  bool pageShows() {
+    return page_ && page_->window() && !page_->isLoading() &&
+           !script("document.body ? document.body.innerText : ''").empty();
+  }
+  // The script's thread: what `what` gives on the main thread.
+  template <typename Result>
+  Result onMain(const std::function<Result()>& what) {
+    Result result{};
+    hands_.onMain([&] { result = what(); });
+    return result;
+  }
+
+  // Main thread: a screen point of the page where a click lands on nothing that acts (no link, no control),
+  // from a few near its edges; off the screen when none.
+  Point quietPoint() {
+    if (!page_ || !page_->window()) return {-1, -1};
+    const Rect frame = WindowDriver::onScreen(*page_);
+    const double w = frame.width(), h = frame.height();
+    const Point tries[] = {{w - 12, h - 12}, {12, h - 12}, {w / 2, h - 12}, {w - 12, h / 2}, {w - 12, 12}};
+    for (const Point& at : tries) {
+      std::string quiet = page_->stringByEvaluatingJavaScriptFromString(
+          "(function () { var e = document.elementFromPoint(" + std::to_string(at.x) + ", " + std::to_string(at.y) +
+          "); return e && !e.closest('a, input, textarea, button, select, [contenteditable]') ? 'yes' : ''; })()");
+      if (quiet == "yes") return {frame.minX() + at.x, frame.minY() + at.y};
+    }
+    return {-1, -1};
+  }
+
+  // What the page has selected now: in its focused field, else of its text.
+  std::string pageSelection() {
+    return script("(function () { var e = document.activeElement;"
+                  " if (e && (e.localName === 'input' || e.localName === 'textarea'))"
+                  "   return e.value.substring(e.selectionStart, e.selectionEnd);"
+                  " return String(window.getSelection()); })()");
+  }
+
+  // Gives the page the keyboard with nothing selected (a click on its quiet part, or in the field with the
+  // caret at its end), or with a selection (Ctrl+A there, the field refilled first), then presses `key` and
+  // reads the clipboard.
+  bool copyInPage(const std::string& field, const char* key, bool selection, std::string* outcome) {
+    if (!offerOnClipboard(kOthersText) || !hands_.waitForWindow([] { return clipboard() == kOthersText; }, 30)) {
+      *outcome = "xclip could not take the clipboard";
+      return false;
+    }
+    auto where = [&] { return field.empty() ? quietPoint() : page_ ? pageElementMiddle(*page_, field) : Point{-1, -1}; };
+    if (!hands_.clickUntil(where, [&] { return keyboardInPage(); })) {
+      *outcome = "the keyboard did not go to the page";
+      return false;
+    }
+    std::string selected;
+    // The field's words typed anew (after a cut there are none), then the caret put after them or all of
+    // them selected; the key goes once the field shows just that.
+    std::function<bool()> ready = [&] { return pageSelection().empty() != selection; };
+    if (!field.empty()) {
+      hands_.keys({"ctrl+a"});
+      hands_.type("copied-name");
+      hands_.keys({selection ? "ctrl+a" : "End"});
+      ready = [&] {
+        return script("document.activeElement.value") == "copied-name" &&
+               pageSelection() == (selection ? "copied-name" : "") &&
+               script("String(document.activeElement.selectionEnd)") == "11";
+      };
+    } else if (selection) {
+      hands_.keys({"ctrl+a"});
+    }
+    if (!hands_.waitFor(ready, 30)) {
+      *outcome = selection ? "nothing was selected" : "a selection stayed";
+      return false;
+    }
+    selected = selection ? onMain<std::string>([&] { return pageSelection(); }) : "";
+    // The page has taken the key, and done what it does with it, once its document told the key and then
+    // answered two scripts after it (a cut of page text goes on through the window to the engine).
+    const std::uint64_t before = onMain<std::uint64_t>([&] { return keysTaken(); });
+    hands_.keys({key});
+    if (!hands_.waitFor([&] { return keysTaken() >= before + 2; }, 30)) {
+      *outcome = "the page never took the key";
+      return false;
+    }
+    hands_.onMain([&] {
+      script("0");
+      script("0");
+    });
+    *outcome = clipboardNow(selected, selection ? 30 : 2);
+    return true;
+  }
+
+  std::shared_ptr<MyStatus> newestStatus() {
+    std::shared_ptr<MyStatus> newest;
+    hands_.onMain([&] {
+      for (const auto& status : child_.delegate().statuses())
+        if (status && status->isFave() != -1 && !newest) newest = status;
+    });
+    return newest;
+  }
+
+  // Presents `screen` (in the navigation screen it comes in, if any) as the program presents it.
+  bool presentScreen(const std::shared_ptr<platform::ui::ViewController>& screen, bool wholeWindow) {
+    if (!screen) return false;
+    auto* navigation = dynamic_cast<platform::ui::NavigationController*>(screen.get());
+    auto shown = navigation ? navigation->topViewController() : screen;
+    hands_.onMain([&] {
+      screen->setModalPresentationStyle(wholeWindow ? platform::ui::ViewController::FullScreen
+                                                    : platform::ui::ViewController::FormSheet);
+      child_.delegate().tabBarController()->presentModalViewController(screen, false);
+    });
+    if (!hands_.waitFor([&] {
+          if (auto* browser = dynamic_cast<WebViewController*>(shown.get())) page_ = browser->webView.get();
+          if (auto* detail = dynamic_cast<TweetViewController*>(shown.get()); detail && detail->isViewLoaded())
+            page_ = detail->webView().get();
+          return page_ != nullptr;
+        }, 30))
+      return false;
+    return hands_.waitFor([&] { return pageShows(); }, 60);
+  }
+
+  bool showPane() {
+    auto& table = *home().tableView;
+    page_ = home().tweetContent.get();
+    return hands_.clickUntil([&] {
+      auto row = table.convertRectToView(table.rectForRow(platform::ui::IndexPath::forRow(0, 0)), nullptr);
+      return middle(row);
+    }, [&] { return home().activeStatus && pageShows(); });
+  }
+
+  // The pane's status read whole from the long-text service, as its link shows it.
+  bool showLongText() {
+    if (!showPane()) return false;
+    const std::string words = "A long text read whole in the pane, longer than any status may be, with more "
+                              "words after the place where a status would have ended.";
+    hands_.onMain([&] {
+      auto client = TwitLongerClient::create(std::weak_ptr<MediaClientDelegate>(), {});
+      home().didGetFullText(*client, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<twitlonger><post><content>" + words +
+                                         "</content></post></twitlonger>");
+    });
+    return hands_.waitFor(
+        [&] { return pageShows() && script("document.body.innerText").find("read whole") != std::string::npos; }, 60);
+  }
+
+  bool showSignIn() {
+    auto accounts = std::dynamic_pointer_cast<AccountsViewController>(ShellScreens::current().makeAccounts());
+    if (!accounts) return false;
+    hands_.onMain([&] {
+      accounts->setModalPresentationStyle(platform::ui::ViewController::FullScreen);
+      child_.delegate().tabBarController()->presentModalViewController(accounts, false);
+    });
+    if (!hands_.waitFor([&] { return accounts->isViewLoaded() && accounts->view()->window(); }, 30)) return false;
+    hands_.onMain([&] { accounts->addAccount(); });
+    return hands_.waitFor([&] {
+      auto sheet = accounts->loginPopup();
+      page_ = sheet && sheet->isViewLoaded() ? sheet->webView().get() : nullptr;
+      return page_ && page_->request() && page_->request()->url().path() == "/oauth/authorize" && !page_->isLoading() &&
+             page_->window();
+    }, 60);
+  }
+
+  void closeAll() {
+    // Whatever is presented over the tabs closes with them, from the top down.
+    hands_.onMain([&] {
+      auto tabs = child_.delegate().tabBarController();
+      if (tabs && tabs->modalViewController()) tabs->dismissModalViewControllerAnimated(false);
+    });
+    hands_.waitFor([&] { return !child_.delegate().tabBarController()->modalViewController(); }, 30);
+    page_ = nullptr;
+  }
+
+  // Home's filter bar, a field of the program's own.
+  int ownField() {
+    auto& bar = *home().theSearchBar;
+    Point field;
+    hands_.onMain([&] {
+      Rect part = bar.convertRectToView(platform::display::ChromeLayout::searchBar(bar).field, nullptr);
+      field = {part.minX() + 30, part.midY()};
+    });
+    Point inWindow;
+    if (!hands_.windowPoint(field, &inWindow)) return fail("the filter bar is not in the window");
+    hands_.click(inWindow);
+    if (!hands_.waitFor([&] { return bar.isFirstResponder(); }, 30)) return fail("the filter bar took no keys");
+    int failed = copyInOwnView("the filter bar", [&] { return bar.text(); },
+                               [&] { return platform::foundation::text::substring(bar.text(), bar.selection().range()); });
+    hands_.keys({"Escape"});
+    return failed;
+  }
+
+  int ownTextView() {
+    auto sheet = openComposer();
+    if (!sheet) return fail("the new tweet button opened nothing");
+    auto& text = *sheet->TweetText();
+    if (!hands_.clickUntil([&] { return middle(WindowDriver::onScreen(text)); }, [&] { return text.isFirstResponder(); }))
+      return fail("the composer's text took no keys");
+    return copyInOwnView("the composer's text", [&] { return text.text(); },
+                         [&] { return platform::foundation::text::substring(text.text(), text.selectedRange()); });
+  }
+
+  // The same keys in one of the program's own views: it holds "copied-name" typed anew each time; a key
+  // typed after the copy and seen there tells the copy has been handled. `textOf` and `selectionOf` read the
+  // view on the main thread.
+  int copyInOwnView(const std::string& name, const std::function<std::string()>& textOf,
+                    const std::function<std::string()>& selectionOf) {
+    auto read = [&](const std::function<std::string()>& what) {
+      std::string now;
+      hands_.onMain([&] { now = what(); });
+      return now;
+    };
+    for (const char* key : {"ctrl+c", "ctrl+x"}) {
+      for (bool selection : {false, true}) {
+        if (!offerOnClipboard(kOthersText) || !hands_.waitForWindow([] { return clipboard() == kOthersText; }, 30))
+          return fail("xclip could not take the clipboard");
+        hands_.keys({"ctrl+a", "BackSpace"});
+        hands_.type("copied-name");
+        hands_.keys({selection ? "ctrl+a" : "End"});
+        if (!hands_.waitFor([&] { return textOf() == "copied-name" && selectionOf().empty() != selection; }, 30))
+          return fail(name + " did not take the typing");
+        const std::string selected = read(selectionOf);
+        hands_.keys({key});
+        hands_.type("!");
+        if (!hands_.waitFor([&] { return textOf().find('!') != std::string::npos; }, 30))
+          return fail(name + " did not take the key after the copy");
+        report(name, key, selection, clipboardNow(selected, selection ? 30 : 2));
+      }
+    }
+    hands_.keys({"ctrl+a", "BackSpace"});
+    return 0;
+  }
+
+  WebView* page_ = nullptr;
+};
+
+[[maybe_unused]] const bool clipboardScenariosRegistered = WindowScript::add<CopyByHand>("copy-by-hand");
+
+}  // namespace
+}  // namespace veltrin::endtoend
