@@ -13,6 +13,8 @@
 // idle), then with a row's status shown in the pane; once with the settings a new data home has, once with
 // Home's pane beside the list from the start (its page made during the launch). Reported: each launch, and
 // the median and highest of the five, in all and for each process's share (anonymous and from files).
+// Beside them, the floor: a bare window (`--empty-window`) that prepares its page ahead all the same, so the
+// web engine's processes and libraries, without any screen of ours.
 //
 // Then the walk through the screens, three times: the end-to-end test that clicks each tab, opens a
 // status's detail page and the browser, then goes through the rest of a day's use (the browser opened and
@@ -246,6 +248,8 @@ std::string awaitQuiet() {
 }
 
 constexpr int kLaunches = 5;
+// What a launch starts with: a new data home's settings, Home's pane from the start, or a bare window.
+constexpr int kNewSettings = 0, kPaneFromTheStart = 1, kBareWindow = 2;
 constexpr double kWeighedAfterReadySeconds = 5;
 constexpr int kWalks = 3;
 
@@ -267,7 +271,7 @@ void BM_ProgramAsAPersonStartsIt(benchmark::State& state) {
   ::setenv("VELTRIN_SERVICE_CA", service.caPath().c_str(), 1);
   ::setenv("VELTRIN_DEMO_SCREEN_NAME", service.demoAccounts().at(0).screenName.c_str(), 1);
   ::setenv("VELTRIN_DEMO_PASSWORD", service.demoAccounts().at(0).password.c_str(), 1);
-  if (state.range(0)) {
+  if (state.range(0) == kPaneFromTheStart) {
     auto& defaults = platform::foundation::UserDefaults::standardUserDefaults();
     defaults.setInteger(1, "split");
     defaults.synchronize();
@@ -279,14 +283,17 @@ void BM_ProgramAsAPersonStartsIt(benchmark::State& state) {
     while (first.waitForLine("\x01", 120)) {
     }
   }
-  const std::string settings = state.range(0) ? " (pane from the start)" : "";
+  const bool bare = state.range(0) == kBareWindow;
+  const std::string settings = bare ? " (a bare window, the engine's floor)" : state.range(0) ? " (pane from the start)" : "";
   Weighings launches, panes;
   int mostWebProcesses = 0;
   for (auto _ : state) {
     for (int run = 1; run <= kLaunches; ++run) {
       awaitQuiet();
       Child program;
-      if (!program.start(programPath(), {"--report-pages"}) || !program.waitForLine("first frame", 120)) {
+      std::vector<std::string> arguments = {"--report-pages"};
+      if (bare) arguments.push_back("--empty-window");
+      if (!program.start(programPath(), arguments) || !program.waitForLine("first frame", 120)) {
         state.SkipWithError(("no first frame: " + program.transcript()).c_str());
         return;
       }
@@ -302,7 +309,7 @@ void BM_ProgramAsAPersonStartsIt(benchmark::State& state) {
       // Rows fill the left of the window below its bars; tapping one shows its status in the pane.
       std::string window = veltrin::testing::commandOutput("xdotool search --onlyvisible --name '^Veltrin HD$' | head -1");
       std::optional<std::string> shown;
-      for (int tap = 0; tap < 4 && !shown && !window.empty(); ++tap) {
+      for (int tap = 0; tap < 4 && !shown && !window.empty() && !bare; ++tap) {
         veltrin::testing::commandOutput("xdotool mousemove --window " + window + " 300 600 click 1");
         shown = program.waitForLine("page shown", 15);
       }
@@ -320,7 +327,12 @@ void BM_ProgramAsAPersonStartsIt(benchmark::State& state) {
   panes.count(state, "pane");
   state.counters["launch_web_processes_most"] = mostWebProcesses;
 }
-BENCHMARK(BM_ProgramAsAPersonStartsIt)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_ProgramAsAPersonStartsIt)
+    ->Arg(kNewSettings)
+    ->Arg(kPaneFromTheStart)
+    ->Arg(kBareWindow)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 void BM_WalkThroughTabsDetailAndBrowser(benchmark::State& state) {
   veltrin::testing::TempHome home;

@@ -60,13 +60,25 @@ std::set<std::string> bundleSchemes() {
   return schemes;
 }
 
+// How much a web or network process may grow before it lets its caches go: a page of ours takes a few
+// megabytes; past a third of this the process drops what it keeps for speed, past half all it can.
+constexpr guint kEngineProcessMemoryLimitMB = 160;
+
+WebKitMemoryPressureSettings* memoryPressure() {
+  WebKitMemoryPressureSettings* settings = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(settings, kEngineProcessMemoryLimitMB);
+  return settings;
+}
+
 // The pages' own context, alive until the process ends: the engine's default one is disposed by an exit
 // handler that talks to the display, which may be gone by then. Its sandboxed processes inherit the
 // program's font setup (FONTCONFIG_FILE) and must be able to read it and its caches, or they find no
 // configuration at all; the sandbox takes folders only before its first process starts.
 WebKitWebContext* context() {
   static WebKitWebContext* shared = [] {
-    WebKitWebContext* made = webkit_web_context_new();
+    WebKitMemoryPressureSettings* pressure = memoryPressure();
+    auto* made = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", pressure, nullptr));
+    webkit_memory_pressure_settings_free(pressure);
     for (const std::string& folder : graphics::TextEngine::shared().configFolders()) {
       std::error_code error;
       if (std::filesystem::is_directory(folder, error)) webkit_web_context_add_path_to_sandbox(made, folder.c_str(), TRUE);
@@ -79,6 +91,9 @@ WebKitWebContext* context() {
 // One session for every page: nothing kept on disk, nothing downloaded.
 WebKitNetworkSession* session() {
   static WebKitNetworkSession* shared = [] {
+    WebKitMemoryPressureSettings* pressure = memoryPressure();
+    webkit_network_session_set_memory_pressure_settings(pressure);  // before the network process starts
+    webkit_memory_pressure_settings_free(pressure);
     WebKitNetworkSession* made = webkit_network_session_new_ephemeral();
     g_signal_connect(made, "download-started",
                      G_CALLBACK(+[](WebKitNetworkSession*, WebKitDownload* download, gpointer) { webkit_download_cancel(download); }),

@@ -33,6 +33,7 @@
 #include "platform/display/WindowFit.h"
 #include "platform/display/WindowHostImpl.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/FreedMemory.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/UploadProgress.h"
 #include "platform/ui/Application.h"
@@ -570,6 +571,7 @@ void lowMemory(GMemoryMonitor*, GMemoryMonitorWarningLevel, gpointer data) {
   host->post([host] {
     host->renderer.purge();
     host->app.receiveMemoryWarning();
+    foundation::FreedMemory::handBack();
   });
 }
 
@@ -746,13 +748,14 @@ int WindowHost::run() {
   int uploadObserver = net::UploadProgress::addObserver([&host](const net::UploadProgress::Totals&) { host.needsDraw = true; });
   auto& loop = foundation::RunLoop::main();
   const CaretBlink::Timing blink = caretTiming();
+  foundation::FreedMemoryHandBack handBack;
   while (!host.ending) {
     if (gQuitRequested.exchange(false)) {
       host.end();
       break;  // nothing more runs once the application has terminated (its database is closed)
     }
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
+    bool dispatched = false;
+    while (g_main_context_iteration(nullptr, FALSE)) dispatched = true;
     bool handled = loop.runOnce(0.008);
     if (CaretBlink::update(CaretBlink::current(), foundation::Clock::monotonic(), blink)) host.needsDraw = true;
     if (host.touches.isGliding()) {
@@ -770,6 +773,8 @@ int WindowHost::run() {
       host.pagesPrepared = !WebModule::prepareStep();
       if (host.pagesPrepared) keepOutOfSight(host, WebModule::preparedWidget());
     }
+    if (handBack.turn(foundation::Clock::monotonic(), dispatched || handled || host.needsDraw))
+      foundation::FreedMemory::handBack();
     if (handled || host.needsDraw) {
       host.needsDraw = false;
       if (host.area) gtk_widget_queue_draw(host.area);

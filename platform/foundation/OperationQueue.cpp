@@ -8,18 +8,16 @@
 #include <unordered_set>
 
 #include "BlockOperation.h"
-
-// Present where the program links its own allocator: hands what the calling thread freed back to the system.
-extern "C" void veltrin_release_freed_memory() __attribute__((weak));
+#include "FreedMemory.h"
 
 namespace platform::foundation {
 
 namespace {
 // Threads a queue of the default width keeps at most (operations beyond that wait their turn).
 constexpr int kDefaultWidth = 64;
-// How long an idle worker keeps what it freed for the next operation before handing it back: as long as the
-// allocator keeps freed memory at all.
-constexpr auto kKeepFreedWhileIdle = std::chrono::seconds(10);
+// How long an idle worker keeps what it freed for the next operation before handing it back: a reply read
+// moments after the last one reuses its pages; a worker that has gone quiet gives them back.
+constexpr auto kKeepFreedWhileIdle = std::chrono::seconds(2);
 }  // namespace
 
 // Shared with the worker threads and the operations' hooks, so either may outlive the queue object.
@@ -81,7 +79,7 @@ struct OperationQueue::Core : std::enable_shared_from_this<Core> {
           } else if (work.wait_for(lock, kKeepFreedWhileIdle) == std::cv_status::timeout) {
             // Idle a while: what this thread freed goes back to the system, as no more work came to reuse it.
             lock.unlock();
-            if (veltrin_release_freed_memory) veltrin_release_freed_memory();
+            FreedMemory::handBack();
             lock.lock();
             gaveBack = true;
           }
