@@ -1,14 +1,15 @@
 // Linked only into programs (never into a library), so that the allocator replaces malloc for the whole
-// process. Freed memory is kept for ten seconds before it goes back to the system: a reply is read, its
-// tree freed and the next reply read moments later, and giving pages back only to fault them in again
-// costs more than the reading itself (a 20 MB reply took twice as long per byte as a 5 MB one).
+// process. Freed memory is kept a moment for the work that freed it (a parse frees and reallocates its
+// working blocks within milliseconds), then goes back to the system. Kept for seconds instead, it stayed with
+// threads that had gone idle (the window's workers, the text engine's short-lived font threads): about 8 MB
+// of a launched window, while parsing a 20 MB reply took no less time.
 #include <mimalloc.h>
 
 namespace {
 
 struct AllocatorSettings {
   AllocatorSettings() {
-    constexpr long kKeepFreedMilliseconds = 10000;
+    constexpr long kKeepFreedMilliseconds = 25;
     mi_option_set(mi_option_decommit_delay, kKeepFreedMilliseconds);
     mi_option_set(mi_option_segment_decommit_delay, kKeepFreedMilliseconds);
   }
