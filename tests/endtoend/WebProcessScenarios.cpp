@@ -232,8 +232,8 @@ class WebProcessWalk : public WindowScript {
         {"a draft with a photo", &WebProcessWalk::draftWithPhoto},
         {"the own profile", &WebProcessWalk::ownProfile},
     };
-    for (const auto& [half, browsers, name] : {std::tuple{&firstHalf, kBrowsersADay / 2, "halfway"},
-                                               std::tuple{&secondHalf, kBrowsersADay, "day"}}) {
+    for (const auto& [half, browsers, weighedAfter] : {std::tuple{&firstHalf, kBrowsersADay / 2, true},
+                                                       std::tuple{&secondHalf, kBrowsersADay, false}}) {
       for (const auto& [what, stretch] : *half) {
         step(what);
         if (int failed = (this->*stretch)()) return failed;
@@ -243,7 +243,7 @@ class WebProcessWalk : public WindowScript {
       }
       while (browsersOpened_ < browsers)
         if (int failed = browserOnceMore()) return failed;
-      if (std::string(name) == "halfway") tell(name);
+      if (weighedAfter) tell("halfway");
     }
     child_.report("day done, " + std::to_string(browsersOpened_) + " browsers");
     return 0;
