@@ -17,10 +17,13 @@
 // web engine's processes and libraries, without any screen of ours.
 //
 // Then the walk through the screens, three times: the end-to-end test that clicks each tab, opens a
-// status's detail page and the browser, then goes through the rest of a day's use (the browser opened and
-// closed ten times, a sign-in sheet opened and cancelled, the composer with a photo, the own profile)
-// (WebProcessesEndToEndTest), whose child prints the same figures at each step and the first browser's time
-// from the click on its link to its page loaded. Reported: each walk's steps, and the median and highest
+// status's detail page and the browser, then goes through a person's day by clicks and keys on the window
+// (WebProcessesEndToEndTest): a second account switched to and back, a photo in the viewer, a search with
+// its result in the pane, a list's and a profile's tweets (the stand-in answering searches and lists
+// slowly), then a message conversation, a reply sent, turns and window resizes, the sign-in sheet opened
+// and cancelled, a draft with a photo and the own profile, with the browser opened and closed between them
+// until ten. Its child prints the same figures at each step and the first browser's time from the click on
+// its link to its page loaded. Reported: each walk's steps, and the median and highest
 // after the launch, halfway through the day and at its end with the browser closed, each with each
 // process's share, and the median of the first browser's time.
 //

@@ -1,5 +1,6 @@
 #include "BrowserLinks.h"
 
+#include "Classes/store/PhotoHosts.h"
 #include "Classes/store/SMTextView.h"
 #include "Classes/timeline/TimeLineView.h"
 #include "WindowDriver.h"
@@ -7,6 +8,8 @@
 #include "platform/ui/TableViewCell.h"
 
 namespace veltrin::endtoend {
+
+std::string photoLink() { return std::string(PhotoHosts::prefix(PhotoHosts::TwitPic)) + "/abc"; }
 
 std::vector<BrowserLink> browserLinks(const std::string& standIn) {
   const std::string port = standIn.substr(standIn.rfind(':') + 1);

@@ -26,6 +26,8 @@ struct BrowserLink {
 
 // `standIn` is the stand-in service's "host:port".
 std::vector<BrowserLink> browserLinks(const std::string& standIn);
+// A photo host's link, which opens the photo viewer rather than the browser (the stand-in serves its photo).
+std::string photoLink();
 
 // Main thread only. The row of Home's list whose status starts with `address` (then a blank); -1 when none.
 int homeRowStartingWith(TimeLineView& home, const std::string& address);

@@ -153,16 +153,6 @@ class DeleteRowsByHand : public WindowScript {
 
   // --- Screens.
 
-  template <typename Screen>
-  std::shared_ptr<Screen> inPopover() {
-    for (const auto& popover : platform::ui::Popover::visiblePopovers()) {
-      auto content = popover->contentViewController();
-      if (auto* navigation = dynamic_cast<platform::ui::NavigationController*>(content.get()))
-        content = navigation->topViewController();
-      if (auto screen = std::dynamic_pointer_cast<Screen>(content)) return screen;
-    }
-    return nullptr;
-  }
   bool closePopovers() {
     hands_.keys({"Escape"});
     return hands_.waitFor([] { return platform::ui::Popover::visiblePopovers().empty(); }, 20);

@@ -29,13 +29,6 @@ namespace {
 
 using platform::ui::Point;
 using platform::ui::Rect;
-using platform::ui::View;
-
-Rect onScreen(const View& view, Rect inView) {
-  Rect frame = view.convertRectToView(inView, nullptr).standardized();
-  const auto* window = view.window();
-  return window ? frame.offsetBy(window->frame().minX(), window->frame().minY()) : frame;
-}
 
 bool isLandscape(int orientation) { return orientation == 3 || orientation == 4; }
 
@@ -88,7 +81,7 @@ class TourByHand : public WindowScript {
     auto row = [&] {
       auto& table = *home().tableView;
       // Between the avatar and the name, clear of links.
-      Rect cell = onScreen(table, table.rectForRow(platform::ui::IndexPath::forRow(0, 0)));
+      Rect cell = WindowDriver::onScreen(table, table.rectForRow(platform::ui::IndexPath::forRow(0, 0)));
       return Point{cell.minX() + 96, cell.minY() + 30};
     };
     // The engine's first page waits for its processes to start.
@@ -101,7 +94,7 @@ class TourByHand : public WindowScript {
 
   int closePane() {
     auto closed = [&] { return !home().sliden && home().tableView->frame().minY() < 100; };
-    if (!hands_.clickUntil([&] { return middle(onScreen(*home().hideTopViewButton, home().hideTopViewButton->bounds())); }, closed))
+    if (!hands_.clickUntil([&] { return middle(WindowDriver::onScreen(*home().hideTopViewButton, home().hideTopViewButton->bounds())); }, closed))
       return fail("the pane's hide button left the pane open");
     child_.report("pane closed");
     compare("home");
@@ -140,7 +133,7 @@ class TourByHand : public WindowScript {
     std::size_t draftsBefore = drafts();
     const std::string words = "A tour of the window";
     auto typed = [&] { return composer->TweetText()->text() == words; };
-    if (!hands_.clickUntil([&] { return middle(onScreen(*composer->TweetText(), composer->TweetText()->bounds())); },
+    if (!hands_.clickUntil([&] { return middle(WindowDriver::onScreen(*composer->TweetText(), composer->TweetText()->bounds())); },
                     [&] { return composer->TweetText()->isFirstResponder(); }))
       return fail("the composer's text did not take the keyboard");
     hands_.type(words);
@@ -181,7 +174,7 @@ class TourByHand : public WindowScript {
     if (!messages) return fail("no messages screen");
     if (!hands_.waitFor([&] { return messages->tableView()->numberOfRowsInSection(0) > 0; }, 60))
       return fail("the messages list stayed empty");
-    auto row = [&] { return middle(onScreen(*messages->tableView(), messages->tableView()->rectForRow({0, 0}))); };
+    auto row = [&] { return middle(WindowDriver::onScreen(*messages->tableView(), messages->tableView()->rectForRow({0, 0}))); };
     if (!hands_.clickUntil(row, [&] { return std::dynamic_pointer_cast<ConversationViewController>(topScreen()) != nullptr; }))
       return fail("the first conversation did not open");
     child_.report("conversation open");

@@ -301,8 +301,10 @@ bool WindowDriver::findWindow(double seconds) {
   return false;
 }
 
-platform::ui::Rect WindowDriver::onScreen(const platform::ui::View& view) {
-  platform::ui::Rect frame = view.convertRectToView(view.bounds(), nullptr).standardized();
+platform::ui::Rect WindowDriver::onScreen(const platform::ui::View& view) { return onScreen(view, view.bounds()); }
+
+platform::ui::Rect WindowDriver::onScreen(const platform::ui::View& view, platform::ui::Rect inView) {
+  platform::ui::Rect frame = view.convertRectToView(inView, nullptr).standardized();
   const auto* window = view.window();
   return window ? frame.offsetBy(window->frame().minX(), window->frame().minY()) : frame;
 }

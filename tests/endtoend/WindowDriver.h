@@ -53,6 +53,8 @@ class WindowDriver {
   bool findWindow(double seconds = 60);
   // Where a view lies on the screen (main thread).
   static platform::ui::Rect onScreen(const platform::ui::View& view);
+  // Where a rectangle of a view's own (a table's row) lies on the screen (main thread).
+  static platform::ui::Rect onScreen(const platform::ui::View& view, platform::ui::Rect inView);
   // Where a screen point shows in the X window; false before the window shows.
   bool windowPoint(Point screen, Point* inWindow);
   // Where the middle of the element of the page with this id shows in the X window: the page's CSS pixels

@@ -6,10 +6,12 @@
 #include "Classes/shell/VeltrinHDAppDelegate.h"
 #include "Classes/timeline/TimeLineView.h"
 #include "app/WindowOutline.h"
+#include "platform/display/ChromeLayout.h"
 #include "platform/display/KeyboardRouter.h"
 #include "platform/foundation/Clock.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ControllerTestDriver.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PopoverPlacement.h"
 #include "platform/ui/TableView.h"
@@ -78,6 +80,13 @@ Point WindowScript::titled(const std::string& title) {
 
 Point WindowScript::barItem(const std::shared_ptr<platform::ui::BarButtonItem>& item) {
   return item ? middle(platform::ui::PopoverPlacement::rectOfBarItem(*item)) : Point{-1, -1};
+}
+
+Point WindowScript::backButton(const platform::ui::NavigationController* navigation) {
+  const auto* bar = navigation ? navigation->navigationBar().get() : nullptr;
+  if (!bar || !bar->window()) return {-1, -1};
+  const platform::ui::Rect back = platform::display::ChromeLayout::navigationBar(*bar).back;
+  return back.isEmpty() ? Point{-1, -1} : middle(WindowDriver::onScreen(*bar, back));
 }
 
 Point WindowScript::pageElementMiddle(platform::ui::WebView& page, const std::string& id) {

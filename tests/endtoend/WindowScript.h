@@ -8,6 +8,8 @@
 #include "ScenarioChild.h"
 #include "WindowDriver.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Popover.h"
 
 namespace platform::ui {
 class AlertView;
@@ -59,8 +61,22 @@ class WindowScript {
   // A control with this title in any window (a sheet's button, a bar's item).
   static platform::ui::Point titled(const std::string& title);
   static platform::ui::Point barItem(const std::shared_ptr<platform::ui::BarButtonItem>& item);
+  // The back button of a navigation controller's bar (a title alone may name a tab as well).
+  static platform::ui::Point backButton(const platform::ui::NavigationController* navigation);
   // The composer, opened with Home's new tweet button (the script's thread); null when it does not open.
   std::shared_ptr<ComposeView> openComposer();
+  // The screen of this kind a popover on screen shows (its navigation controller's top screen), or null
+  // (main thread).
+  template <typename Screen>
+  static std::shared_ptr<Screen> inPopover() {
+    for (const auto& popover : platform::ui::Popover::visiblePopovers()) {
+      auto content = popover->contentViewController();
+      if (auto* navigation = dynamic_cast<platform::ui::NavigationController*>(content.get()))
+        content = navigation->topViewController();
+      if (auto screen = std::dynamic_pointer_cast<Screen>(content)) return screen;
+    }
+    return nullptr;
+  }
   // The screen on top of the window (a navigation controller's top screen).
   std::shared_ptr<platform::ui::ViewController> topScreen();
   // Waits until the X window shows the alert's box, then pauses as a person reading it does before
