@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <ostream>
+#include <thread>
 
 #include "Classes/api/AppShellServices.h"
 #include "Classes/http/HTTPRequest.h"
@@ -18,6 +19,7 @@
 #include "Classes/shell/VeltrinHDAppDelegate.h"
 #include "Classes/shell/XAuthSignIn.h"
 #include "Classes/store/DBHandlerUpdate.h"
+#include "Classes/store/TweetTextScanner.h"
 #include "DisplayHandOver.h"
 #include "SingleInstance.h"
 #include "TableSlipReporter.h"
@@ -121,6 +123,9 @@ int ShellProgram::run(std::ostream& out, std::ostream& err) {
   // Every file and folder the program and the web engine's processes make (caches, images, drafts,
   // settings) is the person's alone, whatever umask the program was started with.
   ::umask(077);
+  // The rows restored at launch need the entity patterns for their text; they compile on another core
+  // meanwhile the cache opens and its rows decode.
+  std::jthread patterns(&TweetTextScanner::compilePatterns);
   // A window per data home: a second start on a desktop hands its URL to the window that is open.
   SingleInstance instance;
   const bool windowed = !settings_.display.headless && settings_.display.display.screenshotPath.empty() &&

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <future>
+#include <iterator>
 #include <thread>
 
 #include "Classes/compose/ComposeStatus.h"
@@ -529,8 +531,14 @@ void VeltrinHDAppDelegate::alertViewDidDismissWithButtonIndex(platform::ui::Aler
 void VeltrinHDAppDelegate::initializeSelectedAccount() {
   if (!activeUser_ || !dbHandler_) return;
   std::string name = activeUser_->username().text();
+  // The mentions decode on another core while the home list does (a start shows only the latter); both
+  // are in place before this returns.
+  auto mentions = std::async(std::launch::async, [handler = dbHandler_, name] { return handler->loadStoredMentions(name); });
   dbHandler_->getStoredTweets(name);
-  dbHandler_->getStoredMentions(name);
+  TimelineList loaded = mentions.get();
+  if (StoreAppServices* delegate = StoreAppServices::getDelegate())
+    delegate->mentions().insert(delegate->mentions().end(), std::make_move_iterator(loaded.begin()),
+                                std::make_move_iterator(loaded.end()));
   dbHandler_->getStoredDMs(name);
   dbHandler_->getStoredDMsSent(name);
   accountLoaded_ = true;

@@ -46,6 +46,11 @@ std::size_t TweetTextScanner::tagSignOffset(std::string_view tagMatch) {
   return sign == std::string_view::npos ? 0 : sign;
 }
 
+void TweetTextScanner::compilePatterns() {
+  for (const char* pattern : {tweet_patterns::kLink, tweet_patterns::kName, tweet_patterns::kTag})
+    rx::isRegexValidWithOptions(pattern, rx::RXNoOptions, nullptr);
+}
+
 std::vector<std::string> TweetTextScanner::scanStringForLinks(std::string_view subject) {
   return matchedTexts(subject, tweet_patterns::kLink);
 }

@@ -28,6 +28,11 @@ class TweetTextScanner {
   static std::vector<std::string> scanStringForUsernames(std::string_view text);
   static std::vector<std::string> scanStringForHashtags(std::string_view text);
 
+  // Compiles the three patterns into the shared regex cache, where every search finds them. Compiling
+  // them takes as long as finding the entities of a whole list, so a start does it on a thread of its own
+  // beside the cache's loading; a search that comes first waits for the cache as it would for itself.
+  static void compilePatterns();
+
   // Every non-overlapping match of `pattern` with its position, in text order.
   static std::vector<TweetSpan> matches(std::string_view text, const char* pattern, TweetSpan::Kind kind);
 

@@ -1,6 +1,7 @@
 #include "platform/display/DisplayHost.h"
 
 #include <cstdio>
+#include <thread>
 
 #include "platform/display/DesktopLocation.h"
 #include "platform/display/DesktopOpener.h"
@@ -10,6 +11,7 @@
 #include "platform/display/SoundPlayer.h"
 #include "platform/display/WebModule.h"
 #include "platform/display/WindowHost.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/Application.h"
 
 namespace platform::display {
@@ -31,6 +33,10 @@ int runDisplayHost(ui::Application& application, const DisplayOptions& options) 
     return 2;
   }
   int status = 0;
+  // The images the launch named decode on another core while the toolkit starts and the window opens,
+  // instead of one after another inside the first frame.
+  std::jthread decoding;
+  if (options.screenshotPath.empty()) decoding = graphics::Image::decodeNamedImagesAhead();
   if (!options.screenshotPath.empty()) {
     status = writeScreenshotAndReport(options.screenshotPath, options.portrait, options.settleSeconds, "Wrote screenshot to ");
   } else if (WindowHost::displayAvailable()) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/foundation/Error.h"
@@ -85,6 +86,10 @@ class Image {
   static Image named(const std::string& name);
   // Forgets the kept images (memory pressure, or tests that switch the resources folder).
   static void purgeNamedImages();
+  // Decodes, on a thread of its own, the pixels of every bundle image named so far that nothing has drawn
+  // yet (a start names the first screen's images long before the window can draw them); a draw that needs
+  // one first decodes it itself, or waits for the one being decoded. No thread when all are decoded.
+  static std::jthread decodeNamedImagesAhead();
   // The bundle file an image came from through named() ("reply2.png"), kept by every image that shares
   // its raster (other orientations, stretchable caps); empty for any other image. Tests find controls by it.
   const std::string& bundleName() const;

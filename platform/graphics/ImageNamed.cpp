@@ -68,6 +68,20 @@ Image Image::named(const std::string& name) {
   return cache.images.try_emplace(name, std::move(image)).first->second;
 }
 
+std::jthread Image::decodeNamedImagesAhead() {
+  std::vector<std::shared_ptr<Raster>> waiting;
+  {
+    auto& cache = namedImages();
+    std::shared_lock lock(cache.mutex);
+    for (const auto& entry : cache.images)
+      if (!entry.second.raster_->pixelsInMemory()) waiting.push_back(entry.second.raster_);
+  }
+  if (waiting.empty()) return {};
+  return std::jthread([waiting = std::move(waiting)] {
+    for (const auto& raster : waiting) raster->pixels();
+  });
+}
+
 void Image::purgeNamedImages() {
   auto& cache = namedImages();
   std::unique_lock lock(cache.mutex);

@@ -120,6 +120,59 @@ TEST(NamedImage, PixelsAreDecodedWhenFirstDrawnOrRead) {
   EXPECT_TRUE(read.withOrientation(Image::Orientation::Right).pixelsDecoded());
 }
 
+// What a start names before its window can draw decodes on another thread, alike with a draw that
+// reads an image meanwhile.
+TEST(NamedImage, DecodingAheadGivesThePixelsADrawWould) {
+  ScratchResources bundle;
+  const std::uint8_t colour[4] = {200, 10, 20, 255};
+  std::vector<std::uint8_t> rgba;
+  for (int i = 0; i < 40 * 30; ++i) rgba.insert(rgba.end(), colour, colour + 4);
+  const auto bytes = Image::fromRGBA(40, 30, rgba.data()).encodePNG();
+  bundle.write("ahead.png", std::string(bytes.begin(), bytes.end()));
+  bundle.write("meanwhile.png", std::string(bytes.begin(), bytes.end()));
+  bundle.write("clear.png", pngOfSize(40, 30));
+  struct Case {
+    const char* name;
+    bool readMeanwhile;  // the main thread reads it while the other decodes
+    Image::RGBA pixel;
+  };
+  const Case cases[] = {
+      {"ahead.png", false, {200, 10, 20, 255}},
+      {"meanwhile.png", true, {200, 10, 20, 255}},
+      {"clear.png", false, {0, 0, 0, 0}},
+  };
+  Image::purgeNamedImages();
+  std::vector<Image> named;
+  for (const Case& c : cases) {
+    named.push_back(Image::named(c.name));
+    ASSERT_FALSE(named.back().isNull()) << c.name;
+    EXPECT_FALSE(named.back().pixelsDecoded()) << c.name;
+  }
+  {
+    std::jthread decoding = Image::decodeNamedImagesAhead();
+    EXPECT_TRUE(decoding.joinable());
+    for (std::size_t i = 0; i < named.size(); ++i) {
+      if (!cases[i].readMeanwhile) continue;
+      EXPECT_EQ(named[i].pixel(39, 29), cases[i].pixel) << cases[i].name;
+    }
+  }
+  for (std::size_t i = 0; i < named.size(); ++i) {
+    EXPECT_TRUE(named[i].pixelsDecoded()) << cases[i].name;
+    EXPECT_EQ(named[i].pixel(0, 0), cases[i].pixel) << cases[i].name;
+    EXPECT_EQ(named[i].pixel(39, 29), cases[i].pixel) << cases[i].name;
+  }
+  // Nothing left to decode: no thread.
+  EXPECT_FALSE(Image::decodeNamedImagesAhead().joinable());
+  // The cache let go of while the thread decodes: the images it took still decode, and nothing breaks.
+  Image::purgeNamedImages();
+  Image later = Image::named("ahead.png");
+  std::jthread decoding = Image::decodeNamedImagesAhead();
+  Image::purgeNamedImages();
+  decoding.join();
+  EXPECT_TRUE(later.pixelsDecoded());
+  EXPECT_EQ(later.pixel(5, 5), (Image::RGBA{200, 10, 20, 255}));
+}
+
 // A resource replaced by garbage: each reader answers with its empty result, never a crash.
 TEST(NamedImage, GarbageResourcesGiveEmptyResults) {
   ScratchResources bundle;

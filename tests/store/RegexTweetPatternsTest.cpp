@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "Classes/store/RegexCache.h"
 #include "Classes/store/RegexLayer.h"
+#include "Classes/store/TweetTextScanner.h"
 #include "RegexTweetPatterns.h"
 
 namespace veltrin::rx {
@@ -45,6 +48,22 @@ TEST(RegexTweetPatternsTest, FindsLinksNamesAndTagsInTextOrder) {
     EXPECT_EQ(componentsMatchedByRegex(tweet.text, kLinkPattern), tweet.links);
     EXPECT_EQ(componentsMatchedByRegex(tweet.text, kNamePattern), tweet.names);
     EXPECT_EQ(componentsMatchedByRegex(tweet.text, kTagPattern), tweet.tags);
+  }
+}
+
+// A start compiles the scanner's patterns on a thread of its own beside the first searches: a search that
+// comes while they compile finds what it finds once they are ready. Twice: on an empty cache, and with the
+// patterns already in it.
+TEST(RegexTweetPatternsTest, ScannerFindsTheSameWhileItsPatternsCompileOnAnotherThread) {
+  RegexCache::shared().clear();
+  for (int round = 0; round < 2; ++round) {
+    std::jthread compiling(&TweetTextScanner::compilePatterns);
+    for (const TweetCase& tweet : kTweets) {
+      SCOPED_TRACE(std::string(tweet.text) + " round " + std::to_string(round));
+      EXPECT_EQ(TweetTextScanner::scanStringForLinks(tweet.text), tweet.links);
+      EXPECT_EQ(TweetTextScanner::scanStringForUsernames(tweet.text), tweet.names);
+      EXPECT_EQ(TweetTextScanner::scanStringForHashtags(tweet.text), tweet.tags);
+    }
   }
 }
 
