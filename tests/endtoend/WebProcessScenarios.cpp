@@ -603,7 +603,9 @@ class WebProcessWalk : public WindowScript {
     this->step("weighing " + step);
     testing::OtherCopies others;
     if (const char* quiet = std::getenv("VELTRIN_WEIGH_QUIET_SECONDS"); quiet && std::atof(quiet) > 0)
-      others = ProcessTree::waitForQuiet({::getpid()}, std::atof(quiet), [&] { child_.report("still waiting: " + doing_->get()); });
+      others = ProcessTree::waitForQuiet({::getpid()}, std::atof(quiet), [&] {
+        child_.report("still waiting: " + doing_->get() + ", for " + ProcessTree::othersThan({::getpid()}).names + " to end");
+      });
     std::vector<testing::TreeProcess> tree;
     std::string shape;
     auto since = std::chrono::steady_clock::now();

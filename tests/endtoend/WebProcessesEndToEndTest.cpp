@@ -10,6 +10,8 @@
 // The memory of each step and the first browser's time from the click to its page are printed, for
 // whoever weighs the program. The child says what it is doing as it goes and what a wait that gave up
 // waited for and last saw, so a walk cut short tells where it stood.
+#include <algorithm>
+#include <cstdlib>
 #include <iostream>
 
 #include "BrowserLinks.h"
@@ -31,11 +33,14 @@ TEST_F(WebProcessesEndToEndTest, TheProgramsOwnPagesShareOneWebProcessAndTheBrow
   refreshAs(1);
   firstRun();
   auto child = startChild("web-processes", std::string(kPagesOf50) + ",split=1", windowedChild());
+  // Each weighing may first wait that long for other copies of the program to end (whoever weighs asks it).
+  const char* quiet = std::getenv("VELTRIN_WEIGH_QUIET_SECONDS");
+  const double patience = 300 + (quiet ? std::max(0.0, std::atof(quiet)) : 0.0);
   // The launch's figures come once the window is done preparing its pages: the pane's page is up already.
-  const std::string launch = expectLine(*child, "launch: ");
+  const std::string launch = expectLine(*child, "launch: ", patience);
   if (launch != "no page prepared") {
     EXPECT_EQ(launch, "web 1, network 1");
-    std::cout << "launch memory: " << expectLine(*child, "launch memory: ") << std::endl;
+    std::cout << "launch memory: " << expectLine(*child, "launch memory: ", patience) << std::endl;
   }
   const struct {
     const char* step;
@@ -57,8 +62,8 @@ TEST_F(WebProcessesEndToEndTest, TheProgramsOwnPagesShareOneWebProcessAndTheBrow
       EXPECT_EQ(expectLine(*child, "switched to the first again "), screenName());
     }
     if (std::string(step.step) == "browser") std::cout << "first browser: " << expectLine(*child, "first browser: ") << std::endl;
-    EXPECT_EQ(expectLine(*child, std::string(step.step) + ": "), step.processes) << step.step;
-    std::cout << step.step << " memory: " << expectLine(*child, std::string(step.step) + " memory: ") << std::endl;
+    EXPECT_EQ(expectLine(*child, std::string(step.step) + ": ", patience), step.processes) << step.step;
+    std::cout << step.step << " memory: " << expectLine(*child, std::string(step.step) + " memory: ", patience) << std::endl;
   }
   expectCleanExit(*child);
   // The day's searches and lists went through the slow stretch.

@@ -153,7 +153,7 @@ OtherCopies ProcessTree::othersThan(const std::vector<pid_t>& ownRoots) {
   std::map<pid_t, TreeProcess> all = allProcesses();
   std::set<pid_t> own = treesIn(all, ownRoots);
   // Whoever started the caller runs beside it by its own doing.
-  for (pid_t at = ::getpid(); at > 1 && all.count(at) && own.insert(at).second;) at = all[at].parent;
+  for (pid_t at = ::getpid(); at > 1 && all.count(at); at = all[at].parent) own.insert(at);
   OtherCopies others;
   for (const auto& [pid, process] : all) {
     if (own.count(pid) || !isCopyOfProgramOrEngine(pid, process.name)) continue;
