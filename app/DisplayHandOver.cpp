@@ -13,6 +13,12 @@ namespace {
 constexpr double kHeadlessSettleSeconds = 3;
 }  // namespace
 
+void offerDisplayPreparation(platform::ui::Application& application, const DisplayOptions& options) {
+  const platform::display::DisplayOptions& display = options.display;
+  if (options.headless || !display.error.empty() || !display.screenshotPath.empty()) return;
+  application.setDisplayPreparation([] { platform::display::WindowHost::startToolkitAhead(); });
+}
+
 std::optional<int> handOverToDisplay(platform::ui::Application& application, const DisplayOptions& options) {
   if (options.headless) return std::nullopt;
   const platform::display::DisplayOptions& display = options.display;

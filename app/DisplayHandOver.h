@@ -14,6 +14,10 @@ struct DisplayOptions {
   platform::display::DisplayOptions display;  // from the command line
 };
 
+// When the application will show in a window, lets its launch start the window's toolkit ahead (see
+// Application::prepareDisplay); a screenshot or a run without a display starts none.
+void offerDisplayPreparation(platform::ui::Application& application, const DisplayOptions& options);
+
 // Runs the application on a display and returns the program's exit status; nullopt when no display is
 // present, after the screenshot is written, so the caller shows the window as text as well.
 std::optional<int> handOverToDisplay(platform::ui::Application& application, const DisplayOptions& options);

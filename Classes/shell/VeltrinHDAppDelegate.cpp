@@ -22,6 +22,7 @@
 #include "Classes/shell/VariantsServices.h"
 #include "Classes/shell/SearchServices.h"
 #include "Classes/timeline/TimelineAppServices.h"
+#include "Classes/timeline/TimelineRowHeights.h"
 #include "platform/foundation/Paths.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Popover.h"
@@ -531,14 +532,25 @@ void VeltrinHDAppDelegate::alertViewDidDismissWithButtonIndex(platform::ui::Aler
 void VeltrinHDAppDelegate::initializeSelectedAccount() {
   if (!activeUser_ || !dbHandler_) return;
   std::string name = activeUser_->username().text();
-  // The mentions decode on another core while the home list does (a start shows only the latter); both
-  // are in place before this returns.
+  // The home list decodes and its rows are measured on another core, the mentions on a third, while the
+  // window's toolkit starts on this one (each a good part of the time before the first frame); the home
+  // list's first load then finds every row's height. All are in place before this returns.
+  const TimelineRowHeights::Shape shape = TimelineRowHeights::shapeFor(getCurrentOrientation(), split);
+  auto home = std::async(std::launch::async, [handler = dbHandler_, name, shape] {
+    TimelineList rows = handler->loadStoredTweets(name);
+    TimelineRowHeights::measure(rows, shape);
+    return rows;
+  });
   auto mentions = std::async(std::launch::async, [handler = dbHandler_, name] { return handler->loadStoredMentions(name); });
-  dbHandler_->getStoredTweets(name);
-  TimelineList loaded = mentions.get();
-  if (StoreAppServices* delegate = StoreAppServices::getDelegate())
-    delegate->mentions().insert(delegate->mentions().end(), std::make_move_iterator(loaded.begin()),
-                                std::make_move_iterator(loaded.end()));
+  platform::ui::Application::shared().prepareDisplay();
+  auto append = [](TimelineList& list, TimelineList loaded) {
+    list.insert(list.end(), std::make_move_iterator(loaded.begin()), std::make_move_iterator(loaded.end()));
+  };
+  TimelineList homeRows = home.get(), mentionRows = mentions.get();
+  if (StoreAppServices* delegate = StoreAppServices::getDelegate()) {
+    append(delegate->statuses(), std::move(homeRows));
+    append(delegate->mentions(), std::move(mentionRows));
+  }
   dbHandler_->getStoredDMs(name);
   dbHandler_->getStoredDMsSent(name);
   accountLoaded_ = true;

@@ -21,6 +21,7 @@
 #include "Classes/timeline/StatusFilter.h"
 #include "Classes/timeline/StatusTranslator.h"
 #include "Classes/timeline/TimelineAppServices.h"
+#include "Classes/timeline/TimelineRowHeights.h"
 #include "platform/foundation/Timer.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/ActionSheetDelegate.h"
@@ -68,9 +69,9 @@ class TimeLineView : public platform::ui::ViewController,
   static constexpr double kPullThreshold = -90;
   static constexpr double kLoadingInset = 85;
   static constexpr double kOlderPageDistance = 30;
-  static constexpr double kGapRowHeight = 100;
+  static constexpr double kGapRowHeight = TimelineRowHeights::kGapRowHeight;
   // A gap row stands in for statuses not fetched yet; it is marked by isFave -1.
-  static bool isGap(const MyStatus& status) { return status.isFave() == -1; }
+  static bool isGap(const MyStatus& status) { return TimelineRowHeights::isGap(status); }
   // How long an error notice of a link or mail action stays up.
   static constexpr double kErrorSeconds = 1.0;
   static constexpr int kOlderPageCount = 40;

@@ -25,10 +25,8 @@ int TimeLineView::numberOfRows(TableView&, int) { return static_cast<int>(shownL
 double TimeLineView::heightForRow(TableView&, const IndexPath& indexPath) {
   auto& list = shownList();
   if (indexPath.row < 0 || indexPath.row >= static_cast<int>(list.size())) return 0;
-  MyStatus& status = *list[static_cast<std::size_t>(indexPath.row)];
-  if (isGap(status)) return kGapRowHeight;
-  if (app().getCurrentOrientation() == 1) return app().split() == 1 ? status.landscapeHeight() : status.landscapeHeightList();
-  return status.portraitHeight();
+  return TimelineRowHeights::of(*list[static_cast<std::size_t>(indexPath.row)],
+                                TimelineRowHeights::shapeFor(app().getCurrentOrientation(), app().split()));
 }
 
 std::shared_ptr<platform::ui::TableViewCell> TimeLineView::gapCell(TableView& table) {

@@ -643,6 +643,10 @@ bool WindowHost::displayAvailable() {
   return initToolkit();
 }
 
+void WindowHost::startToolkitAhead() {
+  if (displayAvailable()) gtk_settings_get_default();
+}
+
 void WindowHost::preferCairoRendering() {
   static bool done = false;
   if (done) return;

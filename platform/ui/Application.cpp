@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Window.h"
@@ -23,6 +24,10 @@ void Application::reset() {
   auto keepCounter = std::move(networkActivityCounter_);
   *this = Application();
   networkActivityCounter_ = std::move(keepCounter);
+}
+
+void Application::prepareDisplay() {
+  if (auto prepare = std::exchange(displayPreparation_, nullptr)) prepare();
 }
 
 void Application::post(const char* name) { foundation::NotificationCenter::defaultCenter().post(name, this); }
