@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <clocale>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <unistd.h>
 
@@ -607,10 +609,19 @@ DebugFlags& debugFlags() {
   return flags;
 }
 
-bool initToolkit() {
+bool displayNamed() {
+  const char* display = g_getenv("DISPLAY");
+  const char* wayland = g_getenv("WAYLAND_DISPLAY");
+  return (display && *display) || (wayland && *wayland);
+}
+
+// GTK starts leaving the locale alone: it may start while the launch's own threads run (see
+// startToolkitAhead), and changing the locale then races with each of them that reads it.
+bool startToolkit() {
   static bool started = false;
   if (started) return true;
   WindowHost::preferCairoRendering();
+  gtk_disable_setlocale();
   started = gtk_init_check();
   DebugFlags& flags = debugFlags();
   // Replaced in place rather than removed: other threads may be reading the environment by now. Empty
@@ -619,6 +630,20 @@ bool initToolkit() {
     g_setenv("GDK_DEBUG", flags.previous.c_str(), TRUE);
     flags.changed = false;
   }
+  return started;
+}
+
+// The person's locale, as GTK's start would have taken it, taken where that start always came: on the main
+// thread once the launch is done, before the window.
+void takePersonsLocale() {
+  static bool taken = false;
+  if (std::exchange(taken, true)) return;
+  std::setlocale(LC_ALL, "");  // one the C library lacks leaves "C", as with GTK
+}
+
+bool initToolkit() {
+  bool started = startToolkit();
+  takePersonsLocale();
   return started;
 }
 
@@ -636,15 +661,10 @@ void keepOutOfSight(Impl& host, GtkWidget* page) {
 
 }  // namespace
 
-bool WindowHost::displayAvailable() {
-  const char* display = g_getenv("DISPLAY");
-  const char* wayland = g_getenv("WAYLAND_DISPLAY");
-  if ((!display || !*display) && (!wayland || !*wayland)) return false;
-  return initToolkit();
-}
+bool WindowHost::displayAvailable() { return displayNamed() && initToolkit(); }
 
 void WindowHost::startToolkitAhead() {
-  if (displayAvailable()) gtk_settings_get_default();
+  if (displayNamed() && startToolkit()) gtk_settings_get_default();
 }
 
 void WindowHost::preferCairoRendering() {

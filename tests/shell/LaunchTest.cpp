@@ -41,8 +41,19 @@ TEST_F(ShellTest, LaunchBranchesFollowTheStoredAccounts) {
     defaults().setInteger(c.lastTab, SettingsKeys::lastTabBarVisited);
     defaults().synchronize();
     UserDefaults::resetStandardUserDefaults();
+    // With an active account the window's toolkit starts while its stored rows decode, before the home
+    // list's first load; otherwise the window starts it after the launch.
+    int preparations = 0;
+    bool preparedBeforeTheHomeList = false;
+    platform::ui::Application::shared().setDisplayPreparation([&] {
+      ++preparations;
+      preparedBeforeTheHomeList = countCalls(0, "initializeFirstLoad") == 0;
+    });
 
     launch();
+    platform::ui::Application::shared().setDisplayPreparation(nullptr);
+    EXPECT_EQ(preparations, c.active.empty() ? 0 : 1);
+    EXPECT_EQ(preparedBeforeTheHomeList, !c.active.empty());
 
     PlaceholderScreen* shown = presented();
     EXPECT_EQ(shown != nullptr && shown->title() == "AccountsViewController", c.accountsPresented);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "TimelineTestSupport.h"
 #include "platform/ui/TabBarItem.h"
 #include "support/controls/ControlFinder.h"
@@ -170,6 +172,60 @@ TEST_F(TimelineListTest, GapRowsAreHundredPointsAcrossTheList) {
   shell.orientation = 1;
   shell.splitSetting = 0;
   EXPECT_EQ(screen->heightForRow(*screen->tableView, IndexPath::forRow(0, 0)), shell.list[0]->landscapeHeightList());
+}
+
+// A status of the given text as the service sends it; a retweet's row is taller for the line naming who
+// retweeted it.
+std::shared_ptr<MyStatus> statusSaying(std::uint64_t id, const std::string& text, bool retweet = false) {
+  using platform::foundation::Dictionary;
+  auto fields = [&] {
+    return Dictionary{{"id_str", std::to_string(id)},
+                      {"text", text},
+                      {"user", Dictionary{{"screen_name", "bob"}, {"name", "Bob B."}, {"id_str", "42"},
+                                          {"created_at", "Mon Jan 01 00:00:00 +0000 2007"}}},
+                      {"created_at", "Tue Feb 02 10:00:00 +0000 2010"},
+                      {"favorited", false},
+                      {"source", "web"},
+                      {"in_reply_to_status_id_str", nullptr}};
+  };
+  Dictionary status = fields();
+  if (retweet) status.append("retweeted_status", fields());
+  return std::make_shared<MyStatus>(platform::foundation::Value(std::move(status)));
+}
+
+TEST_F(TimelineListTest, RowsMeasuredOnAnotherThreadHaveTheHeightsTheListMeasures) {
+  // The launch measures the stored rows on another thread while the window's toolkit starts; the list
+  // must then find the heights it would have measured itself, in each of its shapes.
+  std::string several = "Several lines at every width of the list:";
+  for (int i = 0; i < 12; ++i) several += " words that wrap again";
+  auto rows = [&] {
+    return TimelineList{statusSaying(900, "One line."), statusSaying(800, several),
+                        statusSaying(700, "A retweet of a line or two, #tagged and with a link http://example.test/a", true),
+                        gapWithID(651), statusSaying(600, "مرحبا بالعالم — hello, world, from the other direction")};
+  };
+  shell.list = rows();
+  load();
+  struct Case {
+    const char* name;
+    int orientation, split;
+  };
+  std::vector<double> longRowHeights;
+  for (const Case& c : {Case{"portrait", 0, 1}, Case{"landscape beside the pane", 1, 1}, Case{"landscape alone", 1, 0}}) {
+    SCOPED_TRACE(c.name);
+    TimelineList ahead = rows();
+    std::thread([&] { TimelineRowHeights::measure(ahead, TimelineRowHeights::shapeFor(c.orientation, c.split)); }).join();
+    shell.list = rows();
+    shell.orientation = c.orientation;
+    shell.splitSetting = c.split;
+    for (std::size_t i = 0; i < ahead.size(); ++i)
+      EXPECT_EQ(TimelineRowHeights::of(*ahead[i], TimelineRowHeights::shapeFor(c.orientation, c.split)),
+                screen->heightForRow(*screen->tableView, IndexPath::forRow(static_cast<int>(i), 0)))
+          << "row " << i;
+    longRowHeights.push_back(screen->heightForRow(*screen->tableView, IndexPath::forRow(1, 0)));
+  }
+  // Each shape's width breaks the long text differently, so measuring for the wrong shape would show.
+  EXPECT_NE(longRowHeights[0], longRowHeights[1]);
+  EXPECT_NE(longRowHeights[1], longRowHeights[2]);
 }
 
 class TimelineScrollTest : public TimelineListTest {};
