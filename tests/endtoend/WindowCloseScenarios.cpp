@@ -6,6 +6,7 @@
 // manager while the send is under way; it reports what each composer does at each step, answers the
 // questions with the parent's answers in turn and reports once the program ends.
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 
 #include "Classes/compose/ComposeAppServices.h"
@@ -86,6 +87,14 @@ class ComposerScript : public WindowScript {
     return {-1, -1};
   }
 
+  // What the X window shows over a rectangle of the screen; empty before the window shows.
+  std::vector<std::uint32_t> drawnAt(const Rect& onScreen) {
+    Point corner, far;
+    if (!hands_.windowPoint(onScreen.origin, &corner) || !hands_.windowPoint({onScreen.maxX(), onScreen.maxY()}, &far))
+      return {};
+    return hands_.pixels(corner, int(far.x - corner.x), int(far.y - corner.y));
+  }
+
   // The sheet that is up as the X window shows it, and its place on the screen; empty when none shows.
   std::vector<std::uint32_t> drawnSheet(Rect* place) {
     Rect onScreen;
@@ -95,12 +104,23 @@ class ComposerScript : public WindowScript {
       up = sheet && sheet->isVisible();
       if (up) onScreen = WindowDriver::onScreen(*sheet);
     });
-    Point corner;
-    if (!up || !hands_.windowPoint(onScreen.origin, &corner)) return {};
+    if (!up) return {};
     *place = onScreen;
-    Point far;
-    if (!hands_.windowPoint({onScreen.maxX(), onScreen.maxY()}, &far)) return {};
-    return hands_.pixels(corner, int(far.x - corner.x), int(far.y - corner.y));
+    return drawnAt(onScreen);
+  }
+
+  // The same picture in two reads a poll apart: what `read` gives once the window has stopped changing it.
+  bool settled(const std::function<std::vector<std::uint32_t>()>& read, std::vector<std::uint32_t>* picture) {
+    std::vector<std::uint32_t> last;
+    return hands_.waitForWindow(
+        [&] {
+          std::vector<std::uint32_t> now = read();
+          const bool steady = !now.empty() && now == last;
+          last = std::move(now);
+          if (steady) *picture = last;
+          return steady;
+        },
+        30);
   }
 
   // From now on `ended_` turns true as the application hears it terminates (main thread).
@@ -140,14 +160,23 @@ class ClosingTheWindow : public ComposerScript {
     if (!typeInto(*composer, text)) return fail("the composer holds '" + field.text() + "'");
 
     // The sheet the composer's own Close asks, as the window shows it; Esc answers it as a tap outside would.
-    if (!hands_.clickUntil([&] { return barItem(composer->closeButton()); }, [&] { return sheetUp(); }))
-      return fail("Close put up no sheet");
+    // The window draws it a frame or more after it is up (later on a loaded machine): a picture that is
+    // what the window shows there once the sheet has gone was read before the sheet's frame, and Close is
+    // asked again.
     Rect place;
     std::vector<std::uint32_t> asClose;
-    if (!hands_.waitForWindow([&] { return (asClose = drawnSheet(&place)).size() > 0; }, 30))
-      return fail("the window does not show Close's sheet");
-    hands_.keys({"Escape"});
-    if (!hands_.waitFor([&] { return !sheetUp(); }, 30)) return fail("Esc left Close's sheet up");
+    bool sheetPictured = false;
+    for (int attempt = 0; attempt < 3 && !sheetPictured; ++attempt) {
+      if (!hands_.clickUntil([&] { return barItem(composer->closeButton()); }, [&] { return sheetUp(); }))
+        return fail("Close put up no sheet");
+      if (!settled([&] { return drawnSheet(&place); }, &asClose)) return fail("the window does not show Close's sheet");
+      hands_.keys({"Escape"});
+      if (!hands_.waitFor([&] { return !sheetUp(); }, 30)) return fail("Esc left Close's sheet up");
+      std::vector<std::uint32_t> without;
+      if (!settled([&] { return drawnAt(place); }, &without)) return fail("the window shows nothing where the sheet was");
+      sheetPictured = without != asClose;
+    }
+    if (!sheetPictured) return fail("the window never showed Close's sheet apart from what lies under it");
 
     // The desktop's close: the same sheet at the same place, and the program still running meanwhile.
     if (!hands_.requestClose()) return fail("the close message could not be sent");
