@@ -82,7 +82,9 @@ class HostileClientTest : public HarnessSuite {
  protected:
   int port() { return h().server().port(); }
   // The service still answers a signed request of a well-behaved client.
-  bool apiAnswers() { return h().get(h().demoSigner(0), "/1/statuses/home_timeline.json", {{"count", "1"}}).status == 200; }
+  static bool apiAnswers(ApiHarness& service) {
+    return service.get(service.demoSigner(0), "/1/statuses/home_timeline.json", {{"count", "1"}}).status == 200;
+  }
 };
 
 TEST_F(HostileClientTest, BadHeadsAndBodiesAreRefusedAtOnce) {
@@ -116,7 +118,7 @@ TEST_F(HostileClientTest, BadHeadsAndBodiesAreRefusedAtOnce) {
     std::string reply = connection.receive(10);
     EXPECT_EQ(RawConnection::statusOf(reply), c.status) << c.name << ": " << reply.substr(0, 200);
   }
-  EXPECT_TRUE(apiAnswers());
+  EXPECT_TRUE(apiAnswers(h()));
 }
 
 TEST_F(HostileClientTest, SlowClientsAreCutOffAndOthersAnsweredMeanwhile) {
@@ -127,7 +129,7 @@ TEST_F(HostileClientTest, SlowClientsAreCutOffAndOthersAnsweredMeanwhile) {
     ASSERT_TRUE(slow.back()->connected());
     ASSERT_TRUE(slow.back()->send("GET /1/help/test.json HTTP/1.1\r\nHost: 127.0.0.1\r\n"));
   }
-  EXPECT_TRUE(apiAnswers()) << "the API stopped while slow clients held connections";
+  EXPECT_TRUE(apiAnswers(h())) << "the API stopped while slow clients held connections";
 
   // However steadily they drip, each is closed once the time for a head has passed.
   for (auto& connection : slow) {
@@ -142,9 +144,13 @@ TEST_F(HostileClientTest, SlowClientsAreCutOffAndOthersAnsweredMeanwhile) {
 }
 
 TEST_F(HostileClientTest, OneAddressHoldsABoundedNumberOfConnections) {
+  // A service of its own: the shared one may still count connections the earlier tests left it to close
+  // (a loaded machine closes them late), and those would be refused in place of these.
+  ApiHarness own;
+  ASSERT_TRUE(own.started()) << own.error();
   std::vector<std::unique_ptr<RawConnection>> held;
   for (int i = 0; i < 70; ++i) {
-    held.push_back(std::make_unique<RawConnection>(port()));
+    held.push_back(std::make_unique<RawConnection>(own.server().port()));
     ASSERT_TRUE(held.back()->connected());
     held.back()->send("GET /1/help/test.json HTTP/1.1\r\n");
   }
@@ -158,7 +164,7 @@ TEST_F(HostileClientTest, OneAddressHoldsABoundedNumberOfConnections) {
   EXPECT_LE(refused, 7);
   held.clear();
   // Once they are gone, the address is served again.
-  EXPECT_TRUE(veltrin::testing::waitUntil([&] { return apiAnswers(); }));
+  EXPECT_TRUE(veltrin::testing::waitUntil([&] { return apiAnswers(own); }));
 }
 
 TEST(HttpListenerTest, EachPathHasItsOwnBodyLimit) {
