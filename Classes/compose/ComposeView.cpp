@@ -72,7 +72,13 @@ const platform::ui::InterfaceFile::Registration kComposeViewInterface(
 
 ComposeView::ComposeView() : ViewController("ComposeView") {}
 
-ComposeView::~ComposeView() { cancelClients(); }
+ComposeView::~ComposeView() {
+  cancelClients();
+  // Gone unanswered (taken off with a screen under it): its question goes too, and a close of the window
+  // waiting on it is kept from ending the program, so the next close asks afresh.
+  if (actionSheet_ && actionSheet_->isVisible()) actionSheet_->dismissWithClickedButtonIndex(-1, false);
+  answerQuit(false);
+}
 
 std::shared_ptr<ComposeView> ComposeView::make() { return std::make_shared<ComposeView>(); }
 

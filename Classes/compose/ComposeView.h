@@ -150,9 +150,10 @@ class ComposeView : public platform::ui::ViewController,
   // The window is asked to close: with something written, the person is asked what Close asks, and
   // `answered` hears whether the program may end, once the draft is saved or the text dropped (false for
   // Cancel or a draft the store did not keep). A send under way is waited for: once it lands the composer
-  // closes and `answered` hears true; if it fails, its failure stays shown while Close's question asks. A
-  // draft on its way to the store is waited for likewise. False, with nothing asked, when there is nothing
-  // to lose. `answered` is never called before this returns.
+  // closes and `answered` hears true; if it fails, its failure shows for its time while Close's question
+  // asks. A draft on its way to the store is waited for likewise; Close's question already up answers the
+  // close too. False, with nothing asked, when there is nothing to lose. A composer that goes before it
+  // answers tells `answered` false. `answered` is never called before this returns.
   bool askBeforeQuitting(std::function<void(bool quit)> answered);
   // A post, an upload or the long-text request is on its way.
   bool sendUnderWay() const { return sending() || uploading(); }
@@ -332,7 +333,7 @@ class ComposeView : public platform::ui::ViewController,
   // The composer goes: the shell forgets it and a close of the window waiting on it goes on.
   void leaveShell();
   void closeComposer();
-  // Closes the composer and whatever it presents.
+  // Closes the composer alone: a screen over it (another composer) stays.
   void dismissComposer();
   // A control's frame in the screen's view, where popovers and sheets are shown from.
   platform::ui::Rect frameInView(const platform::ui::View& control);
@@ -349,7 +350,7 @@ class ComposeView : public platform::ui::ViewController,
   std::function<void(bool)> quitAnswer_;
   // That close waits for the send under way.
   bool quitWaitsOnSend_ = false;
-  // A failed send's notice stays up until Close's question is answered.
+  // A failed send brought Close's question up: its notice goes with the answer, if not gone by then.
   bool failureShownWithQuestion_ = false;
   // The view has loaded once; a later load follows an unload and keeps what the composer holds.
   bool viewLoadedBefore_ = false;

@@ -41,8 +41,10 @@ void ComposeView::showSheet(std::shared_ptr<ui::ActionSheet> sheet) {
 void ComposeView::actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet, int buttonIndex) {
   const bool cancelled = buttonIndex == sheet.cancelButtonIndex() || buttonIndex < 0;
   if (forDraft_ && failureShownWithQuestion_) {
-    // The failure that brought the question up goes with its answer.
+    // The failure that brought the question up goes with its answer, if its time has not run out yet.
     failureShownWithQuestion_ = false;
+    if (noticeTimer_) noticeTimer_->invalidate();
+    noticeTimer_.reset();
     if (cancelled) dismissError();
     else hideNotice();
   }
@@ -153,6 +155,11 @@ bool ComposeView::askBeforeQuitting(std::function<void(bool)> answered) {
     quitAnswer_ = std::move(answered);
     return true;
   }
+  // Close's question already up is the one the close waits on: its answer answers both.
+  if (forDraft_ && actionSheet_ && actionSheet_->isVisible()) {
+    quitAnswer_ = std::move(answered);
+    return true;
+  }
   if (!holdsWork()) return false;
   // Another sheet of the composer gives way first, answered as a tap outside it would be.
   if (actionSheet_ && actionSheet_->isVisible()) actionSheet_->dismissWithClickedButtonIndex(-1, false);
@@ -167,7 +174,8 @@ void ComposeView::askAfterFailedSend(const std::string& failure) {
   if (noticeTimer_) noticeTimer_->invalidate();
   noticeTimer_.reset();
   hideNotice();
-  showNotice(failure);
+  // The failure's notice goes on its own time, as any failure's does; the question stays.
+  startNotice(failure, kAlertSeconds, &ComposeView::hideNotice);
   failureShownWithQuestion_ = true;
   setSendEnabled(true);
   setCloseEnabled(true);
@@ -200,9 +208,8 @@ void ComposeView::closeComposer() {
 }
 
 void ComposeView::dismissComposer() {
-  // Sent to the composer while it presents a screen, the dismissal would close only that screen.
-  if (auto opener = presentingViewController()) opener->dismissModalViewControllerAnimated(true);
-  else dismissModalViewControllerAnimated(true);
+  // A composer over this one (handed over while this one sent) stays, with its text and its question.
+  dismissAloneAnimated(true);
 }
 
 void ComposeView::saveDraft() {

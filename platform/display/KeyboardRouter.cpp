@@ -171,12 +171,13 @@ ui::NavigationBar* shownBackBar(ui::View& view) {
   return nullptr;
 }
 
-// What Esc does in a presented view: a tap on the cancel item its screens declare, while a bar shows it;
-// else on the back button a bar shows (Esc leaves a pushed screen as its back button does).
+// What Esc does in a presented view: on a pushed screen, a tap on the back button its bar shows (Esc goes
+// back one screen as that button does, even where the pushed screen also shows a Close); else on the cancel
+// item its screens declare, while a bar shows it.
 bool cancelOrGoBack(ui::View& presented) {
-  if (ui::BarButtonItem* item = shownCancelItem(presented)) return item->tap();
-  ui::NavigationBar* bar = shownBackBar(presented);
-  return bar && ChromeLayout::tapBackButton(*bar);
+  if (ui::NavigationBar* bar = shownBackBar(presented)) return ChromeLayout::tapBackButton(*bar);
+  ui::BarButtonItem* item = shownCancelItem(presented);
+  return item && item->tap();
 }
 
 bool takesFocus(ui::View& view) {

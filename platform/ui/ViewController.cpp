@@ -475,6 +475,69 @@ void ViewController::dismissPresented(bool animated) {
     if (auto controller = r.controller.lock()) controller->endAppearanceTransition(animated);
 }
 
+void ViewController::dismissAloneAnimated(bool animated) {
+  auto keep = self();
+  ViewController* layer = containerRoot();
+  auto presenter = layer->presenting_.lock();
+  if (!presenter) return;
+  ViewController* owner = layer->findPresenterInTree();
+  if (!owner) {
+    presenter->dismissPresented(animated);
+    return;
+  }
+  auto layerShared = layer->self();
+  auto above = owner->presented_;
+  std::vector<std::shared_ptr<ViewController>> chainAbove;  // bottom first
+  for (ViewController* l = above.get(); l;) {
+    chainAbove.push_back(l->self());
+    ViewController* p = l->findPresenterInTree();
+    l = p ? p->presented_.get() : nullptr;
+  }
+  // The layer's view is no longer anyone's to put back; what the layer covered stays covered by the lowest
+  // full-screen layer above it, or shows again under the layers above when there is none.
+  for (auto& c : chainAbove)
+    std::erase_if(c->covered_, [&](const CoveredView& v) {
+      auto controller = v.controller.lock();
+      return !controller || controller == layerShared;
+    });
+  std::vector<CoveredView> uncovered = std::move(layer->covered_);
+  layer->covered_.clear();
+  auto coverer = std::find_if(chainAbove.begin(), chainAbove.end(),
+                              [](const auto& c) { return isFullScreenStyle(c->modalPresentationStyle_); });
+  if (coverer != chainAbove.end()) {
+    (*coverer)->covered_.insert((*coverer)->covered_.begin(), uncovered.begin(), uncovered.end());
+    uncovered.clear();
+  }
+
+  const bool shown = layer->appearance_ == Appearance::Appeared || layer->appearance_ == Appearance::Appearing;
+  if (shown) layer->beginAppearanceTransition(false, animated);
+  for (auto& r : uncovered)
+    if (auto controller = r.controller.lock()) controller->beginAppearanceTransition(true, animated);
+  if (layer->view_ && layer->view_->superview()) layer->view_->removeFromSuperview();
+  for (auto& r : uncovered) {
+    auto controller = r.controller.lock();
+    if (!controller) continue;
+    auto& view = controller->view_ ? controller->view_ : r.view;
+    if (!windowExists(r.window) || view->superview()) continue;
+    if (controller->presenting_.expired()) view->setFrame(interfaceFrame(controller->interfaceOrientation()));
+    else placePresentedView(*controller, nullptr);
+    // Under the layers that stay above it.
+    const View* lowest = nullptr;
+    for (auto& c : chainAbove)
+      if (!lowest && c->view_ && c->view_->superview() == r.window) lowest = c->view_.get();
+    if (lowest) r.window->insertSubviewBelow(view, lowest);
+    else r.window->addSubview(view);
+  }
+  if (shown) layer->endAppearanceTransition(animated);
+  // The layer above is presented from the layer's presenter from now on.
+  owner->presented_.reset();
+  layer->presenting_.reset();
+  above->presenting_ = presenter;
+  presenter->presented_ = above;
+  for (auto& r : uncovered)
+    if (auto controller = r.controller.lock()) controller->endAppearanceTransition(animated);
+}
+
 // --- Windows
 
 void ViewController::setRootViewController(Window& window, const std::shared_ptr<ViewController>& controller) {

@@ -3,7 +3,8 @@
 // construction), may drop again under memory pressure while it is off screen (viewDidUnload) and loads
 // again on the next use; it hears when it appears and disappears, each time, and is asked about and
 // told of rotations. It presents other screens modally (full screen, page sheet, form sheet); a
-// dismissal closes the whole stack of presented screens above the one it is sent to.
+// dismissal closes the whole stack of presented screens above the one it is sent to, or (dismissAlone)
+// one presented screen out of the middle of the stack.
 //
 // Controllers are owned by std::shared_ptr (make them with std::make_shared): containers hold their
 // children, a presenter holds what it presents, and the window holds its root controller.
@@ -105,6 +106,10 @@ class ViewController : public Responder {
   // Closes what this controller presents and everything above it; sent to a presented controller (or
   // to a controller inside one, pushed or not), closes that presented controller and everything above.
   void dismissModalViewControllerAnimated(bool animated);
+  // Closes the presented controller this one is (or is inside) and nothing above it: what it presents
+  // stays on screen and is presented from its presenter from then on (a composer whose post landed under
+  // another one). With nothing above, the same as dismissModalViewControllerAnimated.
+  void dismissAloneAnimated(bool animated);
   std::shared_ptr<ViewController> modalViewController() const { return presented_; }
   // Whoever presented this controller, or null.
   std::shared_ptr<ViewController> presentingViewController() const { return presenting_.lock(); }

@@ -88,6 +88,47 @@ TEST_F(ComposeAccessoriesTest, TheCloseSheetSavesDiscardsOrStays) {
   }
 }
 
+// A close of the window waits on Close's question: the question already up when the close comes is the one
+// that answers it; a composer taken off with the screens under it, unanswered, answers false (the program
+// stays) and its question goes with it, so no sheet is left without a composer behind its buttons.
+TEST_F(ComposeAccessoriesTest, TheCloseWaitingOnAComposersQuestionIsAlwaysAnswered) {
+  struct Case {
+    const char* name;
+    bool askedBefore;  // Close's question is up when the close comes
+    bool takenOff;     // the composer goes with the screens under it instead of being answered
+    std::vector<bool> heard;
+  } cases[] = {
+      {"asked by the close, answered", false, false, {true}},
+      {"asked before the close, answered", true, false, {true}},
+      {"asked by the close, taken off", false, true, {false}},
+      {"asked before the close, taken off", true, true, {false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<bool> heard;
+    {
+      auto composer = open(ComposeView::initWithText("unsent words"));
+      if (c.askedBefore) composer->dismissModal();
+      auto before = composer->actionSheet();
+      ASSERT_TRUE(composer->askBeforeQuitting([&heard](bool quit) { heard.push_back(quit); }));
+      ASSERT_TRUE(composer->actionSheet() && composer->actionSheet()->isVisible());
+      if (c.askedBefore) {
+        EXPECT_EQ(composer->actionSheet(), before) << "the question asked before was put up again";
+      }
+      EXPECT_EQ(ui::ActionSheet::visibleSheets().size(), 1u);
+      EXPECT_TRUE(heard.empty());
+      if (c.takenOff) {
+        presenter->dismissModalViewControllerAnimated(false);
+      } else {
+        composer->actionSheet()->dismissWithClickedButtonIndex(composer->actionSheet()->firstOtherButtonIndex() + 1, false);
+        EXPECT_FALSE(presented(composer));
+      }
+    }
+    EXPECT_EQ(heard, c.heard);
+    EXPECT_TRUE(ui::ActionSheet::visibleSheets().empty()) << "a question stayed without its composer";
+  }
+}
+
 TEST_F(ComposeAccessoriesTest, ADraftWithItsAttachmentsIsStoredAndReopensInItsMode) {
   const auto movie = *platform::foundation::URL::parse("file:///videos/clip.mov");
   app.attachedImages() = {Image::create(4, 4), Image::create(5, 5)};

@@ -183,5 +183,79 @@ TEST_F(WindowCloseEndToEndTest, ACloseDuringASendWaitsForItAndAsksEveryComposer)
   expectCleanExit(*reopener);
 }
 
+// Under a window manager, a composer handed over onto one whose send the stand-in holds, and the window closed:
+// the upper composer asks, and the lower send lands or fails while its question is up. The lower composer
+// closes alone; the upper one keeps its text and its question, drawn; the program ends once every composer
+// has answered, and a close after Cancel is answered. One start of the program a row.
+TEST_F(WindowCloseEndToEndTest, ALowerSendEndingWhileTheUpperComposerAsksTakesOnlyItsOwnComposer) {
+  std::string error;
+  testing::WindowManagerFixture manager;
+  ASSERT_TRUE(manager.start(&error)) << error;
+  const std::string& me = service_.demoAccounts().at(0).userId;
+  const std::string path = "/1/statuses/update.json";
+  struct Row {
+    bool lands;
+    std::vector<std::string> answers;  // the upper composer's, then whoever asks next
+  };
+  const std::vector<Row> rows = {
+      {true, {"Save as Draft"}},
+      {true, {"Cancel", "Don't Save"}},
+      {false, {"Don't Save", "Save as Draft"}},
+  };
+  std::multiset<std::string> drafts;
+  for (const auto& stored : storedDrafts(accountsPath(), cachePath())) drafts.insert(stored.text);
+  for (std::size_t index = 0; index < rows.size(); ++index) {
+    const Row& row = rows[index];
+    const std::string name = std::string(row.lands ? "lands" : "fails") + " while asked, " + row.answers.front();
+    SCOPED_TRACE(name);
+    std::vector<std::string> rules = {"--slow", path + "=600000"};
+    if (!row.lands) rules.insert(rules.end(), {"--fail", path + "=503"});
+    ASSERT_TRUE(service_.restart(&error, rules)) << error;
+    const std::string text = "Lower send " + std::to_string(index);
+    const std::string upperText = "Upper text " + std::to_string(index);
+    auto environment = windowedChild();
+    std::string answers;
+    for (const auto& answer : row.answers) answers += (answers.empty() ? "" : ";") + answer;
+    environment.insert(environment.end(), {{"VELTRIN_E2E_KIND", "status"},
+                                           {"VELTRIN_E2E_TEXT", text},
+                                           {"VELTRIN_E2E_STACK", "two"},
+                                           {"VELTRIN_E2E_LOWER_ENDS", "while asked"},
+                                           {"VELTRIN_E2E_ANSWERS", answers}});
+    auto child = startChild("close-window-during-send", std::string(kPagesOf50) + ",split=1", environment);
+    EXPECT_EQ(expectLine(*child, "sending"), "");
+    std::string url = "veltrincompose://" + upperText;
+    for (std::size_t at = 0; (at = url.find(' ', at)) != std::string::npos;) url.replace(at, 1, "%20");
+    handOver(url);
+    EXPECT_EQ(expectLine(*child, "stacked "), upperText);
+    EXPECT_EQ(expectLine(*child, "first close "), "asked sending | end waits");
+    EXPECT_EQ(expectLine(*child, "second close "), "asked sending | end waits");
+    EXPECT_EQ(expectLine(*child, "held while asked "), "asked sending | end waits");
+    ASSERT_TRUE(testing::waitUntil([&] { return service_.printed("HOLDING " + path); }, 60))
+        << "the stand-in never held the post; the child said:\n" << child->transcript();
+    service_.releaseHeld();
+    const std::string kept = "upper holds " + upperText + " asked drawn; ";
+    EXPECT_EQ(expectLine(*child, "lower ended "),
+              row.lands ? "lower closed, " + kept + "asked | end waits" : "lower open, " + kept + "asked editing | end waits");
+    for (std::size_t answer = 0; answer < row.answers.size(); ++answer) {
+      const std::string& choice = row.answers[answer];
+      const std::string line = expectLine(*child, "then answered ");
+      EXPECT_EQ(line.substr(0, choice.size()), choice) << line;
+      // The first answer is the upper composer's; a failed send's composer answers next.
+      if (choice == "Save as Draft") drafts.insert(answer == 0 || row.lands ? upperText : text);
+      if (choice == "Cancel") {
+        EXPECT_EQ(expectLine(*child, "closed again "), "asked | end waits");
+      }
+    }
+    EXPECT_EQ(expectLine(*child, "ended"), "");
+    expectCleanExit(*child);
+    const std::string query = "select text from statuses where user_id = " + me + " and text = '" + text + "'";
+    EXPECT_EQ(column(service_.dataFolder() + "/data/service.db", query).size(), row.lands ? 1u : 0u) << query;
+  }
+  ASSERT_TRUE(service_.restart(&error, {})) << error;
+  std::multiset<std::string> stored;
+  for (const auto& draft : storedDrafts(accountsPath(), cachePath())) stored.insert(draft.text);
+  EXPECT_EQ(stored, drafts);
+}
+
 }  // namespace
 }  // namespace veltrin::endtoend

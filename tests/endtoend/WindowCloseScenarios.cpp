@@ -4,7 +4,8 @@
 // (VELTRIN_E2E_CHOICE). The second starts a send in a composer of the parent's kind, the stand-in holding
 // its reply, with a second composer handed over on top when asked, and closes the window from the window
 // manager while the send is under way; it reports what each composer does at each step, answers the
-// questions with the parent's answers in turn and reports once the program ends.
+// questions with the parent's answers in turn and reports once the program ends. Asked to, it lets the
+// lower send end while the upper composer's question is up, and answers only after that.
 #include <cstdlib>
 #include <functional>
 #include <sstream>
@@ -248,6 +249,8 @@ class ClosingDuringASend : public ComposerScript {
       child_.report(std::string(which) + " close " + state());
     }
 
+    if (environment("VELTRIN_E2E_LOWER_ENDS") == "while asked") return lowerEndsWhileAsked(answers, &nextAnswer);
+
     // The composers over the sending one answer first, the topmost first.
     while (!ended() && openCount() > 1) {
       if (!answerQuestion(answers, &nextAnswer, "upper")) return 1;
@@ -281,6 +284,42 @@ class ClosingDuringASend : public ComposerScript {
   }
 
  private:
+  // The parent lets the lower send land or fail while the upper composer's question is up: the lower
+  // composer closes alone, the upper one keeps its text and its question, drawn; then every question is
+  // answered in turn, a close kept by Cancel asked for again, until the program ends.
+  int lowerEndsWhileAsked(const std::vector<std::string>& answers, std::size_t* nextAnswer) {
+    std::shared_ptr<ComposeView> lower, upper;
+    hands_.onMain([&] {
+      auto open = openComposers();
+      if (open.size() == 2) upper = open.front(), lower = open.back();
+    });
+    if (!lower) return fail("not two composers: " + state());
+    child_.report("held while asked " + state());
+    if (!hands_.waitFor([&] { return !lower->sendUnderWay(); }, 120)) return fail("the lower send never ended");
+    Rect place;
+    const bool drawn = hands_.waitForWindow([&] { return !drawnSheet(&place).empty(); }, 30);
+    hands_.onMain([&] {
+      const bool lowerOpen = lower->presentingViewController() != nullptr;
+      const bool upperOpen = upper->presentingViewController() != nullptr;
+      const bool upperAsked = upperOpen && upper->actionSheet() && ControllerTestDriver::visibleSheet() == upper->actionSheet();
+      child_.report(std::string("lower ended ") + (lowerOpen ? "lower open" : "lower closed") + ", upper " +
+                    (upperOpen ? "holds " + upper->TweetText()->text() : std::string("gone")) +
+                    (upperAsked ? " asked" : " not asked") + (drawn ? " drawn" : " not drawn") + "; " + state());
+    });
+    while (!ended()) {
+      const std::string answer = *nextAnswer < answers.size() ? answers[*nextAnswer] : "Cancel";
+      if (!answerQuestion(answers, nextAnswer, "then")) return 1;
+      if (ended() || answer != "Cancel") continue;
+      const unsigned long before = handledCloses();
+      if (!hands_.requestCloseFromManager() || !hands_.waitFor([&] { return hands_.closeRequestsHandled() > before; }, 60))
+        return fail("the close after Cancel never came");
+      child_.report("closed again " + state());
+    }
+    child_.report("ended");
+    stopWatching();
+    return 0;
+  }
+
   static std::vector<std::shared_ptr<ComposeView>> openComposers() {
     auto* shell = dynamic_cast<ComposeServices*>(ComposeAppServices::getDelegate());
     return shell ? shell->openComposers() : std::vector<std::shared_ptr<ComposeView>>{};

@@ -28,6 +28,10 @@ namespace {
 struct Layers {
   int count = 0;
   std::string top;
+  // The navigation controller of the topmost presented screen, and how many screens it holds: more than
+  // one when the screen on top was pushed inside the presented stack.
+  std::shared_ptr<ui::NavigationController> topStack;
+  std::size_t stackDepth = 0;
 };
 
 Layers layersOver(ui::TabBarController& tabs) {
@@ -44,10 +48,12 @@ Layers layersOver(ui::TabBarController& tabs) {
       presented = next.get();
       if (!presented) break;
       ++layers.count;
-      auto* navigation = dynamic_cast<ui::NavigationController*>(presented);
+      auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(next);
       auto shown = navigation ? navigation->topViewController() : nullptr;
       if (navigation) layers.count += int(navigation->viewControllers().size()) - 1;
       layers.top = "the screen \"" + (shown ? shown->title() : presented->title()) + "\"";
+      layers.topStack = navigation;
+      layers.stackDepth = navigation ? navigation->viewControllers().size() : 0;
     }
   }
   add(ui::Popover::visiblePopovers().size(), "a popover");
@@ -80,7 +86,14 @@ void EscTour::run(GalleryTour& tour, const std::string& outFolder, const std::ve
     platform::display::KeyboardRouter::escape({now, false}, touches);
     GalleryTour::settle();
     const Layers after = layersOver(tour.tabs());
-    if (after.count < before.count)
+    const bool pushed = before.stackDepth > 1 && before.count > 0 && before.top.rfind("the screen", 0) == 0;
+    const bool wentBack = after.topStack == before.topStack && after.stackDepth + 1 == before.stackDepth &&
+                          after.count + 1 == before.count;
+    if (pushed && wentBack)
+      out << "goes back " << screen.name << "\n";
+    else if (pushed && after.count < before.count)
+      out << "closes past " << screen.name << ": " << before.count - after.count << " screens\n";
+    else if (after.count < before.count)
       out << "closes " << screen.name << "\n";
     else if (after.count > before.count)
       out << "asks " << screen.name << ": " << after.top << "\n";  // a Close that asks first (a composer's text)
@@ -121,6 +134,18 @@ bool EscTour::check(const std::string& toured, const std::string& keepersPath, s
       seen[name] = true;
       if (!keepers.count(name)) {
         out << "Esc closes nothing on " << name << what << ", and " << keepersPath << " does not say why\n";
+        clean = false;
+      }
+    } else if (std::string past = after("closes past "); !past.empty()) {
+      const std::string name = past.substr(0, past.find(':'));
+      seen[name] = true;
+      out << "Esc on " << name << ", pushed inside a presented stack, closes" << past.substr(past.find(':') + 1)
+          << " where its back button goes back one\n";
+      clean = false;
+    } else if (std::string back = after("goes back "); !back.empty()) {
+      seen[back] = true;
+      if (keepers.count(back)) {
+        out << "Esc acts on " << back << " now: take it out of " << keepersPath << "\n";
         clean = false;
       }
     } else if (std::string closes = after("closes ") + after("asks "); !closes.empty()) {

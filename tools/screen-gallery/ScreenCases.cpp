@@ -3,6 +3,7 @@
 #include "Classes/compose/ComposeAppServices.h"
 #include "Classes/compose/ComposeView.h"
 #include "Classes/detail/DetailAppServices.h"
+#include "Classes/detail/TweetViewController.h"
 #include "Classes/lists/CreateListViewController.h"
 #include "Classes/lists/EditCreateListViewController.h"
 #include "Classes/lists/ListDetailsViewController.h"
@@ -26,6 +27,7 @@
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/TextView.h"
+#include "support/controls/ControlFinder.h"
 
 namespace veltrin::gallery {
 
@@ -141,6 +143,22 @@ GalleryTour::Screen ownLists(GalleryTour& tour) {
 // A list's details open from the detail button of its row.
 bool openFirstListDetails(GalleryTour& tour, ui::View& lists) { return tour.tapFirstRowAccessoryOf(lists); }
 
+// A tap on the button a screen shows under `label` (what `label` makes of the tour).
+Step tapButton(std::function<std::string(GalleryTour&)> label) {
+  return [label = std::move(label)](GalleryTour& tour, ui::View& screen) {
+    bool tapped = veltrin::testing::ControlFinder::byAccessibilityLabel(screen, label(tour)).tap();
+    GalleryTour::settle();
+    return tapped;
+  };
+}
+
+GalleryTour::Screen otherProfile(GalleryTour& tour) { return screens().makeProfileLarge(tour.otherScreenName()); }
+
+GalleryTour::Screen ownProfile(GalleryTour& tour) {
+  auto& accounts = tour.delegate().accountsInfo();
+  return accounts.empty() ? nullptr : screens().makeMyProfileLarge(accounts.front());
+}
+
 // A photo in the composer, as the image picker leaves it.
 void attachPhoto(ComposeView& composer) {
   if (auto* services = ComposeAppServices::getDelegate())
@@ -237,13 +255,8 @@ const std::vector<ScreenCase>& ScreenCase::all() {
        presented([](GalleryTour& tour) { return screens().makeDirectMessageComposer(tour.otherScreenName(), {}); },
                  kPageSheet, false)},
       {"drafts", kDetail, presented([](GalleryTour&) { return screens().makeDrafts(); }, kFormSheet)},
-      {"profile", kSearchListsProfiles,
-       presented([](GalleryTour& tour) { return screens().makeProfileLarge(tour.otherScreenName()); }, kFormSheet)},
-      {"own-profile", kSearchListsProfiles,
-       presented([](GalleryTour& tour) {
-         auto& accounts = tour.delegate().accountsInfo();
-         return accounts.empty() ? nullptr : screens().makeMyProfileLarge(accounts.front());
-       }, kFormSheet)},
+      {"profile", kSearchListsProfiles, presented(otherProfile, kFormSheet)},
+      {"own-profile", kSearchListsProfiles, presented(ownProfile, kFormSheet)},
       {"search-results", kSearchListsProfiles,
        presented([](GalleryTour&) { return screens().makeSearchResults("the"); }, kFormSheet)},
       {"place-map", kSearchListsProfiles,
@@ -322,6 +335,14 @@ const std::vector<ScreenCase>& ScreenCase::all() {
       {"trends", kSearchListsProfiles, searchPicker(&SearchView::showTrends)},
       {"lists-picker", kSearchListsProfiles, listsPicker(false), true},
       {"list-chosen", kSearchListsProfiles, listsPicker(true), false, kTimelinePages},
+      // A status of a profile's Tweets, pushed inside the profile sheet.
+      {"profile-status", kSearchListsProfiles,
+       pushedFrom<TweetViewController>(otherProfile, {tapButton([](GalleryTour&) { return "tweets"; }), tapRow(0, 0)})},
+      // Edit List, pushed inside the own profile's sheet through its lists and a list's details.
+      {"profile-list-edit", kSearchListsProfiles,
+       pushedFrom<EditCreateListViewController>(
+           ownProfile, {tapButton([](GalleryTour& tour) { return tour.delegate().activeUsername().value_or("") + "'s Lists"; }),
+                        openFirstListDetails, tapRow(2, 0)})},
       {"own-lists", kSearchListsProfiles, presented(ownLists, kFormSheet)},
       {"list-details", kSearchListsProfiles, pushedFrom<ListDetailsViewController>(ownLists, {openFirstListDetails})},
       // The details' "Edit List" row.

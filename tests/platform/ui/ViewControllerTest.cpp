@@ -279,6 +279,66 @@ TEST_F(ViewControllerTest, DismissingFromInsideAPushedScreenClosesTheWholeStackA
   EXPECT_EQ(ControllerTestDriver::topViewController(*window_), a);
 }
 
+// One presented screen taken out of the middle of the stack: what it presents stays, presented from its
+// presenter; what it covered shows again unless a full-screen screen above covers it still.
+TEST_F(ViewControllerTest, DismissingAloneClosesOnePresentedScreenAndKeepsWhatIsAboveIt) {
+  struct Case {
+    const char* name;
+    int middleStyle;
+    int aboveStyle;  // -1: nothing above
+    bool fromPushed;  // sent to a screen pushed inside the middle one
+    EventLog events;
+    std::vector<std::string> windowAfter;  // the window's views, bottom first
+  };
+  const int form = ViewController::FormSheet, full = ViewController::FullScreen;
+  const std::vector<Case> cases = {
+      {"nothing above", form, -1, false, {"M willDisappear", "M didDisappear"}, {"A"}},
+      {"a sheet above a sheet", form, form, false, {"M willDisappear", "M didDisappear"}, {"A", "U"}},
+      {"a sheet above a full screen", full, form, false,
+       {"M willDisappear", "A willAppear", "M didDisappear", "A didAppear"}, {"A", "U"}},
+      {"a full screen above a sheet", form, full, false, {}, {"U"}},
+      {"sent from a pushed screen", form, form, true, {"P willDisappear", "P didDisappear"}, {"A", "U"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto a = screen("A"), m = screen("M"), u = screen("U"), p = screen("P");
+    ViewController::setRootViewController(*window_, a);
+    std::shared_ptr<ViewController> middle = m;
+    if (c.fromPushed) middle = std::make_shared<NavigationController>(m);
+    middle->setModalPresentationStyle(c.middleStyle);
+    a->presentModalViewController(middle, false);
+    if (c.fromPushed) std::static_pointer_cast<NavigationController>(middle)->pushViewController(p, false);
+    if (c.aboveStyle >= 0) {
+      u->setModalPresentationStyle(c.aboveStyle);
+      a->presentModalViewController(u, false);  // from the top of the stack
+      ASSERT_EQ(u->presentingViewController(), middle);
+    }
+    take();
+    (c.fromPushed ? static_cast<ViewController&>(*p) : *m).dismissAloneAnimated(true);
+    EXPECT_EQ(take(), c.events);
+    EXPECT_EQ(middle->presentingViewController(), nullptr);
+    EXPECT_EQ(middle->modalViewController(), nullptr);
+    EXPECT_EQ(middle->view()->superview(), nullptr);
+    if (c.aboveStyle >= 0) {
+      EXPECT_EQ(a->modalViewController(), u);
+      EXPECT_EQ(u->presentingViewController(), a);
+    } else {
+      EXPECT_EQ(a->modalViewController(), nullptr);
+    }
+    std::vector<std::string> shown;
+    for (const auto& view : window_->subviews())
+      shown.push_back(view == a->view() ? "A" : view == u->view() ? "U" : view == middle->view() ? "M" : "?");
+    EXPECT_EQ(shown, c.windowAfter);
+    // Closing what stays brings the screen under it back, as it would have come back from the middle one.
+    a->dismissModalViewControllerAnimated(false);
+    EXPECT_EQ(window_->subviews().size(), 1u);
+    EXPECT_EQ(window_->subviews().front(), a->view());
+    EXPECT_EQ(a->appearance(), ViewController::Appearance::Appeared);
+    ViewController::setRootViewController(*window_, nullptr);
+    take();
+  }
+}
+
 TEST_F(ViewControllerTest, MemoryWarningsUnloadOffScreenViewsWhichLoadAgainOnNextUse) {
   int built = 0;
   InterfaceFile::registerBuilder("ListScreen", [&built](Responder* owner) -> InterfaceFile::Objects {
