@@ -73,10 +73,11 @@ class ComposerScript : public WindowScript {
     return titles;
   }
 
-  // A button of the sheet that is up, where it is drawn; off the screen when there is none.
-  static Point sheetButton(const std::string& title) {
-    auto sheet = ControllerTestDriver::visibleSheet();
-    if (!sheet) return {-1, -1};
+  // A button of `sheet` (of the sheet that is up when none is named), where it is drawn; off the screen
+  // when that sheet is not up.
+  static Point sheetButton(const std::string& title, std::shared_ptr<ActionSheet> sheet = nullptr) {
+    if (!sheet) sheet = ControllerTestDriver::visibleSheet();
+    if (!sheet || !sheet->isVisible()) return {-1, -1};
     const auto& titles = sheet->buttonTitles();
     for (std::size_t i = 0; i < titles.size(); ++i) {
       if (titles[i] != title) continue;
@@ -298,14 +299,15 @@ class ClosingDuringASend : public ComposerScript {
     if (!hands_.waitFor([&] { return !lower->sendUnderWay(); }, 120)) return fail("the lower send never ended");
     Rect place;
     const bool drawn = hands_.waitForWindow([&] { return !drawnSheet(&place).empty(); }, 30);
+    std::string seen;
     hands_.onMain([&] {
       const bool lowerOpen = lower->presentingViewController() != nullptr;
       const bool upperOpen = upper->presentingViewController() != nullptr;
       const bool upperAsked = upperOpen && upper->actionSheet() && ControllerTestDriver::visibleSheet() == upper->actionSheet();
-      child_.report(std::string("lower ended ") + (lowerOpen ? "lower open" : "lower closed") + ", upper " +
-                    (upperOpen ? "holds " + upper->TweetText()->text() : std::string("gone")) +
-                    (upperAsked ? " asked" : " not asked") + (drawn ? " drawn" : " not drawn") + "; " + state());
+      seen = std::string(lowerOpen ? "lower open" : "lower closed") + ", upper " +
+             (upperOpen ? "holds " + upper->TweetText()->text() : std::string("gone")) + (upperAsked ? " asked" : " not asked");
     });
+    child_.report("lower ended " + seen + (drawn ? " drawn" : " not drawn") + "; " + state());
     while (!ended()) {
       const std::string answer = *nextAnswer < answers.size() ? answers[*nextAnswer] : "Cancel";
       if (!answerQuestion(answers, nextAnswer, "then")) return 1;
@@ -371,7 +373,10 @@ class ClosingDuringASend : public ComposerScript {
     ++*next;
     const std::string titles = titlesNow();
     const std::size_t open = openCount();
-    if (!hands_.clickUntil([&] { return sheetButton(answer); }, [&] { return !sheetUp(); }))
+    // Until this sheet goes: another composer's sheet may come up at once where it was.
+    std::shared_ptr<ActionSheet> sheet;
+    hands_.onMain([&] { sheet = ControllerTestDriver::visibleSheet(); });
+    if (!hands_.clickUntil([&] { return sheetButton(answer, sheet); }, [&] { return !sheet || !sheet->isVisible(); }))
       return fail("\"" + answer + "\" could not be chosen"), false;
     // A draft is stored before its composer closes.
     if (answer != "Cancel" && !hands_.waitFor([&] { return ended_ || openComposers().size() < open; }, 60))
