@@ -337,7 +337,10 @@ const std::vector<ScreenCase>& ScreenCase::all() {
       {"list-chosen", kSearchListsProfiles, listsPicker(true), false, kTimelinePages},
       // A status of a profile's Tweets, pushed inside the profile sheet.
       {"profile-status", kSearchListsProfiles,
-       pushedFrom<TweetViewController>(otherProfile, {tapButton([](GalleryTour&) { return "tweets"; }), tapRow(0, 0)})},
+       pushedFrom<TweetViewController>(otherProfile, {tapButton([](GalleryTour&) { return "tweets"; }), tapRow(0, 0)}),
+       false,
+       // The status screen's own pages, as "detail"'s.
+       {&page_kinds::kTimelineStatus, &page_kinds::kCompactStatus, &page_kinds::kDirectMessage}},
       // Edit List, pushed inside the own profile's sheet through its lists and a list's details.
       {"profile-list-edit", kSearchListsProfiles,
        pushedFrom<EditCreateListViewController>(
