@@ -333,7 +333,7 @@ class ComposeView : public platform::ui::ViewController,
   // The composer goes: the shell forgets it and a close of the window waiting on it goes on.
   void leaveShell();
   void closeComposer();
-  // Closes the composer alone: a screen over it (another composer) stays.
+  // Closes the composer and the screens it put up over itself; another composer over those stays.
   void dismissComposer();
   // A control's frame in the screen's view, where popovers and sheets are shown from.
   platform::ui::Rect frameInView(const platform::ui::View& control);

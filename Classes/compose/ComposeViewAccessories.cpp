@@ -208,7 +208,18 @@ void ComposeView::closeComposer() {
 }
 
 void ComposeView::dismissComposer() {
-  // A composer over this one (handed over while this one sent) stays, with its text and its question.
+  // What this composer put up over itself goes with it; a composer over that (handed over while this one
+  // sent) stays, with its text and its question.
+  std::vector<std::shared_ptr<ui::ViewController>> own;
+  auto above = modalViewController();
+  for (; above && !std::dynamic_pointer_cast<ComposeView>(above); above = above->modalViewController()) own.push_back(above);
+  if (!above) {
+    // Sent to the composer while it presents a screen, the dismissal would close only that screen.
+    if (auto opener = presentingViewController()) opener->dismissModalViewControllerAnimated(true);
+    else dismissModalViewControllerAnimated(true);
+    return;
+  }
+  for (const auto& screen : own) screen->dismissAloneAnimated(true);
   dismissAloneAnimated(true);
 }
 

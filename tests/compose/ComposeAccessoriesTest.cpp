@@ -55,6 +55,35 @@ TEST_F(ComposeAccessoriesTest, AnEmptyComposerClosesAtOnce) {
   EXPECT_EQ(app.backUp, "");
 }
 
+// A composer that closes takes the screens it put up over itself, and leaves a composer presented over
+// those (one handed over while it sent), which the presenter presents from then on.
+TEST_F(ComposeAccessoriesTest, AClosingComposerTakesItsOwnScreensAndLeavesAComposerOverIt) {
+  struct Case {
+    const char* name;
+    bool ownScreen;
+    bool composerAbove;
+  } cases[] = {{"alone", false, false}, {"under its own screen", true, false}, {"under another composer", false, true},
+               {"under its own screen and another composer", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    app.backUp = "";
+    auto composer = open(ComposeView::initWithDelegate({}));
+    auto own = std::make_shared<ui::ViewController>();
+    if (c.ownScreen) composer->presentModalViewController(own, false);
+    auto upper = ComposeView::initWithText("handed over");
+    if (c.composerAbove) presenter->presentModalViewController(upper, false);  // onto the top of the stack
+    composer->dismissModal();
+    EXPECT_FALSE(composer->presentingViewController());
+    EXPECT_FALSE(own->presentingViewController()) << "the composer's own screen stayed";
+    EXPECT_EQ(presenter->modalViewController(), c.composerAbove ? upper : nullptr);
+    if (c.composerAbove) {
+      EXPECT_EQ(upper->presentingViewController(), presenter);
+      EXPECT_EQ(upper->TweetText()->text(), "handed over");
+      presenter->dismissModalViewControllerAnimated(false);
+    }
+  }
+}
+
 TEST_F(ComposeAccessoriesTest, TheCloseSheetSavesDiscardsOrStays) {
   struct Case {
     int button;
