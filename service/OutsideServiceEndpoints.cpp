@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "DecimalText.h"
 #include "JsonRenderer.h"
 #include "LongTextEndpoints.h"
 #include "PhotoHostEndpoints.h"
@@ -34,7 +35,7 @@ std::optional<double> decimalNumber(std::string text) {
   if (!text.empty() && text[0] == '+') text.erase(0, 1);
   if (text.empty() || text.find_first_not_of("-.0123456789") != std::string::npos) return std::nullopt;
   char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
+  const double value = readDecimal(text.c_str(), &end);
   if (end != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
   return value;
 }

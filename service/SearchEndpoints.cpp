@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "DecimalText.h"
 #include "GeoDistance.h"
 #include "JsonRenderer.h"
 #include "PercentEncoding.h"
@@ -88,7 +89,7 @@ void parseTerms(const std::string& q, Query* query) {
 bool parseNumber(const std::string& text, double* value) {
   if (text.empty() || text.size() > 32) return false;
   char* end = nullptr;
-  *value = std::strtod(text.c_str(), &end);
+  *value = readDecimal(text.c_str(), &end);
   return end && *end == '\0' && std::isfinite(*value);
 }
 

@@ -158,7 +158,7 @@ std::optional<Value> ZTTwitterLibXMLParser::nodeValueAsDate() {
   if (!value) return std::nullopt;
   // The service's form, always in UTC; fields the text does not supply stay 0.
   struct tm fields{};
-  strptime(value->c_str(), "%a %b %d %H:%M:%S +0000 %Y", &fields);
+  text::strptimeC(value->c_str(), "%a %b %d %H:%M:%S +0000 %Y", &fields);
   return Value(DateValue{static_cast<double>(timegm(&fields))});
 }
 
