@@ -13,9 +13,7 @@ std::optional<ParameterList> OAuthSignature::parseHeader(const std::string& head
   size_t pos = 0;
   while (pos < header.size() && header[pos] == ' ') ++pos;
   if (header.size() < pos + 5) return std::nullopt;
-  std::string scheme = header.substr(pos, 5);
-  std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
-  if (scheme != "oauth") return std::nullopt;
+  if (asciiLowercase(header.substr(pos, 5)) != "oauth") return std::nullopt;
   pos += 5;
   if (pos < header.size() && header[pos] != ' ' && header[pos] != '\t') return std::nullopt;
 
