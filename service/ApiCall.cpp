@@ -4,6 +4,8 @@
 #include <cctype>
 #include <limits>
 
+#include "AsciiCase.h"
+
 namespace veltrin::service {
 
 void ApiCall::holdMultipartBody(httplib::Request& request) {
@@ -49,8 +51,7 @@ std::string ApiCall::param(const std::string& name) const {
 
 std::string ApiCall::method() const {
   if (request_.method == "POST" && has("_method")) {
-    std::string m = param("_method");
-    std::transform(m.begin(), m.end(), m.begin(), [](unsigned char c) { return std::toupper(c); });
+    std::string m = asciiUppercase(param("_method"));
     if (m == "DELETE" || m == "PUT") return m;
   }
   return request_.method;

@@ -1,5 +1,6 @@
 #include "JsonRenderer.h"
 
+#include "DecimalText.h"
 #include "JsonWriter.h"
 #include "RenderCache.h"
 #include "SeedGenerator.h"
@@ -327,9 +328,7 @@ json JsonRenderer::searchResult(const StatusRecord& s) {
             {"geo", nullptr}};
   if (s.latitude && s.longitude) {
     j["geo"] = {{"type", "Point"}, {"coordinates", {*s.latitude, *s.longitude}}};
-    char buf[80];
-    std::snprintf(buf, sizeof buf, "ÜT: %.6f,%.6f", *s.latitude, *s.longitude);
-    j["location"] = buf;
+    j["location"] = "ÜT: " + writeDecimal(*s.latitude, 6) + "," + writeDecimal(*s.longitude, 6);
   } else if (author) {
     j["location"] = author->location;
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "AsciiCase.h"
 #include "CursorPage.h"
 #include "JsonRenderer.h"
 #include "Router.h"
@@ -19,11 +20,11 @@ namespace {
 std::string slugOf(const std::string& name) {
   std::string slug;
   for (unsigned char ch : name) {
-    if (std::isalnum(ch) || ch == '_') slug.push_back(static_cast<char>(std::tolower(ch)));
+    if (std::isalnum(ch) || ch == '_') slug.push_back(static_cast<char>(ch));
     else if ((ch == ' ' || ch == '-') && !slug.empty() && slug.back() != '-') slug.push_back('-');
   }
   while (!slug.empty() && slug.back() == '-') slug.pop_back();
-  return slug.empty() ? "list" : slug;
+  return slug.empty() ? "list" : asciiLowercase(slug);
 }
 
 bool visibleTo(const ListRecord& list, std::optional<int64_t> viewer) {

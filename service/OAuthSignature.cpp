@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "AsciiCase.h"
 #include "Crypto.h"
 #include "PercentEncoding.h"
 
@@ -12,9 +13,7 @@ std::optional<ParameterList> OAuthSignature::parseHeader(const std::string& head
   size_t pos = 0;
   while (pos < header.size() && header[pos] == ' ') ++pos;
   if (header.size() < pos + 5) return std::nullopt;
-  std::string scheme = header.substr(pos, 5);
-  std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
-  if (scheme != "oauth") return std::nullopt;
+  if (asciiLowercase(header.substr(pos, 5)) != "oauth") return std::nullopt;
   pos += 5;
   if (pos < header.size() && header[pos] != ' ' && header[pos] != '\t') return std::nullopt;
 
@@ -53,19 +52,12 @@ std::string OAuthSignature::baseString(const std::string& method, const std::str
     if (!joined.empty()) joined += '&';
     joined += name + "=" + value;
   }
-  std::string upperMethod = method;
-  std::transform(upperMethod.begin(), upperMethod.end(), upperMethod.begin(),
-                 [](unsigned char c) { return std::toupper(c); });
-  return upperMethod + "&" + PercentEncoding::encode(baseUrl) + "&" + PercentEncoding::encode(joined);
+  return asciiUppercase(method) + "&" + PercentEncoding::encode(baseUrl) + "&" + PercentEncoding::encode(joined);
 }
 
 std::string OAuthSignature::baseURL(const std::string& scheme, const std::string& host, const std::string& rawPath) {
-  auto lower = [](std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-  };
-  std::string lowerScheme = lower(scheme);
-  std::string authority = lower(host);
+  std::string lowerScheme = asciiLowercase(scheme);
+  std::string authority = asciiLowercase(host);
   size_t bracket = authority.rfind(']');
   size_t colon = authority.rfind(':');
   if (colon != std::string::npos && (bracket == std::string::npos || colon > bracket)) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "AsciiCase.h"
 #include "Crypto.h"
 #include "PercentEncoding.h"
 #include "Store.h"
@@ -20,9 +21,7 @@ OAuthCheck refuse(std::string error, int status = 401) {
 }
 
 bool isFormBody(const std::string& contentType) {
-  std::string lower = contentType;
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  return lower.rfind("application/x-www-form-urlencoded", 0) == 0;
+  return asciiLowercase(contentType).rfind("application/x-www-form-urlencoded", 0) == 0;
 }
 
 bool allDigits(const std::string& text) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "AsciiCase.h"
+#include "DecimalText.h"
 #include "JsonRenderer.h"
 #include "LongTextEndpoints.h"
 #include "PhotoHostEndpoints.h"
@@ -21,11 +23,6 @@
 namespace veltrin::service {
 namespace {
 
-std::string lowerAscii(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return c < 0x80 ? std::tolower(c) : c; });
-  return text;
-}
-
 // One decimal number, an optional sign ("+" too) and blanks around it, read whole.
 std::optional<double> decimalNumber(std::string text) {
   const auto first = text.find_first_not_of(" \t");
@@ -34,7 +31,7 @@ std::optional<double> decimalNumber(std::string text) {
   if (!text.empty() && text[0] == '+') text.erase(0, 1);
   if (text.empty() || text.find_first_not_of("-.0123456789") != std::string::npos) return std::nullopt;
   char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
+  const double value = readDecimal(text.c_str(), &end);
   if (end != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
   return value;
 }
@@ -62,7 +59,7 @@ void OutsideServiceEndpoints::add(Router& router, ServiceContext& c) {
 
   // Geocoding: the places of the seed data answer by name.
   router.add("GET", R"(/maps/api/geocode/json)", A::Open, [&c](ApiCall& call) {
-    std::string address = lowerAscii(call.param("address"));
+    std::string address = asciiLowercase(call.param("address"));
     nlohmann::json results = nlohmann::json::array();
     if (auto point = pointAddress(address)) {
       results.push_back({{"formatted_address", address},
@@ -71,8 +68,8 @@ void OutsideServiceEndpoints::add(Router& router, ServiceContext& c) {
                                        {"location_type", "ROOFTOP"}}}});
     } else if (!address.empty()) {
       for (const auto& place : c.store.allPlaces()) {
-        std::string full = lowerAscii(place.fullName);
-        if (full.find(address) == std::string::npos && address.find(lowerAscii(place.name)) == std::string::npos) continue;
+        std::string full = asciiLowercase(place.fullName);
+        if (full.find(address) == std::string::npos && address.find(asciiLowercase(place.name)) == std::string::npos) continue;
         results.push_back({{"formatted_address", place.fullName + ", " + place.country},
                            {"types", {"locality", "political"}},
                            {"geometry", {{"location", {{"lat", place.latitude}, {"lng", place.longitude}}},

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Crypto.h"
+#include "DecimalText.h"
 #include "JsonRenderer.h"
 #include "MediaFiles.h"
 #include "Passwords.h"
@@ -410,8 +411,8 @@ class PhotoService {
           const std::string& body = r.call.request().body;
           size_t comma = body.find(',');
           char* end = nullptr;
-          double lat = std::strtod(body.c_str(), &end);
-          double lon = comma == std::string::npos ? 0 : std::strtod(body.c_str() + comma + 1, nullptr);
+          double lat = readDecimal(body.c_str(), &end);
+          double lon = comma == std::string::npos ? 0 : readDecimal(body.c_str() + comma + 1, nullptr);
           if (comma == std::string::npos || end == body.c_str() || lat < -90 || lat > 90 || lon < -180 || lon > 180) {
             return fail(r, 400, "The location is not two numbers");
           }
@@ -567,7 +568,7 @@ class PhotoService {
     char* end = nullptr;
     std::string lat = request.get_header_value("TPLAT"), lon = request.get_header_value("TPLONG");
     if (!lat.empty() && !lon.empty()) {
-      double la = std::strtod(lat.c_str(), &end), lo = std::strtod(lon.c_str(), nullptr);
+      double la = readDecimal(lat.c_str(), &end), lo = readDecimal(lon.c_str(), nullptr);
       if (la >= -90 && la <= 90 && lo >= -180 && lo <= 180) {
         p.latitude = la;
         p.longitude = lo;

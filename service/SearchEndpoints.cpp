@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <map>
 
+#include "AsciiCase.h"
+#include "DecimalText.h"
 #include "GeoDistance.h"
 #include "JsonRenderer.h"
 #include "PercentEncoding.h"
@@ -28,11 +30,6 @@ struct Query {
   bool hasTerms() const { return !words.empty() || !fromUser.empty() || !toUser.empty() || geocode; }
 };
 
-std::string lowerAscii(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return c < 0x80 ? std::tolower(c) : c; });
-  return text;
-}
-
 // The form a query and a status are compared in: ASCII lower-cased, every run of white space one space (a
 // phrase matches across a line break or a double space), and without the emoji presentation marks
 // (U+FE0E, U+FE0F), which one keyboard adds to an emoji and another leaves out.
@@ -53,9 +50,9 @@ std::string searchFold(const std::string& text) {
     }
     if (space && !out.empty()) out.push_back(' ');
     space = false;
-    out.push_back(static_cast<char>(c < 0x80 ? std::tolower(c) : c));
+    out.push_back(static_cast<char>(c));
   }
-  return out;
+  return asciiLowercase(std::move(out));
 }
 
 // The terms of `q`: words split at spaces, and a phrase in double quotes (to the end when unclosed) as one
@@ -79,8 +76,8 @@ void parseTerms(const std::string& q, Query* query) {
     if (end == std::string::npos) end = q.size();
     std::string word = q.substr(pos, end - pos);
     pos = end;
-    if (word.rfind("from:", 0) == 0) query->fromUser = lowerAscii(word.substr(5));
-    else if (word.rfind("to:", 0) == 0) query->toUser = lowerAscii(word.substr(3));
+    if (word.rfind("from:", 0) == 0) query->fromUser = asciiLowercase(word.substr(5));
+    else if (word.rfind("to:", 0) == 0) query->toUser = asciiLowercase(word.substr(3));
     else if (std::string folded = searchFold(word); !folded.empty()) query->words.push_back(folded);
   }
 }
@@ -88,7 +85,7 @@ void parseTerms(const std::string& q, Query* query) {
 bool parseNumber(const std::string& text, double* value) {
   if (text.empty() || text.size() > 32) return false;
   char* end = nullptr;
-  *value = std::strtod(text.c_str(), &end);
+  *value = readDecimal(text.c_str(), &end);
   return end && *end == '\0' && std::isfinite(*value);
 }
 
@@ -112,8 +109,8 @@ bool parseGeocode(const std::string& text, Query* query) {
 
 
 bool matches(const Query& q, const StatusRecord& s, const std::string& authorName, const std::string& foldedText) {
-  if (!q.fromUser.empty() && lowerAscii(authorName) != q.fromUser) return false;
-  if (!q.toUser.empty() && lowerAscii(s.inReplyToScreenName) != q.toUser) return false;
+  if (!q.fromUser.empty() && asciiLowercase(authorName) != q.fromUser) return false;
+  if (!q.toUser.empty() && asciiLowercase(s.inReplyToScreenName) != q.toUser) return false;
   for (const auto& word : q.words) {
     if (foldedText.find(word) == std::string::npos) return false;
   }
@@ -130,7 +127,7 @@ std::vector<std::pair<std::string, int>> topTags(Store& store, int64_t since) {
   for (const auto& s : store.originalStatuses(0, 0, 1500)) {
     if (s.createdAt < since) break;
     for (const auto& tag : TextEntities::hashtags(s.text)) {
-      std::string key = lowerAscii(tag.text);
+      std::string key = asciiLowercase(tag.text);
       counts[key]++;
       spelling.emplace(key, "#" + tag.text);
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "AsciiCase.h"
 #include "Crypto.h"
 #include "Store.h"
 #include "TextEntities.h"
@@ -276,10 +277,8 @@ bool SeedGenerator::generate(Store& store, int userCount, int statusCount) {
     listId += 131;
     list.ownerId = owner.id;
     list.name = name;
-    list.slug = name;
-    std::transform(list.slug.begin(), list.slug.end(), list.slug.begin(), [](unsigned char c) {
-      return c == ' ' ? '-' : static_cast<char>(std::tolower(c));
-    });
+    list.slug = asciiLowercase(name);
+    std::replace(list.slug.begin(), list.slug.end(), ' ', '-');
     if (store.listBySlug(owner.id, list.slug)) continue;
     list.description = description;
     list.mode = random_.chance(85) ? "public" : "private";

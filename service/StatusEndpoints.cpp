@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "DecimalText.h"
 #include "GeoDistance.h"
 #include "JsonRenderer.h"
 #include "Router.h"
@@ -17,7 +18,7 @@ namespace {
 bool parseCoordinate(const std::string& text, double limit, double* value) {
   if (text.empty() || text.size() > 32) return false;
   char* end = nullptr;
-  double v = std::strtod(text.c_str(), &end);
+  double v = readDecimal(text.c_str(), &end);
   if (!end || *end != '\0' || !std::isfinite(v) || std::fabs(v) > limit) return false;
   *value = v;
   return true;

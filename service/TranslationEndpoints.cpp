@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "AsciiCase.h"
 #include "Router.h"
 
 namespace veltrin::service {
@@ -46,9 +47,7 @@ const std::vector<std::vector<std::string>> kGlossary = {
 };
 
 std::string baseLanguage(const std::string& code) {
-  std::string base = code.substr(0, code.find_first_of("-_"));
-  std::transform(base.begin(), base.end(), base.begin(), [](unsigned char c) { return std::tolower(c); });
-  return base;
+  return asciiLowercase(code.substr(0, code.find_first_of("-_")));
 }
 
 // Column of a language in the glossary: 0 English, 1.. the others; -1 when not offered.
@@ -60,16 +59,11 @@ int columnOf(const std::string& language) {
 
 bool isWordByte(unsigned char c) { return std::isalpha(c) || c >= 0x80 || c == '\''; }
 
-std::string lowerAscii(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return c < 0x80 ? std::tolower(c) : c; });
-  return text;
-}
-
 // The glossary word of column `from` that `word` is, as its row; -1 when none.
 int rowOf(const std::string& word, int from) {
-  std::string lower = lowerAscii(word);
+  std::string lower = asciiLowercase(word);
   for (size_t row = 0; row < kGlossary.size(); ++row) {
-    if (!kGlossary[row][static_cast<size_t>(from)].empty() && lowerAscii(kGlossary[row][static_cast<size_t>(from)]) == lower) {
+    if (!kGlossary[row][static_cast<size_t>(from)].empty() && asciiLowercase(kGlossary[row][static_cast<size_t>(from)]) == lower) {
       return static_cast<int>(row);
     }
   }
@@ -143,7 +137,7 @@ std::string translateWords(const std::string& text, int from, int to) {
       std::string translated = kGlossary[static_cast<size_t>(row)][static_cast<size_t>(to)];
       if (!translated.empty() && std::isupper(static_cast<unsigned char>(word[0])) &&
           std::islower(static_cast<unsigned char>(translated[0]))) {
-        translated[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(translated[0])));
+        translated = asciiUppercase(translated.substr(0, 1)) + translated.substr(1);
       }
       out += translated;
     } else {

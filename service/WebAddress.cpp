@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "AsciiCase.h"
+
 namespace veltrin::service {
 
 bool WebAddress::isValid(const std::string& address) {
@@ -10,8 +12,7 @@ bool WebAddress::isValid(const std::string& address) {
   if (std::any_of(address.begin(), address.end(), [](unsigned char c) { return c <= 0x20 || c == 0x7f; })) return false;
   size_t schemeEnd = address.find("://");
   if (schemeEnd == std::string::npos) return false;
-  std::string scheme = address.substr(0, schemeEnd);
-  std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::string scheme = asciiLowercase(address.substr(0, schemeEnd));
   if (scheme != "http" && scheme != "https" && scheme != "ftp") return false;
   size_t hostStart = schemeEnd + 3;
   size_t hostEnd = address.find_first_of("/?#", hostStart);

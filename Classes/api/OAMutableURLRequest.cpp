@@ -2,19 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <strings.h>
 
 #include "OAHMAC_SHA1SignatureProvider.h"
 #include "OAURLEncoding.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/UUID.h"
+#include "platform/net/AsciiText.h"
 
 namespace veltrin {
 namespace {
-
-bool sameFieldName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
 
 bool carriesQueryParameters(std::string_view method) { return method == "GET" || method == "DELETE"; }
 
@@ -41,14 +37,14 @@ OAMutableURLRequest::OAMutableURLRequest(std::string url, OAConsumer consumer, s
 
 std::optional<std::string> OAMutableURLRequest::valueForHTTPHeaderField(std::string_view field) const {
   for (const auto& [name, value] : headers_) {
-    if (sameFieldName(name, field)) return value;
+    if (platform::net::ascii::equalsIgnoringCase(name, field)) return value;
   }
   return std::nullopt;
 }
 
 void OAMutableURLRequest::setValueForHTTPHeaderField(std::string_view value, std::string_view field) {
   for (auto& [name, existing] : headers_) {
-    if (sameFieldName(name, field)) {
+    if (platform::net::ascii::equalsIgnoringCase(name, field)) {
       existing = std::string(value);
       return;
     }
@@ -81,7 +77,7 @@ bool OAMutableURLRequest::bodyIsForm() const {
   std::optional<std::string> type = valueForHTTPHeaderField("Content-Type");
   if (!type) return true;
   constexpr std::string_view kForm = "application/x-www-form-urlencoded";
-  return type->size() >= kForm.size() && strncasecmp(type->c_str(), kForm.data(), kForm.size()) == 0;
+  return platform::net::ascii::startsWithIgnoringCase(*type, kForm);
 }
 
 void OAMutableURLRequest::setParameters(const std::vector<OARequestParameter>& parameters) {

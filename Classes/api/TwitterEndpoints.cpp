@@ -1,9 +1,8 @@
 #include "TwitterEndpoints.h"
 
-#include <cstdio>
-
 #include "ServiceContentTypes.h"
 #include "StringUtils.h"
+#include "platform/foundation/Text.h"
 
 namespace veltrin {
 namespace {
@@ -287,9 +286,8 @@ EndpointRequest TwitterEndpoints::blockExists(const std::string& screenName) con
 }
 
 EndpointRequest TwitterEndpoints::updateLocation(float latitude, float longitude) const {
-  char body[96];
-  std::snprintf(body, sizeof body, "location=iPhone: %f,%f", static_cast<double>(latitude),
-                static_cast<double>(longitude));
+  const std::string body = platform::foundation::text::format("location=iPhone: %f,%f", static_cast<double>(latitude),
+                                                              static_cast<double>(longitude));
   EndpointRequest request = apiPost("", body);
   request.url = "http://" + hosts_.web + "/account/update_location.json";
   return request;

@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "platform/foundation/Text.h"
+#include "platform/net/AsciiText.h"
 
 namespace veltrin {
 
@@ -31,7 +32,7 @@ std::string unescapeAngleBrackets(std::string value) {
     std::string out;
     out.reserve(value.size());
     for (std::size_t i = 0; i < value.size();) {
-      if (value[i] == '&' && i + 4 <= value.size() && strncasecmp(value.data() + i, entity, 4) == 0) {
+      if (value[i] == '&' && platform::net::ascii::startsWithIgnoringCase(std::string_view(value).substr(i), entity)) {
         out += bracket;
         i += 4;
       } else {
@@ -158,7 +159,7 @@ std::optional<Value> ZTTwitterLibXMLParser::nodeValueAsDate() {
   if (!value) return std::nullopt;
   // The service's form, always in UTC; fields the text does not supply stay 0.
   struct tm fields{};
-  strptime(value->c_str(), "%a %b %d %H:%M:%S +0000 %Y", &fields);
+  text::strptimeC(value->c_str(), "%a %b %d %H:%M:%S +0000 %Y", &fields);
   return Value(DateValue{static_cast<double>(timegm(&fields))});
 }
 

@@ -13,6 +13,7 @@
 #include "platform/foundation/URL.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/StringDrawing.h"
+#include "platform/net/AsciiText.h"
 #include "platform/net/URLRequest.h"
 
 namespace veltrin {
@@ -58,8 +59,7 @@ Rect textBox(double w, double h) { return Rect(92, 35, w - 100, h - 20); }
 bool fetchable(const std::string& url) {
   auto address = platform::foundation::URL::parse(url);
   if (!address) return false;
-  std::string scheme = address->scheme();
-  std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::string scheme = platform::net::ascii::lowercase(address->scheme());
   return scheme == "http" || scheme == "https";
 }
 

@@ -17,6 +17,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/net/AsciiText.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationBar.h"
@@ -414,8 +415,7 @@ bool TweetViewController::webViewShouldStartLoadWithRequest(platform::ui::WebVie
   const std::string& address = request.url().absoluteString();
   // The page's own load, and nothing else, happens in this view.
   if (navigationType == platform::ui::WebView::Other && address == pageAddress_) return true;
-  std::string lower = address;
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::string lower = platform::net::ascii::lowercase(address);
   bool web = lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0 || lower.rfind("ftp://", 0) == 0;
   if (!web) return routePageLink(address);
   if (isPhotoLink(address)) {

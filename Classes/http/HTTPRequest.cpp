@@ -16,6 +16,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
 #include "platform/foundation/Timer.h"
+#include "platform/net/AsciiText.h"
 #include "platform/net/HTTPMessage.h"
 
 namespace veltrin {
@@ -380,13 +381,7 @@ std::optional<std::string> findHeader(const std::optional<HTTPRequest::Headers>&
                                       bool ignoreCase) {
   if (!headers) return std::nullopt;
   for (const auto& [key, value] : *headers) {
-    if (key.size() != name.size()) continue;
-    bool same = true;
-    for (std::size_t i = 0; i < key.size() && same; ++i) {
-      same = ignoreCase ? std::tolower(static_cast<unsigned char>(key[i])) == std::tolower(static_cast<unsigned char>(name[i]))
-                        : key[i] == name[i];
-    }
-    if (same) return value;
+    if (ignoreCase ? platform::net::ascii::equalsIgnoringCase(key, name) : key == name) return value;
   }
   return std::nullopt;
 }

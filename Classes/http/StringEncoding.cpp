@@ -6,6 +6,8 @@
 #include <cctype>
 #include <vector>
 
+#include "platform/net/AsciiText.h"
+
 namespace veltrin {
 
 namespace {
@@ -38,12 +40,6 @@ const std::vector<Known>& knownEncodings() {
       {0x8c000100, "utf-32", "UTF-32", {}},
   };
   return table;
-}
-
-std::string lowercase(std::string_view text) {
-  std::string out(text);
-  for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
 }
 
 const Known* find(unsigned encoding) {
@@ -83,7 +79,7 @@ std::optional<std::string> convert(const char* to, const char* from, const char*
 }  // namespace
 
 std::optional<unsigned> StringEncoding::fromIANACharSetName(std::string_view name) {
-  std::string wanted = lowercase(name);
+  std::string wanted = platform::net::ascii::lowercase(name);
   while (!wanted.empty() && (wanted.front() == ' ' || wanted.front() == '"')) wanted.erase(wanted.begin());
   while (!wanted.empty() && (wanted.back() == ' ' || wanted.back() == '"')) wanted.pop_back();
   for (const auto& known : knownEncodings()) {

@@ -1,11 +1,12 @@
 #pragma once
 // How the photo service records render their fields in their debug texts: an absent value as "(null)",
 // a nested record as its own debug text, a list as a bracketed block of its items' texts, one per line.
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/foundation/Text.h"
 
 namespace veltrin {
 
@@ -39,11 +40,7 @@ struct RecordText {
   }
 
   // "%.6f" of the value widened to double.
-  static std::string decimal(float value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.6f", static_cast<double>(value));
-    return buffer;
-  }
+  static std::string decimal(float value) { return platform::foundation::text::format("%.6f", static_cast<double>(value)); }
 };
 
 }  // namespace veltrin

@@ -1,7 +1,4 @@
 // The photo service's requests: for each, its method, path, query and own header fields.
-#include <cstdarg>
-#include <cstdio>
-
 #include "Base64EncodeBytes.h"
 #include "TweetPhoto.h"
 #include "platform/foundation/Text.h"
@@ -11,16 +8,7 @@ namespace veltrin {
 namespace {
 
 using Data = TweetPhoto::Data;
-
-std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char* pattern, ...) {
-  char buffer[1024];
-  va_list arguments;
-  va_start(arguments, pattern);
-  std::vsnprintf(buffer, sizeof buffer, pattern, arguments);
-  va_end(arguments);
-  return buffer;
-}
+using platform::foundation::text::format;
 
 std::string id(std::int64_t value) { return std::to_string(value); }
 

@@ -1,9 +1,7 @@
 #include "Classes/search/SearchPosition.h"
 
 #include <cctype>
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 
 #include "platform/foundation/Text.h"
@@ -16,11 +14,7 @@ std::optional<double> SearchPosition::number(std::string_view text) {
   for (char c : trimmed)
     if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E'))
       return std::nullopt;
-  errno = 0;
-  char* end = nullptr;
-  const double value = std::strtod(trimmed.c_str(), &end);
-  if (errno != 0 || end != trimmed.c_str() + trimmed.size() || !std::isfinite(value)) return std::nullopt;
-  return value;
+  return platform::foundation::text::finiteNumber(trimmed);
 }
 
 std::optional<SearchPosition> SearchPosition::read(std::string_view lat, std::string_view longt) {

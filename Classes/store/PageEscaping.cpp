@@ -5,6 +5,7 @@
 #include "Classes/api/StringUtils.h"
 #include "Classes/store/TweetTextScanner.h"
 #include "platform/graphics/TextEngine.h"
+#include "platform/net/AsciiText.h"
 
 namespace veltrin {
 
@@ -143,8 +144,7 @@ bool PageEscaping::isLinkable(std::string_view link) {
     if (!schemeChar) return true;  // no scheme: a relative address
   }
   if (colon == std::string_view::npos || colon == 0) return true;
-  std::string scheme;
-  for (char c : link.substr(0, colon)) scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string scheme = platform::net::ascii::lowercase(link.substr(0, colon));
   return scheme == "http" || scheme == "https" || scheme == "ftp";
 }
 
@@ -152,14 +152,6 @@ bool PageEscaping::isLinkable(std::string_view link) {
 
 namespace veltrin {
 namespace {
-
-bool startsWithFolded(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-  }
-  return true;
-}
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
@@ -171,8 +163,7 @@ bool readAttributes(std::string_view inside, std::string& href, std::string& rel
     if (i == inside.size()) return true;
     std::size_t nameStart = i;
     while (i < inside.size() && !isBlank(inside[i]) && inside[i] != '=') ++i;
-    std::string name;
-    for (char c : inside.substr(nameStart, i - nameStart)) name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string name = platform::net::ascii::lowercase(inside.substr(nameStart, i - nameStart));
     while (i < inside.size() && isBlank(inside[i])) ++i;
     std::string value;
     if (i < inside.size() && inside[i] == '=') {
@@ -200,10 +191,10 @@ bool readAttributes(std::string_view inside, std::string& href, std::string& rel
 
 std::string PageEscaping::sourceMarkup(std::string_view source) {
   constexpr std::string_view kClose = "</a>";
-  if (startsWithFolded(source, "<a") && source.size() > 2 + kClose.size() && isBlank(source[2])) {
+  if (platform::net::ascii::startsWithIgnoringCase(source, "<a") && source.size() > 2 + kClose.size() && isBlank(source[2])) {
     const std::size_t tagEnd = source.find('>');
     const std::size_t closeAt = source.size() - kClose.size();
-    if (tagEnd != std::string_view::npos && tagEnd < closeAt && startsWithFolded(source.substr(closeAt), kClose)) {
+    if (tagEnd != std::string_view::npos && tagEnd < closeAt && platform::net::ascii::startsWithIgnoringCase(source.substr(closeAt), kClose)) {
       const std::string_view name = source.substr(tagEnd + 1, closeAt - tagEnd - 1);
       std::string href, rel;
       if (name.find('<') == std::string_view::npos && readAttributes(source.substr(2, tagEnd - 2), href, rel)) {

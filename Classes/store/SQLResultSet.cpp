@@ -10,20 +10,12 @@
 #include "Classes/store/SQLStatement.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Text.h"
+#include "platform/net/AsciiText.h"
 
 namespace veltrin {
 
 using platform::foundation::log;
 using platform::foundation::text::format;
-
-namespace {
-
-std::string lowercase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-  return text;
-}
-
-}  // namespace
 
 SQLResultSet::SQLResultSet(std::shared_ptr<SQLStatement> statement, SQLDatabase* parentDB)
     : parentDB_(parentDB), statement_(std::move(statement)) {}
@@ -95,13 +87,13 @@ std::string SQLResultSet::columnNameForIndex(int column) const {
 
 void SQLResultSet::setupColumnNames() {
   int count = columnCount();
-  for (int i = 0; i < count; ++i) columnNameToIndexMap_[lowercase(columnNameForIndex(i))] = i;
+  for (int i = 0; i < count; ++i) columnNameToIndexMap_[platform::net::ascii::lowercase(columnNameForIndex(i))] = i;
   columnNamesSetup_ = true;
 }
 
 int SQLResultSet::columnIndexForName(const std::string& name) {
   if (!columnNamesSetup_) setupColumnNames();
-  std::string key = lowercase(name);
+  std::string key = platform::net::ascii::lowercase(name);
   auto found = columnNameToIndexMap_.find(key);
   if (found != columnNameToIndexMap_.end()) return found->second;
   log("Warning: I could not find the column named '" + key + "'.");
@@ -186,7 +178,7 @@ std::optional<platform::foundation::Dictionary> SQLResultSet::resultDict() {
     return std::nullopt;
   }
   platform::foundation::Dictionary row;
-  for (int i = 0; i < count; ++i) row.set(lowercase(columnNameForIndex(i)), objectForColumnIndex(i));
+  for (int i = 0; i < count; ++i) row.set(platform::net::ascii::lowercase(columnNameForIndex(i)), objectForColumnIndex(i));
   return row;
 }
 

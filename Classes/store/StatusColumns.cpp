@@ -1,14 +1,14 @@
 #include "Classes/store/StatusColumns.h"
 
-#include <cstdlib>
-
 #include "Classes/api/StringUtils.h"
+#include "platform/foundation/Text.h"
 
 namespace veltrin {
 
 using platform::foundation::Array;
 using platform::foundation::Dictionary;
 using platform::foundation::Value;
+namespace text = platform::foundation::text;
 
 StatusColumns StatusColumns::gap(std::uint64_t id, int isread) {
   StatusColumns row;
@@ -70,7 +70,7 @@ Value StatusColumns::attributes(bool retweetShape) const {
   user.append("geo_enabled", geo_enabled);
 
   Dictionary geo;
-  geo.append("coordinates", Array{Value(std::strtod(lat.c_str(), nullptr)), Value(std::strtod(longt.c_str(), nullptr))});
+  geo.append("coordinates", Array{Value(text::strtodC(lat.c_str(), nullptr)), Value(text::strtodC(longt.c_str(), nullptr))});
 
   std::string idText = std::to_string(id);
   Dictionary status;

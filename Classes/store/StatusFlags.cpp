@@ -58,12 +58,8 @@ bool StatusFlags::positionFromLocationText(std::string_view location, std::strin
   if (comma == std::string_view::npos) return false;
   auto readsAsNumberIn = [](std::string_view part, double limit) {
     const std::string trimmed = text::trimWhitespace(part);
-    if (trimmed.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    const double value = std::strtod(trimmed.c_str(), &end);
-    return errno == 0 && end == trimmed.c_str() + trimmed.size() && std::isfinite(value) &&
-           std::fabs(value) <= limit && trimmed.find_first_of("xXnN") == std::string::npos;
+    const auto value = text::finiteNumber(trimmed);
+    return value && std::fabs(*value) <= limit && trimmed.find_first_of("xXnN") == std::string::npos;
   };
   const std::string_view latPart = rest.substr(0, comma);
   const std::string_view longPart = rest.substr(comma + 1);

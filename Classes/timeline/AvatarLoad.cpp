@@ -3,6 +3,7 @@
 #include "Classes/store/DBHandlerUpdate.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URL.h"
+#include "platform/net/AsciiText.h"
 #include "platform/net/HTTPURLResponse.h"
 #include "platform/net/URLConnection.h"
 #include "platform/net/URLConnectionDelegate.h"
@@ -56,8 +57,7 @@ bool AvatarLoad::start(const std::string& url, Done done) {
   if (connection_) return false;
   auto parsed = platform::foundation::URL::parse(url);
   if (!parsed) return false;
-  std::string scheme = parsed->scheme();
-  for (auto& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string scheme = platform::net::ascii::lowercase(parsed->scheme());
   if (scheme != "http" && scheme != "https") return false;
   done_ = std::move(done);
   receiver_ = std::make_shared<Receiver>(this);

@@ -19,19 +19,7 @@ std::string_view after(std::string_view address, std::string_view marker) {
   return address.substr(address.find(marker) + marker.size());
 }
 
-std::optional<double> finiteNumber(std::string_view part) {
-  const std::string trimmed = text::trimWhitespace(part);
-  if (trimmed.empty()) return std::nullopt;
-  std::size_t used = 0;
-  double value = 0;
-  try {
-    value = std::stod(trimmed, &used);
-  } catch (...) {
-    return std::nullopt;
-  }
-  if (used != trimmed.size() || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
+std::optional<double> finiteNumber(std::string_view part) { return text::finiteNumber(text::trimWhitespace(part)); }
 
 bool containsPrefixOf(std::string_view address, PhotoHosts::Host host) {
   return contains(address, PhotoHosts::prefix(host)) || contains(address, PhotoHosts::configuredPrefix(host));

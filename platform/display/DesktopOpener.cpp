@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/net/AsciiText.h"
 #include "platform/ui/Application.h"
 
 namespace platform::display {
@@ -18,7 +19,7 @@ std::string schemeOf(const std::string& url) {
   if (!std::isalpha(static_cast<unsigned char>(scheme[0]))) return {};
   for (char& c : scheme) {
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return {};
-    c = char(std::tolower(static_cast<unsigned char>(c)));
+    c = net::ascii::toLower(c);
   }
   return scheme;
 }

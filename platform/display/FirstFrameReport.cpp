@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/foundation/Text.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
 
@@ -46,8 +47,12 @@ double FirstFrameReport::millisecondsSinceProcessStart() {
   return (double(now.tv_sec) + double(now.tv_nsec) / 1e9 - started) * 1000;
 }
 
+std::string FirstFrameReport::line(double milliseconds) {
+  return foundation::text::format("first frame %.1f ms\n", milliseconds);
+}
+
 void FirstFrameReport::print() {
-  std::printf("first frame %.1f ms\n", millisecondsSinceProcessStart());
+  std::fputs(line(millisecondsSinceProcessStart()).c_str(), stdout);
   std::fflush(stdout);
 }
 

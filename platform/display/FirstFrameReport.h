@@ -1,6 +1,8 @@
 #pragma once
 // The start-up measure of `--report-first-frame`: whether a frame shows a list's rows, and the line that
 // reports the time from the process's start to it.
+#include <string>
+
 namespace platform::ui {
 class Window;
 }
@@ -13,7 +15,9 @@ class FirstFrameReport {
   static bool showsListRows(const ui::Window* window);
   // Milliseconds since the kernel started this process (its start is kept in clock ticks since boot).
   static double millisecondsSinceProcessStart();
-  // Prints "first frame <ms> ms" on standard output.
+  // "first frame <ms> ms" with a decimal point in every locale: scripts read it.
+  static std::string line(double milliseconds);
+  // Prints the line of the time since the process's start on standard output.
   static void print();
 };
 

@@ -39,7 +39,7 @@ std::set<std::string>& ownSchemes() {
 }
 
 std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  for (char& c : text) c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;  // ASCII in every locale
   return text;
 }
 

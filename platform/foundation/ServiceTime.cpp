@@ -2,7 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
-#include <strings.h>
+#include <string_view>
 
 namespace platform::foundation {
 namespace {
@@ -10,6 +10,16 @@ namespace {
 const char* const kWeekdays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
                                "July",    "August",   "September", "October", "November", "December"};
+
+// ASCII letters alike in either case, in every locale (strncasecmp follows the locale's: a Turkish one
+// leaves "I" and "i" apart).
+bool startsWithName(std::string_view text, const char* name, std::size_t length) {
+  if (text.size() < length) return false;
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  for (std::size_t i = 0; i < length; ++i)
+    if (lower(text[i]) != lower(name[i])) return false;
+  return true;
+}
 
 long long daysFromCivil(long long y, unsigned m, unsigned d) {
   y -= m <= 2;
@@ -88,13 +98,13 @@ class Reader {
     std::string_view rest = text_.substr(pos_);
     for (int i = 0; i < count; ++i) {
       std::size_t full = std::char_traits<char>::length(names[i]);
-      if (rest.size() >= full && strncasecmp(rest.data(), names[i], full) == 0) {
+      if (startsWithName(rest, names[i], full)) {
         pos_ += full;
         return i;
       }
     }
     for (int i = 0; i < count; ++i) {
-      if (rest.size() >= 3 && strncasecmp(rest.data(), names[i], 3) == 0) {
+      if (startsWithName(rest, names[i], 3)) {
         pos_ += 3;
         return i;
       }

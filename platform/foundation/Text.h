@@ -2,6 +2,7 @@
 // Text helpers with the platform's semantics. Strings are UTF-8; where the system counts or indexes text
 // it counts UTF-16 code units, and these helpers cross between the two.
 #include <cstddef>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -76,7 +77,16 @@ bool boolValue(std::string_view s);            // Y/y/T/t or a non-zero digit af
 // strtoull with base 0 ("0x" hex, leading "0" octal), 0 on failure, saturating.
 unsigned long long strtoullBase0(std::string_view s);
 
+// --- Data in text: the same in every locale ---
+// What the program parses, stores, sends or puts in an address is read and written as in the "C" locale (a
+// decimal point, English names), whatever locale the process has taken for what the screens show.
+double strtodC(const char* s, char** end);  // strtod
+// The whole of `s` as one finite number strtod reads; nullopt for anything else, an overflow included.
+std::optional<double> finiteNumber(std::string_view s);
+char* strptimeC(const char* s, const char* fmt, std::tm* fields);  // strptime
+
 // --- Formatting helpers ---
+// printf's, in the "C" locale (see above): "%f" writes a decimal point in every locale.
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string fromLongLong(long long v);            // "%lld"
 std::string fromUnsignedLongLong(unsigned long long v);  // "%llu"

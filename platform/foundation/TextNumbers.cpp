@@ -57,6 +57,20 @@ locale_t cLocale() {
   return locale;
 }
 
+// The calling thread reads and writes in the "C" locale while this lives (uselocale is per thread).
+class InCLocale {
+ public:
+  InCLocale() : previous_(cLocale() ? uselocale(cLocale()) : static_cast<locale_t>(nullptr)) {}
+  ~InCLocale() {
+    if (previous_) uselocale(previous_);
+  }
+  InCLocale(const InCLocale&) = delete;
+  InCLocale& operator=(const InCLocale&) = delete;
+
+ private:
+  locale_t previous_;
+};
+
 }  // namespace
 
 int intValue(std::string_view s) {
@@ -88,9 +102,28 @@ double doubleValue(std::string_view s) {
       for (; j < s.size() && isDigit(s[j]); ++j) number += s[j];
     }
   }
+  return strtodC(number.c_str(), nullptr);
+}
+
+double strtodC(const char* s, char** end) {
   locale_t c = cLocale();
-  if (c == static_cast<locale_t>(nullptr)) return std::strtod(number.c_str(), nullptr);
-  return strtod_l(number.c_str(), nullptr, c);
+  if (c == static_cast<locale_t>(nullptr)) return std::strtod(s, end);
+  return strtod_l(s, end, c);
+}
+
+std::optional<double> finiteNumber(std::string_view s) {
+  const std::string number(s);
+  if (number.empty()) return std::nullopt;
+  errno = 0;
+  char* end = nullptr;
+  const double value = strtodC(number.c_str(), &end);
+  if (errno != 0 || end != number.c_str() + number.size() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+char* strptimeC(const char* s, const char* fmt, std::tm* fields) {
+  InCLocale c;
+  return strptime(s, fmt, fields);
 }
 
 float floatValue(std::string_view s) { return static_cast<float>(doubleValue(s)); }
@@ -116,6 +149,7 @@ unsigned long long strtoullBase0(std::string_view s) {
 }
 
 std::string format(const char* fmt, ...) {
+  InCLocale c;
   va_list args;
   va_start(args, fmt);
   va_list copy;

@@ -242,7 +242,7 @@ int URL::port() const { return portNumber_; }
 int URL::effectivePort() const {
   if (portNumber_ >= 0) return portNumber_;
   std::string s = scheme();
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : s) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;  // ASCII in every locale
   if (s == "http") return 80;
   if (s == "https") return 443;
   return -1;

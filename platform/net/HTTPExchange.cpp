@@ -9,6 +9,7 @@
 #include "ConnectionPool.h"
 #include "Transport.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Text.h"
 
 namespace platform::net {
 
@@ -40,7 +41,7 @@ double keepAliveTimeout(const HTTPHeaders& headers) {
   if (!value) return ConnectionPool::kDefaultIdleSeconds;
   for (auto part : ascii::split(*value, ',')) {
     if (ascii::startsWithIgnoringCase(part, "timeout=")) {
-      double seconds = std::atof(std::string(part.substr(8)).c_str());
+      double seconds = foundation::text::strtodC(std::string(part.substr(8)).c_str(), nullptr);
       if (seconds >= 1) return std::min(seconds, ConnectionPool::kDefaultIdleSeconds);
       return 0;
     }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/net/AsciiText.h"
 #include "platform/ui/Window.h"
 
 namespace platform::ui {
@@ -112,7 +113,7 @@ bool Application::openURL(const foundation::URL& url) {
 bool Application::canOpenURL(const foundation::URL& url) const {
   if (urlChecker_) return urlChecker_(url);
   std::string scheme = url.scheme();
-  std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  for (char& c : scheme) c = net::ascii::toLower(c);
   return openableSchemes_.count(scheme) > 0;
 }
 

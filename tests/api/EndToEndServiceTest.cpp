@@ -22,6 +22,7 @@
 #include "platform/net/ConnectionPool.h"
 #include "platform/net/NetworkActivity.h"
 #include "platform/net/Transport.h"
+#include "support/ScopedLocale.h"
 #include "support/ServiceFixture.h"
 #include "support/StandInAddress.h"
 #include "support/TempHome.h"
@@ -248,6 +249,32 @@ TEST_F(EndToEndServiceTest, APostIsReadBackAndADuplicateIsRefused) {
   EXPECT_EQ(duplicate->errorDetail, "Status is a duplicate.");
   EXPECT_TRUE(duplicate->result);
 }
+
+// What the stand-in receives of a place is the same in a person's decimal-comma locale as in C.
+class EndToEndServiceLocaleTest : public EndToEndServiceTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(EndToEndServiceLocaleTest, PlacesReachTheServiceWithADecimalPoint) {
+  testing::ScopedLocale locale(GetParam());
+  if (!locale.active()) GTEST_SKIP() << locale.skipReason();
+  signInDemo();
+  auto moved = call([](TwitterClient& c) { c.updateLocation(52.52f, 13.405f); });
+  ASSERT_FALSE(moved->hasError) << moved->errorMessage << ": " << moved->errorDetail;
+  ASSERT_TRUE(moved->result && moved->result->isDictionary());
+  EXPECT_EQ((*moved->result)["location"].stringValue(), "iPhone: 52.520000,13.405000");
+
+  auto posted = call([](TwitterClient& c) { c.postInReplyToLattLongg("here I am", 0, "52.52", "-13.405"); });
+  ASSERT_FALSE(posted->hasError) << posted->errorMessage << ": " << posted->errorDetail;
+  const std::uint64_t id = idOf(*posted->result);
+  auto shown = call([&](TwitterClient& c) { c.getMessage(id); });
+  ASSERT_TRUE(shown->result);
+  const Value& coordinates = (*shown->result)["geo"]["coordinates"];
+  ASSERT_EQ(coordinates.count(), 2u) << "the stand-in kept no place";
+  EXPECT_EQ(coordinates[0].doubleValue(), 52.52);
+  EXPECT_EQ(coordinates[1].doubleValue(), -13.405);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, EndToEndServiceLocaleTest, ::testing::ValuesIn(testing::ScopedLocale::people()),
+                         [](const auto& info) { return testing::ScopedLocale::testName(info.param); });
 
 TEST_F(EndToEndServiceTest, RefusedSignInsAreLoginFailed) {
   struct Case {

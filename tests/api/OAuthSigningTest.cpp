@@ -8,6 +8,7 @@
 #include "Classes/api/OAPlaintextSignatureProvider.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/UUID.h"
+#include "support/ScopedLocale.h"
 
 namespace veltrin {
 namespace {
@@ -150,6 +151,33 @@ TEST(OAuthSigningTest, TimestampIsWholeSecondsPast2038AndNonceIsAUuid) {
   EXPECT_EQ(request.nonce().find_first_of("abcdef"), std::string::npos) << request.nonce();
   EXPECT_NE(OAMutableURLRequest("http://h.example/x", OAConsumer("k", "s")).nonce(), request.nonce());
 }
+
+// Header names and the form's content type compare without regard to ASCII case in every locale (a
+// Turkish one keeps "I" and "i" apart in the C library's case functions).
+class OAuthSigningInEveryLocale : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(OAuthSigningInEveryLocale, HeaderNamesAndTheFormTypeMatchInAnyLetterCase) {
+  testing::ScopedLocale locale(GetParam());
+  if (!locale.active()) GTEST_SKIP() << locale.skipReason();
+  OAMutableURLRequest request = photosRequest("http://h.example/1/statuses/update.json");
+  request.setValueForHTTPHeaderField("7", "X-Request-Id");
+  request.setValueForHTTPHeaderField("8", "X-REQUEST-ID");
+  EXPECT_EQ(request.allHTTPHeaderFields().size(), 1u) << "the second name is the same field";
+  EXPECT_EQ(request.valueForHTTPHeaderField("x-request-id"), "8");
+
+  for (const char* type : {"application/x-www-form-urlencoded", "APPLICATION/X-WWW-FORM-URLENCODED",
+                           "Application/X-Www-Form-Urlencoded; charset=utf-8"}) {
+    SCOPED_TRACE(type);
+    OAMutableURLRequest form = photosRequest("http://h.example/1/statuses/update.json");
+    form.setHTTPMethod("POST");
+    form.setValueForHTTPHeaderField(type, "CONTENT-TYPE");
+    form.setHTTPBody("status=hi");
+    EXPECT_NE(form.signatureBaseString().find("status%3Dhi"), std::string::npos) << "the form is signed";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, OAuthSigningInEveryLocale, ::testing::ValuesIn(testing::ScopedLocale::people()),
+                         [](const auto& info) { return testing::ScopedLocale::testName(info.param); });
 
 }  // namespace
 }  // namespace veltrin

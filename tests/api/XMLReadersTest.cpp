@@ -8,6 +8,7 @@
 #include "Classes/api/ZTTwitterStatusesLibXMLParser.h"
 #include "Classes/api/ZTTwitterUsersLibXMLParser.h"
 #include "ReplyFixtures.h"
+#include "support/ScopedLocale.h"
 
 using platform::foundation::Array;
 using platform::foundation::Data;
@@ -118,6 +119,20 @@ TEST(XMLReaders, OneStatusAtTheRootGivesOneDictionary) {
   EXPECT_EQ(status["source_api_request_type"], Value(4));
   EXPECT_EQ(status["user"]["id"], Value(42ll));
 }
+
+// The service's English day and month names read in every locale the window may have taken.
+class XMLReadersInEveryLocale : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(XMLReadersInEveryLocale, AStatusDateReadsAsInC) {
+  veltrin::testing::ScopedLocale locale(GetParam());
+  if (!locale.active()) GTEST_SKIP() << locale.skipReason();
+  Recorder r = read<ZTTwitterStatusesLibXMLParser>(fixture("status.xml"), 4, 1);
+  ASSERT_EQ(r.objects.size(), 1u);
+  EXPECT_EQ(r.objects[0]["created_at"], Value(DateValue{1583020799}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, XMLReadersInEveryLocale, ::testing::ValuesIn(veltrin::testing::ScopedLocale::people()),
+                         [](const auto& info) { return veltrin::testing::ScopedLocale::testName(info.param); });
 
 TEST(XMLReaders, UsersCarryTheirLatestStatus) {
   Recorder r = read<ZTTwitterUsersLibXMLParser>(fixture("users.xml"), 9, 2);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <regex>
 
 #include "EndToEndFixture.h"
 #include "support/BoundedWait.h"
@@ -24,14 +25,18 @@ std::string mappedFiles(pid_t pid) {
 
 class FirstFrameTest : public EndToEndFixture {
  protected:
-  // Runs the real program on the display; the milliseconds it reports (-1 when it reports none).
-  double firstFrame(const std::vector<std::string>& arguments) {
+  // Runs the real program on the display, in a person's locale when one is named; the milliseconds it
+  // reports (-1 when it reports none), which scripts read with a decimal point whatever the locale.
+  double firstFrame(const std::vector<std::string>& arguments, const std::string& locale = "") {
     ChildProcess program;
     std::string error;
+    auto environment = programEnvironment();
+    if (!locale.empty()) environment.insert(environment.end(), {{"LANG", locale}, {"LC_ALL", locale}});
     EXPECT_TRUE(program.startProgram(std::string(std::getenv("VELTRIN_BUILD_DIR")) + "/app/veltrin", arguments,
-                                     programEnvironment(), &error))
+                                     environment, &error))
         << error;
     std::string ms = expectLine(program, "first frame ");
+    EXPECT_TRUE(std::regex_match(ms, std::regex("[0-9]+\\.[0-9] ms"))) << "\"" << ms << "\"";
     EXPECT_EQ(program.wait(), 0) << program.transcript();
     return ms.empty() ? -1 : std::atof(ms.c_str());
   }
@@ -45,6 +50,7 @@ TEST_F(FirstFrameTest, TheProgramReportsTheFirstFrameThatShowsTheCachedRowsAndEn
   ASSERT_EQ(firstRun().size(), 50u);
   EXPECT_GT(firstFrame({"--report-first-frame"}), 0);
   EXPECT_GT(firstFrame({"--empty-window", "--report-first-frame"}), 0);
+  EXPECT_GT(firstFrame({"--report-first-frame"}, "de_DE.UTF-8"), 0);
   expectFilesWhole();
 }
 

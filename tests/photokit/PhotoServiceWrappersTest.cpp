@@ -15,6 +15,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Image.h"
 #include "platform/net/ConnectionPool.h"
+#include "support/ScopedLocale.h"
 #include "support/ServiceFixture.h"
 #include "support/TempHome.h"
 
@@ -122,6 +123,33 @@ TEST_F(PhotoServiceWrappersTest, APhotosLifeThroughTheWrappers) {
   EXPECT_EQ(client_->photoMetaData(id)->photoId(), 0);
   EXPECT_EQ(client_->statusCode(), 404);
 }
+
+// A photo's place reaches the stand-in with a decimal point whatever the person's locale: as uploaded, and
+// as moved.
+class PhotoServiceLocaleTest : public PhotoServiceWrappersTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(PhotoServiceLocaleTest, APhotosPlaceReachesTheServiceAsInC) {
+  testing::ScopedLocale locale(GetParam());
+  if (!locale.active()) GTEST_SKIP() << locale.skipReason();
+  ASSERT_TRUE(client_->signIn()) << client_->statusCode();
+  auto uploaded = client_->photoUpload(png(), std::string("here"), std::string(), 52.52f, 13.405f);
+  ASSERT_EQ(client_->statusCode(), 201);
+  const std::int64_t id = uploaded->photoId();
+  auto photo = client_->photoMetaData(id);
+  ASSERT_TRUE(photo->location()) << "the stand-in kept no place";
+  EXPECT_FLOAT_EQ(photo->location()->latitude(), 52.52f);
+  EXPECT_FLOAT_EQ(photo->location()->longitude(), 13.405f);
+
+  client_->setLocation(id, -33.9f, 18.4f, 1);
+  auto moved = client_->photoMetaData(id);
+  ASSERT_TRUE(moved->location());
+  EXPECT_FLOAT_EQ(moved->location()->latitude(), -33.9f);
+  EXPECT_FLOAT_EQ(moved->location()->longitude(), 18.4f);
+  client_->deletePhoto(id, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, PhotoServiceLocaleTest, ::testing::ValuesIn(testing::ScopedLocale::people()),
+                         [](const auto& info) { return testing::ScopedLocale::testName(info.param); });
 
 TEST_F(PhotoServiceWrappersTest, ProfilesSettingsFeedsAndLinks) {
   auto byId = client_->userProfileById(userId_);

@@ -6,6 +6,10 @@
 #include "Classes/search/POIView.h"
 #include "SearchTestSupport.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/TestDriver.h"
+#include "support/ScopedLocale.h"
 
 namespace veltrin::testing {
 namespace {
@@ -62,6 +66,36 @@ TEST_F(MapViewControllerTest, EachAppearancePinsThePlaceAgain) {
   ASSERT_FALSE(opened.empty());
   EXPECT_NE(opened.back().find("/maps?q=-33.900002,18.400000"), std::string::npos) << opened.back();
 }
+
+// The geocoder's answer and the "Maps" address are data: the same in a decimal-comma locale as in C.
+class MapViewControllerLocaleTest : public MapViewControllerTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(MapViewControllerLocaleTest, ThePinAndTheMapsAddressReadAsInC) {
+  ScopedLocale locale(GetParam());
+  if (!locale.active()) GTEST_SKIP() << locale.skipReason();
+  map->theLocation = "iPhone: 52.52,13.405";
+  map->view();
+  geocoder.reply(geocoded("52.52", "13.405"));
+  appear();
+  ASSERT_FALSE(geocoder.requests.empty());
+  EXPECT_NE(geocoder.requests.at(0).url.find("address=%2B52%2E52%2C13%2E405&"), std::string::npos)
+      << geocoder.requests.at(0).url;
+  ASSERT_EQ(map->myMapView->annotations().size(), 1u);
+  EXPECT_EQ(map->myMapView->annotations()[0]->coordinate().latitude, 52.52);
+  EXPECT_EQ(map->myMapView->annotations()[0]->coordinate().longitude, 13.405);
+
+  map->navigationControllerWillShow();
+  auto maps = map->navigationItem()->rightBarButtonItem();
+  ASSERT_TRUE(maps);
+  ASSERT_EQ(maps->title(), "Maps");
+  ASSERT_TRUE(platform::ui::TestDriver::tap(*maps));
+  const auto& opened = platform::ui::Application::shared().openedURLs();
+  ASSERT_FALSE(opened.empty());
+  EXPECT_NE(opened.back().find("/maps?q=52.520000,13.405000"), std::string::npos) << opened.back();
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, MapViewControllerLocaleTest, ::testing::ValuesIn(ScopedLocale::people()),
+                         [](const auto& info) { return ScopedLocale::testName(info.param); });
 
 TEST_F(MapViewControllerTest, UnusableAnswersPinNothing) {
   map->theLocation = "somewhere";

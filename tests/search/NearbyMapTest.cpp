@@ -2,11 +2,14 @@
 // results newest first, searches after the map moves, the "Map" reset and the callout.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "Classes/detail/SearchResultItem.h"
 #include "Classes/search/MyAnnotation.h"
 #include "Classes/search/NearByMainViewController.h"
 #include "Classes/search/NearbyView.h"
 #include "SearchTestSupport.h"
+#include "support/ScopedLocale.h"
 
 namespace veltrin::testing {
 namespace {
@@ -153,6 +156,29 @@ TEST_F(NearbyMapTest, ErrorsKeepWhatIsShown) {
   platform::ui::TableView table;
   EXPECT_EQ(placeholder.numberOfRows(table, 0), 10);
 }
+
+// A person's locale changes nothing of what the replies say: the coordinates and the "ÜT:" place of a
+// result pin it in a decimal-comma locale as in C.
+class NearbyMapLocaleTest : public NearbyMapTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(NearbyMapLocaleTest, RepliesPinTheirPlacesInEveryLocale) {
+  ScopedLocale locale(GetParam());
+  if (!locale.active()) GTEST_SKIP() << locale.skipReason();
+  screen->viewDidAppear(false);
+  service.reply("{\"results\":[" + resultJSON(5, "ann", "", "\"geo\":{\"coordinates\":[51.52,-0.11]}") + "," +
+                resultJSON(9, "bob", "", "\"location\":\"\xC3\x9CT: 51.53,-0.12\"") + "]}");
+  deliver(fixAt(51.5, -0.1, 10));
+  ASSERT_EQ(service.requests.size(), 1u);
+  EXPECT_NE(service.requests[0].url.find("geocode=51%2E5%2C-0%2E1,2km"), std::string::npos) << service.requests[0].url;
+  settle();
+  std::map<std::string, std::pair<double, double>> pins;
+  for (const auto& pin : screen->map->annotations())
+    if (pin != screen->map->userLocation()) pins[pin->title()] = {pin->coordinate().latitude, pin->coordinate().longitude};
+  EXPECT_EQ(pins, (std::map<std::string, std::pair<double, double>>{{"ann", {51.52, -0.11}}, {"bob", {51.53, -0.12}}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, NearbyMapLocaleTest, ::testing::ValuesIn(ScopedLocale::people()),
+                         [](const auto& info) { return ScopedLocale::testName(info.param); });
 
 }  // namespace
 }  // namespace veltrin::testing

@@ -3,6 +3,7 @@
 
 #include "HarnessSuite.h"
 #include "service/PercentEncoding.h"
+#include "support/ScopedLocale.h"
 
 namespace veltrin::service::testing {
 namespace {
@@ -41,6 +42,22 @@ TEST_F(GeocoderTest, PointAddressesAnswerWithThatPoint) {
     EXPECT_TRUE(reply["results"].empty());
   }
 }
+
+// The stand-in reads what a client sends with a decimal point, whatever locale its process has.
+class GeocoderLocaleTest : public GeocoderTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(GeocoderLocaleTest, PointsReadAsInC) {
+  veltrin::testing::ScopedLocale locale(GetParam());
+  if (!locale.active()) GTEST_SKIP() << locale.skipReason();
+  json reply = geocode("52.52,-13.405");
+  ASSERT_EQ(reply["status"], "OK");
+  ASSERT_EQ(reply["results"].size(), 1u);
+  EXPECT_DOUBLE_EQ(reply["results"][0]["geometry"]["location"]["lat"].get<double>(), 52.52);
+  EXPECT_DOUBLE_EQ(reply["results"][0]["geometry"]["location"]["lng"].get<double>(), -13.405);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, GeocoderLocaleTest, ::testing::ValuesIn(veltrin::testing::ScopedLocale::people()),
+                         [](const auto& info) { return veltrin::testing::ScopedLocale::testName(info.param); });
 
 }  // namespace
 }  // namespace veltrin::service::testing

@@ -7,6 +7,7 @@
 #include "service/OAuthSignature.h"
 #include "service/OAuthVerifier.h"
 #include "service/Store.h"
+#include "support/ScopedLocale.h"
 
 namespace veltrin::service {
 namespace {
@@ -185,6 +186,42 @@ TEST_F(OAuthVerifierTest, AcceptsOnlyTheRfcBaseString) {
                     "\", oauth_timestamp=\"" + std::to_string(now_) + "\", oauth_nonce=\"whole\", oauth_version=\"1.0\"";
   EXPECT_EQ(verifier_->verify(g, true, "access").error, "Incorrect signature");
 }
+
+// Host names and the form's content type read in any ASCII case, whatever locale the service runs in (a
+// Turkish one keeps "I" and "i" apart in the C library's case functions).
+class OAuthVerifierInEveryLocale : public OAuthVerifierTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(OAuthVerifierInEveryLocale, HostAndFormTypeInAnyLetterCase) {
+  veltrin::testing::ScopedLocale locale(GetParam());
+  if (!locale.active()) GTEST_SKIP() << locale.skipReason();
+  testing::TestSigner signer{"dpf43f3p2l4k3l03", "kd94hf93k423kf44", "nnch734d00sl2jdk", "pfkkdhi9sl3r4s00"};
+  struct Case {
+    const char* host;
+    const char* contentType;
+  };
+  const Case cases[] = {{"api.example.net", "application/x-www-form-urlencoded"},
+                        {"API.EXAMPLE.NET", "APPLICATION/X-WWW-FORM-URLENCODED"},
+                        {"Api.Example.Net:80", "Application/X-Www-Form-Urlencoded; charset=UTF-8"}};
+  int nonce = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.host) + " " + c.contentType);
+    SignedRequest r;
+    r.method = "POST";
+    r.scheme = "http";
+    r.host = c.host;
+    r.rawPath = "/1/statuses/update.json";
+    r.contentType = c.contentType;
+    r.body = "status=Istanbul";
+    r.authorization = signer.header("POST", "http://api.example.net/1/statuses/update.json", {{"status", "Istanbul"}},
+                                    GetParam() + std::to_string(++nonce), now_);
+    OAuthCheck check = verifier_->verify(r, true, "access");
+    EXPECT_TRUE(check.ok) << check.error;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, OAuthVerifierInEveryLocale,
+                         ::testing::ValuesIn(veltrin::testing::ScopedLocale::people()),
+                         [](const auto& info) { return veltrin::testing::ScopedLocale::testName(info.param); });
 
 }  // namespace
 }  // namespace veltrin::service

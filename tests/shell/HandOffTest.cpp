@@ -30,6 +30,7 @@
 #include "platform/ui/Popover.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/WebView.h"
+#include "support/ScopedLocale.h"
 #include "support/controls/ControlFinder.h"
 #include "timeline/ScriptedReplies.h"
 
@@ -281,10 +282,13 @@ TEST_F(HandOffTest, FindUserOpensAProfileThatClosesAndPushesItsLists) {
 // --- the map and the photo viewer
 
 
-class PaneMapTest : public HandOffTest, public ::testing::WithParamInterface<TabCase> {};
+// In every locale a person may have: the place is data, read from the cache and the page's link alike.
+class PaneMapTest : public HandOffTest, public ::testing::WithParamInterface<std::tuple<TabCase, std::string>> {};
 
 TEST_P(PaneMapTest, TheMapLinkOpensOneTintedNavigationControllerWhoseCloseCloses) {
-  const int index = GetParam().tab;
+  const int index = std::get<0>(GetParam()).tab;
+  ScopedLocale locale(std::get<1>(GetParam()));
+  if (!locale.active()) GTEST_SKIP() << locale.skipReason();
   ScriptedReplies results{"/search.json"};
   if (index == 3) {
     results.reply(R"({"results":[{"id_str":"77","text":"here","from_user":"dave","to_user":null,)"
@@ -327,9 +331,14 @@ TEST_P(PaneMapTest, TheMapLinkOpensOneTintedNavigationControllerWhoseCloseCloses
 }
 
 INSTANTIATE_TEST_SUITE_P(Panes, PaneMapTest,
-                         ::testing::Values(TabCase{"home", 0}, TabCase{"mentions", 1}, TabCase{"favourites", 5},
-                                           TabCase{"lists", 4}, TabCase{"search", 3}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Combine(::testing::Values(TabCase{"home", 0}, TabCase{"mentions", 1},
+                                                              TabCase{"favourites", 5}, TabCase{"lists", 4},
+                                                              TabCase{"search", 3}),
+                                            ::testing::ValuesIn(ScopedLocale::people())),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" +
+                                  ScopedLocale::testName(std::get<1>(info.param));
+                         });
 
 TEST_F(HandOffTest, APhotoLinkInARowOpensTheViewerInOneTintedSheet) {
   const std::string link = std::string(PhotoHosts::prefix(PhotoHosts::TwitPic)) + "/abc";

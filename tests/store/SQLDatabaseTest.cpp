@@ -12,6 +12,7 @@
 #include "Classes/store/SQLDatabase.h"
 #include "Classes/store/SQLResultSet.h"
 #include "Classes/store/SQLStatement.h"
+#include "support/ScopedLocale.h"
 #include "support/TempHome.h"
 
 namespace veltrin {
@@ -143,6 +144,25 @@ TEST_F(SQLDatabaseTest, ColumnNamesMapIsBuiltOnFirstUseOrTakenAsGiven) {
   EXPECT_EQ(rows->stringForColumn("Alias"), "a");
   EXPECT_EQ(rows->columnIndexForName("id"), -1);
   rows->close();
+}
+
+// Column names are found in any ASCII case in every locale (a Turkish one keeps "I" and "i" apart).
+TEST_F(SQLDatabaseTest, ColumnNamesAreFoundInAnyAsciiCaseInEveryLocale) {
+  ASSERT_TRUE(db.executeUpdate("INSERT INTO t (id, name) VALUES (7, 'a')"));
+  for (const std::string& name : testing::ScopedLocale::people()) {
+    testing::ScopedLocale locale(name);
+    if (!locale.active()) continue;
+    SCOPED_TRACE(name);
+    auto rows = db.executeQuery("SELECT ID, name AS Title FROM t");
+    ASSERT_TRUE(rows && rows->next());
+    EXPECT_EQ(rows->columnIndexForName("id"), 0);
+    EXPECT_EQ(rows->columnIndexForName("ID"), 0);
+    EXPECT_EQ(rows->stringForColumn("TITLE"), "a");
+    auto row = rows->resultDict();
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->contains("id") && row->contains("title")) << "a row's keys are its column names in lower case";
+    rows->close();
+  }
 }
 
 // The cache can be read and replaced whole: a query finds the statement the cache holds for its text, and

@@ -10,6 +10,7 @@
 #include "platform/ui/Application.h"
 #include "support/BoundedWait.h"
 #include "support/LoopbackProcess.h"
+#include "support/ScopedLocale.h"
 
 namespace {
 
@@ -87,11 +88,17 @@ TEST_F(DesktopOpenerTest, AddressesGoToTheDefaultProgramButLocalFilesNever) {
     const char* url;
     bool may;
   };
-  for (const Case& c : {Case{"https://example.com/a?b=1", true}, Case{"mailto:bob@example.com", true},
-                        Case{"file:///etc/passwd", false}, Case{"FILE:///etc/passwd", false}, Case{"/etc/passwd", false},
-                        Case{"no scheme", false}, Case{"1http://x", false}}) {
-    SCOPED_TRACE(c.url);
-    EXPECT_EQ(DesktopOpener::mayOpen(c.url), c.may);
+  // A scheme is read in any ASCII case in every locale (a Turkish one keeps "I" and "i" apart).
+  for (const std::string& name : veltrin::testing::ScopedLocale::people()) {
+    veltrin::testing::ScopedLocale locale(name);
+    if (!locale.active()) continue;
+    for (const Case& c : {Case{"https://example.com/a?b=1", true}, Case{"mailto:bob@example.com", true},
+                          Case{"file:///etc/passwd", false}, Case{"FILE:///etc/passwd", false},
+                          Case{"File:///etc/passwd", false}, Case{"/etc/passwd", false}, Case{"no scheme", false},
+                          Case{"1http://x", false}}) {
+      SCOPED_TRACE(name + " " + c.url);
+      EXPECT_EQ(DesktopOpener::mayOpen(c.url), c.may);
+    }
   }
   DesktopOpener::install();
   auto& app = platform::ui::Application::shared();

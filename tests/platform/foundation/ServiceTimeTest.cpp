@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "support/ScopedLocale.h"
+
 using platform::foundation::ServiceTime;
 
 namespace {
@@ -67,3 +69,21 @@ TEST(ServiceTime, FormatsInGmtAndRoundTrips) {
   EXPECT_EQ(ServiceTime::secondsFromCivil(2008, 20, 27, 13, 8, 45), ServiceTime::secondsFromCivil(2009, 8, 27, 13, 8, 45));
   EXPECT_EQ(ServiceTime::secondsFromCivil(2009, 0, 1, 0, 0, 0), ServiceTime::secondsFromCivil(2008, 12, 1, 0, 0, 0));
 }
+
+// The names read in any letter case and write the same in every locale the process may have taken: a
+// Turkish one keeps "I" and "i" apart for the C library's own case rules.
+class ServiceTimeInEveryLocale : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ServiceTimeInEveryLocale, NamesReadInAnyCaseAndWriteInEnglish) {
+  veltrin::testing::ScopedLocale locale(GetParam());
+  if (!locale.active()) GTEST_SKIP() << locale.skipReason();
+  constexpr double kApr18 = 1208476800;  // Fri 2008-04-18 00:00:00 GMT
+  for (const char* text : {"Fri Apr 18 00:00:00 +0000 2008", "FRI APR 18 00:00:00 +0000 2008",
+                           "FRIDAY APRIL 18 00:00:00 +0000 2008", "fri, 18 apr 2008 00:00:00 +0000"})
+    EXPECT_EQ(ServiceTime::parse(text), kApr18) << text;
+  EXPECT_EQ(ServiceTime::formatCreatedAt(kApr18 + 0.5), "Fri Apr 18 00:00:00 +0000 2008");
+  EXPECT_EQ(ServiceTime::formatSearchTime(kApr18), "Fri, 18 Apr 2008 00:00:00 +0000");
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, ServiceTimeInEveryLocale, ::testing::ValuesIn(veltrin::testing::ScopedLocale::people()),
+                         [](const auto& info) { return veltrin::testing::ScopedLocale::testName(info.param); });

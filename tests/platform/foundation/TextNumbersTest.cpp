@@ -2,8 +2,12 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <optional>
 
 #include "platform/foundation/Text.h"
+#include "support/ScopedLocale.h"
 
 namespace text = platform::foundation::text;
 
@@ -97,3 +101,57 @@ TEST(TextFormat, FormatsNumbersAsThePlatformPrints) {
   } cases[] = {{0.1, "0.1"}, {100.0, "100"}, {-2.5, "-2.5"}, {37.7749, "37.7749"}, {1e21, "1e+21"}, {0.0, "0"}};
   for (const Case& c : cases) EXPECT_EQ(text::fromDouble(c.value), c.expected) << c.value;
 }
+
+// Data reads and writes the same in every locale the process may have taken, a decimal comma's included.
+class TextDataInEveryLocale : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(TextDataInEveryLocale, NumbersAndDatesReadAndWriteAsInC) {
+  veltrin::testing::ScopedLocale locale(GetParam());
+  if (!locale.active()) GTEST_SKIP() << locale.skipReason();
+  if (GetParam().starts_with("de_") || GetParam().starts_with("fr_")) {
+    char comma[16];
+    std::snprintf(comma, sizeof comma, "%.1f", 12.25);
+    ASSERT_STREQ(comma, "12,2") << "the guard did not give the C library the person's locale";
+  }
+
+  struct Parse {
+    const char* text;
+    std::optional<double> whole;  // finiteNumber
+    double value;                 // strtodC, and how far it read
+    std::size_t read;
+  } parses[] = {
+      {"52.52", 52.52, 52.52, 5},     {"-13.405", -13.405, -13.405, 7}, {"1e3", 1000, 1000, 3},
+      {"52,52", std::nullopt, 52, 2}, {" 1.5", 1.5, 1.5, 4},             {"1.5 ", std::nullopt, 1.5, 3},
+      {"1e999", std::nullopt, HUGE_VAL, 5}, {"nan", std::nullopt, NAN, 3}, {"", std::nullopt, 0, 0},
+  };
+  for (const Parse& p : parses) {
+    SCOPED_TRACE(p.text);
+    EXPECT_EQ(text::finiteNumber(p.text), p.whole);
+    char* end = nullptr;
+    const double value = text::strtodC(p.text, &end);
+    if (std::isnan(p.value)) EXPECT_TRUE(std::isnan(value));
+    else EXPECT_EQ(value, p.value);
+    EXPECT_EQ(static_cast<std::size_t>(end - p.text), p.read);
+  }
+  EXPECT_EQ(text::doubleValue("52.52"), 52.52);
+  EXPECT_EQ(text::floatValue("13.405"), 13.405f);
+
+  EXPECT_EQ(text::format("%f,%f", 52.52, 13.405), "52.520000,13.405000");
+  EXPECT_EQ(text::format("first frame %.1f ms", 12.34), "first frame 12.3 ms");
+  EXPECT_EQ(text::format("%g|%e|%.6f", 0.5, 1.5, -0.25), "0.5|1.500000e+00|-0.250000");
+  EXPECT_EQ(text::format("%d items", 1234567), "1234567 items") << "no grouping";
+  EXPECT_EQ(text::fromDouble(52.52), "52.52");
+
+  // The service's English names, whatever the locale's own (and Turkish case rules) say.
+  std::tm fields{};
+  ASSERT_NE(text::strptimeC("Wed Aug 27 13:08:45 +0000 2008", "%a %b %d %H:%M:%S +0000 %Y", &fields), nullptr);
+  EXPECT_EQ(timegm(&fields), 1219842525);
+  std::tm shouted{};
+  ASSERT_NE(text::strptimeC("WED AUG 27 13:08:45 +0000 2008", "%a %b %d %H:%M:%S +0000 %Y", &shouted), nullptr);
+  EXPECT_EQ(timegm(&shouted), 1219842525);
+  std::tm german{};
+  EXPECT_EQ(text::strptimeC("Mi Aug 27 13:08:45 +0000 2008", "%a %b %d %H:%M:%S +0000 %Y", &german), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, TextDataInEveryLocale, ::testing::ValuesIn(veltrin::testing::ScopedLocale::people()),
+                         [](const auto& info) { return veltrin::testing::ScopedLocale::testName(info.param); });

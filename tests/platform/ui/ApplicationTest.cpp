@@ -9,6 +9,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Window.h"
+#include "support/ScopedLocale.h"
 
 namespace platform::ui {
 namespace {
@@ -92,7 +93,14 @@ TEST_F(ApplicationTest, OpenURLIsRecordedAndAnsweredBySchemes) {
   EXPECT_TRUE(app().openURL(*foundation::URL::parse("http://example.com/a")));
   EXPECT_FALSE(app().openURL(*foundation::URL::parse("unknownscheme://x")));
   EXPECT_EQ(app().openedURLs(), (std::vector<std::string>{"http://example.com/a", "unknownscheme://x"}));
-  EXPECT_TRUE(app().canOpenURL(*foundation::URL::parse("MAILTO:a@example.com")));
+  // A scheme is read in any ASCII case in every locale (a Turkish one keeps "I" and "i" apart).
+  for (const std::string& name : veltrin::testing::ScopedLocale::people()) {
+    veltrin::testing::ScopedLocale locale(name);
+    if (!locale.active()) continue;
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(app().canOpenURL(*foundation::URL::parse("MAILTO:a@example.com")));
+    EXPECT_TRUE(app().canOpenURL(*foundation::URL::parse("ITMS-APPS://x")));
+  }
   app().addOpenableScheme("unknownscheme");
   EXPECT_TRUE(app().canOpenURL(*foundation::URL::parse("unknownscheme://x")));
 }

@@ -1,0 +1,35 @@
+// Protocol tokens fold ASCII letters alone, the same in every locale: a Turkish one keeps "I" and "i"
+// apart in the C library's case functions, and no Unicode letter becomes an ASCII one.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/net/AsciiText.h"
+#include "support/ScopedLocale.h"
+
+namespace {
+
+namespace ascii = platform::net::ascii;
+using veltrin::testing::ScopedLocale;
+
+class AsciiTextInEveryLocale : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(AsciiTextInEveryLocale, FoldsAsciiLettersOnly) {
+  ScopedLocale locale(GetParam());
+  if (!locale.active()) GTEST_SKIP() << locale.skipReason();
+  EXPECT_EQ(ascii::toLower('I'), 'i');
+  EXPECT_EQ(ascii::lowercase("ISO-8859-1 WINDOWS-1252 Content-Disposition MAILTO:"),
+            "iso-8859-1 windows-1252 content-disposition mailto:");
+  EXPECT_EQ(ascii::lowercase("\xC4\xB0stanbul \xC3\x89T\xC3\x89"), "\xC4\xB0stanbul \xC3\x89t\xC3\x89")
+      << "İ and É stay as they are";
+  EXPECT_TRUE(ascii::equalsIgnoringCase("CONTENT-DISPOSITION", "content-disposition"));
+  EXPECT_FALSE(ascii::equalsIgnoringCase("\xC4\xB0", "i"));
+  EXPECT_TRUE(ascii::startsWithIgnoringCase("APPLICATION/X-WWW-FORM-URLENCODED; charset=utf-8",
+                                            "application/x-www-form-urlencoded"));
+  EXPECT_TRUE(ascii::endsWithIgnoringCase("HOST.INVALID", ".invalid"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, AsciiTextInEveryLocale, ::testing::ValuesIn(ScopedLocale::people()),
+                         [](const auto& info) { return ScopedLocale::testName(info.param); });
+
+}  // namespace
