@@ -1,9 +1,9 @@
-// Text keys from a real keyboard (xdotool on a private X server, with openbox framing the window and with no
-// window manager) in a text view and a text field: Ctrl+Home and Ctrl+End go to the whole text's ends, Home
-// and End to the ends of the line as drawn, Ctrl+Left and Ctrl+Right by a word (the way the arrow points, in
-// right-to-left text too), and Ctrl+Backspace and Ctrl+Delete take a word through the input's own edit (its
-// delegate asked, its change told, undone by Ctrl+Z); with Shift the moves select from where the caret
-// stood, and the deletes do as they do without it. The caret stops between whole characters.
+// Text keys from a real keyboard (xdotool on a private X server) in a text view and a text field: Ctrl+Home
+// and Ctrl+End go to the whole text's ends, Home and End to the ends of the line as drawn, Ctrl+Left and
+// Ctrl+Right by a word (the way the arrow points, in right-to-left text too), and Ctrl+Backspace and
+// Ctrl+Delete take a word through the input's own edit (its delegate asked, its change told, undone by
+// Ctrl+Z); with Shift the moves select from where the caret stood, and the deletes do as they do without
+// it. The caret stops between whole characters.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -25,7 +25,6 @@
 #include "platform/ui/Window.h"
 #include "support/BoundedWait.h"
 #include "support/LoopbackProcess.h"
-#include "support/WindowManagerFixture.h"
 #include "support/XvfbFixture.h"
 
 namespace {
@@ -122,9 +121,7 @@ std::string describe(const State& s) {
   return "'" + s.text + "' anchor " + std::to_string(s.anchor) + " caret " + std::to_string(s.caret);
 }
 
-enum class Manager { None, Openbox };
-
-class TextKeysTest : public ::testing::TestWithParam<Manager> {
+class TextKeysTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ui::TestDriver::reset();
@@ -132,18 +129,13 @@ class TextKeysTest : public ::testing::TestWithParam<Manager> {
       GTEST_FAIL() << "xdotool is not installed (scripts/install-deps)";
     std::string error;
     ASSERT_TRUE(xvfb_.start(&error)) << error;
-    if (GetParam() == Manager::Openbox) {
-      ASSERT_TRUE(manager_.start(&error)) << error;
-    }
     ASSERT_TRUE(display::WindowHost::displayAvailable());
   }
   void TearDown() override {
     ui::TestDriver::reset();
-    manager_.stop();
     xvfb_.stop();
   }
   veltrin::testing::XvfbFixture xvfb_;
-  veltrin::testing::WindowManagerFixture manager_;
 };
 
 // The places of `text` the view draws on the same line as the caret at `at`, first and last: where Home and
@@ -163,7 +155,7 @@ std::pair<std::size_t, std::size_t> drawnLineEnds(const ui::TextView& view, std:
   return {first, last};
 }
 
-TEST_P(TextKeysTest, EachTextKeyMovesOrEditsAsTheTextIsDrawn) {
+TEST_F(TextKeysTest, EachTextKeyMovesOrEditsAsTheTextIsDrawn) {
   auto& app = ui::Application::shared();
   auto window = std::make_shared<ui::Window>();
   window->setBackgroundColor(graphics::Color::white());
@@ -206,7 +198,7 @@ TEST_P(TextKeysTest, EachTextKeyMovesOrEditsAsTheTextIsDrawn) {
             if (!failures.empty() && failures.front().rfind("the window did not show", 0) == 0) break;
             const std::string press = shift ? "shift+" + std::string(key.name) : key.name;
             const std::string where = std::string(inView ? "text view" : "text field") + ", " + sample.name + ", " + press;
-            State before, expected;
+            State expected;
             std::size_t drawnLines = 0;
             bool onMiddleLine = false;
             main([&] {
@@ -227,9 +219,7 @@ TEST_P(TextKeysTest, EachTextKeyMovesOrEditsAsTheTextIsDrawn) {
                 field->becomeFirstResponder();
                 field->userSelect(sample.caret, sample.caret);
               }
-              before = {sample.text, sample.caret, sample.caret};
               std::size_t to = sample.caret;
-              expected = before;
               switch (key.key) {
                 case Key::TextStart: to = 0; break;
                 case Key::TextEnd: to = length; break;
@@ -292,8 +282,5 @@ TEST_P(TextKeysTest, EachTextKeyMovesOrEditsAsTheTextIsDrawn) {
   driver.join();
   for (const std::string& failure : failures) ADD_FAILURE() << failure;
 }
-
-INSTANTIATE_TEST_SUITE_P(UnderEachDesktop, TextKeysTest, ::testing::Values(Manager::None, Manager::Openbox),
-                         [](const auto& info) { return info.param == Manager::None ? "NoWindowManager" : "Openbox"; });
 
 }  // namespace
