@@ -234,7 +234,7 @@ class FieldCaretByHand : public WindowScript {
 // A long status quoted from the real window, the caret moved through the composer's text by key: the newest
 // row selected, the retweet button, "Quoted Retweet (RT)"; the quote opens with the caret at its start. End
 // takes the caret to the end of the first line as drawn, Ctrl+End to the end of the whole text, where
-// " nice" is typed; then Send. Where each key left the caret (and whether the X screen shows the caret there)
+// " nice" is typed, its word taken back by Ctrl+Backspace and typed again; then Send. Where each key left the caret (and whether the X screen shows the caret there)
 // and the text the composer sent.
 class QuoteByHand : public WindowScript {
  public:
@@ -266,9 +266,14 @@ class QuoteByHand : public WindowScript {
     hands_.waitFor([&] { return text_->selectedRange().location == platform::foundation::text::utf16Length(text_->text()); }, 30);
     child_.report("ctrl+End " + caretLine() + " shown " + std::to_string(caretShown()));
 
-    const std::string typed = " nice";
-    hands_.type(typed);
-    hands_.waitFor([&] { return platform::foundation::text::hasSuffix(text_->text(), typed); }, 30);
+    // Ctrl+Backspace takes the typed word back through the composer's own edit, its count following it.
+    hands_.type(" nice");
+    hands_.waitFor([&] { return platform::foundation::text::hasSuffix(text_->text(), " nice"); }, 30);
+    hands_.keys({"ctrl+BackSpace"});
+    hands_.waitFor([&] { return platform::foundation::text::hasSuffix(text_->text(), " "); }, 30);
+    hands_.onMain([&] { child_.report("ctrl+BackSpace left " + std::to_string(composer->cLeft()) + " text " + text_->text()); });
+    hands_.type("nice");
+    hands_.waitFor([&] { return platform::foundation::text::hasSuffix(text_->text(), " nice"); }, 30);
     hands_.onMain([&] { child_.report("typed " + text_->text()); });
     if (!hands_.clickUntil([&] { return barItem(composer->sendButton()); }, [&] { return home().modalViewController() == nullptr; }))
       return fail("Send did not close the composer");

@@ -1,6 +1,7 @@
 // Keys from a real keyboard in the composer's wrapped text, with openbox framing the window and with no window
 // manager: a long status quoted, End stops at the end of the first line as drawn, Ctrl+End reaches the end
-// of the whole text, and " nice" typed there is what the stand-in service stores at the end of the post.
+// of the whole text, Ctrl+Backspace takes a typed word back as the composer counts, and " nice" typed there is
+// what the stand-in service stores at the end of the post.
 #include <cstdio>
 
 #include "Classes/api/JSONCategories.h"
@@ -44,7 +45,10 @@ TEST_P(TextKeysEndToEndTest, EndStopsAtTheDrawnLineAndCtrlEndReachesTheEndOfAQuo
   EXPECT_STREQ(atItsEnd, "at its end shown 1") << end;
   const std::string last = std::to_string(lines);
   EXPECT_EQ(expectLine(*child, "ctrl+End "), "line " + last + " of " + last + " at its end shown 1");
-  const std::string sent = "RT @" + service_.demoAccounts().at(1).screenName + ": " + quoted + " nice";
+  const std::string quote = "RT @" + service_.demoAccounts().at(1).screenName + ": " + quoted + " ";
+  // Ctrl+Backspace took "nice" back as typing would have, and the count of what is left followed it.
+  EXPECT_EQ(expectLine(*child, "ctrl+BackSpace "), "left " + std::to_string(140 - int(quote.size())) + " text " + quote);
+  const std::string sent = quote + "nice";
   EXPECT_EQ(expectLine(*child, "typed "), sent);
   EXPECT_EQ(expectLine(*child, "sent"), "");
   expectCleanExit(*child);
