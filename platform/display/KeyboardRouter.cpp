@@ -413,4 +413,12 @@ bool KeyboardRouter::moveCaret(ui::CaretMove move, bool extend) {
   return true;
 }
 
+bool KeyboardRouter::deleteWord(bool forward) {
+  ui::Responder* r = typingResponder();
+  if (auto* view = dynamic_cast<ui::TextView*>(r)) return forward ? view->deleteWordForward() : view->deleteWordBackward();
+  if (auto* field = dynamic_cast<ui::TextField*>(r)) return forward ? field->deleteWordForward() : field->deleteWordBackward();
+  if (auto* bar = dynamic_cast<ui::SearchBar*>(r)) return forward ? bar->deleteWordForward() : bar->deleteWordBackward();
+  return false;
+}
+
 }  // namespace platform::display

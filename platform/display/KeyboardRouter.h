@@ -38,8 +38,12 @@ class KeyboardRouter {
   static bool cut();
   static bool paste();
   static bool undo();
-  // An arrow key, Home or End (with Shift: `extend`) in the text view, field or search bar being edited.
+  // An arrow key, Home or End, alone or with Ctrl (with Shift: `extend`), in the text view, field or search
+  // bar being edited.
   static bool moveCaret(ui::CaretMove move, bool extend);
+  // Ctrl+Backspace (Ctrl+Delete with `forward`): the word before (after) the caret goes from the text view,
+  // field or search bar being edited, through its own edit.
+  static bool deleteWord(bool forward);
   // Esc: a search bar being edited with its cancel button shown cancels, as that button does; an alert
   // presses its cancel button (and takes the key even without one, or pressed too soon, so nothing under
   // it closes).

@@ -441,20 +441,29 @@ void keepKeysOnScreen(Impl& host) {
   if (!allowed) gtk_widget_grab_focus(host.area);
 }
 
-// The arrows, Home and End move the caret of the text being edited; with Shift they select.
-gboolean moveCaret(Impl* host, guint keyval, bool extend) {
+// The arrows, Home and End move the caret of the text being edited; with Ctrl (`control`) the left and right
+// arrows go by a word and Home and End to the whole text's ends. With Shift they select.
+gboolean moveCaret(Impl* host, guint keyval, bool extend, bool control = false) {
   using Move = ui::CaretMove;
   std::optional<Move> move;
   switch (keyval) {
-    case GDK_KEY_Left: case GDK_KEY_KP_Left: move = Move::Left; break;
-    case GDK_KEY_Right: case GDK_KEY_KP_Right: move = Move::Right; break;
+    case GDK_KEY_Left: case GDK_KEY_KP_Left: move = control ? Move::WordLeft : Move::Left; break;
+    case GDK_KEY_Right: case GDK_KEY_KP_Right: move = control ? Move::WordRight : Move::Right; break;
     case GDK_KEY_Up: case GDK_KEY_KP_Up: move = Move::Up; break;
     case GDK_KEY_Down: case GDK_KEY_KP_Down: move = Move::Down; break;
-    case GDK_KEY_Home: case GDK_KEY_KP_Home: move = Move::LineStart; break;
-    case GDK_KEY_End: case GDK_KEY_KP_End: move = Move::LineEnd; break;
+    case GDK_KEY_Home: case GDK_KEY_KP_Home: move = control ? Move::TextStart : Move::LineStart; break;
+    case GDK_KEY_End: case GDK_KEY_KP_End: move = control ? Move::TextEnd : Move::LineEnd; break;
     default: return FALSE;
   }
+  if (control && (move == Move::Up || move == Move::Down)) return FALSE;
   host->post([move = *move, extend] { KeyboardRouter::moveCaret(move, extend); });
+  return TRUE;
+}
+
+// Ctrl+Backspace and Ctrl+Delete take the word before or after the caret (with Shift too).
+gboolean deleteWord(Impl* host, guint keyval) {
+  if (keyval != GDK_KEY_BackSpace && keyval != GDK_KEY_Delete && keyval != GDK_KEY_KP_Delete) return FALSE;
+  host->post([forward = keyval != GDK_KEY_BackSpace] { KeyboardRouter::deleteWord(forward); });
   return TRUE;
 }
 
@@ -479,6 +488,7 @@ gboolean escapeBesidePage(GtkEventControllerKey* controller, guint keyval, guint
 gboolean keyPressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType state, gpointer data) {
   auto* host = static_cast<Impl*>(data);
   bool control = (state & GDK_CONTROL_MASK) != 0;
+  if (control && (moveCaret(host, keyval, (state & GDK_SHIFT_MASK) != 0, true) || deleteWord(host, keyval))) return TRUE;
   if (control) {
     switch (gdk_keyval_to_lower(keyval)) {
       case GDK_KEY_Tab:

@@ -57,6 +57,11 @@ bool SearchBar::deleteBackward() {
   return range.length > 0 && replace(range, "");
 }
 
+bool SearchBar::deleteWord(bool forward) {
+  auto range = selection_.wordDeletionRange(text_, forward);
+  return range.length > 0 && replace(range, "");
+}
+
 bool SearchBar::selectAll() {
   if (!isFirstResponder() || text_.empty()) return false;
   selection_.set(text_, {0, foundation::text::utf16Length(text_)});

@@ -61,6 +61,9 @@ class SearchBar : public View {
   // --- A person's input. Each returns whether it took effect.
   bool insertText(const std::string& text);
   bool deleteBackward();
+  // Ctrl+Backspace and Ctrl+Delete: the selection, else the word before or after the caret, goes.
+  bool deleteWordBackward() { return deleteWord(false); }
+  bool deleteWordForward() { return deleteWord(true); }
   bool clearText();  // the clear button in the field
   // Typing replaces the selection and a backspace removes it, else each acts at the caret. The caret
   // stands after an edit, at the end of a text set from code or after editing ends.
@@ -78,6 +81,7 @@ class SearchBar : public View {
 
  private:
   bool replace(foundation::Range range, const std::string& text);
+  bool deleteWord(bool forward);
   void caretToEnd();
   std::shared_ptr<SearchBarDelegate> delegateRef() const { return delegate_.lock(); }
 

@@ -101,6 +101,11 @@ bool TextField::deleteBackward() {
   return range.length > 0 && replace(range, "");
 }
 
+bool TextField::deleteWord(bool forward) {
+  auto range = selection_.wordDeletionRange(text_, forward, isSecureTextEntry());
+  return range.length > 0 && replace(range, "");
+}
+
 bool TextField::selectAll() {
   if (!isEditing() || text_.empty()) return false;
   selection_.set(text_, {0, foundation::text::utf16Length(text_)});
@@ -122,7 +127,7 @@ void TextField::userMoveCaret(CaretMove move, bool extend) {
   if (!isEditing()) return;
   // The dots of secure text read left to right whatever they stand for.
   const bool rightToLeft = !isSecureTextEntry() && graphics::TextEngine::readsRightToLeft(text_, isolatedStretches());
-  selection_.moveInLine(text_, move, extend, rightToLeft);
+  selection_.moveInLine(text_, move, extend, rightToLeft, isSecureTextEntry());
   setNeedsDisplay();
 }
 

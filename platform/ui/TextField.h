@@ -81,6 +81,10 @@ class TextField : public Control {
   // --- A person's input (the keyboard and the test driver). Each returns whether it took effect.
   bool insertText(const std::string& text);
   bool deleteBackward();
+  // Ctrl+Backspace and Ctrl+Delete: the selection, else the word before or after the caret (of secure
+  // text, all before or after it), goes.
+  bool deleteWordBackward() { return deleteWord(false); }
+  bool deleteWordForward() { return deleteWord(true); }
   bool tapClearButton();
   bool pressReturn();
   // Typing replaces the selection and a backspace removes it, else each acts at the caret. The caret
@@ -101,6 +105,7 @@ class TextField : public Control {
 
  private:
   bool replace(foundation::Range range, const std::string& text);
+  bool deleteWord(bool forward);
   void caretToEnd();
   std::shared_ptr<TextFieldDelegate> delegateRef() const { return delegate_.lock(); }
 

@@ -127,6 +127,12 @@ bool TextView::deleteBackward() {
   return replaceRange(range, "");
 }
 
+bool TextView::deleteWord(bool forward) {
+  const Range range = selection_.wordDeletionRange(text_, forward);
+  if (range.length == 0) return false;
+  return replaceRange(range, "");
+}
+
 void TextView::userSelectRange(Range range) {
   selection_.set(text_, range);
   if (auto d = delegateRef()) d->textViewDidChangeSelection(*this);
@@ -177,7 +183,8 @@ bool TextView::pointsOnward(CaretMove move, std::size_t at) const {
   const std::size_t start = lineBreak == std::string::npos ? 0 : lineBreak + 1;
   const std::size_t end = std::min(text_.find('\n', byte), text_.size());
   const std::string_view paragraph = std::string_view(text_).substr(start, end - start);
-  return (move == CaretMove::Right) != graphics::TextEngine::readsRightToLeft(paragraph, isolatedStretchesOf(paragraph));
+  const bool right = move == CaretMove::Right || move == CaretMove::WordRight;
+  return right != graphics::TextEngine::readsRightToLeft(paragraph, isolatedStretchesOf(paragraph));
 }
 
 Rect TextView::textBox() const {

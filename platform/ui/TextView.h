@@ -66,6 +66,9 @@ class TextView : public ScrollView {
   // --- A person's edits (the keyboard and the test driver). Each returns whether the edit happened.
   bool insertText(const std::string& text);
   bool deleteBackward();
+  // Ctrl+Backspace and Ctrl+Delete: the selection, else the word before or after the caret, goes.
+  bool deleteWordBackward() { return deleteWord(false); }
+  bool deleteWordForward() { return deleteWord(true); }
   bool replaceRange(foundation::Range range, const std::string& text);
   // A person moving the caret or the selection (the delegate hears of it).
   void userSelectRange(foundation::Range range);
@@ -88,9 +91,11 @@ class TextView : public ScrollView {
 
  private:
   void applyEdit(foundation::Range range, const std::string& replacement, bool registerUndo);
+  bool deleteWord(bool forward);
   void updateContentSize();
   Rect textBox() const;
-  // Where Up, Down, Home and End take a caret standing at `from`.
+  // Where Up, Down, Home and End take a caret standing at `from`: Home and End to the ends of the line
+  // as drawn, not of its paragraph.
   std::size_t lineStop(CaretMove move, std::size_t from) const;
   // Whether the left or right arrow moves on through the text at `at` (against it in right-to-left text).
   bool pointsOnward(CaretMove move, std::size_t at) const;

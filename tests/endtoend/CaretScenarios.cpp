@@ -2,6 +2,7 @@
 // after the typed text (blinking: seen on and off where it stands), Shift+Home's selection drawn behind the
 // letters, a mouse drag that selects and shows it, and a click that puts the caret where the next letter
 // then lands. In Home's filter bar: a click between letters, the letter typed there and the caret after it.
+// In a quote's wrapped text: End to the end of the drawn line, Ctrl+End to the end of the text, then Send.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -14,7 +15,10 @@
 #include "platform/display/ChromeLayout.h"
 #include "platform/display/DrawingKit.h"
 #include "platform/foundation/Text.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/SearchBar.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/TextView.h"
 
 namespace veltrin::endtoend {
@@ -227,8 +231,104 @@ class FieldCaretByHand : public WindowScript {
   }
 };
 
+// A long status quoted from the real window, the caret moved through the composer's text by key: the newest
+// row selected, the retweet button, "Quoted Retweet (RT)"; the quote opens with the caret at its start. End
+// takes the caret to the end of the first line as drawn, Ctrl+End to the end of the whole text, where
+// " nice" is typed, its word taken back by Ctrl+Backspace and typed again; then Send. Where each key left the caret (and whether the X screen shows the caret there)
+// and the text the composer sent.
+class QuoteByHand : public WindowScript {
+ public:
+  using WindowScript::WindowScript;
+
+  int run() {
+    if (int failed = windowWithHomeRows()) return failed;
+    auto& table = *home().tableView;
+    auto firstRow = [&] { return middle(table.convertRectToView(table.rectForRow(platform::ui::IndexPath::forRow(0, 0)), nullptr)); };
+    if (!hands_.clickUntil(firstRow, [&] { return home().activeStatus != nullptr; })) return fail("no row took the click");
+    hands_.onMain([&] { child_.report("quoting " + home().activeStatus->tweetText().text()); });
+    if (!hands_.clickUntil([&] { return retweetButton(); },
+                           [] { return !platform::ui::ActionSheet::visibleSheets().empty(); }))
+      return fail("the retweet button showed no sheet");
+    std::shared_ptr<ComposeView> composer;
+    auto opened = [&] {
+      composer = std::dynamic_pointer_cast<ComposeView>(home().modalViewController());
+      return composer && composer->isViewLoaded() && composer->view()->window() && composer->TweetText()->isFirstResponder();
+    };
+    if (!hands_.clickUntil([] { return titled("Quoted Retweet (RT)"); }, opened)) return fail("no quote opened");
+    text_ = composer->TweetText();
+    if (!hands_.waitFor([&] { return text_->selectedRange().location == 0 && !text_->text().empty(); }, 30))
+      return fail("the quote did not open with the caret at its start");
+
+    hands_.keys({"End"});
+    hands_.waitFor([&] { return text_->selectedRange().location != 0; }, 30);
+    child_.report("End " + caretLine() + " shown " + std::to_string(caretShown()));
+    hands_.keys({"ctrl+End"});
+    hands_.waitFor([&] { return text_->selectedRange().location == platform::foundation::text::utf16Length(text_->text()); }, 30);
+    child_.report("ctrl+End " + caretLine() + " shown " + std::to_string(caretShown()));
+
+    // Ctrl+Backspace takes the typed word back through the composer's own edit, its count following it.
+    hands_.type(" nice");
+    hands_.waitFor([&] { return platform::foundation::text::hasSuffix(text_->text(), " nice"); }, 30);
+    hands_.keys({"ctrl+BackSpace"});
+    hands_.waitFor([&] { return platform::foundation::text::hasSuffix(text_->text(), " "); }, 30);
+    hands_.onMain([&] { child_.report("ctrl+BackSpace left " + std::to_string(composer->cLeft()) + " text " + text_->text()); });
+    hands_.type("nice");
+    hands_.waitFor([&] { return platform::foundation::text::hasSuffix(text_->text(), " nice"); }, 30);
+    hands_.onMain([&] { child_.report("typed " + text_->text()); });
+    if (!hands_.clickUntil([&] { return barItem(composer->sendButton()); }, [&] { return home().modalViewController() == nullptr; }))
+      return fail("Send did not close the composer");
+    child_.report("sent");
+    return 0;
+  }
+
+ private:
+  // The pane's retweet button: on its side strip in landscape, on its toolbar in portrait (main thread).
+  Point retweetButton() {
+    platform::ui::Button* strip = home().stripButton(kStripRetweetTag);
+    if (strip && strip->window() && !strip->isHidden()) return middle(WindowDriver::onScreen(*strip));
+    return barItem(home().retweetButton);
+  }
+  static constexpr int kStripRetweetTag = 3;
+
+  // "line L of N at its end" (or "inside it"): the drawn line the caret stands on, as the view sets its text,
+  // and whether it stands after the last character drawn on that line.
+  std::string caretLine() {
+    std::string line;
+    hands_.onMain([&] {
+      const std::string& text = text_->text();
+      const std::size_t at = text_->selectedRange().location, length = platform::foundation::text::utf16Length(text);
+      const double height = text_->font().lineHeight(), top = text_->caretRectForIndex(0).minY();
+      auto lineOf = [&](std::size_t index) { return int((text_->caretRectForIndex(index).minY() - top) / height + 0.5) + 1; };
+      const int drawn = lineOf(length), mine = lineOf(at);
+      const bool atEnd = at == length || lineOf(platform::foundation::text::nextCharacterBoundary(text, at)) > mine;
+      line = "line " + std::to_string(mine) + " of " + std::to_string(drawn) + (atEnd ? " at its end" : " inside it");
+    });
+    return line;
+  }
+
+  // Whether the X window shows the blinking caret where the caret stands.
+  bool caretShown() {
+    Point screen;
+    int height = 0;
+    hands_.onMain([&] {
+      const Rect caret = text_->convertRectToView(text_->caretRectForIndex(text_->selectedRange().location), nullptr);
+      screen = {caret.minX() - 4, caret.minY()};
+      height = int(caret.height());
+    });
+    Point at;
+    if (!hands_.windowPoint(screen, &at)) return false;
+    return hands_.waitForWindow([&] {
+      auto colours = hands_.pixels(at, 9, height);
+      return std::any_of(colours.begin(), colours.end(), caretBlue);
+    }, 20);
+  }
+
+  std::shared_ptr<platform::ui::TextView> text_;
+};
+
 [[maybe_unused]] const bool registered = WindowScript::add<CaretByHand>("caret-by-hand");
 [[maybe_unused]] const bool registeredField = WindowScript::add<FieldCaretByHand>("field-caret-by-hand");
+[[maybe_unused]] const bool registeredQuote = WindowScript::add<QuoteByHand>("quote-keys-by-hand");
 
 }  // namespace
 }  // namespace veltrin::endtoend

@@ -4,6 +4,7 @@
 //                  [--check BASELINE] [--write-baseline FILE] [--intended FILE]
 //   screen-gallery --hostile-rows [--out FOLDER] [--only ...] [--themes ...]
 //   screen-gallery [--out FOLDER] --esc-check KEEPERS
+//   screen-gallery [--out FOLDER] --text-keys-check
 //
 // The pictures go to FOLDER (build/screens) as <screen>-<theme>-<orientation>.png with contact-sheet.png;
 // the look checks' findings go to look-findings.txt there. With --check, a finding not in BASELINE makes
@@ -13,6 +14,8 @@
 // the hostile statuses; the exit status is 1 when a row misdraws one or no row was read at all.
 // With --esc-check, no pictures: Esc is pressed on every screen that shows over the tabs, and the exit status
 // is 1 when one keeps it that KEEPERS does not name with a reason (or one named there closes).
+// With --text-keys-check, no pictures: the text keys are pressed in every input of every screen, and the exit
+// status is 1 when one does not do what it should in one of them.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +26,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -37,6 +41,7 @@
 #include "GalleryTour.h"
 #include "IntendedFindings.h"
 #include "ScreenCases.h"
+#include "TextKeysTour.h"
 #include "app/ShellProgram.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
@@ -60,6 +65,7 @@ struct Arguments {
   std::string escCheck;
   int child = -1;  // the theme a child run draws
   bool hostileRows = false;
+  bool textKeysCheck = false;
   std::string tour;  // what a child run does: "esc" presses Esc on each screen, else it draws them
 };
 
@@ -76,6 +82,10 @@ bool parse(int argc, char** argv, Arguments& args) {
     std::string arg = argv[i];
     if (arg == "--hostile-rows") {
       args.hostileRows = true;
+      continue;
+    }
+    if (arg == "--text-keys-check") {
+      args.textKeysCheck = true;
       continue;
     }
     if (i + 1 >= argc) return false;
@@ -122,6 +132,10 @@ int runChild(const Arguments& args) {
     GalleryTour tour(*delegate);
     if (args.tour == "esc") {
       EscTour::run(tour, args.out, args.only);
+      return 0;
+    }
+    if (args.tour == "text-keys") {
+      TextKeysTour::run(tour, args.out, args.only);
       return 0;
     }
     GalleryRun::Options options{args.out, args.child, args.only};
@@ -183,30 +197,47 @@ bool startService(veltrin::testing::ServiceFixture& service) {
   return true;
 }
 
-// Esc on every screen, in one program of the first theme; its lines checked against the keepers' list.
-int runEscCheck(const Arguments& args) {
+// One program of the first theme on `tour`; the lines it wrote to <out>/<file>, or nullopt when it failed
+// (said on standard error).
+std::optional<std::string> runTour(const Arguments& args, const std::string& tour, const std::string& file) {
   std::filesystem::create_directories(args.out);
-  std::filesystem::remove(args.out + "/esc.txt");
+  std::filesystem::remove(args.out + "/" + file);
   veltrin::testing::ServiceFixture service;
-  if (!startService(service)) return 2;
+  if (!startService(service)) return std::nullopt;
   veltrin::testing::TempHome home;
-  pid_t pid = spawnChild(args, args.themes.front(), "esc");
+  pid_t pid = spawnChild(args, args.themes.front(), tour);
   if (pid < 0) {
     std::cerr << "screen-gallery: cannot start the program\n";
-    return 2;
+    return std::nullopt;
   }
   int status = 0;
   waitpid(pid, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::cerr << "screen-gallery: the program ended with status " << status << "\n";
-    return 1;
+    return std::nullopt;
   }
-  std::ifstream lines(args.out + "/esc.txt");
+  std::ifstream lines(args.out + "/" + file);
   std::stringstream toured;
   toured << lines.rdbuf();
   std::cout << toured.str();
-  const bool clean = EscTour::check(toured.str(), args.escCheck, std::cout);
+  return toured.str();
+}
+
+// Esc on every screen; its lines checked against the keepers' list.
+int runEscCheck(const Arguments& args) {
+  const auto toured = runTour(args, "esc", "esc.txt");
+  if (!toured) return 2;
+  const bool clean = EscTour::check(*toured, args.escCheck, std::cout);
   std::cout << "screen-gallery: Esc " << (clean ? "closes every screen but those named" : "found the above") << "\n";
+  return clean ? 0 : 1;
+}
+
+// The text keys in every input of every screen.
+int runTextKeysCheck(const Arguments& args) {
+  const auto toured = runTour(args, "text-keys", "text-keys.txt");
+  if (!toured) return 2;
+  const bool clean = TextKeysTour::check(*toured, std::cout);
+  std::cout << "screen-gallery: the text keys " << (clean ? "act in every input" : "found the above") << "\n";
   return clean ? 0 : 1;
 }
 
@@ -313,5 +344,6 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (args.child >= 0) return runChild(args);
+  if (args.textKeysCheck) return runTextKeysCheck(args);
   return args.escCheck.empty() ? runParent(args) : runEscCheck(args);
 }

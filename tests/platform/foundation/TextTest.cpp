@@ -159,3 +159,32 @@ TEST(TextTrim, TrimsUnicodeWhitespace) {
   EXPECT_EQ(text::trimWhitespace(" \thello\n "), "hello\n");
   EXPECT_EQ(text::trimWhitespace(""), "");
 }
+
+// Where Ctrl+Left and Ctrl+Right stop (UTF-16 places): over spaces and punctuation to a word's start or end,
+// whole characters kept whole, the text's ends when there is no word that way.
+TEST(TextWords, StopAtTheStartOfTheWordBeforeAndTheEndOfTheWordAfter) {
+  const struct {
+    std::string text;
+    std::size_t at;
+    std::size_t before, after;
+  } cases[] = {
+      {"", 0, 0, 0},
+      {"alpha beta", 0, 0, 5},
+      {"alpha beta", 10, 6, 10},
+      {"alpha beta", 3, 0, 5},              // inside a word: its own ends
+      {"alpha beta", 5, 0, 10},             // at a word's end: the word after is the next one
+      {"alpha beta", 6, 0, 10},
+      {"alpha, ... beta!", 7, 0, 15},       // punctuation is no word
+      {"   ", 1, 0, 3},                     // nothing but spaces: the text's ends
+      {"it's 3.5 km", 2, 0, 4},             // an apostrophe and a decimal point stay in their word
+      {"it's 3.5 km", 6, 5, 8},
+      {"x " + kEmoji + " y", 2, 0, 4},      // an emoji is a word of its own, both its units kept together
+      {"x " + kEmoji + " y", 5, 2, 6},
+      {"cafe" + kCombiningAcute + " bar", 5, 0, 9},  // the mark stays with its letter
+      {"cafe" + kCombiningAcute + " bar", 2, 0, 5},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(text::previousWordStart(c.text, c.at), c.before) << "'" << c.text << "' at " << c.at;
+    EXPECT_EQ(text::nextWordEnd(c.text, c.at), c.after) << "'" << c.text << "' at " << c.at;
+  }
+}

@@ -1,0 +1,286 @@
+// Text keys from a real keyboard (xdotool on a private X server) in a text view and a text field: Ctrl+Home
+// and Ctrl+End go to the whole text's ends, Home and End to the ends of the line as drawn, Ctrl+Left and
+// Ctrl+Right by a word (the way the arrow points, in right-to-left text too), and Ctrl+Backspace and
+// Ctrl+Delete take a word through the input's own edit (its delegate asked, its change told, undone by
+// Ctrl+Z); with Shift the moves select from where the caret stood, and the deletes do as they do without
+// it. The caret stops between whole characters.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DisplayTestLoop.h"
+#include "platform/display/WindowHost.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Text.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/TestDriver.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextFieldDelegate.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/TextViewDelegate.h"
+#include "platform/ui/Window.h"
+#include "support/BoundedWait.h"
+#include "support/LoopbackProcess.h"
+#include "support/XvfbFixture.h"
+
+namespace {
+
+using namespace platform;
+using foundation::Range;
+using graphics::Point;
+using graphics::Rect;
+using veltrin::testing::runCommand;
+using veltrin::testing::waitUntil;
+
+constexpr double kPatience = 30;
+
+// What the inputs' delegates were asked and told.
+struct Heard {
+  std::vector<Range> asked;
+  int changes = 0;
+};
+
+class ViewListener : public ui::TextViewDelegate {
+ public:
+  explicit ViewListener(Heard& heard) : heard_(heard) {}
+  bool shouldChangeTextInRange(ui::TextView&, Range range, const std::string&) override {
+    heard_.asked.push_back(range);
+    return true;
+  }
+  void textViewDidChange(ui::TextView&) override { ++heard_.changes; }
+
+ private:
+  Heard& heard_;
+};
+
+class FieldListener : public ui::TextFieldDelegate {
+ public:
+  explicit FieldListener(Heard& heard) : heard_(heard) {}
+  bool shouldChangeCharactersInRange(ui::TextField&, Range range, const std::string&) override {
+    heard_.asked.push_back(range);
+    return true;
+  }
+
+ private:
+  Heard& heard_;
+};
+
+// A text, where the caret stands in it, and what the word keys do there: the caret after Ctrl+Left and
+// Ctrl+Right, the text after Ctrl+Backspace and Ctrl+Delete.
+struct Sample {
+  const char* name;
+  std::string text;
+  std::size_t caret;
+  std::size_t wordLeft, wordRight;
+  std::string lessWordBefore, lessWordAfter;
+};
+
+const std::vector<Sample>& samples() {
+  static const std::vector<Sample> all = {
+      {"one line", "alpha beta gamma", 8, 6, 10, "alpha ta gamma", "alpha be gamma"},
+      // Three lines or more as the view draws it, the caret inside "wrapped" on a line between.
+      {"wrapped", "Quoting this status because the end of a wrapped text must be reachable from the keyboard as it is drawn",
+       44, 41, 48,
+       "Quoting this status because the end of a pped text must be reachable from the keyboard as it is drawn",
+       "Quoting this status because the end of a wra text must be reachable from the keyboard as it is drawn"},
+      // Left goes on through right-to-left text.
+      {"right to left", "שלום עולם יפה", 7, 9, 5, "שלום לם יפה", "שלום עו יפה"},
+      // A letter with its mark, an emoji with its skin tone and a flag are whole characters; the caret at
+      // the start of "naïve".
+      {"emoji and marks", "cafe\u0301 \U0001F44D\U0001F3FD na\u0308ive \U0001F1E9\U0001F1EA end", 11, 6, 17,
+       "cafe\u0301 na\u0308ive \U0001F1E9\U0001F1EA end", "cafe\u0301 \U0001F44D\U0001F3FD  \U0001F1E9\U0001F1EA end"},
+  };
+  return all;
+}
+
+enum class Key { TextStart, TextEnd, LineStart, LineEnd, WordLeft, WordRight, DeleteWordBefore, DeleteWordAfter };
+
+struct KeyCase {
+  Key key;
+  const char* name;  // as xdotool names it, without Shift
+};
+
+const KeyCase kKeys[] = {
+    {Key::TextStart, "ctrl+Home"},      {Key::TextEnd, "ctrl+End"},          {Key::LineStart, "Home"},
+    {Key::LineEnd, "End"},              {Key::WordLeft, "ctrl+Left"},        {Key::WordRight, "ctrl+Right"},
+    {Key::DeleteWordBefore, "ctrl+BackSpace"}, {Key::DeleteWordAfter, "ctrl+Delete"},
+};
+
+// What an input holds: its text and its selection's ends.
+struct State {
+  std::string text;
+  std::size_t anchor = 0, caret = 0;
+  bool operator==(const State&) const = default;
+};
+
+std::string describe(const State& s) {
+  return "'" + s.text + "' anchor " + std::to_string(s.anchor) + " caret " + std::to_string(s.caret);
+}
+
+class TextKeysTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui::TestDriver::reset();
+    if (veltrin::testing::LoopbackProcess::findProgram("xdotool").empty())
+      GTEST_FAIL() << "xdotool is not installed (scripts/install-deps)";
+    std::string error;
+    ASSERT_TRUE(xvfb_.start(&error)) << error;
+    ASSERT_TRUE(display::WindowHost::displayAvailable());
+  }
+  void TearDown() override {
+    ui::TestDriver::reset();
+    xvfb_.stop();
+  }
+  veltrin::testing::XvfbFixture xvfb_;
+};
+
+// The places of `text` the view draws on the same line as the caret at `at`, first and last: where Home and
+// End take it.
+std::pair<std::size_t, std::size_t> drawnLineEnds(const ui::TextView& view, std::size_t at) {
+  const std::string& text = view.text();
+  const double y = view.caretRectForIndex(at).minY();
+  std::size_t first = at, last = at;
+  const std::size_t length = foundation::text::utf16Length(text);
+  for (std::size_t i = 0;; i = foundation::text::nextCharacterBoundary(text, i)) {
+    if (view.caretRectForIndex(i).minY() == y) {
+      first = std::min(first, i);
+      last = std::max(last, i);
+    }
+    if (i >= length) break;
+  }
+  return {first, last};
+}
+
+TEST_F(TextKeysTest, EachTextKeyMovesOrEditsAsTheTextIsDrawn) {
+  auto& app = ui::Application::shared();
+  auto window = std::make_shared<ui::Window>();
+  window->setBackgroundColor(graphics::Color::white());
+  auto view = std::make_shared<ui::TextView>(Rect(100, 100, 260, 200));
+  auto field = std::make_shared<ui::TextField>(Rect(100, 400, 260, 31));
+  field->setBorderStyle(ui::TextField::BorderStyle::RoundedRect);
+  Heard heard;
+  auto viewListener = std::make_shared<ViewListener>(heard);
+  auto fieldListener = std::make_shared<FieldListener>(heard);
+  view->setDelegate(viewListener);
+  field->setDelegate(fieldListener);
+  int fieldChanges = 0;
+  field->addTarget(std::weak_ptr<void>(), [&](ui::Control&) { ++fieldChanges; }, ui::Control::EditingChanged);
+  window->addSubview(view);
+  window->addSubview(field);
+  window->makeKeyAndVisible();
+  app.launch();
+  runCommand("setxkbmap us");
+
+  display::DisplayOptions options;
+  options.portrait = true;
+  display::WindowHost host(app, options);
+  std::vector<std::string> failures;
+  auto main = [](const std::function<void()>& work) { foundation::RunLoop::performOnMain(work, true); };
+
+  std::thread driver([&] {
+    const std::string id = veltrin::testing::findProgramWindow();
+    Point at{-1, -1};
+    if (id.empty() || !waitUntil([&] { return (at = veltrin::testing::windowPointOf(host, {230, 200})).x >= 0; }, kPatience)) {
+      failures.push_back(std::string("the window did not show") + (id.empty() ? " (no X window)" : " (no place in it)"));
+    } else {
+      runCommand("xdotool mousemove --window " + id + " " + std::to_string(int(at.x)) + " " + std::to_string(int(at.y)) + " click 1");
+      runCommand("xdotool windowfocus " + id);
+      if (!waitUntil([&] { return runCommand("xdotool getwindowfocus") == id; }, kPatience)) failures.push_back("no keyboard");
+    }
+    for (bool inView : {true, false}) {
+      for (const Sample& sample : samples()) {
+        for (const KeyCase& key : kKeys) {
+          for (bool shift : {false, true}) {
+            if (!failures.empty() && failures.front().rfind("the window did not show", 0) == 0) break;
+            const std::string press = shift ? "shift+" + std::string(key.name) : key.name;
+            const std::string where = std::string(inView ? "text view" : "text field") + ", " + sample.name + ", " + press;
+            State expected;
+            std::size_t drawnLines = 0;
+            bool onMiddleLine = false;
+            main([&] {
+              heard = {};
+              fieldChanges = 0;
+              const std::size_t length = foundation::text::utf16Length(sample.text);
+              std::size_t lineStart = 0, lineEnd = length;
+              if (inView) {
+                view->setText(sample.text);
+                view->becomeFirstResponder();
+                view->setSelectedRange({sample.caret, 0});
+                std::tie(lineStart, lineEnd) = drawnLineEnds(*view, sample.caret);
+                const double last = view->caretRectForIndex(length).minY(), first = view->caretRectForIndex(0).minY();
+                drawnLines = std::size_t((last - first) / view->font().lineHeight() + 1.5);
+                onMiddleLine = lineStart > 0 && lineEnd < length;
+              } else {
+                field->setText(sample.text);
+                field->becomeFirstResponder();
+                field->userSelect(sample.caret, sample.caret);
+              }
+              std::size_t to = sample.caret;
+              switch (key.key) {
+                case Key::TextStart: to = 0; break;
+                case Key::TextEnd: to = length; break;
+                case Key::LineStart: to = lineStart; break;
+                case Key::LineEnd: to = lineEnd; break;
+                case Key::WordLeft: to = sample.wordLeft; break;
+                case Key::WordRight: to = sample.wordRight; break;
+                case Key::DeleteWordBefore:
+                case Key::DeleteWordAfter: break;
+              }
+              const std::size_t removed = length - foundation::text::utf16Length(sample.lessWordBefore);
+              if (key.key == Key::DeleteWordBefore)
+                expected = {sample.lessWordBefore, sample.caret - removed, sample.caret - removed};
+              else if (key.key == Key::DeleteWordAfter)
+                expected = {sample.lessWordAfter, sample.caret, sample.caret};
+              else
+                expected = {sample.text, shift ? sample.caret : to, to};
+            });
+            if (inView && std::string(sample.name) == "wrapped" && (drawnLines < 3 || !onMiddleLine)) {
+              failures.push_back(where + ": the sample is not drawn on three lines with the caret on one between");
+              continue;
+            }
+            runCommand("xdotool key --delay 20 " + press);
+            State now;
+            auto read = [&] {
+              main([&] {
+                now = inView ? State{view->text(), view->selectionAnchor(), view->selectionCaret()}
+                             : State{field->text(), field->selection().anchor(), field->selection().caret()};
+              });
+              return now;
+            };
+            if (!waitUntil([&] { return read() == expected; }, kPatience)) {
+              failures.push_back(where + ": " + describe(now) + ", wanted " + describe(expected));
+              continue;
+            }
+            if (key.key != Key::DeleteWordBefore && key.key != Key::DeleteWordAfter) continue;
+            // The delete went through the input's own edit: its delegate asked about the word, the change
+            // told; in the view Ctrl+Z brings the word back.
+            const std::size_t removed = foundation::text::utf16Length(sample.text) - foundation::text::utf16Length(expected.text);
+            Heard told;
+            int changed = 0;
+            main([&] {
+              told = heard;
+              changed = inView ? heard.changes : fieldChanges;
+            });
+            if (told.asked.size() != 1 || told.asked[0].location != expected.caret || told.asked[0].length != removed || changed != 1)
+              failures.push_back(where + ": the delegate was asked " + std::to_string(told.asked.size()) + " times, told of " +
+                                 std::to_string(changed) + " changes");
+            if (!inView) continue;
+            runCommand("xdotool key --delay 20 ctrl+z");
+            if (!waitUntil([&] { return read().text == sample.text; }, kPatience))
+              failures.push_back(where + ": Ctrl+Z left '" + now.text + "'");
+          }
+        }
+      }
+    }
+    foundation::RunLoop::performOnMain([] { display::WindowHost::requestQuit(); }, false);
+  });
+  EXPECT_EQ(host.run(), 0);
+  driver.join();
+  for (const std::string& failure : failures) ADD_FAILURE() << failure;
+}
+
+}  // namespace

@@ -1,0 +1,170 @@
+#include "TextKeysTour.h"
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <ostream>
+#include <sstream>
+
+#include "GalleryTour.h"
+#include "ScreenCases.h"
+#include "platform/display/KeyboardRouter.h"
+#include "platform/foundation/Text.h"
+#include "platform/ui/SearchBar.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/Window.h"
+
+namespace veltrin::gallery {
+
+namespace ui = platform::ui;
+using platform::display::KeyboardRouter;
+
+namespace {
+
+// What an input holds: its text and its selection's ends.
+struct Held {
+  std::string text;
+  std::size_t anchor = 0, caret = 0;
+  bool operator==(const Held&) const = default;
+};
+
+std::string describe(const Held& held) {
+  return "'" + held.text + "' " + std::to_string(held.anchor) + "-" + std::to_string(held.caret);
+}
+
+// An input the keys may reach: a text view, field or search bar that shows.
+struct Input {
+  ui::View* view;
+  std::string kind;
+  bool secret = false;
+  Held held() const {
+    if (auto* text = dynamic_cast<ui::TextView*>(view)) return {text->text(), text->selectionAnchor(), text->selectionCaret()};
+    if (auto* field = dynamic_cast<ui::TextField*>(view))
+      return {field->text(), field->selection().anchor(), field->selection().caret()};
+    auto* bar = static_cast<ui::SearchBar*>(view);
+    return {bar->text(), bar->selection().anchor(), bar->selection().caret()};
+  }
+};
+
+bool shows(const ui::View& view) { return !view.isHidden() && view.alpha() > 0.004; }
+
+void collectInputs(ui::View& view, std::vector<Input>& inputs) {
+  if (!shows(view) || !view.isUserInteractionEnabled()) return;
+  if (auto* text = dynamic_cast<ui::TextView*>(&view)) {
+    if (text->isEditable()) inputs.push_back({&view, "text view"});
+    return;
+  }
+  if (auto* field = dynamic_cast<ui::TextField*>(&view)) {
+    inputs.push_back({&view, "field", field->isSecureTextEntry()});
+    return;
+  }
+  if (dynamic_cast<ui::SearchBar*>(&view)) {
+    inputs.push_back({&view, "search bar"});
+    return;
+  }
+  for (const auto& sub : view.subviews()) collectInputs(*sub, inputs);
+}
+
+// The inputs of what holds the keys: what is presented on top, else the key window.
+std::vector<Input> inputsOnTop() {
+  std::vector<Input> inputs;
+  ui::View* scope = KeyboardRouter::keyScope();
+  if (!scope) scope = ui::Window::keyWindow();
+  if (scope) collectInputs(*scope, inputs);
+  return inputs;
+}
+
+// A key pressed and what the input holds after it.
+struct Step {
+  const char* key;
+  std::function<bool()> press;
+  Held after;
+};
+
+using Move = ui::CaretMove;
+
+std::function<bool()> move(Move to, bool shift) { return [=] { return KeyboardRouter::moveCaret(to, shift); }; }
+std::function<bool()> deleteWord(bool forward) { return [=] { return KeyboardRouter::deleteWord(forward); }; }
+
+// The keys on "alpha beta": each word alone, or of secure text the whole of it.
+std::vector<Step> steps(bool secret) {
+  if (secret)
+    return {{"ctrl+Home", move(Move::TextStart, false), {"alpha beta", 0, 0}},
+            {"shift+ctrl+Right", move(Move::WordRight, true), {"alpha beta", 0, 10}},
+            {"ctrl+End", move(Move::TextEnd, false), {"alpha beta", 10, 10}},
+            {"shift+ctrl+Left", move(Move::WordLeft, true), {"alpha beta", 10, 0}},
+            {"ctrl+End", move(Move::TextEnd, false), {"alpha beta", 10, 10}},
+            {"ctrl+BackSpace", deleteWord(false), {"", 0, 0}}};
+  return {{"ctrl+Home", move(Move::TextStart, false), {"alpha beta", 0, 0}},
+          {"shift+ctrl+Right", move(Move::WordRight, true), {"alpha beta", 0, 5}},
+          {"ctrl+End", move(Move::TextEnd, false), {"alpha beta", 10, 10}},
+          {"shift+ctrl+Left", move(Move::WordLeft, true), {"alpha beta", 10, 6}},
+          {"ctrl+End", move(Move::TextEnd, false), {"alpha beta", 10, 10}},
+          {"ctrl+BackSpace", deleteWord(false), {"alpha ", 6, 6}},
+          {"ctrl+Home", move(Move::TextStart, false), {"alpha ", 0, 0}},
+          {"ctrl+Delete", deleteWord(true), {" ", 0, 0}}};
+}
+
+// The keys on one input being edited; "" when each did what it should.
+std::string tryKeys(const Input& input) {
+  if (!KeyboardRouter::selectAll() && !input.held().text.empty()) return "Ctrl+A selected nothing";
+  KeyboardRouter::insertText("alpha beta");
+  if (input.held().text != "alpha beta") return "typing gave " + describe(input.held());
+  for (const Step& step : steps(input.secret)) {
+    if (!step.press()) return std::string(step.key) + " was not taken";
+    if (input.held() != step.after) return std::string(step.key) + " left " + describe(input.held()) + ", not " + describe(step.after);
+  }
+  return "";
+}
+
+}  // namespace
+
+void TextKeysTour::run(GalleryTour& tour, const std::string& outFolder, const std::vector<std::string>& only) {
+  std::ofstream out(outFolder + "/text-keys.txt", std::ios::trunc);
+  for (const auto& screen : ScreenCase::all()) {
+    if (!only.empty() && std::find(only.begin(), only.end(), screen.name) == only.end()) continue;
+    tour.closeAll();
+    if (!screen.open(tour)) {
+      out << "not reached " << screen.name << "\n";
+      continue;
+    }
+    GalleryTour::settle();
+    const std::vector<Input> inputs = inputsOnTop();
+    if (inputs.empty()) out << "none " << screen.name << "\n";
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+      // The screen may have gone with an earlier input's keys (a search bar's search).
+      const std::vector<Input> now = inputsOnTop();
+      if (std::none_of(now.begin(), now.end(), [&](const Input& in) { return in.view == inputs[i].view; })) continue;
+      const std::string name = screen.name + " " + inputs[i].kind + " " + std::to_string(i + 1);
+      if (!inputs[i].view->becomeFirstResponder()) {
+        out << "not editable " << name << "\n";
+        continue;
+      }
+      const std::string wrong = tryKeys(inputs[i]);
+      out << (wrong.empty() ? "ok " + name : "wrong " + name + ": " + wrong) << "\n";
+      // Left empty, so that nothing asks about the text on the way out.
+      KeyboardRouter::selectAll();
+      KeyboardRouter::deleteBackward();
+      inputs[i].view->resignFirstResponder();
+      GalleryTour::settle();
+    }
+  }
+  tour.closeAll();
+}
+
+bool TextKeysTour::check(const std::string& toured, std::ostream& out) {
+  std::istringstream lines(toured);
+  int ok = 0, wrong = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("ok ", 0) == 0) ++ok;
+    if (line.rfind("wrong ", 0) == 0) {
+      ++wrong;
+      out << line << "\n";
+    }
+  }
+  if (ok == 0) out << "no input took the keys\n";
+  return ok > 0 && wrong == 0;
+}
+
+}  // namespace veltrin::gallery
