@@ -70,7 +70,7 @@ std::string MessagePage::mailBlock(const platform::foundation::Value& message, b
          "-webkit-border-radius:5px;\"><table border=\"0\"><tr><td valign=\"top\"><img src=\"" +
          PageEscaping::attributeURL(sender["profile_image_url"].stringValue()) +
          "\" style=\"float:left;width:48px;height:48px;margin:8px;margin-bottom:3px;\"/></td><td><b>" +
-         PageEscaping::content(sender["name"].stringValue()) + "</b> (<a href=\"" +
+         PageEscaping::isolatedName(sender["name"].stringValue()) + "</b> (<a href=\"" +
          PageEscaping::attributeURL(userPage(screenName, true)) + "\">@" + PageEscaping::content(screenName) +
          "</a>)<br/>" + page(text, message["created_at"].stringValue(), lightTheme) + "</td></tr></table></div></div>";
 }

@@ -11,6 +11,7 @@
 #include "Classes/store/TweetTextLayout.h"
 #include "LookChecks.h"
 #include "platform/display/ViewRenderer.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TestDriver.h"
@@ -60,6 +61,14 @@ SMTextView* textViewIn(ui::View& view) {
   return nullptr;
 }
 
+ui::Label* statusLabelIn(ui::View& view) {
+  if (auto* label = dynamic_cast<ui::Label*>(&view); label && label->hasIsolateFinder() && !label->text().empty())
+    return label;
+  for (const auto& sub : view.subviews())
+    if (auto* label = statusLabelIn(*sub)) return label;
+  return nullptr;
+}
+
 // The colour the row's own text is drawn in, so its ink shows against the row as the status's does.
 Color textColourOf(const SMTextView& text) {
   if (const auto& frame = text.tFrame())
@@ -75,6 +84,12 @@ std::optional<StatusRow> statusRowOf(ui::TableViewCell& cell, std::vector<std::s
     return StatusRow{testing::classNameOf(cell), [fast](const std::string& text) {
                        fast->setLastText(text);
                        fast->setNeedsDisplay();
+                     }};
+  }
+  // A label that holds a status's or a message's text (it reads their links, names and tags as the rows do).
+  if (ui::Label* label = statusLabelIn(cell); label && shows(*label)) {
+    return StatusRow{testing::classNameOf(cell) + " " + testing::classNameOf(*label), [label](const std::string& text) {
+                       label->setText(text);
                      }};
   }
   SMTextView* text = textViewIn(cell);
