@@ -42,6 +42,9 @@ class TextOnly : public FrameSetterSource {
   std::shared_ptr<const platform::graphics::Framesetter> framesetter_;
 };
 
+// The width a status label is given for each text: about a landscape row's line.
+constexpr double kLabelLineWidth = 400;
+
 // A row that draws a status's text, and how to give it another text.
 struct StatusRow {
   std::string kind;
@@ -87,9 +90,16 @@ std::optional<StatusRow> statusRowOf(ui::TableViewCell& cell, std::vector<std::s
                      }};
   }
   // A label that holds a status's or a message's text (it reads their links, names and tags as the rows do).
-  if (ui::Label* label = statusLabelIn(cell); label && shows(*label)) {
+  // Its screen sizes it to its text, so each text gets the room a line of a row has, inside the row.
+  if (ui::Label* label = statusLabelIn(cell); label && shows(*label) && label->superview()) {
     return StatusRow{testing::classNameOf(cell) + " " + testing::classNameOf(*label), [label](const std::string& text) {
+                       const Rect row = label->superview()->bounds();
+                       const double width = std::min(kLabelLineWidth, row.width() - 20);
+                       const double x = std::min(label->frame().minX(), row.width() - 10 - width);
+                       const double y = label->frame().minY();
                        label->setText(text);
+                       const double fit = label->sizeThatFits({width, 1e6}).height;
+                       label->setFrame(Rect(x, y, width, std::max(0.0, std::min(fit, row.height() - y))));
                      }};
   }
   SMTextView* text = textViewIn(cell);
