@@ -68,8 +68,10 @@ void appendBetweenEntities(std::string& out, std::string& line, std::string_view
     line.clear();
     const std::size_t breakLength = text.compare(lineEnd, kParagraphSeparator.size(), kParagraphSeparator) == 0
                                         ? kParagraphSeparator.size()
-                                        : 1;
-    out += text.substr(lineEnd, breakLength);
+                                    : text.compare(lineEnd, 2, "\r\n") == 0 ? 2
+                                                                             : 1;
+    // A break of its own: the page's blanks run together, and a copy gives it back as a line break.
+    out += "<br>";
     from = lineEnd + breakLength;
   }
 }

@@ -17,7 +17,8 @@ class PageEscaping {
   // open is closed (PDF) before each of them, so it runs neither into one nor past it, and whatever the text
   // leaves open, isolates too, is closed (PDF, PDI) at the end of its line, as the rows end it with their
   // paragraph. The closing marks stand in elements of page_fonts::kAddedMarksClass, out of the page's text,
-  // so a copy of the page gives the status's own letters.
+  // so a copy of the page gives the status's own letters. Each line break (LF, CR LF, CR, PS) is a <br>,
+  // so every one starts a new line.
   using AnchorWriter = std::function<void(std::string& out, const TweetSpan& span)>;
   static std::string statusText(std::string_view text, const char* linkPattern, const AnchorWriter& anchorOf);
   // The anchor of a status's link, @name or #tag to `href` (escaped for a quoted attribute already). Its

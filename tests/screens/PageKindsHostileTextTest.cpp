@@ -111,11 +111,12 @@ class PageKindsHostileTextTest : public EnginePageTest {
   static std::string prelude() {
     return "document.documentElement.style.width = '" + std::to_string(kWidth) +
            "px'; var div = document.querySelector('div[dir=auto]'); var nodes = [], n;"
-           " if (div) { var walk = document.createTreeWalker(div, NodeFilter.SHOW_TEXT);"
-           " while ((n = walk.nextNode())) nodes.push(n); }"
-           " var all = nodes.map(function (t) { return t.data; }).join('');"
-           " function at(k) { var i = 0; while (i + 1 < nodes.length && k >= nodes[i].data.length) {"
-           "  k -= nodes[i].data.length; ++i; } return [nodes[i], k]; }"
+           " if (div) { var walk = document.createTreeWalker(div, NodeFilter.SHOW_TEXT | NodeFilter.SHOW_ELEMENT);"
+           " while ((n = walk.nextNode())) if (n.nodeType == 3 || n.tagName == 'BR') nodes.push(n); }"
+           " var all = nodes.map(function (t) { return t.nodeType == 3 ? t.data : '\\n'; }).join('');"
+           " function size(t) { return t.nodeType == 3 ? t.data.length : 1; }"
+           " function at(k) { var i = 0; while (i + 1 < nodes.length && k >= size(nodes[i])) {"
+           "  k -= size(nodes[i]); ++i; } return [nodes[i], k]; }"
            " function box(start, length) { var a = at(start), b = at(start + length - 1), r = document.createRange();"
            "  r.setStart(a[0], a[1]); r.setEnd(b[0], b[1] + 1); var rects = r.getClientRects(), left = 1e9, right = -1e9;"
            "  for (var q = 0; q < rects.length; ++q) { if (rects[q].width <= 0) continue;"
@@ -154,6 +155,7 @@ class PageKindsHostileTextTest : public EnginePageTest {
         "(function () { var out = []; document.querySelectorAll('div[dir=auto] *').forEach(function (e) {"
         " if (e.tagName == 'A' || (e.tagName == 'SPAN' && e.parentElement.tagName == 'A')) return;"
         " if (e.tagName == 'SPAN' && e.className == 'added-marks' && e.childNodes.length == 0) return;"
+        " if (e.tagName == 'BR') return;"
         " out.push(e.tagName); });"
         " document.querySelectorAll('script').forEach(function () { out.push('SCRIPT'); });"
         " return out.join(' '); })()");

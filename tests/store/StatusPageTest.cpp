@@ -300,12 +300,17 @@ TEST_F(StatusPageTest, WhatTheTextLeavesOpenIsClosedAtEachEntityAndLineEnd) {
     SCOPED_TRACE(c.name);
     const std::string markup = PageEscaping::statusText(
         c.text, tweet_patterns::kCompactLink, [](std::string& out, const TweetSpan& span) { out += "[" + span.text + "]"; });
-    EXPECT_EQ(added(markup, true), c.marked);
+    // Each line break is a <br>.
+    auto replaced = [](std::string text, const std::vector<std::string>& what, const std::string& with) {
+      for (const std::string& one : what)
+        for (std::size_t at = text.find(one); at != std::string::npos; at = text.find(one, at + with.size()))
+          text.replace(at, one.size(), with);
+      return text;
+    };
+    EXPECT_EQ(added(markup, true), replaced(c.marked, {"\r\n", "\n", "\r", "\u2029"}, "<br>"));
     // The marks stand out of the page's text: what it holds is the status's own letters.
-    std::string text = added(markup, false);
-    for (const char* bracket : {"[", "]"})
-      for (std::size_t at = text.find(bracket); at != std::string::npos; at = text.find(bracket)) text.erase(at, 1);
-    EXPECT_EQ(unescapeHTML(text), c.text);
+    std::string text = replaced(added(markup, false), {"[", "]"}, "");
+    EXPECT_EQ(unescapeHTML(replaced(text, {"<br>"}, "\n")), replaced(c.text, {"\r\n", "\r", "\u2029"}, "\n"));
   }
 }
 
