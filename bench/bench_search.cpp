@@ -95,10 +95,10 @@ void BM_ResultHeights(benchmark::State& state) {
   const auto replies = searchResults();
   std::vector<veltrin::SearchItemMini> items;
   for (int i = 0; i < 1000; ++i) items.emplace_back(replies[static_cast<std::size_t>(i) % replies.size()]);
-  for (const auto& item : items) benchmark::DoNotOptimize(item.portraitHeight());  // measured once
+  for (const auto& item : items) benchmark::DoNotOptimize(item.rowHeight(540));  // measured once
   for (auto _ : state) {
     float total = 0;
-    for (const auto& item : items) total += item.portraitHeight();
+    for (const auto& item : items) total += item.rowHeight(540);
     benchmark::DoNotOptimize(total);
   }
 }

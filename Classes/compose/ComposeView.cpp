@@ -245,6 +245,8 @@ void ComposeView::buildInterface() {
   ReplyBubble_->setFrame({110, 54, 410, 50});
   content->addSubview(ReplyBubble_);
   inReplyToText_ = std::make_shared<MyUILabel>(ui::Rect{120, 58, 390, 42});
+  // The status replied to reads as its row sets it.
+  inReplyToText_->setIsolateFinder(&TweetTextLayout::isolatedStretches);
   content->addSubview(inReplyToText_);
 
   inputBubble_ = std::make_shared<ui::ImageView>();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Classes/store/DBHandlerUpdate.h"
+#include "Classes/store/TweetTextLayout.h"
 #include "Classes/views/BundleImages.h"
 #include "Classes/views/MyUILabel.h"
 #include "ComposeAppServices.h"
@@ -121,7 +122,9 @@ int DraftsViewController::numberOfRows(ui::TableView&, int) { return static_cast
 double DraftsViewController::textHeight(const MyDraft& draft) const {
   const double width = tableView_->bounds().size.width - 70;
   return platform::graphics::StringDrawing::sizeWithFont(draft.tweetText(), ui::Font("Helvetica", 20),
-                                                         platform::graphics::Size{width, 1000})
+                                                         platform::graphics::Size{width, 1000},
+                                                         platform::graphics::LineBreakMode::WordWrap,
+                                                         TweetTextLayout::isolatedStretches(draft.tweetText()))
       .height;
 }
 
@@ -166,6 +169,8 @@ std::shared_ptr<ui::TableViewCell> DraftsViewController::cellForRow(ui::TableVie
     text->setBackgroundColor(Color::clear());
     text->setHighlightedTextColor(Color::white());
     text->setTag(kTextTag);
+    // The draft reads as the status it becomes will in the rows.
+    text->setIsolateFinder(&TweetTextLayout::isolatedStretches);
     cell->contentView()->addSubview(text);
     cell->setAccessoryType(ui::TableViewCell::AccessoryType::DisclosureIndicator);
     if (app) cell->setBackgroundView(std::make_shared<ui::ImageView>(BundleImages::named(app->CellBackGround()).stretchable(0, 2)));

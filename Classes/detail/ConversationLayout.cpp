@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "Classes/store/TweetTextLayout.h"
 #include "platform/graphics/StringDrawing.h"
 
 namespace veltrin {
@@ -29,7 +30,8 @@ ConversationLayout::Size ConversationLayout::measure(const std::string& text, do
   if (text.empty()) return Size(0, 0);
   platform::graphics::Font font("Helvetica", fontSize - 2);
   auto measured = platform::graphics::StringDrawing::sizeWithFont(
-      text, font, platform::graphics::Size(tableWidth - 150, 1000), platform::graphics::LineBreakMode::WordWrap);
+      text, font, platform::graphics::Size(tableWidth - 150, 1000), platform::graphics::LineBreakMode::WordWrap,
+      TweetTextLayout::isolatedStretches(text));
   return Size(measured.width, measured.height);
 }
 

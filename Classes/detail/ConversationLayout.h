@@ -22,7 +22,8 @@ struct ConversationLayout {
   double avatarX = 0;
 
   static ConversationLayout forRow(double tableWidth, Size textSize, bool own);
-  // The message text as the row measures it: the tweet font less 2 points, wrapped to T − 150, at most 1000 high.
+  // The message text as the row measures it: the tweet font less 2 points, wrapped to T − 150, at most 1000
+  // high, its links, names and tags isolated as the bubble draws them.
   static Size measure(const std::string& text, double tableWidth, int fontSize);
   static double rowHeight(Size textSize) { return textSize.height < 70 ? 112 : textSize.height + 40; }
   // "59 seconds ago", "1 minute ago", …, "8 weeks ago": no months.

@@ -17,6 +17,7 @@
 #include "Classes/store/ModelAppServices.h"
 #include "Classes/store/RelativeAge.h"
 #include "Classes/store/StoreAppServices.h"
+#include "Classes/store/TweetTextLayout.h"
 #include "Classes/views/AsyncImageView.h"
 #include "Classes/views/BundleImages.h"
 #include "Classes/views/MyUILabel.h"
@@ -357,6 +358,8 @@ std::shared_ptr<TableViewCell> ConversationViewController::cellForRow(TableView&
     text->setFont(platform::ui::Font("Helvetica", fontSize - 2));
     text->setBackgroundColor(platform::ui::Color::clear());
     text->setShadowOffset({0, 1});
+    // A message's links, names and tags read as the rows set them, whatever the text left open before them.
+    text->setIsolateFinder(&TweetTextLayout::isolatedStretches);
     cell->contentView()->addSubview(text);
     RowBackgrounds::applySelected(*cell);
   }

@@ -98,9 +98,12 @@ void FirstLastExampleTableViewCell::resetTheme() {
 }
 
 double FirstLastExampleTableViewCell::rowHeight(const MyStatusMini& status, double cellWidth, bool landscape) {
-  const double height = TweetTextLayout::heightInRow(status.tweetText().text(), look().textFont, textBox(cellWidth, 0).width());
-  return landscape ? MyStatusMini::landscapeRowHeight(height, status.isRT())
-                   : MyStatusMini::portraitRowHeight(height, status.isRT());
+  return rowHeight(status.tweetText().text(), status.isRT(), cellWidth, landscape);
+}
+
+double FirstLastExampleTableViewCell::rowHeight(std::string_view text, bool retweet, double cellWidth, bool landscape) {
+  const double height = TweetTextLayout::heightInRow(text, look().textFont, textBox(cellWidth, 0).width());
+  return landscape ? MyStatusMini::landscapeRowHeight(height, retweet) : MyStatusMini::portraitRowHeight(height, retweet);
 }
 
 class FirstLastExampleTableViewCell::Loader : public platform::net::URLConnectionDelegate {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "Classes/detail/ABTableViewCell.h"
 #include "platform/foundation/Value.h"
@@ -39,6 +40,8 @@ class FirstLastExampleTableViewCell : public ABTableViewCell {
   // orientation over the text's height as this cell draws it (the look's text font at the row's text
   // width), so the row holds all of its text.
   static double rowHeight(const MyStatusMini& status, double cellWidth, bool landscape);
+  // The same rule for a row of `text` (a search result's, a place's), drawn as this cell draws its text.
+  static double rowHeight(std::string_view text, bool retweet, double cellWidth, bool landscape);
 
   FirstLastExampleTableViewCell(const platform::ui::Rect& frame, std::string reuseIdentifier);
   ~FirstLastExampleTableViewCell() override;

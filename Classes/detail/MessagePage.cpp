@@ -53,7 +53,7 @@ std::string MessagePage::page(const std::string& text, const std::string& create
   std::string time = replaceAll(createdAt, "+0000", "");
   std::string html = "<html><head><meta name = \"viewport\" content = \"width=device-width; initial-scale=1.0; "
                      "maximum-scale=1.0;\"/><style type=\"text/css\">";
-  html.append(page_fonts::kJoinedLettersFace).append("body {font-family: ").append(page_fonts::kFamilies);
+  html.append(page_fonts::kJoinedLettersFace).append(page_fonts::kAddedMarksRule).append("body {font-family: ").append(page_fonts::kFamilies);
   html.append("; font-size: 17; ").append(page_fonts::kWrapLongWordsInBoxes).append("color: #000000;} a:link {color: ");
   html.append(linkColour).append("; text-decoration: none; font-weight: bold;}</style></head><body>");
   html.append(page_fonts::kParagraphOpen).append(markedText(text)).append(page_fonts::kParagraphClose);
@@ -70,7 +70,7 @@ std::string MessagePage::mailBlock(const platform::foundation::Value& message, b
          "-webkit-border-radius:5px;\"><table border=\"0\"><tr><td valign=\"top\"><img src=\"" +
          PageEscaping::attributeURL(sender["profile_image_url"].stringValue()) +
          "\" style=\"float:left;width:48px;height:48px;margin:8px;margin-bottom:3px;\"/></td><td><b>" +
-         PageEscaping::content(sender["name"].stringValue()) + "</b> (<a href=\"" +
+         PageEscaping::isolatedName(sender["name"].stringValue()) + "</b> (<a href=\"" +
          PageEscaping::attributeURL(userPage(screenName, true)) + "\">@" + PageEscaping::content(screenName) +
          "</a>)<br/>" + page(text, message["created_at"].stringValue(), lightTheme) + "</td></tr></table></div></div>";
 }

@@ -316,7 +316,7 @@ std::string TweetViewController::tweetMailBody() const {
       "<table border=\"0\"><tr><td valign=\"top\"><img src=\"" +
       PageEscaping::attributeURL(status_->pImageURL().text()) +
       "\" style=\"float:left;width:48px;height:48px;margin:8px;margin-bottom:3px;\"/></td><td><b>" +
-      PageEscaping::content(status_->name().text()) + "</b> (<a href=\"" +
+      PageEscaping::isolatedName(status_->name().text()) + "</b> (<a href=\"" +
       PageEscaping::attributeURL(MessagePage::userPage(screenName, true)) + "\">@" +
       PageEscaping::content(screenName) + "</a>)<br/>" +
       parseWebContentEmail(status_->tweetText().text(), status_->sinceTime().text()) + "</td></tr></table></div>";

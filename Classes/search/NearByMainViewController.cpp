@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Classes/api/StringUtils.h"
+#include "Classes/detail/FirstLastExampleTableViewCell.h"
 #include "Classes/search/MyAnnotation.h"
 #include "Classes/search/MyAnnotationView.h"
 #include "Classes/search/NearbyResult.h"
@@ -303,19 +304,13 @@ void NearByMainViewController::mapViewDidAddAnnotationViews(ui::MapView&,
   });
 }
 
-double NearByMainViewController::heightForRow(ui::TableView&, const ui::IndexPath& indexPath) {
-  auto* app = timelineShell();
-  const bool landscape = app && app->getCurrentOrientation() == 1;
-  const double width = landscape ? 480 : 320, margin = landscape ? 23 : 30;
+double NearByMainViewController::heightForRow(ui::TableView& table, const ui::IndexPath& indexPath) {
   if (theTweets.empty() || indexPath.row >= static_cast<int>(theTweets.size())) return 57;
-  namespace text = platform::foundation::text;
-  const std::string measured =
-      unescapeHTML(text::trimWhitespaceAndNewlines(theTweets[static_cast<std::size_t>(indexPath.row)]->tweetText().text()));
-  const double h = platform::graphics::StringDrawing::sizeWithFont(
-                       measured, platform::graphics::Font::systemFont(app ? app->fontSize() : 18),
-                       platform::graphics::Size{width - 56, 1000})
-                       .height;
-  return h < 38 ? 57 : h + margin;
+  // As high as the narrow lists' row draws the text.
+  auto* app = timelineShell();
+  return FirstLastExampleTableViewCell::rowHeight(theTweets[static_cast<std::size_t>(indexPath.row)]->tweetText().text(),
+                                                  false, table.frame().size.width,
+                                                  app && app->getCurrentOrientation() == 1);
 }
 
 std::string NearByMainViewController::getPostedTime(std::string_view time) {

@@ -3,30 +3,17 @@
 #include <tuple>
 
 #include "Classes/api/StringUtils.h"
+#include "Classes/detail/FirstLastExampleTableViewCell.h"
 #include "Classes/search/SearchAgeText.h"
 #include "Classes/search/SearchPosition.h"
 #include "Classes/store/ModelAppServices.h"
 #include "Classes/store/StatusFlags.h"
 #include "Classes/store/StatusPageBuilder.h"
 #include "platform/foundation/Text.h"
-#include "platform/graphics/StringDrawing.h"
 
 namespace veltrin {
 
 using platform::foundation::Value;
-using platform::graphics::Font;
-using platform::graphics::Size;
-using platform::graphics::StringDrawing;
-
-namespace {
-constexpr double kScreenWidth = 768;
-constexpr double kListTextWidth = 540 - 100;
-
-double measured(const std::string& text, int fontSize, double width) {
-  if (text.empty()) return 0;
-  return StringDrawing::sizeWithFont(text, Font::systemFont(fontSize), Size{width, 1000}).height;
-}
-}  // namespace
 
 SearchItemMini::SearchItemMini(const Value& result) {
   readResult(result, /*exact=*/true);
@@ -46,6 +33,16 @@ SearchItemMini::SearchItemMini(const Value& result) {
   setTextOffSet();
 }
 
+float SearchItemMini::rowHeight(double listWidth) const {
+  const double fontSize = FirstLastExampleTableViewCell::look().textFont.pointSize();
+  if (listWidth != heightWidth_ || fontSize != heightFontSize_) {
+    height_ = static_cast<float>(FirstLastExampleTableViewCell::rowHeight(tweetText_.text(), false, listWidth, false));
+    heightWidth_ = listWidth;
+    heightFontSize_ = fontSize;
+  }
+  return height_;
+}
+
 std::string SearchItemMini::webText() const {
   if (!pageBuilt_) {
     // The page's age is the one at the first showing.
@@ -58,24 +55,6 @@ std::string SearchItemMini::webText() const {
 const std::vector<std::string>& SearchItemMini::contactsInTweet() const {
   webText();
   return pageContacts_;
-}
-
-float SearchItemMini::height() const {
-  if (height_ < 0) {
-    const std::string trimmed =
-        unescapeHTML(platform::foundation::text::trimWhitespaceAndNewlines(tweetText_.text()));
-    const double h = measured(trimmed, ModelAppServices::current().fontSize(), kScreenWidth - 56);
-    height_ = h < 38 ? 57.0f : static_cast<float>(h + 30);
-  }
-  return height_;
-}
-
-float SearchItemMini::portraitHeight() const {
-  if (portraitHeight_ < 0) {
-    const double h = measured(tweetText_.text(), 18, kListTextWidth);
-    portraitHeight_ = h < 58 ? 92.0f : static_cast<float>(h + 45);
-  }
-  return portraitHeight_;
 }
 
 std::pair<std::string, std::vector<std::string>> SearchItemMini::page(std::string_view text, std::string_view source,

@@ -1,6 +1,6 @@
 #pragma once
 // One search result as the narrow results list and the tweet detail screen hold it: texts, flags, the
-// @names of its text, a position and its page, all worked out once when it is built. No text layout.
+// @names of its text, a position and its page, all worked out once when it is built. No text layout of its own.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,11 +17,9 @@ class SearchItemMini : public SearchResultRecord, public SearchResultItem {
  public:
   explicit SearchItemMini(const platform::foundation::Value& result);
 
-  // Row height in the results list: 92 below 58 points of text (18 pt, 440 wide), else the text + 45.
-  // Measured once: the font size is fixed.
-  float portraitHeight() const;
-  // Row height for a full-width row (no screen reads it, so it is measured on first use).
-  float height() const;
+  // Its row's height in a results list `listWidth` wide, by the rule of the row that draws it
+  // (FirstLastExampleTableViewCell::rowHeight); kept while the width and the rows' text font stay.
+  float rowHeight(double listWidth) const;
 
   // --- what the detail screen reads
   std::uint64_t ID() const override { return SearchResultRecord::ID(); }
@@ -45,8 +43,8 @@ class SearchItemMini : public SearchResultRecord, public SearchResultItem {
                                                                std::string_view time);
 
  private:
+  mutable double heightWidth_ = -1, heightFontSize_ = -1;
   mutable float height_ = -1;
-  mutable float portraitHeight_ = -1;
   mutable bool pageBuilt_ = false;
   mutable std::string page_;
   mutable std::vector<std::string> pageContacts_;

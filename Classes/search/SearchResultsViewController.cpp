@@ -244,9 +244,9 @@ int SearchResultsViewController::numberOfRows(TableView&, int) {
   return static_cast<int>(filteredList.size()) + (hasMore ? 1 : 0);
 }
 
-double SearchResultsViewController::heightForRow(TableView&, const IndexPath& indexPath) {
+double SearchResultsViewController::heightForRow(TableView& table, const IndexPath& indexPath) {
   if (filteredList.empty() || indexPath.row >= static_cast<int>(filteredList.size())) return kLoadMoreHeight;
-  return filteredList[static_cast<std::size_t>(indexPath.row)]->portraitHeight();
+  return filteredList[static_cast<std::size_t>(indexPath.row)]->rowHeight(table.frame().size.width);
 }
 
 std::shared_ptr<ui::TableViewCell> SearchResultsViewController::cellForRow(TableView& table, const IndexPath& indexPath) {

@@ -4,15 +4,11 @@
 #include "Classes/store/RelativeAge.h"
 #include "Classes/store/StatusFlags.h"
 #include "Classes/store/StatusPageBuilder.h"
-#include "platform/graphics/StringDrawing.h"
 
 namespace veltrin {
 namespace {
 
 using platform::foundation::Value;
-using platform::graphics::Font;
-using platform::graphics::Size;
-using platform::graphics::StringDrawing;
 
 }  // namespace
 
@@ -43,19 +39,5 @@ std::string NearByStatus::parseWebContent(std::string_view text, std::string_vie
 }
 
 std::string NearByStatus::getPostedTime(std::string_view time) { return RelativeAge::wordsForSearchTime(time); }
-
-float NearByStatus::rowHeight(double h) { return h < 52 ? 102.0f : static_cast<float>(h + 50); }
-
-float NearByStatus::portraitHeight() const {
-  if (!tweetText_.hasText()) return rowHeight(0);
-  const Font font = Font::systemFont(ModelAppServices::current().fontSize());
-  return rowHeight(StringDrawing::sizeWithFont(tweetText_.text(), font, Size{kPortraitWidth, 1000}).height);
-}
-
-float NearByStatus::landscapeHeight() const {
-  if (!tweetText_.hasText()) return rowHeight(0);
-  const Font font = Font::systemFont(ModelAppServices::current().fontSize());
-  return rowHeight(StringDrawing::sizeWithFont(tweetText_.text(), font, Size{kLandscapeWidth, 1000}).height);
-}
 
 }  // namespace veltrin

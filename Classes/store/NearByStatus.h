@@ -1,6 +1,7 @@
 #pragma once
 // One result of the search around a place, as the nearby map holds it: a search result without text
-// layout, whose position may also come from its "location" text, and whose page is built once.
+// layout, whose position may also come from its "location" text, and whose page is built once. Its row is
+// measured by the rule of the row that draws it (FirstLastExampleTableViewCell::rowHeight).
 #include <string>
 #include <string_view>
 
@@ -11,9 +12,6 @@ namespace veltrin {
 
 class NearByStatus : public SearchResultRecord {
  public:
-  static constexpr double kPortraitWidth = 768 - 102 - 60;
-  static constexpr double kLandscapeWidth = 1024 - 102 - 60;
-
   explicit NearByStatus(const platform::foundation::Value& result);
 
   // The page built at construction.
@@ -21,11 +19,6 @@ class NearByStatus : public SearchResultRecord {
   std::string parseWebContent(std::string_view text, std::string_view source, std::string_view time);
   // "5 minutes ago" and the like, from the search reply's time format.
   static std::string getPostedTime(std::string_view time);
-
-  // Row heights, measured on every call: 102 below 52 points of text, else the text height + 50.
-  float portraitHeight() const;
-  float landscapeHeight() const;
-  static float rowHeight(double h);
 };
 
 }  // namespace veltrin

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "Classes/api/StringUtils.h"
+#include "Classes/store/PageFonts.h"
 #include "Classes/store/TweetTextScanner.h"
 #include "platform/graphics/TextEngine.h"
 #include "platform/net/AsciiText.h"
@@ -44,6 +45,12 @@ std::string closingMarks(std::string_view line) {
   }
 }
 
+// Marks the page adds to close a run, out of the page's text (see page_fonts::kAddedMarksClass).
+void appendAddedMarks(std::string& out, std::string_view marks) {
+  if (marks.empty()) return;
+  out.append("<span class=\"").append(page_fonts::kAddedMarksClass).append("\" data-marks=\"").append(marks).append("\"></span>");
+}
+
 // The text between two entities (or an end): escaped, each line it ends closed. `line` holds what the
 // current line has shown outside its entities so far, marks included.
 void appendBetweenEntities(std::string& out, std::string& line, std::string_view text) {
@@ -58,12 +65,14 @@ void appendBetweenEntities(std::string& out, std::string& line, std::string_view
     }
     out += escapeHTML(text.substr(from, lineEnd - from));
     line += text.substr(from, lineEnd - from);
-    out += closingMarks(line);
+    appendAddedMarks(out, closingMarks(line));
     line.clear();
     const std::size_t breakLength = text.compare(lineEnd, kParagraphSeparator.size(), kParagraphSeparator) == 0
                                         ? kParagraphSeparator.size()
-                                        : 1;
-    out += text.substr(lineEnd, breakLength);
+                                    : text.compare(lineEnd, 2, "\r\n") == 0 ? 2
+                                                                             : 1;
+    // A break of its own: the page's blanks run together, and a copy gives it back as a line break.
+    out += "<br>";
     from = lineEnd + breakLength;
   }
 }
@@ -76,15 +85,15 @@ std::string PageEscaping::statusText(std::string_view text, const char* linkPatt
   std::size_t written = 0;
   for (const TweetSpan& span : TweetTextScanner::pageSpans(text, linkPattern)) {
     appendBetweenEntities(out, line, text.substr(written, span.byteBegin - written));
-    for (std::size_t n = platform::graphics::TextEngine::openEmbeddings(line); n > 0; --n) {
-      out += kPopDirectionalFormat;
-      line += kPopDirectionalFormat;
-    }
+    std::string marks;
+    for (std::size_t n = platform::graphics::TextEngine::openEmbeddings(line); n > 0; --n) marks += kPopDirectionalFormat;
+    appendAddedMarks(out, marks);
+    line += marks;
     anchorOf(out, span);
     written = span.byteEnd;
   }
   appendBetweenEntities(out, line, text.substr(written));
-  out += closingMarks(line);
+  appendAddedMarks(out, closingMarks(line));
   return out;
 }
 
@@ -95,6 +104,8 @@ void PageEscaping::appendEntityAnchor(std::string& out, std::string_view href, c
   out.append("<a href = '").append(href).append("'>").append(content(shown.substr(0, isolatedFrom)));
   out.append("<span dir=\"auto\">").append(content(shown.substr(isolatedFrom))).append("</span></a>");
 }
+
+std::string PageEscaping::isolatedName(std::string_view name) { return "<bdi>" + content(name) + "</bdi>"; }
 
 std::string PageEscaping::attribute(std::string_view text) {
   std::string escaped;

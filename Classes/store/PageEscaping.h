@@ -15,14 +15,19 @@ class PageEscaping {
   // A status's text as element content: its links (as `linkPattern` finds them), @names and #tags found in
   // one pass, each written once by `anchorOf`, the rest escaped. An embedding or override the text leaves
   // open is closed (PDF) before each of them, so it runs neither into one nor past it, and whatever the text
-  // leaves open, isolates too, is closed (PDF, PDI) at the end of its line: the rows end it with their
-  // paragraph, while a page runs the lines into one.
+  // leaves open, isolates too, is closed (PDF, PDI) at the end of its line, as the rows end it with their
+  // paragraph. The closing marks stand in elements of page_fonts::kAddedMarksClass, out of the page's text,
+  // so a copy of the page gives the status's own letters. Each line break (LF, CR LF, CR, PS) is a <br>,
+  // so every one starts a new line.
   using AnchorWriter = std::function<void(std::string& out, const TweetSpan& span)>;
   static std::string statusText(std::string_view text, const char* linkPattern, const AnchorWriter& anchorOf);
   // The anchor of a status's link, @name or #tag to `href` (escaped for a quoted attribute already). Its
   // shown text, but for a tag's sign, is isolated: whole, in its own direction, and passed over when the
   // paragraph finds its own, as the rows set it.
   static void appendEntityAnchor(std::string& out, std::string_view href, const TweetSpan& span);
+  // A name set in a page's running text (a mail's sender), isolated so that a direction it leaves open ends
+  // with it.
+  static std::string isolatedName(std::string_view name);
   // A quoted attribute value (single or double quotes): also the apostrophe becomes &#39;.
   static std::string attribute(std::string_view text);
   // A link inside a quoted attribute or a quoted CSS url(): quotes, backslashes, angle brackets, blanks

@@ -20,6 +20,12 @@ inline constexpr std::string_view kWrapLongWords = "word-wrap: break-word; overf
 // word may break anywhere; a reader without that value wraps as above.
 inline constexpr std::string_view kWrapLongWordsInBoxes =
     "word-wrap: break-word; overflow-wrap: break-word; overflow-wrap: anywhere; ";
+// The marks a page adds to close what a status's text leaves open (PageEscaping::statusText) stand in the
+// generated content of empty elements of this class: the engine reads them as it lays the text out, while
+// the page's text, and so a copy of it, holds only the status's own letters. The rule goes in the page's
+// head, beside the faces, where nothing that reads the body's text finds it.
+inline constexpr std::string_view kAddedMarksClass = "added-marks";
+inline constexpr std::string_view kAddedMarksRule = ".added-marks::before {content: attr(data-marks);}\n";
 // Around a status's text: it reads in the direction of its first strong letter outside its links, names
 // and tags, as a row does.
 inline constexpr std::string_view kParagraphOpen = "<div dir=\"auto\">";

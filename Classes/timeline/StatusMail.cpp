@@ -18,7 +18,7 @@ std::string StatusMail::box(std::string_view avatarURL, const std::optional<std:
       "5px;\"><table border= \"0\"><tbody><tr><td valign= \"top\"><img src= \"";
   out.append(PageEscaping::attributeURL(avatarURL));
   out.append("\"style=\"float:left;width:48px;height:48px;margin:8px;margin-bottom:3px;\"></td><td><b>");
-  if (name) out.append(PageEscaping::content(*name)).append(" ");
+  if (name) out.append(PageEscaping::isolatedName(*name)).append(" ");
   out.append("(<a href= \"");
   out.append(PageEscaping::attributeURL("https://" + std::string(webHost) + "/" + std::string(screenName)));
   out.append("\">@").append(PageEscaping::content(screenName)).append("</a>)</b><br>");

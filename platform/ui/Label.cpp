@@ -1,6 +1,7 @@
 #include "platform/ui/Label.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/graphics/StringDrawing.h"
 
@@ -68,6 +69,16 @@ void Label::setLineBreakMode(LineBreakMode mode) {
   setNeedsDisplay();
 }
 
+void Label::setIsolateFinder(graphics::IsolateFinder finder) {
+  isolateFinder_ = std::move(finder);
+  setNeedsDisplay();
+}
+
+graphics::IsolatedStretches Label::isolatedStretchesOf(std::string_view part) const {
+  if (!isolateFinder_ || part.empty()) return {};
+  return isolateFinder_(part);
+}
+
 Rect Label::textRectForBounds(const Rect& bounds, int lines) const {
   if (text_.empty()) return Rect(bounds.origin, Size{0, 0});
   Size limit = bounds.size;
@@ -77,7 +88,7 @@ Rect Label::textRectForBounds(const Rect& bounds, int lines) const {
     size = StringDrawing::sizeWithFont(text_, font_, limit.width, lineBreakMode_);
     size.height = std::min(size.height, std::max(limit.height, font_.lineHeight()));
   } else {
-    size = StringDrawing::sizeWithFont(text_, font_, limit, lineBreakMode_);
+    size = StringDrawing::sizeWithFont(text_, font_, limit, lineBreakMode_, isolatedStretchesOf(text_));
   }
   return Rect(bounds.origin, Size{std::min(size.width, bounds.size.width), size.height});
 }
@@ -103,11 +114,12 @@ void Label::drawTextInRect(const Rect& rect) {
   std::string_view shown = visiblePart(text_, font_, rect.size.width, lines);
   if (shown.size() < text_.size()) {
     Size limit{rect.size.width, std::min(rect.size.height, font_.lineHeight() * lines)};
-    Size size = StringDrawing::sizeWithFont(shown, font_, limit, lineBreakMode_);
+    const graphics::IsolatedStretches isolated = isolatedStretchesOf(shown);
+    Size size = StringDrawing::sizeWithFont(shown, font_, limit, lineBreakMode_, isolated);
     double top = rect.origin.y + std::max(0.0, (rect.size.height - size.height) / 2);
     context->setFillColor(currentTextColor());
     StringDrawing::drawInRect(*context, shown, Rect(rect.origin.x, top, rect.size.width, size.height), font_,
-                              lineBreakMode_, alignment_);
+                              lineBreakMode_, alignment_, isolated);
     return;
   }
   Rect textRect = textRectForBounds(rect, numberOfLines_);
@@ -119,7 +131,7 @@ void Label::drawTextInRect(const Rect& rect) {
     StringDrawing::drawAtPoint(*context, text_, target.origin, rect.size.width, font_, minimumFontSize_, &actual,
                                lineBreakMode_, graphics::BaselineAdjustment::AlignBaselines);
   } else {
-    StringDrawing::drawInRect(*context, text_, target, font_, lineBreakMode_, alignment_);
+    StringDrawing::drawInRect(*context, text_, target, font_, lineBreakMode_, alignment_, isolatedStretchesOf(text_));
   }
 }
 
@@ -130,7 +142,7 @@ Size Label::sizeThatFits(Size size) const {
   if (numberOfLines_ == 1) return StringDrawing::sizeWithFont(text_, font_);
   Size limit{size.width > 0 ? size.width : 1e6, 1e6};
   if (numberOfLines_ > 0) limit.height = font_.lineHeight() * numberOfLines_;
-  return StringDrawing::sizeWithFont(text_, font_, limit, lineBreakMode_);
+  return StringDrawing::sizeWithFont(text_, font_, limit, lineBreakMode_, isolatedStretchesOf(text_));
 }
 
 }  // namespace platform::ui

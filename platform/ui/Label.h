@@ -4,6 +4,7 @@
 // override together with textRectForBounds() (a top-aligned label does).
 #include <string>
 
+#include "platform/graphics/IsolatedStretches.h"
 #include "platform/ui/View.h"
 
 namespace platform::ui {
@@ -46,6 +47,11 @@ class Label : public View {
   void setAdjustsFontSizeToFitWidth(bool adjusts) { adjustsFontSize_ = adjusts; }
   double minimumFontSize() const { return minimumFontSize_; }
   void setMinimumFontSize(double size) { minimumFontSize_ = size; }
+  // What of the text reads as isolated runs (a status's or a message's tags, names and links, found by the
+  // owner's finder), in measuring as in drawing; none without a finder.
+  void setIsolateFinder(graphics::IsolateFinder finder);
+  bool hasIsolateFinder() const { return static_cast<bool>(isolateFinder_); }
+  graphics::IsolatedStretches isolatedStretchesOf(std::string_view part) const;
 
   // The rectangle the text takes within `bounds` (at its top left), for at most `lines` lines (0: any).
   virtual Rect textRectForBounds(const Rect& bounds, int lines) const;
@@ -70,6 +76,7 @@ class Label : public View {
   LineBreakMode lineBreakMode_ = LineBreakMode::TailTruncation;
   bool adjustsFontSize_ = false;
   double minimumFontSize_ = 0;
+  graphics::IsolateFinder isolateFinder_;
 };
 
 }  // namespace platform::ui

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "Classes/detail/ConversationLayout.h"
 #include "Classes/detail/ConversationViewController.h"
@@ -18,9 +19,12 @@
 #include "ServiceScreenTest.h"
 #include "platform/display/ViewRenderer.h"
 #include "support/GoldenImage.h"
+#include "support/HostileStatuses.h"
+#include "support/InkMask.h"
 #include "support/TempHome.h"
 #include "support/controls/ControlFinder.h"
 #include "Classes/api/ServiceHosts.h"
+#include "Classes/api/StringUtils.h"
 #include "platform/foundation/ServiceTime.h"
 #include "support/controls/ScreenWindow.h"
 #include "support/env/BuildFolders.h"
@@ -149,6 +153,46 @@ TEST(ConversationGoldenTest, BubblesOnBothSides) {
     EXPECT_TRUE(testing::GoldenImage::matches(renderer.renderToImage(*screen->view()),
                                               veltrin::testing::sourceDir() + "/tests/detail/goldens",
                                               theme == 0 ? "conversation" : "conversation-light"));
+  }
+}
+
+// Hostile messages in a bubble, read back from the drawn table as Home's rows are: the bubble's text alone
+// (the table drawn with it and with it hidden), held against the same bubble drawing the message's faultless
+// twin, on both sides.
+TEST(ConversationBubbleTest, HostileMessagesReadAsHomesRowsOnBothSides) {
+  testing::TempHome home;
+  testing::DetailTestShell shell;
+  for (const bool own : {false, true}) {
+    auto screen = std::make_shared<ConversationViewController>();
+    screen->setCurrentContact("ann");
+    screen->view();
+    // The ink of the bubble's text on the table, and where its row stands.
+    auto inkOf = [&](const std::string& text, Rect* row) -> std::optional<testing::InkMask> {
+      // The service sends a message's text escaped.
+      screen->setMessages(std::make_shared<Conversation>(
+          Conversation{own ? message("1", "me", "ann", escapeHTML(text)) : message("1", "ann", "me", escapeHTML(text))}));
+      screen->viewWillAppear(false);
+      auto& table = *screen->tableView();
+      auto cell = table.cellForRow(platform::ui::IndexPath::forRow(0, 0));
+      auto label = cell ? cell->contentView()->viewWithTag(2) : nullptr;
+      if (!label) return std::nullopt;
+      *row = cell->convertRectToView(cell->bounds(), &table);
+      row->origin.y -= table.bounds().minY();
+      platform::display::ViewRenderer renderer;
+      const auto with = renderer.renderToImage(table);
+      label->setHidden(true);
+      const auto without = renderer.renderToImage(table);
+      label->setHidden(false);
+      return testing::InkMask::difference(with, without, Rect(0, 0, with.pixelWidth(), with.pixelHeight()));
+    };
+    for (const testing::HostileStatus& status : testing::HostileStatuses::all()) {
+      SCOPED_TRACE(std::string(status.name) + (own ? ", one's own" : ", the correspondent's"));
+      Rect row, alikeRow;
+      const auto ink = inkOf(status.hostile, &row), alike = inkOf(status.alike, &alikeRow);
+      ASSERT_TRUE(ink && alike) << "no bubble";
+      const auto fault = testing::HostileStatuses::misread(status, *ink, *alike, row);
+      EXPECT_FALSE(fault.has_value()) << *fault;
+    }
   }
 }
 

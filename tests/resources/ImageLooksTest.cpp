@@ -54,6 +54,31 @@ TEST(ImageLooks, MarksReadInTheirLook) {
   EXPECT_GT(marks, 0);
 }
 
+// A mark whose control's frame reaches past the row it stands in (Home's reply button) keeps its ink to
+// the part of the picture that shows inside the row.
+TEST(ImageLooks, MarksKeepToThePartOfThePictureThatShows) {
+  for (const auto& entry : manifest().entries()) {
+    if (!entry.isImage()) continue;
+    auto recipe = tools::ImageRecipe::parse(entry.recipe);
+    ASSERT_TRUE(recipe.has_value()) << entry.name;
+    const auto shown = recipe->shownArea();
+    if (!shown) continue;
+    SCOPED_TRACE(entry.name);
+    EXPECT_LE(shown->first, entry.width);
+    EXPECT_LE(shown->second, entry.height);
+    Image image = Image::named(entry.name);
+    ASSERT_FALSE(image.isNull());
+    const auto rgba = image.rgba();
+    int outside = 0;
+    for (int y = 0; y < image.pixelHeight(); ++y)
+      for (int x = 0; x < image.pixelWidth(); ++x)
+        if ((x >= shown->first || y >= shown->second) &&
+            rgba[(std::size_t(y) * std::size_t(image.pixelWidth()) + std::size_t(x)) * 4 + 3] > 0)
+          ++outside;
+    EXPECT_EQ(outside, 0) << "pixels drawn outside the " << shown->first << "x" << shown->second << " that shows";
+  }
+}
+
 TEST(ImageLooks, BackgroundsMatchTheirLook) {
   for (const auto& entry : manifest().entries()) {
     if (!entry.isImage() || entry.look == "both") continue;

@@ -15,6 +15,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarItem.h"
+#include "platform/ui/TableViewCell.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/ViewController.h"
@@ -328,6 +329,47 @@ TEST_F(LookChecksOnScreen, EachFaultIsFoundWhereItIsAndTheMendedScreenIsClean) {
     c.mended(*this);
     EXPECT_EQ(findings(), std::set<std::string>{});
     for (std::size_t i = window_->subviews().size(); i > 1; --i) window_->subviews().back()->removeFromSuperview();
+  }
+}
+
+// A control's frame may reach past its row and the window; what it draws may not. A row's reply button,
+// 72 points square, 60 from the row's right edge and 55 above its foot, drawn with a picture that fills its
+// frame and with one that keeps to the part inside the row, at the middle of the screen and at its right side.
+TEST_F(LookChecksOnScreen, AControlDrawsNothingPastItsRowOrTheWindowsSide) {
+  // A picture of 72 x 72 points, opaque within `w` x `h` at its top left.
+  auto picture = [](int w, int h) {
+    std::vector<std::uint8_t> rgba(72 * 72 * 4, 0);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        std::uint8_t* p = &rgba[(std::size_t(y) * 72 + std::size_t(x)) * 4];
+        p[0] = p[1] = p[2] = 200;
+        p[3] = 255;
+      }
+    return Image::fromRGBA(72, 72, rgba.data());
+  };
+  for (const bool atTheSide : {false, true}) {
+    for (const bool mended : {false, true}) {
+      SCOPED_TRACE(std::string(atTheSide ? "at the screen's side" : "mid screen") + (mended ? ", mended" : ""));
+      for (const auto& sub : std::vector(root_->subviews())) sub->removeFromSuperview();
+      // The rows stand in a list, as a table's do.
+      auto list = std::make_shared<ui::ScrollView>(Rect(0, 0, size_.width, 400));
+      list->setContentSize({size_.width, 1000});
+      root_->addSubview(list);
+      const double width = atTheSide ? size_.width : 400;
+      auto row = std::make_shared<ui::TableViewCell>(ui::TableViewCell::Style::Default, "row");
+      row->setFrame(Rect(0, 40, width, 102));
+      list->addSubview(row);
+      auto reply = std::make_shared<ui::Button>(Rect(width - 60, 102 - 55, 72, 72));
+      reply->setImage(picture(mended ? 60 : 72, mended ? 55 : 72), ui::Control::Normal);
+      row->contentView()->addSubview(reply);
+      std::set<std::string> found;
+      for (const std::string& line : findings())
+        if (line.rfind("control-ink", 0) == 0) found.insert(line.substr(0, line.find(' ')));
+      std::set<std::string> expected;
+      if (!mended) expected.insert("control-ink-outside-row");
+      if (!mended && atTheSide) expected.insert("control-ink-off-window");
+      EXPECT_EQ(found, expected);
+    }
   }
 }
 

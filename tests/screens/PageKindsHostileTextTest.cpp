@@ -9,8 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "Classes/api/StringUtils.h"
+#include "Classes/detail/MessagePage.h"
+#include "Classes/timeline/StatusMail.h"
 #include "PageKinds.h"
 #include "ScreenCases.h"
+#include "platform/foundation/Value.h"
 #include "support/EnginePageTest.h"
 
 namespace veltrin::testing {
@@ -94,6 +98,7 @@ std::vector<Hostile> hostileStatuses() {
        {}, {"bold", "here", "@farah"}, "", ""},
       {"a 1,000-line status", lines, {}, {"line", "1000"}, "", ""},
       {"a word of 500 letters", "long " + std::string(500, 'w') + " end", {}, {"long"}, "", ""},
+      {"a #tag, a line break and the next line", "see #tag\nnext line here", {"#tag"}, {"next", "line", "here"}, "", ""},
   };
 }
 
@@ -106,11 +111,12 @@ class PageKindsHostileTextTest : public EnginePageTest {
   static std::string prelude() {
     return "document.documentElement.style.width = '" + std::to_string(kWidth) +
            "px'; var div = document.querySelector('div[dir=auto]'); var nodes = [], n;"
-           " if (div) { var walk = document.createTreeWalker(div, NodeFilter.SHOW_TEXT);"
-           " while ((n = walk.nextNode())) nodes.push(n); }"
-           " var all = nodes.map(function (t) { return t.data; }).join('');"
-           " function at(k) { var i = 0; while (i + 1 < nodes.length && k >= nodes[i].data.length) {"
-           "  k -= nodes[i].data.length; ++i; } return [nodes[i], k]; }"
+           " if (div) { var walk = document.createTreeWalker(div, NodeFilter.SHOW_TEXT | NodeFilter.SHOW_ELEMENT);"
+           " while ((n = walk.nextNode())) if (n.nodeType == 3 || n.tagName == 'BR') nodes.push(n); }"
+           " var all = nodes.map(function (t) { return t.nodeType == 3 ? t.data : '\\n'; }).join('');"
+           " function size(t) { return t.nodeType == 3 ? t.data.length : 1; }"
+           " function at(k) { var i = 0; while (i + 1 < nodes.length && k >= size(nodes[i])) {"
+           "  k -= size(nodes[i]); ++i; } return [nodes[i], k]; }"
            " function box(start, length) { var a = at(start), b = at(start + length - 1), r = document.createRange();"
            "  r.setStart(a[0], a[1]); r.setEnd(b[0], b[1] + 1); var rects = r.getClientRects(), left = 1e9, right = -1e9;"
            "  for (var q = 0; q < rects.length; ++q) { if (rects[q].width <= 0) continue;"
@@ -118,17 +124,38 @@ class PageKindsHostileTextTest : public EnginePageTest {
            "  return [left, right]; }";
   }
 
-  // The status's text as the page holds it, without the closing marks the page adds.
+  // The status's text as the page holds it.
   std::string paragraphText() {
-    return run("(function () { " + prelude() + " return div ? all.replace(/[\\u202C\\u2069]/g, '') : 'no paragraph'; })()");
+    return run("(function () { " + prelude() + " return div ? all : 'no paragraph'; })()");
+  }
+
+  // What a copy of the whole paragraph gives: the text of a selection of it.
+  std::string copiedText() {
+    return run("(function () { var div = document.querySelector('div[dir=auto]'); if (!div) return 'no paragraph';"
+               " var r = document.createRange(); r.selectNodeContents(div); var s = window.getSelection();"
+               " s.removeAllRanges(); s.addRange(r); var text = s.toString(); s.removeAllRanges(); return text; })()");
+  }
+
+  // The line breaks of the paragraph whose next letter does not stand below the letter before them, as
+  // "before|after" pairs; empty when each starts a new line.
+  std::string lineBreaksNotDrawn() {
+    return run("(function () { " + prelude() + letterBox() +
+               " function top(k) { var a = at(k), r = document.createRange(); r.setStart(a[0], a[1]);"
+               "  r.setEnd(a[0], a[1] + 1); return letterBox(r).top; }"
+               " var out = []; for (var k = 1; k + 1 < all.length; ++k) {"
+               "  if (all[k] != '\\n' || all[k - 1] == '\\n' || all[k + 1] == '\\n') continue;"
+               "  if (top(k + 1) <= top(k - 1)) out.push(all.substring(Math.max(0, k - 8), k) + '|' + all.substr(k + 1, 8)); }"
+               " return out.slice(0, 3).join(', '); })()");
   }
 
   // What of the paragraph is markup other than the anchors of its links, @names and #tags and their
-  // isolates, and any script on the page.
+  // isolates and the empty elements that hold the marks the page adds, and any script on the page.
   std::string strayMarkup() {
     return run(
         "(function () { var out = []; document.querySelectorAll('div[dir=auto] *').forEach(function (e) {"
         " if (e.tagName == 'A' || (e.tagName == 'SPAN' && e.parentElement.tagName == 'A')) return;"
+        " if (e.tagName == 'SPAN' && e.className == 'added-marks' && e.childNodes.length == 0) return;"
+        " if (e.tagName == 'BR') return;"
         " out.push(e.tagName); });"
         " document.querySelectorAll('script').forEach(function () { out.push('SCRIPT'); });"
         " return out.join(' '); })()");
@@ -136,11 +163,25 @@ class PageKindsHostileTextTest : public EnginePageTest {
 
   // Where each letter of the last occurrence of `word` in the paragraph stands: its left edge and its top.
   std::vector<std::pair<int, int>> letters(const std::string& word) {
-    std::istringstream in(run("(function () { " + prelude() + " var w = " + literal(word) +
-                              ", start = all.lastIndexOf(w), out = []; if (start < 0) return '';"
-                              " for (var k = 0; k < w.length; ++k) { var a = at(start + k), r = document.createRange();"
-                              "  r.setStart(a[0], a[1]); r.setEnd(a[0], a[1] + 1); var q = r.getBoundingClientRect();"
-                              "  out.push(Math.round(q.left), Math.round(q.top)); }"
+    return lettersOf("(function () { " + prelude() + " var w = " + literal(word) +
+                     ", start = all.lastIndexOf(w); if (start < 0) return []; var out = [];"
+                     " for (var k = 0; k < w.length; ++k) out.push(at(start + k)); return out; })()");
+  }
+
+  // The box of a letter's range: the engine adds an empty box at the end of the line before a letter that
+  // follows a line break, so the letter's own is its last box with width.
+  static std::string letterBox() {
+    return " function letterBox(r) { var rects = r.getClientRects();"
+           "  for (var q = rects.length - 1; q >= 0; --q) if (rects[q].width > 0) return rects[q];"
+           "  return r.getBoundingClientRect(); }";
+  }
+
+  // Where each letter `script` names ([text node, offset] pairs) stands: its left edge and its top.
+  std::vector<std::pair<int, int>> lettersOf(const std::string& script) {
+    std::istringstream in(run("(function () { " + letterBox() + " var out = []; " + script +
+                              ".forEach(function (a) { var r = document.createRange();"
+                              "  r.setStart(a[0], a[1]); r.setEnd(a[0], a[1] + 1); var q = letterBox(r);"
+                              "  out.push(Math.round(q.left), Math.round(q.top)); });"
                               " return out.join(' '); })()"));
     std::vector<std::pair<int, int>> boxes;
     for (int left = 0, top = 0; in >> left >> top;) boxes.push_back({left, top});
@@ -172,7 +213,9 @@ TEST_F(PageKindsHostileTextTest, EveryPageKindOfTheScreensShowsAHostileStatusWho
       SCOPED_TRACE(std::string(status.name) + " on the " + kind->name + " page");
       ASSERT_TRUE(load(kind->make(status.text, 1), kWidth)) << "the page did not load: " << loadFailure();
       EXPECT_EQ(paragraphText(), status.text) << "the page lost or changed some of the text";
+      EXPECT_EQ(copiedText(), status.text) << "a copy of the page does not give the status's own letters";
       EXPECT_EQ(strayMarkup(), "") << "some of the text became markup";
+      EXPECT_EQ(lineBreaksNotDrawn(), "") << "a line break of the status does not start a new line";
       auto readsWhole = [&](const std::vector<std::pair<int, int>>& boxes) {
         for (std::size_t k = 1; k < boxes.size(); ++k)
           if (boxes[k].second == boxes[k - 1].second && boxes[k].first <= boxes[k - 1].first) return false;
@@ -197,6 +240,35 @@ TEST_F(PageKindsHostileTextTest, EveryPageKindOfTheScreensShowsAHostileStatusWho
         EXPECT_LE(marked, bare * 2 + 2) << "the marks stand beside their letter";
       }
       EXPECT_LE(contentRight(), kWidth) << "the page runs past its right edge";
+    }
+  }
+}
+
+// A mail's header names the sender before the link to the sender's page: a name that leaves a direction
+// open ends it with itself, so the link and what follows read as written.
+TEST_F(PageKindsHostileTextTest, AMailsHeaderClosesTheSendersName) {
+  const std::string name = "\u202Eopen name";
+  const platform::foundation::Value message(platform::foundation::Dictionary{
+      {"text", escapeHTML("hello")},
+      {"created_at", "Sun Mar 13 07:05:10 +0000 2011"},
+      {"sender", platform::foundation::Dictionary{{"screen_name", "farah"}, {"name", name}}}});
+  const std::pair<const char*, std::string> mails[] = {
+      {"a status's mail", StatusMail::body(StatusMail::box("http://a.example/a.png", name, "farah", "hello", "web.example"),
+                                           "http://product.example/")},
+      {"a conversation's mail", MessagePage::mailDocument(MessagePage::mailBlock(message, true))},
+  };
+  for (const auto& [kind, html] : mails) {
+    SCOPED_TRACE(kind);
+    ASSERT_TRUE(load(html, kWidth)) << loadFailure();
+    // The header's link, "@farah", letter by letter.
+    const auto boxes = lettersOf("(function () { var a = document.querySelector('td a'), out = [];"
+                                 " if (a) for (var k = 0; k < a.firstChild.data.length; ++k) out.push([a.firstChild, k]);"
+                                 " return out; })()");
+    ASSERT_EQ(boxes.size(), std::string("@farah").size());
+    for (std::size_t k = 1; k < boxes.size(); ++k) {
+      if (boxes[k].second == boxes[k - 1].second) {
+        EXPECT_GT(boxes[k].first, boxes[k - 1].first) << "the link to the sender reads backwards";
+      }
     }
   }
 }

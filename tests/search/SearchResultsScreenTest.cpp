@@ -4,7 +4,11 @@
 #include "Classes/detail/FirstLastExampleTableViewCell.h"
 #include "Classes/search/SearchResultsViewController.h"
 #include "SearchTestSupport.h"
+#include "platform/display/ViewRenderer.h"
 #include "platform/ui/NavigationController.h"
+#include "support/BidiCases.h"
+#include "support/HostileStatuses.h"
+#include "support/InkMask.h"
 
 namespace veltrin::testing {
 namespace {
@@ -46,6 +50,47 @@ TEST_F(SearchResultsScreenTest, FortyResultsAndTheNextPage) {
   results->didSelectRow(*results->tableView, IndexPath::forRow(3, 0));
   ASSERT_EQ(shell.opened.size(), 1u);
   EXPECT_EQ(shell.opened[0]->ID(), 4u);
+}
+
+// A result's row is as high as the row draws its text: the text drawn with all the room it wants ends
+// inside the row's height, so the row, which clips, cuts none of it.
+TEST_F(SearchResultsScreenTest, EachRowHoldsItsTextAsTheRowDrawsIt) {
+  std::vector<std::string> texts;
+  for (const BidiCase& bidi : bidiCases()) {
+    std::string repeated;
+    for (int i = 0; i < 5; ++i) repeated += (i ? " " : "") + bidi.text;
+    texts.push_back(repeated);
+  }
+  texts.push_back("one\ntwo\nthree\nfour\nfive\nsix");
+  texts.push_back(std::string(300, 'w') + " " + std::string(300, 'v'));
+  for (const HostileStatus& hostile : HostileStatuses::all())
+    if (hostile.reading != HostileStatus::Reading::Held) texts.push_back(hostile.hostile);
+  std::string reply = "{\"results\":[";
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    std::string escaped;
+    for (char c : texts[i]) escaped += c == '"' ? std::string("\\\"") : c == '\n' ? std::string("\\n") : std::string(1, c);
+    reply += (i ? "," : "") + resultJSON(i + 1, "bob" + std::to_string(i), escaped);
+  }
+  service.reply(reply + "]}");
+  open("x");
+  auto& table = *results->tableView;
+  ASSERT_GE(shown(), int(texts.size()));
+  for (int row = 0; row < int(texts.size()); ++row) {
+    SCOPED_TRACE(row);
+    const double height = results->heightForRow(table, IndexPath::forRow(row, 0));
+    auto cell = std::dynamic_pointer_cast<FirstLastExampleTableViewCell>(results->cellForRow(table, IndexPath::forRow(row, 0)));
+    ASSERT_TRUE(cell);
+    cell->setFrame(platform::ui::Rect(0, 0, table.frame().size.width, height + 600));
+    const std::string text = cell->lastText();
+    platform::display::ViewRenderer renderer;
+    const auto with = renderer.renderToImage(*cell);
+    cell->setLastText("");
+    cell->setNeedsDisplay();
+    const auto without = renderer.renderToImage(*cell);
+    const auto ink = InkMask::difference(with, without, platform::ui::Rect(0, 0, with.pixelWidth(), with.pixelHeight()));
+    ASSERT_GT(ink.inked(), 0) << text;
+    EXPECT_LE(ink.inkBounds().maxY(), height) << "the row cuts its text: " << text;
+  }
 }
 
 TEST_F(SearchResultsScreenTest, AnEmptyFirstPageShowsNothing) {

@@ -6,10 +6,12 @@
 #include <fstream>
 #include <set>
 
+#include "Classes/api/StringUtils.h"
 #include "Classes/store/MyStatus.h"
 #include "Classes/store/MyStatusMini.h"
 #include "Classes/store/NearByStatus.h"
 #include "Classes/store/PageEscaping.h"
+#include "Classes/store/PageFonts.h"
 #include "Classes/store/SearchItem.h"
 #include "Classes/store/StatusPageBuilder.h"
 #include "Classes/store/TweetPatterns.h"
@@ -212,7 +214,7 @@ TEST_F(StatusPageTest, AnchorsKeepTheirDocumentedForms) {
     SCOPED_TRACE(c.text);
     const std::string page =
         c.compact ? MyStatusMini(status(c.text)).getWebText() : MyStatus(status(c.text)).getWebText();
-    EXPECT_NE(page.find(std::string("<body><div dir=\"auto\">") + c.expected), std::string::npos) << page;
+    EXPECT_NE(page.find((std::string("<body>") + std::string(page_fonts::kParagraphOpen)) + c.expected), std::string::npos) << page;
     expectSafePage(page);
   }
   MyStatusMini contacts(status("@ab @cd @ab"));
@@ -282,11 +284,33 @@ TEST_F(StatusPageTest, WhatTheTextLeavesOpenIsClosedAtEachEntityAndLineEnd) {
       {"a closing mark with nothing open", "x\u2069\u202C y", "x\u2069\u202C y"},
       {"markup beside an isolate", "<b>\u2067</b>\n&", "&lt;b&gt;\u2067&lt;/b&gt;\u2069\n&amp;"},
   };
+  // The markup with the marks the page adds in its place (inline) or left out.
+  auto added = [](std::string markup, bool inline_) {
+    const std::string open = "<span class=\"added-marks\" data-marks=\"", close = "\"></span>";
+    for (std::size_t at = markup.find(open); at != std::string::npos; at = markup.find(open, at)) {
+      const std::size_t end = markup.find(close, at);
+      if (end == std::string::npos) break;
+      const std::string marks = markup.substr(at + open.size(), end - at - open.size());
+      markup.replace(at, end + close.size() - at, inline_ ? marks : "");
+      at += inline_ ? marks.size() : 0;
+    }
+    return markup;
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(PageEscaping::statusText(c.text, tweet_patterns::kCompactLink,
-                                       [](std::string& out, const TweetSpan& span) { out += "[" + span.text + "]"; }),
-              c.marked);
+    const std::string markup = PageEscaping::statusText(
+        c.text, tweet_patterns::kCompactLink, [](std::string& out, const TweetSpan& span) { out += "[" + span.text + "]"; });
+    // Each line break is a <br>.
+    auto replaced = [](std::string text, const std::vector<std::string>& what, const std::string& with) {
+      for (const std::string& one : what)
+        for (std::size_t at = text.find(one); at != std::string::npos; at = text.find(one, at + with.size()))
+          text.replace(at, one.size(), with);
+      return text;
+    };
+    EXPECT_EQ(added(markup, true), replaced(c.marked, {"\r\n", "\n", "\r", "\u2029"}, "<br>"));
+    // The marks stand out of the page's text: what it holds is the status's own letters.
+    std::string text = replaced(added(markup, false), {"[", "]"}, "");
+    EXPECT_EQ(unescapeHTML(replaced(text, {"<br>"}, "\n")), replaced(c.text, {"\r\n", "\r", "\u2029"}, "\n"));
   }
 }
 

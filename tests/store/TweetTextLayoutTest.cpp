@@ -4,7 +4,6 @@
 
 #include "Classes/store/MyStatus.h"
 #include "Classes/store/MyStatusMini.h"
-#include "Classes/store/NearByStatus.h"
 #include "Classes/store/SearchItem.h"
 #include "Classes/store/TweetTextLayout.h"
 #include "FakeModelApp.h"
@@ -156,24 +155,20 @@ TEST(TweetTextLayoutTest, HeightsAreMeasuredOnceAndLayoutsRebuiltOnlyOnChange) {
   EXPECT_EQ(status.getFrameSetter(), light);
 }
 
-TEST(TweetTextLayoutTest, CompactAndNearbyRowHeights) {
+TEST(TweetTextLayoutTest, CompactRowHeights) {
   struct Case {
     double h;
     bool retweet;
-    float portrait, landscape, nearby;
+    float portrait, landscape;
   };
   const Case cases[] = {
-      {0, false, 92, 102, 102},         {51, false, 92, 102, 102},      {51, true, 112, 122, 102},
-      {52, false, 92, 102, 102},        {57.9, false, 92, 107.9f, 107.9f}, {58, false, 108, 108, 108},
-      {58, true, 128, 128, 108},
+      {0, false, 92, 102},       {51, false, 92, 102},   {51, true, 112, 122}, {52, false, 92, 102},
+      {57.9, false, 92, 107.9f}, {58, false, 108, 108}, {58, true, 128, 128},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.h);
     EXPECT_FLOAT_EQ(MyStatusMini::portraitRowHeight(c.h, c.retweet), c.portrait);
     EXPECT_FLOAT_EQ(MyStatusMini::landscapeRowHeight(c.h, c.retweet), c.landscape);
-    if (!c.retweet) {
-      EXPECT_FLOAT_EQ(NearByStatus::rowHeight(c.h), c.nearby);
-    }
   }
 
   FakeModelApp app;
@@ -189,11 +184,6 @@ TEST(TweetTextLayoutTest, CompactAndNearbyRowHeights) {
   EXPECT_GT(mini.portraitHeight(), 92);
   EXPECT_EQ(MyStatusMini(statusWithText("short")).portraitHeight(), 92);
   EXPECT_EQ(MyStatusMini(statusWithText("short", true)).landscapeHeight(), 122);
-
-  NearByStatus nearby(Value(Dictionary{{"id_str", "1"}, {"text", tweet}}));
-  const double nearbyH =
-      StringDrawing::sizeWithFont(tweet, Font::systemFont(18), {NearByStatus::kPortraitWidth, 1000}).height;
-  EXPECT_FLOAT_EQ(nearby.portraitHeight(), NearByStatus::rowHeight(nearbyH));
 }
 
 }  // namespace

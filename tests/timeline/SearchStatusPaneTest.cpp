@@ -175,7 +175,7 @@ TEST_F(SearchStatusPaneTest, MailOfAResultNamesItsScreenName) {
   EXPECT_NE(mail->messageBody().find("<td><b>(<a href= \"https://"), std::string::npos) << "no name in the pane's box";
   mail->finish(platform::ui::MailComposeViewController::Cancelled);
   host->pane->emailTweetWithStatus(host->results[0]);
-  EXPECT_NE(host->pane->mailComposer->messageBody().find("<td><b>bob (<a href= \"https://"), std::string::npos);
+  EXPECT_NE(host->pane->mailComposer->messageBody().find("<td><b><bdi>bob</bdi> (<a href= \"https://"), std::string::npos);
   EXPECT_NE(host->pane->mailComposer->messageBody().find("color: rgb(0, 0, 0);}"), std::string::npos);
 }
 

@@ -42,11 +42,12 @@ TEST_F(StatusPageRendererTest, HomePlainPageKeepsItsTemplate) {
             "<html><meta name='viewport' content='width=device-width;initial-scale=1.0;'><head>\n<style "
             "type=\"text/css\"> \n@font-face {font-family: \"Joined Letters\"; src: local(\"WenQuanYi Micro Hei\"); "
             "unicode-range: U+0020-024F, U+0370-03FF, U+0400-04FF, U+1E00-1EFF, U+200B-200D, U+2060, U+FEFF;}\n"
+            ".added-marks::before {content: attr(data-marks);}\n"
             "body {font-family: \"Helvetica\", \"Joined Letters\";font-size: 17pt; word-wrap: break-word; overflow-wrap: "
             "break-word; color: rgb(200, 200, 200); "
             "background-color: rgb(26,26,26); padding: 6px;}\n a:link {color: rgb(111, 128, 168); text-decoration: "
             "none;}\n img.special {border: 1px gray solid;}\n .divOuter{display:inline; text-align:center;}\n .box { "
-            "display:inline; position:absolute; width:72px; height:72px;}</style>\n</head>\n<body><div dir=\"auto\">hi <a href = "
+            "display:inline; position:absolute; width:72px; height:72px;}</style>\n</head>\n<body>" + std::string(page_fonts::kParagraphOpen) + "hi <a href = "
             "'profile://bob'><span dir=\"auto\">@bob</span></a></div><p style=\"font-size:15px; color:#777777;\">1 minute ago . web</p></body></html>");
   expectSafe(html);
 }
@@ -124,7 +125,7 @@ TEST_F(StatusPageRendererTest, EachOccurrenceGetsItsOwnAnchor) {
     SCOPED_TRACE(c.text);
     const std::string html =
         StatusPageRenderer::parseWebContent(Pane::Home, c.text, "web", kNinetySecondsAgo, false, "", {0, 0});
-    EXPECT_NE(html.find(std::string("<body><div dir=\"auto\">") + c.expected + "</div><p"), std::string::npos) << html;
+    EXPECT_NE(html.find((std::string("<body>") + std::string(page_fonts::kParagraphOpen)) + c.expected + "</div><p"), std::string::npos) << html;
   }
 }
 
@@ -159,11 +160,11 @@ TEST_F(StatusPageRendererTest, MailHTMLLinksTheWebSite) {
   EXPECT_EQ(mail,
             "<html><meta name='viewport' content='width=device-width; initial-scale=1.0; maximum-scale=1.0;'><head>\n"
             "<style type=\"text/css\"> \n" +
-                std::string(page_fonts::kJoinedLettersFace) +
+                std::string(page_fonts::kJoinedLettersFace) + std::string(page_fonts::kAddedMarksRule) +
                 "body {font-family: \"Helvetica\", \"Joined Letters\"; font-size: 19; word-wrap: break-word; "
                 "overflow-wrap: break-word; overflow-wrap: anywhere; color: #000000;}\n a:link "
                 "{color: rgb(0, 134, 227); text-decoration: none; font-weight: bold;}</style> \n</head> \n"
-                "<body><div dir=\"auto\">hi <a href = 'http://web.test/bob'><span dir=\"auto\">@bob</span></a>"
+                "<body>" + std::string(page_fonts::kParagraphOpen) + "hi <a href = 'http://web.test/bob'><span dir=\"auto\">@bob</span></a>"
                 "<a href = 'http://web.test/#search?q=%20#tag'> <span dir=\"auto\">#tag</span></a> "
                 "<a href = 'http://a.test/'><span dir=\"auto\">http://a.test/</span></a></div>\n\n"
                 "<p style=\"color:#777777;\">Sun Mar 13 07:05:10  2011</p></body> \n</html>");

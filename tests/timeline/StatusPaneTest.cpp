@@ -731,7 +731,7 @@ TEST_F(StatusPaneTest, MailOfAStatusAndOfAPhoto) {
   EXPECT_TRUE(mail->isBodyHTML());
   const std::string& body = mail->messageBody();
   EXPECT_EQ(body.rfind("<html><body bgcolor=\"#FFFFFF\"><div><div style= \"margin:5px;", 0), 0u);
-  EXPECT_NE(body.find("<td><b>o'neil Name (<a href= \"https://web.test/o%27neil\">@o'neil</a>)</b><br>"),
+  EXPECT_NE(body.find("<td><b><bdi>o'neil Name</bdi> (<a href= \"https://web.test/o%27neil\">@o'neil</a>)</b><br>"),
             std::string::npos)
       << body;
   EXPECT_NE(body.find("<br />Sent via <a href=\"http://veltrin.example/\">Veltrin</a></body></html>"),

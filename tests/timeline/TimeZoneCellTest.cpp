@@ -4,6 +4,8 @@
 
 #include "Classes/timeline/TimeZoneCell.h"
 #include "TimelineTestSupport.h"
+#include "platform/display/ViewRenderer.h"
+#include "support/InkMask.h"
 #include "support/controls/ControlFinder.h"
 
 namespace veltrin::testing {
@@ -71,6 +73,32 @@ TEST_F(TimeZoneCellTest, GeometryFollowsTheLayoutWidth) {
   EXPECT_EQ(cell->contentView()->viewWithTag(2)->frame().size.width, 618);
   EXPECT_EQ(cell->contentView()->viewWithTag(1)->frame().size.width, 350);
   EXPECT_EQ(cell->contentView()->viewWithTag(3)->frame().origin.x, 452);
+}
+
+// The reply button keeps its frame, reaching 12 points past the row's right edge and 17 below its bottom;
+// what it draws lies inside the row, so it covers nothing of the next row and stays in a window as wide as
+// the row.
+TEST_F(TimeZoneCellTest, TheReplyButtonsPictureLiesInsideTheRowItsFrameOverhangs) {
+  for (const double width : {768.0, 1024.0, 512.0}) {
+    SCOPED_TRACE(width);
+    auto cell = TimeZoneCell::create();
+    cell->setStatus(statusWithID(10));
+    cell->setFrame(Rect(0, 0, width, 102));
+    cell->layoutIfNeeded();
+    auto& content = *cell->contentView();
+    const Rect row = content.bounds();
+    auto reply = ControlFinder::byImage(*cell, "reply2.png");
+    ASSERT_TRUE(reply);
+    platform::ui::View& button = *reply.view();
+    EXPECT_EQ(button.frame(), Rect(row.width() - 60, row.height() - 55, 72, 72));
+    platform::display::ViewRenderer renderer;
+    const auto picture = renderer.renderToImage(button);
+    const Rect ink = InkMask::opaque(picture, Rect(0, 0, picture.pixelWidth(), picture.pixelHeight())).inkBounds();
+    ASSERT_FALSE(ink.isEmpty()) << "the reply button draws nothing";
+    const Rect drawn = button.convertRectToView(ink, &content);
+    EXPECT_LE(drawn.maxX(), row.maxX()) << "the picture runs past the row's right edge";
+    EXPECT_LE(drawn.maxY(), row.maxY()) << "the picture runs into the next row";
+  }
 }
 
 TEST_F(TimeZoneCellTest, ShortAges) {

@@ -128,7 +128,11 @@ void paintText(cairo_t* cr, const std::string& text, double size, double x, doub
 }
 
 void paintGlyph(cairo_t* cr, const ManifestEntry& entry, const ImageRecipe& recipe) {
-  const double w = entry.width, h = entry.height, side = std::min(w, h);
+  // A mark whose control reaches past its row keeps to the part that shows.
+  const auto shown = recipe.shownArea();
+  const double w = shown ? std::min(shown->first, entry.width) : entry.width;
+  const double h = shown ? std::min(shown->second, entry.height) : entry.height;
+  const double side = std::min(w, h);
   const RecipeColor ink = ImagePainter::inkFor(entry, recipe);
   const bool faded = recipe.has("faded");
   if (faded) cairo_push_group(cr);

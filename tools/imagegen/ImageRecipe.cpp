@@ -18,7 +18,7 @@ struct FamilyRule {
 const std::map<std::string, FamilyRule>& rules() {
   using F = ImageRecipe::Family;
   static const std::map<std::string, FamilyRule> table = {
-      {"glyph", {F::Glyph, 0, 1, {"filled", "ring", "faded", "plus", "ink", "accent"}}},
+      {"glyph", {F::Glyph, 0, 1, {"filled", "ring", "faded", "plus", "ink", "accent", "shown"}}},
       {"gradient", {F::Gradient, 2, 0, {"line", "edge"}}},
       {"strip", {F::Strip, 2, 0, {"edge"}}},
       {"pane", {F::Pane, 2, 0, {}}},
@@ -93,6 +93,7 @@ std::optional<ImageRecipe> ImageRecipe::parse(std::string_view text, std::string
       return fail("\"" + value + "\" is not a colour");
     if (name == "tail" && value != "left" && value != "right") return fail("a tail is left or right");
     if (name == "accent" && value != "blue") return fail("the one accent is blue");
+    if (name == "shown" && !parseArea(value)) return fail("\"" + value + "\" is not an area (WxH)");
     recipe.options_[name] = value;
   }
   if (recipe.family_ == Family::Glyph && !GlyphPainter::knows(recipe.arguments_[0]))
@@ -111,6 +112,27 @@ RecipeColor ImageRecipe::color(std::size_t index) const {
 std::string ImageRecipe::option(const std::string& name) const {
   auto it = options_.find(name);
   return it == options_.end() ? std::string() : it->second;
+}
+
+std::optional<std::pair<int, int>> ImageRecipe::parseArea(std::string_view text) {
+  const std::size_t x = text.find('x');
+  if (x == std::string_view::npos || x == 0 || x + 1 == text.size()) return std::nullopt;
+  auto number = [](std::string_view digits) -> std::optional<int> {
+    int value = 0;
+    for (char c : digits) {
+      if (c < '0' || c > '9' || value > 10000) return std::nullopt;
+      value = value * 10 + (c - '0');
+    }
+    return value > 0 ? std::optional<int>(value) : std::nullopt;
+  };
+  auto w = number(text.substr(0, x)), h = number(text.substr(x + 1));
+  if (!w || !h) return std::nullopt;
+  return std::pair{*w, *h};
+}
+
+std::optional<std::pair<int, int>> ImageRecipe::shownArea() const {
+  if (!has("shown")) return std::nullopt;
+  return parseArea(option("shown"));
 }
 
 std::optional<RecipeColor> ImageRecipe::colorOption(const std::string& name) const {

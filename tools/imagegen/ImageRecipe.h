@@ -1,11 +1,13 @@
 #pragma once
 // How an image of the bundle is drawn: "family:arg:arg+option+option=value", for instance
 // "glyph:star+filled+ink=#f0a81c" or "gradient:#ffffff:#eceef1+edge=#d5d9de". Colours are #rrggbb or
-// #rrggbbaa.
+// #rrggbbaa. A glyph's "shown=WxH" keeps its mark in the picture's top left W × H: the part of it that
+// shows where its control's frame reaches past the row it stands in.
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace veltrin::tools {
@@ -21,6 +23,8 @@ class ImageRecipe {
   // Null with the reason for an unknown family, shape, option, a wrong argument count or a bad colour.
   static std::optional<ImageRecipe> parse(std::string_view text, std::string* error = nullptr);
   static std::optional<RecipeColor> parseColor(std::string_view text);
+  // "WxH", each a positive whole number.
+  static std::optional<std::pair<int, int>> parseArea(std::string_view text);
 
   Family family() const { return family_; }
   // Glyphs, badges: drawn marks judged by their ink. Everything else is a background.
@@ -31,6 +35,8 @@ class ImageRecipe {
   bool has(const std::string& option) const { return options_.contains(option); }
   std::string option(const std::string& name) const;
   std::optional<RecipeColor> colorOption(const std::string& name) const;
+  // The part of the picture a glyph is drawn in ("shown"), when it is not the whole.
+  std::optional<std::pair<int, int>> shownArea() const;
 
  private:
   Family family_ = Family::Glyph;

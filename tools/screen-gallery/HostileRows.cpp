@@ -11,6 +11,7 @@
 #include "Classes/store/TweetTextLayout.h"
 #include "LookChecks.h"
 #include "platform/display/ViewRenderer.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TestDriver.h"
@@ -41,6 +42,9 @@ class TextOnly : public FrameSetterSource {
   std::shared_ptr<const platform::graphics::Framesetter> framesetter_;
 };
 
+// The width a status label is given for each text: about a landscape row's line.
+constexpr double kLabelLineWidth = 400;
+
 // A row that draws a status's text, and how to give it another text.
 struct StatusRow {
   std::string kind;
@@ -60,6 +64,14 @@ SMTextView* textViewIn(ui::View& view) {
   return nullptr;
 }
 
+ui::Label* statusLabelIn(ui::View& view) {
+  if (auto* label = dynamic_cast<ui::Label*>(&view); label && label->hasIsolateFinder() && !label->text().empty())
+    return label;
+  for (const auto& sub : view.subviews())
+    if (auto* label = statusLabelIn(*sub)) return label;
+  return nullptr;
+}
+
 // The colour the row's own text is drawn in, so its ink shows against the row as the status's does.
 Color textColourOf(const SMTextView& text) {
   if (const auto& frame = text.tFrame())
@@ -75,6 +87,19 @@ std::optional<StatusRow> statusRowOf(ui::TableViewCell& cell, std::vector<std::s
     return StatusRow{testing::classNameOf(cell), [fast](const std::string& text) {
                        fast->setLastText(text);
                        fast->setNeedsDisplay();
+                     }};
+  }
+  // A label that holds a status's or a message's text (it reads their links, names and tags as the rows do).
+  // Its screen sizes it to its text, so each text gets the room a line of a row has, inside the row.
+  if (ui::Label* label = statusLabelIn(cell); label && shows(*label) && label->superview()) {
+    return StatusRow{testing::classNameOf(cell) + " " + testing::classNameOf(*label), [label](const std::string& text) {
+                       const Rect row = label->superview()->bounds();
+                       const double width = std::min(kLabelLineWidth, row.width() - 20);
+                       const double x = std::min(label->frame().minX(), row.width() - 10 - width);
+                       const double y = label->frame().minY();
+                       label->setText(text);
+                       const double fit = label->sizeThatFits({width, 1e6}).height;
+                       label->setFrame(Rect(x, y, width, std::max(0.0, std::min(fit, row.height() - y))));
                      }};
   }
   SMTextView* text = textViewIn(cell);

@@ -1,5 +1,6 @@
 #pragma once
-// The hostile statuses put into each kind of status row a screen shows and read back from the drawn table,
+// The hostile statuses put into each kind of status row a screen shows (a row's laid-out text, a narrow row's
+// painted text, a label that holds a status's or a message's text, as a bubble's) and read back from the drawn table,
 // as Home's rows are read: the row's text alone (the table drawn with it and with an empty text), held
 // against the same row drawing the status's faultless twin. The rows' own statuses come back after.
 #include <set>

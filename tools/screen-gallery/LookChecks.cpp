@@ -9,6 +9,7 @@
 #include "platform/display/ChromeLayout.h"
 #include "platform/display/DrawingKit.h"
 #include "platform/display/OverlayPainter.h"
+#include "platform/display/ViewRenderer.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
@@ -25,6 +26,7 @@
 #include "platform/ui/Switch.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarItem.h"
+#include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Toolbar.h"
@@ -248,6 +250,7 @@ class Checker {
         checkText(view);
         checkBars(view);
         checkMap(view);
+        checkControlInk(view);
         collectControl(view);
       }
       checkButton(view, drawn);
@@ -463,6 +466,52 @@ class Checker {
       add("flat-map", view, detail.str());
     }
   }
+
+  // A control may reach past its row or the window with its tap area, but what it draws stays inside:
+  // past its row it lies over the next row's own marks, past the window's side no one sees it. Rows are
+  // read whole (scrolling brings back what they lose at the list's top or foot).
+  void checkControlInk(const ui::View& view) {
+    if (!dynamic_cast<const ui::Control*>(&view)) return;
+    const Rect frame = onScreen(view, view.bounds());
+    const ui::TableViewCell* row = rowOf(view);
+    const Rect rowRect = row ? onScreen(*row, row->bounds()) : Rect();
+    const bool pastRow = row && !within(frame, rowRect);
+    const bool pastSide = insideScrollView(view) && (frame.minX() < bounds_.minX() || frame.maxX() > bounds_.maxX());
+    if (!pastRow && !pastSide) return;
+    platform::display::ViewRenderer renderer;
+    const Rect ink = inkBounds(renderer.renderToImage(const_cast<ui::View&>(view)));
+    if (ink.isEmpty()) return;
+    const Rect drawn = onScreen(view, ink.offsetBy(view.bounds().minX(), view.bounds().minY()));
+    if (pastRow && !within(drawn, rowRect))
+      add("control-ink-outside-row", view, describe(drawn) + " past the row at " + describe(rowRect));
+    if (pastSide && (drawn.minX() < bounds_.minX() || drawn.maxX() > bounds_.maxX()))
+      add("control-ink-off-window", view, describe(drawn));
+  }
+
+  static const ui::TableViewCell* rowOf(const ui::View& view) {
+    for (const ui::View* v = view.superview(); v; v = v->superview())
+      if (auto* cell = dynamic_cast<const ui::TableViewCell*>(v)) return cell;
+    return nullptr;
+  }
+
+  // The smallest rectangle (in points of the picture) holding its clearly drawn pixels.
+  static Rect inkBounds(const Image& picture) {
+    const auto rgba = picture.rgba();
+    const int w = picture.pixelWidth(), h = picture.pixelHeight();
+    int left = w, top = h, right = -1, bottom = -1;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if (rgba[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4 + 3] >= kClearlyDrawn) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+    if (right < 0) return Rect();
+    return Rect(left, top, right - left + 1, bottom - top + 1);
+  }
+  // An edge's anti-aliasing is not ink.
+  static constexpr int kClearlyDrawn = 64;
 
   void checkInsideSuperview(const ui::View& view) {
     const ui::View* parent = view.superview();
