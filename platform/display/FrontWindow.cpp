@@ -27,10 +27,8 @@ void frontOnceMapped(GdkSurface* surface, GParamSpec*, gpointer) {
   XWindowAttributes over{}, own{};
   if (parentSurface && gdk_surface_get_mapped(parentSurface) &&
       XGetWindowAttributes(x, gdk_x11_surface_get_xid(parentSurface), &over) && XGetWindowAttributes(x, window, &own)) {
-    // Inside the program's window rather than beside it over the root. Both have the toolkit's visual
-    // (with alpha), unlike the root; a picture of the screen (xwd -root) is put together window by window,
-    // and took a window of that visual lying wholly over the program's window for part of it, showing the
-    // program's window there. As its child it is part of the window it belongs to, drawn in front.
+    // Inside the program's window rather than beside it over the root: as its child it is part of the
+    // window it belongs to, drawn in front of it however that window is raised.
     XReparentWindow(x, window, gdk_x11_surface_get_xid(parentSurface), std::max(0, (over.width - own.width) / 2),
                     std::max(0, (over.height - own.height) / 2));
   }

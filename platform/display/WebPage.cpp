@@ -226,33 +226,52 @@ constexpr const char* kKeyChannel = "keyTaken";
 constexpr const char* kKeyScript = R"JS(window.addEventListener('keydown', function (event) {
   if (event.isTrusted) window.webkit.messageHandlers.keyTaken.postMessage(true);
 }, true);)JS";
-// Ctrl+C and Ctrl+X copy only what is selected: with nothing selected (a caret in a field, a click on empty
-// page, a password field) the engine would put an empty text on the desktop's clipboard, so the keys do
-// nothing there. A cut of page text nobody can delete copies it, which the engine leaves to the window.
-constexpr const char* kCopyChannel = "copySelection";
-constexpr const char* kCopyScript = R"JS(window.addEventListener('keydown', function (event) {
-  if (!event.ctrlKey || event.altKey || event.metaKey) return;
-  var key = (event.key || '').toLowerCase();
-  if (key !== 'c' && key !== 'x') return;
-  var active = document.activeElement, selected = false, editable = false;
-  if (active && (active.localName === 'input' || active.localName === 'textarea')) {
-    try {
-      selected = active.type !== 'password' && active.selectionStart !== active.selectionEnd;
-    } catch (error) {
-      selected = false;
+// The copy, cut, paste and select-all keys: Ctrl+C, Ctrl+X, Ctrl+V and Ctrl+A, and the desktop's Ctrl+Insert,
+// Shift+Delete and Shift+Insert. A letter is the one the key types where that is Latin, else the one at the
+// key's place (a Russian or Greek layout), which the engine's own keys miss when no layout of the keyboard
+// types it: such a key is carried out by the window (the channel names what to do).
+// Copy and cut take only what is selected: with nothing selected (a caret in a field, a click on empty page,
+// a password field) the engine would put an empty text on the desktop's clipboard, so the keys do nothing
+// there. A cut of page text nobody can delete copies it, which the engine leaves to the window.
+constexpr const char* kClipboardKeyChannel = "clipboardKey";
+constexpr const char* kClipboardKeyScript = R"JS(window.addEventListener('keydown', function (event) {
+  if (event.altKey || event.metaKey) return;
+  var typed = (event.key || '').toLowerCase(), latin = /^[a-z]$/.test(typed);
+  var letter = latin ? typed : /^Key[A-Z]$/.test(event.code || '') ? event.code.charAt(3).toLowerCase() : '';
+  var action = '';
+  if (event.ctrlKey)
+    action = {c: 'copy', x: 'cut', v: 'paste', a: 'selectAll'}[letter] || (event.key === 'Insert' && !event.shiftKey ? 'copy' : '');
+  else if (event.shiftKey)
+    action = event.key === 'Delete' ? 'cut' : event.key === 'Insert' ? 'paste' : '';
+  if (!action) return;
+  function carryOut(what) {
+    event.preventDefault();
+    window.webkit.messageHandlers.clipboardKey.postMessage(what);
+  }
+  if (action === 'copy' || action === 'cut') {
+    var active = document.activeElement, selected = false, editable = false;
+    if (active && (active.localName === 'input' || active.localName === 'textarea')) {
+      if (active.type !== 'password') {
+        var start = null, end = null;
+        try {
+          start = active.selectionStart;
+          end = active.selectionEnd;
+        } catch (error) {
+          start = null;
+        }
+        // An email, number or date input has no selection offsets: the document's selection holds its text.
+        selected = typeof start === 'number' ? start !== end : String(window.getSelection()).length > 0;
+      }
+      editable = !active.readOnly && !active.disabled;
+    } else {
+      var selection = window.getSelection();
+      selected = !!selection && !selection.isCollapsed && selection.toString().length > 0;
+      editable = !!(active && active.isContentEditable);
     }
-    editable = !active.readOnly && !active.disabled;
-  } else {
-    var selection = window.getSelection();
-    selected = !!selection && !selection.isCollapsed && selection.toString().length > 0;
-    editable = !!(active && active.isContentEditable);
+    if (!selected) return event.preventDefault();
+    if (action === 'cut' && !editable) return carryOut('copy');
   }
-  if (!selected) {
-    event.preventDefault();
-  } else if (key === 'x' && !editable) {
-    event.preventDefault();
-    window.webkit.messageHandlers.copySelection.postMessage(true);
-  }
+  if (letter && !latin) carryOut(action);
 }, true);)JS";
 
 }  // namespace
@@ -634,15 +653,23 @@ void keepKeyLedger(WebKitWebView* web) {
   g_signal_connect(web, "web-process-terminated", G_CALLBACK(ledgerProcessGone), nullptr);
 }
 
-void copySelectionAsked(WebKitUserContentManager*, JSCValue*, gpointer web) {
-  webkit_web_view_execute_editing_command(WEBKIT_WEB_VIEW(web), WEBKIT_EDITING_COMMAND_COPY);
+void clipboardKeyPressed(WebKitUserContentManager*, JSCValue* value, gpointer web) {
+  char* text = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
+  const std::string asked = text ? text : "";
+  g_free(text);
+  const char* command = asked == "copy" ? WEBKIT_EDITING_COMMAND_COPY
+                        : asked == "cut" ? WEBKIT_EDITING_COMMAND_CUT
+                        : asked == "paste" ? WEBKIT_EDITING_COMMAND_PASTE
+                        : asked == "selectAll" ? WEBKIT_EDITING_COMMAND_SELECT_ALL
+                                               : nullptr;
+  if (command) webkit_web_view_execute_editing_command(WEBKIT_WEB_VIEW(web), command);
 }
 
-void copyOnlyWhatIsSelected(WebKitWebView* web) {
+void guardClipboardKeys(WebKitWebView* web) {
   WebKitUserContentManager* content =
-      addOwnScript(web, kCopyChannel, kCopyScript, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START);
-  g_signal_connect_object(content, (std::string("script-message-received::") + kCopyChannel).c_str(),
-                          G_CALLBACK(copySelectionAsked), web, GConnectFlags(0));
+      addOwnScript(web, kClipboardKeyChannel, kClipboardKeyScript, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START);
+  g_signal_connect_object(content, (std::string("script-message-received::") + kClipboardKeyChannel).c_str(),
+                          G_CALLBACK(clipboardKeyPressed), web, GConnectFlags(0));
 }
 
 // The program's own pages, alive: a new one is made related to one of them, which puts it in their web
@@ -700,7 +727,7 @@ WebKitWebView* newEngineView(PageGroup group = PageGroup::Own) {
   if (group == PageGroup::Own) countAsOwn(web);
   addOwnScript(web, kFocusChannel, kFocusScript, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END);
   keepKeyLedger(web);
-  copyOnlyWhatIsSelected(web);
+  guardClipboardKeys(web);
   return web;
 }
 

@@ -27,6 +27,8 @@
 #include "platform/display/FirstFrameReport.h"
 #include "platform/display/InputOrder.h"
 #include "platform/display/KeyboardRouter.h"
+#include "platform/display/ScreenVisual.h"
+#include "platform/display/ShortcutKey.h"
 #include "platform/display/Screenshot.h"
 #include "platform/display/TouchTranslator.h"
 #include "platform/display/UnshownPages.h"
@@ -485,26 +487,34 @@ gboolean escapeBesidePage(GtkEventControllerKey* controller, guint keyval, guint
   return FALSE;
 }
 
-gboolean keyPressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType state, gpointer data) {
+// In turn after any copy still waiting; our own clipboard content is on the pasteboard already.
+void pasteFromClipboard(Impl* host) {
+  host->post([host] {
+    GdkClipboard* clipboard = gtk_widget_get_clipboard(host->area);
+    if (gdk_clipboard_is_local(clipboard)) KeyboardRouter::paste();
+    else gdk_clipboard_read_text_async(clipboard, nullptr, clipboardRead, host);
+  });
+}
+
+// Letters are matched by the key's place where the layout types no Latin letter (ShortcutKey).
+gboolean keyPressed(GtkEventControllerKey* controller, guint typed, guint keycode, GdkModifierType state, gpointer data) {
   auto* host = static_cast<Impl*>(data);
   bool control = (state & GDK_CONTROL_MASK) != 0;
+  const guint keyval = ShortcutKey::keyval(gtk_widget_get_display(gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(controller))),
+                                           keycode, typed);
   if (control && (moveCaret(host, keyval, (state & GDK_SHIFT_MASK) != 0, true) || deleteWord(host, keyval))) return TRUE;
+  switch (ShortcutKey::clipboard(keyval, control, (state & GDK_SHIFT_MASK) != 0)) {
+    case ShortcutKey::Clipboard::Copy: copyToClipboard(host, false); return TRUE;
+    case ShortcutKey::Clipboard::Cut: copyToClipboard(host, true); return TRUE;
+    case ShortcutKey::Clipboard::Paste: pasteFromClipboard(host); return TRUE;
+    case ShortcutKey::Clipboard::Other: break;
+  }
   if (control) {
-    switch (gdk_keyval_to_lower(keyval)) {
+    switch (keyval) {
       case GDK_KEY_Tab:
       case GDK_KEY_ISO_Left_Tab: moveFocus(host, keyval == GDK_KEY_ISO_Left_Tab || (state & GDK_SHIFT_MASK)); return TRUE;
       case GDK_KEY_r: host->turnByKey(); return TRUE;
       case GDK_KEY_a: host->post([] { KeyboardRouter::selectAll(); }); return TRUE;
-      case GDK_KEY_c: copyToClipboard(host, false); return TRUE;
-      case GDK_KEY_x: copyToClipboard(host, true); return TRUE;
-      case GDK_KEY_v:
-        // In turn after any copy still waiting; our own clipboard content is on the pasteboard already.
-        host->post([host] {
-          GdkClipboard* clipboard = gtk_widget_get_clipboard(host->area);
-          if (gdk_clipboard_is_local(clipboard)) KeyboardRouter::paste();
-          else gdk_clipboard_read_text_async(clipboard, nullptr, clipboardRead, host);
-        });
-        return TRUE;
       case GDK_KEY_z: host->post([] { KeyboardRouter::undo(); }); return TRUE;
       default: return FALSE;
     }
@@ -601,11 +611,13 @@ void realized(GtkWidget* widget, gpointer data) {
 // The names GTK's start changes exist from the program's load, each with the value it means anyway (an
 // empty GDK_DEBUG sets no flags, as an unset one): GTK starts once the program's threads run, and adding a
 // variable then can crash a thread reading the environment meanwhile (the C library moves the table as it
-// grows), while replacing a value leaves the table where it is.
+// grows), while replacing a value leaves the table where it is. Xlib offers GTK only the screen's own
+// visuals (see ScreenVisual); a person's own setting of that stays.
 [[gnu::constructor]] void reserveToolkitEnvironment() {
   if (!g_getenv("GDK_DEBUG")) g_setenv("GDK_DEBUG", "", TRUE);
   const char* renderer = g_getenv("GSK_RENDERER");
   if (!renderer || !*renderer) g_setenv("GSK_RENDERER", "cairo", TRUE);
+  if (!g_getenv(ScreenVisual::kSkipAlphaVisualsVariable)) g_setenv(ScreenVisual::kSkipAlphaVisualsVariable, "1", TRUE);
 }
 
 // GDK_DEBUG as it was before preferCairoRendering added "gl-disable"; GDK reads it only while it starts.
@@ -633,6 +645,7 @@ bool startToolkit() {
   WindowHost::preferCairoRendering();
   gtk_disable_setlocale();
   started = gtk_init_check();
+  if (started) ScreenVisual::adoptForWindows();
   DebugFlags& flags = debugFlags();
   // Replaced in place rather than removed: other threads may be reading the environment by now. Empty
   // means no flags to GDK, so what the program starts later inherits nothing.

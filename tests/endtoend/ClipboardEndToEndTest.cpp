@@ -1,4 +1,5 @@
-// Ctrl+C and Ctrl+X on a real window, with a text another program put on the desktop's clipboard: with
+// Ctrl+C and Ctrl+X (by letter, and by place under a Russian layout) and the desktop's Ctrl+Insert and
+// Shift+Delete on a real window, with a text another program put on the desktop's clipboard: with
 // nothing selected they leave it there, in every kind of web view as in the program's own field and text
 // view; with a selection they put the selection there. The clipboard is read as another program reads it.
 #include <httplib.h>
@@ -27,7 +28,7 @@ TEST_F(ClipboardEndToEndTest, ACopyWithNothingSelectedLeavesTheDesktopsClipboard
   EXPECT_EQ(expectLine(*child, "window"), "");
   for (const char* kind : {"the browser", "Home's status pane", "a long text in the pane", "a status's screen",
                            "the sign-in page", "the filter bar", "the composer's text"}) {
-    for (const char* key : {"ctrl+c", "ctrl+x"}) {
+    for (const char* key : {"ctrl+c", "ctrl+x", "ctrl+Cyrillic_es", "ctrl+Cyrillic_che", "ctrl+Insert", "shift+Delete"}) {
       SCOPED_TRACE(std::string(kind) + ", " + key);
       const std::string head = std::string("copy in ") + kind + " with " + key;
       EXPECT_EQ(expectLine(*child, head + " and nothing selected: "), "kept");

@@ -1,9 +1,9 @@
 // The child that copies by hand: in every kind of web view (the browser, Home's status pane, a long text in
-// that pane, a status's own screen, the sign-in page) and in the program's own field and text view, Ctrl+C
-// and Ctrl+X are pressed through the X server with nothing selected and with a selection, each time after
-// another program put a text on the desktop's clipboard. What the clipboard then holds is read as another
-// program reads it (xclip), and reported: "kept" (the other program's text), "copied" (what was selected),
-// else what it held.
+// that pane, a status's own screen, the sign-in page) and in the program's own field and text view, the
+// copy and cut keys (kCopyKeys) are pressed through the X server with nothing selected and with a
+// selection, each time after another program put a text on the desktop's clipboard. What the clipboard
+// then holds is read as another program reads it (xclip), and reported: "kept" (the other program's text),
+// "copied" (what was selected), else what it held.
 #include <fcntl.h>
 #include <gtk/gtk.h>
 #include <sys/wait.h>
@@ -40,6 +40,11 @@ namespace {
 using platform::ui::Point;
 using platform::ui::Rect;
 using platform::ui::WebView;
+
+// The copy and cut keys: by letter, by place under a layout with no Latin letters (the C and X keys of a
+// Russian keyboard), and the desktop's Ctrl+Insert and Shift+Delete.
+constexpr const char* kCopyKeys[] = {"ctrl+c", "ctrl+x", "ctrl+Cyrillic_es", "ctrl+Cyrillic_che", "ctrl+Insert",
+                                     "shift+Delete"};
 
 // What another program put on the clipboard before each key.
 constexpr const char* kOthersText = "the other program's words";
@@ -83,6 +88,14 @@ class CopyByHand : public WindowScript {
  public:
   using WindowScript::WindowScript;
 
+  // A Cyrillic key is pressed under the Russian layout alone, the rest under the US one.
+  void pressUnderItsLayout(const std::string& key) {
+    const bool russian = key.find("Cyrillic_") != std::string::npos;
+    if (russian) runTool("setxkbmap", {"ru"});
+    hands_.keys({key});
+    if (russian) runTool("setxkbmap", {"us"});
+  }
+
   int run() {
     if (int failed = windowWithHomeRows()) return failed;
     const char* pageAddress = std::getenv("VELTRIN_COPY_PAGE");
@@ -105,7 +118,7 @@ class CopyByHand : public WindowScript {
     for (const Kind& kind : kinds) {
       page_ = nullptr;
       if (!kind.open()) return fail(std::string(kind.name) + " did not show its page");
-      for (const char* key : {"ctrl+c", "ctrl+x"}) {
+      for (const char* key : kCopyKeys) {
         for (bool selection : {false, true}) {
           std::string outcome;
           if (!copyInPage(kind.field, key, selection, &outcome))
@@ -223,7 +236,7 @@ class CopyByHand : public WindowScript {
     // The page has taken the key, and done what it does with it, once its document told the key and then
     // answered two scripts after it (a cut of page text goes on through the window to the engine).
     const std::uint64_t before = onMain<std::uint64_t>([&] { return keysTaken(); });
-    hands_.keys({key});
+    pressUnderItsLayout(key);
     if (!hands_.waitFor([&] { return keysTaken() >= before + 2; }, 30)) {
       *outcome = "the page never took the key";
       return false;
@@ -353,7 +366,7 @@ class CopyByHand : public WindowScript {
       hands_.onMain([&] { now = what(); });
       return now;
     };
-    for (const char* key : {"ctrl+c", "ctrl+x"}) {
+    for (const char* key : kCopyKeys) {
       for (bool selection : {false, true}) {
         if (!offerOnClipboard(kOthersText) || !hands_.waitForWindow([] { return clipboard() == kOthersText; }, 30))
           return fail("xclip could not take the clipboard");
@@ -363,7 +376,7 @@ class CopyByHand : public WindowScript {
         if (!hands_.waitFor([&] { return textOf() == "copied-name" && selectionOf().empty() != selection; }, 30))
           return fail(name + " did not take the typing");
         const std::string selected = read(selectionOf);
-        hands_.keys({key});
+        pressUnderItsLayout(key);
         hands_.type("!");
         if (!hands_.waitFor([&] { return textOf().find('!') != std::string::npos; }, 30))
           return fail(name + " did not take the key after the copy");

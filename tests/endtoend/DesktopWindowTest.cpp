@@ -1,5 +1,5 @@
-// The real program on a private X server with no window manager, as a person uses it: the composer's photo
-// button opens the file chooser, which the screen shows where it lies; and the program is closed as a window
+// The real program on a private X server, as a person uses it: the composer's photo button opens the file
+// chooser, which the screen shows where it lies, with a window manager or none; and the program is closed as a window
 // manager's close button closes it, the WM_DELETE_WINDOW message. With no draft being saved, nothing holds
 // the process once the message is in: it ends with status 0 well within the bound below, its settings written.
 #include <signal.h>
@@ -8,11 +8,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "EndToEndFixture.h"
 #include "WindowDriver.h"
+#include "platform/graphics/Image.h"
 #include "support/BoundedWait.h"
 #include "support/CommandOutput.h"
+#include "support/WindowManagerFixture.h"
 #include "support/XvfbFixture.h"
 #include "support/XwdScreen.h"
 
@@ -49,10 +52,13 @@ class DesktopWindowTest : public EndToEndFixture {
  protected:
   // Starts the real program and waits until it is fully up (a frame drawn, its web pages prepared: every
   // part that could hold its end is running); its window's X id.
-  std::string startProgram(ChildProcess& program) {
+  std::string startProgram(ChildProcess& program, bool windowManager = false) {
     std::string error;
     startService();
     EXPECT_TRUE(display_.start(&error, 60)) << error;
+    if (windowManager) {
+      EXPECT_TRUE(manager_.start(&error)) << error;
+    }
     EXPECT_TRUE(program.startProgram(std::string(std::getenv("VELTRIN_BUILD_DIR")) + "/app/veltrin", {"--report-pages"},
                                      programEnvironment(), &error))
         << error;
@@ -65,7 +71,9 @@ class DesktopWindowTest : public EndToEndFixture {
     }, 60)) << "the window did not show";
     return window;
   }
+  void theComposersChooserShowsAndAttaches(bool windowManager);
   testing::XvfbFixture display_;
+  testing::WindowManagerFixture manager_;  // stopped before the display
 };
 
 TEST_F(DesktopWindowTest, TheCloseMessageEndsTheProgramWhenNothingIsBeingSaved) {
@@ -88,16 +96,29 @@ TEST_F(DesktopWindowTest, TheCloseMessageEndsTheProgramWhenNothingIsBeingSaved) 
 }
 
 // The composer's photo button opens the chooser; the screen at the chooser's place shows the chooser, not
-// the composer under it, as xwd -root captures the screen, and Escape answers it. The window lies at the
-// screen's corner unscaled (1024 x 768, on its side), so the toolbar's compose button and the composer's
-// photo button are at fixed points of it.
-TEST_F(DesktopWindowTest, TheComposersFileChooserShowsOnTheScreenWhereItLies) {
+// the composer under it, as xwd -root captures the screen, with no window manager and under one with no
+// compositor (openbox), which frames and places both windows. The keyboard is the chooser's: a photo's
+// path typed and Return take it. The program's window is 1024 x 768 (on its side) unscaled wherever it lies, so the toolbar's compose button
+// and the composer's photo button are at fixed points of it.
+void DesktopWindowTest::theComposersChooserShowsAndAttaches(bool windowManager) {
   if (commandOutput("sh -c 'command -v xdotool'").empty()) GTEST_FAIL() << "xdotool is not installed (scripts/install-deps)";
+  const std::string photo = childHome_.path() + "/chooser-photo.png";
+  {
+    auto bytes = platform::graphics::Image::create(160, 120).encodePNG();
+    std::ofstream(photo, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
   ChildProcess program;
-  std::string window = startProgram(program);
+  std::string window = startProgram(program, windowManager);
   ASSERT_FALSE(window.empty());
+  const std::vector<int> frame = screenRectangle(window);
+  ASSERT_EQ(frame.size(), 4u);
   auto click = [&](int x, int y) {
     commandOutput("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+  };
+  // A stretch of the program's window as the screen shows it.
+  auto screenOfWindow = [&](int x, int y, int width, int height) {
+    std::string error;
+    return testing::xwdScreen(frame[0] + x, frame[1] + y, width, height, &error);
   };
   std::string chooser;
   auto chooserShown = [&] {
@@ -106,11 +127,10 @@ TEST_F(DesktopWindowTest, TheComposersFileChooserShowsOnTheScreenWhereItLies) {
   // A click the loaded machine takes late is not followed by one that undoes it: each wait is longer.
   for (int attempt = 0; attempt < 4 && !chooserShown(); ++attempt) {
     // The composer is up once the place of its photo button shows something else than before.
-    std::string error;
-    auto before = testing::xwdScreen(271, 409, 24, 24, &error);
-    ASSERT_FALSE(before.empty()) << error;
+    auto before = screenOfWindow(271, 409, 24, 24);
+    ASSERT_FALSE(before.empty()) << "the program's window is not on the screen";
     click(752, 42);  // compose
-    testing::waitUntil([&] { return testing::xwdScreen(271, 409, 24, 24, &error) != before; }, 5.0 * (attempt + 1));
+    testing::waitUntil([&] { return screenOfWindow(271, 409, 24, 24) != before; }, 5.0 * (attempt + 1));
     click(283, 421);  // the composer's photo button
     testing::waitUntil(chooserShown, 5.0 * (attempt + 1));
   }
@@ -137,10 +157,21 @@ TEST_F(DesktopWindowTest, TheComposersFileChooserShowsOnTheScreenWhereItLies) {
   };
   EXPECT_TRUE(testing::waitUntil(shownNow, 30)) << "at the chooser's place the screen is " << light * 100
                                                  << "% light with " << dark << " dark pixels: the chooser does not show";
-  commandOutput("xdotool key Escape");
-  EXPECT_TRUE(testing::waitUntil([&] { return !chooserShown(); }, 30)) << "Escape did not answer the chooser";
+  // Typed where the keyboard is, as a person types a path: the chooser has it.
+  commandOutput("xdotool type --delay 20 '" + photo + "'");
+  commandOutput("xdotool key Return");
+  // Only a path that names a file closes it (a folder opens, a typo leaves it up).
+  EXPECT_TRUE(testing::waitUntil([&] { return !chooserShown(); }, 30)) << "Return did not answer the chooser";
   EXPECT_TRUE(program.signal(SIGTERM)) << program.transcript();
   EXPECT_EQ(program.wait(), 0) << program.transcript();
+}
+
+TEST_F(DesktopWindowTest, TheComposersFileChooserShowsAndAttachesWithNoWindowManager) {
+  theComposersChooserShowsAndAttaches(false);
+}
+
+TEST_F(DesktopWindowTest, TheComposersFileChooserShowsAndAttachesUnderOpenbox) {
+  theComposersChooserShowsAndAttaches(true);
 }
 
 }  // namespace
