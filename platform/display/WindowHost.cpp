@@ -541,7 +541,6 @@ gboolean closeRequest(GtkWindow*, gpointer data) {
   auto* host = static_cast<Impl*>(data);
   host->post([host] {
     host->app.requestTermination([host] { host->post([host] { host->end(); }); });
-    ++host->closeRequestsHandled;
   });
   return TRUE;  // the loop ends and destroys the window itself
 }

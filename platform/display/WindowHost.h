@@ -15,6 +15,10 @@ namespace platform::ui {
 class Application;
 }
 
+namespace veltrin::testing {
+class WindowHostProbe;
+}
+
 namespace platform::display {
 
 class WindowHost {
@@ -43,7 +47,7 @@ class WindowHost {
   struct Impl;
 
  private:
-  friend class WindowHostProbe;
+  friend class ::veltrin::testing::WindowHostProbe;  // the tests' reader of the inside (tests/support)
   std::unique_ptr<Impl> impl_;
 };
 
