@@ -42,6 +42,7 @@ bool WindowHostProbe::inputHeld() const { return host_.impl_->inputOrder && host
 bool WindowHostProbe::touchUnderWay() const { return host_.impl_->touches.isTracking(); }
 
 struct WindowHostProbe::CloseCount {
+  gpointer windowClass = nullptr;  // its signals exist once the class does, which may be before GTK's start
   guint signal = 0;
   gulong hook = 0;
   unsigned long handled = 0;
@@ -49,11 +50,13 @@ struct WindowHostProbe::CloseCount {
 
 WindowHostProbe::~WindowHostProbe() {
   if (closes_ && closes_->hook) g_signal_remove_emission_hook(closes_->signal, closes_->hook);
+  if (closes_ && closes_->windowClass) g_type_class_unref(closes_->windowClass);
 }
 
 void WindowHostProbe::countCloseRequests() {
   if (closes_) return;
   closes_ = std::make_shared<CloseCount>();
+  closes_->windowClass = g_type_class_ref(GTK_TYPE_WINDOW);
   closes_->signal = g_signal_lookup("close-request", GTK_TYPE_WINDOW);
   auto* held = new std::shared_ptr<CloseCount>(closes_);
   auto requested = +[](GSignalInvocationHint*, guint, const GValue*, gpointer data) -> gboolean {
