@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "Classes/shell/VeltrinHDAppDelegate.h"
 #include "platform/display/DisplayHost.h"
 #include "platform/display/WindowHost.h"
 
@@ -13,10 +14,10 @@ namespace {
 constexpr double kHeadlessSettleSeconds = 3;
 }  // namespace
 
-void offerDisplayPreparation(platform::ui::Application& application, const DisplayOptions& options) {
+void offerDisplayPreparation(VeltrinHDAppDelegate& delegate, const DisplayOptions& options) {
   const platform::display::DisplayOptions& display = options.display;
   if (options.headless || !display.error.empty() || !display.screenshotPath.empty()) return;
-  application.setDisplayPreparation([] { platform::display::WindowHost::startToolkitAhead(); });
+  delegate.setWorkBesideStoredLoads([] { platform::display::WindowHost::startToolkitAhead(); });
 }
 
 std::optional<int> handOverToDisplay(platform::ui::Application& application, const DisplayOptions& options) {

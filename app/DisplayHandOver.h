@@ -9,14 +9,17 @@
 
 namespace veltrin {
 
+class VeltrinHDAppDelegate;
+
 struct DisplayOptions {
   bool headless = false;  // never open a window or draw a screenshot (the tests of the text outline)
   platform::display::DisplayOptions display;  // from the command line
 };
 
-// When the application will show in a window, lets its launch start the window's toolkit ahead (see
-// Application::prepareDisplay); a screenshot or a run without a display starts none.
-void offerDisplayPreparation(platform::ui::Application& application, const DisplayOptions& options);
+// When the application will show in a window, starts the window's toolkit ahead while the launch's stored
+// lists load (VeltrinHDAppDelegate::setWorkBesideStoredLoads); a screenshot or a run without a display
+// starts none.
+void offerDisplayPreparation(VeltrinHDAppDelegate& delegate, const DisplayOptions& options);
 
 // Runs the application on a display and returns the program's exit status; nullopt when no display is
 // present, after the screenshot is written, so the caller shows the window as text as well.

@@ -174,7 +174,7 @@ int ShellProgram::run(std::ostream& out, std::ostream& err) {
     err << "The main interface could not be loaded.\n";
     return 1;
   }
-  offerDisplayPreparation(application, settings_.display);
+  offerDisplayPreparation(*delegate, settings_.display);
   application.launch(options);
   terminator.launched = true;
   instance.listen([&application](const std::string& text) {

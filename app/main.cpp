@@ -7,6 +7,7 @@
 #include "CommandLine.h"
 #include "ShellProgram.h"
 #include "platform/display/DisplayHost.h"
+#include "platform/foundation/ProcessEnvironment.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
@@ -33,6 +34,9 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 int main(int argc, char** argv) {
+  // First, while the process has no other thread: every name the program sets or removes in its
+  // environment (the toolkit starts later beside the launch's own threads).
+  platform::foundation::ProcessEnvironment::prepare();
   // The display's own arguments (--screenshot FILE, --portrait, ...) first; what is left may be a launch
   // URL. Help and a command line that cannot be understood end here, before anything starts.
   std::vector<std::string> arguments(argv, argv + argc);

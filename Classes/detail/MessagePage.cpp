@@ -53,7 +53,7 @@ std::string MessagePage::page(const std::string& text, const std::string& create
   std::string time = replaceAll(createdAt, "+0000", "");
   std::string html = "<html><head><meta name = \"viewport\" content = \"width=device-width; initial-scale=1.0; "
                      "maximum-scale=1.0;\"/><style type=\"text/css\">";
-  html.append(page_fonts::kJoinedLettersFace).append(page_fonts::kAddedMarksRule).append("body {font-family: ").append(page_fonts::kFamilies);
+  html.append(page_fonts::kAddedMarksRule).append("body {font-family: ").append(page_fonts::kFamilies);
   html.append("; font-size: 17; ").append(page_fonts::kWrapLongWordsInBoxes).append("color: #000000;} a:link {color: ");
   html.append(linkColour).append("; text-decoration: none; font-weight: bold;}</style></head><body>");
   html.append(page_fonts::kParagraphOpen).append(markedText(text)).append(page_fonts::kParagraphClose);

@@ -542,7 +542,7 @@ void VeltrinHDAppDelegate::initializeSelectedAccount() {
     return rows;
   });
   auto mentions = std::async(std::launch::async, [handler = dbHandler_, name] { return handler->loadStoredMentions(name); });
-  platform::ui::Application::shared().prepareDisplay();
+  if (auto work = std::exchange(besideStoredLoads_, nullptr)) work();
   auto append = [](TimelineList& list, TimelineList loaded) {
     list.insert(list.end(), std::make_move_iterator(loaded.begin()), std::make_move_iterator(loaded.end()));
   };

@@ -103,6 +103,9 @@ class VeltrinHDAppDelegate : public platform::ui::Responder,
   };
   AccountsCheck checkAccounts();
   void initializeSelectedAccount();
+  // Work of the program's own for the main thread while the launch's stored lists load on other cores (the
+  // program starts the window's toolkit there). It runs once, and then no more; without it nothing runs.
+  void setWorkBesideStoredLoads(std::function<void()> work) { besideStoredLoads_ = std::move(work); }
   // The background variant: loads new lists on its own thread and swaps them in on the main thread,
   // then does what the launch does after loading. `done` runs after the swap (tests).
   void initThread(std::function<void()> done = {});
@@ -341,6 +344,7 @@ class VeltrinHDAppDelegate : public platform::ui::Responder,
   std::shared_ptr<DBHandlerUpdate> dbHandler_;
   bool accountsNeedReloading_ = true;
   bool accountLoaded_ = false;
+  std::function<void()> besideStoredLoads_;
   bool didSendNewTweet_ = false;
   bool timerPassed_ = false;
   bool didChangeAccount_ = false;

@@ -4,15 +4,8 @@
 
 namespace veltrin::page_fonts {
 
-// A face for a letter followed by a zero-width character (ZWSP, ZWNJ, ZWJ, word joiner, BOM). The web
-// engine draws the pair from one font as one character; Liberation Sans, which stands for Helvetica, has
-// none of those characters, and the font the engine falls back on has no Latin letters, so the letter was
-// lost. This face has both, in a like design. Only the letters Liberation Sans covers: other scripts'
-// fonts carry the zero-width characters themselves.
-inline constexpr std::string_view kJoinedLettersFace =
-    "@font-face {font-family: \"Joined Letters\"; src: local(\"WenQuanYi Micro Hei\"); "
-    "unicode-range: U+0020-024F, U+0370-03FF, U+0400-04FF, U+1E00-1EFF, U+200B-200D, U+2060, U+FEFF;}\n";
-// Helvetica, then that face.
+// Helvetica, then the face the display gives the program's own pages for a letter followed by a
+// zero-width character (WebPage's style sheet).
 inline constexpr std::string_view kFamilies = "\"Helvetica\", \"Joined Letters\"";
 // A long unbroken word (an address, a run of letters) wraps inside the page rather than running off it.
 inline constexpr std::string_view kWrapLongWords = "word-wrap: break-word; overflow-wrap: break-word; ";

@@ -31,7 +31,7 @@ std::string head(Style style, bool retweet, const Colours& colours) {
   std::string h;
   h.reserve(600);
   auto bodyRule = [&](std::string_view afterFamily, std::string_view afterColour) {
-    h.append(page_fonts::kJoinedLettersFace).append(page_fonts::kAddedMarksRule).append("body {font-family: ").append(page_fonts::kFamilies);
+    h.append(page_fonts::kAddedMarksRule).append("body {font-family: ").append(page_fonts::kFamilies);
     h.append(afterFamily).append(kFontSize);
     h.append("pt; ").append(page_fonts::kWrapLongWords).append("color: ").append(colours.text).append(afterColour);
   };

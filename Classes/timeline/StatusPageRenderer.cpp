@@ -31,7 +31,7 @@ std::string head(Pane pane, bool rt, int theme) {
   if (rt) {
     const std::string_view link = pane == Pane::Search && theme == 1 ? "rgb(0, 134, 227)" : kPageLinkColour;
     h.append("<html><meta name='viewport' content='width=device-width;initial-scale=1.0;'><head>\n");
-    h.append("<style type=\"text/css\"> \n").append(page_fonts::kJoinedLettersFace).append(page_fonts::kAddedMarksRule);
+    h.append("<style type=\"text/css\"> \n").append(page_fonts::kAddedMarksRule);
     h.append("body {font-family: ").append(page_fonts::kFamilies).append(";font-size: 17pt; ").append(page_fonts::kWrapLongWords).append("color: ");
     h.append(textColour);
     if (pane == Pane::Search)
@@ -46,7 +46,7 @@ std::string head(Pane pane, bool rt, int theme) {
   h.append(pane == Pane::Search
                ? "<html><head><meta name=\"viewport\" content=\"width=512; initial-scale=1.0;\"/>\n"
                : "<html><meta name='viewport' content='width=device-width;initial-scale=1.0;'><head>\n");
-  h.append("<style type=\"text/css\"> \n").append(page_fonts::kJoinedLettersFace).append(page_fonts::kAddedMarksRule);
+  h.append("<style type=\"text/css\"> \n").append(page_fonts::kAddedMarksRule);
   h.append("body {font-family: ").append(page_fonts::kFamilies).append(";font-size: 17pt; ").append(page_fonts::kWrapLongWords).append("color: ");
   h.append(textColour).append("; background-color: ").append(background).append("; padding: 6px;}\n");
   h.append(" a:link {color: ").append(kPageLinkColour).append("; text-decoration: none;}\n");
@@ -124,7 +124,7 @@ std::string StatusPageRenderer::parseWebContentEmail(Pane pane, std::string_view
   std::string html =
       "<html><meta name='viewport' content='width=device-width; initial-scale=1.0; maximum-scale=1.0;'><head>\n"
       "<style type=\"text/css\"> \n";
-  html.append(page_fonts::kJoinedLettersFace).append(page_fonts::kAddedMarksRule).append("body {font-family: ").append(page_fonts::kFamilies);
+  html.append(page_fonts::kAddedMarksRule).append("body {font-family: ").append(page_fonts::kFamilies);
   html.append("; font-size: 19; ").append(page_fonts::kWrapLongWordsInBoxes).append("color: ");
   html.append(pane == Pane::Search ? "rgb(0, 0, 0)" : "#000000");
   html.append(";}\n a:link {color: ").append(link).append("; text-decoration: none; font-weight: bold;}</style> \n");

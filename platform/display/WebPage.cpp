@@ -759,6 +759,23 @@ void loadPrepared(WebKitWebView* web);
 // comes first.
 WebKitWebView* newPreparedView() { return newEngineView(PageGroup::Apart); }
 
+// The program's own pages name "Joined Letters" after their text's font, for a letter followed by a
+// zero-width character (ZWSP, ZWNJ, ZWJ, word joiner, BOM): the engine draws the pair from one font as one
+// character, and Liberation Sans, which stands for Helvetica here, has none of those characters, while
+// the font the engine falls back on has no Latin letters, so the letter was lost. This face has both, in
+// a like design; only for the letters Liberation Sans covers: other scripts' fonts carry the zero-width
+// characters themselves.
+constexpr const char* kOwnPagesStyle =
+    "@font-face {font-family: \"Joined Letters\"; src: local(\"WenQuanYi Micro Hei\"); "
+    "unicode-range: U+0020-024F, U+0370-03FF, U+0400-04FF, U+1E00-1EFF, U+200B-200D, U+2060, U+FEFF;}\n";
+
+void addOwnPagesStyle(WebKitWebView* web) {
+  WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new(kOwnPagesStyle, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                            WEBKIT_USER_STYLE_LEVEL_AUTHOR, nullptr, nullptr);
+  webkit_user_content_manager_add_style_sheet(webkit_web_view_get_user_content_manager(web), sheet);
+  webkit_user_style_sheet_unref(sheet);
+}
+
 // The prepared page's process is gone or its load failed: a new page takes its place in the window (the
 // caller's run loop, never inside the engine's handler).
 void preparedPageEnded(WebKitWebView* web, const std::string& why) {
@@ -920,6 +937,7 @@ WebPage::WebPage(ui::WebView& view) : impl_(std::make_shared<Impl>(view)) {
   if (impl_->web && !apart) countAsOwn(impl_->web);
   impl_->onPreparedPage = impl_->web != nullptr;
   if (!impl_->web) impl_->web = newEngineView(apart ? PageGroup::Apart : PageGroup::Own);
+  if (!apart) addOwnPagesStyle(impl_->web);
   Impl* impl = impl_.get();
   g_signal_connect(impl_->web, "decide-policy", G_CALLBACK(decidePolicy), impl);
   g_signal_connect(impl_->web, "load-changed", G_CALLBACK(loadChanged), impl);

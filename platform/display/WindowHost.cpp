@@ -38,6 +38,7 @@
 #include "platform/display/WindowHostImpl.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/FreedMemory.h"
+#include "platform/foundation/ProcessEnvironment.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/UploadProgress.h"
 #include "platform/ui/Application.h"
@@ -561,7 +562,6 @@ gboolean closeRequest(GtkWindow*, gpointer data) {
   auto* host = static_cast<Impl*>(data);
   host->post([host] {
     host->app.requestTermination([host] { host->post([host] { host->end(); }); });
-    ++host->closeRequestsHandled;
   });
   return TRUE;  // the loop ends and destroys the window itself
 }
@@ -608,29 +608,6 @@ void realized(GtkWidget* widget, gpointer data) {
     g_signal_connect(surface, "notify::state", G_CALLBACK(toplevelState), data);
 }
 
-// The names GTK's start changes exist from the program's load, each with the value it means anyway (an
-// empty GDK_DEBUG sets no flags, as an unset one): GTK starts once the program's threads run, and adding a
-// variable then can crash a thread reading the environment meanwhile (the C library moves the table as it
-// grows), while replacing a value leaves the table where it is. Xlib offers GTK only the screen's own
-// visuals (see ScreenVisual); a person's own setting of that stays.
-[[gnu::constructor]] void reserveToolkitEnvironment() {
-  if (!g_getenv("GDK_DEBUG")) g_setenv("GDK_DEBUG", "", TRUE);
-  const char* renderer = g_getenv("GSK_RENDERER");
-  if (!renderer || !*renderer) g_setenv("GSK_RENDERER", "cairo", TRUE);
-  if (!g_getenv(ScreenVisual::kSkipAlphaVisualsVariable)) g_setenv(ScreenVisual::kSkipAlphaVisualsVariable, "1", TRUE);
-}
-
-// GDK_DEBUG as it was before preferCairoRendering added "gl-disable"; GDK reads it only while it starts.
-struct DebugFlags {
-  bool changed = false;
-  std::string previous;
-};
-
-DebugFlags& debugFlags() {
-  static DebugFlags flags;
-  return flags;
-}
-
 bool displayNamed() {
   const char* display = g_getenv("DISPLAY");
   const char* wayland = g_getenv("WAYLAND_DISPLAY");
@@ -642,17 +619,12 @@ bool displayNamed() {
 bool startToolkit() {
   static bool started = false;
   if (started) return true;
-  WindowHost::preferCairoRendering();
+  // A program whose main did not prepare the environment has it prepared now, before GTK reads it.
+  foundation::ProcessEnvironment::prepare();
   gtk_disable_setlocale();
   started = gtk_init_check();
   if (started) ScreenVisual::adoptForWindows();
-  DebugFlags& flags = debugFlags();
-  // Replaced in place rather than removed: other threads may be reading the environment by now. Empty
-  // means no flags to GDK, so what the program starts later inherits nothing.
-  if (flags.changed) {
-    g_setenv("GDK_DEBUG", flags.previous.c_str(), TRUE);
-    flags.changed = false;
-  }
+  foundation::ProcessEnvironment::toolkitStarted();
   return started;
 }
 
@@ -690,20 +662,6 @@ void WindowHost::startToolkitAhead() {
   if (displayNamed() && startToolkit()) gtk_settings_get_default();
 }
 
-void WindowHost::preferCairoRendering() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  const char* renderer = g_getenv("GSK_RENDERER");
-  if (renderer && *renderer && std::string_view(renderer) != "cairo") return;
-  if (!renderer || !*renderer) g_setenv("GSK_RENDERER", "cairo", TRUE);
-  DebugFlags& flags = debugFlags();
-  const char* debug = g_getenv("GDK_DEBUG");
-  flags.previous = debug ? debug : "";
-  flags.changed = true;
-  g_setenv("GDK_DEBUG", flags.previous.empty() ? "gl-disable" : (flags.previous + ",gl-disable").c_str(), TRUE);
-}
-
 void WindowHost::requestQuit() { gQuitRequested = true; }
 
 WindowHost::WindowHost(ui::Application& application, const DisplayOptions& options)
@@ -733,6 +691,10 @@ int WindowHost::run() {
   host.renderer.setDrawsMapTiles(false);  // the map engine's widgets show the maps
   host.window = gtk_window_new();
   gtk_window_set_title(GTK_WINDOW(host.window), "Veltrin HD");
+  // The desktop's startup notice, taken out of the environment before the program's threads started, ends
+  // as the first window maps.
+  std::string notice = foundation::ProcessEnvironment::startupNotice(!GDK_IS_X11_DISPLAY(gtk_widget_get_display(host.window)));
+  if (!notice.empty()) gtk_window_set_startup_id(GTK_WINDOW(host.window), notice.c_str());
   Size size = host.screenSize();
   gtk_window_set_default_size(GTK_WINDOW(host.window), int(size.width), int(size.height));
   host.area = gtk_drawing_area_new();

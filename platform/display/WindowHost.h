@@ -15,6 +15,10 @@ namespace platform::ui {
 class Application;
 }
 
+namespace veltrin::testing {
+class WindowHostProbe;
+}
+
 namespace platform::display {
 
 class WindowHost {
@@ -24,11 +28,6 @@ class WindowHost {
   // GTK's start and the theme its first window reads (together a good part of the time before the first
   // frame), ahead of the window; nothing without a display. The window later finds both done.
   static void startToolkitAhead();
-  // The window draws every frame with Cairo: unless GSK_RENDERER names another renderer, GTK is told to
-  // render with Cairo and GDK not to set up OpenGL, whose start (a GL driver, without a GPU a software
-  // rasteriser) is a good share of the program's. GTK's start asks for it and puts GDK_DEBUG back after;
-  // both only replace values the program set as it loaded, so they are safe while other threads run.
-  static void preferCairoRendering();
 
   WindowHost(ui::Application& application, const DisplayOptions& options);
   ~WindowHost();
@@ -43,7 +42,7 @@ class WindowHost {
   struct Impl;
 
  private:
-  friend class WindowHostProbe;
+  friend class ::veltrin::testing::WindowHostProbe;  // the tests' reader of the inside (tests/support)
   std::unique_ptr<Impl> impl_;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
-// The window host's state, for WindowHost itself and for WindowHostProbe, which reads it for tests.
+// The window host's state, for WindowHost itself and for the tests' WindowHostProbe (tests/support), which
+// reads it.
 #include <gtk/gtk.h>
 
 #include <deque>
@@ -54,8 +55,6 @@ struct WindowHost::Impl {
   double lastPressTime = -1;
   unsigned long pressesHandled = 0;
   unsigned long pressesTaken = 0;
-  // Close requests from the desktop the application has been asked about.
-  unsigned long closeRequestsHandled = 0;
   Point lastPressPoint;
   int clickCount = 1;
   std::vector<guint> signalSources;

@@ -15,6 +15,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/ProcessEnvironment.h"
 #include "platform/graphics/Font.h"
 
 namespace platform::graphics {
@@ -41,26 +42,7 @@ bool visitNonAsciiDirections(std::string_view text, Visit visit) {
 
 constexpr double kUnitSize = 100.0;  // the size unit metrics are read at
 
-// The bundled fontconfig setup as an absolute path (fontconfig reads relative names against its own
-// folder), or empty when the resources lack it.
-std::string bundledFontSetup() {
-  std::string file = foundation::Paths::resourcePath("fonts/fonts.conf");
-  if (file.empty()) return file;
-  std::error_code ec;
-  std::filesystem::path absolute = std::filesystem::absolute(file, ec);
-  return ec ? file : absolute.string();
-}
-
-// The web engine's processes read the font setup from FONTCONFIG_FILE. It is named as the program loads:
-// adding a variable once other threads run can crash one reading the environment meanwhile (the C library
-// moves the table as it grows), and the engine is made when the first text is measured, threads running
-// by then; it only replaces the value, should the resources have moved since.
-[[gnu::constructor]] void nameBundledFontSetup() {
-  if (std::getenv("FONTCONFIG_FILE")) return;
-  std::string file = bundledFontSetup();
-  if (!file.empty()) ::setenv("FONTCONFIG_FILE", file.c_str(), 1);
-}
-}
+}  // namespace
 
 TextEngine& TextEngine::shared() {
   static TextEngine* engine = new TextEngine();  // lives for the whole process: fonts outlive every user
@@ -68,7 +50,7 @@ TextEngine& TextEngine::shared() {
 }
 
 TextEngine::TextEngine() {
-  configFile_ = bundledFontSetup();
+  configFile_ = foundation::ProcessEnvironment::bundledFontSetup();
   FcConfig* config = nullptr;
   if (!configFile_.empty()) {
     config = FcConfigCreate();
@@ -79,11 +61,9 @@ TextEngine::TextEngine() {
     }
   }
   if (config) {
-    // Anything else in the process that starts fontconfig later reads the same setup; and as the current
-    // configuration it is the one the font maps start on (GTK's too), instead of each reading it afresh
-    // (Pango's font map waits for that read before its first font).
-    const char* named = std::getenv("FONTCONFIG_FILE");
-    if (!named || configFile_ != named) ::setenv("FONTCONFIG_FILE", configFile_.c_str(), 1);
+    // As the current configuration it is the one the font maps start on (GTK's too), instead of each
+    // reading it afresh (Pango's font map waits for that read before its first font). The web engine's
+    // processes find it named in the environment (ProcessEnvironment).
     FcConfigSetCurrent(config);
   } else {
     foundation::log("fonts: the bundled fontconfig setup is missing; measurements use the system's fonts");

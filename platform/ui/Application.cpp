@@ -27,10 +27,6 @@ void Application::reset() {
   networkActivityCounter_ = std::move(keepCounter);
 }
 
-void Application::prepareDisplay() {
-  if (auto prepare = std::exchange(displayPreparation_, nullptr)) prepare();
-}
-
 void Application::post(const char* name) { foundation::NotificationCenter::defaultCenter().post(name, this); }
 
 void Application::launch(const LaunchOptions& options) {

@@ -85,12 +85,6 @@ class Application {
   bool isNetworkActivityIndicatorVisible() const;
   void setNetworkActivityCounter(std::function<int()> counter) { networkActivityCounter_ = std::move(counter); }
 
-  // --- The display's start. What the display needs before its first frame and can do ahead (its
-  // toolkit's start, set by the program that shows a window): the launch asks for it at a point where work
-  // of its own runs on other cores meanwhile. It runs once, and then no more; without one nothing runs.
-  void setDisplayPreparation(std::function<void()> prepare) { displayPreparation_ = std::move(prepare); }
-  void prepareDisplay();
-
   // --- Misc
   int applicationIconBadgeNumber() const { return badgeNumber_; }
   void setApplicationIconBadgeNumber(int number) { badgeNumber_ = number; }
@@ -131,7 +125,6 @@ class Application {
   int ignoringEvents_ = 0;
   int activations_ = 0;
   std::function<void()> pendingEnd_;
-  std::function<void()> displayPreparation_;
 };
 
 }  // namespace platform::ui

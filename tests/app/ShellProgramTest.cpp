@@ -20,7 +20,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/ConnectionPool.h"
 #include "platform/net/Transport.h"
-#include "support/LoopbackProcess.h"
+#include "support/HeldPort.h"
 #include "support/ServiceFixture.h"
 #include "support/TempHome.h"
 
@@ -258,7 +258,8 @@ TEST_F(ShellProgramTest, TheInterfaceStartsInTheOrientationOfTheDisplay) {
 }
 
 TEST_F(ShellProgramTest, FailuresEndWithTheirTextsAndAnExitStatus) {
-  int closedPort = testing::LoopbackProcess::freePort();
+  testing::HeldPort closed;
+  int closedPort = closed.port();
   struct Case {
     const char* name;
     std::string screenName;

@@ -4,8 +4,11 @@
 
 #include "ChildProcess.h"
 #include "ScenarioChild.h"
+#include "platform/foundation/ProcessEnvironment.h"
 
 int main(int argc, char** argv) {
+  // Before anything starts a thread, in the test program and in each child that runs the program.
+  platform::foundation::ProcessEnvironment::prepare();
   if (veltrin::endtoend::ScenarioChild::isChildRun(argc, argv))
     return veltrin::endtoend::ScenarioChild::runChild(argc, argv);
   veltrin::endtoend::ChildProcess::setProgramPath("/proc/self/exe");

@@ -21,7 +21,6 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TabBarController.h"
-#include "support/XwdScreen.h"
 
 namespace veltrin::endtoend {
 namespace {
@@ -251,8 +250,9 @@ class TurningUnderAWindowManager : public WindowScript {
     }, 60);
   }
 
-  // Whether the X screen shows the tab bar as the window draws it.
+  // Whether the X screen shows the tab bar as the window draws it, once a frame at the window's size shows.
   std::string tabBarShown() {
+    if (!hands_.awaitShownFrame()) return "no frame at the window's size";
     Rect bar;
     hands_.onMain([&] {
       auto& tabs = *child_.delegate().tabBarController()->tabBar();
@@ -266,7 +266,7 @@ class TurningUnderAWindowManager : public WindowScript {
     if (x < 0 || y < 0 || x + width > 1280 || y + height > 1024)
       return "off the screen at " + text({x, y, width, height});
     std::string error;
-    auto onScreen = testing::xwdScreen(x, y, width, height, &error);
+    auto onScreen = hands_.screen(x, y, width, height, &error);
     if (onScreen.empty()) return "unread: " + error;
     return onScreen == hands_.pixels({std::ceil(from.x), std::ceil(from.y)}, width, height) ? "shown" : "not as drawn";
   }

@@ -397,7 +397,7 @@ class SignInByHand {
       return;
     }
     int black = -1;
-    driver_.waitFor([&] {
+    driver_.waitForWindow([&] {
       auto colours = driver_.pixels(corner, width, height);
       if (colours.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) return false;
       black = 0;

@@ -20,12 +20,13 @@
 #include "platform/display/WebModule.h"
 #include "platform/display/WebPage.h"
 #include "platform/display/WindowHost.h"
-#include "platform/display/WindowHostProbe.h"
+#include "support/controls/WindowHostProbe.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
+#include "support/XwdScreen.h"
 
 #include <gdk/gdk.h>
 #include <glib.h>
@@ -132,7 +133,8 @@ int WindowDriver::run(const std::function<int(WindowDriver&)>& script) {
   if (pages_ == Pages::AsTheProgram) platform::display::WebModule::install();
   else platform::display::WebPage::install();
   platform::display::WindowHost host(application_, platform::display::DisplayOptions{});
-  platform::display::WindowHostProbe probe(host);
+  veltrin::testing::WindowHostProbe probe(host);
+  probe.countCloseRequests();
   probe_ = &probe;
   std::atomic<bool> finished{false};
   int result = 1;
@@ -285,7 +287,7 @@ bool WindowDriver::drawnWhileHeld(Point screen, int width, int height,
     while (g_main_context_iteration(nullptr, FALSE)) {
     }
     Point at;
-    if (probe_ && probe_->windowPointFor(screen, &at) && shown(pixels(at, width, height))) return true;
+    if (probe_ && probe_->windowPointFor(screen, &at) && shown(pixelsNow(at, width, height))) return true;
     if (secondsSince(start) > seconds) return false;
     std::this_thread::sleep_for(kPollPause);
   }
@@ -495,7 +497,64 @@ bool sendDeleteWindow(const std::string& id) {
   return sent;
 }
 
+bool WindowDriver::windowSize(int* width, int* height) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  auto* previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  Window window = static_cast<Window>(std::stoul(windowId_.empty() ? "0" : windowId_));
+  XWindowAttributes attributes{};
+  bool read = window && XGetWindowAttributes(display, window, &attributes);
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  XCloseDisplay(display);
+  *width = attributes.width;
+  *height = attributes.height;
+  return read;
+}
+
+bool WindowDriver::awaitShownFrame(double seconds) {
+  auto start = Clock::now();
+  while (secondsSince(start) < seconds) {
+    veltrin::testing::WindowHostProbe::ShownFrame before, after;
+    bool shows = false;
+    onMain([&] {
+      Point corner;
+      shows = probe_ && probe_->windowPointFor({0, 0}, &corner);
+      if (!shows) return;
+      before = probe_->lastShownFrame();
+      probe_->showScreenAsItStands();
+    });
+    // A window not mapped (not yet, or no more) draws no frames.
+    if (!shows) return false;
+    bool painted = waitFor(
+        [&] {
+          if (probe_) after = probe_->lastShownFrame();
+          return !probe_ || after.serial > before.serial;
+        },
+        std::max(0.0, seconds - secondsSince(start)));
+    if (!painted || !probe_) return false;
+    onMain([&] {
+      if (probe_) probe_->syncWithServer();
+    });
+    int width = 0, height = 0;
+    if (windowSize(&width, &height) && width == after.width && height == after.height) return true;
+    std::this_thread::sleep_for(kPollPause);
+  }
+  return false;
+}
+
+std::vector<std::uint32_t> WindowDriver::screen(int x, int y, int width, int height, std::string* error) {
+  awaitShownFrame();
+  return testing::xwdScreen(x, y, width, height, error);
+}
+
 std::vector<std::uint32_t> WindowDriver::pixels(Point inWindow, int width, int height) {
+  // The main thread cannot wait for its own frames; what it reads is what its loop has put up so far.
+  if (!RunLoop::isMainThread()) awaitShownFrame();
+  return pixelsNow(inWindow, width, height);
+}
+
+std::vector<std::uint32_t> WindowDriver::pixelsNow(Point inWindow, int width, int height) {
   std::vector<std::uint32_t> colours;
   Display* display = XOpenDisplay(nullptr);
   if (!display) return colours;

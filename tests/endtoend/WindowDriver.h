@@ -10,7 +10,7 @@
 
 #include "platform/ui/GraphicsTypes.h"
 
-namespace platform::display {
+namespace veltrin::testing {
 class WindowHostProbe;
 }
 namespace platform::ui {
@@ -134,15 +134,27 @@ class WindowDriver {
   bool drawnWhileHeld(Point screen, int width, int height,
                       const std::function<bool(const std::vector<std::uint32_t>&)>& shown, double seconds);
   // What the X server shows in a rectangle of the window, as 0xRRGGBB row by row (the part inside the
-  // window); empty when it cannot be read.
+  // window); empty when it cannot be read. Read once a frame at the window's size has reached the screen
+  // (awaitShownFrame).
   std::vector<std::uint32_t> pixels(Point inWindow, int width, int height);
+  // A rectangle of the X screen as `xwd -root` shows it (testing::xwdScreen), read likewise.
+  std::vector<std::uint32_t> screen(int x, int y, int width, int height, std::string* error);
+  // Every read of the X screen waits for this: a frame drawn after the call, of what the screens show now, at
+  // the size the X window has, and handled by the X server. A window manager's resize reaches the program a
+  // while after the X window has the new size, and the frame at that size later still; a read before it
+  // shows the old frame, or a part of the new one. False when no such frame shows within `seconds`.
+  bool awaitShownFrame(double seconds = 20);
 
  private:
   platform::ui::Application& application_;
   Pages pages_;
-  platform::display::WindowHostProbe* probe_ = nullptr;  // while the window runs
+  veltrin::testing::WindowHostProbe* probe_ = nullptr;  // while the window runs
   struct Handovers;
   std::shared_ptr<Handovers> handovers_;
+  // The X window's pixels as they are, without waiting for a frame (main thread, while it turns the frames).
+  std::vector<std::uint32_t> pixelsNow(Point inWindow, int width, int height);
+  // The X window's size; false when it cannot be read.
+  bool windowSize(int* width, int* height);
   // Sends the window manager the client message `message` about the window, with up to five numbers.
   bool askManager(const char* message, const std::vector<long>& data);
   // xdotool's words for the wheel turned `notches` times at a point of the X window.

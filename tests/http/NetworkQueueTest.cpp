@@ -16,7 +16,7 @@
 #include "platform/foundation/BlockOperation.h"
 #include "platform/net/ConnectionPool.h"
 #include "platform/ui/Application.h"
-#include "support/LoopbackProcess.h"
+#include "support/HeldPort.h"
 #include "support/LoopbackServer.h"
 
 namespace veltrin {
@@ -146,7 +146,8 @@ TEST_F(NetworkQueueTest, SixRequestsNeverMoreThanFourAtOnceAndOneEndOfBatch) {
 TEST_F(NetworkQueueTest, FirstFailureCancelsTheRestAndTheBatchEndsOnce) {
   GatedServer gated;
   gated.release();
-  int closedPort = testing::LoopbackProcess::freePort();
+  testing::HeldPort closed;
+  int closedPort = closed.port();
   auto queue = HTTPNetworkQueue::queue();
   // The others wait for an operation that never runs, so they are still waiting when the first fails.
   auto never = platform::foundation::BlockOperation::create([] {});

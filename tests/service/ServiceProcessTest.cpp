@@ -204,12 +204,10 @@ TEST(ServiceProcessTest, DataAndLogAreTheUsersAloneWhoeverMadeThem) {
   }
   ServerProcess service;
   std::string error;
-  int port = ServerProcess::freePort();
-  ASSERT_TRUE(service.start({ServiceFixture::programPath(), "--port", std::to_string(port), "--tls-port", "0", "--data", data},
-                            log, &error))
+  ASSERT_TRUE(service.start({ServiceFixture::programPath(), "--port", "0", "--tls-port", "0", "--data", data}, log,
+                            &error))
       << error;
-  ASSERT_TRUE(service.waitForPort(port, 120, &error)) << error;
-  ASSERT_TRUE(waitUntil([&] { return ServerProcess::readFile(log).find("READY ") != std::string::npos; }))
+  ASSERT_TRUE(waitUntil([&] { return ServerProcess::readFile(log).find("READY ") != std::string::npos; }, 120))
       << ServerProcess::readFile(log);
   auto modeOf = [](const std::string& path) {
     struct stat st {};

@@ -45,13 +45,13 @@ TEST_F(ShellTest, LaunchBranchesFollowTheStoredAccounts) {
     // list's first load; otherwise the window starts it after the launch.
     int preparations = 0;
     bool preparedBeforeTheHomeList = false;
-    platform::ui::Application::shared().setDisplayPreparation([&] {
+    delegate = MainInterface::load();
+    ASSERT_NE(delegate, nullptr);
+    delegate->setWorkBesideStoredLoads([&] {
       ++preparations;
       preparedBeforeTheHomeList = countCalls(0, "initializeFirstLoad") == 0;
     });
-
-    launch();
-    platform::ui::Application::shared().setDisplayPreparation(nullptr);
+    platform::ui::Application::shared().launch();
     EXPECT_EQ(preparations, c.active.empty() ? 0 : 1);
     EXPECT_EQ(preparedBeforeTheHomeList, !c.active.empty());
 

@@ -24,8 +24,16 @@ bool EngineNginxFixture::start(const Options& options, std::string* error) {
   folder_ = ServerProcess::makeTemporaryFolder("veltrin-nginx");
   std::filesystem::create_directories(folder_ + "/www");
   std::filesystem::create_directories(folder_ + "/temp");
-  port_ = ServerProcess::freePort();
-  tlsPort_ = ServerProcess::freePort();
+  auto configure = [this, &options](const std::vector<int>& ports) {
+    port_ = ports[0];
+    tlsPort_ = ports[1];
+    writeConfiguration(options);
+    return std::vector<std::string>{"-p", folder_, "-c", folder_ + "/nginx.conf", "-e", folder_ + "/error.log"};
+  };
+  return process_.startOnFreePorts(kProgram, 2, configure, 10, folder_ + "/stderr.log", error);
+}
+
+void EngineNginxFixture::writeConfiguration(const Options& options) const {
   const auto& certificates = TestCertificates::shared();
   std::ostringstream routes;
   routes << "    location = /hello { default_type text/plain; return 200 \"" << "hello from nginx\\n" << "\"; }\n"
@@ -62,12 +70,6 @@ bool EngineNginxFixture::start(const Options& options, std::string* error) {
          << "    ssl_certificate_key " << certificates.selfSignedKeyFile << ";\n"
          << routes.str() << "  }\n"
          << "}\n";
-  config.close();
-  if (!process_.start({kProgram, "-p", folder_, "-c", folder_ + "/nginx.conf", "-e", folder_ + "/error.log"},
-                      folder_ + "/stderr.log", error)) {
-    return false;
-  }
-  return process_.waitForPort(port_, 10, error) && process_.waitForPort(tlsPort_, 10, error);
 }
 
 void EngineNginxFixture::stop() {

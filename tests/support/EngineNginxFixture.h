@@ -49,6 +49,9 @@ class EngineNginxFixture {
   std::vector<LogEntry> awaitAccessLog(std::size_t entries) const;
 
  private:
+  // nginx.conf for port_ and tlsPort_.
+  void writeConfiguration(const Options& options) const;
+
   ServerProcess process_;
   std::string folder_;
   int port_ = 0;

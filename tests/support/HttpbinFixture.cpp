@@ -13,12 +13,11 @@ bool HttpbinFixture::start(std::string* error) {
     return false;
   }
   folder_ = ServerProcess::makeTemporaryFolder("veltrin-httpbin");
-  port_ = ServerProcess::freePort();
-  if (!process_.start({kPython, "-m", "httpbin.core", "--host", "127.0.0.1", "--port", std::to_string(port_)},
-                      folder_ + "/httpbin.log", error)) {
-    return false;
-  }
-  return process_.waitForPort(port_, 20, error);
+  auto arguments = [this](const std::vector<int>& ports) {
+    port_ = ports[0];
+    return std::vector<std::string>{"-m", "httpbin.core", "--host", "127.0.0.1", "--port", std::to_string(port_)};
+  };
+  return process_.startOnFreePorts(kPython, 1, arguments, 20, folder_ + "/httpbin.log", error);
 }
 
 void HttpbinFixture::stop() {

@@ -1,5 +1,7 @@
 #include "support/LoopbackProcess.h"
 
+#include "support/ListenerHolder.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -20,29 +22,20 @@
 
 namespace veltrin::testing {
 
-namespace {
-
-bool accepts(int port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-  ::close(fd);
-  return ok;
-}
-
-}  // namespace
-
 LoopbackProcess::~LoopbackProcess() { stop(); }
 
-bool LoopbackProcess::start(const std::string& program, const std::vector<std::string>& arguments, int port,
-                            double seconds, const std::string& outputFile, std::string* error) {
-  if (!launch(program, arguments, outputFile, error)) return false;
-  if (waitForPort(port, seconds, error)) return true;
-  stop();
-  return false;
+bool LoopbackProcess::startOnFreePorts(const std::string& program, int portCount, const Preparation& prepare,
+                                       double seconds, const std::string& outputFile, std::string* error) {
+  constexpr int kTries = 4;
+  for (int attempt = 1;; ++attempt) {
+    std::vector<int> ports;
+    for (int i = 0; i < portCount; ++i) ports.push_back(freePort());
+    if (!launch(program, prepare(ports), outputFile, error)) return false;
+    Listening listening = awaitListening(ports, seconds, error);
+    if (listening == Listening::kYes) return true;
+    stop();
+    if (listening == Listening::kFailed || attempt == kTries) return false;
+  }
 }
 
 bool LoopbackProcess::launch(const std::string& program, const std::vector<std::string>& arguments,
@@ -75,21 +68,37 @@ bool LoopbackProcess::launch(const std::string& program, const std::vector<std::
 }
 
 bool LoopbackProcess::waitForPort(int port, double seconds, std::string* error) {
+  return awaitListening({port}, seconds, error) == Listening::kYes;
+}
+
+LoopbackProcess::Listening LoopbackProcess::awaitListening(const std::vector<int>& ports, double seconds,
+                                                           std::string* error) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (std::chrono::steady_clock::now() < deadline) {
-    if (accepts(port)) return true;
+    bool all = true;
+    for (int port : ports) {
+      ListenerHolder holder = holderOfLoopbackPort(port, pid_);
+      if (holder == ListenerHolder::kAnother) {
+        if (error) *error = "another process listens on port " + std::to_string(port) + ", meant for " + program_;
+        return Listening::kPortLost;
+      }
+      all = all && holder == ListenerHolder::kTheProcess;
+    }
+    if (all) return Listening::kYes;
     if (pid_ <= 0 || ::waitpid(pid_, nullptr, WNOHANG) == pid_) {
       pid_ = -1;
       if (error) *error = program_ + " exited at start; its output: " + readFile(outputFile_);
-      return false;
+      // Most often its port was taken before it could bind it.
+      return Listening::kPortLost;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   if (error) {
-    *error = program_ + " did not accept connections on port " + std::to_string(port) + "; its output: " +
-             readFile(outputFile_);
+    std::string list;
+    for (int port : ports) list += (list.empty() ? "" : ", ") + std::to_string(port);
+    *error = program_ + " did not listen on port " + list + "; its output: " + readFile(outputFile_);
   }
-  return false;
+  return Listening::kFailed;
 }
 
 void LoopbackProcess::stop() {

@@ -5,7 +5,7 @@
 namespace veltrin::testing {
 
 LoopbackProgramFixture::LoopbackProgramFixture(const std::string& folderPrefix)
-    : folder_(LoopbackProcess::makeTemporaryFolder(folderPrefix)), port_(LoopbackProcess::freePort()) {}
+    : folder_(LoopbackProcess::makeTemporaryFolder(folderPrefix)) {}
 
 LoopbackProgramFixture::~LoopbackProgramFixture() {
   process_.stop();
@@ -14,13 +14,20 @@ LoopbackProgramFixture::~LoopbackProgramFixture() {
 }
 
 bool LoopbackProgramFixture::run(const std::string& program, const std::string& missing,
-                                 const std::vector<std::string>& arguments, double seconds, std::string* error) {
+                                 const std::function<std::vector<std::string>()>& configure, double seconds,
+                                 std::string* error, const std::vector<int*>& morePorts) {
   std::string path = LoopbackProcess::findProgram(program);
   if (path.empty()) {
     if (error) *error = missing;
     return false;
   }
-  return process_.start(path, arguments, port_, seconds, folder_ + "/output.log", error);
+  auto prepare = [&](const std::vector<int>& ports) {
+    port_ = ports[0];
+    for (std::size_t i = 0; i < morePorts.size(); ++i) *morePorts[i] = ports[i + 1];
+    return configure();
+  };
+  return process_.startOnFreePorts(path, 1 + int(morePorts.size()), prepare, seconds, folder_ + "/output.log",
+                                   error);
 }
 
 std::string LoopbackProgramFixture::readFile(const std::string& name) const {

@@ -21,6 +21,7 @@ bool NginxAuthFixture::start(std::string* error) {
   if (passwords.empty()) return false;
   const std::string& d = folder_;
   LoopbackProcess::writeFile(d + "/htpasswd", passwords);
+  auto configure = [this, &d] {
   std::ostringstream config;
   config << nginxConfigurationHead(d, "$request_method $request_uri $status $remote_user", 128)
          << "  default_type text/plain;\n  keepalive_timeout 30s;\n  client_max_body_size 0;\n"
@@ -30,8 +31,10 @@ bool NginxAuthFixture::start(std::string* error) {
          << d << "/htpasswd; }\n"
          << "  }\n}\n";
   LoopbackProcess::writeFile(d + "/nginx.conf", config.str());
-  return run(kProgram, std::string(kProgram) + " is missing: install nginx-light (scripts/install-deps)",
-             {"-p", d, "-c", d + "/nginx.conf", "-e", d + "/error.log"}, 10, error);
+  return std::vector<std::string>{"-p", d, "-c", d + "/nginx.conf", "-e", d + "/error.log"};
+  };
+  return run(kProgram, std::string(kProgram) + " is missing: install nginx-light (scripts/install-deps)", configure,
+             10, error);
 }
 
 void NginxAuthFixture::addFile(const std::string& name, const std::string& contents) {

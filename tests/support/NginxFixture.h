@@ -29,8 +29,13 @@ class NginxFixture : public LoopbackProgramFixture {
 
  private:
   std::string withFolder(std::string text) const;
+  // nginx.conf for the ports of this try.
+  void writeConfiguration() const;
+
+  std::string locations_;
+  std::string certFile_;
+  std::string keyFile_;
   std::string root_;
-  std::string config_;
   int tlsPort_ = 0;
 };
 

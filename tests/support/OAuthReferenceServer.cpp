@@ -3,7 +3,10 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
 #include <filesystem>
+
+#include "support/BoundedWait.h"
 #include "support/env/BuildFolders.h"
 
 namespace veltrin::testing {
@@ -19,11 +22,27 @@ bool OAuthReferenceServer::start(const std::string& consumerSecret,
     return false;
   }
   folder_ = ServerProcess::makeTemporaryFolder("veltrin-oauthlib");
-  port_ = ServerProcess::freePort();
-  std::vector<std::string> arguments = {kPython, script, "--port", std::to_string(port_), "--consumer-secret",
-                                        consumerSecret};
+  // The server binds a port the system picks and says which, so no other program can hold it.
+  std::vector<std::string> arguments = {kPython, script, "--port", "0", "--consumer-secret", consumerSecret};
   for (const auto& [key, secret] : tokens) arguments.insert(arguments.end(), {"--token", key, secret});
-  if (!process_.start(arguments, folder_ + "/server.log", error)) return false;
+  const std::string log = folder_ + "/server.log";
+  if (!process_.start(arguments, log, error)) return false;
+  const std::string said = "listening on port ";
+  std::string output;
+  bool told = waitUntil(
+      [&] {
+        output = ServerProcess::readFile(log);
+        std::size_t at = output.find(said), end = output.find('\n', at);
+        if (at == std::string::npos || end == std::string::npos) return false;
+        port_ = std::atoi(output.c_str() + at + said.size());
+        return true;
+      },
+      20);
+  if (!told || port_ <= 0) {
+    if (error) *error = "the reference server did not say its port; its output: " + output;
+    process_.stop();
+    return false;
+  }
   return process_.waitForPort(port_, 20, error);
 }
 

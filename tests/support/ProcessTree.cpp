@@ -102,6 +102,12 @@ bool isCopyOfProgramOrEngine(pid_t pid, const std::string& name) {
 
 }  // namespace
 
+std::vector<pid_t> ProcessTree::idsOf(pid_t root) {
+  std::vector<pid_t> ids;
+  for (const TreeProcess& process : treeOf(root)) ids.push_back(process.pid);
+  return ids;
+}
+
 long ProcessTree::pssKiB(pid_t pid) { return rollupKiB(pid, "Pss:"); }
 
 long ProcessTree::pssAnonKiB(pid_t pid) { return rollupKiB(pid, "Pss_Anon:"); }

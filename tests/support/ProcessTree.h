@@ -34,6 +34,8 @@ class ProcessTree {
  public:
   // `root` first, then its descendants in the order of their ids.
   static std::vector<TreeProcess> of(pid_t root);
+  // The ids of `root` and its descendants, without reading their memory; empty once `root` is gone.
+  static std::vector<pid_t> idsOf(pid_t root);
   // The Pss line of /proc/PID/smaps_rollup in KiB; -1 when unreadable.
   static long pssKiB(pid_t pid);
   // Its Pss_Anon line likewise.

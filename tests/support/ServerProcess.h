@@ -1,7 +1,7 @@
 #pragma once
 // A server program run for a test: started with fork/exec (its output into a log file), waited for until
-// it accepts connections on a loopback port, and stopped with SIGTERM (SIGKILL if it lingers). The
-// process itself is a LoopbackProcess; this is its form for an argument list that starts with the path.
+// it listens on its loopback ports itself, and stopped with SIGTERM (SIGKILL if it lingers). The process
+// itself is a LoopbackProcess; this is its form for an argument list that starts with the path.
 #include <string>
 #include <vector>
 
@@ -15,13 +15,16 @@ class ServerProcess {
 
   // Starts `arguments[0]` (a path) with the rest as its arguments; false with a reason when it cannot.
   bool start(const std::vector<std::string>& arguments, const std::string& logPath, std::string* error);
-  // Waits (real time) until 127.0.0.1:`port` accepts a connection; false when the program ends or time passes.
+  // Runs `program` (a path) on `portCount` loopback ports it must be told: `prepare` is handed each try's
+  // ports and returns the arguments (LoopbackProcess::startOnFreePorts).
+  bool startOnFreePorts(const std::string& program, int portCount, const LoopbackProcess::Preparation& prepare, double seconds,
+                        const std::string& logPath, std::string* error);
+  // Waits (real time) until the program itself listens on 127.0.0.1:`port`; false when it ends, another
+  // process listens there, or time passes.
   bool waitForPort(int port, double seconds, std::string* error);
   void stop() { process_.stop(); }
   bool isRunning() const { return process_.running(); }
 
-  // A loopback port nobody listens on right now.
-  static int freePort();
   // Whether `path` exists and can be executed.
   static bool canExecute(const std::string& path);
   // A new empty folder under the system's temporary folder.

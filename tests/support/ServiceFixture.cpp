@@ -1,5 +1,7 @@
 #include "support/ServiceFixture.h"
 
+#include "support/ListenerHolder.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -30,6 +32,8 @@ std::map<std::string, std::string> fields(const std::string& line) {
   return out;
 }
 
+int portOf(const std::string& hostPort) { return std::atoi(hostPort.c_str() + hostPort.rfind(':') + 1); }
+
 bool answers(const std::string& hostPort) {
   size_t colon = hostPort.rfind(':');
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -41,28 +45,6 @@ bool answers(const std::string& hostPort) {
   bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
   ::close(fd);
   return ok;
-}
-
-// A loopback socket bound to a free port with address reuse but never listening: the service, which also
-// binds with reuse, can listen on that port, while the kernel hands it to no other bind or outgoing
-// connection, also while the service is down for a restart. Returns the socket and sets `port`; -1 when
-// none could be bound.
-int holdFreePort(int* port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  int on = 1;
-  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  *port = ntohs(address.sin_port);
-  return fd;
 }
 
 }  // namespace
@@ -95,11 +77,10 @@ bool ServiceFixture::start(std::string* error, const std::vector<std::string>& e
   releasePorts();
   std::string ports[2] = {"0", "0"};
   for (auto& port : ports) {
-    int number = 0;
-    int fd = holdFreePort(&number);
-    if (fd < 0) continue;
-    portHolds_.push_back(fd);
-    port = std::to_string(number);
+    HeldPort hold(HeldPort::Sharing::kWithAChild);
+    if (hold.port() == 0) continue;
+    port = std::to_string(hold.port());
+    portHolds_.push_back(std::move(hold));
   }
   return launch(ports[0], ports[1], error);
 }
@@ -110,8 +91,7 @@ bool ServiceFixture::restart(std::string* error) {
     return false;
   }
   if (pid_ > 0) kill();
-  auto portOf = [](const std::string& hostPort) { return hostPort.substr(hostPort.rfind(':') + 1); };
-  return launch(portOf(host_), portOf(tlsHost_), error);
+  return launch(std::to_string(portOf(host_)), std::to_string(portOf(tlsHost_)), error);
 }
 
 bool ServiceFixture::restart(std::string* error, const std::vector<std::string>& extraArguments) {
@@ -196,9 +176,14 @@ bool ServiceFixture::launch(const std::string& port, const std::string& tlsPort,
         host_ = f["http"];
         tlsHost_ = f["https"];
         caPath_ = f["ca"];
-        if (answers(host_) && answers(tlsHost_)) return true;
-        *error = "the service does not answer on " + host_;
-        return false;
+        // The holds keep the ports from the system's picks, not from a program that names them itself.
+        for (const std::string& hostPort : {host_, tlsHost_}) {
+          if (holderOfLoopbackPort(portOf(hostPort), pid_) != ListenerHolder::kTheProcess || !answers(hostPort)) {
+            *error = "the service does not listen itself on " + hostPort;
+            return false;
+          }
+        }
+        return true;
       }
     }
     buffer.erase(0, start);
@@ -237,9 +222,6 @@ int ServiceFixture::stop() {
   return result;
 }
 
-void ServiceFixture::releasePorts() {
-  for (int fd : portHolds_) ::close(fd);
-  portHolds_.clear();
-}
+void ServiceFixture::releasePorts() { portHolds_.clear(); }
 
 }  // namespace veltrin::testing

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/HeldPort.h"
+
 namespace veltrin::testing {
 
 class ServiceFixture {
@@ -68,7 +70,7 @@ class ServiceFixture {
   std::string caPath_;
   std::string dataFolder_;
   std::vector<DemoAccount> demoAccounts_;
-  std::vector<int> portHolds_;
+  std::vector<HeldPort> portHolds_;
 };
 
 }  // namespace veltrin::testing

@@ -35,10 +35,9 @@ bool SquidAuthProxyFixture::start(std::string* error) {
                        "auth_param basic credentialsttl 1 second\n"
                        "acl localsource src 127.0.0.1/32\nacl signedin proxy_auth REQUIRED\n"
                        "http_access deny !localsource\nhttp_access allow signedin\nhttp_access deny all\n";
-  LoopbackProcess::writeFile(d + "/squid.conf", SquidFixture::configuration(d, port_, access));
   LoopbackProcess::writeFile(d + "/passwd", passwords);
   ::chmod((d + "/passwd").c_str(), 0644);
-  if (run(kProgram, missing, SquidFixture::arguments(d), 30, error)) return true;
+  if (run(kProgram, missing, [&] { return SquidFixture::prepareTry(d, port_, access); }, 30, error)) return true;
   if (error) *error = SquidFixture::startFailure(d, *error);
   return false;
 }

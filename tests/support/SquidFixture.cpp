@@ -64,20 +64,27 @@ void SquidFixture::removeSharedMemory(const std::string& folder) {
   }
 }
 
-SquidFixture::SquidFixture() : LoopbackProgramFixture("veltrin-squid") {
-  LoopbackProcess::writeFile(
-      folder_ + "/squid.conf",
-      configuration(folder_, port_, "acl localsource src 127.0.0.1/32\nhttp_access allow localsource\nhttp_access deny all\n"));
-}
+SquidFixture::SquidFixture() : LoopbackProgramFixture("veltrin-squid") {}
 
 SquidFixture::~SquidFixture() {
   stopProgram();
   removeSharedMemory(folder_);
 }
 
+std::vector<std::string> SquidFixture::prepareTry(const std::string& folder, int port, const std::string& access) {
+  // A try that lost its port leaves the segments of its service name behind.
+  removeSharedMemory(folder);
+  LoopbackProcess::writeFile(folder + "/squid.conf", configuration(folder, port, access));
+  return arguments(folder);
+}
+
 bool SquidFixture::start(std::string* error) {
-  if (run(kProgram, "squid is not installed (Debian package squid); run scripts/install-deps", arguments(folder_),
-          30, error)) {
+  auto configure = [this] {
+    return prepareTry(folder_, port_,
+                      "acl localsource src 127.0.0.1/32\nhttp_access allow localsource\nhttp_access deny all\n");
+  };
+  if (run(kProgram, "squid is not installed (Debian package squid); run scripts/install-deps", configure, 30,
+          error)) {
     return true;
   }
   if (error) *error = startFailure(folder_, *error);

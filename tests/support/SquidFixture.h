@@ -25,6 +25,9 @@ class SquidFixture : public LoopbackProgramFixture {
   // squids of one service name share their shared-memory segments, so a second one started beside it
   // (tests run in parallel) would exit at start.
   static std::vector<std::string> arguments(const std::string& folder);
+  // One try at starting a squid of `folder` on `port`: its configuration written afresh, returning its
+  // arguments.
+  static std::vector<std::string> prepareTry(const std::string& folder, int port, const std::string& access);
   // Why a squid of `folder` did not start: `error` with the end of its cache.log, where squid says why.
   static std::string startFailure(const std::string& folder, const std::string& error);
   // Removes the shared-memory segments a squid of `folder` left behind (it was killed before its

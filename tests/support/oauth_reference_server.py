@@ -70,14 +70,14 @@ class Handler(BaseHTTPRequestHandler):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--port", type=int, required=True)
+    parser.add_argument("--port", type=int, default=0, help="0: one the system picks, said on the first line")
     parser.add_argument("--consumer-secret", default="")
     parser.add_argument("--token", nargs=2, action="append", default=[], metavar=("KEY", "SECRET"))
     options = parser.parse_args()
     Handler.consumer_secret = options.consumer_secret
     Handler.token_secrets = dict(options.token)
     server = ThreadingHTTPServer(("127.0.0.1", options.port), Handler)
-    print("listening", flush=True)
+    print("listening on port %d" % server.server_address[1], flush=True)
     server.serve_forever()
 
 

@@ -6,7 +6,6 @@
 
 #include "PageChecks.h"
 #include "Classes/api/ServiceHosts.h"
-#include "Classes/store/PageFonts.h"
 #include "platform/foundation/UserDefaults.h"
 #include "support/TempHome.h"
 #include "support/VirtualClock.h"
@@ -40,8 +39,7 @@ TEST_F(StatusPageRendererTest, HomePlainPageKeepsItsTemplate) {
                                                                "", {0, 0});
   EXPECT_EQ(html,
             "<html><meta name='viewport' content='width=device-width;initial-scale=1.0;'><head>\n<style "
-            "type=\"text/css\"> \n@font-face {font-family: \"Joined Letters\"; src: local(\"WenQuanYi Micro Hei\"); "
-            "unicode-range: U+0020-024F, U+0370-03FF, U+0400-04FF, U+1E00-1EFF, U+200B-200D, U+2060, U+FEFF;}\n"
+            "type=\"text/css\"> \n"
             ".added-marks::before {content: attr(data-marks);}\n"
             "body {font-family: \"Helvetica\", \"Joined Letters\";font-size: 17pt; word-wrap: break-word; overflow-wrap: "
             "break-word; color: rgb(200, 200, 200); "
@@ -160,7 +158,7 @@ TEST_F(StatusPageRendererTest, MailHTMLLinksTheWebSite) {
   EXPECT_EQ(mail,
             "<html><meta name='viewport' content='width=device-width; initial-scale=1.0; maximum-scale=1.0;'><head>\n"
             "<style type=\"text/css\"> \n" +
-                std::string(page_fonts::kJoinedLettersFace) + std::string(page_fonts::kAddedMarksRule) +
+                std::string(page_fonts::kAddedMarksRule) +
                 "body {font-family: \"Helvetica\", \"Joined Letters\"; font-size: 19; word-wrap: break-word; "
                 "overflow-wrap: break-word; overflow-wrap: anywhere; color: #000000;}\n a:link "
                 "{color: rgb(0, 134, 227); text-decoration: none; font-weight: bold;}</style> \n</head> \n"

@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/ProcessEnvironment.h"
 #include "Classes/shell/SettingsKeys.h"
 #include "Classes/shell/VeltrinHDAppDelegate.h"
 #include "ContactSheet.h"
@@ -337,6 +338,7 @@ int runParent(const Arguments& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::foundation::ProcessEnvironment::prepare();  // before any thread starts
   Arguments args;
   if (!parse(argc, argv, args)) {
     std::cerr << "usage: screen-gallery [--out FOLDER] [--only SCREEN,...] [--themes 0,1] [--check BASELINE] "

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/ProcessEnvironment.h"
 #include "Gallery.h"
 #include "platform/display/DisplayHost.h"
 #include "platform/ui/Application.h"
@@ -35,6 +36,7 @@ class GalleryController : public platform::ui::ViewController {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::foundation::ProcessEnvironment::prepare();  // before any thread starts
   std::vector<std::string> arguments(argv, argv + argc);
   auto options = platform::display::DisplayOptions::parse(arguments);
   int theme = 1;

@@ -19,7 +19,7 @@
 #include "XWindows.h"
 #include "platform/display/DesktopPickers.h"
 #include "platform/display/WindowHost.h"
-#include "platform/display/WindowHostProbe.h"
+#include "support/controls/WindowHostProbe.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/AlertView.h"
@@ -525,7 +525,7 @@ TEST_F(DesktopChooserTest, OpensOverTheProgramsWindowOnTopWithTheKeyboard) {
     std::string programId = veltrin::testing::findProgramWindow();
     ui::Point at{-1, -1};
     bool aimed = !programId.empty() && waitUntil([&] {
-      foundation::RunLoop::performOnMain([&] { platform::display::WindowHostProbe(host).windowPointFor({200, 622}, &at); }, true);
+      foundation::RunLoop::performOnMain([&] { veltrin::testing::WindowHostProbe(host).windowPointFor({200, 622}, &at); }, true);
       return at.x >= 0;
     }, 30);
     if (!aimed) {

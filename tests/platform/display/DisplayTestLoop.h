@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "platform/display/WindowHost.h"
-#include "platform/display/WindowHostProbe.h"
+#include "support/controls/WindowHostProbe.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace veltrin::testing {
@@ -58,7 +58,7 @@ inline std::string findProgramWindow(double seconds = 60) {
 // x < 0 before the window shows.
 inline platform::graphics::Point windowPointOf(platform::display::WindowHost& host, platform::graphics::Point screen) {
   platform::graphics::Point at{-1, -1};
-  platform::foundation::RunLoop::performOnMain([&] { platform::display::WindowHostProbe(host).windowPointFor(screen, &at); }, true);
+  platform::foundation::RunLoop::performOnMain([&] { veltrin::testing::WindowHostProbe(host).windowPointFor(screen, &at); }, true);
   return at;
 }
 

@@ -1,15 +1,28 @@
 // The text engine and GTK start once the program's threads run (network workers, a script driving the
 // window). Adding a variable to the environment then moves the table another thread may be reading, which
-// can crash it; replacing a value leaves the table where it is. So neither start may add a name.
+// can crash it, and removing one shifts the entries a reader walks; replacing a value leaves the table
+// where it is. So main prepares every name first, and neither start adds or removes one.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/display/WindowHost.h"
+#include "platform/foundation/ProcessEnvironment.h"
 #include "platform/graphics/TextEngine.h"
+#include "support/BoundedWait.h"
 #include "support/XvfbFixture.h"
 
 namespace {
@@ -34,6 +47,111 @@ TEST(EnvironmentTableTest, StartingTheTextEngineAndTheToolkitAddsNoName) {
 
   for (const std::string& name : environmentNames()) EXPECT_TRUE(before.count(name)) << name << " was added";
   EXPECT_STREQ(std::getenv("GDK_DEBUG"), "") << "GDK's flags are put back once it has started";
+}
+
+}  // namespace
+
+namespace {
+
+constexpr const char* kChildVariable = "VELTRIN_ENVIRONMENT_CHILD";
+
+std::map<std::string, std::string> environmentEntries() {
+  std::map<std::string, std::string> entries;
+  for (char** entry = environ; *entry; ++entry) {
+    std::string text = *entry;
+    std::size_t equals = text.find('=');
+    entries[text.substr(0, equals)] = equals == std::string::npos ? "" : text.substr(equals + 1);
+  }
+  return entries;
+}
+
+// In a process of its own, started as a desktop menu starts the program (with its startup notice), whose
+// main prepared the environment: threads reading it while the text engine and the toolkit start never miss
+// a name, and the starts neither add nor remove one.
+void runPreparedProcess() {
+  using platform::foundation::ProcessEnvironment;
+  ASSERT_TRUE(ProcessEnvironment::prepared()) << "the test program's main prepares the environment";
+  // The toolkit's library took the X startup id as it loaded, before main; the token is the program's to hand on.
+  EXPECT_EQ(std::getenv(ProcessEnvironment::kStartupIdName), nullptr);
+  EXPECT_EQ(std::getenv(ProcessEnvironment::kActivationTokenName), nullptr);
+  EXPECT_EQ(ProcessEnvironment::startupNotice(true), "menu-token");
+  const char* fonts = std::getenv("FONTCONFIG_FILE");
+  ASSERT_NE(fonts, nullptr);
+  EXPECT_EQ(fonts, ProcessEnvironment::bundledFontSetup());
+  EXPECT_STREQ(std::getenv("GSK_RENDERER"), "cairo");
+  EXPECT_STREQ(std::getenv("GDK_DEBUG"), "gl-disable") << "set for GTK's start only";
+
+  const auto before = environmentEntries();
+  char** const table = environ;
+  std::atomic<bool> stop{false};
+  std::atomic<long> reads{0}, misses{0};
+  std::vector<std::thread> readers;
+  for (int i = 0; i < 2; ++i) {
+    readers.emplace_back([&] {
+      while (!stop) {
+        const char* seen = std::getenv("FONTCONFIG_FILE");
+        if (!seen || std::string(seen) != before.at("FONTCONFIG_FILE")) ++misses;
+        if (!std::getenv("GSK_RENDERER")) ++misses;
+        ++reads;
+      }
+    });
+  }
+  platform::graphics::TextEngine::shared();
+  platform::display::WindowHost::startToolkitAhead();
+  const bool started = platform::display::WindowHost::displayAvailable();
+  stop = true;
+  for (auto& reader : readers) reader.join();
+
+  EXPECT_TRUE(started);
+  EXPECT_GT(reads.load(), 0);
+  EXPECT_EQ(misses.load(), 0) << "a thread reading the environment missed a name";
+  EXPECT_EQ(environ, table) << "the table moved: a name was added";
+  auto after = environmentEntries();
+  for (const auto& [name, value] : before) EXPECT_TRUE(after.count(name)) << name << " was removed";
+  for (const auto& [name, value] : after) EXPECT_TRUE(before.count(name)) << name << " was added";
+  EXPECT_STREQ(std::getenv("GDK_DEBUG"), "") << "the person's (none) once GTK has read it";
+  after.erase("GDK_DEBUG");
+  auto unchanged = before;
+  unchanged.erase("GDK_DEBUG");
+  EXPECT_EQ(after, unchanged) << "only GDK_DEBUG is put back after the start";
+}
+
+TEST(ProcessEnvironmentTest, PreparedInMainBeforeThreadsAndLeftAloneByTheStartsBesideThem) {
+  if (std::getenv(kChildVariable)) return runPreparedProcess();
+  veltrin::testing::XvfbFixture display;
+  std::string error;
+  ASSERT_TRUE(display.start(&error)) << error;
+  // The child gets the desktop's startup notice and no renderer or flags of ours: its main does the rest.
+  std::vector<std::string> entries;
+  for (const auto& [name, value] : environmentEntries()) {
+    if (name != "GDK_DEBUG" && name != "GSK_RENDERER" && name != "FONTCONFIG_FILE") entries.push_back(name + "=" + value);
+  }
+  for (const char* added : {"VELTRIN_ENVIRONMENT_CHILD=1", "DESKTOP_STARTUP_ID=menu-start_TIME42",
+                            "XDG_ACTIVATION_TOKEN=menu-token"})
+    entries.push_back(added);
+  std::vector<char*> envp;
+  for (auto& entry : entries) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  std::string program = "/proc/self/exe", filter = "--gtest_filter=ProcessEnvironmentTest.*";
+  std::string output = display.folder() + "/child.log";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  char* argv[] = {program.data(), filter.data(), nullptr};
+  pid_t child = 0;
+  ASSERT_EQ(posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  bool ended = veltrin::testing::waitUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 120);
+  if (!ended) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+  }
+  std::ifstream log(output);
+  std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(ended) << text;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 
 #include "DisplayTestLoop.h"
 #include "platform/display/WindowHost.h"
-#include "platform/display/WindowHostProbe.h"
+#include "support/controls/WindowHostProbe.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
@@ -100,7 +100,7 @@ TEST_F(KeysByPlaceTest, EveryKeyTheWindowActsOnWorksByItsPlaceUnderUsRuAndGr) {
     std::string id = veltrin::testing::findProgramWindow();
     Point at{-1, -1};
     if (id.empty() || !waitUntil([&] {
-          onMain([&] { display::WindowHostProbe(host).windowPointFor(first->convertPointToView({200, 15}, nullptr), &at); });
+          onMain([&] { veltrin::testing::WindowHostProbe(host).windowPointFor(first->convertPointToView({200, 15}, nullptr), &at); });
           return at.x >= 0;
         }, kPatience)) {
       failures.push_back("the window did not show");

@@ -21,7 +21,7 @@
 #include "platform/display/MapPane.h"
 #include "platform/display/TileSource.h"
 #include "platform/display/WindowHost.h"
-#include "platform/display/WindowHostProbe.h"
+#include "support/controls/WindowHostProbe.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
@@ -207,8 +207,8 @@ TEST_F(MapWindowTest, DrawsTheTilesFetchedAndCachedAlsoAfterADrag) {
       graphics::Point topLeft{-1, -1}, bottomRight{-1, -1};
       auto aim = [&] {
         foundation::RunLoop::performOnMain([&] {
-          platform::display::WindowHostProbe(host).windowPointFor({mapFrame.minX(), mapFrame.minY()}, &topLeft);
-          platform::display::WindowHostProbe(host).windowPointFor({mapFrame.maxX(), mapFrame.maxY()}, &bottomRight);
+          veltrin::testing::WindowHostProbe(host).windowPointFor({mapFrame.minX(), mapFrame.minY()}, &topLeft);
+          veltrin::testing::WindowHostProbe(host).windowPointFor({mapFrame.maxX(), mapFrame.maxY()}, &bottomRight);
         }, true);
         return topLeft.x >= 0 && bottomRight.x > topLeft.x;
       };
@@ -259,7 +259,7 @@ TEST_F(MapWindowTest, DrawsTheTilesFetchedAndCachedAlsoAfterADrag) {
         const graphics::Point clicked{mapFrame.minX() + 150, mapFrame.minY() + 100};
         const double lon = before.center.longitude + before.span.longitudeDelta * (clicked.x - mapFrame.midX()) / mapFrame.width();
         graphics::Point inWindow;
-        foundation::RunLoop::performOnMain([&] { platform::display::WindowHostProbe(host).windowPointFor(clicked, &inWindow); }, true);
+        foundation::RunLoop::performOnMain([&] { veltrin::testing::WindowHostProbe(host).windowPointFor(clicked, &inWindow); }, true);
         runCommand(move + std::to_string(int(inWindow.x)) + " " + std::to_string(int(inWindow.y)) + " click 3");
         ui::CoordinateRegion after;
         bool zoomedOut = waitUntil([&] {

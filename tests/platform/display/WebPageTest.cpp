@@ -30,7 +30,7 @@
 #include "platform/display/UncoveredParts.h"
 #include "platform/display/WebPage.h"
 #include "platform/display/WindowHost.h"
-#include "platform/display/WindowHostProbe.h"
+#include "support/controls/WindowHostProbe.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
@@ -487,7 +487,7 @@ TEST_F(WebPageTest, APersonsClickOnTheSignInPagesNameFieldBringsTheKeyboard) {
       graphics::Point at;
       bool ok = false;
       foundation::RunLoop::performOnMain([&] {
-        ok = platform::display::WindowHostProbe(host).windowPointFor(onField, &at);
+        ok = veltrin::testing::WindowHostProbe(host).windowPointFor(onField, &at);
         heard = keyboard.events.find("show") != std::string::npos;
       }, true);
       return ok ? at : graphics::Point{-1, -1};
@@ -874,7 +874,7 @@ TEST_F(WebPageTest, APersonsClickOnALinkInTheWindowIsAskedAsAClickedLinkAndRefus
       graphics::Point at;
       bool ok = false;
       foundation::RunLoop::performOnMain([&] {
-        ok = platform::display::WindowHostProbe(host).windowPointFor(screen, &at);
+        ok = veltrin::testing::WindowHostProbe(host).windowPointFor(screen, &at);
         loaded = recorder_->finished > 0;
       }, true);
       return ok && loaded ? at : graphics::Point{-1, -1};
@@ -940,7 +940,7 @@ TEST_F(WebPageTest, KeysAPageTakesSlowlyAreNotOvertakenByAClickOnAnotherField) {
       graphics::Point at;
       bool ok = false, loaded = false;
       onMain([&] {
-        ok = platform::display::WindowHostProbe(host).windowPointFor(screen, &at);
+        ok = veltrin::testing::WindowHostProbe(host).windowPointFor(screen, &at);
         loaded = recorder_->finished > 0;
       });
       return ok && loaded ? at : graphics::Point{-1, -1};
@@ -1006,7 +1006,7 @@ TEST_F(WebPageTest, AClosedPageThatTookKeysEndsWithItsWebProcess) {
     bool gone = false;
     if (id.empty() || !veltrin::testing::waitUntil([&] {
           onMain([&] {
-            if (recorder_->finished == 0 || !platform::display::WindowHostProbe(host).windowPointFor({300, 250}, &field)) field = {-1, -1};
+            if (recorder_->finished == 0 || !veltrin::testing::WindowHostProbe(host).windowPointFor({300, 250}, &field)) field = {-1, -1};
           });
           return field.x >= 0;
         }, 60)) {

@@ -17,7 +17,7 @@
 #include "DisplayTestLoop.h"
 #include "TurningScreen.h"
 #include "platform/display/WindowHost.h"
-#include "platform/display/WindowHostProbe.h"
+#include "support/controls/WindowHostProbe.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
@@ -140,7 +140,7 @@ TEST_F(WindowHostTest, ClicksAndTypingReachTheViewsDrawnUnderThem) {
   auto aim = [&](Point screen) {
     Point at;
     bool ok = false;
-    foundation::RunLoop::performOnMain([&] { ok = platform::display::WindowHostProbe(host).windowPointFor(screen, &at); }, true);
+    foundation::RunLoop::performOnMain([&] { ok = veltrin::testing::WindowHostProbe(host).windowPointFor(screen, &at); }, true);
     return ok ? at : Point{-1, -1};
   };
   std::string failure;
@@ -252,7 +252,7 @@ TEST_F(WindowHostTest, AScreensCopyReachesTheDesktopsClipboard) {
     auto clickAt = [&](Point screen) {
       Point at{-1, -1};
       if (!waitUntil([&] {
-            foundation::RunLoop::performOnMain([&] { platform::display::WindowHostProbe(host).windowPointFor(screen, &at); }, true);
+            foundation::RunLoop::performOnMain([&] { veltrin::testing::WindowHostProbe(host).windowPointFor(screen, &at); }, true);
             return at.x >= 0;
           }, kPatience))
         return false;
@@ -314,7 +314,7 @@ TEST_F(WindowHostTest, ControlRGivesTheWindowTheTurnedScreensShape) {
     Point at{-1, -1};
     foundation::RunLoop::performOnMain([&] {
       auto size = ui::Application::shared().statusBarOrientation() == 1 ? graphics::Size{768, 1024} : graphics::Size{1024, 768};
-      platform::display::WindowHostProbe(host).windowPointFor({size.width, size.height}, &at);
+      veltrin::testing::WindowHostProbe(host).windowPointFor({size.width, size.height}, &at);
     }, true);
     return at;
   };

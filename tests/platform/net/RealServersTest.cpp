@@ -17,6 +17,7 @@
 #include "platform/net/HTTPStream.h"
 #include "platform/net/ProxySettings.h"
 #include "platform/net/Transport.h"
+#include "support/HeldPort.h"
 #include "support/LoopbackProcess.h"
 #include "support/NginxFixture.h"
 #include "support/SquidFixture.h"
@@ -26,6 +27,7 @@ namespace platform::net {
 namespace {
 
 using testing::RecordingDelegate;
+using veltrin::testing::HeldPort;
 using veltrin::testing::LoopbackProcess;
 using veltrin::testing::NginxFixture;
 using veltrin::testing::SquidFixture;
@@ -232,7 +234,8 @@ TEST_F(RealServersTest, AProxyThatRefusesTheTunnelIsAnOrdinaryReply) {
   ASSERT_TRUE(squidStarted_) << squidError_;
   // Squid answers a CONNECT to a closed port with an error page, handed over like any reply.
   ProxySettings::shared().setHTTPSProxy(squid_->proxyURL());
-  auto d = load("https://127.0.0.1:" + std::to_string(LoopbackProcess::freePort()) + "/");
+  HeldPort closed;
+  auto d = load("https://127.0.0.1:" + std::to_string(closed.port()) + "/");
   ASSERT_TRUE(d->response) << d->events.back();
   EXPECT_GE(d->response->statusCode(), 500);
   EXPECT_EQ(d->events.back(), "finish");

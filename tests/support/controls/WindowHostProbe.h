@@ -1,16 +1,33 @@
 #pragma once
-// What tests read of a running window host, which the program itself never asks: where a screen point
-// shows in the X window, the counts of pointer presses, whether a press is still held, and a frame of the
-// screen as it stands. Main thread, while the host runs.
+// What tests read of a running window host, which the program itself never asks, from the host's inside
+// (WindowHostImpl.h): where a screen point shows in the X window, the counts of pointer presses and close
+// requests, whether a press is still held, the frames shown, and a frame of the screen as it stands. Main
+// thread, while the host runs.
+#include <memory>
+
 #include "platform/display/DrawingKit.h"
 
 namespace platform::display {
-
 class WindowHost;
+}
+
+namespace veltrin::testing {
 
 class WindowHostProbe {
  public:
-  explicit WindowHostProbe(WindowHost& host) : host_(host) {}
+  // A frame the window has shown: the how-manieth since the probe first looked, and the size of the
+  // window it was drawn for (0 by 0 before the first).
+  struct ShownFrame {
+    unsigned long serial = 0;
+    int width = 0, height = 0;
+  };
+
+  using Point = platform::display::Point;
+
+  explicit WindowHostProbe(platform::display::WindowHost& host) : host_(host) {}
+  ~WindowHostProbe();
+  WindowHostProbe(const WindowHostProbe&) = delete;
+  WindowHostProbe& operator=(const WindowHostProbe&) = delete;
 
   // Where a screen point shows in the X window's own coordinates (tests aim real pointer events with it).
   // False before the window shows.
@@ -32,14 +49,24 @@ class WindowHostProbe {
   // Whether input the person made still waits (behind a click on a page, a move of the keyboard, a page
   // not shown yet).
   bool inputHeld() const;
-  // How many close requests from the desktop the application has been asked about (and has answered,
-  // or holds while it asks the person).
+  // Counts from now on the close requests from the desktop the application has been asked about (and has
+  // answered, or holds while it asks the person).
+  void countCloseRequests();
   unsigned long closeRequestsHandled() const;
   // Whether a press is still held (its release not yet handled): until then a click may still act.
   bool touchUnderWay() const;
+  // The last frame the window has painted, counted from the first call on (which starts the count).
+  ShownFrame lastShownFrame();
+  // Waits until the X server has handled everything the window sent it, the frames painted so far with it:
+  // another connection reading the screen then sees them.
+  void syncWithServer();
 
  private:
-  WindowHost& host_;
+  struct FrameCount;
+  struct CloseCount;
+  platform::display::WindowHost& host_;
+  std::shared_ptr<FrameCount> frames_;
+  std::shared_ptr<CloseCount> closes_;
 };
 
-}  // namespace platform::display
+}  // namespace veltrin::testing
