@@ -6,6 +6,7 @@
 
 #include "PageChecks.h"
 #include "Classes/api/ServiceHosts.h"
+#include "Classes/store/PageFonts.h"
 #include "platform/foundation/UserDefaults.h"
 #include "support/TempHome.h"
 #include "support/VirtualClock.h"
