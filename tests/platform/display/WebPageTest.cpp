@@ -23,6 +23,7 @@
 #include <functional>
 #include <mutex>
 #include <set>
+#include <span>
 #include <thread>
 
 #include "platform/display/CoverInput.h"
@@ -974,6 +975,110 @@ TEST_F(WebPageTest, KeysAPageTakesSlowlyAreNotOvertakenByAClickOnAnotherField) {
   driver.join();
   EXPECT_TRUE(failure.empty()) << failure << "\n" << recorder_->describe();
   EXPECT_EQ(fields, typed + "|" + typedAfter);
+  EXPECT_EQ(status, 0);
+  view_->removeFromSuperview();
+}
+
+// A selection made with Ctrl+A in any kind of text input of a page of the program's own is what Ctrl+C puts
+// on the desktop's clipboard, pressed by the keys' places under the us and ru layouts: email and number
+// inputs too, which have no selection offsets. Another program's text goes on the clipboard before each
+// copy, so a copy that does nothing shows; the clipboard is read as another program reads it (xclip).
+TEST_F(WebPageTest, ASelectionInEveryKindOfPageInputIsCopiedUnderUsAndRu) {
+  for (const char* tool : {"xdotool", "xclip", "setxkbmap"})
+    if (veltrin::testing::LoopbackProcess::findProgram(tool).empty()) GTEST_FAIL() << tool << " is not installed";
+  struct Input {
+    const char* kind;  // the input's type (its id too), or "textarea"
+    const char* value;
+  };
+  const Input inputs[] = {
+      {"text", "plain words"},      {"search", "searched words"},      {"url", "https://example.org/a/path"},
+      {"tel", "+1 555 0100"},       {"email", "someone@example.org"}, {"number", "12345"},
+      {"textarea", "a longer text"},
+  };
+  // A layout and the keysyms its keys type at the places of A and C on a US keyboard.
+  struct Layout {
+    const char *name, *a, *c;
+  };
+  const Layout layouts[] = {{"us", "a", "c"}, {"ru", "Cyrillic_ef", "Cyrillic_es"}};
+  constexpr double kRowHeight = 55;
+  std::string page = "<html><body style=\"margin:0\">";
+  for (size_t row = 0; row < std::size(inputs); ++row) {
+    const std::string kind = inputs[row].kind, value = inputs[row].value;
+    const std::string style = " style=\"position:fixed;left:0;top:" + std::to_string(int(row * kRowHeight)) +
+                              "px;width:400px;height:40px\"";
+    page += kind == "textarea" ? "<textarea id=\"textarea\"" + style + ">" + value + "</textarea>"
+                               : "<input id=\"" + kind + "\" type=\"" + kind + "\" value=\"" + value + "\"" + style + ">";
+  }
+  auto window = showViewInWindow();
+  view_->loadHTMLString(page + "</body></html>",
+                        foundation::URL::parse("file://" + foundation::Paths::resourcesDirectory() + "/"));
+  display::WindowHost host(ui::Application::shared(), display::DisplayOptions{});
+  using veltrin::testing::runCommand;
+  using veltrin::testing::waitUntil;
+  const std::string othersText = "the other program's words";
+  auto clipboard = [] { return runCommand("xclip -selection clipboard -o"); };
+  std::vector<std::string> failures;
+  std::thread driver([&] {
+    auto script = [&](const std::string& text) {
+      std::string value;
+      foundation::RunLoop::performOnMain([&] { value = view_->stringByEvaluatingJavaScriptFromString(text); }, true);
+      return value;
+    };
+    auto aim = [&](graphics::Point screen) {
+      graphics::Point at;
+      bool ok = false, loaded = false;
+      foundation::RunLoop::performOnMain([&] {
+        ok = veltrin::testing::WindowHostProbe(host).windowPointFor(screen, &at);
+        loaded = recorder_->finished > 0;
+      }, true);
+      return ok && loaded ? at : graphics::Point{-1, -1};
+    };
+    // What the focused field has selected: by its offsets, else (an email or number input has none) the
+    // document's selection.
+    const std::string selected =
+        "(function () { var e = document.activeElement, start = null;"
+        " try { start = e.selectionStart; } catch (error) {}"
+        " return typeof start === 'number' ? e.value.substring(start, e.selectionEnd) : String(window.getSelection()); })()";
+    const std::string id = veltrin::testing::findProgramWindow();
+    const bool shown = !id.empty() && waitUntil([&] { return aim({300, 220}).x >= 0; }, 60);
+    if (!shown) failures.push_back("the page did not show");
+    const std::string layoutBefore = runCommand("setxkbmap -query | sed -n 's/^layout: *//p'");
+    for (const Layout& layout : shown ? layouts : std::span<const Layout>()) {
+      runCommand(std::string("setxkbmap ") + layout.name);
+      for (size_t row = 0; row < std::size(inputs); ++row) {
+        const Input& input = inputs[row];
+        const std::string where = std::string(layout.name) + ", " + input.kind + ": ";
+        runCommand("printf %s \"" + othersText + "\" | xclip -selection clipboard -i >/dev/null 2>&1");
+        if (!waitUntil([&] { return clipboard() == othersText; }, 30)) {
+          failures.push_back(where + "xclip could not take the clipboard");
+          break;
+        }
+        const graphics::Point at = aim({300, 200 + row * kRowHeight + 20});
+        if (!waitUntil([&] {
+              runCommand("xdotool mousemove --window " + id + " " + std::to_string(int(at.x)) + " " +
+                         std::to_string(int(at.y)) + " click 1");
+              return waitUntil([&] { return script("document.activeElement.id") == input.kind; }, 2);
+            }, 60)) {
+          failures.push_back(where + "the field never took the focus");
+          continue;
+        }
+        runCommand("xdotool windowfocus " + id + " key --delay 40 ctrl+" + layout.a);
+        if (!waitUntil([&] { return script(selected) == input.value; }, 30)) {
+          failures.push_back(where + "Ctrl+A selected '" + script(selected) + "'");
+          continue;
+        }
+        runCommand(std::string("xdotool key --delay 40 ctrl+") + layout.c);
+        std::string held;
+        if (!waitUntil([&] { return (held = clipboard()) == input.value; }, 20))
+          failures.push_back(where + "Ctrl+C left '" + held + "' on the clipboard");
+      }
+    }
+    runCommand("setxkbmap " + (layoutBefore.empty() ? std::string("us") : layoutBefore));
+    display::WindowHost::requestQuit();
+  });
+  int status = host.run();
+  driver.join();
+  for (const std::string& failure : failures) ADD_FAILURE() << failure;
   EXPECT_EQ(status, 0);
   view_->removeFromSuperview();
 }
