@@ -10,6 +10,7 @@
 #include "Classes/store/StoreAppServices.h"
 #include "Classes/store/TweetTextLayout.h"
 #include "Classes/views/BundleImages.h"
+#include "Classes/views/StatusTextPainter.h"
 #include "platform/foundation/URL.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/StringDrawing.h"
@@ -251,7 +252,7 @@ void FirstLastExampleTableViewCell::drawContentView(const Rect& rect) {
   }
   context->setFillColor(text);
   drawText(*context, firstText_, Rect(92, 10, w - (textOffSet_ + 92), 24), l.nameFont);
-  TweetTextLayout::drawInRow(*context, lastText_, textBox(w, h), h, l.textFont);
+  StatusTextPainter::drawInRow(*context, lastText_, textBox(w, h), h, l.textFont);
   drawIf(*context, pi_, Rect(10, 10, 72, 72));
   double R = 46;
   if (isUnread_) {

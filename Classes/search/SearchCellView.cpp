@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "Classes/search/SearchAgeText.h"
-#include "Classes/store/TweetTextLayout.h"
 #include "Classes/timeline/TimelineAppServices.h"
 #include "Classes/views/BundleImages.h"
+#include "Classes/views/StatusTextPainter.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/StringDrawing.h"
 
@@ -76,7 +76,7 @@ void SearchCellView::drawRect(const Rect&) {
                              fontSize, nullptr, platform::graphics::LineBreakMode::TailTruncation,
                              platform::graphics::BaselineAdjustment::AlignBaselines);
   context->setFillColor(secondary);
-  TweetTextLayout::drawInRow(*context, s.tweetText().text(), Rect(102, 40, w - 162, h - 40), h, Font::systemFont(fontSize));
+  StatusTextPainter::drawInRow(*context, s.tweetText().text(), Rect(102, 40, w - 162, h - 40), h, Font::systemFont(fontSize));
 
   const std::string age = getPostedTime(s.sinceTime().text());
   const Font ageFont("HelveticaNeue-Bold", 15);

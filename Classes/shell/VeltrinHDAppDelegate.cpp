@@ -21,8 +21,8 @@
 #include "Classes/shell/ListsServices.h"
 #include "Classes/shell/VariantsServices.h"
 #include "Classes/shell/SearchServices.h"
+#include "Classes/timeline/TimeLineView.h"
 #include "Classes/timeline/TimelineAppServices.h"
-#include "Classes/timeline/TimelineRowHeights.h"
 #include "platform/foundation/Paths.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Popover.h"
@@ -535,10 +535,10 @@ void VeltrinHDAppDelegate::initializeSelectedAccount() {
   // The home list decodes and its rows are measured on another core, the mentions on a third, while the
   // window's toolkit starts on this one (each a good part of the time before the first frame); the home
   // list's first load then finds every row's height. All are in place before this returns.
-  const TimelineRowHeights::Shape shape = TimelineRowHeights::shapeFor(getCurrentOrientation(), split);
-  auto home = std::async(std::launch::async, [handler = dbHandler_, name, shape] {
+  auto home = std::async(std::launch::async, [handler = dbHandler_, name,
+                                               prepare = TimeLineView::storedRowsPreparation(getCurrentOrientation(), split)] {
     TimelineList rows = handler->loadStoredTweets(name);
-    TimelineRowHeights::measure(rows, shape);
+    prepare(rows);
     return rows;
   });
   auto mentions = std::async(std::launch::async, [handler = dbHandler_, name] { return handler->loadStoredMentions(name); });

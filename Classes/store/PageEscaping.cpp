@@ -5,7 +5,7 @@
 #include "Classes/api/StringUtils.h"
 #include "Classes/store/PageFonts.h"
 #include "Classes/store/TweetTextScanner.h"
-#include "platform/graphics/TextEngine.h"
+#include "platform/foundation/Text.h"
 #include "platform/net/AsciiText.h"
 
 namespace veltrin {
@@ -35,7 +35,7 @@ std::size_t openIsolates(std::string_view line) {
 std::string closingMarks(std::string_view line) {
   std::string text(line), marks;
   for (std::size_t isolates = openIsolates(line);; --isolates) {
-    for (std::size_t n = platform::graphics::TextEngine::openEmbeddings(text); n > 0; --n) {
+    for (std::size_t n = platform::foundation::text::openEmbeddings(text); n > 0; --n) {
       text += kPopDirectionalFormat;
       marks += kPopDirectionalFormat;
     }
@@ -86,7 +86,7 @@ std::string PageEscaping::statusText(std::string_view text, const char* linkPatt
   for (const TweetSpan& span : TweetTextScanner::pageSpans(text, linkPattern)) {
     appendBetweenEntities(out, line, text.substr(written, span.byteBegin - written));
     std::string marks;
-    for (std::size_t n = platform::graphics::TextEngine::openEmbeddings(line); n > 0; --n) marks += kPopDirectionalFormat;
+    for (std::size_t n = platform::foundation::text::openEmbeddings(line); n > 0; --n) marks += kPopDirectionalFormat;
     appendAddedMarks(out, marks);
     line += marks;
     anchorOf(out, span);

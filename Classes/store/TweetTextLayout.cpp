@@ -8,7 +8,6 @@
 #include "Classes/store/TweetTextScanner.h"
 #include "platform/foundation/Text.h"
 #include "platform/graphics/StringDrawing.h"
-#include "platform/graphics/TextEngine.h"
 
 namespace veltrin {
 
@@ -112,32 +111,18 @@ platform::graphics::IsolatedStretches TweetTextLayout::isolatedStretches(std::st
   return stretches;
 }
 
-namespace {
-
-// A text with nothing that reads right to left lays out alike with its entities isolated or not, so most
-// texts skip the search for them.
-platform::graphics::IsolatedStretches entitiesToIsolate(std::string_view text) {
-  if (!platform::graphics::TextEngine::holdsRightToLeft(text)) return {};
-  return TweetTextLayout::isolatedStretches(text);
-}
-
-}  // namespace
-
-void TweetTextLayout::drawInRow(platform::graphics::GraphicsContext& context, std::string_view text,
-                                const platform::graphics::Rect& box, double rowBottom, const Font& font) {
-  if (text.empty()) return;
-  context.saveGState();
-  context.clipToRect(platform::graphics::Rect(box.minX(), box.minY(), box.width(), std::max(0.0, rowBottom - box.minY())));
-  platform::graphics::StringDrawing::drawInRect(context, text, box, font, platform::graphics::LineBreakMode::WordWrap,
-                                                platform::graphics::TextAlignment::Left, entitiesToIsolate(text));
-  context.restoreGState();
+platform::graphics::IsolatedStretches TweetTextLayout::stretchesToIsolate(std::string_view text) {
+  // A text with nothing that reads right to left lays out alike with its entities isolated or not, so most
+  // texts skip the search for them.
+  if (!platform::foundation::text::holdsRightToLeft(text)) return {};
+  return isolatedStretches(text);
 }
 
 double TweetTextLayout::heightInRow(std::string_view text, const Font& font, double width) {
   if (text.empty()) return 0;
   return platform::graphics::StringDrawing::sizeWithFont(text, font, platform::graphics::Size{width, 1000},
                                                          platform::graphics::LineBreakMode::WordWrap,
-                                                         entitiesToIsolate(text))
+                                                         stretchesToIsolate(text))
       .height;
 }
 

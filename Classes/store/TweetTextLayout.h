@@ -8,7 +8,6 @@
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Framesetter.h"
-#include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/IsolatedStretches.h"
 
 namespace veltrin {
@@ -36,12 +35,11 @@ class TweetTextLayout {
   // from its number sign, overlapping ones together), in bytes: the finder of text views and fields that
   // take what becomes a status, so it reads as typed as it will in the row.
   static platform::graphics::IsolatedStretches isolatedStretches(std::string_view text);
-  // A status's text drawn in one font straight into a row's own drawing (the rows painted in one pass) in
-  // the context's fill colour: wrapped in `box`, its links, names and tags read as isolated runs as in the
-  // laid-out rows, and nothing of it drawn outside the box above `rowBottom` (a pile of accents, a cluster
-  // wider than the row). Its height at `width` as drawn so.
-  static void drawInRow(platform::graphics::GraphicsContext& context, std::string_view text,
-                        const platform::graphics::Rect& box, double rowBottom, const platform::graphics::Font& font);
+  // What `isolatedStretches` finds, where it changes how the text lays out: none for a text with nothing
+  // that reads right to left.
+  static platform::graphics::IsolatedStretches stretchesToIsolate(std::string_view text);
+  // A status's text in one font wrapped at `width` as a row paints it (StatusTextPainter), its links, names
+  // and tags read as isolated runs as in the laid-out rows: its height.
   static double heightInRow(std::string_view text, const platform::graphics::Font& font, double width);
   static std::shared_ptr<const platform::graphics::Framesetter> framesetter(
       std::string_view text, int fontSize, const platform::graphics::Color& textColour);

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "Classes/store/RelativeAge.h"
-#include "Classes/store/TweetTextLayout.h"
 #include "Classes/timeline/TimelineAppServices.h"
 #include "Classes/views/BundleImages.h"
+#include "Classes/views/StatusTextPainter.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/StringDrawing.h"
 
@@ -111,7 +111,7 @@ void MentionCellView::drawRect(const Rect&) {
   StringDrawing::drawAtPoint(c, name, {102, 10}, W - 150, Font::boldSystemFont(fontSize + 2), fontSize, nullptr,
                              LineBreakMode::TailTruncation, platform::graphics::BaselineAdjustment::AlignBaselines);
   c.setFillColor(secondary);
-  TweetTextLayout::drawInRow(c, s.tweetText().text(), Rect(102, 40, W - 162, H - 40), H, Font::systemFont(fontSize));
+  StatusTextPainter::drawInRow(c, s.tweetText().text(), Rect(102, 40, W - 162, H - 40), H, Font::systemFont(fontSize));
 
   // 4. Age width, 5. unread mark.
   const std::string age = getPostedTime(s.sinceTime().text());

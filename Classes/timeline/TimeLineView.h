@@ -3,6 +3,7 @@
 // newer, older and missing statuses, scroll memory, pull-to-refresh and avatar loading. The mentions,
 // favourites, list and user timelines derive from it and override the hooks at the end.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -80,6 +81,10 @@ class TimeLineView : public platform::ui::ViewController,
   // Registers the interface file "TimeLineView" that builds the screen's views.
   static void registerInterfaceFile();
   static std::shared_ptr<TimeLineView> create();
+  // Readies the home list's stored rows on another thread, ahead of its first load (the launch decodes them
+  // while the window's toolkit starts): each keeps its height at the shape the application's orientation
+  // (1 when landscape) and split setting (1 when on) give, so the first load finds every row measured.
+  static std::function<void(const TimelineList&)> storedRowsPreparation(int currentOrientation, int split);
   TimeLineView();
   ~TimeLineView() override;
 

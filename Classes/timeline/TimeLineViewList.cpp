@@ -20,6 +20,12 @@ constexpr int kGapSpinnerTag = 3;
 
 }  // namespace
 
+std::function<void(const TimelineList&)> TimeLineView::storedRowsPreparation(int currentOrientation, int split) {
+  return [shape = TimelineRowHeights::shapeFor(currentOrientation, split)](const TimelineList& rows) {
+    TimelineRowHeights::measure(rows, shape);
+  };
+}
+
 int TimeLineView::numberOfRows(TableView&, int) { return static_cast<int>(shownList().size()); }
 
 double TimeLineView::heightForRow(TableView&, const IndexPath& indexPath) {

@@ -41,6 +41,15 @@ std::size_t characterBoundaryAtOrBefore(std::string_view s, std::size_t utf16Ind
 std::size_t previousWordStart(std::string_view s, std::size_t utf16Index);
 std::size_t nextWordEnd(std::string_view s, std::size_t utf16Index);
 
+// --- Direction (ICU's bidirectional classes) ---
+// Whether the text holds a letter that reads right to left (Hebrew, Arabic, an Arabic number) or a mark
+// that opens a right-to-left or first-strong run. Without one, every character reads left to right
+// whatever is isolated.
+bool holdsRightToLeft(std::string_view s);
+// How many embeddings and overrides (LRE, RLE, LRO, RLO) the text leaves open that a PDF after it
+// would close: those opened since its last open isolate, not closed by a PDF, a PDI or a paragraph's end.
+std::size_t openEmbeddings(std::string_view s);
+
 // --- Search and comparison (ICU); results are UTF-16 ranges ---
 enum Options : unsigned {
   None = 0,

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/foundation/Text.h"
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/TextEngine.h"
 #include "platform/graphics/TextLayoutData.h"
@@ -108,7 +109,7 @@ StringLayout::StringLayout(std::string_view textIn, const Font& font, double wid
   if (text.empty() || font.pointSize() <= 0) return;
   // Text with nothing that reads right to left lays out alike with the stretches isolated or not.
   std::vector<std::size_t> marks;
-  if (!isolated.empty() && !mended && TextEngine::holdsRightToLeft(text)) {
+  if (!isolated.empty() && !mended && foundation::text::holdsRightToLeft(text)) {
     const IsolatedStretches kept = fitted(isolated, text, shortened);
     if (!kept.empty()) text = TextEngine::withDirectionMarks(text, kept, &marks);
   }

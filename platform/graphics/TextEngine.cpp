@@ -16,29 +16,12 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/ProcessEnvironment.h"
+#include "platform/foundation/Text.h"
 #include "platform/graphics/Font.h"
 
 namespace platform::graphics {
 
 namespace {
-
-// Hands `visit` the bidirectional class of each letter beyond ASCII (ASCII holds no mark of direction nor
-// anything that reads right to left) until it answers true; tells whether it did.
-template <typename Visit>
-bool visitNonAsciiDirections(std::string_view text, Visit visit) {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  const int32_t length = int32_t(text.size());
-  for (int32_t i = 0; i < length;) {
-    if (bytes[i] < 0x80) {
-      ++i;
-      continue;
-    }
-    UChar32 c = 0;
-    U8_NEXT(bytes, i, length, c);
-    if (c >= 0 && visit(u_charDirection(c))) return true;
-  }
-  return false;
-}
 
 constexpr double kUnitSize = 100.0;  // the size unit metrics are read at
 
@@ -142,53 +125,6 @@ bool TextEngine::readsRightToLeft(std::string_view text, const std::vector<std::
   return false;
 }
 
-bool TextEngine::holdsRightToLeft(std::string_view text) {
-  return visitNonAsciiDirections(text, [](UCharDirection direction) {
-    switch (direction) {
-      case U_RIGHT_TO_LEFT:
-      case U_RIGHT_TO_LEFT_ARABIC:
-      case U_ARABIC_NUMBER:
-      case U_RIGHT_TO_LEFT_EMBEDDING:
-      case U_RIGHT_TO_LEFT_OVERRIDE:
-      case U_RIGHT_TO_LEFT_ISOLATE:
-      case U_FIRST_STRONG_ISOLATE: return true;
-      default: return false;
-    }
-  });
-}
-
-std::size_t TextEngine::openEmbeddings(std::string_view text) {
-  // What is open, innermost last: true for an isolate, false for an embedding or override.
-  std::vector<bool> open;
-  visitNonAsciiDirections(text, [&open](UCharDirection direction) {
-    switch (direction) {
-      case U_LEFT_TO_RIGHT_EMBEDDING:
-      case U_RIGHT_TO_LEFT_EMBEDDING:
-      case U_LEFT_TO_RIGHT_OVERRIDE:
-      case U_RIGHT_TO_LEFT_OVERRIDE: open.push_back(false); break;
-      case U_LEFT_TO_RIGHT_ISOLATE:
-      case U_RIGHT_TO_LEFT_ISOLATE:
-      case U_FIRST_STRONG_ISOLATE: open.push_back(true); break;
-      case U_POP_DIRECTIONAL_FORMAT:
-        if (!open.empty() && !open.back()) open.pop_back();
-        break;
-      case U_POP_DIRECTIONAL_ISOLATE:
-        // It closes its isolate and whatever was opened inside it; with none open it does nothing.
-        if (std::find(open.begin(), open.end(), true) != open.end()) {
-          while (!open.back()) open.pop_back();
-          open.pop_back();
-        }
-        break;
-      case U_BLOCK_SEPARATOR: open.clear(); break;
-      default: break;
-    }
-    return false;
-  });
-  std::size_t closable = 0;
-  for (auto it = open.rbegin(); it != open.rend() && !*it; ++it) ++closable;
-  return closable;
-}
-
 std::string TextEngine::withDirectionMarks(std::string_view text, const IsolatedStretches& isolated,
                                            std::vector<std::size_t>* marks) {
   struct Insert {
@@ -212,7 +148,7 @@ std::string TextEngine::withDirectionMarks(std::string_view text, const Isolated
       if (a >= b) continue;
       within.push_back({a - start, b - start});
       // An embedding or override the text left open stops at the stretch rather than running on past it.
-      for (std::size_t n = openEmbeddings(text.substr(outsideFrom, a - outsideFrom)); n > 0; --n)
+      for (std::size_t n = foundation::text::openEmbeddings(text.substr(outsideFrom, a - outsideFrom)); n > 0; --n)
         inserts.push_back({a, 2, "\u202C"});
       inserts.push_back({a, 3, "\u2068"});
       inserts.push_back({b, 0, "\u2069"});

@@ -51,10 +51,6 @@ class TextEngine {
   // no strong letter reads left to right. Only the first paragraph of `text` counts.
   static bool readsRightToLeft(std::string_view text,
                                const std::vector<std::pair<std::size_t, std::size_t>>& isolated = {});
-  // Whether anything in the text can read right to left: a right-to-left letter or number, or a mark
-  // that opens a right-to-left or first-strong run. Without one, every character reads left to right
-  // whatever is isolated.
-  static bool holdsRightToLeft(std::string_view text);
   // The text as a layout takes it: each paragraph's direction (found passing over its isolated stretches)
   // as a mark at its start, since Pango would read into them, and each isolated stretch between FSI and
   // PDI, split where a paragraph ends; an embedding or override the text left open before a stretch is
@@ -63,9 +59,6 @@ class TextEngine {
   static constexpr std::size_t kMarkBytes = 3;
   static std::string withDirectionMarks(std::string_view text, const IsolatedStretches& isolated,
                                         std::vector<std::size_t>* marks = nullptr);
-  // How many embeddings and overrides (LRE, RLE, LRO, RLO) the text leaves open that a PDF after it
-  // would close: those opened since its last open isolate, not closed by a PDF, a PDI or a paragraph's end.
-  static std::size_t openEmbeddings(std::string_view text);
   // The combining marks of `text` (byte ranges, begin and end) that `font` draws neither alone nor composed
   // with the letter before them, where it draws that letter: left to the fallbacks, which draw no such
   // marks, each would stand beside its letter as a box; drawn from kMarksFamily, it sits on its letter.

@@ -213,7 +213,7 @@ TEST_F(TimelineListTest, RowsMeasuredOnAnotherThreadHaveTheHeightsTheListMeasure
   for (const Case& c : {Case{"portrait", 0, 1}, Case{"landscape beside the pane", 1, 1}, Case{"landscape alone", 1, 0}}) {
     SCOPED_TRACE(c.name);
     TimelineList ahead = rows();
-    std::thread([&] { TimelineRowHeights::measure(ahead, TimelineRowHeights::shapeFor(c.orientation, c.split)); }).join();
+    std::thread([&, prepare = TimeLineView::storedRowsPreparation(c.orientation, c.split)] { prepare(ahead); }).join();
     shell.list = rows();
     shell.orientation = c.orientation;
     shell.splitSetting = c.split;
