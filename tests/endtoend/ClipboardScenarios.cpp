@@ -147,12 +147,17 @@ class CopyByHand : public WindowScript {
     return "held '" + held + "'";
   }
 
-  // Main thread, each: the page's engine widget, the keys its document has told it took, whether it holds
-  // the keyboard, a script's answer, whether it shows text.
+  // Main thread, each: the page's engine widget, the key presses the window has handed it (none owed while
+  // its document has told it took every one), whether it holds the keyboard, a script's answer, whether it
+  // shows text.
   GtkWidget* pageWidget() { return page_ ? platform::display::WebModule::widgetOf(page_->engine()) : nullptr; }
-  std::uint64_t keysTaken() {
+  std::uint64_t keysHanded() {
     auto* ledger = platform::display::PageKeyLedger::of(pageWidget());
-    return ledger ? ledger->taken : 0;
+    return ledger ? ledger->handed : 0;
+  }
+  bool keysOwed() {
+    auto* ledger = platform::display::PageKeyLedger::of(pageWidget());
+    return ledger && ledger->owes();
   }
   bool keyboardInPage() {
     GtkWidget* page = pageWidget();
@@ -214,30 +219,33 @@ class CopyByHand : public WindowScript {
     }
     std::string selected;
     // The field's words typed anew (after a cut there are none), then the caret put after them or all of
-    // them selected; the key goes once the field shows just that.
+    // them selected; the key goes once the field shows just that and the page has taken every key it was
+    // handed. The words differ each time: the page takes its keys one at a time, and the last time's words
+    // selected by the first Ctrl+A would show the state looked for while the rest still wait.
     std::function<bool()> ready = [&] { return pageSelection().empty() != selection; };
+    const std::string words = "copied-name-" + std::to_string(++typings_);
     if (!field.empty()) {
       hands_.keys({"ctrl+a"});
-      hands_.type("copied-name");
+      hands_.type(words);
       hands_.keys({selection ? "ctrl+a" : "End"});
       ready = [&] {
-        return script("document.activeElement.value") == "copied-name" &&
-               pageSelection() == (selection ? "copied-name" : "") &&
-               script("String(document.activeElement.selectionEnd)") == "11";
+        return script("document.activeElement.value") == words && pageSelection() == (selection ? words : "") &&
+               script("String(document.activeElement.selectionEnd)") == std::to_string(words.size());
       };
     } else if (selection) {
       hands_.keys({"ctrl+a"});
     }
-    if (!hands_.waitFor(ready, 30)) {
+    if (!hands_.waitFor([&] { return ready() && !keysOwed(); }, 30)) {
       *outcome = selection ? "nothing was selected" : "a selection stayed";
       return false;
     }
     selected = selection ? onMain<std::string>([&] { return pageSelection(); }) : "";
-    // The page has taken the key, and done what it does with it, once its document told the key and then
-    // answered two scripts after it (a cut of page text goes on through the window to the engine).
-    const std::uint64_t before = onMain<std::uint64_t>([&] { return keysTaken(); });
+    // The page has taken the key, and done what it does with it, once the window has handed it the key's two
+    // presses, its document told it took them, and it then answered two scripts (a cut of page text goes on
+    // through the window to the engine).
+    const std::uint64_t before = onMain<std::uint64_t>([&] { return keysHanded(); });
     pressUnderItsLayout(key);
-    if (!hands_.waitFor([&] { return keysTaken() >= before + 2; }, 30)) {
+    if (!hands_.waitFor([&] { return keysHanded() >= before + 2 && !keysOwed(); }, 30)) {
       *outcome = "the page never took the key";
       return false;
     }
@@ -388,6 +396,7 @@ class CopyByHand : public WindowScript {
   }
 
   WebView* page_ = nullptr;
+  int typings_ = 0;
 };
 
 [[maybe_unused]] const bool clipboardScenariosRegistered = WindowScript::add<CopyByHand>("copy-by-hand");
