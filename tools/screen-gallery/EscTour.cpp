@@ -66,18 +66,11 @@ Layers layersOver(ui::TabBarController& tabs) {
 
 void EscTour::run(GalleryTour& tour, const std::string& outFolder, const std::vector<std::string>& only) {
   std::ofstream out(outFolder + "/esc.txt", std::ios::trunc);
-  for (const auto& screen : ScreenCase::all()) {
-    if (!only.empty() && std::find(only.begin(), only.end(), screen.name) == only.end()) continue;
-    tour.closeAll();
-    if (!screen.open(tour)) {
-      out << "not reached " << screen.name << "\n";
-      continue;
-    }
-    GalleryTour::settle();
+  tour.visitScreens(only, out, [&](const ScreenCase& screen) {
     const Layers before = layersOver(tour.tabs());
     if (before.count == 0) {
       out << "not presented " << screen.name << "\n";
-      continue;
+      return;
     }
     // Drawn a while ago, as a person sees it before pressing the key.
     const double now = platform::foundation::Clock::monotonic();
@@ -99,8 +92,7 @@ void EscTour::run(GalleryTour& tour, const std::string& outFolder, const std::ve
       out << "asks " << screen.name << ": " << after.top << "\n";  // a Close that asks first (a composer's text)
     else
       out << "keeps " << screen.name << ": " << before.top << "\n";
-  }
-  tour.closeAll();
+  });
 }
 
 bool EscTour::check(const std::string& toured, const std::string& keepersPath, std::ostream& out) {

@@ -1,5 +1,6 @@
 #include "GalleryTour.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "Classes/shell/VeltrinHDAppDelegate.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Device.h"
 #include "LookChecks.h"
+#include "ScreenCases.h"
 
 namespace veltrin::gallery {
 
@@ -172,5 +174,20 @@ void GalleryTour::closeAll() {
 }
 
 void GalleryTour::settle(double seconds) { platform::display::Screenshot::settle(seconds); }
+
+void GalleryTour::visitScreens(const std::vector<std::string>& only, std::ostream& out,
+                               const std::function<void(const ScreenCase&)>& opened) {
+  for (const auto& screen : ScreenCase::all()) {
+    if (!only.empty() && std::find(only.begin(), only.end(), screen.name) == only.end()) continue;
+    closeAll();
+    if (!screen.open(*this)) {
+      out << "not reached " << screen.name << "\n";
+      continue;
+    }
+    settle();
+    opened(screen);
+  }
+  closeAll();
+}
 
 }  // namespace veltrin::gallery

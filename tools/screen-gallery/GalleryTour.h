@@ -1,8 +1,11 @@
 #pragma once
 // The gallery's hands on the launched program: picks tabs and rows, presents screens the way the shell
 // does, and closes whatever is up before the next screen.
+#include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "platform/ui/Popover.h"
 #include "platform/ui/ViewController.h"
@@ -18,6 +21,8 @@ class VeltrinHDAppDelegate;
 }  // namespace veltrin
 
 namespace veltrin::gallery {
+
+struct ScreenCase;
 
 class GalleryTour {
  public:
@@ -61,6 +66,11 @@ class GalleryTour {
   void closeAll();
   // Runs the main loop until the program is quiet.
   static void settle(double seconds = 10);
+  // Brings up each gallery screen (those `only` names, when it names any) over a closed window in turn and,
+  // once the program is quiet, hands it to `opened`; one it cannot bring up is written to `out` as "not
+  // reached <name>". Closes all at the end.
+  void visitScreens(const std::vector<std::string>& only, std::ostream& out,
+                    const std::function<void(const ScreenCase&)>& opened);
 
  private:
   VeltrinHDAppDelegate& delegate_;

@@ -122,14 +122,7 @@ std::string tryKeys(const Input& input) {
 
 void TextKeysTour::run(GalleryTour& tour, const std::string& outFolder, const std::vector<std::string>& only) {
   std::ofstream out(outFolder + "/text-keys.txt", std::ios::trunc);
-  for (const auto& screen : ScreenCase::all()) {
-    if (!only.empty() && std::find(only.begin(), only.end(), screen.name) == only.end()) continue;
-    tour.closeAll();
-    if (!screen.open(tour)) {
-      out << "not reached " << screen.name << "\n";
-      continue;
-    }
-    GalleryTour::settle();
+  tour.visitScreens(only, out, [&](const ScreenCase& screen) {
     const std::vector<Input> inputs = inputsOnTop();
     if (inputs.empty()) out << "none " << screen.name << "\n";
     for (std::size_t i = 0; i < inputs.size(); ++i) {
@@ -149,8 +142,7 @@ void TextKeysTour::run(GalleryTour& tour, const std::string& outFolder, const st
       inputs[i].view->resignFirstResponder();
       GalleryTour::settle();
     }
-  }
-  tour.closeAll();
+  });
 }
 
 bool TextKeysTour::check(const std::string& toured, std::ostream& out) {
