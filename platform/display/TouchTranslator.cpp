@@ -317,7 +317,10 @@ void TouchTranslator::release(Point point, double time) {
     bool decelerate = std::hypot(velocity.x, velocity.y) > 50;
     if (decelerate) {
       scroll->endDragging(true, restingOffset(scroll->contentOffset(), velocity, scroll->decelerationRate()));
-      if (scroll->isDecelerating()) glide_ = Glide{scroll, foundation::Clock::now()};
+      if (scroll->isDecelerating()) {
+        glide_ = Glide{scroll, foundation::Clock::now()};
+        ++glidesStarted_;
+      }
     } else {
       scroll->endDragging(false);
     }

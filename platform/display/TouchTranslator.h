@@ -74,6 +74,8 @@ class TouchTranslator {
   unsigned long pressesAnsweringOverlays() const { return pressesAnsweringOverlays_; }
   bool isDragging() const { return dragging_ != nullptr; }
   bool isGliding() const { return glide_.has_value(); }
+  // How many releases have set a scroll view gliding so far.
+  unsigned long glidesStarted() const { return glidesStarted_; }
 
   // Where a drag released with `velocity` (points a second, content direction) comes to rest for a
   // scroll view's deceleration `rate` (kept per millisecond, as the platform's).
@@ -121,6 +123,7 @@ class TouchTranslator {
   foundation::RunLoop::TaskId heldTouchTask_ = 0;
   int tapCount_ = 1;
   unsigned long pressesAnsweringOverlays_ = 0;
+  unsigned long glidesStarted_ = 0;
   std::deque<Sample> samples_;
   std::optional<Glide> glide_;
   std::shared_ptr<ui::ScrollView> wheeling_;

@@ -264,8 +264,9 @@ void dragBegin(GtkGestureDrag* gesture, double x, double y, gpointer data) {
   double time = eventTime(GTK_EVENT_CONTROLLER(gesture));
   Point point = host->toScreen(x, y);
   // Quick presses close together count up as a double (or triple) tap.
-  bool repeat = host->lastPressTime >= 0 && time - host->lastPressTime < 0.4 &&
-                std::hypot(point.x - host->lastPressPoint.x, point.y - host->lastPressPoint.y) < 8;
+  bool repeat = host->lastPressTime >= 0 && time - host->lastPressTime < Impl::kRepeatPressSeconds &&
+                std::hypot(point.x - host->lastPressPoint.x, point.y - host->lastPressPoint.y) <
+                    Impl::kRepeatPressDistance;
   host->clickCount = repeat ? host->clickCount + 1 : 1;
   host->lastPressTime = time;
   host->lastPressPoint = point;

@@ -52,6 +52,8 @@ struct WindowHost::Impl {
   int drawnWidth = 0, drawnHeight = 0;
   Point pointer;
   Point dragStart;
+  // Presses this close in time (seconds) and place (screen points) count up as a double or triple tap.
+  static constexpr double kRepeatPressSeconds = 0.4, kRepeatPressDistance = 8;
   double lastPressTime = -1;
   unsigned long pressesHandled = 0;
   unsigned long pressesTaken = 0;

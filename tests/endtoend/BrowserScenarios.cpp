@@ -447,6 +447,7 @@ int browserByHand(ScenarioChild& child, int (BrowserByHand::*script)()) {
     if (line != "page shown" && line != "page shown on the prepared page") child.report("web module: " + line);
   });
   WindowDriver driver(platform::ui::Application::shared(), WindowDriver::Pages::AsTheProgram);
+  driver.onRefusal([&child](const std::string& why) { child.report("failed: " + why); });
   driver.tellWhileWaiting([&child] { child.report("still waiting"); });
   int status = driver.run([&](WindowDriver& hands) { return (BrowserByHand(child, hands, pagesReady).*script)(); });
   platform::display::WebModule::reportTo({});
@@ -467,6 +468,7 @@ int browserWhenWebProcessesEnd(ScenarioChild& child) {
     if (line.rfind("prepared page ", 0) == 0) preparedLines->push_back(line);
   });
   WindowDriver driver(platform::ui::Application::shared(), WindowDriver::Pages::AsTheProgram);
+  driver.onRefusal([&child](const std::string& why) { child.report("failed: " + why); });
   driver.tellWhileWaiting([&child] { child.report("still waiting"); });
   int status = driver.run([&](WindowDriver& hands) {
     return BrowserByHand(child, hands, pagesReady).runWhenWebProcessesEnd(preparedLines);

@@ -95,6 +95,7 @@ class CaretByHand : public WindowScript {
     // A click before "after" puts the caret there: what is typed lands there.
     Point before;
     if (!indexPoint(6, &before)) return fail("no place for the click");
+    hands_.awaitOwnClick(before);
     hands_.typeClickType("", before, "X");
     hands_.waitFor([&] { return text_->text().size() > words.size(); }, 30);
     hands_.onMain([&] { child_.report("clicked and typed " + text_->text()); });

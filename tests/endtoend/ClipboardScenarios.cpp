@@ -235,8 +235,8 @@ class CopyByHand : public WindowScript {
     } else if (selection) {
       hands_.keys({"ctrl+a"});
     }
-    if (!hands_.waitFor([&] { return ready() && !keysOwed(); }, 30)) {
-      *outcome = selection ? "nothing was selected" : "a selection stayed";
+    if (!hands_.waitFor([&] { return ready() && !keysOwed() && keyboardInPage(); }, 30)) {
+      *outcome = unready(ready, field, selection);
       return false;
     }
     selected = selection ? onMain<std::string>([&] { return pageSelection(); }) : "";
@@ -255,6 +255,24 @@ class CopyByHand : public WindowScript {
     });
     *outcome = clipboardNow(selected, selection ? 30 : 2);
     return true;
+  }
+
+  // Which of the waits before the key failed: the selection (and what it holds), the field's words, keys the
+  // page still owes, the keyboard gone from the page.
+  std::string unready(const std::function<bool()>& ready, const std::string& field, bool selection) {
+    std::string why;
+    hands_.onMain([&] {
+      auto add = [&](const std::string& part) { why += (why.empty() ? "" : "; ") + part; };
+      if (!ready()) {
+        const std::string held = pageSelection();
+        if (selection && held.empty()) add("nothing was selected");
+        else if (!selection && !held.empty()) add("a selection stayed: '" + held + "'");
+        if (!field.empty()) add("the field held '" + script("document.activeElement.value") + "'");
+      }
+      if (keysOwed()) add("keys still owed");
+      if (!keyboardInPage()) add("the keyboard is not in the page");
+    });
+    return why.empty() ? "the page was ready only after the wait" : why;
   }
 
   std::shared_ptr<MyStatus> newestStatus() {

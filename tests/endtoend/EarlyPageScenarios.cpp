@@ -51,6 +51,7 @@ class EarlyPage : public WindowScript {
       for (int pace : {0, 40, 120}) {
         auto web = page.open();
         if (!web) return fail("the " + page.name + " did not start loading");
+        hands_.awaitOwnClick(field);
         hands_.click(field);
         xdotool({"type", "--delay", std::to_string(pace), "--", kWords}, 60);
         bool early = false;

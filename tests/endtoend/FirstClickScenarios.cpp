@@ -125,6 +125,7 @@ class FirstClicks : public WindowScript {
       taken = hands_.pressesTaken();
       answering = hands_.pressesAnsweringOverlays();
     });
+    hands_.awaitOwnClick(target);
     hands_.click(target);
     if (hands_.waitFor(effect, kEffectSeconds)) return named;
     std::string seen;
@@ -224,6 +225,7 @@ int firstClicks(ScenarioChild& child) {
     if (line == "web pages ready") *pagesReady = true;
   });
   WindowDriver driver(platform::ui::Application::shared(), WindowDriver::Pages::AsTheProgram);
+  driver.onRefusal([&child](const std::string& why) { child.report("failed: " + why); });
   driver.tellWhileWaiting([&child] { child.report("still waiting"); });
   int status = driver.run([&](WindowDriver& hands) { return FirstClicks(child, hands, pagesReady).run(); });
   platform::display::WebModule::reportTo({});

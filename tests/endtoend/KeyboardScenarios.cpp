@@ -131,6 +131,7 @@ class KeysByHand : public WindowScript {
     if (!filterField(&field)) return fail("the filter bar is not in the window");
     // The keyboard into the page: Tab from the filter bar (a click might land on a link).
     auto intoPage = [&] {
+      hands_.awaitOwnClick(field);
       hands_.typeClickType("", field, "");
       hands_.keys({"Tab"});
       return hands_.waitFor([&] { return keyboardInPane(); }, 30);
@@ -154,8 +155,8 @@ class KeysByHand : public WindowScript {
            if (!intoPage()) return false;
            busy(8);
            hands_.type("x");
-           xdotool({"mousemove", "--window", hands_.windowId(), std::to_string(int(field.x)), std::to_string(int(field.y)),
-                    "click", "1", "key", "Return"});
+           hands_.awaitOwnClick(field);
+           hands_.clickThenKeys(field, {"Return"});
            return hands_.waitFor([&] { return hands_.inputHeld(); }, 10);
          }, {}},
         {"held down as the keyboard leaves the page",
@@ -185,6 +186,7 @@ class KeysByHand : public WindowScript {
     }
 
     // The page answers the Tab only after the window has given the move up.
+    hands_.awaitOwnClick(field);
     hands_.typeClickType("", field, "");
     busy(platform::display::InputOrder::kLongestMove + 3);
     hands_.keys({"Tab"});

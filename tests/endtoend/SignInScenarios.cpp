@@ -252,6 +252,7 @@ class SignInByHand {
     while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < 30) {
       Point at;
       if (elementPoint(id, &at)) {
+        driver_.awaitOwnClick(at);
         driver_.click(at);
         // The engine may take a moment to lay the page out under the pointer.
         if (driver_.waitFor([&] { return script("document.activeElement ? document.activeElement.id : ''") == id; }, 3))
@@ -333,6 +334,7 @@ class SignInByHand {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         continue;
       }
+      driver_.awaitOwnClick(at);
       driver_.click(at);
       asked = driver_.waitFor([&] { return watch_->counts.asks > before.asks; }, wait);
       wait *= 2;

@@ -201,6 +201,7 @@ class StatusPagesByHand {
       child_.report("trends failed: no trends button on screen");
       return false;
     }
+    driver_.awaitOwnClick(at);
     driver_.click(at);
     Point row{-1, -1};
     bool listed = driver_.waitFor([&] {
@@ -222,6 +223,7 @@ class StatusPagesByHand {
       child_.report("trends failed: the popover listed no trends");
       return false;
     }
+    driver_.awaitOwnClick(at);
     driver_.click(at);
     bool searched = driver_.waitFor([&] {
       auto* screen = searchScreen();
@@ -282,6 +284,7 @@ class StatusPagesByHand {
       return Shown::OffScreen;
     }
     auto start = Clock::now();
+    driver_.awaitOwnClick(at);
     driver_.click(at);
     std::string seen;
     bool shown = false;
@@ -420,6 +423,7 @@ class StatusPagesByHand {
       child_.report("bar failed: no clear button in the search field");
       return false;
     }
+    driver_.awaitOwnClick(at);
     driver_.click(at);
     std::string left = "?";
     bool cleared = driver_.waitFor([&] {
@@ -475,6 +479,7 @@ class StatusPagesByHand {
     for (int wait = 2; wait <= 32; wait *= 2) {
       Point link{-1, -1};
       if (tagLink(page, &link).empty() || link.x < 0) return false;
+      driver_.awaitOwnClick(link);
       driver_.click(link);
       if (driver_.waitFor(answered, wait)) return true;
     }

@@ -77,12 +77,12 @@ class HomeListByHand : public WindowScript {
     if (int failed = filledHome()) return failed;
     std::shared_ptr<MyStatus> shown;
     std::optional<platform::ui::IndexPath> highlighted;
-    hands_.onMain([&] {
-      shown = home().activeStatus;
-      highlighted = home().tableView->indexPathForSelectedRow();
-    });
     std::string outcome;
-    if (!flickAndClick([&] { return listPoint(0.5); }, &outcome)) return fail(outcome);
+    if (!flickAndClick([&] { return listPoint(0.5); }, &outcome, [&] {
+          shown = home().activeStatus;
+          highlighted = home().tableView->indexPathForSelectedRow();
+        }))
+      return fail(outcome);
     bool selected = true;
     hands_.onMain([&] {
       selected = home().activeStatus != shown || home().tableView->indexPathForSelectedRow() != highlighted;
@@ -180,48 +180,66 @@ class HomeListByHand : public WindowScript {
   }
 
   // A flick up the list, then a click at the screen point `where` gives while the list glides; once the
-  // click is whole, whether the list was at rest and where.
-  bool flickAndClick(const std::function<Point()>& where, std::string* outcome) {
-    Point from, to, then, target{-1, -1};
-    unsigned long presses = 0;
-    double startedAt = 0;
-    hands_.onMain([&] {
-      target = where();
-      presses = hands_.pressesHandled();
-      startedAt = home().tableView->contentOffset().y;
-    });
-    if (target.x < 0 || !hands_.windowPoint(listPoint(0.8), &from) || !hands_.windowPoint(listPoint(0.3), &to) ||
-        !hands_.windowPoint(target, &then)) {
-      *outcome = "nothing to click in the window";
-      return false;
+  // click is whole, whether the list was at rest and where. A flick that set nothing gliding (a loaded
+  // machine may hand its moves on late enough that its release reads as slow) is not judged: the list goes
+  // back where it stood and the flick is made again, a few times at most. `beforeEach` notes what the click
+  // is then judged against.
+  bool flickAndClick(const std::function<Point()>& where, std::string* outcome,
+                     const std::function<void()>& beforeEach = {}) {
+    for (int attempt = 0; attempt < kFlickAttempts; ++attempt) {
+      Point from, to, then, target{-1, -1};
+      unsigned long presses = 0, glides = 0;
+      double startedAt = 0;
+      hands_.onMain([&] {
+        target = where();
+        presses = hands_.pressesHandled();
+        glides = hands_.glidesStarted();
+        startedAt = home().tableView->contentOffset().y;
+        if (beforeEach) beforeEach();
+      });
+      if (target.x < 0 || !hands_.windowPoint(listPoint(0.8), &from) || !hands_.windowPoint(listPoint(0.3), &to) ||
+          !hands_.windowPoint(target, &then)) {
+        *outcome = "nothing to click in the window";
+        return false;
+      }
+      hands_.flickThenClick(from, to, then);
+      // The first look once the click's release has been handled.
+      bool resting = false, glided = false;
+      double at = 0, top = 0, bottom = 0;
+      if (!hands_.waitFor([&] {
+            if (hands_.pressesHandled() < presses + 2 || hands_.touchUnderWay()) return false;
+            auto& table = *home().tableView;
+            resting = !moving();
+            glided = hands_.glidesStarted() > glides;
+            at = table.contentOffset().y;
+            top = table.minimumContentOffset().y;
+            bottom = table.maximumContentOffset().y;
+            return true;
+          }, 60)) {
+        *outcome = "the flick and click were not handled";
+        return false;
+      }
+      if (!glided) {
+        child_.report("a flick set nothing gliding: flicked again");
+        hands_.waitFor([&] { return !moving(); }, 30);
+        hands_.onMain([&] { home().tableView->setContentOffset({0, startedAt}, false); });
+        continue;
+      }
+      if (!resting) {
+        *outcome = "still gliding";
+      } else if (at == top) {
+        *outcome = "at rest at the top";
+      } else if (at == bottom) {
+        *outcome = "at rest at the bottom";
+      } else {
+        *outcome = at > startedAt ? "at rest where it stood" : "at rest above where the flick began";
+      }
+      return true;
     }
-    hands_.flickThenClick(from, to, then);
-    // The first look once the click's release has been handled.
-    bool resting = false;
-    double at = 0, top = 0, bottom = 0;
-    if (!hands_.waitFor([&] {
-          if (hands_.pressesHandled() < presses + 2 || hands_.touchUnderWay()) return false;
-          auto& table = *home().tableView;
-          resting = !moving();
-          at = table.contentOffset().y;
-          top = table.minimumContentOffset().y;
-          bottom = table.maximumContentOffset().y;
-          return true;
-        }, 60)) {
-      *outcome = "the flick and click were not handled";
-      return false;
-    }
-    if (!resting) {
-      *outcome = "still gliding";
-    } else if (at == top) {
-      *outcome = "at rest at the top";
-    } else if (at == bottom) {
-      *outcome = "at rest at the bottom";
-    } else {
-      *outcome = at > startedAt ? "at rest where it stood" : "at rest above where the flick began";
-    }
-    return true;
+    *outcome = "no flick set the list gliding";
+    return false;
   }
+  static constexpr int kFlickAttempts = 5;
 
   ScreenAgreement agreement_;
 };

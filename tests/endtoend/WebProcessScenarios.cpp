@@ -650,6 +650,7 @@ int countWebProcesses(ScenarioChild& child) {
     if (line == "web pages ready") *pagesReady = true;
   });
   WindowDriver driver(platform::ui::Application::shared(), WindowDriver::Pages::AsTheProgram);
+  driver.onRefusal([&child](const std::string& why) { child.report("failed: " + why); });
   // A click that comes to nothing is made again only after a long wait: the parent hears the child is alive.
   auto doing = std::make_shared<Doing>();
   driver.tellWhileWaiting([&child, doing] { child.report("still waiting: " + doing->get()); });

@@ -247,6 +247,7 @@ class WheelAroundScrolls : public WindowScript {
         before = home().activeTweetIndex;
         *seen = {};
       });
+      hands_.awaitOwnClick(next);
       hands_.wheelThenClick(listPoint_, 3, next);
       if (!hands_.waitFor([&] { return seen->acted && home().activeTweetIndex == before + 1; }, 30))
         return fail("Next did nothing") == 0;

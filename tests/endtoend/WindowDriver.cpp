@@ -9,12 +9,16 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "platform/display/DisplayOptions.h"
 #include "platform/display/WebModule.h"
@@ -124,8 +128,18 @@ struct WindowDriver::Handovers {
   }
 };
 
+// The last press of the first button the driver made, and why the first refused press was refused.
+struct WindowDriver::Presses {
+  std::mutex mutex;
+  std::optional<Point> lastAt;
+  Clock::time_point lastWhen;
+  std::string refusal;
+  std::thread::id mainThread;
+};
+
 WindowDriver::WindowDriver(platform::ui::Application& application, Pages pages)
-    : application_(application), pages_(pages), handovers_(std::make_shared<Handovers>()) {}
+    : application_(application), pages_(pages), handovers_(std::make_shared<Handovers>()),
+      presses_(std::make_shared<Presses>()) {}
 
 WindowDriver::~WindowDriver() = default;
 
@@ -136,6 +150,7 @@ int WindowDriver::run(const std::function<int(WindowDriver&)>& script) {
   veltrin::testing::WindowHostProbe probe(host);
   probe.countCloseRequests();
   probe_ = &probe;
+  presses_->mainThread = std::this_thread::get_id();
   std::atomic<bool> finished{false};
   int result = 1;
   std::thread driver([&] {
@@ -169,7 +184,7 @@ int WindowDriver::run(const std::function<int(WindowDriver&)>& script) {
   }
   driver.join();
   platform::display::WebPage::uninstall();
-  return result;
+  return refusal().empty() ? result : std::max(result, 1);
 }
 
 void WindowDriver::onMain(const std::function<void()>& work) {
@@ -229,6 +244,9 @@ bool WindowDriver::clickUntil(const std::function<Point()>& where, const std::fu
         }, kPlacedSeconds))
       return false;
     if (!placed) return true;
+    // A click of its own, not the second of a double click with the last one there (this one's
+    // attempt before, or the scenario's click before).
+    awaitOwnClick(target);
     unsigned long handledBefore = 0, takenBefore = 0, answeredBefore = 0;
     onMain([&] {
       handledBefore = probe_ ? probe_->pressesHandled() : 0;
@@ -342,9 +360,76 @@ bool WindowDriver::pageElementPoint(const std::function<std::shared_ptr<platform
   return true;
 }
 
+WindowDriver::DoubleClickReach WindowDriver::doubleClickReach() {
+  veltrin::testing::WindowHostProbe::DoubleClickReach reach{0.4, 5};
+  auto read = [&] {
+    if (probe_) reach = probe_->doubleClickReach();
+  };
+  if (std::this_thread::get_id() == presses_->mainThread) read();
+  else onMain(read);
+  return {reach.seconds, reach.distance};
+}
+
+double WindowDriver::joinsLastPressFor(Point inWindow) {
+  const DoubleClickReach reach = doubleClickReach();
+  std::lock_guard<std::mutex> lock(presses_->mutex);
+  if (!presses_->lastAt ||
+      std::hypot(inWindow.x - presses_->lastAt->x, inWindow.y - presses_->lastAt->y) > reach.distance)
+    return 0;
+  return std::max(0.0, reach.seconds - secondsSince(presses_->lastWhen));
+}
+
+bool WindowDriver::mayPress(Point inWindow, bool joining) {
+  const double left = joining ? 0 : joinsLastPressFor(inWindow);
+  if (left <= 0) return true;
+  char why[200];
+  std::snprintf(why, sizeof why,
+                "the window driver refused a click at (%d, %d): it came within the double-click time and distance of "
+                "the last press there (%.2f s still to go), and would have been read as a double click",
+                static_cast<int>(inWindow.x), static_cast<int>(inWindow.y), left);
+  {
+    std::lock_guard<std::mutex> lock(presses_->mutex);
+    if (presses_->refusal.empty()) presses_->refusal = why;
+  }
+  std::fprintf(stderr, "%s\n", why);
+  if (onRefusal_) onRefusal_(why);
+  return false;
+}
+
+void WindowDriver::pressed(Point inWindow) {
+  std::lock_guard<std::mutex> lock(presses_->mutex);
+  presses_->lastAt = inWindow;
+  presses_->lastWhen = Clock::now();
+}
+
+std::string WindowDriver::refusal() const {
+  std::lock_guard<std::mutex> lock(presses_->mutex);
+  return presses_->refusal;
+}
+
+std::string WindowDriver::takeRefusal() {
+  std::lock_guard<std::mutex> lock(presses_->mutex);
+  return std::exchange(presses_->refusal, std::string());
+}
+
+void WindowDriver::awaitOwnClick(Point inWindow) {
+  // A little past the reach: the toolkit compares the presses' own times, which the X server stamps.
+  if (double left = joinsLastPressFor(inWindow); left > 0)
+    std::this_thread::sleep_for(std::chrono::duration<double>(left + 0.05));
+}
+
 void WindowDriver::click(Point inWindow) {
+  if (!mayPress(inWindow)) return;
   xdotool({"mousemove", "--window", windowId_, std::to_string(static_cast<int>(inWindow.x)),
            std::to_string(static_cast<int>(inWindow.y)), "click", "1"});
+  pressed(inWindow);
+}
+
+void WindowDriver::doubleClick(Point inWindow) {
+  if (!mayPress(inWindow)) return;
+  xdotool({"mousemove", "--window", windowId_, std::to_string(static_cast<int>(inWindow.x)),
+           std::to_string(static_cast<int>(inWindow.y)), "click", "--repeat", "2", "--delay", "60", "1"});
+  pressed(inWindow);
 }
 
 std::vector<std::string> WindowDriver::wheelTurns(Point inWindow, int notches) const {
@@ -359,11 +444,13 @@ void WindowDriver::wheel(Point inWindow, int notches) {
 }
 
 void WindowDriver::wheelThenClick(Point wheelAt, int notches, Point clickAt) {
+  if (!mayPress(clickAt)) return;
   // One command: no process start between the last turn and the press.
   std::vector<std::string> chain = wheelTurns(wheelAt, notches);
   chain.insert(chain.end(), {"mousemove", "--window", windowId_, std::to_string(static_cast<int>(clickAt.x)),
                              std::to_string(static_cast<int>(clickAt.y)), "click", "1"});
   xdotool(chain);
+  pressed(clickAt);
 }
 
 bool WindowDriver::focusWindow(double seconds) {
@@ -381,11 +468,13 @@ void WindowDriver::type(const std::string& text) { xdotool({"type", "--delay", "
 void WindowDriver::typeClickType(const std::string& before, Point inWindow, const std::string& after) {
   // xdotool's type takes the rest of its command line as text: the first text goes alone, the click and the
   // second text in the next command straight after.
+  if (!mayPress(inWindow)) return;
   if (!before.empty()) xdotool({"type", "--delay", "0", "--", before}, 60);
   std::vector<std::string> chain{"mousemove", "--window", windowId_, std::to_string(static_cast<int>(inWindow.x)),
                                  std::to_string(static_cast<int>(inWindow.y)), "click", "1"};
   if (!after.empty()) chain.insert(chain.end(), {"type", "--delay", "0", "--", after});
   xdotool(chain, 60);
+  pressed(inWindow);
 }
 
 void WindowDriver::keys(const std::vector<std::string>& names) {
@@ -394,16 +483,23 @@ void WindowDriver::keys(const std::vector<std::string>& names) {
   xdotool(arguments);
 }
 
-void WindowDriver::clickAndKeysAtOnce(Point inWindow, const std::vector<std::string>& keys) {
+void WindowDriver::clickThenKeys(Point inWindow, const std::vector<std::string>& keys) {
+  if (!mayPress(inWindow)) return;
   std::vector<std::string> chain{"mousemove", "--window", windowId_, std::to_string(static_cast<int>(inWindow.x)),
                                  std::to_string(static_cast<int>(inWindow.y)), "click", "1", "key"};
   chain.insert(chain.end(), keys.begin(), keys.end());
   xdotool(chain);
+  pressed(inWindow);
+}
+
+void WindowDriver::clickAndKeysAtOnce(Point inWindow, const std::vector<std::string>& keys) {
+  clickThenKeys(inWindow, keys);
   // xdotool has closed its connection, its input made: a round trip on ours reads all of it in.
   gdk_display_sync(gdk_display_get_default());
 }
 
 void WindowDriver::drag(Point from, Point to, double stillBeforeRelease) {
+  if (!mayPress(from)) return;
   auto at = [this](double x, double y) {
     return std::vector<std::string>{"mousemove", "--window", windowId_, std::to_string(static_cast<int>(x)),
                                     std::to_string(static_cast<int>(y))};
@@ -417,9 +513,16 @@ void WindowDriver::drag(Point from, Point to, double stillBeforeRelease) {
   }
   arguments.insert(arguments.end(), {"sleep", std::to_string(stillBeforeRelease), "mouseup", "1"});
   xdotool(arguments);
+  pressed(from);
 }
 
 void WindowDriver::flickThenClick(Point from, Point to, Point then) {
+  if (!mayPress(from)) return;
+  // The click follows the flick's press within the double-click time: it must land elsewhere.
+  if (std::hypot(then.x - from.x, then.y - from.y) <= doubleClickReach().distance) {
+    pressed(from);
+    if (!mayPress(then)) return;
+  }
   auto at = [this](Point point) {
     return std::vector<std::string>{"mousemove", "--window", windowId_, std::to_string(static_cast<int>(point.x)),
                                     std::to_string(static_cast<int>(point.y))};
@@ -436,9 +539,12 @@ void WindowDriver::flickThenClick(Point from, Point to, Point then) {
   arguments.insert(arguments.end(), click.begin(), click.end());
   arguments.insert(arguments.end(), {"click", "1"});
   xdotool(arguments);
+  pressed(then);
 }
 
 bool WindowDriver::touchUnderWay() const { return probe_ && probe_->touchUnderWay(); }
+
+unsigned long WindowDriver::glidesStarted() const { return probe_ ? probe_->glidesStarted() : 0; }
 
 void WindowDriver::resize(int width, int height) {
   xdotool({"windowsize", windowId_, std::to_string(width), std::to_string(height)});

@@ -62,8 +62,22 @@ class WindowDriver {
   // main thread) is not in a window or its document has no such element.
   bool pageElementPoint(const std::function<std::shared_ptr<platform::ui::WebView>()>& page, const std::string& id,
                         Point* inWindow);
-  // A click of the first button at a point of the X window.
+  // A click of the first button at a point of the X window. Every press of the first button the driver makes
+  // is a click of its own: one that would land within the double-click time and distance of the last press
+  // (doubleClickReach) is refused, not made, and fails the run saying so; a scenario that clicks one place
+  // again waits for awaitOwnClick first, and one that means a double click asks for doubleClick.
   void click(Point inWindow);
+  // Two clicks at a point as one double click.
+  void doubleClick(Point inWindow);
+  // Waits until a press at a point of the X window is a click of its own, not the second of a double click:
+  // the double-click time after the last press, when that was near.
+  void awaitOwnClick(Point inWindow);
+  // Told why, once for each refused press (a child reports it as its failure).
+  void onRefusal(std::function<void(const std::string&)> told) { onRefusal_ = std::move(told); }
+  // Why the first refused press was refused; empty while none was.
+  std::string refusal() const;
+  // The same, forgotten once read: for a scenario that refuses a press on purpose.
+  std::string takeRefusal();
   // Turns the wheel `notches` times at a point of the X window, down (up when negative), in quick
   // succession as a person spins it.
   void wheel(Point inWindow, int notches);
@@ -101,6 +115,8 @@ class WindowDriver {
   void typeClickType(const std::string& before, Point inWindow, const std::string& after);
   // Presses keys named as xdotool names them ("ctrl+a", "BackSpace").
   void keys(const std::vector<std::string>& names);
+  // A click of the first button at a point of the X window with `keys` pressed straight after it, in one run.
+  void clickThenKeys(Point inWindow, const std::vector<std::string>& keys);
   // Main thread only: a click of the first button at a point of the X window and then `keys` pressed, while
   // the program's loop waits, which goes on once the window's connection holds all of it: the keys arrive
   // with the click, before anything the click brings up can have been drawn.
@@ -114,6 +130,8 @@ class WindowDriver {
   void flickThenClick(Point from, Point to, Point then);
   // Main thread: whether the last press's release is still to come (a click is whole once it is not).
   bool touchUnderWay() const;
+  // Main thread: how many releases have set a scroll view gliding so far.
+  unsigned long glidesStarted() const;
   // Resizes the X window as a person dragging its edge would.
   void resize(int width, int height);
   // The desktop's close of the window, as a window manager's close button asks for it.
@@ -160,8 +178,24 @@ class WindowDriver {
   // xdotool's words for the wheel turned `notches` times at a point of the X window.
   std::vector<std::string> wheelTurns(Point inWindow, int notches) const;
 
+  // How near in time and place two presses join into a double click (asked of the window on the main thread).
+  struct DoubleClickReach {
+    double seconds = 0, distance = 0;
+  };
+  DoubleClickReach doubleClickReach();
+  // Whether a press of the first button at `inWindow` may be made now (else it is refused, and told); with
+  // `joining` it is meant as the second of a double click.
+  bool mayPress(Point inWindow, bool joining = false);
+  // Notes a press made at `inWindow` (once the command that made it has returned, so no later than it).
+  void pressed(Point inWindow);
+  // The seconds left before a press at `inWindow` no longer joins the last one (0 when it would not).
+  double joinsLastPressFor(Point inWindow);
+
   std::string windowId_;
   std::function<void()> tellWhileWaiting_;
+  std::function<void(const std::string&)> onRefusal_;
+  struct Presses;
+  std::shared_ptr<Presses> presses_;
 };
 
 // Runs xdotool with `arguments` (no shell between), at most `seconds`; what it printed, without the

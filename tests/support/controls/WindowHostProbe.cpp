@@ -1,5 +1,7 @@
 #include "support/controls/WindowHostProbe.h"
 
+#include <algorithm>
+
 #include "platform/display/EngineViews.h"
 #include "platform/display/InputOrder.h"
 #include "platform/display/WindowHostImpl.h"
@@ -40,6 +42,18 @@ unsigned long WindowHostProbe::pressesHeldForPages() const {
 bool WindowHostProbe::inputHeld() const { return host_.impl_->inputOrder && host_.impl_->inputOrder->holding(); }
 
 bool WindowHostProbe::touchUnderWay() const { return host_.impl_->touches.isTracking(); }
+
+unsigned long WindowHostProbe::glidesStarted() const { return host_.impl_->touches.glidesStarted(); }
+
+WindowHostProbe::DoubleClickReach WindowHostProbe::doubleClickReach() const {
+  const WindowHost::Impl& host = *host_.impl_;
+  int toolkitMilliseconds = 400, toolkitDistance = 5;  // the toolkit's own defaults
+  if (GtkSettings* settings = gtk_settings_get_default())
+    g_object_get(settings, "gtk-double-click-time", &toolkitMilliseconds, "gtk-double-click-distance", &toolkitDistance,
+                 nullptr);
+  return {std::max(toolkitMilliseconds / 1000.0, WindowHost::Impl::kRepeatPressSeconds),
+          std::max(double(toolkitDistance), WindowHost::Impl::kRepeatPressDistance * host.scale)};
+}
 
 struct WindowHostProbe::CloseCount {
   gpointer windowClass = nullptr;  // its signals exist once the class does, which may be before GTK's start

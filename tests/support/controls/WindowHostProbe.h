@@ -55,6 +55,15 @@ class WindowHostProbe {
   unsigned long closeRequestsHandled() const;
   // Whether a press is still held (its release not yet handled): until then a click may still act.
   bool touchUnderWay() const;
+  // How many releases have set a list or other scroll view gliding so far.
+  unsigned long glidesStarted() const;
+  // How close in time and place two presses of the first button join into a double click, for the web pages
+  // (the toolkit's settings) or for the window's own views (its double tap), whichever reaches further: in
+  // seconds, and in pixels of the X window.
+  struct DoubleClickReach {
+    double seconds = 0, distance = 0;
+  };
+  DoubleClickReach doubleClickReach() const;
   // The last frame the window has painted, counted from the first call on (which starts the count).
   ShownFrame lastShownFrame();
   // Waits until the X server has handled everything the window sent it, the frames painted so far with it:
