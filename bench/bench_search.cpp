@@ -3,12 +3,14 @@
 // 1 ms once measured); and the recent-searches filter over 10,000 entries for one keystroke (under 5 ms).
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Classes/api/KWJSON.h"
 #include "Classes/search/RecentSearchesStore.h"
 #include "Classes/search/SearchItemMini.h"
+#include "Classes/search/SearchResultsViewController.h"
 #include "Classes/store/MyStatusMini.h"
 #include "tests/store/FakeModelApp.h"
 
@@ -42,11 +44,12 @@ std::vector<std::string> texts() {
 
 Value parsed(const std::string& json) { return *veltrin::KWJSON().objectWithString(json); }
 
-std::vector<Value> searchResults() {
+// `count` results, each its own, their texts taken in turn.
+std::vector<Value> searchResults(std::size_t count = 40) {
   std::vector<Value> out;
-  int i = 0;
-  for (const auto& text : texts())
-    out.push_back(parsed(R"({"id_str":")" + std::to_string(1000 + i++) + R"(","text":")" + escaped(text) +
+  const auto all = texts();
+  for (std::size_t i = 0; i < count; ++i)
+    out.push_back(parsed(R"({"id_str":")" + std::to_string(1000 + i) + R"(","text":")" + escaped(all[i % all.size()]) +
                          R"(","from_user":"bob","profile_image_url":"http://img.test/b_normal.png",)"
                          R"("created_at":"Tue, 02 Feb 2010 10:00:00 +0000","source":"web","geo":{"coordinates":[51.5,-0.1]}})"));
   return out;
@@ -92,15 +95,16 @@ BENCHMARK(BM_CompactStatusesSameTexts)->Unit(benchmark::kMillisecond);
 
 void BM_ResultHeights(benchmark::State& state) {
   veltrin::testing::FakeModelApp app;
-  const auto replies = searchResults();
-  std::vector<veltrin::SearchItemMini> items;
-  for (int i = 0; i < 1000; ++i) items.emplace_back(replies[static_cast<std::size_t>(i) % replies.size()]);
-  for (const auto& item : items) benchmark::DoNotOptimize(item.rowHeight(540));  // measured once
-  for (auto _ : state) {
-    float total = 0;
-    for (const auto& item : items) total += item.rowHeight(540);
-    benchmark::DoNotOptimize(total);
-  }
+  auto results = veltrin::SearchResultsViewController::initWithTerm("x");
+  for (const auto& reply : searchResults(1000)) results->filteredList.push_back(std::make_shared<veltrin::SearchItemMini>(reply));
+  platform::ui::TableView table(platform::ui::Rect(0, 0, 540, 700));
+  auto heights = [&] {
+    double total = 0;
+    for (int row = 0; row < 1000; ++row) total += results->heightForRow(table, platform::ui::IndexPath::forRow(row, 0));
+    return total;
+  };
+  benchmark::DoNotOptimize(heights());  // measured once
+  for (auto _ : state) benchmark::DoNotOptimize(heights());
 }
 BENCHMARK(BM_ResultHeights)->Unit(benchmark::kMicrosecond);
 

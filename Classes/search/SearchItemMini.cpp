@@ -3,7 +3,6 @@
 #include <tuple>
 
 #include "Classes/api/StringUtils.h"
-#include "Classes/detail/FirstLastExampleTableViewCell.h"
 #include "Classes/search/SearchAgeText.h"
 #include "Classes/search/SearchPosition.h"
 #include "Classes/store/ModelAppServices.h"
@@ -31,16 +30,6 @@ SearchItemMini::SearchItemMini(const Value& result) {
     }
   }
   setTextOffSet();
-}
-
-float SearchItemMini::rowHeight(double listWidth) const {
-  const double fontSize = FirstLastExampleTableViewCell::look().textFont.pointSize();
-  if (listWidth != heightWidth_ || fontSize != heightFontSize_) {
-    height_ = static_cast<float>(FirstLastExampleTableViewCell::rowHeight(tweetText_.text(), false, listWidth, false));
-    heightWidth_ = listWidth;
-    heightFontSize_ = fontSize;
-  }
-  return height_;
 }
 
 std::string SearchItemMini::webText() const {

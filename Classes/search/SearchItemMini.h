@@ -17,10 +17,6 @@ class SearchItemMini : public SearchResultRecord, public SearchResultItem {
  public:
   explicit SearchItemMini(const platform::foundation::Value& result);
 
-  // Its row's height in a results list `listWidth` wide, by the rule of the row that draws it
-  // (FirstLastExampleTableViewCell::rowHeight); kept while the width and the rows' text font stay.
-  float rowHeight(double listWidth) const;
-
   // --- what the detail screen reads
   std::uint64_t ID() const override { return SearchResultRecord::ID(); }
   std::string screenname() const override { return SearchResultRecord::screenname().text(); }
@@ -43,8 +39,6 @@ class SearchItemMini : public SearchResultRecord, public SearchResultItem {
                                                                std::string_view time);
 
  private:
-  mutable double heightWidth_ = -1, heightFontSize_ = -1;
-  mutable float height_ = -1;
   mutable bool pageBuilt_ = false;
   mutable std::string page_;
   mutable std::vector<std::string> pageContacts_;

@@ -246,7 +246,17 @@ int SearchResultsViewController::numberOfRows(TableView&, int) {
 
 double SearchResultsViewController::heightForRow(TableView& table, const IndexPath& indexPath) {
   if (filteredList.empty() || indexPath.row >= static_cast<int>(filteredList.size())) return kLoadMoreHeight;
-  return filteredList[static_cast<std::size_t>(indexPath.row)]->rowHeight(table.frame().size.width);
+  return rowHeight(*filteredList[static_cast<std::size_t>(indexPath.row)], table.frame().size.width);
+}
+
+double SearchResultsViewController::rowHeight(const SearchItemMini& item, double tableWidth) {
+  const double fontSize = FirstLastExampleTableViewCell::look().textFont.pointSize();
+  if (tableWidth != rowHeights_.width || fontSize != rowHeights_.fontSize) rowHeights_ = {tableWidth, fontSize, {}};
+  auto [kept, added] = rowHeights_.byID.try_emplace(item.ID(), 0.0f);
+  if (added)
+    kept->second =
+        static_cast<float>(FirstLastExampleTableViewCell::rowHeight(item.tweetText(), false, tableWidth, false));
+  return kept->second;
 }
 
 std::shared_ptr<ui::TableViewCell> SearchResultsViewController::cellForRow(TableView& table, const IndexPath& indexPath) {

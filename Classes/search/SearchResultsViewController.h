@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Classes/api/TwitterClient.h"
@@ -106,8 +107,17 @@ class SearchResultsViewController : public platform::ui::ViewController,
 
  private:
   std::shared_ptr<SearchResultsViewController> self() { return sharedAs<SearchResultsViewController>(); }
+  // A result's row height by the rule of the row that draws it, worked out once per result and kept
+  // while the table's width and the rows' text font stay.
+  double rowHeight(const SearchItemMini& item, double tableWidth);
   void sendFirstPage(const std::string& term);
   void cancelRequest();
+
+  struct RowHeights {
+    double width = -1, fontSize = -1;
+    std::unordered_map<std::uint64_t, float> byID;
+  };
+  RowHeights rowHeights_;
 };
 
 }  // namespace veltrin

@@ -1,12 +1,16 @@
 #pragma once
 // The fonts and the text rules of the pages the program makes of the service's texts.
+#include <string>
 #include <string_view>
+
+#include "platform/ui/WebView.h"
 
 namespace veltrin::page_fonts {
 
 // Helvetica, then the face the display gives the program's own pages for a letter followed by a
-// zero-width character (WebPage's style sheet).
-inline constexpr std::string_view kFamilies = "\"Helvetica\", \"Joined Letters\"";
+// zero-width character.
+inline const std::string kFamilies =
+    std::string("\"Helvetica\", \"") + platform::ui::WebView::kJoinedLettersFamily + "\"";
 // A long unbroken word (an address, a run of letters) wraps inside the page rather than running off it.
 inline constexpr std::string_view kWrapLongWords = "word-wrap: break-word; overflow-wrap: break-word; ";
 // The same for a text set in a mail's box, a table cell, which would grow to the longest word unless the

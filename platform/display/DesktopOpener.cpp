@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/display/ProgramLauncher.h"
 #include "platform/net/AsciiText.h"
 #include "platform/ui/Application.h"
 
@@ -40,11 +41,7 @@ bool DesktopOpener::canOpen(const std::string& url) {
 }
 
 bool DesktopOpener::open(const std::string& url) {
-  if (!mayOpen(url)) return false;
-  GError* error = nullptr;
-  gboolean launched = g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error);
-  if (error) g_error_free(error);
-  return launched;
+  return mayOpen(url) && ProgramLauncher::openWithDefault(url);
 }
 
 void DesktopOpener::install() {

@@ -12,6 +12,7 @@
 #include "platform/display/DesktopOpener.h"
 #include "platform/display/FrontWindow.h"
 #include "platform/display/MailtoAddress.h"
+#include "platform/display/ProgramLauncher.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UUID.h"
@@ -151,12 +152,8 @@ void desktopChooser(DesktopPickers::Kind kind, Done done) {
 
 bool desktopMail(const std::string& mailto, const std::vector<std::string>& arguments) {
   if (arguments.empty()) return DesktopOpener::open(mailto);
-  std::vector<char*> argv;
-  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
   // No shell: each field is one argument.
-  return g_spawn_async(nullptr, argv.data(), nullptr, GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL),
-                       nullptr, nullptr, nullptr, nullptr);
+  return ProgramLauncher::start(arguments);
 }
 
 DesktopPickers::Chooser& chooser() {

@@ -759,19 +759,21 @@ void loadPrepared(WebKitWebView* web);
 // comes first.
 WebKitWebView* newPreparedView() { return newEngineView(PageGroup::Apart); }
 
-// The program's own pages name "Joined Letters" after their text's font, for a letter followed by a
-// zero-width character (ZWSP, ZWNJ, ZWJ, word joiner, BOM): the engine draws the pair from one font as one
-// character, and Liberation Sans, which stands for Helvetica here, has none of those characters, while
-// the font the engine falls back on has no Latin letters, so the letter was lost. This face has both, in
-// a like design; only for the letters Liberation Sans covers: other scripts' fonts carry the zero-width
-// characters themselves.
-constexpr const char* kOwnPagesStyle =
-    "@font-face {font-family: \"Joined Letters\"; src: local(\"WenQuanYi Micro Hei\"); "
+// The program's own pages name this face (WebView::kJoinedLettersFamily) after their text's font, for a
+// letter followed by a zero-width character (ZWSP, ZWNJ, ZWJ, word joiner, BOM): the engine draws the pair
+// from one font as one character, and Liberation Sans, which stands for Helvetica here, has none of those
+// characters, while the font the engine falls back on has no Latin letters, so the letter was lost. This
+// face has both, in a like design; only for the letters Liberation Sans covers: other scripts' fonts carry
+// the zero-width characters themselves.
+const std::string kOwnPagesStyle =
+    std::string("@font-face {font-family: \"") + ui::WebView::kJoinedLettersFamily +
+    "\"; src: local(\"WenQuanYi Micro Hei\"); "
     "unicode-range: U+0020-024F, U+0370-03FF, U+0400-04FF, U+1E00-1EFF, U+200B-200D, U+2060, U+FEFF;}\n";
 
 void addOwnPagesStyle(WebKitWebView* web) {
-  WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new(kOwnPagesStyle, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                                            WEBKIT_USER_STYLE_LEVEL_AUTHOR, nullptr, nullptr);
+  WebKitUserStyleSheet* sheet =
+      webkit_user_style_sheet_new(kOwnPagesStyle.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                  WEBKIT_USER_STYLE_LEVEL_AUTHOR, nullptr, nullptr);
   webkit_user_content_manager_add_style_sheet(webkit_web_view_get_user_content_manager(web), sheet);
   webkit_user_style_sheet_unref(sheet);
 }

@@ -1,5 +1,7 @@
 #include "platform/foundation/ProcessEnvironment.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
@@ -16,6 +18,8 @@ struct Prepared {
   // GDK_DEBUG before "gl-disable" was added for GTK's start; put back once GTK has read it.
   bool debugFlagsAdded = false;
   std::string personsDebugFlags;
+  // The environment as the person started the program, less the startup notice.
+  std::vector<std::string> persons;
 };
 
 Prepared& state() {
@@ -30,6 +34,12 @@ std::string take(const char* name) {
   return taken;
 }
 
+std::vector<std::string> currentEnvironment() {
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry; ++entry) entries.emplace_back(*entry);
+  return entries;
+}
+
 }  // namespace
 
 void ProcessEnvironment::prepare() {
@@ -38,6 +48,7 @@ void ProcessEnvironment::prepare() {
   prepared.done = true;
   prepared.startupId = take(kStartupIdName);
   prepared.activationToken = take(kActivationTokenName);
+  prepared.persons = currentEnvironment();
   // The text engine measures with the bundled setup; the web engine's processes read it from here, so the
   // pages' letters are the rows' letters.
   std::string fontSetup = bundledFontSetup();
@@ -67,6 +78,11 @@ std::string ProcessEnvironment::bundledFontSetup() {
 }
 
 bool ProcessEnvironment::prepared() { return state().done; }
+
+std::vector<std::string> ProcessEnvironment::persons() {
+  const Prepared& prepared = state();
+  return prepared.done ? prepared.persons : currentEnvironment();
+}
 
 void ProcessEnvironment::toolkitStarted() {
   Prepared& prepared = state();

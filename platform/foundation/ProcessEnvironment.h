@@ -8,6 +8,7 @@
 // threads: the token is taken here instead (as the id, should it still be there) and handed to the first
 // window, which ends the notice with it.
 #include <string>
+#include <vector>
 
 namespace platform::foundation {
 
@@ -20,9 +21,14 @@ class ProcessEnvironment {
   static void prepare();
   static bool prepared();
 
-  // Puts GDK_DEBUG back to the person's value once GTK has read it, so that programs started later inherit
-  // no flags of ours. The name stays (empty when the person had none): only its value is replaced, which
-  // moves nothing another thread may be reading.
+  // The environment as the person started the program with it, before prepare changed a name, less the
+  // startup notice (the program's own, ended by its first window): "NAME=value" entries, for every
+  // program the program starts for the person (ProgramLauncher). The current environment until prepared.
+  static std::vector<std::string> persons();
+
+  // Puts GDK_DEBUG back to the person's value once GTK has read it, so that the program's own later
+  // processes (the web engine's) read no flags of ours. The name stays (empty when the person had none):
+  // only its value is replaced, which moves nothing another thread may be reading.
   static void toolkitStarted();
 
   // The desktop's startup notice for the first window: the activation token on Wayland, the X startup id

@@ -135,14 +135,7 @@ TEST_F(SearchItemMiniTest, PagesLinkEachSpanOnceAndEscapeEveryText) {
   EXPECT_EQ(withText("@ann twice @ann").contactsInTweet(), (std::vector<std::string>{"@ann", "@ann"}));
 }
 
-TEST_F(SearchItemMiniTest, RowHeightsAndOrder) {
-  // The narrow row's rule: 92 below 58 points of text, kept for its width.
-  EXPECT_EQ(withText("one line").rowHeight(540), 92.0f);
-  SearchItemMini wide = withText(std::string(600, 'w') + " " + std::string(600, 'v'));
-  const float narrow = wide.rowHeight(540);
-  EXPECT_GT(narrow, 92.0f);
-  EXPECT_LT(wide.rowHeight(1024), narrow);
-  EXPECT_EQ(wide.rowHeight(540), narrow);
+TEST_F(SearchItemMiniTest, OrderByUnsignedID) {
   SearchItemMini a = make(resultJSON(5)), b = make(resultJSON(18446744073709551615ull));
   EXPECT_EQ(a.compare(b), -1);
   EXPECT_EQ(b.compare(a), 1);

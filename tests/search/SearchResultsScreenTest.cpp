@@ -52,6 +52,24 @@ TEST_F(SearchResultsScreenTest, FortyResultsAndTheNextPage) {
   EXPECT_EQ(shell.opened[0]->ID(), 4u);
 }
 
+// The narrow row's rule: 92 below 58 points of text; a longer text's row grows, less so in a wider table,
+// and each keeps its height for its width.
+TEST_F(SearchResultsScreenTest, RowHeightsFollowTheTextAndTheTablesWidth) {
+  service.reply(std::string("{\"results\":[") + resultJSON(1, "bob", "one line") + "," +
+                resultJSON(2, "bob", std::string(600, 'w') + " " + std::string(600, 'v')) + "]}");
+  open("x");
+  auto& table = *results->tableView;
+  auto height = [&](int row) { return results->heightForRow(table, IndexPath::forRow(row, 0)); };
+  table.setFrame(platform::ui::Rect(0, 0, 540, 600));
+  EXPECT_EQ(height(0), 92);
+  const double narrow = height(1);
+  EXPECT_GT(narrow, 92);
+  table.setFrame(platform::ui::Rect(0, 0, 1024, 600));
+  EXPECT_LT(height(1), narrow);
+  table.setFrame(platform::ui::Rect(0, 0, 540, 600));
+  EXPECT_EQ(height(1), narrow);
+}
+
 // A result's row is as high as the row draws its text: the text drawn with all the room it wants ends
 // inside the row's height, so the row, which clips, cuts none of it.
 TEST_F(SearchResultsScreenTest, EachRowHoldsItsTextAsTheRowDrawsIt) {

@@ -3,16 +3,9 @@
 // can crash it, and removing one shifts the entries a reader walks; replacing a value leaves the table
 // where it is. So main prepares every name first, and neither start adds or removes one.
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -22,7 +15,7 @@
 #include "platform/display/WindowHost.h"
 #include "platform/foundation/ProcessEnvironment.h"
 #include "platform/graphics/TextEngine.h"
-#include "support/BoundedWait.h"
+#include "support/TestRerun.h"
 #include "support/XvfbFixture.h"
 
 namespace {
@@ -55,15 +48,7 @@ namespace {
 
 constexpr const char* kChildVariable = "VELTRIN_ENVIRONMENT_CHILD";
 
-std::map<std::string, std::string> environmentEntries() {
-  std::map<std::string, std::string> entries;
-  for (char** entry = environ; *entry; ++entry) {
-    std::string text = *entry;
-    std::size_t equals = text.find('=');
-    entries[text.substr(0, equals)] = equals == std::string::npos ? "" : text.substr(equals + 1);
-  }
-  return entries;
-}
+using veltrin::testing::environmentEntries;
 
 // In a process of its own, started as a desktop menu starts the program (with its startup notice), whose
 // main prepared the environment: threads reading it while the text engine and the toolkit start never miss
@@ -129,29 +114,9 @@ TEST(ProcessEnvironmentTest, PreparedInMainBeforeThreadsAndLeftAloneByTheStartsB
   for (const char* added : {"VELTRIN_ENVIRONMENT_CHILD=1", "DESKTOP_STARTUP_ID=menu-start_TIME42",
                             "XDG_ACTIVATION_TOKEN=menu-token"})
     entries.push_back(added);
-  std::vector<char*> envp;
-  for (auto& entry : entries) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  std::string program = "/proc/self/exe", filter = "--gtest_filter=ProcessEnvironmentTest.*";
-  std::string output = display.folder() + "/child.log";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  char* argv[] = {program.data(), filter.data(), nullptr};
-  pid_t child = 0;
-  ASSERT_EQ(posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  bool ended = veltrin::testing::waitUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 120);
-  if (!ended) {
-    ::kill(child, SIGKILL);
-    ::waitpid(child, &status, 0);
-  }
-  std::ifstream log(output);
-  std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-  EXPECT_TRUE(ended) << text;
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+  veltrin::testing::TestRerun run = veltrin::testing::rerunCurrentTest(entries, display.folder() + "/child.log");
+  EXPECT_TRUE(run.ended) << run.output;
+  EXPECT_EQ(run.status, 0) << run.output;
 }
 
 }  // namespace
