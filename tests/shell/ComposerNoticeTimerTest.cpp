@@ -143,33 +143,49 @@ TEST_F(ComposerNoticeTimerTest, OnlyTheComposerInFrontTakesTheKeyboard) {
   ASSERT_TRUE(service.restart(&error, {})) << error;
 }
 
-// "Empty Tweet", then a real Send before its 1 s would have run out, or after: the post under way shows
-// "Processing", with Send off and the screen darkened, for as long as the stand-in holds it, and the post
-// lands (or fails with its own notice).
+// "Empty Tweet", then a real Send before its 1 s would have run out, or after: a plain post, or an over-long
+// one sent through the long-text service from Send's sheet. The step under way shows "Processing", with Send
+// off and the screen darkened, for as long as the stand-in holds it, and the send lands (or fails with its
+// own notice).
 TEST_F(ComposerNoticeTimerTest, ASendUnderWayShowsAsUnderWayAfterEmptyTweet) {
-  const std::string path = "/1/statuses/update.json";
+  struct Kind {
+    const char* name;
+    std::string heldPath;
+    std::string failure;
+    bool longText;
+  } plain{"plain", "/1/statuses/update.json", "service unavailable", false},
+      longText{"long", "/twitlonger/api_post", "TwitLonger Error: 503", true};
   struct Case {
+    const Kind& kind;
     double sendAfter;  // seconds after "Empty Tweet"
     bool lands;
-  } cases[] = {{0.4, true}, {0.4, false}, {ComposeView::kErrorSeconds + 0.3, true}};
+  } cases[] = {
+      {plain, 0.4, true}, {plain, 0.4, false}, {plain, ComposeView::kErrorSeconds + 0.3, true},
+      {longText, 0.4, true}, {longText, 0.4, false}, {longText, ComposeView::kErrorSeconds + 0.3, false},
+  };
   launchAsDemo();
   int number = 0;
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string("sent ") + std::to_string(c.sendAfter) + " s after, " + (c.lands ? "lands" : "fails"));
+    SCOPED_TRACE(std::string(c.kind.name) + " sent " + std::to_string(c.sendAfter) + " s after, " +
+                 (c.lands ? "lands" : "fails"));
     std::string error;
-    std::vector<std::string> rules = {"--slow", path + "=600000"};
-    if (!c.lands) rules.insert(rules.end(), {"--fail", path + "=503"});
+    std::vector<std::string> rules = {"--slow", c.kind.heldPath + "=600000"};
+    if (!c.lands) rules.insert(rules.end(), {"--fail", c.kind.heldPath + "=503"});
     ASSERT_TRUE(service.restart(&error, rules)) << error;
     auto composer = openComposer("");
     ASSERT_TRUE(composer);
     ASSERT_TRUE(tap(ControlFinder::Query::title("Send")));
     EXPECT_EQ(noticeOn(*composer), "Empty Tweet");
     runFor(c.sendAfter);
-    const std::string text = "Sent after an empty one " + std::to_string(++number);
+    std::string text = "Sent after an empty one " + std::to_string(++number);
+    if (c.kind.longText) text += " " + std::string(140, 'w');
     ASSERT_TRUE(TestDriver::type(*composer->TweetText(), text));
     ASSERT_TRUE(tap(ControlFinder::Query::title("Send")));
-    ASSERT_TRUE(turnUntil([&] { return service.printed("HOLDING " + path); }, 30)) << "the service never held the post";
-    // Well past the first notice's time, the post still shows as under way.
+    if (c.kind.longText) {
+      ASSERT_TRUE(ControllerTestDriver::answerSheet("Post to TwitLonger"));
+    }
+    ASSERT_TRUE(turnUntil([&] { return service.printed("HOLDING " + c.kind.heldPath); }, 30)) << "nothing held";
+    // Well past the first notice's time, the send still shows as under way.
     runFor(ComposeView::kErrorSeconds + ComposeView::kAlertSeconds);
     TestDriver::layoutAndDisplayWindows();
     EXPECT_TRUE(composer->sendUnderWay());
@@ -182,7 +198,7 @@ TEST_F(ComposerNoticeTimerTest, ASendUnderWayShowsAsUnderWayAfterEmptyTweet) {
       ASSERT_TRUE(turnUntil([&] { return !composer->presentingViewController(); }, 30)) << "the landed post's composer stayed";
     } else {
       ASSERT_TRUE(turnUntil([&] { return !composer->sendUnderWay(); }, 30)) << "the send never failed";
-      EXPECT_EQ(noticeOn(*composer), "service unavailable");
+      EXPECT_EQ(noticeOn(*composer), c.kind.failure);
       EXPECT_TRUE(composer->sendButton()->isEnabled());
       closeWithoutSaving(*composer);
     }
