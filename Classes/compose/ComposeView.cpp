@@ -365,6 +365,8 @@ void ComposeView::viewDidLoad() {
     app->setComposeActive(true);
     if (!reloading) TweetText_->setText(app->tweetTextBackUp());
   }
+  // Loaded as it comes on screen, or back as what covered it leaves: the composer is in front.
+  wantsKeyboard_ = true;
   TweetText_->becomeFirstResponder();
   if (!reloading) {
     parseCount_ = 0;
@@ -550,6 +552,10 @@ void ComposeView::setBlackWindowShown(bool shown) {
 }
 
 void ComposeView::showNotice(const std::string& text) {
+  // The panel takes one notice at a time: ours still up goes first, and its timer with it, so its end
+  // neither takes the new one down nor undoes what the new one stands for.
+  stopNoticeTimer();
+  if (notice_) hideNotice();
   notice_ = text;
   if (isViewLoaded() && composeShell()) composeShell()->showNotification(text, *view());
 }
@@ -559,10 +565,27 @@ void ComposeView::hideNotice() {
   if (isViewLoaded() && composeShell()) composeShell()->hideNotification(*view());
 }
 
-// The kept text view is in no window while the view is gone: it must not take the keyboard from the
-// screen on top.
+void ComposeView::stopNoticeTimer() {
+  if (noticeTimer_) noticeTimer_->invalidate();
+  noticeTimer_.reset();
+}
+
+// The kept text view is in no window while the view is gone, and a composer under another one is out of the
+// keys' reach: neither takes the keyboard from the screen on top.
 void ComposeView::focusText() {
-  if (isViewLoaded()) TweetText_->becomeFirstResponder();
+  wantsKeyboard_ = true;
+  if (inFront()) TweetText_->becomeFirstResponder();
+}
+
+void ComposeView::giveUpKeyboard() {
+  wantsKeyboard_ = false;
+  TweetText_->resignFirstResponder();
+}
+
+bool ComposeView::inFront() const { return isViewLoaded() && !modalViewController(); }
+
+void ComposeView::frontAgain() {
+  if (wantsKeyboard_ && inFront()) TweetText_->becomeFirstResponder();
 }
 
 void ComposeView::showAttachmentCount(int count) {

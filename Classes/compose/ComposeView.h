@@ -290,9 +290,17 @@ class ComposeView : public platform::ui::ViewController,
   void setSendEnabled(bool enabled);
   void setCloseEnabled(bool enabled);
   void setBlackWindowShown(bool shown);
+  // A notice up with its timer gives way to the new one, timer and all.
   void showNotice(const std::string& text);
   void hideNotice();
+  void stopNoticeTimer();
+  // The text view takes the keyboard, now if the composer is in front, else once what lies over it leaves.
   void focusText();
+  void giveUpKeyboard();
+  // Nothing is presented over the composer: keys reach only the screen on top.
+  bool inFront() const;
+  // The screen over the composer left: the text view takes the keyboard back if it had it.
+  void frontAgain();
   // The location button shows whether a place is taken.
   void showPlace();
   // An open attachment list shows the lists as they are now.
@@ -357,6 +365,8 @@ class ComposeView : public platform::ui::ViewController,
   bool sendEnabled_ = true;
   bool closeEnabled_ = true;
   bool blackWindowShown_ = false;
+  // The text view is to have the keyboard whenever the composer is in front.
+  bool wantsKeyboard_ = true;
   std::optional<std::string> notice_;
   int attachmentLength_ = kAttachmentLength;
   int parseCount_ = 0;

@@ -43,8 +43,7 @@ void ComposeView::actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet, int bu
   if (forDraft_ && failureShownWithQuestion_) {
     // The failure that brought the question up goes with its answer, if its time has not run out yet.
     failureShownWithQuestion_ = false;
-    if (noticeTimer_) noticeTimer_->invalidate();
-    noticeTimer_.reset();
+    stopNoticeTimer();
     if (cancelled) dismissError();
     else hideNotice();
   }
@@ -94,7 +93,7 @@ void ComposeView::actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet, int bu
       setSendEnabled(false);
       setCloseEnabled(false);
       setBlackWindowShown(true);
-      TweetText_->resignFirstResponder();
+      giveUpKeyboard();
       showNotice("Processing");
       processTweet();
     }
@@ -171,8 +170,7 @@ bool ComposeView::askBeforeQuitting(std::function<void(bool)> answered) {
 void ComposeView::askAfterFailedSend(const std::string& failure) {
   quitWaitsOnSend_ = false;
   if (actionSheet_ && actionSheet_->isVisible()) actionSheet_->dismissWithClickedButtonIndex(-1, false);
-  if (noticeTimer_) noticeTimer_->invalidate();
-  noticeTimer_.reset();
+  stopNoticeTimer();
   hideNotice();
   // The failure's notice goes on its own time, as any failure's does; the question stays.
   startNotice(failure, kAlertSeconds, &ComposeView::hideNotice);
@@ -213,14 +211,16 @@ void ComposeView::dismissComposer() {
   std::vector<std::shared_ptr<ui::ViewController>> own;
   auto above = modalViewController();
   for (; above && !std::dynamic_pointer_cast<ComposeView>(above); above = above->modalViewController()) own.push_back(above);
+  auto below = std::dynamic_pointer_cast<ComposeView>(presentingViewController());
   if (!above) {
     // Sent to the composer while it presents a screen, the dismissal would close only that screen.
     if (auto opener = presentingViewController()) opener->dismissModalViewControllerAnimated(true);
     else dismissModalViewControllerAnimated(true);
-    return;
+  } else {
+    for (const auto& screen : own) screen->dismissAloneAnimated(true);
+    dismissAloneAnimated(true);
   }
-  for (const auto& screen : own) screen->dismissAloneAnimated(true);
-  dismissAloneAnimated(true);
+  if (below) below->frontAgain();
 }
 
 void ComposeView::saveDraft() {

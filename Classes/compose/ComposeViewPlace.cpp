@@ -48,7 +48,7 @@ void ComposeView::geoTagTweet() {
 }
 
 void ComposeView::getLocation() {
-  TweetText_->resignFirstResponder();
+  giveUpKeyboard();
   setSendEnabled(false);
   setBlackWindowShown(true);
   showNotice("Locating");

@@ -51,10 +51,7 @@ bool ComposeView::uploading() const {
 // --- Notices
 
 void ComposeView::startNotice(const std::string& text, double seconds, void (ComposeView::*then)()) {
-  // The panel takes one notice at a time: the composer's own timed notice still up goes first.
-  if (noticeTimer_ && noticeTimer_->isValid()) hideNotice();
   showNotice(text);
-  if (noticeTimer_) noticeTimer_->invalidate();
   std::weak_ptr<ComposeView> weak = self();
   noticeTimer_ = platform::foundation::Timer::schedule(seconds, false, [weak, then](platform::foundation::Timer&) {
     if (auto composer = weak.lock()) ((*composer).*then)();
@@ -98,7 +95,7 @@ void ComposeView::sendTweet() {
   }
   if (twitterClient_) return;
   if (TweetText_->text().empty() && photoCount() == 0 && videoCount() == 0) {
-    TweetText_->resignFirstResponder();
+    giveUpKeyboard();
     startNotice("Empty Tweet", kErrorSeconds, &ComposeView::dismissError);
     return;
   }
@@ -119,7 +116,7 @@ void ComposeView::sendTweet() {
   showNotice("Processing");
   setSendEnabled(false);
   setBlackWindowShown(true);
-  TweetText_->resignFirstResponder();
+  giveUpKeyboard();
   processTweet();
 }
 
@@ -500,8 +497,7 @@ void ComposeView::cancelClients() {
     if (auto shortener = weak.lock()) shortener->cancel();
   }
   shorteners_.clear();
-  if (noticeTimer_) noticeTimer_->invalidate();
-  noticeTimer_.reset();
+  stopNoticeTimer();
   if (shorteningTimer_) shorteningTimer_->invalidate();
   shorteningTimer_.reset();
 }

@@ -12,6 +12,7 @@
 #include "ComposePictures.h"
 #include "EndToEndFixture.h"
 #include "StoredDrafts.h"
+#include "support/BoundedWait.h"
 
 namespace veltrin::endtoend {
 namespace {
@@ -195,6 +196,45 @@ TEST_F(ComposeEndToEndTest, FilesThatAreNoImageAttachNothingAndLoseNothing) {
   expectCleanExit(*child);
   expectFilesWhole();
   EXPECT_TRUE(storedDrafts(accountsPath(), cachePath()).empty());
+}
+
+// On the real window, the stand-in holds a post until it fails, with a second composer over the sending one:
+// handed over by another start before the failure, opened as the failure comes in, or once its notice has
+// gone. After the notice has run out, keys typed without a click go into the composer in front and the
+// window draws what each composer holds; once the upper composer goes, the lower one takes the next keys.
+class StackedComposerKeysTest : public WindowedEndToEndFixture {};
+
+TEST_F(StackedComposerKeysTest, KeysGoIntoTheComposerInFrontWhateverTheLowerSendsFailureDoes) {
+  const std::string path = "/1/statuses/update.json";
+  for (const std::string order : {"while", "before", "after"}) {
+    SCOPED_TRACE("the upper composer opens " + order + " the failure");
+    std::string error;
+    ASSERT_TRUE(service_.restart(&error, {"--slow", path + "=600000", "--fail", path + "=503"})) << error;
+    const std::string lowerText = "Sent below, " + order;
+    const std::string upperText = "Written on top, " + order;
+    auto environment = windowedChild();
+    environment.insert(environment.end(),
+                       {{"VELTRIN_E2E_ORDER", order}, {"VELTRIN_E2E_TEXT", lowerText}, {"VELTRIN_E2E_UPPER", upperText}});
+    auto child = startChild("keys-over-a-failed-send", kPagesOf50, environment);
+    EXPECT_EQ(expectLine(*child, "sending"), "");
+    if (order == "while") {
+      std::string url = "veltrincompose://" + upperText;
+      for (std::size_t at = 0; (at = url.find(' ', at)) != std::string::npos;) url.replace(at, 1, "%20");
+      handOver(url);
+      EXPECT_EQ(expectLine(*child, "stacked "), upperText);
+    }
+    ASSERT_TRUE(testing::waitUntil([&] { return service_.printed("HOLDING " + path); }, 60))
+        << "the stand-in never held the post; the child said:\n" << child->transcript();
+    service_.releaseHeld();
+    EXPECT_EQ(expectLine(*child, "notice "), "service unavailable");
+    EXPECT_EQ(expectLine(*child, "upper "), upperText + " on top");
+    EXPECT_EQ(expectLine(*child, "lower "), lowerText);
+    EXPECT_EQ(expectLine(*child, "window "), "drawn");
+    EXPECT_EQ(expectLine(*child, "lower after "), lowerText + " below");
+    expectCleanExit(*child);
+  }
+  std::string error;
+  ASSERT_TRUE(service_.restart(&error, {})) << error;
 }
 
 }  // namespace
