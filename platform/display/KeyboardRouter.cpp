@@ -226,6 +226,11 @@ ui::Responder* typingResponder() {
   return nullptr;
 }
 
+foundation::UndoManager* undoManagerOfResponder() {
+  ui::Responder* r = responder();
+  return r ? r->undoManager() : nullptr;
+}
+
 }  // namespace
 
 ui::View* KeyboardRouter::keyScope() {
@@ -312,8 +317,16 @@ bool KeyboardRouter::closeSheet() {
   return cancelOrGoBack(*scope);
 }
 
+bool KeyboardRouter::goBackInPopover() {
+  ui::View* scope = keyScope();
+  if (!scope || !isPopoverPanel(*scope)) return false;
+  ui::NavigationBar* bar = shownBackBar(*scope);
+  return bar && ChromeLayout::tapBackButton(*bar);
+}
+
 bool KeyboardRouter::escape(PressedKey press, TouchTranslator& touches) {
-  return cancel(press) || touches.escape() || closeSheet() || closePresentedScreen();
+  return cancel(press) || (!touches.isTracking() && goBackInPopover()) || touches.escape() || closeSheet() ||
+         closePresentedScreen();
 }
 
 bool KeyboardRouter::insertText(const std::string& text) {
@@ -396,11 +409,16 @@ bool KeyboardRouter::paste() {
 }
 
 bool KeyboardRouter::undo() {
-  ui::Responder* r = responder();
-  if (!r) return false;
-  foundation::UndoManager* manager = r->undoManager();
+  foundation::UndoManager* manager = undoManagerOfResponder();
   if (!manager || !manager->canUndo()) return false;
   manager->undo();
+  return true;
+}
+
+bool KeyboardRouter::redo() {
+  foundation::UndoManager* manager = undoManagerOfResponder();
+  if (!manager || !manager->canRedo()) return false;
+  manager->redo();
   return true;
 }
 

@@ -6,7 +6,7 @@
 // Tab moves only among its fields: nothing under it takes a key. A popover with a field gives it the keys
 // a person types into the popover. An alert takes Return and Esc for its buttons once it has been seen a
 // while; Esc closes a sheet, or a screen presented over the whole window, through the cancel item its screen
-// declares, or goes back from a screen pushed in it.
+// declares, and a popover as a tap outside it does; from a screen pushed in any of them it goes back.
 #include <functional>
 #include <string>
 
@@ -38,6 +38,8 @@ class KeyboardRouter {
   static bool cut();
   static bool paste();
   static bool undo();
+  // Takes back the last undo of the first responder's undo manager.
+  static bool redo();
   // An arrow key, Home or End, alone or with Ctrl (with Shift: `extend`), in the text view, field or search
   // bar being edited.
   static bool moveCaret(ui::CaretMove move, bool extend);
@@ -52,10 +54,14 @@ class KeyboardRouter {
   // its screen declares, as a tap on it does, while a bar of the sheet shows that item; a screen pushed in
   // it without one goes back, as a tap on its back button does.
   static bool closeSheet();
+  // Esc on a popover that holds the keys showing a screen pushed inside it (the settings' About): back one
+  // screen, as its back button goes.
+  static bool goBackInPopover();
   // Esc, as the window takes it: the field being edited cancels first, as its own cancel button would, or
-  // the alert that is up; else `touches` ends the touch under way or closes the popover or action sheet
-  // that is up, as a tap outside it would; else the sheet, then the screen presented over the window, do
-  // what their cancel item or back button does. Whether anything took it.
+  // the alert that is up; else `touches` ends the touch under way; else a popover showing a pushed screen
+  // goes back from it; else `touches` closes the popover or action sheet that is up, as a tap outside it
+  // would; else the sheet, then the screen presented over the window, do what their cancel item or back
+  // button does. Whether anything took it.
   static bool escape(PressedKey press, TouchTranslator& touches);
   // What a copy would take from the first responder now (its selection); empty when nothing.
   static std::string selectedText();

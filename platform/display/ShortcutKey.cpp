@@ -8,7 +8,7 @@ namespace platform::display {
 
 namespace {
 
-bool isLatinLetter(unsigned keyval) { return keyval >= GDK_KEY_a && keyval <= GDK_KEY_z; }
+bool isAsciiLetter(unsigned keyval) { return keyval >= GDK_KEY_a && keyval <= GDK_KEY_z; }
 
 // The letters of a US keyboard's three rows, from the hardware key codes of their first keys (the
 // kernel's key codes, which X servers and Wayland hand on eight higher).
@@ -28,7 +28,8 @@ unsigned usLetterAt(unsigned keycode) {
 unsigned ShortcutKey::keyval(GdkDisplay* display, unsigned keycode, unsigned keyval) {
   const unsigned lower = gdk_keyval_to_lower(keyval);
   const gunichar typed = gdk_keyval_to_unicode(lower);
-  if (typed < 0x80 || !g_unichar_isalpha(typed)) return lower;
+  // A letter of the Latin script is itself (ü, ö, ä and ı are no z, x, c or r, wherever they sit).
+  if (typed < 0x80 || !g_unichar_isalpha(typed) || g_unichar_get_script(typed) == G_UNICODE_SCRIPT_LATIN) return lower;
   // The same key's letter in another layout of the keyboard, the first layout first.
   GdkKeymapKey* keys = nullptr;
   guint* keyvals = nullptr;
@@ -36,7 +37,7 @@ unsigned ShortcutKey::keyval(GdkDisplay* display, unsigned keycode, unsigned key
   unsigned found = 0;
   if (display && gdk_display_map_keycode(display, keycode, &keys, &keyvals, &count)) {
     for (int i = 0; i < count && !found; ++i)
-      if (keys[i].level == 0 && isLatinLetter(gdk_keyval_to_lower(keyvals[i]))) found = gdk_keyval_to_lower(keyvals[i]);
+      if (keys[i].level == 0 && isAsciiLetter(gdk_keyval_to_lower(keyvals[i]))) found = gdk_keyval_to_lower(keyvals[i]);
     g_free(keys);
     g_free(keyvals);
   }

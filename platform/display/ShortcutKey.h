@@ -1,8 +1,9 @@
 #pragma once
 // What a key press means to the program's shortcuts, as the toolkit's own shortcuts take it: a key that
-// types a Latin letter is that letter; one that types a letter of another script (a Russian or Greek
-// layout) is the Latin letter the same key types in another of the keyboard's layouts, else the one at
-// its place on a US keyboard. The desktop's other copy keys are copy, cut and paste too.
+// types a letter of the Latin script is that letter (ü or ı too, which is then no shortcut); one that types
+// a letter of another script (a Russian or Greek layout) is the Latin letter the same key types in another
+// of the keyboard's layouts, else the one at its place on a US keyboard. The desktop's other copy keys are
+// copy, cut and paste too.
 typedef struct _GdkDisplay GdkDisplay;
 
 namespace platform::display {

@@ -227,20 +227,25 @@ constexpr const char* kKeyScript = R"JS(window.addEventListener('keydown', funct
   if (event.isTrusted) window.webkit.messageHandlers.keyTaken.postMessage(true);
 }, true);)JS";
 // The copy, cut, paste and select-all keys: Ctrl+C, Ctrl+X, Ctrl+V and Ctrl+A, and the desktop's Ctrl+Insert,
-// Shift+Delete and Shift+Insert. A letter is the one the key types where that is Latin, else the one at the
-// key's place (a Russian or Greek layout), which the engine's own keys miss when no layout of the keyboard
-// types it: such a key is carried out by the window (the channel names what to do).
+// Shift+Delete and Shift+Insert. A letter is the one the key types where that is of the Latin script (ü, ö, ä
+// and ı are themselves, and no shortcut), else the one at the key's place (a Russian or Greek layout), which
+// the engine's own keys miss when no layout of the keyboard types it: such a key is carried out by the window
+// (the channel names what to do). Undo (Ctrl+Z) and redo (Ctrl+Shift+Z, Ctrl+Y) the window carries out
+// under every layout, as the engine binds neither the same way. Only a person's keys are acted on: a key
+// event a script made is left as it is.
 // Copy and cut take only what is selected: with nothing selected (a caret in a field, a click on empty page,
 // a password field) the engine would put an empty text on the desktop's clipboard, so the keys do nothing
 // there. A cut of page text nobody can delete copies it, which the engine leaves to the window.
 constexpr const char* kClipboardKeyChannel = "clipboardKey";
 constexpr const char* kClipboardKeyScript = R"JS(window.addEventListener('keydown', function (event) {
-  if (event.altKey || event.metaKey) return;
-  var typed = (event.key || '').toLowerCase(), latin = /^[a-z]$/.test(typed);
-  var letter = latin ? typed : /^Key[A-Z]$/.test(event.code || '') ? event.code.charAt(3).toLowerCase() : '';
+  if (!event.isTrusted || event.altKey || event.metaKey) return;
+  var typed = event.key || '', latin = /^\p{Script=Latin}$/u.test(typed);
+  var byPlace = !latin && /^\p{L}$/u.test(typed) && /^Key[A-Z]$/.test(event.code || '');
+  var letter = latin ? typed.toLowerCase() : byPlace ? event.code.charAt(3).toLowerCase() : '';
   var action = '';
   if (event.ctrlKey)
-    action = {c: 'copy', x: 'cut', v: 'paste', a: 'selectAll'}[letter] || (event.key === 'Insert' && !event.shiftKey ? 'copy' : '');
+    action = {c: 'copy', x: 'cut', v: 'paste', a: 'selectAll', z: event.shiftKey ? 'redo' : 'undo', y: 'redo'}[letter] ||
+             (event.key === 'Insert' && !event.shiftKey ? 'copy' : '');
   else if (event.shiftKey)
     action = event.key === 'Delete' ? 'cut' : event.key === 'Insert' ? 'paste' : '';
   if (!action) return;
@@ -248,6 +253,7 @@ constexpr const char* kClipboardKeyScript = R"JS(window.addEventListener('keydow
     event.preventDefault();
     window.webkit.messageHandlers.clipboardKey.postMessage(what);
   }
+  if (action === 'undo' || action === 'redo') return carryOut(action);
   if (action === 'copy' || action === 'cut') {
     var active = document.activeElement, selected = false, editable = false;
     if (active && (active.localName === 'input' || active.localName === 'textarea')) {
@@ -271,7 +277,7 @@ constexpr const char* kClipboardKeyScript = R"JS(window.addEventListener('keydow
     if (!selected) return event.preventDefault();
     if (action === 'cut' && !editable) return carryOut('copy');
   }
-  if (letter && !latin) carryOut(action);
+  if (byPlace) carryOut(action);
 }, true);)JS";
 
 }  // namespace
@@ -661,7 +667,9 @@ void clipboardKeyPressed(WebKitUserContentManager*, JSCValue* value, gpointer we
                         : asked == "cut" ? WEBKIT_EDITING_COMMAND_CUT
                         : asked == "paste" ? WEBKIT_EDITING_COMMAND_PASTE
                         : asked == "selectAll" ? WEBKIT_EDITING_COMMAND_SELECT_ALL
-                                               : nullptr;
+                        : asked == "undo" ? WEBKIT_EDITING_COMMAND_UNDO
+                        : asked == "redo" ? WEBKIT_EDITING_COMMAND_REDO
+                                          : nullptr;
   if (command) webkit_web_view_execute_editing_command(WEBKIT_WEB_VIEW(web), command);
 }
 

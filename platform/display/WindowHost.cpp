@@ -517,7 +517,12 @@ gboolean keyPressed(GtkEventControllerKey* controller, guint typed, guint keycod
       case GDK_KEY_ISO_Left_Tab: moveFocus(host, keyval == GDK_KEY_ISO_Left_Tab || (state & GDK_SHIFT_MASK)); return TRUE;
       case GDK_KEY_r: host->turnByKey(); return TRUE;
       case GDK_KEY_a: host->post([] { KeyboardRouter::selectAll(); }); return TRUE;
-      case GDK_KEY_z: host->post([] { KeyboardRouter::undo(); }); return TRUE;
+      // Ctrl+Shift+Z and Ctrl+Y take back an undo; neither ever undoes.
+      case GDK_KEY_z:
+        if (state & GDK_SHIFT_MASK) host->post([] { KeyboardRouter::redo(); });
+        else host->post([] { KeyboardRouter::undo(); });
+        return TRUE;
+      case GDK_KEY_y: host->post([] { KeyboardRouter::redo(); }); return TRUE;
       default: return FALSE;
     }
   }

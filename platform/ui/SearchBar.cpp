@@ -13,6 +13,7 @@ SearchBar::SearchBar(const Rect& frame) : View(frame) {}
 void SearchBar::setText(std::string text) {
   text_ = std::move(text);
   caretToEnd();
+  undo_.removeAllActions(this);
 }
 
 void SearchBar::setShowsCancelButton(bool shows, bool) { showsCancel_ = shows; }
@@ -43,11 +44,17 @@ bool SearchBar::replace(foundation::Range range, const std::string& text) {
   range = TextEditing::clamp(text_, range);
   auto d = delegateRef();
   if (d && !d->shouldChangeTextInRange(*this, range, text)) return false;
-  text_ = TextEditing::replace(text_, range, text);
-  selection_.set(text_, {range.location + foundation::text::utf16Length(text), 0});
-  if (d) d->textDidChange(*this, text_);
-  if (auto c = displayController_.lock()) c->textDidChange(*this, text_);
+  applyEdit({range, text});
   return true;
+}
+
+void SearchBar::applyEdit(const TextEditing::Edit& edit) {
+  auto keep = sharedAs<SearchBar>();
+  undo_.registerUndo(this, [weak = std::weak_ptr<SearchBar>(keep), undoing = TextEditing::apply(text_, selection_, edit)] {
+    if (auto self = weak.lock()) self->applyEdit(undoing);
+  });
+  if (auto d = delegateRef()) d->textDidChange(*this, text_);
+  if (auto c = displayController_.lock()) c->textDidChange(*this, text_);
 }
 
 bool SearchBar::insertText(const std::string& text) { return replace(selection_.range(), text); }

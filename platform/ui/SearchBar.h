@@ -1,13 +1,16 @@
 #pragma once
 // A search bar: a text, a placeholder, an optional cancel button and scope bar, and the delegate's events.
-// Text set from code sends no notice; a person's typing asks the delegate and then tells it the new text.
+// Text set from code sends no notice and leaves nothing to undo; a person's typing asks the delegate and
+// then tells it the new text, and can be undone (and the undo redone), which tells it again.
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/foundation/UndoManager.h"
 #include "platform/graphics/IsolatedStretches.h"
 #include "platform/ui/SearchBarDelegate.h"
 #include "platform/ui/TextInputTraits.h"
+#include "platform/ui/TextEditing.h"
 #include "platform/ui/TextSelection.h"
 #include "platform/ui/View.h"
 
@@ -57,6 +60,7 @@ class SearchBar : public View {
   bool canBecomeFirstResponder() const override { return true; }
   bool becomeFirstResponder() override;
   bool resignFirstResponder() override;
+  foundation::UndoManager* undoManager() override { return &undo_; }
 
   // --- A person's input. Each returns whether it took effect.
   bool insertText(const std::string& text);
@@ -81,6 +85,8 @@ class SearchBar : public View {
 
  private:
   bool replace(foundation::Range range, const std::string& text);
+  // An edit agreed to (or an undo of one): made, told, and its inverse kept for undo.
+  void applyEdit(const TextEditing::Edit& edit);
   bool deleteWord(bool forward);
   void caretToEnd();
   std::shared_ptr<SearchBarDelegate> delegateRef() const { return delegate_.lock(); }
@@ -99,6 +105,7 @@ class SearchBar : public View {
   TextInputTraits traits_;
   TextSelection selection_;
   graphics::IsolateFinder isolateFinder_;
+  foundation::UndoManager undo_;
 };
 
 }  // namespace platform::ui

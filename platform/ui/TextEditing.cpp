@@ -19,6 +19,14 @@ std::string TextEditing::replace(const std::string& text, foundation::Range rang
   return text.substr(0, start) + replacement + text.substr(end);
 }
 
+TextEditing::Edit TextEditing::apply(std::string& text, TextSelection& selection, const Edit& edit) {
+  const foundation::Range range = clamp(text, edit.range);
+  Edit undoing{{range.location, foundation::text::utf16Length(edit.text)}, foundation::text::substring(text, range)};
+  text = replace(text, range, edit.text);
+  selection.set(text, {undoing.range.end(), 0});
+  return undoing;
+}
+
 foundation::Range TextEditing::backspaceRange(const std::string& text, std::size_t caret) {
   caret = std::min(caret, foundation::text::utf16Length(text));
   const std::size_t start = foundation::text::previousCharacterBoundary(text, caret);

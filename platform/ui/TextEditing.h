@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/foundation/Range.h"
+#include "platform/ui/TextSelection.h"
 
 namespace platform::ui {
 
@@ -12,6 +13,13 @@ class TextEditing {
   static foundation::Range clamp(const std::string& text, foundation::Range range);
   // The text with `range` replaced by `replacement`.
   static std::string replace(const std::string& text, foundation::Range range, const std::string& replacement);
+  // A replacement of a range of an input's text.
+  struct Edit {
+    foundation::Range range;
+    std::string text;
+  };
+  // Makes `edit` in `text`, the caret after what it put in; gives the edit that undoes it.
+  static Edit apply(std::string& text, TextSelection& selection, const Edit& edit);
   // The range a backspace removes with the caret at `caret`: the whole character before it as a person
   // sees it (a letter with its marks, a flag, a joined emoji).
   static foundation::Range backspaceRange(const std::string& text, std::size_t caret);

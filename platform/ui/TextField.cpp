@@ -30,6 +30,7 @@ TextField::TextField(const Rect& frame) : Control(frame) {
 void TextField::setText(std::string text) {
   text_ = std::move(text);
   caretToEnd();
+  undo_.removeAllActions(this);
   setNeedsDisplay();
 }
 
@@ -86,12 +87,18 @@ bool TextField::replace(foundation::Range range, const std::string& text) {
   auto keep = sharedAs<TextField>();
   range = TextEditing::clamp(text_, range);
   if (auto d = delegateRef(); d && !d->shouldChangeCharactersInRange(*this, range, text)) return false;
-  text_ = TextEditing::replace(text_, range, text);
-  selection_.set(text_, {range.location + foundation::text::utf16Length(text), 0});
+  applyEdit({range, text});
+  return true;
+}
+
+void TextField::applyEdit(const TextEditing::Edit& edit) {
+  auto keep = sharedAs<TextField>();
+  undo_.registerUndo(this, [weak = std::weak_ptr<TextField>(keep), undoing = TextEditing::apply(text_, selection_, edit)] {
+    if (auto self = weak.lock()) self->applyEdit(undoing);
+  });
   setNeedsDisplay();
   sendActionsForControlEvents(EditingChanged);
   foundation::NotificationCenter::defaultCenter().post(kTextDidChangeNotification, this);
-  return true;
 }
 
 bool TextField::insertText(const std::string& text) { return replace(selection_.range(), text); }
@@ -171,11 +178,7 @@ bool TextField::tapClearButton() {
   if (!isEnabled()) return false;
   auto keep = sharedAs<TextField>();
   if (auto d = delegateRef(); d && !d->textFieldShouldClear(*this)) return false;
-  text_.clear();
-  caretToEnd();
-  setNeedsDisplay();
-  sendActionsForControlEvents(EditingChanged);
-  foundation::NotificationCenter::defaultCenter().post(kTextDidChangeNotification, this);
+  applyEdit({{0, foundation::text::utf16Length(text_)}, ""});
   return true;
 }
 

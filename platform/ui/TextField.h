@@ -1,14 +1,17 @@
 #pragma once
 // A one-line text field. A person's typing and clearing are put to the delegate first; accepted edits
-// send the editing-changed event and kTextDidChangeNotification. Text set from code sends nothing.
+// send the editing-changed event and kTextDidChangeNotification, and can be undone (and the undo redone),
+// which sends them again. Text set from code sends nothing and leaves nothing to undo.
 // Return asks the delegate and, on yes, sends the editing-did-end-on-exit event.
 #include <memory>
 #include <string>
 
+#include "platform/foundation/UndoManager.h"
 #include "platform/graphics/IsolatedStretches.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/TextFieldDelegate.h"
 #include "platform/ui/TextInputTraits.h"
+#include "platform/ui/TextEditing.h"
 #include "platform/ui/TextSelection.h"
 
 namespace platform::ui {
@@ -77,6 +80,7 @@ class TextField : public Control {
   bool canBecomeFirstResponder() const override { return isEnabled(); }
   bool becomeFirstResponder() override;
   bool resignFirstResponder() override;
+  foundation::UndoManager* undoManager() override { return &undo_; }
 
   // --- A person's input (the keyboard and the test driver). Each returns whether it took effect.
   bool insertText(const std::string& text);
@@ -105,6 +109,8 @@ class TextField : public Control {
 
  private:
   bool replace(foundation::Range range, const std::string& text);
+  // An edit agreed to (or an undo of one): made, told, and its inverse kept for undo.
+  void applyEdit(const TextEditing::Edit& edit);
   bool deleteWord(bool forward);
   void caretToEnd();
   std::shared_ptr<TextFieldDelegate> delegateRef() const { return delegate_.lock(); }
@@ -126,6 +132,7 @@ class TextField : public Control {
   TextInputTraits traits_;
   TextSelection selection_;
   graphics::IsolateFinder isolateFinder_;
+  foundation::UndoManager undo_;
 };
 
 }  // namespace platform::ui

@@ -87,17 +87,13 @@ bool TextView::resignFirstResponder() {
 }
 
 void TextView::applyEdit(Range range, const std::string& replacement, bool registerUndo) {
-  range = TextEditing::clamp(text_, range);
-  std::string removed = foundation::text::substring(text_, range);
-  text_ = TextEditing::replace(text_, range, replacement);
-  Range inserted{range.location, foundation::text::utf16Length(replacement)};
-  selection_.set(text_, {inserted.end(), 0});
+  const TextEditing::Edit undoing = TextEditing::apply(text_, selection_, {range, replacement});
   if (registerUndo) {
     std::weak_ptr<TextView> weak = sharedAs<TextView>();
-    undo_.registerUndo(this, [weak, inserted, removed] {
+    undo_.registerUndo(this, [weak, undoing] {
       auto self = weak.lock();
       if (!self) return;
-      self->applyEdit(inserted, removed, true);
+      self->applyEdit(undoing.range, undoing.text, true);
       if (auto d = self->delegateRef()) d->textViewDidChange(*self);
     });
   }

@@ -24,12 +24,12 @@ namespace ui = platform::ui;
 namespace {
 
 // How many layers are up over the tabs: alerts, action sheets, popovers, presented screens and the screens
-// pushed in the topmost of them; with what lies on top, for a line that says what kept Esc.
+// pushed in them; with what lies on top, for a line that says what kept Esc.
 struct Layers {
   int count = 0;
   std::string top;
-  // The navigation controller of the topmost presented screen, and how many screens it holds: more than
-  // one when the screen on top was pushed inside the presented stack.
+  // The navigation controller of the topmost presented screen or popover, and how many screens it holds:
+  // more than one when the screen on top was pushed inside it.
   std::shared_ptr<ui::NavigationController> topStack;
   std::size_t stackDepth = 0;
 };
@@ -56,7 +56,15 @@ Layers layersOver(ui::TabBarController& tabs) {
       layers.stackDepth = navigation ? navigation->viewControllers().size() : 0;
     }
   }
-  add(ui::Popover::visiblePopovers().size(), "a popover");
+  // A popover, and the screens pushed inside it (the settings' choices).
+  for (const auto& popover : ui::Popover::visiblePopovers()) {
+    auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(popover->contentViewController());
+    const std::size_t depth = navigation ? navigation->viewControllers().size() : 0;
+    add(std::max<std::size_t>(depth, 1), depth > 1 ? "the screen \"" + navigation->topViewController()->title() + "\" in a popover"
+                                                   : "a popover");
+    layers.topStack = navigation;
+    layers.stackDepth = depth;
+  }
   add(ui::ActionSheet::visibleSheets().size(), "an action sheet");
   add(ui::AlertView::visibleAlerts().size(), "an alert");
   return layers;
@@ -131,7 +139,7 @@ bool EscTour::check(const std::string& toured, const std::string& keepersPath, s
     } else if (std::string past = after("closes past "); !past.empty()) {
       const std::string name = past.substr(0, past.find(':'));
       seen[name] = true;
-      out << "Esc on " << name << ", pushed inside a presented stack, closes" << past.substr(past.find(':') + 1)
+      out << "Esc on " << name << ", pushed inside a presented stack or popover, closes" << past.substr(past.find(':') + 1)
           << " where its back button goes back one\n";
       clean = false;
     } else if (std::string back = after("goes back "); !back.empty()) {

@@ -1,8 +1,9 @@
 #pragma once
 // Esc on every screen of the gallery that shows over the tabs (a sheet, a screen over the window, a popover,
 // an action sheet, an alert), pressed as the window takes it once what is up has been seen: whatever is on
-// top goes (closed; a screen pushed inside a presented stack goes back one screen, as its back button does),
-// asks first as its Close does (a composer holding text), or keeps it. One line a screen to <out>/esc.txt:
+// top goes (closed; a screen pushed inside a presented stack or a popover goes back one screen, as its back
+// button does), asks first as its Close does (a composer holding text), or keeps it. One line a screen to
+// <out>/esc.txt:
 // "closes NAME", "goes back NAME", "closes past NAME: N screens" (a pushed screen whose Esc took more than
 // itself), "asks NAME: WHAT ASKS", "keeps NAME: WHAT IS UP", "not presented NAME" or "not reached NAME".
 #include <iosfwd>

@@ -86,6 +86,8 @@ using Move = ui::CaretMove;
 
 std::function<bool()> move(Move to, bool shift) { return [=] { return KeyboardRouter::moveCaret(to, shift); }; }
 std::function<bool()> deleteWord(bool forward) { return [=] { return KeyboardRouter::deleteWord(forward); }; }
+std::function<bool()> undo() { return [] { return KeyboardRouter::undo(); }; }
+std::function<bool()> redo() { return [] { return KeyboardRouter::redo(); }; }
 
 // The keys on "alpha beta": each word alone, or of secure text the whole of it.
 std::vector<Step> steps(bool secret) {
@@ -95,7 +97,11 @@ std::vector<Step> steps(bool secret) {
             {"ctrl+End", move(Move::TextEnd, false), {"alpha beta", 10, 10}},
             {"shift+ctrl+Left", move(Move::WordLeft, true), {"alpha beta", 10, 0}},
             {"ctrl+End", move(Move::TextEnd, false), {"alpha beta", 10, 10}},
-            {"ctrl+BackSpace", deleteWord(false), {"", 0, 0}}};
+            {"ctrl+BackSpace", deleteWord(false), {"", 0, 0}},
+            {"ctrl+z", undo(), {"alpha beta", 10, 10}},
+            {"shift+ctrl+z", redo(), {"", 0, 0}},
+            {"ctrl+z", undo(), {"alpha beta", 10, 10}},
+            {"ctrl+y", redo(), {"", 0, 0}}};
   return {{"ctrl+Home", move(Move::TextStart, false), {"alpha beta", 0, 0}},
           {"shift+ctrl+Right", move(Move::WordRight, true), {"alpha beta", 0, 5}},
           {"ctrl+End", move(Move::TextEnd, false), {"alpha beta", 10, 10}},
@@ -103,7 +109,14 @@ std::vector<Step> steps(bool secret) {
           {"ctrl+End", move(Move::TextEnd, false), {"alpha beta", 10, 10}},
           {"ctrl+BackSpace", deleteWord(false), {"alpha ", 6, 6}},
           {"ctrl+Home", move(Move::TextStart, false), {"alpha ", 0, 0}},
-          {"ctrl+Delete", deleteWord(true), {" ", 0, 0}}};
+          {"ctrl+Delete", deleteWord(true), {" ", 0, 0}},
+          // Undo takes back the last edit, and a redo (Ctrl+Shift+Z or Ctrl+Y) the undo: never a step more.
+          {"ctrl+z", undo(), {"alpha ", 5, 5}},
+          {"shift+ctrl+z", redo(), {" ", 0, 0}},
+          {"ctrl+z", undo(), {"alpha ", 5, 5}},
+          {"ctrl+y", redo(), {" ", 0, 0}},
+          {"ctrl+z", undo(), {"alpha ", 5, 5}},
+          {"ctrl+z", undo(), {"alpha beta", 10, 10}}};
 }
 
 // The keys on one input being edited; "" when each did what it should.

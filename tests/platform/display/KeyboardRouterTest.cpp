@@ -1,16 +1,18 @@
 // Keys reach the first responder through its own edits: delegates are asked first, Return and Backspace
-// do what each input does with them, and copy, cut, paste and undo go through the pasteboard and the
+// do what each input does with them, and copy, cut, paste, undo and redo go through the pasteboard and the
 // responder's undo manager.
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "platform/display/KeyboardRouter.h"
+#include "platform/display/TouchTranslator.h"
 #include "platform/foundation/Clock.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/Popover.h"
@@ -741,6 +743,111 @@ TEST_F(KeyboardRouterTest, EscCancelsASearchBarOnlyWhileItsCancelButtonShows) {
   EXPECT_EQ(bar->text(), "");
   EXPECT_FALSE(bar->isFirstResponder());
   EXPECT_FALSE(KeyboardRouter::cancel());
+}
+
+// Undo and redo in each kind of input a person types in: Ctrl+Z takes back one edit at a time, Ctrl+Shift+Z
+// and Ctrl+Y take back one undo at a time and never undo; each step is told as the input tells an edit (a
+// field's editing-changed, a search bar's text change, which Home's filter acts on), and an edit made after
+// an undo leaves nothing to redo. Text set from code leaves nothing to undo.
+TEST_F(KeyboardRouterTest, UndoAndRedoWalkTheEditsOfEveryKindOfInput) {
+  struct Told : ui::SearchBarDelegate {
+    std::vector<std::string> texts;
+    void textDidChange(ui::SearchBar&, const std::string& text) override { texts.push_back(text); }
+  };
+  struct Input {
+    const char* kind;
+    std::shared_ptr<ui::View> view;
+    std::function<std::string()> text;
+    std::function<void(const std::string&)> setFromCode;
+  };
+  auto told = std::make_shared<Told>();
+  auto field = std::make_shared<ui::TextField>(graphics::Rect(0, 0, 200, 30));
+  auto view = std::make_shared<ui::TextView>(graphics::Rect(0, 40, 300, 200));
+  auto bar = std::make_shared<ui::SearchBar>(graphics::Rect(0, 250, 300, 44));
+  bar->setDelegate(told);
+  field->addTarget(std::weak_ptr<void>(), [&](ui::Control&) { told->texts.push_back(field->text()); },
+                   ui::Control::EditingChanged);
+  const Input inputs[] = {
+      {"field", field, [&] { return field->text(); }, [&](const std::string& t) { field->setText(t); }},
+      {"text view", view, [&] { return view->text(); }, [&](const std::string& t) { view->setText(t); }},
+      {"search bar", bar, [&] { return bar->text(); }, [&](const std::string& t) { bar->setText(t); }},
+  };
+  enum class Key { Type, Backspace, Undo, Redo };
+  struct Step {
+    const char* name;
+    Key key;
+    bool taken;
+    const char* text;
+  };
+  const Step steps[] = {
+      {"type 'one'", Key::Type, true, "one"},      {"type ' two'", Key::Type, true, "one two"},
+      {"Backspace", Key::Backspace, true, "one tw"}, {"Ctrl+Z", Key::Undo, true, "one two"},
+      {"Ctrl+Z", Key::Undo, true, "one"},          {"Ctrl+Shift+Z", Key::Redo, true, "one two"},
+      {"Ctrl+Y", Key::Redo, true, "one tw"},        {"Ctrl+Y, nothing left", Key::Redo, false, "one tw"},
+      {"Ctrl+Z", Key::Undo, true, "one two"},      {"type '!'", Key::Type, true, "one two!"},
+      {"Ctrl+Y after an edit", Key::Redo, false, "one two!"},
+      {"Ctrl+Z", Key::Undo, true, "one two"},      {"Ctrl+Z", Key::Undo, true, "one"},
+      {"Ctrl+Z", Key::Undo, true, ""},             {"Ctrl+Z, nothing left", Key::Undo, false, ""},
+  };
+  for (const Input& input : inputs) {
+    window_->addSubview(input.view);
+    ASSERT_TRUE(input.view->becomeFirstResponder()) << input.kind;
+    std::string typed[] = {"one", " two", "!"};
+    int nextTyped = 0;
+    for (const Step& step : steps) {
+      SCOPED_TRACE(std::string(input.kind) + ", " + step.name);
+      told->texts.clear();
+      bool taken = false;
+      switch (step.key) {
+        case Key::Type: taken = KeyboardRouter::insertText(typed[nextTyped++]); break;
+        case Key::Backspace: taken = KeyboardRouter::deleteBackward(); break;
+        case Key::Undo: taken = KeyboardRouter::undo(); break;
+        case Key::Redo: taken = KeyboardRouter::redo(); break;
+      }
+      EXPECT_EQ(taken, step.taken);
+      EXPECT_EQ(input.text(), step.text);
+      if (input.view != view && step.taken) {
+        EXPECT_EQ(told->texts, std::vector<std::string>{step.text});
+      }
+    }
+    // Text from code: nothing to undo or redo.
+    ASSERT_TRUE(KeyboardRouter::insertText("typed"));
+    input.setFromCode("from code");
+    EXPECT_FALSE(KeyboardRouter::undo()) << input.kind;
+    EXPECT_FALSE(KeyboardRouter::redo()) << input.kind;
+    EXPECT_EQ(input.text(), "from code") << input.kind;
+    input.view->resignFirstResponder();
+    input.view->removeFromSuperview();
+  }
+}
+
+// Esc on a screen pushed inside a popover (a settings choice) goes back one screen, as its back button does;
+// on the popover's first screen it closes the popover, as a tap outside does.
+TEST_F(KeyboardRouterTest, EscGoesBackOneScreenInAPopoverThenClosesIt) {
+  auto screen = std::make_shared<ui::ViewController>();
+  ui::ViewController::setRootViewController(*window_, screen);
+  auto first = std::make_shared<ui::ViewController>();
+  first->setTitle("Settings");
+  auto stack = std::make_shared<ui::NavigationController>(first);
+  auto popover = std::make_shared<ui::Popover>(stack);
+  popover->setPopoverContentSize({320, 480});
+  popover->presentPopoverFromRect(graphics::Rect(10, 10, 40, 30), screen->view().get(), ui::Popover::ArrowAny, false);
+  for (const char* pushed : {"About", "Theme"}) {
+    auto choice = std::make_shared<ui::ViewController>();
+    choice->setTitle(pushed);
+    stack->pushViewController(choice, false);
+  }
+  clock_.advance(1);
+  display::TouchTranslator touches;
+  for (const char* shown : {"About", "Settings"}) {
+    ASSERT_TRUE(KeyboardRouter::escape({}, touches));
+    clock_.advance(1);
+    EXPECT_TRUE(popover->isPopoverVisible()) << "Esc back to " << shown;
+    EXPECT_EQ(stack->topViewController()->title(), shown);
+  }
+  ASSERT_TRUE(KeyboardRouter::escape({}, touches));
+  clock_.advance(1);
+  EXPECT_FALSE(popover->isPopoverVisible());
 }
 
 }  // namespace

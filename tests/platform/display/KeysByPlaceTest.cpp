@@ -1,8 +1,11 @@
-// Every key the window acts on, pressed through the X server under the us, ru and gr layouts as a person
-// presses it: by its place on the keyboard, where a Russian or Greek layout types no Latin letter. In the
-// program's own fields: Ctrl+A, Ctrl+C, Ctrl+X and Ctrl+V, the desktop's Ctrl+Insert, Shift+Delete and
-// Shift+Insert, Tab and Return; Ctrl+R turns the screen; Return and Esc answer an alert. The clipboard is
-// read as another program reads it (xclip).
+// Every key the window acts on, pressed through the X server under the us, ru and gr layouts and the Latin
+// layouts with ü, ö, ä or ı at a shortcut's place (de neo, de dvorak, tr f) as a person presses it: a key
+// that types a Latin letter is that letter, and one of another script (a Russian or Greek layout) is taken by
+// its place on the keyboard. In the program's own fields: Ctrl+A, Ctrl+C, Ctrl+X and Ctrl+V, the desktop's
+// Ctrl+Insert, Shift+Delete and Shift+Insert, Tab and Return; Ctrl+R turns the screen; Return and Esc answer
+// an alert. In every kind of input (field, text view, search bar): Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y
+// redo, and Ctrl with ü, ö, ä or ı is no shortcut at all. The clipboard is read as another program reads it
+// (xclip).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,9 +17,11 @@
 #include "support/controls/WindowHostProbe.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/SearchBar.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "TurningScreen.h"
@@ -34,15 +39,31 @@ using veltrin::testing::waitUntil;
 
 constexpr double kPatience = 30;
 
-// A layout and the keysyms its keys type at the places of A, C, X, V and R on a US keyboard.
+// What a key would wrongly do were it taken by its place.
+enum class Misdeed { Undo, Cut, Copy, Turn };
+
+// A Latin letter outside ASCII that sits at the place of a shortcut's letter on a US keyboard.
+struct AtAShortcutsPlace {
+  const char* keysym;
+  Misdeed misdeed;
+};
+
+// A layout (setxkbmap's layout and variant) and the keysyms a person presses for A, C, X, V, R, Z and Y: the
+// letter itself where the layout types Latin letters, else the one at its place on a US keyboard. Then the
+// Latin letters outside ASCII at the places of Z, X, C or R.
 struct Layout {
   const char* name;
-  const char *a, *c, *x, *v, *r;
+  const char *a, *c, *x, *v, *r, *z, *y;
+  std::vector<AtAShortcutsPlace> notShortcuts;
 };
-constexpr Layout kLayouts[] = {
-    {"us", "a", "c", "x", "v", "r"},
-    {"ru", "Cyrillic_ef", "Cyrillic_es", "Cyrillic_che", "Cyrillic_em", "Cyrillic_ka"},
-    {"gr", "Greek_alpha", "Greek_psi", "Greek_chi", "Greek_omega", "Greek_rho"},
+const Layout kLayouts[] = {
+    {"us", "a", "c", "x", "v", "r", "z", "y", {}},
+    {"ru", "Cyrillic_ef", "Cyrillic_es", "Cyrillic_che", "Cyrillic_em", "Cyrillic_ka", "Cyrillic_ya", "Cyrillic_en", {}},
+    {"gr", "Greek_alpha", "Greek_psi", "Greek_chi", "Greek_omega", "Greek_rho", "Greek_zeta", "Greek_upsilon", {}},
+    {"de neo", "a", "c", "x", "v", "r", "z", "y",
+     {{"udiaeresis", Misdeed::Undo}, {"odiaeresis", Misdeed::Cut}, {"adiaeresis", Misdeed::Copy}}},
+    {"de dvorak", "a", "c", "x", "v", "r", "z", "y", {{"odiaeresis", Misdeed::Undo}}},
+    {"tr f", "a", "c", "x", "v", "r", "z", "y", {{"odiaeresis", Misdeed::Cut}, {"idotless", Misdeed::Turn}}},
 };
 
 constexpr const char* kOthersText = "the other program's words";
@@ -57,7 +78,40 @@ bool othersOnClipboard() {
 
 using KeysByPlaceTest = veltrin::testing::PrivateDisplayTest;
 
-TEST_F(KeysByPlaceTest, EveryKeyTheWindowActsOnWorksByItsPlaceUnderUsRuAndGr) {
+void onMain(const std::function<void()>& what) { foundation::RunLoop::performOnMain(what, true); }
+
+// The driver's thread: a person's click into `field` once the window shows, the keyboard given to the window,
+// and the window's first shape taken (a turn asked before is taken as that shape's). False, with the
+// failures told, when any of it does not come.
+bool clickIntoShapedWindow(display::WindowHost& host, ui::TextField& field, std::vector<std::string>& failures) {
+  const std::string id = veltrin::testing::findProgramWindow();
+  Point at{-1, -1};
+  if (id.empty() || !waitUntil([&] {
+        onMain([&] { veltrin::testing::WindowHostProbe(host).windowPointFor(field.convertPointToView({200, 15}, nullptr), &at); });
+        return at.x >= 0;
+      }, kPatience)) {
+    failures.push_back("the window did not show");
+    return false;
+  }
+  runCommand("xdotool mousemove --window " + id + " " + std::to_string(int(at.x)) + " " + std::to_string(int(at.y)) +
+             " click 1");
+  runCommand("xdotool windowfocus " + id);
+  const std::size_t before = failures.size();
+  if (!waitUntil([&] {
+        bool editing = false;
+        onMain([&] { editing = field.isFirstResponder(); });
+        return editing;
+      }, kPatience))
+    failures.push_back("the field did not take the keyboard");
+  if (!waitUntil([&] {
+        auto state = veltrin::testing::xWindowState(id);
+        return (state.width == 1024 && state.height == 768) || (state.width == 768 && state.height == 1024);
+      }, kPatience))
+    failures.push_back("the window did not take its shape");
+  return failures.size() == before;
+}
+
+TEST_F(KeysByPlaceTest, EveryKeyTheWindowActsOnWorksUnderEveryLayout) {
   if (veltrin::testing::LoopbackProcess::findProgram("xclip").empty()) GTEST_FAIL() << "xclip is not installed";
   if (veltrin::testing::LoopbackProcess::findProgram("setxkbmap").empty()) GTEST_FAIL() << "setxkbmap is not installed";
   auto& app = ui::Application::shared();
@@ -78,7 +132,6 @@ TEST_F(KeysByPlaceTest, EveryKeyTheWindowActsOnWorksByItsPlaceUnderUsRuAndGr) {
   app.launch();
   display::WindowHost host(app, display::DisplayOptions{});
 
-  auto onMain = [](const std::function<void()>& what) { foundation::RunLoop::performOnMain(what, true); };
   auto text = [&] {
     std::string now;
     onMain([&] { now = first->text(); });
@@ -97,24 +150,7 @@ TEST_F(KeysByPlaceTest, EveryKeyTheWindowActsOnWorksByItsPlaceUnderUsRuAndGr) {
   std::vector<std::string> failures;
   int upright = 0;  // the screen's turn as the window shows first
   std::thread driver([&] {
-    std::string id = veltrin::testing::findProgramWindow();
-    Point at{-1, -1};
-    if (id.empty() || !waitUntil([&] {
-          onMain([&] { veltrin::testing::WindowHostProbe(host).windowPointFor(first->convertPointToView({200, 15}, nullptr), &at); });
-          return at.x >= 0;
-        }, kPatience)) {
-      failures.push_back("the window did not show");
-    } else {
-      runCommand("xdotool mousemove --window " + id + " " + std::to_string(int(at.x)) + " " + std::to_string(int(at.y)) +
-                 " click 1");
-      runCommand("xdotool windowfocus " + id);
-      if (!waitUntil(firstEdits, kPatience)) failures.push_back("the field did not take the keyboard");
-      // A turn asked before the window has its first shape is taken as that shape's.
-      if (!waitUntil([&] {
-            auto state = veltrin::testing::xWindowState(id);
-            return (state.width == 1024 && state.height == 768) || (state.width == 768 && state.height == 1024);
-          }, kPatience))
-        failures.push_back("the window did not take its shape");
+    if (clickIntoShapedWindow(host, *first, failures)) {
       upright = orientation();
       runCommand("xdotool type --delay 30 words");
       if (!waitUntil([&] { return text() == "words"; }, kPatience)) failures.push_back("typing gave '" + text() + "'");
@@ -181,6 +217,123 @@ TEST_F(KeysByPlaceTest, EveryKeyTheWindowActsOnWorksByItsPlaceUnderUsRuAndGr) {
           if (alert->isVisible()) alert->dismissWithClickedButtonIndex(0, false);
           first->becomeFirstResponder();
         });
+      }
+    }
+    runCommand("setxkbmap us");
+    foundation::RunLoop::performOnMain([] { display::WindowHost::requestQuit(); }, false);
+  });
+  EXPECT_EQ(host.run(), 0);
+  driver.join();
+  for (const std::string& failure : failures) ADD_FAILURE() << failure;
+  ui::TestDriver::reset();
+}
+
+const char* misdeedName(Misdeed misdeed) {
+  switch (misdeed) {
+    case Misdeed::Undo: return "undo";
+    case Misdeed::Cut: return "cut";
+    case Misdeed::Copy: return "copy";
+    case Misdeed::Turn: return "turn the screen";
+  }
+  return "";
+}
+
+// In a field, a text view and a search bar, under every layout: each digit typed is one edit; Ctrl+Z takes
+// back one, Ctrl+Shift+Z and Ctrl+Y bring back one and never take one more. Then Ctrl with a Latin letter
+// outside ASCII at the place of Z, X, C or R, over all of the text selected, does nothing: End then ends the
+// selection and a digit goes after the text, the clipboard keeps another program's words and the screen
+// keeps its turn.
+TEST_F(KeysByPlaceTest, UndoRedoAndLatinLettersOutsideAsciiUnderEveryLayoutInEveryKindOfInput) {
+  for (const char* tool : {"xdotool", "xclip", "setxkbmap"})
+    if (veltrin::testing::LoopbackProcess::findProgram(tool).empty()) GTEST_FAIL() << tool << " is not installed";
+  auto& app = ui::Application::shared();
+  auto window = std::make_shared<ui::Window>();
+  window->setBackgroundColor(graphics::Color::white());
+  auto screen = std::make_shared<veltrin::testing::TurningScreen>();
+  ui::ViewController::setRootViewController(*window, screen);
+  auto field = std::make_shared<ui::TextField>(Rect(100, 200, 400, 31));
+  field->setBorderStyle(ui::TextField::BorderStyle::RoundedRect);
+  auto view = std::make_shared<ui::TextView>(Rect(100, 260, 400, 120));
+  auto bar = std::make_shared<ui::SearchBar>(Rect(100, 400, 400, 44));
+  for (const std::shared_ptr<ui::View>& input : std::initializer_list<std::shared_ptr<ui::View>>{field, view, bar})
+    screen->view()->addSubview(input);
+  window->makeKeyAndVisible();
+  app.launch();
+  display::WindowHost host(app, display::DisplayOptions{});
+
+  struct Input {
+    const char* kind;
+    std::shared_ptr<ui::View> view;
+    std::function<std::string()> text;
+    std::function<void()> clear;
+  };
+  const Input inputs[] = {
+      {"field", field, [&] { return field->text(); }, [&] { field->setText(""); }},
+      {"text view", view, [&] { return view->text(); }, [&] { view->setText(""); }},
+      {"search bar", bar, [&] { return bar->text(); }, [&] { bar->setText(""); }},
+  };
+  auto orientation = [&] {
+    int now = 0;
+    onMain([&] { now = app.statusBarOrientation(); });
+    return now;
+  };
+  std::vector<std::string> failures;
+  std::thread driver([&] {
+    clickIntoShapedWindow(host, *field, failures);
+    const int upright = orientation();
+    auto key = [&](const std::string& keys) { runCommand("xdotool key --delay 40 " + keys); };
+    for (const Layout& layout : kLayouts) {
+      if (!failures.empty()) break;
+      runCommand(std::string("setxkbmap ") + layout.name);
+      const std::string z = layout.z, y = layout.y;
+      for (const Input& input : inputs) {
+        const std::string where = std::string(layout.name) + ", " + input.kind + ", ";
+        auto text = [&] {
+          std::string now;
+          onMain([&] { now = input.text(); });
+          return now;
+        };
+        bool editing = false;
+        onMain([&] {
+          input.clear();
+          editing = input.view->becomeFirstResponder();
+        });
+        if (!editing) {
+          failures.push_back(where + "it did not take the keyboard");
+          continue;
+        }
+        key("1 2");
+        if (!waitUntil([&] { return text() == "12"; }, kPatience)) {
+          failures.push_back(where + "typing gave '" + text() + "'");
+          continue;
+        }
+        // Each row: the keys and what the input holds after them.
+        const std::pair<std::string, std::string> rows[] = {
+            {"ctrl+" + z, "1"},          {"ctrl+shift+" + z, "12"}, {"ctrl+" + z, "1"},
+            {"ctrl+" + y, "12"},         {"ctrl+" + z + " ctrl+" + z, ""}, {"ctrl+shift+" + z, "1"},
+            {"ctrl+" + y, "12"},
+        };
+        for (const auto& [keys, after] : rows) {
+          key(keys);
+          if (!waitUntil([&] { return text() == after; }, kPatience))
+            failures.push_back(where + keys + ": the input holds '" + text() + "', not '" + after + "'");
+        }
+        std::string expected = text();
+        for (const AtAShortcutsPlace& letter : layout.notShortcuts) {
+          if (!othersOnClipboard()) {
+            failures.push_back("xclip could not take the clipboard");
+            break;
+          }
+          key(std::string("ctrl+") + layout.a + " ctrl+" + letter.keysym + " End 5");
+          expected += "5";
+          const std::string press = where + "Ctrl+" + letter.keysym + " (no shortcut, not " + misdeedName(letter.misdeed) + ")";
+          if (!waitUntil([&] { return text() == expected; }, kPatience))
+            failures.push_back(press + ": the input holds '" + text() + "', not '" + expected + "'");
+          if (clipboard() != kOthersText) failures.push_back(press + ": the clipboard holds '" + clipboard() + "'");
+          if (orientation() != upright) failures.push_back(press + ": the screen turned");
+          expected = text();
+        }
+        onMain([&] { input.view->resignFirstResponder(); });
       }
     }
     runCommand("setxkbmap us");

@@ -161,6 +161,23 @@ class WebPageTest : public ::testing::Test {
     return window;
   }
 
+  // A driver thread's: what a script gives in the page; where a screen point shows in the window once the
+  // page has loaded (off the window before).
+  std::string scriptFromDriver(const std::string& text) {
+    std::string value;
+    foundation::RunLoop::performOnMain([&] { value = view_->stringByEvaluatingJavaScriptFromString(text); }, true);
+    return value;
+  }
+  graphics::Point loadedPointFromDriver(display::WindowHost& host, graphics::Point screen) {
+    graphics::Point at;
+    bool ok = false, loaded = false;
+    foundation::RunLoop::performOnMain([&] {
+      ok = veltrin::testing::WindowHostProbe(host).windowPointFor(screen, &at);
+      loaded = recorder_->finished > 0;
+    }, true);
+    return ok && loaded ? at : graphics::Point{-1, -1};
+  }
+
   XvfbFixture xvfb_;
   std::shared_ptr<Recorder> recorder_ = std::make_shared<Recorder>();
   std::shared_ptr<OpenedURLs> opened_ = std::make_shared<OpenedURLs>();
@@ -931,21 +948,8 @@ TEST_F(WebPageTest, KeysAPageTakesSlowlyAreNotOvertakenByAClickOnAnotherField) {
   display::WindowHost host(app, display::DisplayOptions{});
   std::string failure, fields;
   std::thread driver([&] {
-    auto onMain = [&](const std::function<void()>& work) { foundation::RunLoop::performOnMain(work, true); };
-    auto script = [&](const std::string& text) {
-      std::string value;
-      onMain([&] { value = view_->stringByEvaluatingJavaScriptFromString(text); });
-      return value;
-    };
-    auto aim = [&](graphics::Point screen) {
-      graphics::Point at;
-      bool ok = false, loaded = false;
-      onMain([&] {
-        ok = veltrin::testing::WindowHostProbe(host).windowPointFor(screen, &at);
-        loaded = recorder_->finished > 0;
-      });
-      return ok && loaded ? at : graphics::Point{-1, -1};
-    };
+    auto script = [&](const std::string& text) { return scriptFromDriver(text); };
+    auto aim = [&](graphics::Point screen) { return loadedPointFromDriver(host, screen); };
     auto xdotool = [&](const std::string& id, graphics::Point at, const std::string& then) {
       veltrin::testing::runCommand("xdotool mousemove --window " + id + " " + std::to_string(int(at.x)) + " " +
                                    std::to_string(int(at.y)) + " click 1" + then);
@@ -1019,20 +1023,8 @@ TEST_F(WebPageTest, ASelectionInEveryKindOfPageInputIsCopiedUnderUsAndRu) {
   auto clipboard = [] { return runCommand("xclip -selection clipboard -o"); };
   std::vector<std::string> failures;
   std::thread driver([&] {
-    auto script = [&](const std::string& text) {
-      std::string value;
-      foundation::RunLoop::performOnMain([&] { value = view_->stringByEvaluatingJavaScriptFromString(text); }, true);
-      return value;
-    };
-    auto aim = [&](graphics::Point screen) {
-      graphics::Point at;
-      bool ok = false, loaded = false;
-      foundation::RunLoop::performOnMain([&] {
-        ok = veltrin::testing::WindowHostProbe(host).windowPointFor(screen, &at);
-        loaded = recorder_->finished > 0;
-      }, true);
-      return ok && loaded ? at : graphics::Point{-1, -1};
-    };
+    auto script = [&](const std::string& text) { return scriptFromDriver(text); };
+    auto aim = [&](graphics::Point screen) { return loadedPointFromDriver(host, screen); };
     // What the focused field has selected: by its offsets, else (an email or number input has none) the
     // document's selection.
     const std::string selected =
@@ -1072,6 +1064,150 @@ TEST_F(WebPageTest, ASelectionInEveryKindOfPageInputIsCopiedUnderUsAndRu) {
         if (!waitUntil([&] { return (held = clipboard()) == input.value; }, 20))
           failures.push_back(where + "Ctrl+C left '" + held + "' on the clipboard");
       }
+    }
+    runCommand("setxkbmap " + (layoutBefore.empty() ? std::string("us") : layoutBefore));
+    display::WindowHost::requestQuit();
+  });
+  int status = host.run();
+  driver.join();
+  for (const std::string& failure : failures) ADD_FAILURE() << failure;
+  EXPECT_EQ(status, 0);
+  view_->removeFromSuperview();
+}
+
+// Undo and redo in every kind of page input under every layout: Ctrl+Z takes back the typing, Ctrl+Shift+Z
+// and Ctrl+Y bring it back and never undo; Ctrl with a Latin letter outside ASCII at the place of Z, X or C
+// (de neo, de dvorak, tr f) over the field's whole text does nothing: End then ends the selection and a digit
+// goes after the text, and the desktop's clipboard keeps another program's words. Then key events a script of
+// the page makes, for every key the page's guard knows (by letter and by place), are acted on by no one: the
+// selection, the text and the clipboard stay, and a person's Ctrl+C copies just what was selected.
+TEST_F(WebPageTest, UndoRedoAndLatinLettersInEveryKindOfPageInputUnderEveryLayoutAndNoneForAScriptsKeys) {
+  for (const char* tool : {"xdotool", "xclip", "setxkbmap"})
+    if (veltrin::testing::LoopbackProcess::findProgram(tool).empty()) GTEST_FAIL() << tool << " is not installed";
+  const char* inputs[] = {"text", "search", "textarea", "editable"};
+  // A layout (setxkbmap's layout and variant), the keysyms a person presses for A, Z and Y, and the Latin
+  // letters outside ASCII at the places of Z, X or C.
+  struct Layout {
+    const char *name, *a, *z, *y;
+    std::vector<const char*> notShortcuts;
+  };
+  const Layout layouts[] = {
+      {"us", "a", "z", "y", {}},
+      {"ru", "Cyrillic_ef", "Cyrillic_ya", "Cyrillic_en", {}},
+      {"de neo", "a", "z", "y", {"udiaeresis", "odiaeresis", "adiaeresis"}},
+      {"de dvorak", "a", "z", "y", {"odiaeresis"}},
+      {"tr f", "a", "z", "y", {"odiaeresis"}},
+  };
+  constexpr double kRowHeight = 55;
+  std::string page = "<html><body style=\"margin:0\">";
+  for (size_t row = 0; row < std::size(inputs); ++row) {
+    const std::string kind = inputs[row];
+    const std::string style = " style=\"position:fixed;left:0;top:" + std::to_string(int(row * kRowHeight)) +
+                              "px;width:400px;height:40px;border:1px solid gray\"";
+    page += kind == "textarea"   ? "<textarea id=\"textarea\"" + style + "></textarea>"
+            : kind == "editable" ? "<div id=\"editable\" contenteditable=\"true\"" + style + "></div>"
+                                 : "<input id=\"" + kind + "\" type=\"" + kind + "\"" + style + ">";
+  }
+  auto window = showViewInWindow();
+  view_->loadHTMLString(page + "</body></html>",
+                        foundation::URL::parse("file://" + foundation::Paths::resourcesDirectory() + "/"));
+  display::WindowHost host(ui::Application::shared(), display::DisplayOptions{});
+  using veltrin::testing::runCommand;
+  using veltrin::testing::waitUntil;
+  const std::string othersText = "the other program's words";
+  auto clipboard = [] { return runCommand("xclip -selection clipboard -o"); };
+  auto othersOnClipboard = [&] {
+    runCommand("printf %s \"" + othersText + "\" | xclip -selection clipboard -i >/dev/null 2>&1");
+    return waitUntil([&] { return clipboard() == othersText; }, 30);
+  };
+  std::vector<std::string> failures;
+  std::thread driver([&] {
+    auto script = [&](const std::string& text) { return scriptFromDriver(text); };
+    auto aim = [&](graphics::Point screen) { return loadedPointFromDriver(host, screen); };
+    const std::string text =
+        "(function () { var e = document.activeElement;"
+        " return e.localName === 'div' ? e.textContent : e.value; })()";
+    const std::string empty =
+        "(function () { var e = document.activeElement;"
+        " if (e.localName === 'div') e.textContent = ''; else e.value = ''; return ''; })()";
+    const std::string id = veltrin::testing::findProgramWindow();
+    const bool shown = !id.empty() && waitUntil([&] { return aim({300, 220}).x >= 0; }, 60);
+    if (!shown) failures.push_back("the page did not show");
+    auto key = [&](const std::string& keys) { runCommand("xdotool key --delay 40 " + keys); };
+    auto focus = [&](size_t row) {
+      const graphics::Point at = aim({300, 200 + row * kRowHeight + 20});
+      return waitUntil([&] {
+        runCommand("xdotool mousemove --window " + id + " " + std::to_string(int(at.x)) + " " + std::to_string(int(at.y)) +
+                   " click 1");
+        return waitUntil([&] { return script("document.activeElement.id") == inputs[row]; }, 2);
+      }, 60);
+    };
+    const std::string layoutBefore = runCommand("setxkbmap -query | sed -n 's/^layout: *//p'");
+    for (const Layout& layout : shown ? layouts : std::span<const Layout>()) {
+      runCommand(std::string("setxkbmap ") + layout.name);
+      const std::string z = layout.z, y = layout.y;
+      for (size_t row = 0; row < std::size(inputs); ++row) {
+        const std::string where = std::string(layout.name) + ", " + inputs[row] + ": ";
+        if (!focus(row)) {
+          failures.push_back(where + "the field never took the focus");
+          continue;
+        }
+        // Emptied from a script, so that the typing is the one step to take back.
+        script(empty);
+        runCommand("xdotool windowfocus " + id + " key --delay 40 1 2");
+        if (!waitUntil([&] { return script(text) == "12"; }, 30)) {
+          failures.push_back(where + "typing gave '" + script(text) + "'");
+          continue;
+        }
+        const std::pair<std::string, std::string> rows[] = {
+            {"ctrl+" + z, ""}, {"ctrl+shift+" + z, "12"}, {"ctrl+" + z, ""}, {"ctrl+" + y, "12"},
+        };
+        for (const auto& [keys, after] : rows) {
+          key(keys);
+          if (!waitUntil([&] { return script(text) == after; }, 30))
+            failures.push_back(where + keys + " left '" + script(text) + "', not '" + after + "'");
+        }
+        std::string expected = script(text);
+        for (const char* letter : layout.notShortcuts) {
+          if (!othersOnClipboard()) {
+            failures.push_back("xclip could not take the clipboard");
+            break;
+          }
+          key(std::string("ctrl+") + layout.a + " ctrl+" + letter + " End 5");
+          expected += "5";
+          if (!waitUntil([&] { return script(text) == expected; }, 30))
+            failures.push_back(where + "Ctrl+" + letter + " left '" + script(text) + "', not '" + expected + "'");
+          if (clipboard() != othersText) failures.push_back(where + "Ctrl+" + letter + " put '" + clipboard() + "' on the clipboard");
+          expected = script(text);
+        }
+      }
+    }
+    // A script's keys: the text field holds typed words with their first three letters selected.
+    runCommand("setxkbmap us");
+    if (shown && focus(0) && othersOnClipboard()) {
+      script(empty);
+      key("a b c d e f");
+      if (!waitUntil([&] { return script(text) == "abcdef"; }, 30)) failures.push_back("typing gave '" + script(text) + "'");
+      script("document.activeElement.setSelectionRange(0, 3)");
+      struct Made {
+        const char *key, *code;
+        bool shift;
+      };
+      const Made made[] = {
+          {"z", "KeyZ", false},  {"я", "KeyZ", false}, {"z", "KeyZ", true},  {"я", "KeyZ", true},  {"y", "KeyY", false},
+          {"н", "KeyY", false}, {"ф", "KeyA", false}, {"с", "KeyC", false}, {"ч", "KeyX", false}, {"м", "KeyV", false},
+      };
+      for (const Made& event : made)
+        script(std::string("document.activeElement.dispatchEvent(new KeyboardEvent('keydown', {key: '") + event.key +
+               "', code: '" + event.code + "', ctrlKey: true, shiftKey: " + (event.shift ? "true" : "false") +
+               ", bubbles: true, cancelable: true}))");
+      key("ctrl+c");
+      std::string held;
+      if (!waitUntil([&] { return (held = clipboard()) == "abc"; }, 30))
+        failures.push_back("after a script's keys, a person's Ctrl+C put '" + held + "' on the clipboard");
+      if (script(text) != "abcdef") failures.push_back("a script's keys left '" + script(text) + "' in the field");
+    } else if (shown) {
+      failures.push_back("the text field did not take the focus for a script's keys");
     }
     runCommand("setxkbmap " + (layoutBefore.empty() ? std::string("us") : layoutBefore));
     display::WindowHost::requestQuit();
