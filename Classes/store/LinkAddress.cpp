@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URL.h"
 #include "platform/net/AsciiText.h"
 #include "platform/ui/AlertView.h"
@@ -23,11 +24,15 @@ bool isHostAndPort(std::string_view beforeColon, std::string_view afterColon) {
   return digits == afterColon.size() || afterColon.find_first_of("/?#", digits) == digits;
 }
 
+// Put up once the tap that asked for it has been handled: an alert shown in the middle of a touch's
+// handling would change the window's views under the touch.
 void showNotice(const std::string& message) {
-  std::make_shared<platform::ui::AlertView>(LinkAddress::kNotOpenedTitle, message,
-                                            std::weak_ptr<platform::ui::AlertViewDelegate>(), "OK",
-                                            std::vector<std::string>{})
-      ->show();
+  platform::foundation::RunLoop::main().post([message] {
+    std::make_shared<platform::ui::AlertView>(LinkAddress::kNotOpenedTitle, message,
+                                              std::weak_ptr<platform::ui::AlertViewDelegate>(), "OK",
+                                              std::vector<std::string>{})
+        ->show();
+  });
 }
 
 }  // namespace

@@ -29,7 +29,8 @@ class LinkAddress {
   static std::string schemeOf(std::string_view link);
 
   // A link that does not open in the browser is dealt with here: a mail link handed to the desktop (as the
-  // program's own mail is), any other told to the person in an alert. False for a browser link: nothing done.
+  // program's own mail is), any other told to the person in an alert (on the run loop's next turn). False
+  // for a browser link: nothing done.
   bool handOver() const;
   // For a link that opens nothing: the person is told so, and true. False for any other: nothing done.
   bool refused() const;

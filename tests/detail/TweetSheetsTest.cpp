@@ -12,6 +12,7 @@
 #include "Classes/store/MyStatusMini.h"
 #include "Classes/store/PhotoHosts.h"
 #include "DetailTestShell.h"
+#include "platform/foundation/RunLoop.h"
 #include "ParsedPage.h"
 #include "SampleStatus.h"
 #include "platform/foundation/UserDefaults.h"
@@ -339,6 +340,7 @@ TEST_F(TweetSheetsTest, PageLinksAreRoutedAndOtherSchemesRefused) {
     shell_.openedScreens.clear();
     EXPECT_FALSE(follow(*screen, c.link));
     std::string told;
+    platform::foundation::RunLoop::main().runOnce();  // an alert comes up on the next turn
     for (const auto& alert : platform::ui::AlertView::visibleAlerts()) {
       told += alert->message();
       alert->dismissWithClickedButtonIndex(0, false);

@@ -11,6 +11,7 @@
 #include "Classes/store/LinkAddress.h"
 #include "Classes/store/SMTextView.h"
 #include "DemoShellTest.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URL.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ControllerTestDriver.h"
@@ -68,6 +69,7 @@ class LinkSchemesWiringTest : public DemoShellTest {
   std::string outcome() {
     std::string seen;
     auto add = [&](const std::string& what) { seen += (seen.empty() ? "" : "; ") + what; };
+    platform::foundation::RunLoop::main().runOnce();  // an alert comes up on the next turn
     for (const auto& alert : AlertView::visibleAlerts()) {
       add("alert " + alert->message());
       alert->dismissWithClickedButtonIndex(0, false);

@@ -5,6 +5,7 @@
 
 #include "Classes/store/LinkAddress.h"
 #include "Classes/store/PageEscaping.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URL.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
@@ -37,6 +38,7 @@ class LinkAddressTest : public ::testing::Test {
     for (const auto& alert : platform::ui::AlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
   }
   static std::vector<std::string> alerts() {
+    platform::foundation::RunLoop::main().runOnce();  // they come up on the next turn
     std::vector<std::string> shown;
     for (const auto& alert : platform::ui::AlertView::visibleAlerts())
       shown.push_back(alert->title() + ": " + alert->message() + " [" + alert->buttonTitleAtIndex(0) + "]");
