@@ -18,6 +18,7 @@
 #include "BrowserLinks.h"
 #include "Classes/store/LinkAddress.h"
 #include "EndToEndFixture.h"
+#include "platform/net/AsciiText.h"
 #include "support/BoundedWait.h"
 #include "support/LinkSchemeCases.h"
 #include "support/LoopbackProcess.h"
@@ -65,7 +66,7 @@ TEST_F(BrowserEndToEndTest, AScriptAsAProfilesWebAddressOpensNothingAndSaysSo) {
   expectCleanExit(*child);
 }
 
-// A link of every scheme, each in a status and clicked in its row on a real window: http, https and ftp in any
+// A link of every scheme, each in a status and clicked in its row on a real window, then in Home's pane: http, https and ftp in any
 // letter case open the browser on the link as written (a link without a scheme with "http://" before it),
 // whose load ends with the stand-in's page or the failure notice; mailto in any case goes to the desktop's
 // mail program (a stand-in default program that writes down what it is handed); any other scheme opens
@@ -89,31 +90,41 @@ TEST_F(BrowserEndToEndTest, ALinkOfEverySchemeOpensWhereItBelongs) {
   auto environment = windowedChild();
   environment.emplace_back("XDG_DATA_HOME", desktop + "/data");
   environment.emplace_back("XDG_CONFIG_HOME", desktop + "/config");
-  auto child = startChild("browser-schemes-by-hand", kPagesOf50, environment);
+  auto child = startChild("browser-schemes-by-hand", std::string(kPagesOf50) + ",split=1", environment);
   std::vector<std::string> mails;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::string shown;
+  // What a click shows for a link the program is handed as `address`.
+  auto shows = [&](const testing::LinkSchemeCase& c, const std::string& address) {
     switch (c.opens) {
       case testing::LinkSchemeCase::Opens::Browser: {
         // Only the stand-in's plain http pages answer: https and ftp to it fail, and names do not resolve.
-        const bool answers = c.address.rfind("http://" + service_.host(), 0) == 0 ||
-                             c.address.rfind("HTTP://" + service_.host(), 0) == 0;
-        const std::string page = c.address.substr(c.address.rfind('/') + 1);
-        shown = "browser, toolbar Refresh, notice " + std::string(answers ? "none" : "Failed loading page!") + ", title " +
-                c.address + ", page " + (answers ? "Article " + page.substr(page.size() - 1) : "") +
-                ", handed to the desktop: ";
-        break;
+        const bool answers = platform::net::ascii::lowercase(address).rfind("http://" + service_.host(), 0) == 0;
+        const std::string page = address.substr(address.rfind('/') + 1);
+        return "browser, toolbar Refresh, notice " + std::string(answers ? "none" : "Failed loading page!") + ", title " +
+               address + ", page " + (answers ? "Article " + page.substr(page.size() - 1) : "") +
+               ", handed to the desktop: ";
       }
       case testing::LinkSchemeCase::Opens::Mail:
-        shown = "nothing shown, handed to the desktop: " + c.address;
-        mails.push_back(c.address);
-        break;
+        mails.push_back(address);
+        return "nothing shown, handed to the desktop: " + address;
       case testing::LinkSchemeCase::Opens::Nothing:
-        shown = "alert " + LinkAddress::notOpenedMessage(c.address) + ", handed to the desktop: ";
-        break;
+        return "alert " + LinkAddress::notOpenedMessage(c.address) + ", handed to the desktop: ";
     }
-    EXPECT_EQ(expectLine(*child, std::string("scheme ") + c.name + ": "), shown);
+    return std::string();
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(expectLine(*child, std::string("scheme ") + c.name + ": "), shows(c, c.address));
+  }
+  // Then in Home's pane, whose page shows a link of a scheme that opens nothing as text; the web engine
+  // hands over a page's link with its scheme in lower case.
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("pane ") + c.name);
+    const std::size_t colon = c.address.find(':');
+    const std::string address = colon == std::string::npos ? c.address
+                                                           : platform::net::ascii::lowercase(c.address.substr(0, colon)) +
+                                                                 c.address.substr(colon);
+    EXPECT_EQ(expectLine(*child, std::string("pane scheme ") + c.name + ": "),
+              c.opens == testing::LinkSchemeCase::Opens::Nothing ? "no link in the page" : shows(c, address));
   }
   expectCleanExit(*child);
   // What the desktop's default mail program was handed, each mail link once.

@@ -227,31 +227,81 @@ class BrowserByHand {
       const auto& c = cases[i];
       std::size_t handedBefore = 0;
       hands_.onMain([&] { handedBefore = platform::ui::Application::shared().openedURLs().size(); });
-      auto handed = [&] {
-        std::string given;
-        hands_.onMain([&] { given = handedSince(handedBefore); });
-        return given;
-      };
       // A different point of the link each time: two clicks in one place would be a double-click.
       const std::size_t index = 2 + (i % 3) * 2;
       auto shown = [&] { return browser() != nullptr || !alertUp().empty() || !handedSince(handedBefore).empty(); };
       if (!open(c.link, shown, index)) return fail(std::string(c.name) + " opened nothing");
-      std::string told;
-      bool browserShown = false;
-      hands_.onMain([&] { browserShown = browser() != nullptr; });
-      if (browserShown) {
-        told = "browser, " + outcome(true);
-        if (!close()) return fail(std::string(c.name) + ": the browser did not close");
-      } else if (std::string alert = alertShown(); !alert.empty()) {
-        told = alert + (readAndCloseAlert() ? "" : " (not read on the screen)");
-      } else {
-        told = "nothing shown";
+      child_.report(std::string("scheme ") + c.name + ": " + toldAndClosed(c.name) + ", handed to the desktop: " + handedOf(handedBefore));
+    }
+    return runSchemesInThePane(cases);
+  }
+
+  // The same links clicked in Home's pane, each once its row is picked and the pane's page shows its status:
+  // a page carries no link of a scheme that opens nothing, so those are only text there.
+  int runSchemesInThePane(const std::vector<testing::LinkSchemeCase>& cases) {
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      const auto& c = cases[i];
+      // Picking the row only sets the scene: the click under test is the person's on the page's link.
+      const std::string anchor = "Array.from(document.querySelectorAll('a')).find(function (a) { return a.textContent === '" +
+                                 c.link + "'; })";
+      bool shows = false;
+      hands_.onMain([&] {
+        const int row = rowOf(c.link);
+        if (row >= 0) platform::ui::TestDriver::selectRow(*home()->tableView, IndexPath::forRow(row, 0));
+      });
+      shows = hands_.waitFor([&] {
+        auto* screen = home();
+        return screen && screen->tweetContent && screen->tweetContent->window() && !screen->tweetContent->isLoading() &&
+               screen->tweetContent->stringByEvaluatingJavaScriptFromString("document.body ? document.body.innerText : ''")
+                       .find(c.link) != std::string::npos;
+      }, 60);
+      if (!shows) return fail(std::string("the pane does not show the status of ") + c.name);
+      bool linked = false;
+      hands_.onMain([&] {
+        linked = home()->tweetContent->stringByEvaluatingJavaScriptFromString(anchor + " ? 'yes' : ''") == "yes";
+      });
+      if (!linked) {
+        child_.report(std::string("pane scheme ") + c.name + ": no link in the page");
+        continue;
       }
-      hands_.onMain([&] { notices_.stop(); });
-      child_.report(std::string("scheme ") + c.name + ": " + told + ", handed to the desktop: " + handed());
+      std::size_t handedBefore = 0;
+      hands_.onMain([&] {
+        handedBefore = platform::ui::Application::shared().openedURLs().size();
+        notices_.start();
+      });
+      // A different point of the link each time: two clicks in one place would be a double-click.
+      const double across = 0.2 + 0.2 * double(i % 4);
+      auto where = [&] { return WindowScript::pageElementPoint(*home()->tweetContent, anchor, across); };
+      auto shown = [&] { return browser() != nullptr || !alertUp().empty() || !handedSince(handedBefore).empty(); };
+      if (!hands_.clickUntil(where, shown)) return fail(std::string("the pane's ") + c.name + " link opened nothing");
+      child_.report(std::string("pane scheme ") + c.name + ": " + toldAndClosed(c.name) + ", handed to the desktop: " +
+                    handedOf(handedBefore));
     }
     hands_.onMain([&] { notices_.stop(); });
     return 0;
+  }
+
+  // What shows after a link's click (the browser once its load has ended, or the alert read off the screen),
+  // closed again.
+  std::string toldAndClosed(const std::string& name) {
+    std::string told;
+    bool browserShown = false;
+    hands_.onMain([&] { browserShown = browser() != nullptr; });
+    if (browserShown) {
+      told = "browser, " + outcome(true);
+      if (!close()) told += " (" + name + ": the browser did not close)";
+    } else if (std::string alert = alertShown(); !alert.empty()) {
+      told = alert + (readAndCloseAlert() ? "" : " (not read on the screen)");
+    } else {
+      told = "nothing shown";
+    }
+    hands_.onMain([&] { notices_.stop(); });
+    return told;
+  }
+  std::string handedOf(std::size_t before) {
+    std::string given;
+    hands_.onMain([&] { given = handedSince(before); });
+    return given;
   }
 
   // The web processes end twice: once while the window keeps its prepared page, which is made again and
