@@ -24,8 +24,7 @@ bool isHostAndPort(std::string_view beforeColon, std::string_view afterColon) {
   return digits == afterColon.size() || afterColon.find_first_of("/?#", digits) == digits;
 }
 
-// Put up once the tap that asked for it has been handled: an alert shown in the middle of a touch's
-// handling would change the window's views under the touch.
+// Told on the run loop's next turn, once the tap that asked for the link has been handled.
 void showNotice(const std::string& message) {
   platform::foundation::RunLoop::main().post([message] {
     std::make_shared<platform::ui::AlertView>(LinkAddress::kNotOpenedTitle, message,
