@@ -49,7 +49,8 @@ std::string CommandLine::usage(const std::string& program) {
          "  --empty-window        measure a bare window instead of the home list\n"
          "  -h, --help            print this help, then end\n"
          "\n"
-         "URL is a URL of the program's schemes to launch with (veltrincompose://Hello%20world, veltrindm://, ...).\n";
+         "URL is a URL of the program's schemes to launch with (veltrincompose://Hello%20world, veltrindm://, ...),\n"
+         "or any other link, opened as a tapped one (http, https and ftp in the browser, mailto in the mail program).\n";
 }
 
 std::string CommandLine::refusal(const std::string& program, const std::string& error) {

@@ -15,6 +15,7 @@
 #include "Classes/store/DBHandlerUpdate.h"
 #include "Classes/store/MyStatus.h"
 #include "Classes/store/ModelAppServices.h"
+#include "Classes/store/PageEscaping.h"
 #include "Classes/store/RelativeAge.h"
 #include "Classes/store/StoreAppServices.h"
 #include "Classes/store/TweetTextLayout.h"
@@ -315,7 +316,9 @@ void ConversationViewController::closeNotice() {
   if (isViewLoaded()) notice_.close(*view());
 }
 
-std::string ConversationViewController::mailSubject() const { return "Conversation with @" + currentContact_; }
+std::string ConversationViewController::mailSubject() const {
+  return "Conversation with @" + PageEscaping::isolatedPlainName(currentContact_);
+}
 
 std::string ConversationViewController::mailBody() const {
   std::string blocks;

@@ -3,11 +3,11 @@
 #include "Classes/api/ProductWebAddress.h"
 #include "Classes/api/ServiceHosts.h"
 #include "Classes/api/StringUtils.h"
+#include "Classes/store/LinkAddress.h"
 #include "Classes/store/PageEscaping.h"
 #include "Classes/store/PageFonts.h"
 #include "Classes/store/TweetPatterns.h"
 #include "Classes/store/TweetTextScanner.h"
-#include "platform/foundation/Text.h"
 
 namespace veltrin {
 
@@ -31,7 +31,7 @@ std::string MessagePage::markedText(const std::string& text) {
   return PageEscaping::statusText(text, tweet_patterns::kCompactLink, [](std::string& out, const TweetSpan& span) {
     switch (span.kind) {
       case TweetSpan::Kind::Link:
-        PageEscaping::appendEntityAnchor(out, PageEscaping::attributeURL(span.text), span);
+        PageEscaping::appendEntityAnchor(out, PageEscaping::attributeURL(LinkAddress(span.text).address()), span);
         break;
       case TweetSpan::Kind::Name:
         PageEscaping::appendEntityAnchor(out, PageEscaping::attributeURL("http://" + webHost() + "/" + span.text.substr(1)),
@@ -40,8 +40,7 @@ std::string MessagePage::markedText(const std::string& text) {
       case TweetSpan::Kind::Tag:
         PageEscaping::appendEntityAnchor(
             out,
-            PageEscaping::attributeURL("http://" + webHost() + "/#search?q=" +
-                                       platform::foundation::text::addPercentEscapes(span.text)),
+            PageEscaping::attributeURL("http://" + webHost() + "/#search?q=" + PageEscaping::tagQuery(span.text)),
             span);
         break;
     }

@@ -11,13 +11,13 @@
 #include "Classes/detail/TweetViewController.h"
 #include "Classes/services/TwitLongerClient.h"
 #include "Classes/services/WebViewController.h"
+#include "Classes/store/LinkAddress.h"
 #include "Classes/store/ModelAppServices.h"
 #include "Classes/store/PageEscaping.h"
 #include "Classes/store/PhotoHosts.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/net/AsciiText.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationBar.h"
@@ -222,8 +222,10 @@ void TweetViewController::push(std::shared_ptr<platform::ui::ViewController> scr
 }
 
 void TweetViewController::openBrowser(const std::string& address) {
+  const LinkAddress link(address);
+  if (link.handOver()) return;
   auto browser = std::make_shared<WebViewController>();
-  browser->setUrl(address);
+  browser->setUrl(link.address());
   present(browser);
 }
 
@@ -305,7 +307,8 @@ std::shared_ptr<platform::ui::MailComposeViewController> TweetViewController::ne
 
 std::string TweetViewController::tweetMailSubject() const {
   if (!status_) return {};
-  return "Tweet via " + status_->name().text() + " (@" + status_->screenname().text() + ")";
+  return "Tweet via " + PageEscaping::isolatedPlainName(status_->name().text()) + " (@" +
+         PageEscaping::isolatedPlainName(status_->screenname().text()) + ")";
 }
 
 std::string TweetViewController::tweetMailBody() const {
@@ -404,9 +407,10 @@ bool TweetViewController::routePageLink(const std::string& address) {
   } else if (is("inreply://")) {
     if (!twitterClient_ && status_ && status_->inreplyToID() != 0)
       push(std::make_shared<RepliesViewControllerMini>(status_, std::weak_ptr<ReplyChainDelegate>()));
+  } else {
+    return false;
   }
-  // Every other scheme (javascript:, file:, data:, …) is refused.
-  return false;
+  return true;
 }
 
 bool TweetViewController::webViewShouldStartLoadWithRequest(platform::ui::WebView&,
@@ -415,9 +419,12 @@ bool TweetViewController::webViewShouldStartLoadWithRequest(platform::ui::WebVie
   const std::string& address = request.url().absoluteString();
   // The page's own load, and nothing else, happens in this view.
   if (navigationType == platform::ui::WebView::Other && address == pageAddress_) return true;
-  std::string lower = platform::net::ascii::lowercase(address);
-  bool web = lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0 || lower.rfind("ftp://", 0) == 0;
-  if (!web) return routePageLink(address);
+  const LinkAddress link(address);
+  if (link.opens() != LinkAddress::Opens::Browser) {
+    // Only a person's tap is answered: a page's own request for such an address opens nothing.
+    if (!routePageLink(address) && navigationType == platform::ui::WebView::LinkClicked) link.handOver();
+    return false;
+  }
   if (isPhotoLink(address)) {
     auto viewer = std::make_shared<ImagePreviewViewController>();
     viewer->setImageURL(address);

@@ -4,6 +4,7 @@
 
 #include "Classes/api/ProductWebAddress.h"
 #include "Classes/services/WebViewController.h"
+#include "Classes/store/LinkAddress.h"
 #include "Classes/store/PageEscaping.h"
 #include "Classes/store/DBHandlerUpdate.h"
 #include "Classes/views/BundleImages.h"
@@ -264,8 +265,10 @@ void ProfileScreen::showWebsite() {
 
 void ProfileScreen::openBrowser(const std::string& address) {
   // The browser loads the address it was given when it first comes on screen.
+  const LinkAddress link(address);
+  if (link.handOver()) return;
   auto browser = std::make_shared<WebViewController>();
-  browser->setUrl(address);
+  browser->setUrl(link.address());
   presentModalViewController(browser, true);
 }
 

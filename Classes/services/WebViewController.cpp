@@ -5,6 +5,7 @@
 #include "Classes/api/ProductWebAddress.h"
 #include "Classes/api/ServiceHosts.h"
 #include "Classes/api/StringUtils.h"
+#include "Classes/store/LinkAddress.h"
 #include "Classes/store/ModelAppServices.h"
 #include "Classes/store/PageEscaping.h"
 #include "MediaAppServices.h"
@@ -14,6 +15,7 @@
 #include "platform/foundation/Text.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Font.h"
+#include "platform/net/AsciiText.h"
 #include "platform/net/URLError.h"
 #include "platform/net/URLRequest.h"
 #include "platform/ui/ActionSheet.h"
@@ -274,14 +276,16 @@ void WebViewController::goForward(BarButtonItem&) {
   if (webView) webView->goForward();
 }
 
-bool WebViewController::webViewShouldStartLoadWithRequest(WebView&, const URLRequest& request, int) {
+bool WebViewController::webViewShouldStartLoadWithRequest(WebView&, const URLRequest& request, int navigationType) {
+  // A link the page follows opens where its scheme says; mail is asked about below.
+  if (navigationType == WebView::LinkClicked && LinkAddress(request.url().absoluteString()).refused()) return false;
   openingURL_ = request.url();
   URL main = request.mainDocumentURL();
   currentURL_ = main;
   const std::string& absolute = main.absoluteString();
   if (titleLabel) titleLabel->setText(absolute);
   for (const OutsideLink& row : kOutsideLinkTable) {
-    if (absolute.find(row.fragment) == std::string::npos) continue;
+    if (platform::net::ascii::lowercase(absolute).find(row.fragment) == std::string::npos) continue;
     std::string message = localized("You are opening %@");
     std::string name = row.name;
     std::size_t at = message.find("%@");

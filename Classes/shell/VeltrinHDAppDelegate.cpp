@@ -8,6 +8,7 @@
 
 #include "Classes/compose/ComposeStatus.h"
 #include "Classes/shell/StatusComposer.h"
+#include "Classes/store/LinkAddress.h"
 #include "Classes/store/MyStatus.h"
 #include "Classes/store/SearchItem.h"
 #include "Classes/shell/DetailServices.h"
@@ -478,7 +479,13 @@ bool VeltrinHDAppDelegate::handleLaunchURL(const platform::foundation::URL& url)
     }
     return true;
   }
-  return false;
+  // Any other address opens as a link would; one of the program's own schemes that asks nothing is ignored.
+  const std::string scheme = LinkAddress::schemeOf(text);
+  const bool own = scheme == "veltrinhd" || std::any_of(launchSchemes().begin(), launchSchemes().end(),
+                                                        [&](const std::string& s) { return s == scheme + "://"; });
+  if (own) return false;
+  showURL(text, 0);
+  return true;
 }
 
 VeltrinHDAppDelegate::AccountsCheck VeltrinHDAppDelegate::checkAccounts() {

@@ -257,7 +257,7 @@ class VeltrinHDAppDelegate : public platform::ui::Responder,
   void showURL(const std::string& text, int type);
   bool handleOpenURL(platform::ui::Application& application, const platform::foundation::URL& url) override;
   // A URL a later start of the program handed to this one: the sign-in callback, or a launch URL routed
-  // as at launch (the composer with its text, or a tab).
+  // as at launch (the composer with its text, or a tab); any other URL opens as a link tapped in a status.
   bool handleHandedOverURL(platform::ui::Application& application, const platform::foundation::URL& url);
   // The screen waiting for the sign-in callback; it is told the token and verifier of each callback.
   class SignInCallbackReceiver {
@@ -319,6 +319,8 @@ class VeltrinHDAppDelegate : public platform::ui::Responder,
   bool askNextComposer(const std::shared_ptr<std::vector<std::weak_ptr<ComposeView>>>& asked,
                        platform::ui::Application& application);
   void showMarkAllSheet(const std::string& title, TabScreen::Kind kind);
+  // A web link, its scheme settled: a photo page's viewer, the browser, or the read-later sheet.
+  void showWebLink(const std::string& address);
   void showReadLaterSheet(const std::string& link);
   void dismissVisibleSheet();
   void saveToInstaPaper();

@@ -2,6 +2,7 @@
 #include "Classes/shell/SettingsKeys.h"
 #include "Classes/shell/ShellScreens.h"
 #include "Classes/shell/VeltrinHDAppDelegate.h"
+#include "Classes/store/LinkAddress.h"
 #include "Classes/store/PhotoHosts.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/UserDefaults.h"
@@ -36,28 +37,6 @@ bool isPhotoPage(const std::string& link) {
 
 void VeltrinHDAppDelegate::showURL(const std::string& text, int type) {
   ShellScreens& screens = ShellScreens::current();
-  auto wrapped = [](const ShellScreens::Screen& screen, bool tinted) {
-    auto navigation = std::make_shared<platform::ui::NavigationController>(screen);
-    if (tinted && navBarTintColor()) navigation->navigationBar()->setTintColor(*navBarTintColor());
-    return navigation;
-  };
-  if (type == 0) {
-    if (isPhotoPage(text)) {
-      auto viewer = screens.makeMiddleImagePreviewer(text, sharedAs<VeltrinHDAppDelegate>());
-      presentModal(wrapped(viewer, theTheme() == 0), ViewController::FormSheet, true);
-      return;
-    }
-    UserDefaults& defaults = UserDefaults::standardUserDefaults();
-    bool hasInstaPaper = !defaults.stringForKey(SettingsKeys::InstaPaperLogin).empty();
-    bool hasReadItLater = !defaults.stringForKey(SettingsKeys::ReadItLaterLogin).empty();
-    if (ReadLaterMenu == 1 || (!hasInstaPaper && !hasReadItLater)) {
-      bool hasScheme = startsWith(text, "http://") || startsWith(text, "https://") || startsWith(text, "ftp://");
-      presentModal(screens.makeWebView(hasScheme ? text : "http://" + text), ViewController::FullScreen, true);
-      return;
-    }
-    showReadLaterSheet(text);
-    return;
-  }
   if (type == 1) {
     std::string name = text.empty() ? text : text.substr(1);
     ShellScreens::Screen profile;
@@ -67,7 +46,7 @@ void VeltrinHDAppDelegate::showURL(const std::string& text, int type) {
     } else {
       profile = screens.makeProfileLarge(name);
     }
-    presentModal(wrapped(profile, false), ViewController::FormSheet, true);
+    presentModal(std::make_shared<platform::ui::NavigationController>(profile), ViewController::FormSheet, true);
     return;
   }
   if (type == 2) {
@@ -76,8 +55,29 @@ void VeltrinHDAppDelegate::showURL(const std::string& text, int type) {
     if (TabScreen* search = tabScreen(3)) search->updateSearch(tag);
     return;
   }
-  presentModal(screens.makeWebView(startsWith(text, "http://") ? text : "http://" + text), ViewController::FullScreen,
-               true);
+  const LinkAddress link(text);
+  if (link.handOver()) return;
+  if (type == 0) showWebLink(link.address());
+  else presentModal(screens.makeWebView(link.address()), ViewController::FullScreen, true);
+}
+
+void VeltrinHDAppDelegate::showWebLink(const std::string& address) {
+  ShellScreens& screens = ShellScreens::current();
+  if (isPhotoPage(address)) {
+    auto viewer = screens.makeMiddleImagePreviewer(address, sharedAs<VeltrinHDAppDelegate>());
+    auto navigation = std::make_shared<platform::ui::NavigationController>(viewer);
+    if (theTheme() == 0 && navBarTintColor()) navigation->navigationBar()->setTintColor(*navBarTintColor());
+    presentModal(navigation, ViewController::FormSheet, true);
+    return;
+  }
+  UserDefaults& defaults = UserDefaults::standardUserDefaults();
+  bool hasInstaPaper = !defaults.stringForKey(SettingsKeys::InstaPaperLogin).empty();
+  bool hasReadItLater = !defaults.stringForKey(SettingsKeys::ReadItLaterLogin).empty();
+  if (ReadLaterMenu == 1 || (!hasInstaPaper && !hasReadItLater)) {
+    presentModal(screens.makeWebView(address), ViewController::FullScreen, true);
+    return;
+  }
+  showReadLaterSheet(address);
 }
 
 void VeltrinHDAppDelegate::showReadLaterSheet(const std::string& link) {

@@ -1,8 +1,10 @@
 #include "Classes/store/PageEscaping.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "Classes/api/StringUtils.h"
+#include "Classes/store/LinkAddress.h"
 #include "Classes/store/PageFonts.h"
 #include "Classes/store/TweetTextScanner.h"
 #include "platform/foundation/Text.h"
@@ -107,6 +109,35 @@ void PageEscaping::appendEntityAnchor(std::string& out, std::string_view href, c
 
 std::string PageEscaping::isolatedName(std::string_view name) { return "<bdi>" + content(name) + "</bdi>"; }
 
+std::string PageEscaping::isolatedPlainName(std::string_view name) {
+  static constexpr std::string_view kFirstStrongIsolate = "\u2068";
+  static constexpr std::string_view kIsolateOpeners[] = {"\u2066", "\u2067", "\u2068"};  // LRI, RLI, FSI
+  std::string out(kFirstStrongIsolate);
+  std::size_t open = 0;
+  for (std::size_t at = 0; at < name.size();) {
+    std::string_view rest = name.substr(at);
+    if (rest.starts_with(kPopDirectionalIsolate)) {
+      if (open > 0) {
+        --open;
+        out.append(kPopDirectionalIsolate);
+      }
+      at += kPopDirectionalIsolate.size();
+      continue;
+    }
+    for (std::string_view opener : kIsolateOpeners)
+      if (rest.starts_with(opener)) ++open;
+    out += name[at++];
+  }
+  for (; open > 0; --open) out.append(kPopDirectionalIsolate);
+  out.append(kPopDirectionalIsolate);
+  return out;
+}
+
+std::string PageEscaping::tagQuery(std::string_view tag) {
+  std::size_t sign = std::min(tag.find('#'), tag.find("\xEF\xBC\x83"));  // "#" or the full-width sign
+  return encodeAsURIComponent(sign == std::string_view::npos ? tag : tag.substr(sign));
+}
+
 std::string PageEscaping::attribute(std::string_view text) {
   std::string escaped;
   escaped.reserve(text.size() + 16);
@@ -143,20 +174,7 @@ std::string PageEscaping::attributeURL(std::string_view link) {
 }
 
 bool PageEscaping::isLinkable(std::string_view link) {
-  // A scheme is what stands before the first ":" when only scheme characters come before it.
-  std::size_t colon = std::string_view::npos;
-  for (std::size_t i = 0; i < link.size(); ++i) {
-    const auto c = static_cast<unsigned char>(link[i]);
-    if (c == ':') {
-      colon = i;
-      break;
-    }
-    const bool schemeChar = std::isalpha(c) || (i > 0 && (std::isdigit(c) || c == '+' || c == '-' || c == '.'));
-    if (!schemeChar) return true;  // no scheme: a relative address
-  }
-  if (colon == std::string_view::npos || colon == 0) return true;
-  std::string scheme = platform::net::ascii::lowercase(link.substr(0, colon));
-  return scheme == "http" || scheme == "https" || scheme == "ftp";
+  return LinkAddress(link).opens() != LinkAddress::Opens::Nothing;
 }
 
 }  // namespace veltrin

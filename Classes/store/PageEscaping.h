@@ -28,13 +28,21 @@ class PageEscaping {
   // A name set in a page's running text (a mail's sender), isolated so that a direction it leaves open ends
   // with it.
   static std::string isolatedName(std::string_view name);
+  // A name set in plain text (a mail's subject), between FSI and PDI so that neither its direction nor an
+  // embedding, override or isolate it leaves open reaches the text after it: isolates it opens are closed
+  // before the PDI, and a PDI of its own that closes nothing of it is dropped.
+  static std::string isolatedPlainName(std::string_view name);
+  // The search query of a tag as it stands in a link's query: the tag from its number sign, every
+  // character but the unreserved ones percent-encoded (the sign too, which would end the query).
+  static std::string tagQuery(std::string_view tag);
   // A quoted attribute value (single or double quotes): also the apostrophe becomes &#39;.
   static std::string attribute(std::string_view text);
   // A link inside a quoted attribute or a quoted CSS url(): quotes, backslashes, angle brackets, blanks
   // and control characters are percent-escaped (the address stays the same), then & becomes &amp;.
   static std::string attributeURL(std::string_view link);
-  // Whether a link found in free text may become an anchor: its scheme is http, https or ftp (any
-  // letter case), or it has none and so resolves against the page's own address.
+  // Whether a link found in free text may become an anchor: one that opens in the browser or the mail
+  // program (LinkAddress). A page never carries a link of a scheme that opens nothing (a script link
+  // would run in the page itself): such a link stays text there.
   static bool isLinkable(std::string_view link);
   // The posting client as the service names it: a plain name, or one anchor around the name. The anchor
   // is rebuilt from its address (when linkable) and its rel value, each escaped; anything else is text.

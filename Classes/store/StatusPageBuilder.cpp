@@ -1,6 +1,7 @@
 #include "Classes/store/StatusPageBuilder.h"
 
 #include "Classes/api/StringUtils.h"
+#include "Classes/store/LinkAddress.h"
 #include "Classes/store/PageEscaping.h"
 #include "Classes/store/PageFonts.h"
 #include "Classes/store/PhotoHosts.h"
@@ -92,8 +93,8 @@ StatusPageBuilder::Page StatusPageBuilder::build(Style style, const Input& input
   const std::string body = PageEscaping::statusText(input.text, linkPattern, [&](std::string& out, const TweetSpan& span) {
     switch (span.kind) {
       case TweetSpan::Kind::Link: {
-        const bool addScheme = style == Style::Timeline && span.text.starts_with("www.");
-        PageEscaping::appendEntityAnchor(out, (addScheme ? "http://" : "") + PageEscaping::attribute(span.text), span);
+        // Written whole: a link without a scheme would otherwise resolve against the page's own folder.
+        PageEscaping::appendEntityAnchor(out, PageEscaping::attribute(LinkAddress(span.text).address()), span);
         if (!withThumbnails) break;
         if (auto host = PhotoHosts::thumbnailHost(span.text)) {
           thumbnails.push_back(

@@ -1,9 +1,11 @@
 #include "Classes/timeline/PaneLinkRouter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
 #include "Classes/api/OutsideServiceHosts.h"
+#include "Classes/store/LinkAddress.h"
 #include "Classes/store/PhotoHosts.h"
 #include "platform/foundation/Text.h"
 
@@ -17,6 +19,13 @@ bool contains(std::string_view address, std::string_view part) { return address.
 
 std::string_view after(std::string_view address, std::string_view marker) {
   return address.substr(address.find(marker) + marker.size());
+}
+
+// What follows "scheme://" in a link of one of the page's own schemes; nullopt when it is not written so.
+std::optional<std::string_view> afterOwnScheme(std::string_view address, std::string_view scheme) {
+  std::string_view rest = address.substr(std::min(scheme.size(), address.size()));
+  if (scheme.empty() || !rest.starts_with("://")) return std::nullopt;
+  return rest.substr(3);
 }
 
 std::optional<double> finiteNumber(std::string_view part) { return text::finiteNumber(text::trimWhitespace(part)); }
@@ -68,35 +77,41 @@ bool PaneLinkRouter::longTextMessageID(std::string_view address, std::string* me
 
 PaneLink PaneLinkRouter::route(std::string_view address, bool ownPageLoad, const Options& options) {
   using Kind = PaneLink::Kind;
-  const bool web = contains(address, "http://") || contains(address, "https://") || contains(address, "ftp://");
-  if (!web) {
-    if (contains(address, "profile://")) {
-      auto name = text::replacePercentEscapes(after(address, "profile://"));
-      if (!name || !isScreenName(*name)) return {Kind::Refused, {}};
-      return {*name == options.activeUsername ? Kind::OwnProfile : Kind::Profile, *name};
-    }
-    if (contains(address, "hash://")) {
-      const std::string_view tag = after(address, "hash://");
-      auto decoded = text::replacePercentEscapes(tag);
-      if (!decoded) return {Kind::Refused, {}};
-      // The tag's own text: what follows the blank and number sign the page links along with it.
-      std::string bare = text::trimWhitespace(*decoded);
-      if (bare.starts_with("#")) bare.erase(0, 1);
-      else if (bare.starts_with("\xEF\xBC\x83")) bare.erase(0, 3);
-      if (bare.empty()) return {Kind::Refused, {}};
-      return {Kind::Hashtag, std::string(tag)};
-    }
-    if (contains(address, "mapimage://")) {
-      const std::string_view place = after(address, "mapimage://");
-      if (!isPlace(place)) return {Kind::Refused, {}};
-      return {Kind::Map, std::string(place)};
-    }
-    return {ownPageLoad ? Kind::Page : Kind::Refused, {}};
+  const LinkAddress link(address);
+  if (link.opens() == LinkAddress::Opens::Browser) {
+    const std::string& web = link.address();
+    if (isPhotoLink(web, options.tweetPhotoIsPhoto)) return {Kind::Photo, web};
+    std::string messageID;
+    if (longTextMessageID(web, &messageID)) return {Kind::LongText, messageID};
+    return {Kind::Web, web};
   }
-  if (isPhotoLink(address, options.tweetPhotoIsPhoto)) return {Kind::Photo, std::string(address)};
-  std::string messageID;
-  if (longTextMessageID(address, &messageID)) return {Kind::LongText, messageID};
-  return {Kind::Web, std::string(address)};
+  // The page's own schemes lead the address; anywhere else they are only text (javascript:…'profile://').
+  const std::optional<std::string_view> rest = afterOwnScheme(address, link.scheme());
+  if (link.scheme() == "profile") {
+    if (!rest) return {Kind::Refused, {}};
+    auto name = text::replacePercentEscapes(*rest);
+    if (!name || !isScreenName(*name)) return {Kind::Refused, {}};
+    return {*name == options.activeUsername ? Kind::OwnProfile : Kind::Profile, *name};
+  }
+  if (link.scheme() == "hash") {
+    if (!rest) return {Kind::Refused, {}};
+    const std::string_view tag = *rest;
+    auto decoded = text::replacePercentEscapes(tag);
+    if (!decoded) return {Kind::Refused, {}};
+    // The tag's own text: what follows the blank and number sign the page links along with it.
+    std::string bare = text::trimWhitespace(*decoded);
+    if (bare.starts_with("#")) bare.erase(0, 1);
+    else if (bare.starts_with("\xEF\xBC\x83")) bare.erase(0, 3);
+    if (bare.empty()) return {Kind::Refused, {}};
+    return {Kind::Hashtag, std::string(tag)};
+  }
+  if (link.scheme() == "mapimage") {
+    const std::string_view place = rest.value_or("");
+    if (!rest || !isPlace(place)) return {Kind::Refused, {}};
+    return {Kind::Map, std::string(place)};
+  }
+  if (ownPageLoad) return {Kind::Page, {}};
+  return {Kind::Outside, std::string(address)};
 }
 
 }  // namespace veltrin

@@ -1,14 +1,14 @@
 #pragma once
 // Where an address that a status pane's page tries to open leads: the page itself, a profile, a tag
-// search, a map, a photo, a long text or a web page. Addresses of the page's own schemes are taken only
-// when well formed; every other address without a web scheme is refused.
+// search, a map, a photo, a long text, a web page, or outside the browser (LinkAddress: mail, or nothing
+// and the person told). Addresses of the page's own schemes are taken only when well formed.
 #include <string>
 #include <string_view>
 
 namespace veltrin {
 
 struct PaneLink {
-  enum class Kind { Page, Refused, OwnProfile, Profile, Hashtag, Map, Photo, LongText, Web };
+  enum class Kind { Page, Refused, OwnProfile, Profile, Hashtag, Map, Photo, LongText, Web, Outside };
   Kind kind = Kind::Refused;
   std::string value;  // the name, the tag as written after "hash://", "lat,long", the message ID or the address
 };

@@ -3,6 +3,7 @@
 #include "Classes/services/InstaPaperClient.h"
 #include "Classes/services/ReadItLaterClient.h"
 #include "Classes/services/TwitLongerClient.h"
+#include "Classes/store/LinkAddress.h"
 #include "Classes/store/PageEscaping.h"
 #include "Classes/timeline/LongTextReply.h"
 #include "Classes/timeline/PaneLinkRouter.h"
@@ -291,7 +292,9 @@ void SearchStatusPane::showActiveP() {
 }
 
 void SearchStatusPane::showWebsite(const std::string& address) {
-  if (auto browser = app().makeBrowser(address)) host().presentModalViewController(browser, true);
+  const LinkAddress link(address);
+  if (link.handOver()) return;
+  if (auto browser = app().makeBrowser(link.address())) host().presentModalViewController(browser, true);
 }
 
 void SearchStatusPane::showAlert(const std::string& message) { flashNotice(message, kAlertSeconds); }
@@ -322,12 +325,16 @@ void SearchStatusPane::wasFaved(TwitterClient& client, TwitterClient::Result) {
 }
 
 bool SearchStatusPane::webViewShouldStartLoadWithRequest(platform::ui::WebView&, const platform::net::URLRequest& request,
-                                                         int) {
+                                                         int navigationType) {
   const std::string address = request.url().absoluteString();
   const PaneLink link = PaneLinkRouter::route(address, loadingOwnPage_, {app().activeUsername(), false});
   switch (link.kind) {
     case PaneLink::Kind::Page: return true;
     case PaneLink::Kind::Refused: return false;
+    case PaneLink::Kind::Outside:
+      // Only a person's tap is answered: a page's own request for such an address opens nothing.
+      if (navigationType == platform::ui::WebView::LinkClicked) LinkAddress(link.value).handOver();
+      return false;
     case PaneLink::Kind::OwnProfile: showMyProfile(); return false;
     case PaneLink::Kind::Profile: showProfile(link.value); return false;
     case PaneLink::Kind::Hashtag:

@@ -7,8 +7,9 @@
 namespace veltrin {
 
 std::string StatusMail::subject(const std::optional<std::string>& name, std::string_view screenName) {
-  if (!name) return "Tweet via " + std::string(screenName);
-  return "Tweet via " + *name + " (@" + std::string(screenName) + ")";
+  const std::string shownName = PageEscaping::isolatedPlainName(screenName);
+  if (!name) return "Tweet via " + shownName;
+  return "Tweet via " + PageEscaping::isolatedPlainName(*name) + " (@" + shownName + ")";
 }
 
 std::string StatusMail::box(std::string_view avatarURL, const std::optional<std::string>& name,
@@ -17,7 +18,7 @@ std::string StatusMail::box(std::string_view avatarURL, const std::optional<std:
       "<div><div style= \"margin:5px;padding:5px;border:1px solid #caf2fd;background:#e6f8fd;-webkit-border-radius:"
       "5px;\"><table border= \"0\"><tbody><tr><td valign= \"top\"><img src= \"";
   out.append(PageEscaping::attributeURL(avatarURL));
-  out.append("\"style=\"float:left;width:48px;height:48px;margin:8px;margin-bottom:3px;\"></td><td><b>");
+  out.append("\" style=\"float:left;width:48px;height:48px;margin:8px;margin-bottom:3px;\"></td><td><b>");
   if (name) out.append(PageEscaping::isolatedName(*name)).append(" ");
   out.append("(<a href= \"");
   out.append(PageEscaping::attributeURL("https://" + std::string(webHost) + "/" + std::string(screenName)));

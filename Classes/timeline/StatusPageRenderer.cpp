@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Classes/api/StringUtils.h"
+#include "Classes/store/LinkAddress.h"
 #include "Classes/store/PageEscaping.h"
 #include "Classes/store/PageFonts.h"
 #include "Classes/store/PhotoHosts.h"
@@ -65,7 +66,7 @@ std::string StatusPageRenderer::parseWebContent(Pane pane, std::string_view subj
       PageEscaping::statusText(subject, tweet_patterns::kCompactLink, [&](std::string& out, const TweetSpan& span) {
         switch (span.kind) {
           case TweetSpan::Kind::Link:
-            PageEscaping::appendEntityAnchor(out, PageEscaping::attributeURL(span.text), span);
+            PageEscaping::appendEntityAnchor(out, PageEscaping::attributeURL(LinkAddress(span.text).address()), span);
             if (auto host = PhotoHosts::thumbnailHost(span.text))
               thumbnails.push_back(PhotoHosts::thumbnailElement(*host, span.text, static_cast<int>(thumbnails.size()),
                                                                 look.theTheme));
@@ -110,13 +111,13 @@ std::string StatusPageRenderer::parseWebContentEmail(Pane pane, std::string_view
       PageEscaping::statusText(subject, tweet_patterns::kCompactLink, [&](std::string& out, const TweetSpan& span) {
         switch (span.kind) {
           case TweetSpan::Kind::Link:
-            PageEscaping::appendEntityAnchor(out, PageEscaping::attributeURL(span.text), span);
+            PageEscaping::appendEntityAnchor(out, PageEscaping::attributeURL(LinkAddress(span.text).address()), span);
             break;
           case TweetSpan::Kind::Name:
             PageEscaping::appendEntityAnchor(out, PageEscaping::attributeURL(site + "/" + span.text.substr(1)), span);
             break;
           case TweetSpan::Kind::Tag:
-            PageEscaping::appendEntityAnchor(out, PageEscaping::attributeURL(site + "/#search?q=" + span.text), span);
+            PageEscaping::appendEntityAnchor(out, PageEscaping::attributeURL(site + "/#search?q=" + PageEscaping::tagQuery(span.text)), span);
             break;
         }
       });

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Classes/store/DBHandlerUpdate.h"
+#include "Classes/store/LinkAddress.h"
 #include "Classes/timeline/StatusAuthor.h"
 #include "Classes/timeline/TimeLineView.h"
 #include "platform/ui/NavigationController.h"
@@ -141,7 +142,9 @@ void TimeLineView::showUserUrl() {
 }
 
 void TimeLineView::showWebsite(const std::string& address) {
-  if (auto browser = app().makeBrowser(address)) presentModalViewController(browser, true);
+  const LinkAddress link(address);
+  if (link.handOver()) return;
+  if (auto browser = app().makeBrowser(link.address())) presentModalViewController(browser, true);
 }
 
 void TimeLineView::showActiveP() {

@@ -7,6 +7,7 @@
 #include "Classes/timeline/PaneSheets.h"
 #include "Classes/timeline/PaneLinkRouter.h"
 #include "Classes/timeline/StatusPageRenderer.h"
+#include "Classes/store/LinkAddress.h"
 #include "Classes/store/PageEscaping.h"
 #include "Classes/timeline/TimeLineView.h"
 #include "platform/foundation/UserDefaults.h"
@@ -17,13 +18,17 @@ namespace veltrin {
 using platform::ui::Rect;
 
 bool TimeLineView::webViewShouldStartLoadWithRequest(platform::ui::WebView&, const platform::net::URLRequest& request,
-                                                     int) {
+                                                     int navigationType) {
   const std::string address = request.url().absoluteString();
   const PaneLink link = PaneLinkRouter::route(address, loadingOwnPage_, {app().activeUsername(), routesTweetPhoto()});
   switch (link.kind) {
     case PaneLink::Kind::Page:
       return true;
     case PaneLink::Kind::Refused:
+      return false;
+    case PaneLink::Kind::Outside:
+      // Only a person's tap is answered: a page's own request for such an address opens nothing.
+      if (navigationType == platform::ui::WebView::LinkClicked) LinkAddress(link.value).handOver();
       return false;
     case PaneLink::Kind::OwnProfile:
       presentFormSheet(app().makeMyProfile(app().activeAccountRecord()));

@@ -93,7 +93,7 @@ TEST(MessagePageTest, EachSpanIsOneAnchorAndHostileTextStaysText) {
   ParsedPage page(MessagePage::page(text, "Wed Aug 27 13:08:45 +0000 2008", true));
   EXPECT_EQ(page.all("//a/@href"),
             (std::vector<std::string>{"http://a.example/x?y=1&z=2", "http://" + ServiceHosts::current().web + "/friend_1",
-                                      "http://" + ServiceHosts::current().web + "/#search?q=%20%23tag"}));
+                                      "http://" + ServiceHosts::current().web + "/#search?q=%23tag"}));
   EXPECT_TRUE(page.all("//script").empty());
   auto body = page.all("//body");
   ASSERT_EQ(body.size(), 1u);
@@ -109,7 +109,7 @@ TEST(ConversationMailTest, OneBlockPerMessageNewestFirst) {
   screen->setCurrentContact("ann");
   screen->setMessages(std::make_shared<Conversation>(
       Conversation{message("2", "me", "ann", "second &amp; last"), message("1", "ann", "me", "first <b>")}));
-  EXPECT_EQ(screen->mailSubject(), "Conversation with @ann");
+  EXPECT_EQ(screen->mailSubject(), "Conversation with @\u2068ann\u2069");
   ParsedPage mail(screen->mailBody());
   EXPECT_EQ(mail.all("//td/b"), (std::vector<std::string>{"Name <b>me</b>", "Name <b>ann</b>"}));
   EXPECT_EQ(mail.all("//td/a"), (std::vector<std::string>{"@me", "@ann"}));
@@ -225,7 +225,7 @@ TEST(ConversationToolbarTest, CloseMailReplyAndOpeningAMessage) {
   EXPECT_TRUE(testing::ControlFinder::byImage(*window, "emailicon.png").tap());
   auto mail = std::dynamic_pointer_cast<platform::ui::MailComposeViewController>(screen->modalViewController());
   ASSERT_TRUE(mail);
-  EXPECT_EQ(mail->subject(), "Conversation with @ann");
+  EXPECT_EQ(mail->subject(), "Conversation with @\u2068ann\u2069");
   EXPECT_TRUE(mail->isBodyHTML());
   EXPECT_TRUE(mail->toRecipients().empty());
   mail->finish(platform::ui::MailComposeViewController::Failed);

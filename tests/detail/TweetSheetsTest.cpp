@@ -8,9 +8,11 @@
 #include "Classes/detail/TweetViewController.h"
 #include "Classes/services/ImagePreviewViewController.h"
 #include "Classes/services/WebViewController.h"
+#include "Classes/store/LinkAddress.h"
 #include "Classes/store/MyStatusMini.h"
 #include "Classes/store/PhotoHosts.h"
 #include "DetailTestShell.h"
+#include "platform/foundation/RunLoop.h"
 #include "ParsedPage.h"
 #include "SampleStatus.h"
 #include "platform/foundation/UserDefaults.h"
@@ -219,7 +221,7 @@ TEST_F(TweetSheetsTest, RetweetAndMessageSheets) {
   ASSERT_TRUE(tapSheetButton("Email Tweet"));
   auto mail = std::dynamic_pointer_cast<platform::ui::MailComposeViewController>(message->modalViewController());
   ASSERT_TRUE(mail) << "the mail of the message";
-  EXPECT_EQ(mail->subject(), "Tweet via Name of me (@me)");
+  EXPECT_EQ(mail->subject(), "Tweet via \u2068Name of me\u2069 (@\u2068me\u2069)");
   mail->finish(platform::ui::MailComposeViewController::Sent);
   EXPECT_FALSE(message->modalViewController());
   shell_.translationAnswer = "un mensaje";
@@ -265,7 +267,7 @@ TEST_F(TweetSheetsTest, TheTweetMailAndAPhotoMail) {
   ASSERT_TRUE(mail);
   EXPECT_TRUE(mail->isBodyHTML());
   const std::string& body = mail->messageBody();
-  EXPECT_EQ(mail->subject(), "Tweet via Name of b\"ob (@b\"ob)");
+  EXPECT_EQ(mail->subject(), "Tweet via \u2068Name of b\"ob\u2069 (@\u2068b\"ob\u2069)");
   EXPECT_NE(body.find("hi &lt;there&gt;"), std::string::npos) << body;
   EXPECT_EQ(body.find("<there>"), std::string::npos);
   EXPECT_NE(body.find("@b&quot;ob"), std::string::npos) << "the name is text, not markup";
@@ -321,14 +323,15 @@ TEST_F(TweetSheetsTest, PageLinksAreRoutedAndOtherSchemesRefused) {
   struct Case {
     const char* link;
     const char* opened;  // what the shell was asked for, or "" for nothing
+    std::string told = {};  // the alert that says nothing opens
   } cases[] = {
       {"profile://ann", "profile ann"},
       {"hash://#tag", "search #tag"},
       {"hash://%20%23tag", "search #tag"},
       {"mapimage://1.5,-2.25", "map 1.5,-2.25"},
-      {"javascript:alert('profile://x')", ""},
-      {"file:///etc/passwd", ""},
-      {"data:text/html,x", ""},
+      {"javascript:alert('profile://x')", "", LinkAddress::notOpenedMessage("javascript")},
+      {"file:///etc/passwd", "", LinkAddress::notOpenedMessage("file")},
+      {"data:text/html,x", "", LinkAddress::notOpenedMessage("data")},
       {"http://example.com/?profile://x", ""},
       {"mailto:someone@example.com", ""},
   };
@@ -336,6 +339,13 @@ TEST_F(TweetSheetsTest, PageLinksAreRoutedAndOtherSchemesRefused) {
     SCOPED_TRACE(c.link);
     shell_.openedScreens.clear();
     EXPECT_FALSE(follow(*screen, c.link));
+    std::string told;
+    platform::foundation::RunLoop::main().runOnce();  // an alert comes up on the next turn
+    for (const auto& alert : platform::ui::AlertView::visibleAlerts()) {
+      told += alert->message();
+      alert->dismissWithClickedButtonIndex(0, false);
+    }
+    EXPECT_EQ(told, c.told);
     if (*c.opened) {
       ASSERT_EQ(shell_.openedScreens, std::vector<std::string>{c.opened});
       EXPECT_EQ(navigation_->topViewController()->title(), c.opened) << "pushed on the screen's stack";

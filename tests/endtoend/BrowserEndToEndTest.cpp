@@ -12,8 +12,16 @@
 #include <condition_variable>
 #include <mutex>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "BrowserLinks.h"
+#include "Classes/store/LinkAddress.h"
 #include "EndToEndFixture.h"
+#include "platform/net/AsciiText.h"
+#include "support/BoundedWait.h"
+#include "support/LinkSchemeCases.h"
+#include "support/LoopbackProcess.h"
 #include "support/LoopbackServer.h"
 
 namespace veltrin::endtoend {
@@ -44,9 +52,9 @@ TEST_F(BrowserEndToEndTest, ALinkTappedInAStatusLoadsInTheBrowserHoweverItsAddre
 }
 
 // A profile's web address that is a script is stored as given (only its length is checked) and shown; tapped
-// in the pane, it opens the browser, whose load fails with the notice on the X screen, the address kept in
-// the title line, and so does its Reload: nothing of it reaches the web view, so no script runs.
-TEST_F(BrowserEndToEndTest, AScriptAsAProfilesWebAddressFailsWithTheNoticeAndRunsNothing) {
+// in the pane, it opens nothing: an alert says the program does not open such links, and a click on its
+// button on the window closes it. No browser opens, so no script runs.
+TEST_F(BrowserEndToEndTest, AScriptAsAProfilesWebAddressOpensNothingAndSaysSo) {
   const std::string script = "javascript:alert(1)";
   std::string error;
   ASSERT_TRUE(accounts_->setWebAddress(0, script, &error)) << error;
@@ -54,10 +62,80 @@ TEST_F(BrowserEndToEndTest, AScriptAsAProfilesWebAddressFailsWithTheNoticeAndRun
   firstRun();
   auto child = startChild("browser-web-address-by-hand", std::string(kPagesOf50) + ",split=1", windowedChild());
   EXPECT_EQ(expectLine(*child, "web address "), script);
-  const std::string failed = "toolbar Refresh, notice Failed loading page!, title " + script + ", page , nothing loaded";
-  EXPECT_EQ(expectLine(*child, "opened: "), failed);
-  EXPECT_EQ(expectLine(*child, "reloaded: "), failed);
+  EXPECT_EQ(expectLine(*child, "opened: "), "alert " + LinkAddress::notOpenedMessage("javascript"));
   expectCleanExit(*child);
+}
+
+// A link of every scheme, each in a status and clicked in its row on a real window, then in Home's pane: http, https and ftp in any
+// letter case open the browser on the link as written (a link without a scheme with "http://" before it),
+// whose load ends with the stand-in's page or the failure notice; mailto in any case goes to the desktop's
+// mail program (a stand-in default program that writes down what it is handed); any other scheme opens
+// nothing, and an alert, closed by a click on its button, says so.
+TEST_F(BrowserEndToEndTest, ALinkOfEverySchemeOpensWhereItBelongs) {
+  const std::string desktop = testing::LoopbackProcess::makeTemporaryFolder("veltrin-desktop");
+  const std::string handedLog = desktop + "/handed.txt";
+  std::filesystem::create_directories(desktop + "/data/applications");
+  std::filesystem::create_directories(desktop + "/config");
+  testing::LoopbackProcess::writeFile(desktop + "/record.sh", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + handedLog + "'\n");
+  std::filesystem::permissions(desktop + "/record.sh", std::filesystem::perms::owner_all);
+  testing::LoopbackProcess::writeFile(desktop + "/data/applications/mail-recorder.desktop",
+                                      "[Desktop Entry]\nType=Application\nName=Mail Recorder\nExec=" + desktop +
+                                          "/record.sh %u\nMimeType=x-scheme-handler/mailto;\n");
+  testing::LoopbackProcess::writeFile(desktop + "/config/mimeapps.list",
+                                      "[Default Applications]\nx-scheme-handler/mailto=mail-recorder.desktop\n");
+
+  const auto cases = testing::linkSchemeCases(service_.host());
+  for (auto c = cases.rbegin(); c != cases.rend(); ++c) post(1, c->link);
+  firstRun();
+  auto environment = windowedChild();
+  environment.emplace_back("XDG_DATA_HOME", desktop + "/data");
+  environment.emplace_back("XDG_CONFIG_HOME", desktop + "/config");
+  auto child = startChild("browser-schemes-by-hand", std::string(kPagesOf50) + ",split=1", environment);
+  std::vector<std::string> mails;
+  // What a click shows for a link the program is handed as `address`.
+  auto shows = [&](const testing::LinkSchemeCase& c, const std::string& address) {
+    switch (c.opens) {
+      case testing::LinkSchemeCase::Opens::Browser: {
+        // Only the stand-in's plain http pages answer: https and ftp to it fail, and names do not resolve.
+        const bool answers = platform::net::ascii::lowercase(address).rfind("http://" + service_.host(), 0) == 0;
+        const std::string page = address.substr(address.rfind('/') + 1);
+        return "browser, toolbar Refresh, notice " + std::string(answers ? "none" : "Failed loading page!") + ", title " +
+               address + ", page " + (answers ? "Article " + page.substr(page.size() - 1) : "") +
+               ", handed to the desktop: ";
+      }
+      case testing::LinkSchemeCase::Opens::Mail:
+        mails.push_back(address);
+        return "nothing shown, handed to the desktop: " + address;
+      case testing::LinkSchemeCase::Opens::Nothing:
+        return "alert " + LinkAddress::notOpenedMessage(c.address) + ", handed to the desktop: ";
+    }
+    return std::string();
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(expectLine(*child, std::string("scheme ") + c.name + ": "), shows(c, c.address));
+  }
+  // Then in Home's pane, whose page shows a link of a scheme that opens nothing as text; the web engine
+  // hands over a page's link with its scheme in lower case.
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("pane ") + c.name);
+    const std::size_t colon = c.address.find(':');
+    const std::string address = colon == std::string::npos ? c.address
+                                                           : platform::net::ascii::lowercase(c.address.substr(0, colon)) +
+                                                                 c.address.substr(colon);
+    EXPECT_EQ(expectLine(*child, std::string("pane scheme ") + c.name + ": "),
+              c.opens == testing::LinkSchemeCase::Opens::Nothing ? "no link in the page" : shows(c, address));
+  }
+  expectCleanExit(*child);
+  // What the desktop's default mail program was handed, each mail link once.
+  std::string handed;
+  testing::waitUntil([&] {
+    handed = testing::LoopbackProcess::readFile(handedLog);
+    return std::count(handed.begin(), handed.end(), '\n') >= static_cast<long>(mails.size());
+  }, 30);
+  std::string expected;
+  for (const auto& mail : mails) expected += mail + "\n";
+  EXPECT_EQ(handed, expected);
 }
 
 // A page that answers its first request only once a second one comes: a load under way for as long as the

@@ -45,13 +45,13 @@ int homeRowStartingWith(TimeLineView& home, const std::string& address) {
   return -1;
 }
 
-platform::ui::Point linkInHomeRow(TimeLineView& home, int row) {
+platform::ui::Point linkInHomeRow(TimeLineView& home, int row, std::size_t index) {
   auto cell = home.tableView ? home.tableView->cellForRow(platform::ui::IndexPath::forRow(row, 0)) : nullptr;
   auto text = cell ? cell->contentView()->viewWithTagAs<SMTextView>(1) : nullptr;
   if (!text || !text->window() || !text->tFrame() || text->tFrame()->lines().empty()) return {-1, -1};
   const auto& line = text->tFrame()->lines().front();
   platform::ui::Rect inside = WindowDriver::onScreen(*text);
-  return {inside.minX() + line.offsetForStringIndex(4) + 2, inside.minY() + line.ascent() / 2};
+  return {inside.minX() + line.offsetForStringIndex(index) + 2, inside.minY() + line.ascent() / 2};
 }
 
 }  // namespace veltrin::endtoend

@@ -31,7 +31,8 @@ std::string photoLink();
 
 // Main thread only. The row of Home's list whose status starts with `address` (then a blank); -1 when none.
 int homeRowStartingWith(TimeLineView& home, const std::string& address);
-// On the screen, a point inside the link that starts the row's text once the row has drawn it; x < 0 before.
-platform::ui::Point linkInHomeRow(TimeLineView& home, int row);
+// On the screen, a point inside the link that starts the row's text (at its `index`th letter) once the row
+// has drawn it; x < 0 before.
+platform::ui::Point linkInHomeRow(TimeLineView& home, int row, std::size_t index = 4);
 
 }  // namespace veltrin::endtoend

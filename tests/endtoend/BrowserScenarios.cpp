@@ -24,8 +24,11 @@
 #include "Classes/timeline/TimeLineView.h"
 #include "ScenarioChild.h"
 #include "WindowDriver.h"
+#include "WindowScript.h"
+#include "platform/display/DesktopOpener.h"
 #include "platform/display/WebModule.h"
 #include "platform/foundation/Timer.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
@@ -36,6 +39,7 @@
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/WebView.h"
+#include "support/LinkSchemeCases.h"
 #include "support/ProcessTree.h"
 
 namespace veltrin::endtoend {
@@ -62,8 +66,9 @@ class NoticeLog {
  public:
   NoticeLog(ScenarioChild& child, std::function<bool()> drawn) : child_(child), drawn_(std::move(drawn)) {}
 
-  // Main thread only, as are the notices.
+  // Main thread only, as are the notices. A log started again stops looking on its earlier timer.
   void start() {
+    stop();
     seen.clear();
     shown_ = child_.noticeText();
     timer_ = platform::foundation::Timer::schedule(0.05, true, [this](platform::foundation::Timer&) { look(); });
@@ -107,6 +112,13 @@ int endWebProcesses() {
     if (::kill(pid, SIGKILL) == 0) ++ended;
   return ended;
 }
+
+// An alert read off the X screen as every window script reads one.
+class AlertReader : public WindowScript {
+ public:
+  using WindowScript::WindowScript;
+  bool read(const platform::ui::AlertView& alert) { return readAlert(alert); }
+};
 
 class BrowserByHand {
  public:
@@ -182,12 +194,114 @@ class BrowserByHand {
       Rect frame = WindowDriver::onScreen(*shownButton);
       return Point{frame.midX(), frame.midY()};
     };
-    if (!hands_.clickUntil(onScreen, [&] { return browser() != nullptr; })) return fail("the web address opened no browser");
+    if (!hands_.clickUntil(onScreen, [&] { return browser() != nullptr || !alertUp().empty(); }))
+      return fail("the web address opened nothing");
+    // An address of a scheme the program does not open is told, and nothing opens.
+    if (const std::string told = alertShown(); !told.empty()) {
+      bool browserToo = false;
+      hands_.onMain([&] { browserToo = browser() != nullptr; });
+      const bool read = readAndCloseAlert();
+      hands_.onMain([&] { notices_.stop(); });
+      child_.report("opened: " + told + (read ? "" : " (not read on the screen)") + (browserToo ? ", and a browser" : ""));
+      return read ? 0 : 1;
+    }
     child_.report("opened: " + outcome(true) + ", " + givenToTheView());
     if (!reload()) return fail("Reload was not taken");
     child_.report("reloaded: " + outcome(true) + ", " + givenToTheView());
     if (!close()) return fail("the browser did not close");
     return 0;
+  }
+
+  // Each link of the scheme table, clicked in its Home row as a person clicks it: what shows is told (the
+  // browser's title line once its load has ended, or the alert drawn on the screen), with what the program
+  // handed to the desktop; each is closed before the next.
+  int runSchemes() {
+    const char* standIn = std::getenv("VELTRIN_SERVICE_HOST");
+    const auto cases = testing::linkSchemeCases(standIn ? standIn : "");
+    if (!hands_.findWindow()) return fail("the window did not show");
+    if (!hands_.waitFor([&] { return *pagesReady_; }, kPagesReadySeconds)) return fail("no web page was prepared");
+    if (!hands_.waitFor([&] { return rowOf(cases.back().link) >= 0; }, 50)) return fail("the home list lacks the links");
+    // Addresses go to the desktop as the program hands them over.
+    hands_.onMain([] { platform::display::DesktopOpener::install(); });
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      const auto& c = cases[i];
+      std::size_t handedBefore = 0;
+      hands_.onMain([&] { handedBefore = platform::ui::Application::shared().openedURLs().size(); });
+      // A different point of the link each time: two clicks in one place would be a double-click.
+      const std::size_t index = 2 + (i % 3) * 2;
+      auto shown = [&] { return browser() != nullptr || !alertUp().empty() || !handedSince(handedBefore).empty(); };
+      if (!open(c.link, shown, index)) return fail(std::string(c.name) + " opened nothing");
+      child_.report(std::string("scheme ") + c.name + ": " + toldAndClosed(c.name) + ", handed to the desktop: " + handedOf(handedBefore));
+    }
+    return runSchemesInThePane(cases);
+  }
+
+  // The same links clicked in Home's pane, each once its row is picked and the pane's page shows its status:
+  // a page carries no link of a scheme that opens nothing, so those are only text there.
+  int runSchemesInThePane(const std::vector<testing::LinkSchemeCase>& cases) {
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      const auto& c = cases[i];
+      // Picking the row only sets the scene: the click under test is the person's on the page's link.
+      const std::string anchor = "Array.from(document.querySelectorAll('a')).find(function (a) { return a.textContent === '" +
+                                 c.link + "'; })";
+      bool shows = false;
+      hands_.onMain([&] {
+        const int row = rowOf(c.link);
+        if (row >= 0) platform::ui::TestDriver::selectRow(*home()->tableView, IndexPath::forRow(row, 0));
+      });
+      shows = hands_.waitFor([&] {
+        auto* screen = home();
+        return screen && screen->tweetContent && screen->tweetContent->window() && !screen->tweetContent->isLoading() &&
+               screen->tweetContent->stringByEvaluatingJavaScriptFromString("document.body ? document.body.innerText : ''")
+                       .find(c.link) != std::string::npos;
+      }, 60);
+      if (!shows) return fail(std::string("the pane does not show the status of ") + c.name);
+      bool linked = false;
+      hands_.onMain([&] {
+        linked = home()->tweetContent->stringByEvaluatingJavaScriptFromString(anchor + " ? 'yes' : ''") == "yes";
+      });
+      if (!linked) {
+        child_.report(std::string("pane scheme ") + c.name + ": no link in the page");
+        continue;
+      }
+      std::size_t handedBefore = 0;
+      hands_.onMain([&] {
+        handedBefore = platform::ui::Application::shared().openedURLs().size();
+        notices_.start();
+      });
+      // A different point of the link each time: two clicks in one place would be a double-click.
+      const double across = 0.2 + 0.2 * double(i % 4);
+      auto where = [&] { return WindowScript::pageElementPoint(*home()->tweetContent, anchor, across); };
+      auto shown = [&] { return browser() != nullptr || !alertUp().empty() || !handedSince(handedBefore).empty(); };
+      if (!hands_.clickUntil(where, shown)) return fail(std::string("the pane's ") + c.name + " link opened nothing");
+      child_.report(std::string("pane scheme ") + c.name + ": " + toldAndClosed(c.name) + ", handed to the desktop: " +
+                    handedOf(handedBefore));
+    }
+    hands_.onMain([&] { notices_.stop(); });
+    return 0;
+  }
+
+  // What shows after a link's click (the browser once its load has ended, or the alert read off the screen),
+  // closed again.
+  std::string toldAndClosed(const std::string& name) {
+    std::string told;
+    bool browserShown = false;
+    hands_.onMain([&] { browserShown = browser() != nullptr; });
+    if (browserShown) {
+      told = "browser, " + outcome(true);
+      if (!close()) told += " (" + name + ": the browser did not close)";
+    } else if (std::string alert = alertShown(); !alert.empty()) {
+      told = alert + (readAndCloseAlert() ? "" : " (not read on the screen)");
+    } else {
+      told = "nothing shown";
+    }
+    hands_.onMain([&] { notices_.stop(); });
+    return told;
+  }
+  std::string handedOf(std::size_t before) {
+    std::string given;
+    hands_.onMain([&] { given = handedSince(before); });
+    return given;
   }
 
   // The web processes end twice: once while the window keeps its prepared page, which is made again and
@@ -370,21 +484,53 @@ class BrowserByHand {
     auto* screen = home();
     return screen ? homeRowStartingWith(*screen, address) : -1;
   }
-  Point linkInRow(int row) {
+  Point linkInRow(int row, std::size_t index = 4) {
     auto* screen = home();
-    return screen ? linkInHomeRow(*screen, row) : Point{-1, -1};
+    return screen ? linkInHomeRow(*screen, row, index) : Point{-1, -1};
   }
 
-  // The link's row brought into the list's middle and its link clicked until the browser shows.
-  bool open(const std::string& address) {
+  // The link's row brought into the list's middle and its link clicked (at its `index`th letter) until
+  // `shown` (by default, until the browser shows).
+  bool open(const std::string& address, std::function<bool()> shown = {}, std::size_t index = 4) {
+    if (!shown) shown = [&] { return browser() != nullptr; };
     int row = -1;
     hands_.onMain([&] {
       row = rowOf(address);
       if (row >= 0) home()->tableView->scrollToRow(IndexPath::forRow(row, 0), platform::ui::TableView::ScrollPosition::Middle, false);
     });
-    if (row < 0 || !hands_.waitFor([&] { return linkInRow(row).x >= 0; }, 30)) return false;
+    if (row < 0 || !hands_.waitFor([&] { return linkInRow(row, index).x >= 0; }, 30)) return false;
     hands_.onMain([&] { notices_.start(); });
-    return hands_.clickUntil([&] { return linkInRow(row); }, [&] { return browser() != nullptr; });
+    return hands_.clickUntil([&] { return linkInRow(row, index); }, shown);
+  }
+
+  // Main thread: the message of the alert up; empty while none is.
+  static std::string alertUp() {
+    auto alerts = platform::ui::AlertView::visibleAlerts();
+    return alerts.empty() ? std::string() : "alert " + alerts.back()->message();
+  }
+  std::string alertShown() {
+    std::string message;
+    hands_.onMain([&] { message = alertUp(); });
+    return message;
+  }
+  // Main thread: what the program handed to the desktop after the first `before` addresses.
+  static std::string handedSince(std::size_t before) {
+    std::string given;
+    const auto& all = platform::ui::Application::shared().openedURLs();
+    for (std::size_t k = before; k < all.size(); ++k) given += all[k];
+    return given;
+  }
+  // Reads the alert up off the X screen as a person does, then answers it with Return: false when the
+  // window does not show it or it stays up.
+  bool readAndCloseAlert() {
+    std::shared_ptr<platform::ui::AlertView> alert;
+    hands_.onMain([&] {
+      auto alerts = platform::ui::AlertView::visibleAlerts();
+      if (!alerts.empty()) alert = alerts.back();
+    });
+    if (!alert || !AlertReader(child_, hands_).read(*alert) || !hands_.focusWindow()) return false;
+    hands_.keys({"Return"});
+    return hands_.waitFor([&] { return !alert->isVisible(); }, 30);
   }
 
   // Clicks Reload (the reload slot once the load before it has ended) until the browser takes it.
@@ -460,6 +606,8 @@ int browserEscapeByHand(ScenarioChild& child) { return browserByHand(child, &Bro
 
 int browserWebAddressByHand(ScenarioChild& child) { return browserByHand(child, &BrowserByHand::runWebAddress); }
 
+int browserSchemesByHand(ScenarioChild& child) { return browserByHand(child, &BrowserByHand::runSchemes); }
+
 int browserWhenWebProcessesEnd(ScenarioChild& child) {
   auto pagesReady = std::make_shared<bool>(false);
   auto preparedLines = std::make_shared<std::vector<std::string>>();
@@ -482,6 +630,7 @@ int browserWhenWebProcessesEnd(ScenarioChild& child) {
   ScenarioChild::add("browser-links-by-hand", browserLinksByHand);
   ScenarioChild::add("browser-escape-by-hand", browserEscapeByHand);
   ScenarioChild::add("browser-web-address-by-hand", browserWebAddressByHand);
+  ScenarioChild::add("browser-schemes-by-hand", browserSchemesByHand);
   return true;
 }();
 

@@ -90,10 +90,15 @@ Point WindowScript::backButton(const platform::ui::NavigationController* navigat
 }
 
 Point WindowScript::pageElementMiddle(platform::ui::WebView& page, const std::string& id) {
+  return pageElementPoint(page, "document.getElementById('" + id + "')");
+}
+
+Point WindowScript::pageElementPoint(platform::ui::WebView& page, const std::string& element, double across) {
   if (!page.window()) return {-1, -1};
   std::string answer = page.stringByEvaluatingJavaScriptFromString(
-      "(function () { var e = document.getElementById('" + id + "'); if (!e) return '';"
-      " var r = e.getBoundingClientRect(); return (r.left + r.width / 2) + ' ' + (r.top + r.height / 2); })()");
+      "(function () { var e = " + element + "; if (!e) return '';"
+      " var r = e.getBoundingClientRect(); return (r.left + r.width * " + std::to_string(across) +
+      ") + ' ' + (r.top + r.height / 2); })()");
   if (answer.empty()) return {-1, -1};
   std::istringstream numbers(answer);
   double x = 0, y = 0;

@@ -42,6 +42,10 @@ class WindowScript {
   // the screen's points scaled as the window scales the screen, from the view's corner); off the screen
   // while the page does not have it.
   static platform::ui::Point pageElementMiddle(platform::ui::WebView& page, const std::string& id);
+  // Main thread: the same for the element a script expression gives (null for none), at `across` (0 to 1)
+  // of its width.
+  static platform::ui::Point pageElementPoint(platform::ui::WebView& page, const std::string& element,
+                                              double across = 0.5);
 
   enum class Failures { Plain, WithOutline };
   // A script with nothing of its own to set up takes this constructor as its own (`using`).

@@ -249,7 +249,7 @@ TEST_F(ListsViewTest, ProfileMailAndFavouritesFollowTheTabsOwnRules) {
 
   ASSERT_TRUE(ControlFinder::byImage(*window, "sideEmailButton2.png").tap());
   ASSERT_TRUE(screen->mailComposer);
-  EXPECT_EQ(screen->mailComposer->subject(), "Tweet via bob");
+  EXPECT_EQ(screen->mailComposer->subject(), "Tweet via \u2068bob\u2069");
 }
 
 TEST_F(ListsViewTest, GoldenAPickedListWithThePaneInEitherOrientation) {

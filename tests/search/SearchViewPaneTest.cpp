@@ -184,7 +184,7 @@ TEST_F(SearchViewPaneTest, MailWaitsForASender) {
   MailComposeViewController::setCanSendMail(true);
   ASSERT_TRUE(tapPane("Email"));
   ASSERT_TRUE(screen->pane->mailComposer);
-  EXPECT_EQ(screen->pane->mailComposer->subject(), "Tweet via bob");
+  EXPECT_EQ(screen->pane->mailComposer->subject(), "Tweet via \u2068bob\u2069");
   EXPECT_EQ(screen->modalViewController(), screen->pane->mailComposer);
 }
 

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "Classes/services/WebViewController.h"
+#include "Classes/store/LinkAddress.h"
 #include "Classes/store/ModelAppServices.h"
 #include "FakeMediaApp.h"
 #include "platform/foundation/Paths.h"
@@ -177,7 +178,6 @@ TEST_F(WebViewControllerTest, OutsideLinksAskBeforeLeaving) {
   };
   const Case cases[] = {
       {"mail", "Mail", "mailto:someone@example.com"},
-      {"call", "Phone", "tel:+15550100"},
       {"map", "Maps", "http://maps.google.com/maps?q=Berlin"},
       {"store", "iTunes", "http://itunes.apple.com/app/x"},
       {"query", "Phone", "http://pages.test/search?q=tel:123"},
@@ -203,10 +203,22 @@ TEST_F(WebViewControllerTest, OutsideLinksAskBeforeLeaving) {
 
   // The alert texts come from the string table.
   platform::ui::StringTable::setTable("Localizable", {{"You are opening %@", "Sie öffnen %@"}, {"Open", "Öffnen"}});
-  ASSERT_TRUE(ControllerTestDriver::activateLink(*browser->webView, "call"));
+  ASSERT_TRUE(ControllerTestDriver::activateLink(*browser->webView, "query"));
   EXPECT_EQ(ControllerTestDriver::visibleAlert()->message(), "Sie öffnen Phone");
   EXPECT_TRUE(ControllerTestDriver::answerAlert("Öffnen"));
   platform::ui::StringTable::reset();
+
+  // A phone link is of a scheme the program does not open: nothing is asked or handed over, and the
+  // person is told so; the page and its title line stay.
+  before = opened();
+  ASSERT_TRUE(ControllerTestDriver::activateLink(*browser->webView, "call"));
+  platform::foundation::RunLoop::main().runOnce();
+  auto told = ControllerTestDriver::visibleAlert();
+  ASSERT_TRUE(told);
+  EXPECT_EQ(told->message(), LinkAddress::notOpenedMessage("tel"));
+  EXPECT_EQ(opened(), before);
+  EXPECT_EQ(browser->webView->request()->url().absoluteString(), "http://pages.test/links");
+  told->dismissWithClickedButtonIndex(0, false);
 }
 
 TEST_F(WebViewControllerTest, SheetFollowsTheStoredLoginsAndToggles) {

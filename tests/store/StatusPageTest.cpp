@@ -201,7 +201,7 @@ TEST_F(StatusPageTest, AnchorsKeepTheirDocumentedForms) {
   };
   const Case cases[] = {
       {"go www.x.example/a", false, "go <a href = 'http://www.x.example/a'><span dir=\"auto\">www.x.example/a</span></a>"},
-      {"go www.x.example/a", true, "go <a href = 'www.x.example/a'><span dir=\"auto\">www.x.example/a</span></a>"},
+      {"go www.x.example/a", true, "go <a href = 'http://www.x.example/a'><span dir=\"auto\">www.x.example/a</span></a>"},
       {"a #tag", false, "a<a href = 'hash:// #tag'> <span dir=\"auto\">#tag</span></a>"},
       {"#first", true, "<a href = 'hash://#first'><span dir=\"auto\">#first</span></a>"},
       {"a ＃全角", false, "a<a href = 'hash:// ＃全角'> <span dir=\"auto\">＃全角</span></a>"},

@@ -171,7 +171,7 @@ TEST_F(SearchStatusPaneTest, MailOfAResultNamesItsScreenName) {
   host->pane->emailTweet();
   auto mail = host->pane->mailComposer;
   ASSERT_TRUE(mail);
-  EXPECT_EQ(mail->subject(), "Tweet via bob");
+  EXPECT_EQ(mail->subject(), "Tweet via \u2068bob\u2069");
   EXPECT_NE(mail->messageBody().find("<td><b>(<a href= \"https://"), std::string::npos) << "no name in the pane's box";
   mail->finish(platform::ui::MailComposeViewController::Cancelled);
   host->pane->emailTweetWithStatus(host->results[0]);

@@ -164,7 +164,7 @@ TEST_F(StatusPageRendererTest, MailHTMLLinksTheWebSite) {
                 "overflow-wrap: break-word; overflow-wrap: anywhere; color: #000000;}\n a:link "
                 "{color: rgb(0, 134, 227); text-decoration: none; font-weight: bold;}</style> \n</head> \n"
                 "<body>" + std::string(page_fonts::kParagraphOpen) + "hi <a href = 'http://web.test/bob'><span dir=\"auto\">@bob</span></a>"
-                "<a href = 'http://web.test/#search?q=%20#tag'> <span dir=\"auto\">#tag</span></a> "
+                "<a href = 'http://web.test/#search?q=%23tag'> <span dir=\"auto\">#tag</span></a> "
                 "<a href = 'http://a.test/'><span dir=\"auto\">http://a.test/</span></a></div>\n\n"
                 "<p style=\"color:#777777;\">Sun Mar 13 07:05:10  2011</p></body> \n</html>");
   const std::string dark = StatusPageRenderer::parseWebContentEmail(Pane::Search, "x", "t", 0, "web.test");

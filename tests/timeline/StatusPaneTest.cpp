@@ -727,7 +727,7 @@ TEST_F(StatusPaneTest, MailOfAStatusAndOfAPhoto) {
   auto mail = screen->mailComposer;
   ASSERT_TRUE(mail);
   EXPECT_EQ(screen->modalViewController(), mail);
-  EXPECT_EQ(mail->subject(), "Tweet via o'neil Name (@o'neil)");
+  EXPECT_EQ(mail->subject(), "Tweet via \u2068o'neil Name\u2069 (@\u2068o'neil\u2069)");
   EXPECT_TRUE(mail->isBodyHTML());
   const std::string& body = mail->messageBody();
   EXPECT_EQ(body.rfind("<html><body bgcolor=\"#FFFFFF\"><div><div style= \"margin:5px;", 0), 0u);

@@ -1,0 +1,168 @@
+// Every mail the program hands over of a status (from the detail, the status pane and the search pane) and
+// of a conversation, built from hostile statuses and names: the subject isolates each name, so whatever
+// direction a name leaves open ends with it and the rest reads in order; the body keeps its attributes
+// apart and each link whole (a tag's search link escapes its number sign). Checked as built and as handed
+// to the desktop's mail program (the mailto address the display builds, read back).
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <regex>
+
+#include "Classes/api/StringUtils.h"
+#include "Classes/detail/ConversationViewController.h"
+#include "Classes/detail/TweetViewController.h"
+#include "Classes/store/MyStatusMini.h"
+#include "Classes/timeline/StatusMail.h"
+#include "Classes/timeline/StatusPageRenderer.h"
+#include "SampleMessage.h"
+#include "SampleStatus.h"
+#include "platform/display/DesktopPickers.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Text.h"
+#include "platform/ui/MailComposeViewController.h"
+#include "platform/ui/TestDriver.h"
+#include "support/BidiReference.h"
+#include "support/HostileStatuses.h"
+
+namespace veltrin {
+namespace {
+
+using platform::foundation::Value;
+using platform::ui::MailComposeViewController;
+namespace text = platform::foundation::text;
+
+struct Mail {
+  std::string kind, subject, body;
+};
+
+// Names a hostile or careless person may take, each leaving something of direction open.
+const std::vector<std::string>& hostileNames() {
+  static const std::vector<std::string> names = {
+      "\u202Eopen override", "\u202Bopen embedding", "\u2067open isolate", "stray pop\u2069 then \u202Eoverride",
+      "\u05E9\u05DC\u05D5\u05DD", "\u202E\u2069\u2069\u202E"};
+  return names;
+}
+
+// Whether what follows the subject reads left to right, in order, as the subject's own words do.
+::testing::AssertionResult endsInOrder(const std::string& subject) {
+  const std::string tail = " (@veltrin_demo)";
+  const std::string line = subject + tail;
+  const auto length = text::utf16Length(line);
+  const platform::foundation::Range tailRange{length - text::utf16Length(tail), text::utf16Length(tail)};
+  for (const auto& run : testing::BidiReference::visualRuns(line, {0, length})) {
+    const bool overlaps = run.range.location < tailRange.end() && tailRange.location < run.range.end();
+    if (overlaps && run.rightToLeft) return ::testing::AssertionFailure() << "what follows reads right to left";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// What is wrong with a mail's body: attributes run together, or a link not whole.
+std::vector<std::string> bodyFaults(const std::string& body, const std::string& tag) {
+  std::vector<std::string> faults;
+  // A quoted value with the next attribute's name right after its closing quote.
+  static const std::regex together(R"re(=\s*("[^"]*"|'[^']*')[A-Za-z-]+\s*=)re");
+  if (std::regex_search(body, together)) faults.push_back("attributes run together");
+  static const std::regex href(R"re(href\s*=\s*["']([^"']*)["'])re");
+  bool tagLink = false;
+  for (auto it = std::sregex_iterator(body.begin(), body.end(), href); it != std::sregex_iterator(); ++it) {
+    const std::string link = (*it)[1];
+    if (std::count(link.begin(), link.end(), '#') > 1) faults.push_back("a raw # inside " + link);
+    if (link.find_first_of(" \t\n") != std::string::npos) faults.push_back("a blank inside " + link);
+    if (const auto query = link.find("#search?q="); query != std::string::npos) {
+      auto decoded = text::replacePercentEscapes(link.substr(query + 10));
+      if (decoded && *decoded == tag) tagLink = true;
+    }
+  }
+  if (!tag.empty() && !tagLink) faults.push_back("no search link for " + tag);
+  return faults;
+}
+
+// The mail as the desktop's mail program is handed it: subject and body read back from the mailto address.
+class HandedOver {
+ public:
+  HandedOver() {
+    platform::ui::TestDriver::reset();
+    platform::display::DesktopPickers::install();
+    platform::display::DesktopPickers::setMailHandOver([this](const std::string& mailto, const std::vector<std::string>&) {
+      mailto_ = mailto;
+      return true;
+    });
+  }
+  ~HandedOver() {
+    platform::display::DesktopPickers::setMailHandOver({});
+    platform::display::DesktopPickers::uninstall();
+    platform::ui::TestDriver::reset();
+  }
+  std::optional<Mail> of(const Mail& built) {
+    mailto_.clear();
+    auto sheet = std::make_shared<MailComposeViewController>();
+    sheet->setSubject(built.subject);
+    sheet->setMessageBody(built.body, true);
+    sheet->beginAppearanceTransition(true, false);
+    sheet->endAppearanceTransition(false);
+    platform::foundation::RunLoop::main().runUntil([&] { return !mailto_.empty(); }, 10);
+    auto field = [&](const std::string& name) -> std::optional<std::string> {
+      const auto at = mailto_.find(name + "=");
+      if (at == std::string::npos) return std::nullopt;
+      const auto start = at + name.size() + 1, end = mailto_.find('&', start);
+      return text::replacePercentEscapes(mailto_.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    };
+    auto subject = field("subject"), body = field("body");
+    if (!subject || !body) return std::nullopt;
+    return Mail{built.kind, *subject, *body};
+  }
+
+ private:
+  std::string mailto_;
+};
+
+std::vector<Mail> mailsOf(const std::string& name, const std::string& screenName, const std::string& status) {
+  const std::string web = "web.example", product = "http://product.example/";
+  std::vector<Mail> mails;
+  const std::string paneText = StatusPageRenderer::parseWebContentEmail(StatusPageRenderer::Pane::Home, status,
+                                                                        "Wed Aug 27 13:08:45 +0000 2008", 1, web);
+  mails.push_back({"the status pane's", StatusMail::subject(name, screenName),
+                   StatusMail::body(StatusMail::box("http://img.example/a.png", name, screenName, paneText, web), product)});
+  const std::string searchText = StatusPageRenderer::parseWebContentEmail(StatusPageRenderer::Pane::Search, status,
+                                                                          "Wed Aug 27 13:08:45 +0000 2008", 1, web);
+  mails.push_back({"the search pane's", StatusMail::subject(std::nullopt, screenName),
+                   StatusMail::body(StatusMail::box("http://img.example/a.png", std::nullopt, screenName, searchText, web),
+                                    product)});
+  Value value = testing::sampleStatus(screenName, status);
+  value.asDictionary()->get("user")->asDictionary()->set("name", Value(name));
+  auto detail = TweetViewController::initWithStatus(std::make_shared<MyStatusMini>(value));
+  mails.push_back({"the detail's", detail->tweetMailSubject(), detail->tweetMailBody()});
+  auto conversation = std::make_shared<ConversationViewController>();
+  conversation->setCurrentContact(screenName);
+  Value message = testing::message("1", screenName, "me", escapeHTML(status));
+  message.asDictionary()->get("sender")->asDictionary()->set("name", Value(name));
+  conversation->setMessages(std::make_shared<Conversation>(Conversation{message}));
+  mails.push_back({"the conversation's", conversation->mailSubject(), conversation->mailBody()});
+  return mails;
+}
+
+TEST(StatusMailsTest, SubjectsIsolateNamesAndBodiesKeepAttributesApartAndLinksWhole) {
+  HandedOver desktop;
+  std::vector<std::string> statuses = {"see #tagQ13 at www.example.com/a or mailto:someone@example.com"};
+  for (const auto& hostile : testing::HostileStatuses::all()) statuses.push_back(hostile.hostile + " #tagQ13");
+  std::vector<std::pair<std::string, std::string>> people;
+  for (const std::string& name : hostileNames()) people.emplace_back(name, "veltrin_demo");
+  people.emplace_back("Plain Name", "\u202Eveltrin_demo");
+  for (const auto& [name, screenName] : people) {
+    for (const std::string& status : statuses) {
+      for (const Mail& built : mailsOf(name, screenName, status)) {
+        SCOPED_TRACE(built.kind + " mail, name " + name + ", screen name " + screenName + ", status " + status);
+        auto handed = desktop.of(built);
+        ASSERT_TRUE(handed) << "nothing handed to the desktop";
+        EXPECT_EQ(handed->subject, built.subject);
+        // Lines end in CR LF in a mailto address.
+        EXPECT_EQ(handed->body, text::replaceAll(built.body, "\n", "\r\n"));
+        EXPECT_TRUE(endsInOrder(handed->subject)) << handed->subject;
+        EXPECT_EQ(bodyFaults(handed->body, "#tagQ13"), std::vector<std::string>{});
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace veltrin

@@ -1,0 +1,138 @@
+// The one rule for what a link's address is: where each scheme opens, in any letter case and in every
+// locale, with "http://" only before a link that names no scheme; and what a link that does not open in
+// the browser does (mail handed to the desktop's opener, anything else an alert naming its scheme).
+#include <gtest/gtest.h>
+
+#include "Classes/store/LinkAddress.h"
+#include "Classes/store/PageEscaping.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/URL.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/TestDriver.h"
+#include "support/LinkSchemeCases.h"
+#include "support/ScopedLocale.h"
+
+namespace veltrin {
+namespace {
+
+using testing::LinkSchemeCase;
+using Opens = LinkAddress::Opens;
+
+Opens expected(LinkSchemeCase::Opens opens) {
+  switch (opens) {
+    case LinkSchemeCase::Opens::Browser: return Opens::Browser;
+    case LinkSchemeCase::Opens::Mail: return Opens::Mail;
+    case LinkSchemeCase::Opens::Nothing: return Opens::Nothing;
+  }
+  return Opens::Nothing;
+}
+
+class LinkAddressTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    platform::ui::TestDriver::reset();
+    platform::ui::Application::shared().reset();
+  }
+  static void closeAlerts() {
+    for (const auto& alert : platform::ui::AlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
+  }
+  static std::vector<std::string> alerts() {
+    platform::foundation::RunLoop::main().runOnce();  // they come up on the next turn
+    std::vector<std::string> shown;
+    for (const auto& alert : platform::ui::AlertView::visibleAlerts())
+      shown.push_back(alert->title() + ": " + alert->message() + " [" + alert->buttonTitleAtIndex(0) + "]");
+    return shown;
+  }
+};
+
+TEST_F(LinkAddressTest, EachSchemeOpensWhereItBelongsInAnyCaseAndLocale) {
+  for (const std::string& locale : testing::ScopedLocale::people()) {
+    testing::ScopedLocale scoped(locale);
+    if (!scoped.active()) continue;
+    for (const LinkSchemeCase& c : testing::linkSchemeCases("127.0.0.1:8080")) {
+      SCOPED_TRACE(locale + " " + c.name);
+      const LinkAddress link(c.link);
+      EXPECT_EQ(link.opens(), expected(c.opens));
+      if (c.opens == LinkSchemeCase::Opens::Nothing) {
+        EXPECT_EQ(link.scheme(), c.address);
+        EXPECT_EQ(link.address(), c.link);
+      } else {
+        EXPECT_EQ(link.address(), c.address);
+      }
+      // A page carries as links only those that open somewhere.
+      EXPECT_EQ(PageEscaping::isLinkable(c.link), c.opens != LinkSchemeCase::Opens::Nothing);
+    }
+  }
+}
+
+TEST_F(LinkAddressTest, ASchemeIsWhatLeadsTheLinkNeverWhatItHoldsFurtherOn) {
+  struct Case {
+    const char* link;
+    Opens opens;
+    const char* address;
+  };
+  const Case cases[] = {
+      // A web address inside a link of another scheme is only text.
+      {"javascript:open('http://example.com/')", Opens::Nothing, "javascript:open('http://example.com/')"},
+      {"x-made-up:http://example.com/", Opens::Nothing, "x-made-up:http://example.com/"},
+      // One scheme, never a second.
+      {"http://example.com/mailto:x", Opens::Browser, "http://example.com/mailto:x"},
+      {"hTtPs://example.com/", Opens::Browser, "hTtPs://example.com/"},
+      // No scheme: a host with its port, a path, a word.
+      {"www.example.com:8080/a", Opens::Browser, "http://www.example.com:8080/a"},
+      {"example.co.uk/path", Opens::Browser, "http://example.co.uk/path"},
+      {"example.com:80", Opens::Browser, "http://example.com:80"},
+      {"/a:b", Opens::Browser, "http:///a:b"},
+      {":nothing", Opens::Browser, "http://:nothing"},
+      {"", Opens::Browser, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    const LinkAddress link(c.link);
+    EXPECT_EQ(link.opens(), c.opens);
+    EXPECT_EQ(link.address(), c.address);
+  }
+}
+
+TEST_F(LinkAddressTest, MailGoesToTheDesktopAndAnythingElseOutsideTheBrowserIsToldInAnAlert) {
+  auto& app = platform::ui::Application::shared();
+  std::vector<std::string> handed;
+  bool taken = true;
+  app.setURLOpener([&](const platform::foundation::URL& url) {
+    handed.push_back(url.absoluteString());
+    return taken;
+  }, [](const platform::foundation::URL&) { return true; });
+  for (const LinkSchemeCase& c : testing::linkSchemeCases("127.0.0.1:8080")) {
+    SCOPED_TRACE(c.name);
+    handed.clear();
+    closeAlerts();
+    const LinkAddress link(c.link);
+    EXPECT_EQ(link.handOver(), c.opens != LinkSchemeCase::Opens::Browser);
+    EXPECT_EQ(link.refused(), c.opens == LinkSchemeCase::Opens::Nothing);
+    switch (c.opens) {
+      case LinkSchemeCase::Opens::Browser:
+        EXPECT_TRUE(handed.empty());
+        EXPECT_TRUE(alerts().empty());
+        break;
+      case LinkSchemeCase::Opens::Mail:
+        EXPECT_EQ(handed, std::vector<std::string>{c.address});
+        EXPECT_TRUE(alerts().empty());
+        break;
+      case LinkSchemeCase::Opens::Nothing:
+        EXPECT_TRUE(handed.empty());
+        // Told twice: once by handOver, once by refused.
+        EXPECT_EQ(alerts(), std::vector<std::string>(2, "Notice: Veltrin does not open \u201C" + c.address +
+                                                              ":\u201D links. [OK]"));
+        break;
+    }
+  }
+  // A mail link that no program on the desktop takes is told as well.
+  taken = false;
+  closeAlerts();
+  EXPECT_TRUE(LinkAddress("mailto:someone@example.com").handOver());
+  EXPECT_EQ(alerts(), std::vector<std::string>{"Notice: No mail program took the link. [OK]"});
+}
+
+}  // namespace
+}  // namespace veltrin
