@@ -344,7 +344,18 @@ class RotationSettingBackOn : public WindowScript {
     const int wanted = option == "On" ? 0 : 1;
     if (!hands_.clickUntil([&] { return rowTitled(option); }, [&] { return child_.delegate().rotateMode == wanted; }))
       return "the row " + option + " did not set it";
-    hands_.keys({"Escape"});
+    // Esc goes back a screen, as the back button does, and closes the settings on their first screen.
+    for (int press = 0; press < 2; ++press) {
+      std::shared_ptr<platform::ui::ViewController> before;
+      bool open = false;
+      hands_.onMain([&] {
+        open = popover() != nullptr;
+        before = top();
+      });
+      if (!open) break;
+      hands_.keys({"Escape"});
+      hands_.waitFor([&] { return popover() == nullptr || top() != before; }, 20);
+    }
     return hands_.waitFor([&] { return popover() == nullptr; }, 20) ? "" : "Esc left the settings open";
   }
 
