@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ViewController.h"
 
@@ -57,6 +58,12 @@ View* Window::hitTest(Point point, const Event* event) {
   if (!layer) return nullptr;  // the window itself, beside everything
   auto at = std::find_if(layers.rbegin(), sheet, [layer](const auto& shown) { return shown.get() == layer; });
   return at == sheet && layer != sheet->get() ? nullptr : hit;
+}
+
+void Window::didAddSubview(View& view) {
+  if (dynamic_cast<AlertView*>(&view)) return;
+  for (const auto& alert : AlertView::visibleAlerts())
+    if (alert->superview() == this) bringSubviewToFront(alert.get());
 }
 
 int Window::addRotationHandler(RotationHandler handler) {

@@ -39,6 +39,10 @@ class Window : public View {
   // A page or form sheet covers everything below it, as its dimming does on the device: a touch beside it
   // reaches no view (nothing); only the sheet and what lies above it (popovers, alerts) take touches.
   View* hitTest(Point point, const Event* event) override;
+  // An alert lies above everything of its window: a screen, sheet, popover or notice that comes onto the
+  // window after the alert was put up (a screen whose appearing asks something) goes under it, so that the
+  // alert that holds every press and key is the one a person sees.
+  void didAddSubview(View& view) override;
 
   // Delivers the touches of `event` to the views they started in, by phase.
   void sendEvent(const Event& event, Touch::Phase phase);

@@ -118,7 +118,11 @@ void ScriptedSocketServer::serve(int fd) {
           if (!waitReadable(fd)) goto done;
           char buf[4096];
           long n = ::recv(fd, buf, sizeof buf, 0);
-          if (n <= 0) goto done;
+          if (n <= 0) {
+            // A connection opened ahead of a request (as browsers do) and closed unused.
+            ++closedByClient_;
+            goto done;
+          }
           pending.append(buf, static_cast<std::size_t>(n));
         }
         std::string head = pending.substr(0, end + 4);
@@ -153,7 +157,10 @@ void ScriptedSocketServer::serve(int fd) {
         // Silent until the client gives up (or the server stops).
         while (waitReadable(fd)) {
           char buf[4096];
-          if (::recv(fd, buf, sizeof buf, 0) <= 0) break;
+          if (::recv(fd, buf, sizeof buf, 0) <= 0) {
+            ++closedByClient_;
+            break;
+          }
         }
         goto done;
       }

@@ -30,6 +30,8 @@ class ScriptedSocketServer {
   int port() const { return port_; }
   std::string url(const std::string& path) const;
   int connectionsAccepted() const { return accepted_.load(); }
+  // Connections the client has closed while the server waited for its request or held it silently.
+  int connectionsClosedByClient() const { return closedByClient_.load(); }
   // The request heads read so far, in order, and the sized bodies that came with them.
   std::vector<std::string> requests() const;
   std::vector<std::string> bodies() const;
@@ -45,6 +47,7 @@ class ScriptedSocketServer {
   int port_ = 0;
   std::atomic<bool> stopping_{false};
   std::atomic<int> accepted_{0};
+  std::atomic<int> closedByClient_{0};
   std::thread acceptThread_;
   std::mutex mutex_;
   std::vector<std::thread> workers_;

@@ -5,6 +5,7 @@
 //   screen-gallery --hostile-rows [--out FOLDER] [--only ...] [--themes ...]
 //   screen-gallery [--out FOLDER] --esc-check KEEPERS
 //   screen-gallery [--out FOLDER] --text-keys-check
+//   screen-gallery [--out FOLDER] --alert-check
 //
 // The pictures go to FOLDER (build/screens) as <screen>-<theme>-<orientation>.png with contact-sheet.png;
 // the look checks' findings go to look-findings.txt there. With --check, a finding not in BASELINE makes
@@ -14,6 +15,8 @@
 // the hostile statuses; the exit status is 1 when a row misdraws one or no row was read at all.
 // With --esc-check, no pictures: Esc is pressed on every screen that shows over the tabs, and the exit status
 // is 1 when one keeps it that KEEPERS does not name with a reason (or one named there closes).
+// With --alert-check, no pictures: every screen is brought up while an alert is up, and the exit status is 1
+// when the alert does not stay the top layer of its window on one of them.
 // With --text-keys-check, no pictures: the text keys are pressed in every input of every screen, and the exit
 // status is 1 when one does not do what it should in one of them.
 #include <spawn.h>
@@ -36,6 +39,7 @@
 #include "Classes/shell/SettingsKeys.h"
 #include "Classes/shell/VeltrinHDAppDelegate.h"
 #include "ContactSheet.h"
+#include "AlertTour.h"
 #include "EscTour.h"
 #include "FindingBaseline.h"
 #include "GalleryRun.h"
@@ -67,6 +71,7 @@ struct Arguments {
   int child = -1;  // the theme a child run draws
   bool hostileRows = false;
   bool textKeysCheck = false;
+  bool alertCheck = false;
   std::string tour;  // what a child run does: "esc" presses Esc on each screen, else it draws them
 };
 
@@ -87,6 +92,10 @@ bool parse(int argc, char** argv, Arguments& args) {
     }
     if (arg == "--text-keys-check") {
       args.textKeysCheck = true;
+      continue;
+    }
+    if (arg == "--alert-check") {
+      args.alertCheck = true;
       continue;
     }
     if (i + 1 >= argc) return false;
@@ -133,6 +142,10 @@ int runChild(const Arguments& args) {
     GalleryTour tour(*delegate);
     if (args.tour == "esc") {
       EscTour::run(tour, args.out, args.only);
+      return 0;
+    }
+    if (args.tour == "alert") {
+      AlertTour::run(tour, args.out, args.only);
       return 0;
     }
     if (args.tour == "text-keys") {
@@ -230,6 +243,15 @@ int runEscCheck(const Arguments& args) {
   if (!toured) return 2;
   const bool clean = EscTour::check(*toured, args.escCheck, std::cout);
   std::cout << "screen-gallery: Esc " << (clean ? "closes every screen but those named" : "found the above") << "\n";
+  return clean ? 0 : 1;
+}
+
+// Every screen brought up under an alert, which stays on top.
+int runAlertCheck(const Arguments& args) {
+  const auto toured = runTour(args, "alert", "alert.txt");
+  if (!toured) return 2;
+  const bool clean = AlertTour::check(*toured, std::cout);
+  std::cout << "screen-gallery: an alert " << (clean ? "stays on top of every screen" : "found the above") << "\n";
   return clean ? 0 : 1;
 }
 
@@ -347,5 +369,6 @@ int main(int argc, char** argv) {
   }
   if (args.child >= 0) return runChild(args);
   if (args.textKeysCheck) return runTextKeysCheck(args);
+  if (args.alertCheck) return runAlertCheck(args);
   return args.escCheck.empty() ? runParent(args) : runEscCheck(args);
 }

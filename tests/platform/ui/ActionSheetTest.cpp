@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -222,6 +223,70 @@ TEST_F(ActionSheetTest, AnAlertStandsInTheMiddleOfTheScreenAsItTurns) {
   }
   alert->dismissWithClickedButtonIndex(0, false);
   Device::current().setOrientation(Device::Portrait);
+  ViewController::setRootViewController(*window_, nullptr);
+}
+
+// An alert lies above everything of its window, whatever comes onto the window after it went up: a screen
+// that asks as it appears (its alert goes up before its own view is on the window), a sheet, a popover, an
+// action sheet, a plain view. It is the window's top layer and takes a press on its button.
+TEST_F(ActionSheetTest, AnAlertStaysAboveWhatComesOntoTheWindowAfterIt) {
+  struct AskingScreen : ViewController {
+    std::shared_ptr<AlertView> question;
+    void viewWillAppear(bool animated) override {
+      ViewController::viewWillAppear(animated);
+      if (question) question->show();
+    }
+  };
+  auto root = std::make_shared<testing::RecordingController>("Root", std::make_shared<testing::EventLog>());
+  ViewController::setRootViewController(*window_, root);
+  auto present = [&](int style, bool asksAsItAppears) {
+    return [&root, style, asksAsItAppears](const std::shared_ptr<AlertView>& alert) {
+      auto screen = std::make_shared<AskingScreen>();
+      screen->setModalPresentationStyle(style);
+      if (asksAsItAppears) screen->question = alert;
+      else alert->show();
+      root->presentModalViewController(screen, false);
+    };
+  };
+  const struct {
+    const char* what;
+    std::function<void(const std::shared_ptr<AlertView>&)> after;
+  } cases[] = {
+      {"a full-screen screen asking as it appears", present(ViewController::FullScreen, true)},
+      {"a page sheet asking as it appears", present(ViewController::PageSheet, true)},
+      {"a form sheet asking as it appears", present(ViewController::FormSheet, true)},
+      {"a full-screen screen", present(ViewController::FullScreen, false)},
+      {"a form sheet", present(ViewController::FormSheet, false)},
+      {"a popover", [&](const std::shared_ptr<AlertView>& alert) {
+         alert->show();
+         auto popover = std::make_shared<Popover>(std::make_shared<testing::RecordingController>("Content", std::make_shared<testing::EventLog>()));
+         popover->presentPopoverFromRect(Rect(295, 285, 5, 5), root->view().get(), Popover::ArrowAny, false);
+       }},
+      {"an action sheet", [&](const std::shared_ptr<AlertView>& alert) {
+         alert->show();
+         auto sheet = std::make_shared<ActionSheet>("", delegate_, "Cancel", "", std::vector<std::string>{"A"});
+         sheet->showInView(root->view().get());
+       }},
+      {"a plain view", [&](const std::shared_ptr<AlertView>& alert) {
+         alert->show();
+         window_->addSubview(std::make_shared<View>(Rect(0, 0, 768, 1024)));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto alert = std::make_shared<AlertView>("Veltrin", "A question", delegate_, "Cancel", std::vector<std::string>{"Open"});
+    c.after(alert);
+    ASSERT_TRUE(alert->isVisible());
+    EXPECT_EQ(window_->subviews().back().get(), alert.get());
+    View* hit = window_->hitTest(window_->convertPointFromWindow({alert->frame().midX(), alert->frame().midY()}), nullptr);
+    EXPECT_TRUE(hit && hit->isDescendantOfView(alert.get()));
+    alert->dismissWithClickedButtonIndex(0, false);
+    for (const auto& popover : Popover::visiblePopovers()) popover->dismissPopoverAnimated(false);
+    for (const auto& sheet : ActionSheet::visibleSheets()) sheet->dismissWithClickedButtonIndex(-1, false);
+    root->dismissModalViewControllerAnimated(false);
+    for (const auto& view : std::vector<std::shared_ptr<View>>(window_->subviews()))
+      if (view != root->view()) view->removeFromSuperview();
+  }
   ViewController::setRootViewController(*window_, nullptr);
 }
 
