@@ -285,7 +285,7 @@ bool WebViewController::webViewShouldStartLoadWithRequest(WebView&, const URLReq
   const std::string& absolute = main.absoluteString();
   if (titleLabel) titleLabel->setText(absolute);
   for (const OutsideLink& row : kOutsideLinkTable) {
-    if (platform::net::ascii::lowercase(absolute).find(row.fragment) == std::string::npos) continue;
+    if (!matchesOutsideLink(row, absolute)) continue;
     std::string message = localized("You are opening %@");
     std::string name = row.name;
     std::size_t at = message.find("%@");
@@ -297,6 +297,14 @@ bool WebViewController::webViewShouldStartLoadWithRequest(WebView&, const URLReq
     return false;
   }
   return true;
+}
+
+bool WebViewController::matchesOutsideLink(const OutsideLink& row, const std::string& address) {
+  const std::string_view fragment = row.fragment;
+  // "http://mailto:a@example.com" is a web address with a user name, not mail; nor is "http://hotel:8080/" a
+  // phone number.
+  if (fragment.back() == ':') return LinkAddress::schemeOf(address) + ":" == fragment;
+  return platform::net::ascii::lowercase(address).find(fragment) != std::string::npos;
 }
 
 void WebViewController::alertViewClickedButtonAtIndex(AlertView&, int buttonIndex) {

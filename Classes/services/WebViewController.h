@@ -47,8 +47,10 @@ class WebViewController : public platform::ui::ViewController,
     const char* fragment;
     const char* name;
   };
-  // Searched in order; the first row whose fragment the address contains wins.
+  // Searched in order; the first row that matches wins: a scheme's row ("mailto:") by the address's own
+  // scheme, any other by the fragment standing anywhere in it.
   static const OutsideLink kOutsideLinkTable[4];
+  static bool matchesOutsideLink(const OutsideLink& row, const std::string& address);
 
   explicit WebViewController(std::string interfaceFile = kInterfaceFile);
   // The second initialiser: `currentURL` from the text, `url` left unset.

@@ -57,8 +57,8 @@ TEST_F(BrowserCloseEndToEndTest, DoneAndEscCloseTheBrowserAtOnceWhateverItsPageI
       {"a name that does not resolve", "http://veltrin-browser.invalid/nowhere"},
       {"an address the engine will not load", "http://127.0.0.1:99999/x"},
       {"an address with a user name", "http://someone@127.0.0.1:" + std::to_string(shown.port()) + "/page"},
-      // The browser asks before leaving for mail, the load never starts and no page ever shows.
-      {"the mail address as a web address", "http://mailto:someone@example.com"},
+      // A web address whose user name is "mailto": a web page, not mail (on the test's own host).
+      {"the mail address as a web address", "http://mailto:someone@127.0.0.1:" + std::to_string(shown.port()) + "/page"},
   };
   std::string cases;
   for (auto row = rows.rbegin(); row != rows.rend(); ++row) post(1, row->address);
@@ -71,8 +71,6 @@ TEST_F(BrowserCloseEndToEndTest, DoneAndEscCloseTheBrowserAtOnceWhateverItsPageI
   const std::map<std::string, std::string> expected = {
       {"a load under way", "while loading, the browser is gone, Home shows, nothing of it left"},
       {"a host that never answers", "while loading, the browser is gone, Home shows, nothing of it left"},
-      {"the mail address as a web address",
-       "asks \"You are opening Mail\" over the browser, answered Cancel; the browser is gone, Home shows, nothing of it left"},
   };
   for (const char* how : {"Done", "Esc"}) {
     for (const Row& row : rows) {

@@ -1,7 +1,7 @@
 // The child that closes the browser by hand whatever its page is doing. For each close (Done clicked once,
 // Esc pressed once) and each of the parent's addresses (VELTRIN_CLOSE_CASES, one "name<TAB>address" a line)
 // it opens the browser from the address's link in Home, as a person does, waits until the X screen shows the
-// browser over Home, answers the browser's own question where it asks one (it asks before leaving for mail),
+// browser over Home, answers the browser's own question where it asks one (before leaving for another program),
 // closes it, and tells whether the X screen shows Home again where the browser's toolbar lay, and whether
 // anything of the browser is left (the screen itself, its page's engine view).
 #include <gtk/gtk.h>

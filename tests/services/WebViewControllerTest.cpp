@@ -53,8 +53,12 @@ const std::map<std::string, std::string>& madeUpPages() {
       {"http://pages.test/links",
        "<html><body><a href=\"mailto:someone@example.com\">mail</a> <a href=\"tel:+15550100\">call</a>"
        " <a href=\"http://maps.google.com/maps?q=Berlin\">map</a> <a href=\"http://itunes.apple.com/app/x\">store</a>"
-       " <a href=\"http://pages.test/search?q=tel:123\">query</a> <a href=\"/second\">second</a></body></html>"},
+       " <a href=\"http://pages.test/search?q=tel:123\">query</a> <a href=\"/second\">second</a>"
+       " <a href=\"MAILTO:someone@example.com\">MAIL</a> <a href=\"http://mailto:someone@pages.test/second\">web mail</a>"
+       "</body></html>"},
       {"http://pages.test/second", "<html><body><a href=\"/links\">back</a></body></html>"},
+      {"http://pages.test/search?q=tel:123", "<html><body>results</body></html>"},
+      {"http://mailto:someone@pages.test/second", "<html><body>a web page</body></html>"},
   };
   return pages;
 }
@@ -178,9 +182,9 @@ TEST_F(WebViewControllerTest, OutsideLinksAskBeforeLeaving) {
   };
   const Case cases[] = {
       {"mail", "Mail", "mailto:someone@example.com"},
+      {"MAIL", "Mail", "MAILTO:someone@example.com"},
       {"map", "Maps", "http://maps.google.com/maps?q=Berlin"},
       {"store", "iTunes", "http://itunes.apple.com/app/x"},
-      {"query", "Phone", "http://pages.test/search?q=tel:123"},
   };
   for (const Case& c : cases) {
     std::size_t before = opened();
@@ -203,10 +207,25 @@ TEST_F(WebViewControllerTest, OutsideLinksAskBeforeLeaving) {
 
   // The alert texts come from the string table.
   platform::ui::StringTable::setTable("Localizable", {{"You are opening %@", "Sie öffnen %@"}, {"Open", "Öffnen"}});
-  ASSERT_TRUE(ControllerTestDriver::activateLink(*browser->webView, "query"));
-  EXPECT_EQ(ControllerTestDriver::visibleAlert()->message(), "Sie öffnen Phone");
+  ASSERT_TRUE(ControllerTestDriver::activateLink(*browser->webView, "mail"));
+  EXPECT_EQ(ControllerTestDriver::visibleAlert()->message(), "Sie öffnen Mail");
   EXPECT_TRUE(ControllerTestDriver::answerAlert("Öffnen"));
   platform::ui::StringTable::reset();
+
+  // A web address that only holds a scheme's name (a query, a user name) is a web address: followed, nothing
+  // asked.
+  for (auto [link, address] : {std::pair<const char*, const char*>{"query", "http://pages.test/search?q=tel:123"},
+                                {"web mail", "http://mailto:someone@pages.test/second"}}) {
+    before = opened();
+    ASSERT_TRUE(ControllerTestDriver::activateLink(*browser->webView, link)) << link;
+    EXPECT_FALSE(ControllerTestDriver::visibleAlert()) << link;
+    settle(*browser);
+    EXPECT_EQ(opened(), before) << link;
+    ASSERT_TRUE(browser->webView->request()) << link;
+    EXPECT_EQ(browser->webView->request()->url().absoluteString(), address) << link;
+    browser->webView->loadRequest(URLRequest(*URL::parse("http://pages.test/links")));
+    settle(*browser);
+  }
 
   // A phone link is of a scheme the program does not open: nothing is asked or handed over, and the
   // person is told so; the page and its title line stay.
