@@ -213,7 +213,11 @@ class CopyByHand : public WindowScript {
       return false;
     }
     auto where = [&] { return field.empty() ? quietPoint() : page_ ? pageElementMiddle(*page_, field) : Point{-1, -1}; };
-    if (!hands_.clickUntil(where, [&] { return keyboardInPage(); })) {
+    // A field's click is done once the field itself has the keyboard, not the page alone.
+    auto taken = [&] {
+      return keyboardInPage() && (field.empty() || script("document.activeElement ? document.activeElement.id : ''") == field);
+    };
+    if (!hands_.clickUntil(where, taken)) {
       *outcome = "the keyboard did not go to the page";
       return false;
     }

@@ -25,7 +25,8 @@ inline std::vector<LinkSchemeCase> linkSchemeCases(const std::string& host) {
       {"Https", "Https://" + host + "/pages/3", O::Browser, "Https://" + host + "/pages/3"},
       {"ftp", "ftp://" + host + "/pages/4", O::Browser, "ftp://" + host + "/pages/4"},
       {"FTP", "FTP://" + host + "/pages/5", O::Browser, "FTP://" + host + "/pages/5"},
-      {"www.", "www.example.com/pages/6", O::Browser, "http://www.example.com/pages/6"},
+      // A name that never leaves the machine: the browser is only seen to be given it.
+      {"www.", "www.veltrin-links.invalid/pages/6", O::Browser, "http://www.veltrin-links.invalid/pages/6"},
       {"mailto", "mailto:someone@example.com", O::Mail, "mailto:someone@example.com"},
       {"MAILTO", "MAILTO:someone@example.com", O::Mail, "MAILTO:someone@example.com"},
       {"file", "file:///etc/passwd", O::Nothing, "file"},
