@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 namespace veltrin::endtoend {
 
@@ -21,6 +23,25 @@ std::string& programPath() {
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The process's environment with `changes` set over it, as execve takes it.
+std::vector<std::string> environmentWith(const std::vector<std::pair<std::string, std::string>>& changes) {
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry; ++entry) {
+    std::string_view text(*entry);
+    std::string_view name = text.substr(0, text.find('='));
+    bool changed = false;
+    for (const auto& change : changes) changed = changed || change.first == name;
+    if (!changed) entries.emplace_back(text);
+  }
+  // A name set twice takes its last value, as setenv in turn would.
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    bool setAgain = false;
+    for (std::size_t later = i + 1; later < changes.size(); ++later) setAgain = setAgain || changes[later].first == changes[i].first;
+    if (!setAgain) entries.push_back(changes[i].first + "=" + changes[i].second);
+  }
+  return entries;
 }
 
 }  // namespace
@@ -58,6 +79,12 @@ bool ChildProcess::launch(const std::string& program, std::vector<std::string> a
   std::vector<char*> argv;
   for (auto& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
+  // The environment too is made before the fork: a child of a threaded process that allocates can wait
+  // for ever on a lock another thread held at the fork.
+  std::vector<std::string> entries = environmentWith(environment);
+  std::vector<char*> envp;
+  for (auto& entry : entries) envp.push_back(entry.data());
+  envp.push_back(nullptr);
   pid_ = ::fork();
   if (pid_ < 0) {
     *error = "cannot fork";
@@ -67,8 +94,7 @@ bool ChildProcess::launch(const std::string& program, std::vector<std::string> a
     // The report pipe goes to a fixed descriptor so the child finds it after exec.
     ::dup2(commands[0], STDIN_FILENO);
     ::dup2(reports[1], reportFd);
-    for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
-    ::execv(program.c_str(), argv.data());
+    ::execve(program.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }
   ::close(reports[1]);
