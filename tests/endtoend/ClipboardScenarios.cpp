@@ -189,7 +189,7 @@ class CopyByHand : public WindowScript {
     const Point tries[] = {{w - 12, h - 12}, {12, h - 12}, {w / 2, h - 12}, {w - 12, h / 2}, {w - 12, 12}};
     for (const Point& at : tries) {
       std::string quiet = page_->stringByEvaluatingJavaScriptFromString(
-          "(function () { var e = document.elementFromPoint(" + std::to_string(at.x) + ", " + std::to_string(at.y) +
+          "(function () { var e = document.elementFromPoint(" + platform::foundation::text::format("%g, %g", at.x, at.y) +
           "); return e && !e.closest('a, input, textarea, button, select, [contenteditable]') ? 'yes' : ''; })()");
       if (quiet == "yes") return {frame.minX() + at.x, frame.minY() + at.y};
     }

@@ -9,6 +9,7 @@
 #include "platform/display/ChromeLayout.h"
 #include "platform/display/KeyboardRouter.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Text.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ControllerTestDriver.h"
 #include "platform/ui/NavigationBar.h"
@@ -97,8 +98,9 @@ Point WindowScript::pageElementPoint(platform::ui::WebView& page, const std::str
   if (!page.window()) return {-1, -1};
   std::string answer = page.stringByEvaluatingJavaScriptFromString(
       "(function () { var e = " + element + "; if (!e) return '';"
-      " var r = e.getBoundingClientRect(); return (r.left + r.width * " + std::to_string(across) +
-      ") + ' ' + (r.top + r.height / 2); })()");
+      " var r = e.getBoundingClientRect(); return (r.left + r.width * " +
+      // In the C locale: a decimal comma would make the script's product a list.
+      platform::foundation::text::format("%g", across) + ") + ' ' + (r.top + r.height / 2); })()");
   if (answer.empty()) return {-1, -1};
   std::istringstream numbers(answer);
   double x = 0, y = 0;
