@@ -12,6 +12,7 @@
 #include "Classes/services/TwitLongerClient.h"
 #include "Classes/services/WebViewController.h"
 #include "Classes/store/LinkAddress.h"
+#include "Classes/views/LinkOpener.h"
 #include "Classes/store/ModelAppServices.h"
 #include "Classes/store/PageEscaping.h"
 #include "Classes/store/PhotoHosts.h"
@@ -222,11 +223,11 @@ void TweetViewController::push(std::shared_ptr<platform::ui::ViewController> scr
 }
 
 void TweetViewController::openBrowser(const std::string& address) {
-  const LinkAddress link(address);
-  if (link.handOver()) return;
-  auto browser = std::make_shared<WebViewController>();
-  browser->setUrl(link.address());
-  present(browser);
+  LinkOpener::open(address, [&](const std::string& browserAddress) {
+    auto browser = std::make_shared<WebViewController>();
+    browser->setUrl(browserAddress);
+    present(browser);
+  });
 }
 
 // --- Retweet
@@ -421,8 +422,7 @@ bool TweetViewController::webViewShouldStartLoadWithRequest(platform::ui::WebVie
   if (navigationType == platform::ui::WebView::Other && address == pageAddress_) return true;
   const LinkAddress link(address);
   if (link.opens() != LinkAddress::Opens::Browser) {
-    // Only a person's tap is answered: a page's own request for such an address opens nothing.
-    if (!routePageLink(address) && navigationType == platform::ui::WebView::LinkClicked) link.handOver();
+    if (!routePageLink(address)) LinkOpener::openOutside(link, navigationType);
     return false;
   }
   if (isPhotoLink(address)) {

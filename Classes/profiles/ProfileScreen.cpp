@@ -4,7 +4,7 @@
 
 #include "Classes/api/ProductWebAddress.h"
 #include "Classes/services/WebViewController.h"
-#include "Classes/store/LinkAddress.h"
+#include "Classes/views/LinkOpener.h"
 #include "Classes/store/PageEscaping.h"
 #include "Classes/store/DBHandlerUpdate.h"
 #include "Classes/views/BundleImages.h"
@@ -265,11 +265,11 @@ void ProfileScreen::showWebsite() {
 
 void ProfileScreen::openBrowser(const std::string& address) {
   // The browser loads the address it was given when it first comes on screen.
-  const LinkAddress link(address);
-  if (link.handOver()) return;
-  auto browser = std::make_shared<WebViewController>();
-  browser->setUrl(link.address());
-  presentModalViewController(browser, true);
+  LinkOpener::open(address, [&](const std::string& browserAddress) {
+    auto browser = std::make_shared<WebViewController>();
+    browser->setUrl(browserAddress);
+    presentModalViewController(browser, true);
+  });
 }
 
 void ProfileScreen::showLocation() {

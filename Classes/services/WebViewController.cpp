@@ -8,6 +8,7 @@
 #include "Classes/store/LinkAddress.h"
 #include "Classes/store/ModelAppServices.h"
 #include "Classes/store/PageEscaping.h"
+#include "Classes/views/LinkOpener.h"
 #include "MediaAppServices.h"
 #include "MediaScreenRules.h"
 #include "UnicodeURL.h"
@@ -40,11 +41,10 @@ using platform::graphics::Color;
 using platform::graphics::Font;
 using platform::net::URLRequest;
 
-const WebViewController::OutsideLink WebViewController::kOutsideLinkTable[4] = {
-    {"http://maps.google.com/", "Maps"},
-    {"http://itunes.apple.com/", "iTunes"},
-    {"mailto:", "Mail"},
-    {"tel:", "Phone"},
+const WebViewController::OutsideLink WebViewController::kOutsideLinkTable[3] = {
+    {"http://maps.google.com/", "Maps", OutsideLink::Match::Anywhere},
+    {"http://itunes.apple.com/", "iTunes", OutsideLink::Match::Anywhere},
+    {"mailto", "Mail", OutsideLink::Match::Scheme},
 };
 
 namespace {
@@ -277,8 +277,14 @@ void WebViewController::goForward(BarButtonItem&) {
 }
 
 bool WebViewController::webViewShouldStartLoadWithRequest(WebView&, const URLRequest& request, int navigationType) {
-  // A link the page follows opens where its scheme says; mail is asked about below.
-  if (navigationType == WebView::LinkClicked && LinkAddress(request.url().absoluteString()).refused()) return false;
+  // An address of a scheme that opens nothing is never loaded nor handed over, however the page set out for
+  // it; mail is asked about below.
+  // The engine's own empty page ("about:blank", which the browser closes on) is neither.
+  const LinkAddress link(request.url().absoluteString());
+  if (link.opens() == LinkAddress::Opens::Nothing && link.scheme() != "about") {
+    LinkOpener::openOutside(link, navigationType);
+    return false;
+  }
   openingURL_ = request.url();
   URL main = request.mainDocumentURL();
   currentURL_ = main;
@@ -300,11 +306,9 @@ bool WebViewController::webViewShouldStartLoadWithRequest(WebView&, const URLReq
 }
 
 bool WebViewController::matchesOutsideLink(const OutsideLink& row, const std::string& address) {
-  const std::string_view fragment = row.fragment;
-  // "http://mailto:a@example.com" is a web address with a user name, not mail; nor is "http://hotel:8080/" a
-  // phone number.
-  if (fragment.back() == ':') return LinkAddress::schemeOf(address) + ":" == fragment;
-  return platform::net::ascii::lowercase(address).find(fragment) != std::string::npos;
+  // "http://mailto:a@example.com" is a web address with a user name, not mail.
+  if (row.match == OutsideLink::Match::Scheme) return LinkAddress::schemeOf(address) == row.text;
+  return platform::net::ascii::lowercase(address).find(row.text) != std::string::npos;
 }
 
 void WebViewController::alertViewClickedButtonAtIndex(AlertView&, int buttonIndex) {

@@ -44,12 +44,14 @@ class WebViewController : public platform::ui::ViewController,
   static constexpr double kNoticeSeconds = 1.0;
 
   struct OutsideLink {
-    const char* fragment;
+    // A row is matched by the address's own scheme being `text`, or by `text` standing anywhere in it.
+    enum class Match { Scheme, Anywhere };
+    const char* text;
     const char* name;
+    Match match;
   };
-  // Searched in order; the first row that matches wins: a scheme's row ("mailto:") by the address's own
-  // scheme, any other by the fragment standing anywhere in it.
-  static const OutsideLink kOutsideLinkTable[4];
+  // Searched in order; the first row that matches wins.
+  static const OutsideLink kOutsideLinkTable[3];
   static bool matchesOutsideLink(const OutsideLink& row, const std::string& address);
 
   explicit WebViewController(std::string interfaceFile = kInterfaceFile);

@@ -8,6 +8,7 @@
 
 #include "Classes/compose/ComposeStatus.h"
 #include "Classes/shell/StatusComposer.h"
+#include "Classes/shell/TwitterLoginPopup.h"
 #include "Classes/store/LinkAddress.h"
 #include "Classes/store/MyStatus.h"
 #include "Classes/store/SearchItem.h"
@@ -25,6 +26,7 @@
 #include "Classes/timeline/TimeLineView.h"
 #include "Classes/timeline/TimelineAppServices.h"
 #include "platform/foundation/Paths.h"
+#include "platform/net/AsciiText.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/PopoverDelegate.h"
@@ -452,11 +454,14 @@ bool VeltrinHDAppDelegate::didFinishLaunching(platform::ui::Application&, const 
   return true;
 }
 
+bool VeltrinHDAppDelegate::isSignInCallback(std::string_view text) {
+  const std::string_view callback = TwitterLoginPopup::kCallbackURL;
+  return text.starts_with(callback) || text.starts_with(platform::net::ascii::lowercase(callback));
+}
+
 bool VeltrinHDAppDelegate::handleHandedOverURL(platform::ui::Application& application,
                                                const platform::foundation::URL& url) {
-  const std::string& text = url.absoluteString();
-  if (text.starts_with("veltrinHD://handleoauth") || text.starts_with("veltrinhd://handleoauth"))
-    return handleOpenURL(application, url);
+  if (isSignInCallback(url.absoluteString())) return handleOpenURL(application, url);
   // A later start's URL is routed as the program's own launch URL would have been.
   handleLaunchURL(url);
   return true;
@@ -464,27 +469,28 @@ bool VeltrinHDAppDelegate::handleHandedOverURL(platform::ui::Application& applic
 
 bool VeltrinHDAppDelegate::handleLaunchURL(const platform::foundation::URL& url) {
   const std::string& text = url.absoluteString();
-  if (text.size() <= 10 || noAccountsSet_) return false;
-  for (const std::string& scheme : launchSchemes()) {
-    std::size_t found = text.find(scheme);
-    if (found == std::string::npos) continue;
-    if (scheme == "veltrin://" || scheme == "veltrincompose://") {
-      // Escapes that do not decode to UTF-8 give the composer no text.
-      std::string initial =
-          platform::foundation::text::replacePercentEscapes(std::string_view(text).substr(found + scheme.size())).value_or("");
-      presentModal(ShellScreens::current().makeComposer(initial), platform::ui::ViewController::PageSheet, false);
-    } else if (tabBarController_) {
-      int tab = scheme == "veltrintweet://" ? 0 : scheme == "veltrinmention://" ? 1 : 2;
-      tabBarController_->setSelectedIndex(tab);
-    }
+  if (noAccountsSet_) return false;
+  // The program's own by the scheme the address starts with, in any letter case; a web address that holds
+  // one of them further on is a web address.
+  const std::string scheme = LinkAddress::schemeOf(text);
+  const auto own = std::find(launchSchemes().begin(), launchSchemes().end(), scheme + "://");
+  if (own == launchSchemes().end()) {
+    // The sign-in's scheme asks nothing but the sign-in; any other address opens as a link would.
+    if (scheme == LinkAddress::schemeOf(TwitterLoginPopup::kCallbackURL)) return false;
+    showURL(text, 0);
     return true;
   }
-  // Any other address opens as a link would; one of the program's own schemes that asks nothing is ignored.
-  const std::string scheme = LinkAddress::schemeOf(text);
-  const bool own = scheme == "veltrinhd" || std::any_of(launchSchemes().begin(), launchSchemes().end(),
-                                                        [&](const std::string& s) { return s == scheme + "://"; });
-  if (own) return false;
-  showURL(text, 0);
+  // "veltrin://" alone asks nothing.
+  if (text.size() <= 10) return false;
+  if (*own == "veltrin://" || *own == "veltrincompose://") {
+    std::string_view rest = std::string_view(text).substr(scheme.size() + 1);
+    if (rest.starts_with("//")) rest.remove_prefix(2);
+    // Escapes that do not decode to UTF-8 give the composer no text.
+    std::string initial = platform::foundation::text::replacePercentEscapes(rest).value_or("");
+    presentModal(ShellScreens::current().makeComposer(initial), platform::ui::ViewController::PageSheet, false);
+  } else if (tabBarController_) {
+    tabBarController_->setSelectedIndex(*own == "veltrintweet://" ? 0 : *own == "veltrinmention://" ? 1 : 2);
+  }
   return true;
 }
 

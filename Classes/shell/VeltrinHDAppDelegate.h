@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Classes/api/AppShellServices.h"
@@ -75,8 +76,10 @@ class VeltrinHDAppDelegate : public platform::ui::Responder,
   static constexpr const char* kAccountsNoNewFileMessage =
       "Your stored accounts could not be read, and no new accounts file could be made. Free some space and "
       "start again.";
-  // The schemes of a launch URL, in the order they are searched for.
+  // The program's own schemes of a launch URL, each with its "://".
   static const std::vector<std::string>& launchSchemes();
+  // The sign-in's callback, in the spelling the sign-in sends or in lower case.
+  static bool isSignInCallback(std::string_view text);
 
   VeltrinHDAppDelegate();
   ~VeltrinHDAppDelegate() override;

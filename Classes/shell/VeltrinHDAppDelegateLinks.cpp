@@ -2,8 +2,8 @@
 #include "Classes/shell/SettingsKeys.h"
 #include "Classes/shell/ShellScreens.h"
 #include "Classes/shell/VeltrinHDAppDelegate.h"
-#include "Classes/store/LinkAddress.h"
 #include "Classes/store/PhotoHosts.h"
+#include "Classes/views/LinkOpener.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ActionSheet.h"
@@ -15,8 +15,6 @@ namespace veltrin {
 using platform::foundation::UserDefaults;
 
 namespace {
-
-bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 // A photo host's page by its public name or by its configured address, as every other route knows it.
 bool isPhotoPage(const std::string& link) {
@@ -55,10 +53,10 @@ void VeltrinHDAppDelegate::showURL(const std::string& text, int type) {
     if (TabScreen* search = tabScreen(3)) search->updateSearch(tag);
     return;
   }
-  const LinkAddress link(text);
-  if (link.handOver()) return;
-  if (type == 0) showWebLink(link.address());
-  else presentModal(screens.makeWebView(link.address()), ViewController::FullScreen, true);
+  LinkOpener::open(text, [&](const std::string& address) {
+    if (type == 0) showWebLink(address);
+    else presentModal(screens.makeWebView(address), ViewController::FullScreen, true);
+  });
 }
 
 void VeltrinHDAppDelegate::showWebLink(const std::string& address) {
@@ -124,7 +122,7 @@ void VeltrinHDAppDelegate::finishReadLater(const std::string& message) {
 
 bool VeltrinHDAppDelegate::handleOpenURL(platform::ui::Application&, const platform::foundation::URL& url) {
   const std::string& text = url.absoluteString();
-  if (!startsWith(text, "veltrinHD://handleoauth") && !startsWith(text, "veltrinhd://handleoauth")) return true;
+  if (!isSignInCallback(text)) return true;
   auto receiver = accountViewControllerRef_.lock();
   if (!receiver) return true;
   std::optional<std::string> token;

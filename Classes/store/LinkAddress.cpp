@@ -1,13 +1,6 @@
 #include "Classes/store/LinkAddress.h"
 
-#include <memory>
-#include <vector>
-
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/URL.h"
 #include "platform/net/AsciiText.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Application.h"
 
 namespace veltrin {
 namespace {
@@ -22,16 +15,6 @@ bool isHostAndPort(std::string_view beforeColon, std::string_view afterColon) {
   while (digits < afterColon.size() && isAsciiDigit(afterColon[digits])) ++digits;
   if (digits == 0 || digits > 5) return false;
   return digits == afterColon.size() || afterColon.find_first_of("/?#", digits) == digits;
-}
-
-// Told on the run loop's next turn, once the tap that asked for the link has been handled.
-void showNotice(const std::string& message) {
-  platform::foundation::RunLoop::main().post([message] {
-    std::make_shared<platform::ui::AlertView>(LinkAddress::kNotOpenedTitle, message,
-                                              std::weak_ptr<platform::ui::AlertViewDelegate>(), "OK",
-                                              std::vector<std::string>{})
-        ->show();
-  });
 }
 
 }  // namespace
@@ -57,32 +40,6 @@ LinkAddress::LinkAddress(std::string_view link) : address_(link), scheme_(scheme
   } else if (scheme_ != "http" && scheme_ != "https" && scheme_ != "ftp") {
     opens_ = Opens::Nothing;
   }
-}
-
-std::string LinkAddress::notOpenedMessage(std::string_view scheme) {
-  return "Veltrin does not open \xE2\x80\x9C" + std::string(scheme) + ":\xE2\x80\x9D links.";
-}
-
-bool LinkAddress::handOver() const {
-  switch (opens_) {
-    case Opens::Browser:
-      return false;
-    case Opens::Mail: {
-      // The desktop's opener takes it as it takes the program's own mail.
-      auto url = platform::foundation::URL::parse(address_);
-      if (!url || !platform::ui::Application::shared().openURL(*url)) showNotice(kNoMailProgramMessage);
-      return true;
-    }
-    case Opens::Nothing:
-      return refused();
-  }
-  return true;
-}
-
-bool LinkAddress::refused() const {
-  if (opens_ != Opens::Nothing) return false;
-  showNotice(notOpenedMessage(scheme_));
-  return true;
 }
 
 }  // namespace veltrin

@@ -3,7 +3,8 @@
 // browser's own links, a URL handed to the program). The scheme is read in any letter case. http, https
 // and ftp open in the browser, the link as written; a link without a scheme opens there with "http://"
 // before it, and one that names its own scheme never gets a second. mailto goes to the desktop's mail
-// program. Any other scheme (file, javascript, data, tel, one made up) opens nothing, and the person is told.
+// program. Any other scheme (file, javascript, data, tel, one made up) opens nothing. What is done with a
+// link is LinkOpener's.
 #include <string>
 #include <string_view>
 
@@ -12,9 +13,6 @@ namespace veltrin {
 class LinkAddress {
  public:
   enum class Opens { Browser, Mail, Nothing };
-
-  static constexpr const char* kNotOpenedTitle = "Notice";
-  static constexpr const char* kNoMailProgramMessage = "No mail program took the link.";
 
   explicit LinkAddress(std::string_view link);
 
@@ -27,15 +25,6 @@ class LinkAddress {
   // The scheme a link names: the letters, digits, "+", "-" and "." before its first ":", lower-cased. A host
   // and port ("www.example.com:8080/a") names none, nor does anything else; empty then.
   static std::string schemeOf(std::string_view link);
-
-  // A link that does not open in the browser is dealt with here: a mail link handed to the desktop (as the
-  // program's own mail is), any other told to the person in an alert (on the run loop's next turn). False
-  // for a browser link: nothing done.
-  bool handOver() const;
-  // For a link that opens nothing: the person is told so, and true. False for any other: nothing done.
-  bool refused() const;
-  // The alert's words for a link of a scheme that opens nothing.
-  static std::string notOpenedMessage(std::string_view scheme);
 
  private:
   Opens opens_ = Opens::Browser;

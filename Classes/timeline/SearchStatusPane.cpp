@@ -3,7 +3,7 @@
 #include "Classes/services/InstaPaperClient.h"
 #include "Classes/services/ReadItLaterClient.h"
 #include "Classes/services/TwitLongerClient.h"
-#include "Classes/store/LinkAddress.h"
+#include "Classes/views/LinkOpener.h"
 #include "Classes/store/PageEscaping.h"
 #include "Classes/timeline/LongTextReply.h"
 #include "Classes/timeline/PaneLinkRouter.h"
@@ -292,9 +292,9 @@ void SearchStatusPane::showActiveP() {
 }
 
 void SearchStatusPane::showWebsite(const std::string& address) {
-  const LinkAddress link(address);
-  if (link.handOver()) return;
-  if (auto browser = app().makeBrowser(link.address())) host().presentModalViewController(browser, true);
+  LinkOpener::open(address, [&](const std::string& browserAddress) {
+    if (auto browser = app().makeBrowser(browserAddress)) host().presentModalViewController(browser, true);
+  });
 }
 
 void SearchStatusPane::showAlert(const std::string& message) { flashNotice(message, kAlertSeconds); }
@@ -332,8 +332,7 @@ bool SearchStatusPane::webViewShouldStartLoadWithRequest(platform::ui::WebView&,
     case PaneLink::Kind::Page: return true;
     case PaneLink::Kind::Refused: return false;
     case PaneLink::Kind::Outside:
-      // Only a person's tap is answered: a page's own request for such an address opens nothing.
-      if (navigationType == platform::ui::WebView::LinkClicked) LinkAddress(link.value).handOver();
+      LinkOpener::openOutside(LinkAddress(link.value), navigationType);
       return false;
     case PaneLink::Kind::OwnProfile: showMyProfile(); return false;
     case PaneLink::Kind::Profile: showProfile(link.value); return false;

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "Classes/store/DBHandlerUpdate.h"
-#include "Classes/store/LinkAddress.h"
+#include "Classes/views/LinkOpener.h"
 #include "Classes/timeline/StatusAuthor.h"
 #include "Classes/timeline/TimeLineView.h"
 #include "platform/ui/NavigationController.h"
@@ -142,9 +142,9 @@ void TimeLineView::showUserUrl() {
 }
 
 void TimeLineView::showWebsite(const std::string& address) {
-  const LinkAddress link(address);
-  if (link.handOver()) return;
-  if (auto browser = app().makeBrowser(link.address())) presentModalViewController(browser, true);
+  LinkOpener::open(address, [&](const std::string& browserAddress) {
+    if (auto browser = app().makeBrowser(browserAddress)) presentModalViewController(browser, true);
+  });
 }
 
 void TimeLineView::showActiveP() {

@@ -7,7 +7,7 @@
 #include "Classes/timeline/PaneSheets.h"
 #include "Classes/timeline/PaneLinkRouter.h"
 #include "Classes/timeline/StatusPageRenderer.h"
-#include "Classes/store/LinkAddress.h"
+#include "Classes/views/LinkOpener.h"
 #include "Classes/store/PageEscaping.h"
 #include "Classes/timeline/TimeLineView.h"
 #include "platform/foundation/UserDefaults.h"
@@ -27,8 +27,7 @@ bool TimeLineView::webViewShouldStartLoadWithRequest(platform::ui::WebView&, con
     case PaneLink::Kind::Refused:
       return false;
     case PaneLink::Kind::Outside:
-      // Only a person's tap is answered: a page's own request for such an address opens nothing.
-      if (navigationType == platform::ui::WebView::LinkClicked) LinkAddress(link.value).handOver();
+      LinkOpener::openOutside(LinkAddress(link.value), navigationType);
       return false;
     case PaneLink::Kind::OwnProfile:
       presentFormSheet(app().makeMyProfile(app().activeAccountRecord()));

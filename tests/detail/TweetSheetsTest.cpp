@@ -8,7 +8,7 @@
 #include "Classes/detail/TweetViewController.h"
 #include "Classes/services/ImagePreviewViewController.h"
 #include "Classes/services/WebViewController.h"
-#include "Classes/store/LinkAddress.h"
+#include "Classes/views/LinkOpener.h"
 #include "Classes/store/MyStatusMini.h"
 #include "Classes/store/PhotoHosts.h"
 #include "DetailTestShell.h"
@@ -329,9 +329,9 @@ TEST_F(TweetSheetsTest, PageLinksAreRoutedAndOtherSchemesRefused) {
       {"hash://#tag", "search #tag"},
       {"hash://%20%23tag", "search #tag"},
       {"mapimage://1.5,-2.25", "map 1.5,-2.25"},
-      {"javascript:alert('profile://x')", "", LinkAddress::notOpenedMessage("javascript")},
-      {"file:///etc/passwd", "", LinkAddress::notOpenedMessage("file")},
-      {"data:text/html,x", "", LinkAddress::notOpenedMessage("data")},
+      {"javascript:alert('profile://x')", "", LinkOpener::notOpenedMessage("javascript")},
+      {"file:///etc/passwd", "", LinkOpener::notOpenedMessage("file")},
+      {"data:text/html,x", "", LinkOpener::notOpenedMessage("data")},
       {"http://example.com/?profile://x", ""},
       {"mailto:someone@example.com", ""},
   };

@@ -16,7 +16,7 @@
 #include <filesystem>
 
 #include "BrowserLinks.h"
-#include "Classes/store/LinkAddress.h"
+#include "Classes/views/LinkOpener.h"
 #include "EndToEndFixture.h"
 #include "platform/net/AsciiText.h"
 #include "support/BoundedWait.h"
@@ -62,7 +62,7 @@ TEST_F(BrowserEndToEndTest, AScriptAsAProfilesWebAddressOpensNothingAndSaysSo) {
   firstRun();
   auto child = startChild("browser-web-address-by-hand", std::string(kPagesOf50) + ",split=1", windowedChild());
   EXPECT_EQ(expectLine(*child, "web address "), script);
-  EXPECT_EQ(expectLine(*child, "opened: "), "alert " + LinkAddress::notOpenedMessage("javascript"));
+  EXPECT_EQ(expectLine(*child, "opened: "), "alert " + LinkOpener::notOpenedMessage("javascript"));
   expectCleanExit(*child);
 }
 
@@ -107,7 +107,7 @@ TEST_F(BrowserEndToEndTest, ALinkOfEverySchemeOpensWhereItBelongs) {
         mails.push_back(address);
         return "nothing shown, handed to the desktop: " + address;
       case testing::LinkSchemeCase::Opens::Nothing:
-        return "alert " + LinkAddress::notOpenedMessage(c.address) + ", handed to the desktop: ";
+        return "alert " + LinkOpener::notOpenedMessage(c.address) + ", handed to the desktop: ";
     }
     return std::string();
   };

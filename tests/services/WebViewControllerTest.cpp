@@ -7,6 +7,7 @@
 
 #include "Classes/services/WebViewController.h"
 #include "Classes/store/LinkAddress.h"
+#include "Classes/views/LinkOpener.h"
 #include "Classes/store/ModelAppServices.h"
 #include "FakeMediaApp.h"
 #include "platform/foundation/Paths.h"
@@ -234,10 +235,67 @@ TEST_F(WebViewControllerTest, OutsideLinksAskBeforeLeaving) {
   platform::foundation::RunLoop::main().runOnce();
   auto told = ControllerTestDriver::visibleAlert();
   ASSERT_TRUE(told);
-  EXPECT_EQ(told->message(), LinkAddress::notOpenedMessage("tel"));
+  EXPECT_EQ(told->message(), LinkOpener::notOpenedMessage("tel"));
   EXPECT_EQ(opened(), before);
   EXPECT_EQ(browser->webView->request()->url().absoluteString(), "http://pages.test/links");
   told->dismissWithClickedButtonIndex(0, false);
+}
+
+// However a page sets out for an address (a person's click, a form, a script, a redirect, the history), one
+// of a scheme that opens nothing is neither loaded nor handed to the desktop; only a person's click is told
+// why. Mail is asked about before it leaves, a web page loads.
+TEST_F(WebViewControllerTest, AnAddressThatOpensNothingIsNeverLoadedNorHandedOverHoweverThePageAsks) {
+  auto browser = open("http://pages.test/links");
+  const std::pair<const char*, int> ways[] = {
+      {"click", WebView::LinkClicked}, {"form", WebView::FormSubmitted},       {"history", WebView::BackForward},
+      {"reload", WebView::Reload},     {"form again", WebView::FormResubmitted}, {"script or redirect", WebView::Other},
+  };
+  struct Case {
+    const char* address;
+    const char* seen;  // "told": the alert naming the scheme for a click, nothing otherwise
+  };
+  const Case cases[] = {
+      {"tel:+15550100", "told"},
+      {"TEL:+15550100", "told"},
+      {"file:///etc/passwd", "told"},
+      {"data:text/html,hello", "told"},
+      {"javascript:alert(1)", "told"},
+      {"x-made-up:something", "told"},
+      {"mailto:someone@example.com", "asked You are opening Mail; handed mailto:someone@example.com"},
+      {"http://pages.test/second", "loaded http://pages.test/second"},
+      // The engine's own empty page, the one the browser closes on.
+      {"about:blank", "loaded about:blank"},
+  };
+  for (const auto& [way, navigationType] : ways) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(way) + " " + c.address);
+      browser->webView->loadRequest(URLRequest(*URL::parse("http://pages.test/links")));
+      settle(*browser);
+      requested.clear();
+      const std::size_t before = opened();
+      auto url = URL::parse(c.address);
+      ASSERT_TRUE(url);
+      browser->webView->navigate(*url, navigationType);
+      platform::foundation::RunLoop::main().runOnce();  // a notice comes up on the next turn
+      std::string seen;
+      auto add = [&](const std::string& what) { seen += (seen.empty() ? "" : "; ") + what; };
+      if (auto alert = ControllerTestDriver::visibleAlert()) {
+        // Asked, a person opens it; told, the notice is closed.
+        add((alert->buttonTitles().size() > 1 ? "asked " : "told ") + alert->message());
+        ASSERT_TRUE(ControllerTestDriver::answerAlert(alert->buttonTitles().size() > 1 ? "Open" : "OK"));
+      }
+      for (std::size_t i = before; i < opened(); ++i) add("handed " + Application::shared().openedURLs()[i]);
+      settle(*browser);
+      for (const std::string& address : requested) add("loaded " + address);
+      std::string expected = c.seen;
+      if (expected == "told") {
+        expected = navigationType == WebView::LinkClicked
+                       ? "told " + LinkOpener::notOpenedMessage(LinkAddress::schemeOf(c.address))
+                       : "";
+      }
+      EXPECT_EQ(seen, expected);
+    }
+  }
 }
 
 TEST_F(WebViewControllerTest, SheetFollowsTheStoredLoginsAndToggles) {

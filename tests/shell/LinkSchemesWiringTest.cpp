@@ -5,10 +5,11 @@
 // opener was handed. A page shows a link of a scheme that opens nothing as text, never as a link.
 #include <functional>
 
+#include "Classes/compose/ComposeView.h"
 #include "Classes/detail/TweetViewController.h"
 #include "Classes/profiles/ProfileScreen.h"
 #include "Classes/services/WebViewController.h"
-#include "Classes/store/LinkAddress.h"
+#include "Classes/views/LinkOpener.h"
 #include "Classes/store/SMTextView.h"
 #include "DemoShellTest.h"
 #include "platform/foundation/RunLoop.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/WebView.h"
 #include "support/LinkSchemeCases.h"
 #include "support/controls/ControlFinder.h"
@@ -89,7 +91,7 @@ class LinkSchemesWiringTest : public DemoShellTest {
       case Opens::Browser: return "browser " + c.address;
       case Opens::Mail: return "desktop " + c.address;
       case Opens::Nothing:
-        return inPage ? "no link" : "alert " + LinkAddress::notOpenedMessage(c.address);
+        return inPage ? "no link" : "alert " + LinkOpener::notOpenedMessage(c.address);
     }
     return {};
   }
@@ -223,6 +225,52 @@ TEST_F(LinkSchemesWiringTest, EachSchemeOpensWhereItBelongsAtEveryPlace) {
       EXPECT_EQ(place.open(c, status), expectedHere);
     }
   }
+}
+
+// A URL handed to the program is its own by the scheme it starts with, read in any letter case: a web
+// address that holds one of the program's schemes further on is a web page, and a short one of another
+// scheme is opened as any link. Only the program's own "veltrin://" alone asks nothing.
+TEST_F(LinkSchemesWiringTest, AHandedOverURLIsTheProgramsOwnOnlyByItsScheme) {
+  launchAsDemo();
+  standInDesktop();
+  const std::string web = "http://" + service.host() + "/pages/1?next=";
+  struct Case {
+    std::string url;
+    std::string seen;
+  };
+  std::vector<Case> cases;
+  for (const char* own : {"veltrin", "veltrincompose", "veltrintweet", "veltrinmention", "veltrindm", "veltrinhd"})
+    cases.push_back({web + own + "://x", "browser " + web + own + "://x; tab 4"});
+  const Case more[] = {
+      {"mailto:a@b", "desktop mailto:a@b; tab 4"},
+      {"x:y", "alert " + LinkOpener::notOpenedMessage("x") + "; tab 4"},
+      {"veltrin://Hi", "composer Hi; tab 4"},
+      {"VeltrinCompose://Hi%20there", "composer Hi there; tab 4"},
+      {"veltrin://", "tab 4"},
+      {"veltrintweet://", "tab 0"},
+      {"VELTRINMENTION://x", "tab 1"},
+      {"veltrinDM://", "tab 2"},
+      {"veltrindm://a?veltrincompose://b", "tab 2"},
+      // The sign-in's callback is only the spellings it is sent with; another is the program's own and asks
+      // nothing.
+      {"VELTRINHD://handleoauth?oauth_verifier=V", "tab 4"},
+      {"veltrinhd://other", "tab 4"},
+  };
+  cases.insert(cases.end(), std::begin(more), std::end(more));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    closeAll();
+    tabs().setSelectedIndex(4);
+    auto url = platform::foundation::URL::parse(c.url);
+    ASSERT_TRUE(url);
+    delegate->handleHandedOverURL(platform::ui::Application::shared(), *url);
+    auto composer = std::dynamic_pointer_cast<ComposeView>(tabs().modalViewController());
+    const std::string composed = composer ? "composer " + composer->TweetText()->text() + "; " : "";
+    std::string seen = outcome();
+    seen = (seen == "nothing" ? "" : seen + "; ") + composed + "tab " + std::to_string(tabs().selectedIndex());
+    EXPECT_EQ(seen, c.seen);
+  }
+  closeAll();
 }
 
 }  // namespace

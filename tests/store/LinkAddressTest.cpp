@@ -1,15 +1,9 @@
 // The one rule for what a link's address is: where each scheme opens, in any letter case and in every
-// locale, with "http://" only before a link that names no scheme; and what a link that does not open in
-// the browser does (mail handed to the desktop's opener, anything else an alert naming its scheme).
+// locale, with "http://" only before a link that names no scheme.
 #include <gtest/gtest.h>
 
 #include "Classes/store/LinkAddress.h"
 #include "Classes/store/PageEscaping.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/URL.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/TestDriver.h"
 #include "support/LinkSchemeCases.h"
 #include "support/ScopedLocale.h"
 
@@ -28,23 +22,7 @@ Opens expected(LinkSchemeCase::Opens opens) {
   return Opens::Nothing;
 }
 
-class LinkAddressTest : public ::testing::Test {
- protected:
-  void TearDown() override {
-    platform::ui::TestDriver::reset();
-    platform::ui::Application::shared().reset();
-  }
-  static void closeAlerts() {
-    for (const auto& alert : platform::ui::AlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
-  }
-  static std::vector<std::string> alerts() {
-    platform::foundation::RunLoop::main().runOnce();  // they come up on the next turn
-    std::vector<std::string> shown;
-    for (const auto& alert : platform::ui::AlertView::visibleAlerts())
-      shown.push_back(alert->title() + ": " + alert->message() + " [" + alert->buttonTitleAtIndex(0) + "]");
-    return shown;
-  }
-};
+using LinkAddressTest = ::testing::Test;
 
 TEST_F(LinkAddressTest, EachSchemeOpensWhereItBelongsInAnyCaseAndLocale) {
   for (const std::string& locale : testing::ScopedLocale::people()) {
@@ -93,45 +71,6 @@ TEST_F(LinkAddressTest, ASchemeIsWhatLeadsTheLinkNeverWhatItHoldsFurtherOn) {
     EXPECT_EQ(link.opens(), c.opens);
     EXPECT_EQ(link.address(), c.address);
   }
-}
-
-TEST_F(LinkAddressTest, MailGoesToTheDesktopAndAnythingElseOutsideTheBrowserIsToldInAnAlert) {
-  auto& app = platform::ui::Application::shared();
-  std::vector<std::string> handed;
-  bool taken = true;
-  app.setURLOpener([&](const platform::foundation::URL& url) {
-    handed.push_back(url.absoluteString());
-    return taken;
-  }, [](const platform::foundation::URL&) { return true; });
-  for (const LinkSchemeCase& c : testing::linkSchemeCases("127.0.0.1:8080")) {
-    SCOPED_TRACE(c.name);
-    handed.clear();
-    closeAlerts();
-    const LinkAddress link(c.link);
-    EXPECT_EQ(link.handOver(), c.opens != LinkSchemeCase::Opens::Browser);
-    EXPECT_EQ(link.refused(), c.opens == LinkSchemeCase::Opens::Nothing);
-    switch (c.opens) {
-      case LinkSchemeCase::Opens::Browser:
-        EXPECT_TRUE(handed.empty());
-        EXPECT_TRUE(alerts().empty());
-        break;
-      case LinkSchemeCase::Opens::Mail:
-        EXPECT_EQ(handed, std::vector<std::string>{c.address});
-        EXPECT_TRUE(alerts().empty());
-        break;
-      case LinkSchemeCase::Opens::Nothing:
-        EXPECT_TRUE(handed.empty());
-        // Told twice: once by handOver, once by refused.
-        EXPECT_EQ(alerts(), std::vector<std::string>(2, "Notice: Veltrin does not open \u201C" + c.address +
-                                                              ":\u201D links. [OK]"));
-        break;
-    }
-  }
-  // A mail link that no program on the desktop takes is told as well.
-  taken = false;
-  closeAlerts();
-  EXPECT_TRUE(LinkAddress("mailto:someone@example.com").handOver());
-  EXPECT_EQ(alerts(), std::vector<std::string>{"Notice: No mail program took the link. [OK]"});
 }
 
 }  // namespace

@@ -1,0 +1,56 @@
+#include "Classes/views/LinkOpener.h"
+
+#include <memory>
+#include <vector>
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/URL.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/WebView.h"
+
+namespace veltrin {
+
+std::string LinkOpener::notOpenedMessage(std::string_view scheme) {
+  return "Veltrin does not open \xE2\x80\x9C" + std::string(scheme) + ":\xE2\x80\x9D links.";
+}
+
+void LinkOpener::open(std::string_view text, const std::function<void(const std::string& address)>& showBrowser) {
+  const LinkAddress link(text);
+  if (link.opens() == LinkAddress::Opens::Browser) {
+    if (showBrowser) showBrowser(link.address());
+    return;
+  }
+  handOver(link);
+}
+
+void LinkOpener::openOutside(const LinkAddress& link, int navigationType) {
+  if (link.opens() == LinkAddress::Opens::Browser || navigationType != platform::ui::WebView::LinkClicked) return;
+  handOver(link);
+}
+
+void LinkOpener::handOver(const LinkAddress& link) {
+  switch (link.opens()) {
+    case LinkAddress::Opens::Browser:
+      return;
+    case LinkAddress::Opens::Mail: {
+      // The desktop's opener takes it as it takes the program's own mail.
+      auto url = platform::foundation::URL::parse(link.address());
+      if (!url || !platform::ui::Application::shared().openURL(*url)) tell(kNoMailProgramMessage);
+      return;
+    }
+    case LinkAddress::Opens::Nothing:
+      tell(notOpenedMessage(link.scheme()));
+      return;
+  }
+}
+
+void LinkOpener::tell(const std::string& message) {
+  platform::foundation::RunLoop::main().post([message] {
+    std::make_shared<platform::ui::AlertView>(kNoticeTitle, message, std::weak_ptr<platform::ui::AlertViewDelegate>(),
+                                              "OK", std::vector<std::string>{})
+        ->show();
+  });
+}
+
+}  // namespace veltrin

@@ -1,0 +1,34 @@
+#pragma once
+// Opens a link where its address says (LinkAddress): a browser link in the browser the caller shows, a mail
+// link on the desktop's mail program (as the program's own mail is), and a link of any other scheme nowhere,
+// the person told so in an alert (on the run loop's next turn, once the tap that asked has been handled).
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "Classes/store/LinkAddress.h"
+
+namespace veltrin {
+
+class LinkOpener {
+ public:
+  static constexpr const char* kNoticeTitle = "Notice";
+  static constexpr const char* kNoMailProgramMessage = "No mail program took the link.";
+  // The alert's words for a link of a scheme that opens nothing.
+  static std::string notOpenedMessage(std::string_view scheme);
+
+  // A person opens `link` (a row's, a profile's web address, a URL handed to the program): a browser link
+  // goes to `showBrowser` with the address the browser is given; any other is handed over or told.
+  static void open(std::string_view link, const std::function<void(const std::string& address)>& showBrowser);
+
+  // A page asks to leave for `link`, one that does not open in the browser, `navigationType` (a WebView
+  // navigation type) saying how. Only a person's click is answered: the mail handed over, any other told. A
+  // page's own request (a script, a form, a redirect) opens nothing and is refused without a word.
+  static void openOutside(const LinkAddress& link, int navigationType);
+
+ private:
+  static void handOver(const LinkAddress& link);
+  static void tell(const std::string& message);
+};
+
+}  // namespace veltrin
