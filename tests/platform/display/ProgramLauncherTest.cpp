@@ -126,8 +126,7 @@ TEST(ProgramLauncherTest, ProgramsStartedForThePersonGetThePersonsEnvironment) {
     std::vector<std::string> entries;
     for (const auto& [name, value] : environment) entries.push_back(name + "=" + value);
     for (const auto& [name, value] : kStartupNotice) entries.push_back(name + "=" + value);
-    // An entry without '=', which execve passes on as it is (a name longer than a short string's own room,
-    // so a read past its end leaves its allocation).
+    // An entry without '=', which execve passes on as it is.
     entries.push_back(kEntryWithoutEquals);
 
     veltrin::testing::TestRerun run = veltrin::testing::rerunCurrentTest(entries, folder + "/program.log");
@@ -140,6 +139,10 @@ TEST(ProgramLauncherTest, ProgramsStartedForThePersonGetThePersonsEnvironment) {
       ASSERT_TRUE(veltrin::testing::waitUntil(
           [&] { return !(text = LoopbackProcess::readFile(folder + "/" + path + ".env")).empty(); }, 30))
           << "the stand-in was not started";
+      // The entry without '=' comes as it stands, which the stand-in's shell drops: never made a variable
+      // with a value (what lay past the entry's end).
+      if (text.find(std::string(kEntryWithoutEquals) + "=") != std::string::npos)
+        ADD_FAILURE() << "the entry without '=' was handed on as a variable";
       const std::map<std::string, std::string> got = veltrin::testing::environmentEntries(text);
       for (const auto& [name, value] : environment) {
         if (kSetByTheLaunch.count(name)) continue;
@@ -155,9 +158,7 @@ TEST(ProgramLauncherTest, ProgramsStartedForThePersonGetThePersonsEnvironment) {
       }
       for (const auto& [name, value] : got) {
         const bool own = std::find(std::begin(kProgramsOwn), std::end(kProgramsOwn), name) != std::end(kProgramsOwn);
-        // The entry without '=' comes through or not, as the stand-in's shell keeps it or drops it.
-        if (!environment.count(name) && !own && !kSetByTheLaunch.count(name) && !kStartupNotice.count(name) &&
-            name != kEntryWithoutEquals)
+        if (!environment.count(name) && !own && !kSetByTheLaunch.count(name) && !kStartupNotice.count(name))
           ADD_FAILURE() << name << "=" << value << " is not the person's";
       }
     }
