@@ -77,6 +77,8 @@ bool ChildProcess::launch(const std::string& program, std::vector<std::string> a
     return false;
   }
   arguments.insert(arguments.begin(), program);
+  // Made before the fork: a child of a threaded process that allocates can wait for ever on a lock
+  // another thread held at the fork.
   const testing::ExecArrays arrays(std::move(arguments), environmentWith(environment));
   pid_ = ::fork();
   if (pid_ < 0) {

@@ -32,7 +32,7 @@ class WindowScript {
   static bool add(const std::string& name, int (Script::*step)() = &Script::run) {
     ScenarioChild::add(name, [step](ScenarioChild& child) {
       WindowDriver driver(child);
-          return driver.run([&child, step](WindowDriver& hands) { return (Script(child, hands).*step)(); });
+      return driver.run([&child, step](WindowDriver& hands) { return (Script(child, hands).*step)(); });
     });
     return true;
   }

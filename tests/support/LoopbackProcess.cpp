@@ -45,6 +45,8 @@ bool LoopbackProcess::launch(const std::string& program, const std::vector<std::
   outputFile_ = outputFile;
   std::vector<std::string> strings{program};
   strings.insert(strings.end(), arguments.begin(), arguments.end());
+  // Made before the fork: a child of a threaded process that allocates can wait for ever on a lock
+  // another thread held at the fork.
   const ExecArrays arrays(std::move(strings));
   pid_ = ::fork();
   if (pid_ == 0) {

@@ -137,6 +137,8 @@ bool ServiceFixture::launch(const std::string& port, const std::string& tlsPort,
   }
   std::vector<std::string> args = {program, "--port", port, "--tls-port", tlsPort, "--data", dataFolder_ + "/data"};
   args.insert(args.end(), extraArguments_.begin(), extraArguments_.end());
+  // Made before the fork: a child of a threaded process that allocates can wait for ever on a lock
+  // another thread held at the fork.
   const ExecArrays arrays(std::move(args));
   pid_ = ::fork();
   if (pid_ == 0) {
