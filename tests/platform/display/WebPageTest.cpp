@@ -1076,7 +1076,7 @@ TEST_F(WebPageTest, ASelectionInEveryKindOfPageInputIsCopiedUnderUsAndRu) {
 }
 
 // Undo and redo in every kind of page input under every layout: Ctrl+Z takes back the typing, Ctrl+Shift+Z
-// and Ctrl+Y bring it back and never undo; Ctrl with a Latin letter outside ASCII at the place of Z, X or C
+// and Ctrl+Y bring it back and never undo; Ctrl with a Latin letter outside ASCII at the place of Z, X, C or R
 // (de neo, de dvorak, tr f) over the field's whole text does nothing: End then ends the selection and a digit
 // goes after the text, and the desktop's clipboard keeps another program's words. Then key events a script of
 // the page makes, for every key the page's guard knows (by letter and by place), are acted on by no one: the
