@@ -13,14 +13,17 @@ namespace {
 std::string nameOf(const std::string& entry) { return entry.substr(0, entry.find('=')); }
 
 // A launch context whose programs get the person's environment: every name the program has now and the
-// person had not is taken out, and every one of the person's is set to the person's value.
+// person had not is taken out, and every one of the person's is set to the person's value. An entry
+// without '=' (execve allows one) names no variable to set: it is left as it stands.
 GAppLaunchContext* personsLaunchContext() {
   GAppLaunchContext* context = g_app_launch_context_new();
   std::set<std::string> persons;
   for (const std::string& entry : foundation::ProcessEnvironment::persons()) {
-    std::string name = nameOf(entry);
+    const std::size_t equals = entry.find('=');
+    if (equals == std::string::npos) continue;
+    std::string name = entry.substr(0, equals);
     persons.insert(name);
-    g_app_launch_context_setenv(context, name.c_str(), entry.c_str() + name.size() + 1);
+    g_app_launch_context_setenv(context, name.c_str(), entry.c_str() + equals + 1);
   }
   gchar** current = g_get_environ();
   for (gchar** entry = current; *entry; ++entry) {

@@ -6,7 +6,6 @@
 // anything of the browser is left (the screen itself, its page's engine view).
 #include <gtk/gtk.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -20,7 +19,6 @@
 #include "Classes/timeline/TimeLineView.h"
 #include "WindowScript.h"
 #include "platform/display/ChromeLayout.h"
-#include "platform/display/KeyboardRouter.h"
 #include "platform/display/WebModule.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
@@ -157,35 +155,24 @@ class BrowserClose : public WindowScript {
   // tells the question; nothing when none is up.
   bool answerQuestion(const std::string& how, std::string* asked) {
     std::shared_ptr<platform::ui::AlertView> alert;
-    Point box{-1, -1}, cancel{-1, -1};
+    Point cancel{-1, -1};
     hands_.onMain([&] {
       auto alerts = platform::ui::AlertView::visibleAlerts();
       if (alerts.empty()) return;
       alert = alerts.back();
-      Rect frame = WindowDriver::onScreen(*alert);
-      box = {frame.minX() + 5, frame.midY()};
       auto parts = platform::display::ChromeLayout::alert(*alert);
       if (alert->cancelButtonIndex() >= 0)
         cancel = middle(WindowDriver::onScreen(*alert, parts.buttons[std::size_t(alert->cancelButtonIndex())]));
     });
     if (!alert) return true;
     *asked = "asks \"" + alert->message() + "\"";
-    Point boxInWindow;
-    if (!hands_.windowPoint(box, &boxInWindow)) return false;
-    // The question's dark blue box, not the browser under it.
-    const bool drawn = hands_.waitForWindow([&] {
-      auto colours = hands_.pixels(boxInWindow, 2, 2);
-      return !colours.empty() && std::all_of(colours.begin(), colours.end(), [](std::uint32_t c) {
-        return (c & 0xFF) > ((c >> 16) & 0xFF) + 0x30;
-      });
-    }, 30);
-    if (!drawn) {
+    // The question's box, not the browser under it, then a person's reading of it: a key pressed sooner
+    // never answers it.
+    if (!readAlert(*alert)) {
       *asked += " out of sight; ";
       return false;
     }
     *asked += " over the browser, answered Cancel; ";
-    // A person reads the question before answering: a key pressed sooner never answers it.
-    hands_.waitFor([] { return false; }, platform::display::KeyboardRouter::kAlertSeenSeconds + 0.1);
     if (how == "Done") {
       if (!hands_.clickUntil([&] { return alert->isVisible() ? cancel : Point{-1, -1}; }, [&] { return !alert->isVisible(); }))
         return false;
@@ -214,7 +201,7 @@ int browserCloseByHand(ScenarioChild& child) {
   platform::display::WebModule::reportTo([pagesReady](const std::string& line) {
     if (line == "web pages ready") *pagesReady = true;
   });
-  WindowDriver driver(platform::ui::Application::shared(), WindowDriver::Pages::AsTheProgram);
+  WindowDriver driver(child, WindowDriver::Pages::AsTheProgram);
   driver.tellWhileWaiting([&child] { child.report("still waiting"); });
   int status = driver.run([&](WindowDriver& hands) { return BrowserClose(child, hands, pagesReady).run(); });
   platform::display::WebModule::reportTo({});

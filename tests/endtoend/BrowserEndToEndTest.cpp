@@ -13,7 +13,6 @@
 #include <mutex>
 
 #include <algorithm>
-#include <filesystem>
 
 #include "BrowserLinks.h"
 #include "Classes/views/LinkOpener.h"
@@ -23,6 +22,7 @@
 #include "support/LinkSchemeCases.h"
 #include "support/LoopbackProcess.h"
 #include "support/LoopbackServer.h"
+#include "support/StandInDefaultPrograms.h"
 
 namespace veltrin::endtoend {
 namespace {
@@ -74,22 +74,14 @@ TEST_F(BrowserEndToEndTest, AScriptAsAProfilesWebAddressOpensNothingAndSaysSo) {
 TEST_F(BrowserEndToEndTest, ALinkOfEverySchemeOpensWhereItBelongs) {
   const std::string desktop = testing::LoopbackProcess::makeTemporaryFolder("veltrin-desktop");
   const std::string handedLog = desktop + "/handed.txt";
-  std::filesystem::create_directories(desktop + "/data/applications");
-  std::filesystem::create_directories(desktop + "/config");
-  testing::LoopbackProcess::writeFile(desktop + "/record.sh", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + handedLog + "'\n");
-  std::filesystem::permissions(desktop + "/record.sh", std::filesystem::perms::owner_all);
-  testing::LoopbackProcess::writeFile(desktop + "/data/applications/mail-recorder.desktop",
-                                      "[Desktop Entry]\nType=Application\nName=Mail Recorder\nExec=" + desktop +
-                                          "/record.sh %u\nMimeType=x-scheme-handler/mailto;\n");
-  testing::LoopbackProcess::writeFile(desktop + "/config/mimeapps.list",
-                                      "[Default Applications]\nx-scheme-handler/mailto=mail-recorder.desktop\n");
+  const testing::StandInDefaultPrograms programs(desktop, "printf '%s\\n' \"$2\" >> '" + handedLog + "'\n",
+                                                 {{"mail-recorder", "mailto"}});
 
   const auto cases = testing::linkSchemeCases(service_.host());
   for (auto c = cases.rbegin(); c != cases.rend(); ++c) post(1, c->link);
   firstRun();
   auto environment = windowedChild();
-  environment.emplace_back("XDG_DATA_HOME", desktop + "/data");
-  environment.emplace_back("XDG_CONFIG_HOME", desktop + "/config");
+  for (const auto& setting : programs.environment()) environment.push_back(setting);
   auto child = startChild("browser-schemes-by-hand", std::string(kPagesOf50) + ",split=1", environment);
   std::vector<std::string> mails;
   // What a click shows for a link the program is handed as `address`.

@@ -592,8 +592,7 @@ int browserByHand(ScenarioChild& child, int (BrowserByHand::*script)()) {
     // What became of the pages, for a transcript that says why none was ready.
     if (line != "page shown" && line != "page shown on the prepared page") child.report("web module: " + line);
   });
-  WindowDriver driver(platform::ui::Application::shared(), WindowDriver::Pages::AsTheProgram);
-  driver.onRefusal([&child](const std::string& why) { child.report("failed: " + why); });
+  WindowDriver driver(child, WindowDriver::Pages::AsTheProgram);
   driver.tellWhileWaiting([&child] { child.report("still waiting"); });
   int status = driver.run([&](WindowDriver& hands) { return (BrowserByHand(child, hands, pagesReady).*script)(); });
   platform::display::WebModule::reportTo({});
@@ -615,8 +614,7 @@ int browserWhenWebProcessesEnd(ScenarioChild& child) {
     if (line == "web pages ready") *pagesReady = true;
     if (line.rfind("prepared page ", 0) == 0) preparedLines->push_back(line);
   });
-  WindowDriver driver(platform::ui::Application::shared(), WindowDriver::Pages::AsTheProgram);
-  driver.onRefusal([&child](const std::string& why) { child.report("failed: " + why); });
+  WindowDriver driver(child, WindowDriver::Pages::AsTheProgram);
   driver.tellWhileWaiting([&child] { child.report("still waiting"); });
   int status = driver.run([&](WindowDriver& hands) {
     return BrowserByHand(child, hands, pagesReady).runWhenWebProcessesEnd(preparedLines);

@@ -9,8 +9,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
 #include <vector>
+
+#include "support/EnvironmentEntries.h"
+#include "support/ExecArrays.h"
 
 namespace veltrin::endtoend {
 
@@ -29,11 +31,10 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 std::vector<std::string> environmentWith(const std::vector<std::pair<std::string, std::string>>& changes) {
   std::vector<std::string> entries;
   for (char** entry = environ; *entry; ++entry) {
-    std::string_view text(*entry);
-    std::string_view name = text.substr(0, text.find('='));
+    const std::string name = testing::splitEnvironmentEntry(*entry).first;
     bool changed = false;
     for (const auto& change : changes) changed = changed || change.first == name;
-    if (!changed) entries.emplace_back(text);
+    if (!changed) entries.emplace_back(*entry);
   }
   // A name set twice takes its last value, as setenv in turn would.
   for (std::size_t i = 0; i < changes.size(); ++i) {
@@ -76,15 +77,9 @@ bool ChildProcess::launch(const std::string& program, std::vector<std::string> a
     return false;
   }
   arguments.insert(arguments.begin(), program);
-  std::vector<char*> argv;
-  for (auto& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  // The environment too is made before the fork: a child of a threaded process that allocates can wait
-  // for ever on a lock another thread held at the fork.
-  std::vector<std::string> entries = environmentWith(environment);
-  std::vector<char*> envp;
-  for (auto& entry : entries) envp.push_back(entry.data());
-  envp.push_back(nullptr);
+  // Made before the fork: a child of a threaded process that allocates can wait for ever on a lock
+  // another thread held at the fork.
+  const testing::ExecArrays arrays(std::move(arguments), environmentWith(environment));
   pid_ = ::fork();
   if (pid_ < 0) {
     *error = "cannot fork";
@@ -94,7 +89,7 @@ bool ChildProcess::launch(const std::string& program, std::vector<std::string> a
     // The report pipe goes to a fixed descriptor so the child finds it after exec.
     ::dup2(commands[0], STDIN_FILENO);
     ::dup2(reports[1], reportFd);
-    ::execve(program.c_str(), argv.data(), envp.data());
+    ::execve(program.c_str(), arrays.argv(), arrays.envp());
     ::_exit(127);
   }
   ::close(reports[1]);

@@ -33,6 +33,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/WebView.h"
+#include "support/OthersClipboard.h"
 
 namespace veltrin::endtoend {
 namespace {
@@ -47,7 +48,7 @@ constexpr const char* kCopyKeys[] = {"ctrl+c", "ctrl+x", "ctrl+Cyrillic_es", "ct
                                      "shift+Delete"};
 
 // What another program put on the clipboard before each key.
-constexpr const char* kOthersText = "the other program's words";
+using testing::kOthersClipboardText;
 
 std::string clipboard() { return runTool("xclip", {"-selection", "clipboard", "-o"}); }
 
@@ -140,9 +141,9 @@ class CopyByHand : public WindowScript {
   // "kept", "copied", else what the clipboard holds, once it shows `expected` or `seconds` pass.
   std::string clipboardNow(const std::string& selected, double seconds) {
     std::string held;
-    const std::string wanted = selected.empty() ? kOthersText : squeezed(selected);
+    const std::string wanted = selected.empty() ? kOthersClipboardText : squeezed(selected);
     hands_.waitForWindow([&] { return squeezed(held = clipboard()) == wanted; }, seconds);
-    if (held == kOthersText) return "kept";
+    if (held == kOthersClipboardText) return "kept";
     if (!selected.empty() && squeezed(held) == wanted) return "copied";
     return "held '" + held + "'";
   }
@@ -208,7 +209,7 @@ class CopyByHand : public WindowScript {
   // caret at its end), or with a selection (Ctrl+A there, the field refilled first), then presses `key` and
   // reads the clipboard.
   bool copyInPage(const std::string& field, const char* key, bool selection, std::string* outcome) {
-    if (!offerOnClipboard(kOthersText) || !hands_.waitForWindow([] { return clipboard() == kOthersText; }, 30)) {
+    if (!offerOnClipboard(kOthersClipboardText) || !hands_.waitForWindow([] { return clipboard() == kOthersClipboardText; }, 30)) {
       *outcome = "xclip could not take the clipboard";
       return false;
     }
@@ -398,7 +399,7 @@ class CopyByHand : public WindowScript {
     };
     for (const char* key : kCopyKeys) {
       for (bool selection : {false, true}) {
-        if (!offerOnClipboard(kOthersText) || !hands_.waitForWindow([] { return clipboard() == kOthersText; }, 30))
+        if (!offerOnClipboard(kOthersClipboardText) || !hands_.waitForWindow([] { return clipboard() == kOthersClipboardText; }, 30))
           return fail("xclip could not take the clipboard");
         hands_.keys({"ctrl+a", "BackSpace"});
         hands_.type("copied-name");

@@ -13,6 +13,7 @@
 #include "EndToEndFixture.h"
 #include "StoredDrafts.h"
 #include "support/BoundedWait.h"
+#include "support/ComposeAddress.h"
 
 namespace veltrin::endtoend {
 namespace {
@@ -218,8 +219,7 @@ TEST_F(StackedComposerKeysTest, KeysGoIntoTheComposerInFrontWhateverTheLowerSend
     auto child = startChild("keys-over-a-failed-send", kPagesOf50, environment);
     EXPECT_EQ(expectLine(*child, "sending"), "");
     if (order == "while") {
-      std::string url = "veltrincompose://" + upperText;
-      for (std::size_t at = 0; (at = url.find(' ', at)) != std::string::npos;) url.replace(at, 1, "%20");
+      const std::string url = testing::composeAddress(upperText);
       handOver(url);
       EXPECT_EQ(expectLine(*child, "stacked "), upperText);
     }

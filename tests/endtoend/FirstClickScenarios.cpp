@@ -224,8 +224,7 @@ int firstClicks(ScenarioChild& child) {
   platform::display::WebModule::reportTo([pagesReady](const std::string& line) {
     if (line == "web pages ready") *pagesReady = true;
   });
-  WindowDriver driver(platform::ui::Application::shared(), WindowDriver::Pages::AsTheProgram);
-  driver.onRefusal([&child](const std::string& why) { child.report("failed: " + why); });
+  WindowDriver driver(child, WindowDriver::Pages::AsTheProgram);
   driver.tellWhileWaiting([&child] { child.report("still waiting"); });
   int status = driver.run([&](WindowDriver& hands) { return FirstClicks(child, hands, pagesReady).run(); });
   platform::display::WebModule::reportTo({});

@@ -11,6 +11,7 @@
 #include "ScreenAgreement.h"
 #include "platform/foundation/URL.h"
 #include "platform/ui/BarButtonItem.h"
+#include "support/ComposeAddress.h"
 
 namespace veltrin::endtoend {
 namespace {
@@ -58,8 +59,7 @@ class KeysOverAFailedSend : public ComposerScript {
     if (order != "while") {
       // At once, while the failure's notice is up (or once it has gone): the address another start hands over.
       hands_.onMain([&] {
-        std::string address = "veltrincompose://" + upperText;
-        for (std::size_t at = 0; (at = address.find(' ', at)) != std::string::npos;) address.replace(at, 1, "%20");
+        const std::string address = testing::composeAddress(upperText);
         child_.delegate().handleHandedOverURL(platform::ui::Application::shared(), *platform::foundation::URL::parse(address));
       });
       if (!hands_.waitFor(upperShows, 60)) return fail("no second composer came");

@@ -649,8 +649,7 @@ int countWebProcesses(ScenarioChild& child) {
   platform::display::WebModule::reportTo([pagesReady](const std::string& line) {
     if (line == "web pages ready") *pagesReady = true;
   });
-  WindowDriver driver(platform::ui::Application::shared(), WindowDriver::Pages::AsTheProgram);
-  driver.onRefusal([&child](const std::string& why) { child.report("failed: " + why); });
+  WindowDriver driver(child, WindowDriver::Pages::AsTheProgram);
   // A click that comes to nothing is made again only after a long wait: the parent hears the child is alive.
   auto doing = std::make_shared<Doing>();
   driver.tellWhileWaiting([&child, doing] { child.report("still waiting: " + doing->get()); });

@@ -20,6 +20,7 @@
 #include <thread>
 #include <utility>
 
+#include "ScenarioChild.h"
 #include "platform/display/DisplayOptions.h"
 #include "platform/display/WebModule.h"
 #include "platform/display/WebPage.h"
@@ -137,8 +138,9 @@ struct WindowDriver::Presses {
   std::thread::id mainThread;
 };
 
-WindowDriver::WindowDriver(platform::ui::Application& application, Pages pages)
-    : application_(application), pages_(pages), handovers_(std::make_shared<Handovers>()),
+WindowDriver::WindowDriver(ScenarioChild& child, Pages pages)
+    : application_(platform::ui::Application::shared()), pages_(pages), handovers_(std::make_shared<Handovers>()),
+      onRefusal_([&child](const std::string& why) { child.report("failed: " + why); }),
       presses_(std::make_shared<Presses>()) {}
 
 WindowDriver::~WindowDriver() = default;
@@ -382,18 +384,23 @@ double WindowDriver::joinsLastPressFor(Point inWindow) {
 bool WindowDriver::mayPress(Point inWindow, bool joining) {
   const double left = joining ? 0 : joinsLastPressFor(inWindow);
   if (left <= 0) return true;
-  char why[200];
-  std::snprintf(why, sizeof why,
-                "the window driver refused a click at (%d, %d): it came within the double-click time and distance of "
-                "the last press there (%.2f s still to go), and would have been read as a double click",
-                static_cast<int>(inWindow.x), static_cast<int>(inWindow.y), left);
+  char reason[160];
+  std::snprintf(reason, sizeof reason,
+                "it came within the double-click time and distance of the last press there (%.2f s still to go)", left);
+  refuse(inWindow, reason);
+  return false;
+}
+
+void WindowDriver::refuse(Point inWindow, const std::string& reason) {
+  const std::string why = "the window driver refused a click at (" + std::to_string(static_cast<int>(inWindow.x)) +
+                          ", " + std::to_string(static_cast<int>(inWindow.y)) + "): " + reason +
+                          ", and would have been read as a double click";
   {
     std::lock_guard<std::mutex> lock(presses_->mutex);
     if (presses_->refusal.empty()) presses_->refusal = why;
   }
-  std::fprintf(stderr, "%s\n", why);
+  std::fprintf(stderr, "%s\n", why.c_str());
   if (onRefusal_) onRefusal_(why);
-  return false;
 }
 
 void WindowDriver::pressed(Point inWindow) {
@@ -520,8 +527,8 @@ void WindowDriver::flickThenClick(Point from, Point to, Point then) {
   if (!mayPress(from)) return;
   // The click follows the flick's press within the double-click time: it must land elsewhere.
   if (std::hypot(then.x - from.x, then.y - from.y) <= doubleClickReach().distance) {
-    pressed(from);
-    if (!mayPress(then)) return;
+    refuse(then, "it follows the flick's press at once, within the double-click distance of it");
+    return;
   }
   auto at = [this](Point point) {
     return std::vector<std::string>{"mousemove", "--window", windowId_, std::to_string(static_cast<int>(point.x)),

@@ -21,6 +21,8 @@ class WebView;
 
 namespace veltrin::endtoend {
 
+class ScenarioChild;
+
 class WindowDriver {
  public:
   using Point = platform::ui::Point;
@@ -28,7 +30,9 @@ class WindowDriver {
   // web module, with a page prepared once the window is idle after its first frame).
   enum class Pages { Direct, AsTheProgram };
 
-  explicit WindowDriver(platform::ui::Application& application, Pages pages = Pages::Direct);
+  // The hands of a scenario's child on the application's window; a refused press is reported to the
+  // child's parent as a failure ("failed: " and why) unless onRefusal says otherwise.
+  explicit WindowDriver(ScenarioChild& child, Pages pages = Pages::Direct);
   ~WindowDriver();
 
   // Shows the window with web pages in the real engine and runs `script` beside it; the window closes
@@ -72,7 +76,7 @@ class WindowDriver {
   // Waits until a press at a point of the X window is a click of its own, not the second of a double click:
   // the double-click time after the last press, when that was near.
   void awaitOwnClick(Point inWindow);
-  // Told why, once for each refused press (a child reports it as its failure).
+  // Told why, once for each refused press, in place of the report to the child.
   void onRefusal(std::function<void(const std::string&)> told) { onRefusal_ = std::move(told); }
   // Why the first refused press was refused; empty while none was.
   std::string refusal() const;
@@ -186,6 +190,8 @@ class WindowDriver {
   // Whether a press of the first button at `inWindow` may be made now (else it is refused, and told); with
   // `joining` it is meant as the second of a double click.
   bool mayPress(Point inWindow, bool joining = false);
+  // Refuses a press at `inWindow` for `reason`: noted as the refusal and told.
+  void refuse(Point inWindow, const std::string& reason);
   // Notes a press made at `inWindow` (once the command that made it has returned, so no later than it).
   void pressed(Point inWindow);
   // The seconds left before a press at `inWindow` no longer joins the last one (0 when it would not).

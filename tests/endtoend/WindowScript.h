@@ -31,8 +31,7 @@ class WindowScript {
   template <typename Script>
   static bool add(const std::string& name, int (Script::*step)() = &Script::run) {
     ScenarioChild::add(name, [step](ScenarioChild& child) {
-      WindowDriver driver(platform::ui::Application::shared());
-      driver.onRefusal([&child](const std::string& why) { child.report("failed: " + why); });
+      WindowDriver driver(child);
       return driver.run([&child, step](WindowDriver& hands) { return (Script(child, hands).*step)(); });
     });
     return true;

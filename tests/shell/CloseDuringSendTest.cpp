@@ -10,6 +10,7 @@
 #include "platform/ui/TextView.h"
 #include "support/CommandOutput.h"
 #include "support/controls/ControlFinder.h"
+#include "support/ComposeAddress.h"
 
 namespace veltrin::testing {
 namespace {
@@ -181,8 +182,7 @@ TEST_F(CloseDuringSendTest, ALowerComposersSendTakesOnlyItsOwnComposerAndEveryCl
     ASSERT_TRUE(TestDriver::type(*lower->TweetText(), lowerText));
     ASSERT_TRUE(tap(ControlFinder::Query::title("Send")));
     ASSERT_TRUE(turnUntil([&] { return service.printed("HOLDING " + path); }, 30)) << "the service never held the post";
-    std::string address = "veltrincompose://" + upperText;
-    for (std::size_t at = 0; (at = address.find(' ', at)) != std::string::npos;) address.replace(at, 1, "%20");
+    const std::string address = composeAddress(upperText);
     delegate->handleHandedOverURL(platform::ui::Application::shared(), *platform::foundation::URL::parse(address));
     TestDriver::layoutAndDisplayWindows();
     auto upper = std::dynamic_pointer_cast<ComposeView>(lower->modalViewController());

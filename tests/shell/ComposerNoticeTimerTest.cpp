@@ -13,6 +13,7 @@
 #include "platform/ui/TextView.h"
 #include "platform/ui/View.h"
 #include "support/controls/ControlFinder.h"
+#include "support/ComposeAddress.h"
 
 namespace veltrin::testing {
 namespace {
@@ -44,8 +45,7 @@ class ComposerNoticeTimerTest : public HeldSendTest {
   }
   // A composer handed over by another start, presented over `lower`.
   std::shared_ptr<ComposeView> handOver(ComposeView& lower, const std::string& text) {
-    std::string address = "veltrincompose://" + text;
-    for (std::size_t at = 0; (at = address.find(' ', at)) != std::string::npos;) address.replace(at, 1, "%20");
+    const std::string address = composeAddress(text);
     delegate->handleHandedOverURL(platform::ui::Application::shared(), *platform::foundation::URL::parse(address));
     TestDriver::layoutAndDisplayWindows();
     return std::dynamic_pointer_cast<ComposeView>(lower.modalViewController());

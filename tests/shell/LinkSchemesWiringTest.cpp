@@ -78,12 +78,8 @@ class LinkSchemesWiringTest : public DemoShellTest {
     }
     for (const std::string& address : desktop_) add("desktop " + address);
     desktop_.clear();
-    for (auto screen = ControllerTestDriver::topViewController(*delegate->window()); screen;) {
-      auto* browser = dynamic_cast<WebViewController*>(screen.get());
-      if (!browser) break;
+    if (auto* browser = dynamic_cast<WebViewController*>(ControllerTestDriver::topViewController(*delegate->window()).get()))
       add("browser " + (browser->titleLabel ? browser->titleLabel->text() : std::string("(no title)")));
-      break;
-    }
     return seen.empty() ? "nothing" : seen;
   }
   static std::string expected(const LinkSchemeCase& c, bool inPage) {
@@ -140,8 +136,20 @@ TEST_F(LinkSchemesWiringTest, EachSchemeOpensWhereItBelongsAtEveryPlace) {
 
   struct Place {
     const char* name;
-    bool page;  // a page of the program's: it carries no link of a scheme that opens nothing
+    bool page;  // a page of the program's, shown by selecting the link's row
+    std::function<std::string(const LinkSchemeCase&)> expected;
     std::function<std::string(const LinkSchemeCase&, const std::shared_ptr<MyStatus>&)> open;
+  };
+  const auto ofTheProgram = [](const LinkSchemeCase& c) { return expected(c, false); };
+  // A page of the program's carries no link of a scheme that opens nothing.
+  const auto inAPage = [](const LinkSchemeCase& c) { return expected(c, true); };
+  // The browser stays, its title line on the address it last set out for; in its outside page an address
+  // without a scheme is the page's own relative one.
+  const auto inTheBrowsersPage = [](const LinkSchemeCase& c) {
+    if (c.name == std::string("www.")) return "browser " + kLinksPage.substr(0, kLinksPage.rfind('/') + 1) + c.link;
+    if (c.opens == Opens::Mail) return expected(c, false) + "; browser " + c.address;
+    if (c.opens == Opens::Nothing) return expected(c, false) + "; browser " + kLinksPage;
+    return expected(c, false);
   };
   auto detailPage = [&](bool message) {
     return [&, message](const LinkSchemeCase& c, const std::shared_ptr<MyStatus>& status) -> std::string {
@@ -153,7 +161,7 @@ TEST_F(LinkSchemesWiringTest, EachSchemeOpensWhereItBelongsAtEveryPlace) {
     };
   };
   const Place places[] = {
-      {"a row", false,
+      {"a row", false, ofTheProgram,
        [&](const LinkSchemeCase& c, const std::shared_ptr<MyStatus>&) {
          const IndexPath path = IndexPath::forRow(rowOf(c.link), 0);
          table.scrollToRow(path, platform::ui::TableView::ScrollPosition::Middle, false);
@@ -168,13 +176,13 @@ TEST_F(LinkSchemesWiringTest, EachSchemeOpensWhereItBelongsAtEveryPlace) {
                            {frame.minX() + line.offsetForStringIndex(3) + 2, frame.minY() + line.ascent() / 2});
          return outcome();
        }},
-      {"the pane", true,
+      {"the pane", true, inAPage,
        [&](const LinkSchemeCase& c, const std::shared_ptr<MyStatus>&) {
          return followInPage(*screen->tweetContent, c);
        }},
-      {"the detail", true, detailPage(false)},
-      {"a message", true, detailPage(true)},
-      {"a profile's web address", false,
+      {"the detail", true, inAPage, detailPage(false)},
+      {"a message", true, inAPage, detailPage(true)},
+      {"a profile's web address", false, ofTheProgram,
        [&](const LinkSchemeCase& c, const std::shared_ptr<MyStatus>&) {
          setOwnProfile(c.link);
          delegate->showURL("@" + me(), 1);
@@ -185,14 +193,14 @@ TEST_F(LinkSchemesWiringTest, EachSchemeOpensWhereItBelongsAtEveryPlace) {
          if (!ControlFinder::byTitle(*delegate->window(), c.link).tap()) return std::string("no web address shown");
          return outcome();
        }},
-      {"a URL handed to the program", false,
+      {"a URL handed to the program", false, ofTheProgram,
        [&](const LinkSchemeCase& c, const std::shared_ptr<MyStatus>&) {
          auto url = platform::foundation::URL::parse(c.link);
          if (!url) return std::string("not a URL");
          delegate->handleHandedOverURL(platform::ui::Application::shared(), *url);
          return outcome();
        }},
-      {"the browser's own page", false,
+      {"the browser's own page", false, inTheBrowsersPage,
        [&](const LinkSchemeCase& c, const std::shared_ptr<MyStatus>&) {
          delegate->showURL(kLinksPage, 0);
          auto browser = std::dynamic_pointer_cast<WebViewController>(ControllerTestDriver::topViewController(*delegate->window()));
@@ -214,15 +222,7 @@ TEST_F(LinkSchemesWiringTest, EachSchemeOpensWhereItBelongsAtEveryPlace) {
       if (place.page) {
         ASSERT_TRUE(TestDriver::selectRow(table, IndexPath::forRow(row, 0)));
       }
-      std::string expectedHere = expected(c, place.page);
-      if (std::string(place.name) == "the browser's own page") {
-        // The browser stays, its title line on the address it last set out for; in its outside page an
-        // address without a scheme is the page's own relative one.
-        if (c.name == std::string("www.")) expectedHere = "browser " + kLinksPage.substr(0, kLinksPage.rfind('/') + 1) + c.link;
-        else if (c.opens == Opens::Mail) expectedHere += "; browser " + c.address;
-        else if (c.opens == Opens::Nothing) expectedHere += "; browser " + kLinksPage;
-      }
-      EXPECT_EQ(place.open(c, status), expectedHere);
+      EXPECT_EQ(place.open(c, status), place.expected(c));
     }
   }
 }

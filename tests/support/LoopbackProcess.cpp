@@ -1,5 +1,6 @@
 #include "support/LoopbackProcess.h"
 
+#include "support/ExecArrays.h"
 #include "support/ListenerHolder.h"
 
 #include <arpa/inet.h>
@@ -42,12 +43,11 @@ bool LoopbackProcess::launch(const std::string& program, const std::vector<std::
                              const std::string& outputFile, std::string* error) {
   program_ = program;
   outputFile_ = outputFile;
-  // Everything the child needs is made before the fork: it only calls what is safe there.
   std::vector<std::string> strings{program};
   strings.insert(strings.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (auto& a : strings) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  // Made before the fork: a child of a threaded process that allocates can wait for ever on a lock
+  // another thread held at the fork.
+  const ExecArrays arrays(std::move(strings));
   pid_ = ::fork();
   if (pid_ == 0) {
     int out = ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -57,7 +57,7 @@ bool LoopbackProcess::launch(const std::string& program, const std::vector<std::
     }
     int null = ::open("/dev/null", O_RDONLY);
     if (null >= 0) ::dup2(null, 0);
-    ::execv(program.c_str(), argv.data());
+    ::execv(program.c_str(), arrays.argv());
     ::_exit(127);
   }
   if (pid_ < 0) {

@@ -1,5 +1,6 @@
 #include "support/ServiceFixture.h"
 
+#include "support/ExecArrays.h"
 #include "support/ListenerHolder.h"
 
 #include <arpa/inet.h>
@@ -138,13 +139,11 @@ bool ServiceFixture::launch(const std::string& port, const std::string& tlsPort,
   args.insert(args.end(), extraArguments_.begin(), extraArguments_.end());
   // Made before the fork: a child of a threaded process that allocates can wait for ever on a lock
   // another thread held at the fork.
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  const ExecArrays arrays(std::move(args));
   pid_ = ::fork();
   if (pid_ == 0) {
     ::dup2(pipeFds[1], STDOUT_FILENO);
-    ::execv(program.c_str(), argv.data());
+    ::execv(program.c_str(), arrays.argv());
     ::_exit(127);
   }
   ::close(pipeFds[1]);

@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "BoundedWait.h"
+#include "ExecArrays.h"
 
 namespace veltrin::testing {
 
@@ -19,10 +20,7 @@ TestRerun rerunCurrentTest(const std::vector<std::string>& environment, const st
   const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string program = "/proc/self/exe";
   std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
-  std::vector<std::string> entries = environment;
-  std::vector<char*> envp;
-  for (auto& entry : entries) envp.push_back(entry.data());
-  envp.push_back(nullptr);
+  ExecArrays arrays({program, filter}, environment);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -31,9 +29,8 @@ TestRerun rerunCurrentTest(const std::vector<std::string>& environment, const st
   posix_spawnattr_init(&attributes);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
   posix_spawnattr_setpgroup(&attributes, 0);
-  char* argv[] = {program.data(), filter.data(), nullptr};
   pid_t child = 0;
-  const int spawned = posix_spawn(&child, program.c_str(), &actions, &attributes, argv, envp.data());
+  const int spawned = posix_spawn(&child, program.c_str(), &actions, &attributes, arrays.argv(), arrays.envp());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (spawned != 0 || child <= 0) {
@@ -50,16 +47,6 @@ TestRerun rerunCurrentTest(const std::vector<std::string>& environment, const st
   std::ifstream log(logFile);
   run.output.assign(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>());
   return run;
-}
-
-std::map<std::string, std::string> environmentEntries() {
-  std::map<std::string, std::string> entries;
-  for (char** entry = environ; *entry; ++entry) {
-    std::string text = *entry;
-    std::size_t equals = text.find('=');
-    entries[text.substr(0, equals)] = equals == std::string::npos ? "" : text.substr(equals + 1);
-  }
-  return entries;
 }
 
 }  // namespace veltrin::testing

@@ -1,7 +1,6 @@
 #pragma once
 // A test that needs a process started as a person starts the program (an environment of its own, read by
 // main before anything else) runs itself again in a child: this test program, this test only.
-#include <map>
 #include <string>
 #include <vector>
 
@@ -17,8 +16,5 @@ struct TestRerun {
 // in a process group of its own, waiting at most `seconds` for it to end.
 TestRerun rerunCurrentTest(const std::vector<std::string>& environment, const std::string& logFile,
                            double seconds = 120);
-
-// This process's environment by name.
-std::map<std::string, std::string> environmentEntries();
 
 }  // namespace veltrin::testing

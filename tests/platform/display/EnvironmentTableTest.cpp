@@ -15,6 +15,7 @@
 #include "platform/display/WindowHost.h"
 #include "platform/foundation/ProcessEnvironment.h"
 #include "platform/graphics/TextEngine.h"
+#include "support/EnvironmentEntries.h"
 #include "support/TestRerun.h"
 #include "support/XvfbFixture.h"
 

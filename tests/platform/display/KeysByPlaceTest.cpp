@@ -27,7 +27,9 @@
 #include "TurningScreen.h"
 #include "XWindows.h"
 #include "support/BoundedWait.h"
+#include "support/KeyboardLayouts.h"
 #include "support/LoopbackProcess.h"
+#include "support/OthersClipboard.h"
 
 namespace {
 
@@ -39,42 +41,13 @@ using veltrin::testing::waitUntil;
 
 constexpr double kPatience = 30;
 
-// What a key would wrongly do were it taken by its place.
-enum class Misdeed { Undo, Cut, Copy, Turn };
+using veltrin::testing::AtAShortcutsPlace;
+using veltrin::testing::KeyboardLayout;
+using veltrin::testing::kOthersClipboardText;
+using veltrin::testing::Misdeed;
+using veltrin::testing::othersOnClipboard;
 
-// A Latin letter outside ASCII that sits at the place of a shortcut's letter on a US keyboard.
-struct AtAShortcutsPlace {
-  const char* keysym;
-  Misdeed misdeed;
-};
-
-// A layout (setxkbmap's layout and variant) and the keysyms a person presses for A, C, X, V, R, Z and Y: the
-// letter itself where the layout types Latin letters, else the one at its place on a US keyboard. Then the
-// Latin letters outside ASCII at the places of Z, X, C or R.
-struct Layout {
-  const char* name;
-  const char *a, *c, *x, *v, *r, *z, *y;
-  std::vector<AtAShortcutsPlace> notShortcuts;
-};
-const Layout kLayouts[] = {
-    {"us", "a", "c", "x", "v", "r", "z", "y", {}},
-    {"ru", "Cyrillic_ef", "Cyrillic_es", "Cyrillic_che", "Cyrillic_em", "Cyrillic_ka", "Cyrillic_ya", "Cyrillic_en", {}},
-    {"gr", "Greek_alpha", "Greek_psi", "Greek_chi", "Greek_omega", "Greek_rho", "Greek_zeta", "Greek_upsilon", {}},
-    {"de neo", "a", "c", "x", "v", "r", "z", "y",
-     {{"udiaeresis", Misdeed::Undo}, {"odiaeresis", Misdeed::Cut}, {"adiaeresis", Misdeed::Copy}}},
-    {"de dvorak", "a", "c", "x", "v", "r", "z", "y", {{"odiaeresis", Misdeed::Undo}}},
-    {"tr f", "a", "c", "x", "v", "r", "z", "y", {{"odiaeresis", Misdeed::Cut}, {"idotless", Misdeed::Turn}}},
-};
-
-constexpr const char* kOthersText = "the other program's words";
-
-std::string clipboard() { return runCommand("xclip -selection clipboard -o 2>/dev/null"); }
-
-// Another program takes the clipboard (xclip stays behind to serve it until someone else takes it).
-bool othersOnClipboard() {
-  runCommand(std::string("printf %s \"") + kOthersText + "\" | xclip -selection clipboard -i >/dev/null 2>&1");
-  return waitUntil([] { return clipboard() == kOthersText; }, kPatience);
-}
+std::string clipboard() { return veltrin::testing::desktopClipboard(); }
 
 using KeysByPlaceTest = veltrin::testing::PrivateDisplayTest;
 
@@ -155,7 +128,7 @@ TEST_F(KeysByPlaceTest, EveryKeyTheWindowActsOnWorksUnderEveryLayout) {
       runCommand("xdotool type --delay 30 words");
       if (!waitUntil([&] { return text() == "words"; }, kPatience)) failures.push_back("typing gave '" + text() + "'");
     }
-    for (const Layout& layout : kLayouts) {
+    for (const KeyboardLayout& layout : veltrin::testing::keyboardLayouts()) {
       if (!failures.empty()) break;
       runCommand(std::string("setxkbmap ") + layout.name);
       auto key = [&](const std::string& keys) { runCommand("xdotool key --delay 40 " + keys); };
@@ -282,7 +255,7 @@ TEST_F(KeysByPlaceTest, UndoRedoAndLatinLettersOutsideAsciiUnderEveryLayoutInEve
     clickIntoShapedWindow(host, *field, failures);
     const int upright = orientation();
     auto key = [&](const std::string& keys) { runCommand("xdotool key --delay 40 " + keys); };
-    for (const Layout& layout : kLayouts) {
+    for (const KeyboardLayout& layout : veltrin::testing::keyboardLayouts()) {
       if (!failures.empty()) break;
       runCommand(std::string("setxkbmap ") + layout.name);
       const std::string z = layout.z, y = layout.y;
@@ -329,7 +302,7 @@ TEST_F(KeysByPlaceTest, UndoRedoAndLatinLettersOutsideAsciiUnderEveryLayoutInEve
           const std::string press = where + "Ctrl+" + letter.keysym + " (no shortcut, not " + misdeedName(letter.misdeed) + ")";
           if (!waitUntil([&] { return text() == expected; }, kPatience))
             failures.push_back(press + ": the input holds '" + text() + "', not '" + expected + "'");
-          if (clipboard() != kOthersText) failures.push_back(press + ": the clipboard holds '" + clipboard() + "'");
+          if (clipboard() != kOthersClipboardText) failures.push_back(press + ": the clipboard holds '" + clipboard() + "'");
           if (orientation() != upright) failures.push_back(press + ": the screen turned");
           expected = text();
         }

@@ -21,7 +21,9 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/MailComposeViewController.h"
 #include "support/BoundedWait.h"
+#include "support/EnvironmentEntries.h"
 #include "support/LoopbackProcess.h"
+#include "support/StandInDefaultPrograms.h"
 #include "support/TestRerun.h"
 #include "support/XvfbFixture.h"
 
@@ -37,6 +39,8 @@ const char* const kProgramsOwn[] = {"FONTCONFIG_FILE", "GSK_RENDERER", "GDK_DEBU
 // The desktop's startup notice for the program, which is the program's own.
 const std::map<std::string, std::string> kStartupNotice = {{"DESKTOP_STARTUP_ID", "menu-start_TIME42"},
                                                            {"XDG_ACTIVATION_TOKEN", "menu-token"}};
+// An entry a person's environment may hold though it sets no variable.
+constexpr const char* kEntryWithoutEquals = "VELTRIN_AN_ENTRY_WITHOUT_AN_EQUALS_SIGN";
 // What a launcher or the stand-in's shell sets in a program's environment of its own accord.
 const std::set<std::string> kSetByTheLaunch = {"GIO_LAUNCHED_DESKTOP_FILE", "GIO_LAUNCHED_DESKTOP_FILE_PID", "PWD",
                                                  "OLDPWD", "SHLVL", "_"};
@@ -76,17 +80,6 @@ void startEveryProgram() {
   display::DesktopPickers::uninstall();
 }
 
-std::map<std::string, std::string> readEnvironment(const std::string& text) {
-  std::map<std::string, std::string> entries;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find('\0', start)) != std::string::npos; start = end + 1) {
-    std::string entry = text.substr(start, end - start);
-    std::size_t equals = entry.find('=');
-    entries[entry.substr(0, equals)] = equals == std::string::npos ? "" : entry.substr(equals + 1);
-  }
-  return entries;
-}
-
 TEST(ProgramLauncherTest, ProgramsStartedForThePersonGetThePersonsEnvironment) {
   if (std::getenv(kLaunchChildVariable)) return startEveryProgram();
   veltrin::testing::XvfbFixture screen;
@@ -95,27 +88,12 @@ TEST(ProgramLauncherTest, ProgramsStartedForThePersonGetThePersonsEnvironment) {
 
   // Stand-ins for the person's browser, mail program and xdg-email write down the environment they got.
   const std::string folder = screen.folder() + "/person";
-  for (const char* sub : {"/bin", "/data/applications", "/config", "/none"})
-    std::filesystem::create_directories(folder + sub);
-  const std::string recorder = folder + "/record.sh";
-  LoopbackProcess::writeFile(recorder, "#!/bin/sh\nenv -0 > \"" + folder + "/$1.tmp\" && mv \"" + folder +
-                                           "/$1.tmp\" \"" + folder + "/$1.env\"\n");
-  LoopbackProcess::writeFile(folder + "/bin/xdg-email", "#!/bin/sh\nexec '" + recorder + "' attachment\n");
-  for (const std::string& script : {recorder, folder + "/bin/xdg-email"})
-    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-  const struct {
-    const char* name;
-    const char* scheme;
-  } handlers[] = {{"link", "https"}, {"mail", "mailto"}};
-  std::string defaults = "[Default Applications]\n";
-  for (const auto& handler : handlers) {
-    LoopbackProcess::writeFile(folder + "/data/applications/" + handler.name + ".desktop",
-                               std::string("[Desktop Entry]\nType=Application\nName=") + handler.name + "\nExec=" +
-                                   recorder + " " + handler.name + " %u\nMimeType=x-scheme-handler/" + handler.scheme +
-                                   ";\n");
-    defaults += std::string("x-scheme-handler/") + handler.scheme + "=" + handler.name + ".desktop\n";
-  }
-  LoopbackProcess::writeFile(folder + "/config/mimeapps.list", defaults);
+  for (const char* sub : {"/bin", "/none"}) std::filesystem::create_directories(folder + sub);
+  const veltrin::testing::StandInDefaultPrograms programs(
+      folder, "env -0 > \"" + folder + "/$1.tmp\" && mv \"" + folder + "/$1.tmp\" \"" + folder + "/$1.env\"\n",
+      {{"link", "https"}, {"mail", "mailto"}});
+  LoopbackProcess::writeFile(folder + "/bin/xdg-email", "#!/bin/sh\nexec '" + programs.recorder() + "' attachment\n");
+  std::filesystem::permissions(folder + "/bin/xdg-email", std::filesystem::perms::owner_all);
 
   struct Person {
     const char* name;
@@ -139,8 +117,7 @@ TEST(ProgramLauncherTest, ProgramsStartedForThePersonGetThePersonsEnvironment) {
     std::map<std::string, std::string> environment = veltrin::testing::environmentEntries();
     for (const char* name : kProgramsOwn) environment.erase(name);
     for (const auto& [name, value] : person.own) environment[name] = value;
-    environment["XDG_DATA_HOME"] = folder + "/data";
-    environment["XDG_CONFIG_HOME"] = folder + "/config";
+    for (const auto& [name, value] : programs.environment()) environment[name] = value;
     environment["XDG_DATA_DIRS"] = folder + "/none";
     environment["XDG_CONFIG_DIRS"] = folder + "/none";
     environment["PATH"] = folder + "/bin:" + environment["PATH"];
@@ -149,6 +126,8 @@ TEST(ProgramLauncherTest, ProgramsStartedForThePersonGetThePersonsEnvironment) {
     std::vector<std::string> entries;
     for (const auto& [name, value] : environment) entries.push_back(name + "=" + value);
     for (const auto& [name, value] : kStartupNotice) entries.push_back(name + "=" + value);
+    // An entry without '=', which execve passes on as it is.
+    entries.push_back(kEntryWithoutEquals);
 
     veltrin::testing::TestRerun run = veltrin::testing::rerunCurrentTest(entries, folder + "/program.log");
     ASSERT_TRUE(run.ended) << run.output;
@@ -160,7 +139,11 @@ TEST(ProgramLauncherTest, ProgramsStartedForThePersonGetThePersonsEnvironment) {
       ASSERT_TRUE(veltrin::testing::waitUntil(
           [&] { return !(text = LoopbackProcess::readFile(folder + "/" + path + ".env")).empty(); }, 30))
           << "the stand-in was not started";
-      const std::map<std::string, std::string> got = readEnvironment(text);
+      // The entry without '=' comes as it stands, which the stand-in's shell drops: never made a variable
+      // with a value (what lay past the entry's end).
+      if (text.find(std::string(kEntryWithoutEquals) + "=") != std::string::npos)
+        ADD_FAILURE() << "the entry without '=' was handed on as a variable";
+      const std::map<std::string, std::string> got = veltrin::testing::environmentEntries(text);
       for (const auto& [name, value] : environment) {
         if (kSetByTheLaunch.count(name)) continue;
         auto it = got.find(name);

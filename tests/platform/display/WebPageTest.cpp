@@ -51,8 +51,10 @@
 #include "DisplayTestLoop.h"
 #include "XWindows.h"
 #include "support/BoundedWait.h"
+#include "support/KeyboardLayouts.h"
 #include "support/LoopbackProcess.h"
 #include "support/LoopbackServer.h"
+#include "support/OthersClipboard.h"
 #include "support/ProcessTree.h"
 #include "support/ServiceFixture.h"
 #include "support/TestCertificates.h"
@@ -1019,8 +1021,7 @@ TEST_F(WebPageTest, ASelectionInEveryKindOfPageInputIsCopiedUnderUsAndRu) {
   display::WindowHost host(ui::Application::shared(), display::DisplayOptions{});
   using veltrin::testing::runCommand;
   using veltrin::testing::waitUntil;
-  const std::string othersText = "the other program's words";
-  auto clipboard = [] { return runCommand("xclip -selection clipboard -o"); };
+  const auto clipboard = &veltrin::testing::desktopClipboard;
   std::vector<std::string> failures;
   std::thread driver([&] {
     auto script = [&](const std::string& text) { return scriptFromDriver(text); };
@@ -1040,8 +1041,7 @@ TEST_F(WebPageTest, ASelectionInEveryKindOfPageInputIsCopiedUnderUsAndRu) {
       for (size_t row = 0; row < std::size(inputs); ++row) {
         const Input& input = inputs[row];
         const std::string where = std::string(layout.name) + ", " + input.kind + ": ";
-        runCommand("printf %s \"" + othersText + "\" | xclip -selection clipboard -i >/dev/null 2>&1");
-        if (!waitUntil([&] { return clipboard() == othersText; }, 30)) {
+        if (!veltrin::testing::othersOnClipboard()) {
           failures.push_back(where + "xclip could not take the clipboard");
           break;
         }
@@ -1076,7 +1076,7 @@ TEST_F(WebPageTest, ASelectionInEveryKindOfPageInputIsCopiedUnderUsAndRu) {
 }
 
 // Undo and redo in every kind of page input under every layout: Ctrl+Z takes back the typing, Ctrl+Shift+Z
-// and Ctrl+Y bring it back and never undo; Ctrl with a Latin letter outside ASCII at the place of Z, X or C
+// and Ctrl+Y bring it back and never undo; Ctrl with a Latin letter outside ASCII at the place of Z, X, C or R
 // (de neo, de dvorak, tr f) over the field's whole text does nothing: End then ends the selection and a digit
 // goes after the text, and the desktop's clipboard keeps another program's words. Then key events a script of
 // the page makes, for every key the page's guard knows (by letter and by place), are acted on by no one: the
@@ -1085,19 +1085,6 @@ TEST_F(WebPageTest, UndoRedoAndLatinLettersInEveryKindOfPageInputUnderEveryLayou
   for (const char* tool : {"xdotool", "xclip", "setxkbmap"})
     if (veltrin::testing::LoopbackProcess::findProgram(tool).empty()) GTEST_FAIL() << tool << " is not installed";
   const char* inputs[] = {"text", "search", "textarea", "editable"};
-  // A layout (setxkbmap's layout and variant), the keysyms a person presses for A, Z and Y, and the Latin
-  // letters outside ASCII at the places of Z, X or C.
-  struct Layout {
-    const char *name, *a, *z, *y;
-    std::vector<const char*> notShortcuts;
-  };
-  const Layout layouts[] = {
-      {"us", "a", "z", "y", {}},
-      {"ru", "Cyrillic_ef", "Cyrillic_ya", "Cyrillic_en", {}},
-      {"de neo", "a", "z", "y", {"udiaeresis", "odiaeresis", "adiaeresis"}},
-      {"de dvorak", "a", "z", "y", {"odiaeresis"}},
-      {"tr f", "a", "z", "y", {"odiaeresis"}},
-  };
   constexpr double kRowHeight = 55;
   std::string page = "<html><body style=\"margin:0\">";
   for (size_t row = 0; row < std::size(inputs); ++row) {
@@ -1114,12 +1101,8 @@ TEST_F(WebPageTest, UndoRedoAndLatinLettersInEveryKindOfPageInputUnderEveryLayou
   display::WindowHost host(ui::Application::shared(), display::DisplayOptions{});
   using veltrin::testing::runCommand;
   using veltrin::testing::waitUntil;
-  const std::string othersText = "the other program's words";
-  auto clipboard = [] { return runCommand("xclip -selection clipboard -o"); };
-  auto othersOnClipboard = [&] {
-    runCommand("printf %s \"" + othersText + "\" | xclip -selection clipboard -i >/dev/null 2>&1");
-    return waitUntil([&] { return clipboard() == othersText; }, 30);
-  };
+  const auto clipboard = &veltrin::testing::desktopClipboard;
+  using veltrin::testing::othersOnClipboard;
   std::vector<std::string> failures;
   std::thread driver([&] {
     auto script = [&](const std::string& text) { return scriptFromDriver(text); };
@@ -1143,7 +1126,7 @@ TEST_F(WebPageTest, UndoRedoAndLatinLettersInEveryKindOfPageInputUnderEveryLayou
       }, 60);
     };
     const std::string layoutBefore = runCommand("setxkbmap -query | sed -n 's/^layout: *//p'");
-    for (const Layout& layout : shown ? layouts : std::span<const Layout>()) {
+    for (const auto& layout : shown ? veltrin::testing::keyboardLayouts() : std::vector<veltrin::testing::KeyboardLayout>()) {
       runCommand(std::string("setxkbmap ") + layout.name);
       const std::string z = layout.z, y = layout.y;
       for (size_t row = 0; row < std::size(inputs); ++row) {
@@ -1168,7 +1151,8 @@ TEST_F(WebPageTest, UndoRedoAndLatinLettersInEveryKindOfPageInputUnderEveryLayou
             failures.push_back(where + keys + " left '" + script(text) + "', not '" + after + "'");
         }
         std::string expected = script(text);
-        for (const char* letter : layout.notShortcuts) {
+        for (const auto& atAShortcutsPlace : layout.notShortcuts) {
+          const char* letter = atAShortcutsPlace.keysym;
           if (!othersOnClipboard()) {
             failures.push_back("xclip could not take the clipboard");
             break;
@@ -1177,7 +1161,7 @@ TEST_F(WebPageTest, UndoRedoAndLatinLettersInEveryKindOfPageInputUnderEveryLayou
           expected += "5";
           if (!waitUntil([&] { return script(text) == expected; }, 30))
             failures.push_back(where + "Ctrl+" + letter + " left '" + script(text) + "', not '" + expected + "'");
-          if (clipboard() != othersText) failures.push_back(where + "Ctrl+" + letter + " put '" + clipboard() + "' on the clipboard");
+          if (clipboard() != veltrin::testing::kOthersClipboardText) failures.push_back(where + "Ctrl+" + letter + " put '" + clipboard() + "' on the clipboard");
           expected = script(text);
         }
       }
