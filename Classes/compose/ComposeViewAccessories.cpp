@@ -170,9 +170,8 @@ bool ComposeView::askBeforeQuitting(std::function<void(bool)> answered) {
 void ComposeView::askAfterFailedSend(const std::string& failure) {
   quitWaitsOnSend_ = false;
   if (actionSheet_ && actionSheet_->isVisible()) actionSheet_->dismissWithClickedButtonIndex(-1, false);
-  stopNoticeTimer();
-  hideNotice();
-  // The failure's notice goes on its own time, as any failure's does; the question stays.
+  // The failure's notice replaces the send's (and its timer) and goes on its own time, as any failure's
+  // does; the question stays.
   startNotice(failure, kAlertSeconds, &ComposeView::hideNotice);
   failureShownWithQuestion_ = true;
   setSendEnabled(true);

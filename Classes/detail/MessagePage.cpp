@@ -3,11 +3,8 @@
 #include "Classes/api/ProductWebAddress.h"
 #include "Classes/api/ServiceHosts.h"
 #include "Classes/api/StringUtils.h"
-#include "Classes/store/LinkAddress.h"
 #include "Classes/store/PageEscaping.h"
 #include "Classes/store/PageFonts.h"
-#include "Classes/store/TweetPatterns.h"
-#include "Classes/store/TweetTextScanner.h"
 
 namespace veltrin {
 
@@ -27,26 +24,6 @@ std::string MessagePage::userPage(const std::string& screenName, bool secure) {
   return (secure ? "https://" : "http://") + webHost() + "/" + screenName;
 }
 
-std::string MessagePage::markedText(const std::string& text) {
-  return PageEscaping::statusText(text, tweet_patterns::kCompactLink, [](std::string& out, const TweetSpan& span) {
-    switch (span.kind) {
-      case TweetSpan::Kind::Link:
-        PageEscaping::appendEntityAnchor(out, PageEscaping::attributeURL(LinkAddress(span.text).address()), span);
-        break;
-      case TweetSpan::Kind::Name:
-        PageEscaping::appendEntityAnchor(out, PageEscaping::attributeURL("http://" + webHost() + "/" + span.text.substr(1)),
-                                         span);
-        break;
-      case TweetSpan::Kind::Tag:
-        PageEscaping::appendEntityAnchor(
-            out,
-            PageEscaping::attributeURL("http://" + webHost() + "/#search?q=" + PageEscaping::tagQuery(span.text)),
-            span);
-        break;
-    }
-  });
-}
-
 std::string MessagePage::page(const std::string& text, const std::string& createdAt, bool lightTheme) {
   std::string linkColour = lightTheme ? "rgb(0, 134, 227)" : "rgb(57, 153, 189)";
   std::string time = replaceAll(createdAt, "+0000", "");
@@ -55,7 +32,7 @@ std::string MessagePage::page(const std::string& text, const std::string& create
   html.append(page_fonts::kAddedMarksRule).append("body {font-family: ").append(page_fonts::kFamilies);
   html.append("; font-size: 17; ").append(page_fonts::kWrapLongWordsInBoxes).append("color: #000000;} a:link {color: ");
   html.append(linkColour).append("; text-decoration: none; font-weight: bold;}</style></head><body>");
-  html.append(page_fonts::kParagraphOpen).append(markedText(text)).append(page_fonts::kParagraphClose);
+  html.append(page_fonts::kParagraphOpen).append(PageEscaping::mailStatusText(text, webHost())).append(page_fonts::kParagraphClose);
   html.append("\n\n<p style=\"color:#777777;\">").append(PageEscaping::content(time)).append("</p></body></html>");
   return html;
 }

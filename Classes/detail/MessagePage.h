@@ -12,8 +12,6 @@ class MessagePage {
  public:
   // `text` with its entities already decoded.
   static std::string page(const std::string& text, const std::string& createdAt, bool lightTheme);
-  // The marked-up text alone.
-  static std::string markedText(const std::string& text);
   // One message's block of a conversation mail; its links in the colour of the look.
   static std::string mailBlock(const platform::foundation::Value& message, bool lightTheme);
   // The mail body around the blocks, signed with the product's link.

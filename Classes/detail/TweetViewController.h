@@ -168,7 +168,8 @@ class TweetViewController : public platform::ui::ViewController,
   void readLaterAnswered(bool instaPaper, const std::string& message);
   void doTranslateAsynEmulation();
   void retweetDidSucceed(TwitterClient& client, TwitterClient::Result result);
-  // A link of the page's own schemes (a profile, a tag, a map, the reply chain) opens its screen: true.
+  // A link of the page's own schemes (a profile, a tag, a map, the reply chain) opens its screen, or nothing
+  // when it is not well formed: true.
   bool routePageLink(const std::string& address);
   void fetchLongText(const std::string& messageId);
   std::shared_ptr<platform::ui::MailComposeViewController> newMail();

@@ -16,6 +16,8 @@
 #include "Classes/store/ModelAppServices.h"
 #include "Classes/store/PageEscaping.h"
 #include "Classes/store/PhotoHosts.h"
+#include "Classes/timeline/PaneLinkRouter.h"
+#include "Classes/timeline/StatusMail.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/UserDefaults.h"
@@ -72,11 +74,10 @@ std::optional<std::string> longTextID(const std::string& address) {
   return std::nullopt;
 }
 
-// What follows a page scheme, as the page wrote it (the web view hands it over percent-escaped).
-std::string textAfter(const std::string& address, std::string_view scheme) {
-  std::string rest = address.substr(address.find(scheme) + scheme.size());
-  auto plain = platform::foundation::text::replacePercentEscapes(rest);
-  return platform::foundation::text::trimWhitespace(plain ? *plain : rest);
+// A tag link's search, as the page wrote it (the web view hands it over percent-escaped).
+std::string searchTerm(const std::string& tag) {
+  auto plain = platform::foundation::text::replacePercentEscapes(tag);
+  return platform::foundation::text::trimWhitespace(plain ? *plain : tag);
 }
 
 }  // namespace
@@ -308,8 +309,7 @@ std::shared_ptr<platform::ui::MailComposeViewController> TweetViewController::ne
 
 std::string TweetViewController::tweetMailSubject() const {
   if (!status_) return {};
-  return "Tweet via " + PageEscaping::isolatedPlainName(status_->name().text()) + " (@" +
-         PageEscaping::isolatedPlainName(status_->screenname().text()) + ")";
+  return StatusMail::subject(status_->name().text(), status_->screenname().text());
 }
 
 std::string TweetViewController::tweetMailBody() const {
@@ -396,21 +396,28 @@ void TweetViewController::doTranslateAsynEmulation() {
 // --- Links of the page
 
 bool TweetViewController::routePageLink(const std::string& address) {
+  // A profile, tag or map link is read as the panes read it; one that is not well formed opens nothing.
+  const PaneLink link = PaneLinkRouter::route(address, false, {});
   auto* services = DetailAppServices::getDelegate();
-  // The page's own schemes lead the address; anywhere else they are only text (javascript:…'profile://').
-  auto is = [&address](std::string_view scheme) { return address.rfind(scheme, 0) == 0; };
-  if (is("profile://")) {
-    if (services) push(services->makeProfile(textAfter(address, "profile://")));
-  } else if (is("hash://")) {
-    if (services) push(services->makeSearchResults(textAfter(address, "hash://")));
-  } else if (is("mapimage://")) {
-    if (services) push(services->makeMap(textAfter(address, "mapimage://")));
-  } else if (is("inreply://")) {
-    if (!twitterClient_ && status_ && status_->inreplyToID() != 0)
-      push(std::make_shared<RepliesViewControllerMini>(status_, std::weak_ptr<ReplyChainDelegate>()));
-  } else {
-    return false;
+  switch (link.kind) {
+    case PaneLink::Kind::Refused:
+      return true;
+    case PaneLink::Kind::OwnProfile:
+    case PaneLink::Kind::Profile:
+      if (services) push(services->makeProfile(link.value));
+      return true;
+    case PaneLink::Kind::Hashtag:
+      if (services) push(services->makeSearchResults(searchTerm(link.value)));
+      return true;
+    case PaneLink::Kind::Map:
+      if (services) push(services->makeMap(link.value));
+      return true;
+    default:
+      break;
   }
+  if (address.rfind("inreply://", 0) != 0) return false;
+  if (!twitterClient_ && status_ && status_->inreplyToID() != 0)
+    push(std::make_shared<RepliesViewControllerMini>(status_, std::weak_ptr<ReplyChainDelegate>()));
   return true;
 }
 

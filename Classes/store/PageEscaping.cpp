@@ -6,6 +6,7 @@
 #include "Classes/api/StringUtils.h"
 #include "Classes/store/LinkAddress.h"
 #include "Classes/store/PageFonts.h"
+#include "Classes/store/TweetPatterns.h"
 #include "Classes/store/TweetTextScanner.h"
 #include "platform/foundation/Text.h"
 #include "platform/net/AsciiText.h"
@@ -20,14 +21,17 @@ constexpr std::string_view kPopDirectionalFormat = "\u202C";
 constexpr std::string_view kPopDirectionalIsolate = "\u2069";
 constexpr std::string_view kParagraphSeparator = "\u2029";
 
-// How many isolates (LRI, RLI, FSI) a line leaves open: a PDI closes the innermost one, if any.
-std::size_t openIsolates(std::string_view line) {
+// Walks the isolates of `text`: a PDI closes the innermost one open (LRI, RLI, FSI), if any. `strayPDI` is
+// told the byte offset of each PDI that closes nothing. Gives how many the text leaves open.
+std::size_t scanIsolates(std::string_view text, const std::function<void(std::size_t)>& strayPDI = {}) {
   std::size_t open = 0;
-  for (std::size_t at = line.find("\xE2\x81"); at != std::string_view::npos; at = line.find("\xE2\x81", at + 1)) {
-    if (at + 2 >= line.size()) break;
-    const auto last = static_cast<unsigned char>(line[at + 2]);
+  for (std::size_t at = text.find("\xE2\x81"); at != std::string_view::npos; at = text.find("\xE2\x81", at + 1)) {
+    if (at + 2 >= text.size()) break;
+    const auto last = static_cast<unsigned char>(text[at + 2]);
     if (last >= 0xA6 && last <= 0xA8) ++open;
-    if (last == 0xA9 && open > 0) --open;
+    if (last != 0xA9) continue;
+    if (open > 0) --open;
+    else if (strayPDI) strayPDI(at);
   }
   return open;
 }
@@ -36,7 +40,7 @@ std::size_t openIsolates(std::string_view line) {
 // its isolate (PDI), down to the line's own level.
 std::string closingMarks(std::string_view line) {
   std::string text(line), marks;
-  for (std::size_t isolates = openIsolates(line);; --isolates) {
+  for (std::size_t isolates = scanIsolates(line);; --isolates) {
     for (std::size_t n = platform::foundation::text::openEmbeddings(text); n > 0; --n) {
       text += kPopDirectionalFormat;
       marks += kPopDirectionalFormat;
@@ -99,6 +103,23 @@ std::string PageEscaping::statusText(std::string_view text, const char* linkPatt
   return out;
 }
 
+std::string PageEscaping::mailStatusText(std::string_view text, std::string_view webHost) {
+  const std::string site = "http://" + std::string(webHost);
+  return statusText(text, tweet_patterns::kCompactLink, [&site](std::string& out, const TweetSpan& span) {
+    switch (span.kind) {
+      case TweetSpan::Kind::Link:
+        appendEntityAnchor(out, attributeURL(LinkAddress(span.text).address()), span);
+        break;
+      case TweetSpan::Kind::Name:
+        appendEntityAnchor(out, attributeURL(site + "/" + span.text.substr(1)), span);
+        break;
+      case TweetSpan::Kind::Tag:
+        appendEntityAnchor(out, attributeURL(site + "/#search?q=" + tagQuery(span.text)), span);
+        break;
+    }
+  });
+}
+
 void PageEscaping::appendEntityAnchor(std::string& out, std::string_view href, const TweetSpan& span) {
   const std::size_t isolatedFrom =
       span.kind == TweetSpan::Kind::Tag ? TweetTextScanner::tagSignOffset(span.text) : 0;
@@ -111,23 +132,13 @@ std::string PageEscaping::isolatedName(std::string_view name) { return "<bdi>" +
 
 std::string PageEscaping::isolatedPlainName(std::string_view name) {
   static constexpr std::string_view kFirstStrongIsolate = "\u2068";
-  static constexpr std::string_view kIsolateOpeners[] = {"\u2066", "\u2067", "\u2068"};  // LRI, RLI, FSI
   std::string out(kFirstStrongIsolate);
-  std::size_t open = 0;
-  for (std::size_t at = 0; at < name.size();) {
-    std::string_view rest = name.substr(at);
-    if (rest.starts_with(kPopDirectionalIsolate)) {
-      if (open > 0) {
-        --open;
-        out.append(kPopDirectionalIsolate);
-      }
-      at += kPopDirectionalIsolate.size();
-      continue;
-    }
-    for (std::string_view opener : kIsolateOpeners)
-      if (rest.starts_with(opener)) ++open;
-    out += name[at++];
-  }
+  std::size_t copied = 0;
+  std::size_t open = scanIsolates(name, [&](std::size_t stray) {
+    out.append(name.substr(copied, stray - copied));
+    copied = stray + kPopDirectionalIsolate.size();
+  });
+  out.append(name.substr(copied));
   for (; open > 0; --open) out.append(kPopDirectionalIsolate);
   out.append(kPopDirectionalIsolate);
   return out;

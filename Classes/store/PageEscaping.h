@@ -21,6 +21,10 @@ class PageEscaping {
   // so every one starts a new line.
   using AnchorWriter = std::function<void(std::string& out, const TweetSpan& span)>;
   static std::string statusText(std::string_view text, const char* linkPattern, const AnchorWriter& anchorOf);
+  // A status's text in a mail's page (statusText over the compact pages' links): a link to its address as
+  // the browser is given it, an @name to its page and a #tag to its search, both on the service's web site
+  // at `webHost`.
+  static std::string mailStatusText(std::string_view text, std::string_view webHost);
   // The anchor of a status's link, @name or #tag to `href` (escaped for a quoted attribute already). Its
   // shown text, but for a tag's sign, is isolated: whole, in its own direction, and passed over when the
   // paragraph finds its own, as the rows set it.

@@ -106,21 +106,7 @@ std::string StatusPageRenderer::parseWebContent(Pane pane, std::string_view subj
 
 std::string StatusPageRenderer::parseWebContentEmail(Pane pane, std::string_view subject, std::string_view time,
                                                      int theTheme, std::string_view webHost) {
-  const std::string site = "http://" + std::string(webHost);
-  const std::string body =
-      PageEscaping::statusText(subject, tweet_patterns::kCompactLink, [&](std::string& out, const TweetSpan& span) {
-        switch (span.kind) {
-          case TweetSpan::Kind::Link:
-            PageEscaping::appendEntityAnchor(out, PageEscaping::attributeURL(LinkAddress(span.text).address()), span);
-            break;
-          case TweetSpan::Kind::Name:
-            PageEscaping::appendEntityAnchor(out, PageEscaping::attributeURL(site + "/" + span.text.substr(1)), span);
-            break;
-          case TweetSpan::Kind::Tag:
-            PageEscaping::appendEntityAnchor(out, PageEscaping::attributeURL(site + "/#search?q=" + PageEscaping::tagQuery(span.text)), span);
-            break;
-        }
-      });
+  const std::string body = PageEscaping::mailStatusText(subject, webHost);
   const std::string_view link = theTheme == 1 ? "rgb(0, 134, 227)" : "rgb(57, 153, 189)";
   std::string html =
       "<html><meta name='viewport' content='width=device-width; initial-scale=1.0; maximum-scale=1.0;'><head>\n"

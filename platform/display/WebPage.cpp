@@ -14,6 +14,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/JoinedLettersFace.h"
 #include "platform/graphics/TextEngine.h"
 #include "platform/net/URLError.h"
 #include "platform/ui/Application.h"
@@ -767,14 +768,14 @@ void loadPrepared(WebKitWebView* web);
 // comes first.
 WebKitWebView* newPreparedView() { return newEngineView(PageGroup::Apart); }
 
-// The program's own pages name this face (WebView::kJoinedLettersFamily) after their text's font, for a
+// The program's own pages name this face (graphics::kJoinedLettersFamily) after their text's font, for a
 // letter followed by a zero-width character (ZWSP, ZWNJ, ZWJ, word joiner, BOM): the engine draws the pair
 // from one font as one character, and Liberation Sans, which stands for Helvetica here, has none of those
 // characters, while the font the engine falls back on has no Latin letters, so the letter was lost. This
 // face has both, in a like design; only for the letters Liberation Sans covers: other scripts' fonts carry
 // the zero-width characters themselves.
 const std::string kOwnPagesStyle =
-    std::string("@font-face {font-family: \"") + ui::WebView::kJoinedLettersFamily +
+    std::string("@font-face {font-family: \"") + graphics::kJoinedLettersFamily +
     "\"; src: local(\"WenQuanYi Micro Hei\"); "
     "unicode-range: U+0020-024F, U+0370-03FF, U+0400-04FF, U+1E00-1EFF, U+200B-200D, U+2060, U+FEFF;}\n";
 

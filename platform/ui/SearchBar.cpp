@@ -50,9 +50,7 @@ bool SearchBar::replace(foundation::Range range, const std::string& text) {
 
 void SearchBar::applyEdit(const TextEditing::Edit& edit) {
   auto keep = sharedAs<SearchBar>();
-  undo_.registerUndo(this, [weak = std::weak_ptr<SearchBar>(keep), undoing = TextEditing::apply(text_, selection_, edit)] {
-    if (auto self = weak.lock()) self->applyEdit(undoing);
-  });
+  TextEditing::applyUndoably(*this, text_, selection_, undo_, edit, &SearchBar::applyEdit);
   if (auto d = delegateRef()) d->textDidChange(*this, text_);
   if (auto c = displayController_.lock()) c->textDidChange(*this, text_);
 }

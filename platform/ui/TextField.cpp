@@ -93,9 +93,7 @@ bool TextField::replace(foundation::Range range, const std::string& text) {
 
 void TextField::applyEdit(const TextEditing::Edit& edit) {
   auto keep = sharedAs<TextField>();
-  undo_.registerUndo(this, [weak = std::weak_ptr<TextField>(keep), undoing = TextEditing::apply(text_, selection_, edit)] {
-    if (auto self = weak.lock()) self->applyEdit(undoing);
-  });
+  TextEditing::applyUndoably(*this, text_, selection_, undo_, edit, &TextField::applyEdit);
   setNeedsDisplay();
   sendActionsForControlEvents(EditingChanged);
   foundation::NotificationCenter::defaultCenter().post(kTextDidChangeNotification, this);

@@ -86,19 +86,15 @@ bool TextView::resignFirstResponder() {
   return true;
 }
 
-void TextView::applyEdit(Range range, const std::string& replacement, bool registerUndo) {
-  const TextEditing::Edit undoing = TextEditing::apply(text_, selection_, {range, replacement});
-  if (registerUndo) {
-    std::weak_ptr<TextView> weak = sharedAs<TextView>();
-    undo_.registerUndo(this, [weak, undoing] {
-      auto self = weak.lock();
-      if (!self) return;
-      self->applyEdit(undoing.range, undoing.text, true);
-      if (auto d = self->delegateRef()) d->textViewDidChange(*self);
-    });
-  }
+void TextView::applyEdit(const TextEditing::Edit& edit) {
+  TextEditing::applyUndoably(*this, text_, selection_, undo_, edit, &TextView::undoEdit);
   updateContentSize();
   setNeedsDisplay();
+}
+
+void TextView::undoEdit(const TextEditing::Edit& edit) {
+  applyEdit(edit);
+  if (auto d = delegateRef()) d->textViewDidChange(*this);
 }
 
 bool TextView::replaceRange(Range range, const std::string& text) {
@@ -107,7 +103,7 @@ bool TextView::replaceRange(Range range, const std::string& text) {
   auto keep = sharedAs<TextView>();
   auto d = delegateRef();
   if (d && !d->shouldChangeTextInRange(*this, range, text)) return false;
-  applyEdit(range, text, true);
+  applyEdit({range, text});
   if (d) {
     d->textViewDidChangeSelection(*this);
     d->textViewDidChange(*this);

@@ -11,6 +11,7 @@
 #include "platform/graphics/IsolatedStretches.h"
 #include "platform/ui/CaretMove.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TextEditing.h"
 #include "platform/ui/TextInputTraits.h"
 #include "platform/ui/TextSelection.h"
 #include "platform/ui/TextViewDelegate.h"
@@ -90,7 +91,10 @@ class TextView : public ScrollView {
   void drawRect(const Rect& rect) override;
 
  private:
-  void applyEdit(foundation::Range range, const std::string& replacement, bool registerUndo);
+  // An edit agreed to: made and its inverse kept for undo.
+  void applyEdit(const TextEditing::Edit& edit);
+  // An undo or redo of an edit: made as above, and the delegate told.
+  void undoEdit(const TextEditing::Edit& edit);
   bool deleteWord(bool forward);
   void updateContentSize();
   Rect textBox() const;

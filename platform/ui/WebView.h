@@ -36,9 +36,6 @@ class WebView : public View {
   // The platform's code for a load that was cancelled (stopped, or replaced by another load).
   static constexpr long long kCancelledErrorCode = -999;
   static constexpr const char* kURLErrorDomain = "NSURLErrorDomain";
-  // The font family the display gives the program's own pages for a letter followed by a zero-width
-  // character (see the display's WebPage); the pages name it after their text's font.
-  static constexpr const char* kJoinedLettersFamily = "Joined Letters";
 
   // A page for a request: its HTML, or the error the load fails with.
   using Content = std::variant<std::string, foundation::Error>;

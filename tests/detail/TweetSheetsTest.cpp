@@ -11,6 +11,7 @@
 #include "Classes/views/LinkOpener.h"
 #include "Classes/store/MyStatusMini.h"
 #include "Classes/store/PhotoHosts.h"
+#include "Classes/timeline/PaneLinkRouter.h"
 #include "DetailTestShell.h"
 #include "platform/foundation/RunLoop.h"
 #include "ParsedPage.h"
@@ -360,6 +361,54 @@ TEST_F(TweetSheetsTest, PageLinksAreRoutedAndOtherSchemesRefused) {
   ASSERT_TRUE(screen->isBusy());
   EXPECT_FALSE(follow(*screen, "inreply://"));
   EXPECT_EQ(navigation_->topViewController(), screen);
+}
+
+// The page's profile, tag and map links are read as the status panes read them: a scheme in any letter case,
+// and a name, tag or place that is not well formed opens nothing and says nothing. Followed as the page's
+// own clicks are, through the web view.
+TEST_F(TweetSheetsTest, PageLinksAreReadAsThePanesReadThem) {
+  auto screen = open(statusValue("bob", "hello", true, "76"));
+  platform::ui::WebView& web = *screen->webView();
+  const std::string page = web.request() ? web.request()->url().absoluteString() : "";
+  struct Case {
+    const char* link;
+    const char* opened;  // what the shell was asked for, or "" for nothing
+  } cases[] = {
+      {"profile://ann", "profile ann"},
+      {"PROFILE://Ann", "profile Ann"},
+      {"profile://", ""},
+      {"profile://a/b", ""},
+      {"profile://../x", ""},
+      {"profile://a'b", ""},
+      {"profile://%20ann", ""},
+      {"hash://%23tag", "search #tag"},
+      {"Hash://%20%23tag", "search #tag"},
+      {"hash://", ""},
+      {"hash://%20%23", ""},
+      {"mapimage://1.5,-2.25", "map 1.5,-2.25"},
+      {"MAPIMAGE://1.5,-2.25", "map 1.5,-2.25"},
+      {"mapimage://", ""},
+      {"mapimage://north,south", ""},
+      {"mapimage://1.5", ""},
+      {"mapimage://91,1", ""},
+      {"mapimage://1e999,1", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    auto url = platform::foundation::URL::parse(c.link);
+    ASSERT_TRUE(url);
+    const bool paneRefuses = PaneLinkRouter::route(url->absoluteString(), false, {}).kind == PaneLink::Kind::Refused;
+    EXPECT_EQ(paneRefuses, !*c.opened) << "the pane reads it otherwise";
+    shell_.openedScreens.clear();
+    web.navigate(*url);
+    platform::foundation::RunLoop::main().runOnce();  // an alert would come up on the next turn
+    EXPECT_TRUE(platform::ui::AlertView::visibleAlerts().empty());
+    EXPECT_EQ(web.request() ? web.request()->url().absoluteString() : "", page) << "the page stays";
+    EXPECT_EQ(shell_.openedScreens, *c.opened ? std::vector<std::string>{c.opened} : std::vector<std::string>{});
+    auto top = navigation_->topViewController();
+    EXPECT_EQ(top == screen ? "" : top->title(), c.opened) << "pushed on the screen's stack";
+    if (top != screen) navigation_->popViewControllerAnimated(false);
+  }
 }
 
 TEST_F(TweetSheetsTest, PhotoLinksOpenTheViewer) {
