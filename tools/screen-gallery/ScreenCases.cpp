@@ -384,7 +384,9 @@ const std::vector<ScreenCase>& ScreenCase::all() {
          GalleryTour::settle();
          return home->actionSheet != nullptr;
        },
-       true},
+       true,
+       // The chosen row's page shows beside the sheet.
+       kTimelinePages},
       {"notice-panel", kShell,
        [](GalleryTour& tour) {
          VeltrinHDAppDelegate::showNotification("Loading…", tour.tabs().view().get());
