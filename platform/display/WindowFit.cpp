@@ -26,4 +26,13 @@ WindowFit::Place WindowFit::inside(Place at, Pixels window, Rect workArea, Frame
           within(at.y, outerHeight, workArea.minY(), workArea.height())};
 }
 
+WindowFit::Place WindowFit::centreOf(Place at, Pixels window, Frame frame) {
+  return {at.x + (window.width + frame.left + frame.right) / 2, at.y + (window.height + frame.top + frame.bottom) / 2};
+}
+
+WindowFit::Place WindowFit::around(Place centre, Pixels window, Rect workArea, Frame frame) {
+  const Place middle = centreOf({0, 0}, window, frame);
+  return inside({centre.x - middle.x, centre.y - middle.y}, window, workArea, frame);
+}
+
 }  // namespace platform::display

@@ -1,7 +1,7 @@
 #pragma once
 // The window's size and place on the desktop: the screen at a point a pixel where that fits the work area
 // (the monitor less the panels), else scaled down as a maximised window scales it, so that the window with
-// the window manager's frame (title bar, borders) lies wholly inside the area.
+// the window manager's frame (title bar, borders) lies wholly inside the area; turned, it keeps its middle.
 #include "platform/display/DrawingKit.h"
 
 namespace platform::display {
@@ -25,6 +25,11 @@ class WindowFit {
   // Where the frame's corner goes so that a frame at `at` of that size lies inside the area, moved as
   // little as it takes; `at` itself when it does already.
   static Place inside(Place at, Pixels window, Rect workArea, Frame frame);
+  // The middle of a frame at `at` around a window of that size.
+  static Place centreOf(Place at, Pixels window, Frame frame);
+  // Where the frame's corner goes so that a frame of that size has its middle at `centre`, moved inside the
+  // area as little as it takes: a turned window stays where it was.
+  static Place around(Place centre, Pixels window, Rect workArea, Frame frame);
 };
 
 }  // namespace platform::display

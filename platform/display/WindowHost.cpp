@@ -115,25 +115,24 @@ WindowFit::Frame frameOf(GtkWidget* window) {
   return frame;
 }
 
-// Moves the window, frame and all, as little as it takes to lie inside the work area.
-void moveInside(GtkWidget* window, int width, int height) {
+// Where the window's frame lies on the screen, and the window's own size inside it; none before the window has
+// a surface (or off X11).
+std::optional<WindowHost::Impl::Placed> placedOf(GtkWidget* window, const WindowFit::Frame& frame) {
 #ifdef GDK_WINDOWING_X11
   Display* display = nullptr;
   ::Window id = xWindowOf(window, &display);
-  Rect area = workAreaOf(window);
-  if (!id || area.isEmpty()) return;
-  WindowFit::Frame frame = frameOf(window);
-  int x = 0, y = 0;
-  ::Window child = 0;
-  if (!XTranslateCoordinates(display, id, DefaultRootWindow(display), 0, 0, &x, &y, &child)) return;
-  WindowFit::Place at{x - frame.left, y - frame.top};
-  WindowFit::Place inside = WindowFit::inside(at, {width, height}, area, frame);
-  // The window's gravity is its frame's corner: the manager puts the frame there.
-  if (!(inside == at)) XMoveWindow(display, id, inside.x, inside.y);
+  if (!id) return std::nullopt;
+  int x = 0, y = 0, inParentX = 0, inParentY = 0;
+  ::Window child = 0, root = 0;
+  unsigned width = 0, height = 0, border = 0, depth = 0;
+  if (!XTranslateCoordinates(display, id, DefaultRootWindow(display), 0, 0, &x, &y, &child) ||
+      !XGetGeometry(display, id, &root, &inParentX, &inParentY, &width, &height, &border, &depth))
+    return std::nullopt;
+  return WindowHost::Impl::Placed{{x - frame.left, y - frame.top}, {int(width), int(height)}};
 #else
   (void)window;
-  (void)width;
-  (void)height;
+  (void)frame;
+  return std::nullopt;
 #endif
 }
 
@@ -164,8 +163,40 @@ void WindowHost::Impl::turn(bool upright) {
 }
 
 void WindowHost::Impl::turnByKey() {
+  noteTurnCentre();
   turn(!portrait);
   post([this] { fitToWorkArea(); });
+}
+
+void WindowHost::Impl::noteTurnCentre() {
+  if (!window || sizedByDesktop()) return;
+  const WindowFit::Frame frame = frameOf(window);
+  std::optional<Placed> now = placedOf(window, frame);
+  if (!now) return;
+  // A turn still on its way, or a window where the last turn put it, keeps the first turn's centre.
+  if (turnCentre && (!askedShapes.empty() || placedByTurn == now)) return;
+  turnCentre = WindowFit::centreOf(now->corner, now->window, frame);
+}
+
+void WindowHost::Impl::placeFitted(int width, int height) {
+#ifdef GDK_WINDOWING_X11
+  Display* display = nullptr;
+  ::Window id = xWindowOf(window, &display);
+  const Rect area = workAreaOf(window);
+  if (!id || area.isEmpty()) return;
+  const WindowFit::Frame frame = frameOf(window);
+  std::optional<Placed> now = placedOf(window, frame);
+  if (!now) return;
+  const WindowFit::Pixels size{width, height};
+  const WindowFit::Place to =
+      turnCentre ? WindowFit::around(*turnCentre, size, area, frame) : WindowFit::inside(now->corner, size, area, frame);
+  // The window's gravity is its frame's corner: the manager puts the frame there.
+  if (!(to == now->corner)) XMoveWindow(display, id, to.x, to.y);
+  if (turnCentre) placedByTurn = Placed{to, now->window};
+#else
+  (void)width;
+  (void)height;
+#endif
 }
 
 bool WindowHost::Impl::sizedByDesktop() const {
@@ -179,7 +210,7 @@ void WindowHost::Impl::fitToWorkArea() {
   int width = 0, height = 0;
   gtk_window_get_default_size(GTK_WINDOW(window), &width, &height);
   if (width == size.width && height == size.height) {
-    moveInside(window, size.width, size.height);
+    placeFitted(size.width, size.height);
     return;
   }
   askingForSize = true;
@@ -233,8 +264,9 @@ void draw(GtkDrawingArea*, cairo_t* cr, int width, int height, gpointer data) {
   if (!host->drawnWidth) {
     host->post([host] { host->fitToWorkArea(); });  // the screen may be smaller than the window asked for
   } else if (width != host->drawnWidth || height != host->drawnHeight) {
-    // The window took a shape we asked for: its frame goes where the whole of it shows.
-    if (host->showsAskedShape(width, height)) host->post([host, width, height] { moveInside(host->window, width, height); });
+    // The window took a shape we asked for: its frame goes where the whole of it shows, around its middle
+    // before the turn.
+    if (host->showsAskedShape(width, height)) host->post([host, width, height] { host->placeFitted(width, height); });
     else if (!host->sizedByDesktop()) turnForSize(host, width, height);
   }
   host->drawnWidth = width;
@@ -476,16 +508,26 @@ void escape(Impl* host, PressedKey press) {
   host->post([host, press] { KeyboardRouter::escape(press, host->touches); });
 }
 
-// Esc while a page holds the keyboard: the page sees it, and so does the window, so that a person leaves the
-// browser or a sheet wherever its focus is. A key the page did not use comes round again: it is no new Esc.
-gboolean escapeBesidePage(GtkEventControllerKey* controller, guint keyval, guint, GdkModifierType, gpointer data) {
+// Ctrl+R, wherever the keyboard is (`keyval` as ShortcutKey gives it).
+bool turnsTheDevice(guint keyval, GdkModifierType state) { return (state & GDK_CONTROL_MASK) && keyval == GDK_KEY_r; }
+
+// The program's own keys while a page holds the keyboard: Esc, so that a person leaves the browser or a sheet
+// wherever its focus is, and Ctrl+R. The page sees them too (its document takes every key it is handed, and
+// none of them edits), and the window acts on them as from anywhere else. A key the page did not use comes
+// round again: it is no new key.
+gboolean keysBesidePage(GtkEventControllerKey* controller, guint typed, guint keycode, GdkModifierType state, gpointer data) {
   auto* host = static_cast<Impl*>(data);
-  if (keyval != GDK_KEY_Escape || gtk_root_get_focus(GTK_ROOT(host->window)) == host->area) return FALSE;
-  // The engine may hand it on as a copy: the press's time tells it.
+  if (gtk_root_get_focus(GTK_ROOT(host->window)) == host->area) return FALSE;
+  const guint keyval = ShortcutKey::keyval(gtk_widget_get_display(host->window), keycode, typed);
+  const bool escaping = keyval == GDK_KEY_Escape, turning = turnsTheDevice(keyval, state);
+  if (!escaping && !turning) return FALSE;
+  // The engine may hand it on as a copy: the press's time and key tell it.
   const guint32 time = gtk_event_controller_get_current_event_time(GTK_EVENT_CONTROLLER(controller));
-  if (time == host->lastEscapeTime) return FALSE;
-  host->lastEscapeTime = time;
-  escape(host, host->inputOrder->pressOf(gtk_event_controller_get_current_event(GTK_EVENT_CONTROLLER(controller))));
+  if (time == host->lastKeyBesidePageTime && keycode == host->lastKeyBesidePage) return FALSE;
+  host->lastKeyBesidePageTime = time;
+  host->lastKeyBesidePage = keycode;
+  if (turning) host->turnByKey();
+  else escape(host, host->inputOrder->pressOf(gtk_event_controller_get_current_event(GTK_EVENT_CONTROLLER(controller))));
   return FALSE;
 }
 
@@ -511,11 +553,14 @@ gboolean keyPressed(GtkEventControllerKey* controller, guint typed, guint keycod
     case ShortcutKey::Clipboard::Paste: pasteFromClipboard(host); return TRUE;
     case ShortcutKey::Clipboard::Other: break;
   }
+  if (turnsTheDevice(keyval, state)) {
+    host->turnByKey();
+    return TRUE;
+  }
   if (control) {
     switch (keyval) {
       case GDK_KEY_Tab:
       case GDK_KEY_ISO_Left_Tab: moveFocus(host, keyval == GDK_KEY_ISO_Left_Tab || (state & GDK_SHIFT_MASK)); return TRUE;
-      case GDK_KEY_r: host->turnByKey(); return TRUE;
       case GDK_KEY_a: host->post([] { KeyboardRouter::selectAll(); }); return TRUE;
       // Ctrl+Shift+Z and Ctrl+Y take back an undo; neither ever undoes.
       case GDK_KEY_z:
@@ -714,11 +759,11 @@ int WindowHost::run() {
       host.overlay, [&host](GtkWidget* page, bool backwards) { pageWalkedOff(host, page, backwards); });
   host.inputOrder = std::make_unique<InputOrder>(host.window);
   host.inputOrder->setPageAwaited([&host](double x, double y) { return onPageNotShown(host, x, y); });
-  // After the input order's watch, so an Esc held behind a click stays behind it.
-  GtkEventController* escapeKeys = gtk_event_controller_key_new();
-  gtk_event_controller_set_propagation_phase(escapeKeys, GTK_PHASE_CAPTURE);
-  g_signal_connect(escapeKeys, "key-pressed", G_CALLBACK(escapeBesidePage), &host);
-  gtk_widget_add_controller(host.window, escapeKeys);
+  // After the input order's watch, so that a key held behind a click stays behind it.
+  GtkEventController* pageKeys = gtk_event_controller_key_new();
+  gtk_event_controller_set_propagation_phase(pageKeys, GTK_PHASE_CAPTURE);
+  g_signal_connect(pageKeys, "key-pressed", G_CALLBACK(keysBesidePage), &host);
+  gtk_widget_add_controller(host.window, pageKeys);
 
   // Where drawn views lie over a page, the engines' cover takes the pointer for the drawing.
   for (GtkWidget* pointed : {host.area, host.engines->coverInput()}) addPointerInput(host, pointed);

@@ -5,12 +5,14 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/display/DisplayOptions.h"
 #include "platform/display/PressedKey.h"
 #include "platform/display/TouchTranslator.h"
 #include "platform/display/ViewRenderer.h"
+#include "platform/display/WindowFit.h"
 #include "platform/display/WindowHost.h"
 #include "platform/foundation/RunLoop.h"
 
@@ -47,6 +49,17 @@ struct WindowHost::Impl {
   // window takes a request a few frames later, perhaps after a later turn: a frame of such a shape is
   // that request arriving, not a person resizing, and must not turn the screen back.
   std::deque<bool> askedShapes;
+  // A window's frame on the screen and the window's size inside it.
+  struct Placed {
+    WindowFit::Place corner;
+    WindowFit::Pixels window;
+    bool operator==(const Placed&) const = default;
+  };
+  // A turn keeps the window where it was: the middle of its frame before the turn, held inside the work area.
+  // Turns one after another keep the first one's middle (held inside, a turned window may lie off it), while
+  // the window lies where the last of them put it; moved or resized since, it is measured afresh.
+  std::optional<WindowFit::Place> turnCentre;
+  std::optional<Placed> placedByTurn;
   // The mapping from widget pixels to screen points of the last frame.
   double scale = 1, originX = 0, originY = 0;
   int drawnWidth = 0, drawnHeight = 0;
@@ -62,8 +75,10 @@ struct WindowHost::Impl {
   std::vector<guint> signalSources;
   // The key being handled: when it arrived, whether it repeats a key held down.
   PressedKey pressedKey;
-  // When the last Esc seen while a page held the keyboard was pressed (see escapeBesidePage).
-  guint32 lastEscapeTime = 0;
+  // The last of the program's keys seen while a page held the keyboard (see keysBesidePage): when it was
+  // pressed, and which key.
+  guint32 lastKeyBesidePageTime = 0;
+  guint lastKeyBesidePage = 0;
   // Held weakly by what may answer after the host has gone (a page's script).
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 
@@ -79,6 +94,11 @@ struct WindowHost::Impl {
   // of the screen it shows, unless it is maximised or full screen (then the screen is letterboxed in it).
   // A window manager may refuse the size; the letterbox stays then.
   void turnByKey();
+  // Notes where the window is, for the turn about to be asked.
+  void noteTurnCentre();
+  // The window has the shape fitToWorkArea asked for, `width` by `height`: its frame goes around the middle it
+  // had before a turn, else as little as it takes, to lie inside the work area.
+  void placeFitted(int width, int height);
   // A maximised or full-screen window keeps its size whatever the screen shows, and its size turns nothing.
   bool sizedByDesktop() const;
   // The window takes the shape of the screen it shows, as large as fits the work area with its frame; the

@@ -23,7 +23,7 @@ TEST_F(ClipboardEndToEndTest, ACopyWithNothingSelectedLeavesTheDesktopsClipboard
   });
   page.start();
   auto environment = windowedChild();
-  environment.emplace_back("VELTRIN_COPY_PAGE", page.url("/copy"));
+  environment.emplace_back("VELTRIN_BROWSER_PAGE", page.url("/copy"));
   auto child = startChild("copy-by-hand", "tweetsToLoad=20,split=1", environment);
   EXPECT_EQ(expectLine(*child, "window"), "");
   for (const char* kind : {"the browser", "Home's status pane", "a long text in the pane", "a status's screen",

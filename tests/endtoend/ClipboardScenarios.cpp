@@ -1,14 +1,16 @@
-// The child that copies by hand: in every kind of web view (the browser, Home's status pane, a long text in
-// that pane, a status's own screen, the sign-in page) and in the program's own field and text view, the
-// copy and cut keys (kCopyKeys) are pressed through the X server with nothing selected and with a
-// selection, each time after another program put a text on the desktop's clipboard. What the clipboard
-// then holds is read as another program reads it (xclip), and reported: "kept" (the other program's text),
-// "copied" (what was selected), else what it held.
+// The children that press keys in every kind of web view (the browser, Home's status pane, a long text in
+// that pane, a status's own screen, the sign-in page). The one that copies by hand does so there and in the
+// program's own field and text view: the copy and cut keys (kCopyKeys) are pressed through the X server with
+// nothing selected and with a selection, each time after another program put a text on the desktop's
+// clipboard. What the clipboard then holds is read as another program reads it (xclip), and reported: "kept"
+// (the other program's text), "copied" (what was selected), else what it held. The one that turns by hand
+// presses Ctrl+R while each page holds the keyboard (its field being edited, where it has one).
 #include <fcntl.h>
 #include <gtk/gtk.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <sstream>
@@ -33,6 +35,8 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/WebView.h"
+#include "platform/ui/Device.h"
+#include "support/KeyboardLayouts.h"
 #include "support/OthersClipboard.h"
 
 namespace veltrin::endtoend {
@@ -85,7 +89,7 @@ std::string squeezed(const std::string& text) {
   return joined;
 }
 
-class CopyByHand : public WindowScript {
+class KeysInPagesByHand : public WindowScript {
  public:
   using WindowScript::WindowScript;
 
@@ -97,17 +101,52 @@ class CopyByHand : public WindowScript {
     if (russian) runTool("setxkbmap", {"us"});
   }
 
-  int run() {
+  int copy() {
+    int failed = inEveryPage([&](const Kind& kind) {
+      for (const char* key : kCopyKeys) {
+        for (bool selection : {false, true}) {
+          std::string outcome;
+          if (!copyInPage(kind.field, key, selection, &outcome))
+            return fail(std::string(kind.name) + ", " + key + ": " + outcome);
+          report(kind.name, key, selection, outcome);
+        }
+      }
+      return 0;
+    });
+    return failed || ownField() || ownTextView() ? 1 : 0;
+  }
+
+  // In each kind of page, the keyboard in the page (in its field, being edited, where it has one), Ctrl+R under
+  // the US layout and under the Russian one (the R key, which types a Cyrillic letter there) turns the device;
+  // a field keeps the keyboard and still takes the words typed after the turn with the editing keys: Ctrl+A
+  // then the words replace what it held. Reported for each kind and layout: "turned", or what was not so.
+  int turn() {
+    return inEveryPage([&](const Kind& kind) {
+      if (!givePageTheKeyboard(kind.field)) return fail(std::string(kind.name) + ": the keyboard did not go to the page");
+      const auto& layouts = testing::keyboardLayouts();
+      for (const char* layout : {"us", "ru"}) {
+        auto found = std::find_if(layouts.begin(), layouts.end(), [&](const auto& each) { return std::string(each.name) == layout; });
+        if (found == layouts.end()) return fail(std::string("no keyboard layout ") + layout);
+        child_.report(std::string("turn in ") + kind.name + " under " + layout + ": " + turnInPage(kind.field, found->r, layout));
+      }
+      return 0;
+    });
+  }
+
+ private:
+  struct Kind {
+    const char* name;
+    std::function<bool()> open;
+    // The field of the page a person uses (its id), or empty for the page's own text.
+    std::string field;
+  };
+  // Opens every kind of page in turn as a person does, the browser showing the page VELTRIN_BROWSER_PAGE names,
+  // and runs `step` on it (its status: a failure's ends the run), then closes it; the first failure's status.
+  int inEveryPage(const std::function<int(const Kind&)>& step) {
     if (int failed = windowWithHomeRows()) return failed;
-    const char* pageAddress = std::getenv("VELTRIN_COPY_PAGE");
+    const char* pageAddress = std::getenv("VELTRIN_BROWSER_PAGE");
     if (!pageAddress) return fail("no page for the browser");
     const std::string address = pageAddress;
-    struct Kind {
-      const char* name;
-      std::function<bool()> open;
-      // The field of the page a person copies from (its id), or empty for the page's own text.
-      std::string field;
-    };
     const Kind kinds[] = {
         {"the browser", [&] { return presentScreen(ShellScreens::current().makeWebView(address), true); }, ""},
         {"Home's status pane", [&] { return showPane(); }, ""},
@@ -119,20 +158,41 @@ class CopyByHand : public WindowScript {
     for (const Kind& kind : kinds) {
       page_ = nullptr;
       if (!kind.open()) return fail(std::string(kind.name) + " did not show its page");
-      for (const char* key : kCopyKeys) {
-        for (bool selection : {false, true}) {
-          std::string outcome;
-          if (!copyInPage(kind.field, key, selection, &outcome))
-            return fail(std::string(kind.name) + ", " + key + ": " + outcome);
-          report(kind.name, key, selection, outcome);
-        }
-      }
+      if (int failed = step(kind)) return failed;
       closeAll();
     }
-    return ownField() || ownTextView() ? 1 : 0;
+    return 0;
   }
 
- private:
+  // Clicks the page where it takes the keyboard: on its quiet part, or in `field`; done once the page (and the
+  // field itself) has it.
+  bool givePageTheKeyboard(const std::string& field) {
+    auto where = [&] { return field.empty() ? quietPoint() : page_ ? pageElementMiddle(*page_, field) : Point{-1, -1}; };
+    auto taken = [&] {
+      return keyboardInPage() && (field.empty() || script("document.activeElement ? document.activeElement.id : ''") == field);
+    };
+    return hands_.clickUntil(where, taken);
+  }
+
+  // Ctrl with the key `r` names pressed under `layout`, while the page holds the keyboard: "turned", or what
+  // was not so.
+  std::string turnInPage(const std::string& field, const char* r, const char* layout) {
+    const int before = onMain<int>([] { return platform::ui::Device::current().orientation(); });
+    runTool("setxkbmap", {layout});
+    hands_.keys({std::string("ctrl+") + r});
+    runTool("setxkbmap", {"us"});
+    if (!hands_.waitFor([&] { return platform::ui::Device::current().orientation() != before; }, 30))
+      return "the device did not turn";
+    if (field.empty()) return "turned";
+    if (!hands_.waitFor([&] { return keyboardInPage(); }, 10)) return "the keyboard left the page";
+    const std::string words = "typed-after-turn-" + std::to_string(++typings_);
+    hands_.keys({"ctrl+a"});
+    hands_.type(words);
+    if (!hands_.waitFor([&] { return script("document.activeElement.value") == words && !keysOwed(); }, 30))
+      return "the field holds '" + onMain<std::string>([&] { return script("document.activeElement.value"); }) + "'";
+    return "turned";
+  }
+
   void report(const std::string& kind, const std::string& key, bool selection, const std::string& outcome) {
     child_.report("copy in " + kind + " with " + key + (selection ? " and a selection: " : " and nothing selected: ") +
                   outcome);
@@ -213,12 +273,8 @@ class CopyByHand : public WindowScript {
       *outcome = "xclip could not take the clipboard";
       return false;
     }
-    auto where = [&] { return field.empty() ? quietPoint() : page_ ? pageElementMiddle(*page_, field) : Point{-1, -1}; };
     // A field's click is done once the field itself has the keyboard, not the page alone.
-    auto taken = [&] {
-      return keyboardInPage() && (field.empty() || script("document.activeElement ? document.activeElement.id : ''") == field);
-    };
-    if (!hands_.clickUntil(where, taken)) {
+    if (!givePageTheKeyboard(field)) {
       *outcome = "the keyboard did not go to the page";
       return false;
     }
@@ -422,7 +478,9 @@ class CopyByHand : public WindowScript {
   int typings_ = 0;
 };
 
-[[maybe_unused]] const bool clipboardScenariosRegistered = WindowScript::add<CopyByHand>("copy-by-hand");
+[[maybe_unused]] const bool clipboardScenariosRegistered =
+    WindowScript::add<KeysInPagesByHand>("copy-by-hand", &KeysInPagesByHand::copy) &&
+    WindowScript::add<KeysInPagesByHand>("turn-in-pages-by-hand", &KeysInPagesByHand::turn);
 
 }  // namespace
 }  // namespace veltrin::endtoend

@@ -1,11 +1,14 @@
 // Keys from a real keyboard on a real window, at xdotool's fastest: they land in the field clicked just
 // before them (Home's filter bar, the account form, the Search tab's field, the composer), Esc in Home's filter bar does what its Cancel does, and while the composer's sheet is up
 // Tab moves only among its own fields, so nothing typed or selected reaches the screen under it; nor under
-// any other presented view.
+// any other presented view. Ctrl+R turns the device from every kind of page as from the drawn screen.
+#include <httplib.h>
+
 #include "Classes/api/ConsumerKeys.h"
 #include "Classes/shell/OAuth.h"
 #include "Classes/shell/TwitterLoginPopup.h"
 #include "EndToEndFixture.h"
+#include "support/LoopbackServer.h"
 
 namespace veltrin::endtoend {
 namespace {
@@ -126,6 +129,27 @@ TEST_F(KeyboardEndToEndTest, AClickAndTypingMadeBeforeAPageShowsLandInItsFieldOn
       EXPECT_EQ(expectLine(*child, std::string("early ") + page + " at " + std::to_string(pace) + " ms "),
                 "typed before it showed, field 'hello world'")
           << page << " at " << pace << " ms a key";
+  expectCleanExit(*child);
+}
+
+// While a page holds the keyboard (the browser's, Home's pane, a long text in it, a status's screen, the
+// sign-in page with its name field being edited), Ctrl+R turns the device under a Latin layout and under one
+// whose R key types a Cyrillic letter, and the sign-in page's field still takes the words typed after it.
+TEST_F(KeyboardEndToEndTest, ControlRTurnsTheDeviceFromEveryKindOfPageUnderEveryScript) {
+  testing::LoopbackServer page;
+  page.server().Get("/outside", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content("<html><body style=\"margin: 0; height: 100%\"><p>An outside page</p></body></html>", "text/html");
+  });
+  page.start();
+  auto environment = windowedChild();
+  environment.emplace_back("VELTRIN_BROWSER_PAGE", page.url("/outside"));
+  auto child = startChild("turn-in-pages-by-hand", "tweetsToLoad=20,split=1", environment);
+  EXPECT_EQ(expectLine(*child, "window"), "");
+  for (const char* kind : {"the browser", "Home's status pane", "a long text in the pane", "a status's screen",
+                           "the sign-in page"})
+    for (const char* layout : {"us", "ru"})
+      EXPECT_EQ(expectLine(*child, std::string("turn in ") + kind + " under " + layout + ": "), "turned")
+          << kind << " under " << layout;
   expectCleanExit(*child);
 }
 

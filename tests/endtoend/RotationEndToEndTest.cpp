@@ -2,8 +2,11 @@
 // resize across square under the rotation setting "On" and stays upright under "Off", with each screen laid
 // out for the orientation it shows; sheets and popovers stay where the window shows them. A screenshot
 // without --portrait is landscape.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <tuple>
 #include <map>
 #include <set>
 #include <sstream>
@@ -146,7 +149,8 @@ TEST_F(RotationEndToEndTest, EveryTabTurnsWithTheDeviceUnlessTheSettingHoldsItUp
 
 // Under a window manager on a 1280 x 1024 screen, lower than an upright window at a point a pixel with its
 // title bar: each turn gives a window whose frame lies inside the screen, the tab bar shown on the X screen
-// as the window draws it, and maximising (and restoring) keeps the orientation the window was turned to.
+// as the window draws it, and maximising (and restoring) keeps the orientation the window was turned to. A
+// turn keeps the window where it was, where the manager put it and moved to the middle of the screen.
 TEST_F(RotationEndToEndTest, UnderAWindowManagerEachTurnFitsTheScreenAndMaximisingKeepsTheOrientation) {
   std::string error;
   ASSERT_TRUE(display_.start(&error, 60, "1280x1024x24")) << error;
@@ -156,7 +160,9 @@ TEST_F(RotationEndToEndTest, UnderAWindowManagerEachTurnFitsTheScreenAndMaximisi
   auto child = startChild("turn-under-a-window-manager", "tweetsToLoad=20,refreshMode=5,split=1,rotateMode=0",
                           WindowedEndToEndFixture::windowedChild());
   const std::vector<std::pair<std::string, int>> steps = {
-      {"start", 3}, {"turned", 1}, {"maximised", 1}, {"restored", 1}, {"turned back", 3}};
+      {"start", 3},   {"turned", 1},         {"maximised", 1}, {"restored", 1}, {"turned back", 3},
+      {"centred", 3}, {"centred turned", 1}, {"centred turned back", 3}};
+  std::map<std::string, std::vector<double>> frames;
   for (const auto& [step, interface] : steps) {
     SCOPED_TRACE(step);
     auto line = words(expectLine(*child, step + " "));
@@ -168,6 +174,19 @@ TEST_F(RotationEndToEndTest, UnderAWindowManagerEachTurnFitsTheScreenAndMaximisi
     EXPECT_GE(frame[1], 0);
     EXPECT_LE(frame[0] + frame[2], 1280);
     EXPECT_LE(frame[1] + frame[3], 1024);
+    frames[step] = frame;
+  }
+  // A turn keeps the frame's middle across (the upright frame fills the height, against both edges), and a turn
+  // back puts it where it began: from where the window manager put it, through a maximise and restore, and from
+  // the middle of the screen.
+  for (const auto& [from, turned, back] : {std::tuple{"start", "turned", "turned back"},
+                                           std::tuple{"centred", "centred turned", "centred turned back"}}) {
+    SCOPED_TRACE(from);
+    const auto& before = frames[from];
+    const auto& upright = frames[turned];
+    const double middle = before[0] + std::floor(before[2] / 2), wanted = middle - std::floor(upright[2] / 2);
+    EXPECT_EQ(upright[0], std::clamp(wanted, 0.0, 1280 - upright[2])) << "turned from " << before[0] << " wide " << before[2];
+    EXPECT_EQ(frames[back], before);
   }
   EXPECT_EQ(child->wait(), 0) << child->transcript();
 }

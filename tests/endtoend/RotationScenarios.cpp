@@ -188,6 +188,18 @@ class TurningUnderAWindowManager : public WindowScript {
     hands_.keys({"ctrl+r"});
     if (!settled(3)) return fail("Ctrl+R did not give a landscape window inside the work area: " + place());
     report("turned back");
+    // Moved to the middle of the screen by hand, then turned and turned back.
+    const Box wide = frame();
+    const int x = (1280 - wide.width) / 2, y = (1024 - wide.height) / 2;
+    runTool("xdotool", {"windowmove", "--sync", hands_.windowId(), std::to_string(x), std::to_string(y)});
+    if (!hands_.waitForWindow([&] { return frame().x == x && frame().y == y; }, 30))
+      return fail("the window did not move to the middle of the screen: " + place());
+    report("centred");
+    for (auto [step, orientation] : {std::pair{"centred turned", 1}, std::pair{"centred turned back", 3}}) {
+      hands_.keys({"ctrl+r"});
+      if (!settled(orientation)) return fail(std::string(step) + ": the window did not settle inside the work area: " + place());
+      report(step);
+    }
     return 0;
   }
 

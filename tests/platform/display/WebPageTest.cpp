@@ -37,6 +37,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Label.h"
@@ -178,6 +179,23 @@ class WebPageTest : public ::testing::Test {
       loaded = recorder_->finished > 0;
     }, true);
     return ok && loaded ? at : graphics::Point{-1, -1};
+  }
+
+  // Runs the window while `drive`, a person's hands on a thread of their own, adds what went wrong to its
+  // failures (each one reported); the keyboard layout found at the start is set again before the window ends.
+  void driveUnderLayouts(display::WindowHost& host, const std::function<void(std::vector<std::string>&)>& drive) {
+    std::vector<std::string> failures;
+    std::thread driver([&] {
+      const std::string layoutBefore = veltrin::testing::runCommand("setxkbmap -query | sed -n 's/^layout: *//p'");
+      drive(failures);
+      veltrin::testing::runCommand("setxkbmap " + (layoutBefore.empty() ? std::string("us") : layoutBefore));
+      display::WindowHost::requestQuit();
+    });
+    const int status = host.run();
+    driver.join();
+    for (const std::string& failure : failures) ADD_FAILURE() << failure;
+    EXPECT_EQ(status, 0);
+    view_->removeFromSuperview();
   }
 
   XvfbFixture xvfb_;
@@ -1022,8 +1040,7 @@ TEST_F(WebPageTest, ASelectionInEveryKindOfPageInputIsCopiedUnderUsAndRu) {
   using veltrin::testing::runCommand;
   using veltrin::testing::waitUntil;
   const auto clipboard = &veltrin::testing::desktopClipboard;
-  std::vector<std::string> failures;
-  std::thread driver([&] {
+  driveUnderLayouts(host, [&](std::vector<std::string>& failures) {
     auto script = [&](const std::string& text) { return scriptFromDriver(text); };
     auto aim = [&](graphics::Point screen) { return loadedPointFromDriver(host, screen); };
     // What the focused field has selected: by its offsets, else (an email or number input has none) the
@@ -1035,7 +1052,6 @@ TEST_F(WebPageTest, ASelectionInEveryKindOfPageInputIsCopiedUnderUsAndRu) {
     const std::string id = veltrin::testing::findProgramWindow();
     const bool shown = !id.empty() && waitUntil([&] { return aim({300, 220}).x >= 0; }, 60);
     if (!shown) failures.push_back("the page did not show");
-    const std::string layoutBefore = runCommand("setxkbmap -query | sed -n 's/^layout: *//p'");
     for (const Layout& layout : shown ? layouts : std::span<const Layout>()) {
       runCommand(std::string("setxkbmap ") + layout.name);
       for (size_t row = 0; row < std::size(inputs); ++row) {
@@ -1065,14 +1081,7 @@ TEST_F(WebPageTest, ASelectionInEveryKindOfPageInputIsCopiedUnderUsAndRu) {
           failures.push_back(where + "Ctrl+C left '" + held + "' on the clipboard");
       }
     }
-    runCommand("setxkbmap " + (layoutBefore.empty() ? std::string("us") : layoutBefore));
-    display::WindowHost::requestQuit();
   });
-  int status = host.run();
-  driver.join();
-  for (const std::string& failure : failures) ADD_FAILURE() << failure;
-  EXPECT_EQ(status, 0);
-  view_->removeFromSuperview();
 }
 
 // Undo and redo in every kind of page input under every layout: Ctrl+Z takes back the typing, Ctrl+Shift+Z
@@ -1103,8 +1112,7 @@ TEST_F(WebPageTest, UndoRedoAndLatinLettersInEveryKindOfPageInputUnderEveryLayou
   using veltrin::testing::waitUntil;
   const auto clipboard = &veltrin::testing::desktopClipboard;
   using veltrin::testing::othersOnClipboard;
-  std::vector<std::string> failures;
-  std::thread driver([&] {
+  driveUnderLayouts(host, [&](std::vector<std::string>& failures) {
     auto script = [&](const std::string& text) { return scriptFromDriver(text); };
     auto aim = [&](graphics::Point screen) { return loadedPointFromDriver(host, screen); };
     const std::string text =
@@ -1125,7 +1133,6 @@ TEST_F(WebPageTest, UndoRedoAndLatinLettersInEveryKindOfPageInputUnderEveryLayou
         return waitUntil([&] { return script("document.activeElement.id") == inputs[row]; }, 2);
       }, 60);
     };
-    const std::string layoutBefore = runCommand("setxkbmap -query | sed -n 's/^layout: *//p'");
     for (const auto& layout : shown ? veltrin::testing::keyboardLayouts() : std::vector<veltrin::testing::KeyboardLayout>()) {
       runCommand(std::string("setxkbmap ") + layout.name);
       const std::string z = layout.z, y = layout.y;
@@ -1193,14 +1200,61 @@ TEST_F(WebPageTest, UndoRedoAndLatinLettersInEveryKindOfPageInputUnderEveryLayou
     } else if (shown) {
       failures.push_back("the text field did not take the focus for a script's keys");
     }
-    runCommand("setxkbmap " + (layoutBefore.empty() ? std::string("us") : layoutBefore));
-    display::WindowHost::requestQuit();
   });
-  int status = host.run();
-  driver.join();
-  for (const std::string& failure : failures) ADD_FAILURE() << failure;
-  EXPECT_EQ(status, 0);
-  view_->removeFromSuperview();
+}
+
+// Ctrl+R while a page's field is being edited turns the device under every layout (by the R key's place where
+// the layout types no Latin letters), as it does from the drawn screen; the field keeps its text and the
+// keyboard, and takes the digit typed after each turn. Ctrl with a Latin letter outside ASCII at R's place
+// turns nothing.
+TEST_F(WebPageTest, ControlRTurnsTheDeviceFromAPagesFieldUnderEveryLayout) {
+  for (const char* tool : {"xdotool", "setxkbmap"})
+    if (veltrin::testing::LoopbackProcess::findProgram(tool).empty()) GTEST_FAIL() << tool << " is not installed";
+  auto window = showViewInWindow();
+  view_->loadHTMLString("<html><body style=\"margin:0\"><input id=\"field\" type=\"text\" "
+                        "style=\"position:fixed;left:0;top:0;width:400px;height:40px\"></body></html>",
+                        foundation::URL::parse("file://" + foundation::Paths::resourcesDirectory() + "/"));
+  display::WindowHost host(ui::Application::shared(), display::DisplayOptions{});
+  using veltrin::testing::runCommand;
+  using veltrin::testing::waitUntil;
+  driveUnderLayouts(host, [&](std::vector<std::string>& failures) {
+    auto script = [&](const std::string& text) { return scriptFromDriver(text); };
+    auto orientation = [] {
+      int now = 0;
+      foundation::RunLoop::performOnMain([&] { now = ui::Device::current().orientation(); }, true);
+      return now;
+    };
+    const std::string id = veltrin::testing::findProgramWindow();
+    graphics::Point at{-1, -1};
+    const bool shown = !id.empty() && waitUntil([&] { return (at = loadedPointFromDriver(host, {300, 220})).x >= 0; }, 60);
+    const bool editing = shown && waitUntil([&] {
+      runCommand("xdotool mousemove --window " + id + " " + std::to_string(int(at.x)) + " " + std::to_string(int(at.y)) +
+                 " click 1");
+      return waitUntil([&] { return script("document.activeElement.id") == "field"; }, 2);
+    }, 60);
+    if (!editing) failures.push_back("the page's field never took the keyboard");
+    std::string expected;
+    for (const auto& layout : editing ? veltrin::testing::keyboardLayouts() : std::vector<veltrin::testing::KeyboardLayout>()) {
+      runCommand(std::string("setxkbmap ") + layout.name);
+      const std::string where = std::string(layout.name) + ": ";
+      const int before = orientation();
+      runCommand(std::string("xdotool key --delay 40 ctrl+") + layout.r + " 5");
+      expected += "5";
+      if (!waitUntil([&] { return orientation() != before; }, 30)) failures.push_back(where + "Ctrl+R did not turn the device");
+      if (!waitUntil([&] { return script("document.activeElement.id + ':' + document.activeElement.value") == "field:" + expected; }, 30))
+        failures.push_back(where + "after Ctrl+R the page's " + script("document.activeElement.id") + " holds '" +
+                           script("document.activeElement.value") + "', not '" + expected + "'");
+      for (const auto& notShortcut : layout.notShortcuts) {
+        if (notShortcut.misdeed != veltrin::testing::Misdeed::Turn) continue;
+        const int still = orientation();
+        runCommand(std::string("xdotool key --delay 40 ctrl+") + notShortcut.keysym + " 6");
+        expected += "6";
+        if (!waitUntil([&] { return script("document.activeElement.value") == expected; }, 30))
+          failures.push_back(where + "the field holds '" + script("document.activeElement.value") + "', not '" + expected + "'");
+        if (orientation() != still) failures.push_back(where + "Ctrl+" + notShortcut.keysym + " turned the device");
+      }
+    }
+  });
 }
 
 // A page that was handed keys and then closed (the sign-in sheet typed into, then closed) ends at once with

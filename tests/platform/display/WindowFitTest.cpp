@@ -59,5 +59,30 @@ TEST(WindowFitTest, AFrameOutsideTheWorkAreaMovesInAsLittleAsItTakes) {
   }
 }
 
+// A turned window keeps the middle of its frame where the area leaves room for it, and lies against the
+// area's edge where not; turned back around that middle it is where it began.
+TEST(WindowFitTest, ATurnedFrameKeepsItsMiddleInsideTheWorkArea) {
+  const WindowFit::Frame titleBar{1, 1, 22, 4};
+  const Rect area(0, 30, 1280, 994);
+  const WindowFit::Pixels wide{1024, 768}, upright{600, 800};
+  struct Case {
+    const char* name;
+    WindowFit::Place at;  // the wide frame's corner before the turn
+    WindowFit::Place turned;
+  };
+  const std::vector<Case> cases = {
+      {"centred stays centred", {127, 144}, {339, 128}},
+      {"near the bottom right corner lies against the bottom", {250, 220}, {462, 1024 - 826}},
+      {"near the top left corner lies against the top", {5, 35}, {217, 30}},
+      {"past the right edge lies against it", {500, 100}, {1280 - 602, 84}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const WindowFit::Place centre = WindowFit::centreOf(c.at, wide, titleBar);
+    EXPECT_EQ(WindowFit::around(centre, upright, area, titleBar), c.turned);
+    EXPECT_EQ(WindowFit::around(centre, wide, area, titleBar), WindowFit::inside(c.at, wide, area, titleBar));
+  }
+}
+
 }  // namespace
 }  // namespace platform::display

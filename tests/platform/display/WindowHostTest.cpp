@@ -10,7 +10,10 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <mutex>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -101,6 +104,7 @@ class WindowHostTest : public ::testing::Test {
   }
   XvfbFixture xvfb_;
 };
+
 
 TEST_F(WindowHostTest, ClicksAndTypingReachTheViewsDrawnUnderThem) {
   if (!showsItsWindowHere()) return;
@@ -291,24 +295,29 @@ TEST_F(WindowHostTest, AScreensCopyReachesTheDesktopsClipboard) {
   EXPECT_TRUE(failure.empty()) << failure;
 }
 
-using veltrin::testing::TurningScreen;
+// A window whose screen turns every way, as the program's own do, in a launched application.
+std::shared_ptr<ui::Window> showTurningScreen() {
+  auto window = std::make_shared<ui::Window>();
+  ui::ViewController::setRootViewController(*window, std::make_shared<veltrin::testing::TurningScreen>());
+  window->makeKeyAndVisible();
+  ui::Application::shared().launch();
+  return window;
+}
+
+// The interface's orientation now, asked on the main thread from a driver's.
+int orientation() {
+  int now = 0;
+  foundation::RunLoop::performOnMain([&] { now = ui::Application::shared().statusBarOrientation(); }, true);
+  return now;
+}
 
 // With no window manager nothing else gives the window its shape: Ctrl+R turns the screen and the window
 // with it, so the screen fills the window instead of lying letterboxed in it.
 TEST_F(WindowHostTest, ControlRGivesTheWindowTheTurnedScreensShape) {
   if (!showsItsWindowHere()) return;
   auto& app = ui::Application::shared();
-  auto window = std::make_shared<ui::Window>();
-  auto screen = std::make_shared<TurningScreen>();
-  ui::ViewController::setRootViewController(*window, screen);
-  window->makeKeyAndVisible();
-  app.launch();
+  auto window = showTurningScreen();
   display::WindowHost host(app, display::DisplayOptions{});
-  auto orientation = [&] {
-    int now = 0;
-    foundation::RunLoop::performOnMain([&] { now = app.statusBarOrientation(); }, true);
-    return now;
-  };
   // Where the screen's far corner is drawn: at the window's own corner when the screen fills it.
   auto farCorner = [&] {
     Point at{-1, -1};
@@ -388,6 +397,135 @@ TEST_F(WindowHostTest, ControlRGivesTheWindowTheTurnedScreensShape) {
     EXPECT_EQ(std::vector<int>(turnedTo.begin() + std::ptrdiff_t(baseline), turnedTo.end()), alternating);
   }
   EXPECT_EQ(status, 0);
+}
+
+// A rectangle of the X screen, as xprop and the X server tell it.
+struct ScreenBox {
+  int x = 0, y = 0, width = 0, height = 0;
+  int right() const { return x + width; }
+  int bottom() const { return y + height; }
+  int middleX() const { return x + width / 2; }
+  int middleY() const { return y + height / 2; }
+  bool operator==(const ScreenBox&) const = default;
+};
+
+std::string boxText(const ScreenBox& box) {
+  return std::to_string(box.x) + "," + std::to_string(box.y) + " " + std::to_string(box.width) + "x" + std::to_string(box.height);
+}
+
+// The numbers after "=" of an xprop line ("_NET_FRAME_EXTENTS(CARDINAL) = 1, 1, 22, 4"); none when unset.
+std::vector<int> xpropNumbers(const std::string& arguments) {
+  std::vector<int> numbers;
+  const std::string line = veltrin::testing::runCommand("xprop " + arguments);
+  const auto equals = line.find('=');
+  if (equals == std::string::npos) return numbers;
+  std::istringstream in(line.substr(equals + 1));
+  for (std::string part; std::getline(in, part, ',');) numbers.push_back(std::atoi(part.c_str()));
+  return numbers;
+}
+
+// The part of the X screen windows may take: the window manager's work area, else the whole screen.
+ScreenBox workArea() {
+  std::vector<int> area = xpropNumbers("-root _NET_WORKAREA");
+  if (area.size() >= 4) return {area[0], area[1], area[2], area[3]};
+  const std::string root = veltrin::testing::runCommand("xwininfo -root");
+  auto after = [&](const std::string& label) {
+    const auto at = root.find(label);
+    return at == std::string::npos ? 0 : std::atoi(root.c_str() + at + label.size());
+  };
+  return {0, 0, after("Width:"), after("Height:")};
+}
+
+// Window `id` with the window manager's frame around it (none without one).
+ScreenBox framed(const std::string& id) {
+  const auto state = veltrin::testing::xWindowState(id);
+  std::vector<int> extents = xpropNumbers("-id " + id + " _NET_FRAME_EXTENTS");
+  if (extents.size() < 4) extents = {0, 0, 0, 0};
+  return {state.x - extents[0], state.y - extents[2], state.width + extents[0] + extents[1],
+          state.height + extents[2] + extents[3]};
+}
+
+// Ctrl+R on a real window with no window manager, centred on the screen or moved near a corner: the turned
+// window keeps its middle where the screen leaves room for it, else lies against the screen's edge, wholly
+// inside it; turned back, it is where it began. (Under a window manager, the end-to-end rotation test.)
+TEST_F(WindowHostTest, ATurnKeepsTheWindowWhereItWas) {
+  if (!showsItsWindowHere()) return;
+  auto window = showTurningScreen();
+  display::WindowHost host(ui::Application::shared(), display::DisplayOptions{});
+  struct Case {
+    const char* name;
+    // Where the landscape frame's corner goes on a work area.
+    std::function<std::pair<int, int>(const ScreenBox& area, const ScreenBox& frame)> corner;
+  };
+  const std::vector<Case> cases = {
+      {"centred", [](const ScreenBox& area, const ScreenBox& frame) {
+         return std::pair{area.x + (area.width - frame.width) / 2, area.y + (area.height - frame.height) / 2};
+       }},
+      {"near the bottom right corner", [](const ScreenBox& area, const ScreenBox& frame) {
+         return std::pair{area.right() - frame.width - 6, area.bottom() - frame.height - 6};
+       }},
+      {"near the top left corner", [](const ScreenBox& area, const ScreenBox&) { return std::pair{area.x + 6, area.y + 6}; }},
+  };
+  std::vector<std::string> failures;
+  std::thread driver([&] {
+    const std::string id = veltrin::testing::findProgramWindow();
+    auto wide = [&] {
+      auto state = veltrin::testing::xWindowState(id);
+      return state.viewable && state.width > state.height && orientation() == 3;
+    };
+    if (id.empty() || !waitUntil(wide, kPatience))
+      failures.push_back("the window did not show in landscape: " + (id.empty() ? std::string("none found") : boxText(framed(id))) +
+                         ", turned to " + std::to_string(orientation()));
+    const ScreenBox area = workArea();
+    for (const Case& c : failures.empty() ? cases : std::vector<Case>()) {
+      const std::string where = c.name + std::string(": ");
+      const auto [x, y] = c.corner(area, framed(id));
+      veltrin::testing::runCommand("xdotool windowmove --sync " + id + " " + std::to_string(x) + " " + std::to_string(y));
+      // Where the window manager put it (an X window's corner or its frame's), once it is there.
+      ScreenBox start;
+      if (!waitUntil([&] {
+            start = framed(id);
+            auto state = veltrin::testing::xWindowState(id);
+            return (start.x == x && start.y == y) || (state.x == x && state.y == y);
+          }, kPatience)) {
+        failures.push_back(where + "the window did not move to " + std::to_string(x) + "," + std::to_string(y) +
+                           " but lies at " + boxText(framed(id)));
+        break;
+      }
+      start = framed(id);
+      veltrin::testing::runCommand("xdotool windowfocus --sync " + id);
+      veltrin::testing::runCommand("xdotool key ctrl+r");
+      // Each side of the turned frame: at the middle it had, unless that would put it past the area's edge.
+      auto keptOnAxis = [](int before, int from, int length, int areaFrom, int areaLength) {
+        const int at = before - length / 2;
+        if (at < areaFrom) return from == areaFrom;
+        if (at + length > areaFrom + areaLength) return from + length == areaFrom + areaLength;
+        return std::abs(from + length / 2 - before) <= 1;
+      };
+      ScreenBox turned;
+      if (!waitUntil([&] {
+            turned = framed(id);
+            return orientation() == 1 && turned.height > turned.width && turned.x >= area.x && turned.y >= area.y &&
+                   turned.right() <= area.right() && turned.bottom() <= area.bottom() &&
+                   keptOnAxis(start.middleX(), turned.x, turned.width, area.x, area.width) &&
+                   keptOnAxis(start.middleY(), turned.y, turned.height, area.y, area.height);
+          }, kPatience)) {
+        failures.push_back(where + "from " + boxText(start) + " in the area " + boxText(area) + " the turned window lies at " +
+                           boxText(turned) + ", turned to " + std::to_string(orientation()));
+        break;
+      }
+      veltrin::testing::runCommand("xdotool key ctrl+r");
+      ScreenBox back;
+      if (!waitUntil([&] { return orientation() == 3 && (back = framed(id)) == start; }, kPatience)) {
+        failures.push_back(where + "turned back, the window lies at " + boxText(back) + ", not at " + boxText(start));
+        break;
+      }
+    }
+    foundation::RunLoop::performOnMain([] { display::WindowHost::requestQuit(); }, false);
+  });
+  EXPECT_EQ(host.run(), 0);
+  driver.join();
+  for (const std::string& failure : failures) ADD_FAILURE() << failure;
 }
 
 // The gallery program on the private display, ended from outside.
