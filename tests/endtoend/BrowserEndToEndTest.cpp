@@ -15,7 +15,7 @@
 #include <algorithm>
 
 #include "BrowserLinks.h"
-#include "Classes/views/LinkOpener.h"
+#include "Classes/links/LinkOpener.h"
 #include "EndToEndFixture.h"
 #include "platform/net/AsciiText.h"
 #include "support/BoundedWait.h"

@@ -6,8 +6,8 @@
 #include <map>
 
 #include "Classes/services/WebViewController.h"
-#include "Classes/store/LinkAddress.h"
-#include "Classes/views/LinkOpener.h"
+#include "Classes/links/LinkAddress.h"
+#include "Classes/links/LinkOpener.h"
 #include "Classes/store/ModelAppServices.h"
 #include "FakeMediaApp.h"
 #include "platform/foundation/Paths.h"

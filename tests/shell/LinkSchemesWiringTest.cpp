@@ -7,9 +7,9 @@
 
 #include "Classes/compose/ComposeView.h"
 #include "Classes/detail/TweetViewController.h"
+#include "Classes/links/LinkOpener.h"
 #include "Classes/profiles/ProfileScreen.h"
 #include "Classes/services/WebViewController.h"
-#include "Classes/views/LinkOpener.h"
 #include "Classes/store/SMTextView.h"
 #include "DemoShellTest.h"
 #include "platform/foundation/RunLoop.h"

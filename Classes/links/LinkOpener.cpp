@@ -1,4 +1,4 @@
-#include "Classes/views/LinkOpener.h"
+#include "Classes/links/LinkOpener.h"
 
 #include <memory>
 #include <vector>

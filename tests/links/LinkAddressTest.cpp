@@ -2,7 +2,7 @@
 // locale, with "http://" only before a link that names no scheme.
 #include <gtest/gtest.h>
 
-#include "Classes/store/LinkAddress.h"
+#include "Classes/links/LinkAddress.h"
 #include "Classes/store/PageEscaping.h"
 #include "support/LinkSchemeCases.h"
 #include "support/ScopedLocale.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "Classes/store/LinkAddress.h"
+#include "Classes/links/LinkAddress.h"
 
 namespace veltrin {
 

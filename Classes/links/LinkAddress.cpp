@@ -1,4 +1,4 @@
-#include "Classes/store/LinkAddress.h"
+#include "Classes/links/LinkAddress.h"
 
 #include "platform/net/AsciiText.h"
 

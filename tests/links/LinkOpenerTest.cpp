@@ -3,7 +3,7 @@
 // link that leaves the browser (a script, a form, a redirect) opens nothing and is told nothing.
 #include <gtest/gtest.h>
 
-#include "Classes/views/LinkOpener.h"
+#include "Classes/links/LinkOpener.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URL.h"
 #include "platform/ui/AlertView.h"
