@@ -427,7 +427,7 @@ bool TweetViewController::webViewShouldStartLoadWithRequest(platform::ui::WebVie
   const std::string& address = request.url().absoluteString();
   // The page's own load, and nothing else, happens in this view.
   if (navigationType == platform::ui::WebView::Other && address == pageAddress_) return true;
-  const LinkAddress link(address);
+  const LinkAddress link(address, LinkAddress::WrittenBy::Engine);
   if (link.opens() != LinkAddress::Opens::Browser) {
     if (!routePageLink(address)) LinkOpener::openOutside(link, navigationType);
     return false;

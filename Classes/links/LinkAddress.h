@@ -1,10 +1,10 @@
 #pragma once
 // What a link's address is, one rule wherever a link is opened (a row, a page, a profile's web address, the
-// browser's own links, a URL handed to the program). The scheme is read in any letter case. http, https
-// and ftp open in the browser, the link as written; a link without a scheme opens there with "http://"
-// before it, and one that names its own scheme never gets a second. mailto goes to the desktop's mail
-// program. Any other scheme (file, javascript, data, tel, one made up) opens nothing. What is done with a
-// link is LinkOpener's.
+// browser's own links, a URL handed to the program). The scheme is read in any letter case. http and https
+// open in the browser, the link as written; a link without a scheme opens there with "http://" before it,
+// and one that names its own scheme never gets a second. mailto goes to the desktop's mail program and ftp
+// to its program for ftp (the browser loads neither). Any other scheme (file, javascript, data, tel, one
+// made up) opens nothing. What is done with a link is LinkOpener's.
 #include <string>
 #include <string_view>
 
@@ -12,9 +12,13 @@ namespace veltrin {
 
 class LinkAddress {
  public:
-  enum class Opens { Browser, Mail, Nothing };
+  enum class Opens { Browser, Mail, Ftp, Nothing };
+  // Who wrote the link: a person or a status, where "www.example.com:8080/a" is a host with its port; or the
+  // web engine handing over where a page sets out for, which it has read as "a.b:1" is read, of the scheme
+  // "a.b" (so such an address opens nothing, as the engine and the desktop would otherwise take it).
+  enum class WrittenBy { Person, Engine };
 
-  explicit LinkAddress(std::string_view link);
+  explicit LinkAddress(std::string_view link, WrittenBy writer = WrittenBy::Person);
 
   Opens opens() const { return opens_; }
   // The address the browser is given; for a link that does not open there, the link as written.
@@ -22,8 +26,9 @@ class LinkAddress {
   // The scheme in lower case; empty when the link names none.
   const std::string& scheme() const { return scheme_; }
 
-  // The scheme a link names: the letters, digits, "+", "-" and "." before its first ":", lower-cased. A host
-  // and port ("www.example.com:8080/a") names none, nor does anything else; empty then.
+  // The scheme a link a person wrote names: an ASCII letter, then letters, digits, "+", "-" and "." before
+  // its first ":", lower-cased. A host and port ("www.example.com:8080/a") names none, nor does anything
+  // else; empty then.
   static std::string schemeOf(std::string_view link);
 
  private:

@@ -61,7 +61,7 @@ bool PaneLinkRouter::longTextMessageID(std::string_view address, std::string* me
 
 PaneLink PaneLinkRouter::route(std::string_view address, bool ownPageLoad, const Options& options) {
   using Kind = PaneLink::Kind;
-  const LinkAddress link(address);
+  const LinkAddress link(address, LinkAddress::WrittenBy::Engine);
   if (link.opens() == LinkAddress::Opens::Browser) {
     const std::string& web = link.address();
     if (options.isPhoto && options.isPhoto(web)) return {Kind::Photo, web};

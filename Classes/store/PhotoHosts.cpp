@@ -75,7 +75,9 @@ bool PhotoHosts::isPhotoLink(std::string_view address, bool withTweetPhoto) {
   // The TwitPic site's bare home page is no photo.
   const std::string twitPic = std::string(prefix(TwitPic)) + "/";
   const std::string twitPicConfigured = configured.of(TwitPic);
-  const auto holds = [&](const std::string& part) { return address.find(part) != std::string_view::npos && address != part; };
+  const auto holds = [&](const std::string& part) {
+    return address.find(part) != std::string_view::npos && address != part;
+  };
   if (holds(twitPic) || holds(twitPicConfigured)) return true;
   return linksTo(address, YFrog, configured) || linksTo(address, ImgLy, configured) ||
          (withTweetPhoto && linksTo(address, TweetPhoto, configured));

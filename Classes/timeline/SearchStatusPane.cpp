@@ -335,7 +335,7 @@ bool SearchStatusPane::webViewShouldStartLoadWithRequest(platform::ui::WebView&,
     case PaneLink::Kind::Page: return true;
     case PaneLink::Kind::Refused: return false;
     case PaneLink::Kind::Outside:
-      LinkOpener::openOutside(LinkAddress(link.value), navigationType);
+      LinkOpener::openOutside(LinkAddress(link.value, LinkAddress::WrittenBy::Engine), navigationType);
       return false;
     case PaneLink::Kind::OwnProfile: showMyProfile(); return false;
     case PaneLink::Kind::Profile: showProfile(link.value); return false;

@@ -21,7 +21,9 @@ using platform::ui::Rect;
 bool TimeLineView::webViewShouldStartLoadWithRequest(platform::ui::WebView&, const platform::net::URLRequest& request,
                                                      int navigationType) {
   const std::string address = request.url().absoluteString();
-  const auto isPhoto = [tweetPhoto = routesTweetPhoto()](std::string_view web) { return PhotoHosts::isPhotoLink(web, tweetPhoto); };
+  const auto isPhoto = [tweetPhoto = routesTweetPhoto()](std::string_view web) {
+    return PhotoHosts::isPhotoLink(web, tweetPhoto);
+  };
   const PaneLink link = PaneLinkRouter::route(address, loadingOwnPage_, {app().activeUsername(), isPhoto});
   switch (link.kind) {
     case PaneLink::Kind::Page:
@@ -29,7 +31,7 @@ bool TimeLineView::webViewShouldStartLoadWithRequest(platform::ui::WebView&, con
     case PaneLink::Kind::Refused:
       return false;
     case PaneLink::Kind::Outside:
-      LinkOpener::openOutside(LinkAddress(link.value), navigationType);
+      LinkOpener::openOutside(LinkAddress(link.value, LinkAddress::WrittenBy::Engine), navigationType);
       return false;
     case PaneLink::Kind::OwnProfile:
       presentFormSheet(app().makeMyProfile(app().activeAccountRecord()));
