@@ -13,9 +13,9 @@ namespace veltrin {
 class LinkAddress {
  public:
   enum class Opens { Browser, Mail, Ftp, Nothing };
-  // Who wrote the link: a person or a status, where "www.example.com:8080/a" is a host with its port; or the
-  // web engine handing over where a page sets out for, which it has read as "a.b:1" is read, of the scheme
-  // "a.b" (so such an address opens nothing, as the engine and the desktop would otherwise take it).
+  // Who wrote the link. A person or a status writes "www.example.com:8080/a" for a host and its port. The
+  // web engine, handing over where a page sets out for, has read "a.b:1" as of the scheme "a.b", and so it
+  // is read here: such an address opens nothing.
   enum class WrittenBy { Person, Engine };
 
   explicit LinkAddress(std::string_view link, WrittenBy writer = WrittenBy::Person);
