@@ -9,14 +9,14 @@
 #include "Classes/detail/MessagePage.h"
 #include "Classes/detail/RepliesViewControllerMini.h"
 #include "Classes/detail/TweetViewController.h"
+#include "Classes/links/LinkAddress.h"
+#include "Classes/links/LinkOpener.h"
+#include "Classes/links/PaneLinkRouter.h"
 #include "Classes/services/TwitLongerClient.h"
 #include "Classes/services/WebViewController.h"
-#include "Classes/store/LinkAddress.h"
-#include "Classes/views/LinkOpener.h"
 #include "Classes/store/ModelAppServices.h"
 #include "Classes/store/PageEscaping.h"
 #include "Classes/store/PhotoHosts.h"
-#include "Classes/timeline/PaneLinkRouter.h"
 #include "Classes/timeline/StatusMail.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
@@ -427,7 +427,7 @@ bool TweetViewController::webViewShouldStartLoadWithRequest(platform::ui::WebVie
   const std::string& address = request.url().absoluteString();
   // The page's own load, and nothing else, happens in this view.
   if (navigationType == platform::ui::WebView::Other && address == pageAddress_) return true;
-  const LinkAddress link(address);
+  const LinkAddress link(address, LinkAddress::WrittenBy::Engine);
   if (link.opens() != LinkAddress::Opens::Browser) {
     if (!routePageLink(address)) LinkOpener::openOutside(link, navigationType);
     return false;

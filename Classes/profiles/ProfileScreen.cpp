@@ -4,7 +4,7 @@
 
 #include "Classes/api/ProductWebAddress.h"
 #include "Classes/services/WebViewController.h"
-#include "Classes/views/LinkOpener.h"
+#include "Classes/links/LinkOpener.h"
 #include "Classes/store/PageEscaping.h"
 #include "Classes/store/DBHandlerUpdate.h"
 #include "Classes/views/BundleImages.h"

@@ -5,15 +5,15 @@
 #include "Classes/api/ProductWebAddress.h"
 #include "Classes/api/ServiceHosts.h"
 #include "Classes/api/StringUtils.h"
-#include "Classes/store/LinkAddress.h"
+#include "Classes/links/LinkAddress.h"
+#include "Classes/links/LinkOpener.h"
+#include "Classes/links/MailLink.h"
 #include "Classes/store/ModelAppServices.h"
 #include "Classes/store/PageEscaping.h"
-#include "Classes/views/LinkOpener.h"
 #include "MediaAppServices.h"
 #include "MediaScreenRules.h"
 #include "UnicodeURL.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Text.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Font.h"
 #include "platform/net/AsciiText.h"
@@ -64,7 +64,7 @@ std::string localized(const std::string& key) { return StringTable::localizedStr
 
 // Only web pages are opened from an outside text; other schemes (script, file, data) load nothing.
 bool isWebAddress(const URL& url) {
-  std::string scheme = platform::foundation::text::lowercase(url.scheme());
+  const std::string scheme = platform::net::ascii::schemeOf(url.absoluteString());
   return scheme == "http" || scheme == "https";
 }
 
@@ -278,10 +278,12 @@ void WebViewController::goForward(BarButtonItem&) {
 
 bool WebViewController::webViewShouldStartLoadWithRequest(WebView&, const URLRequest& request, int navigationType) {
   // An address of a scheme that opens nothing is never loaded nor handed over, however the page set out for
-  // it; mail is asked about below.
+  // it; an ftp link goes to the desktop's program for ftp on a click alone; mail is asked about below.
   // The engine's own empty page ("about:blank", which the browser closes on) is neither.
-  const LinkAddress link(request.url().absoluteString());
-  if (link.opens() == LinkAddress::Opens::Nothing && link.scheme() != "about") {
+  const LinkAddress link(request.url().absoluteString(), LinkAddress::WrittenBy::Engine);
+  const bool outside = link.opens() == LinkAddress::Opens::Ftp ||
+                       (link.opens() == LinkAddress::Opens::Nothing && link.scheme() != "about");
+  if (outside) {
     LinkOpener::openOutside(link, navigationType);
     return false;
   }
@@ -307,12 +309,17 @@ bool WebViewController::webViewShouldStartLoadWithRequest(WebView&, const URLReq
 
 bool WebViewController::matchesOutsideLink(const OutsideLink& row, const std::string& address) {
   // "http://mailto:a@example.com" is a web address with a user name, not mail.
-  if (row.match == OutsideLink::Match::Scheme) return LinkAddress::schemeOf(address) == row.text;
+  if (row.match == OutsideLink::Match::Scheme) return platform::net::ascii::schemeOf(address) == row.text;
   return platform::net::ascii::lowercase(address).find(row.text) != std::string::npos;
 }
 
 void WebViewController::alertViewClickedButtonAtIndex(AlertView&, int buttonIndex) {
-  if (buttonIndex == 1 && openingURL_) Application::shared().openURL(*openingURL_);
+  if (buttonIndex != 1 || !openingURL_) return;
+  // A page's mail link reaches the mail program with the fields it shows the person, as a status's does.
+  const std::string& address = openingURL_->absoluteString();
+  auto handed = platform::net::ascii::schemeOf(address) == "mailto" ? URL::parse(MailLink::shownFieldsOnly(address))
+                                                                     : openingURL_;
+  if (handed) Application::shared().openURL(*handed);
 }
 
 void WebViewController::webViewDidStartLoad(WebView&) {

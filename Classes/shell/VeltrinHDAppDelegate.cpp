@@ -9,7 +9,7 @@
 #include "Classes/compose/ComposeStatus.h"
 #include "Classes/shell/StatusComposer.h"
 #include "Classes/shell/TwitterLoginPopup.h"
-#include "Classes/store/LinkAddress.h"
+#include "Classes/links/LinkAddress.h"
 #include "Classes/store/MyStatus.h"
 #include "Classes/store/SearchItem.h"
 #include "Classes/shell/DetailServices.h"

@@ -1,9 +1,9 @@
 // Where tapped links, names and tags go, the read-later sheet, and the sign-in callback.
+#include "Classes/links/LinkOpener.h"
 #include "Classes/shell/SettingsKeys.h"
 #include "Classes/shell/ShellScreens.h"
 #include "Classes/shell/VeltrinHDAppDelegate.h"
 #include "Classes/store/PhotoHosts.h"
-#include "Classes/views/LinkOpener.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ActionSheet.h"

@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "Classes/api/StringUtils.h"
-#include "Classes/store/LinkAddress.h"
+#include "Classes/links/LinkAddress.h"
 #include "Classes/store/PageFonts.h"
 #include "Classes/store/TweetPatterns.h"
 #include "Classes/store/TweetTextScanner.h"

@@ -70,6 +70,19 @@ bool PhotoHosts::textLinksPhoto(std::string_view text, bool withShortLinkHosts) 
   return false;
 }
 
+bool PhotoHosts::isPhotoLink(std::string_view address, bool withTweetPhoto) {
+  ConfiguredPrefixes configured;
+  // The TwitPic site's bare home page is no photo.
+  const std::string twitPic = std::string(prefix(TwitPic)) + "/";
+  const std::string twitPicConfigured = configured.of(TwitPic);
+  const auto holds = [&](const std::string& part) {
+    return address.find(part) != std::string_view::npos && address != part;
+  };
+  if (holds(twitPic) || holds(twitPicConfigured)) return true;
+  return linksTo(address, YFrog, configured) || linksTo(address, ImgLy, configured) ||
+         (withTweetPhoto && linksTo(address, TweetPhoto, configured));
+}
+
 std::optional<PhotoHosts::Host> PhotoHosts::thumbnailHost(std::string_view link) {
   if (link.find("http") == std::string_view::npos) return std::nullopt;
   ConfiguredPrefixes configured;

@@ -19,6 +19,9 @@ class PhotoHosts {
   // Whether the text contains the prefix of any of the four photo hosts, or (with `withShortLinkHosts`)
   // also of Twitgoo and Mobypicture. Case-sensitive.
   static bool textLinksPhoto(std::string_view text, bool withShortLinkHosts);
+  // Whether a web address is a photo's page that a status pane shows in its photo viewer: TwitPic (not its
+  // bare home page), yFrog, ImgLy, and TweetPhoto with `withTweetPhoto`.
+  static bool isPhotoLink(std::string_view address, bool withTweetPhoto);
   // The host of a link that gets a thumbnail (TwitPic, yFrog, ImgLy, TweetPhoto, tested in that order).
   static std::optional<Host> thumbnailHost(std::string_view link);
   // The thumbnail element of the page, numbered `index` (0 for the first), for the theme `theTheme`.

@@ -1,7 +1,7 @@
 #include "Classes/store/StatusPageBuilder.h"
 
 #include "Classes/api/StringUtils.h"
-#include "Classes/store/LinkAddress.h"
+#include "Classes/links/LinkAddress.h"
 #include "Classes/store/PageEscaping.h"
 #include "Classes/store/PageFonts.h"
 #include "Classes/store/PhotoHosts.h"

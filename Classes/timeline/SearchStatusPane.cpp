@@ -1,12 +1,13 @@
 #include "Classes/timeline/SearchStatusPane.h"
 
+#include "Classes/links/LinkOpener.h"
+#include "Classes/links/PaneLinkRouter.h"
 #include "Classes/services/InstaPaperClient.h"
 #include "Classes/services/ReadItLaterClient.h"
 #include "Classes/services/TwitLongerClient.h"
-#include "Classes/views/LinkOpener.h"
 #include "Classes/store/PageEscaping.h"
+#include "Classes/store/PhotoHosts.h"
 #include "Classes/timeline/LongTextReply.h"
-#include "Classes/timeline/PaneLinkRouter.h"
 #include "Classes/timeline/PaneSheets.h"
 #include "Classes/timeline/StatusMail.h"
 #include "Classes/timeline/StatusPageRenderer.h"
@@ -327,12 +328,14 @@ void SearchStatusPane::wasFaved(TwitterClient& client, TwitterClient::Result) {
 bool SearchStatusPane::webViewShouldStartLoadWithRequest(platform::ui::WebView&, const platform::net::URLRequest& request,
                                                          int navigationType) {
   const std::string address = request.url().absoluteString();
-  const PaneLink link = PaneLinkRouter::route(address, loadingOwnPage_, {app().activeUsername(), false});
+  // TweetPhoto's pages open in the browser here.
+  const auto isPhoto = [](std::string_view web) { return PhotoHosts::isPhotoLink(web, false); };
+  const PaneLink link = PaneLinkRouter::route(address, loadingOwnPage_, {app().activeUsername(), isPhoto});
   switch (link.kind) {
     case PaneLink::Kind::Page: return true;
     case PaneLink::Kind::Refused: return false;
     case PaneLink::Kind::Outside:
-      LinkOpener::openOutside(LinkAddress(link.value), navigationType);
+      LinkOpener::openOutside(LinkAddress(link.value, LinkAddress::WrittenBy::Engine), navigationType);
       return false;
     case PaneLink::Kind::OwnProfile: showMyProfile(); return false;
     case PaneLink::Kind::Profile: showProfile(link.value); return false;

@@ -7,9 +7,10 @@
 namespace veltrin {
 
 std::string StatusMail::subject(const std::optional<std::string>& name, std::string_view screenName) {
+  using platform::ui::MailComposeViewController;
   const std::string shownName = PageEscaping::isolatedPlainName(screenName);
-  if (!name) return "Tweet via " + shownName;
-  return "Tweet via " + PageEscaping::isolatedPlainName(*name) + " (@" + shownName + ")";
+  if (!name) return MailComposeViewController::subjectLine("Tweet via " + shownName);
+  return MailComposeViewController::subjectLine("Tweet via " + PageEscaping::isolatedPlainName(*name) + " (@" + shownName + ")");
 }
 
 std::string StatusMail::box(std::string_view avatarURL, const std::optional<std::string>& name,

@@ -14,7 +14,7 @@ namespace veltrin {
 
 class StatusMail {
  public:
-  // "Tweet via Name (@name)", or with no full name "Tweet via name"; each name isolated.
+  // "Tweet via Name (@name)", or with no full name "Tweet via name"; each name isolated, the subject one line.
   static std::string subject(const std::optional<std::string>& name, std::string_view screenName);
   // The box of a status: avatar, name (none for the search pane's own mail), profile link and the text's
   // mail HTML; the profile page is https on the service's web host.

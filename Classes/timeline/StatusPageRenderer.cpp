@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "Classes/api/StringUtils.h"
-#include "Classes/store/LinkAddress.h"
+#include "Classes/links/LinkAddress.h"
 #include "Classes/store/PageEscaping.h"
 #include "Classes/store/PageFonts.h"
 #include "Classes/store/PhotoHosts.h"

@@ -3,8 +3,8 @@
 // replies of the service. Changes reach the lists and the cache only after the service confirmed them.
 #include <algorithm>
 
+#include "Classes/links/LinkOpener.h"
 #include "Classes/store/DBHandlerUpdate.h"
-#include "Classes/views/LinkOpener.h"
 #include "Classes/timeline/StatusAuthor.h"
 #include "Classes/timeline/TimeLineView.h"
 #include "platform/ui/NavigationController.h"

@@ -5,10 +5,11 @@
 #include "Classes/services/TwitLongerClient.h"
 #include "Classes/timeline/LongTextReply.h"
 #include "Classes/timeline/PaneSheets.h"
-#include "Classes/timeline/PaneLinkRouter.h"
+#include "Classes/links/PaneLinkRouter.h"
 #include "Classes/timeline/StatusPageRenderer.h"
-#include "Classes/views/LinkOpener.h"
+#include "Classes/links/LinkOpener.h"
 #include "Classes/store/PageEscaping.h"
+#include "Classes/store/PhotoHosts.h"
 #include "Classes/timeline/TimeLineView.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/NavigationController.h"
@@ -20,14 +21,17 @@ using platform::ui::Rect;
 bool TimeLineView::webViewShouldStartLoadWithRequest(platform::ui::WebView&, const platform::net::URLRequest& request,
                                                      int navigationType) {
   const std::string address = request.url().absoluteString();
-  const PaneLink link = PaneLinkRouter::route(address, loadingOwnPage_, {app().activeUsername(), routesTweetPhoto()});
+  const auto isPhoto = [tweetPhoto = routesTweetPhoto()](std::string_view web) {
+    return PhotoHosts::isPhotoLink(web, tweetPhoto);
+  };
+  const PaneLink link = PaneLinkRouter::route(address, loadingOwnPage_, {app().activeUsername(), isPhoto});
   switch (link.kind) {
     case PaneLink::Kind::Page:
       return true;
     case PaneLink::Kind::Refused:
       return false;
     case PaneLink::Kind::Outside:
-      LinkOpener::openOutside(LinkAddress(link.value), navigationType);
+      LinkOpener::openOutside(LinkAddress(link.value, LinkAddress::WrittenBy::Engine), navigationType);
       return false;
     case PaneLink::Kind::OwnProfile:
       presentFormSheet(app().makeMyProfile(app().activeAccountRecord()));

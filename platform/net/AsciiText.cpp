@@ -12,6 +12,17 @@ std::string lowercase(std::string_view s) {
   return out;
 }
 
+std::string schemeOf(std::string_view address) {
+  const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  for (std::size_t i = 0; i < address.size(); ++i) {
+    const char c = address[i];
+    if (c == ':' && i > 0) return lowercase(address.substr(0, i));
+    const bool schemeChar = letter(c) || (i > 0 && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
+    if (!schemeChar) return {};
+  }
+  return {};
+}
+
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {

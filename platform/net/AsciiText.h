@@ -11,6 +11,10 @@ std::string lowercase(std::string_view s);
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
 bool startsWithIgnoringCase(std::string_view s, std::string_view prefix);
 bool endsWithIgnoringCase(std::string_view s, std::string_view suffix);
+// The scheme an address names, as the web engine and URL::parse read it: an ASCII letter, then ASCII
+// letters, digits, "+", "-" or "." up to the first ":" ("a.b:1" is of the scheme "a.b"), in lower case;
+// empty when it names none.
+std::string schemeOf(std::string_view address);
 // Strips spaces and tabs at both ends.
 std::string_view trim(std::string_view s);
 // Splits on `separator`, trimming each piece; empty pieces are kept.

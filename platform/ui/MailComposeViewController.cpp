@@ -19,8 +19,29 @@ bool& MailComposeViewController::canSend() {
   return can;
 }
 
+std::string MailComposeViewController::subjectLine(std::string_view text) {
+  std::string line;
+  line.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+    if (byte < 0x20 || byte == 0x7F) {
+      line += ' ';
+    } else if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {  // C1, NEL among them
+      line += ' ';
+      i += 1;
+    } else if (text.substr(i, 3) == "\u2028" || text.substr(i, 3) == "\u2029") {
+      line += ' ';
+      i += 2;
+    } else {
+      line += text[i];
+    }
+  }
+  return line;
+}
+
 void MailComposeViewController::setSubject(std::string subject) {
-  subject_ = std::move(subject);
+  subject_ = subjectLine(subject);
   if (auto body = topViewController()) body->setTitle(subject_.empty() ? "New Message" : subject_);
 }
 

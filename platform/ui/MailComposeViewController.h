@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/foundation/Value.h"
@@ -35,7 +36,11 @@ class MailComposeViewController : public NavigationController {
   }
 
   const std::string& subject() const { return subject_; }
+  // Kept as one line (subjectLine).
   void setSubject(std::string subject);
+  // A subject is one line: a line break or another control character (C0, DEL, C1, the line and paragraph
+  // separators) becomes a space.
+  static std::string subjectLine(std::string_view text);
   const std::vector<std::string>& toRecipients() const { return to_; }
   void setToRecipients(std::vector<std::string> recipients) { to_ = std::move(recipients); }
   const std::vector<std::string>& ccRecipients() const { return cc_; }

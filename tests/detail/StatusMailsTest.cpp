@@ -164,5 +164,38 @@ TEST(StatusMailsTest, SubjectsIsolateNamesAndBodiesKeepAttributesApartAndLinksWh
   }
 }
 
+// A line break or another control character in a name or a screen name becomes a space in every mail's
+// subject: the subject the mail program is handed is one line, the words either side kept apart.
+TEST(StatusMailsTest, ASubjectIsOneLineWhateverBreaksANameHolds) {
+  HandedOver desktop;
+  const std::pair<const char*, const char*> breaks[] = {
+      {"line feed", "\n"}, {"carriage return and line feed", "\r\n"}, {"tab", "\t"}, {"escape", "\x1B"},
+      {"delete", "\x7F"},  {"next line", "\u0085"},                     {"line separator", "\u2028"},
+      {"paragraph separator", "\u2029"},
+  };
+  const auto isOneLine = [](const std::string& subject) {
+    for (std::size_t i = 0; i < subject.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(subject[i]);
+      if (byte < 0x20 || byte == 0x7F) return false;
+      if (byte == 0xC2 && i + 1 < subject.size() && static_cast<unsigned char>(subject[i + 1]) <= 0x9F) return false;
+      if (subject.compare(i, 3, "\u2028") == 0 || subject.compare(i, 3, "\u2029") == 0) return false;
+    }
+    return true;
+  };
+  for (const auto& [what, lineBreak] : breaks) {
+    const std::string name = std::string("Two") + lineBreak + "Lines";
+    const std::string screenName = std::string("veltrin") + lineBreak + "demo";
+    for (const Mail& built : mailsOf(name, screenName, "a status")) {
+      SCOPED_TRACE(built.kind + " mail, a name with a " + what);
+      auto handed = desktop.of(built);
+      ASSERT_TRUE(handed) << "nothing handed to the desktop";
+      EXPECT_TRUE(isOneLine(handed->subject)) << handed->subject;
+      const std::string spaced = built.kind == "the conversation's" || built.kind == "the search pane's" ? "veltrin" : "Two";
+      EXPECT_NE(handed->subject.find(spaced + (std::string(lineBreak) == "\r\n" ? "  " : " ")), std::string::npos)
+          << handed->subject;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace veltrin

@@ -15,7 +15,7 @@
 #include <algorithm>
 
 #include "BrowserLinks.h"
-#include "Classes/views/LinkOpener.h"
+#include "Classes/links/LinkOpener.h"
 #include "EndToEndFixture.h"
 #include "platform/net/AsciiText.h"
 #include "support/BoundedWait.h"
@@ -66,16 +66,17 @@ TEST_F(BrowserEndToEndTest, AScriptAsAProfilesWebAddressOpensNothingAndSaysSo) {
   expectCleanExit(*child);
 }
 
-// A link of every scheme, each in a status and clicked in its row on a real window, then in Home's pane: http, https and ftp in any
+// A link of every scheme, each in a status and clicked in its row on a real window, then in Home's pane: http and https in any
 // letter case open the browser on the link as written (a link without a scheme with "http://" before it),
 // whose load ends with the stand-in's page or the failure notice; mailto in any case goes to the desktop's
-// mail program (a stand-in default program that writes down what it is handed); any other scheme opens
-// nothing, and an alert, closed by a click on its button, says so.
+// mail program with only the fields it shows, ftp to its program for ftp (stand-in default programs that
+// write down what they are handed); any other scheme opens nothing, and an alert, closed by a click on its
+// button, says so.
 TEST_F(BrowserEndToEndTest, ALinkOfEverySchemeOpensWhereItBelongs) {
   const std::string desktop = testing::LoopbackProcess::makeTemporaryFolder("veltrin-desktop");
   const std::string handedLog = desktop + "/handed.txt";
   const testing::StandInDefaultPrograms programs(desktop, "printf '%s\\n' \"$2\" >> '" + handedLog + "'\n",
-                                                 {{"mail-recorder", "mailto"}});
+                                                 {{"mail-recorder", "mailto"}, {"ftp-recorder", "ftp"}});
 
   const auto cases = testing::linkSchemeCases(service_.host());
   for (auto c = cases.rbegin(); c != cases.rend(); ++c) post(1, c->link);
@@ -83,12 +84,12 @@ TEST_F(BrowserEndToEndTest, ALinkOfEverySchemeOpensWhereItBelongs) {
   auto environment = windowedChild();
   for (const auto& setting : programs.environment()) environment.push_back(setting);
   auto child = startChild("browser-schemes-by-hand", std::string(kPagesOf50) + ",split=1", environment);
-  std::vector<std::string> mails;
+  std::vector<std::string> handedOver;
   // What a click shows for a link the program is handed as `address`.
   auto shows = [&](const testing::LinkSchemeCase& c, const std::string& address) {
     switch (c.opens) {
       case testing::LinkSchemeCase::Opens::Browser: {
-        // Only the stand-in's plain http pages answer: https and ftp to it fail, and names do not resolve.
+        // Only the stand-in's plain http pages answer: https to it fails, and names do not resolve.
         const bool answers = platform::net::ascii::lowercase(address).rfind("http://" + service_.host(), 0) == 0;
         const std::string page = address.substr(address.rfind('/') + 1);
         return "browser, toolbar Refresh, notice " + std::string(answers ? "none" : "Failed loading page!") + ", title " +
@@ -96,7 +97,8 @@ TEST_F(BrowserEndToEndTest, ALinkOfEverySchemeOpensWhereItBelongs) {
                ", handed to the desktop: ";
       }
       case testing::LinkSchemeCase::Opens::Mail:
-        mails.push_back(address);
+      case testing::LinkSchemeCase::Opens::Ftp:
+        handedOver.push_back(address);
         return "nothing shown, handed to the desktop: " + address;
       case testing::LinkSchemeCase::Opens::Nothing:
         return "alert " + LinkOpener::notOpenedMessage(c.address) + ", handed to the desktop: ";
@@ -110,6 +112,7 @@ TEST_F(BrowserEndToEndTest, ALinkOfEverySchemeOpensWhereItBelongs) {
   // Then in Home's pane, whose page shows a link of a scheme that opens nothing as text; the web engine
   // hands over a page's link with its scheme in lower case.
   for (const auto& c : cases) {
+    if (!c.onTheWindowsPane) continue;
     SCOPED_TRACE(std::string("pane ") + c.name);
     const std::size_t colon = c.address.find(':');
     const std::string address = colon == std::string::npos ? c.address
@@ -119,15 +122,19 @@ TEST_F(BrowserEndToEndTest, ALinkOfEverySchemeOpensWhereItBelongs) {
               c.opens == testing::LinkSchemeCase::Opens::Nothing ? "no link in the page" : shows(c, address));
   }
   expectCleanExit(*child);
-  // What the desktop's default mail program was handed, each mail link once.
+  // What the desktop's default mail and ftp programs were handed, each such link once; the programs start
+  // apart, so they may write down in another order than they were started.
   std::string handed;
   testing::waitUntil([&] {
     handed = testing::LoopbackProcess::readFile(handedLog);
-    return std::count(handed.begin(), handed.end(), '\n') >= static_cast<long>(mails.size());
+    return std::count(handed.begin(), handed.end(), '\n') >= static_cast<long>(handedOver.size());
   }, 30);
-  std::string expected;
-  for (const auto& mail : mails) expected += mail + "\n";
-  EXPECT_EQ(handed, expected);
+  std::vector<std::string> lines;
+  for (std::size_t start = 0, end; (end = handed.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(handed.substr(start, end - start));
+  std::sort(lines.begin(), lines.end());
+  std::sort(handedOver.begin(), handedOver.end());
+  EXPECT_EQ(lines, handedOver);
 }
 
 // A page that answers its first request only once a second one comes: a load under way for as long as the

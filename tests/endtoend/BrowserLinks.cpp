@@ -34,7 +34,6 @@ std::vector<BrowserLink> browserLinks(const std::string& standIn) {
       {"http://127.0.0.1:99999/pages/1", ""},
       {"http:///pages/1", ""},
       {"http://exa%20mple.com/pages/1", ""},
-      {"ftp://example.com/pages/1", ""},
   };
 }
 

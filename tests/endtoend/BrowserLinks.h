@@ -2,8 +2,7 @@
 // The links the browser's end-to-end test posts in statuses and taps: addresses written as people write
 // them, which the web engine rewrites (host case, default ports, a bare query, dot segments), beside ones it
 // keeps, on hosts that fail to resolve in the test's closed network and on the stand-in service, and ones it
-// refuses or cannot parse (a port written twice or out of range, no host, a blank in the host, a scheme it
-// does not load, ftp).
+// refuses or cannot parse (a port written twice or out of range, no host, a blank in the host).
 #include <string>
 #include <vector>
 

@@ -6,13 +6,13 @@
 #include <map>
 
 #include "Classes/services/WebViewController.h"
-#include "Classes/store/LinkAddress.h"
-#include "Classes/views/LinkOpener.h"
+#include "Classes/links/LinkOpener.h"
 #include "Classes/store/ModelAppServices.h"
 #include "FakeMediaApp.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/net/AsciiText.h"
 #include "platform/net/ConnectionPool.h"
 #include "platform/net/URLConnection.h"
 #include "platform/ui/ActionSheet.h"
@@ -242,9 +242,11 @@ TEST_F(WebViewControllerTest, OutsideLinksAskBeforeLeaving) {
 }
 
 // However a page sets out for an address (a person's click, a form, a script, a redirect, the history), one
-// of a scheme that opens nothing is neither loaded nor handed to the desktop; only a person's click is told
-// why. Mail is asked about before it leaves, a web page loads.
+// of a scheme that opens nothing (a dotted one before a port too, as the engine reads it) is neither loaded
+// nor handed to the desktop; only a person's click is told why. ftp leaves for the desktop on a click alone.
+// Mail is asked about before it leaves, with only the fields a mail program shows; a web page loads.
 TEST_F(WebViewControllerTest, AnAddressThatOpensNothingIsNeverLoadedNorHandedOverHoweverThePageAsks) {
+  Application::shared().addOpenableScheme("ftp");  // a program on the desktop takes ftp
   auto browser = open("http://pages.test/links");
   const std::pair<const char*, int> ways[] = {
       {"click", WebView::LinkClicked}, {"form", WebView::FormSubmitted},       {"history", WebView::BackForward},
@@ -261,7 +263,12 @@ TEST_F(WebViewControllerTest, AnAddressThatOpensNothingIsNeverLoadedNorHandedOve
       {"data:text/html,hello", "told"},
       {"javascript:alert(1)", "told"},
       {"x-made-up:something", "told"},
+      {"veltrin.made-up:80/x", "told"},
+      {"a.b:1", "told"},
+      {"ftp://pages.test/file", "clicked: handed ftp://pages.test/file"},
       {"mailto:someone@example.com", "asked You are opening Mail; handed mailto:someone@example.com"},
+      {"mailto:someone@example.com?attach=/etc/passwd&In-Reply-To=x&body=hi",
+       "asked You are opening Mail; handed mailto:someone@example.com?body=hi"},
       {"http://pages.test/second", "loaded http://pages.test/second"},
       // The engine's own empty page, the one the browser closes on.
       {"about:blank", "loaded about:blank"},
@@ -290,8 +297,10 @@ TEST_F(WebViewControllerTest, AnAddressThatOpensNothingIsNeverLoadedNorHandedOve
       std::string expected = c.seen;
       if (expected == "told") {
         expected = navigationType == WebView::LinkClicked
-                       ? "told " + LinkOpener::notOpenedMessage(LinkAddress::schemeOf(c.address))
+                       ? "told " + LinkOpener::notOpenedMessage(platform::net::ascii::schemeOf(c.address))
                        : "";
+      } else if (expected.starts_with("clicked: ")) {
+        expected = navigationType == WebView::LinkClicked ? expected.substr(9) : "";
       }
       EXPECT_EQ(seen, expected);
     }

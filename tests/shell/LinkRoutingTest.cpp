@@ -57,7 +57,7 @@ TEST_F(LinkRoutingTest, LinksNamesAndTagsOpenTheirScreens) {
       {"own name", "@bob", 1, 0, "", "", "MyProfileLarge", "bob", ViewController::FormSheet, {}},
       {"own name in other case", "@Bob", 1, 0, "", "", "ProfileLarge", "Bob", ViewController::FormSheet, {}},
       {"other name", "@carol", 1, 0, "", "", "ProfileLarge", "carol", ViewController::FormSheet, {}},
-      {"other type", "ftp://x", 7, 0, "me", "", "WebViewController", "ftp://x", ViewController::FullScreen, {}},
+      {"other type", "https://x", 7, 0, "me", "", "WebViewController", "https://x", ViewController::FullScreen, {}},
       {"other type without a scheme", "example.com/a", 7, 0, "me", "", "WebViewController", "http://example.com/a",
        ViewController::FullScreen, {}},
   };

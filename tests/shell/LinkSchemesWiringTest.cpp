@@ -7,9 +7,9 @@
 
 #include "Classes/compose/ComposeView.h"
 #include "Classes/detail/TweetViewController.h"
+#include "Classes/links/LinkOpener.h"
 #include "Classes/profiles/ProfileScreen.h"
 #include "Classes/services/WebViewController.h"
-#include "Classes/views/LinkOpener.h"
 #include "Classes/store/SMTextView.h"
 #include "DemoShellTest.h"
 #include "platform/foundation/RunLoop.h"
@@ -85,7 +85,8 @@ class LinkSchemesWiringTest : public DemoShellTest {
   static std::string expected(const LinkSchemeCase& c, bool inPage) {
     switch (c.opens) {
       case Opens::Browser: return "browser " + c.address;
-      case Opens::Mail: return "desktop " + c.address;
+      case Opens::Mail:
+      case Opens::Ftp: return "desktop " + c.address;
       case Opens::Nothing:
         return inPage ? "no link" : "alert " + LinkOpener::notOpenedMessage(c.address);
     }
@@ -143,12 +144,12 @@ TEST_F(LinkSchemesWiringTest, EachSchemeOpensWhereItBelongsAtEveryPlace) {
   const auto ofTheProgram = [](const LinkSchemeCase& c) { return expected(c, false); };
   // A page of the program's carries no link of a scheme that opens nothing.
   const auto inAPage = [](const LinkSchemeCase& c) { return expected(c, true); };
-  // The browser stays, its title line on the address it last set out for; in its outside page an address
-  // without a scheme is the page's own relative one.
+  // The browser stays, its title line on the address it last set out for (the mail link as the page wrote
+  // it); in its outside page an address without a scheme is the page's own relative one.
   const auto inTheBrowsersPage = [](const LinkSchemeCase& c) {
     if (c.name == std::string("www.")) return "browser " + kLinksPage.substr(0, kLinksPage.rfind('/') + 1) + c.link;
-    if (c.opens == Opens::Mail) return expected(c, false) + "; browser " + c.address;
-    if (c.opens == Opens::Nothing) return expected(c, false) + "; browser " + kLinksPage;
+    if (c.opens == Opens::Mail) return expected(c, false) + "; browser " + c.link;
+    if (c.opens == Opens::Nothing || c.opens == Opens::Ftp) return expected(c, false) + "; browser " + kLinksPage;
     return expected(c, false);
   };
   auto detailPage = [&](bool message) {

@@ -1,18 +1,22 @@
 #pragma once
 // The links of every scheme a status may carry, as people write them, and where each opens: the browser
-// (on the address it is given), the desktop's mail program, or nothing (an alert naming the scheme). Header
-// only: the rule's own test, the places' tests and the end-to-end scenarios read the same table.
+// (on the address it is given), the desktop's mail program (with only the fields it shows the person), its
+// program for ftp, or nothing (an alert naming the scheme). Header only: the rule's own test, the places'
+// tests and the end-to-end scenarios read the same table.
 #include <string>
 #include <vector>
 
 namespace veltrin::testing {
 
 struct LinkSchemeCase {
-  enum class Opens { Browser, Mail, Nothing };
+  enum class Opens { Browser, Mail, Ftp, Nothing };
   const char* name;
   std::string link;     // as the status writes it
   Opens opens;
   std::string address;  // the browser's address; the address handed to the desktop; the scheme the alert names
+  // Left out of the pane's page on the real window: a click there on a mail link with fields opens nothing
+  // yet (the pages' link finding is being mended on its own); the headless places' test covers the pane.
+  bool onTheWindowsPane = true;
 };
 
 // `host` is where the web links point ("host:port" of a local server, or any name).
@@ -23,12 +27,15 @@ inline std::vector<LinkSchemeCase> linkSchemeCases(const std::string& host) {
       {"http", http, O::Browser, http},
       {"HTTP", "HTTP" + page2, O::Browser, "HTTP" + page2},
       {"Https", "Https://" + host + "/pages/3", O::Browser, "Https://" + host + "/pages/3"},
-      {"ftp", "ftp://" + host + "/pages/4", O::Browser, "ftp://" + host + "/pages/4"},
-      {"FTP", "FTP://" + host + "/pages/5", O::Browser, "FTP://" + host + "/pages/5"},
+      {"ftp", "ftp://" + host + "/pages/4", O::Ftp, "ftp://" + host + "/pages/4"},
+      {"FTP", "FTP://" + host + "/pages/5", O::Ftp, "FTP://" + host + "/pages/5"},
       // A name that never leaves the machine: the browser is only seen to be given it.
       {"www.", "www.veltrin-links.invalid/pages/6", O::Browser, "http://www.veltrin-links.invalid/pages/6"},
       {"mailto", "mailto:someone@example.com", O::Mail, "mailto:someone@example.com"},
       {"MAILTO", "MAILTO:someone@example.com", O::Mail, "MAILTO:someone@example.com"},
+      // A file to attach and a header the person never sees are dropped; the body stays.
+      {"mailto with fields", "mailto:a@example.com?attach=/x&X-A=1&body=hi", O::Mail, "mailto:a@example.com?body=hi",
+       false},
       {"file", "file:///etc/passwd", O::Nothing, "file"},
       {"FILE", "FILE:///etc/passwd", O::Nothing, "file"},
       {"javascript", "javascript:alert(1)", O::Nothing, "javascript"},

@@ -19,7 +19,7 @@
 #include "Classes/shell/ShellScreens.h"
 #include "Classes/shell/VeltrinHDAppDelegate.h"
 #include "Classes/store/MyStatus.h"
-#include "Classes/timeline/PaneLinkRouter.h"
+#include "Classes/store/PhotoHosts.h"
 #include "Classes/timeline/TimeLineView.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/AlertView.h"
@@ -265,7 +265,7 @@ const std::vector<ScreenCase>& ScreenCase::all() {
       {"map-sheet", kSecondTour, paneLink([](const std::string& href) { return href.rfind("mapimage://", 0) == 0; }),
        false, kTimelinePages},
       {"photo-popover", kSecondTour,
-       paneLink([](const std::string& href) { return PaneLinkRouter::isPhotoLink(href, true); }), true, kTimelinePages},
+       paneLink([](const std::string& href) { return PhotoHosts::isPhotoLink(href, true); }), true, kTimelinePages},
       {"conversation-popover", kSecondTour,
        [](GalleryTour& tour) {
          auto* home = dynamic_cast<TimeLineView*>(tour.delegate().tabScreen(0));

@@ -29,6 +29,19 @@ TEST_P(AsciiTextInEveryLocale, FoldsAsciiLettersOnly) {
   EXPECT_TRUE(ascii::endsWithIgnoringCase("HOST.INVALID", ".invalid"));
 }
 
+// An address's scheme is read as the web engine reads it: a dotted name before a port is a scheme too.
+TEST_P(AsciiTextInEveryLocale, ReadsAnAddresssSchemeAsTheWebEngineDoes) {
+  ScopedLocale locale(GetParam());
+  if (!locale.active()) GTEST_SKIP() << locale.skipReason();
+  const std::pair<const char*, const char*> cases[] = {
+      {"MAILTO:someone@example.com", "mailto"}, {"HTTP://example.com:80/", "http"}, {"a.b:1", "a.b"},
+      {"x-made+up.1:path", "x-made+up.1"},      {"I:x", "i"},                       {"\xC4\xB0stanbul:x", ""},
+      {"1a:b", ""},                             {":x", ""},                         {"a b:c", ""},
+      {"example.com/a:b", ""},                  {"no-colon", ""},                   {"", ""},
+  };
+  for (const auto& [address, scheme] : cases) EXPECT_EQ(ascii::schemeOf(address), scheme) << address;
+}
+
 INSTANTIATE_TEST_SUITE_P(Locales, AsciiTextInEveryLocale, ::testing::ValuesIn(ScopedLocale::people()),
                          [](const auto& info) { return ScopedLocale::testName(info.param); });
 

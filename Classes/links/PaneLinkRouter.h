@@ -2,6 +2,7 @@
 // Where an address that a status pane's page tries to open leads: the page itself, a profile, a tag
 // search, a map, a photo, a long text, a web page, or outside the browser (LinkAddress: mail, or nothing
 // and the person told). Addresses of the page's own schemes are taken only when well formed.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,7 +18,8 @@ class PaneLinkRouter {
  public:
   struct Options {
     std::string activeUsername;
-    bool tweetPhotoIsPhoto = true;  // the search pane sends TweetPhoto links to the browser
+    // Whether a web address is a photo's page, which opens in the photo viewer; none is while unset.
+    std::function<bool(std::string_view address)> isPhoto;
   };
 
   // `ownPageLoad` is true only while the pane loads its own page.
@@ -28,7 +30,6 @@ class PaneLinkRouter {
   static bool isPlace(std::string_view place);
   // The long-text link prefixes: the public short-link host and the configured address.
   static bool longTextMessageID(std::string_view address, std::string* messageID);
-  static bool isPhotoLink(std::string_view address, bool withTweetPhoto);
 };
 
 }  // namespace veltrin

@@ -1,9 +1,10 @@
 // What is done with a link, wherever it is opened: a browser link goes to the browser on its address, mail
-// to the desktop's opener, anything else is told in an alert naming its scheme. A page's own request for a
-// link that leaves the browser (a script, a form, a redirect) opens nothing and is told nothing.
+// (with only the fields a mail program shows) and ftp to the desktop's opener, anything else is told in an
+// alert naming its scheme. A page's own request for a link that leaves the browser (a script, a form, a
+// redirect) opens nothing and is told nothing.
 #include <gtest/gtest.h>
 
-#include "Classes/views/LinkOpener.h"
+#include "Classes/links/LinkOpener.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URL.h"
 #include "platform/ui/AlertView.h"
@@ -63,14 +64,17 @@ TEST_F(LinkOpenerTest, APersonsLinkOpensInTheBrowserOnTheDesktopOrIsTold) {
     LinkOpener::open(c.link, [&](const std::string& address) { browser_.push_back(address); });
     switch (c.opens) {
       case LinkSchemeCase::Opens::Browser: EXPECT_EQ(outcome(), "browser " + c.address); break;
-      case LinkSchemeCase::Opens::Mail: EXPECT_EQ(outcome(), "desktop " + c.address); break;
+      case LinkSchemeCase::Opens::Mail:
+      case LinkSchemeCase::Opens::Ftp: EXPECT_EQ(outcome(), "desktop " + c.address); break;
       case LinkSchemeCase::Opens::Nothing: EXPECT_EQ(outcome(), told(c)); break;
     }
   }
-  // A mail link that no program on the desktop takes is told as well.
+  // A mail or ftp link that no program on the desktop takes is told as well.
   taken_ = false;
   LinkOpener::open("mailto:someone@example.com", {});
   EXPECT_EQ(outcome(), "desktop mailto:someone@example.com; Notice: No mail program took the link. [OK]");
+  LinkOpener::open("ftp://example.com/file", {});
+  EXPECT_EQ(outcome(), "desktop ftp://example.com/file; Notice: No ftp program took the link. [OK]");
 }
 
 TEST_F(LinkOpenerTest, APageLeavesTheBrowserOnlyForAPersonsClick) {
@@ -84,7 +88,8 @@ TEST_F(LinkOpenerTest, APageLeavesTheBrowserOnlyForAPersonsClick) {
       LinkOpener::openOutside(LinkAddress(c.link), navigationType);
       std::string expected;
       // A browser link is the page's own to load: nothing is done with it here.
-      if (navigationType == WebView::LinkClicked && c.opens == LinkSchemeCase::Opens::Mail) expected = "desktop " + c.address;
+      const bool toTheDesktop = c.opens == LinkSchemeCase::Opens::Mail || c.opens == LinkSchemeCase::Opens::Ftp;
+      if (navigationType == WebView::LinkClicked && toTheDesktop) expected = "desktop " + c.address;
       if (navigationType == WebView::LinkClicked && c.opens == LinkSchemeCase::Opens::Nothing) expected = told(c);
       EXPECT_EQ(outcome(), expected);
     }

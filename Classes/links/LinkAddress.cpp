@@ -1,11 +1,10 @@
-#include "Classes/store/LinkAddress.h"
+#include "Classes/links/LinkAddress.h"
 
 #include "platform/net/AsciiText.h"
 
 namespace veltrin {
 namespace {
 
-bool isAsciiAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
 // "host.name:8080", then the end or a path, query or fragment: a host with its port, not a scheme.
@@ -20,24 +19,21 @@ bool isHostAndPort(std::string_view beforeColon, std::string_view afterColon) {
 }  // namespace
 
 std::string LinkAddress::schemeOf(std::string_view link) {
-  for (std::size_t i = 0; i < link.size(); ++i) {
-    const char c = link[i];
-    if (c == ':') {
-      if (i == 0 || isHostAndPort(link.substr(0, i), link.substr(i + 1))) return {};
-      return platform::net::ascii::lowercase(link.substr(0, i));
-    }
-    const bool schemeChar = isAsciiAlpha(c) || (i > 0 && (isAsciiDigit(c) || c == '+' || c == '-' || c == '.'));
-    if (!schemeChar) return {};
-  }
-  return {};
+  std::string scheme = platform::net::ascii::schemeOf(link);
+  if (!scheme.empty() && isHostAndPort(link.substr(0, scheme.size()), link.substr(scheme.size() + 1))) return {};
+  return scheme;
 }
 
-LinkAddress::LinkAddress(std::string_view link) : address_(link), scheme_(schemeOf(link)) {
+LinkAddress::LinkAddress(std::string_view link, WrittenBy writer)
+    : address_(link),
+      scheme_(writer == WrittenBy::Person ? schemeOf(link) : platform::net::ascii::schemeOf(link)) {
   if (scheme_.empty()) {
     if (!link.empty()) address_ = "http://" + address_;
   } else if (scheme_ == "mailto") {
     opens_ = Opens::Mail;
-  } else if (scheme_ != "http" && scheme_ != "https" && scheme_ != "ftp") {
+  } else if (scheme_ == "ftp") {
+    opens_ = Opens::Ftp;
+  } else if (scheme_ != "http" && scheme_ != "https") {
     opens_ = Opens::Nothing;
   }
 }

@@ -1,8 +1,9 @@
-#include "Classes/views/LinkOpener.h"
+#include "Classes/links/LinkOpener.h"
 
 #include <memory>
 #include <vector>
 
+#include "Classes/links/MailLink.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URL.h"
 #include "platform/ui/AlertView.h"
@@ -33,16 +34,22 @@ void LinkOpener::handOver(const LinkAddress& link) {
   switch (link.opens()) {
     case LinkAddress::Opens::Browser:
       return;
-    case LinkAddress::Opens::Mail: {
+    case LinkAddress::Opens::Mail:
       // The desktop's opener takes it as it takes the program's own mail.
-      auto url = platform::foundation::URL::parse(link.address());
-      if (!url || !platform::ui::Application::shared().openURL(*url)) tell(kNoMailProgramMessage);
+      handToDesktop(MailLink::shownFieldsOnly(link.address()), kNoMailProgramMessage);
       return;
-    }
+    case LinkAddress::Opens::Ftp:
+      handToDesktop(link.address(), kNoFtpProgramMessage);
+      return;
     case LinkAddress::Opens::Nothing:
       tell(notOpenedMessage(link.scheme()));
       return;
   }
+}
+
+void LinkOpener::handToDesktop(const std::string& address, const char* noProgramMessage) {
+  auto url = platform::foundation::URL::parse(address);
+  if (!url || !platform::ui::Application::shared().openURL(*url)) tell(noProgramMessage);
 }
 
 void LinkOpener::tell(const std::string& message) {

@@ -1,12 +1,14 @@
 #pragma once
 // Opens a link where its address says (LinkAddress): a browser link in the browser the caller shows, a mail
-// link on the desktop's mail program (as the program's own mail is), and a link of any other scheme nowhere,
-// the person told so in an alert (on the run loop's next turn, once the tap that asked has been handled).
+// link on the desktop's mail program (as the program's own mail is) with only the fields it shows
+// (MailLink), an ftp link on the desktop's program for ftp, and a link of any other scheme nowhere, the
+// person told so in an alert (on the run loop's next turn, once the tap that asked has been handled), as
+// when no program on the desktop takes a mail or ftp link.
 #include <functional>
 #include <string>
 #include <string_view>
 
-#include "Classes/store/LinkAddress.h"
+#include "Classes/links/LinkAddress.h"
 
 namespace veltrin {
 
@@ -14,6 +16,7 @@ class LinkOpener {
  public:
   static constexpr const char* kNoticeTitle = "Notice";
   static constexpr const char* kNoMailProgramMessage = "No mail program took the link.";
+  static constexpr const char* kNoFtpProgramMessage = "No ftp program took the link.";
   // The alert's words for a link of a scheme that opens nothing.
   static std::string notOpenedMessage(std::string_view scheme);
 
@@ -22,12 +25,13 @@ class LinkOpener {
   static void open(std::string_view link, const std::function<void(const std::string& address)>& showBrowser);
 
   // A page asks to leave for `link`, one that does not open in the browser, `navigationType` (a WebView
-  // navigation type) saying how. Only a person's click is answered: the mail handed over, any other told. A
+  // navigation type) saying how. Only a person's click is answered: mail or ftp handed over, any other told. A
   // page's own request (a script, a form, a redirect) opens nothing and is refused without a word.
   static void openOutside(const LinkAddress& link, int navigationType);
 
  private:
   static void handOver(const LinkAddress& link);
+  static void handToDesktop(const std::string& address, const char* noProgramMessage);
   static void tell(const std::string& message);
 };
 

@@ -1,12 +1,11 @@
-#include "Classes/timeline/PaneLinkRouter.h"
+#include "Classes/links/PaneLinkRouter.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
 
 #include "Classes/api/OutsideServiceHosts.h"
-#include "Classes/store/LinkAddress.h"
-#include "Classes/store/PhotoHosts.h"
+#include "Classes/links/LinkAddress.h"
 #include "platform/foundation/Text.h"
 
 namespace veltrin {
@@ -30,10 +29,6 @@ std::optional<std::string_view> afterOwnScheme(std::string_view address, std::st
 
 std::optional<double> finiteNumber(std::string_view part) { return text::finiteNumber(text::trimWhitespace(part)); }
 
-bool containsPrefixOf(std::string_view address, PhotoHosts::Host host) {
-  return contains(address, PhotoHosts::prefix(host)) || contains(address, PhotoHosts::configuredPrefix(host));
-}
-
 }  // namespace
 
 bool PaneLinkRouter::isScreenName(std::string_view name) {
@@ -53,17 +48,6 @@ bool PaneLinkRouter::isPlace(std::string_view place) {
   return latitude && longitude && std::fabs(*latitude) <= 90 && std::fabs(*longitude) <= 180;
 }
 
-bool PaneLinkRouter::isPhotoLink(std::string_view address, bool withTweetPhoto) {
-  // The TwitPic site's bare home page is no photo.
-  const std::string twitPic = std::string(PhotoHosts::prefix(PhotoHosts::TwitPic)) + "/";
-  const std::string twitPicConfigured = PhotoHosts::configuredPrefix(PhotoHosts::TwitPic);
-  if ((contains(address, twitPic) && address != twitPic) ||
-      (contains(address, twitPicConfigured) && address != twitPicConfigured))
-    return true;
-  if (containsPrefixOf(address, PhotoHosts::YFrog) || containsPrefixOf(address, PhotoHosts::ImgLy)) return true;
-  return withTweetPhoto && containsPrefixOf(address, PhotoHosts::TweetPhoto);
-}
-
 bool PaneLinkRouter::longTextMessageID(std::string_view address, std::string* messageID) {
   const std::string configured = OutsideServiceHosts::address(OutsideServiceHosts::TwitLongerLinks) + "/";
   for (std::string_view prefix : {std::string_view(kLongTextPublicPrefix), std::string_view(configured)}) {
@@ -77,10 +61,10 @@ bool PaneLinkRouter::longTextMessageID(std::string_view address, std::string* me
 
 PaneLink PaneLinkRouter::route(std::string_view address, bool ownPageLoad, const Options& options) {
   using Kind = PaneLink::Kind;
-  const LinkAddress link(address);
+  const LinkAddress link(address, LinkAddress::WrittenBy::Engine);
   if (link.opens() == LinkAddress::Opens::Browser) {
     const std::string& web = link.address();
-    if (isPhotoLink(web, options.tweetPhotoIsPhoto)) return {Kind::Photo, web};
+    if (options.isPhoto && options.isPhoto(web)) return {Kind::Photo, web};
     std::string messageID;
     if (longTextMessageID(web, &messageID)) return {Kind::LongText, messageID};
     return {Kind::Web, web};
