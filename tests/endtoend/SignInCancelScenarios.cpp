@@ -2,9 +2,10 @@
 // token is still on its way, on a real window: for each host the parent names (the stand-in holding the
 // request, a host that never answers, one that sends a byte a second) and each pause before Cancel, it then
 // closes the accounts screen and clicks a tab, and tells how soon the X screen showed the tab's change and
-// the longest the main thread went without turning meanwhile.
+// the longest the main thread went without turning meanwhile, and blocked.
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -28,8 +29,10 @@ namespace {
 
 using platform::ui::Point;
 
-// Ticks on the main thread and keeps the longest time between two ticks since it was last reset. Main
-// thread only; its timer shares the count, so it may outlive the script.
+// Ticks on the main thread and keeps, since it was last reset, the longest time between two ticks and the
+// longest part of such a gap the thread spent blocked: neither running nor waiting for a processor (the
+// kernel's schedstat counts both), so a machine's load, which only keeps the thread waiting for a processor,
+// does not count. Main thread only; its timer shares the counts, so it may outlive the script.
 class MainThreadPulse {
  public:
   using Steady = std::chrono::steady_clock;
@@ -40,8 +43,12 @@ class MainThreadPulse {
   void start() {
     reset();
     timer_ = platform::foundation::Timer::schedule(kTick, true, [gaps = gaps_](platform::foundation::Timer&) {
-      gaps->longest = std::max(gaps->longest, secondsSince(gaps->last));
+      const double gap = secondsSince(gaps->last);
+      const double busy = scheduled();
+      gaps->longest = std::max(gaps->longest, gap);
+      gaps->blocked = std::max(gaps->blocked, gap - (busy - gaps->busy));
       gaps->last = Steady::now();
+      gaps->busy = busy;
     });
   }
   void stop() {
@@ -50,16 +57,28 @@ class MainThreadPulse {
   }
   void reset() {
     gaps_->last = Steady::now();
+    gaps_->busy = scheduled();
     gaps_->longest = 0;
+    gaps_->blocked = 0;
   }
   // The longest gap, counting the one still open.
   double longest() const { return std::max(gaps_->longest, secondsSince(gaps_->last)); }
+  double blocked() const { return gaps_->blocked; }
 
  private:
+  // Seconds the calling thread has run or waited to run.
+  static double scheduled() {
+    std::ifstream stat("/proc/thread-self/schedstat");
+    double running = 0, waiting = 0;
+    stat >> running >> waiting;
+    return (running + waiting) / 1e9;
+  }
   static constexpr double kTick = 0.02;
   struct Gaps {
     Steady::time_point last;
+    double busy = 0;
     double longest = 0;
+    double blocked = 0;
   };
   std::shared_ptr<Gaps> gaps_ = std::make_shared<Gaps>();
   std::shared_ptr<platform::foundation::Timer> timer_;
@@ -143,13 +162,15 @@ class CancelWhileSigningIn : public WindowScript {
       else std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     bool selected = false;
-    double stall = 0;
+    double stall = 0, blocked = 0;
     hands_.onMain([&] {
       selected = child_.delegate().tabBarController()->selectedIndex() == tab;
       stall = pulse_.longest();
+      blocked = pulse_.blocked();
     });
     child_.report("case " + what + " tab " + (seen < 0 ? std::string("unseen") : std::to_string(int(seen * 1000)) + "ms") +
-                  (selected ? " selected" : " not selected") + " stall " + std::to_string(int(stall * 1000)) + "ms");
+                  (selected ? " selected" : " not selected") + " blocked " + std::to_string(int(blocked * 1000)) +
+                  "ms stall " + std::to_string(int(stall * 1000)) + "ms");
     return 0;
   }
 

@@ -17,6 +17,7 @@
 #include "Classes/api/OAURLEncoding.h"
 #include "Classes/http/HTTPRequest.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/net/ConnectionPool.h"
 #include "platform/net/Transport.h"
 #include "support/LoopbackServer.h"
@@ -382,9 +383,15 @@ TEST_F(ScriptedProvider, AReplyTrickledAByteAtATimeEndsAtTheWholeTimeLimit) {
   const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_EQ(recorder->results(), std::vector<std::string>{"requestFailed"});
   EXPECT_GE(took, kWhole);
-  std::unique_lock lock(trickleMutex);
-  EXPECT_TRUE(trickle.wait_for(lock, std::chrono::seconds(30), [&] { return hungUp; }))
-      << "the exchange ended only with the trickle, after " << took << " s";
+  // The loop turns meanwhile: the request may close its connection on the loop's next turn.
+  bool sawHangUp = platform::foundation::RunLoop::main().runUntil(
+      [&] {
+        std::lock_guard lock(trickleMutex);
+        return hungUp;
+      },
+      30);
+  EXPECT_TRUE(sawHangUp) << "the exchange ended only with the trickle, after " << took << " s";
+  std::lock_guard lock(trickleMutex);
   stop = true;
   trickle.notify_all();
 }
