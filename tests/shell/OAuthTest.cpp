@@ -383,13 +383,15 @@ TEST_F(ScriptedProvider, AReplyTrickledAByteAtATimeEndsAtTheWholeTimeLimit) {
   const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_EQ(recorder->results(), std::vector<std::string>{"requestFailed"});
   EXPECT_GE(took, kWhole);
-  // The loop turns meanwhile: the request may close its connection on the loop's next turn.
-  bool sawHangUp = platform::foundation::RunLoop::main().runUntil(
-      [&] {
-        std::lock_guard lock(trickleMutex);
-        return hungUp;
-      },
-      30);
+  // The loop turns meanwhile (a little at a time: the host's thread does not wake it), as the request may
+  // close its connection on the loop's next turn.
+  bool sawHangUp = false;
+  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+       !sawHangUp && std::chrono::steady_clock::now() < until;) {
+    platform::foundation::RunLoop::main().runOnce(0.05);
+    std::lock_guard lock(trickleMutex);
+    sawHangUp = hungUp;
+  }
   EXPECT_TRUE(sawHangUp) << "the exchange ended only with the trickle, after " << took << " s";
   std::lock_guard lock(trickleMutex);
   stop = true;
