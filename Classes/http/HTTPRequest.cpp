@@ -169,6 +169,7 @@ void HTTPRequest::copySettingsInto(HTTPRequest& target) const {
   target.didFinishSelector_ = didFinishSelector_;
   target.didFailSelector_ = didFailSelector_;
   target.timeOutSeconds_ = timeOutSeconds_.load();
+  target.wholeTimeOutSeconds_ = wholeTimeOutSeconds_.load();
   target.shouldResetProgressIndicators_ = shouldResetProgressIndicators_.load();
   target.showAccurateProgress_ = showAccurateProgress_.load();
   target.defaultResponseEncoding_ = defaultResponseEncoding_.load();
@@ -186,6 +187,7 @@ void HTTPRequest::copySettingsInto(HTTPRequest& target) const {
 
 void HTTPRequest::startSynchronous() {
   inProgress_ = true;
+  runStartTime_ = Clock::monotonic();
   try {
     if (!isCancelled() && !complete_) {
       isSynchronous_ = true;
@@ -199,6 +201,7 @@ void HTTPRequest::startSynchronous() {
 
 void HTTPRequest::startAsynchronous() {
   inProgress_ = true;
+  runStartTime_ = Clock::monotonic();
   try {
     if (isCancelled() || complete_) {
       // A request that has ended does not run again, nor does it read as executing.

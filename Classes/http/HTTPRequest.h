@@ -210,6 +210,10 @@ class HTTPRequest : public platform::foundation::Operation {
   void setLastActivityTime(std::optional<double> time);
   double timeOutSeconds() const { return timeOutSeconds_; }
   void setTimeOutSeconds(double seconds) { timeOutSeconds_ = seconds; }
+  // The most the whole request may take from its start, redirects and retries included, however often
+  // data moves; 0 (the default) sets no such limit. Ending it is a time-out, never retried.
+  double wholeTimeOutSeconds() const { return wholeTimeOutSeconds_; }
+  void setWholeTimeOutSeconds(double seconds) { wholeTimeOutSeconds_ = seconds; }
   bool shouldResetProgressIndicators() const { return shouldResetProgressIndicators_; }
   void setShouldResetProgressIndicators(bool value) { shouldResetProgressIndicators_ = value; }
   std::shared_ptr<HTTPRequest> mainRequest() const { return mainRequest_.lock(); }
@@ -380,6 +384,8 @@ class HTTPRequest : public platform::foundation::Operation {
   void destroyReadStream();
   void checkRequestStatus();
   bool shouldTimeOut();
+  // Whether the request has run past wholeTimeOutSeconds().
+  bool hasRunTooLong() const;
   void handleNetworkEvent(unsigned event);
 
  protected:
@@ -488,6 +494,8 @@ class HTTPRequest : public platform::foundation::Operation {
   Selector didFailSelector_;
   std::optional<double> lastActivityTime_;
   std::atomic<double> timeOutSeconds_;
+  std::atomic<double> wholeTimeOutSeconds_{0};
+  std::atomic<double> runStartTime_{0};  // monotonic seconds at the start of the run
   std::atomic<bool> shouldResetProgressIndicators_{true};
   std::weak_ptr<HTTPRequest> mainRequest_;
   std::atomic<bool> showAccurateProgress_{true};

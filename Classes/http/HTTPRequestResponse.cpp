@@ -405,6 +405,12 @@ void HTTPRequest::checkRequestStatus() {
   std::unique_lock lock(cancelledLock_);
   if (isCancelled() || complete_) return;
   performThrottling();
+  if (hasRunTooLong()) {
+    failWithError(HTTPRequestError::timedOut());
+    cancelLoad();
+    complete_ = true;
+    return;
+  }
   if (shouldTimeOut()) {
     if (retryCount_ < numberOfTimesToRetryOnTimeout_) {
       ++retryCount_;
@@ -440,6 +446,11 @@ bool HTTPRequest::shouldTimeOut() {
   if (postLength_ == 0 || (uploadBufferSize_ > 0 && totalBytesSent_ > uploadBufferSize_)) return true;
   // Part of the body may still sit in buffers the count cannot see.
   return idle > 1.5 * limit;
+}
+
+bool HTTPRequest::hasRunTooLong() const {
+  double limit = wholeTimeOutSeconds_;
+  return limit > 0 && Clock::monotonic() - runStartTime_ > limit;
 }
 
 void HTTPRequest::performRedirect() {

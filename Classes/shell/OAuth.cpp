@@ -120,43 +120,52 @@ OAuth::Endpoints OAuth::currentEndpoints() {
 
 OAuth::Endpoints OAuth::endpoints() const { return endpoints_ ? *endpoints_ : currentEndpoints(); }
 
-bool OAuth::cancelled() const {
-  std::lock_guard lock(requestLock_);
-  return cancelled_;
+std::shared_ptr<OAuthTwitterCallbacks> OAuth::delegate() const {
+  std::lock_guard lock(hooksLock_);
+  return delegate_.lock();
 }
 
-void OAuth::cancelExchange() {
-  std::shared_ptr<HTTPRequest> request;
+void OAuth::setDelegate(std::weak_ptr<OAuthTwitterCallbacks> delegate) {
+  std::lock_guard lock(hooksLock_);
+  delegate_ = std::move(delegate);
+}
+
+void OAuth::setExchangeWrapper(ExchangeWrapper wrapper) {
+  std::lock_guard lock(hooksLock_);
+  exchangeWrapper_ = std::move(wrapper);
+}
+
+void OAuth::wrapped(const std::function<void()>& run) {
+  ExchangeWrapper wrapper;
   {
-    std::lock_guard lock(requestLock_);
-    cancelled_ = true;
-    request = runningRequest_;
+    std::lock_guard lock(hooksLock_);
+    wrapper = exchangeWrapper_;
   }
-  if (request) request->cancel();
+  if (wrapper) {
+    wrapper(run);
+  } else {
+    run();
+  }
 }
 
-OAuth::Reply OAuth::run(const std::string& method, const std::string& url, const std::string& header) {
-  Reply reply;
+std::shared_ptr<HTTPRequest> OAuth::makeRequest(const std::string& method, const std::string& url,
+                                                const std::string& header) const {
   auto request = HTTPRequest::requestWithURL(platform::foundation::URL::parse(url));
-  {
-    std::lock_guard lock(requestLock_);
-    cancelled_ = false;
-    runningRequest_ = request;
-  }
   request->setRequestMethod(method);
   request->addRequestHeader("Authorization", header);
   // Without a body the engine sends no length, and a server would wait for the body until the connection closes.
   if (method == "POST") request->addRequestHeader("Content-Length", "0");
   request->setTimeOutSeconds(timeOutSeconds_);
+  request->setWholeTimeOutSeconds(wholeTimeOutSeconds_);
   request->setUseCookiePersistence(false);
-  request->startSynchronous();
-  {
-    std::lock_guard lock(requestLock_);
-    runningRequest_.reset();
-  }
-  reply.transportFailed = request->error().has_value();
-  reply.status = request->responseStatusCode();
-  reply.body = request->responseString().value_or("");
+  return request;
+}
+
+OAuth::Reply OAuth::replyOf(const HTTPRequest& request) {
+  Reply reply;
+  reply.transportFailed = request.error().has_value();
+  reply.status = request.responseStatusCode();
+  reply.body = request.responseString().value_or("");
   return reply;
 }
 
@@ -200,54 +209,94 @@ std::string valueOf(const std::vector<std::pair<std::string, std::string>>& pair
 }  // namespace
 
 void OAuth::synchronousRequestTwitterTokenWithCallbackUrl(const std::optional<std::string>& callbackUrl) {
-  requestToken("POST", "https://" + endpoints().apiSecureHost + "/oauth/request_token", callbackUrl.value_or("oob"));
+  OAuthExchange exchange;
+  synchronousRequestTwitterTokenWithCallbackUrl(callbackUrl, exchange);
 }
 
-void OAuth::requestToken(const std::string& method, const std::string& url, const std::string& callback) {
-  tokenAuthorized_ = false;
-  oauthToken_.clear();
-  oauthTokenSecret_.clear();
-  std::string header = oAuthHeader(method, url, {{"oauth_callback", callback}}, oauthTokenSecret_);
-  Reply reply = run(method, url, header);
-  if (cancelled()) return;
-  auto pairs = parsePairs(reply.body);
-  bool usable = !reply.transportFailed && reply.status == 200 && !valueOf(pairs, "oauth_token").empty() &&
-                !valueOf(pairs, "oauth_token_secret").empty();
-  auto listener = delegate();
-  if (!usable) {
-    if (listener) listener->requestTwitterTokenDidFail(*this);
-    return;
-  }
-  apply(pairs);
-  if (listener) listener->requestTwitterTokenDidSucceed(*this);
+void OAuth::synchronousRequestTwitterTokenWithCallbackUrl(const std::optional<std::string>& callbackUrl,
+                                                          OAuthExchange& exchange) {
+  wrapped([&] {
+    requestToken("POST", "https://" + endpoints().apiSecureHost + "/oauth/request_token", callbackUrl.value_or("oob"),
+                 exchange);
+  });
+}
+
+// Every step that reads or writes the client's fields runs under the exchange's switch: once a cancel has
+// returned, an exchange of a closed sheet leaves the client to the next one.
+void OAuth::requestToken(const std::string& method, const std::string& url, const std::string& callback,
+                         OAuthExchange& exchange) {
+  std::shared_ptr<HTTPRequest> request;
+  bool started = exchange.unlessCancelled([&] {
+    tokenAuthorized_ = false;
+    oauthToken_.clear();
+    oauthTokenSecret_.clear();
+    request = makeRequest(method, url, oAuthHeader(method, url, {{"oauth_callback", callback}}, oauthTokenSecret_));
+  });
+  if (!started) return;
+  finishExchange(exchange, request, &OAuthTwitterCallbacks::requestTwitterTokenDidSucceed,
+                 &OAuthTwitterCallbacks::requestTwitterTokenDidFail, [&](const Reply& reply) {
+                   auto pairs = parsePairs(reply.body);
+                   bool usable = !reply.transportFailed && reply.status == 200 &&
+                                 !valueOf(pairs, "oauth_token").empty() && !valueOf(pairs, "oauth_token_secret").empty();
+                   if (usable) apply(pairs);
+                   return usable;
+                 });
+}
+
+void OAuth::finishExchange(OAuthExchange& exchange, const std::shared_ptr<HTTPRequest>& request, Result succeeded,
+                           Result failed, const std::function<bool(const Reply&)>& take) {
+  exchange.run(request);
+  Reply reply = replyOf(*request);
+  bool usable = false;
+  std::shared_ptr<OAuthTwitterCallbacks> listener;
+  bool ended = exchange.unlessCancelled([&] {
+    usable = take(reply);
+    listener = delegate();
+  });
+  if (ended && listener) ((*listener).*(usable ? succeeded : failed))(*this);
 }
 
 void OAuth::synchronousAuthorizeTwitterTokenWithVerifier(const std::string& verifier) {
-  std::string url = "https://" + endpoints().webSecureHost + "/oauth/access_token";
-  std::string header =
-      oAuthHeader("GET", url, {{"oauth_token", oauthToken_}, {"oauth_verifier", verifier}}, oauthTokenSecret_);
-  Reply reply = run("GET", url, header);
-  if (cancelled()) return;
-  auto pairs = parsePairs(reply.body);
-  bool usable = !reply.transportFailed && reply.status == 200 && !valueOf(pairs, "oauth_token").empty() &&
-                !valueOf(pairs, "oauth_token_secret").empty() && !valueOf(pairs, "screen_name").empty();
-  auto listener = delegate();
-  if (!usable) {
-    if (listener) listener->authorizeTwitterTokenDidFail(*this);
-    return;
-  }
-  apply(pairs);
-  tokenAuthorized_ = true;
-  if (listener) listener->authorizeTwitterTokenDidSucceed(*this);
+  OAuthExchange exchange;
+  synchronousAuthorizeTwitterTokenWithVerifier(verifier, exchange);
+}
+
+void OAuth::synchronousAuthorizeTwitterTokenWithVerifier(const std::string& verifier, OAuthExchange& exchange) {
+  wrapped([&] { authorizeToken(verifier, exchange); });
+}
+
+void OAuth::authorizeToken(const std::string& verifier, OAuthExchange& exchange) {
+  std::shared_ptr<HTTPRequest> request;
+  bool started = exchange.unlessCancelled([&] {
+    std::string url = "https://" + endpoints().webSecureHost + "/oauth/access_token";
+    request = makeRequest(
+        "GET", url, oAuthHeader("GET", url, {{"oauth_token", oauthToken_}, {"oauth_verifier", verifier}}, oauthTokenSecret_));
+  });
+  if (!started) return;
+  finishExchange(exchange, request, &OAuthTwitterCallbacks::authorizeTwitterTokenDidSucceed,
+                 &OAuthTwitterCallbacks::authorizeTwitterTokenDidFail, [&](const Reply& reply) {
+                   auto pairs = parsePairs(reply.body);
+                   bool usable = !reply.transportFailed && reply.status == 200 &&
+                                 !valueOf(pairs, "oauth_token").empty() &&
+                                 !valueOf(pairs, "oauth_token_secret").empty() && !valueOf(pairs, "screen_name").empty();
+                   if (usable) {
+                     apply(pairs);
+                     tokenAuthorized_ = true;
+                   }
+                   return usable;
+                 });
 }
 
 void OAuth::synchronousRequestTwitterToken() {
-  requestToken("GET", "https://" + endpoints().webSecureHost + "/oauth/request_token", "oob");
+  OAuthExchange exchange;
+  requestToken("GET", "https://" + endpoints().webSecureHost + "/oauth/request_token", "oob", exchange);
 }
 
 bool OAuth::synchronousVerifyTwitterCredentials() {
   std::string url = "https://" + endpoints().webSecureHost + "/account/verify_credentials.json";
-  Reply reply = run("GET", url, oAuthHeader("GET", url, {}));
+  auto request = makeRequest("GET", url, oAuthHeader("GET", url, {}));
+  request->startSynchronous();
+  Reply reply = replyOf(*request);
   return !reply.transportFailed && reply.status == 200;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "OAuthExchange.h"
 #include "OAuthTwitterCallbacks.h"
 
 namespace veltrin {
@@ -23,6 +24,10 @@ class OAuth {
   // Setting key of the https web host the access token comes from; the API's https host when unset.
   static constexpr const char* kWebSecureHostKey = "ServiceWebSecureHost";
   static constexpr double kDefaultTimeOutSeconds = 30;
+  // The most an exchange may take in all: a host that trickles its reply a byte at a time, never silent
+  // for the time-out above, still ends here. A token reply is a few hundred bytes; this is the time-out
+  // every service request of the program gets, twice the silence allowed.
+  static constexpr double kDefaultWholeTimeOutSeconds = 60;
 
   OAuth(std::string consumerKey, std::string consumerSecret);
   ~OAuth();
@@ -52,8 +57,14 @@ class OAuth {
   // Nothing in the program starts it.
   bool synchronousVerifyTwitterCredentials();
   void synchronousRequestTwitterTokenWithCallbackUrl(const std::optional<std::string>& callbackUrl);
-  // Stops a running exchange; it then ends without telling the delegate.
-  void cancelExchange();
+  // The two exchanges of the web sign-in under a stop switch of the caller's: once it is cancelled the
+  // exchange changes nothing of the client and tells the delegate nothing.
+  void synchronousAuthorizeTwitterTokenWithVerifier(const std::string& verifier, OAuthExchange& exchange);
+  void synchronousRequestTwitterTokenWithCallbackUrl(const std::optional<std::string>& callbackUrl,
+                                                     OAuthExchange& exchange);
+  // Tests wrap each exchange of the web sign-in, on the thread that runs it: `run` is the exchange itself.
+  using ExchangeWrapper = std::function<void(const std::function<void()>& run)>;
+  void setExchangeWrapper(ExchangeWrapper wrapper);
 
   // Makes the time stamp and nonce, then the base string from already encoded parameters.
   std::string oauth_signature_base(const std::string& method, const std::string& url, const Parameters& encodedParams);
@@ -73,8 +84,9 @@ class OAuth {
   void setScreen_name(std::string value) { screenName_ = std::move(value); }
   bool oauth_token_authorized() const { return tokenAuthorized_; }
   void setOauth_token_authorized(bool value) { tokenAuthorized_ = value; }
-  std::shared_ptr<OAuthTwitterCallbacks> delegate() const { return delegate_.lock(); }
-  void setDelegate(std::weak_ptr<OAuthTwitterCallbacks> delegate) { delegate_ = std::move(delegate); }
+  // The delegate is read on the exchange's thread while the main thread may set it.
+  std::shared_ptr<OAuthTwitterCallbacks> delegate() const;
+  void setDelegate(std::weak_ptr<OAuthTwitterCallbacks> delegate);
 
   const std::string& oauth_consumer_key() const { return consumerKey_; }
   const std::string& oauth_timestamp() const { return timestamp_; }
@@ -93,6 +105,7 @@ class OAuth {
   Endpoints endpoints() const;
   void setEndpoints(std::optional<Endpoints> endpoints) { endpoints_ = std::move(endpoints); }
   void setTimeOutSeconds(double seconds) { timeOutSeconds_ = seconds; }
+  void setWholeTimeOutSeconds(double seconds) { wholeTimeOutSeconds_ = seconds; }
 
  private:
   struct Reply {
@@ -100,13 +113,21 @@ class OAuth {
     int status = 0;
     std::string body;
   };
-  void requestToken(const std::string& method, const std::string& url, const std::string& callback);
-  Reply run(const std::string& method, const std::string& url, const std::string& header);
+  void requestToken(const std::string& method, const std::string& url, const std::string& callback,
+                    OAuthExchange& exchange);
+  void authorizeToken(const std::string& verifier, OAuthExchange& exchange);
+  std::shared_ptr<HTTPRequest> makeRequest(const std::string& method, const std::string& url,
+                                           const std::string& header) const;
+  static Reply replyOf(const HTTPRequest& request);
+  using Result = void (OAuthTwitterCallbacks::*)(OAuth&);
+  // Runs the request under the exchange's switch; unless cancelled, `take` reads the reply into the client
+  // and says whether it was usable, and the delegate hears `succeeded` or `failed`.
+  void finishExchange(OAuthExchange& exchange, const std::shared_ptr<HTTPRequest>& request, Result succeeded,
+                      Result failed, const std::function<bool(const Reply&)>& take);
+  void wrapped(const std::function<void()>& run);
   // Splits "a=b&c=d" into pairs; a pair without "=" is skipped, a value is cut at its own "=".
   static std::vector<std::pair<std::string, std::string>> parsePairs(const std::string& body);
   void apply(const std::vector<std::pair<std::string, std::string>>& pairs);
-
-  bool cancelled() const;
 
   std::string consumerKey_;
   std::string consumerSecret_;
@@ -119,13 +140,13 @@ class OAuth {
   std::string userId_;
   std::string screenName_;
   bool tokenAuthorized_ = true;
+  mutable std::mutex hooksLock_;  // the delegate and the wrapper
   std::weak_ptr<OAuthTwitterCallbacks> delegate_;
+  ExchangeWrapper exchangeWrapper_;
   std::function<std::string()> nonceSource_;
   std::optional<Endpoints> endpoints_;
   double timeOutSeconds_ = kDefaultTimeOutSeconds;
-  mutable std::mutex requestLock_;
-  std::shared_ptr<HTTPRequest> runningRequest_;
-  bool cancelled_ = false;
+  double wholeTimeOutSeconds_ = kDefaultWholeTimeOutSeconds;
 };
 
 }  // namespace veltrin

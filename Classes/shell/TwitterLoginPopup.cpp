@@ -29,8 +29,9 @@ void TwitterLoginPopup::setOutlets(Outlets outlets) {
 }
 
 TwitterLoginPopup::~TwitterLoginPopup() {
-  // The client is the accounts screen's, lent to each sheet in turn: one that went on to a newer sheet
-  // stays with it (a sheet that is going is no delegate any more by now).
+  // The exchange's switch is the sheet's own: the client, lent to each sheet in turn, stays with a newer
+  // sheet. Releasing the queue then waits for nothing; the operation ends on its own.
+  if (exchange_) exchange_->cancel();
   if (client_) client_->cancel();
   if (retry_) RunLoop::main().cancel(*retry_);
   endPageActivity();
@@ -78,10 +79,12 @@ void TwitterLoginPopup::stopWork() {
   closed_ = true;
   endPageActivity();
   pendingRequestToken_.clear();
-  if (holdsClient()) {
-    oAuth_->setDelegate({});
-    oAuth_->cancelExchange();
+  if (holdsClient()) oAuth_->setDelegate({});
+  if (exchange_) {
+    exchange_->cancel();
+    exchange_.reset();
   }
+  if (queue_) queue_->cancelAllOperations();
   if (client_) {
     client_->cancel();
     client_.reset();
@@ -170,7 +173,17 @@ std::string TwitterLoginPopup::tokenText(const std::string& token, const std::st
 void TwitterLoginPopup::requestTokenWithCallbackUrl(const std::string& url) {
   pendingRequestToken_.clear();
   if (auto ui = uiDelegate_.lock()) ui->tokenRequestDidStart(*this);
-  queue_->addOperation([client = oAuth_, url] { client->synchronousRequestTwitterTokenWithCallbackUrl(url); });
+  startExchange([url](OAuth& client, OAuthExchange& exchange) {
+    client.synchronousRequestTwitterTokenWithCallbackUrl(url, exchange);
+  });
+}
+
+void TwitterLoginPopup::startExchange(std::function<void(OAuth&, OAuthExchange&)> exchange) {
+  if (exchange_) exchange_->cancel();
+  exchange_ = std::make_shared<OAuthExchange>();
+  if (!queue_) queue_ = std::make_shared<platform::foundation::OperationQueue>();
+  // The operation owns what it uses: the client and the switch stay while it runs, whenever the sheet goes.
+  queue_->addOperation([client = oAuth_, stop = exchange_, exchange = std::move(exchange)] { exchange(*client, *stop); });
 }
 
 void TwitterLoginPopup::onMain(void (TwitterLoginPopup::*step)()) {
@@ -205,7 +218,9 @@ void TwitterLoginPopup::authorizeOAuthVerifier(const std::string& token, const s
   if (auto ui = uiDelegate_.lock()) ui->authorizationRequestDidStart(*this);
   VeltrinHDAppDelegate::showNotification(kAuthorizingNotice, view().get());
   oauthVerifier_ = verifier;
-  queue_->addOperation([client = oAuth_, verifier] { client->synchronousAuthorizeTwitterTokenWithVerifier(verifier); });
+  startExchange([verifier](OAuth& client, OAuthExchange& exchange) {
+    client.synchronousAuthorizeTwitterTokenWithVerifier(verifier, exchange);
+  });
 }
 
 void TwitterLoginPopup::accessTokenReady() {

@@ -3,6 +3,7 @@
 // token exchanges on its own queue, shows the page, takes the verifier the callback brings, reads the new
 // account's profile and stores the account as the active one. Any failure or a cancel brings the previous
 // active account back; a failure shows its reason and starts over with a fresh request token.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -130,6 +131,8 @@ class TwitterLoginPopup : public platform::ui::ViewController,
   void failWith(const std::string& reason);
   void restorePreviousAccount();
   void stopWork();
+  // Runs `exchange` on the sheet's queue under a stop switch of its own, which replaces the last one.
+  void startExchange(std::function<void(OAuth&, OAuthExchange&)> exchange);
   // Whether the shared sign-in client still reports to this sheet (a later sheet may have taken it).
   bool holdsClient() const;
   void stopObservingKeyboard();
@@ -140,6 +143,8 @@ class TwitterLoginPopup : public platform::ui::ViewController,
   int flowType_ = 0;
   std::shared_ptr<platform::foundation::OperationQueue> queue_;
   std::shared_ptr<OAuth> oAuth_;
+  // The stop switch of the exchange queued or under way; shared with its operation, which may outlive the sheet.
+  std::shared_ptr<OAuthExchange> exchange_;
   std::shared_ptr<platform::ui::WebView> webView_;
   std::shared_ptr<platform::ui::ScrollView> scrollView_;
   std::shared_ptr<platform::ui::View> contentView_;

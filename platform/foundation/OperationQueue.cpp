@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <iterator>
 #include <mutex>
 #include <thread>
 #include <unordered_set>
@@ -108,19 +109,19 @@ OperationQueue::OperationQueue() : core_(std::make_shared<Core>()) {}
 
 OperationQueue::~OperationQueue() {
   std::vector<std::thread> workers;
+  std::vector<std::shared_ptr<Operation>> dropped;
   {
     std::lock_guard lock(core_->mutex);
     core_->stopping = true;
     workers.swap(core_->workers);
+    // The workers keep the core alive while they finish; what has not started goes with the queue.
+    auto waiting = std::stable_partition(core_->operations.begin(), core_->operations.end(),
+                                         [&](const auto& operation) { return core_->started.count(operation.get()) > 0; });
+    dropped.assign(std::make_move_iterator(waiting), std::make_move_iterator(core_->operations.end()));
+    core_->operations.erase(waiting, core_->operations.end());
     core_->work.notify_all();
   }
-  for (auto& worker : workers) {
-    if (worker.get_id() == std::this_thread::get_id()) {
-      worker.detach();
-    } else {
-      worker.join();
-    }
-  }
+  for (auto& worker : workers) worker.detach();
 }
 
 void OperationQueue::addOperation(const std::shared_ptr<Operation>& operation) {

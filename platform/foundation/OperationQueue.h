@@ -15,8 +15,9 @@ class OperationQueue {
   static constexpr int kDefaultMaxConcurrentOperationCount = -1;
 
   OperationQueue();
-  // Operations not yet started are dropped; the destructor waits for the running ones to return from
-  // start(), so it must not run on a thread those operations wait for.
+  // Operations not yet started are dropped. Running ones are not waited for: each ends on its own thread,
+  // which then ends too, so releasing a queue never blocks on work under way (a network exchange, say).
+  // What such an operation touches must be its own or shared with it.
   virtual ~OperationQueue();
   OperationQueue(const OperationQueue&) = delete;
   OperationQueue& operator=(const OperationQueue&) = delete;

@@ -1,7 +1,9 @@
 // The accounts screen in a launched program: the first account signed in through the sheet against the
 // stand-in service; switching (the stored data read on a thread and swapped in), removing, re-signing and
 // the rows, on real cache and accounts files in a temporary home.
+#include <condition_variable>
 #include <ctime>
+#include <mutex>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -27,6 +29,7 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/Toolbar.h"
 #include "support/ContrastRatio.h"
+#include "support/BoundedWait.h"
 #include "support/InkMask.h"
 #include "support/controls/ControlFinder.h"
 
@@ -66,6 +69,76 @@ class AccountsScreenTest : public ShellTest {
     return static_cast<int>(handler.loadStoredTweets(account).size());
   }
   VirtualClock clock;
+};
+
+// The sheets these tests open ask the test's own stand-in, which holds a request token's request long
+// enough to show it (any request that reached it is printed). Each exchange waits at its start until the
+// test has answered the sheet, so a cancel always comes before the exchange: it must stand (nothing is
+// asked), and the sheet's close must not wait for the exchange held back on its thread.
+class AccountsSheetTest : public AccountsScreenTest {
+ protected:
+  static constexpr const char* kHeld = "HOLDING /oauth/request_token";
+  void SetUp() override {
+    AccountsScreenTest::SetUp();
+    std::string error;
+    ASSERT_TRUE(standIn.start(&error, {"--slow", "/oauth/request_token=600000"})) << error;
+  }
+  void TearDown() override {
+    gate->open();
+    EXPECT_TRUE(waitUntil([&] { return gate->allLeft(); }, 30)) << "a held exchange never ended";
+    EXPECT_FALSE(standIn.service.printed(kHeld)) << "a cancelled exchange still asked the service";
+    AccountsScreenTest::TearDown();
+  }
+  std::shared_ptr<AccountsViewController> openHoldingScreen() {
+    auto screen = openScreen();
+    screen->oAuth()->setExchangeWrapper([gate = gate](const std::function<void()>& run) {
+      gate->arrive();
+      gate->waitOpen();
+      run();
+      gate->leave();
+    });
+    return screen;
+  }
+  // The sheet's exchange is held on its thread: it has come to its start and gone no further.
+  bool exchangeHeld() { return waitUntil([&] { return gate->arrived() == 1 && !gate->allLeft(); }, 30); }
+
+  // Where exchanges wait until the test opens it.
+  class Gate {
+   public:
+    void arrive() {
+      std::lock_guard lock(mutex_);
+      ++arrived_;
+    }
+    void waitOpen() {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [&] { return open_; });
+    }
+    void leave() {
+      std::lock_guard lock(mutex_);
+      ++left_;
+    }
+    void open() {
+      std::lock_guard lock(mutex_);
+      open_ = true;
+      changed_.notify_all();
+    }
+    int arrived() {
+      std::lock_guard lock(mutex_);
+      return arrived_;
+    }
+    bool allLeft() {
+      std::lock_guard lock(mutex_);
+      return left_ == arrived_;
+    }
+
+   private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int arrived_ = 0, left_ = 0;
+    bool open_ = false;
+  };
+  std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+  StandInService standIn;
 };
 
 TEST_F(AccountsScreenTest, ASwitchLoadsTheChosenAccountOffTheMainThreadAndCloses) {
@@ -131,26 +204,28 @@ TEST_F(AccountsScreenTest, RemovingAnAccountDropsItsCacheAndActivatesTheFirst) {
   EXPECT_TRUE(defaults().dictionaryForKey(SettingsKeys::accUnver).contains("cid"));
 }
 
-TEST_F(AccountsScreenTest, AnUnverifiedAccountOpensTheSheetForItself) {
+TEST_F(AccountsSheetTest, AnUnverifiedAccountOpensTheSheetForItself) {
   seedAccounts({"ann", "bob"});
   verify({"ann"});
   launch();
-  auto screen = openScreen();
+  auto screen = openHoldingScreen();
   ASSERT_TRUE(platform::ui::TestDriver::selectRow(*screen->tableView(), IndexPath::forRow(1, 0)));
   ASSERT_NE(screen->loginPopup(), nullptr);
   EXPECT_EQ(screen->loginPopup()->targetUserName(), "bob");
   EXPECT_FALSE(screen->isSwitching());
   EXPECT_EQ(delegate->activeUsername(), "ann");
   EXPECT_TRUE(delegate->didChangeAccount());
+  ASSERT_TRUE(exchangeHeld());
   ASSERT_TRUE(ControlFinder::byTitle(*delegate->window(), "Cancel").tap());
   EXPECT_EQ(screen->loginPopup(), nullptr);
+  EXPECT_FALSE(gate->allLeft()) << "the close waited for the exchange";
 }
 
-TEST_F(AccountsScreenTest, ThePageBringsTheToolbarAndAddOpensTheSheet) {
+TEST_F(AccountsSheetTest, ThePageBringsTheToolbarAndAddOpensTheSheet) {
   seedAccounts({"ann"});
   verify({"ann"});
   launch();
-  auto screen = openScreen();
+  auto screen = openHoldingScreen();
   ASSERT_NE(screen->toolBar(), nullptr);
   std::vector<std::string> titles;
   for (const auto& item : screen->toolBar()->items())
@@ -161,8 +236,10 @@ TEST_F(AccountsScreenTest, ThePageBringsTheToolbarAndAddOpensTheSheet) {
   ASSERT_NE(screen->loginPopup(), nullptr);
   EXPECT_EQ(screen->loginPopup()->targetUserName(), "");
   EXPECT_TRUE(delegate->didChangeAccount());
+  ASSERT_TRUE(exchangeHeld());
   ASSERT_TRUE(ControlFinder::byTitle(*delegate->window(), "Cancel").tap());
   EXPECT_EQ(screen->loginPopup(), nullptr);
+  EXPECT_FALSE(gate->allLeft()) << "the close waited for the exchange";
   // Edit toggles deleting through the same bar.
   ASSERT_TRUE(platform::ui::TestDriver::tap(*screen->editButton()));
   EXPECT_TRUE(screen->tableView()->isEditing());
@@ -274,14 +351,14 @@ TEST_F(AccountsScreenTest, TheLabelSitsCentredOnTheToolbarWithoutTakingItsTaps) 
 
 // The sheet opens in a navigation controller whose bars take the look's tint (the dark look has one;
 // the light one leaves the platform's).
-TEST_F(AccountsScreenTest, AddOpensTheSheetUnderBarsTintedByTheLook) {
+TEST_F(AccountsSheetTest, AddOpensTheSheetUnderBarsTintedByTheLook) {
   seedAccounts({"ann"});
   verify({"ann"});
   launch();
   for (int theme : {0, 1}) {
     SCOPED_TRACE(theme);
     delegate->setTheme(theme);
-    auto screen = openScreen();
+    auto screen = openHoldingScreen();
     platform::ui::TestDriver::layoutAndDisplayWindows();
     ASSERT_TRUE(ControlFinder::byTitle(*delegate->window(), "Add").tap());
     auto navigation = std::dynamic_pointer_cast<platform::ui::NavigationController>(screen->modalViewController());

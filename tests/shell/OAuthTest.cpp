@@ -17,6 +17,7 @@
 #include "Classes/api/OAURLEncoding.h"
 #include "Classes/http/HTTPRequest.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/net/ConnectionPool.h"
 #include "platform/net/Transport.h"
 #include "support/LoopbackServer.h"
@@ -169,6 +170,10 @@ class ScriptedProvider : public ::testing::Test {
     status = code;
     body = std::move(text);
   }
+  void holdReplies() {
+    std::lock_guard lock(mutex);
+    hold = true;
+  }
   void release() {
     std::lock_guard lock(mutex);
     hold = false;
@@ -273,10 +278,7 @@ TEST_F(ScriptedProvider, UnknownReplyNamesAreLoggedAndIgnored) {
 }
 
 TEST_F(ScriptedProvider, SilencePastTheTimeOutFails) {
-  {
-    std::lock_guard lock(mutex);
-    hold = true;
-  }
+  holdReplies();
   auto recorder = std::make_shared<Recorder>();
   auto client = makeClient(recorder);
   client->setTimeOutSeconds(0.5);
@@ -286,19 +288,114 @@ TEST_F(ScriptedProvider, SilencePastTheTimeOutFails) {
 }
 
 TEST_F(ScriptedProvider, ACancelledExchangeTellsNobody) {
-  {
-    std::lock_guard lock(mutex);
-    hold = true;
-  }
+  holdReplies();
   reply(200, "oauth_token=rt&oauth_token_secret=rs");
   auto recorder = std::make_shared<Recorder>();
   auto client = makeClient(recorder);
-  std::thread exchange([&] { client->synchronousRequestTwitterTokenWithCallbackUrl(std::nullopt); });
+  OAuthExchange exchange;
+  std::thread running([&] { client->synchronousRequestTwitterTokenWithCallbackUrl(std::nullopt, exchange); });
   ASSERT_TRUE(waitForRequests(1));
-  client->cancelExchange();
-  exchange.join();
+  exchange.cancel();
+  running.join();  // ends at once, though the server still holds the reply
   release();
   EXPECT_TRUE(recorder->results().empty());
+}
+
+// A cancel that comes before the exchange has started stands: nothing is asked and nothing changes.
+TEST_F(ScriptedProvider, ACancelBeforeTheExchangeStartsStands) {
+  reply(200, "oauth_token=rt&oauth_token_secret=rs&screen_name=ann");
+  auto recorder = std::make_shared<Recorder>();
+  auto client = makeClient(recorder);
+  client->setOauth_token("old");
+  client->setOauth_token_authorized(true);
+  for (bool access : {false, true}) {
+    SCOPED_TRACE(access ? "access token" : "request token");
+    OAuthExchange exchange;
+    exchange.cancel();
+    if (access) {
+      client->synchronousAuthorizeTwitterTokenWithVerifier("v", exchange);
+    } else {
+      client->synchronousRequestTwitterTokenWithCallbackUrl(std::nullopt, exchange);
+    }
+    EXPECT_EQ(client->oauth_token(), "old");
+    EXPECT_TRUE(client->oauth_token_authorized());
+  }
+  EXPECT_TRUE(recorder->results().empty());
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(requests, 0);
+}
+
+// Two exchanges on the one client the sheets share: cancelling the first reaches it alone, and the second
+// still gets its reply and reports it.
+TEST_F(ScriptedProvider, CancellingOneExchangeLeavesTheNextOnTheSameClientAlone) {
+  holdReplies();
+  reply(200, "oauth_token=rt&oauth_token_secret=rs");
+  auto recorder = std::make_shared<Recorder>();
+  auto client = makeClient(recorder);
+  OAuthExchange first, second;
+  std::thread earlier([&] { client->synchronousRequestTwitterTokenWithCallbackUrl(std::nullopt, first); });
+  ASSERT_TRUE(waitForRequests(1));
+  std::thread later([&] { client->synchronousRequestTwitterTokenWithCallbackUrl(std::nullopt, second); });
+  ASSERT_TRUE(waitForRequests(2));
+  first.cancel();
+  earlier.join();
+  EXPECT_TRUE(recorder->results().empty());
+  EXPECT_FALSE(second.isCancelled());
+  release();
+  later.join();
+  EXPECT_EQ(recorder->results(), std::vector<std::string>{"requestSucceeded"});
+  EXPECT_EQ(client->oauth_token(), "rt");
+}
+
+// A host that sends its reply a byte at a time, never silent for the time-out, is still cut off once the
+// exchange has run for its whole time: the client hangs up while the host is still sending.
+TEST_F(ScriptedProvider, AReplyTrickledAByteAtATimeEndsAtTheWholeTimeLimit) {
+  constexpr double kSilence = 5, kWhole = 2, kTrickleFor = 60;
+  std::mutex trickleMutex;
+  std::condition_variable trickle;
+  bool stop = false, hungUp = false;
+  server->server().Post("/trickle/oauth/request_token", [&](const httplib::Request&, httplib::Response& res) {
+    const auto began = std::chrono::steady_clock::now();
+    // A type the server would not compress: compressed, the bytes would wait in its buffer.
+    res.set_chunked_content_provider("application/octet-stream", [&, began](std::size_t, httplib::DataSink& sink) {
+      std::unique_lock lock(trickleMutex);
+      if (trickle.wait_for(lock, std::chrono::milliseconds(200), [&] { return stop; }) ||
+          std::chrono::steady_clock::now() - began > std::chrono::duration<double>(kTrickleFor)) {
+        sink.done();
+        return true;
+      }
+      lock.unlock();
+      if (sink.write("x", 1)) return true;
+      lock.lock();
+      hungUp = true;
+      trickle.notify_all();
+      return false;
+    });
+  });
+  auto recorder = std::make_shared<Recorder>();
+  auto client = makeClient(recorder);
+  std::string host = "127.0.0.1:" + std::to_string(server->port()) + "/trickle";
+  client->setEndpoints(OAuth::Endpoints{host, host, "api.example"});
+  client->setTimeOutSeconds(kSilence);
+  client->setWholeTimeOutSeconds(kWhole);
+  const auto start = std::chrono::steady_clock::now();
+  client->synchronousRequestTwitterTokenWithCallbackUrl(std::nullopt);
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(recorder->results(), std::vector<std::string>{"requestFailed"});
+  EXPECT_GE(took, kWhole);
+  // The loop turns meanwhile (a little at a time: the host's thread does not wake it), as the request may
+  // close its connection on the loop's next turn.
+  bool sawHangUp = false;
+  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+       !sawHangUp && std::chrono::steady_clock::now() < until;) {
+    platform::foundation::RunLoop::main().runOnce(0.05);
+    std::lock_guard lock(trickleMutex);
+    sawHangUp = hungUp;
+  }
+  EXPECT_TRUE(sawHangUp) << "the exchange ended only with the trickle, after " << took << " s";
+  std::lock_guard lock(trickleMutex);
+  stop = true;
+  trickle.notify_all();
 }
 
 TEST_F(ScriptedProvider, AGoneDelegateHearsNothing) {

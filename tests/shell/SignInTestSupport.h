@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <string>
+#include <vector>
 
 #include "Classes/api/OAURLEncoding.h"
 #include "Classes/http/HTTPRequest.h"
@@ -26,9 +27,9 @@ inline std::string queryValue(const std::string& url, const std::string& name) {
 
 class StandInService {
  public:
-  // Starts the service; false with a reason when it cannot.
-  bool start(std::string* error) {
-    if (!service.start(error)) return false;
+  // Starts the service (with more of its arguments); false with a reason when it cannot.
+  bool start(std::string* error, const std::vector<std::string>& arguments = {}) {
+    if (!service.start(error, arguments)) return false;
     address_.pointAt(service);
     started_ = true;
     return true;

@@ -256,5 +256,34 @@ TEST_F(OperationQueueTest, DestroyingTheQueueDropsWhatHasNotStarted) {
   EXPECT_TRUE(watch.expired());
 }
 
+// Releasing a queue waits for nothing under way: the running operation ends on its own afterwards, and
+// what was still waiting behind it never runs.
+TEST_F(OperationQueueTest, ReleasingTheQueueDoesNotWaitForTheOperationUnderWay) {
+  Gate gate;
+  std::atomic<bool> firstEnded{false};
+  std::atomic<bool> secondRan{false};
+  auto queue = std::make_unique<OperationQueue>();
+  queue->setMaxConcurrentOperationCount(1);
+  auto first = queue->addOperation([&] {
+    gate.enter();
+    firstEnded = true;
+  });
+  std::weak_ptr<Operation> second = queue->addOperation([&] { secondRan = true; });
+  gate.waitForInside(1);
+
+  auto release = std::async(std::launch::async, [&] { queue.reset(); });
+  const bool returned = release.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  const bool firstStillInside = gate.inside() == 1;
+  gate.open();
+  release.wait();
+  EXPECT_TRUE(returned) << "releasing the queue waited for its running operation";
+  EXPECT_TRUE(firstStillInside);
+  EXPECT_TRUE(second.expired()) << "the waiting operation outlived its queue";
+
+  first->waitUntilFinished();
+  EXPECT_TRUE(firstEnded);
+  EXPECT_FALSE(secondRan);
+}
+
 }  // namespace
 }  // namespace platform::foundation

@@ -1,0 +1,135 @@
+// Cancel on the sign-in sheet while its request token is still on the way, on a real window: whatever the
+// host does with the request (the stand-in holds it, a host accepts and never answers, a host sends a byte
+// a second) and however soon Cancel comes, the program keeps answering: a tab clicked next shows its change
+// on the X screen, and the main thread was never blocked for a second in between.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <httplib.h>
+
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include "EndToEndFixture.h"
+#include "support/LoopbackServer.h"
+#include "support/TestCertificates.h"
+
+namespace veltrin::endtoend {
+namespace {
+
+// A loopback port that takes connections and never says a word: bound and listening here, never accepted.
+class SilentHost {
+ public:
+  SilentHost() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(fd_, 64) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      return;
+    port_ = ntohs(address.sin_port);
+  }
+  ~SilentHost() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  SilentHost(const SilentHost&) = delete;
+  SilentHost& operator=(const SilentHost&) = delete;
+  int port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+// An https host that answers a request token's request with a byte a second, for as long as it is asked.
+class TricklingHost {
+ public:
+  TricklingHost() : server_(certificates().serverCertFile, certificates().serverKeyFile) {
+    server_.server().Post("/oauth/request_token", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("application/octet-stream", [this](std::size_t, httplib::DataSink& sink) {
+        std::unique_lock lock(mutex_);
+        if (stopped_.wait_for(lock, std::chrono::seconds(1), [&] { return stopping_; })) return false;
+        lock.unlock();
+        return sink.write("o", 1);
+      });
+    });
+    server_.start();
+  }
+  ~TricklingHost() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+      stopped_.notify_all();
+    }
+    server_.stop();
+  }
+  int port() const { return server_.port(); }
+  static const testing::TestCertificates& certificates() { return testing::TestCertificates::shared(); }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable stopped_;
+  bool stopping_ = false;
+  testing::LoopbackServer server_;
+};
+
+class SignInCancelEndToEndTest : public WindowedEndToEndFixture {
+ protected:
+  void SetUp() override {
+    WindowedEndToEndFixture::SetUp();
+    std::string error;
+    ASSERT_TRUE(service_.restart(&error, {"--slow", "/oauth/request_token=600000"})) << error;
+    ASSERT_GT(silent_.port(), 0);
+    // The child trusts the stand-in's authority and the one that signed the trickling host's certificate.
+    bothAuthorities_ = parentHome_.path() + "/authorities.pem";
+    std::ofstream out(bothAuthorities_);
+    for (const std::string& path : {service_.caPath(), TricklingHost::certificates().caFile})
+      out << std::ifstream(path).rdbuf() << "\n";
+  }
+
+  SilentHost silent_;
+  TricklingHost trickling_;
+  std::string bothAuthorities_;
+};
+
+TEST_F(SignInCancelEndToEndTest, ATabAnswersAtOnceAfterCancelWhateverTheHostDoesWithTheRequestToken) {
+  const std::string hosts = "stand-in=" + service_.tlsHost() + ",silent=127.0.0.1:" + std::to_string(silent_.port()) +
+                            ",trickling=127.0.0.1:" + std::to_string(trickling_.port());
+  auto more = windowedChild();
+  more.push_back({"VELTRIN_E2E_SIGNIN_HOSTS", hosts});
+  more.push_back({"VELTRIN_SERVICE_CA", bothAuthorities_});
+  auto child = startChild("sign-in-cancel", kPagesOf50, more);
+  EXPECT_EQ(expectLine(*child, "window"), "");
+  for (const char* host : {"stand-in", "silent", "trickling"}) {
+    for (const char* pause : {"0ms", "200ms", "2000ms"}) {
+      const std::string what = std::string(host) + " " + pause;
+      SCOPED_TRACE(what);
+      const std::string told = expectLine(*child, "case " + what + " tab ");
+      RecordProperty(std::string(host) + "_" + pause, told);
+      std::istringstream line(told);
+      std::string seen, selected, blockedWord, blocked, stallWord, stall;
+      line >> seen >> selected;
+      if (selected == "not") line >> selected;
+      line >> blockedWord >> blocked >> stallWord >> stall;
+      EXPECT_NE(seen, "unseen") << "the tab's change never showed on the X screen";
+      EXPECT_EQ(selected, "selected");
+      EXPECT_EQ(blockedWord + stallWord, "blockedstall") << told;
+      // The main thread never stood blocked for a second: what it was doing at a time counts, not how long a
+      // loaded machine kept it waiting for a processor (the screen's answer above is read with generous polling).
+      EXPECT_LT(std::atoi(blocked.c_str()), 1000) << "the main thread stood blocked for " << blocked << " (" << told << ")";
+    }
+  }
+  EXPECT_EQ(expectLine(*child, "done"), "");
+  expectCleanExit(*child);
+  // The stand-in was asked and holds the requests still: the sheets went without waiting for it.
+  EXPECT_TRUE(service_.printed("HOLDING /oauth/request_token"));
+}
+
+}  // namespace
+}  // namespace veltrin::endtoend
