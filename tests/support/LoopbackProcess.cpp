@@ -1,5 +1,6 @@
 #include "support/LoopbackProcess.h"
 
+#include "support/EndWithParent.h"
 #include "support/ExecArrays.h"
 #include "support/ListenerHolder.h"
 
@@ -48,8 +49,10 @@ bool LoopbackProcess::launch(const std::string& program, const std::vector<std::
   // Made before the fork: a child of a threaded process that allocates can wait for ever on a lock
   // another thread held at the fork.
   const ExecArrays arrays(std::move(strings));
+  const pid_t parent = ::getpid();
   pid_ = ::fork();
   if (pid_ == 0) {
+    endWithParent(parent, SIGTERM);
     int out = ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out >= 0) {
       ::dup2(out, 1);
