@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "support/EndWithParent.h"
 #include "support/EnvironmentEntries.h"
 #include "support/ExecArrays.h"
 
@@ -80,12 +81,14 @@ bool ChildProcess::launch(const std::string& program, std::vector<std::string> a
   // Made before the fork: a child of a threaded process that allocates can wait for ever on a lock
   // another thread held at the fork.
   const testing::ExecArrays arrays(std::move(arguments), environmentWith(environment));
+  const pid_t parent = ::getpid();
   pid_ = ::fork();
   if (pid_ < 0) {
     *error = "cannot fork";
     return false;
   }
   if (pid_ == 0) {
+    testing::endWithParent(parent, SIGKILL);
     // The report pipe goes to a fixed descriptor so the child finds it after exec.
     ::dup2(commands[0], STDIN_FILENO);
     ::dup2(reports[1], reportFd);

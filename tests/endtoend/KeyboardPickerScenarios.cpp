@@ -240,12 +240,36 @@ class PickersByHand : public WindowScript {
   // The composer's text clicked and `words` typed over all it held.
   int editComposerText(const std::string& words) {
     auto& text = *sheet_->TweetText();
-    if (!hands_.clickUntil([&] { return middle(WindowDriver::onScreen(text)); }, [&] { return text.isFirstResponder(); }))
+    // The text takes the keyboard as the composer opens: the click has landed once the window has handled
+    // it, press and release.
+    unsigned long pressesBefore = 0;
+    hands_.onMain([&] { pressesBefore = hands_.pressesHandled(); });
+    if (!hands_.clickUntil([&] { return middle(WindowDriver::onScreen(text)); }, [&] {
+          return text.isFirstResponder() && hands_.pressesHandled() > pressesBefore && !hands_.touchUnderWay();
+        }))
       return fail("the composer's text did not take the keyboard");
     hands_.keys({"ctrl+a"});
     hands_.type(words);
-    if (!hands_.waitFor([&] { return text.text() == words; }, 30)) return fail("the composer took no typing");
+    if (!hands_.waitFor([&] { return text.text() == words; }, 30)) {
+      std::string held;
+      bool responder = false, inputHeld = false;
+      hands_.onMain([&] {
+        held = text.text();
+        responder = text.isFirstResponder();
+        inputHeld = hands_.inputHeld();
+      });
+      return fail("the composer took no typing (Ctrl+A, then '" + words + "'): its text is '" + held + "', " +
+                  owedKeys(held, words) + (responder ? "" : ", and it no longer holds the keyboard") +
+                  (inputHeld ? ", and the window still holds input back" : ""));
+    }
     return 0;
+  }
+
+  // Which of the keys typed over a text (Ctrl+A, then `words`) it still owes, by what it holds.
+  static std::string owedKeys(const std::string& held, const std::string& words) {
+    if (held.size() < words.size() && words.compare(0, held.size(), held) == 0)
+      return "still owing '" + words.substr(held.size()) + "'";
+    return "which is none of the typing in order";
   }
 
   int openComposer() { return showComposer() || editComposerText("Hello ") ? 1 : 0; }

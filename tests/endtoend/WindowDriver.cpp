@@ -31,6 +31,7 @@
 #include "platform/ui/View.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
+#include "support/EndWithParent.h"
 #include "support/XwdScreen.h"
 
 #include <gdk/gdk.h>
@@ -67,6 +68,7 @@ std::string runTool(const std::string& tool, const std::vector<std::string>& arg
   std::vector<char*> argv;
   for (auto& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
+  const pid_t parent = ::getpid();
   pid_t pid = ::fork();
   if (pid < 0) {
     ::close(output[0]);
@@ -74,6 +76,7 @@ std::string runTool(const std::string& tool, const std::vector<std::string>& arg
     return {};
   }
   if (pid == 0) {
+    testing::endWithParent(parent, SIGKILL);
     int null = ::open("/dev/null", O_RDWR);
     ::dup2(null, STDIN_FILENO);
     ::dup2(output[1], STDOUT_FILENO);

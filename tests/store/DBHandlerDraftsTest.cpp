@@ -1,5 +1,6 @@
 // The drafts store: every attachment kept, IDs never reused, rows of the older layout still read, and a
 // draft whole or absent after the process is killed while storing it.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include "DBHandlerTestSupport.h"
 #include "DraftSaveWatch.h"
 #include "support/BoundedWait.h"
+#include "support/ChildRole.h"
 #include "support/VirtualClock.h"
 
 namespace veltrin::testing {
@@ -88,9 +90,25 @@ TEST_F(DBHandlerTest, AttachmentRowsOfTheOlderLayoutAreStillRead) {
   EXPECT_EQ(handler->getDraftsForAccount("ann")[0]->imageAttachments()->size(), 1u);
 }
 
+// The drafts the writer below stores.
+std::vector<Image> writtenImages() { return {solid(96, 1), solid(96, 2), solid(96, 3)}; }
+MyDraft::URLList writtenVideos() { return {*URL::parse("file:///v/a.mov"), *URL::parse("file:///v/b.mov")}; }
+
+// Stores drafts in the data home it was handed until killed, telling its parent after each.
+const ChildRole kDraftWriter("draft-writer", [] {
+  ChildRoleStore store;
+  const std::vector<Image> images = writtenImages();
+  const MyDraft::URLList videos = writtenVideos();
+  DBHandlerUpdate writer;
+  for (;;) {
+    writer.storeDraftForAccount(0, "draft", std::nullopt, 0, images, videos, "ann");
+    if (write(ChildRole::kDescriptor, "s", 1) != 1) return 0;
+  }
+});
+
 TEST_F(DBHandlerTest, ADraftIsWholeOrAbsentAfterAKillWhileItIsStored) {
-  const std::vector<Image> images = {solid(96, 1), solid(96, 2), solid(96, 3)};
-  const MyDraft::URLList videos = {*URL::parse("file:///v/a.mov"), *URL::parse("file:///v/b.mov")};
+  const std::vector<Image> images = writtenImages();
+  const MyDraft::URLList videos = writtenVideos();
   // How long one store takes here: the kills below land at points spread across one.
   auto started = std::chrono::steady_clock::now();
   handler->deleteDraft(handler->storeDraftForAccount(0, "timing", std::nullopt, 0, images, videos, "ann"));
@@ -100,18 +118,9 @@ TEST_F(DBHandlerTest, ADraftIsWholeOrAbsentAfterAKillWhileItIsStored) {
     SCOPED_TRACE(trial);
     handler.reset();
     int stored[2];
-    ASSERT_EQ(pipe(stored), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      // Stores drafts until killed, telling the parent after each.
-      close(stored[0]);
-      DBHandlerUpdate writer;
-      for (;;) {
-        writer.storeDraftForAccount(0, "draft", std::nullopt, 0, images, videos, "ann");
-        if (write(stored[1], "s", 1) != 1) _exit(0);
-      }
-    }
+    ASSERT_EQ(pipe2(stored, O_CLOEXEC), 0);
+    const pid_t child = ChildRole::start("draft-writer", {}, stored[1]);
+    ASSERT_GT(child, 0);
     close(stored[1]);
     // Killed after a few whole drafts, at a point inside the next one that moves from trial to trial.
     char done = 0;

@@ -67,4 +67,17 @@ class DBHandlerTest : public ::testing::Test {
   std::unique_ptr<DBHandlerUpdate> handler;
 };
 
+// What a test's child (ChildRole) needs for a handler of its own on the test's data home, which it finds in
+// the environment it was handed: the fake delegate installed, as the fixture installs it.
+class ChildRoleStore {
+ public:
+  ChildRoleStore() { StoreAppServices::setDelegate(&delegate_); }
+  ~ChildRoleStore() { StoreAppServices::setDelegate(nullptr); }
+  ChildRoleStore(const ChildRoleStore&) = delete;
+  ChildRoleStore& operator=(const ChildRoleStore&) = delete;
+
+ private:
+  FakeAppDelegate delegate_;
+};
+
 }  // namespace veltrin::testing

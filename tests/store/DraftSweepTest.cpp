@@ -1,37 +1,41 @@
 // The sweep of attachments that no draft owns, which every new handler runs: it leaves the photos of a
 // save still in flight alone, wherever that save runs, and still clears what a crashed save left.
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <functional>
 #include <map>
 #include <thread>
 
 #include "DBHandlerTestSupport.h"
 #include "DraftSaveWatch.h"
 #include "support/BoundedWait.h"
+#include "support/ChildRole.h"
 #include "support/VirtualClock.h"
 
 namespace veltrin::testing {
 namespace {
 
-// A child process that waits for a byte on a pipe before it does its work, then ends.
+// Another process on the same data home: once told to go, it makes a handler (which sweeps) and ends.
+const ChildRole kSweeper("sweeper", [] {
+  char byte = 0;
+  if (read(ChildRole::kDescriptor, &byte, 1) != 1) return 0;  // never told to go
+  ChildRoleStore store;
+  DBHandlerUpdate sweeper;
+  return 0;
+});
+
+// A child process playing `role`, which waits for a byte on its descriptor before it does its work, then ends.
 class ChildProcess {
  public:
-  explicit ChildProcess(const std::function<void()>& work) {
+  explicit ChildProcess(const std::string& role) {
     int go[2];
-    EXPECT_EQ(pipe(go), 0);
-    pid_ = fork();
-    EXPECT_GE(pid_, 0);
-    if (pid_ == 0) {
-      close(go[1]);
-      char byte = 0;
-      if (read(go[0], &byte, 1) == 1) work();
-      _exit(0);
-    }
+    EXPECT_EQ(pipe2(go, O_CLOEXEC), 0);
+    pid_ = ChildRole::start(role, {}, go[0]);
+    EXPECT_GT(pid_, 0);
     close(go[0]);
     go_ = go[1];
   }
@@ -81,12 +85,7 @@ TEST_F(DraftSweepTest, ASweepWhileASaveWaitsForTheAccountsFileLeavesTheSavedDraf
     SCOPED_TRACE(each.sweeper);
     VirtualClock clock;
     std::unique_ptr<ChildProcess> child;
-    if (each.process) {
-      // Forked before any thread of the save exists, and with no connection of this process open.
-      handler.reset();
-      child = std::make_unique<ChildProcess>([] { DBHandlerUpdate sweeper; });
-      handler = std::make_unique<DBHandlerUpdate>();
-    }
+    if (each.process) child = std::make_unique<ChildProcess>("sweeper");
     const long long before = photos();
 
     LockHolder holder(DBHandlerUpdate::accountsFilePath());
@@ -131,30 +130,31 @@ TEST_F(DraftSweepTest, ASweepWhileASaveWaitsForTheAccountsFileLeavesTheSavedDraf
 
 // A process killed between its photos and its draft row leaves photos no draft owns: the next handler
 // removes them, and keeps every stored draft whole.
+// A save that stops for good as it writes its draft row, once its photos are in, saying so on its descriptor.
+const ChildRole kStoppedSave("stopped-save", [] {
+  ChildRoleStore store;
+  StatementWatch watch;
+  watch.onStart(kAccountsFile, "INSERT INTO drafts", [&] {
+    if (write(ChildRole::kDescriptor, "r", 1) != 1) _exit(1);
+    for (;;) pause();  // killed here, holding what a save holds at that point
+  });
+  DBHandlerUpdate writer;
+  writer.storeDraftForAccount(0, "crashed", std::nullopt, 0, {solid(16, 5), solid(16, 6)}, {}, "ann");
+  return 1;
+});
+
 TEST_F(DraftSweepTest, ACrashedSavesPhotosAreStillSwept) {
   handler.reset();
   int reached[2];
-  ASSERT_EQ(pipe(reached), 0);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(reached[0]);
-    StatementWatch watch;
-    watch.onStart(kAccountsFile, "INSERT INTO drafts", [&] {
-      if (write(reached[1], "r", 1) != 1) _exit(1);
-      for (;;) pause();  // killed here, holding what a save holds at that point
-    });
-    DBHandlerUpdate writer;
-    writer.storeDraftForAccount(0, "crashed", std::nullopt, 0, {solid(16, 5), solid(16, 6)}, {}, "ann");
-    _exit(1);
-  }
+  ASSERT_EQ(pipe2(reached, O_CLOEXEC), 0);
+  const pid_t child = ChildRole::start("stopped-save", {}, reached[1]);
+  ASSERT_GT(child, 0);
   close(reached[1]);
   pollfd readable{reached[0], POLLIN, 0};
-  ASSERT_TRUE(waitUntil([&] { return poll(&readable, 1, 0) > 0; }, 30)) << "the other process did not reach its row";
+  ASSERT_TRUE(waitUntil([&] { return poll(&readable, 1, 0) > 0; }, 60)) << "the other process did not reach its row";
   char byte = 0;
   ASSERT_EQ(read(reached[0], &byte, 1), 1) << "the other process ended before its row";
   close(reached[0]);
-  ASSERT_GT(child, 0);
   kill(child, SIGKILL);
   ASSERT_TRUE(waitUntil([&] { return waitpid(child, nullptr, WNOHANG) == child; }, 30));
   ASSERT_EQ(photos(), 3) << "the crashed save's photos are in the cache file";

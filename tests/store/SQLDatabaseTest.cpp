@@ -2,16 +2,19 @@
 // a second connection, sharing one connection between threads, and a write killed half way.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 
 #include "Classes/store/SQLDatabase.h"
 #include "Classes/store/SQLResultSet.h"
 #include "Classes/store/SQLStatement.h"
+#include "support/ChildRole.h"
 #include "support/ScopedLocale.h"
 #include "support/TempHome.h"
 
@@ -342,29 +345,35 @@ TEST_F(SQLDatabaseTest, CallsFromTwoThreadsWaitForEachOtherInsteadOfFailing) {
   EXPECT_EQ(rows->intForColumnIndex(0), 2 * kEach);
 }
 
+// The writer below: batches of 200 rows into the database VELTRIN_TEST_DATABASE names, for ever; after the
+// third it says so on its descriptor.
+constexpr const char* kDatabaseVariable = "VELTRIN_TEST_DATABASE";
+const testing::ChildRole kBatchWriter("batch-writer", [] {
+  SQLDatabase writer(std::getenv(kDatabaseVariable));
+  if (!writer.open()) return 1;
+  writer.setBusyRetryTimeout(0);
+  const std::string filler(2000, 'x');
+  for (int batch = 0;; ++batch) {
+    writer.beginTransaction();
+    for (int i = 0; i < 200; ++i)
+      writer.executeUpdate("INSERT INTO t (id, name) VALUES (?, ?)", nullptr, {Value(batch * 1000 + i), Value(filler)});
+    writer.commit();
+    if (batch == 2 && write(testing::ChildRole::kDescriptor, "r", 1) != 1) return 1;
+  }
+});
+
 TEST_F(SQLDatabaseTest, AWriterKilledHalfWayLeavesAnIntactDatabase) {
   db.close();
   int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    SQLDatabase writer(path);
-    writer.open();
-    writer.setBusyRetryTimeout(0);
-    const std::string filler(2000, 'x');
-    for (int batch = 0;; ++batch) {
-      writer.beginTransaction();
-      for (int i = 0; i < 200; ++i)
-        writer.executeUpdate("INSERT INTO t (id, name) VALUES (?, ?)", nullptr, {Value(batch * 1000 + i), Value(filler)});
-      writer.commit();
-      if (batch == 2) (void)!write(ready[1], "r", 1);
-    }
-  }
+  ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
+  const pid_t child = testing::ChildRole::start("batch-writer", {std::string(kDatabaseVariable) + "=" + path}, ready[1]);
+  ASSERT_GT(child, 0);
   close(ready[1]);
   char signal = 0;
-  ASSERT_EQ(read(ready[0], &signal, 1), 1);
+  const bool wrote = read(ready[0], &signal, 1) == 1;
   close(ready[0]);
+  if (!wrote) waitpid(child, nullptr, 0);
+  ASSERT_TRUE(wrote) << "the writer ended before its third batch";
   kill(child, SIGKILL);
   int status = 0;
   waitpid(child, &status, 0);

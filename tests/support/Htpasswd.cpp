@@ -1,11 +1,14 @@
 #include "support/Htpasswd.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstdio>
+
+#include "support/EndWithParent.h"
 
 namespace veltrin::testing {
 
@@ -19,8 +22,10 @@ std::string apr1(const std::string& password, std::string* error) {
     if (error) *error = "cannot make a pipe for openssl";
     return {};
   }
+  const pid_t parent = ::getpid();
   pid_t pid = ::fork();
   if (pid == 0) {
+    endWithParent(parent, SIGKILL);
     ::dup2(pipeFds[1], 1);
     ::close(pipeFds[0]);
     ::close(pipeFds[1]);

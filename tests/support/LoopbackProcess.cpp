@@ -1,5 +1,6 @@
 #include "support/LoopbackProcess.h"
 
+#include "support/EndWithParent.h"
 #include "support/ExecArrays.h"
 #include "support/ListenerHolder.h"
 
@@ -48,8 +49,12 @@ bool LoopbackProcess::launch(const std::string& program, const std::vector<std::
   // Made before the fork: a child of a threaded process that allocates can wait for ever on a lock
   // another thread held at the fork.
   const ExecArrays arrays(std::move(strings));
+  const pid_t parent = ::getpid();
   pid_ = ::fork();
   if (pid_ == 0) {
+    // A group of its own: whatever the server starts in turn is stopped with it.
+    ::setpgid(0, 0);
+    endWithParent(parent, SIGTERM);
     int out = ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out >= 0) {
       ::dup2(out, 1);
@@ -103,6 +108,7 @@ LoopbackProcess::Listening LoopbackProcess::awaitListening(const std::vector<int
 
 void LoopbackProcess::stop() {
   if (pid_ <= 0) return;
+  ::kill(-pid_, SIGTERM);
   ::kill(pid_, SIGTERM);
   for (int i = 0; i < 250; ++i) {
     if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
@@ -111,6 +117,7 @@ void LoopbackProcess::stop() {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+  ::kill(-pid_, SIGKILL);
   ::kill(pid_, SIGKILL);
   ::waitpid(pid_, nullptr, 0);
   pid_ = -1;

@@ -1,7 +1,7 @@
 #pragma once
 // A server program started for a test (nginx, squid, httpbin): runs it with its arguments, waits until it
 // listens on its loopback ports itself (not merely until something answers there), and stops it (SIGTERM,
-// then SIGKILL) by its process id when destroyed.
+// then SIGKILL) with its process group when destroyed, or sent SIGTERM when the thread that started it ends.
 #include <sys/types.h>
 
 #include <functional>

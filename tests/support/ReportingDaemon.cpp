@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "EndWithParent.h"
+
 namespace veltrin::testing {
 
 ReportingDaemon::~ReportingDaemon() { stop(); }
@@ -31,6 +33,7 @@ std::string ReportingDaemon::start(const std::string& program, const std::string
     if (error) *error = "pipe failed";
     return "";
   }
+  const pid_t parent = ::getpid();
   pid_t pid = ::fork();
   if (pid < 0) {
     ::close(fds[0]);
@@ -40,6 +43,8 @@ std::string ReportingDaemon::start(const std::string& program, const std::string
   }
   if (pid == 0) {
     ::setpgid(0, 0);
+    // SIGTERM, so that an X server removes its lock file as it goes.
+    endWithParent(parent, SIGTERM);
     // The write end, without close-on-exec, at the number the arguments name.
     if (fds[1] == kReportOn) {
       ::fcntl(kReportOn, F_SETFD, 0);

@@ -1,7 +1,8 @@
 #pragma once
 // A daemon that says where it can be reached by writing one line to a descriptor it is handed (a bus
 // address, a display number): started in its own process group with its output discarded, its line read
-// through a pipe within a deadline, and stopped (SIGTERM, then SIGKILL) with its whole group.
+// through a pipe within a deadline, and stopped (SIGTERM, then SIGKILL) with its whole group. It is sent
+// SIGTERM when the thread that started it ends, so it never outlives its test.
 #include <sys/types.h>
 
 #include <string>
@@ -25,6 +26,7 @@ class ReportingDaemon {
                     double seconds, std::string* error);
   void stop();
   bool running() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }  // -1 when not running
 
  private:
   static constexpr int kReportOn = 3;

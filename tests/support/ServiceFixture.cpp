@@ -1,5 +1,6 @@
 #include "support/ServiceFixture.h"
 
+#include "support/EndWithParent.h"
 #include "support/ExecArrays.h"
 #include "support/ListenerHolder.h"
 
@@ -140,8 +141,10 @@ bool ServiceFixture::launch(const std::string& port, const std::string& tlsPort,
   // Made before the fork: a child of a threaded process that allocates can wait for ever on a lock
   // another thread held at the fork.
   const ExecArrays arrays(std::move(args));
+  const pid_t parent = ::getpid();
   pid_ = ::fork();
   if (pid_ == 0) {
+    endWithParent(parent, SIGTERM);
     ::dup2(pipeFds[1], STDOUT_FILENO);
     ::execv(program.c_str(), arrays.argv());
     ::_exit(127);

@@ -1,6 +1,7 @@
 #pragma once
 // Runs the built veltrin-service program ($VELTRIN_BUILD_DIR/service/veltrin-service) on free loopback
-// ports with a temporary data folder, and stops it with SIGTERM at the end; tests of crashes kill it and
+// ports with a temporary data folder, and stops it with SIGTERM at the end (or as the thread that started it
+// ends, so it never outlives its test); tests of crashes kill it and
 // start it again on the same ports and data. The fixture picks the ports and keeps its own bound socket on
 // each until it stops, so no other program on the machine is handed them while the service is down.
 #include <string>

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <iterator>
 
 #include "BoundedWait.h"
+#include "EndWithParent.h"
 #include "ExecArrays.h"
 
 namespace veltrin::testing {
@@ -21,19 +21,19 @@ TestRerun rerunCurrentTest(const std::vector<std::string>& environment, const st
   std::string program = "/proc/self/exe";
   std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
   ExecArrays arrays({program, filter}, environment);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  pid_t child = 0;
-  const int spawned = posix_spawn(&child, program.c_str(), &actions, &attributes, arrays.argv(), arrays.envp());
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  if (spawned != 0 || child <= 0) {
+  const pid_t parent = ::getpid();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::setpgid(0, 0);
+    endWithParent(parent, SIGKILL);
+    const int log = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (log < 0) ::_exit(127);
+    ::dup2(log, 1);
+    ::dup2(log, 2);
+    ::execve(program.c_str(), arrays.argv(), arrays.envp());
+    ::_exit(127);
+  }
+  if (child <= 0) {
     run.output = "the test could not start again in a child";
     return run;
   }

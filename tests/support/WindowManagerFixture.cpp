@@ -12,8 +12,9 @@ bool WindowManagerFixture::start(std::string* error, double seconds) {
     return false;
   }
   // The manager reports nothing itself: a shell beside it says so once the root window names it (a
-  // bounded poll; the daemon's deadline ends the whole group otherwise).
-  const std::string script = "'" + openbox + "' --sm-disable & manager=$!; "
+  // bounded poll; the daemon's deadline ends the whole group otherwise). Sent SIGTERM as the test ends, the
+  // shell ends the manager too.
+  const std::string script = "'" + openbox + "' --sm-disable & manager=$!; trap 'kill $manager; exit 1' TERM; "
                              "until '" + xprop + "' -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do "
                              "kill -0 $manager 2>/dev/null || exit 1; sleep 0.05; done; "
                              "echo managed >&" + std::string(ReportingDaemon::kDescriptor) + "; wait $manager";

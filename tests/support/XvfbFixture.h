@@ -21,6 +21,7 @@ class XvfbFixture {
   bool start(std::string* error, double seconds = 10, const std::string& screen = "1280x1100x24");
   void stop();
   bool running() const { return daemon_.running(); }
+  pid_t serverPid() const { return daemon_.pid(); }  // -1 when not running
   const std::string& display() const { return display_; }  // ":12"
   const std::string& folder() const { return folder_; }     // the temporary XDG home
 

@@ -19,7 +19,7 @@
 // when the alert does not stay the top layer of its window on one of them.
 // With --text-keys-check, no pictures: the text keys are pressed in every input of every screen, and the exit
 // status is 1 when one does not do what it should in one of them.
-#include <spawn.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,10 +50,9 @@
 #include "app/ShellProgram.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "support/EndWithParent.h"
 #include "support/ServiceFixture.h"
 #include "support/TempHome.h"
-
-extern char** environ;
 
 namespace {
 
@@ -173,8 +172,14 @@ pid_t spawnChild(const Arguments& args, int theme, const std::string& tour = "")
   std::vector<char*> argv;
   for (auto& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  // A child ends with the gallery, however the gallery ends (a test's time limit kills it alone).
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    veltrin::testing::endWithParent(parent, SIGKILL);
+    execv("/proc/self/exe", argv.data());
+    _exit(127);
+  }
   return pid;
 }
 

@@ -34,6 +34,7 @@
 #include "platform/ui/Window.h"
 #include "XWindows.h"
 #include "support/BoundedWait.h"
+#include "support/EndWithParent.h"
 #include "support/LoopbackProcess.h"
 #include "support/XvfbFixture.h"
 #include "UiGalleryProgram.h"
@@ -58,9 +59,11 @@ bool gWindowShown = false;
 int rerunInChild() {
   const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+  const pid_t parent = ::getpid();
   pid_t child = ::fork();
   if (child == 0) {
     ::setpgid(0, 0);
+    veltrin::testing::endWithParent(parent, SIGKILL);
     ::execl("/proc/self/exe", "platform_display_tests", filter.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
@@ -533,9 +536,11 @@ class GalleryProcess {
  public:
   bool start() {
     const std::string program = uiGalleryProgram();
+    const pid_t parent = ::getpid();
     pid_ = ::fork();
     if (pid_ == 0) {
       ::setpgid(0, 0);
+      veltrin::testing::endWithParent(parent, SIGKILL);
       ::execl(program.c_str(), "ui-gallery", static_cast<char*>(nullptr));
       ::_exit(127);
     }

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <latch>
+#include <memory>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "support/SquidAuthProxyFixture.h"
 #include "support/SquidFixture.h"
@@ -24,20 +28,29 @@ int segmentsOf(const std::string& folder) {
 }
 
 TEST(SquidFixtureTest, SquidsStartedTogetherAllComeUpAndLeaveNoSegmentsBehind) {
-  std::string folder;
-  {
-    SquidFixture first, second;
-    SquidAuthProxyFixture third{{{"carol", "proxy-pass"}}};
-    folder = first.folder();
-    std::string errors[3];
-    std::thread starts[] = {std::thread([&] { first.start(&errors[0]); }),
-                            std::thread([&] { second.start(&errors[1]); }),
-                            std::thread([&] { third.start(&errors[2]); })};
-    for (auto& start : starts) start.join();
-    for (const auto& error : errors) EXPECT_EQ(error, "");
-    // Segments under a name of the fixture's own are what keeps the squids apart.
-    EXPECT_GT(segmentsOf(folder), 0);
-  }
+  auto first = std::make_unique<SquidFixture>(), second = std::make_unique<SquidFixture>();
+  auto third = std::make_unique<SquidAuthProxyFixture>(std::vector<std::pair<std::string, std::string>>{{"carol", "proxy-pass"}});
+  const std::string folder = first->folder();
+  std::string errors[3];
+  // A squid ends as the thread that started it ends: each starting thread lives until the squids are stopped.
+  std::latch started(3), stopped(1);
+  auto starting = [&](auto& fixture, std::string& error) {
+    return std::thread([&] {
+      fixture->start(&error);
+      started.count_down();
+      stopped.wait();
+    });
+  };
+  std::thread starts[] = {starting(first, errors[0]), starting(second, errors[1]), starting(third, errors[2])};
+  started.wait();
+  for (const auto& error : errors) EXPECT_EQ(error, "");
+  // Segments under a name of the fixture's own are what keeps the squids apart.
+  EXPECT_GT(segmentsOf(folder), 0);
+  first.reset();
+  second.reset();
+  third.reset();
+  stopped.count_down();
+  for (auto& start : starts) start.join();
   EXPECT_EQ(segmentsOf(folder), 0);
 }
 
