@@ -40,7 +40,7 @@ class StringLayout {
   double ascent() const { return ascent_; }
 
   // Draws with the Cairo context's current source; the first line's top at `topLeft`. `boxWidth` places
-  // centred and right-aligned lines (and clips in clip mode).
+  // centred and right-aligned lines, and natural ones of a right-to-left paragraph (and clips in clip mode).
   void draw(cairo_t* cr, Point topLeft, TextAlignment alignment, double boxWidth) const;
 
   // Where draw() with the same arguments puts the text's places; indexes are bytes of the text as given.

@@ -1,6 +1,6 @@
 // The composer's text on a real window, read from the X screen: the caret blinks after the typed text,
 // Shift+Home and a mouse drag show what they select behind the letters, and a click puts the caret where
-// the next letter lands; likewise in Home's filter bar. A family joined by ZWJ typed last has the caret after
+// the next letter lands; likewise in Home's filter bar. A family joined by ZWJ pasted last has the caret after
 // its last face.
 #include "EndToEndFixture.h"
 
@@ -19,7 +19,7 @@ TEST_F(CaretEndToEndTest, TheComposerDrawsItsCaretAndSelectionWhereTheyAre) {
   expectCleanExit(*child);
 }
 
-TEST_F(CaretEndToEndTest, AJoinedFamilyTypedLastHasTheCaretAfterItsLastFace) {
+TEST_F(CaretEndToEndTest, AJoinedFamilyLastHasTheCaretAfterItsLastFace) {
   auto child = startChild("family-caret-by-hand", kPagesOf50, windowedChild());
   EXPECT_EQ(expectLine(*child, "window"), "");
   EXPECT_EQ(expectLine(*child, "caret after the last face "), "1");

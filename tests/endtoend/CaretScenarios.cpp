@@ -3,7 +3,7 @@
 // letters, a mouse drag that selects and shows it, and a click that puts the caret where the next letter
 // then lands. In Home's filter bar: a click between letters, the letter typed there and the caret after it.
 // In a quote's wrapped text: End to the end of the drawn line, Ctrl+End to the end of the text, then Send.
-// After a family joined by ZWJ typed last: the caret after its last face.
+// After a family joined by ZWJ pasted last: the caret after its last face.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -21,6 +21,7 @@
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextView.h"
+#include "support/OthersClipboard.h"
 
 namespace veltrin::endtoend {
 namespace {
@@ -100,7 +101,7 @@ class CaretByHand : public WindowScript {
     return 0;
   }
 
-  // A family joined by zero-width joiners typed last: the X screen shows the caret after the last face drawn,
+  // A family joined by zero-width joiners pasted last: the X screen shows the caret after the last face drawn,
   // wherever the font sets the family as faces side by side.
   int familyLast() {
     if (int failed = composerOpened()) return failed;
@@ -108,8 +109,12 @@ class CaretByHand : public WindowScript {
     if (!windowPointOf(Rect(), &middle, true)) return fail("the composer is not in the window");
     const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467", words = "family " + family;
     hands_.typeClickType("", middle, "family ");
-    hands_.type(family);
-    if (!hands_.waitFor([&] { return text_->text() == words; }, 30)) return fail("the typing did not land");
+    if (!hands_.waitFor([&] { return text_->text() == "family "; }, 30)) return fail("the typing did not land");
+    // The family comes from another program's copy (the keyboard types no ZWJ), pasted with Ctrl+V.
+    testing::commandOutput("printf %s '" + family + "' | xclip -selection clipboard -i >/dev/null 2>&1");
+    if (!testing::waitUntil([&] { return testing::desktopClipboard() == family; }, 30)) return fail("no family to paste");
+    hands_.keys({"ctrl+v"});
+    if (!hands_.waitFor([&] { return text_->text() == words; }, 30)) return fail("the paste did not land");
 
     // The line from the text's start to well past its end, as the X screen shows it.
     Point start;
