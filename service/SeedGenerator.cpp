@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "AsciiCase.h"
 #include "Crypto.h"
@@ -79,7 +80,8 @@ std::string fit(std::string text) {
 
 }  // namespace
 
-SeedGenerator::SeedGenerator(uint64_t seed, int64_t now) : seed_(seed), now_(now), random_(seed) {}
+SeedGenerator::SeedGenerator(uint64_t seed, int64_t now, std::vector<std::string> displayNames)
+    : seed_(seed), now_(now), displayNames_(std::move(displayNames)), random_(seed) {}
 
 std::string SeedGenerator::screenNameAt(int index) {
   if (index == 0) return "veltrin_demo";
@@ -90,6 +92,12 @@ std::string SeedGenerator::screenNameAt(int index) {
   // The pairs repeat every hundred users; larger seeds (--users) number the later rounds.
   if (i >= 100) name += std::to_string(i / 100 + 1);
   return name;
+}
+
+std::string SeedGenerator::seedIdentity(uint64_t seed, const std::vector<std::string>& displayNames) {
+  std::string identity = std::to_string(seed);
+  for (const auto& name : displayNames) identity += "\n" + name;
+  return identity;
 }
 
 std::string SeedGenerator::passwordFor(uint64_t seed, const std::string& screenName) {
@@ -151,7 +159,10 @@ bool SeedGenerator::generate(Store& store, int userCount, int statusCount) {
     UserRecord u;
     u.id = kFirstUserId + i * 7919;
     u.screenName = screenNameAt(i);
-    u.name = i == 0 ? "Veltrin Demo" : i == 1 ? "Veltrin Friend" : kDisplayNames[static_cast<size_t>(i - 2) % kDisplayNames.size()];
+    u.name = !displayNames_.empty() ? displayNames_[static_cast<size_t>(i) % displayNames_.size()]
+             : i == 0             ? "Veltrin Demo"
+             : i == 1             ? "Veltrin Friend"
+                                  : kDisplayNames[static_cast<size_t>(i - 2) % kDisplayNames.size()];
     u.location = random_.pick(kLocations);
     u.description = random_.pick(kBios);
     u.url = random_.chance(50) ? "http://" + u.screenName + ".example.com/" : "";
@@ -329,7 +340,7 @@ bool SeedGenerator::generate(Store& store, int userCount, int statusCount) {
   }
   ok = ok && store.insertSavedSearch({searchId, users_[1].id, "#photo", now_ - 86400 * 2});
 
-  store.setMeta("seed", std::to_string(seed_));
+  store.setMeta("seed", seedIdentity(seed_, displayNames_));
   store.setMeta("generated_at", std::to_string(now_));
   if (!ok) {
     store.rollback();

@@ -33,7 +33,8 @@ class SeedGenerator {
     int64_t userId = 0;
   };
 
-  SeedGenerator(uint64_t seed, int64_t now);
+  // `displayNames`, when given, name the seeded users in turn instead of the demo names.
+  SeedGenerator(uint64_t seed, int64_t now, std::vector<std::string> displayNames = {});
 
   // Writes the whole data set in one transaction; false when the store refused a write.
   bool generate(Store& store, int users = 50, int statuses = 5000);
@@ -45,6 +46,8 @@ class SeedGenerator {
   bool addLiveStatus(Store& store, int64_t now);
 
   static std::string screenNameAt(int index);
+  // What the store keeps of the seed and the names it was generated with, to tell whether it is that data.
+  static std::string seedIdentity(uint64_t seed, const std::vector<std::string>& displayNames);
 
  private:
   std::string makeText(Store& store, const UserRecord& author, std::vector<int64_t>* mentioned);
@@ -52,6 +55,7 @@ class SeedGenerator {
 
   uint64_t seed_;
   int64_t now_;
+  std::vector<std::string> displayNames_;
   DeterministicRandom random_;
   std::vector<UserRecord> users_;
   std::vector<PlaceRecord> places_;

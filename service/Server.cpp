@@ -117,8 +117,8 @@ bool Server::openData(std::string* error) {
   for (const char* suffix : {"-wal", "-shm", "-journal"}) PrivateFiles::restrict(database + suffix);
   if (!store_.open(database, error)) return false;
   auto seeded = store_.meta("seed");
-  if (options_.regenerate || !seeded || *seeded != std::to_string(options_.seed)) {
-    SeedGenerator generator(options_.seed, TimeFormat::now());
+  if (options_.regenerate || !seeded || *seeded != SeedGenerator::seedIdentity(options_.seed, options_.displayNames)) {
+    SeedGenerator generator(options_.seed, TimeFormat::now(), options_.displayNames);
     if (!generator.generate(store_, options_.users, options_.statuses)) {
       *error = "cannot write the seed data";
       return false;

@@ -26,7 +26,7 @@ bool pathAndNumber(const std::string& text, int64_t low, int64_t high, std::map<
 std::string ServiceOptions::usage() {
   return "usage: veltrin-service --port N --tls-port M --data DIR [--seed S] [--tick SECONDS] [--regenerate]"
          " [--keys FILE] [--statuses N] [--users N] [--slow PATH=MS]... [--fail PATH=STATUS]..."
-         " [--request-token-lifetime SECONDS]\n"
+         " [--request-token-lifetime SECONDS] [--display-name NAME]...\n"
          "  port 0 picks a free port; the chosen ones are printed on the line starting with READY.\n";
 }
 
@@ -84,6 +84,13 @@ bool ServiceOptions::parse(int argc, char** argv, std::string* error) {
     } else if (arg == "--request-token-lifetime") {
       if (!numberValue("request token lifetime", 0, 86400)) return false;
       requestTokenLifetime = n;
+    } else if (arg == "--display-name") {
+      if (!value(&text)) return false;
+      if (text.empty()) {
+        *error = "an empty display name";
+        return false;
+      }
+      displayNames.push_back(text);
     } else if (arg == "--regenerate") {
       regenerate = true;
     } else if (arg == "--keys") {

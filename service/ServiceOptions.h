@@ -1,10 +1,11 @@
 #pragma once
 // The command line: veltrin-service --port N --tls-port M --data DIR [--seed S] [--tick SECONDS]
 // [--regenerate] [--keys FILE] [--statuses N] [--users N] [--slow PATH=MS]... [--fail PATH=STATUS]...
-// [--request-token-lifetime SECONDS].
+// [--request-token-lifetime SECONDS] [--display-name NAME]...
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace veltrin::service {
 
@@ -27,6 +28,8 @@ struct ServiceOptions {
   // How long a request token of the web sign-in stays good; 0 makes every one expired (tests of the
   // expired-token refusal).
   int64_t requestTokenLifetime = 15 * 60;
+  // The seeded users' display names, taken in turn (tests of names in any script); empty: the demo names.
+  std::vector<std::string> displayNames;
 
   // false with a message for a bad or missing argument.
   bool parse(int argc, char** argv, std::string* error);

@@ -14,7 +14,7 @@ void StatusTextPainter::drawInRow(platform::graphics::GraphicsContext& context, 
   context.saveGState();
   context.clipToRect(platform::graphics::Rect(box.minX(), box.minY(), box.width(), std::max(0.0, rowBottom - box.minY())));
   platform::graphics::StringDrawing::drawInRect(context, text, box, font, platform::graphics::LineBreakMode::WordWrap,
-                                                platform::graphics::TextAlignment::Left,
+                                                platform::graphics::TextAlignment::Natural,
                                                 TweetTextLayout::stretchesToIsolate(text));
   context.restoreGState();
 }

@@ -10,7 +10,7 @@ namespace veltrin {
 class StatusTextPainter {
  public:
   // In one font and the context's fill colour, wrapped in `box`, its links, names and tags read as isolated
-  // runs as in the laid-out rows, and nothing of it drawn outside the box above `rowBottom` (a pile of
+  // runs and a right-to-left paragraph set against the box's right edge, as in the laid-out rows, and nothing of it drawn outside the box above `rowBottom` (a pile of
   // accents, a cluster wider than the row). TweetTextLayout::heightInRow measures it so.
   static void drawInRow(platform::graphics::GraphicsContext& context, std::string_view text,
                         const platform::graphics::Rect& box, double rowBottom, const platform::graphics::Font& font);

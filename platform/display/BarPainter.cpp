@@ -198,7 +198,7 @@ void paintSearchBar(cairo_t* cr, const ui::SearchBar& bar) {
   const bool editing = bar.isFirstResponder();
   if (!editing || empty) {
     DrawingKit::text(cr, empty ? bar.placeholder() : bar.text(), line.box(), Font::systemFont(FieldText::kSearchFontSize),
-                     empty ? Color::fromWhite(0.65) : Color::black(), graphics::TextAlignment::Left,
+                     empty ? Color::fromWhite(0.65) : Color::black(), graphics::TextAlignment::Natural,
                      graphics::LineBreakMode::TailTruncation, true, bar.isolatedStretches());
   }
   if (editing) line.drawEdited(cr, bar.selection(), Color::black());

@@ -60,7 +60,7 @@ class FieldText {
 
   std::string shown_;
   Rect box_;
-  graphics::TextAlignment alignment_ = graphics::TextAlignment::Left;
+  graphics::TextAlignment alignment_ = graphics::TextAlignment::Natural;  // a search bar's; a field's own otherwise
   std::unique_ptr<graphics::StringLayout> layout_;
   Point topLeft_;
   double slide_ = 0;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/foundation/Range.h"
 
@@ -34,6 +35,8 @@ std::size_t previousCharacterBoundary(std::string_view s, std::size_t utf16Index
 std::size_t nextCharacterBoundary(std::string_view s, std::size_t utf16Index);
 // `utf16Index` when it is a boundary, else the start of the character it falls inside.
 std::size_t characterBoundaryAtOrBefore(std::string_view s, std::size_t utf16Index);
+// Where each character starts, in bytes of `s` (valid UTF-8), in order: none for an empty text.
+std::vector<std::size_t> characterStarts(std::string_view s);
 // Words as the word break rules find them; a stretch of spaces or punctuation is no word, while a letter,
 // a number or an emoji is part of one. The start of the word before `utf16Index` (or of the word it falls
 // in), 0 when there is none; the end of the word after it (or of the one it falls in), the text's length

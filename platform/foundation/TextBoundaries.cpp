@@ -86,6 +86,30 @@ std::size_t characterBoundaryAtOrBefore(std::string_view s, std::size_t utf16Ind
   return before == icu::BreakIterator::DONE ? 0 : std::size_t(before);
 }
 
+std::vector<std::size_t> characterStarts(std::string_view s) {
+  std::vector<std::size_t> starts;
+  std::size_t length = 0;
+  icu::BreakIterator* characters = charactersOf(s, &length);
+  // The boundaries come in UTF-16 units; the bytes are counted along with them.
+  std::size_t byte = 0, unit = 0;
+  const auto reach = [&](std::size_t to) {
+    while (unit < to && byte < s.size()) {
+      const auto lead = static_cast<unsigned char>(s[byte]);
+      const std::size_t bytes = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+      byte = std::min(s.size(), byte + bytes);
+      unit += bytes == 4 ? 2 : 1;
+    }
+  };
+  for (int32_t at = characters ? characters->first() : 0; std::size_t(at) < length;) {
+    reach(std::size_t(at));
+    starts.push_back(byte);
+    const int32_t next = characters ? characters->next() : at + 1;
+    if (next == icu::BreakIterator::DONE) break;
+    at = next;
+  }
+  return starts;
+}
+
 std::size_t previousWordStart(std::string_view s, std::size_t utf16Index) {
   std::size_t length = 0;
   Breaks& breaks = wordsOf(s, &length);

@@ -180,11 +180,14 @@ void StringLayout::draw(cairo_t* cr, Point topLeft, TextAlignment alignment, dou
 
 double StringLayout::lineLeft(std::size_t i, Point topLeft, TextAlignment alignment, double boxWidth) const {
   double x = topLeft.x;
-  // Left is the natural side: a line of a right-to-left paragraph stands against the right edge.
+  if (boxWidth <= 0) return x;
   const bool rightToLeft = lines_[i].line->resolved_dir == PANGO_DIRECTION_RTL;
-  if (boxWidth > 0 && alignment == TextAlignment::Center) x += (boxWidth - lines_[i].width) / 2;
-  if (boxWidth > 0 && (alignment == TextAlignment::Right || (alignment == TextAlignment::Left && rightToLeft)))
-    x += boxWidth - lines_[i].width;
+  switch (alignment) {
+    case TextAlignment::Left: break;
+    case TextAlignment::Center: x += (boxWidth - lines_[i].width) / 2; break;
+    case TextAlignment::Right: x += boxWidth - lines_[i].width; break;
+    case TextAlignment::Natural: if (rightToLeft) x += boxWidth - lines_[i].width; break;
+  }
   return x;
 }
 
@@ -198,17 +201,51 @@ std::size_t StringLayout::lineHolding(std::size_t layoutIndex) const {
   return found;
 }
 
-double StringLayout::caretOffset(const Line& line, std::size_t layoutIndex) const {
+std::vector<std::size_t> StringLayout::characterStarts(const Line& line) {
   const char* text = pango_layout_get_text(line.line->layout);
-  const int start = line.line->start_index, end = start + line.line->length;
+  const std::size_t start = std::size_t(line.line->start_index);
+  std::vector<std::size_t> starts =
+      foundation::text::characterStarts(std::string_view(text + start, std::size_t(line.line->length)));
+  for (std::size_t& at : starts) at += start;
+  return starts;
+}
+
+double StringLayout::leadingEdge(const Line& line, std::size_t from) {
   int x = 0;
-  if (int(layoutIndex) >= end && end > start) {
-    // After the line's last character: its trailing edge.
-    pango_layout_line_index_to_x(line.line, int(g_utf8_find_prev_char(text + start, text + end) - text), TRUE, &x);
-  } else {
-    pango_layout_line_index_to_x(line.line, std::max(start, int(layoutIndex)), FALSE, &x);
-  }
+  pango_layout_line_index_to_x(line.line, int(from), FALSE, &x);
   return double(x) / PANGO_SCALE;
+}
+
+double StringLayout::trailingEdge(const Line& line, std::size_t from, std::size_t to) {
+  // Pango may set one character as several glyph clusters (a family joined by ZWJ where the font has no
+  // glyph for the whole, each face drawn alone) and gives a place inside it a share of its first cluster:
+  // the edge is that of the glyphs of all its clusters, on the side its run reads towards.
+  int x = 0, edge = 0;
+  bool found = false;
+  for (GSList* runs = line.line->runs; runs; runs = runs->next) {
+    const auto* run = static_cast<const PangoGlyphItem*>(runs->data);
+    const bool rightToLeft = run->item->analysis.level % 2 == 1;
+    for (int g = 0; g < run->glyphs->num_glyphs; ++g) {
+      const int width = run->glyphs->glyphs[g].geometry.width;
+      const std::size_t at = std::size_t(run->item->offset + run->glyphs->log_clusters[g]);
+      if (at >= from && at < to) {
+        const int side = rightToLeft ? x : x + width;
+        if (!found || (rightToLeft ? side < edge : side > edge)) edge = side;
+        found = true;
+      }
+      x += width;
+    }
+  }
+  // A character that shares a cluster begun before it (a ligature of two letters) takes Pango's share.
+  if (!found) pango_layout_line_index_to_x(line.line, int(from), TRUE, &edge);
+  return double(edge) / PANGO_SCALE;
+}
+
+double StringLayout::caretOffset(const Line& line, std::size_t layoutIndex) const {
+  const std::size_t start = std::size_t(line.line->start_index), end = start + std::size_t(line.line->length);
+  // After the line's last character: its trailing edge.
+  if (layoutIndex >= end && end > start) return trailingEdge(line, characterStarts(line).back(), end);
+  return leadingEdge(line, std::max(start, layoutIndex));
 }
 
 Rect StringLayout::caretRect(std::size_t index, Point topLeft, TextAlignment alignment, double boxWidth) const {
@@ -232,17 +269,17 @@ std::vector<Rect> StringLayout::selectionRects(std::size_t from, std::size_t to,
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     PangoLayoutLine* line = lines_[i].line;
     if (line->layout != layouts_.front()) break;
-    const char* text = pango_layout_get_text(line->layout);
     const std::size_t start = std::max(a, std::size_t(line->start_index));
     const std::size_t end = std::min(b, std::size_t(line->start_index + line->length));
     // Each character's stretch between its two edges, joined where they touch: a stretch of mixed
     // directions may stand in several places.
     std::vector<std::pair<double, double>> spans;
-    for (const char* c = text + start; c < text + end; c = g_utf8_next_char(c)) {
-      int lead = 0, trail = 0;
-      pango_layout_line_index_to_x(line, int(c - text), FALSE, &lead);
-      pango_layout_line_index_to_x(line, int(c - text), TRUE, &trail);
-      if (lead != trail) spans.push_back({double(std::min(lead, trail)) / PANGO_SCALE, double(std::max(lead, trail)) / PANGO_SCALE});
+    const std::vector<std::size_t> starts = characterStarts(lines_[i]);
+    for (std::size_t c = 0; c < starts.size(); ++c) {
+      const std::size_t from = starts[c], to = c + 1 < starts.size() ? starts[c + 1] : std::size_t(line->start_index + line->length);
+      if (from < start || from >= end) continue;
+      const double lead = leadingEdge(lines_[i], from), trail = trailingEdge(lines_[i], from, to);
+      if (lead != trail) spans.push_back({std::min(lead, trail), std::max(lead, trail)});
     }
     std::sort(spans.begin(), spans.end());
     const double left = lineLeft(i, topLeft, alignment, boxWidth), top = topLeft.y + double(i) * lineHeight_;

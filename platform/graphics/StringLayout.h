@@ -40,7 +40,7 @@ class StringLayout {
   double ascent() const { return ascent_; }
 
   // Draws with the Cairo context's current source; the first line's top at `topLeft`. `boxWidth` places
-  // centred and right-aligned lines (and clips in clip mode).
+  // centred and right-aligned lines, and natural ones of a right-to-left paragraph (and clips in clip mode).
   void draw(cairo_t* cr, Point topLeft, TextAlignment alignment, double boxWidth) const;
 
   // Where draw() with the same arguments puts the text's places; indexes are bytes of the text as given.
@@ -63,6 +63,11 @@ class StringLayout {
   // The line of the main layout holding a byte of its text (a place between lines belongs to the later).
   std::size_t lineHolding(std::size_t layoutIndex) const;
   double caretOffset(const Line& line, std::size_t layoutIndex) const;
+  // Where the line's characters (as a person sees them) start, in bytes of its layout's text.
+  static std::vector<std::size_t> characterStarts(const Line& line);
+  // The x, from the line's start, before the character at `from`, and after the one from `from` to `to`.
+  static double leadingEdge(const Line& line, std::size_t from);
+  static double trailingEdge(const Line& line, std::size_t from, std::size_t to);
   // A byte of the text as given to the layout's text and back.
   std::size_t toLayout(std::size_t index) const;
   std::size_t toSource(std::size_t layoutIndex) const;

@@ -12,7 +12,9 @@ enum class LineBreakMode : int {
   MiddleTruncation = 5,
 };
 
-enum class TextAlignment : int { Left = 0, Center = 1, Right = 2 };
+// Left, Center and Right place every line so, whatever direction its text reads in; Natural sets a line of a
+// paragraph that reads right to left against the right edge and any other against the left (typed text).
+enum class TextAlignment : int { Left = 0, Center = 1, Right = 2, Natural = 4 };
 
 // Where shrunk single-line text sits relative to the line the original font would have drawn.
 enum class BaselineAdjustment : int { AlignBaselines = 0, AlignCenters = 1, None = 2 };

@@ -120,7 +120,7 @@ class TextField : public Control {
   std::string placeholder_;
   Font font_ = Font::systemFont(12);
   Color textColor_ = Color::black();
-  TextAlignment alignment_ = TextAlignment::Left;
+  TextAlignment alignment_ = TextAlignment::Natural;  // typed text stands on the side its direction starts from
   BorderStyle borderStyle_ = BorderStyle::None;
   ViewMode clearButtonMode_ = ViewMode::Never;
   bool clearsOnBeginEditing_ = false;

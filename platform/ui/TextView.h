@@ -110,7 +110,7 @@ class TextView : public ScrollView {
   TextSelection selection_;
   Font font_ = Font("Helvetica", 12);
   Color textColor_ = Color::black();
-  TextAlignment alignment_ = TextAlignment::Left;
+  TextAlignment alignment_ = TextAlignment::Natural;  // typed text stands on the side its direction starts from
   bool editable_ = true;
   int dataDetectorTypes_ = 0;
   TextInputTraits traits_;

@@ -1,6 +1,7 @@
 // The composer's text on a real window, read from the X screen: the caret blinks after the typed text,
 // Shift+Home and a mouse drag show what they select behind the letters, and a click puts the caret where
-// the next letter lands; likewise in Home's filter bar.
+// the next letter lands; likewise in Home's filter bar. A family joined by ZWJ pasted last has the caret after
+// its last face.
 #include "EndToEndFixture.h"
 
 namespace veltrin::endtoend {
@@ -15,6 +16,13 @@ TEST_F(CaretEndToEndTest, TheComposerDrawsItsCaretAndSelectionWhereTheyAre) {
   EXPECT_EQ(expectLine(*child, "selected "), "0 16 drawn most");
   EXPECT_EQ(expectLine(*child, "dragged "), "6 5 drawn most outside none");
   EXPECT_EQ(expectLine(*child, "clicked and typed "), "caret Xafter this");
+  expectCleanExit(*child);
+}
+
+TEST_F(CaretEndToEndTest, AJoinedFamilyLastHasTheCaretAfterItsLastFace) {
+  auto child = startChild("family-caret-by-hand", kPagesOf50, windowedChild());
+  EXPECT_EQ(expectLine(*child, "window"), "");
+  EXPECT_EQ(expectLine(*child, "caret after the last face "), "1");
   expectCleanExit(*child);
 }
 

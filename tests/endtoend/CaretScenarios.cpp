@@ -3,6 +3,7 @@
 // letters, a mouse drag that selects and shows it, and a click that puts the caret where the next letter
 // then lands. In Home's filter bar: a click between letters, the letter typed there and the caret after it.
 // In a quote's wrapped text: End to the end of the drawn line, Ctrl+End to the end of the text, then Send.
+// After a family joined by ZWJ pasted last: the caret after its last face.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextView.h"
+#include "support/OthersClipboard.h"
 
 namespace veltrin::endtoend {
 namespace {
@@ -57,10 +59,7 @@ class CaretByHand : public WindowScript {
   using WindowScript::WindowScript;
 
   int run() {
-    if (int failed = windowWithHomeRows()) return failed;
-    auto sheet = openComposer();
-    if (!sheet) return fail("the new tweet button opened nothing");
-    text_ = sheet->TweetText();
+    if (int failed = composerOpened()) return failed;
     Point middle;
     if (!windowPointOf(Rect(), &middle, true)) return fail("the composer is not in the window");
     const std::string words = "caret after this";
@@ -102,7 +101,65 @@ class CaretByHand : public WindowScript {
     return 0;
   }
 
+  // A family joined by zero-width joiners pasted last: the X screen shows the caret after the last face drawn,
+  // wherever the font sets the family as faces side by side.
+  int familyLast() {
+    if (int failed = composerOpened()) return failed;
+    Point middle;
+    if (!windowPointOf(Rect(), &middle, true)) return fail("the composer is not in the window");
+    const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467", words = "family " + family;
+    hands_.typeClickType("", middle, "family ");
+    if (!hands_.waitFor([&] { return text_->text() == "family "; }, 30)) return fail("the typing did not land");
+    // The family comes from another program's copy (the keyboard types no ZWJ), pasted with Ctrl+V.
+    testing::commandOutput("printf %s '" + family + "' | xclip -selection clipboard -i >/dev/null 2>&1");
+    if (!testing::waitUntil([&] { return testing::desktopClipboard() == family; }, 30)) return fail("no family to paste");
+    hands_.keys({"ctrl+v"});
+    if (!hands_.waitFor([&] { return text_->text() == words; }, 30)) return fail("the paste did not land");
+
+    // The line from the text's start to well past its end, as the X screen shows it.
+    Point start;
+    int width = 0, height = 0;
+    hands_.onMain([&] {
+      const Rect first = text_->convertRectToView(text_->caretRectForIndex(0), nullptr);
+      const Rect last = text_->convertRectToView(
+          text_->caretRectForIndex(platform::foundation::text::utf16Length(words)), nullptr);
+      start = {first.minX(), first.minY()};
+      width = int(last.maxX() - first.minX()) + 60;
+      height = int(first.height());
+    });
+    if (!hands_.windowPoint(start, &start)) return fail("no place for the line");
+    // The rightmost column of dark ink (the last face's edge) and the caret's first, once the caret shows.
+    int inkRight = -1, caretLeft = -1;
+    auto read = [&] {
+      const auto colours = hands_.pixels(start, width, height);
+      inkRight = caretLeft = -1;
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width && std::size_t(y * width + x) < colours.size(); ++x) {
+          const std::uint32_t c = colours[std::size_t(y * width + x)];
+          if (caretBlue(c)) {
+            caretLeft = caretLeft < 0 ? x : std::min(caretLeft, x);
+          } else if (int(c >> 16 & 0xFF) < 100 && int(c >> 8 & 0xFF) < 100 && int(c & 0xFF) < 100) {
+            inkRight = std::max(inkRight, x);
+          }
+        }
+      return caretLeft >= 0 && inkRight >= 0;
+    };
+    if (!hands_.waitForWindow(read, 20)) return fail("no caret or no letters on the X screen");
+    const bool after = caretLeft >= inkRight - 1 && caretLeft <= inkRight + 6;
+    child_.report("caret after the last face " + std::to_string(after) +
+                  (after ? "" : " (caret at " + std::to_string(caretLeft) + ", ink ends at " + std::to_string(inkRight) + ")"));
+    return 0;
+  }
+
  private:
+  // The composer opened over Home's rows, its text view in `text_`: 0, or the failure's status.
+  int composerOpened() {
+    if (int failed = windowWithHomeRows()) return failed;
+    auto sheet = openComposer();
+    if (!sheet) return fail("the new tweet button opened nothing");
+    text_ = sheet->TweetText();
+    return 0;
+  }
   // A rectangle of the text view's content (its whole frame when `whole`) as a point of the X window: its
   // left, or its middle when whole.
   bool windowPointOf(Rect content, Point* inWindow, bool whole = false) {
@@ -328,6 +385,7 @@ class QuoteByHand : public WindowScript {
 };
 
 [[maybe_unused]] const bool registered = WindowScript::add<CaretByHand>("caret-by-hand");
+[[maybe_unused]] const bool registeredFamily = WindowScript::add<CaretByHand>("family-caret-by-hand", &CaretByHand::familyLast);
 [[maybe_unused]] const bool registeredField = WindowScript::add<FieldCaretByHand>("field-caret-by-hand");
 [[maybe_unused]] const bool registeredQuote = WindowScript::add<QuoteByHand>("quote-keys-by-hand");
 

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "HarnessSuite.h"
+#include "service/SeedGenerator.h"
 
 namespace veltrin::service::testing {
 namespace {
@@ -522,6 +523,27 @@ TEST(RequestTokenLifetimeTest, TheOptionTakesSecondsUpToADay) {
     }
   }
   EXPECT_EQ(ServiceOptions().requestTokenLifetime, 15 * 60);
+}
+
+// Names given on the command line name the seeded users in turn, the demo accounts first, exactly as given
+// (any script, marks of direction kept); an empty one is refused.
+TEST(DisplayNamesTest, TheSeededUsersTakeTheNamesGivenInTurn) {
+  const std::vector<std::string> names = {"\u0641\u0631\u062D \u062D\u0633\u0646", "\u202Eyelraf anad"};
+  ApiHarness named([&](ServiceOptions& options) { options.displayNames = names; });
+  ASSERT_TRUE(named.started()) << named.error();
+  TestSigner me = named.demoSigner(0);
+  for (int user = 0; user < 3; ++user) {
+    SCOPED_TRACE(user);
+    Reply shown = named.get(me, "/1/users/show.json", {{"screen_name", SeedGenerator::screenNameAt(user)}});
+    ASSERT_EQ(shown.status, 200) << shown.body;
+    EXPECT_EQ(shown.json()["name"].get<std::string>(), names[static_cast<std::size_t>(user) % names.size()]);
+  }
+
+  ServiceOptions options;
+  std::string error;
+  const char* empty[] = {"veltrin-service", "--data", "/tmp/unused", "--display-name", ""};
+  EXPECT_FALSE(options.parse(5, const_cast<char**>(empty), &error));
+  EXPECT_TRUE(ServiceOptions().displayNames.empty());
 }
 
 }  // namespace

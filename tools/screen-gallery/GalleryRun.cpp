@@ -14,6 +14,7 @@
 #include "GalleryTour.h"
 #include "HostileRows.h"
 #include "LookChecks.h"
+#include "NamePlaces.h"
 #include "ScreenCases.h"
 #include "platform/display/Screenshot.h"
 #include "platform/ui/WebView.h"
@@ -81,6 +82,17 @@ int tourScreens(GalleryTour& tour, const GalleryRun::Options& options, std::ostr
   return missed;
 }
 
+// Turns the device, and brings the screen up again where the turn closes it.
+void turnTo(bool portrait, GalleryTour& tour, const ScreenCase& screen, const GalleryRun::Options& options,
+            std::ostream& log) {
+  Screenshot::orient(portrait);
+  GalleryTour::settle();
+  if (portrait && screen.openInEachOrientation) {
+    tour.closeAll();
+    if (!screen.open(tour)) log << "not reached in portrait: " << screen.name << " (theme " << options.theme << ")\n";
+  }
+}
+
 }  // namespace
 
 int GalleryRun::run(GalleryTour& tour, const Options& options, std::ostream& log) {
@@ -98,12 +110,7 @@ int GalleryRun::run(GalleryTour& tour, const Options& options, std::ostream& log
              << "\n";
     }
     for (bool portrait : {false, true}) {
-      Screenshot::orient(portrait);
-      GalleryTour::settle();
-      if (portrait && screen.openInEachOrientation) {
-        tour.closeAll();
-        if (!screen.open(tour)) log << "not reached in portrait: " << screen.name << " (theme " << options.theme << ")\n";
-      }
+      turnTo(portrait, tour, screen, options, log);
       auto picture = Screenshot::capture(kStatusBarTime);
       std::string name = screenName(screen.name, options.theme, portrait);
       std::string path = options.outFolder + "/" + name + ".png";
@@ -143,6 +150,24 @@ int GalleryRun::readHostileRows(GalleryTour& tour, const Options& options, std::
     for (const auto& finding : reading.findings)
       out << "hostile " << screen.name << " " << finding.rowKind << ": " << finding.status << ": " << finding.detail
           << "\n";
+  };
+  return tourScreens(tour, options, log, read, [](const ScreenCase&) {});
+}
+
+int GalleryRun::readHostileNames(GalleryTour& tour, const Options& options, std::ostream& log) {
+  std::ofstream out(options.outFolder + "/hostile-names-" + std::to_string(options.theme) + ".txt", std::ios::trunc);
+  auto read = [&](const ScreenCase& screen) {
+    for (bool portrait : {false, true}) {
+      turnTo(portrait, tour, screen, options, log);
+      const std::string name = screenName(screen.name, options.theme, portrait);
+      const NamePlaces::Reading reading = NamePlaces::read(platform::ui::Window::allWindows());
+      out << "names " << name << " " << reading.names << "\n";
+      // A fault in every row of a list is one fault.
+      std::set<std::string> said;
+      for (const auto& finding : reading.findings)
+        if (said.insert(finding.where + finding.name).second)
+          out << "misplaced " << name << " " << finding.where << ": " << finding.name << ": " << finding.detail << "\n";
+    }
   };
   return tourScreens(tour, options, log, read, [](const ScreenCase&) {});
 }

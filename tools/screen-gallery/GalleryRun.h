@@ -28,6 +28,13 @@ class GalleryRun {
   // wrong>" for each fault to <out>/hostile-rows-<theme>.txt. Returns the number of screens not reached.
   static int readHostileRows(GalleryTour& tour, const Options& options, std::ostream& log);
 
+  // Instead of the pictures, on a service whose users bear the hostile names: each screen brought up in
+  // landscape and portrait and every text on it that holds one of them read where its ink lands (NamePlaces).
+  // Writes "names <screen> <how many>" for each screen and orientation and "misplaced <screen> <view>: <name>:
+  // <what is wrong>" for each fault to <out>/hostile-names-<theme>.txt. Returns the number of screens not
+  // reached.
+  static int readHostileNames(GalleryTour& tour, const Options& options, std::ostream& log);
+
   static std::string screenName(const std::string& screen, int theme, bool portrait);
 };
 

@@ -3,6 +3,7 @@
 //   screen-gallery [--out FOLDER] [--only home,settings] [--themes 0,1]
 //                  [--check BASELINE] [--write-baseline FILE] [--intended FILE]
 //   screen-gallery --hostile-rows [--out FOLDER] [--only ...] [--themes ...]
+//   screen-gallery --hostile-names [--out FOLDER] [--only ...] [--themes ...]
 //   screen-gallery [--out FOLDER] --esc-check KEEPERS
 //   screen-gallery [--out FOLDER] --text-keys-check
 //   screen-gallery [--out FOLDER] --alert-check
@@ -13,6 +14,9 @@
 // (--intended, by default look-intended.txt beside the baseline) are left out of both.
 // With --hostile-rows no pictures are drawn: one row of each kind of status row on each screen is read with
 // the hostile statuses; the exit status is 1 when a row misdraws one or no row was read at all.
+// With --hostile-names no pictures either: the service's users bear the hostile names, and every text holding one
+// on every screen is read where its ink lands; the exit status is 1 when one leaves its frame or its side, or no
+// name was read at all.
 // With --esc-check, no pictures: Esc is pressed on every screen that shows over the tabs, and the exit status
 // is 1 when one keeps it that KEEPERS does not name with a reason (or one named there closes).
 // With --alert-check, no pictures: every screen is brought up while an alert is up, and the exit status is 1
@@ -51,6 +55,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "support/EndWithParent.h"
+#include "support/HostileNames.h"
 #include "support/ServiceFixture.h"
 #include "support/TempHome.h"
 
@@ -69,6 +74,7 @@ struct Arguments {
   std::string escCheck;
   int child = -1;  // the theme a child run draws
   bool hostileRows = false;
+  bool hostileNames = false;
   bool textKeysCheck = false;
   bool alertCheck = false;
   std::string tour;  // what a child run does: "esc" presses Esc on each screen, else it draws them
@@ -87,6 +93,10 @@ bool parse(int argc, char** argv, Arguments& args) {
     std::string arg = argv[i];
     if (arg == "--hostile-rows") {
       args.hostileRows = true;
+      continue;
+    }
+    if (arg == "--hostile-names") {
+      args.hostileNames = true;
       continue;
     }
     if (arg == "--text-keys-check") {
@@ -153,6 +163,7 @@ int runChild(const Arguments& args) {
     }
     GalleryRun::Options options{args.out, args.child, args.only};
     if (args.hostileRows) GalleryRun::readHostileRows(tour, options, err);
+    else if (args.hostileNames) GalleryRun::readHostileNames(tour, options, err);
     else GalleryRun::run(tour, options, err);
     return 0;
   };
@@ -163,6 +174,7 @@ int runChild(const Arguments& args) {
 pid_t spawnChild(const Arguments& args, int theme, const std::string& tour = "") {
   std::vector<std::string> words = {"/proc/self/exe", "--child", std::to_string(theme), "--out", args.out};
   if (args.hostileRows) words.push_back("--hostile-rows");
+  if (args.hostileNames) words.push_back("--hostile-names");
   if (!tour.empty()) words.insert(words.end(), {"--tour", tour});
   if (!args.only.empty()) {
     std::string only;
@@ -199,11 +211,29 @@ int hostileRowsReport(const Arguments& args, bool childrenOK) {
   return childrenOK && rows > 0 && faults == 0 ? 0 : 1;
 }
 
-// Starts the stand-in service and tells the children where it is; false (said on standard error) when it
-// does not start.
-bool startService(veltrin::testing::ServiceFixture& service) {
+// What the children read of the hostile names on every screen.
+int hostileNamesReport(const Arguments& args, bool childrenOK) {
+  long names = 0;
+  int faults = 0;
+  for (int theme : args.themes) {
+    std::ifstream read(args.out + "/hostile-names-" + std::to_string(theme) + ".txt");
+    for (std::string line; std::getline(read, line);) {
+      if (line.rfind("names ", 0) == 0) names += std::atol(line.substr(line.rfind(' ') + 1).c_str());
+      if (line.rfind("misplaced ", 0) == 0) {
+        ++faults;
+        std::cout << "theme " << theme << ": " << line << "\n";
+      }
+    }
+  }
+  std::cout << "screen-gallery: " << names << " hostile names read on the screens, " << faults << " misplaced\n";
+  return childrenOK && names > 0 && faults == 0 ? 0 : 1;
+}
+
+// Starts the stand-in service (its users named by `arguments`' names, when given) and tells the children
+// where it is; false (said on standard error) when it does not start.
+bool startService(veltrin::testing::ServiceFixture& service, const std::vector<std::string>& arguments = {}) {
   std::string error;
-  if (!service.start(&error)) {
+  if (!service.start(&error, arguments)) {
     std::cerr << "screen-gallery: the stand-in service did not start: " << error << "\n";
     return false;
   }
@@ -273,7 +303,9 @@ int runParent(const Arguments& args) {
   std::filesystem::create_directories(args.out);
   veltrin::testing::ServiceFixture service;
   std::string error;
-  if (!startService(service)) return 2;
+  if (!startService(service, args.hostileNames ? veltrin::testing::HostileNames::serviceArguments()
+                                               : std::vector<std::string>{}))
+    return 2;
 
   // Each theme in a program of its own, with a data home of its own, side by side.
   std::vector<std::unique_ptr<veltrin::testing::TempHome>> homes;
@@ -298,6 +330,7 @@ int runParent(const Arguments& args) {
   }
 
   if (args.hostileRows) return hostileRowsReport(args, childrenOK);
+  if (args.hostileNames) return hostileNamesReport(args, childrenOK);
 
   IntendedFindings intended;
   if (!args.intended.empty() && !intended.load(args.intended, &error)) {
@@ -369,7 +402,7 @@ int main(int argc, char** argv) {
   Arguments args;
   if (!parse(argc, argv, args)) {
     std::cerr << "usage: screen-gallery [--out FOLDER] [--only SCREEN,...] [--themes 0,1] [--check BASELINE] "
-                 "[--write-baseline FILE] [--intended FILE] [--hostile-rows] | [--esc-check KEEPERS]\n";
+                 "[--write-baseline FILE] [--intended FILE] [--hostile-rows] [--hostile-names] | [--esc-check KEEPERS]\n";
     return 2;
   }
   if (args.child >= 0) return runChild(args);

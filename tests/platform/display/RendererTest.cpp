@@ -38,6 +38,7 @@
 #include "platform/ui/Window.h"
 #include "support/BidiCases.h"
 #include "support/BidiReference.h"
+#include "support/HostileNames.h"
 #include "support/InkMask.h"
 #include "support/LoopbackProcess.h"
 #include "support/ScopedTemporaryFolder.h"
@@ -52,6 +53,7 @@ using display::ViewRenderer;
 using graphics::Color;
 using graphics::Image;
 using graphics::Rect;
+using graphics::TextAlignment;
 
 class Rows : public ui::TableViewDataSource {
  public:
@@ -397,11 +399,50 @@ TEST_F(RendererTest, ALabelShowsWhatLiesBehindItUnlessItIsGivenAColour) {
   }
 }
 
+// A label keeps the alignment it was given whatever its text reads in: each hostile name (right-to-left
+// scripts, an override left open, mixed and nested directions) is drawn inside the label's frame, on the
+// side its alignment puts it, in a frame wider than the name and in one the name must be truncated to fit.
+TEST_F(RendererTest, ALabelKeepsItsAlignmentAndFrameWhateverItsTextsDirection) {
+  using veltrin::testing::InkMask;
+  const struct {
+    const char* name;
+    TextAlignment alignment;
+  } alignments[] = {{"left", TextAlignment::Left}, {"centred", TextAlignment::Center}, {"right", TextAlignment::Right}};
+  for (const auto& name : veltrin::testing::HostileNames::all()) {
+    for (const auto& a : alignments) {
+      for (double width : {600.0, 120.0}) {
+        SCOPED_TRACE(std::string(name.what) + ", " + a.name + ", " + std::to_string(int(width)) + " wide");
+        auto page = std::make_shared<ui::View>(Rect(0, 0, 800, 60));
+        page->setBackgroundColor(Color::white());
+        auto label = std::make_shared<ui::Label>(Rect(100, 10, width, 30));
+        label->setFont(graphics::Font("Helvetica-Bold", 22));
+        label->setTextAlignment(a.alignment);
+        page->addSubview(label);
+        ViewRenderer renderer;
+        label->setText(name.name);
+        const Image with = renderer.renderToImage(*page);
+        label->setText("");
+        const Image without = renderer.renderToImage(*page);
+        const Rect ink = InkMask::difference(with, without, Rect(0, 0, 800, 60)).inkBounds();
+        ASSERT_GT(ink.width(), 10) << "nothing drawn";
+        EXPECT_GE(ink.minX(), 100 - 1) << "ink left of the frame";
+        EXPECT_LE(ink.maxX(), 100 + width + 1) << "ink right of the frame";
+        switch (a.alignment) {
+          case TextAlignment::Left: EXPECT_LE(ink.minX(), 100 + 4) << "not at the left"; break;
+          case TextAlignment::Right: EXPECT_GE(ink.maxX(), 100 + width - 4) << "not at the right"; break;
+          default: EXPECT_NEAR(ink.midX(), 100 + width / 2, 4) << "not centred"; break;
+        }
+      }
+    }
+  }
+}
+
 // A label, a text view and a text field set text of either direction as the bidirectional algorithm
 // orders its paragraph (in the direction of its first strong letter): their ink lies where the
-// algorithm's runs, drawn one by one side by side, put it, against the left edge for a paragraph that
-// reads left to right and against the right edge for one that reads right to left. An editing field's
-// caret stands at the text's end: right of it, or left of right-to-left text.
+// algorithm's runs, drawn one by one side by side, put it. Typed text (a text view's, a field's) stands
+// against the left edge for a paragraph that reads left to right and against the right edge for one that
+// reads right to left; a label keeps to the left, where its alignment puts it, in either direction. An
+// editing field's caret stands at the text's end: right of it, or left of right-to-left text.
 TEST_F(RendererTest, LabelsTextViewsAndFieldsSetTextInTheDirectionOfItsFirstStrongLetter) {
   using veltrin::testing::BidiReference;
   using veltrin::testing::InkMask;
@@ -411,6 +452,7 @@ TEST_F(RendererTest, LabelsTextViewsAndFieldsSetTextInTheDirectionOfItsFirstStro
     std::function<std::shared_ptr<ui::View>()> make;
     std::function<void(ui::View&, const std::string&)> show;
     double inset;  // between the control's edge and its text
+    bool typed = true;  // sets a right-to-left paragraph against its right edge
   };
   const std::vector<Control> controls = {
       {"label", [&] {
@@ -418,7 +460,7 @@ TEST_F(RendererTest, LabelsTextViewsAndFieldsSetTextInTheDirectionOfItsFirstStro
          label->setFont(font);
          return label;
        },
-       [](ui::View& v, const std::string& text) { static_cast<ui::Label&>(v).setText(text); }, 0},
+       [](ui::View& v, const std::string& text) { static_cast<ui::Label&>(v).setText(text); }, 0, false},
       {"text view", [&] {
          auto view = std::make_shared<ui::TextView>(Rect(10, 10, 700, 60));
          view->setFont(font);
@@ -454,7 +496,7 @@ TEST_F(RendererTest, LabelsTextViewsAndFieldsSetTextInTheDirectionOfItsFirstStro
       const InkMask drawn = InkMask::difference(with, without, Rect(0, 0, 720, 80));
       EXPECT_LE(drawn.disagreements(expected), expected.inked() / 50);
       const Rect ink = drawn.inkBounds();
-      if (rightToLeft) {
+      if (rightToLeft && c.typed) {
         EXPECT_NEAR(ink.maxX(), 710 - c.inset, 6) << "off the right edge";
       } else {
         EXPECT_NEAR(ink.minX(), 10 + c.inset, 6) << "off the left edge";

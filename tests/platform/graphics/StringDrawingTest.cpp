@@ -343,3 +343,42 @@ TEST(StringLayout, CaretPlacesAndPointsAgree) {
     EXPECT_TRUE(layout.selectionRects(3, 3, topLeft, c.alignment, width).empty());
   }
 }
+
+// The caret after a character a person sees as one (a family joined by ZWJ, set as three faces where the
+// font has no glyph for the whole; a flag; a letter with its accent) stands past all of its glyphs: last in
+// the text, before a letter that follows it, and on the left of it where the paragraph reads right to left.
+// Selected alone, it is covered whole.
+TEST(StringLayout, TheCaretAfterAWholeCharacterStandsPastAllItsGlyphs) {
+  const struct {
+    const char* name;
+    std::string shown;
+    bool neutral;  // takes the direction of the paragraph around it
+  } characters[] = {
+      {"a family joined by ZWJ", "\U0001F468\u200D\U0001F469\u200D\U0001F467", true},
+      {"a flag", "\U0001F1EB\U0001F1F7", false},
+      {"a letter with a combining accent", "e\u0301", false},
+  };
+  const Font font = Font::systemFont(18);
+  const Point topLeft{8, 8};
+  const double width = 500;
+  auto measured = [&](const std::string& text) { return StringLayout(text, font, 0, LineBreakMode::WordWrap, 1, true).naturalWidth(); };
+  for (const auto& character : characters) {
+    SCOPED_TRACE(character.name);
+    for (const std::string after : {"", "cd"}) {
+      SCOPED_TRACE(after.empty() ? "last" : "before \"cd\"");
+      const std::string before = "ab ", text = before + character.shown + after;
+      StringLayout layout(text, font, width, LineBreakMode::WordWrap, 0, false);
+      const std::size_t end = before.size() + character.shown.size();
+      EXPECT_NEAR(layout.caretRect(end, topLeft, TextAlignment::Left, width).minX(),
+                  topLeft.x + measured(before + character.shown), 0.5);
+      double covered = 0;
+      for (const Rect& r : layout.selectionRects(before.size(), end, topLeft, TextAlignment::Left, width)) covered += r.width();
+      EXPECT_NEAR(covered, measured(before + character.shown) - measured(before), 0.5);
+    }
+    // Last in a paragraph that reads right to left, set from the left: its caret at the line's left end.
+    if (!character.neutral) continue;
+    const std::string rightToLeft = "\u05E9\u05DC\u05D5\u05DD " + character.shown;
+    StringLayout layout(rightToLeft, font, width, LineBreakMode::WordWrap, 0, false);
+    EXPECT_NEAR(layout.caretRect(rightToLeft.size(), topLeft, TextAlignment::Left, width).minX(), topLeft.x, 0.5);
+  }
+}
