@@ -6,7 +6,6 @@
 #include "Classes/api/StringUtils.h"
 #include "Classes/links/LinkAddress.h"
 #include "Classes/store/PageFonts.h"
-#include "Classes/store/TweetPatterns.h"
 #include "Classes/store/TweetTextScanner.h"
 #include "platform/foundation/Text.h"
 #include "platform/net/AsciiText.h"
@@ -85,11 +84,12 @@ void appendBetweenEntities(std::string& out, std::string& line, std::string_view
 
 }  // namespace
 
-std::string PageEscaping::statusText(std::string_view text, const char* linkPattern, const AnchorWriter& anchorOf) {
+std::string PageEscaping::statusText(std::string_view text, const AnchorWriter& anchorOf) {
   std::string out, line;
   out.reserve(text.size() * 2 + 64);
   std::size_t written = 0;
-  for (const TweetSpan& span : TweetTextScanner::pageSpans(text, linkPattern)) {
+  for (const TweetSpan& span : TweetTextScanner::statusSpans(text)) {
+    if (span.kind == TweetSpan::Kind::Link && !isLinkable(span.text)) continue;
     appendBetweenEntities(out, line, text.substr(written, span.byteBegin - written));
     std::string marks;
     for (std::size_t n = platform::foundation::text::openEmbeddings(line); n > 0; --n) marks += kPopDirectionalFormat;
@@ -105,7 +105,7 @@ std::string PageEscaping::statusText(std::string_view text, const char* linkPatt
 
 std::string PageEscaping::mailStatusText(std::string_view text, std::string_view webHost) {
   const std::string site = "http://" + std::string(webHost);
-  return statusText(text, tweet_patterns::kCompactLink, [&site](std::string& out, const TweetSpan& span) {
+  return statusText(text, [&site](std::string& out, const TweetSpan& span) {
     switch (span.kind) {
       case TweetSpan::Kind::Link:
         appendEntityAnchor(out, attributeURL(LinkAddress(span.text).address()), span);

@@ -12,17 +12,17 @@ class PageEscaping {
  public:
   // Element content: < > & " become entities.
   static std::string content(std::string_view text);
-  // A status's text as element content: its links (as `linkPattern` finds them), @names and #tags found in
-  // one pass, each written once by `anchorOf`, the rest escaped. An embedding or override the text leaves
+  // A status's text as element content: its links, @names and #tags found in one pass as the rows find them
+  // (TweetTextScanner::statusSpans), each written once by `anchorOf`, the rest escaped; a link that may not
+  // become an anchor (isLinkable) stays text, and so does what lies inside it. An embedding or override the text leaves
   // open is closed (PDF) before each of them, so it runs neither into one nor past it, and whatever the text
   // leaves open, isolates too, is closed (PDF, PDI) at the end of its line, as the rows end it with their
   // paragraph. The closing marks stand in elements of page_fonts::kAddedMarksClass, out of the page's text,
   // so a copy of the page gives the status's own letters. Each line break (LF, CR LF, CR, PS) is a <br>,
   // so every one starts a new line.
   using AnchorWriter = std::function<void(std::string& out, const TweetSpan& span)>;
-  static std::string statusText(std::string_view text, const char* linkPattern, const AnchorWriter& anchorOf);
-  // A status's text in a mail's page (statusText over the compact pages' links): a link to its address as
-  // the browser is given it, an @name to its page and a #tag to its search, both on the service's web site
+  static std::string statusText(std::string_view text, const AnchorWriter& anchorOf);
+  // A status's text in a mail's page (statusText): a link to its address as the browser is given it, an @name to its page and a #tag to its search, both on the service's web site
   // at `webHost`.
   static std::string mailStatusText(std::string_view text, std::string_view webHost);
   // The anchor of a status's link, @name or #tag to `href` (escaped for a quoted attribute already). Its

@@ -5,7 +5,6 @@
 #include "Classes/store/PageEscaping.h"
 #include "Classes/store/PageFonts.h"
 #include "Classes/store/PhotoHosts.h"
-#include "Classes/store/TweetPatterns.h"
 #include "Classes/store/TweetTextScanner.h"
 
 namespace veltrin {
@@ -87,10 +86,9 @@ StatusPageBuilder::Page StatusPageBuilder::build(Style style, const Input& input
   Page page;
   const bool withThumbnails = style == Style::Timeline || style == Style::Compact;
   const bool retweet = input.isRT && (style == Style::Timeline || style == Style::Compact);
-  const char* linkPattern = style == Style::Timeline ? tweet_patterns::kLink : tweet_patterns::kCompactLink;
 
   std::vector<std::string> thumbnails;
-  const std::string body = PageEscaping::statusText(input.text, linkPattern, [&](std::string& out, const TweetSpan& span) {
+  const std::string body = PageEscaping::statusText(input.text, [&](std::string& out, const TweetSpan& span) {
     switch (span.kind) {
       case TweetSpan::Kind::Link: {
         // Written whole: a link without a scheme would otherwise resolve against the page's own folder.

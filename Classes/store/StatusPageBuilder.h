@@ -11,8 +11,8 @@ namespace veltrin {
 class StatusPageBuilder {
  public:
   enum class Style {
-    Timeline,  // timeline tweets: full link pattern, positioned thumbnail bar
-    Compact,   // narrow lists and the detail screen: compact link pattern, inline thumbnail block
+    Timeline,  // timeline tweets: positioned thumbnail bar
+    Compact,   // narrow lists and the detail screen: inline thumbnail block
     Search,    // search results: no thumbnails, no closing tags (the screen appends a map paragraph)
     Nearby,    // nearby results: as Search on a transparent page
   };

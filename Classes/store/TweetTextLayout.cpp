@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "Classes/store/TweetPatterns.h"
 #include "Classes/store/TweetTextScanner.h"
 #include "platform/foundation/Text.h"
 #include "platform/graphics/StringDrawing.h"
@@ -33,31 +32,34 @@ struct Entity {
   std::size_t isolatedBegin;  // in bytes; it ends where the span does
 };
 
-// Every link, then every name, then every tag of the text.
+const char* markerOf(TweetSpan::Kind kind) {
+  switch (kind) {
+    case TweetSpan::Kind::Link: return TweetTextLayout::kIsLink;
+    case TweetSpan::Kind::Name: return TweetTextLayout::kIsUsername;
+    case TweetSpan::Kind::Tag: return TweetTextLayout::kIsHashtag;
+  }
+  return TweetTextLayout::kIsLink;
+}
+
+// What the text links, as its pages link it, in text order.
 std::vector<Entity> entitiesOf(std::string_view text) {
-  const std::pair<const char*, const char*> kinds[] = {{tweet_patterns::kLink, TweetTextLayout::kIsLink},
-                                                       {tweet_patterns::kName, TweetTextLayout::kIsUsername},
-                                                       {tweet_patterns::kTag, TweetTextLayout::kIsHashtag}};
   std::vector<Entity> found;
-  for (const auto& [pattern, marker] : kinds) {
-    for (TweetSpan& span : TweetTextScanner::matches(text, pattern, TweetSpan::Kind::Link)) {
-      Entity entity{marker, std::move(span), {}, 0};
-      entity.isolated = entity.span.utf16;
-      entity.isolatedBegin = entity.span.byteBegin;
-      const std::size_t sign =
-          std::string_view(marker) == TweetTextLayout::kIsHashtag ? TweetTextScanner::tagSignOffset(entity.span.text) : 0;
-      if (sign > 0) {
-        const std::size_t prefix = platform::foundation::text::utf16Length(entity.span.text.substr(0, sign));
-        entity.isolated = {entity.span.utf16.location + prefix, entity.span.utf16.length - prefix};
-        entity.isolatedBegin += sign;
-      }
-      found.push_back(std::move(entity));
+  for (TweetSpan& span : TweetTextScanner::statusSpans(text)) {
+    const std::size_t sign = span.kind == TweetSpan::Kind::Tag ? TweetTextScanner::tagSignOffset(span.text) : 0;
+    Entity entity{markerOf(span.kind), std::move(span), {}, 0};
+    entity.isolated = entity.span.utf16;
+    entity.isolatedBegin = entity.span.byteBegin;
+    if (sign > 0) {
+      const std::size_t prefix = platform::foundation::text::utf16Length(entity.span.text.substr(0, sign));
+      entity.isolated = {entity.span.utf16.location + prefix, entity.span.utf16.length - prefix};
+      entity.isolatedBegin += sign;
     }
+    found.push_back(std::move(entity));
   }
   return found;
 }
 
-// The isolated runs: each entity's, overlapping ones together, in text order.
+// The isolated runs: each entity's, in text order (entities never overlap).
 struct IsolatedRun {
   Range utf16;
   std::size_t begin, end;  // bytes
@@ -66,20 +68,7 @@ std::vector<IsolatedRun> isolatedRunsOf(const std::vector<Entity>& entities) {
   std::vector<IsolatedRun> runs;
   for (const Entity& entity : entities)
     if (entity.isolated.length > 0) runs.push_back({entity.isolated, entity.isolatedBegin, entity.span.byteEnd});
-  std::sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.begin < b.begin; });
-  std::vector<IsolatedRun> merged;
-  for (const IsolatedRun& run : runs) {
-    if (!merged.empty() && run.begin < merged.back().end) {
-      IsolatedRun& last = merged.back();
-      if (run.end > last.end) {
-        last.utf16.length = run.utf16.end() - last.utf16.location;
-        last.end = run.end;
-      }
-    } else {
-      merged.push_back(run);
-    }
-  }
-  return merged;
+  return runs;
 }
 
 }  // namespace

@@ -27,12 +27,12 @@ class TweetTextLayout {
 
   static platform::graphics::Color linkColour();
 
-  // The marked text. Links, names and tags are marked independently; where kinds overlap, the colour of
-  // the later kind (names after links, tags after names) wins.
+  // The marked text: its links, names and tags as every page of the status links them
+  // (TweetTextScanner::statusSpans), so a name inside a link or a mail address is none.
   static platform::graphics::AttributedString markedText(std::string_view text, int fontSize,
                                                          const platform::graphics::Color& textColour);
   // What of a plain text reads as isolated runs where the rows lay it out (each link, name and tag, a tag
-  // from its number sign, overlapping ones together), in bytes: the finder of text views and fields that
+  // from its number sign), in bytes: the finder of text views and fields that
   // take what becomes a status, so it reads as typed as it will in the row.
   static platform::graphics::IsolatedStretches isolatedStretches(std::string_view text);
   // What `isolatedStretches` finds, where it changes how the text lays out: none for a text with nothing

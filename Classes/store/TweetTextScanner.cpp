@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "Classes/store/PageEscaping.h"
 #include "Classes/store/RegexLayer.h"
 #include "Classes/store/TweetPatterns.h"
 #include "platform/foundation/Text.h"
@@ -23,9 +22,7 @@ std::vector<std::string> matchedTexts(std::string_view subject, const char* patt
 // Whether the text holds what every match of one of the tweet patterns needs (a link a ":" or "." of its
 // scheme or domain, a name its "@", a tag its number sign); saves the regex scan of most texts.
 bool mayMatch(std::string_view subject, std::string_view pattern) {
-  if (pattern == tweet_patterns::kLink || pattern == tweet_patterns::kCompactLink) {
-    return subject.find_first_of(":.") != std::string_view::npos;
-  }
+  if (pattern == tweet_patterns::kLink) return subject.find_first_of(":.") != std::string_view::npos;
   if (pattern == tweet_patterns::kName) return subject.find('@') != std::string_view::npos;
   if (pattern == tweet_patterns::kTag) {
     return subject.find('#') != std::string_view::npos || subject.find("\xEF\xBC\x83") != std::string_view::npos;
@@ -94,11 +91,8 @@ std::vector<TweetSpan> TweetTextScanner::matches(std::string_view subject, const
   return spans;
 }
 
-std::vector<TweetSpan> TweetTextScanner::pageSpans(std::string_view subject, const char* linkPattern) {
-  std::vector<TweetSpan> spans;
-  for (TweetSpan& link : matches(subject, linkPattern, TweetSpan::Kind::Link)) {
-    if (PageEscaping::isLinkable(link.text)) spans.push_back(std::move(link));
-  }
+std::vector<TweetSpan> TweetTextScanner::statusSpans(std::string_view subject) {
+  std::vector<TweetSpan> spans = matches(subject, tweet_patterns::kLink, TweetSpan::Kind::Link);
   for (auto [pattern, kind] : {std::pair{tweet_patterns::kName, TweetSpan::Kind::Name},
                                std::pair{tweet_patterns::kTag, TweetSpan::Kind::Tag}}) {
     const std::size_t takenBefore = spans.size();

@@ -36,9 +36,10 @@ class TweetTextScanner {
   // Every non-overlapping match of `pattern` with its position, in text order.
   static std::vector<TweetSpan> matches(std::string_view text, const char* pattern, TweetSpan::Kind kind);
 
-  // The spans a page turns into anchors, in text order and never overlapping: the links of `linkPattern`
-  // whose scheme may be linked, then the names and then the tags that lie outside every span before them.
-  static std::vector<TweetSpan> pageSpans(std::string_view text, const char* linkPattern);
+  // What a status's text links, one rule for its rows and every page: the links, then the names and then
+  // the tags that lie outside every span before them; in text order, never overlapping. A name or tag
+  // inside a link ("mailto:someone@example.com", "http://x.example/#top") belongs to the link.
+  static std::vector<TweetSpan> statusSpans(std::string_view text);
 };
 
 }  // namespace veltrin

@@ -8,7 +8,6 @@
 #include "Classes/store/PageFonts.h"
 #include "Classes/store/PhotoHosts.h"
 #include "Classes/store/RelativeAge.h"
-#include "Classes/store/TweetPatterns.h"
 #include "Classes/store/TweetTextScanner.h"
 #include "platform/foundation/Text.h"
 
@@ -63,7 +62,7 @@ std::string StatusPageRenderer::parseWebContent(Pane pane, std::string_view subj
                                                 const Look& look) {
   std::vector<std::string> thumbnails;
   const std::string body =
-      PageEscaping::statusText(subject, tweet_patterns::kCompactLink, [&](std::string& out, const TweetSpan& span) {
+      PageEscaping::statusText(subject, [&](std::string& out, const TweetSpan& span) {
         switch (span.kind) {
           case TweetSpan::Kind::Link:
             PageEscaping::appendEntityAnchor(out, PageEscaping::attributeURL(LinkAddress(span.text).address()), span);

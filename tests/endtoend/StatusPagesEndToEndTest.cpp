@@ -1,8 +1,14 @@
 // Statuses read by hand on a real window: the program signed in to the stand-in service on a private X
 // server, a person's clicks on home rows and search results, and each status's text on the window's own
 // pixels soon after, its page whole; the pages' tag links are live, and later searches typed into the
-// search field after its clear button and picked from the trends show their pages whole too.
+// search field after its clear button and picked from the trends show their pages whole too. A status's
+// mail address reads in its detail as one mail link, which goes to the desktop's mail program, and no name.
+#include <algorithm>
+
 #include "EndToEndFixture.h"
+#include "support/BoundedWait.h"
+#include "support/LoopbackProcess.h"
+#include "support/StandInDefaultPrograms.h"
 
 namespace veltrin::endtoend {
 namespace {
@@ -57,6 +63,37 @@ TEST_F(StatusPagesEndToEndTest, ATappedRowsStatusShowsOnScreenAtOnceInTheHomeAnd
   EXPECT_NE(expectLine(*child, "trends searched "), "");
   expectRowsShown(*child, "fourth search ");
   expectCleanExit(*child);
+}
+
+// A status with a bare address and the same address as a mailto link, opened in its detail on a real window:
+// the page links the mail address once, to the address, and names no one inside either; a click on the bare
+// address opens nothing, and one on the mail link hands the address to the desktop's mail program (a
+// stand-in that writes down what it is handed), with the detail still on top: no profile opened.
+TEST_F(StatusPagesEndToEndTest, AMailAddressInTheDetailIsOneMailLinkAndNoName) {
+  const std::string desktop = testing::LoopbackProcess::makeTemporaryFolder("veltrin-desktop");
+  const std::string handedLog = desktop + "/handed.txt";
+  const testing::StandInDefaultPrograms programs(desktop, "printf '%s\\n' \"$2\" >> '" + handedLog + "'\n",
+                                                 {{"mail-recorder", "mailto"}});
+  const std::string address = "someone@example.com", link = "mailto:" + address;
+  // Posted as "... <number>".
+  post(1, "write to " + address + " or mail " + link + " then");
+  firstRun();
+  auto environment = windowedChild();
+  for (const auto& setting : programs.environment()) environment.push_back(setting);
+  environment.emplace_back("VELTRIN_MAIL_ADDRESS", address);
+  auto child = startChild("detail-mail-address-by-hand", std::string(kPagesOf50) + ",split=1", environment);
+  EXPECT_EQ(expectLine(*child, "window"), "");
+  EXPECT_EQ(expectLine(*child, "detail links: "), link + " = " + link);
+  EXPECT_EQ(expectLine(*child, "detail text: "), "write to " + address + " or mail " + link + " then 1");
+  EXPECT_EQ(expectLine(*child, "bare address hits: "), "plain text");
+  EXPECT_EQ(expectLine(*child, "handed to the desktop: "), link + ", on top: the detail");
+  expectCleanExit(*child);
+  std::string handed;
+  testing::waitUntil([&] {
+    handed = testing::LoopbackProcess::readFile(handedLog);
+    return std::count(handed.begin(), handed.end(), '\n') >= 1;
+  }, 30);
+  EXPECT_EQ(handed, link + "\n");
 }
 
 }  // namespace

@@ -38,7 +38,8 @@ const TweetCase kTweets[] = {
      {"https://例え.jp/パス"},
      {"@ali_1"},
      {" #عربي"}},
-    {"👍🏽 see https://t.co/abc 👍🏽 #a1#b2 @c1@d2", {"https://t.co/abc"}, {"@c1", "@d2"}, {" #a1"}},
+    {"👍🏽 see https://t.co/abc 👍🏽 #a1#b2 @c1@d2", {"https://t.co/abc"}, {"@c1"}, {" #a1"}},
+    {"to someone@example.com, x.y@z1 (@ok) é@no e\u0301@no 日本@no", {}, {"@ok"}, {}},
     {"", {}, {}, {}},
 };
 

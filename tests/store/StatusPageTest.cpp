@@ -14,7 +14,6 @@
 #include "Classes/store/PageFonts.h"
 #include "Classes/store/SearchItem.h"
 #include "Classes/store/StatusPageBuilder.h"
-#include "Classes/store/TweetPatterns.h"
 #include "Classes/store/TweetTextScanner.h"
 #include "FakeModelApp.h"
 #include "ModelFixtures.h"
@@ -298,8 +297,8 @@ TEST_F(StatusPageTest, WhatTheTextLeavesOpenIsClosedAtEachEntityAndLineEnd) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string markup = PageEscaping::statusText(
-        c.text, tweet_patterns::kCompactLink, [](std::string& out, const TweetSpan& span) { out += "[" + span.text + "]"; });
+    const std::string markup =
+        PageEscaping::statusText(c.text, [](std::string& out, const TweetSpan& span) { out += "[" + span.text + "]"; });
     // Each line break is a <br>.
     auto replaced = [](std::string text, const std::vector<std::string>& what, const std::string& with) {
       for (const std::string& one : what)
