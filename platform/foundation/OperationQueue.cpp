@@ -19,6 +19,22 @@ constexpr int kDefaultWidth = 64;
 // How long an idle worker keeps what it freed for the next operation before handing it back: a reply read
 // moments after the last one reuses its pages; a worker that has gone quiet gives them back.
 constexpr auto kKeepFreedWhileIdle = std::chrono::seconds(2);
+
+// The workers of released queues that have not yet returned.
+struct ReleasedWorkers {
+  std::mutex mutex;
+  std::condition_variable ended;
+  int running = 0;
+};
+ReleasedWorkers& releasedWorkers() {
+  static auto* workers = new ReleasedWorkers;  // never destroyed: a worker may end after static destruction
+  return *workers;
+}
+void releasedWorkerEnded() {
+  auto& released = releasedWorkers();
+  std::lock_guard lock(released.mutex);
+  if (--released.running == 0) released.ended.notify_all();
+}
 }  // namespace
 
 // Shared with the worker threads and the operations' hooks, so either may outlive the queue object.
@@ -73,7 +89,10 @@ struct OperationQueue::Core : std::enable_shared_from_this<Core> {
         std::unique_lock lock(mutex);
         bool gaveBack = false;
         while (!(operation = takeNext())) {
-          if (stopping) return;
+          if (stopping) {
+            releasedWorkerEnded();
+            return;
+          }
           ++idleWorkers;
           if (gaveBack) {
             work.wait(lock);
@@ -119,9 +138,21 @@ OperationQueue::~OperationQueue() {
                                          [&](const auto& operation) { return core_->started.count(operation.get()) > 0; });
     dropped.assign(std::make_move_iterator(waiting), std::make_move_iterator(core_->operations.end()));
     core_->operations.erase(waiting, core_->operations.end());
+    {
+      // Counted before any of them can see the queue stopping and end.
+      auto& released = releasedWorkers();
+      std::lock_guard releasedLock(released.mutex);
+      released.running += static_cast<int>(workers.size());
+    }
     core_->work.notify_all();
   }
   for (auto& worker : workers) worker.detach();
+}
+
+bool OperationQueue::waitForReleasedQueues(double seconds) {
+  auto& released = releasedWorkers();
+  std::unique_lock lock(released.mutex);
+  return released.ended.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return released.running == 0; });
 }
 
 void OperationQueue::addOperation(const std::shared_ptr<Operation>& operation) {

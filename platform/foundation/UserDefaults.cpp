@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <utility>
+#include <vector>
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
@@ -43,7 +44,13 @@ UserDefaults& UserDefaults::standardUserDefaults() {
 
 void UserDefaults::resetStandardUserDefaults() {
   std::lock_guard<std::mutex> lock(gSharedMutex);
-  sharedStore().reset();
+  std::unique_ptr<UserDefaults>& store = sharedStore();
+  if (!store) return;
+  store->synchronize();
+  // Another thread may still hold the store it was handed (an exchange that outlives its screen): the store
+  // is written out now and stays, unused, until exit.
+  static std::vector<std::unique_ptr<UserDefaults>> retired;
+  retired.push_back(std::move(store));
 }
 
 UserDefaults::UserDefaults(std::string path) : path_(std::move(path)) { load(); }

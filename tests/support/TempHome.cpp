@@ -1,9 +1,11 @@
 #include "support/TempHome.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
+#include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
 
@@ -23,6 +25,10 @@ TempHome::TempHome() {
 }
 
 TempHome::~TempHome() {
+  // An operation of a released queue (a closed sheet's exchange) ends on its own and may still read the
+  // home's settings and environment: it ends before they go.
+  if (!platform::foundation::OperationQueue::waitForReleasedQueues(30))
+    std::fprintf(stderr, "TempHome: an operation of a released queue still runs as the home goes\n");
   platform::foundation::UserDefaults::resetStandardUserDefaults();
   if (hadPrevious_) {
     ::setenv("VELTRIN_HOME", previous_.c_str(), 1);
