@@ -100,6 +100,10 @@ std::string SeedGenerator::seedIdentity(uint64_t seed, const std::vector<std::st
   return identity;
 }
 
+std::string SeedGenerator::seedCounts(int users, int statuses) {
+  return std::to_string(users) + " users, " + std::to_string(statuses) + " statuses";
+}
+
 std::string SeedGenerator::passwordFor(uint64_t seed, const std::string& screenName) {
   return "demo-" + Crypto::sha1Hex(std::to_string(seed) + ":" + screenName).substr(0, 10);
 }
@@ -341,6 +345,7 @@ bool SeedGenerator::generate(Store& store, int userCount, int statusCount) {
   ok = ok && store.insertSavedSearch({searchId, users_[1].id, "#photo", now_ - 86400 * 2});
 
   store.setMeta("seed", seedIdentity(seed_, displayNames_));
+  store.setMeta("seed_counts", seedCounts(userCount, statusCount));
   store.setMeta("generated_at", std::to_string(now_));
   if (!ok) {
     store.rollback();

@@ -48,6 +48,9 @@ class SeedGenerator {
   static std::string screenNameAt(int index);
   // What the store keeps of the seed and the names it was generated with, to tell whether it is that data.
   static std::string seedIdentity(uint64_t seed, const std::vector<std::string>& displayNames);
+  // What the store keeps of how many users and statuses the seed made (kept beside the identity, which
+  // data seeded before it was kept does not hold).
+  static std::string seedCounts(int users, int statuses);
 
  private:
   std::string makeText(Store& store, const UserRecord& author, std::vector<int64_t>* mentioned);

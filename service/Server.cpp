@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ApiCall.h"
 #include "CertificateAuthority.h"
 #include "HttpListener.h"
 #include "JsonRenderer.h"
@@ -110,12 +111,14 @@ bool Server::openData(std::string* error) {
   }
   // SQLite gives its journal and WAL files the database's own mode.
   const std::string database = options_.dataFolder + "/service.db";
+  const bool newData = !fileExists(database);
   if (!PrivateFiles::file(database)) {
     *error = "cannot make " + database;
     return false;
   }
   for (const char* suffix : {"-wal", "-shm", "-journal"}) PrivateFiles::restrict(database + suffix);
   if (!store_.open(database, error)) return false;
+  if (newData && !options_.seededFrom.empty()) startFromSeededCopy();
   auto seeded = store_.meta("seed");
   if (options_.regenerate || !seeded || *seeded != SeedGenerator::seedIdentity(options_.seed, options_.displayNames)) {
     SeedGenerator generator(options_.seed, TimeFormat::now(), options_.displayNames);
@@ -125,6 +128,23 @@ bool Server::openData(std::string* error) {
     }
   }
   return true;
+}
+
+// A copy is used only when it is this seed's data with these counts; anything else is dropped and seeded anew.
+// Every time the seed makes is `now` less an offset, so moving them by the copy's age gives what seeding now would.
+void Server::startFromSeededCopy() {
+  if (!store_.copyFrom(options_.seededFrom + "/service.db")) return;
+  const auto generatedAt = store_.meta("generated_at");
+  int64_t seededAt = 0;
+  const bool same = store_.meta("seed") == SeedGenerator::seedIdentity(options_.seed, options_.displayNames) &&
+                    store_.meta("seed_counts") == SeedGenerator::seedCounts(options_.users, options_.statuses) &&
+                    generatedAt && ApiCall::parseSigned(*generatedAt, &seededAt);
+  const int64_t now = TimeFormat::now();
+  if (!same || !store_.moveTimesBy(now - seededAt)) {
+    store_.clearAll();
+    return;
+  }
+  store_.setMeta("generated_at", std::to_string(now));
 }
 
 void Server::handle(httplib::Request& request, httplib::Response& response, bool secure) {

@@ -42,6 +42,8 @@ class Server {
   Server& operator=(const Server&) = delete;
 
   bool start(std::string* error);
+  // Opens the data folder and seeds it when it holds no data of this seed, without serving (--seed-only).
+  bool openData(std::string* error);
   // Stops serving at once: the ports close, a request held by a slow rule is let go unanswered, and no
   // open connection is answered any more, so every client sees its connection end.
   void stop();
@@ -61,7 +63,7 @@ class Server {
 
  private:
   bool loadKeys(std::string* error);
-  bool openData(std::string* error);
+  void startFromSeededCopy();
   void handle(httplib::Request& request, httplib::Response& response, bool secure);
   void tickLoop();
 

@@ -26,7 +26,7 @@ bool pathAndNumber(const std::string& text, int64_t low, int64_t high, std::map<
 std::string ServiceOptions::usage() {
   return "usage: veltrin-service --port N --tls-port M --data DIR [--seed S] [--tick SECONDS] [--regenerate]"
          " [--keys FILE] [--statuses N] [--users N] [--slow PATH=MS]... [--fail PATH=STATUS]..."
-         " [--request-token-lifetime SECONDS] [--display-name NAME]...\n"
+         " [--request-token-lifetime SECONDS] [--display-name NAME]... [--seed-only] [--seeded-from DIR]\n"
          "  port 0 picks a free port; the chosen ones are printed on the line starting with READY.\n";
 }
 
@@ -93,6 +93,10 @@ bool ServiceOptions::parse(int argc, char** argv, std::string* error) {
       displayNames.push_back(text);
     } else if (arg == "--regenerate") {
       regenerate = true;
+    } else if (arg == "--seed-only") {
+      seedOnly = true;
+    } else if (arg == "--seeded-from") {
+      if (!value(&seededFrom)) return false;
     } else if (arg == "--keys") {
       if (!value(&keysPath)) return false;
     } else {

@@ -1,7 +1,7 @@
 #pragma once
 // The command line: veltrin-service --port N --tls-port M --data DIR [--seed S] [--tick SECONDS]
 // [--regenerate] [--keys FILE] [--statuses N] [--users N] [--slow PATH=MS]... [--fail PATH=STATUS]...
-// [--request-token-lifetime SECONDS] [--display-name NAME]...
+// [--request-token-lifetime SECONDS] [--display-name NAME]... [--seed-only] [--seeded-from DIR]
 #include <cstdint>
 #include <map>
 #include <string>
@@ -30,6 +30,12 @@ struct ServiceOptions {
   int64_t requestTokenLifetime = 15 * 60;
   // The seeded users' display names, taken in turn (tests of names in any script); empty: the demo names.
   std::vector<std::string> displayNames;
+  // Fill the data folder and end without serving: a folder that --seeded-from can then copy.
+  bool seedOnly = false;
+  // A data folder --seed-only filled with the same seed and counts: a new data folder starts as its copy, its
+  // times moved to now, which is what seeding now would make at a fraction of the cost (tests start the
+  // service hundreds of times). Empty, or a folder seeded otherwise: the data is seeded as usual.
+  std::string seededFrom;
 
   // false with a message for a bad or missing argument.
   bool parse(int argc, char** argv, std::string* error);

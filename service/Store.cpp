@@ -240,13 +240,51 @@ void Store::setMeta(const std::string& key, const std::string& value) {
 }
 
 void Store::clearAll() {
-  for (const char* table : {"meta", "users", "statuses", "mentions", "follows", "favorites", "blocks",
+  for (const char* table : {"meta", "users", "statuses", "status_counts", "mentions", "follows", "favorites", "blocks",
                             "spam_reports", "lists", "list_members", "list_subscribers", "messages",
                             "saved_searches", "places", "tokens", "uploads", "short_links", "long_texts",
                             "saved_links"}) {
     exec(std::string("DELETE FROM ") + table);
   }
   changed();
+}
+
+bool Store::copyFrom(const std::string& path) {
+  sqlite3* source = nullptr;
+  bool ok = sqlite3_open_v2(path.c_str(), &source, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+  if (ok) {
+    sqlite3_backup* backup = sqlite3_backup_init(db_, "main", source, "main");
+    ok = backup && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
+    if (backup) ok = sqlite3_backup_finish(backup) == SQLITE_OK && ok;
+  }
+  sqlite3_close(source);
+  changed();
+  return ok;
+}
+
+bool Store::moveTimesBy(int64_t seconds) {
+  std::vector<std::string> timed;
+  {
+    Statement tables(db_, "SELECT m.name FROM sqlite_master m JOIN pragma_table_info(m.name) c "
+                          "WHERE m.type = 'table' AND c.name = 'created_at'");
+    while (tables.step()) timed.push_back(tables.text(0));
+    if (!tables.ok()) return false;
+  }
+  if (!begin()) return false;
+  bool ok = true;
+  for (const auto& table : timed) {
+    std::string quoted = "\"";
+    for (char c : table) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    quoted += "\"";
+    Statement move(db_, "UPDATE " + quoted + " SET created_at = created_at + ? WHERE created_at IS NOT NULL");
+    ok = ok && move.valid() && move.bind(1, seconds).run();
+  }
+  if (!ok) {
+    rollback();
+    return false;
+  }
+  changed();
+  return commit();
 }
 
 // ---- users

@@ -34,6 +34,10 @@ class Store {
   void setMeta(const std::string& key, const std::string& value);
   // Drops every row of every table (before a fresh seed).
   void clearAll();
+  // Replaces the whole database with a copy of the one at `path`; false when that cannot be read.
+  bool copyFrom(const std::string& path);
+  // Moves every time the data keeps (its tables' created_at columns) by `seconds`.
+  bool moveTimesBy(int64_t seconds);
 
   // Bumped by every write that changes what a user or status renders as.
   uint64_t generation() const { return generation_; }

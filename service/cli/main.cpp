@@ -21,6 +21,14 @@ int main(int argc, char** argv) {
     std::cerr << "veltrin-service: " << error << "\n" << ServiceOptions::usage();
     return 2;
   }
+  if (options.seedOnly) {
+    Server seeder(options);
+    if (!seeder.openData(&error)) {
+      std::cerr << "veltrin-service: " << error << "\n";
+      return 1;
+    }
+    return 0;
+  }
   // Block the stop signals in every thread; the main thread waits for them below.
   sigset_t signals;
   sigemptyset(&signals);

@@ -3,6 +3,7 @@
 #include "support/EndWithParent.h"
 #include "support/ExecArrays.h"
 #include "support/ListenerHolder.h"
+#include "support/SeededServiceData.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -75,6 +76,7 @@ bool ServiceFixture::start(std::string* error, const std::vector<std::string>& e
   }
   dataFolder_ = folder;
   extraArguments_ = extraArguments;
+  seededFrom_ = SeededServiceData::shared().folderFor(program, extraArguments);
   // Without the holds the service picks its own ports; a restart then races other programs for them.
   releasePorts();
   std::string ports[2] = {"0", "0"};
@@ -138,6 +140,8 @@ bool ServiceFixture::launch(const std::string& port, const std::string& tlsPort,
   }
   std::vector<std::string> args = {program, "--port", port, "--tls-port", tlsPort, "--data", dataFolder_ + "/data"};
   args.insert(args.end(), extraArguments_.begin(), extraArguments_.end());
+  // Only a new data folder starts from the copy; a restart keeps what the folder holds.
+  if (!seededFrom_.empty()) args.insert(args.end(), {"--seeded-from", seededFrom_});
   // Made before the fork: a child of a threaded process that allocates can wait for ever on a lock
   // another thread held at the fork.
   const ExecArrays arrays(std::move(args));

@@ -63,6 +63,7 @@ class ServiceFixture {
 
   std::string program_;
   std::vector<std::string> extraArguments_;
+  std::string seededFrom_;  // the test program's seeded data of these arguments, copied by a new data folder
   pid_t pid_ = -1;
   int output_ = -1;
   std::string printed_;
