@@ -9,6 +9,11 @@
 // opens it, then Return once read), the composer's sheet over the filter bar, its close sheet (Save as Draft /
 // Don't Save / Cancel) over its text, and the friends picker over it. It reports what each field holds
 // afterwards.
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <cmath>
+
 #include "Classes/compose/AllContacts.h"
 #include "Classes/compose/AttachRecentSearchViewController.h"
 #include "Classes/compose/ComposeView.h"
@@ -37,7 +42,11 @@ using veltrin::testing::ControlFinder;
 
 class PickersByHand : public WindowScript {
  public:
-  using WindowScript::WindowScript;
+  PickersByHand(ScenarioChild& child, WindowDriver& hands) : WindowScript(child, hands) {
+    // Its steps report little until the pickers: on a loaded machine the parent would take the child for
+    // hung, and end it before a failure could say why.
+    hands_.tellWhileWaiting([&child] { child.report("still waiting"); });
+  }
 
   int run() {
     if (int failed = windowWithHomeRows()) return failed;
@@ -250,25 +259,57 @@ class PickersByHand : public WindowScript {
       return fail("the composer's text did not take the keyboard");
     hands_.keys({"ctrl+a"});
     hands_.type(words);
-    if (!hands_.waitFor([&] { return text.text() == words; }, 30)) {
-      std::string held;
-      bool responder = false, inputHeld = false;
-      hands_.onMain([&] {
-        held = text.text();
-        responder = text.isFirstResponder();
-        inputHeld = hands_.inputHeld();
-      });
-      return fail("the composer took no typing (Ctrl+A, then '" + words + "'): its text is '" + held + "', " +
-                  owedKeys(held, words) + (responder ? "" : ", and it no longer holds the keyboard") +
-                  (inputHeld ? ", and the window still holds input back" : ""));
-    }
+    const auto typed = std::chrono::steady_clock::now();
+    if (!hands_.waitFor([&] { return text.text() == words; }, 30)) return typingMissed(text, words, typed);
     return 0;
+  }
+
+  // Why the composer's text did not hold the typing in time: what it holds, which keys it still owes,
+  // whether they came in the end (a window slow to hand them on) or never, and what else could have taken
+  // them (the X keyboard focus on another window, a page or anything presented over the composer).
+  int typingMissed(platform::ui::TextView& text, const std::string& words, std::chrono::steady_clock::time_point typed) {
+    const bool windowFocused = xdotool({"getwindowfocus"}) == hands_.windowId();
+    std::string held, elsewhere;
+    bool responder = false, inputHeld = false;
+    hands_.onMain([&] {
+      held = text.text();
+      responder = text.isFirstResponder();
+      inputHeld = hands_.inputHeld();
+      elsewhere = whatElseTakesKeys();
+    });
+    const bool whole = held == words || hands_.waitFor([&] { return text.text() == words; }, 30);
+    const long after = std::lround(std::chrono::duration<double>(std::chrono::steady_clock::now() - typed).count());
+    return fail("the composer took no typing (Ctrl+A, then '" + words + "') within 30 s: its text was '" + held + "', " +
+                owedKeys(held, words) + (responder ? "" : ", and it no longer held the keyboard") +
+                (inputHeld ? ", and the window still held input back" : "") +
+                (windowFocused ? "" : ", and the X keyboard focus was on another window") + elsewhere +
+                (whole ? "; it held all of the typing " : "; it held not all of the typing even ") + std::to_string(after) +
+                " s after it was typed");
+  }
+
+  // Main thread: what takes keys away from the composer's text, if anything: a page or other widget
+  // holding the window's keyboard, or an alert, action sheet or popover up over it.
+  static std::string whatElseTakesKeys() {
+    std::string told;
+    GListModel* toplevels = gtk_window_get_toplevels();
+    for (guint i = 0; i < g_list_model_get_n_items(toplevels); ++i) {
+      auto* window = static_cast<GtkWindow*>(g_list_model_get_item(toplevels, i));
+      GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(window));
+      if (gtk_widget_get_visible(GTK_WIDGET(window)) && focus && !GTK_IS_DRAWING_AREA(focus))
+        told += ", and the window's keyboard was on a " + std::string(G_OBJECT_TYPE_NAME(focus)) + ", not the drawn screen";
+      g_object_unref(window);
+    }
+    for (const auto& alert : platform::ui::AlertView::visibleAlerts()) told += ", and an alert '" + alert->title() + "' was up";
+    for (const auto& sheet : platform::ui::ActionSheet::visibleSheets()) told += ", and an action sheet '" + sheet->title() + "' was up";
+    if (!platform::ui::Popover::visiblePopovers().empty()) told += ", and a popover was up";
+    return told;
   }
 
   // Which of the keys typed over a text (Ctrl+A, then `words`) it still owes, by what it holds.
   static std::string owedKeys(const std::string& held, const std::string& words) {
     if (held.size() < words.size() && words.compare(0, held.size(), held) == 0)
       return "still owing '" + words.substr(held.size()) + "'";
+    if (held == words) return "all of the typing by then";
     return "which is none of the typing in order";
   }
 
