@@ -517,13 +517,16 @@ bool turnsTheDevice(guint keyval, GdkModifierType state) { return (state & GDK_C
 // round again: it is no new key.
 gboolean keysBesidePage(GtkEventControllerKey* controller, guint typed, guint keycode, GdkModifierType state, gpointer data) {
   auto* host = static_cast<Impl*>(data);
-  if (gtk_root_get_focus(GTK_ROOT(host->window)) == host->area) return FALSE;
+  // The engine may hand it on as a copy: the press's time and key tell it. Where the key took the page away
+  // meanwhile (a turn that hides Home's pane), the drawn screen holds the keyboard by then and would act on
+  // the copy a second time.
+  const guint32 time = gtk_event_controller_get_current_event_time(GTK_EVENT_CONTROLLER(controller));
+  const bool copy = time == host->lastKeyBesidePageTime && keycode == host->lastKeyBesidePage;
+  if (gtk_root_get_focus(GTK_ROOT(host->window)) == host->area) return copy;
   const guint keyval = ShortcutKey::keyval(gtk_widget_get_display(host->window), keycode, typed);
   const bool escaping = keyval == GDK_KEY_Escape, turning = turnsTheDevice(keyval, state);
   if (!escaping && !turning) return FALSE;
-  // The engine may hand it on as a copy: the press's time and key tell it.
-  const guint32 time = gtk_event_controller_get_current_event_time(GTK_EVENT_CONTROLLER(controller));
-  if (time == host->lastKeyBesidePageTime && keycode == host->lastKeyBesidePage) return FALSE;
+  if (copy) return FALSE;
   host->lastKeyBesidePageTime = time;
   host->lastKeyBesidePage = keycode;
   if (turning) host->turnByKey();

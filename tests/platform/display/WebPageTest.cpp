@@ -28,6 +28,7 @@
 
 #include "platform/display/CoverInput.h"
 #include "platform/display/EngineViews.h"
+#include "platform/display/PageKeyLedger.h"
 #include "platform/display/UncoveredParts.h"
 #include "platform/display/WebPage.h"
 #include "platform/display/WindowHost.h"
@@ -161,6 +162,21 @@ class WebPageTest : public ::testing::Test {
     window->addSubview(view_);
     window->makeKeyAndVisible();
     ui::Application::shared().launch();
+    return window;
+  }
+
+  // A page of one text field at its top left in the window, for a person's keys under several layouts; none
+  // (the failure told) without the tools that press them.
+  std::shared_ptr<ui::Window> showFieldPageInWindow() {
+    for (const char* tool : {"xdotool", "setxkbmap"})
+      if (veltrin::testing::LoopbackProcess::findProgram(tool).empty()) {
+        ADD_FAILURE() << tool << " is not installed";
+        return nullptr;
+      }
+    auto window = showViewInWindow();
+    view_->loadHTMLString("<html><body style=\"margin:0\"><input id=\"field\" type=\"text\" "
+                          "style=\"position:fixed;left:0;top:0;width:400px;height:40px\"></body></html>",
+                          foundation::URL::parse("file://" + foundation::Paths::resourcesDirectory() + "/"));
     return window;
   }
 
@@ -1208,12 +1224,8 @@ TEST_F(WebPageTest, UndoRedoAndLatinLettersInEveryKindOfPageInputUnderEveryLayou
 // keyboard, and takes the digit typed after each turn. Ctrl with a Latin letter outside ASCII at R's place
 // turns nothing.
 TEST_F(WebPageTest, ControlRTurnsTheDeviceFromAPagesFieldUnderEveryLayout) {
-  for (const char* tool : {"xdotool", "setxkbmap"})
-    if (veltrin::testing::LoopbackProcess::findProgram(tool).empty()) GTEST_FAIL() << tool << " is not installed";
-  auto window = showViewInWindow();
-  view_->loadHTMLString("<html><body style=\"margin:0\"><input id=\"field\" type=\"text\" "
-                        "style=\"position:fixed;left:0;top:0;width:400px;height:40px\"></body></html>",
-                        foundation::URL::parse("file://" + foundation::Paths::resourcesDirectory() + "/"));
+  auto window = showFieldPageInWindow();
+  if (!window) return;
   display::WindowHost host(ui::Application::shared(), display::DisplayOptions{});
   using veltrin::testing::runCommand;
   using veltrin::testing::waitUntil;
@@ -1255,6 +1267,80 @@ TEST_F(WebPageTest, ControlRTurnsTheDeviceFromAPagesFieldUnderEveryLayout) {
       }
     }
   });
+}
+
+// A page that goes out of sight as the device turns upright (as Home's status pane does) leaves the keyboard
+// to the drawn screen before the engine hands back the Ctrl+R it did not use: under every layout, each press
+// turns the device once, the first from the page, the second from the drawn screen.
+TEST_F(WebPageTest, ControlRFromAPageThatATurnHidesTurnsTheDeviceOnce) {
+  auto window = showFieldPageInWindow();
+  if (!window) return;
+  // Every turn, in order; the page shows in landscape alone.
+  std::mutex turnsMutex;
+  std::vector<int> turnedTo;
+  auto observer = foundation::NotificationCenter::defaultCenter().addObserver(
+      ui::Device::kOrientationDidChangeNotification, nullptr, [&](const foundation::Notification&) {
+        const int now = ui::Device::current().orientation();
+        view_->setHidden(now == 1);
+        std::lock_guard lock(turnsMutex);
+        turnedTo.push_back(now);
+      });
+  auto turns = [&] {
+    std::lock_guard lock(turnsMutex);
+    return turnedTo;
+  };
+  display::WindowHost host(ui::Application::shared(), display::DisplayOptions{});
+  using veltrin::testing::runCommand;
+  using veltrin::testing::waitUntil;
+  driveUnderLayouts(host, [&](std::vector<std::string>& failures) {
+    auto script = [&](const std::string& text) { return scriptFromDriver(text); };
+    auto settled = [&] {
+      bool owes = true;
+      foundation::RunLoop::performOnMain([&] {
+        auto* ledger = display::PageKeyLedger::of(page().widget());
+        owes = ledger && ledger->owes();
+      }, true);
+      return !owes;
+    };
+    auto seen = [](const std::vector<int>& list) {
+      std::string text;
+      for (int to : list) text += " " + std::to_string(to);
+      return text.empty() ? std::string(" none") : text;
+    };
+    const std::string id = veltrin::testing::findProgramWindow();
+    for (const auto& layout : veltrin::testing::keyboardLayouts()) {
+      const std::string where = std::string(layout.name) + ": ";
+      graphics::Point at{-1, -1};
+      const bool editing = !id.empty() && waitUntil([&] { return (at = loadedPointFromDriver(host, {300, 220})).x >= 0; }, 60) &&
+                           waitUntil([&] {
+                             runCommand("xdotool mousemove --window " + id + " " + std::to_string(int(at.x)) + " " +
+                                        std::to_string(int(at.y)) + " click 1");
+                             return waitUntil([&] { return script("document.activeElement.id") == "field"; }, 2);
+                           }, 60);
+      if (!editing) {
+        failures.push_back(where + "the page's field never took the keyboard");
+        return;
+      }
+      const std::size_t before = turns().size();
+      std::vector<int> expected = turns();
+      runCommand(std::string("setxkbmap ") + layout.name);
+      for (int orientation : {1, 3}) {
+        expected.push_back(orientation);
+        runCommand(std::string("xdotool key ctrl+") + layout.r);
+        // Done once the turn came and the page took the keys it was handed (the copy it hands back follows
+        // that answer); by the second press, the first one's copy has long come round.
+        if (!waitUntil([&] { return turns().size() >= expected.size() && settled(); }, 30) || turns() != expected) {
+          const std::vector<int> now = turns();
+          failures.push_back(where + "Ctrl+R pressed " + (expected.size() - before == 1 ? "once" : "twice") + ", the device turned to" +
+                             seen(std::vector<int>(now.begin() + std::ptrdiff_t(before), now.end())));
+          break;
+        }
+      }
+      runCommand("setxkbmap us");
+      if (turns() != expected) return;  // the page may stay hidden
+    }
+  });
+  foundation::NotificationCenter::defaultCenter().removeObserver(observer);
 }
 
 // A page that was handed keys and then closed (the sign-in sheet typed into, then closed) ends at once with
