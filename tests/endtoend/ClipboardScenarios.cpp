@@ -28,6 +28,7 @@
 #include "platform/display/ChromeLayout.h"
 #include "platform/display/PageKeyLedger.h"
 #include "platform/display/WebModule.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/SearchBar.h"
@@ -117,11 +118,16 @@ class KeysInPagesByHand : public WindowScript {
   }
 
   // In each kind of page, the keyboard in the page (in its field, being edited, where it has one), Ctrl+R under
-  // the US layout and under the Russian one (the R key, which types a Cyrillic letter there) turns the device;
-  // a field keeps the keyboard and still takes the words typed after the turn with the editing keys: Ctrl+A
-  // then the words replace what it held. Reported for each kind and layout: "turned", or what was not so.
+  // the US layout and under the Russian one (the R key, which types a Cyrillic letter there) turns the device
+  // once; a field keeps the keyboard and still takes the words typed after the turn with the editing keys:
+  // Ctrl+A then the words replace what it held. Reported for each kind and layout: "turned", or what was not so.
   int turn() {
-    return inEveryPage([&](const Kind& kind) {
+    hands_.onMain([&] {
+      turnWatch_ = platform::foundation::NotificationCenter::defaultCenter().addObserver(
+          platform::ui::Device::kOrientationDidChangeNotification, nullptr,
+          [this](const platform::foundation::Notification&) { ++turns_; });
+    });
+    const int failed = inEveryPage([&](const Kind& kind) {
       if (!givePageTheKeyboard(kind.field)) return fail(std::string(kind.name) + ": the keyboard did not go to the page");
       const auto& layouts = testing::keyboardLayouts();
       for (const char* layout : {"us", "ru"}) {
@@ -131,6 +137,8 @@ class KeysInPagesByHand : public WindowScript {
       }
       return 0;
     });
+    hands_.onMain([&] { platform::foundation::NotificationCenter::defaultCenter().removeObserver(turnWatch_); });
+    return failed;
   }
 
  private:
@@ -178,11 +186,17 @@ class KeysInPagesByHand : public WindowScript {
   // was not so.
   std::string turnInPage(const std::string& field, const char* r, const char* layout) {
     const int before = onMain<int>([] { return platform::ui::Device::current().orientation(); });
+    const int turnsBefore = onMain<int>([&] { return turns_; });
     runTool("setxkbmap", {layout});
     hands_.keys({std::string("ctrl+") + r});
     runTool("setxkbmap", {"us"});
     if (!hands_.waitFor([&] { return platform::ui::Device::current().orientation() != before; }, 30))
       return "the device did not turn";
+    // The page's engine hands back the key it did not use once its document took it: by then a second turn
+    // from that copy would have come.
+    hands_.waitFor([&] { return !keysOwed(); }, 30);
+    if (const int turned = onMain<int>([&] { return turns_; }) - turnsBefore; turned != 1)
+      return "the device turned " + std::to_string(turned) + " times";
     if (field.empty()) return "turned";
     if (!hands_.waitFor([&] { return keyboardInPage(); }, 10)) return "the keyboard left the page";
     const std::string words = "typed-after-turn-" + std::to_string(++typings_);
@@ -476,6 +490,9 @@ class KeysInPagesByHand : public WindowScript {
 
   WebView* page_ = nullptr;
   int typings_ = 0;
+  // The device's turns so far, while the turning run watches them (main thread).
+  int turns_ = 0;
+  platform::foundation::NotificationCenter::Token turnWatch_ = 0;
 };
 
 [[maybe_unused]] const bool clipboardScenariosRegistered =
