@@ -5,8 +5,10 @@ if(VELTRIN_SANITIZE)
     set(CMAKE_C_FLAGS_${type} "-O1 -g1 -DNDEBUG")
     set(CMAKE_CXX_FLAGS_${type} "-O1 -g1 -DNDEBUG")
   endforeach()
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  set(VELTRIN_SANITIZER_OPTIONS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_compile_options(${VELTRIN_SANITIZER_OPTIONS})
   add_link_options(-fsanitize=address,undefined)
+  set(VELTRIN_INSTRUMENTED ON)
 
   # Every test of the sanitized suite, and every child it starts, reports a fault with the stack that
   # led to it: AddressSanitizer always does, UBSan only when asked. UBSan also reads the few reports
@@ -23,3 +25,21 @@ endif()
 ")
   set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY TEST_INCLUDE_FILES "${sanitizer_environment}")
 endif()
+
+# veltrin_test_folder()
+# Called first in a folder of test code (the test programs, their support, the gallery's tours): under the
+# sanitizers its code compiles as CI's plain build compiles it, without instrumentation, while the libraries,
+# the program and the stand-in service it links keep theirs. What a test checks runs instrumented; its own
+# code would only double its compile and run time, and with the plain build's options the compiler cache
+# serves its objects from the plain pass. The links keep the sanitizers' runtime.
+macro(veltrin_test_folder)
+  if(VELTRIN_SANITIZE)
+    get_directory_property(test_folder_options COMPILE_OPTIONS)
+    list(REMOVE_ITEM test_folder_options ${VELTRIN_SANITIZER_OPTIONS})
+    set_directory_properties(PROPERTIES COMPILE_OPTIONS "${test_folder_options}")
+    foreach(language C CXX)
+      set(CMAKE_${language}_FLAGS_RELWITHDEBINFO "${VELTRIN_LINE_TABLES_FLAGS}")
+    endforeach()
+    set(VELTRIN_INSTRUMENTED OFF)
+  endif()
+endmacro()

@@ -10,7 +10,7 @@ function(veltrin_batched target)
     # A batch includes its sources, so GCC takes a fixture in one source's anonymous namespace, used as the
     # base of that source's tests, for a type of an included header.
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
-    if(VELTRIN_SANITIZE)
+    if(VELTRIN_INSTRUMENTED)
       # With the sanitizers' checks GCC inlines a batch differently, and its flow analysis then reports
       # the standard library's own objects (the regex engine's state) as maybe uninitialized.
       target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)

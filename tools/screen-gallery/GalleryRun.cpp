@@ -109,7 +109,7 @@ int GalleryRun::run(GalleryTour& tour, const Options& options, std::ostream& log
                                       screen.issue)
              << "\n";
     }
-    for (bool portrait : {false, true}) {
+    for (bool portrait : options.portraits) {
       turnTo(portrait, tour, screen, options, log);
       auto picture = Screenshot::capture(kStatusBarTime);
       std::string name = screenName(screen.name, options.theme, portrait);
@@ -128,7 +128,7 @@ int GalleryRun::run(GalleryTour& tour, const Options& options, std::ostream& log
   };
   // A screen the tour cannot bring up is a finding too: its way in is broken or its data missing.
   auto missing = [&](const ScreenCase& screen) {
-    for (bool portrait : {false, true}) {
+    for (bool portrait : options.portraits) {
       std::string name = screenName(screen.name, options.theme, portrait);
       std::filesystem::remove(options.outFolder + "/" + name + ".png");
       look << "toured " << name << "\n"
@@ -157,7 +157,7 @@ int GalleryRun::readHostileRows(GalleryTour& tour, const Options& options, std::
 int GalleryRun::readHostileNames(GalleryTour& tour, const Options& options, std::ostream& log) {
   std::ofstream out(options.outFolder + "/hostile-names-" + std::to_string(options.theme) + ".txt", std::ios::trunc);
   auto read = [&](const ScreenCase& screen) {
-    for (bool portrait : {false, true}) {
+    for (bool portrait : options.portraits) {
       turnTo(portrait, tour, screen, options, log);
       const std::string name = screenName(screen.name, options.theme, portrait);
       const NamePlaces::Reading reading = NamePlaces::read(platform::ui::Window::allWindows());

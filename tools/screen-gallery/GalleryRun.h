@@ -1,6 +1,7 @@
 #pragma once
 // One theme of the gallery, inside the launched program: each screen of the table brought up, drawn in
-// landscape and portrait to <out>/<screen>-<theme>-<orientation>.png and looked over by the look checks.
+// landscape and portrait (or the one orientation asked for) to <out>/<screen>-<theme>-<orientation>.png and
+// looked over by the look checks.
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@ class GalleryRun {
     std::string outFolder;
     int theme = 0;
     std::vector<std::string> only;  // screen names; empty: every screen
+    std::vector<bool> portraits{false, true};  // the orientations each screen is drawn in
   };
 
   // Writes the pictures, and the findings as baseline lines to <out>/look-<theme>.txt with a line

@@ -1,9 +1,9 @@
 // Draws every screen of the program, in both themes and orientations, against the stand-in service:
 //
-//   screen-gallery [--out FOLDER] [--only home,settings] [--themes 0,1]
+//   screen-gallery [--out FOLDER] [--only home,settings] [--themes 0,1] [--orientations landscape,portrait]
 //                  [--check BASELINE] [--write-baseline FILE] [--intended FILE]
 //   screen-gallery --hostile-rows [--out FOLDER] [--only ...] [--themes ...]
-//   screen-gallery --hostile-names [--out FOLDER] [--only ...] [--themes ...]
+//   screen-gallery --hostile-names [--out FOLDER] [--only ...] [--themes ...] [--orientations ...]
 //   screen-gallery [--out FOLDER] --esc-check KEEPERS
 //   screen-gallery [--out FOLDER] --text-keys-check
 //   screen-gallery [--out FOLDER] --alert-check
@@ -68,6 +68,7 @@ struct Arguments {
   std::string out;
   std::vector<std::string> only;
   std::vector<int> themes{0, 1};
+  std::vector<bool> portraits{false, true};
   std::string check;
   std::string writeBaseline;
   std::string intended;
@@ -120,6 +121,13 @@ bool parse(int argc, char** argv, Arguments& args) {
     else if (arg == "--themes") {
       args.themes.clear();
       for (const auto& theme : split(value)) args.themes.push_back(std::atoi(theme.c_str()));
+    } else if (arg == "--orientations") {
+      args.portraits.clear();
+      for (const auto& orientation : split(value)) {
+        if (orientation != "landscape" && orientation != "portrait") return false;
+        args.portraits.push_back(orientation == "portrait");
+      }
+      if (args.portraits.empty()) return false;
     } else {
       return false;
     }
@@ -161,7 +169,7 @@ int runChild(const Arguments& args) {
       TextKeysTour::run(tour, args.out, args.only);
       return 0;
     }
-    GalleryRun::Options options{args.out, args.child, args.only};
+    GalleryRun::Options options{args.out, args.child, args.only, args.portraits};
     if (args.hostileRows) GalleryRun::readHostileRows(tour, options, err);
     else if (args.hostileNames) GalleryRun::readHostileNames(tour, options, err);
     else GalleryRun::run(tour, options, err);
@@ -176,6 +184,10 @@ pid_t spawnChild(const Arguments& args, int theme, const std::string& tour = "")
   if (args.hostileRows) words.push_back("--hostile-rows");
   if (args.hostileNames) words.push_back("--hostile-names");
   if (!tour.empty()) words.insert(words.end(), {"--tour", tour});
+  std::string orientations;
+  for (bool portrait : args.portraits)
+    orientations += std::string(orientations.empty() ? "" : ",") + (portrait ? "portrait" : "landscape");
+  words.insert(words.end(), {"--orientations", orientations});
   if (!args.only.empty()) {
     std::string only;
     for (const auto& name : args.only) only += (only.empty() ? "" : ",") + name;
@@ -356,7 +368,7 @@ int runParent(const Arguments& args) {
   std::vector<std::string> pictures;
   for (const auto& screen : ScreenCase::all())
     for (int theme : args.themes)
-      for (bool portrait : {false, true})
+      for (bool portrait : args.portraits)
         if (std::string path = args.out + "/" + GalleryRun::screenName(screen.name, theme, portrait) + ".png";
             toured.count(GalleryRun::screenName(screen.name, theme, portrait)) && std::filesystem::exists(path))
           pictures.push_back(path);
@@ -367,8 +379,8 @@ int runParent(const Arguments& args) {
     for (const auto& line : found.lines()) all << line << "\n";
   }
   std::cout << "screen-gallery: " << pictures.size() << " pictures of " << ScreenCase::all().size() << " screens x "
-            << args.themes.size() << " themes x 2 orientations in " << args.out << "; " << found.size()
-            << " look findings (" << intended.size() << " intended views left out)\n";
+            << args.themes.size() << " themes x " << args.portraits.size() << " orientations in " << args.out << "; "
+            << found.size() << " look findings (" << intended.size() << " intended views left out)\n";
   if (!args.writeBaseline.empty()) {
     std::ofstream baseline(args.writeBaseline, std::ios::trunc);
     baseline << "# Look findings known on the screens: \"<screen> <check> <screen class> <view path>  # <issue> <detail>\".\n"
@@ -402,7 +414,8 @@ int main(int argc, char** argv) {
   Arguments args;
   if (!parse(argc, argv, args)) {
     std::cerr << "usage: screen-gallery [--out FOLDER] [--only SCREEN,...] [--themes 0,1] [--check BASELINE] "
-                 "[--write-baseline FILE] [--intended FILE] [--hostile-rows] [--hostile-names] | [--esc-check KEEPERS]\n";
+                 "[--orientations landscape,portrait] [--write-baseline FILE] [--intended FILE] [--hostile-rows] "
+                 "[--hostile-names] | [--esc-check KEEPERS]\n";
     return 2;
   }
   if (args.child >= 0) return runChild(args);

@@ -4,9 +4,6 @@
 // The chooser itself is driven on a private X server by real X events from xdotool.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 #include <algorithm>
 #include <atomic>
@@ -39,6 +36,13 @@
 #include "support/XvfbFixture.h"
 #include "support/XwdScreen.h"
 #include "support/controls/ControlFinder.h"
+
+// The leak checker's switches, when the sanitizers' runtime is linked in: the test's own code compiles without
+// the sanitizers even in the sanitized build, so they are looked for at run time.
+extern "C" {
+__attribute__((weak)) void __lsan_disable();
+__attribute__((weak)) void __lsan_enable();
+}
 
 namespace {
 
@@ -420,14 +424,12 @@ void clickButton(GtkWindow* window, const std::string& label) {
 
 // While a path is typed into the chooser, its location entry completes it from the folder, and that
 // completion now and then leaks a string of its own inside the toolkit. The leak checker looks away from
-// what the toolkit's thread (the calling one) allocates meanwhile; without the sanitizer this does nothing.
+// what the toolkit's thread (the calling one) allocates meanwhile; without the sanitizers' runtime (see the
+// declarations above) this does nothing.
 void toolkitLeaksIgnored(bool ignored) {
-#if defined(__SANITIZE_ADDRESS__)
+  if (!__lsan_disable || !__lsan_enable) return;
   if (ignored) __lsan_disable();
   else __lsan_enable();
-#else
-  (void)ignored;
-#endif
 }
 
 struct ToolkitLeaksIgnored {
