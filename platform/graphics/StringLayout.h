@@ -68,6 +68,12 @@ class StringLayout {
   // The x, from the line's start, before the character at `from`, and after the one from `from` to `to`.
   static double leadingEdge(const Line& line, std::size_t from);
   static double trailingEdge(const Line& line, std::size_t from, std::size_t to);
+  // Both edges of each of the line's characters (as characterStarts gives them), found in one walk of its
+  // glyphs: what leadingEdge and trailingEdge give for each, without walking the line once per character.
+  struct Edges {
+    double lead = 0, trail = 0;
+  };
+  static std::vector<Edges> characterEdges(const Line& line, const std::vector<std::size_t>& starts);
   // A byte of the text as given to the layout's text and back.
   std::size_t toLayout(std::size_t index) const;
   std::size_t toSource(std::size_t layoutIndex) const;
