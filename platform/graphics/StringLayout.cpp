@@ -196,6 +196,29 @@ void StringLayout::draw(cairo_t* cr, Point topLeft, TextAlignment alignment, dou
   cairo_restore(cr);
 }
 
+Rect StringLayout::inkRect(Point topLeft, TextAlignment alignment, double boxWidth) const {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool any = false;
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    PangoRectangle ink;
+    pango_layout_line_get_extents(lines_[i].line, &ink, nullptr);
+    if (ink.width <= 0 || ink.height <= 0) continue;
+    const double left = lineLeft(i, topLeft, alignment, boxWidth) + double(ink.x) / PANGO_SCALE;
+    const double top = topLeft.y + ascent_ + double(i) * lineHeight_ + double(ink.y) / PANGO_SCALE;
+    const double right = left + double(ink.width) / PANGO_SCALE, bottom = top + double(ink.height) / PANGO_SCALE;
+    x0 = any ? std::min(x0, left) : left, y0 = any ? std::min(y0, top) : top;
+    x1 = any ? std::max(x1, right) : right, y1 = any ? std::max(y1, bottom) : bottom;
+    any = true;
+  }
+  if (!any) return {};
+  if (mode_ == LineBreakMode::Clip && limit_ > 0) {
+    x0 = std::max(x0, topLeft.x), x1 = std::min(x1, topLeft.x + limit_);
+    y0 = std::max(y0, topLeft.y), y1 = std::min(y1, topLeft.y + double(lines_.size()) * lineHeight_);
+    if (x1 <= x0 || y1 <= y0) return {};
+  }
+  return Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
 double StringLayout::lineLeft(std::size_t i, Point topLeft, TextAlignment alignment, double boxWidth) const {
   double x = topLeft.x;
   if (boxWidth <= 0) return x;

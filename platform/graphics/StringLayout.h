@@ -43,6 +43,11 @@ class StringLayout {
   // centred and right-aligned lines, and natural ones of a right-to-left paragraph (and clips in clip mode).
   void draw(cairo_t* cr, Point topLeft, TextAlignment alignment, double boxWidth) const;
 
+  // What draw() with the same arguments inks: the glyphs whole, past the lines' boxes where they reach
+  // beyond them (a descender, a mark below, a letter's overhang); within the clip in clip mode. Empty
+  // without text.
+  Rect inkRect(Point topLeft, TextAlignment alignment, double boxWidth) const;
+
   // Where draw() with the same arguments puts the text's places; indexes are bytes of the text as given.
   // The caret before the character at `index`, as wide as nothing and a line high: at the logical
   // insertion point's visual place, so after right-to-left text it stands on that text's left.
