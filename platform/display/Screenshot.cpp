@@ -58,11 +58,12 @@ Size Screenshot::screenSize() {
   return landscape ? Size{ui::Screen::kHeight, ui::Screen::kWidth} : Size{ui::Screen::kWidth, ui::Screen::kHeight};
 }
 
-Image Screenshot::capture(const std::string& time) {
+Image Screenshot::capture(const std::string& time, bool straight) {
   Size size = screenSize();
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(size.width), int(size.height));
   cairo_t* cr = cairo_create(surface);
   ViewRenderer renderer;
+  renderer.setKeepsSurfaces(!straight);
   renderer.renderScreen(cr, size, time);
   // Maps ask for their tiles as they are drawn: drawn again once those have come.
   for (int round = 0; round < kMapTileRounds && MapTileStore::pending(); ++round) {

@@ -13,8 +13,10 @@ class Screenshot {
   static void orient(bool portrait);
   // The screen's size in points for the interface's orientation now.
   static Size screenSize();
-  // The screen as it is now: windows by level and the status bar showing `time`.
-  static Image capture(const std::string& time);
+  // The screen as it is now: windows by level and the status bar showing `time`. `straight` draws every
+  // view straight into the picture, keeping no picture of its own, so what is drawn stands in the picture's
+  // space as it is drawn (where a record of the drawn texts notes it); the picture is the same.
+  static Image capture(const std::string& time, bool straight = false);
   // Runs the main run loop until nothing has happened for a moment and no request is in flight, or
   // `timeoutSeconds` pass. Returns whether it fell idle.
   static bool settle(double timeoutSeconds);

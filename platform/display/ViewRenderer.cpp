@@ -13,6 +13,7 @@
 #include "platform/display/OverlayPainter.h"
 #include "platform/display/StateHash.h"
 #include "platform/display/TextPainter.h"
+#include "platform/graphics/CairoRenderer.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/net/UploadProgress.h"
 #include "platform/ui/Application.h"
@@ -140,6 +141,22 @@ bool mostlyHidden(const Rect& own, cairo_t* cr) {
   double shownHeight = std::min(y2, own.height()) - std::max(y1, 0.0);
   double shown = shownWidth > 0 && shownHeight > 0 ? shownWidth * shownHeight : 0;
   return shown < 0.5 * own.width() * own.height();
+}
+
+// The part of a view's own space its picture takes: its rectangle, and for a label that does not clip to its
+// bounds its glyphs whole (a descender below a one-line frame, the dots under a letter at its edge), as the
+// platform's labels draw them.
+Rect pictureRect(const View& view) {
+  const Rect own = DrawingKit::ownRect(view);
+  if (view.clipsToBounds() || !dynamic_cast<const ui::Label*>(&view)) return own;
+  const auto drawing = view.lastDrawing();
+  if (!drawing) return own;
+  const Rect ink = graphics::CairoRenderer::textInk(drawing->commands());
+  if (ink.isEmpty()) return own;
+  const Rect placed = ink.offsetBy(-view.bounds().origin.x, -view.bounds().origin.y);
+  const double left = std::floor(std::min(own.minX(), placed.minX())), top = std::floor(std::min(own.minY(), placed.minY()));
+  return Rect(left, top, std::ceil(std::max(own.maxX(), placed.maxX())) - left,
+              std::ceil(std::max(own.maxY(), placed.maxY())) - top);
 }
 
 bool visibleOnScreen(const View& view) {
@@ -342,8 +359,9 @@ void ViewRenderer::composeSurface(View& view, cairo_t* cr, bool front) {
   if (pixels > kMaxCachedPixels || !keepsSurfaces_ || mostlyHidden(b, cr) || overBudget(view, pixels)) {
     // Too large to keep, mostly out of sight, past what the cache may hold (or nothing kept): draw straight
     // into the frame, clipped to what shows.
+    const Rect area = pictureRect(view);
     cairo_save(cr);
-    cairo_rectangle(cr, 0, 0, b.width(), b.height());
+    cairo_rectangle(cr, area.minX(), area.minY(), area.width(), area.height());
     cairo_clip(cr);
     drawContents(view, cr, front);
     cairo_restore(cr);
@@ -355,13 +373,17 @@ void ViewRenderer::composeSurface(View& view, cairo_t* cr, bool front) {
     if (entry.key != key || !entry.drawn) {
       release(entry);
       entry.key = key;
-      int w = int(std::ceil(b.width() * scale_)), h = int(std::ceil(b.height() * scale_));
+      const Rect area = pictureRect(view);
+      entry.left = int(std::floor(area.minX() * scale_)), entry.top = int(std::floor(area.minY() * scale_));
+      const int w = int(std::ceil(area.maxX() * scale_)) - entry.left;
+      const int h = int(std::ceil(area.maxY() * scale_)) - entry.top;
       OwnPicture picture = ownPicture(view);
       entry.plainBackground = picture == OwnPicture::PlainBackground;
       for (bool layer : {false, true}) {
         if (layer ? !ListPainter::hasForeground(view) : picture != OwnPicture::Surface) continue;
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
         cairo_t* sc = cairo_create(surface);
+        cairo_translate(sc, -entry.left, -entry.top);
         cairo_scale(sc, scale_, scale_);
         bool drew = drawContents(view, sc, layer);
         cairo_destroy(sc);
@@ -389,7 +411,7 @@ void ViewRenderer::composeSurface(View& view, cairo_t* cr, bool front) {
   if (!surface) return;
   cairo_save(cr);
   cairo_scale(cr, 1 / scale_, 1 / scale_);
-  cairo_set_source_surface(cr, surface, 0, 0);
+  cairo_set_source_surface(cr, surface, entry.left, entry.top);
   cairo_paint(cr);
   cairo_restore(cr);
 }

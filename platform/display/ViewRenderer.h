@@ -70,6 +70,7 @@ class ViewRenderer {
     cairo_surface_t* front = nullptr;  // over them (accessories, index); may be null
     std::uint64_t usedInPass = 0;
     double pixels = 0;                 // held by back and front
+    int left = 0, top = 0;             // where back and front stand, in pixels of the view's own space
   };
   void prepare(ui::View& view);
   void draw(ui::View& view, cairo_t* cr);

@@ -80,6 +80,24 @@ double lineWidth(PangoLayoutLine* line) {
   return double(logical.width) / PANGO_SCALE;
 }
 
+// Where Pango puts the edge of the character at `index` inside a cluster that sets several (two letters as
+// one ligature), looking at that cluster's glyphs alone (glyphs `first` to `end` of the run, setting the
+// bytes `start` to `stop` of `text`); `places` are the cursor places from the cluster's first code point.
+int edgeInCluster(const char* text, const PangoGlyphItem* run, int first, int end, std::size_t start, std::size_t stop,
+                  std::size_t index, bool trailing, const PangoLogAttr* places) {
+  const int shift = int(start - std::size_t(run->item->offset));
+  std::vector<int> clusters(run->glyphs->log_clusters + first, run->glyphs->log_clusters + end);
+  for (int& cluster : clusters) cluster -= shift;
+  PangoGlyphString glyphs{};
+  glyphs.num_glyphs = end - first;
+  glyphs.glyphs = run->glyphs->glyphs + first;
+  glyphs.log_clusters = clusters.data();
+  int x = 0;
+  pango_glyph_string_index_to_x_full(&glyphs, text + start, int(stop - start), &run->item->analysis,
+                                     const_cast<PangoLogAttr*>(places), int(index - start), trailing, &x);
+  return x;
+}
+
 }  // namespace
 
 PangoLayout* StringLayout::newLayout(const std::string& text, const Font& font) {
@@ -178,6 +196,29 @@ void StringLayout::draw(cairo_t* cr, Point topLeft, TextAlignment alignment, dou
   cairo_restore(cr);
 }
 
+Rect StringLayout::inkRect(Point topLeft, TextAlignment alignment, double boxWidth) const {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool any = false;
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    PangoRectangle ink;
+    pango_layout_line_get_extents(lines_[i].line, &ink, nullptr);
+    if (ink.width <= 0 || ink.height <= 0) continue;
+    const double left = lineLeft(i, topLeft, alignment, boxWidth) + double(ink.x) / PANGO_SCALE;
+    const double top = topLeft.y + ascent_ + double(i) * lineHeight_ + double(ink.y) / PANGO_SCALE;
+    const double right = left + double(ink.width) / PANGO_SCALE, bottom = top + double(ink.height) / PANGO_SCALE;
+    x0 = any ? std::min(x0, left) : left, y0 = any ? std::min(y0, top) : top;
+    x1 = any ? std::max(x1, right) : right, y1 = any ? std::max(y1, bottom) : bottom;
+    any = true;
+  }
+  if (!any) return {};
+  if (mode_ == LineBreakMode::Clip && limit_ > 0) {
+    x0 = std::max(x0, topLeft.x), x1 = std::min(x1, topLeft.x + limit_);
+    y0 = std::max(y0, topLeft.y), y1 = std::min(y1, topLeft.y + double(lines_.size()) * lineHeight_);
+    if (x1 <= x0 || y1 <= y0) return {};
+  }
+  return Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
 double StringLayout::lineLeft(std::size_t i, Point topLeft, TextAlignment alignment, double boxWidth) const {
   double x = topLeft.x;
   if (boxWidth <= 0) return x;
@@ -261,6 +302,97 @@ Rect StringLayout::caretRect(std::size_t index, Point topLeft, TextAlignment ali
               0, lineHeight_);
 }
 
+std::vector<StringLayout::Edges> StringLayout::characterEdges(const Line& line, const std::vector<std::size_t>& starts) {
+  PangoLayoutLine* pangoLine = line.line;
+  const char* text = pango_layout_get_text(pangoLine->layout);
+  const std::size_t lineStart = std::size_t(pangoLine->start_index), lineEnd = lineStart + std::size_t(pangoLine->length);
+  const std::size_t count = starts.size();
+  std::vector<Edges> edges(count);
+  if (count == 0) return edges;
+  // For each byte of the line, the character holding it and the code point it belongs to (Pango's cursor
+  // places are by code point of the whole text).
+  std::vector<std::size_t> characterOf(lineEnd - lineStart), codePointOf(lineEnd - lineStart);
+  long codePoint = g_utf8_pointer_to_offset(text, text + lineStart);
+  for (std::size_t b = lineStart, c = 0; b < lineEnd; ++b) {
+    if (b > lineStart && (static_cast<unsigned char>(text[b]) & 0xC0) != 0x80) ++codePoint;
+    while (c + 1 < count && starts[c + 1] <= b) ++c;
+    characterOf[b - lineStart] = c;
+    codePointOf[b - lineStart] = std::size_t(codePoint);
+  }
+  int attributeCount = 0;
+  const PangoLogAttr* attributes = pango_layout_get_log_attrs_readonly(pangoLine->layout, &attributeCount);
+  auto cursorPlace = [&](std::size_t at) { return attributes[codePointOf[at - lineStart]].is_cursor_position; };
+
+  std::vector<int> lead(count), trail(count), trailInCluster(count);
+  std::vector<bool> hasLead(count), hasTrail(count), hasTrailInCluster(count);
+  int x = 0;
+  for (GSList* runs = pangoLine->runs; runs; runs = runs->next) {
+    const auto* run = static_cast<const PangoGlyphItem*>(runs->data);
+    PangoItem* item = run->item;
+    const PangoGlyphString* glyphs = run->glyphs;
+    const bool rightToLeft = item->analysis.level % 2 == 1;
+    const std::size_t itemStart = std::size_t(item->offset), itemEnd = itemStart + std::size_t(item->length);
+    for (int g = 0; g < glyphs->num_glyphs;) {
+      // One cluster: glyphs g to next, and the bytes it sets.
+      int next = g, width = 0;
+      while (next < glyphs->num_glyphs && glyphs->log_clusters[next] == glyphs->log_clusters[g])
+        width += glyphs->glyphs[next++].geometry.width;
+      const std::size_t clusterStart = itemStart + std::size_t(glyphs->log_clusters[g]);
+      std::size_t clusterEnd = itemEnd;
+      if (!rightToLeft && next < glyphs->num_glyphs) clusterEnd = itemStart + std::size_t(glyphs->log_clusters[next]);
+      if (rightToLeft && g > 0) clusterEnd = itemStart + std::size_t(glyphs->log_clusters[g - 1]);
+      // A character's trailing edge is that of the glyphs of every cluster it holds, on the side its run reads
+      // towards (one character may be set as several clusters: a family joined by ZWJ, each face alone).
+      if (clusterStart >= lineStart && clusterStart < lineEnd) {
+        const std::size_t c = characterOf[clusterStart - lineStart];
+        for (int k = g, glyphX = x; k < next; glyphX += glyphs->glyphs[k++].geometry.width) {
+          const int side = rightToLeft ? glyphX : glyphX + glyphs->glyphs[k].geometry.width;
+          if (!hasTrail[c] || (rightToLeft ? side < trail[c] : side > trail[c])) trail[c] = side;
+          hasTrail[c] = true;
+        }
+      }
+      // The leading edges of the characters that start in the cluster: its start edge for the first, a share
+      // of it as Pango gives one for each other (two letters set as one ligature).
+      if (clusterEnd > clusterStart && clusterStart >= lineStart && clusterStart < lineEnd) {
+        std::size_t c = characterOf[clusterStart - lineStart];
+        if (starts[c] < clusterStart) ++c;
+        for (; c < count && starts[c] < std::min(clusterEnd, lineEnd); ++c) {
+          if (!cursorPlace(starts[c])) continue;
+          hasLead[c] = true;
+          if (starts[c] == clusterStart) {
+            lead[c] = rightToLeft ? x + width : x;
+            continue;
+          }
+          const PangoLogAttr* places = attributes + codePointOf[clusterStart - lineStart];
+          lead[c] = x + edgeInCluster(text, run, g, next, clusterStart, clusterEnd, starts[c], false, places);
+          // Its trailing edge too, in case no cluster starts in it: from its last code point before the next
+          // cursor place, as Pango takes a trailing edge.
+          std::size_t last = starts[c];
+          for (std::size_t b = last + 1; b < lineEnd; ++b) {
+            if ((static_cast<unsigned char>(text[b]) & 0xC0) == 0x80) continue;
+            if (cursorPlace(b)) break;
+            last = b;
+          }
+          if (last < clusterEnd) {
+            trailInCluster[c] = x + edgeInCluster(text, run, g, next, clusterStart, clusterEnd, last, true, places);
+            hasTrailInCluster[c] = true;
+          }
+        }
+      }
+      x += width;
+      g = next;
+    }
+  }
+  for (std::size_t c = 0; c < count; ++c) {
+    // What the walk could not place (a character whose start Pango takes for no cursor place) Pango places.
+    if (!hasLead[c]) pango_layout_line_index_to_x(pangoLine, int(starts[c]), FALSE, &lead[c]);
+    if (!hasTrail[c] && hasTrailInCluster[c]) trail[c] = trailInCluster[c];
+    else if (!hasTrail[c]) pango_layout_line_index_to_x(pangoLine, int(starts[c]), TRUE, &trail[c]);
+    edges[c] = {double(lead[c]) / PANGO_SCALE, double(trail[c]) / PANGO_SCALE};
+  }
+  return edges;
+}
+
 std::vector<Rect> StringLayout::selectionRects(std::size_t from, std::size_t to, Point topLeft,
                                                TextAlignment alignment, double boxWidth) const {
   std::vector<Rect> rects;
@@ -271,14 +403,15 @@ std::vector<Rect> StringLayout::selectionRects(std::size_t from, std::size_t to,
     if (line->layout != layouts_.front()) break;
     const std::size_t start = std::max(a, std::size_t(line->start_index));
     const std::size_t end = std::min(b, std::size_t(line->start_index + line->length));
+    if (start >= end) continue;
     // Each character's stretch between its two edges, joined where they touch: a stretch of mixed
     // directions may stand in several places.
     std::vector<std::pair<double, double>> spans;
     const std::vector<std::size_t> starts = characterStarts(lines_[i]);
+    const std::vector<Edges> edges = characterEdges(lines_[i], starts);
     for (std::size_t c = 0; c < starts.size(); ++c) {
-      const std::size_t from = starts[c], to = c + 1 < starts.size() ? starts[c + 1] : std::size_t(line->start_index + line->length);
-      if (from < start || from >= end) continue;
-      const double lead = leadingEdge(lines_[i], from), trail = trailingEdge(lines_[i], from, to);
+      if (starts[c] < start || starts[c] >= end) continue;
+      const auto [lead, trail] = edges[c];
       if (lead != trail) spans.push_back({std::min(lead, trail), std::max(lead, trail)});
     }
     std::sort(spans.begin(), spans.end());

@@ -43,6 +43,11 @@ class StringLayout {
   // centred and right-aligned lines, and natural ones of a right-to-left paragraph (and clips in clip mode).
   void draw(cairo_t* cr, Point topLeft, TextAlignment alignment, double boxWidth) const;
 
+  // What draw() with the same arguments inks: the glyphs whole, past the lines' boxes where they reach
+  // beyond them (a descender, a mark below, a letter's overhang); within the clip in clip mode. Empty
+  // without text.
+  Rect inkRect(Point topLeft, TextAlignment alignment, double boxWidth) const;
+
   // Where draw() with the same arguments puts the text's places; indexes are bytes of the text as given.
   // The caret before the character at `index`, as wide as nothing and a line high: at the logical
   // insertion point's visual place, so after right-to-left text it stands on that text's left.
@@ -68,6 +73,12 @@ class StringLayout {
   // The x, from the line's start, before the character at `from`, and after the one from `from` to `to`.
   static double leadingEdge(const Line& line, std::size_t from);
   static double trailingEdge(const Line& line, std::size_t from, std::size_t to);
+  // Both edges of each of the line's characters (as characterStarts gives them), found in one walk of its
+  // glyphs: what leadingEdge and trailingEdge give for each, without walking the line once per character.
+  struct Edges {
+    double lead = 0, trail = 0;
+  };
+  static std::vector<Edges> characterEdges(const Line& line, const std::vector<std::size_t>& starts);
   // A byte of the text as given to the layout's text and back.
   std::size_t toLayout(std::size_t index) const;
   std::size_t toSource(std::size_t layoutIndex) const;

@@ -30,6 +30,7 @@
 #include "platform/ui/Toolbar.h"
 #include "support/ContrastRatio.h"
 #include "support/BoundedWait.h"
+#include "support/HostileNames.h"
 #include "support/InkMask.h"
 #include "support/controls/ControlFinder.h"
 
@@ -494,6 +495,56 @@ TEST_F(AccountsScreenTest, ARowsDeleteButtonLeavesItsCountsInSight) {
     EXPECT_EQ(inkOf(counts[i], button), 0);
   }
   table.hideDeleteConfirmation();
+}
+
+// Accounts bearing the hostile names (right-to-left scripts, overrides, long ones): each row's name shows
+// its glyphs whole on the screen as drawn, the descenders below its one-line frame and the dots of a letter
+// at the frame's edge included: its ink on the screen is as wide and as high as its own drawing's laid over
+// the screen without it, unclipped.
+TEST_F(AccountsScreenTest, EachNameShowsItsGlyphsWhole) {
+  using platform::graphics::Image;
+  using platform::graphics::Rect;
+  const auto& names = HostileNames::all();
+  std::vector<std::string> accounts;
+  for (std::size_t i = 0; i < names.size(); ++i) accounts.push_back("user" + std::to_string(i));
+  seedAccounts(accounts);
+  verify(accounts);
+  launch();
+  for (std::size_t i = 0; i < names.size(); ++i) delegate->accountsInfo()[i]->setName(DecodedText(names[i].name));
+  auto screen = openScreen();
+  platform::ui::TestDriver::layoutAndDisplayWindows();
+  const Image with = platform::display::Screenshot::capture("9:41");
+  const Rect everywhere(0, 0, with.pixelWidth(), with.pixelHeight());
+  // The label's own drawing laid over the screen drawn without it, where the label stands, nothing clipped.
+  auto overlaid = [](const platform::ui::View& label, const Image& without) {
+    const platform::graphics::Size size{double(without.pixelWidth()), double(without.pixelHeight())};
+    const Rect frame = label.convertRectToView(label.bounds(), nullptr);
+    platform::graphics::GraphicsContext context(size);
+    context.drawImage(without, Rect(0, 0, size.width, size.height));
+    context.translateCTM(frame.minX() - label.bounds().minX(), frame.minY() - label.bounds().minY());
+    if (const auto drawing = label.lastDrawing())
+      for (const auto& command : drawing->commands()) context.record(command);
+    return context.makeImage();
+  };
+  int read = 0;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i].what);
+    auto cell = screen->tableView()->cellForRow(IndexPath::forRow(int(i), 0));
+    if (!cell) continue;  // below the screen
+    auto label = cell->contentView()->viewWithTagAs<platform::ui::Label>(AccountsViewController::kNameTag);
+    ASSERT_NE(label, nullptr);
+    ASSERT_EQ(label->text(), names[i].name);
+    label->setHidden(true);
+    const Image without = platform::display::Screenshot::capture("9:41");
+    label->setHidden(false);
+    const Rect shown = InkMask::difference(with, without, everywhere).inkBounds();
+    const Rect whole = InkMask::difference(overlaid(*label, without), without, everywhere).inkBounds();
+    ASSERT_GT(whole.width(), 10) << "nothing drawn";
+    EXPECT_NEAR(shown.width(), whole.width(), 1.5) << "cut at a side";
+    EXPECT_NEAR(shown.height(), whole.height(), 1.5) << "cut above or below";
+    ++read;
+  }
+  EXPECT_GE(read, 4) << "too few rows on the screen";
 }
 
 // The active account's row, as drawn in either look: its texts read at 3:1 against the background under

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cmath>
@@ -6,11 +7,14 @@
 #include <vector>
 
 #include "platform/graphics/AttributedString.h"
+#include "platform/graphics/DrawnTexts.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Framesetter.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/StringDrawing.h"
 #include "platform/graphics/StringLayout.h"
+#include "platform/graphics/TextEngine.h"
+#include "platform/foundation/Text.h"
 
 using namespace platform::graphics;
 
@@ -381,4 +385,149 @@ TEST(StringLayout, TheCaretAfterAWholeCharacterStandsPastAllItsGlyphs) {
     StringLayout layout(rightToLeft, font, width, LineBreakMode::WordWrap, 0, false);
     EXPECT_NEAR(layout.caretRect(rightToLeft.size(), topLeft, TextAlignment::Left, width).minX(), topLeft.x, 0.5);
   }
+}
+
+namespace {
+
+// A selection found the slow, plain way: each character's two edges asked of the line on their own (its
+// leading edge of Pango, its trailing edge past every glyph of the clusters it holds), the stretches
+// between them joined where they touch. `width` 0 sets one line.
+std::vector<Rect> selectedCharacterByCharacter(const std::string& text, const Font& font, double width,
+                                               std::size_t from, std::size_t to) {
+  TextEngine& engine = TextEngine::shared();
+  auto lock = engine.lock();
+  PangoLayout* layout = engine.newLayout();
+  PangoFontDescription* description = engine.describe(font);
+  pango_layout_set_font_description(layout, description);
+  pango_font_description_free(description);
+  pango_layout_set_text(layout, text.data(), int(text.size()));
+  engine.placeMarks(layout, text, font, [](std::size_t at) { return at; });
+  if (width > 0) {
+    pango_layout_set_width(layout, int(std::lround(width * PANGO_SCALE)));
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+  }
+  const TextEngine::Metrics metrics = engine.metrics(font);
+  const double lineHeight = metrics.ascent + metrics.descent + metrics.leading;
+  std::vector<Rect> rects;
+  const int lines = width > 0 ? pango_layout_get_line_count(layout) : 1;
+  for (int i = 0; i < lines; ++i) {
+    PangoLayoutLine* line = pango_layout_get_line_readonly(layout, i);
+    const std::size_t lineStart = std::size_t(line->start_index), lineEnd = lineStart + std::size_t(line->length);
+    std::vector<std::size_t> starts = platform::foundation::text::characterStarts(text.substr(lineStart, line->length));
+    for (std::size_t& at : starts) at += lineStart;
+    // The line's glyphs from left to right: the byte their cluster starts at, their edges, their direction.
+    struct Glyph {
+      std::size_t at;
+      int left, right;
+      bool rightToLeft;
+    };
+    std::vector<Glyph> glyphs;
+    for (GSList* runs = line->runs; runs; runs = runs->next) {
+      const auto* run = static_cast<const PangoGlyphItem*>(runs->data);
+      for (int g = 0; g < run->glyphs->num_glyphs; ++g) {
+        const int left = glyphs.empty() ? 0 : glyphs.back().right;
+        glyphs.push_back({std::size_t(run->item->offset + run->glyphs->log_clusters[g]), left,
+                          left + run->glyphs->glyphs[g].geometry.width, run->item->analysis.level % 2 == 1});
+      }
+    }
+    std::vector<std::pair<double, double>> spans;
+    for (std::size_t c = 0; c < starts.size(); ++c) {
+      const std::size_t begin = starts[c], end = c + 1 < starts.size() ? starts[c + 1] : lineEnd;
+      if (begin < std::max(from, lineStart) || begin >= std::min(to, lineEnd)) continue;
+      int lead = 0, trail = 0;
+      pango_layout_line_index_to_x(line, int(begin), FALSE, &lead);
+      bool found = false;
+      for (const Glyph& glyph : glyphs) {
+        if (glyph.at < begin || glyph.at >= end) continue;
+        const int side = glyph.rightToLeft ? glyph.left : glyph.right;
+        if (!found || (glyph.rightToLeft ? side < trail : side > trail)) trail = side;
+        found = true;
+      }
+      if (!found) pango_layout_line_index_to_x(line, int(begin), TRUE, &trail);
+      const double a = double(lead) / PANGO_SCALE, b = double(trail) / PANGO_SCALE;
+      if (a != b) spans.push_back({std::min(a, b), std::max(a, b)});
+    }
+    std::sort(spans.begin(), spans.end());
+    for (std::size_t s = 0; s < spans.size();) {
+      double x0 = spans[s].first, x1 = spans[s].second;
+      for (++s; s < spans.size() && spans[s].first <= x1 + 0.5; ++s) x1 = std::max(x1, spans[s].second);
+      rects.push_back(Rect(x0, double(i) * lineHeight, x1 - x0, lineHeight));
+    }
+  }
+  g_object_unref(layout);
+  return rects;
+}
+
+}  // namespace
+
+// A selection covers on screen exactly what each of its characters covers, whatever the text mixes:
+// directions, ligatures of two letters, characters of several code points set as one cluster or as several
+// (a family joined by ZWJ, each face alone), marks on letters, digits in right-to-left text. Every stretch
+// between two character boundaries of each text, on one line and wrapped, is compared with the same
+// selection found character by character.
+TEST(StringLayout, ASelectionCoversWhatItsCharactersCoverOneByOne) {
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"Latin with ligatures", "fine office flow, fifty affluent waffles"},
+      {"Hebrew in Latin", "Dana \u05D3\u05E0\u05D4 42 said \u05E9\u05DC\u05D5\u05DD to all"},
+      {"Arabic with lam-alef and digits", "\u0644\u0627 \u0645\u0631\u062D\u0628\u0627 123 \u0627\u0644\u0633\u0644\u0627\u0645 abc"},
+      {"Arabic paragraph with Latin and marks", "\u0633\u0627\u0641\u0631\u0646\u0627 cafe\u0301 na\u00EFve \u0627\u0644\u0649 #travel \u0645\u0639"},
+      {"joined family, flag and accents", "ab \U0001F468\u200D\U0001F469\u200D\U0001F467 \U0001F1EB\U0001F1F7 e\u0301\u0302 \u05D0\u05B8 cd"},
+  };
+  const Font font = Font::systemFont(18);
+  for (const auto& c : cases) {
+    const std::vector<std::size_t> boundaries = [&] {
+      std::vector<std::size_t> starts = platform::foundation::text::characterStarts(c.text);
+      starts.push_back(c.text.size());
+      return starts;
+    }();
+    for (double width : {0.0, 150.0}) {
+      SCOPED_TRACE(std::string(c.name) + (width > 0 ? ", wrapped" : ", one line"));
+      StringLayout layout(c.text, font, width, LineBreakMode::WordWrap, 0, width == 0);
+      for (std::size_t f = 0; f < boundaries.size(); ++f) {
+        for (std::size_t t = f + 1; t < boundaries.size(); ++t) {
+          const std::size_t from = boundaries[f], to = boundaries[t];
+          const std::vector<Rect> expected = selectedCharacterByCharacter(c.text, font, width, from, to);
+          const std::vector<Rect> found = layout.selectionRects(from, to, {0, 0}, TextAlignment::Left, width);
+          ASSERT_EQ(found.size(), expected.size()) << "bytes " << from << " to " << to;
+          for (std::size_t r = 0; r < found.size(); ++r) {
+            EXPECT_DOUBLE_EQ(found[r].minX(), expected[r].minX()) << "bytes " << from << " to " << to;
+            EXPECT_DOUBLE_EQ(found[r].maxX(), expected[r].maxX()) << "bytes " << from << " to " << to;
+            EXPECT_DOUBLE_EQ(found[r].minY(), expected[r].minY()) << "bytes " << from << " to " << to;
+          }
+        }
+      }
+    }
+  }
+}
+
+// While a record of the drawn texts is open, each text a display list draws is noted with where it lands
+// on the device, in the order drawn, and those asked for are left undrawn; the rest of the picture is as
+// without the record.
+TEST(DrawnTexts, NoteEachTextWhereItLandsAndLeaveTheOneAskedUndrawn) {
+  GraphicsContext context(Size{200, 80});
+  context.setFillColor(Color::black());
+  StringDrawing::drawInRect(context, "first", Rect(10, 5, 150, 30), Font::systemFont(18));
+  context.translateCTM(20, 40);
+  StringDrawing::drawInRect(context, "second", Rect(0, 0, 150, 30), Font::systemFont(18));
+  auto inked = [](const Image& image, int top, int bottom) {
+    int count = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = 0; x < image.pixelWidth(); ++x) count += image.pixel(x, y).a > 64;
+    return count;
+  };
+  const Image whole = context.makeImage();
+  ASSERT_GT(inked(whole, 0, 38), 20);
+  ASSERT_GT(inked(whole, 40, 80), 20);
+  DrawnTexts record([](const DrawCommand& c) { return c.text == "second"; });
+  const Image firstOnly = context.makeImage();
+  ASSERT_EQ(record.texts().size(), 2u);
+  EXPECT_EQ(record.texts()[0].command.text, "first");
+  EXPECT_EQ(record.texts()[1].command.text, "second");
+  EXPECT_EQ(record.texts()[0].toDevice.apply(record.texts()[0].command.rect), Rect(10, 5, 150, 30));
+  EXPECT_EQ(record.texts()[1].toDevice.apply(record.texts()[1].command.rect), Rect(20, 40, 150, 30));
+  EXPECT_EQ(inked(firstOnly, 0, 38), inked(whole, 0, 38));
+  EXPECT_EQ(inked(firstOnly, 40, 80), 0);
 }
