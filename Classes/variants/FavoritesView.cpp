@@ -15,6 +15,20 @@ using platform::ui::IndexPath;
 using platform::ui::Rect;
 using platform::ui::TableView;
 
+namespace {
+
+// The first page with no favourite on screen opens the pull header loading, as a pull does: the empty
+// list reads as loading, not as having none. The reply closes it as it closes a pull's.
+void openHeaderLoading(FavoritesView& screen) {
+  if (!screen.tableView || !screen.refreshHeaderView) return;
+  screen._reloading = true;
+  screen.refreshHeaderView->setState(PullHeaderLoading);
+  screen.tableView->setContentInset({TimeLineView::kLoadingInset, 0, 0, 0});
+  screen.tableView->setContentOffset({0, -TimeLineView::kLoadingInset});
+}
+
+}  // namespace
+
 std::shared_ptr<FavoritesView> FavoritesView::create() {
   if (!platform::ui::InterfaceFile::exists("TimeLineView")) registerInterfaceFile();
   return std::make_shared<FavoritesView>();
@@ -29,6 +43,8 @@ void FavoritesView::viewDidLoad() {
   TimeLineView::viewDidLoad();
   replaceFooterWithLoadMoreRow();
   scrollToSavedPosition();
+  // The first page asked for as the view loaded: the saved position above must not hide its header.
+  if (twitterClient && timelineList().empty()) openHeaderLoading(*this);
 }
 
 void FavoritesView::viewWillAppear(bool) {
@@ -86,6 +102,7 @@ void FavoritesView::getTimeline() {
   requestAccount_ = app().activeUsername();
   twitterClient = TwitterClient::create(me(), &FavoritesView::timelineDidReceive);
   twitterClient->favorites(requestAccount_, page);
+  if (timelineList().empty()) openHeaderLoading(*this);
 }
 
 std::vector<std::shared_ptr<MyStatus>> FavoritesView::readStatusesOf(const TwitterClient::Result& result,
