@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "Classes/store/DBHandlerUpdate.h"
 #include "Classes/views/BundleImages.h"
@@ -43,8 +44,12 @@ void FavoritesView::viewDidLoad() {
   TimeLineView::viewDidLoad();
   replaceFooterWithLoadMoreRow();
   scrollToSavedPosition();
-  // The first page asked for as the view loaded: the saved position above must not hide its header.
-  if (twitterClient && timelineList().empty()) openHeaderLoading(*this);
+  // The first page asked for as the view loaded: its header shows in place of the restored position,
+  // which the answer brings back.
+  if (twitterClient && timelineList().empty()) {
+    restoredOffset_ = tableView->contentOffset().y;
+    openHeaderLoading(*this);
+  }
 }
 
 void FavoritesView::viewWillAppear(bool) {
@@ -162,9 +167,11 @@ void FavoritesView::timelineDidReceive(TwitterClient& client, TwitterClient::Res
     if (tableView) tableView->reloadData();
   }();
   _reloading = false;
+  const auto restored = std::exchange(restoredOffset_, std::nullopt);
   if (!tableView) return;
   platform::ui::View::animate(0.2, [this] { tableView->setContentInset({}); });
   if (refreshHeaderView) refreshHeaderView->setState(PullHeaderNormal);
+  if (restored) tableView->setContentOffset({0, *restored}, false);
 }
 
 void FavoritesView::getOlderTweets() {
