@@ -142,8 +142,9 @@ class ComposeView : public platform::ui::ViewController,
   void dismissError();
   void showAlert(const std::string& text);
   void dismissAlert();
-  // The close button: every client is cancelled first, so nothing reports into a closed composer; an
-  // empty composer closes at once, any other asks whether to save a draft.
+  // The close button: while the post itself is out it waits for it (closing once it is stored, asking
+  // once it failed); otherwise every client is cancelled first, so nothing reports into a closed
+  // composer, an empty composer closes at once and any other asks whether to save a draft.
   void dismissModal();
   // Closes, discarding the text and the attachments.
   void dismissSyncView();
@@ -356,8 +357,8 @@ class ComposeView : public platform::ui::ViewController,
   bool sendEnabledBeforeSaving_ = true;
   // Who waits on the answer to a close of the window (see askBeforeQuitting).
   std::function<void(bool)> quitAnswer_;
-  // That close waits for the send under way.
-  bool quitWaitsOnSend_ = false;
+  // A close (the window's, or Close's while the post itself is out) waits for the send under way.
+  bool closeWaitsOnSend_ = false;
   // A failed send brought Close's question up: its notice goes with the answer, if not gone by then.
   bool failureShownWithQuestion_ = false;
   // The view has loaded once; a later load follows an unload and keeps what the composer holds.

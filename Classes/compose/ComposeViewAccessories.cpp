@@ -110,8 +110,14 @@ void ComposeView::actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet, int bu
 
 void ComposeView::dismissModal() {
   if (savingDraft_) return;
+  // A post already sent may be stored whatever the composer does: dropping it would show a sent post as
+  // unsent. Close waits for it as the window's close does; uploads not yet posted are dropped below.
+  if (sending()) {
+    closeWaitsOnSend_ = true;
+    return;
+  }
   cancelClients();
-  quitWaitsOnSend_ = false;
+  closeWaitsOnSend_ = false;
   failureShownWithQuestion_ = false;
   setSendEnabled(true);
   setBlackWindowShown(false);
@@ -150,7 +156,7 @@ bool ComposeView::askBeforeQuitting(std::function<void(bool)> answered) {
   // Dropping a send under way would leave the person not knowing whether it was posted: it is waited for,
   // as a draft on its way to the store is.
   if (sendUnderWay() || savingDraft_) {
-    quitWaitsOnSend_ = !savingDraft_;
+    closeWaitsOnSend_ = !savingDraft_;
     quitAnswer_ = std::move(answered);
     return true;
   }
@@ -168,7 +174,7 @@ bool ComposeView::askBeforeQuitting(std::function<void(bool)> answered) {
 }
 
 void ComposeView::askAfterFailedSend(const std::string& failure) {
-  quitWaitsOnSend_ = false;
+  closeWaitsOnSend_ = false;
   if (actionSheet_ && actionSheet_->isVisible()) actionSheet_->dismissWithClickedButtonIndex(-1, false);
   // The failure's notice replaces the send's (and its timer) and goes on its own time, as any failure's
   // does; the question stays.
@@ -181,7 +187,7 @@ void ComposeView::askAfterFailedSend(const std::string& failure) {
 }
 
 void ComposeView::leaveShell() {
-  quitWaitsOnSend_ = false;
+  closeWaitsOnSend_ = false;
   if (ComposeAppServices* app = composeShell()) app->composerClosed(*this);
   answerQuit(true);
 }

@@ -74,7 +74,7 @@ void ComposeView::dismissAlert() {
 
 // Back to Editing after a failure: the notice for a second, send and close usable again.
 void ComposeView::backToEditing(const std::string& notice) {
-  if (quitWaitsOnSend_) {
+  if (closeWaitsOnSend_) {
     askAfterFailedSend(notice);
     return;
   }
@@ -456,7 +456,7 @@ void ComposeView::postDidSucceed(TwitterClient& client, TwitterClient::Result) {
   setBlackWindowShown(false);
   twitterClient_.reset();
   if (client.hasError()) {
-    if (quitWaitsOnSend_) {
+    if (closeWaitsOnSend_) {
       askAfterFailedSend(client.errorDetail());
       return;
     }

@@ -13,18 +13,21 @@ using platform::graphics::Font;
 ProfileScreenLayout::ProfileScreenLayout(ProfileScreen& screen)
     : screen_(screen),
       view_(std::make_shared<View>(Rect(0, 0, kWidth, kHeight))),
-      content_(std::make_shared<ScrollView>(Rect(0, 0, kWidth, kContentHeight))) {
+      content_(std::make_shared<ScrollView>(Rect(0, 0, kWidth, kContentHeight))),
+      details_(std::make_shared<View>(Rect(0, 0, kWidth, kContentHeight))) {
   content_->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
   content_->setContentSize({kWidth, kContentHeight});
   content_->setAlwaysBounceVertical(true);
   view_->addSubview(content_);
+  details_->setAutoresizingMask(View::FlexibleWidth);
+  content_->addSubview(details_);
   buildSharedContent();
 }
 
 void ProfileScreenLayout::place(const std::shared_ptr<View>& view, Rect frame, const std::shared_ptr<View>& on) {
   if (on) frame.origin = {frame.minX() - on->frame().minX(), frame.minY() - on->frame().minY()};
   view->setFrame(frame);
-  (on ? on : std::static_pointer_cast<View>(content_))->addSubview(view);
+  (on ? on : details_)->addSubview(view);
 }
 
 std::shared_ptr<Label> ProfileScreenLayout::label(Rect frame, double size, bool bold, const std::shared_ptr<View>& on) {
@@ -55,16 +58,19 @@ void ProfileScreenLayout::buildSharedContent() {
   ProfileScreen& s = screen_;
   s.profileImage = ProfileScreen::makeProfileImage(Rect(20, 20, 72, 72));
   s.profileImage->setUserInteractionEnabled(false);
-  content_->addSubview(s.profileImage);
+  details_->addSubview(s.profileImage);
   s.innerImage = std::make_shared<ImageView>(Rect(20, 20, 72, 72));
   s.innerImage->setUserInteractionEnabled(false);
-  content_->addSubview(s.innerImage);
+  details_->addSubview(s.innerImage);
   // The avatar's tap target lies over its picture.
   s.avatarButton = button(Rect(20, 20, 72, 72), &ProfileScreen::getProfileImage);
   s.name = label(Rect(106, 20, 360, 26), 20, true);
   s.screenname = label(Rect(106, 48, 360, 20), 15);
+  // The names say "Loading..." and whom it loads while the details wait for the user.
+  content_->addSubview(s.name);
+  content_->addSubview(s.screenname);
   s.verifieduser = std::make_shared<ImageView>(Rect(472, 22, 24, 24));
-  content_->addSubview(s.verifieduser);
+  details_->addSubview(s.verifieduser);
   s.website = button(Rect(106, 70, 360, 20), &ProfileScreen::showWebsite);
   s.userlocation = button(Rect(106, 92, 20, 20), &ProfileScreen::showLocation);
   s.locationName = button(Rect(128, 92, 338, 20), &ProfileScreen::showLocation);
@@ -74,12 +80,12 @@ void ProfileScreenLayout::buildSharedContent() {
   bio->setNumberOfLines(4);
   bio->setFont(Font::systemFont(14));
   bio->setBackgroundColor({});
-  content_->addSubview(bio);
+  details_->addSubview(bio);
   s.bio = bio;
 
   // The counts on the statistics picture's two-by-two grid, each over its caption; the mentions beside it.
   s.statImage = std::make_shared<ImageView>(Rect(30, 184, 384, 88));
-  content_->addSubview(s.statImage);
+  details_->addSubview(s.statImage);
   struct Cell {
     std::shared_ptr<Button>* button;
     void (ProfileScreen::*action)();
@@ -114,9 +120,10 @@ void ProfileScreenLayout::finish(std::vector<std::shared_ptr<BarButtonItem>> ite
   screen_.toolB->setItems(std::move(items));
   view_->addSubview(screen_.toolB);
   double bottom = kContentHeight;
-  for (const auto& view : content_->subviews()) bottom = std::max(bottom, view->frame().maxY() + kBottomMargin);
+  for (const auto& view : details_->subviews()) bottom = std::max(bottom, view->frame().maxY() + kBottomMargin);
+  details_->setFrame(Rect(0, 0, kWidth, bottom));
   content_->setContentSize({kWidth, bottom});
-  screen_.hiddenView = content_;
+  screen_.hiddenView = details_;
   screen_.setView(view_);
 }
 

@@ -39,11 +39,11 @@ class ProfileScreenLayout {
   std::shared_ptr<platform::ui::Button> button(platform::ui::Rect frame, void (Screen::*action)()) {
     auto b = std::make_shared<platform::ui::Button>(frame);
     if (auto self = screen_.sharedAs<Screen>()) b->addTarget(self, action, platform::ui::Control::TouchUpInside);
-    content_->addSubview(b);
+    details_->addSubview(b);
     return b;
   }
-  // The toolbar at the foot holding `items`; the content, as tall as what it holds, is the screen's hidden
-  // view; the view is set.
+  // The toolbar at the foot holding `items`; the content, as tall as what it holds, is set and its details
+  // (all but the names) are the screen's hidden view; the view is set.
   void finish(std::vector<std::shared_ptr<platform::ui::BarButtonItem>> items);
 
  private:
@@ -54,6 +54,8 @@ class ProfileScreenLayout {
   ProfileScreen& screen_;
   std::shared_ptr<platform::ui::View> view_;
   std::shared_ptr<platform::ui::ScrollView> content_;
+  // What the fetched user fills in, hidden while it loads; the names lie over it in the content.
+  std::shared_ptr<platform::ui::View> details_;
 };
 
 }  // namespace veltrin

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "Classes/store/DBHandlerUpdate.h"
 #include "Classes/views/BundleImages.h"
@@ -14,6 +15,20 @@ using platform::foundation::UserDefaults;
 using platform::ui::IndexPath;
 using platform::ui::Rect;
 using platform::ui::TableView;
+
+namespace {
+
+// The first page with no favourite on screen opens the pull header loading, as a pull does: the empty
+// list reads as loading, not as having none. The reply closes it as it closes a pull's.
+void openHeaderLoading(FavoritesView& screen) {
+  if (!screen.tableView || !screen.refreshHeaderView) return;
+  screen._reloading = true;
+  screen.refreshHeaderView->setState(PullHeaderLoading);
+  screen.tableView->setContentInset({TimeLineView::kLoadingInset, 0, 0, 0});
+  screen.tableView->setContentOffset({0, -TimeLineView::kLoadingInset});
+}
+
+}  // namespace
 
 std::shared_ptr<FavoritesView> FavoritesView::create() {
   if (!platform::ui::InterfaceFile::exists("TimeLineView")) registerInterfaceFile();
@@ -29,6 +44,12 @@ void FavoritesView::viewDidLoad() {
   TimeLineView::viewDidLoad();
   replaceFooterWithLoadMoreRow();
   scrollToSavedPosition();
+  // The first page asked for as the view loaded: its header shows in place of the restored position,
+  // which the answer brings back.
+  if (twitterClient && timelineList().empty()) {
+    restoredOffset_ = tableView->contentOffset().y;
+    openHeaderLoading(*this);
+  }
 }
 
 void FavoritesView::viewWillAppear(bool) {
@@ -86,6 +107,7 @@ void FavoritesView::getTimeline() {
   requestAccount_ = app().activeUsername();
   twitterClient = TwitterClient::create(me(), &FavoritesView::timelineDidReceive);
   twitterClient->favorites(requestAccount_, page);
+  if (timelineList().empty()) openHeaderLoading(*this);
 }
 
 std::vector<std::shared_ptr<MyStatus>> FavoritesView::readStatusesOf(const TwitterClient::Result& result,
@@ -145,9 +167,11 @@ void FavoritesView::timelineDidReceive(TwitterClient& client, TwitterClient::Res
     if (tableView) tableView->reloadData();
   }();
   _reloading = false;
+  const auto restored = std::exchange(restoredOffset_, std::nullopt);
   if (!tableView) return;
   platform::ui::View::animate(0.2, [this] { tableView->setContentInset({}); });
   if (refreshHeaderView) refreshHeaderView->setState(PullHeaderNormal);
+  if (restored) tableView->setContentOffset({0, *restored}, false);
 }
 
 void FavoritesView::getOlderTweets() {

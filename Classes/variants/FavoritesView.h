@@ -3,6 +3,7 @@
 // Load More row, every tweet read, the first page kept in storedfaves, and a tweet un-favourited here
 // leaving the list, the table and the cache once the service confirms.
 #include <memory>
+#include <optional>
 
 #include "Classes/compose/ComposeView.h"
 #include "Classes/variants/LoadMoreTimelineView.h"
@@ -71,6 +72,10 @@ class FavoritesView : public LoadMoreTimelineView, public ComposeViewDelegate {
   // first favourite (or hides when none is left).
   void dropFavourite(std::uint64_t id, bool movePane = true);
   std::vector<std::shared_ptr<MyStatus>> readStatusesOf(const TwitterClient::Result& result, bool* isList);
+
+  // The position restored as the view loaded, while the header stands open over the empty list in its
+  // place: the first page's answer puts the list there.
+  std::optional<double> restoredOffset_;
 };
 
 }  // namespace veltrin

@@ -1,6 +1,7 @@
 #pragma once
 // What the children's scripts do on the composers of the real window: open one, type into it, find and
 // read the sheet that is up, and watch for the program's end.
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,6 +24,12 @@ class ComposerScript : public WindowScript {
   using WindowScript::WindowScript;
 
  protected:
+  // A variable the parent set for the child ("" when unset).
+  static std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+  }
+
   // Clicks the composer's text until it takes the keyboard and types `text` into it; false when it does
   // not come to hold the text.
   bool typeInto(ComposeView& composer, const std::string& text) {

@@ -33,11 +33,6 @@ using platform::ui::ControllerTestDriver;
 using platform::ui::Point;
 using platform::ui::Rect;
 
-std::string environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
 class ClosingTheWindow : public ComposerScript {
  public:
   using ComposerScript::ComposerScript;

@@ -123,7 +123,7 @@ TEST_F(MyProfileLargeTest, KeptRetweetListsAndTheEditorsUser) {
   const Case cases[] = {{"Retweets by Me", "My Retweets"},
                         {"My Tweets, Retweeted", "My Tweets/Retweeted"},
                         {"Retweets by Others", "Others' Retweets"}};
-  auto content = std::dynamic_pointer_cast<platform::ui::ScrollView>(screen->hiddenView);
+  auto* content = dynamic_cast<platform::ui::ScrollView*>(screen->hiddenView->superview());
   ASSERT_NE(content, nullptr);
   scrollToTheEnd(*content);  // the last buttons lie under the toolbar until scrolled to
   for (const Case& c : cases) {

@@ -126,7 +126,8 @@ TEST_F(ProfileLookTest, TheOwnProfilesButtonsAllReadAndTheLastIsReachedByScrolli
     app.screensMade.clear();
     EXPECT_FALSE(ControlFinder::byAccessibilityLabel(*window, "Create a List").tap());
     EXPECT_TRUE(app.screensMade.empty());
-    auto scroller = std::dynamic_pointer_cast<platform::ui::ScrollView>(screen->hiddenView);
+    // The details scroll with the names in the sheet's content.
+    auto* scroller = dynamic_cast<platform::ui::ScrollView*>(screen->hiddenView->superview());
     ASSERT_NE(scroller, nullptr);
     scrollToTheEnd(*scroller);
     EXPECT_TRUE(ControlFinder::byAccessibilityLabel(*window, "Create a List").tap());
@@ -142,7 +143,7 @@ TEST_F(ProfileLookTest, AnotherUsersBlockAndSpamAreReachedByScrolling) {
   EXPECT_EQ(captionOver(*screen->hiddenView, screen->listMemberships->frame()), "Lists Memberships");
   EXPECT_FALSE(ControlFinder::byAccessibilityLabel(*window, "Report as spam").tap());
   EXPECT_FALSE(screen->isBusy()) << "a button under the toolbar took the tap";
-  auto scroller = std::dynamic_pointer_cast<platform::ui::ScrollView>(screen->hiddenView);
+  auto* scroller = dynamic_cast<platform::ui::ScrollView*>(screen->hiddenView->superview());
   ASSERT_NE(scroller, nullptr);
   scrollToTheEnd(*scroller);
   EXPECT_TRUE(ControlFinder::byAccessibilityLabel(*window, "Report as spam").tap());
