@@ -421,7 +421,7 @@ bool TweetViewController::routePageLink(const std::string& address) {
   return true;
 }
 
-bool TweetViewController::webViewShouldStartLoadWithRequest(platform::ui::WebView&,
+bool TweetViewController::webViewShouldStartLoadWithRequest(platform::ui::WebView& page,
                                                             const platform::net::URLRequest& request,
                                                             int navigationType) {
   const std::string& address = request.url().absoluteString();
@@ -429,7 +429,7 @@ bool TweetViewController::webViewShouldStartLoadWithRequest(platform::ui::WebVie
   if (navigationType == platform::ui::WebView::Other && address == pageAddress_) return true;
   const LinkAddress link(address, LinkAddress::WrittenBy::Engine);
   if (link.opens() != LinkAddress::Opens::Browser) {
-    if (!routePageLink(address)) LinkOpener::openOutside(link, navigationType);
+    if (!routePageLink(address)) LinkOpener::openOutside(link, navigationType, page.navigationByPerson());
     return false;
   }
   if (isPhotoLink(address)) {

@@ -25,8 +25,9 @@ void LinkOpener::open(std::string_view text, const std::function<void(const std:
   handOver(link);
 }
 
-void LinkOpener::openOutside(const LinkAddress& link, int navigationType) {
-  if (link.opens() == LinkAddress::Opens::Browser || navigationType != platform::ui::WebView::LinkClicked) return;
+void LinkOpener::openOutside(const LinkAddress& link, int navigationType, bool byPerson) {
+  if (link.opens() == LinkAddress::Opens::Browser || navigationType != platform::ui::WebView::LinkClicked || !byPerson)
+    return;
   handOver(link);
 }
 

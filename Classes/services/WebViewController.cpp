@@ -276,7 +276,7 @@ void WebViewController::goForward(BarButtonItem&) {
   if (webView) webView->goForward();
 }
 
-bool WebViewController::webViewShouldStartLoadWithRequest(WebView&, const URLRequest& request, int navigationType) {
+bool WebViewController::webViewShouldStartLoadWithRequest(WebView& page, const URLRequest& request, int navigationType) {
   // An address of a scheme that opens nothing is never loaded nor handed over, however the page set out for
   // it; an ftp link goes to the desktop's program for ftp on a click alone; mail is asked about below.
   // The engine's own empty page ("about:blank", which the browser closes on) is neither.
@@ -284,7 +284,7 @@ bool WebViewController::webViewShouldStartLoadWithRequest(WebView&, const URLReq
   const bool outside = link.opens() == LinkAddress::Opens::Ftp ||
                        (link.opens() == LinkAddress::Opens::Nothing && link.scheme() != "about");
   if (outside) {
-    LinkOpener::openOutside(link, navigationType);
+    LinkOpener::openOutside(link, navigationType, page.navigationByPerson());
     return false;
   }
   openingURL_ = request.url();
@@ -329,13 +329,24 @@ void WebViewController::webViewDidStartLoad(WebView&) {
 
 void WebViewController::webViewDidFinishLoad(WebView& view) {
   setNetworkIndicator(false);
-  if (view.request()) currentURL_ = view.request()->mainDocumentURL();
+  if (view.request()) currentURL_ = shownURL_ = view.request()->mainDocumentURL();
+  shownTitle_ = titleLabel ? titleLabel->text() : std::string();
   updateToolbar(0);
   UserDefaults::standardUserDefaults().setInteger(0, kCacheModelKey);
 }
 
-void WebViewController::webViewDidFailLoadWithError(WebView&, const platform::foundation::Error& error) {
+void WebViewController::webViewDidFailLoadWithError(WebView& view, const platform::foundation::Error& error) {
   setNetworkIndicator(false);
+  // A load that went nowhere (refused where it was redirected) left the web view on the page before it: the
+  // title line and the current address name that page again.
+  const auto same = [](const std::optional<URL>& one, const URL& other) {
+    return one && one->absoluteString() == other.absoluteString();
+  };
+  if (error.code == WebView::kCancelledErrorCode && view.request() && shownURL_ &&
+      same(shownURL_, view.request()->mainDocumentURL()) && !same(currentURL_, *shownURL_)) {
+    currentURL_ = shownURL_;
+    if (titleLabel) titleLabel->setText(shownTitle_);
+  }
   if (error.code < WebView::kCancelledErrorCode) showNoticeBriefly(localized("FailedLoadingpage!"));
   updateToolbar(0);
 }

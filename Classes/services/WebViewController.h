@@ -137,6 +137,9 @@ class WebViewController : public platform::ui::ViewController,
   std::optional<std::string> url_;
   std::optional<platform::foundation::URL> openingURL_;
   std::optional<platform::foundation::URL> currentURL_;
+  // The page last loaded and its title line: what shows again after a load that went nowhere.
+  std::optional<platform::foundation::URL> shownURL_;
+  std::string shownTitle_;
   bool notloaded_ = true;
   std::shared_ptr<platform::ui::ActionSheet> actionSheet_;
   ReadLaterSave instaClient_;

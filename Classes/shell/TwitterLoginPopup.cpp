@@ -1,6 +1,8 @@
 #include "TwitterLoginPopup.h"
 
 #include "Classes/api/OAURLEncoding.h"
+#include "Classes/links/LinkAddress.h"
+#include "Classes/links/LinkOpener.h"
 #include "Classes/shell/VeltrinHDAppDelegate.h"
 #include "Classes/store/DBHandlerUpdate.h"
 #include "platform/foundation/URL.h"
@@ -284,6 +286,17 @@ void TwitterLoginPopup::failWith(const std::string& reason) {
     VeltrinHDAppDelegate::hideNotification(self->view().get());
     self->requestTokenWithCallbackUrl(self->oAuthCallbackUrl_);
   });
+}
+
+bool TwitterLoginPopup::webViewShouldStartLoadWithRequest(platform::ui::WebView& page,
+                                                          const platform::net::URLRequest& request, int navigationType) {
+  const LinkAddress link(request.url().absoluteString(), LinkAddress::WrittenBy::Engine);
+  // The engine's own empty page is no address to leave for.
+  if (link.opens() == LinkAddress::Opens::Browser || link.scheme() == "about" ||
+      link.scheme() == LinkAddress::schemeOf(oAuthCallbackUrl_))
+    return true;
+  LinkOpener::openOutside(link, navigationType, page.navigationByPerson());
+  return false;
 }
 
 // The indicator shows while the sheet's page loads; a failed load leaves it on while the sheet stays, and

@@ -325,7 +325,7 @@ void SearchStatusPane::wasFaved(TwitterClient& client, TwitterClient::Result) {
   if (faved == activeStatus) setFaveImages(faved->isFave());
 }
 
-bool SearchStatusPane::webViewShouldStartLoadWithRequest(platform::ui::WebView&, const platform::net::URLRequest& request,
+bool SearchStatusPane::webViewShouldStartLoadWithRequest(platform::ui::WebView& page, const platform::net::URLRequest& request,
                                                          int navigationType) {
   const std::string address = request.url().absoluteString();
   // TweetPhoto's pages open in the browser here.
@@ -335,7 +335,8 @@ bool SearchStatusPane::webViewShouldStartLoadWithRequest(platform::ui::WebView&,
     case PaneLink::Kind::Page: return true;
     case PaneLink::Kind::Refused: return false;
     case PaneLink::Kind::Outside:
-      LinkOpener::openOutside(LinkAddress(link.value, LinkAddress::WrittenBy::Engine), navigationType);
+      LinkOpener::openOutside(LinkAddress(link.value, LinkAddress::WrittenBy::Engine), navigationType,
+                              page.navigationByPerson());
       return false;
     case PaneLink::Kind::OwnProfile: showMyProfile(); return false;
     case PaneLink::Kind::Profile: showProfile(link.value); return false;

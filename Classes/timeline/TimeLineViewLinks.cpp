@@ -18,7 +18,7 @@ namespace veltrin {
 
 using platform::ui::Rect;
 
-bool TimeLineView::webViewShouldStartLoadWithRequest(platform::ui::WebView&, const platform::net::URLRequest& request,
+bool TimeLineView::webViewShouldStartLoadWithRequest(platform::ui::WebView& page, const platform::net::URLRequest& request,
                                                      int navigationType) {
   const std::string address = request.url().absoluteString();
   const auto isPhoto = [tweetPhoto = routesTweetPhoto()](std::string_view web) {
@@ -31,7 +31,8 @@ bool TimeLineView::webViewShouldStartLoadWithRequest(platform::ui::WebView&, con
     case PaneLink::Kind::Refused:
       return false;
     case PaneLink::Kind::Outside:
-      LinkOpener::openOutside(LinkAddress(link.value, LinkAddress::WrittenBy::Engine), navigationType);
+      LinkOpener::openOutside(LinkAddress(link.value, LinkAddress::WrittenBy::Engine), navigationType,
+                              page.navigationByPerson());
       return false;
     case PaneLink::Kind::OwnProfile:
       presentFormSheet(app().makeMyProfile(app().activeAccountRecord()));

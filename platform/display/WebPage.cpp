@@ -109,7 +109,7 @@ std::string lowerScheme(const std::string& uri) {
   return colon == std::string::npos ? std::string() : lower(uri.substr(0, colon));
 }
 
-// Addresses the engine itself loads; any other allowed one leaves the page for the Application.
+// Addresses the engine itself loads; it never loads any other.
 bool isWebScheme(const std::string& scheme) {
   return scheme == "http" || scheme == "https" || scheme == "file" || scheme == "about" || scheme == "data";
 }
@@ -304,6 +304,8 @@ struct WebPage::Impl : std::enable_shared_from_this<Impl> {
   bool certificateRefused = false;
   // The last navigation allowed: the engine's own address lags behind it when the load starts.
   std::string allowedURI;
+  // A redirect was refused since the last load started.
+  bool redirectRefused = false;
   std::vector<WebKitPolicyDecision*> pending;
   // Whether a text input of the page holds the focus, as its script last told.
   bool inputFocused = false;
@@ -385,18 +387,23 @@ struct WebPage::Impl : std::enable_shared_from_this<Impl> {
     view.engineDidFailLoad(net::URLError::make(net::URLError::NetworkConnectionLost, uri, hostOf(uri)));
   }
 
-  // Another program's address (or ours, reached from a page): to the Application, never into the page.
+  // An address of ours reached from a page (the sign-in's callback): to the program's URL handling, never
+  // into the page. Any other program's address stays here: the page hands nothing to the desktop by itself,
+  // only its view's delegate does, for a person's click.
   static void handOver(const std::string& uri) {
     auto url = foundation::URL::parse(uri);
-    std::string scheme = lowerScheme(uri);
-    if (!url || scheme == "javascript") return;
-    auto& app = ui::Application::shared();
-    if (ownSchemes().count(scheme)) app.handleURL(*url);
-    else app.openURL(*url);
+    if (url && ownSchemes().count(lowerScheme(uri))) ui::Application::shared().handleURL(*url);
+  }
+
+  // A refused redirect goes nowhere. Only the main frame's load fails for it (a frame's redirect refused
+  // leaves the page's load as it was), and that failure tells the view.
+  void refuse(WebKitPolicyDecision* decision, bool redirect) {
+    settle(decision, false);
+    if (redirect) redirectRefused = true;
   }
 
   void decideNavigation(WebKitPolicyDecision* decision, bool newWindow, std::string uri, std::string method, int type,
-                        bool redirect) {
+                        bool redirect, bool byPerson) {
     if (!newWindow && !redirect && ownDecisionPending && uri == ownURI) {
       ownDecisionPending = false;
       if (waiting) {
@@ -410,19 +417,19 @@ struct WebPage::Impl : std::enable_shared_from_this<Impl> {
     }
     auto url = foundation::URL::parse(uri);
     if (!url) {
-      settle(decision, false);
+      refuse(decision, redirect);
       return;
     }
     net::URLRequest request(*url);
     if (!method.empty()) request.setHTTPMethod(method);
     request.setMainDocumentURL(*url);
-    bool allowed = view.engineShouldStartLoad(request, redirect ? ui::WebView::Other : type);
+    bool allowed = view.engineShouldStartLoad(request, redirect ? ui::WebView::Other : type, byPerson && !redirect);
     if (!allowed) {
-      settle(decision, false);
+      refuse(decision, redirect);
       return;
     }
     if (!isWebScheme(lowerScheme(uri))) {
-      settle(decision, false);
+      refuse(decision, redirect);
       handOver(uri);
       return;
     }
@@ -442,6 +449,7 @@ struct WebPage::Impl : std::enable_shared_from_this<Impl> {
   void started(const std::string& uri) {
     if (ownDecisionPending) return;  // the page before ours
     awaitingStart = false;
+    redirectRefused = false;
     if (ownLoad) {
       ownLoad = false;
     } else if (auto url = foundation::URL::parse(allowedURI.empty() ? uri : allowedURI)) {
@@ -453,6 +461,7 @@ struct WebPage::Impl : std::enable_shared_from_this<Impl> {
 
   // The address the page ended up at, after redirects the view may not have seen.
   void committed(const std::string& uri) {
+    redirectRefused = false;  // the main frame's redirects come before its page; a frame's after it
     if (awaitingStart || uri.empty()) return;
     // Some addresses the engine refuses without a failure (a port it will not connect to): it shows an
     // empty document in the page's place. The load failed, and the view keeps its address for Reload.
@@ -470,6 +479,12 @@ struct WebPage::Impl : std::enable_shared_from_this<Impl> {
 
   void failed(const std::string& uri, const std::string& domain, int code, const std::string& message, bool certificate) {
     if (awaitingStart) return;
+    if (std::exchange(redirectRefused, false)) {
+      // The load went nowhere: the page before it stays, with its address and its place in the history.
+      awaitingStart = true;
+      view.engineRedirectRefused();
+      return;
+    }
     if (domain == "WebKitNetworkError" && code == WEBKIT_NETWORK_ERROR_CANCELLED) return;  // stopped or replaced
     if (domain == "WebKitPolicyError" && code == WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI) {
       // An address the engine cannot parse (a port written twice or out of range, a blank in the host)
@@ -510,12 +525,13 @@ gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPoli
   bool newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
   int navigationType = int(webkit_navigation_action_get_navigation_type(action));
   bool redirect = webkit_navigation_action_is_redirect(action);
+  bool byPerson = webkit_navigation_action_is_user_gesture(action);
   // The view's delegate is asked on the run loop; the engine waits for the answer.
   g_object_ref(decision);
   impl->pending.push_back(decision);
   impl->post([decision, newWindow, uri = std::string(uri ? uri : ""), method = std::string(method ? method : ""),
-              navigationType, redirect](Impl& self) {
-    self.decideNavigation(decision, newWindow, uri, method, navigationType, redirect);
+              navigationType, redirect, byPerson](Impl& self) {
+    self.decideNavigation(decision, newWindow, uri, method, navigationType, redirect, byPerson);
   });
   return TRUE;
 }

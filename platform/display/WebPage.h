@@ -1,9 +1,10 @@
 #pragma once
 // A web view's page in WebKitGTK 6.0, shown at the view's frame by the window host. Safe by default:
 // every main- and sub-frame navigation, redirect and new-window request is asked through the view's
-// should-start-load with its type (on the run loop, never from inside a GTK handler); an allowed address
-// that is not the web's own (http, https, file, about, data) goes to the Application — handleURL for our
-// own schemes, else openURL. Pages run no script of their own (their markup's scripts and handlers are
+// should-start-load with its type and whether a person's gesture started it (on the run loop, never from
+// inside a GTK handler); an allowed address that is not the web's own (http, https, file, about, data) is
+// never loaded: one of our own schemes goes to the Application's handleURL, any other stays here (the page
+// hands nothing to the desktop by itself; its view's delegate does, for a person's click). Pages run no script of their own (their markup's scripts and handlers are
 // dropped): only the owner's scripts run, and ours that tells when a text input of the page takes or gives
 // up the focus, which brings the keyboard up or sends it away as for the program's own fields, and ours that
 // lets Ctrl+C and Ctrl+X copy only a selection (with nothing selected the desktop's clipboard keeps what it
@@ -47,7 +48,7 @@ class WebPage : public ui::WebViewEngine {
   // The CA file whose certificates are allowed for their host; empty allows none.
   static void setServiceCA(const std::string& path);
   // Schemes whose addresses go to handleURL (the bundle's, from its Info.plist, at install); any other
-  // non-web address a page is allowed to open goes to openURL.
+  // non-web address a page sets out for goes nowhere.
   static void setOwnSchemes(const std::set<std::string>& schemes);
   // The platform's URL error code for a failed load as the engine reports it (a GLib error domain, as
   // "g-resolver-error-quark", and its code): a name not found -1003, a refused connection -1004, a time-out

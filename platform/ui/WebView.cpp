@@ -1,5 +1,7 @@
 #include "platform/ui/WebView.h"
 
+#include <utility>
+
 #include "platform/foundation/RunLoop.h"
 
 namespace platform::ui {
@@ -26,9 +28,14 @@ WebView::WebView(const Rect& frame) : View(frame) {}
 
 WebView::~WebView() = default;
 
-bool WebView::ask(const net::URLRequest& request, int navigationType) {
+bool WebView::ask(const net::URLRequest& request, int navigationType, bool byPerson) {
   auto delegate = delegate_.lock();
-  return !delegate || delegate->webViewShouldStartLoadWithRequest(*this, request, navigationType);
+  if (!delegate) return true;
+  // Asks may nest (a delegate that loads while asked): each tells its own.
+  const bool outer = std::exchange(askingByPerson_, byPerson);
+  const bool allowed = delegate->webViewShouldStartLoadWithRequest(*this, request, navigationType);
+  askingByPerson_ = outer;
+  return allowed;
 }
 
 void WebView::loadHTMLString(const std::string& html, const std::optional<foundation::URL>& baseURL) {
@@ -51,6 +58,7 @@ void WebView::commit(Entry entry) {
   history_.push_back(std::move(entry));
   index_ = int(history_.size()) - 1;
   begin(history_.back());
+  loadAddedEntry_ = true;
 }
 
 void WebView::showPage(std::string html, const std::optional<foundation::URL>& base) {
@@ -65,6 +73,7 @@ void WebView::showPage(std::string html, const std::optional<foundation::URL>& b
 void WebView::begin(const Entry& entry) {
   request_ = entry.request;
   loading_ = true;
+  loadAddedEntry_ = false;
   unsigned generation = ++loadGeneration_;
   if (!engine_ && engineFactory()) engine_ = engineFactory()(*this);
   if (engine_) {
@@ -143,8 +152,22 @@ void WebView::engineWillLoad(const net::URLRequest& request, bool redirect) {
   index_ = int(history_.size()) - 1;
   request_ = request;
   loading_ = true;
+  loadAddedEntry_ = true;
   ++loadGeneration_;
   showPage(std::string(), std::nullopt);
+}
+
+void WebView::engineRedirectRefused() {
+  if (!loading_) return;
+  if (loadAddedEntry_ && index_ > 0) {
+    history_.erase(history_.begin() + index_, history_.end());
+    --index_;
+    const Entry& before = history_[std::size_t(index_)];
+    request_ = before.request;
+    showPage(before.html.value_or(std::string()), before.baseURL);
+  }
+  loadAddedEntry_ = false;
+  cancelLoad();
 }
 
 void WebView::engineDidStartLoad() {
@@ -223,13 +246,13 @@ bool WebView::activateLink(const std::string& hrefOrText) {
       }
   if (!found) return false;
   auto url = resolveLink(*found);
-  return url && navigate(*url, LinkClicked);
+  return url && navigate(*url, LinkClicked, true);
 }
 
-bool WebView::navigate(const foundation::URL& url, int navigationType) {
+bool WebView::navigate(const foundation::URL& url, int navigationType, bool byPerson) {
   net::URLRequest request(url);
   request.setMainDocumentURL(url);
-  if (!ask(request, navigationType)) return true;  // the delegate took it
+  if (!ask(request, navigationType, byPerson)) return true;  // the delegate took it
   cancelLoad();
   commit(Entry{request, std::nullopt, std::nullopt});
   return true;

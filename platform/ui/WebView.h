@@ -82,11 +82,16 @@ class WebView : public View {
   std::optional<foundation::URL> resolveLink(const HTMLLink& link) const;
 
   // A person (or the display) follows a link of the page, found by its href as written, its absolute
-  // address or its text, in that order. The delegate is asked as for a clicked link. Returns false when
-  // the page has no such link or its address cannot be resolved.
+  // address or its text, in that order. The delegate is asked as for a person's click on a link. Returns
+  // false when the page has no such link or its address cannot be resolved.
   bool activateLink(const std::string& hrefOrText);
-  // Follows an address as though a link to it had been clicked (a page's script or a form).
-  bool navigate(const foundation::URL& url, int navigationType = LinkClicked);
+  // Follows an address as though a link to it had been clicked; `byPerson` false when the page set out by
+  // itself (its script, a form it sent).
+  bool navigate(const foundation::URL& url, int navigationType = LinkClicked, bool byPerson = true);
+  // While the delegate is asked about a navigation: whether a person's own gesture (a click, a key) started
+  // it, as the engine tells. A script's click on a link is asked as a clicked link all the same, so only this
+  // tells the two apart. The view's own loads, its history and reloads are no person's gesture on the page.
+  bool navigationByPerson() const { return askingByPerson_; }
 
   // --- JavaScript
   std::string stringByEvaluatingJavaScriptFromString(const std::string& script);
@@ -104,11 +109,17 @@ class WebView : public View {
   // gets its engine now, showing that page; the delegate is not asked again. False when it has an engine
   // already, no page, or no factory gives one.
   bool takeEngine();
-  // The page wants to load `request`: asks the delegate with its navigation type.
-  bool engineShouldStartLoad(const net::URLRequest& request, int navigationType) { return ask(request, navigationType); }
+  // The page wants to load `request`: asks the delegate with its navigation type and whether a person's
+  // gesture started it.
+  bool engineShouldStartLoad(const net::URLRequest& request, int navigationType, bool byPerson) {
+    return ask(request, navigationType, byPerson);
+  }
   // An allowed load of the main frame goes ahead in the engine: a new page in the history, or the page
   // being loaded redirected.
   void engineWillLoad(const net::URLRequest& request, bool redirect);
+  // The load under way was refused where it was redirected: it goes nowhere, so the page before it stays
+  // the current one, and the load leaves no entry in the history.
+  void engineRedirectRefused();
   void engineDidStartLoad();
   void engineDidFinishLoad();
   void engineDidFailLoad(const foundation::Error& error);
@@ -119,7 +130,7 @@ class WebView : public View {
     std::optional<std::string> html;  // a page given as a string
     std::optional<foundation::URL> baseURL;
   };
-  bool ask(const net::URLRequest& request, int navigationType);
+  bool ask(const net::URLRequest& request, int navigationType, bool byPerson = false);
   void begin(const Entry& entry);
   void showPage(std::string html, const std::optional<foundation::URL>& base);
   void cancelLoad();
@@ -138,6 +149,9 @@ class WebView : public View {
   std::string linkBaseHref_;
   bool loading_ = false;
   bool shownPage_ = false;  // a load has ended (finished or failed) since the view was made
+  bool askingByPerson_ = false;
+  // The load under way added its own history entry (rather than going back, forward or reloading).
+  bool loadAddedEntry_ = false;
   unsigned loadGeneration_ = 0;
   std::vector<std::string> scripts_;
   std::map<std::string, std::string> answers_;

@@ -78,19 +78,31 @@ TEST_F(LinkOpenerTest, APersonsLinkOpensInTheBrowserOnTheDesktopOrIsTold) {
 }
 
 TEST_F(LinkOpenerTest, APageLeavesTheBrowserOnlyForAPersonsClick) {
-  const std::pair<const char*, int> ways[] = {
-      {"click", WebView::LinkClicked}, {"form", WebView::FormSubmitted},       {"history", WebView::BackForward},
-      {"reload", WebView::Reload},     {"form again", WebView::FormResubmitted}, {"script or redirect", WebView::Other},
+  const struct {
+    const char* way;
+    int navigationType;
+    bool byPerson;  // a person's gesture started it, as the engine tells
+  } ways[] = {
+      {"click", WebView::LinkClicked, true},
+      // The engine asks about a script's click on a link as a clicked link.
+      {"script's click", WebView::LinkClicked, false},
+      {"form sent by a click", WebView::FormSubmitted, true},
+      {"form", WebView::FormSubmitted, false},
+      {"history", WebView::BackForward, true},
+      {"reload", WebView::Reload, true},
+      {"form again", WebView::FormResubmitted, true},
+      {"script or redirect", WebView::Other, false},
   };
-  for (const auto& [way, navigationType] : ways) {
+  for (const auto& [way, navigationType, byPerson] : ways) {
     for (const LinkSchemeCase& c : testing::linkSchemeCases("127.0.0.1:8080")) {
       SCOPED_TRACE(std::string(way) + " " + c.name);
-      LinkOpener::openOutside(LinkAddress(c.link), navigationType);
+      LinkOpener::openOutside(LinkAddress(c.link), navigationType, byPerson);
       std::string expected;
       // A browser link is the page's own to load: nothing is done with it here.
       const bool toTheDesktop = c.opens == LinkSchemeCase::Opens::Mail || c.opens == LinkSchemeCase::Opens::Ftp;
-      if (navigationType == WebView::LinkClicked && toTheDesktop) expected = "desktop " + c.address;
-      if (navigationType == WebView::LinkClicked && c.opens == LinkSchemeCase::Opens::Nothing) expected = told(c);
+      const bool personsClick = navigationType == WebView::LinkClicked && byPerson;
+      if (personsClick && toTheDesktop) expected = "desktop " + c.address;
+      if (personsClick && c.opens == LinkSchemeCase::Opens::Nothing) expected = told(c);
       EXPECT_EQ(outcome(), expected);
     }
   }

@@ -1,35 +1,49 @@
 // The browser on the real web engine: a page that sets out (a redirect, a refresh, a form posted) for an
 // address the engine reads as having a made-up scheme, one that reads like a host and its port
 // ("veltrin.made-up:80/x"), is asked about as the engine reads it and refused: nothing is loaded and nothing
-// reaches the desktop's opener.
+// reaches the desktop's opener. A script's click on a link is no person's: it hands nothing to the desktop and
+// says nothing. A redirect that goes nowhere leaves the page before it as it was, title line and history.
 #include <httplib.h>
 
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Classes/services/WebViewController.h"
 #include "FakeMediaApp.h"
-#include "platform/foundation/URL.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/net/URLRequest.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 #include "support/EnginePageTest.h"
+#include "support/LeavingOutcome.h"
+#include "support/LeavingPages.h"
 #include "support/LoopbackServer.h"
 #include "support/TempHome.h"
 
 namespace veltrin {
 namespace {
 
-using platform::foundation::URL;
 using platform::net::URLRequest;
-using platform::ui::Application;
 using platform::ui::WebView;
 
 constexpr const char* kMadeUp = "veltrin.made-up:80/";
+
+// Addresses a page of the browser leaves for by itself, each as the engine names it, and the alert the browser
+// shows when it is asked about it whoever set out for it (empty for none). The engine sets out by itself for
+// no ftp address (only a person's click takes one there), so there is nothing to ask about one.
+const struct Outside {
+  const char* address;
+  const char* alert;
+} kOutside[] = {
+    {"x-made-up:launch", ""},
+    {"mailto:a@example.com?attach=/etc/passwd&body=hi", "You are opening Mail"},
+};
 
 // The browser, noting each address it is asked about and how.
 class AskedBrowser : public WebViewController {
@@ -55,13 +69,7 @@ class BrowserLeavingTest : public testing::EnginePageTest {
  protected:
   void SetUp() override {
     EnginePageTest::SetUp();
-    // The desktop's opener, standing in for the one the display installs: it records what it is handed.
-    Application::shared().setURLOpener(
-        [this](const URL& url) {
-          desktop_.push_back(url.absoluteString());
-          return true;
-        },
-        [](const URL&) { return true; });
+    outcome_.emplace();
     server_.server().Get("/redirect", [](const httplib::Request&, httplib::Response& response) {
       response.set_redirect(std::string(kMadeUp) + "redirected", 302);
     });
@@ -75,6 +83,16 @@ class BrowserLeavingTest : public testing::EnginePageTest {
                                "posted\"><input name=\"q\" value=\"1\"></form></body></html>",
                            "text/html");
     });
+    // "/links/N": a page whose one link leaves for kOutside[N]; "/away/N" redirects there.
+    server_.server().Get(R"(/links/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
+      response.set_content("<html><body><a id=\"to\" href=\"" + std::string(kOutside[std::stoi(request.matches[1])].address) +
+                               "\">to</a> <a id=\"away\" href=\"/away/" + std::string(request.matches[1]) +
+                               "\">away</a></body></html>",
+                           "text/html");
+    });
+    server_.server().Get(R"(/away/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
+      response.set_redirect(kOutside[std::stoi(request.matches[1])].address, 302);
+    });
     server_.start();
     window_ = std::make_shared<platform::ui::Window>();
     window_->makeKeyAndVisible();
@@ -87,17 +105,26 @@ class BrowserLeavingTest : public testing::EnginePageTest {
     root_.reset();
     window_.reset();
     server_.stop();
-    Application::shared().setURLOpener({}, {});
+    outcome_.reset();
     EnginePageTest::TearDown();
   }
 
+  // The browser on `path` of the server, once its load has ended.
+  bool openBrowser(const std::string& path) {
+    browser_ = std::make_shared<AskedBrowser>();
+    browser_->setUrl(server_.url(path));
+    root_->presentModalViewController(browser_, false);
+    return browser_->webView &&
+           testing::pumpUntil([&] { return browser_->webView->request() && !browser_->webView->isLoading(); }, 60);
+  }
   testing::TempHome home_;
   testing::FakeMediaApp app_;
   testing::LoopbackServer server_;
   std::shared_ptr<platform::ui::Window> window_;
   std::shared_ptr<platform::ui::ViewController> root_;
   std::shared_ptr<AskedBrowser> browser_;
-  std::vector<std::string> desktop_;
+  // Made once the test's application is fresh, which drops the opener of the one before.
+  std::optional<testing::LeavingOutcome> outcome_;
 };
 
 TEST_F(BrowserLeavingTest, APageSettingOutForADottedMadeUpSchemeReachesNeitherTheEngineNorTheDesktop) {
@@ -126,12 +153,50 @@ TEST_F(BrowserLeavingTest, APageSettingOutForADottedMadeUpSchemeReachesNeitherTh
     ASSERT_TRUE(testing::pumpUntil([&] { return browser_->asked(target, way.navigationType); }, 60))
         << browser_->describe();
     // The view's answer and whatever it hands over come in the same turn as the question.
-    EXPECT_TRUE(desktop_.empty()) << desktop_.front();
+    EXPECT_EQ(outcome_->taken(), "");
     EXPECT_EQ(browser_->titleLabel->text().find(kMadeUp), std::string::npos) << browser_->titleLabel->text();
     ASSERT_TRUE(browser_->webView->request());
     EXPECT_EQ(browser_->webView->request()->url().absoluteString().find(kMadeUp), std::string::npos);
     root_->dismissModalViewControllerAnimated(false);
-    desktop_.clear();
+  }
+}
+
+// The engine asks about a script's click on a link as a clicked link; the browser hands it to no program of
+// the desktop and tells nothing of it (mail is asked about, as the browser asks whoever sets out for it).
+TEST_F(BrowserLeavingTest, AScriptsClickOnALinkHandsNothingToTheDesktopAndSaysNothing) {
+  for (std::size_t i = 0; i < std::size(kOutside); ++i) {
+    SCOPED_TRACE(kOutside[i].address);
+    ASSERT_TRUE(openBrowser("/links/" + std::to_string(i)));
+    testing::LeavingPages::PageScript click(*browser_->webView, "document.getElementById('to').click();");
+    ASSERT_TRUE(testing::pumpUntil([&] { return browser_->asked(kOutside[i].address, WebView::LinkClicked); }, 60))
+        << browser_->describe();
+    platform::foundation::RunLoop::main().runOnce();  // a notice comes up on the next turn
+    EXPECT_EQ(outcome_->taken(), kOutside[i].alert);
+    root_->dismissModalViewControllerAnimated(false);
+  }
+}
+
+// A link whose page redirects to an address that goes nowhere: the browser still shows the page the link was
+// on, its title line names that page, and its history holds no entry for the redirect, so Back has nothing
+// to ask about again.
+TEST_F(BrowserLeavingTest, ARedirectThatGoesNowhereLeavesNeitherATitleNorAHistoryEntry) {
+  for (std::size_t i = 0; i < std::size(kOutside); ++i) {
+    SCOPED_TRACE(kOutside[i].address);
+    const std::string page = server_.url("/links/" + std::to_string(i));
+    ASSERT_TRUE(openBrowser("/links/" + std::to_string(i)));
+    const std::string title = browser_->titleLabel->text();
+    browser_->webView->stringByEvaluatingJavaScriptFromString("document.getElementById('away').click(); 'ok'");
+    ASSERT_TRUE(testing::pumpUntil([&] {
+      return browser_->asked(kOutside[i].address, WebView::Other) && !browser_->webView->isLoading();
+    }, 60)) << browser_->describe();
+    platform::foundation::RunLoop::main().runOnce();  // a notice comes up on the next turn
+    EXPECT_EQ(outcome_->taken(), kOutside[i].alert);
+    EXPECT_EQ(browser_->titleLabel->text(), title);
+    ASSERT_TRUE(browser_->webView->request());
+    EXPECT_EQ(browser_->webView->request()->url().absoluteString(), page);
+    EXPECT_FALSE(browser_->webView->canGoBack());
+    EXPECT_FALSE(browser_->backButton->isEnabled());
+    root_->dismissModalViewControllerAnimated(false);
   }
 }
 

@@ -54,6 +54,8 @@
 #include "XWindows.h"
 #include "support/BoundedWait.h"
 #include "support/KeyboardLayouts.h"
+#include "support/LeavingOutcome.h"
+#include "support/LeavingPages.h"
 #include "support/LoopbackProcess.h"
 #include "support/LoopbackServer.h"
 #include "support/OthersClipboard.h"
@@ -73,14 +75,15 @@ struct Ask {
   std::string url;
   int type;
   std::string method;
+  bool byPerson;
 };
 
 // Records what the view asks and tells; refuses addresses containing any of `refused`.
 class Recorder : public ui::WebViewDelegate {
  public:
-  bool webViewShouldStartLoadWithRequest(ui::WebView&, const net::URLRequest& request, int type) override {
+  bool webViewShouldStartLoadWithRequest(ui::WebView& view, const net::URLRequest& request, int type) override {
     std::string url = request.url().absoluteString();
-    asks.push_back({url, type, request.httpMethod()});
+    asks.push_back({url, type, request.httpMethod(), view.navigationByPerson()});
     for (const auto& part : refused)
       if (url.find(part) != std::string::npos) return false;
     return true;
@@ -94,9 +97,20 @@ class Recorder : public ui::WebViewDelegate {
       if (ask.url.find(part) != std::string::npos && ask.type == type) return true;
     return false;
   }
+  // Whether every ask about an address holding `part` (one at least) came from a person's gesture, or from none.
+  bool askedByPerson(const std::string& part, bool byPerson) const {
+    bool any = false;
+    for (const auto& ask : asks)
+      if (ask.url.find(part) != std::string::npos) {
+        if (ask.byPerson != byPerson) return false;
+        any = true;
+      }
+    return any;
+  }
   std::string describe() const {
     std::string text;
-    for (const auto& ask : asks) text += ask.method + " " + ask.url + " as " + std::to_string(ask.type) + "\n";
+    for (const auto& ask : asks)
+      text += ask.method + " " + ask.url + " as " + std::to_string(ask.type) + (ask.byPerson ? " by a person" : "") + "\n";
     for (const auto& failure : failures)
       text += "failed: " + failure.domain + " " + std::to_string(failure.code) + " " + failure.localizedDescription() + "\n";
     return text;
@@ -403,8 +417,36 @@ TEST_F(WebPageTest, RefreshesFramesFormsWindowsAndScriptLinksNeverGetPastTheDele
   EXPECT_EQ(opened_->handled, std::vector<std::string>{"veltrinhd://handleoauth?x=1"});
   EXPECT_TRUE(recorder_->asked("veltrinhd://handleoauth", ui::WebView::LinkClicked));
   for (const char* path : {"/refreshed", "/framed", "POST /posted", "/window"}) EXPECT_FALSE(server.received(path)) << path;
+  // None of the page's own came from a person's gesture (the owner's scripts run as one).
+  for (const char* path : {"/refreshed", "/framed"})
+    EXPECT_TRUE(recorder_->askedByPerson(path, false)) << path << "\n" << recorder_->describe();
   EXPECT_EQ(view_->request()->url().absoluteString(), server.url("/"));
   EXPECT_NE(view_->stringByEvaluatingJavaScriptFromString("document.title"), "link ran");
+}
+
+// A page whose view lets every navigation go ahead (as the sign-in sheet's lets the service's pages) sets out by
+// itself, in every way a page can, for addresses of other programs: a share, a made-up scheme, a mail with a
+// file to attach, our composer with the page's text. None reaches the desktop's opener; the page stays. Our
+// own addresses (the sign-in's callback among them) reach the program's URL handling however the page sets
+// out for them.
+TEST_F(WebPageTest, APageHandsNoAddressToTheDesktopByItselfAndOurOwnReachTheProgram) {
+  veltrin::testing::LeavingOutcome outcome;
+  veltrin::testing::LeavingPages pages;
+  using Whose = veltrin::testing::LeavingPages::Target::Whose;
+  pages.leaveEveryWay(
+      *view_,
+      [&](const std::string& asked) {
+        return std::any_of(recorder_->asks.begin(), recorder_->asks.end(),
+                           [&](const Ask& ask) { return ask.url.rfind(asked, 0) == 0; });
+      },
+      [&](const veltrin::testing::LeavingPages::Target& target) {
+        // What the view allowed is handed over in the turn it answers.
+        EXPECT_EQ(outcome.taken(), "");
+        EXPECT_EQ(opened_->handled,
+                  target.whose == Whose::Other ? std::vector<std::string>{} : std::vector<std::string>{target.asked});
+        opened_->handled.clear();
+        recorder_->asks.clear();
+      });
 }
 
 // Signs the stand-in's request-token call with the demo consumer key pair.
@@ -960,8 +1002,11 @@ TEST_F(WebPageTest, APersonsClickOnALinkInTheWindowIsAskedAsAClickedLinkAndRefus
   driver.join();
   EXPECT_TRUE(failure.empty()) << failure << "\n" << recorder_->describe();
   EXPECT_EQ(status, 0);
-  for (const Link& link : links)
+  for (const Link& link : links) {
     EXPECT_TRUE(recorder_->asked(link.asked, ui::WebView::LinkClicked)) << link.href << "\n" << recorder_->describe();
+    // The engine tells a person's click from a script's.
+    EXPECT_TRUE(recorder_->askedByPerson(link.asked, true)) << link.href << "\n" << recorder_->describe();
+  }
   EXPECT_FALSE(server.received("/refused"));
   EXPECT_EQ(view_->request()->url().absoluteString(), server.url("/"));
   view_->removeFromSuperview();

@@ -58,7 +58,7 @@ TEST(WebViewEngineTest, TheEngineLoadsReportsAndRunsScriptsWhileTheViewKeepsTheH
 
   // A link the page follows: asked, then a new page in the history, redirected once.
   auto next = *foundation::URL::parse("http://example.com/next");
-  EXPECT_TRUE(view->engineShouldStartLoad(net::URLRequest(next), ui::WebView::LinkClicked));
+  EXPECT_TRUE(view->engineShouldStartLoad(net::URLRequest(next), ui::WebView::LinkClicked, true));
   view->engineWillLoad(net::URLRequest(next), false);
   view->engineDidStartLoad();
   view->engineWillLoad(net::URLRequest(*foundation::URL::parse("http://example.com/landed")), true);
@@ -67,7 +67,19 @@ TEST(WebViewEngineTest, TheEngineLoadsReportsAndRunsScriptsWhileTheViewKeepsTheH
   EXPECT_TRUE(view->canGoBack());
   EXPECT_FALSE(view->isLoading());
 
-  // Back shows the first page again through the engine.
+  // A link whose load is refused where it is redirected goes nowhere: the page it was on stays the current
+  // one, with no history entry for the load, which ends as cancelled.
+  events->log.clear();
+  view->engineWillLoad(net::URLRequest(*foundation::URL::parse("http://example.com/away")), false);
+  view->engineDidStartLoad();
+  EXPECT_TRUE(view->canGoBack());
+  view->engineRedirectRefused();
+  EXPECT_EQ(events->log, (std::vector<std::string>{"start", "fail " + std::to_string(ui::WebView::kCancelledErrorCode)}));
+  EXPECT_EQ(view->request()->url().absoluteString(), "http://example.com/landed");
+  EXPECT_FALSE(view->isLoading());
+  EXPECT_FALSE(view->canGoForward());
+
+  // Back shows the page before it again through the engine.
   view->goBack();
   EXPECT_EQ(engine->loads.back(), "html:<p>first</p>");
   EXPECT_FALSE(view->canGoBack());
