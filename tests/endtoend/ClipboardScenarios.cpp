@@ -151,7 +151,7 @@ class KeysInPagesByHand : public WindowScript {
             if (!kind.open()) return fail(std::string(kind.name) + " did not show its page again");
           }
           if (!givePageTheKeyboard(kind.field)) return fail(std::string(kind.name) + ": the keyboard did not go to the page");
-          kept = onMain<std::shared_ptr<WebView>>([&] { return page_->sharedAs<WebView>(); });
+          hands_.onMain([&] { kept = page_->sharedAs<WebView>(); });  // the page it held goes on the main thread
           const int turnsBefore = onMain<int>([&] { return turns_; }), presentedBefore = onMain<int>([&] { return presentedOverTabs(); });
           const int closesWanted = std::min(2 - turnsWanted, presentedBefore);
           runTool("xdotool", {"key", "--delay", std::to_string(gap), first, second});
@@ -168,6 +168,7 @@ class KeysInPagesByHand : public WindowScript {
           });
         }
       }
+      hands_.onMain([&] { kept.reset(); });
       return 0;
     });
   }

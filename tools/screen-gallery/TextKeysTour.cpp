@@ -137,9 +137,10 @@ std::vector<Step> wordSteps(bool secret) {
           {"ctrl+z", undo(), {"alpha beta", 10, 10}}};
 }
 
-// The keys on "alpha beta": the word keys, then Delete.
+// The keys on "alpha beta": the word keys, then Delete (of secure text, once the last word key is undone).
 std::vector<Step> steps(bool secret) {
   std::vector<Step> all = wordSteps(secret), deletes = deleteSteps();
+  if (secret) all.push_back({"ctrl+z", undo(), {"alpha beta", 10, 10}});
   all.insert(all.end(), deletes.begin(), deletes.end());
   return all;
 }
