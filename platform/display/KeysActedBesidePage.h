@@ -11,8 +11,9 @@ namespace platform::display {
 
 class KeysActedBesidePage {
  public:
-  // Longer than an engine under load takes to hand a key back.
-  static constexpr double kRemembered = 5;
+  // Far longer than an engine under the heaviest load takes to hand a key back: a copy is told by its exact
+  // press, so remembering long mistakes no new press for one.
+  static constexpr double kRemembered = 60;
 
   // The window acted on the press of `keycode` stamped `time` (the X server's milliseconds) at `now` (seconds).
   void acted(std::uint32_t time, unsigned keycode, double now) {
