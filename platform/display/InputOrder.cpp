@@ -104,6 +104,7 @@ bool InputOrder::filter(GdkEvent* event) {
   }
   if (passedAlready(event)) return false;
   const PressedKey press = arrived(event);
+  if (dropsRepeat(event, press)) return true;
   // Anything newer than what waits goes behind it.
   const bool forPage = awaitsPage(event);
   if (releasing_ || !held_.empty() || forPage || mustWait(event) || moving()) {
@@ -114,6 +115,15 @@ bool InputOrder::filter(GdkEvent* event) {
   }
   countKey(event);
   notePassed(event, press);
+  return false;
+}
+
+bool InputOrder::dropsRepeat(GdkEvent* event, PressedKey press) {
+  if (gdk_event_get_event_type(event) != GDK_KEY_PRESS) return false;
+  const unsigned keycode = gdk_key_event_get_keycode(event);
+  if (press.repeated) return heldActingOnce_ == keycode;
+  heldActingOnce_.reset();
+  if (actsOnce_ && actsOnce_(event)) heldActingOnce_ = keycode;
   return false;
 }
 

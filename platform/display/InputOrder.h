@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <set>
 
 #include "platform/display/PressedKey.h"
@@ -47,6 +48,11 @@ class InputOrder {
   // shown yet; without it no press waits for a page to show.
   using PageAwaited = std::function<bool(double x, double y)>;
   void setPageAwaited(PageAwaited awaited) { pageAwaited_ = std::move(awaited); }
+  // Whether a key press is one the window acts on once however long the key is held (Ctrl+R). Its repeats
+  // then go nowhere, to neither the window nor a page, until the key is pressed afresh: with Ctrl let go
+  // first, they would type its letter.
+  using ActsOnce = std::function<bool(GdkEvent* press)>;
+  void setActsOnce(ActsOnce actsOnce) { actsOnce_ = std::move(actsOnce); }
   // Gives back what waits once it may go (each turn of the window's loop).
   void releaseWhenDue();
   // Tab is moving the keyboard (into a page, whose control takes the focus once the page has run a script):
@@ -84,6 +90,8 @@ class InputOrder {
   void startHoldClock(double at);
   void setOwingPage(GtkWidget* page);
   bool passedAlready(GdkEvent* event) const;
+  // Whether `event` repeats a held key whose press acts once (and goes nowhere).
+  bool dropsRepeat(GdkEvent* event, PressedKey press);
   void notePassed(GdkEvent* event, PressedKey press);
 
   GtkWidget* window_;
@@ -107,6 +115,8 @@ class InputOrder {
   std::set<unsigned> keysDown_;
   unsigned long pressesHeld_ = 0;
   PageAwaited pageAwaited_;
+  ActsOnce actsOnce_;
+  std::optional<unsigned> heldActingOnce_;  // the key code of such a press, while it is the last key pressed
   unsigned moves_ = 0;          // the moves started so far; the last is under way while `moving_`
   bool moving_ = false;
   double movingSince_ = 0;

@@ -31,7 +31,10 @@ class KeyboardRouter {
 
   // Each returns whether a responder took it.
   static bool insertText(const std::string& text);
+  // Backspace (Delete): the selection, else the whole character before (after) the caret, goes from the
+  // text view, field or search bar being edited, through its own edit.
   static bool deleteBackward();
+  static bool deleteForward();
   static bool pressReturn(PressedKey press = {});
   static bool selectAll();
   static bool copy();

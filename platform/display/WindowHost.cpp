@@ -521,14 +521,14 @@ gboolean keysBesidePage(GtkEventControllerKey* controller, guint typed, guint ke
   // meanwhile (a turn that hides Home's pane), the drawn screen holds the keyboard by then and would act on
   // the copy a second time.
   const guint32 time = gtk_event_controller_get_current_event_time(GTK_EVENT_CONTROLLER(controller));
-  const bool copy = time == host->lastKeyBesidePageTime && keycode == host->lastKeyBesidePage;
+  const double now = foundation::Clock::monotonic();
+  const bool copy = host->keysActedBesidePage.isCopy(time, keycode, now);
   if (gtk_root_get_focus(GTK_ROOT(host->window)) == host->area) return copy;
   const guint keyval = ShortcutKey::keyval(gtk_widget_get_display(host->window), keycode, typed);
   const bool escaping = keyval == GDK_KEY_Escape, turning = turnsTheDevice(keyval, state);
   if (!escaping && !turning) return FALSE;
   if (copy) return FALSE;
-  host->lastKeyBesidePageTime = time;
-  host->lastKeyBesidePage = keycode;
+  host->keysActedBesidePage.acted(time, keycode, now);
   if (turning) host->turnByKey();
   else escape(host, host->inputOrder->pressOf(gtk_event_controller_get_current_event(GTK_EVENT_CONTROLLER(controller))));
   return FALSE;
@@ -580,6 +580,8 @@ gboolean keyPressed(GtkEventControllerKey* controller, guint typed, guint keycod
     case GDK_KEY_ISO_Left_Tab: moveFocus(host, keyval == GDK_KEY_ISO_Left_Tab || (state & GDK_SHIFT_MASK)); return TRUE;
     case GDK_KEY_Escape: escape(host, host->pressedKey); return TRUE;
     case GDK_KEY_BackSpace: host->post([] { KeyboardRouter::deleteBackward(); }); return TRUE;
+    case GDK_KEY_Delete:
+    case GDK_KEY_KP_Delete: host->post([] { KeyboardRouter::deleteForward(); }); return TRUE;
     case GDK_KEY_Return:
     case GDK_KEY_KP_Enter: host->post([press = host->pressedKey] { KeyboardRouter::pressReturn(press); }); return TRUE;
     default: return moveCaret(host, keyval, (state & GDK_SHIFT_MASK) != 0);
@@ -762,6 +764,11 @@ int WindowHost::run() {
       host.overlay, [&host](GtkWidget* page, bool backwards) { pageWalkedOff(host, page, backwards); });
   host.inputOrder = std::make_unique<InputOrder>(host.window);
   host.inputOrder->setPageAwaited([&host](double x, double y) { return onPageNotShown(host, x, y); });
+  host.inputOrder->setActsOnce([&host](GdkEvent* press) {
+    const guint keyval = ShortcutKey::keyval(gtk_widget_get_display(host.window), gdk_key_event_get_keycode(press),
+                                             gdk_key_event_get_keyval(press));
+    return turnsTheDevice(keyval, gdk_event_get_modifier_state(press));
+  });
   // After the input order's watch, so that a key held behind a click stays behind it.
   GtkEventController* pageKeys = gtk_event_controller_key_new();
   gtk_event_controller_set_propagation_phase(pageKeys, GTK_PHASE_CAPTURE);

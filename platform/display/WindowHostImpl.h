@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/display/DisplayOptions.h"
+#include "platform/display/KeysActedBesidePage.h"
 #include "platform/display/PressedKey.h"
 #include "platform/display/TouchTranslator.h"
 #include "platform/display/ViewRenderer.h"
@@ -75,10 +76,8 @@ struct WindowHost::Impl {
   std::vector<guint> signalSources;
   // The key being handled: when it arrived, whether it repeats a key held down.
   PressedKey pressedKey;
-  // The last of the program's keys seen while a page held the keyboard (see keysBesidePage): when it was
-  // pressed, and which key.
-  guint32 lastKeyBesidePageTime = 0;
-  guint lastKeyBesidePage = 0;
+  // The program's keys acted on while a page held the keyboard (see keysBesidePage).
+  KeysActedBesidePage keysActedBesidePage;
   // Held weakly by what may answer after the host has gone (a page's script).
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 

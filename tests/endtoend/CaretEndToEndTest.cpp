@@ -26,6 +26,15 @@ TEST_F(CaretEndToEndTest, AJoinedFamilyLastHasTheCaretAfterItsLastFace) {
   expectCleanExit(*child);
 }
 
+// Ctrl+A and Delete empty the composer: Send then tells "Empty Tweet" and posts nothing.
+TEST_F(CaretEndToEndTest, DeleteOfAllTheComposersTextLeavesNothingToSend) {
+  auto child = startChild("delete-all-then-send-by-hand", kPagesOf50, windowedChild());
+  EXPECT_EQ(expectLine(*child, "window"), "");
+  EXPECT_EQ(expectLine(*child, "after Delete "), "'x'");
+  EXPECT_EQ(expectLine(*child, "Send "), "Empty Tweet, composer open");
+  expectCleanExit(*child);
+}
+
 TEST_F(CaretEndToEndTest, AClickInTheFilterBarPutsItsCaretBetweenTheLettersClicked) {
   auto child = startChild("field-caret-by-hand", kPagesOf50, windowedChild());
   EXPECT_EQ(expectLine(*child, "window"), "");

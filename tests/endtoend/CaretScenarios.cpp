@@ -3,7 +3,7 @@
 // letters, a mouse drag that selects and shows it, and a click that puts the caret where the next letter
 // then lands. In Home's filter bar: a click between letters, the letter typed there and the caret after it.
 // In a quote's wrapped text: End to the end of the drawn line, Ctrl+End to the end of the text, then Send.
-// After a family joined by ZWJ pasted last: the caret after its last face.
+// After a family joined by ZWJ pasted last: the caret after its last face. Ctrl+A, Delete, then Send.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -98,6 +98,30 @@ class CaretByHand : public WindowScript {
     hands_.typeClickType("", before, "X");
     hands_.waitFor([&] { return text_->text().size() > words.size(); }, 30);
     hands_.onMain([&] { child_.report("clicked and typed " + text_->text()); });
+    return 0;
+  }
+
+  // Ctrl+A and Delete empty the composer, as Backspace does: Send then says so rather than posting what was there.
+  int deleteAllThenSend() {
+    if (int failed = composerOpened()) return failed;
+    Point middle;
+    if (!windowPointOf(Rect(), &middle, true)) return fail("the composer is not in the window");
+    hands_.typeClickType("", middle, "Fam");
+    if (!hands_.waitFor([&] { return text_->text() == "Fam"; }, 30)) return fail("the typing did not land");
+    hands_.keys({"ctrl+a", "Delete", "End"});
+    // Handled once a letter typed after them is in: alone in an emptied composer, else after the old text.
+    hands_.type("x");
+    if (!hands_.waitFor([&] { return text_->text().find('x') != std::string::npos; }, 30)) return fail("the key after Delete did not land");
+    hands_.onMain([&] { child_.report("after Delete '" + text_->text() + "'"); });
+    hands_.keys({"BackSpace"});
+    std::shared_ptr<ComposeView> composer;
+    hands_.onMain([&] { composer = std::dynamic_pointer_cast<ComposeView>(home().modalViewController()); });
+    if (!composer) return fail("the composer went");
+    if (!hands_.clickUntil([&] { return barItem(composer->sendButton()); }, [&] { return !child_.noticeText().empty(); }))
+      return fail("Send showed no notice");
+    hands_.onMain([&] {
+      child_.report("Send " + child_.noticeText() + (home().modalViewController() == composer ? ", composer open" : ", composer closed"));
+    });
     return 0;
   }
 
@@ -386,6 +410,7 @@ class QuoteByHand : public WindowScript {
 
 [[maybe_unused]] const bool registered = WindowScript::add<CaretByHand>("caret-by-hand");
 [[maybe_unused]] const bool registeredFamily = WindowScript::add<CaretByHand>("family-caret-by-hand", &CaretByHand::familyLast);
+[[maybe_unused]] const bool registeredDelete = WindowScript::add<CaretByHand>("delete-all-then-send-by-hand", &CaretByHand::deleteAllThenSend);
 [[maybe_unused]] const bool registeredField = WindowScript::add<FieldCaretByHand>("field-caret-by-hand");
 [[maybe_unused]] const bool registeredQuote = WindowScript::add<QuoteByHand>("quote-keys-by-hand");
 

@@ -122,12 +122,7 @@ class KeysInPagesByHand : public WindowScript {
   // once; a field keeps the keyboard and still takes the words typed after the turn with the editing keys:
   // Ctrl+A then the words replace what it held. Reported for each kind and layout: "turned", or what was not so.
   int turn() {
-    hands_.onMain([&] {
-      turnWatch_ = platform::foundation::NotificationCenter::defaultCenter().addObserver(
-          platform::ui::Device::kOrientationDidChangeNotification, nullptr,
-          [this](const platform::foundation::Notification&) { ++turns_; });
-    });
-    const int failed = inEveryPage([&](const Kind& kind) {
+    return countingTurns([&](const Kind& kind) {
       if (!givePageTheKeyboard(kind.field)) return fail(std::string(kind.name) + ": the keyboard did not go to the page");
       const auto& layouts = testing::keyboardLayouts();
       for (const char* layout : {"us", "ru"}) {
@@ -137,8 +132,45 @@ class KeysInPagesByHand : public WindowScript {
       }
       return 0;
     });
-    hands_.onMain([&] { platform::foundation::NotificationCenter::defaultCenter().removeObserver(turnWatch_); });
-    return failed;
+  }
+
+  // In each kind of page, the keyboard in the page, two of the window's keys pressed 20, 50 and 100 ms apart:
+  // reported for each pair, gap and kind as "turned T closed C of D", the device's turns and the screens
+  // presented over the tabs that closed, of the D there were.
+  int quickPairs() {
+    return countingTurns([&](const Kind& kind) {
+      const std::pair<const char*, const char*> pairs[] = {{"ctrl+r", "ctrl+r"}, {"Escape", "Escape"}, {"ctrl+r", "Escape"}};
+      // The page, kept while the keys may close it, for what is asked of it after.
+      std::shared_ptr<WebView> kept;
+      for (const auto& pair : pairs) {
+        const std::string first = pair.first, second = pair.second;
+        const int turnsWanted = (first == "ctrl+r") + (second == "ctrl+r");
+        for (int gap : {20, 50, 100}) {
+          if (!onMain<bool>([&] { return pageShows(); })) {
+            closeAll();
+            if (!kind.open()) return fail(std::string(kind.name) + " did not show its page again");
+          }
+          if (!givePageTheKeyboard(kind.field)) return fail(std::string(kind.name) + ": the keyboard did not go to the page");
+          hands_.onMain([&] { kept = page_->sharedAs<WebView>(); });  // the page it held goes on the main thread
+          const int turnsBefore = onMain<int>([&] { return turns_; }), presentedBefore = onMain<int>([&] { return presentedOverTabs(); });
+          const int closesWanted = std::min(2 - turnsWanted, presentedBefore);
+          runTool("xdotool", {"key", "--delay", std::to_string(gap), first, second});
+          // Done once both acted and the page has answered for every key it was handed and then for a script:
+          // the copies it hands back come with those answers.
+          hands_.waitFor([&] {
+            return turns_ - turnsBefore >= turnsWanted && presentedBefore - presentedOverTabs() >= closesWanted && !keysOwed();
+          }, 30);
+          hands_.onMain([&] {
+            script("0");
+            child_.report(first + " " + second + " " + std::to_string(gap) + " ms apart in " + kind.name + ": turned " +
+                          std::to_string(turns_ - turnsBefore) + " closed " + std::to_string(presentedBefore - presentedOverTabs()) +
+                          " of " + std::to_string(presentedBefore));
+          });
+        }
+      }
+      hands_.onMain([&] { kept.reset(); });
+      return 0;
+    });
   }
 
  private:
@@ -180,6 +212,26 @@ class KeysInPagesByHand : public WindowScript {
       return keyboardInPage() && (field.empty() || script("document.activeElement ? document.activeElement.id : ''") == field);
     };
     return hands_.clickUntil(where, taken);
+  }
+
+  // Main thread: how many screens are presented one over another from the tabs.
+  int presentedOverTabs() {
+    int count = 0;
+    for (auto screen = child_.delegate().tabBarController()->modalViewController(); screen; screen = screen->modalViewController())
+      ++count;
+    return count;
+  }
+
+  // Runs `step` in every kind of page while the device's turns are counted in turns_.
+  int countingTurns(const std::function<int(const Kind&)>& step) {
+    hands_.onMain([&] {
+      turnWatch_ = platform::foundation::NotificationCenter::defaultCenter().addObserver(
+          platform::ui::Device::kOrientationDidChangeNotification, nullptr,
+          [this](const platform::foundation::Notification&) { ++turns_; });
+    });
+    const int failed = inEveryPage(step);
+    hands_.onMain([&] { platform::foundation::NotificationCenter::defaultCenter().removeObserver(turnWatch_); });
+    return failed;
   }
 
   // Ctrl with the key `r` names pressed under `layout`, while the page holds the keyboard: "turned", or what
@@ -497,7 +549,8 @@ class KeysInPagesByHand : public WindowScript {
 
 [[maybe_unused]] const bool clipboardScenariosRegistered =
     WindowScript::add<KeysInPagesByHand>("copy-by-hand", &KeysInPagesByHand::copy) &&
-    WindowScript::add<KeysInPagesByHand>("turn-in-pages-by-hand", &KeysInPagesByHand::turn);
+    WindowScript::add<KeysInPagesByHand>("turn-in-pages-by-hand", &KeysInPagesByHand::turn) &&
+    WindowScript::add<KeysInPagesByHand>("quick-pairs-in-pages-by-hand", &KeysInPagesByHand::quickPairs);
 
 }  // namespace
 }  // namespace veltrin::endtoend

@@ -4,6 +4,9 @@
 // any other presented view. Ctrl+R turns the device from every kind of page as from the drawn screen.
 #include <httplib.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include "Classes/api/ConsumerKeys.h"
 #include "Classes/shell/OAuth.h"
 #include "Classes/shell/TwitterLoginPopup.h"
@@ -13,7 +16,19 @@
 namespace veltrin::endtoend {
 namespace {
 
-using KeyboardEndToEndTest = WindowedEndToEndFixture;
+class KeyboardEndToEndTest : public WindowedEndToEndFixture {
+ protected:
+  // The child `scenario`, which opens every kind of page, the browser's served by `page`.
+  std::unique_ptr<ChildProcess> startInEveryKindOfPage(const std::string& scenario, testing::LoopbackServer& page) {
+    page.server().Get("/outside", [](const httplib::Request&, httplib::Response& response) {
+      response.set_content("<html><body style=\"margin: 0; height: 100%\"><p>An outside page</p></body></html>", "text/html");
+    });
+    page.start();
+    auto environment = windowedChild();
+    environment.emplace_back("VELTRIN_BROWSER_PAGE", page.url("/outside"));
+    return startChild(scenario, "tweetsToLoad=20,split=1", environment);
+  }
+};
 
 TEST_F(KeyboardEndToEndTest, KeysLandInTheFieldClickedAndStayInsideAPresentedSheet) {
   auto child = startChild("keys-by-hand", "tweetsToLoad=20,split=1",
@@ -137,19 +152,39 @@ TEST_F(KeyboardEndToEndTest, AClickAndTypingMadeBeforeAPageShowsLandInItsFieldOn
 // whose R key types a Cyrillic letter, and the sign-in page's field still takes the words typed after it.
 TEST_F(KeyboardEndToEndTest, ControlRTurnsTheDeviceFromEveryKindOfPageUnderEveryScript) {
   testing::LoopbackServer page;
-  page.server().Get("/outside", [](const httplib::Request&, httplib::Response& response) {
-    response.set_content("<html><body style=\"margin: 0; height: 100%\"><p>An outside page</p></body></html>", "text/html");
-  });
-  page.start();
-  auto environment = windowedChild();
-  environment.emplace_back("VELTRIN_BROWSER_PAGE", page.url("/outside"));
-  auto child = startChild("turn-in-pages-by-hand", "tweetsToLoad=20,split=1", environment);
+  auto child = startInEveryKindOfPage("turn-in-pages-by-hand", page);
   EXPECT_EQ(expectLine(*child, "window"), "");
   for (const char* kind : {"the browser", "Home's status pane", "a long text in the pane", "a status's screen",
                            "the sign-in page"})
     for (const char* layout : {"us", "ru"})
       EXPECT_EQ(expectLine(*child, std::string("turn in ") + kind + " under " + layout + ": "), "turned")
           << kind << " under " << layout;
+  expectCleanExit(*child);
+}
+
+// While each kind of page holds the keyboard, two of the window's keys pressed 20, 50 and 100 ms apart act once
+// each, whether the second comes before or after the page's engine hands back the first: Ctrl+R turns the
+// device once a press, and Esc closes one presented screen a press (none where none is presented).
+TEST_F(KeyboardEndToEndTest, TwoQuickKeysInEveryKindOfPageActOnceEach) {
+  testing::LoopbackServer page;
+  auto child = startInEveryKindOfPage("quick-pairs-in-pages-by-hand", page);
+  EXPECT_EQ(expectLine(*child, "window"), "");
+  struct Pair {
+    const char* keys;
+    int turns, escapes;
+  };
+  const Pair pairs[] = {{"ctrl+r ctrl+r", 2, 0}, {"Escape Escape", 0, 2}, {"ctrl+r Escape", 1, 1}};
+  for (const char* kind : {"the browser", "Home's status pane", "a long text in the pane", "a status's screen",
+                           "the sign-in page"})
+    for (const Pair& pair : pairs)
+      for (int gap : {20, 50, 100}) {
+        const std::string line =
+            expectLine(*child, std::string(pair.keys) + " " + std::to_string(gap) + " ms apart in " + kind + ": ");
+        int turned = -1, closed = -1, presented = -1;
+        std::sscanf(line.c_str(), "turned %d closed %d of %d", &turned, &closed, &presented);
+        EXPECT_EQ(turned, pair.turns) << pair.keys << " " << gap << " ms apart in " << kind << ": " << line;
+        EXPECT_EQ(closed, std::min(pair.escapes, presented)) << pair.keys << " " << gap << " ms apart in " << kind << ": " << line;
+      }
   expectCleanExit(*child);
 }
 

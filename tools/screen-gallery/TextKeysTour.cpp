@@ -9,6 +9,7 @@
 #include "GalleryTour.h"
 #include "ScreenCases.h"
 #include "platform/display/KeyboardRouter.h"
+#include "platform/display/Screenshot.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/TextField.h"
@@ -75,22 +76,39 @@ std::vector<Input> inputsOnTop() {
   return inputs;
 }
 
-// A key pressed and what the input holds after it.
+// A key pressed, what the input holds after it, and whether the input took it (a key with nothing to do
+// there is not taken).
 struct Step {
   const char* key;
   std::function<bool()> press;
   Held after;
+  bool taken = true;
 };
 
 using Move = ui::CaretMove;
 
 std::function<bool()> move(Move to, bool shift) { return [=] { return KeyboardRouter::moveCaret(to, shift); }; }
 std::function<bool()> deleteWord(bool forward) { return [=] { return KeyboardRouter::deleteWord(forward); }; }
+std::function<bool()> deleteForward() { return [] { return KeyboardRouter::deleteForward(); }; }
+std::function<bool()> selectAll() { return [] { return KeyboardRouter::selectAll(); }; }
 std::function<bool()> undo() { return [] { return KeyboardRouter::undo(); }; }
 std::function<bool()> redo() { return [] { return KeyboardRouter::redo(); }; }
 
-// The keys on "alpha beta": each word alone, or of secure text the whole of it.
-std::vector<Step> steps(bool secret) {
+// Delete on "alpha beta" with the caret at its end: nothing after it; in it, the letter after the caret;
+// then the whole text selected. Each undone.
+std::vector<Step> deleteSteps() {
+  return {{"Delete", deleteForward(), {"alpha beta", 10, 10}, false},
+          {"ctrl+Home", move(Move::TextStart, false), {"alpha beta", 0, 0}},
+          {"Right", move(Move::Right, false), {"alpha beta", 1, 1}},
+          {"Delete", deleteForward(), {"apha beta", 1, 1}},
+          {"ctrl+z", undo(), {"alpha beta", 2, 2}},
+          {"ctrl+a", selectAll(), {"alpha beta", 0, 10}},
+          {"Delete", deleteForward(), {"", 0, 0}},
+          {"ctrl+z", undo(), {"alpha beta", 10, 10}}};
+}
+
+// The word keys on "alpha beta": each word alone, or of secure text the whole of it.
+std::vector<Step> wordSteps(bool secret) {
   if (secret)
     return {{"ctrl+Home", move(Move::TextStart, false), {"alpha beta", 0, 0}},
             {"shift+ctrl+Right", move(Move::WordRight, true), {"alpha beta", 0, 10}},
@@ -119,16 +137,54 @@ std::vector<Step> steps(bool secret) {
           {"ctrl+z", undo(), {"alpha beta", 10, 10}}};
 }
 
+// The keys on "alpha beta": the word keys, then Delete (of secure text, once the last word key is undone).
+std::vector<Step> steps(bool secret) {
+  std::vector<Step> all = wordSteps(secret), deletes = deleteSteps();
+  if (secret) all.push_back({"ctrl+z", undo(), {"alpha beta", 10, 10}});
+  all.insert(all.end(), deletes.begin(), deletes.end());
+  return all;
+}
+
+// Delete reaches the screen as Backspace does: once either has taken the same letters away, the screen
+// (a counter of what is left, a list the text filters) is drawn alike. "" when it is, else where not.
+std::string drawnAsBackspace() {
+  auto drawnAfter = [](const std::function<void()>& erase) {
+    KeyboardRouter::selectAll();
+    KeyboardRouter::deleteBackward();
+    KeyboardRouter::insertText("alpha beta");
+    erase();
+    GalleryTour::settle();
+    return platform::display::Screenshot::capture("9:41").rgba();
+  };
+  auto caretAfter = [](std::size_t letters) {
+    KeyboardRouter::moveCaret(Move::TextStart, false);
+    for (std::size_t i = 0; i < letters; ++i) KeyboardRouter::moveCaret(Move::Right, false);
+  };
+  struct Erasure {
+    const char* what;
+    std::function<void()> backspace, del;
+  };
+  const Erasure erasures[] = {
+      {"all selected", [] { KeyboardRouter::selectAll(); KeyboardRouter::deleteBackward(); },
+       [] { KeyboardRouter::selectAll(); KeyboardRouter::deleteForward(); }},
+      {"a letter", [&] { caretAfter(2); KeyboardRouter::deleteBackward(); }, [&] { caretAfter(1); KeyboardRouter::deleteForward(); }},
+  };
+  for (const Erasure& erasure : erasures)
+    if (drawnAfter(erasure.backspace) != drawnAfter(erasure.del))
+      return std::string("Delete of ") + erasure.what + " is drawn otherwise than Backspace of it";
+  return "";
+}
+
 // The keys on one input being edited; "" when each did what it should.
 std::string tryKeys(const Input& input) {
   if (!KeyboardRouter::selectAll() && !input.held().text.empty()) return "Ctrl+A selected nothing";
   KeyboardRouter::insertText("alpha beta");
   if (input.held().text != "alpha beta") return "typing gave " + describe(input.held());
   for (const Step& step : steps(input.secret)) {
-    if (!step.press()) return std::string(step.key) + " was not taken";
+    if (step.press() != step.taken) return std::string(step.key) + (step.taken ? " was not taken" : " was taken");
     if (input.held() != step.after) return std::string(step.key) + " left " + describe(input.held()) + ", not " + describe(step.after);
   }
-  return "";
+  return drawnAsBackspace();
 }
 
 }  // namespace

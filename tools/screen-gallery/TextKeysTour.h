@@ -1,8 +1,9 @@
 #pragma once
 // The text keys in every field, text view and search bar of every screen of the gallery, pressed as the
 // window hands them on: Ctrl+Home, Ctrl+End and Ctrl+Left/Right (with Shift, selecting) move the caret of
-// the input being edited, Ctrl+Backspace and Ctrl+Delete take a word from it through its own edit, Ctrl+Z
-// undoes each edit in turn and Ctrl+Shift+Z and Ctrl+Y redo what it undid. One line an input to
+// the input being edited, Ctrl+Backspace and Ctrl+Delete take a word from it through its own edit, Delete
+// the selection or the letter after the caret (nothing at the end), drawn on the screen as Backspace's
+// edit is, Ctrl+Z undoes each edit in turn and Ctrl+Shift+Z and Ctrl+Y redo what it undid. One line an input to
 // <out>/text-keys.txt: "ok NAME INPUT", "wrong NAME INPUT: WHAT", "not editable NAME INPUT" for one that
 // takes no editing now; "none NAME" for a screen without one, "not reached NAME" for one that could not be
 // brought up.

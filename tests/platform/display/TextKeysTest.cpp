@@ -3,9 +3,10 @@
 // Ctrl+Right by a word (the way the arrow points, in right-to-left text too), and Ctrl+Backspace and
 // Ctrl+Delete take a word through the input's own edit (its delegate asked, its change told, undone by
 // Ctrl+Z); with Shift the moves select from where the caret stood, and the deletes do as they do without
-// it. The caret stops between whole characters.
+// it. The caret stops between whole characters, and Delete takes the whole character after the caret.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -135,7 +136,65 @@ class TextKeysTest : public ::testing::Test {
     ui::TestDriver::reset();
     xvfb_.stop();
   }
+
+  // A text view above a text field in a launched application's window, their delegates heard (the field's
+  // changes as its editing-changed events); then, the window showing in portrait and holding the keyboard,
+  // `keys` runs on a driver thread and adds what went wrong.
+  void driveInputs(const std::function<void(std::vector<std::string>& failures)>& keys) {
+    auto& app = ui::Application::shared();
+    auto window = std::make_shared<ui::Window>();
+    window->setBackgroundColor(graphics::Color::white());
+    field_->setBorderStyle(ui::TextField::BorderStyle::RoundedRect);
+    auto viewListener = std::make_shared<ViewListener>(heard_);
+    auto fieldListener = std::make_shared<FieldListener>(heard_);
+    view_->setDelegate(viewListener);
+    field_->setDelegate(fieldListener);
+    field_->addTarget(std::weak_ptr<void>(), [this](ui::Control&) { ++fieldChanges_; }, ui::Control::EditingChanged);
+    window->addSubview(view_);
+    window->addSubview(field_);
+    window->makeKeyAndVisible();
+    app.launch();
+    runCommand("setxkbmap us");
+
+    display::DisplayOptions options;
+    options.portrait = true;
+    display::WindowHost host(app, options);
+    std::vector<std::string> failures;
+    std::thread driver([&] {
+      const std::string id = veltrin::testing::findProgramWindow();
+      Point at{-1, -1};
+      if (id.empty() || !waitUntil([&] { return (at = veltrin::testing::windowPointOf(host, {230, 200})).x >= 0; }, kPatience)) {
+        failures.push_back(std::string("the window did not show") + (id.empty() ? " (no X window)" : " (no place in it)"));
+      } else {
+        runCommand("xdotool mousemove --window " + id + " " + std::to_string(int(at.x)) + " " + std::to_string(int(at.y)) + " click 1");
+        runCommand("xdotool windowfocus " + id);
+        if (!waitUntil([&] { return runCommand("xdotool getwindowfocus") == id; }, kPatience)) failures.push_back("no keyboard");
+        else keys(failures);
+      }
+      runCommand("setxkbmap us");
+      foundation::RunLoop::performOnMain([] { display::WindowHost::requestQuit(); }, false);
+    });
+    EXPECT_EQ(host.run(), 0);
+    driver.join();
+    for (const std::string& failure : failures) ADD_FAILURE() << failure;
+  }
+
+  static void onMain(const std::function<void()>& work) { foundation::RunLoop::performOnMain(work, true); }
+  // What the view (`inView`) or the field holds now, read on the main thread.
+  State held(bool inView) {
+    State now;
+    onMain([&] {
+      now = inView ? State{view_->text(), view_->selectionAnchor(), view_->selectionCaret()}
+                   : State{field_->text(), field_->selection().anchor(), field_->selection().caret()};
+    });
+    return now;
+  }
+
   veltrin::testing::XvfbFixture xvfb_;
+  std::shared_ptr<ui::TextView> view_ = std::make_shared<ui::TextView>(Rect(100, 100, 260, 200));
+  std::shared_ptr<ui::TextField> field_ = std::make_shared<ui::TextField>(Rect(100, 400, 260, 31));
+  Heard heard_;
+  int fieldChanges_ = 0;
 };
 
 // The places of `text` the view draws on the same line as the caret at `at`, first and last: where Home and
@@ -156,46 +215,16 @@ std::pair<std::size_t, std::size_t> drawnLineEnds(const ui::TextView& view, std:
 }
 
 TEST_F(TextKeysTest, EachTextKeyMovesOrEditsAsTheTextIsDrawn) {
-  auto& app = ui::Application::shared();
-  auto window = std::make_shared<ui::Window>();
-  window->setBackgroundColor(graphics::Color::white());
-  auto view = std::make_shared<ui::TextView>(Rect(100, 100, 260, 200));
-  auto field = std::make_shared<ui::TextField>(Rect(100, 400, 260, 31));
-  field->setBorderStyle(ui::TextField::BorderStyle::RoundedRect);
-  Heard heard;
-  auto viewListener = std::make_shared<ViewListener>(heard);
-  auto fieldListener = std::make_shared<FieldListener>(heard);
-  view->setDelegate(viewListener);
-  field->setDelegate(fieldListener);
-  int fieldChanges = 0;
-  field->addTarget(std::weak_ptr<void>(), [&](ui::Control&) { ++fieldChanges; }, ui::Control::EditingChanged);
-  window->addSubview(view);
-  window->addSubview(field);
-  window->makeKeyAndVisible();
-  app.launch();
-  runCommand("setxkbmap us");
-
-  display::DisplayOptions options;
-  options.portrait = true;
-  display::WindowHost host(app, options);
-  std::vector<std::string> failures;
-  auto main = [](const std::function<void()>& work) { foundation::RunLoop::performOnMain(work, true); };
-
-  std::thread driver([&] {
-    const std::string id = veltrin::testing::findProgramWindow();
-    Point at{-1, -1};
-    if (id.empty() || !waitUntil([&] { return (at = veltrin::testing::windowPointOf(host, {230, 200})).x >= 0; }, kPatience)) {
-      failures.push_back(std::string("the window did not show") + (id.empty() ? " (no X window)" : " (no place in it)"));
-    } else {
-      runCommand("xdotool mousemove --window " + id + " " + std::to_string(int(at.x)) + " " + std::to_string(int(at.y)) + " click 1");
-      runCommand("xdotool windowfocus " + id);
-      if (!waitUntil([&] { return runCommand("xdotool getwindowfocus") == id; }, kPatience)) failures.push_back("no keyboard");
-    }
+  auto& view = view_;
+  auto& field = field_;
+  auto& heard = heard_;
+  auto& fieldChanges = fieldChanges_;
+  auto main = &TextKeysTest::onMain;
+  driveInputs([&](std::vector<std::string>& failures) {
     for (bool inView : {true, false}) {
       for (const Sample& sample : samples()) {
         for (const KeyCase& key : kKeys) {
           for (bool shift : {false, true}) {
-            if (!failures.empty() && failures.front().rfind("the window did not show", 0) == 0) break;
             const std::string press = shift ? "shift+" + std::string(key.name) : key.name;
             const std::string where = std::string(inView ? "text view" : "text field") + ", " + sample.name + ", " + press;
             State expected;
@@ -276,11 +305,87 @@ TEST_F(TextKeysTest, EachTextKeyMovesOrEditsAsTheTextIsDrawn) {
         }
       }
     }
-    foundation::RunLoop::performOnMain([] { display::WindowHost::requestQuit(); }, false);
   });
-  EXPECT_EQ(host.run(), 0);
-  driver.join();
-  for (const std::string& failure : failures) ADD_FAILURE() << failure;
+}
+
+// Delete from a real keyboard, under a US and a German layout, in the text view and the text field: it takes
+// the selection (Ctrl+A, Delete empties the input), else the whole character after the caret (a joined family,
+// a flag, a letter with its accent), and nothing at the end; through the input's own edit, as Backspace does
+// (its delegate asked about that range, its change told), and Ctrl+Z brings it back.
+TEST_F(TextKeysTest, DeleteTakesTheSelectionOrTheWholeCharacterAfterTheCaret) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::size_t caret;  // ignored with `selectAll`
+    bool selectAll;
+    std::string after;
+  };
+  const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467";
+  const std::vector<Case> cases = {
+      {"all selected", "Fam " + family + " Gr\u00FC\u00DFe", 0, true, ""},
+      {"in the middle", "alpha beta", 2, false, "alha beta"},
+      {"before a joined family", "Fam " + family + " end", 4, false, "Fam  end"},
+      {"before a flag", "go \U0001F1E9\U0001F1EA now", 3, false, "go  now"},
+      {"before an accented letter", "cafe\u0301 au lait", 3, false, "caf au lait"},
+      {"at the end", "alpha beta", 10, false, "alpha beta"},
+  };
+  driveInputs([&](std::vector<std::string>& failures) {
+    for (const char* layout : {"us", "de"}) {
+      runCommand(std::string("setxkbmap ") + layout);
+      for (bool inView : {true, false}) {
+        for (const Case& c : cases) {
+          const std::string where = std::string(layout) + ", " + (inView ? "text view" : "text field") + ", " + c.name;
+          onMain([&] {
+            if (inView) {
+              view_->setText(c.text);
+              view_->becomeFirstResponder();
+              view_->setSelectedRange({c.caret, 0});
+            } else {
+              field_->setText(c.text);
+              field_->becomeFirstResponder();
+              field_->userSelect(c.caret, c.caret);
+            }
+          });
+          const std::size_t length = foundation::text::utf16Length(c.text);
+          if (c.selectAll) {
+            runCommand("xdotool key --delay 20 ctrl+a");
+            if (!waitUntil([&] { return held(inView) == State{c.text, 0, length}; }, kPatience)) {
+              failures.push_back(where + ": Ctrl+A left " + describe(held(inView)));
+              continue;
+            }
+          }
+          onMain([&] {
+            heard_ = {};
+            fieldChanges_ = 0;
+          });
+          runCommand("xdotool key --delay 20 Delete");
+          const std::size_t removed = length - foundation::text::utf16Length(c.after);
+          // Where it changes nothing, Left after it tells that it has been handled.
+          if (removed == 0) runCommand("xdotool key --delay 20 Left");
+          const std::size_t at = c.selectAll ? 0 : removed ? c.caret : c.caret - 1;
+          const State expected{c.after, at, at};
+          if (!waitUntil([&] { return held(inView) == expected; }, kPatience)) {
+            failures.push_back(where + ": " + describe(held(inView)) + ", wanted " + describe(expected));
+            continue;
+          }
+          Heard told;
+          int changed = 0;
+          onMain([&] {
+            told = heard_;
+            changed = inView ? heard_.changes : fieldChanges_;
+          });
+          const std::vector<Range> asked = removed ? std::vector<Range>{Range{at, removed}} : std::vector<Range>{};
+          if (told.asked != asked || changed != (removed ? 1 : 0))
+            failures.push_back(where + ": the delegate was asked " + std::to_string(told.asked.size()) + " times, told of " +
+                               std::to_string(changed) + " changes");
+          if (removed == 0) continue;
+          runCommand("xdotool key --delay 20 ctrl+z");
+          if (!waitUntil([&] { return held(inView).text == c.text; }, kPatience))
+            failures.push_back(where + ": Ctrl+Z left " + describe(held(inView)));
+        }
+      }
+    }
+  });
 }
 
 }  // namespace

@@ -45,6 +45,8 @@
 #include "platform/ui/Popover.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/Toolbar.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
@@ -200,6 +202,15 @@ class WebPageTest : public ::testing::Test {
     std::string value;
     foundation::RunLoop::performOnMain([&] { value = view_->stringByEvaluatingJavaScriptFromString(text); }, true);
     return value;
+  }
+  // Whether the page's document has taken every key the window handed it.
+  bool keysTakenFromDriver() {
+    bool owes = true;
+    foundation::RunLoop::performOnMain([&] {
+      auto* ledger = display::PageKeyLedger::of(page().widget());
+      owes = ledger && ledger->owes();
+    }, true);
+    return !owes;
   }
   graphics::Point loadedPointFromDriver(display::WindowHost& host, graphics::Point screen) {
     graphics::Point at;
@@ -1339,14 +1350,6 @@ TEST_F(WebPageTest, ControlRFromAPageThatATurnHidesTurnsTheDeviceOnce) {
   using veltrin::testing::waitUntil;
   driveUnderLayouts(host, [&](std::vector<std::string>& failures) {
     auto script = [&](const std::string& text) { return scriptFromDriver(text); };
-    auto settled = [&] {
-      bool owes = true;
-      foundation::RunLoop::performOnMain([&] {
-        auto* ledger = display::PageKeyLedger::of(page().widget());
-        owes = ledger && ledger->owes();
-      }, true);
-      return !owes;
-    };
     auto seen = [](const std::vector<int>& list) {
       std::string text;
       for (int to : list) text += " " + std::to_string(to);
@@ -1374,7 +1377,7 @@ TEST_F(WebPageTest, ControlRFromAPageThatATurnHidesTurnsTheDeviceOnce) {
         runCommand(std::string("xdotool key ctrl+") + layout.r);
         // Done once the turn came and the page took the keys it was handed (the copy it hands back follows
         // that answer); by the second press, the first one's copy has long come round.
-        if (!waitUntil([&] { return turns().size() >= expected.size() && settled(); }, 30) || turns() != expected) {
+        if (!waitUntil([&] { return turns().size() >= expected.size() && keysTakenFromDriver(); }, 30) || turns() != expected) {
           const std::vector<int> now = turns();
           failures.push_back(where + "Ctrl+R pressed " + (expected.size() - before == 1 ? "once" : "twice") + ", the device turned to" +
                              seen(std::vector<int>(now.begin() + std::ptrdiff_t(before), now.end())));
@@ -1383,6 +1386,114 @@ TEST_F(WebPageTest, ControlRFromAPageThatATurnHidesTurnsTheDeviceOnce) {
       }
       runCommand("setxkbmap us");
       if (turns() != expected) return;  // the page may stay hidden
+    }
+  });
+  foundation::NotificationCenter::defaultCenter().removeObserver(observer);
+}
+
+// Two of the window's own keys pressed quickly while a page's field holds the keyboard, the page in the top
+// one of three sheets stacked over the window (Esc closes the topmost sheet through its Done): each press acts
+// once, however soon the second follows the first, before or after the engine hands back the first one's
+// copy. Ctrl+R turns the device once a press; Esc closes one sheet a press, the last one staying.
+TEST_F(WebPageTest, TwoQuickKeysFromAPageActOnceEach) {
+  for (const char* tool : {"xdotool", "setxkbmap"})
+    if (veltrin::testing::LoopbackProcess::findProgram(tool).empty()) GTEST_FAIL() << tool << " is not installed";
+  auto window = std::make_shared<ui::Window>();
+  window->setBackgroundColor(graphics::Color::white());
+  auto root = std::make_shared<ui::ViewController>();
+  ui::ViewController::setRootViewController(*window, root);
+  window->makeKeyAndVisible();
+  ui::Application::shared().launch();
+  std::atomic<int> turns{0};
+  auto observer = foundation::NotificationCenter::defaultCenter().addObserver(
+      ui::Device::kOrientationDidChangeNotification, nullptr, [&](const foundation::Notification&) { ++turns; });
+  // Three sheets, each over the one before, each closed by its Done; the page in the top one, loaded anew.
+  std::vector<std::shared_ptr<ui::ViewController>> sheets;
+  auto stackSheets = [&] {
+    sheets.clear();
+    std::shared_ptr<ui::ViewController> under = root;
+    for (int i = 0; i < 3; ++i) {
+      auto sheet = std::make_shared<ui::ViewController>();
+      sheet->setModalPresentationStyle(ui::ViewController::FormSheet);
+      auto toolbar = std::make_shared<ui::Toolbar>(graphics::Rect(0, 0, 540, ui::Toolbar::kHeight));
+      auto done = ui::BarButtonItem::withSystemItem(ui::BarButtonItem::SystemItem::Done);
+      std::weak_ptr<ui::ViewController> weak = sheet;
+      done->setAction(std::weak_ptr<void>(), [weak](ui::BarButtonItem&) {
+        if (auto closing = weak.lock()) closing->dismissModalViewControllerAnimated(false);
+      });
+      toolbar->setItems({done});
+      sheet->view()->addSubview(toolbar);
+      sheet->setCancelItem(done);
+      under->presentModalViewController(sheet, false);
+      sheets.push_back(sheet);
+      under = sheet;
+    }
+    recorder_->finished = 0;
+    view_ = std::make_shared<ui::WebView>(graphics::Rect(0, ui::Toolbar::kHeight, 500, 300));
+    view_->setDelegate(recorder_);
+    sheets.back()->view()->addSubview(view_);
+    view_->loadHTMLString("<html><body style=\"margin:0\"><input id=\"field\" type=\"text\" "
+                          "style=\"position:fixed;left:0;top:0;width:400px;height:40px\"></body></html>",
+                          foundation::URL::parse("file://" + foundation::Paths::resourcesDirectory() + "/"));
+  };
+  auto sheetsUp = [&] {
+    int up = 0;
+    for (const auto& sheet : sheets) up += sheet->presentingViewController() != nullptr;
+    return up;
+  };
+  struct Pair {
+    const char* keys;
+    int turns, closes;
+  };
+  const Pair pairs[] = {{"ctrl+r ctrl+r", 2, 0}, {"Escape Escape", 0, 2}, {"ctrl+r Escape", 1, 1}};
+  display::WindowHost host(ui::Application::shared(), display::DisplayOptions{});
+  using veltrin::testing::runCommand;
+  using veltrin::testing::waitUntil;
+  driveUnderLayouts(host, [&](std::vector<std::string>& failures) {
+    runCommand("setxkbmap us");
+    const std::string id = veltrin::testing::findProgramWindow();
+    for (const Pair& pair : pairs) {
+      for (int gap : {20, 50, 100}) {
+        const std::string where = std::string(pair.keys) + " " + std::to_string(gap) + " ms apart: ";
+        foundation::RunLoop::performOnMain(stackSheets, true);
+        graphics::Point field{-1, -1};
+        auto fieldPoint = [&] {
+          graphics::Point at{-1, -1};
+          foundation::RunLoop::performOnMain([&] {
+            graphics::Rect frame = view_->convertRectToView(view_->bounds(), nullptr);
+            if (recorder_->finished == 0 ||
+                !veltrin::testing::WindowHostProbe(host).windowPointFor({frame.minX() + 20, frame.minY() + 20}, &at))
+              at = {-1, -1};
+          }, true);
+          return at;
+        };
+        const bool editing = !id.empty() && waitUntil([&] { return (field = fieldPoint()).x >= 0; }, 60) && waitUntil([&] {
+          runCommand("xdotool mousemove --window " + id + " " + std::to_string(int(field.x)) + " " + std::to_string(int(field.y)) +
+                     " click 1");
+          return waitUntil([&] { return scriptFromDriver("document.activeElement.id") == "field"; }, 2);
+        }, 60);
+        if (!editing) {
+          failures.push_back(where + "the page's field never took the keyboard");
+          return;
+        }
+        const int turnsBefore = turns;
+        runCommand("xdotool key --delay " + std::to_string(gap) + " " + pair.keys);
+        // Done once the keys acted and the page answered for every key it was handed and then for a script:
+        // the copies it hands back come with those answers.
+        int up = 0;
+        const bool acted = waitUntil([&] {
+          foundation::RunLoop::performOnMain([&] { up = sheetsUp(); }, true);
+          return turns - turnsBefore >= pair.turns && 3 - up >= pair.closes && keysTakenFromDriver();
+        }, 30);
+        scriptFromDriver("0");
+        foundation::RunLoop::performOnMain([&] { up = sheetsUp(); }, true);
+        if (!acted || turns - turnsBefore != pair.turns || 3 - up != pair.closes)
+          failures.push_back(where + "the device turned " + std::to_string(turns - turnsBefore) + " times and " +
+                             std::to_string(3 - up) + " sheets closed");
+        foundation::RunLoop::performOnMain([&] {
+          if (sheets.front()->presentingViewController()) root->dismissModalViewControllerAnimated(false);
+        }, true);
+      }
     }
   });
   foundation::NotificationCenter::defaultCenter().removeObserver(observer);

@@ -36,6 +36,7 @@
 #include "support/BoundedWait.h"
 #include "support/EndWithParent.h"
 #include "support/LoopbackProcess.h"
+#include "support/WindowManagerFixture.h"
 #include "support/XvfbFixture.h"
 #include "UiGalleryProgram.h"
 
@@ -448,6 +449,20 @@ ScreenBox framed(const std::string& id) {
           state.height + extents[2] + extents[3]};
 }
 
+// Whether a turned frame keeps the middle `before` the frame had: each side at that middle, unless that
+// would put it past the work area's edge, then against that edge.
+bool keptOnAxis(int before, int from, int length, int areaFrom, int areaLength) {
+  const int at = before - length / 2;
+  if (at < areaFrom) return from == areaFrom;
+  if (at + length > areaFrom + areaLength) return from + length == areaFrom + areaLength;
+  return std::abs(from + length / 2 - before) <= 1;
+}
+bool keptMiddle(const ScreenBox& before, const ScreenBox& turned, const ScreenBox& area) {
+  return turned.x >= area.x && turned.y >= area.y && turned.right() <= area.right() && turned.bottom() <= area.bottom() &&
+         keptOnAxis(before.middleX(), turned.x, turned.width, area.x, area.width) &&
+         keptOnAxis(before.middleY(), turned.y, turned.height, area.y, area.height);
+}
+
 // Ctrl+R on a real window with no window manager, centred on the screen or moved near a corner: the turned
 // window keeps its middle where the screen leaves room for it, else lies against the screen's edge, wholly
 // inside it; turned back, it is where it began. (Under a window manager, the end-to-end rotation test.)
@@ -498,20 +513,10 @@ TEST_F(WindowHostTest, ATurnKeepsTheWindowWhereItWas) {
       start = framed(id);
       veltrin::testing::runCommand("xdotool windowfocus --sync " + id);
       veltrin::testing::runCommand("xdotool key ctrl+r");
-      // Each side of the turned frame: at the middle it had, unless that would put it past the area's edge.
-      auto keptOnAxis = [](int before, int from, int length, int areaFrom, int areaLength) {
-        const int at = before - length / 2;
-        if (at < areaFrom) return from == areaFrom;
-        if (at + length > areaFrom + areaLength) return from + length == areaFrom + areaLength;
-        return std::abs(from + length / 2 - before) <= 1;
-      };
       ScreenBox turned;
       if (!waitUntil([&] {
             turned = framed(id);
-            return orientation() == 1 && turned.height > turned.width && turned.x >= area.x && turned.y >= area.y &&
-                   turned.right() <= area.right() && turned.bottom() <= area.bottom() &&
-                   keptOnAxis(start.middleX(), turned.x, turned.width, area.x, area.width) &&
-                   keptOnAxis(start.middleY(), turned.y, turned.height, area.y, area.height);
+            return orientation() == 1 && turned.height > turned.width && keptMiddle(start, turned, area);
           }, kPatience)) {
         failures.push_back(where + "from " + boxText(start) + " in the area " + boxText(area) + " the turned window lies at " +
                            boxText(turned) + ", turned to " + std::to_string(orientation()));
@@ -529,6 +534,88 @@ TEST_F(WindowHostTest, ATurnKeepsTheWindowWhereItWas) {
   EXPECT_EQ(host.run(), 0);
   driver.join();
   for (const std::string& failure : failures) ADD_FAILURE() << failure;
+}
+
+// Ctrl+R held down for two seconds, the X server repeating it, Ctrl let go before the R: one turn, about the
+// window's middle, and nothing of the chord reaches the field being edited. Then moved by the person, the
+// window turns about its new middle, once a press.
+void expectHeldControlRTurnsOnceAboutTheMiddle(bool underManager) {
+  veltrin::testing::WindowManagerFixture manager;
+  std::string error;
+  if (underManager) {
+    ASSERT_TRUE(manager.start(&error)) << error;
+  }
+  auto window = showTurningScreen();
+  auto field = std::make_shared<ui::TextField>(Rect(100, 100, 300, 31));
+  ui::ViewController::rootViewController(*window)->view()->addSubview(field);
+  field->becomeFirstResponder();
+  display::WindowHost host(ui::Application::shared(), display::DisplayOptions{});
+  std::atomic<int> turns{0};
+  auto observer = foundation::NotificationCenter::defaultCenter().addObserver(
+      ui::Device::kOrientationDidChangeNotification, nullptr, [&](const foundation::Notification&) { ++turns; });
+  auto fieldText = [&] {
+    std::string text;
+    foundation::RunLoop::performOnMain([&] { text = field->text(); }, true);
+    return text;
+  };
+  std::vector<std::string> failures;
+  std::thread driver([&] {
+    const std::string id = veltrin::testing::findProgramWindow();
+    if (id.empty() || !waitUntil([&] { return veltrin::testing::xWindowState(id).viewable && orientation() == 3; }, kPatience)) {
+      failures.push_back("the window did not show in landscape");
+    } else {
+      const ScreenBox area = workArea();
+      // `keys` pressed, then "x" typed: once the x is in, everything pressed before it has been handled.
+      auto press = [&](const std::string& keys, const std::string& typed) {
+        const int before = turns;
+        veltrin::testing::runCommand("xdotool windowfocus --sync " + id);
+        veltrin::testing::runCommand("xdotool " + keys + " type x");
+        if (!waitUntil([&] { return fieldText() == typed + "x"; }, kPatience))
+          failures.push_back("after " + keys + " the field holds '" + fieldText() + "', not '" + typed + "x'");
+        if (turns - before != 1) failures.push_back(keys + " turned the device " + std::to_string(turns - before) + " times");
+      };
+      // Where the window lies once a turn to `upright` has shown, kept about the middle of `before`.
+      auto turnedFrom = [&](const ScreenBox& before, bool upright, const std::string& what) {
+        ScreenBox turned;
+        if (!waitUntil([&] {
+              turned = framed(id);
+              return orientation() == (upright ? 1 : 3) && (turned.height > turned.width) == upright && keptMiddle(before, turned, area);
+            }, kPatience))
+          failures.push_back(what + ": from " + boxText(before) + " in the area " + boxText(area) + " the turned window lies at " +
+                             boxText(turned));
+        return turned;
+      };
+      veltrin::testing::runCommand("xdotool windowfocus --sync " + id);
+      const ScreenBox start = framed(id);
+      press("keydown ctrl keydown r sleep 2 keyup ctrl sleep 0.5 keyup r", "");
+      const ScreenBox upright = turnedFrom(start, true, "held");
+      const int x = area.x + 20, y = area.y + 20;
+      veltrin::testing::runCommand("xdotool windowmove --sync " + id + " " + std::to_string(x) + " " + std::to_string(y));
+      ScreenBox moved;
+      if (!waitUntil([&] {
+            moved = framed(id);
+            auto state = veltrin::testing::xWindowState(id);
+            return !(moved == upright) && ((moved.x == x && moved.y == y) || (state.x == x && state.y == y));
+          }, kPatience))
+        failures.push_back("the window did not move to " + std::to_string(x) + "," + std::to_string(y) + " but lies at " + boxText(moved));
+      press("key ctrl+r", "x");
+      turnedFrom(moved, false, "moved");
+    }
+    foundation::RunLoop::performOnMain([] { display::WindowHost::requestQuit(); }, false);
+  });
+  EXPECT_EQ(host.run(), 0);
+  driver.join();
+  foundation::NotificationCenter::defaultCenter().removeObserver(observer);
+  for (const std::string& failure : failures) ADD_FAILURE() << failure;
+  manager.stop();
+}
+
+TEST_F(WindowHostTest, HoldingControlRTurnsOnceAboutTheWindowsMiddle) {
+  if (showsItsWindowHere()) expectHeldControlRTurnsOnceAboutTheMiddle(false);
+}
+
+TEST_F(WindowHostTest, HoldingControlRTurnsOnceAboutTheWindowsMiddleUnderAWindowManager) {
+  if (showsItsWindowHere()) expectHeldControlRTurnsOnceAboutTheMiddle(true);
 }
 
 // The gallery program on the private display, ended from outside.
