@@ -16,6 +16,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/JoinedLettersFace.h"
 #include "platform/graphics/TextEngine.h"
+#include "platform/net/AsciiText.h"
 #include "platform/net/URLError.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Keyboard.h"
@@ -102,11 +103,6 @@ WebKitNetworkSession* session() {
     return made;
   }();
   return shared;
-}
-
-std::string lowerScheme(const std::string& uri) {
-  std::size_t colon = uri.find(':');
-  return colon == std::string::npos ? std::string() : lower(uri.substr(0, colon));
 }
 
 // Addresses the engine itself loads; any other allowed one leaves the page for the Application.
@@ -388,7 +384,7 @@ struct WebPage::Impl : std::enable_shared_from_this<Impl> {
   // Another program's address (or ours, reached from a page): to the Application, never into the page.
   static void handOver(const std::string& uri) {
     auto url = foundation::URL::parse(uri);
-    std::string scheme = lowerScheme(uri);
+    std::string scheme = net::ascii::schemeOf(uri);
     if (!url || scheme == "javascript") return;
     auto& app = ui::Application::shared();
     if (ownSchemes().count(scheme)) app.handleURL(*url);
@@ -421,7 +417,7 @@ struct WebPage::Impl : std::enable_shared_from_this<Impl> {
       settle(decision, false);
       return;
     }
-    if (!isWebScheme(lowerScheme(uri))) {
+    if (!isWebScheme(net::ascii::schemeOf(uri))) {
       settle(decision, false);
       handOver(uri);
       return;
@@ -474,7 +470,7 @@ struct WebPage::Impl : std::enable_shared_from_this<Impl> {
     if (domain == "WebKitPolicyError" && code == WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI) {
       // An address the engine cannot parse (a port written twice or out of range, a blank in the host)
       // or whose scheme it does not know: the load fails as the platform's does for such an address.
-      const long long platformCode = isWebScheme(lowerScheme(uri)) ? net::URLError::BadURL : net::URLError::UnsupportedURL;
+      const long long platformCode = isWebScheme(net::ascii::schemeOf(uri)) ? net::URLError::BadURL : net::URLError::UnsupportedURL;
       view.engineDidFailLoad(net::URLError::make(platformCode, uri, hostOf(uri)));
       return;
     }
