@@ -12,8 +12,10 @@ inline constexpr const char* kLink =
 // part of a mail address before its "@" (an ASCII letter or digit, one of "_+-", a Latin letter with its
 // marks) is inside the address ("someone@example.com") and starts no name. Anything else may stand before
 // a name: a "." (".@ann", a reply made public; no address part ends on one), an emoji with its variation
-// selector, a keycap, a CJK word. A stack of marks is bounded as stream-safe text bounds it.
-inline constexpr const char* kName = "(?<![0-9_+\\-]|[\\p{L}&&\\p{Latn}]\\p{M}{0,30})@([-A-Za-z0-9_]{2,})";
+// selector, a keycap, a CJK word. A stack of marks is bounded as stream-safe text bounds it; it is looked
+// for only after a mark, so an "@" after anything else costs one look back.
+inline constexpr const char* kName =
+    "(?<![0-9_+\\-[\\p{L}&&\\p{Latn}]])(?:(?<!\\p{M})|(?<![\\p{L}&&\\p{Latn}]\\p{M}{1,30}))@([-A-Za-z0-9_]{2,})";
 // The character before the number sign (unless at the start) is part of the match, so a "#" after "&" or
 // "/" never starts a tag.
 inline constexpr const char* kTag = "(^|[^a-zA-Z0-9_&/])[#＃](\\w+)";
