@@ -4,6 +4,7 @@
 #include <unicode/unistr.h>
 
 #include "BitLy.h"
+#include "Classes/store/TweetPatterns.h"
 #include "ComposeAppServices.h"
 #include "ComposeView.h"
 #include "TinyURL.h"
@@ -27,8 +28,7 @@ std::string trimmedLink(const std::string& link) {
 }  // namespace
 
 std::vector<std::string> ComposeView::linksIn(const std::string& text) {
-  static const icu::UnicodeString pattern = icu::UnicodeString::fromUTF8(
-      "\\b(([\\w-]+://?|www[.])[^\\s()<>]+(?:\\([\\w\\d]+\\)|([^[:punct:]\\s]|/)))");
+  static const icu::UnicodeString pattern = icu::UnicodeString::fromUTF8(tweet_patterns::kCompactLink);
   std::vector<std::string> links;
   UErrorCode error = U_ZERO_ERROR;
   std::unique_ptr<icu::RegexPattern> regex(icu::RegexPattern::compile(pattern, 0, error));

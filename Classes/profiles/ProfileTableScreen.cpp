@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Classes/store/TweetPatterns.h"
 #include "Classes/views/BundleImages.h"
 #include "ProfileAppServices.h"
 #include "ProfileUserReply.h"
@@ -55,11 +56,11 @@ ProfileTableScreen::~ProfileTableScreen() {
 Color ProfileTableScreen::captionColor() { return Color(0.32156, 0.4, 0.5686); }
 
 std::vector<std::string> ProfileTableScreen::linksIn(const std::string& bio) {
-  // The raw text is searched, so a link with "&" opens as written.
+  // The raw text is searched, so a link with "&" opens as written; again after each match.
   std::vector<std::string> found;
   std::string rest = bio;
   while (!rest.empty()) {
-    platform::foundation::Range match = text::find(rest, kLinkPattern, text::RegularExpression);
+    platform::foundation::Range match = text::find(rest, tweet_patterns::kCompactLink, text::RegularExpression);
     if (!match.found() || match.length == 0) break;
     found.push_back(text::substring(rest, match));
     rest = text::substringFrom(rest, match.end());

@@ -30,9 +30,6 @@ class ProfileTableScreen : public ProfileScreen,
   static constexpr double kCountsGridWidth = 480;
   static constexpr int kActionLabelTag = 54;
   static constexpr int kActionSpinnerTag = 55;
-  // The link pattern of the biography, searched again after each match.
-  static constexpr const char* kLinkPattern =
-      R"(\b(([\w-]+://?|www[.])[^\s()<>]+(?:\([\w\d]+\)|([^[:punct:]\s]|/))))";
 
   ~ProfileTableScreen() override;
 

@@ -27,6 +27,10 @@ std::vector<std::string> RecentSearchesStore::load() {
   return entries;
 }
 
+bool RecentSearchesStore::isBlank(const std::string& term) {
+  return platform::foundation::text::trimWhitespaceAndNewlines(term).empty();
+}
+
 std::vector<std::string> RecentSearchesStore::add(const std::string& term) {
   std::vector<std::string> entries = load();
   if (std::find(entries.begin(), entries.end(), term) == entries.end()) {

@@ -13,6 +13,8 @@ class RecentSearchesStore {
 
   // The stored entries; stores an empty list first when the key is absent.
   static std::vector<std::string> load();
+  // A term of nothing but white space (or nothing at all) searches nothing: it is neither sent nor stored.
+  static bool isBlank(const std::string& term);
   // Appends the term when no entry equals it; returns the list as stored afterwards.
   static std::vector<std::string> add(const std::string& term);
   // Empties a stored list; false (nothing written) when the key is absent.

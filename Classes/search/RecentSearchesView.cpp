@@ -117,6 +117,7 @@ std::shared_ptr<ui::TableViewCell> RecentSearchesView::cellForRow(ui::TableView&
 }
 
 void RecentSearchesView::searchTypedText(const std::string& text) {
+  if (RecentSearchesStore::isBlank(text)) return;
   recentSearches = RecentSearchesStore::add(text);
   foldedSearches = RecentSearchesStore::folded(recentSearches);
   if (auto delegate = theDelegate.lock()) delegate->updateSearch(text);

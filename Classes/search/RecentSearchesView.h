@@ -75,7 +75,7 @@ class RecentSearchesView : public platform::ui::ViewController,
   bool scrollToCellNotSet = false;
 
  private:
-  // Adds the typed text to the store (once) and searches it.
+  // Adds the typed text to the store (once) and searches it; a blank text does neither.
   void searchTypedText(const std::string& text);
   bool isResultsTable(const platform::ui::TableView& table) const;
   std::weak_ptr<SearchPickerDelegate> theDelegate;

@@ -55,6 +55,7 @@ class SearchView : public TimeLineView,
   void loadView() override;
 
   // --- entry from other screens, the pickers and the shell
+  // Searches the term (percent escapes decoded); a blank one searches nothing and leaves the screen as it is.
   void updateSearch(const std::string& term) override;
   // Forgets the saved searches, the results and the pane's result; the term stays.
   void changeAccounts() override;

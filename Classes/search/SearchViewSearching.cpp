@@ -38,9 +38,11 @@ std::string SearchView::firstPageBody(const std::string& term) {
 }
 
 void SearchView::updateSearch(const std::string& term) {
+  const std::string decoded = decodedTerm(term);
+  if (RecentSearchesStore::isBlank(decoded)) return;
   view();
   dismissPopover();
-  searchTerm = decodedTerm(term);
+  searchTerm = decoded;
   searchBar->setText(*searchTerm);
   searchBar->resignFirstResponder();
   paging.clear();

@@ -16,6 +16,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/JoinedLettersFace.h"
 #include "platform/graphics/TextEngine.h"
+#include "platform/net/AsciiText.h"
 #include "platform/net/URLError.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Keyboard.h"
@@ -102,11 +103,6 @@ WebKitNetworkSession* session() {
     return made;
   }();
   return shared;
-}
-
-std::string lowerScheme(const std::string& uri) {
-  std::size_t colon = uri.find(':');
-  return colon == std::string::npos ? std::string() : lower(uri.substr(0, colon));
 }
 
 // Addresses the engine itself loads; it never loads any other.
@@ -392,7 +388,7 @@ struct WebPage::Impl : std::enable_shared_from_this<Impl> {
   // only its view's delegate does, for a person's click.
   static void handOver(const std::string& uri) {
     auto url = foundation::URL::parse(uri);
-    if (url && ownSchemes().count(lowerScheme(uri))) ui::Application::shared().handleURL(*url);
+    if (url && ownSchemes().count(net::ascii::schemeOf(uri))) ui::Application::shared().handleURL(*url);
   }
 
   // A refused redirect goes nowhere. Only the main frame's load fails for it (a frame's redirect refused
@@ -428,7 +424,7 @@ struct WebPage::Impl : std::enable_shared_from_this<Impl> {
       refuse(decision, redirect);
       return;
     }
-    if (!isWebScheme(lowerScheme(uri))) {
+    if (!isWebScheme(net::ascii::schemeOf(uri))) {
       refuse(decision, redirect);
       handOver(uri);
       return;
@@ -489,7 +485,7 @@ struct WebPage::Impl : std::enable_shared_from_this<Impl> {
     if (domain == "WebKitPolicyError" && code == WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI) {
       // An address the engine cannot parse (a port written twice or out of range, a blank in the host)
       // or whose scheme it does not know: the load fails as the platform's does for such an address.
-      const long long platformCode = isWebScheme(lowerScheme(uri)) ? net::URLError::BadURL : net::URLError::UnsupportedURL;
+      const long long platformCode = isWebScheme(net::ascii::schemeOf(uri)) ? net::URLError::BadURL : net::URLError::UnsupportedURL;
       view.engineDidFailLoad(net::URLError::make(platformCode, uri, hostOf(uri)));
       return;
     }

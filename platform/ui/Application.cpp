@@ -108,9 +108,7 @@ bool Application::openURL(const foundation::URL& url) {
 
 bool Application::canOpenURL(const foundation::URL& url) const {
   if (urlChecker_) return urlChecker_(url);
-  std::string scheme = url.scheme();
-  for (char& c : scheme) c = net::ascii::toLower(c);
-  return openableSchemes_.count(scheme) > 0;
+  return openableSchemes_.count(net::ascii::schemeOf(url.absoluteString())) > 0;
 }
 
 void Application::setStatusBarStyle(int style, bool) { statusBarStyle_ = style; }

@@ -6,10 +6,19 @@
 
 #include "Classes/search/MapViewController.h"
 #include "Classes/search/NearByMainViewController.h"
+#include "Classes/search/RecentSearchesStore.h"
+#include "Classes/search/RecentSearchesView.h"
 #include "Classes/search/SavedSearchesView.h"
 #include "Classes/search/SearchResultsViewController.h"
 #include "Classes/search/TrendsViewController.h"
 #include "SearchTestSupport.h"
+#include "platform/display/KeyboardRouter.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Popover.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/TestDriver.h"
+#include "support/controls/FoundControl.h"
+#include "support/controls/ScreenWindow.h"
 #include "timeline/DemoSession.h"
 
 namespace veltrin::testing {
@@ -76,6 +85,69 @@ TEST_F(SearchServiceTest, TheTabSearchesAndPagesThroughTheService) {
   screen->didSelectRow(*screen->tableView, platform::ui::IndexPath::forRow(45, 0));
   EXPECT_FALSE(screen->twitterClient);
   EXPECT_EQ(screen->numberOfRows(*screen->tableView, 0), 45);
+}
+
+// Return in a search field, empty or holding only spaces, searches nothing: no request leaves, nothing is
+// stored and the recent searches stay as they were. A word typed there then searches the service. The
+// recent searches picker's field, and the tab's own once a tap on the results has closed the picker.
+TEST_F(SearchServiceTest, ReturnInASearchFieldSearchesNothingWhileItIsBlank) {
+  using platform::display::KeyboardRouter;
+  using platform::ui::SearchBar;
+  using platform::ui::TestDriver;
+  post("zebracorn in the field");
+  auto& defaults = platform::foundation::UserDefaults::standardUserDefaults();
+  const platform::foundation::Value stored(platform::foundation::Array{platform::foundation::Value(std::string("jazz"))});
+  struct Field {
+    const char* where;
+    bool inPicker;
+  };
+  for (const Field field : {Field{"the recent searches' field", true}, Field{"the tab's field", false}}) {
+    for (const std::string blank : {"", "   "}) {
+      SCOPED_TRACE(std::string(field.where) + ", typed \"" + blank + "\"");
+      defaults.setObject(stored, RecentSearchesStore::kKey);
+      screen = SearchView::create();
+      ScreenWindow shown(screen);
+      ASSERT_TRUE(screen->popoverController && screen->popoverController->isPopoverVisible()) << "no recent searches";
+      auto navigation = std::dynamic_pointer_cast<platform::ui::NavigationController>(
+          screen->popoverController->contentViewController());
+      ASSERT_NE(navigation, nullptr);
+      auto picker = std::dynamic_pointer_cast<RecentSearchesView>(navigation->topViewController());
+      ASSERT_NE(picker, nullptr);
+      const std::shared_ptr<SearchBar> bar = field.inPicker ? picker->sBar : screen->searchBar;
+      const FoundControl control(bar, bar->bounds(), nullptr, -1, field.where);
+      if (!field.inPicker) {
+        FoundControl(screen->tableView, screen->tableView->bounds(), nullptr, -1, "the results").tap();
+        ASSERT_FALSE(screen->popoverController->isPopoverVisible()) << "a tap outside left the picker up";
+      }
+      ASSERT_TRUE(control.tap());
+      ASSERT_TRUE(bar->isFirstResponder()) << "the tap did not reach the field";
+      for (char space : blank) ASSERT_TRUE(KeyboardRouter::insertText(std::string(1, space)));
+      const auto noticesBefore = shell.notices.size();
+      ASSERT_TRUE(KeyboardRouter::pressReturn()) << "the field took no Return";
+      clock.advance(0.5);
+      EXPECT_FALSE(screen->twitterClient) << "a search for nothing was sent";
+      EXPECT_EQ(shell.notices.size(), noticesBefore) << shell.notices.back();
+      EXPECT_TRUE(screen->searchResults.empty());
+      EXPECT_EQ(RecentSearchesStore::load(), (std::vector<std::string>{"jazz"})) << "a blank recent search was stored";
+      EXPECT_EQ(screen->recentSearchesArray, (std::vector<std::string>{"jazz"}));
+      if (field.inPicker) {
+        EXPECT_TRUE(screen->popoverController->isPopoverVisible()) << "the picker closed for a search of nothing";
+        TestDriver::layoutAndDisplayWindows();
+        std::vector<std::string> listed;
+        for (const auto& cell : picker->tableView->visibleCells()) listed.push_back(cell->textLabel()->text());
+        EXPECT_EQ(listed, (std::vector<std::string>{"jazz"}));
+      }
+      if (!blank.empty()) continue;
+
+      // The same field and key with a word search the service and keep the word.
+      for (char letter : std::string("zebracorn")) ASSERT_TRUE(KeyboardRouter::insertText(std::string(1, letter)));
+      ASSERT_TRUE(KeyboardRouter::pressReturn());
+      settleOn(screen);
+      ASSERT_FALSE(screen->searchResults.empty()) << (shell.notices.empty() ? "" : shell.notices.back());
+      EXPECT_EQ(screen->searchResults.front()->tweetText().text(), "zebracorn in the field");
+      EXPECT_EQ(RecentSearchesStore::load(), (std::vector<std::string>{"jazz", "zebracorn"}));
+    }
+  }
 }
 
 TEST_F(SearchServiceTest, SavedSearchesRoundTripThroughTheResultsScreenAndThePicker) {

@@ -66,18 +66,24 @@ TEST_F(SearchViewTest, BodiesCarryTheTermEncodedOnce) {
       {"#tag", "#tag", "q=%23tag&rpp=40"},
       {"%23caf%C3%A9", "#café", "q=%23caf%C3%A9&rpp=40"},  // a tag link's escapes are decoded once
       {"100%", "100%", "q=100%25&rpp=40"},                  // a lone "%" stays as typed
-      {"", "", "q=&rpp=40"},
+      // A blank term searches nothing; the last search stays.
+      {"", "100%", nullptr},
+      {"%20%20", "100%", nullptr},
   };
   for (const BodyCase& c : cases) {
     SCOPED_TRACE(c.term);
     service.requests.clear();
     search(c.term);
-    ASSERT_EQ(service.requests.size(), 1u);
-    EXPECT_EQ(service.requests[0].method, "POST");
-    EXPECT_EQ(service.requests[0].body, c.body);
+    if (!c.body) {
+      EXPECT_TRUE(service.requests.empty());
+    } else {
+      ASSERT_EQ(service.requests.size(), 1u);
+      EXPECT_EQ(service.requests[0].method, "POST");
+      EXPECT_EQ(service.requests[0].body, c.body);
+    }
     EXPECT_EQ(screen->searchBar->text(), c.bar);
   }
-  EXPECT_EQ(stored(), (std::vector<std::string>{"a.b~c", "#tag", "#café", "100%", ""}));
+  EXPECT_EQ(stored(), (std::vector<std::string>{"a.b~c", "#tag", "#café", "100%"}));
 }
 
 TEST_F(SearchViewTest, PagesFillTheListAndTheLoadMoreRowFetchesOrLeaves) {

@@ -39,7 +39,7 @@ const TweetCase kTweets[] = {
      {"@ali_1"},
      {" #عربي"}},
     {"👍🏽 see https://t.co/abc 👍🏽 #a1#b2 @c1@d2", {"https://t.co/abc"}, {"@c1"}, {" #a1"}},
-    {"to someone@example.com, x.y@z1 (@ok) é@no e\u0301@no 日本@no", {}, {"@ok"}, {}},
+    {"to someone@example.com, x.y@z1 (@ok) é@no e\u0301@no 日本@ja .@dot", {}, {"@ok", "@ja", "@dot"}, {}},
     {"", {}, {}, {}},
 };
 
