@@ -88,6 +88,7 @@ class QuitDuringSignInTest : public ::testing::Test {
     const std::string dataHome = home_.path() + "/data-" + std::to_string(++runs_);
     std::filesystem::create_directory(dataHome);
     stderrFile_ = dataHome + ".err";
+    stdoutFile_ = dataHome + ".out";
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry) {
       const std::string text = *entry;
@@ -100,21 +101,26 @@ class QuitDuringSignInTest : public ::testing::Test {
     environment.push_back("VELTRIN_HOME=" + dataHome);
     environment.push_back("VELTRIN_SERVICE_HOST=127.0.0.1:9");  // nothing answers there
     environment.push_back("VELTRIN_SERVICE_TLS_HOST=127.0.0.1:" + std::to_string(tlsPort));
-    testing::ExecArrays exec({program_}, environment);
+    // The pages' report tells when every part that could hold the end is running.
+    testing::ExecArrays exec({program_, "--report-pages"}, environment);
     const pid_t parent = ::getpid();
     const int err = ::open(stderrFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int out = ::open(stdoutFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     ASSERT_GE(err, 0);
+    ASSERT_GE(out, 0);
     pid_ = ::fork();
     ASSERT_GE(pid_, 0);
     if (pid_ == 0) {
       ::setpgid(0, 0);
       testing::endWithParent(parent, SIGKILL);
       ::dup2(err, STDERR_FILENO);
+      ::dup2(out, STDOUT_FILENO);
       ::execve(exec.argv()[0], exec.argv(), exec.envp());
       ::_exit(127);
     }
     ::setpgid(pid_, pid_);
     ::close(err);
+    ::close(out);
   }
 
   // The program's window, once shown.
@@ -141,7 +147,7 @@ class QuitDuringSignInTest : public ::testing::Test {
   testing::XvfbFixture display_;
   pid_t pid_ = -1;
   int runs_ = 0;
-  std::string stderrFile_;
+  std::string stderrFile_, stdoutFile_;
 };
 
 TEST_F(QuitDuringSignInTest, TheProgramEndsAtOnceAndCleanlyWhileTheSheetWaitsOnASlowHost) {
@@ -156,6 +162,9 @@ TEST_F(QuitDuringSignInTest, TheProgramEndsAtOnceAndCleanlyWhileTheSheetWaitsOnA
     start(host.port());
     const unsigned long id = window();
     ASSERT_NE(id, 0u) << "the window did not show";
+    ASSERT_TRUE(testing::waitUntil([&] {
+      return testing::LoopbackProcess::readFile(stdoutFile_).find("web pages ready") != std::string::npos;
+    }, kStartSeconds)) << "the program never got fully up";
     // The sheet's exchange is under way: the host holds its connection.
     ASSERT_TRUE(testing::waitUntil([&] { return host.connectionsAccepted() > 0; }, kStartSeconds))
         << "the sign-in never reached the host";
