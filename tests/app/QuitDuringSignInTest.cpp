@@ -1,8 +1,8 @@
 // The program quits cleanly while the "Sign In" sheet waits on a slow host: a first start with no account
 // opens the sheet, whose request-token exchange goes to a host that accepts and never answers, or to one
-// that sends a byte a second. Closing the window, or SIGTERM, then ends the program with status 0 within
-// two seconds, and the sanitized build reports nothing: no exchange still running reaches what the
-// program's exit takes down.
+// that sends a byte a second. Closing the window, or SIGTERM, then ends the program with status 0, well
+// before the exchange's own time-out, and the sanitized build reports nothing: no exchange still running
+// reaches what the program's exit takes down.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/shell/OAuth.h"
 #include "support/BoundedWait.h"
 #include "support/CommandOutput.h"
 #include "support/EndWithParent.h"
@@ -34,7 +35,10 @@ namespace {
 
 using testing::ScriptedSocketServer;
 
-constexpr double kQuitWithinSeconds = 2;
+// An exit that waited on the host would take at least the exchange's silence time-out. The plain program
+// ends in well under two seconds; the sanitized one then checks its whole heap for leaks, which on a loaded
+// machine took up to 17 s.
+constexpr double kQuitWithinSeconds = OAuth::kDefaultTimeOutSeconds * 0.8;
 // The program's start on a loaded machine, its sanitized build included.
 constexpr double kStartSeconds = 120;
 
@@ -180,6 +184,7 @@ TEST_F(QuitDuringSignInTest, TheProgramEndsAtOnceAndCleanlyWhileTheSheetWaitsOnA
     const std::string err = testing::LoopbackProcess::readFile(stderrFile_);
     EXPECT_EQ(status, 0) << err;
     EXPECT_LE(took, kQuitWithinSeconds) << "the program took " << took << " s to end";
+    RecordProperty(std::string(c.label), std::to_string(took));
     for (const char* report : {"Sanitizer", "runtime error"})
       EXPECT_EQ(err.find(report), std::string::npos) << err;
   }

@@ -1,7 +1,8 @@
 // Cancel on the sign-in sheet while its request token is still on the way, on a real window: whatever the
 // host does with the request (the stand-in holds it, a host accepts and never answers, a host sends a byte
 // a second) and however soon Cancel comes, the program keeps answering: a tab clicked next is selected, and
-// a frame showing its change reaches the X screen within a second.
+// a frame showing its change reaches the X screen in time, long before any of those hosts would have let a
+// Cancel that waited for the exchange go.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -81,8 +82,9 @@ class TricklingHost {
 
 class SignInCancelEndToEndTest : public WindowedEndToEndFixture {
  protected:
-  // How soon a clicked tab's change must show on the X screen.
-  static constexpr int kAnswerMs = 1000;
+  // How soon a clicked tab's change must show on the X screen: a Cancel that waited for its exchange would
+  // hold the window for the silent host's 30 s time-out at the least; a loaded machine took up to 5 s.
+  static constexpr int kAnswerMs = 10000;
   void SetUp() override {
     WindowedEndToEndFixture::SetUp();
     std::string error;

@@ -117,7 +117,7 @@ class CancelWhileSigningIn : public WindowScript {
 
   // The square read around the tab item's middle, and how long the screen is watched for its change.
   static constexpr int kPatch = 24;
-  static constexpr double kSeenSeconds = 10;
+  static constexpr double kSeenSeconds = 20;
 };
 
 [[maybe_unused]] const bool signInCancelRegistered = WindowScript::add<CancelWhileSigningIn>("sign-in-cancel");
