@@ -1,5 +1,6 @@
 // The program's entry: runs the application shell with the URL it was given, if any.
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "CommandLine.h"
 #include "ShellProgram.h"
 #include "platform/display/DisplayHost.h"
+#include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/ProcessEnvironment.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
@@ -15,6 +17,10 @@
 namespace {
 
 extern "C" void onSignal(int) { veltrin::ShellProgram::requestTermination(); }
+
+// How long the exit waits for work the closed screens left on other threads (a sign-in's exchange, broken
+// off as the program terminated) before the program's own objects go.
+constexpr double kReleasedWorkSeconds = 0.5;
 
 }  // namespace
 
@@ -68,5 +74,13 @@ int main(int argc, char** argv) {
   }
   settings.launchURL = line.launchURL;
   veltrin::ShellProgram program(std::move(settings));
-  return program.run(std::cout, std::cerr);
+  const int status = program.run(std::cout, std::cerr);
+  // A worker still inside its request after the wait may yet read the settings, cookies or sessions: the
+  // process then ends without taking them down under it.
+  if (!platform::foundation::OperationQueue::waitForReleasedQueues(kReleasedWorkSeconds)) {
+    std::cout.flush();
+    std::cerr.flush();
+    std::_Exit(status);
+  }
+  return status;
 }

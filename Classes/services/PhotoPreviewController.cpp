@@ -81,10 +81,10 @@ void PhotoPreviewController::loadImage() {
   FullSizeImageAddress::Rewrite rewrite = FullSizeImageAddress::forAddress(imageURL_);
   if (rewrite.isAvatar) imageURL_ = rewrite.download;
   downloadAddress_ = rewrite.download;
-  // The download holds the viewer until its answer is in, on the main thread.
-  auto self = sharedAs<PhotoPreviewController>();
-  ImageDownload::start(downloadAddress_, [self](const Image& image) {
-    if (self) self->showImage(image);
+  // The download's thread holds no viewer: the answer finds it on the main thread, if it is still there.
+  std::weak_ptr<PhotoPreviewController> weak = sharedAs<PhotoPreviewController>();
+  ImageDownload::start(downloadAddress_, [weak](const Image& image) {
+    if (auto self = weak.lock()) self->showImage(image);
   });
 }
 

@@ -134,7 +134,8 @@ const platform::ui::InterfaceFile::Registration kAccountsViewControllerInterface
       return {};
     });
 
-AccountsViewController::AccountsViewController() : ShellScreen("Accounts") {}
+AccountsViewController::AccountsViewController(OAuthExchange::Maker makeExchange)
+    : ShellScreen("Accounts"), makeExchange_(std::move(makeExchange)) {}
 
 AccountsViewController::~AccountsViewController() = default;
 
@@ -207,7 +208,7 @@ void AccountsViewController::addAccount() {
 
 void AccountsViewController::presentLoginWithFlowType(int flowType, const std::string& targetUserName) {
   if (loginPopup_) return;
-  loginPopup_ = std::make_shared<CustomLoginPopup>(oAuth_);
+  loginPopup_ = std::make_shared<CustomLoginPopup>(oAuth_, makeExchange_);
   loginPopup_->setOAuthCallbackUrl(TwitterLoginPopup::kCallbackURL);
   loginPopup_->setTargetUserName(targetUserName);
   loginPopup_->setFlowType(flowType);

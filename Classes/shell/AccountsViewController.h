@@ -52,7 +52,8 @@ class AccountsViewController : public ShellScreen,
   static constexpr int kAvatarTagBase = 200;
   static constexpr int kFooterLines = 8;
 
-  AccountsViewController();
+  // `makeExchange` makes the stop switch of each exchange its sign-in sheets start (a plain one when empty).
+  explicit AccountsViewController(OAuthExchange::Maker makeExchange = {});
   ~AccountsViewController() override;
 
   // What the interface file "Accounts" builds and connects.
@@ -130,6 +131,7 @@ class AccountsViewController : public ShellScreen,
   bool needsReloading_ = false;
   int lastVisited_ = -1;
   std::shared_ptr<OAuth> oAuth_;
+  OAuthExchange::Maker makeExchange_;
   std::shared_ptr<TwitterLoginPopup> loginPopup_;
   bool switching_ = false;
 };

@@ -55,6 +55,7 @@ const platform::ui::InterfaceFile::Registration kCustomLoginPopupInterface(
       return {};
     });
 
-CustomLoginPopup::CustomLoginPopup(std::shared_ptr<OAuth> oAuth) : TwitterLoginPopup(std::move(oAuth), kInterfaceFile) {}
+CustomLoginPopup::CustomLoginPopup(std::shared_ptr<OAuth> oAuth, OAuthExchange::Maker makeExchange)
+    : TwitterLoginPopup(std::move(oAuth), kInterfaceFile, std::move(makeExchange)) {}
 
 }  // namespace veltrin

@@ -11,7 +11,7 @@ class CustomLoginPopup : public TwitterLoginPopup {
  public:
   static constexpr const char* kInterfaceFile = "TwitterLoginCallbackFlow";
 
-  explicit CustomLoginPopup(std::shared_ptr<OAuth> oAuth);
+  explicit CustomLoginPopup(std::shared_ptr<OAuth> oAuth, OAuthExchange::Maker makeExchange = {});
 };
 
 }  // namespace veltrin

@@ -121,31 +121,13 @@ OAuth::Endpoints OAuth::currentEndpoints() {
 OAuth::Endpoints OAuth::endpoints() const { return endpoints_ ? *endpoints_ : currentEndpoints(); }
 
 std::shared_ptr<OAuthTwitterCallbacks> OAuth::delegate() const {
-  std::lock_guard lock(hooksLock_);
+  std::lock_guard lock(delegateLock_);
   return delegate_.lock();
 }
 
 void OAuth::setDelegate(std::weak_ptr<OAuthTwitterCallbacks> delegate) {
-  std::lock_guard lock(hooksLock_);
+  std::lock_guard lock(delegateLock_);
   delegate_ = std::move(delegate);
-}
-
-void OAuth::setExchangeWrapper(ExchangeWrapper wrapper) {
-  std::lock_guard lock(hooksLock_);
-  exchangeWrapper_ = std::move(wrapper);
-}
-
-void OAuth::wrapped(const std::function<void()>& run) {
-  ExchangeWrapper wrapper;
-  {
-    std::lock_guard lock(hooksLock_);
-    wrapper = exchangeWrapper_;
-  }
-  if (wrapper) {
-    wrapper(run);
-  } else {
-    run();
-  }
 }
 
 std::shared_ptr<HTTPRequest> OAuth::makeRequest(const std::string& method, const std::string& url,
@@ -215,10 +197,8 @@ void OAuth::synchronousRequestTwitterTokenWithCallbackUrl(const std::optional<st
 
 void OAuth::synchronousRequestTwitterTokenWithCallbackUrl(const std::optional<std::string>& callbackUrl,
                                                           OAuthExchange& exchange) {
-  wrapped([&] {
-    requestToken("POST", "https://" + endpoints().apiSecureHost + "/oauth/request_token", callbackUrl.value_or("oob"),
-                 exchange);
-  });
+  requestToken("POST", "https://" + endpoints().apiSecureHost + "/oauth/request_token", callbackUrl.value_or("oob"),
+               exchange);
 }
 
 // Every step that reads or writes the client's fields runs under the exchange's switch: once a cancel has
@@ -262,7 +242,7 @@ void OAuth::synchronousAuthorizeTwitterTokenWithVerifier(const std::string& veri
 }
 
 void OAuth::synchronousAuthorizeTwitterTokenWithVerifier(const std::string& verifier, OAuthExchange& exchange) {
-  wrapped([&] { authorizeToken(verifier, exchange); });
+  authorizeToken(verifier, exchange);
 }
 
 void OAuth::authorizeToken(const std::string& verifier, OAuthExchange& exchange) {

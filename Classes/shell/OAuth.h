@@ -62,9 +62,6 @@ class OAuth {
   void synchronousAuthorizeTwitterTokenWithVerifier(const std::string& verifier, OAuthExchange& exchange);
   void synchronousRequestTwitterTokenWithCallbackUrl(const std::optional<std::string>& callbackUrl,
                                                      OAuthExchange& exchange);
-  // Tests wrap each exchange of the web sign-in, on the thread that runs it: `run` is the exchange itself.
-  using ExchangeWrapper = std::function<void(const std::function<void()>& run)>;
-  void setExchangeWrapper(ExchangeWrapper wrapper);
 
   // Makes the time stamp and nonce, then the base string from already encoded parameters.
   std::string oauth_signature_base(const std::string& method, const std::string& url, const Parameters& encodedParams);
@@ -124,7 +121,6 @@ class OAuth {
   // and says whether it was usable, and the delegate hears `succeeded` or `failed`.
   void finishExchange(OAuthExchange& exchange, const std::shared_ptr<HTTPRequest>& request, Result succeeded,
                       Result failed, const std::function<bool(const Reply&)>& take);
-  void wrapped(const std::function<void()>& run);
   // Splits "a=b&c=d" into pairs; a pair without "=" is skipped, a value is cut at its own "=".
   static std::vector<std::pair<std::string, std::string>> parsePairs(const std::string& body);
   void apply(const std::vector<std::pair<std::string, std::string>>& pairs);
@@ -140,9 +136,8 @@ class OAuth {
   std::string userId_;
   std::string screenName_;
   bool tokenAuthorized_ = true;
-  mutable std::mutex hooksLock_;  // the delegate and the wrapper
+  mutable std::mutex delegateLock_;
   std::weak_ptr<OAuthTwitterCallbacks> delegate_;
-  ExchangeWrapper exchangeWrapper_;
   std::function<std::string()> nonceSource_;
   std::optional<Endpoints> endpoints_;
   double timeOutSeconds_ = kDefaultTimeOutSeconds;

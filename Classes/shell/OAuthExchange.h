@@ -12,6 +12,11 @@ class HTTPRequest;
 
 class OAuthExchange {
  public:
+  // Makes the switch of each exchange a sheet starts.
+  using Maker = std::function<std::shared_ptr<OAuthExchange>()>;
+
+  virtual ~OAuthExchange() = default;
+
   // Breaks off the request under way, if any. Waits for a step that is writing the client's fields, so
   // none is written after this returns.
   void cancel();
@@ -20,7 +25,7 @@ class OAuthExchange {
   // Runs `step` unless the exchange is cancelled, holding a cancel off meanwhile; whether it ran.
   bool unlessCancelled(const std::function<void()>& step);
   // Runs `request` to its end on the calling thread unless the exchange is cancelled; a cancel breaks it off.
-  void run(const std::shared_ptr<HTTPRequest>& request);
+  virtual void run(const std::shared_ptr<HTTPRequest>& request);
 
  private:
   mutable std::mutex mutex_;

@@ -19,8 +19,9 @@ namespace veltrin {
 
 using platform::foundation::RunLoop;
 
-TwitterLoginPopup::TwitterLoginPopup(std::shared_ptr<OAuth> oAuth, std::string interfaceFileName)
-    : ViewController(std::move(interfaceFileName)), oAuth_(std::move(oAuth)) {}
+TwitterLoginPopup::TwitterLoginPopup(std::shared_ptr<OAuth> oAuth, std::string interfaceFileName,
+                                     OAuthExchange::Maker makeExchange)
+    : ViewController(std::move(interfaceFileName)), oAuth_(std::move(oAuth)), makeExchange_(std::move(makeExchange)) {}
 
 void TwitterLoginPopup::setOutlets(Outlets outlets) {
   scrollView_ = std::move(outlets.scrollView);
@@ -50,7 +51,8 @@ void TwitterLoginPopup::viewDidLoad() {
   navigationItem()->setLeftBarButtonItem(cancelButton);
   setCancelItem(cancelButton);
   queue_ = std::make_shared<platform::foundation::OperationQueue>();
-  oAuth_->setDelegate(sharedAs<TwitterLoginPopup>());
+  results_ = std::make_shared<OAuthResultsOnMain>(sharedAs<TwitterLoginPopup>(), oAuth_);
+  oAuth_->setDelegate(results_);
   if (auto* navigation = navigationController()) navigation->setDelegate(sharedAs<TwitterLoginPopup>());
   if (!webView_) {
     webView_ = std::make_shared<platform::ui::WebView>(view()->bounds());
@@ -98,9 +100,7 @@ void TwitterLoginPopup::stopWork() {
   if (isViewLoaded()) VeltrinHDAppDelegate::hideNotification(view().get());
 }
 
-bool TwitterLoginPopup::holdsClient() const {
-  return oAuth_ && oAuth_->delegate().get() == static_cast<const OAuthTwitterCallbacks*>(this);
-}
+bool TwitterLoginPopup::holdsClient() const { return oAuth_ && results_ && oAuth_->delegate() == results_; }
 
 void TwitterLoginPopup::viewDidUnload() {
   if (auto* navigation = navigationController()) navigation->setDelegate({});
@@ -182,24 +182,20 @@ void TwitterLoginPopup::requestTokenWithCallbackUrl(const std::string& url) {
 
 void TwitterLoginPopup::startExchange(std::function<void(OAuth&, OAuthExchange&)> exchange) {
   if (exchange_) exchange_->cancel();
-  exchange_ = std::make_shared<OAuthExchange>();
+  exchange_ = makeExchange_ ? makeExchange_() : std::make_shared<OAuthExchange>();
   if (!queue_) queue_ = std::make_shared<platform::foundation::OperationQueue>();
   // The operation owns what it uses: the client and the switch stay while it runs, whenever the sheet goes.
   queue_->addOperation([client = oAuth_, stop = exchange_, exchange = std::move(exchange)] { exchange(*client, *stop); });
 }
 
-void TwitterLoginPopup::onMain(void (TwitterLoginPopup::*step)()) {
-  std::weak_ptr<TwitterLoginPopup> weak = sharedAs<TwitterLoginPopup>();
-  RunLoop::main().post([weak, step] {
-    auto self = weak.lock();
-    if (self && !self->closed_) ((*self).*step)();
-  });
+void TwitterLoginPopup::unlessClosed(void (TwitterLoginPopup::*step)()) {
+  if (!closed_) (this->*step)();
 }
 
-void TwitterLoginPopup::requestTwitterTokenDidSucceed(OAuth&) { onMain(&TwitterLoginPopup::requestTokenReady); }
-void TwitterLoginPopup::requestTwitterTokenDidFail(OAuth&) { onMain(&TwitterLoginPopup::requestTokenFailed); }
-void TwitterLoginPopup::authorizeTwitterTokenDidSucceed(OAuth&) { onMain(&TwitterLoginPopup::accessTokenReady); }
-void TwitterLoginPopup::authorizeTwitterTokenDidFail(OAuth&) { onMain(&TwitterLoginPopup::accessTokenFailed); }
+void TwitterLoginPopup::requestTwitterTokenDidSucceed(OAuth&) { unlessClosed(&TwitterLoginPopup::requestTokenReady); }
+void TwitterLoginPopup::requestTwitterTokenDidFail(OAuth&) { unlessClosed(&TwitterLoginPopup::requestTokenFailed); }
+void TwitterLoginPopup::authorizeTwitterTokenDidSucceed(OAuth&) { unlessClosed(&TwitterLoginPopup::accessTokenReady); }
+void TwitterLoginPopup::authorizeTwitterTokenDidFail(OAuth&) { unlessClosed(&TwitterLoginPopup::accessTokenFailed); }
 
 void TwitterLoginPopup::requestTokenReady() {
   pendingRequestToken_ = oAuth_->oauth_token();

@@ -11,6 +11,7 @@
 
 #include "Classes/api/TwitterClient.h"
 #include "Classes/shell/OAuth.h"
+#include "Classes/shell/OAuthResultsOnMain.h"
 #include "Classes/shell/SignedInAccount.h"
 #include "Classes/shell/TwitterLoginPopupDelegate.h"
 #include "Classes/shell/TwitterLoginUiFeedback.h"
@@ -43,8 +44,9 @@ class TwitterLoginPopup : public platform::ui::ViewController,
   static constexpr const char* kProfileFailed = "Could not read the account's profile. Trying again…";
 
   // The page comes from the interface file `interfaceFileName` when one is named; without one the sheet
-  // is its web view alone.
-  explicit TwitterLoginPopup(std::shared_ptr<OAuth> oAuth, std::string interfaceFileName = {});
+  // is its web view alone. `makeExchange` makes each exchange's stop switch (a plain one when empty).
+  explicit TwitterLoginPopup(std::shared_ptr<OAuth> oAuth, std::string interfaceFileName = {},
+                             OAuthExchange::Maker makeExchange = {});
   ~TwitterLoginPopup() override;
 
   // What the sheet's interface file builds and connects.
@@ -96,7 +98,8 @@ class TwitterLoginPopup : public platform::ui::ViewController,
   void fetchUserInfo(const std::string& screenName);
   void userInfoFetched(TwitterClient& request, TwitterClient::Result reply);
 
-  // Results of the exchanges; each moves itself to the main thread.
+  // Results of the exchanges, on the main thread: the client tells a relay on the exchange's thread, which
+  // reaches the sheet there only through a weak reference, so the sheet always ends on the main thread.
   void requestTwitterTokenDidSucceed(OAuth& client) override;
   void requestTwitterTokenDidFail(OAuth& client) override;
   void authorizeTwitterTokenDidSucceed(OAuth& client) override;
@@ -126,7 +129,8 @@ class TwitterLoginPopup : public platform::ui::ViewController,
   static std::string tokenText(const std::string& token, const std::string& secret, const std::string& verifier);
 
  private:
-  void onMain(void (TwitterLoginPopup::*step)());
+  // Runs a result's step unless the sheet was closed meanwhile.
+  void unlessClosed(void (TwitterLoginPopup::*step)());
   void requestTokenReady();
   void requestTokenFailed();
   void accessTokenReady();
@@ -147,6 +151,9 @@ class TwitterLoginPopup : public platform::ui::ViewController,
   int flowType_ = 0;
   std::shared_ptr<platform::foundation::OperationQueue> queue_;
   std::shared_ptr<OAuth> oAuth_;
+  OAuthExchange::Maker makeExchange_;
+  // What the client reports to while this sheet holds it.
+  std::shared_ptr<OAuthResultsOnMain> results_;
   // The stop switch of the exchange queued or under way; shared with its operation, which may outlive the sheet.
   std::shared_ptr<OAuthExchange> exchange_;
   std::shared_ptr<platform::ui::WebView> webView_;

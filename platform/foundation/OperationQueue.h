@@ -31,7 +31,8 @@ class OperationQueue {
   // Blocks until the queue is empty (forever while suspended with operations in it).
   void waitUntilAllOperationsAreFinished();
   // Blocks until the operations of every released queue have returned, for at most `seconds`; false when
-  // one still runs then. For a process about to take down what such an operation may read (a test's home).
+  // one still runs then. For a process about to take down what such an operation may read (the program's
+  // statics at its exit, a test's home).
   static bool waitForReleasedQueues(double seconds);
 
   // Operations added and not yet finished, running ones included.

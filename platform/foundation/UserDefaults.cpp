@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <utility>
-#include <vector>
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
@@ -47,10 +46,7 @@ void UserDefaults::resetStandardUserDefaults() {
   std::unique_ptr<UserDefaults>& store = sharedStore();
   if (!store) return;
   store->synchronize();
-  // Another thread may still hold the store it was handed (an exchange that outlives its screen): the store
-  // is written out now and stays, unused, until exit.
-  static std::vector<std::unique_ptr<UserDefaults>> retired;
-  retired.push_back(std::move(store));
+  store.reset();
 }
 
 UserDefaults::UserDefaults(std::string path) : path_(std::move(path)) { load(); }

@@ -19,7 +19,7 @@ class UserDefaults {
 
   static UserDefaults& standardUserDefaults();
   // Writes out and drops the shared store; the next standardUserDefaults() opens the file of the data home
-  // current then. For tests that point the data home elsewhere.
+  // current then. For tests that point the data home elsewhere, once no other thread may still read it.
   static void resetStandardUserDefaults();
 
   // A store kept in the file at `path`.

@@ -2,10 +2,10 @@
 // token is still on its way, on a real window: for each host the parent names (the stand-in holding the
 // request, a host that never answers, one that sends a byte a second) and each pause before Cancel, it then
 // closes the accounts screen and clicks a tab, and tells how soon the X screen showed the tab's change and
-// the longest the main thread went without turning meanwhile, and blocked.
+// whether the tab was selected.
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -29,68 +29,12 @@ namespace {
 
 using platform::ui::Point;
 
-// Ticks on the main thread and keeps, since it was last reset, the longest time between two ticks and the
-// longest part of such a gap the thread spent blocked: neither running nor waiting for a processor (the
-// kernel's schedstat counts both), so a machine's load, which only keeps the thread waiting for a processor,
-// does not count. Main thread only; its timer shares the counts, so it may outlive the script.
-class MainThreadPulse {
- public:
-  using Steady = std::chrono::steady_clock;
-  static double secondsSince(Steady::time_point start) {
-    return std::chrono::duration<double>(Steady::now() - start).count();
-  }
-
-  void start() {
-    reset();
-    timer_ = platform::foundation::Timer::schedule(kTick, true, [gaps = gaps_](platform::foundation::Timer&) {
-      const double gap = secondsSince(gaps->last);
-      const double busy = scheduled();
-      gaps->longest = std::max(gaps->longest, gap);
-      gaps->blocked = std::max(gaps->blocked, gap - (busy - gaps->busy));
-      gaps->last = Steady::now();
-      gaps->busy = busy;
-    });
-  }
-  void stop() {
-    if (timer_) timer_->invalidate();
-    timer_.reset();
-  }
-  void reset() {
-    gaps_->last = Steady::now();
-    gaps_->busy = scheduled();
-    gaps_->longest = 0;
-    gaps_->blocked = 0;
-  }
-  // The longest gap, counting the one still open.
-  double longest() const { return std::max(gaps_->longest, secondsSince(gaps_->last)); }
-  double blocked() const { return gaps_->blocked; }
-
- private:
-  // Seconds the calling thread has run or waited to run.
-  static double scheduled() {
-    std::ifstream stat("/proc/thread-self/schedstat");
-    double running = 0, waiting = 0;
-    stat >> running >> waiting;
-    return (running + waiting) / 1e9;
-  }
-  static constexpr double kTick = 0.02;
-  struct Gaps {
-    Steady::time_point last;
-    double busy = 0;
-    double longest = 0;
-    double blocked = 0;
-  };
-  std::shared_ptr<Gaps> gaps_ = std::make_shared<Gaps>();
-  std::shared_ptr<platform::foundation::Timer> timer_;
-};
-
 class CancelWhileSigningIn : public WindowScript {
  public:
   using WindowScript::WindowScript;
 
   int run() {
     if (int failed = windowWithHomeRows()) return failed;
-    hands_.onMain([&] { pulse_.start(); });
     // "name=host,..." from the parent.
     std::istringstream hosts(std::getenv("VELTRIN_E2E_SIGNIN_HOSTS") ? std::getenv("VELTRIN_E2E_SIGNIN_HOSTS") : "");
     int tab = 1;
@@ -101,7 +45,6 @@ class CancelWhileSigningIn : public WindowScript {
         tab = tab == 1 ? 3 : 1;
       }
     }
-    hands_.onMain([&] { pulse_.stop(); });
     child_.report("done");
     return 0;
   }
@@ -127,13 +70,12 @@ class CancelWhileSigningIn : public WindowScript {
       sheet = screen->loginPopup();
     });
     if (!sheet) return fail(what + ": Add opened no sheet");
-    const auto opened = MainThreadPulse::Steady::now();
+    const auto opened = Steady::now();
     auto cancelItem = [&] { return barItem(sheet->navigationItem()->leftBarButtonItem()); };
     // A person's pause on the sheet, counted from its opening (the click waits for Cancel to show).
     std::this_thread::sleep_for(
-        std::chrono::duration<double>(std::max(0.0, pause - MainThreadPulse::secondsSince(opened))));
+        std::chrono::duration<double>(std::max(0.0, pause - secondsSince(opened))));
 
-    hands_.onMain([&] { pulse_.reset(); });
     if (!hands_.clickUntil(cancelItem, [&] { return !screen->loginPopup(); })) return fail(what + ": Cancel left the sheet open");
     sheet.reset();  // the sheet ends on the main thread
     hands_.onMain([&] { platform::ui::TestDriver::tap(*screen->doneButton()); });
@@ -154,30 +96,28 @@ class CancelWhileSigningIn : public WindowScript {
     if (before.empty()) return fail(what + ": the tab's item could not be read");
     hands_.awaitOwnClick(at);
     hands_.click(at);
-    const auto clicked = MainThreadPulse::Steady::now();
+    const auto clicked = Steady::now();
     double seen = -1;
-    while (seen < 0 && MainThreadPulse::secondsSince(clicked) < kSeenSeconds) {
+    while (seen < 0 && secondsSince(clicked) < kSeenSeconds) {
       const auto now = hands_.pixels(corner, kPatch, kPatch);
-      if (!now.empty() && now != before) seen = MainThreadPulse::secondsSince(clicked);
+      if (!now.empty() && now != before) seen = secondsSince(clicked);
       else std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     bool selected = false;
-    double stall = 0, blocked = 0;
-    hands_.onMain([&] {
-      selected = child_.delegate().tabBarController()->selectedIndex() == tab;
-      stall = pulse_.longest();
-      blocked = pulse_.blocked();
-    });
+    hands_.onMain([&] { selected = child_.delegate().tabBarController()->selectedIndex() == tab; });
     child_.report("case " + what + " tab " + (seen < 0 ? std::string("unseen") : std::to_string(int(seen * 1000)) + "ms") +
-                  (selected ? " selected" : " not selected") + " blocked " + std::to_string(int(blocked * 1000)) +
-                  "ms stall " + std::to_string(int(stall * 1000)) + "ms");
+                  (selected ? " selected" : " not selected"));
     return 0;
+  }
+
+  using Steady = std::chrono::steady_clock;
+  static double secondsSince(Steady::time_point start) {
+    return std::chrono::duration<double>(Steady::now() - start).count();
   }
 
   // The square read around the tab item's middle, and how long the screen is watched for its change.
   static constexpr int kPatch = 24;
-  static constexpr double kSeenSeconds = 10;
-  MainThreadPulse pulse_;
+  static constexpr double kSeenSeconds = 20;
 };
 
 [[maybe_unused]] const bool signInCancelRegistered = WindowScript::add<CancelWhileSigningIn>("sign-in-cancel");

@@ -314,6 +314,21 @@ TEST_F(PhotoViewerTest, BadBodiesLeaveTheViewerEmpty) {
   expectEmpty(*viewer, "silent");
 }
 
+// A viewer closed while its photo is still on the way goes at once, on the main thread where its owner let
+// it go: the download's thread holds no screen.
+TEST_F(PhotoViewerTest, AViewerClosedWhileItsPhotoIsOnTheWayGoesAtOnce) {
+  ScriptedSocketServer silent({Step::readRequest(), Step::hold()});
+  std::weak_ptr<MiddleImagePreviewer> closed;
+  {
+    auto viewer = std::make_shared<MiddleImagePreviewer>();
+    viewer->setImageURL(silent.url("/image"));
+    viewer->view();
+    ASSERT_TRUE(clock.runUntil([&] { return silent.requests().size() == 1; }));
+    closed = viewer;
+  }
+  EXPECT_TRUE(closed.expired()) << "the download's thread still holds the closed viewer";
+}
+
 class TapRecorder : public TapDetectingImageViewDelegate {
  public:
   void tapDetectingImageViewGotSingleTapAtPoint(TapDetectingImageView&, Point p) override { add("single", p); }

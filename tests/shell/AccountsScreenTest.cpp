@@ -52,8 +52,8 @@ class AccountsScreenTest : public ShellTest {
     defaults().setInteger(1, SettingsKeys::firstLaunchAfterOAuthStuff);
     defaults().setInteger(6, SettingsKeys::refreshMode);
   }
-  std::shared_ptr<AccountsViewController> openScreen() {
-    auto screen = std::make_shared<AccountsViewController>();
+  std::shared_ptr<AccountsViewController> openScreen(OAuthExchange::Maker makeExchange = {}) {
+    auto screen = std::make_shared<AccountsViewController>(std::move(makeExchange));
     tabs().presentModalViewController(screen, false);
     screen->view();
     return screen;
@@ -73,9 +73,9 @@ class AccountsScreenTest : public ShellTest {
 };
 
 // The sheets these tests open ask the test's own stand-in, which holds a request token's request long
-// enough to show it (any request that reached it is printed). Each exchange waits at its start until the
-// test has answered the sheet, so a cancel always comes before the exchange: it must stand (nothing is
-// asked), and the sheet's close must not wait for the exchange held back on its thread.
+// enough to show it (any request that reached it is printed). Each exchange's request waits, before it is
+// sent, until the test has answered the sheet, so a cancel always comes before the request: it must stand
+// (nothing is asked), and the sheet's close must not wait for the exchange held back on its thread.
 class AccountsSheetTest : public AccountsScreenTest {
  protected:
   static constexpr const char* kHeld = "HOLDING /oauth/request_token";
@@ -91,14 +91,7 @@ class AccountsSheetTest : public AccountsScreenTest {
     AccountsScreenTest::TearDown();
   }
   std::shared_ptr<AccountsViewController> openHoldingScreen() {
-    auto screen = openScreen();
-    screen->oAuth()->setExchangeWrapper([gate = gate](const std::function<void()>& run) {
-      gate->arrive();
-      gate->waitOpen();
-      run();
-      gate->leave();
-    });
-    return screen;
+    return openScreen([gate = gate] { return std::make_shared<HeldExchange>(gate); });
   }
   // The sheet's exchange is held on its thread: it has come to its start and gone no further.
   bool exchangeHeld() { return waitUntil([&] { return gate->arrived() == 1 && !gate->allLeft(); }, 30); }
@@ -139,6 +132,21 @@ class AccountsSheetTest : public AccountsScreenTest {
     bool open_ = false;
   };
   std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+
+  // An exchange whose request waits at the gate before it may go.
+  class HeldExchange : public OAuthExchange {
+   public:
+    explicit HeldExchange(std::shared_ptr<Gate> gate) : gate_(std::move(gate)) {}
+    void run(const std::shared_ptr<HTTPRequest>& request) override {
+      gate_->arrive();
+      gate_->waitOpen();
+      OAuthExchange::run(request);
+      gate_->leave();
+    }
+
+   private:
+    std::shared_ptr<Gate> gate_;
+  };
   StandInService standIn;
 };
 

@@ -2,6 +2,10 @@
 // callback through the application's URL handling, the access token and profile, the stored account; and
 // the attempts that must leave the previous account in place.
 #include <ctime>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include "Classes/api/ConsumerKeys.h"
 #include "Classes/api/OAURLEncoding.h"
@@ -18,6 +22,7 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "support/BoundedWait.h"
 #include "support/controls/ScreenWindow.h"
 #include "SignInTestSupport.h"
 
@@ -52,6 +57,14 @@ class SignInSheetTest : public StandInShellTest {
   // Launches with `accounts` stored, the first active, and opens a sheet for `target`.
   // `custom`: the sheet as the accounts screen makes it, its page from its interface file.
   void openSheet(const std::vector<std::string>& accounts, const std::string& target = "", bool custom = false) {
+    startSheet(accounts, target, [custom](std::shared_ptr<OAuth> client) -> std::shared_ptr<TwitterLoginPopup> {
+      if (custom) return std::make_shared<CustomLoginPopup>(std::move(client));
+      return std::make_shared<TwitterLoginPopup>(std::move(client));
+    });
+    ASSERT_TRUE(waitForPage(1));
+  }
+  using SheetMaker = std::function<std::shared_ptr<TwitterLoginPopup>(std::shared_ptr<OAuth>)>;
+  void startSheet(const std::vector<std::string>& accounts, const std::string& target, const SheetMaker& make) {
     seedAccounts(accounts);
     defaults().setInteger(1, SettingsKeys::firstLaunchAfterOAuthStuff);
     defaults().setInteger(6, SettingsKeys::refreshMode);
@@ -59,13 +72,19 @@ class SignInSheetTest : public StandInShellTest {
     OAConsumer consumer = ConsumerKeys::applicationConsumer();
     owner = std::make_shared<SheetOwner>();
     auto client = std::make_shared<OAuth>(consumer.key(), consumer.secret());
-    owner->sheet = custom ? std::make_shared<CustomLoginPopup>(client) : std::make_shared<TwitterLoginPopup>(client);
+    owner->sheet = make(client);
     owner->sheet->setDelegate(owner);
     owner->sheet->setUiDelegate(owner);
     owner->sheet->setTargetUserName(target);
     delegate->setAccountViewControllerRef(owner);
     owner->sheet->view();
-    ASSERT_TRUE(waitForPage(1));
+  }
+  // For what another thread does, which wakes no run loop of ours: the main loop turns while it is watched.
+  static bool turnUntil(const std::function<bool()>& done, double seconds) {
+    return waitUntil([&] {
+      platform::foundation::RunLoop::main().runOnce(0);
+      return done();
+    }, seconds);
   }
   bool waitForPage(int count) {
     return realTime.runUntil([&] { return owner->pagesOpened >= count; }, 30);
@@ -83,6 +102,53 @@ class SignInSheetTest : public StandInShellTest {
   }
   std::shared_ptr<SheetOwner> owner;
 };
+
+// A sheet that notes the thread it ends on. As the request token's result reaches it, the person presses
+// Cancel and the owner lets the sheet go, before the result has gone any further.
+class LetGoSheet : public TwitterLoginPopup {
+ public:
+  struct Ending {
+    std::mutex mutex;
+    std::optional<std::thread::id> thread;
+  };
+  LetGoSheet(std::shared_ptr<OAuth> client, std::function<void()> letGo, std::shared_ptr<Ending> ending)
+      : TwitterLoginPopup(std::move(client)), letGo_(std::move(letGo)), ending_(std::move(ending)) {}
+  ~LetGoSheet() override {
+    std::lock_guard lock(ending_->mutex);
+    ending_->thread = std::this_thread::get_id();
+  }
+  void requestTwitterTokenDidSucceed(OAuth& client) override {
+    // The owner's side runs on the main thread, whichever thread the result came on.
+    platform::foundation::RunLoop::performOnMain(letGo_, true);
+    TwitterLoginPopup::requestTwitterTokenDidSucceed(client);
+  }
+
+ private:
+  std::function<void()> letGo_;
+  std::shared_ptr<Ending> ending_;
+};
+
+// A screen and its views end on the main thread, also when the owner lets the sheet go while an exchange's
+// result is on its way to it.
+TEST_F(SignInSheetTest, ASheetLetGoAsItsResultArrivesEndsOnTheMainThread) {
+  auto ending = std::make_shared<LetGoSheet::Ending>();
+  auto letGo = [this] {
+    if (!owner->sheet) return;
+    EXPECT_TRUE(platform::ui::TestDriver::tap(*owner->sheet->navigationItem()->leftBarButtonItem()));
+    owner->sheet.reset();
+  };
+  startSheet({"prev"}, "", [&](std::shared_ptr<OAuth> client) {
+    return std::make_shared<LetGoSheet>(std::move(client), letGo, ending);
+  });
+  auto ended = [&] {
+    std::lock_guard lock(ending->mutex);
+    return ending->thread.has_value();
+  };
+  ASSERT_TRUE(turnUntil(ended, 30)) << "the sheet was never let go";
+  std::lock_guard lock(ending->mutex);
+  EXPECT_EQ(*ending->thread, std::this_thread::get_id()) << "the sheet ended on the exchange's thread";
+  EXPECT_EQ(owner->ended, "cancelled");
+}
 
 TEST_F(SignInSheetTest, TheDemoAccountSignsInThroughThePage) {
   const auto& demo = service.demoAccounts().at(0);

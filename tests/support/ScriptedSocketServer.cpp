@@ -8,6 +8,7 @@
 
 #include <strings.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <stdexcept>
 #include <string_view>
@@ -96,6 +97,23 @@ bool ScriptedSocketServer::waitReadable(int fd) {
   }
 }
 
+bool ScriptedSocketServer::pause(int fd, double seconds) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return true;
+    pollfd fds[2] = {{fd, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
+    if (::poll(fds, 2, static_cast<int>(left.count())) < 0 || fds[1].revents) return false;
+    if (fds[0].revents) {
+      char buf[4096];
+      if (::recv(fd, buf, sizeof buf, 0) <= 0) {
+        ++closedByClient_;
+        return false;
+      }
+    }
+  }
+}
+
 void ScriptedSocketServer::acceptLoop() {
   while (!stopping_) {
     if (!waitReadable(listenFd_)) return;
@@ -151,6 +169,11 @@ void ScriptedSocketServer::serve(int fd) {
         }
         break;
       }
+      case Step::Kind::Trickle:
+        for (char byte : step.bytes) {
+          if (!pause(fd, step.secondsApart) || ::send(fd, &byte, 1, MSG_NOSIGNAL) != 1) goto done;
+        }
+        break;
       case Step::Kind::Close:
         goto done;
       case Step::Kind::Hold: {

@@ -1,7 +1,8 @@
 #pragma once
 // A raw TCP server on a free loopback port that plays a script on every connection it accepts: read a
 // request head (and its sized body), send bytes, close, or hold the connection open silently until the
-// client closes it. For replies no real server would send (truncated, malformed, oversized, silent).
+// client closes it, or trickle bytes one at a time. For replies no real server would send (truncated,
+// malformed, oversized, silent, endlessly slow).
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -13,13 +14,16 @@ namespace veltrin::testing {
 class ScriptedSocketServer {
  public:
   struct Step {
-    enum class Kind { ReadRequest, Send, Close, Hold };
+    enum class Kind { ReadRequest, Send, Close, Hold, Trickle };
     Kind kind;
     std::string bytes;
+    double secondsApart = 0;
     static Step readRequest() { return {Kind::ReadRequest, {}}; }
     static Step send(std::string bytes) { return {Kind::Send, std::move(bytes)}; }
     static Step close() { return {Kind::Close, {}}; }
     static Step hold() { return {Kind::Hold, {}}; }
+    // Sends `bytes` one at a time, `secondsApart` between them, whatever the client sends meanwhile.
+    static Step trickle(std::string bytes, double secondsApart) { return {Kind::Trickle, std::move(bytes), secondsApart}; }
   };
 
   explicit ScriptedSocketServer(std::vector<Step> script);
@@ -40,6 +44,8 @@ class ScriptedSocketServer {
   void acceptLoop();
   void serve(int fd);
   bool waitReadable(int fd);
+  // Waits `seconds`, reading away what the client sends; false once the client hangs up or the server stops.
+  bool pause(int fd, double seconds);
 
   std::vector<Step> script_;
   int listenFd_ = -1;
