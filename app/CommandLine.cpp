@@ -50,7 +50,8 @@ std::string CommandLine::usage(const std::string& program) {
          "  -h, --help            print this help, then end\n"
          "\n"
          "URL is a URL of the program's schemes to launch with (veltrincompose://Hello%20world, veltrindm://, ...),\n"
-         "or any other link, opened as a tapped one (http, https and ftp in the browser, mailto in the mail program).\n";
+         "or any other link, opened as a tapped one: http and https in the browser; mailto in the mail program;\n"
+         "ftp in the desktop's ftp program; any other scheme opens nothing.\n";
 }
 
 std::string CommandLine::refusal(const std::string& program, const std::string& error) {
