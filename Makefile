@@ -16,7 +16,7 @@ else
 BUILD_DIR ?= build
 endif
 
-.PHONY: all deps run-deps configure run-configure build test run bench clean
+.PHONY: all deps run-deps configure run-configure build test run screenshot bench clean
 
 all: build
 
@@ -49,6 +49,11 @@ RUN_TARGETS = veltrin veltrin-service
 run: run-configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target $(RUN_TARGETS)
 	@scripts/run $(BUILD_DIR)
+
+# The README's picture, docs/screenshot.png, drawn afresh.
+screenshot: run-configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target $(RUN_TARGETS)
+	@scripts/screenshot $(BUILD_DIR)
 
 bench: build
 	@scripts/run-benchmarks $(BUILD_DIR)

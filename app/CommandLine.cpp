@@ -42,15 +42,16 @@ std::string CommandLine::usage(const std::string& program) {
          "\n"
          "  --screenshot FILE     draw the screen into FILE (a PNG) without a window, then end\n"
          "  --portrait            hold the device upright (the window and screenshots are landscape otherwise)\n"
-         "  --report-first-frame  print the time from start to the first frame that shows the home list's\n"
-         "                        rows, then end\n"
+         "  --report-first-frame  print the time from start to the first frame that shows a list's rows\n"
+         "                        (the first frame, where the launch shows none within 3 s), then end\n"
          "  --report-pages        print that time too and go on, telling when the web pages are ready and\n"
          "                        when each page has loaded\n"
          "  --empty-window        measure a bare window instead of the home list\n"
          "  -h, --help            print this help, then end\n"
          "\n"
          "URL is a URL of the program's schemes to launch with (veltrincompose://Hello%20world, veltrindm://, ...),\n"
-         "or any other link, opened as a tapped one (http, https and ftp in the browser, mailto in the mail program).\n";
+         "or any other link, opened as a tapped one: http and https in the browser; mailto in the mail program;\n"
+         "ftp in the desktop's ftp program; any other scheme opens nothing.\n";
 }
 
 std::string CommandLine::refusal(const std::string& program, const std::string& error) {

@@ -19,7 +19,7 @@ struct ServiceHosts {
   static constexpr const char* kDefaultAPISecureHost = "127.0.0.1:8443";
 
   std::string api;        // plain http
-  std::string apiSecure;  // https (the direct-message timelines)
+  std::string apiSecure;  // https: the sign-ins, and the photo services' check of who uploads
   std::string search;
   std::string web;
   std::string geocoding;

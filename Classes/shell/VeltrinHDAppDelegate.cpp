@@ -446,12 +446,18 @@ bool VeltrinHDAppDelegate::didFinishLaunching(platform::ui::Application&, const 
         std::min(lastTabBarVisited_, static_cast<int>(tabBarController_->viewControllers().size()) - 1));
   }
 
-  if (!options.empty()) {
-    if (!options.url) return true;
-    handleLaunchURL(*options.url);
-  }
+  if (options.url) handleLaunchURL(*options.url);
+  openLaunchTab();
+  if (!options.empty() && !options.url) return true;
   defaults.synchronize();
   return true;
+}
+
+void VeltrinHDAppDelegate::openLaunchTab() {
+  // Nothing opens over the accounts screen, a composer of a launch URL, or with no account to list from.
+  if (noAccountsSet_ || !activeUser_ || !tabBarController_ || tabBarController_->modalViewController()) return;
+  auto* tab = dynamic_cast<TabScreen*>(tabBarController_->selectedViewController().get());
+  if (tab && tab->tabKind() == TabScreen::Kind::Lists) tab->firstLaunch();
 }
 
 bool VeltrinHDAppDelegate::isSignInCallback(std::string_view text) {

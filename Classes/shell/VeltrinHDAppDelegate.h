@@ -317,6 +317,9 @@ class VeltrinHDAppDelegate : public platform::ui::Responder,
   // Account management over everything, for the first sign-in of a start with no account.
   void presentFirstSignIn();
   bool handleLaunchURL(const platform::foundation::URL& url);
+  // The tab a launch lands on gets what a selection of it would (a tab chosen at launch passes no tab bar
+  // delegate): the lists tab opens its picker while no list shows.
+  void openLaunchTab();
   // Asks the topmost open composer not yet in `asked` before the program ends; its answer goes on to the
   // next. False when none is left that holds the end.
   bool askNextComposer(const std::shared_ptr<std::vector<std::weak_ptr<ComposeView>>>& asked,

@@ -3,7 +3,8 @@
 // without opening a window, `--portrait` holds the device upright (the window and screenshots are
 // landscape otherwise). `--report-first-frame` prints the time from the process's start to the first
 // frame that shows a list's rows (or, with `--empty-window`, to the first frame of a window holding
-// nothing) and ends the program: the start-up measure. `--report-pages` prints that line too but goes on,
+// nothing; or to the first frame, where the launch shows no rows within a few seconds) and ends the
+// program: the start-up measure. `--report-pages` prints that line too but goes on,
 // telling as well when the web pages are ready and when each page has loaded: the first page's measure.
 #include <string>
 #include <vector>

@@ -51,8 +51,8 @@ std::string FirstFrameReport::line(double milliseconds) {
   return foundation::text::format("first frame %.1f ms\n", milliseconds);
 }
 
-void FirstFrameReport::print() {
-  std::fputs(line(millisecondsSinceProcessStart()).c_str(), stdout);
+void FirstFrameReport::print(double secondsAgo) {
+  std::fputs(line(millisecondsSinceProcessStart() - secondsAgo * 1000).c_str(), stdout);
   std::fflush(stdout);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/display/PageKeyLedger.h"
+#include "platform/display/WebProcessFolders.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
@@ -75,7 +76,8 @@ WebKitMemoryPressureSettings* memoryPressure() {
 // The pages' own context, alive until the process ends: the engine's default one is disposed by an exit
 // handler that talks to the display, which may be gone by then. Its sandboxed processes inherit the
 // program's font setup (FONTCONFIG_FILE) and must be able to read it and its caches, or they find no
-// configuration at all; the sandbox takes folders only before its first process starts.
+// configuration at all; the sandbox takes folders only before its first process starts. The folders the
+// sandbox leaves in the runtime folder are the program's to remove (WebProcessFolders).
 WebKitWebContext* context() {
   static WebKitWebContext* shared = [] {
     WebKitMemoryPressureSettings* pressure = memoryPressure();
@@ -85,6 +87,7 @@ WebKitWebContext* context() {
       std::error_code error;
       if (std::filesystem::is_directory(folder, error)) webkit_web_context_add_path_to_sandbox(made, folder.c_str(), TRUE);
     }
+    WebProcessFolders::shared().begin();
     return made;
   }();
   return shared;

@@ -239,22 +239,28 @@ void turnForSize(Impl* host, int width, int height) {
   else if (Impl::isWide(width, height)) host->turn(false);
 }
 
-// The start-up measure's first frame is the first that shows a list's rows (any frame for a bare window);
-// one that shows none for a while counts as first all the same (a first start shows the accounts screen
-// instead), for keeping surfaces, without a report. The web pages wait only for some frame to be drawn.
-void noteFirstFrame(Impl& host) {
-  host.anyFrameDrawn = true;
-  if (host.firstFrameShown) return;
-  double now = foundation::Clock::monotonic();
-  if (host.firstDrawAt < 0) host.firstDrawAt = now;
-  bool shows = host.options.emptyWindow || FirstFrameReport::showsListRows(host.app.keyWindow());
-  if (!shows && now - host.firstDrawAt < kFirstFrameWaitSeconds) return;
+// The start-up measure's first frame is the first that shows a list's rows (any frame for a bare window).
+// A launch that shows none for a while (a first start's accounts screen, a tab with nothing listed) is
+// measured at its first frame drawn, so the report ends whatever the launch shows; frames from then on keep
+// surfaces all the same. The web pages wait only for some frame to be drawn. Rows count only on a frame
+// being drawn (`drawn`): between frames only the wait runs out.
+void settleFirstFrame(Impl& host, bool drawn) {
+  if (host.firstFrameShown || host.firstDrawAt < 0) return;
+  double waited = foundation::Clock::monotonic() - host.firstDrawAt;
+  bool shows = drawn && (host.options.emptyWindow || FirstFrameReport::showsListRows(host.app.keyWindow()));
+  if (!shows && waited < kFirstFrameWaitSeconds) return;
   host.firstFrameShown = true;
   // Frames from now on keep each view's picture for the next (see run).
   host.renderer.setKeepsSurfaces(true);
-  if (!shows || !(host.options.reportFirstFrame || host.options.reportPages)) return;
-  FirstFrameReport::print();
+  if (!(host.options.reportFirstFrame || host.options.reportPages)) return;
+  FirstFrameReport::print(shows ? 0 : waited);
   if (!host.options.reportPages) WindowHost::requestQuit();
+}
+
+void noteFirstFrame(Impl& host) {
+  host.anyFrameDrawn = true;
+  if (host.firstDrawAt < 0) host.firstDrawAt = foundation::Clock::monotonic();
+  settleFirstFrame(host, true);
 }
 
 void draw(GtkDrawingArea*, cairo_t* cr, int width, int height, gpointer data) {
@@ -827,6 +833,7 @@ int WindowHost::run() {
     bool dispatched = false;
     while (g_main_context_iteration(nullptr, FALSE)) dispatched = true;
     bool handled = loop.runOnce(0.008);
+    settleFirstFrame(host, false);
     if (CaretBlink::update(CaretBlink::current(), foundation::Clock::monotonic(), blink)) host.needsDraw = true;
     if (host.touches.isGliding()) {
       host.touches.tick(foundation::Clock::now());

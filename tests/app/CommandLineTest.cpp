@@ -8,9 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/LinkSchemeCases.h"
 #include "support/LoopbackProcess.h"
 #include "support/TempHome.h"
 
@@ -65,6 +68,52 @@ TEST_F(CommandLineTest, HelpPrintsEveryOptionAndEndsWithoutStartingTheProgram) {
                                "--empty-window", "-h, --help", "URL is a URL of the program's schemes"})
       EXPECT_NE(run.out.find(option), std::string::npos) << option << " is not in the help:\n" << run.out;
     EXPECT_TRUE(dataHomeEmpty()) << "the program started";
+  }
+}
+
+// The help's word on where a link opens holds for every scheme a status may carry, as the links' own
+// table has a tap open it: each scheme the help names opens where its clause says, and one it does not
+// name opens nothing.
+TEST_F(CommandLineTest, HelpSaysWhereALinkOfEachSchemeOpens) {
+  ProgramRun run = this->run({"--help"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::string text = run.out;
+  for (char& c : text) c = c == '\n' ? ' ' : c;
+  const std::string intro = "opened as a tapped one: ";
+  const auto start = text.find(intro);
+  ASSERT_NE(start, std::string::npos) << run.out;
+  const auto end = text.find('.', start);
+  ASSERT_NE(end, std::string::npos) << run.out;
+  // "http and https in the browser; mailto in ...; any other scheme opens nothing"
+  std::vector<std::string> clauses;
+  std::istringstream list(text.substr(start + intro.size(), end - start - intro.size()));
+  for (std::string clause; std::getline(list, clause, ';');) clauses.push_back(clause);
+  auto naming = [&](const std::string& scheme) -> std::string {
+    for (const auto& clause : clauses) {
+      std::istringstream words(clause);
+      for (std::string word; words >> word;)
+        if (word == scheme) return clause;
+    }
+    return "";
+  };
+  using Opens = testing::LinkSchemeCase::Opens;
+  const std::map<Opens, std::string> places = {{Opens::Browser, "in the browser"},
+                                               {Opens::Mail, "in the mail program"},
+                                               {Opens::Ftp, "in the desktop's ftp program"},
+                                               {Opens::Nothing, "any other scheme opens nothing"}};
+  for (const auto& link : testing::linkSchemeCases("example.com")) {
+    const auto colon = link.link.find(':');
+    if (colon == std::string::npos) continue;  // a web address without a scheme
+    std::string scheme = link.link.substr(0, colon);
+    for (char& c : scheme) c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    SCOPED_TRACE(link.name);
+    const std::string clause = naming(scheme);
+    if (clause.empty()) {
+      EXPECT_EQ(link.opens, Opens::Nothing) << "the help does not name " << scheme << ":\n" << run.out;
+      EXPECT_NE(text.find(places.at(Opens::Nothing)), std::string::npos) << run.out;
+    } else {
+      EXPECT_NE(clause.find(places.at(link.opens)), std::string::npos) << scheme << ": \"" << clause << "\"";
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 // The program on a private X server reports its first frame: the one that shows the home list's rows
-// restored from the cache, or with --empty-window the first frame of a bare window; then it ends cleanly.
+// restored from the cache, or with --empty-window the first frame of a bare window, and ends cleanly,
+// whatever tab the launch lands on.
 #include <signal.h>
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <regex>
 
 #include "EndToEndFixture.h"
+#include "platform/foundation/UserDefaults.h"
 #include "support/BoundedWait.h"
 #include "support/CommandOutput.h"
 #include "support/XvfbFixture.h"
@@ -27,7 +29,7 @@ class FirstFrameTest : public EndToEndFixture {
  protected:
   // Runs the real program on the display, in a person's locale when one is named; the milliseconds it
   // reports (-1 when it reports none), which scripts read with a decimal point whatever the locale.
-  double firstFrame(const std::vector<std::string>& arguments, const std::string& locale = "") {
+  double firstFrame(const std::vector<std::string>& arguments, const std::string& locale = "", double seconds = 300) {
     ChildProcess program;
     std::string error;
     auto environment = programEnvironment();
@@ -35,7 +37,7 @@ class FirstFrameTest : public EndToEndFixture {
     EXPECT_TRUE(program.startProgram(std::string(std::getenv("VELTRIN_BUILD_DIR")) + "/app/veltrin", arguments,
                                      environment, &error))
         << error;
-    std::string ms = expectLine(program, "first frame ");
+    std::string ms = expectLine(program, "first frame ", seconds);
     EXPECT_TRUE(std::regex_match(ms, std::regex("[0-9]+\\.[0-9] ms"))) << "\"" << ms << "\"";
     EXPECT_EQ(program.wait(), 0) << program.transcript();
     return ms.empty() ? -1 : std::atof(ms.c_str());
@@ -51,6 +53,24 @@ TEST_F(FirstFrameTest, TheProgramReportsTheFirstFrameThatShowsTheCachedRowsAndEn
   EXPECT_GT(firstFrame({"--report-first-frame"}), 0);
   EXPECT_GT(firstFrame({"--empty-window", "--report-first-frame"}), 0);
   EXPECT_GT(firstFrame({"--report-first-frame"}, "de_DE.UTF-8"), 0);
+  expectFilesWhole();
+}
+
+// Each tab as the one the person left last: those that list rows, and those that show none at a launch
+// (Search, and Lists with its picker loading), each end with the line.
+TEST_F(FirstFrameTest, TheReportEndsWhateverTabTheLaunchLandsOn) {
+  startService();
+  std::string error;
+  ASSERT_TRUE(display_.start(&error, 60)) << error;
+  ASSERT_EQ(firstRun().size(), 50u);
+  for (int tab : {0, 1, 2, 3, 4, 5}) {
+    SCOPED_TRACE("tab " + std::to_string(tab));
+    // Read afresh: the last run wrote its own settings.
+    platform::foundation::UserDefaults settings(childHome_.path() + "/" + platform::foundation::UserDefaults::kFileName);
+    settings.setInteger(tab, "lastTabBarVisited");
+    ASSERT_TRUE(settings.synchronize());
+    EXPECT_GT(firstFrame({"--report-first-frame"}, "", 120), 0);
+  }
   expectFilesWhole();
 }
 
