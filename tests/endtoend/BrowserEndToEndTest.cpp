@@ -112,7 +112,6 @@ TEST_F(BrowserEndToEndTest, ALinkOfEverySchemeOpensWhereItBelongs) {
   // Then in Home's pane, whose page shows a link of a scheme that opens nothing as text; the web engine
   // hands over a page's link with its scheme in lower case.
   for (const auto& c : cases) {
-    if (!c.onTheWindowsPane) continue;
     SCOPED_TRACE(std::string("pane ") + c.name);
     const std::size_t colon = c.address.find(':');
     const std::string address = colon == std::string::npos ? c.address

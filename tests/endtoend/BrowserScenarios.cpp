@@ -241,7 +241,6 @@ class BrowserByHand {
   int runSchemesInThePane(const std::vector<testing::LinkSchemeCase>& cases) {
     for (std::size_t i = 0; i < cases.size(); ++i) {
       const auto& c = cases[i];
-      if (!c.onTheWindowsPane) continue;
       // Picking the row only sets the scene: the click under test is the person's on the page's link.
       const std::string anchor = "Array.from(document.querySelectorAll('a')).find(function (a) { return a.textContent === '" +
                                  c.link + "'; })";

@@ -98,7 +98,8 @@ Point WindowScript::pageElementPoint(platform::ui::WebView& page, const std::str
   if (!page.window()) return {-1, -1};
   std::string answer = page.stringByEvaluatingJavaScriptFromString(
       "(function () { var e = " + element + "; if (!e) return '';"
-      " var r = e.getBoundingClientRect(); return (r.left + r.width * " +
+      // The first line's box: the box around a link that wraps is partly beside its text.
+      " var r = e.getClientRects()[0] || e.getBoundingClientRect(); return (r.left + r.width * " +
       // In the C locale: a decimal comma would make the script's product a list.
       platform::foundation::text::format("%g", across) + ") + ' ' + (r.top + r.height / 2); })()");
   if (answer.empty()) return {-1, -1};

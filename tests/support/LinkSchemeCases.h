@@ -14,9 +14,6 @@ struct LinkSchemeCase {
   std::string link;     // as the status writes it
   Opens opens;
   std::string address;  // the browser's address; the address handed to the desktop; the scheme the alert names
-  // Left out of the pane's page on the real window: a click there on a mail link with fields opens nothing
-  // yet (the pages' link finding is being mended on its own); the headless places' test covers the pane.
-  bool onTheWindowsPane = true;
 };
 
 // `host` is where the web links point ("host:port" of a local server, or any name).
@@ -34,8 +31,7 @@ inline std::vector<LinkSchemeCase> linkSchemeCases(const std::string& host) {
       {"mailto", "mailto:someone@example.com", O::Mail, "mailto:someone@example.com"},
       {"MAILTO", "MAILTO:someone@example.com", O::Mail, "MAILTO:someone@example.com"},
       // A file to attach and a header the person never sees are dropped; the body stays.
-      {"mailto with fields", "mailto:a@example.com?attach=/x&X-A=1&body=hi", O::Mail, "mailto:a@example.com?body=hi",
-       false},
+      {"mailto with fields", "mailto:a@example.com?attach=/x&X-A=1&body=hi", O::Mail, "mailto:a@example.com?body=hi"},
       {"file", "file:///etc/passwd", O::Nothing, "file"},
       {"FILE", "FILE:///etc/passwd", O::Nothing, "file"},
       {"javascript", "javascript:alert(1)", O::Nothing, "javascript"},
