@@ -16,6 +16,7 @@
 #include "platform/foundation/URL.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/InterfaceFile.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Toolbar.h"
 
@@ -202,6 +203,16 @@ void SearchView::viewDidLoad() {
     tableView->addSubview(PullRefreshNoTimeView);
     tableView->setShowsVerticalScrollIndicator(true);
   }
+  if (!failureWord) {
+    failureWord = std::make_shared<platform::ui::Label>(Rect(0, 40, tableView->bounds().size.width, 30));
+    failureWord->setAutoresizingMask(View::FlexibleWidth);
+    failureWord->setTextAlignment(platform::ui::TextAlignment::Center);
+    failureWord->setFont(platform::graphics::Font::boldSystemFont(16));
+    failureWord->setTextColor(Color::fromWhite(0.5));
+    failureWord->setBackgroundColor(Color::clear());
+    failureWord->setHidden(true);
+    tableView->addSubview(failureWord);
+  }
   tableView->setSeparatorColor(Color::clear());
   if (app().theTheme() == 1) {
     tableView->setBackgroundColor(Color::fromWhite(0.9));
@@ -249,6 +260,7 @@ void SearchView::viewDidUnload() {
   searchBar.reset();
   toolBar.reset();
   PullRefreshNoTimeView.reset();
+  failureWord.reset();
 }
 
 void SearchView::viewWillDisappear(bool) {
@@ -275,6 +287,13 @@ void SearchView::dropResults() {
   }
   searchResults.clear();
   activeResult.reset();
+  if (failureWord) failureWord->setHidden(true);
+}
+
+void SearchView::showFailureWord(const std::string& text) {
+  if (!failureWord) return;
+  failureWord->setText(text);
+  failureWord->setHidden(false);
 }
 
 void SearchView::viewWillAppear(bool) {

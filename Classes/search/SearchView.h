@@ -159,6 +159,8 @@ class SearchView : public TimeLineView,
       composeButton;
   std::shared_ptr<platform::ui::Button> b1, b2, b3, b4, b5;
   std::shared_ptr<PlainPull> PullRefreshNoTimeView;
+  // Over the empty list after a failed search, saying so until the next search.
+  std::shared_ptr<platform::ui::Label> failureWord;
 
   // --- state (public for the shell's adapter and for tests)
   // The template's list, active status and avatar loads hold statuses; the tab's hold search results.
@@ -195,6 +197,7 @@ class SearchView : public TimeLineView,
   void dropResults();
   void sendFirstPage(const std::string& term);
   void resetPull();
+  void showFailureWord(const std::string& text);
   void showPicker(bool& flag, const std::shared_ptr<platform::ui::ViewController>& picker,
                   const std::shared_ptr<platform::ui::BarButtonItem>& from);
   void showAlert(const std::string& title, const std::string& message);

@@ -116,8 +116,11 @@ void SearchView::timelineDidReceive(TwitterClient& client, TwitterClient::Result
   }
   if (client.hasError()) {
     SearchPaging::showFailure(app(), searchSelf(), client, errorTimer);
+    // The notice goes after a second; an empty list keeps saying why it is empty.
+    if (searchResults.empty()) showFailureWord(SearchPaging::failureText(client.statusCode(), client.errorDetail()));
   } else if (result && result->isDictionary()) {
     if (paging.mergeReply(*result, *tableView, searchResults, hasMore)) activeTweetIndex = 0;
+    if (!searchResults.empty() && failureWord) failureWord->setHidden(true);
   }
   resetPull();
   if (searchResults.empty()) return;

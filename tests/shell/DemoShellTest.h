@@ -105,20 +105,24 @@ class DemoShellTest : public StandInShellTest {
     auto panel = host.viewWithTag(VeltrinHDAppDelegate::kNoticeTag);
     auto label = shownNotice(host);
     if (!panel || !label || panel->window() != &window) return false;
-    const auto text = label->convertRectToView(label->bounds(), nullptr);
+    return pixelsShownBy(*panel, label->convertRectToView(label->bounds(), nullptr)) > 100;
+  }
+  // How many pixels of the window within `where` (window points) change when `view` is drawn hidden.
+  int pixelsShownBy(platform::ui::View& view, const platform::graphics::Rect& where) {
+    auto& window = *delegate->window();
     auto draw = [&] { return platform::display::ViewRenderer().renderToImage(window); };
     platform::ui::TestDriver::layoutAndDisplayWindows();
     const auto shown = draw();
-    panel->setHidden(true);
+    view.setHidden(true);
     const auto without = draw();
-    panel->setHidden(false);
+    view.setHidden(false);
     int differing = 0;
-    for (int y = static_cast<int>(text.minY()); y < static_cast<int>(text.maxY()); ++y)
-      for (int x = static_cast<int>(text.minX()); x < static_cast<int>(text.maxX()); ++x) {
+    for (int y = std::max(0, static_cast<int>(where.minY())); y < std::min(shown.pixelHeight(), static_cast<int>(where.maxY())); ++y)
+      for (int x = std::max(0, static_cast<int>(where.minX())); x < std::min(shown.pixelWidth(), static_cast<int>(where.maxX())); ++x) {
         const auto a = shown.pixel(x, y), b = without.pixel(x, y);
         if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 30) ++differing;
       }
-    return differing > 100;
+    return differing;
   }
 };
 
