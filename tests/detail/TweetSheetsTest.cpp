@@ -90,8 +90,9 @@ class TweetSheetsTest : public ::testing::Test {
     auto url = platform::foundation::URL::parse(link);
     EXPECT_TRUE(url) << link;
     if (!url) return true;
-    return screen.webViewShouldStartLoadWithRequest(*screen.webView(), platform::net::URLRequest(*url),
-                                                    platform::ui::WebView::LinkClicked);
+    // As the engine asks about a link a person clicked in the page.
+    return screen.webView()->engineShouldStartLoad(platform::net::URLRequest(*url), platform::ui::WebView::LinkClicked,
+                                                   true);
   }
   void setLogins(bool instaPaper, bool readItLater) {
     auto& defaults = UserDefaults::standardUserDefaults();
