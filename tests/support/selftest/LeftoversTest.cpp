@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -37,8 +38,8 @@ const ChildRole kSeedAndWait(kSeedAndWaitRole, [] {
     std::fprintf(stderr, "the service did not start: %s\n", error.c_str());
     return 1;
   }
-  const std::string folders = SeededServiceData::shared().folderFor(ServiceFixture::programPath(), {}) + "\n" +
-                              service.dataFolder() + "\n";
+  const auto seeded = std::filesystem::path(SeededServiceData::shared().folderFor(ServiceFixture::programPath(), {}));
+  const std::string folders = seeded.parent_path().string() + "\n" + service.dataFolder() + "\n";
   if (::write(ChildRole::kDescriptor, folders.data(), folders.size()) != static_cast<ssize_t>(folders.size())) return 1;
   ::close(ChildRole::kDescriptor);
   for (;;) ::pause();
@@ -86,7 +87,7 @@ TEST(Leftovers, ATestProgramKilledAfterSeedingLeavesNothingInTheTemporaryFolder)
     EXPECT_TRUE(below(folder, testHomes)) << folder << " is not below " << testHomes;
     EXPECT_FALSE(below(folder, "/tmp")) << folder;
     std::error_code ignored;
-    std::filesystem::remove_all(std::filesystem::path(folder).parent_path(), ignored);
+    if (below(folder, testHomes)) std::filesystem::remove_all(folder, ignored);
   }
   EXPECT_TRUE(std::filesystem::is_empty(temporary.path())) << temporary.path() << " holds what the killed program left";
 }
