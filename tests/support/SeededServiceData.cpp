@@ -1,7 +1,6 @@
 #include "support/SeededServiceData.h"
 
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 
 #include "support/EndWithParent.h"
 #include "support/ExecArrays.h"
+#include "support/TestHomeFolder.h"
 
 namespace veltrin::testing {
 
@@ -37,9 +37,9 @@ std::string SeededServiceData::folderFor(const std::string& program, const std::
 }
 
 std::string SeededServiceData::seed(const std::string& program, const std::vector<std::string>& arguments) {
-  char folder[] = "/tmp/veltrin-service-seed-XXXXXX";
-  if (!::mkdtemp(folder)) return "";
-  std::vector<std::string> words = {program, "--seed-only", "--data", std::string(folder) + "/data"};
+  const std::string folder = makeTestHomeFolder("service-seed");
+  if (folder.empty()) return "";
+  std::vector<std::string> words = {program, "--seed-only", "--data", folder + "/data"};
   words.insert(words.end(), arguments.begin(), arguments.end());
   const ExecArrays arrays(std::move(words));
   const pid_t parent = ::getpid();

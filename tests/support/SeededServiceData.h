@@ -1,6 +1,8 @@
 #pragma once
 // The stand-in's seeded data, made once per test program for each program and argument list: a service the
 // fixture starts begins from a copy (--seeded-from), whose times the service moves to the moment it starts.
+// Both live below the build's test homes (TestHomeFolder), so a program CTest's time limit kills leaves none
+// in the temporary folder.
 // Seeding costs most of a start, above all under the sanitizers, and a test program starts the service for
 // many of its cases.
 #include <map>

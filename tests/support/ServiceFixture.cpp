@@ -4,6 +4,7 @@
 #include "support/ExecArrays.h"
 #include "support/ListenerHolder.h"
 #include "support/SeededServiceData.h"
+#include "support/TestHomeFolder.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -69,12 +70,11 @@ bool ServiceFixture::start(std::string* error, const std::vector<std::string>& e
     *error = "the service program is missing: " + program + " (build the veltrin-service target)";
     return false;
   }
-  char folder[] = "/tmp/veltrin-service-XXXXXX";
-  if (!::mkdtemp(folder)) {
-    *error = "cannot make a temporary folder";
+  dataFolder_ = makeTestHomeFolder("service");
+  if (dataFolder_.empty()) {
+    *error = "cannot make a folder for the service's data";
     return false;
   }
-  dataFolder_ = folder;
   extraArguments_ = extraArguments;
   seededFrom_ = SeededServiceData::shared().folderFor(program, extraArguments);
   // Without the holds the service picks its own ports; a restart then races other programs for them.

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/CTestRun.h"
 #include "support/env/BuildFolders.h"
 
 namespace {
@@ -76,6 +77,10 @@ __attribute__((constructor)) void setTestEnvironment() {
   // test leaves the user's settings alone and needs no session bus to store them.
   ::setenv("GSETTINGS_BACKEND", "memory", 0);
   givePrivateUserFolders();
+  // The CTest run this program belongs to, handed down to what it starts: the suite's leftover-process check
+  // ends only what its own run started. One started outside ctest keeps what its parent handed it, if any.
+  const std::string run = veltrin::testing::CTestRun::above(::getpid());
+  if (!run.empty()) ::setenv(veltrin::testing::CTestRun::kVariable, run.c_str(), 1);
 }
 
 }  // namespace
