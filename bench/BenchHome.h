@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/foundation/Paths.h"
-#include "platform/foundation/UserDefaults.h"
+#include "support/ResetDefaults.h"
 #include "support/env/BuildFolders.h"
 
 namespace veltrin::bench {
@@ -23,10 +23,10 @@ class BenchHome {
     setenv("VELTRIN_HOME", path_.c_str(), 1);
     setenv("VELTRIN_RESOURCES", veltrin::testing::buildResources().c_str(), 0);
     platform::foundation::Paths::reset();
-    platform::foundation::UserDefaults::resetStandardUserDefaults();
+    veltrin::testing::resetStandardUserDefaults();
   }
   ~BenchHome() {
-    platform::foundation::UserDefaults::resetStandardUserDefaults();
+    veltrin::testing::resetStandardUserDefaults();
     std::filesystem::remove_all(path_);
   }
   BenchHome(const BenchHome&) = delete;

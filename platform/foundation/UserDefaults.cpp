@@ -41,11 +41,10 @@ UserDefaults& UserDefaults::standardUserDefaults() {
   return *store;
 }
 
-void UserDefaults::resetStandardUserDefaults() {
+void UserDefaults::setStandardUserDefaults(std::unique_ptr<UserDefaults> store) {
   std::lock_guard<std::mutex> lock(gSharedMutex);
-  std::unique_ptr<UserDefaults>& store = sharedStore();
-  if (!store) return;
-  store->synchronize();
+  std::swap(sharedStore(), store);
+  // The replaced store writes itself out as it goes; under the lock, so a store opened next reads what it wrote.
   store.reset();
 }
 

@@ -17,10 +17,11 @@ class UserDefaults {
  public:
   static constexpr const char* kFileName = "Preferences.plist";
 
+  // The shared store, opened from the data home's file on first use.
   static UserDefaults& standardUserDefaults();
-  // Writes out and drops the shared store; the next standardUserDefaults() opens the file of the data home
-  // current then. For tests that point the data home elsewhere, once no other thread may still read it.
-  static void resetStandardUserDefaults();
+  // Makes `store` the shared store; the one it replaces is written out and closed, so nothing may still hold
+  // it. A null `store` leaves the next standardUserDefaults() to open the file of the data home current then.
+  static void setStandardUserDefaults(std::unique_ptr<UserDefaults> store);
 
   // A store kept in the file at `path`.
   explicit UserDefaults(std::string path);

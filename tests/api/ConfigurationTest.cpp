@@ -8,6 +8,7 @@
 #include "Classes/api/ServiceHosts.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
+#include "support/ResetDefaults.h"
 #include "support/TempHome.h"
 
 namespace veltrin {
@@ -22,12 +23,12 @@ class ConfigurationTest : public ::testing::Test {
     unsetenv("VELTRIN_SERVICE_HOST");
     unsetenv("VELTRIN_SERVICE_TLS_HOST");
     Paths::reset();
-    UserDefaults::resetStandardUserDefaults();
+    veltrin::testing::resetStandardUserDefaults();
   }
   void TearDown() override {
     unsetenv("VELTRIN_SERVICE_HOST");
     unsetenv("VELTRIN_SERVICE_TLS_HOST");
-    UserDefaults::resetStandardUserDefaults();
+    veltrin::testing::resetStandardUserDefaults();
     Paths::reset();
   }
   testing::TempHome home_;

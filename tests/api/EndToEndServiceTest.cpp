@@ -18,10 +18,10 @@
 #include "FakeAppShell.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/ServiceTime.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/net/ConnectionPool.h"
 #include "platform/net/NetworkActivity.h"
 #include "platform/net/Transport.h"
+#include "support/ResetDefaults.h"
 #include "support/ScopedLocale.h"
 #include "support/ServiceFixture.h"
 #include "support/StandInAddress.h"
@@ -109,7 +109,7 @@ class EndToEndServiceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::foundation::Paths::reset();
-    platform::foundation::UserDefaults::resetStandardUserDefaults();
+    veltrin::testing::resetStandardUserDefaults();
     NetworkActivity::reset();
     std::string error;
     ASSERT_TRUE(service_.start(&error)) << error;
@@ -119,7 +119,7 @@ class EndToEndServiceTest : public ::testing::Test {
   }
   void TearDown() override {
     address_.restore();
-    platform::foundation::UserDefaults::resetStandardUserDefaults();
+    veltrin::testing::resetStandardUserDefaults();
     platform::foundation::Paths::reset();
   }
 

@@ -6,6 +6,7 @@
 #include "Classes/api/OAToken.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
+#include "support/ResetDefaults.h"
 #include "support/TempHome.h"
 
 namespace veltrin {
@@ -18,10 +19,10 @@ class OATokenSettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Paths::reset();
-    UserDefaults::resetStandardUserDefaults();
+    veltrin::testing::resetStandardUserDefaults();
   }
   void TearDown() override {
-    UserDefaults::resetStandardUserDefaults();
+    veltrin::testing::resetStandardUserDefaults();
     Paths::reset();
   }
   testing::TempHome home_;
@@ -32,7 +33,7 @@ TEST_F(OATokenSettingsTest, StoredTokenIsSavedUnderPrefixThenProviderAndReadsBac
   EXPECT_EQ(UserDefaults::standardUserDefaults().stringForKey("OAUTH_app_Service_KEY"), "tk+1");
   EXPECT_EQ(UserDefaults::standardUserDefaults().stringForKey("OAUTH_app_Service_SECRET"), "s=cret&x");
 
-  UserDefaults::resetStandardUserDefaults();  // only what reached the file survives
+  veltrin::testing::resetStandardUserDefaults();  // only what reached the file survives
   auto token = OAToken::fromUserDefaults("Service", "app");
   ASSERT_TRUE(token);
   EXPECT_EQ(token->key(), "tk+1");

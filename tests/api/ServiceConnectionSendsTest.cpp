@@ -9,8 +9,8 @@
 #include "Classes/api/ServiceConnection.h"
 #include "FakeAppShell.h"
 #include "platform/foundation/Paths.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/net/ConnectionPool.h"
+#include "support/ResetDefaults.h"
 #include "support/ScriptedSocketServer.h"
 #include "support/TempHome.h"
 #include "support/VirtualClock.h"
@@ -51,7 +51,7 @@ class ServiceConnectionSendsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::foundation::Paths::reset();
-    platform::foundation::UserDefaults::resetStandardUserDefaults();
+    veltrin::testing::resetStandardUserDefaults();
     shell_.username = "ann";
     shell_.password = "pa:ss wörd";
     setenv("VELTRIN_SERVICE_HOST", ("127.0.0.1:" + std::to_string(server_.port())).c_str(), 1);
@@ -59,7 +59,7 @@ class ServiceConnectionSendsTest : public ::testing::Test {
   void TearDown() override {
     platform::net::ConnectionPool::current().closeAll();
     unsetenv("VELTRIN_SERVICE_HOST");
-    platform::foundation::UserDefaults::resetStandardUserDefaults();
+    veltrin::testing::resetStandardUserDefaults();
   }
   // Sends, waits for the one report and answers the request the server read.
   Received send(const std::function<void(ServiceConnection&)>& start) {

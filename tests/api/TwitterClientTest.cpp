@@ -17,7 +17,6 @@
 #include "FakeAppShell.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/net/ConnectionPool.h"
 #include "platform/net/HTTPURLResponse.h"
 #include "platform/net/NetworkActivity.h"
@@ -25,6 +24,7 @@
 #include "platform/ui/View.h"
 #include "platform/net/URLError.h"
 #include "support/LoopbackServer.h"
+#include "support/ResetDefaults.h"
 #include "support/ScriptedSocketServer.h"
 #include "support/TempHome.h"
 #include "support/TestCertificates.h"
@@ -160,7 +160,7 @@ class TwitterClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::foundation::Paths::reset();
-    platform::foundation::UserDefaults::resetStandardUserDefaults();
+    veltrin::testing::resetStandardUserDefaults();
     NetworkActivity::reset();
     platform::net::Transport::setExtraCAFile(TestCertificates::shared().caFile);
     consumer_ = ConsumerKeys::applicationConsumer();
@@ -169,7 +169,7 @@ class TwitterClientTest : public ::testing::Test {
     platform::net::ConnectionPool::current().closeAll();
     unsetenv("VELTRIN_SERVICE_HOST");
     unsetenv("VELTRIN_SERVICE_TLS_HOST");
-    platform::foundation::UserDefaults::resetStandardUserDefaults();
+    veltrin::testing::resetStandardUserDefaults();
     platform::foundation::Paths::reset();
   }
 

@@ -21,6 +21,7 @@
 #include "platform/net/ConnectionPool.h"
 #include "platform/net/Transport.h"
 #include "support/HeldPort.h"
+#include "support/ResetDefaults.h"
 #include "support/ServiceFixture.h"
 #include "support/TempHome.h"
 
@@ -61,7 +62,7 @@ class ShellProgramTest : public ::testing::Test {
     resetStores();
   }
   static void resetStores() {
-    UserDefaults::resetStandardUserDefaults();
+    veltrin::testing::resetStandardUserDefaults();
     platform::foundation::Paths::reset();
   }
 

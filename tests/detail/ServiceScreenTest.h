@@ -11,8 +11,8 @@
 
 #include "DetailTestShell.h"
 #include "platform/foundation/Paths.h"
-#include "platform/foundation/UserDefaults.h"
 #include "support/DemoSignIn.h"
+#include "support/ResetDefaults.h"
 #include "support/ServiceFixture.h"
 #include "support/StandInAddress.h"
 #include "support/TempHome.h"
@@ -24,7 +24,7 @@ class ServiceScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::foundation::Paths::reset();
-    platform::foundation::UserDefaults::resetStandardUserDefaults();
+    veltrin::testing::resetStandardUserDefaults();
     std::string error;
     ASSERT_TRUE(service_.start(&error)) << error;
     address_.pointAt(service_);
@@ -40,7 +40,7 @@ class ServiceScreenTest : public ::testing::Test {
   void TearDown() override {
     address_.restore();
     shell_.db.reset();
-    platform::foundation::UserDefaults::resetStandardUserDefaults();
+    veltrin::testing::resetStandardUserDefaults();
     platform::foundation::Paths::reset();
   }
 

@@ -23,6 +23,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
+#include "support/ResetDefaults.h"
 #include "support/controls/ControlFinder.h"
 #include "support/TempHome.h"
 #include "support/VirtualClock.h"
@@ -46,7 +47,7 @@ Value statusValue(const std::string& author, const std::string& text, bool geo =
 class TweetSheetsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    UserDefaults::resetStandardUserDefaults();
+    veltrin::testing::resetStandardUserDefaults();
     for (const auto& alert : platform::ui::AlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
     shell_.username = "me";
   }
@@ -54,7 +55,7 @@ class TweetSheetsTest : public ::testing::Test {
     if (window_) platform::ui::ViewController::windowWillGoAway(*window_);
     TestResponder::removeAll();
     for (const auto& alert : platform::ui::AlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
-    UserDefaults::resetStandardUserDefaults();
+    veltrin::testing::resetStandardUserDefaults();
   }
   std::shared_ptr<TweetViewController> open(const Value& status, bool dm = false) {
     auto record = std::make_shared<MyStatusMini>(status);

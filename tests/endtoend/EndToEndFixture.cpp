@@ -3,10 +3,10 @@
 #include <cstdlib>
 
 #include "platform/foundation/Paths.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/net/ConnectionPool.h"
 #include "platform/net/Transport.h"
 #include "support/LoopbackProcess.h"
+#include "support/ResetDefaults.h"
 
 namespace veltrin::endtoend {
 
@@ -19,7 +19,7 @@ std::vector<std::uint64_t> statusIDs(const std::vector<CachedRow>& rows) {
 
 void EndToEndFixture::startService(const std::vector<std::string>& arguments) {
   platform::foundation::Paths::reset();
-  platform::foundation::UserDefaults::resetStandardUserDefaults();
+  veltrin::testing::resetStandardUserDefaults();
   std::string error;
   ASSERT_TRUE(service_.start(&error, arguments)) << error;
   serviceStarted_ = true;
@@ -37,7 +37,7 @@ void EndToEndFixture::TearDown() {
   if (serviceStarted_) platform::net::Transport::setExtraCAFile(previousCA_);
   ::unsetenv("VELTRIN_SERVICE_HOST");
   ::unsetenv("VELTRIN_SERVICE_TLS_HOST");
-  platform::foundation::UserDefaults::resetStandardUserDefaults();
+  veltrin::testing::resetStandardUserDefaults();
   platform::foundation::Paths::reset();
 }
 

@@ -12,9 +12,9 @@
 #include "SocialFeedEvent.h"
 #include "TweetPhoto.h"
 #include "platform/foundation/Paths.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Image.h"
 #include "platform/net/ConnectionPool.h"
+#include "support/ResetDefaults.h"
 #include "support/ScopedLocale.h"
 #include "support/ServiceFixture.h"
 #include "support/TempHome.h"
@@ -26,7 +26,7 @@ class PhotoServiceWrappersTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::foundation::Paths::reset();
-    platform::foundation::UserDefaults::resetStandardUserDefaults();
+    veltrin::testing::resetStandardUserDefaults();
     std::string error;
     ASSERT_TRUE(service_.start(&error)) << error;
     setenv("VELTRIN_SERVICE_HOST", service_.host().c_str(), 1);
@@ -37,7 +37,7 @@ class PhotoServiceWrappersTest : public ::testing::Test {
   void TearDown() override {
     platform::net::ConnectionPool::current().closeAll();
     unsetenv("VELTRIN_SERVICE_HOST");
-    platform::foundation::UserDefaults::resetStandardUserDefaults();
+    veltrin::testing::resetStandardUserDefaults();
     platform::foundation::Paths::reset();
   }
   TweetPhoto::Data png() { return platform::graphics::Image::create(5, 4).encodePNG(); }

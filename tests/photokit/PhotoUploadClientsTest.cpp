@@ -15,6 +15,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/ConnectionPool.h"
 #include "platform/net/URLConnection.h"
+#include "support/ResetDefaults.h"
 #include "support/ScriptedSocketServer.h"
 #include "support/ServiceFixture.h"
 #include "support/TempHome.h"
@@ -58,7 +59,7 @@ class PhotoUploadClientsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::foundation::Paths::reset();
-    UserDefaults::resetStandardUserDefaults();
+    veltrin::testing::resetStandardUserDefaults();
     std::string error;
     ASSERT_TRUE(service_.start(&error)) << error;
     setenv("VELTRIN_SERVICE_HOST", service_.host().c_str(), 1);
@@ -66,7 +67,7 @@ class PhotoUploadClientsTest : public ::testing::Test {
   void TearDown() override {
     platform::net::ConnectionPool::current().closeAll();
     unsetenv("VELTRIN_SERVICE_HOST");
-    UserDefaults::resetStandardUserDefaults();
+    veltrin::testing::resetStandardUserDefaults();
     platform::foundation::Paths::reset();
   }
   const testing::ServiceFixture::DemoAccount& demo() const { return service_.demoAccounts()[0]; }

@@ -13,7 +13,6 @@
 #include "FakeProfileApp.h"
 #include "api/FakeAppShell.h"
 #include "platform/foundation/Paths.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/MailComposeViewController.h"
 #include "platform/ui/NavigationController.h"
@@ -22,6 +21,7 @@
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Window.h"
 #include "support/DemoSignIn.h"
+#include "support/ResetDefaults.h"
 #include "support/ServiceFixture.h"
 #include "support/StandInAddress.h"
 #include "support/TempHome.h"
@@ -34,7 +34,7 @@ class ProfileScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::foundation::Paths::reset();
-    platform::foundation::UserDefaults::resetStandardUserDefaults();
+    veltrin::testing::resetStandardUserDefaults();
     platform::ui::MailComposeViewController::setCanSendMail(true);
     std::string error;
     ASSERT_TRUE(service.start(&error)) << error;
@@ -55,7 +55,7 @@ class ProfileScreenTest : public ::testing::Test {
     root.reset();
     address.restore();
     app.db.reset();
-    platform::foundation::UserDefaults::resetStandardUserDefaults();
+    veltrin::testing::resetStandardUserDefaults();
     platform::foundation::Paths::reset();
   }
 

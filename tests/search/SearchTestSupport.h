@@ -16,10 +16,10 @@
 #include "api/FakeAppShell.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/URL.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/AnimationLog.h"
 #include "support/NoticePanelRecorder.h"
+#include "support/ResetDefaults.h"
 #include "support/TempHome.h"
 #include "support/VirtualClock.h"
 #include "timeline/ScriptedReplies.h"
@@ -155,7 +155,7 @@ class SearchScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::foundation::Paths::reset();
-    platform::foundation::UserDefaults::resetStandardUserDefaults();
+    veltrin::testing::resetStandardUserDefaults();
     platform::ui::AnimationLog::clear();
     setenv("VELTRIN_SERVICE_HOST", "api.search.test", 1);
   }
@@ -165,7 +165,7 @@ class SearchScreenTest : public ::testing::Test {
       alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), false);
     screen.reset();
     unsetenv("VELTRIN_SERVICE_HOST");
-    platform::foundation::UserDefaults::resetStandardUserDefaults();
+    veltrin::testing::resetStandardUserDefaults();
     platform::foundation::Paths::reset();
   }
   void load() {

@@ -6,6 +6,7 @@
 #include "Classes/search/SearchPosition.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
+#include "support/ResetDefaults.h"
 #include "support/TempHome.h"
 #include "support/VirtualClock.h"
 
@@ -77,10 +78,10 @@ class RecentSearchesStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::foundation::Paths::reset();
-    UserDefaults::resetStandardUserDefaults();
+    veltrin::testing::resetStandardUserDefaults();
   }
   void TearDown() override {
-    UserDefaults::resetStandardUserDefaults();
+    veltrin::testing::resetStandardUserDefaults();
     platform::foundation::Paths::reset();
   }
   std::vector<std::string> stored() {

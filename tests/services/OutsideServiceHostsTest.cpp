@@ -5,6 +5,7 @@
 #include "Classes/api/OutsideServiceHosts.h"
 #include "Classes/store/PhotoHosts.h"
 #include "platform/foundation/UserDefaults.h"
+#include "support/ResetDefaults.h"
 #include "support/TempHome.h"
 
 namespace veltrin {
@@ -16,14 +17,14 @@ using platform::foundation::Value;
 class OutsideServiceHostsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    UserDefaults::resetStandardUserDefaults();
+    veltrin::testing::resetStandardUserDefaults();
     setenv("VELTRIN_SERVICE_HOST", "127.0.0.1:8080", 1);
     setenv("VELTRIN_SERVICE_TLS_HOST", "127.0.0.1:8443", 1);
   }
   void TearDown() override {
     unsetenv("VELTRIN_SERVICE_HOST");
     unsetenv("VELTRIN_SERVICE_TLS_HOST");
-    UserDefaults::resetStandardUserDefaults();
+    veltrin::testing::resetStandardUserDefaults();
   }
   testing::TempHome home_;
 };

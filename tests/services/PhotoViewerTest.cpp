@@ -14,7 +14,6 @@
 #include "FakeMediaApp.h"
 #include "platform/display/ViewRenderer.h"
 #include "platform/foundation/Paths.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/net/ConnectionPool.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/ActivityIndicator.h"
@@ -28,6 +27,7 @@
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Window.h"
 #include "support/LoopbackServer.h"
+#include "support/ResetDefaults.h"
 #include "support/ScriptedSocketServer.h"
 #include "StandInService.h"
 #include "support/TempHome.h"
@@ -79,7 +79,7 @@ class PhotoViewerTest : public ::testing::Test {
     service_ = testing::standInService(&error);
     ASSERT_TRUE(service_) << error;
     platform::foundation::Paths::reset();
-    platform::foundation::UserDefaults::resetStandardUserDefaults();
+    veltrin::testing::resetStandardUserDefaults();
     setenv("VELTRIN_SERVICE_HOST", service_->host().c_str(), 1);
     images.server().Get(R"(/wide(\d+)\.png)", [](const httplib::Request& req, httplib::Response& res) {
       res.set_content(pngOfWidth(std::stoi(req.matches[1])), "image/png");
@@ -95,7 +95,7 @@ class PhotoViewerTest : public ::testing::Test {
     platform::ui::TestDriver::reset();
     platform::net::ConnectionPool::current().closeAll();
     unsetenv("VELTRIN_SERVICE_HOST");
-    platform::foundation::UserDefaults::resetStandardUserDefaults();
+    veltrin::testing::resetStandardUserDefaults();
     platform::foundation::Paths::reset();
   }
 

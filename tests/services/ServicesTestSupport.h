@@ -19,12 +19,12 @@
 #include "Classes/services/ReadLaterClientDelegate.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/URL.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/net/NetworkActivity.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/View.h"
 #include "FakeMediaApp.h"
 #include "support/DemoSignIn.h"
+#include "support/ResetDefaults.h"
 #include "support/ServiceFixture.h"
 #include "support/StandInAddress.h"
 #include "support/TempHome.h"
@@ -154,7 +154,7 @@ class StandInSuite : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(startError_.empty()) << startError_;
     platform::foundation::Paths::reset();
-    platform::foundation::UserDefaults::resetStandardUserDefaults();
+    veltrin::testing::resetStandardUserDefaults();
     platform::net::NetworkActivity::reset();
     address_.pointAt(*service_);
   }
@@ -164,7 +164,7 @@ class StandInSuite : public ::testing::Test {
     for (const auto& alert : platform::ui::AlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
     address_.restore();
     HTTPRequest::expirePersistentConnections();
-    platform::foundation::UserDefaults::resetStandardUserDefaults();
+    veltrin::testing::resetStandardUserDefaults();
     platform::foundation::Paths::reset();
   }
 

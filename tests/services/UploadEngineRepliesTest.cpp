@@ -8,6 +8,7 @@
 #include "Classes/services/YFrogClient.h"
 #include "ServicesTestSupport.h"
 #include "platform/graphics/Image.h"
+#include "support/ResetDefaults.h"
 #include "support/ScriptedSocketServer.h"
 
 namespace veltrin {
@@ -46,12 +47,12 @@ class UploadEngineRepliesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     NetworkActivity::reset();
-    UserDefaults::resetStandardUserDefaults();
+    veltrin::testing::resetStandardUserDefaults();
   }
   void TearDown() override {
     platform::net::ConnectionPool::current().closeAll();
     HTTPRequest::expirePersistentConnections();
-    UserDefaults::resetStandardUserDefaults();
+    veltrin::testing::resetStandardUserDefaults();
   }
 
   // Waits for a condition that another thread changes: the main loop alone may have nothing to wake it.

@@ -32,6 +32,7 @@
 #include "platform/ui/Window.h"
 #include "StandInService.h"
 #include "support/ContrastRatio.h"
+#include "support/ResetDefaults.h"
 #include "support/TempHome.h"
 #include "support/VirtualClock.h"
 
@@ -72,7 +73,7 @@ class WebViewControllerTest : public ::testing::Test {
     service_ = testing::standInService(&error);
     ASSERT_TRUE(service_) << error;
     platform::foundation::Paths::reset();
-    UserDefaults::resetStandardUserDefaults();
+    veltrin::testing::resetStandardUserDefaults();
     setenv("VELTRIN_SERVICE_HOST", service_->host().c_str(), 1);
     WebView::setContentProvider([this](const URLRequest& request) -> WebView::Content {
       requested.push_back(request.url().absoluteString());
@@ -100,7 +101,7 @@ class WebViewControllerTest : public ::testing::Test {
     platform::ui::TestDriver::reset();
     platform::net::ConnectionPool::current().closeAll();
     unsetenv("VELTRIN_SERVICE_HOST");
-    UserDefaults::resetStandardUserDefaults();
+    veltrin::testing::resetStandardUserDefaults();
     platform::foundation::Paths::reset();
   }
 

@@ -18,6 +18,7 @@
 #include "platform/display/Screenshot.h"
 #include "platform/display/TouchTranslator.h"
 #include "platform/foundation/Clock.h"
+#include "support/ResetDefaults.h"
 #include "support/controls/ControlFinder.h"
 
 namespace veltrin::testing {
@@ -38,7 +39,7 @@ class FollowFridayTest : public SettingsByFingerTest {
     return std::dynamic_pointer_cast<FFViewController>(navigation.topViewController());
   }
   std::string storedPrefix() {
-    UserDefaults::resetStandardUserDefaults();
+    veltrin::testing::resetStandardUserDefaults();
     return defaults().stringForKey(SettingsKeys::followfriday);
   }
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ShellTestSupport.h"
+#include "support/ResetDefaults.h"
 
 namespace veltrin::testing {
 namespace {
@@ -40,7 +41,7 @@ TEST_F(ShellTest, LaunchBranchesFollowTheStoredAccounts) {
     if (c.refreshMode) defaults().setInteger(c.refreshMode, SettingsKeys::refreshMode);
     defaults().setInteger(c.lastTab, SettingsKeys::lastTabBarVisited);
     defaults().synchronize();
-    UserDefaults::resetStandardUserDefaults();
+    veltrin::testing::resetStandardUserDefaults();
     // With an active account the window's toolkit starts while its stored rows decode, before the home
     // list's first load; otherwise the window starts it after the launch.
     int preparations = 0;
@@ -122,7 +123,7 @@ TEST_F(ShellTest, AFreshInstallStoresItsDefaults) {
   EXPECT_EQ(VeltrinHDAppDelegate::fontSize(), 18);
   EXPECT_EQ(VeltrinHDAppDelegate::theTheme(), 0);
   // The settings file is the one the next start reads.
-  UserDefaults::resetStandardUserDefaults();
+  veltrin::testing::resetStandardUserDefaults();
   EXPECT_EQ(defaults().integerForKey(SettingsKeys::fontsize), 18);
   // The shell answers the lower layers once launched.
   EXPECT_EQ(StoreAppServices::getDelegate()->imageStore().size(), 0u);
@@ -160,7 +161,7 @@ TEST_F(ShellTest, SettingsWithWrongTypesAndWildNumbers) {
     SetUp();
     defaults().setObject(c.stored, c.key);
     defaults().synchronize();
-    UserDefaults::resetStandardUserDefaults();
+    veltrin::testing::resetStandardUserDefaults();
     launch();
     c.check(*delegate);
     Value after = defaults().objectForKey(c.key);

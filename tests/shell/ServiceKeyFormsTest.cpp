@@ -10,6 +10,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
+#include "support/ResetDefaults.h"
 #include "support/controls/ControlFinder.h"
 #include "platform/ui/TestDriver.h"
 
@@ -33,7 +34,7 @@ class ServiceKeyFormsTest : public ShellTest {
   }
   // The settings as a fresh read of the file sees them.
   std::string storedText(const char* key) {
-    UserDefaults::resetStandardUserDefaults();
+    veltrin::testing::resetStandardUserDefaults();
     return defaults().stringForKey(key);
   }
   VirtualClock clock;

@@ -25,6 +25,7 @@
 #include "SettingsTestSupport.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/TextField.h"
+#include "support/ResetDefaults.h"
 
 namespace veltrin::testing {
 namespace {
@@ -336,19 +337,19 @@ TEST_F(SettingsChoiceTest, FollowFridayKeepsThePrefixAndTheCount) {
     SCOPED_TRACE(prefix.substr(0, 20));
     field->setText(prefix);
     EXPECT_TRUE(ff->textFieldShouldReturn(*field));
-    UserDefaults::resetStandardUserDefaults();
+    veltrin::testing::resetStandardUserDefaults();
     EXPECT_EQ(defaults().stringForKey(SettingsKeys::followfriday), prefix);
   }
   // A character the settings file cannot carry is refused; what was stored before stays readable.
   field->setText("#ff\x01");
   ff->textFieldShouldReturn(*field);
-  UserDefaults::resetStandardUserDefaults();
+  veltrin::testing::resetStandardUserDefaults();
   EXPECT_EQ(defaults().stringForKey(SettingsKeys::followfriday), std::string(10 * 1024, 'f'));
   EXPECT_EQ(defaults().integerForKey(SettingsKeys::ffnumber), 0);
   // Going back without Return keeps what was typed.
   field->setText("#FollowFriday");
   navigation->popViewControllerAnimated(false);
-  UserDefaults::resetStandardUserDefaults();
+  veltrin::testing::resetStandardUserDefaults();
   EXPECT_EQ(defaults().stringForKey(SettingsKeys::followfriday), "#FollowFriday");
   // The next opening shows it.
   auto again = push<FFViewController>();

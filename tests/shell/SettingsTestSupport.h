@@ -9,6 +9,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/TableViewCell.h"
+#include "support/ResetDefaults.h"
 
 namespace veltrin::testing {
 
@@ -41,7 +42,7 @@ class SettingsTest : public ShellTest {
   }
   // The settings as a fresh read of the file sees them.
   long long storedInteger(const char* key) {
-    UserDefaults::resetStandardUserDefaults();
+    veltrin::testing::resetStandardUserDefaults();
     return defaults().integerForKey(key);
   }
   static std::shared_ptr<platform::ui::AlertView> lastAlert() {

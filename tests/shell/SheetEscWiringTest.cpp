@@ -12,6 +12,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TestDriver.h"
+#include "support/ResetDefaults.h"
 #include "support/controls/ControlFinder.h"
 
 namespace veltrin::testing {
@@ -41,7 +42,7 @@ class SheetEscWiringTest : public DemoShellTest {
     return nullptr;
   }
   std::string stored(const char* key) {
-    UserDefaults::resetStandardUserDefaults();
+    veltrin::testing::resetStandardUserDefaults();
     return defaults().stringForKey(key);
   }
 };

@@ -27,6 +27,7 @@
 #include "platform/ui/Popover.h"
 #include "platform/ui/SystemSound.h"
 #include "platform/ui/TestDriver.h"
+#include "support/ResetDefaults.h"
 #include "support/TempHome.h"
 #include "support/VirtualClock.h"
 
@@ -66,7 +67,7 @@ class ShellTest : public ::testing::Test {
   void SetUp() override {
     platform::ui::TestDriver::reset();
     platform::foundation::Paths::reset();
-    UserDefaults::resetStandardUserDefaults();
+    veltrin::testing::resetStandardUserDefaults();
     platform::ui::SystemSound::clearPlayedSounds();
     platform::ui::AnimationLog::clear();
     platform::ui::Pasteboard::reset();
@@ -85,7 +86,7 @@ class ShellTest : public ::testing::Test {
     Application::shared().reset();
     delegate.reset();
     ShellScreens::current() = ShellScreens{};
-    UserDefaults::resetStandardUserDefaults();
+    veltrin::testing::resetStandardUserDefaults();
     platform::foundation::Paths::reset();
   }
 

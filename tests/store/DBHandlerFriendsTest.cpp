@@ -5,6 +5,7 @@
 
 #include "DBHandlerTestSupport.h"
 #include "platform/foundation/UserDefaults.h"
+#include "support/ResetDefaults.h"
 
 namespace veltrin::testing {
 namespace {
@@ -74,7 +75,7 @@ TEST_F(DBHandlerFriendsTest, SearchTakesPercentAndUnderscoreLiterally) {
 }
 
 TEST_F(DBHandlerFriendsTest, FollowFridayPicksDistinctFriends) {
-  platform::foundation::UserDefaults::resetStandardUserDefaults();  // the settings of this data home
+  veltrin::testing::resetStandardUserDefaults();  // the settings of this data home
   platform::foundation::UserDefaults::standardUserDefaults().setObject(Value("#FF"), "followfriday");
   for (int round = 0; round < 20; ++round) {
     std::string line = handler->randomContacts("ann", 4);
@@ -97,7 +98,7 @@ TEST_F(DBHandlerFriendsTest, FollowFridayPicksDistinctFriends) {
   std::string all = handler->randomContacts("bea", 3);
   EXPECT_EQ(all, "#FF @zed");
   EXPECT_TRUE(handler->getImageFromDB("http://img/p_bigger.png").isNull());
-  platform::foundation::UserDefaults::resetStandardUserDefaults();
+  veltrin::testing::resetStandardUserDefaults();
 }
 
 }  // namespace

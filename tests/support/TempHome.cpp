@@ -7,7 +7,7 @@
 
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/Paths.h"
-#include "platform/foundation/UserDefaults.h"
+#include "support/ResetDefaults.h"
 
 namespace veltrin::testing {
 
@@ -21,7 +21,7 @@ TempHome::TempHome() {
   }
   ::setenv("VELTRIN_HOME", path_.c_str(), 1);
   platform::foundation::Paths::reset();
-  platform::foundation::UserDefaults::resetStandardUserDefaults();
+  veltrin::testing::resetStandardUserDefaults();
 }
 
 TempHome::~TempHome() {
@@ -29,7 +29,7 @@ TempHome::~TempHome() {
   // home's settings and environment: it ends before they go.
   if (!platform::foundation::OperationQueue::waitForReleasedQueues(30))
     std::fprintf(stderr, "TempHome: an operation of a released queue still runs as the home goes\n");
-  platform::foundation::UserDefaults::resetStandardUserDefaults();
+  veltrin::testing::resetStandardUserDefaults();
   if (hadPrevious_) {
     ::setenv("VELTRIN_HOME", previous_.c_str(), 1);
   } else {

@@ -7,7 +7,7 @@
 #include "PageChecks.h"
 #include "Classes/api/ServiceHosts.h"
 #include "Classes/store/PageFonts.h"
-#include "platform/foundation/UserDefaults.h"
+#include "support/ResetDefaults.h"
 #include "support/TempHome.h"
 #include "support/VirtualClock.h"
 
@@ -22,8 +22,8 @@ constexpr const char* kSearchNinetySecondsAgo = "Sun, 13 Mar 2011 07:05:10 +0000
 
 class StatusPageRendererTest : public ::testing::Test {
  protected:
-  void SetUp() override { platform::foundation::UserDefaults::resetStandardUserDefaults(); }
-  void TearDown() override { platform::foundation::UserDefaults::resetStandardUserDefaults(); }
+  void SetUp() override { veltrin::testing::resetStandardUserDefaults(); }
+  void TearDown() override { veltrin::testing::resetStandardUserDefaults(); }
   void expectSafe(const std::string& html) {
     auto page = addressesOf(html);
     ASSERT_TRUE(page.parsed);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/UserDefaults.h"
+#include "support/ResetDefaults.h"
 #include "support/TempHome.h"
 
 namespace veltrin::testing {
@@ -53,7 +54,7 @@ TEST(StatusTranslatorTest, TargetLanguageAndAddress) {
   defaults.setObject(platform::foundation::Value("tr.test:81/x"), StatusTranslator::kHostKey);
   EXPECT_EQ(StatusTranslator::requestAddress("a&b=c #d +e", "", "fr"),
             "http://tr.test:81/x/ajax/services/language/translate?v=1.0&langpair=%7Cfr&q=a%26b%3Dc%20%23d%20%2Be");
-  platform::foundation::UserDefaults::resetStandardUserDefaults();
+  veltrin::testing::resetStandardUserDefaults();
 }
 
 }  // namespace

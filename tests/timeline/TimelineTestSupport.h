@@ -17,12 +17,12 @@
 #include "Classes/timeline/TimelineAppServices.h"
 #include "api/FakeAppShell.h"
 #include "platform/foundation/Paths.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AnimationLog.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Window.h"
+#include "support/ResetDefaults.h"
 #include "timeline/ScriptedReplies.h"
 #include "support/NoticePanelRecorder.h"
 #include "support/TempHome.h"
@@ -302,7 +302,7 @@ class TimelineScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::foundation::Paths::reset();
-    platform::foundation::UserDefaults::resetStandardUserDefaults();
+    veltrin::testing::resetStandardUserDefaults();
     platform::ui::AnimationLog::clear();
     setenv("VELTRIN_SERVICE_HOST", "api.timeline.test", 1);
   }
@@ -311,7 +311,7 @@ class TimelineScreenTest : public ::testing::Test {
     screen.reset();
     shell.db.reset();
     unsetenv("VELTRIN_SERVICE_HOST");
-    platform::foundation::UserDefaults::resetStandardUserDefaults();
+    veltrin::testing::resetStandardUserDefaults();
     platform::foundation::Paths::reset();
   }
 

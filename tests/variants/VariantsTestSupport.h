@@ -17,6 +17,7 @@
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/Window.h"
 #include "support/GoldenImage.h"
+#include "support/ResetDefaults.h"
 #include "support/controls/ControlFinder.h"
 #include "timeline/TimelineTestSupport.h"
 
@@ -48,7 +49,7 @@ class ScreenTestBase : public ::testing::Test {
       : clock(start), host_(std::move(host)) {}
   void SetUp() override {
     platform::foundation::Paths::reset();
-    platform::foundation::UserDefaults::resetStandardUserDefaults();
+    veltrin::testing::resetStandardUserDefaults();
     if (!host_.empty()) setenv("VELTRIN_SERVICE_HOST", host_.c_str(), 1);
   }
   // Screens go first: they still reach the shells while they are released.
@@ -56,7 +57,7 @@ class ScreenTestBase : public ::testing::Test {
     window.reset();
     shell.db.reset();
     if (!host_.empty()) unsetenv("VELTRIN_SERVICE_HOST");
-    platform::foundation::UserDefaults::resetStandardUserDefaults();
+    veltrin::testing::resetStandardUserDefaults();
     platform::foundation::Paths::reset();
   }
   // Shows the screen in a window of the tablet's size in the shell's orientation.

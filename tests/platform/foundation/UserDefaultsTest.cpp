@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/foundation/PropertyList.h"
+#include "support/ResetDefaults.h"
 #include "support/TempHome.h"
 
 using namespace platform::foundation;
@@ -18,12 +19,12 @@ namespace {
 
 class UserDefaultsTest : public ::testing::Test {
  protected:
-  void SetUp() override { UserDefaults::resetStandardUserDefaults(); }
-  void TearDown() override { UserDefaults::resetStandardUserDefaults(); }
+  void SetUp() override { veltrin::testing::resetStandardUserDefaults(); }
+  void TearDown() override { veltrin::testing::resetStandardUserDefaults(); }
 
   // Drops the shared store and opens it again from its file, as a new launch does.
   UserDefaults& reopen() {
-    UserDefaults::resetStandardUserDefaults();
+    veltrin::testing::resetStandardUserDefaults();
     return UserDefaults::standardUserDefaults();
   }
 
@@ -183,6 +184,21 @@ TEST_F(UserDefaultsTest, ValuesAPropertyListCannotHoldAreRefused) {
 TEST_F(UserDefaultsTest, ChangesNotSynchronisedAreWrittenWhenTheStoreCloses) {
   UserDefaults::standardUserDefaults().setInteger(120, "lastTVisited_alice");
   EXPECT_EQ(reopen().integerForKey("lastTVisited_alice"), 120);
+}
+
+TEST_F(UserDefaultsTest, AStorePutInPlaceIsTheSharedOneAndTheOneItReplacesIsWrittenOut) {
+  UserDefaults::standardUserDefaults().setInteger(18, "fontsize");
+  std::string elsewhere = home_.path() + "/Elsewhere.plist";
+  UserDefaults::setStandardUserDefaults(std::make_unique<UserDefaults>(elsewhere));
+  EXPECT_EQ(UserDefaults::standardUserDefaults().path(), elsewhere);
+  EXPECT_EQ(UserDefaults::standardUserDefaults().integerForKey("fontsize"), 0);
+  EXPECT_EQ(UserDefaults(file()).integerForKey("fontsize"), 18);
+
+  UserDefaults::standardUserDefaults().setInteger(3, "fontsize");
+  UserDefaults::setStandardUserDefaults(nullptr);
+  EXPECT_EQ(UserDefaults(elsewhere).integerForKey("fontsize"), 3);
+  EXPECT_EQ(UserDefaults::standardUserDefaults().path(), file());
+  EXPECT_EQ(UserDefaults::standardUserDefaults().integerForKey("fontsize"), 18);
 }
 
 TEST_F(UserDefaultsTest, SynchroniseReportsAFailedWrite) {
