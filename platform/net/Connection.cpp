@@ -196,7 +196,8 @@ void Connection::startTLS(const std::string& serverName, bool validateCertificat
   completion_ = std::move(done);
   validate_ = validateCertificate;
   SSL_CTX* ctx = Transport::sslContext(validateCertificate);
-  ssl_ = ctx ? SSL_new(ctx) : nullptr;
+  ssl_ = ctx ? SSL_new(ctx) : nullptr;  // the session holds the context from here
+  if (ctx) SSL_CTX_free(ctx);
   if (!ssl_ || SSL_set_fd(ssl_, fd_) != 1 || !Transport::configureSession(ssl_, serverName, validateCertificate)) {
     completeLater(TransportError::tlsFailure(TransportError::TLSProblem::Handshake, "cannot set up TLS"));
     return;

@@ -85,6 +85,8 @@ SSL_CTX* Transport::sslContext(bool validateCertificate) {
   std::lock_guard lock(c.mutex);
   SSL_CTX*& slot = validateCertificate ? c.validating : c.trusting;
   if (!slot) slot = makeContext(validateCertificate, c.extraCAFile);
+  // The caller's own reference, taken under the lock: a change of trust on another thread frees the slot's.
+  if (slot) SSL_CTX_up_ref(slot);
   return slot;
 }
 
