@@ -197,6 +197,7 @@ void Connection::startTLS(const std::string& serverName, bool validateCertificat
   validate_ = validateCertificate;
   SSL_CTX* ctx = Transport::sslContext(validateCertificate);
   ssl_ = ctx ? SSL_new(ctx) : nullptr;
+  if (ctx) SSL_CTX_free(ctx);  // the session holds its own reference
   if (!ssl_ || SSL_set_fd(ssl_, fd_) != 1 || !Transport::configureSession(ssl_, serverName, validateCertificate)) {
     completeLater(TransportError::tlsFailure(TransportError::TLSProblem::Handshake, "cannot set up TLS"));
     return;

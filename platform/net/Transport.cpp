@@ -85,6 +85,7 @@ SSL_CTX* Transport::sslContext(bool validateCertificate) {
   std::lock_guard lock(c.mutex);
   SSL_CTX*& slot = validateCertificate ? c.validating : c.trusting;
   if (!slot) slot = makeContext(validateCertificate, c.extraCAFile);
+  if (slot) SSL_CTX_up_ref(slot);
   return slot;
 }
 

@@ -20,7 +20,9 @@ class Transport {
   static std::string extraCAFile();
   // Changes whenever the trusted certificates change, so that connections checked before are not reused.
   static unsigned trustGeneration();
-  // The TLS context for new connections, with or without certificate validation.
+  // The TLS context for new connections, with or without certificate validation, with a reference of the
+  // caller's (SSL_CTX_free it once its session holds its own): a change of the trusted certificates on another
+  // thread meanwhile drops only the shared one.
   static SSL_CTX* sslContext(bool validateCertificate);
   // Prepares a TLS session: SNI for host names, host-name (or IP) check when validating.
   static bool configureSession(SSL* ssl, const std::string& serverName, bool validateCertificate);
