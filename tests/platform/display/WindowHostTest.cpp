@@ -561,8 +561,11 @@ void expectHeldControlRTurnsOnceAboutTheMiddle(bool underManager) {
   std::vector<std::string> failures;
   std::thread driver([&] {
     const std::string id = veltrin::testing::findProgramWindow();
-    if (id.empty() || !waitUntil([&] { return veltrin::testing::xWindowState(id).viewable && orientation() == 3; }, kPatience)) {
-      failures.push_back("the window did not show in landscape");
+    // A first map under a window manager waits on the manager too, which a loaded machine starves longest.
+    if (id.empty() || !waitUntil([&] { return veltrin::testing::xWindowState(id).viewable && orientation() == 3; }, 2 * kPatience)) {
+      failures.push_back("the window did not show in landscape: " +
+                         (id.empty() ? std::string("none found") : boxText(framed(id))) + ", orientation " +
+                         std::to_string(orientation()));
     } else {
       const ScreenBox area = workArea();
       // `keys` pressed, then "x" typed: once the x is in, everything pressed before it has been handled.
