@@ -30,6 +30,8 @@ class ClosingAComposerDuringItsPost : public ComposerScript {
     if (!hands_.clickUntil([&] { return barItem(composer->sendButton()); }, [&] { return composer->sending(); }))
       return fail("Send posted nothing");
     child_.report("sending");
+    // A person's pause while the post is out, not a wait for an effect: the stand-in holds the post until the
+    // parent lets it go, after Esc or Close has been seen, so no load can make the post land first.
     if (environment("VELTRIN_E2E_WHEN") == "after 1.5 s") std::this_thread::sleep_for(std::chrono::milliseconds(1500));
 
     unsigned long pressed = 0;
