@@ -1,7 +1,7 @@
 #pragma once
 // A window manager on the private X server (DISPLAY): openbox with its stock settings, as a desktop frames
-// a window, with a title bar, a work area and maximising. Started once it manages the screen (it has named
-// itself on the root window); stopping ends it with its process group.
+// a window, with a title bar, a work area and maximising. Started once it manages windows (a probe window
+// shown and gone); stopping ends it with its process group.
 #include <string>
 
 #include "ReportingDaemon.h"

@@ -4,10 +4,16 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
+#include <thread>
 
+#include "platform/foundation/BlockOperation.h"
+#include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/PropertyList.h"
 #include "support/ResetDefaults.h"
 #include "support/TempHome.h"
@@ -199,6 +205,32 @@ TEST_F(UserDefaultsTest, AStorePutInPlaceIsTheSharedOneAndTheOneItReplacesIsWrit
   EXPECT_EQ(UserDefaults(elsewhere).integerForKey("fontsize"), 3);
   EXPECT_EQ(UserDefaults::standardUserDefaults().path(), file());
   EXPECT_EQ(UserDefaults::standardUserDefaults().integerForKey("fontsize"), 18);
+}
+
+// A test's reset of the store waits for work its closed screens left running (a sign-in's exchange on a
+// released queue), which reads the store it was handed: the store does not go from under it.
+TEST_F(UserDefaultsTest, TheTestsResetWaitsForAReleasedQueuesOperationStillReadingTheStore) {
+  UserDefaults::standardUserDefaults().setObject(Value("127.0.0.1:8443"), "ServiceAPISecureHost");
+  std::promise<void> resetBegins;
+  std::atomic<bool> started{false}, readDone{false};
+  std::string read;
+  {
+    OperationQueue queue;
+    auto begins = resetBegins.get_future().share();
+    queue.addOperation(std::make_shared<BlockOperation>([begins, &started, &read, &readDone] {
+      UserDefaults& store = UserDefaults::standardUserDefaults();
+      started = true;
+      begins.wait();
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      read = store.stringForKey("ServiceAPISecureHost");
+      readDone = true;
+    }));
+    while (!started) std::this_thread::yield();
+  }
+  resetBegins.set_value();
+  veltrin::testing::resetStandardUserDefaults();
+  EXPECT_TRUE(readDone) << "the store went while a released operation still read it";
+  EXPECT_EQ(read, "127.0.0.1:8443");
 }
 
 TEST_F(UserDefaultsTest, SynchroniseReportsAFailedWrite) {
