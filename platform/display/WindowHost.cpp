@@ -258,6 +258,10 @@ void settleFirstFrame(Impl& host, bool drawn) {
 }
 
 void noteFirstFrame(Impl& host) {
+  if (!host.anyFrameDrawn) {
+    // What went up before this frame is seen from now on; told on a turn of its own, not inside the paint.
+    host.post([&host] { host.app.didShowFirstFrame(); });
+  }
   host.anyFrameDrawn = true;
   if (host.firstDrawAt < 0) host.firstDrawAt = foundation::Clock::monotonic();
   settleFirstFrame(host, true);

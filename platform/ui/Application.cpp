@@ -38,6 +38,10 @@ void Application::launch(const LaunchOptions& options) {
   becomeActive();
 }
 
+void Application::didShowFirstFrame() {
+  for (Window* window : Window::allWindows()) window->setAwaitsFirstFrame(false);
+}
+
 void Application::becomeActive() {
   if (state_ == State::Active) return;
   state_ = State::Active;

@@ -96,6 +96,8 @@ class Application {
   }
   bool isIgnoringInteractionEvents() const { return ignoringEvents_ > 0; }
   Window* keyWindow() const;
+  // A display has drawn its first frame: every window that waited for it is on the screen now.
+  void didShowFirstFrame();
   std::vector<Window*> windows() const;
   // How many did-become-active events have been delivered.
   int activationCount() const { return activations_; }

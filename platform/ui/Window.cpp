@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ViewController.h"
@@ -25,6 +26,12 @@ Window::~Window() {
   auto& list = windows();
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
   if (gKeyWindow == this) gKeyWindow = nullptr;
+}
+
+void Window::setAwaitsFirstFrame(bool awaits) {
+  const bool shown = awaitsFirstFrame_ && !awaits;
+  awaitsFirstFrame_ = awaits;
+  if (shown) foundation::NotificationCenter::defaultCenter().post(kDidShowFirstFrameNotification, this);
 }
 
 void Window::makeKeyAndVisible() {

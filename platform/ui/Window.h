@@ -47,12 +47,20 @@ class Window : public View {
   // Delivers the touches of `event` to the views they started in, by phase.
   void sendEvent(const Event& event, Touch::Phase phase);
 
+  // Whether a display is to show this window and has not drawn it yet: what goes up on it meanwhile
+  // reaches nobody's eyes. A window no display shows never waits. Clearing it posts
+  // kDidShowFirstFrameNotification with the window as sender.
+  bool awaitsFirstFrame() const { return awaitsFirstFrame_; }
+  void setAwaitsFirstFrame(bool awaits);
+  static constexpr const char* kDidShowFirstFrameNotification = "WindowDidShowFirstFrameNotification";
+
   // Every window that exists, oldest first.
   static std::vector<Window*> allWindows();
   static Window* keyWindow();
 
  private:
   double windowLevel_ = 0;
+  bool awaitsFirstFrame_ = false;
   int interfaceOrientation_ = 1;
   int nextHandlerId_ = 1;
   std::map<int, RotationHandler> rotationHandlers_;

@@ -554,6 +554,12 @@ void WindowDriver::flickThenClick(Point from, Point to, Point then) {
 
 bool WindowDriver::touchUnderWay() const { return probe_ && probe_->touchUnderWay(); }
 
+unsigned long WindowDriver::framesPainted() { return probe_ ? probe_->lastShownFrame().serial : 0; }
+
+void WindowDriver::paintAsItStands() {
+  if (probe_) probe_->showScreenAsItStands();
+}
+
 unsigned long WindowDriver::glidesStarted() const { return probe_ ? probe_->glidesStarted() : 0; }
 
 void WindowDriver::resize(int width, int height) {

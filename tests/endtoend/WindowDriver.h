@@ -134,6 +134,10 @@ class WindowDriver {
   void flickThenClick(Point from, Point to, Point then);
   // Main thread: whether the last press's release is still to come (a click is whole once it is not).
   bool touchUnderWay() const;
+  // Main thread: how many frames the window has painted (gone to the X server) since the first ask, and a
+  // request for one more of the screens as they stand.
+  unsigned long framesPainted();
+  void paintAsItStands();
   // Main thread: how many releases have set a scroll view gliding so far.
   unsigned long glidesStarted() const;
   // Resizes the X window as a person dragging its edge would.
