@@ -1,7 +1,8 @@
 // Home refreshing on a real window while the service is away. A start with the service down says why the
 // list did not refresh, however late the window draws its first frame, and once the service is back Home's
-// new rows come with the refresh timer, nothing touched. A pull whose answer is held while the person turns to another tab leaves the header closed
-// when Home shows again, whether the person comes back before the answer or after it.
+// new rows come with the refresh timer, nothing touched. A pull whose answer is held while the person turns
+// to another tab leaves the header closed when Home shows again, whether the person comes back before the
+// answer or after it.
 #include <fstream>
 
 #include "EndToEndFixture.h"
