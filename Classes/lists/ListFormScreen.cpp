@@ -68,7 +68,9 @@ std::shared_ptr<TableViewCell> ListFormScreen::cellForRow(TableView& table, cons
         field->setPlaceholder(indexPath.row == 0 ? "Required" : "Optional");
       }
       content.addSubview(field);
-      auto name = std::make_shared<platform::ui::Label>(Rect(10, 0, 70, 44));
+      // Wide enough for "description" at this size on one line; the right edge, where the words end, stays
+      // 10 points before the field.
+      auto name = std::make_shared<platform::ui::Label>(Rect(0, 0, 80, 44));
       name->setTag(kFieldNameTag);
       name->setNumberOfLines(0);
       name->setFont(Font("HelveticaNeue-Bold", 13));

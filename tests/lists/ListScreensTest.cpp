@@ -15,12 +15,15 @@
 #include "ListsTestSupport.h"
 #include "platform/display/ViewRenderer.h"
 #include "support/GoldenImage.h"
+#include "support/InkMask.h"
 #include "support/controls/ScreenWindow.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/NavigationBar.h"
+#include "platform/graphics/StringDrawing.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Toolbar.h"
 #include "support/env/BuildFolders.h"
@@ -56,6 +59,12 @@ class ListScreensTest : public ListScreenTest {
   }
   // A sheet's button as a finger picks it, in the window the screen shows in.
   bool tapSheet(const std::string& title) { return ControlFinder::byTitle(shown->window(), title).tap(); }
+  // The new-list form and the editor of a list "team", each made afresh.
+  static std::vector<std::pair<const char*, std::function<std::shared_ptr<ListFormScreen>()>>> listForms() {
+    auto list = listFrom(listItemJSON(5, "team", "alice"));
+    return {{"new", [] { return std::make_shared<CreateListViewController>(); }},
+            {"edit", [list] { return EditCreateListViewController::initDetailsWithList(list, {}); }}};
+  }
   std::shared_ptr<platform::ui::NavigationController> navigation;
   std::unique_ptr<ScreenWindow> shown;
 };
@@ -284,12 +293,7 @@ TEST_F(ListScreensTest, CreatingAListSendsTheFormForTheActiveAccount) {
 }
 
 TEST_F(ListScreensTest, TheListFormsKeepTheirFieldsOffTheChoiceAndTheirWideControlsInTheMiddle) {
-  auto list = listFrom(listItemJSON(5, "team", "alice"));
-  const std::pair<const char*, std::function<std::shared_ptr<ListFormScreen>()>> forms[] = {
-      {"new", [] { return std::make_shared<CreateListViewController>(); }},
-      {"edit", [&] { return EditCreateListViewController::initDetailsWithList(list, {}); }},
-  };
-  for (const auto& [label, make] : forms) {
+  for (const auto& [label, make] : listForms()) {
     SCOPED_TRACE(label);
     auto form = show(make());
     auto& table = *form->tableView;
@@ -305,6 +309,45 @@ TEST_F(ListScreensTest, TheListFormsKeepTheirFieldsOffTheChoiceAndTheirWideContr
     auto title = button->contentView()->viewWithTag(54);
     const auto titled = title->convertRectToView(title->bounds(), &table);
     EXPECT_DOUBLE_EQ(titled.minX(), table.bounds().width() - titled.maxX());
+  }
+}
+
+// Each label of the list forms' rows reads whole on one line as drawn: "description" does not break inside
+// the word, and nothing is cut off or runs past the label.
+TEST_F(ListScreensTest, TheListFormsLabelsKeepTheirWordsWholeOnOneLine) {
+  using platform::graphics::Rect;
+  for (const auto& [label, make] : listForms()) {
+    SCOPED_TRACE(label);
+    auto form = make();
+    show(form);
+    shown = std::make_unique<ScreenWindow>(navigation);
+    platform::ui::TestDriver::layoutAndDisplayWindows();
+    std::vector<std::shared_ptr<platform::ui::Label>> labels;
+    for (const auto& cell : form->tableView->visibleCells())
+      for (const auto& view : cell->contentView()->subviews())
+        if (auto text = std::dynamic_pointer_cast<platform::ui::Label>(view)) labels.push_back(text);
+    ASSERT_EQ(labels.size(), 3u) << "name, description and the button";
+    platform::display::ViewRenderer renderer;
+    for (const auto& text : labels) {
+      SCOPED_TRACE(text->text());
+      const Rect frame = text->convertRectToView(text->bounds(), nullptr);
+      // Wider than the label, so that text running past it shows.
+      const Rect around(frame.minX() - 30, frame.minY(), frame.width() + 60, frame.height());
+      const auto with = renderer.renderToImage(shown->window());
+      text->setHidden(true);
+      const auto without = platform::display::ViewRenderer().renderToImage(shown->window());
+      text->setHidden(false);
+      const InkMask ink = InkMask::difference(with, without, around, 40);
+      ASSERT_GT(ink.inked(), 20) << "nothing drawn";
+      const Rect inked = ink.inkBounds();
+      const auto& font = text->font();
+      EXPECT_LT(inked.height(), font.lineHeight() * 1.3) << "the text takes more than one line";
+      const double whole = platform::graphics::StringDrawing::sizeWithFont(text->text(), font).width;
+      EXPECT_GT(inked.width(), whole - 3) << "the text is cut short";
+      EXPECT_GE(inked.minX() + around.minX(), frame.minX() - 1) << "the text runs out of its label";
+      EXPECT_LE(inked.maxX() + around.minX(), frame.maxX() + 1) << "the text runs out of its label";
+    }
+    shown.reset();
   }
 }
 
