@@ -27,14 +27,17 @@ std::vector<std::string> RecentSearchesStore::load() {
   return entries;
 }
 
-bool RecentSearchesStore::isBlank(const std::string& term) {
-  return platform::foundation::text::trimWhitespaceAndNewlines(term).empty();
+std::string RecentSearchesStore::searchWords(const std::string& term) {
+  return platform::foundation::text::trimWhitespaceAndNewlines(term);
 }
+
+bool RecentSearchesStore::isBlank(const std::string& term) { return searchWords(term).empty(); }
 
 std::vector<std::string> RecentSearchesStore::add(const std::string& term) {
   std::vector<std::string> entries = load();
-  if (std::find(entries.begin(), entries.end(), term) == entries.end()) {
-    entries.push_back(term);
+  const std::string words = searchWords(term);
+  if (std::find(entries.begin(), entries.end(), words) == entries.end()) {
+    entries.push_back(words);
     store(entries);
   }
   return entries;

@@ -13,9 +13,11 @@ class RecentSearchesStore {
 
   // The stored entries; stores an empty list first when the key is absent.
   static std::vector<std::string> load();
+  // A search's words without the blanks around them: "  coffee  " searches and is kept as "coffee".
+  static std::string searchWords(const std::string& term);
   // A term of nothing but white space (or nothing at all) searches nothing: it is neither sent nor stored.
   static bool isBlank(const std::string& term);
-  // Appends the term when no entry equals it; returns the list as stored afterwards.
+  // Appends the term's words when no entry equals them; returns the list as stored afterwards.
   static std::vector<std::string> add(const std::string& term);
   // Empties a stored list; false (nothing written) when the key is absent.
   static bool clear();

@@ -55,7 +55,8 @@ class SearchView : public TimeLineView,
   void loadView() override;
 
   // --- entry from other screens, the pickers and the shell
-  // Searches the term (percent escapes decoded); a blank one searches nothing and leaves the screen as it is.
+  // Searches the term (percent escapes decoded, the blanks around its words left out); a blank one searches
+  // nothing and leaves the screen as it is.
   void updateSearch(const std::string& term) override;
   // Forgets the saved searches, the results and the pane's result; the term stays.
   void changeAccounts() override;

@@ -38,8 +38,8 @@ std::string SearchView::firstPageBody(const std::string& term) {
 }
 
 void SearchView::updateSearch(const std::string& term) {
-  const std::string decoded = decodedTerm(term);
-  if (RecentSearchesStore::isBlank(decoded)) return;
+  const std::string decoded = RecentSearchesStore::searchWords(decodedTerm(term));
+  if (decoded.empty()) return;
   view();
   dismissPopover();
   searchTerm = decoded;

@@ -2,12 +2,21 @@
 // user, saving the term and an account change.
 #include <gtest/gtest.h>
 
+#include "Classes/search/RecentSearchesStore.h"
+#include "Classes/search/RecentSearchesView.h"
 #include "SearchTestSupport.h"
+#include "platform/display/KeyboardRouter.h"
+#include "platform/display/ViewRenderer.h"
+#include "platform/graphics/DrawnTexts.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Popover.h"
 #include "platform/ui/ControllerTestDriver.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Window.h"
 #include "support/controls/ControlFinder.h"
+#include "support/controls/FoundControl.h"
+#include "support/controls/ScreenWindow.h"
 
 namespace veltrin::testing {
 namespace {
@@ -51,6 +60,29 @@ class SearchViewTest : public SearchScreenTest {
     return out;
   }
 
+  // The recent searches picker the tab shows in its popover; null when none is up.
+  std::shared_ptr<RecentSearchesView> recentsPicker() {
+    if (!screen->popoverController || !screen->popoverController->isPopoverVisible()) return nullptr;
+    auto navigation =
+        std::dynamic_pointer_cast<platform::ui::NavigationController>(screen->popoverController->contentViewController());
+    return navigation ? std::dynamic_pointer_cast<RecentSearchesView>(navigation->topViewController()) : nullptr;
+  }
+  // The texts a drawing of `view` shows inside its bounds, in the order drawn.
+  static std::vector<std::string> drawnTextsIn(platform::ui::View& view) {
+    platform::ui::TestDriver::layoutAndDisplayWindows();
+    const platform::graphics::Rect area({0, 0}, view.bounds().size);
+    platform::graphics::DrawnTexts record;
+    platform::display::ViewRenderer straight;  // each view drawn in place: the texts are noted where they land
+    straight.setKeepsSurfaces(false);
+    (void)straight.renderToImage(view);
+    std::vector<std::string> texts;
+    for (const auto& text : record.texts()) {
+      const auto at = text.toDevice.apply(text.command.rect);
+      if (area.contains({at.midX(), at.midY()})) texts.push_back(text.command.text);
+    }
+    return texts;
+  }
+
   ScriptedService service{"/search.json"};
   std::shared_ptr<platform::ui::Window> window;
 };
@@ -64,6 +96,7 @@ TEST_F(SearchViewTest, BodiesCarryTheTermEncodedOnce) {
   const BodyCase cases[] = {
       {"a.b~c", "a.b~c", "q=a%2Eb%7Ec&rpp=40"},
       {"#tag", "#tag", "q=%23tag&rpp=40"},
+      {"%20%23tag%0A", "#tag", "q=%23tag&rpp=40"},  // blanks around the words go, escaped or not
       {"%23caf%C3%A9", "#café", "q=%23caf%C3%A9&rpp=40"},  // a tag link's escapes are decoded once
       {"100%", "100%", "q=100%25&rpp=40"},                  // a lone "%" stays as typed
       // A blank term searches nothing; the last search stays.
@@ -84,6 +117,53 @@ TEST_F(SearchViewTest, BodiesCarryTheTermEncodedOnce) {
     EXPECT_EQ(screen->searchBar->text(), c.bar);
   }
   EXPECT_EQ(stored(), (std::vector<std::string>{"a.b~c", "#tag", "#café", "100%"}));
+}
+
+// Words typed with blanks around them, in the tab's field or in the recent searches' field, end with
+// Return: the search goes out for the words alone, the bar shows them, and the recent searches, drawn when
+// their button opens them again, list the stored words once, with no second, indented entry.
+TEST_F(SearchViewTest, BlanksAroundTypedWordsAreNeitherSentNorStored) {
+  using platform::display::KeyboardRouter;
+  struct Field {
+    const char* where;
+    bool inPicker;
+  };
+  // Spaces, and the wide spaces a CJK input puts in.
+  const std::string typings[] = {"  coffee  ", "\u3000coffee\u3000"};
+  for (const Field field : {Field{"the recent searches' field", true}, Field{"the tab's field", false}}) {
+    for (const std::string& typed : typings) {
+      SCOPED_TRACE(std::string(field.where) + ", typed \"" + typed + "\"");
+      UserDefaults::standardUserDefaults().setObject(
+          platform::foundation::Value(platform::foundation::Array{platform::foundation::Value(std::string("coffee"))}),
+          RecentSearchesStore::kKey);
+      screen = SearchView::create();
+      ScreenWindow shown(screen);
+      auto picker = recentsPicker();
+      ASSERT_NE(picker, nullptr) << "the tab came on screen without its recent searches";
+      const std::shared_ptr<platform::ui::SearchBar> bar = field.inPicker ? picker->sBar : screen->searchBar;
+      if (!field.inPicker) {
+        ASSERT_TRUE(FoundControl(screen->tableView, screen->tableView->bounds(), nullptr, -1, "the results").tap());
+      }
+      ASSERT_TRUE(FoundControl(bar, bar->bounds(), nullptr, -1, field.where).tap());
+      ASSERT_TRUE(bar->isFirstResponder()) << "the tap did not reach the field";
+      ASSERT_TRUE(KeyboardRouter::insertText(typed));
+      service.requests.clear();
+      service.reply(pageJSON(1, 2, std::nullopt));
+      ASSERT_TRUE(KeyboardRouter::pressReturn()) << "the field took no Return";
+      settle();
+      ASSERT_EQ(service.requests.size(), 1u);
+      EXPECT_EQ(service.requests[0].body, "q=coffee&rpp=40");
+      EXPECT_EQ(drawnTextsIn(*screen->searchBar), (std::vector<std::string>{"coffee"}));
+      EXPECT_EQ(RecentSearchesStore::load(), (std::vector<std::string>{"coffee"}));
+      EXPECT_EQ(screen->recentSearchesArray, (std::vector<std::string>{"coffee"}));
+
+      ASSERT_EQ(recentsPicker(), nullptr) << "the search left the picker up";
+      ASSERT_TRUE(FoundControl(screen->b3, screen->b3->bounds(), nullptr, -1, "the recent searches' button").tap());
+      picker = recentsPicker();
+      ASSERT_NE(picker, nullptr);
+      EXPECT_EQ(drawnTextsIn(*picker->tableView), (std::vector<std::string>{"coffee"}));
+    }
+  }
 }
 
 TEST_F(SearchViewTest, PagesFillTheListAndTheLoadMoreRowFetchesOrLeaves) {
