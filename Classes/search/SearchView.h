@@ -160,7 +160,7 @@ class SearchView : public TimeLineView,
       composeButton;
   std::shared_ptr<platform::ui::Button> b1, b2, b3, b4, b5;
   std::shared_ptr<PlainPull> PullRefreshNoTimeView;
-  // Over the empty list after a failed search, saying so until the next search.
+  // Over the empty list after a failed search, saying so until the service answers a search of the tab again.
   std::shared_ptr<platform::ui::Label> failureWord;
 
   // --- state (public for the shell's adapter and for tests)

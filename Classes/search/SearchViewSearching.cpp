@@ -120,7 +120,8 @@ void SearchView::timelineDidReceive(TwitterClient& client, TwitterClient::Result
     if (searchResults.empty()) showFailureWord(SearchPaging::failureText(client.statusCode(), client.errorDetail()));
   } else if (result && result->isDictionary()) {
     if (paging.mergeReply(*result, *tableView, searchResults, hasMore)) activeTweetIndex = 0;
-    if (!searchResults.empty() && failureWord) failureWord->setHidden(true);
+    // The service answered, with results or none: an earlier failure no longer says why the list is empty.
+    if (failureWord) failureWord->setHidden(true);
   }
   resetPull();
   if (searchResults.empty()) return;

@@ -1,5 +1,6 @@
 // A search typed in the search tab's bar while the service fails it: the bar keeps the words, and once the
-// short notice has gone the empty list still says the search failed, until the next search.
+// short notice has gone the empty list still says the search failed, until the next answer: a search that
+// finds something, or a pull that finds nothing.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,6 +8,7 @@
 
 #include "Classes/shell/SearchTabScreen.h"
 #include "DemoShellTest.h"
+#include "FingerPull.h"
 #include "platform/net/ConnectionPool.h"
 #include "platform/ui/ControllerTestDriver.h"
 #include "platform/ui/Label.h"
@@ -41,28 +43,57 @@ class SearchFailureWordTest : public DemoShellTest {
     bar.tapSearchButton();
     ASSERT_TRUE(realTime.runUntil([&] { return !search.twitterClient; }, 30));
   }
+  // Has the stand-in fail every search with 503 (`failing`) or answer them again.
+  void failSearches(bool failing) {
+    std::string error;
+    ASSERT_TRUE(service.restart(&error, failing ? std::vector<std::string>{"--fail", "/search.json=503"}
+                                                : std::vector<std::string>{}))
+        << error;
+    platform::net::ConnectionPool::current().closeAll();
+  }
+  // Launches and searches `words` on the search tab while the service fails searches; the short notice
+  // has gone when it returns.
+  void failASearchFor(const std::string& words) {
+    launchAsDemo();
+    search = selectTab<SearchTabScreen>();
+    ASSERT_NE(search, nullptr);
+    failSearches(true);
+    searchFor(*search, words);
+    realTime.advance(3);
+  }
+
+  std::shared_ptr<SearchTabScreen> search;
 };
 
 TEST_F(SearchFailureWordTest, AFailedSearchKeepsItsWordsAndSaysSoUntilTheNext) {
-  launchAsDemo();
-  auto search = selectTab<SearchTabScreen>();
-  ASSERT_NE(search, nullptr);
-  std::string error;
-  ASSERT_TRUE(service.restart(&error, {"--fail", "/search.json=503"})) << error;
-  platform::net::ConnectionPool::current().closeAll();
-  searchFor(*search, "coffee beans");
-  realTime.advance(3);  // the short notice has gone
+  ASSERT_NO_FATAL_FAILURE(failASearchFor("coffee beans"));
   EXPECT_EQ(search->searchBar->text(), "coffee beans");
   EXPECT_TRUE(search->searchResults.empty());
   EXPECT_TRUE(drawnInWindow("Error Loading")) << "the empty list does not say the search failed";
 
   // The next search that succeeds takes the word away.
-  ASSERT_TRUE(service.restart(&error, {})) << error;
-  platform::net::ConnectionPool::current().closeAll();
+  failSearches(false);
   searchFor(*search, service.demoAccounts().at(0).screenName);
   realTime.advance(3);
   EXPECT_FALSE(search->searchResults.empty());
   EXPECT_FALSE(drawnInWindow("Error Loading"));
+}
+
+// The service fails a search, then answers the person's pull for the same words with no results: the list
+// stays empty, and no longer says the search failed.
+TEST_F(SearchFailureWordTest, APullAnsweredWithNoResultsTakesTheFailuresWordAway) {
+  ASSERT_NO_FATAL_FAILURE(failASearchFor("zqxv nowhere"));
+  ASSERT_TRUE(drawnInWindow("Error Loading"));
+
+  failSearches(false);
+  FingerPull pull(*search->tableView);
+  pull.release();
+  ASSERT_TRUE(search->twitterClient) << "the pull asked nothing";
+  ASSERT_TRUE(realTime.runUntil([&] { return !search->twitterClient; }, 30));
+  realTime.advance(3);
+  EXPECT_TRUE(search->searchResults.empty());
+  EXPECT_EQ(search->searchBar->text(), "zqxv nowhere");
+  EXPECT_FALSE(drawnInWindow("Error Loading")) << "the pull's answer left the failure's word over the list";
 }
 
 }  // namespace
