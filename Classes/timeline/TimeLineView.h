@@ -455,6 +455,15 @@ class TimeLineView : public platform::ui::ViewController,
  private:
   // Keeps a failure notice until the window's first frame has been drawn, then shows it.
   void holdNoticeForFirstFrame(const std::string& text, platform::ui::Window& window);
+  // The list as it stood when an older page came back with nothing new: the page below it is not asked
+  // again until the person pulls or the list has other rows.
+  struct ListEnd {
+    std::size_t rows = 0;
+    std::uint64_t first = 0, last = 0;
+    bool operator==(const ListEnd&) const = default;
+  };
+  ListEnd listEnd();
+  std::optional<ListEnd> olderPagesEnd_;
   std::string heldNotice_;
   platform::foundation::NotificationCenter::Token firstFrameObserver_ = 0;
 };

@@ -173,12 +173,21 @@ void TimeLineView::footerAction() {
   });
 }
 
+TimeLineView::ListEnd TimeLineView::listEnd() {
+  auto& list = timelineList();
+  if (list.empty()) return {};
+  return {list.size(), list.front()->ID(), list.back()->ID()};
+}
+
 void TimeLineView::getOlderTweets() {
   auto& list = timelineList();
-  if (twitterClient || list.empty()) {
+  // One request at a time, and none for a page already found to hold nothing new: every wheel step at the
+  // end of the list would ask again.
+  if (twitterClient || list.empty() || olderPagesEnd_ == listEnd()) {
     loadingmore->stopAnimating();
     return;
   }
+  olderPagesEnd_.reset();
   const std::uint64_t maxID = list.back()->ID() - 1;
   TwitterClient::Params params;
   if (maxID != 0) {
@@ -203,7 +212,7 @@ void TimeLineView::olderTweetsDidReceive(TwitterClient& client, TwitterClient::R
   bool isList = false;
   auto entries = statusesOf(result, &isList);
   auto& list = timelineList();
-  if (entries.empty() || list.empty()) return;
+  if (list.empty()) return;
   const int base = static_cast<int>(list.size());
   std::uint64_t lowest = list.back()->ID();
   for (auto& status : entries) {
@@ -215,6 +224,7 @@ void TimeLineView::olderTweetsDidReceive(TwitterClient& client, TwitterClient::R
     lowest = status->ID();
   }
   const int added = static_cast<int>(list.size()) - base;
+  if (added == 0) olderPagesEnd_ = listEnd();
   if (added == 0 || !tableView) return;
   if (searchOn) {
     // The table shows the filtered list, which this page does not change.

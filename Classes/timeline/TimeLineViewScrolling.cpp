@@ -52,6 +52,8 @@ void TimeLineView::scrollViewDidEndDragging(platform::ui::ScrollView& scrollView
   const double y = scrollView.contentOffset().y;
   if (y <= kPullThreshold && !_reloading && !searchOn && !twitterClient) {
     _reloading = true;
+    // A pull asks the service afresh, the page below the list included.
+    olderPagesEnd_.reset();
     if (refreshHeaderView) refreshHeaderView->setState(PullHeaderLoading);
     platform::ui::View::animate(0.3, [this] { tableView->setContentInset({kLoadingInset, 0, 0, 0}); });
     // Last: a screen with nothing to load ends the pull at once.

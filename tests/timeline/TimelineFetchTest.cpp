@@ -225,6 +225,50 @@ TEST_F(TimelineFetchTest, OlderPagesAppendReadRowsThatAreNotStored) {
   EXPECT_EQ(screen->tableView->numberOfRowsInSection(0), 42);
 }
 
+// An older page that brought nothing new is not asked again at each stop of the list at its end: only once
+// the list has other rows or after the person's pull.
+TEST_F(TimelineFetchTest, AnOlderPageThatBroughtNothingWaitsForNewRowsOrAPull) {
+  seed({"5000", "4000"});
+  load();
+  auto olderPagesAsked = [&] {
+    int asked = 0;
+    for (std::size_t i = 0; i < service.requests.size(); ++i) asked += service.param(i, "max_id").has_value();
+    return asked;
+  };
+  // The list comes to rest at its end: the screen's own delay, then what it asks.
+  auto restAtTheEnd = [&] {
+    screen->footerAction();
+    clock.advance(0.2);
+    settle();
+  };
+  service.reply("[]");
+  restAtTheEnd();
+  ASSERT_EQ(olderPagesAsked(), 1);
+  for (int stop = 0; stop < 3; ++stop) {
+    restAtTheEnd();
+    EXPECT_EQ(olderPagesAsked(), 1);
+    EXPECT_FALSE(screen->loadingmore->isAnimating());
+  }
+
+  service.reply(listJSON({6000, 5000}));  // the newest row and the one it was asked below
+  refresh();
+  ASSERT_EQ(rowsOf(shell.list), (Rows{"6000", "5000", "4000"}));
+  service.reply("[]");
+  restAtTheEnd();
+  EXPECT_EQ(olderPagesAsked(), 2) << "new rows on top: the page below is asked once more";
+  restAtTheEnd();
+  EXPECT_EQ(olderPagesAsked(), 2);
+
+  auto& table = *screen->tableView;
+  service.reply("[]");
+  table.setContentOffset({0, TimeLineView::kPullThreshold - 5}, false);
+  screen->scrollViewDidEndDragging(table, false);
+  settle();
+  service.reply("[]");
+  restAtTheEnd();
+  EXPECT_EQ(olderPagesAsked(), 3) << "a pull asks afresh";
+}
+
 TEST_F(TimelineFetchTest, RepliesWhileTheFilterIsOnUpdateTheSharedList) {
   makeGap();
   screen->searchOn = true;

@@ -7,6 +7,7 @@
 //   screen-gallery [--out FOLDER] --esc-check KEEPERS
 //   screen-gallery [--out FOLDER] --text-keys-check
 //   screen-gallery [--out FOLDER] --alert-check
+//   screen-gallery [--out FOLDER] --older-page-check
 //
 // The pictures go to FOLDER (build/screens) as <screen>-<theme>-<orientation>.png with contact-sheet.png;
 // the look checks' findings go to look-findings.txt there. With --check, a finding not in BASELINE makes
@@ -23,6 +24,8 @@
 // when the alert does not stay the top layer of its window on one of them.
 // With --text-keys-check, no pictures: the text keys are pressed in every input of every screen, and the exit
 // status is 1 when one does not do what it should in one of them.
+// With --older-page-check, no pictures: the wheel turns at the end of every timeline screen, and the exit status
+// is 1 when one asks for the same page below its list twice.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,6 +47,7 @@
 #include "Classes/shell/VeltrinHDAppDelegate.h"
 #include "ContactSheet.h"
 #include "AlertTour.h"
+#include "OlderPageTour.h"
 #include "EscTour.h"
 #include "FindingBaseline.h"
 #include "GalleryRun.h"
@@ -78,6 +82,7 @@ struct Arguments {
   bool hostileNames = false;
   bool textKeysCheck = false;
   bool alertCheck = false;
+  bool olderPageCheck = false;
   std::string tour;  // what a child run does: "esc" presses Esc on each screen, else it draws them
 };
 
@@ -106,6 +111,10 @@ bool parse(int argc, char** argv, Arguments& args) {
     }
     if (arg == "--alert-check") {
       args.alertCheck = true;
+      continue;
+    }
+    if (arg == "--older-page-check") {
+      args.olderPageCheck = true;
       continue;
     }
     if (i + 1 >= argc) return false;
@@ -167,6 +176,10 @@ int runChild(const Arguments& args) {
     }
     if (args.tour == "text-keys") {
       TextKeysTour::run(tour, args.out, args.only);
+      return 0;
+    }
+    if (args.tour == "older-page") {
+      OlderPageTour::run(tour, args.out, args.only);
       return 0;
     }
     GalleryRun::Options options{args.out, args.child, args.only, args.portraits};
@@ -311,6 +324,15 @@ int runTextKeysCheck(const Arguments& args) {
   return clean ? 0 : 1;
 }
 
+// The wheel at the end of every timeline.
+int runOlderPageCheck(const Arguments& args) {
+  const auto toured = runTour(args, "older-page", "older-pages.txt");
+  if (!toured) return 2;
+  const bool clean = OlderPageTour::check(*toured, std::cout);
+  std::cout << "screen-gallery: the wheel " << (clean ? "asks each older page once" : "found the above") << "\n";
+  return clean ? 0 : 1;
+}
+
 int runParent(const Arguments& args) {
   std::filesystem::create_directories(args.out);
   veltrin::testing::ServiceFixture service;
@@ -421,5 +443,6 @@ int main(int argc, char** argv) {
   if (args.child >= 0) return runChild(args);
   if (args.textKeysCheck) return runTextKeysCheck(args);
   if (args.alertCheck) return runAlertCheck(args);
+  if (args.olderPageCheck) return runOlderPageCheck(args);
   return args.escCheck.empty() ? runParent(args) : runEscCheck(args);
 }
