@@ -524,24 +524,25 @@ bool turnsTheDevice(guint keyval, GdkModifierType state) { return (state & GDK_C
 // The program's own keys while a page holds the keyboard: Esc, so that a person leaves the browser or a sheet
 // wherever its focus is, and Ctrl+R. The page sees them too (its document takes every key it is handed, and
 // none of them edits), and the window acts on them as from anywhere else. A key the page did not use comes
-// round again: it is no new key.
-gboolean keysBesidePage(GtkEventControllerKey* controller, guint typed, guint keycode, GdkModifierType state, gpointer data) {
-  auto* host = static_cast<Impl*>(data);
+// round again: it is no new key. Told by the input order of each press it lets on (a repeat of a held Ctrl+R
+// never comes), so that this acts once a press however long it is held.
+bool keysBesidePage(Impl* host, GdkEvent* press) {
   // The engine may hand it on as a copy: the press's time and key tell it. Where the key took the page away
   // meanwhile (a turn that hides Home's pane), the drawn screen holds the keyboard by then and would act on
   // the copy a second time.
-  const guint32 time = gtk_event_controller_get_current_event_time(GTK_EVENT_CONTROLLER(controller));
+  const guint32 time = gdk_event_get_time(press);
+  const guint keycode = gdk_key_event_get_keycode(press);
   const double now = foundation::Clock::monotonic();
   const bool copy = host->keysActedBesidePage.isCopy(time, keycode, now);
   if (gtk_root_get_focus(GTK_ROOT(host->window)) == host->area) return copy;
-  const guint keyval = ShortcutKey::keyval(gtk_widget_get_display(host->window), keycode, typed);
-  const bool escaping = keyval == GDK_KEY_Escape, turning = turnsTheDevice(keyval, state);
-  if (!escaping && !turning) return FALSE;
-  if (copy) return FALSE;
+  const guint keyval = ShortcutKey::keyval(gtk_widget_get_display(host->window), keycode, gdk_key_event_get_keyval(press));
+  const bool escaping = keyval == GDK_KEY_Escape, turning = turnsTheDevice(keyval, gdk_event_get_modifier_state(press));
+  if (!escaping && !turning) return false;
+  if (copy) return false;
   host->keysActedBesidePage.acted(time, keycode, now);
   if (turning) host->turnByKey();
-  else escape(host, host->inputOrder->pressOf(gtk_event_controller_get_current_event(GTK_EVENT_CONTROLLER(controller))));
-  return FALSE;
+  else escape(host, host->inputOrder->pressOf(press));
+  return false;
 }
 
 // In turn after any copy still waiting; our own clipboard content is on the pasteboard already.
@@ -779,11 +780,10 @@ int WindowHost::run() {
                                              gdk_key_event_get_keyval(press));
     return turnsTheDevice(keyval, gdk_event_get_modifier_state(press));
   });
-  // After the input order's watch, so that a key held behind a click stays behind it.
-  GtkEventController* pageKeys = gtk_event_controller_key_new();
-  gtk_event_controller_set_propagation_phase(pageKeys, GTK_PHASE_CAPTURE);
-  g_signal_connect(pageKeys, "key-pressed", G_CALLBACK(keysBesidePage), &host);
-  gtk_widget_add_controller(host.window, pageKeys);
+  // Told by the input order itself, after its own stamp and never of a press that waits or repeats: the
+  // toolkit runs a widget's controllers in no order to build on (the last added first), and a controller
+  // of its own ahead of the input order's would act on every repeat of a held key.
+  host.inputOrder->setKeyPassing([&host](GdkEvent* press) { return keysBesidePage(&host, press); });
 
   // Where drawn views lie over a page, the engines' cover takes the pointer for the drawing.
   for (GtkWidget* pointed : {host.area, host.engines->coverInput()}) addPointerInput(host, pointed);
