@@ -174,11 +174,22 @@ void WindowHost::Impl::noteTurnCentre() {
   std::optional<Placed> now = placedOf(window, frame);
   if (!now) return;
   // A turn still on its way, or a window where the last turn put it, keeps the first turn's centre.
-  if (turnCentre && (!askedShapes.empty() || placedByTurn == now)) return;
+  if (turnCentre && (turnUnderWay() || placedByTurn == now)) return;
+  turnFrom = now;
   turnCentre = WindowFit::centreOf(now->corner, now->window, frame);
 }
 
+bool WindowHost::Impl::turnUnderWay() const {
+  if (turnStepAt < 0 || foundation::Clock::monotonic() - turnStepAt > kLongestTurnStep) return false;
+  return placing || awaitingPlace || !askedShapes.empty();
+}
+
+void WindowHost::Impl::windowConfigured() {
+  if (awaitingPlace && placedOf(window, frameOf(window)) == placedByTurn) awaitingPlace = false;
+}
+
 void WindowHost::Impl::placeFitted(int width, int height) {
+  placing = false;
 #ifdef GDK_WINDOWING_X11
   Display* display = nullptr;
   ::Window id = xWindowOf(window, &display);
@@ -188,10 +199,15 @@ void WindowHost::Impl::placeFitted(int width, int height) {
   std::optional<Placed> now = placedOf(window, frame);
   if (!now) return;
   const WindowFit::Pixels size{width, height};
-  const WindowFit::Place to =
-      turnCentre ? WindowFit::around(*turnCentre, size, area, frame) : WindowFit::inside(now->corner, size, area, frame);
+  const WindowFit::Place to = turnFrom && turnFrom->window == size ? turnFrom->corner
+                              : turnCentre                         ? WindowFit::around(*turnCentre, size, area, frame)
+                                                                   : WindowFit::inside(now->corner, size, area, frame);
   // The window's gravity is its frame's corner: the manager puts the frame there.
-  if (!(to == now->corner)) XMoveWindow(display, id, to.x, to.y);
+  if (!(to == now->corner)) {
+    XMoveWindow(display, id, to.x, to.y);
+    awaitingPlace = turnCentre.has_value();
+    turnStepAt = foundation::Clock::monotonic();
+  }
   if (turnCentre) placedByTurn = Placed{to, now->window};
 #else
   (void)width;
@@ -218,6 +234,7 @@ void WindowHost::Impl::fitToWorkArea() {
   askingForSize = false;
   askedShapes.push_back(isUpright(size.width, size.height));
   if (askedShapes.size() > 4) askedShapes.pop_front();  // a window manager may refuse requests
+  turnStepAt = foundation::Clock::monotonic();
 }
 
 bool WindowHost::Impl::showsAskedShape(int width, int height) {
@@ -276,7 +293,11 @@ void draw(GtkDrawingArea*, cairo_t* cr, int width, int height, gpointer data) {
   } else if (width != host->drawnWidth || height != host->drawnHeight) {
     // The window took a shape we asked for: its frame goes where the whole of it shows, around its middle
     // before the turn.
-    if (host->showsAskedShape(width, height)) host->post([host, width, height] { host->placeFitted(width, height); });
+    if (host->showsAskedShape(width, height)) {
+      host->placing = true;
+      host->turnStepAt = foundation::Clock::monotonic();
+      host->post([host, width, height] { host->placeFitted(width, height); });
+    }
     else if (!host->sizedByDesktop()) turnForSize(host, width, height);
   }
   host->drawnWidth = width;
@@ -649,6 +670,18 @@ void toplevelState(GObject* object, GParamSpec*, gpointer data) {
   else host->post([host] { host->app.enterForeground(); });
 }
 
+#ifdef GDK_WINDOWING_X11
+// The window manager tells of each move of the window (and the server of one without a manager).
+gboolean xEvent(GdkX11Display*, gpointer xevent, gpointer data) {
+  auto* host = static_cast<Impl*>(data);
+  const auto* event = static_cast<const XEvent*>(xevent);
+  Display* display = nullptr;
+  if (event->type == ConfigureNotify && host->awaitingPlace && event->xconfigure.window == xWindowOf(host->window, &display))
+    host->windowConfigured();
+  return FALSE;
+}
+#endif
+
 void displayClosed(GdkDisplay*, gboolean, gpointer data) {
   auto* host = static_cast<Impl*>(data);
   host->post([host] { host->end(); });
@@ -811,7 +844,10 @@ int WindowHost::run() {
   host.signalSources.push_back(g_unix_signal_add(SIGTERM, quitSignal, nullptr));
 
 #ifdef GDK_WINDOWING_X11
-  if (GDK_IS_X11_DISPLAY(gtk_widget_get_display(host.window))) XSetIOErrorHandler(lostXServer);
+  if (GDK_IS_X11_DISPLAY(gtk_widget_get_display(host.window))) {
+    XSetIOErrorHandler(lostXServer);
+    g_signal_connect(gtk_widget_get_display(host.window), "xevent", G_CALLBACK(xEvent), &host);
+  }
 #endif
   gRunningApplication = &host.app;
   if (host.options.reportPages) WebModule::reportTo([](const std::string& line) {
