@@ -100,9 +100,9 @@ bool InputOrder::filter(GdkEvent* event) {
     countKey(event);
     notePassed(event, releasingPress_);
     releaseNext();
-    return false;
+    return passOn(event);
   }
-  if (passedAlready(event)) return false;
+  if (passedAlready(event)) return passOn(event);
   const PressedKey press = arrived(event);
   if (dropsRepeat(event, press)) return true;
   // Anything newer than what waits goes behind it.
@@ -115,7 +115,11 @@ bool InputOrder::filter(GdkEvent* event) {
   }
   countKey(event);
   notePassed(event, press);
-  return false;
+  return passOn(event);
+}
+
+bool InputOrder::passOn(GdkEvent* event) const {
+  return keyPassing_ && gdk_event_get_event_type(event) == GDK_KEY_PRESS && keyPassing_(event);
 }
 
 bool InputOrder::dropsRepeat(GdkEvent* event, PressedKey press) {

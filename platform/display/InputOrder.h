@@ -53,6 +53,11 @@ class InputOrder {
   // first, they would type its letter.
   using ActsOnce = std::function<bool(GdkEvent* press)>;
   void setActsOnce(ActsOnce actsOnce) { actsOnce_ = std::move(actsOnce); }
+  // Told of each key press as it goes on into the window (let through at once, given back in turn, or come
+  // round again as the copy a page's engine hands on), stamped already, before any widget of the window sees
+  // it; never of a press that waits or a repeat that goes nowhere. Returns whether the press goes no further.
+  using KeyPassing = std::function<bool(GdkEvent* press)>;
+  void setKeyPassing(KeyPassing passing) { keyPassing_ = std::move(passing); }
   // Gives back what waits once it may go (each turn of the window's loop).
   void releaseWhenDue();
   // Tab is moving the keyboard (into a page, whose control takes the focus once the page has run a script):
@@ -93,6 +98,8 @@ class InputOrder {
   // Whether `event` repeats a held key whose press acts once (and goes nowhere).
   bool dropsRepeat(GdkEvent* event, PressedKey press);
   void notePassed(GdkEvent* event, PressedKey press);
+  // What keyPassing_ makes of a key press going on.
+  bool passOn(GdkEvent* event) const;
 
   GtkWidget* window_;
   void* watch_;                     // the controller on the window
@@ -116,6 +123,7 @@ class InputOrder {
   unsigned long pressesHeld_ = 0;
   PageAwaited pageAwaited_;
   ActsOnce actsOnce_;
+  KeyPassing keyPassing_;
   std::optional<unsigned> heldActingOnce_;  // the key code of such a press, while it is the last key pressed
   unsigned moves_ = 0;          // the moves started so far; the last is under way while `moving_`
   bool moving_ = false;

@@ -330,25 +330,6 @@ bool KeyboardRouter::escape(PressedKey press, TouchTranslator& touches) {
          closePresentedScreen();
 }
 
-namespace {
-
-// Delete in a field or search bar: with nothing selected, the whole character after the caret is selected and
-// goes as a Backspace over it would (its delegate asked about it, its change told, undone alike); refused, the
-// caret stays where it was.
-template <class Input>
-bool deleteAfterCaret(Input& input) {
-  if (!input.selection().isEmpty()) return input.deleteBackward();
-  const std::size_t caret = input.selection().caret();
-  const std::size_t after = ui::TextEditing::nextCaretStop(input.text(), caret);
-  if (after <= caret) return false;
-  input.userSelect(caret, after);
-  if (input.deleteBackward()) return true;
-  input.userSelect(caret, caret);
-  return false;
-}
-
-}  // namespace
-
 bool KeyboardRouter::insertText(const std::string& text) {
   if (text.empty()) return false;
   // Under an alert nothing takes typing: Space presses only a button the person moved the focus to, and
@@ -380,14 +361,9 @@ bool KeyboardRouter::deleteBackward() {
 
 bool KeyboardRouter::deleteForward() {
   ui::Responder* r = typingResponder();
-  if (auto* view = dynamic_cast<ui::TextView*>(r)) {
-    const foundation::Range selected = view->selectedRange();
-    if (selected.length > 0) return view->replaceRange(selected, "");
-    const std::size_t after = ui::TextEditing::nextCaretStop(view->text(), selected.location);
-    return after > selected.location && view->replaceRange({selected.location, after - selected.location}, "");
-  }
-  if (auto* field = dynamic_cast<ui::TextField*>(r)) return deleteAfterCaret(*field);
-  if (auto* bar = dynamic_cast<ui::SearchBar*>(r)) return deleteAfterCaret(*bar);
+  if (auto* field = dynamic_cast<ui::TextField*>(r)) return field->deleteForward();
+  if (auto* view = dynamic_cast<ui::TextView*>(r)) return view->deleteForward();
+  if (auto* bar = dynamic_cast<ui::SearchBar*>(r)) return bar->deleteForward();
   return false;
 }
 

@@ -174,11 +174,22 @@ void WindowHost::Impl::noteTurnCentre() {
   std::optional<Placed> now = placedOf(window, frame);
   if (!now) return;
   // A turn still on its way, or a window where the last turn put it, keeps the first turn's centre.
-  if (turnCentre && (!askedShapes.empty() || placedByTurn == now)) return;
+  if (turnCentre && (turnUnderWay() || placedByTurn == now)) return;
+  turnFrom = now;
   turnCentre = WindowFit::centreOf(now->corner, now->window, frame);
 }
 
+bool WindowHost::Impl::turnUnderWay() const {
+  if (turnStepAt < 0 || foundation::Clock::monotonic() - turnStepAt > kLongestTurnStep) return false;
+  return placing || awaitingPlace || !askedShapes.empty();
+}
+
+void WindowHost::Impl::windowConfigured() {
+  if (awaitingPlace && placedOf(window, frameOf(window)) == placedByTurn) awaitingPlace = false;
+}
+
 void WindowHost::Impl::placeFitted(int width, int height) {
+  placing = false;
 #ifdef GDK_WINDOWING_X11
   Display* display = nullptr;
   ::Window id = xWindowOf(window, &display);
@@ -188,10 +199,15 @@ void WindowHost::Impl::placeFitted(int width, int height) {
   std::optional<Placed> now = placedOf(window, frame);
   if (!now) return;
   const WindowFit::Pixels size{width, height};
-  const WindowFit::Place to =
-      turnCentre ? WindowFit::around(*turnCentre, size, area, frame) : WindowFit::inside(now->corner, size, area, frame);
+  const WindowFit::Place to = turnFrom && turnFrom->window == size ? turnFrom->corner
+                              : turnCentre                         ? WindowFit::around(*turnCentre, size, area, frame)
+                                                                   : WindowFit::inside(now->corner, size, area, frame);
   // The window's gravity is its frame's corner: the manager puts the frame there.
-  if (!(to == now->corner)) XMoveWindow(display, id, to.x, to.y);
+  if (!(to == now->corner)) {
+    XMoveWindow(display, id, to.x, to.y);
+    awaitingPlace = turnCentre.has_value();
+    turnStepAt = foundation::Clock::monotonic();
+  }
   if (turnCentre) placedByTurn = Placed{to, now->window};
 #else
   (void)width;
@@ -218,6 +234,7 @@ void WindowHost::Impl::fitToWorkArea() {
   askingForSize = false;
   askedShapes.push_back(isUpright(size.width, size.height));
   if (askedShapes.size() > 4) askedShapes.pop_front();  // a window manager may refuse requests
+  turnStepAt = foundation::Clock::monotonic();
 }
 
 bool WindowHost::Impl::showsAskedShape(int width, int height) {
@@ -276,7 +293,11 @@ void draw(GtkDrawingArea*, cairo_t* cr, int width, int height, gpointer data) {
   } else if (width != host->drawnWidth || height != host->drawnHeight) {
     // The window took a shape we asked for: its frame goes where the whole of it shows, around its middle
     // before the turn.
-    if (host->showsAskedShape(width, height)) host->post([host, width, height] { host->placeFitted(width, height); });
+    if (host->showsAskedShape(width, height)) {
+      host->placing = true;
+      host->turnStepAt = foundation::Clock::monotonic();
+      host->post([host, width, height] { host->placeFitted(width, height); });
+    }
     else if (!host->sizedByDesktop()) turnForSize(host, width, height);
   }
   host->drawnWidth = width;
@@ -524,24 +545,25 @@ bool turnsTheDevice(guint keyval, GdkModifierType state) { return (state & GDK_C
 // The program's own keys while a page holds the keyboard: Esc, so that a person leaves the browser or a sheet
 // wherever its focus is, and Ctrl+R. The page sees them too (its document takes every key it is handed, and
 // none of them edits), and the window acts on them as from anywhere else. A key the page did not use comes
-// round again: it is no new key.
-gboolean keysBesidePage(GtkEventControllerKey* controller, guint typed, guint keycode, GdkModifierType state, gpointer data) {
-  auto* host = static_cast<Impl*>(data);
+// round again: it is no new key. Told by the input order of each press it lets on (a repeat of a held Ctrl+R
+// never comes), so that this acts once a press however long it is held.
+bool keysBesidePage(Impl* host, GdkEvent* press) {
   // The engine may hand it on as a copy: the press's time and key tell it. Where the key took the page away
   // meanwhile (a turn that hides Home's pane), the drawn screen holds the keyboard by then and would act on
   // the copy a second time.
-  const guint32 time = gtk_event_controller_get_current_event_time(GTK_EVENT_CONTROLLER(controller));
+  const guint32 time = gdk_event_get_time(press);
+  const guint keycode = gdk_key_event_get_keycode(press);
   const double now = foundation::Clock::monotonic();
   const bool copy = host->keysActedBesidePage.isCopy(time, keycode, now);
   if (gtk_root_get_focus(GTK_ROOT(host->window)) == host->area) return copy;
-  const guint keyval = ShortcutKey::keyval(gtk_widget_get_display(host->window), keycode, typed);
-  const bool escaping = keyval == GDK_KEY_Escape, turning = turnsTheDevice(keyval, state);
-  if (!escaping && !turning) return FALSE;
-  if (copy) return FALSE;
+  const guint keyval = ShortcutKey::keyval(gtk_widget_get_display(host->window), keycode, gdk_key_event_get_keyval(press));
+  const bool escaping = keyval == GDK_KEY_Escape, turning = turnsTheDevice(keyval, gdk_event_get_modifier_state(press));
+  if (!escaping && !turning) return false;
+  if (copy) return false;
   host->keysActedBesidePage.acted(time, keycode, now);
   if (turning) host->turnByKey();
-  else escape(host, host->inputOrder->pressOf(gtk_event_controller_get_current_event(GTK_EVENT_CONTROLLER(controller))));
-  return FALSE;
+  else escape(host, host->inputOrder->pressOf(press));
+  return false;
 }
 
 // In turn after any copy still waiting; our own clipboard content is on the pasteboard already.
@@ -647,6 +669,18 @@ void toplevelState(GObject* object, GParamSpec*, gpointer data) {
   if (minimised) host->post([host] { host->app.enterBackground(); });
   else host->post([host] { host->app.enterForeground(); });
 }
+
+#ifdef GDK_WINDOWING_X11
+// The window manager tells of each move of the window (and the server of one without a manager).
+gboolean xEvent(GdkX11Display*, gpointer xevent, gpointer data) {
+  auto* host = static_cast<Impl*>(data);
+  const auto* event = static_cast<const XEvent*>(xevent);
+  Display* display = nullptr;
+  if (event->type == ConfigureNotify && host->awaitingPlace && event->xconfigure.window == xWindowOf(host->window, &display))
+    host->windowConfigured();
+  return FALSE;
+}
+#endif
 
 void displayClosed(GdkDisplay*, gboolean, gpointer data) {
   auto* host = static_cast<Impl*>(data);
@@ -779,11 +813,10 @@ int WindowHost::run() {
                                              gdk_key_event_get_keyval(press));
     return turnsTheDevice(keyval, gdk_event_get_modifier_state(press));
   });
-  // After the input order's watch, so that a key held behind a click stays behind it.
-  GtkEventController* pageKeys = gtk_event_controller_key_new();
-  gtk_event_controller_set_propagation_phase(pageKeys, GTK_PHASE_CAPTURE);
-  g_signal_connect(pageKeys, "key-pressed", G_CALLBACK(keysBesidePage), &host);
-  gtk_widget_add_controller(host.window, pageKeys);
+  // Told by the input order itself, after its own stamp and never of a press that waits or repeats: the
+  // toolkit runs a widget's controllers in no order to build on (the last added first), and a controller
+  // of its own ahead of the input order's would act on every repeat of a held key.
+  host.inputOrder->setKeyPassing([&host](GdkEvent* press) { return keysBesidePage(&host, press); });
 
   // Where drawn views lie over a page, the engines' cover takes the pointer for the drawing.
   for (GtkWidget* pointed : {host.area, host.engines->coverInput()}) addPointerInput(host, pointed);
@@ -811,7 +844,10 @@ int WindowHost::run() {
   host.signalSources.push_back(g_unix_signal_add(SIGTERM, quitSignal, nullptr));
 
 #ifdef GDK_WINDOWING_X11
-  if (GDK_IS_X11_DISPLAY(gtk_widget_get_display(host.window))) XSetIOErrorHandler(lostXServer);
+  if (GDK_IS_X11_DISPLAY(gtk_widget_get_display(host.window))) {
+    XSetIOErrorHandler(lostXServer);
+    g_signal_connect(gtk_widget_get_display(host.window), "xevent", G_CALLBACK(xEvent), &host);
+  }
 #endif
   gRunningApplication = &host.app;
   if (host.options.reportPages) WebModule::reportTo([](const std::string& line) {

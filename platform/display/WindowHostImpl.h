@@ -56,11 +56,23 @@ struct WindowHost::Impl {
     WindowFit::Pixels window;
     bool operator==(const Placed&) const = default;
   };
-  // A turn keeps the window where it was: the middle of its frame before the turn, held inside the work area.
-  // Turns one after another keep the first one's middle (held inside, a turned window may lie off it), while
-  // the window lies where the last of them put it; moved or resized since, it is measured afresh.
+  // A turn keeps the window where it was: the middle of its frame before the turn, held inside the work area,
+  // and turned back to the size the person left it at, exactly where they left it (`turnFrom`). Turns one after
+  // another keep the first one's place (held inside, a turned window may lie off it) while a turn is under way
+  // or the window lies where the last of them put it; moved or resized by the person since, it is measured
+  // afresh.
+  std::optional<Placed> turnFrom;
   std::optional<WindowFit::Place> turnCentre;
   std::optional<Placed> placedByTurn;
+  // Under way: a shape shown whose placement is still to be made, a move asked of the window manager not yet
+  // seen carried out. Meanwhile the window lies wherever the manager put it on the way (against the screen's
+  // top, say): no place of the person's.
+  bool placing = false;
+  bool awaitingPlace = false;
+  // How long the window manager may take to carry out a size or place we asked for; one that never does
+  // (it refused) holds no later turn's measure beyond it.
+  static constexpr double kLongestTurnStep = 2;
+  double turnStepAt = -1;
   // The mapping from widget pixels to screen points of the last frame.
   double scale = 1, originX = 0, originY = 0;
   int drawnWidth = 0, drawnHeight = 0;
@@ -95,6 +107,10 @@ struct WindowHost::Impl {
   void turnByKey();
   // Notes where the window is, for the turn about to be asked.
   void noteTurnCentre();
+  // Whether a turn's size or place is still on its way to the window.
+  bool turnUnderWay() const;
+  // The window manager moved or sized the window: a move we asked for may have been carried out.
+  void windowConfigured();
   // The window has the shape fitToWorkArea asked for, `width` by `height`: its frame goes around the middle it
   // had before a turn, else as little as it takes, to lie inside the work area.
   void placeFitted(int width, int height);

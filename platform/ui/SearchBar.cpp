@@ -62,6 +62,11 @@ bool SearchBar::deleteBackward() {
   return range.length > 0 && replace(range, "");
 }
 
+bool SearchBar::deleteForward() {
+  auto range = selection_.forwardDeletionRange(text_);
+  return range.length > 0 && replace(range, "");
+}
+
 bool SearchBar::deleteWord(bool forward) {
   auto range = selection_.wordDeletionRange(text_, forward);
   return range.length > 0 && replace(range, "");

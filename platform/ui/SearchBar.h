@@ -65,6 +65,8 @@ class SearchBar : public View {
   // --- A person's input. Each returns whether it took effect.
   bool insertText(const std::string& text);
   bool deleteBackward();
+  // Delete: the selection, else the whole character after the caret, goes as a backspace's would.
+  bool deleteForward();
   // Ctrl+Backspace and Ctrl+Delete: the selection, else the word before or after the caret, goes.
   bool deleteWordBackward() { return deleteWord(false); }
   bool deleteWordForward() { return deleteWord(true); }

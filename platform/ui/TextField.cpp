@@ -106,6 +106,11 @@ bool TextField::deleteBackward() {
   return range.length > 0 && replace(range, "");
 }
 
+bool TextField::deleteForward() {
+  auto range = selection_.forwardDeletionRange(text_);
+  return range.length > 0 && replace(range, "");
+}
+
 bool TextField::deleteWord(bool forward) {
   auto range = selection_.wordDeletionRange(text_, forward, isSecureTextEntry());
   return range.length > 0 && replace(range, "");

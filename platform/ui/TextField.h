@@ -85,6 +85,8 @@ class TextField : public Control {
   // --- A person's input (the keyboard and the test driver). Each returns whether it took effect.
   bool insertText(const std::string& text);
   bool deleteBackward();
+  // Delete: the selection, else the whole character after the caret, goes as a backspace's would.
+  bool deleteForward();
   // Ctrl+Backspace and Ctrl+Delete: the selection, else the word before or after the caret (of secure
   // text, all before or after it), goes.
   bool deleteWordBackward() { return deleteWord(false); }

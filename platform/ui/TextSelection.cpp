@@ -66,6 +66,12 @@ foundation::Range TextSelection::deletionRange(const std::string& text) const {
   return isEmpty() ? TextEditing::backspaceRange(text, range_.location) : TextEditing::clamp(text, range_);
 }
 
+foundation::Range TextSelection::forwardDeletionRange(const std::string& text) const {
+  if (!isEmpty()) return TextEditing::clamp(text, range_);
+  const std::size_t at = std::min(range_.location, foundation::text::utf16Length(text));
+  return {at, TextEditing::nextCaretStop(text, at) - at};
+}
+
 foundation::Range TextSelection::wordDeletionRange(const std::string& text, bool forward, bool secret) const {
   if (!isEmpty()) return TextEditing::clamp(text, range_);
   const std::size_t at = std::min(range_.location, foundation::text::utf16Length(text));

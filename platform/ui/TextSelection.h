@@ -1,8 +1,8 @@
 #pragma once
 // The selection of editable text as a person moves it, shared by text views, fields and search bars: a
 // range (UTF-16) with a fixed end, the anchor, and a moving end, the caret, which meet while nothing is
-// selected. Typing replaces the selection and a backspace removes it, else the letter before the caret;
-// Ctrl with Backspace or Delete removes the selection, else the word before or after the caret.
+// selected. Typing replaces the selection and a backspace (Delete) removes it, else the letter before
+// (after) the caret; Ctrl with Backspace or Delete removes the selection, else the word before or after it.
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -41,6 +41,8 @@ class TextSelection {
 
   // What a backspace removes: the selection, else the character before the caret (none at the start).
   foundation::Range deletionRange(const std::string& text) const;
+  // What Delete removes: the selection, else the whole character after the caret (none at the end).
+  foundation::Range forwardDeletionRange(const std::string& text) const;
   // What Ctrl+Backspace (`forward` false) or Ctrl+Delete removes: the selection, else the caret's side of
   // the word before or after it, back to the word's start or on to its end (the whole text's end in `secret`
   // text).

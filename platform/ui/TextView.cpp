@@ -119,6 +119,12 @@ bool TextView::deleteBackward() {
   return replaceRange(range, "");
 }
 
+bool TextView::deleteForward() {
+  const Range range = selection_.forwardDeletionRange(text_);
+  if (range.length == 0) return false;
+  return replaceRange(range, "");
+}
+
 bool TextView::deleteWord(bool forward) {
   const Range range = selection_.wordDeletionRange(text_, forward);
   if (range.length == 0) return false;

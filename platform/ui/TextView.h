@@ -67,6 +67,8 @@ class TextView : public ScrollView {
   // --- A person's edits (the keyboard and the test driver). Each returns whether the edit happened.
   bool insertText(const std::string& text);
   bool deleteBackward();
+  // Delete: the selection, else the whole character after the caret, goes as a backspace's would.
+  bool deleteForward();
   // Ctrl+Backspace and Ctrl+Delete: the selection, else the word before or after the caret, goes.
   bool deleteWordBackward() { return deleteWord(false); }
   bool deleteWordForward() { return deleteWord(true); }

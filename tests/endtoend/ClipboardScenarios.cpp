@@ -4,7 +4,8 @@
 // nothing selected and with a selection, each time after another program put a text on the desktop's
 // clipboard. What the clipboard then holds is read as another program reads it (xclip), and reported: "kept"
 // (the other program's text), "copied" (what was selected), else what it held. The one that turns by hand
-// presses Ctrl+R while each page holds the keyboard (its field being edited, where it has one).
+// presses Ctrl+R while each page holds the keyboard (its field being edited, where it has one), and the one that
+// holds it holds it down there for two seconds.
 #include <fcntl.h>
 #include <gtk/gtk.h>
 #include <sys/wait.h>
@@ -169,6 +170,27 @@ class KeysInPagesByHand : public WindowScript {
         }
       }
       hands_.onMain([&] { kept.reset(); });
+      return 0;
+    });
+  }
+
+  // In each kind of page, the keyboard in the page (in its field, where it has one), Ctrl+R held down for two
+  // seconds, the X server repeating the R: reported for each kind as "turned N", the device's turns from the
+  // press until the page has answered for every key it was handed and then for a script (the copies its engine
+  // hands back come with those answers). A press of Ctrl+R then turns the device back for the next kind.
+  int heldTurn() {
+    return countingTurns([&](const Kind& kind) {
+      if (!givePageTheKeyboard(kind.field)) return fail(std::string(kind.name) + ": the keyboard did not go to the page");
+      const int before = onMain<int>([&] { return turns_; });
+      runTool("xdotool", {"keydown", "ctrl+r", "sleep", "2", "keyup", "r", "keyup", "ctrl"});
+      hands_.waitFor([&] { return turns_ > before && !keysOwed(); }, 30);
+      hands_.onMain([&] {
+        script("0");
+        child_.report(std::string("held in ") + kind.name + ": turned " + std::to_string(turns_ - before));
+      });
+      const int turned = onMain<int>([&] { return turns_; });
+      hands_.keys({"ctrl+r"});
+      if (!hands_.waitFor([&] { return turns_ > turned; }, 30)) return fail(std::string(kind.name) + ": Ctrl+R did not turn back");
       return 0;
     });
   }
@@ -550,7 +572,8 @@ class KeysInPagesByHand : public WindowScript {
 [[maybe_unused]] const bool clipboardScenariosRegistered =
     WindowScript::add<KeysInPagesByHand>("copy-by-hand", &KeysInPagesByHand::copy) &&
     WindowScript::add<KeysInPagesByHand>("turn-in-pages-by-hand", &KeysInPagesByHand::turn) &&
-    WindowScript::add<KeysInPagesByHand>("quick-pairs-in-pages-by-hand", &KeysInPagesByHand::quickPairs);
+    WindowScript::add<KeysInPagesByHand>("quick-pairs-in-pages-by-hand", &KeysInPagesByHand::quickPairs) &&
+    WindowScript::add<KeysInPagesByHand>("held-turn-in-pages-by-hand", &KeysInPagesByHand::heldTurn);
 
 }  // namespace
 }  // namespace veltrin::endtoend

@@ -1,7 +1,8 @@
 // Keys from a real keyboard on a real window, at xdotool's fastest: they land in the field clicked just
 // before them (Home's filter bar, the account form, the Search tab's field, the composer), Esc in Home's filter bar does what its Cancel does, and while the composer's sheet is up
 // Tab moves only among its own fields, so nothing typed or selected reaches the screen under it; nor under
-// any other presented view. Ctrl+R turns the device from every kind of page as from the drawn screen.
+// any other presented view. Ctrl+R turns the device from every kind of page as from the drawn screen, once a
+// press however long it is held.
 #include <httplib.h>
 
 #include <algorithm>
@@ -12,9 +13,14 @@
 #include "Classes/shell/TwitterLoginPopup.h"
 #include "EndToEndFixture.h"
 #include "support/LoopbackServer.h"
+#include "support/WindowManagerFixture.h"
 
 namespace veltrin::endtoend {
 namespace {
+
+// The kinds of page the children open in turn (KeysInPagesByHand's), as they name them in their reports.
+constexpr const char* kPageKinds[] = {"the browser", "Home's status pane", "a long text in the pane", "a status's screen",
+                                      "the sign-in page"};
 
 class KeyboardEndToEndTest : public WindowedEndToEndFixture {
  protected:
@@ -154,8 +160,7 @@ TEST_F(KeyboardEndToEndTest, ControlRTurnsTheDeviceFromEveryKindOfPageUnderEvery
   testing::LoopbackServer page;
   auto child = startInEveryKindOfPage("turn-in-pages-by-hand", page);
   EXPECT_EQ(expectLine(*child, "window"), "");
-  for (const char* kind : {"the browser", "Home's status pane", "a long text in the pane", "a status's screen",
-                           "the sign-in page"})
+  for (const char* kind : kPageKinds)
     for (const char* layout : {"us", "ru"})
       EXPECT_EQ(expectLine(*child, std::string("turn in ") + kind + " under " + layout + ": "), "turned")
           << kind << " under " << layout;
@@ -174,8 +179,7 @@ TEST_F(KeyboardEndToEndTest, TwoQuickKeysInEveryKindOfPageActOnceEach) {
     int turns, escapes;
   };
   const Pair pairs[] = {{"ctrl+r ctrl+r", 2, 0}, {"Escape Escape", 0, 2}, {"ctrl+r Escape", 1, 1}};
-  for (const char* kind : {"the browser", "Home's status pane", "a long text in the pane", "a status's screen",
-                           "the sign-in page"})
+  for (const char* kind : kPageKinds)
     for (const Pair& pair : pairs)
       for (int gap : {20, 50, 100}) {
         const std::string line =
@@ -187,6 +191,35 @@ TEST_F(KeyboardEndToEndTest, TwoQuickKeysInEveryKindOfPageActOnceEach) {
       }
   expectCleanExit(*child);
 }
+
+enum class Manager { None, Openbox };
+
+class HeldKeyEndToEndTest : public KeyboardEndToEndTest, public ::testing::WithParamInterface<Manager> {
+ protected:
+  void TearDown() override {
+    manager_.stop();
+    KeyboardEndToEndTest::TearDown();
+  }
+  testing::WindowManagerFixture manager_;
+};
+
+// While each kind of page holds the keyboard, Ctrl+R held down for two seconds turns the device once, with a
+// window manager framing the window and with none: the X server's repeats of the R are no new presses.
+TEST_P(HeldKeyEndToEndTest, ControlRHeldInEveryKindOfPageTurnsTheDeviceOnce) {
+  std::string error;
+  if (GetParam() == Manager::Openbox) {
+    ASSERT_TRUE(manager_.start(&error)) << error;
+  }
+  testing::LoopbackServer page;
+  auto child = startInEveryKindOfPage("held-turn-in-pages-by-hand", page);
+  EXPECT_EQ(expectLine(*child, "window"), "");
+  for (const char* kind : kPageKinds)
+    EXPECT_EQ(expectLine(*child, std::string("held in ") + kind + ": "), "turned 1") << kind;
+  expectCleanExit(*child);
+}
+
+INSTANTIATE_TEST_SUITE_P(UnderEachDesktop, HeldKeyEndToEndTest, ::testing::Values(Manager::None, Manager::Openbox),
+                         [](const auto& info) { return info.param == Manager::None ? "NoWindowManager" : "Openbox"; });
 
 }  // namespace
 }  // namespace veltrin::endtoend

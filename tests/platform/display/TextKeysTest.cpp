@@ -18,6 +18,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/SearchBar.h"
+#include "platform/ui/SearchBarDelegate.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextFieldDelegate.h"
@@ -39,10 +41,11 @@ using veltrin::testing::waitUntil;
 
 constexpr double kPatience = 30;
 
-// What the inputs' delegates were asked and told.
+// What the inputs' delegates were asked and told; with `refuses`, they refuse every change.
 struct Heard {
   std::vector<Range> asked;
   int changes = 0;
+  bool refuses = false;
 };
 
 class ViewListener : public ui::TextViewDelegate {
@@ -50,7 +53,7 @@ class ViewListener : public ui::TextViewDelegate {
   explicit ViewListener(Heard& heard) : heard_(heard) {}
   bool shouldChangeTextInRange(ui::TextView&, Range range, const std::string&) override {
     heard_.asked.push_back(range);
-    return true;
+    return !heard_.refuses;
   }
   void textViewDidChange(ui::TextView&) override { ++heard_.changes; }
 
@@ -63,8 +66,21 @@ class FieldListener : public ui::TextFieldDelegate {
   explicit FieldListener(Heard& heard) : heard_(heard) {}
   bool shouldChangeCharactersInRange(ui::TextField&, Range range, const std::string&) override {
     heard_.asked.push_back(range);
-    return true;
+    return !heard_.refuses;
   }
+
+ private:
+  Heard& heard_;
+};
+
+class SearchListener : public ui::SearchBarDelegate {
+ public:
+  explicit SearchListener(Heard& heard) : heard_(heard) {}
+  bool shouldChangeTextInRange(ui::SearchBar&, Range range, const std::string&) override {
+    heard_.asked.push_back(range);
+    return !heard_.refuses;
+  }
+  void textDidChange(ui::SearchBar&, const std::string&) override { ++heard_.changes; }
 
  private:
   Heard& heard_;
@@ -137,8 +153,8 @@ class TextKeysTest : public ::testing::Test {
     xvfb_.stop();
   }
 
-  // A text view above a text field in a launched application's window, their delegates heard (the field's
-  // changes as its editing-changed events); then, the window showing in portrait and holding the keyboard,
+  // A text view above a text field and a search bar in a launched application's window, their delegates heard
+  // (the field's changes as its editing-changed events); then, the window showing in portrait and holding the keyboard,
   // `keys` runs on a driver thread and adds what went wrong.
   void driveInputs(const std::function<void(std::vector<std::string>& failures)>& keys) {
     auto& app = ui::Application::shared();
@@ -147,11 +163,14 @@ class TextKeysTest : public ::testing::Test {
     field_->setBorderStyle(ui::TextField::BorderStyle::RoundedRect);
     auto viewListener = std::make_shared<ViewListener>(heard_);
     auto fieldListener = std::make_shared<FieldListener>(heard_);
+    auto searchListener = std::make_shared<SearchListener>(heard_);
     view_->setDelegate(viewListener);
     field_->setDelegate(fieldListener);
+    bar_->setDelegate(searchListener);
     field_->addTarget(std::weak_ptr<void>(), [this](ui::Control&) { ++fieldChanges_; }, ui::Control::EditingChanged);
     window->addSubview(view_);
     window->addSubview(field_);
+    window->addSubview(bar_);
     window->makeKeyAndVisible();
     app.launch();
     runCommand("setxkbmap us");
@@ -180,19 +199,11 @@ class TextKeysTest : public ::testing::Test {
   }
 
   static void onMain(const std::function<void()>& work) { foundation::RunLoop::performOnMain(work, true); }
-  // What the view (`inView`) or the field holds now, read on the main thread.
-  State held(bool inView) {
-    State now;
-    onMain([&] {
-      now = inView ? State{view_->text(), view_->selectionAnchor(), view_->selectionCaret()}
-                   : State{field_->text(), field_->selection().anchor(), field_->selection().caret()};
-    });
-    return now;
-  }
 
   veltrin::testing::XvfbFixture xvfb_;
   std::shared_ptr<ui::TextView> view_ = std::make_shared<ui::TextView>(Rect(100, 100, 260, 200));
   std::shared_ptr<ui::TextField> field_ = std::make_shared<ui::TextField>(Rect(100, 400, 260, 31));
+  std::shared_ptr<ui::SearchBar> bar_ = std::make_shared<ui::SearchBar>(Rect(100, 480, 260, 44));
   Heard heard_;
   int fieldChanges_ = 0;
 };
@@ -308,10 +319,20 @@ TEST_F(TextKeysTest, EachTextKeyMovesOrEditsAsTheTextIsDrawn) {
   });
 }
 
-// Delete from a real keyboard, under a US and a German layout, in the text view and the text field: it takes
-// the selection (Ctrl+A, Delete empties the input), else the whole character after the caret (a joined family,
-// a flag, a letter with its accent), and nothing at the end; through the input's own edit, as Backspace does
-// (its delegate asked about that range, its change told), and Ctrl+Z brings it back.
+// The kinds of input the keyboard edits, each set up with a text and its caret and read back, and how its
+// changes are told (the field's as its editing-changed events).
+struct InputKind {
+  const char* name;
+  std::function<void(const std::string& text, std::size_t caret)> edit;
+  std::function<State()> read;
+  std::function<int()> changes;
+};
+
+// Delete from a real keyboard, under a US and a German layout, in each kind of input: it takes the selection
+// (Ctrl+A, Delete empties the input), else the whole character after the caret (a joined family, a flag, a
+// letter with its accent), and nothing at the end; through the input's own edit, as Backspace does (its
+// delegate asked about that range, its change told), and Ctrl+Z brings it back. Refused by the delegate, it
+// leaves the text and the caret where they were.
 TEST_F(TextKeysTest, DeleteTakesTheSelectionOrTheWholeCharacterAfterTheCaret) {
   struct Case {
     const char* name;
@@ -319,6 +340,7 @@ TEST_F(TextKeysTest, DeleteTakesTheSelectionOrTheWholeCharacterAfterTheCaret) {
     std::size_t caret;  // ignored with `selectAll`
     bool selectAll;
     std::string after;
+    bool refused = false;
   };
   const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467";
   const std::vector<Case> cases = {
@@ -328,34 +350,60 @@ TEST_F(TextKeysTest, DeleteTakesTheSelectionOrTheWholeCharacterAfterTheCaret) {
       {"before a flag", "go \U0001F1E9\U0001F1EA now", 3, false, "go  now"},
       {"before an accented letter", "cafe\u0301 au lait", 3, false, "caf au lait"},
       {"at the end", "alpha beta", 10, false, "alpha beta"},
+      {"refused", "alpha beta", 2, false, "alpha beta", true},
+  };
+  const std::vector<InputKind> inputs = {
+      {"text view",
+       [this](const std::string& text, std::size_t caret) {
+         view_->setText(text);
+         view_->becomeFirstResponder();
+         view_->setSelectedRange({caret, 0});
+       },
+       [this] { return State{view_->text(), view_->selectionAnchor(), view_->selectionCaret()}; },
+       [this] { return heard_.changes; }},
+      {"text field",
+       [this](const std::string& text, std::size_t caret) {
+         field_->setText(text);
+         field_->becomeFirstResponder();
+         field_->userSelect(caret, caret);
+       },
+       [this] { return State{field_->text(), field_->selection().anchor(), field_->selection().caret()}; },
+       [this] { return fieldChanges_; }},
+      {"search bar",
+       [this](const std::string& text, std::size_t caret) {
+         bar_->setText(text);
+         bar_->becomeFirstResponder();
+         bar_->userSelect(caret, caret);
+       },
+       [this] { return State{bar_->text(), bar_->selection().anchor(), bar_->selection().caret()}; },
+       [this] { return heard_.changes; }},
   };
   driveInputs([&](std::vector<std::string>& failures) {
     for (const char* layout : {"us", "de"}) {
       runCommand(std::string("setxkbmap ") + layout);
-      for (bool inView : {true, false}) {
+      for (const InputKind& input : inputs) {
+        auto held = [&] {
+          State now;
+          onMain([&] { now = input.read(); });
+          return now;
+        };
         for (const Case& c : cases) {
-          const std::string where = std::string(layout) + ", " + (inView ? "text view" : "text field") + ", " + c.name;
+          const std::string where = std::string(layout) + ", " + input.name + ", " + c.name;
           onMain([&] {
-            if (inView) {
-              view_->setText(c.text);
-              view_->becomeFirstResponder();
-              view_->setSelectedRange({c.caret, 0});
-            } else {
-              field_->setText(c.text);
-              field_->becomeFirstResponder();
-              field_->userSelect(c.caret, c.caret);
-            }
+            heard_ = {};
+            input.edit(c.text, c.caret);
           });
           const std::size_t length = foundation::text::utf16Length(c.text);
           if (c.selectAll) {
             runCommand("xdotool key --delay 20 ctrl+a");
-            if (!waitUntil([&] { return held(inView) == State{c.text, 0, length}; }, kPatience)) {
-              failures.push_back(where + ": Ctrl+A left " + describe(held(inView)));
+            if (!waitUntil([&] { return held() == State{c.text, 0, length}; }, kPatience)) {
+              failures.push_back(where + ": Ctrl+A left " + describe(held()));
               continue;
             }
           }
           onMain([&] {
             heard_ = {};
+            heard_.refuses = c.refused;
             fieldChanges_ = 0;
           });
           runCommand("xdotool key --delay 20 Delete");
@@ -364,24 +412,27 @@ TEST_F(TextKeysTest, DeleteTakesTheSelectionOrTheWholeCharacterAfterTheCaret) {
           if (removed == 0) runCommand("xdotool key --delay 20 Left");
           const std::size_t at = c.selectAll ? 0 : removed ? c.caret : c.caret - 1;
           const State expected{c.after, at, at};
-          if (!waitUntil([&] { return held(inView) == expected; }, kPatience)) {
-            failures.push_back(where + ": " + describe(held(inView)) + ", wanted " + describe(expected));
+          if (!waitUntil([&] { return held() == expected; }, kPatience)) {
+            failures.push_back(where + ": " + describe(held()) + ", wanted " + describe(expected));
             continue;
           }
           Heard told;
           int changed = 0;
           onMain([&] {
             told = heard_;
-            changed = inView ? heard_.changes : fieldChanges_;
+            changed = input.changes();
+            heard_.refuses = false;
           });
-          const std::vector<Range> asked = removed ? std::vector<Range>{Range{at, removed}} : std::vector<Range>{};
+          const std::size_t askedLength = c.refused ? 1 : removed;
+          const std::vector<Range> asked =
+              askedLength ? std::vector<Range>{Range{c.refused ? c.caret : at, askedLength}} : std::vector<Range>{};
           if (told.asked != asked || changed != (removed ? 1 : 0))
             failures.push_back(where + ": the delegate was asked " + std::to_string(told.asked.size()) + " times, told of " +
                                std::to_string(changed) + " changes");
           if (removed == 0) continue;
           runCommand("xdotool key --delay 20 ctrl+z");
-          if (!waitUntil([&] { return held(inView).text == c.text; }, kPatience))
-            failures.push_back(where + ": Ctrl+Z left " + describe(held(inView)));
+          if (!waitUntil([&] { return held().text == c.text; }, kPatience))
+            failures.push_back(where + ": Ctrl+Z left " + describe(held()));
         }
       }
     }

@@ -613,6 +613,81 @@ void expectHeldControlRTurnsOnceAboutTheMiddle(bool underManager) {
   manager.stop();
 }
 
+// Ctrl+R pressed twice 20, 50, 100 and 200 ms apart, the person moving the window between two pairs (once
+// partly past the screen's right edge): after each pair the window lies exactly where it lay before it.
+void expectQuickTurnsToComeBackWhereThePersonPutIt(bool underManager) {
+  veltrin::testing::WindowManagerFixture manager;
+  std::string error;
+  if (underManager) {
+    ASSERT_TRUE(manager.start(&error)) << error;
+  }
+  auto window = showTurningScreen();
+  display::WindowHost host(ui::Application::shared(), display::DisplayOptions{});
+  std::atomic<int> turns{0};
+  auto observer = foundation::NotificationCenter::defaultCenter().addObserver(
+      ui::Device::kOrientationDidChangeNotification, nullptr, [&](const foundation::Notification&) { ++turns; });
+  auto turnUnderWay = [&] {
+    bool underWay = true;
+    foundation::RunLoop::performOnMain([&] { underWay = veltrin::testing::WindowHostProbe(host).turnUnderWay(); }, true);
+    return underWay;
+  };
+  std::vector<std::string> failures;
+  std::thread driver([&] {
+    const std::string id = veltrin::testing::findProgramWindow();
+    if (id.empty() || !waitUntil([&] { return veltrin::testing::xWindowState(id).viewable && orientation() == 3; }, 2 * kPatience)) {
+      failures.push_back("the window did not show in landscape");
+    } else {
+      const ScreenBox area = workArea();
+      veltrin::testing::runCommand("xdotool windowfocus --sync " + id);
+      ScreenBox before;
+      if (!waitUntil([&] {
+            before = framed(id);
+            return !turnUnderWay() && before.width > before.height;
+          }, kPatience))
+        failures.push_back("the window did not settle wide: " + boxText(before));
+      // Where the person moves the window after each pair: near the top left, partly past the right edge.
+      const std::vector<std::pair<int, int>> moves = {
+          {area.x + 40, area.y + 30}, {area.right() - before.width + 120, area.y + 10}, {area.x + 90, area.y + 60}};
+      std::size_t moved = 0;
+      for (int gap : failures.empty() ? std::vector<int>{20, 50, 100, 200} : std::vector<int>()) {
+        const std::string where = std::to_string(gap) + " ms apart: ";
+        const int turnsBefore = turns;
+        veltrin::testing::runCommand("xdotool key --delay " + std::to_string(gap) + " ctrl+r ctrl+r");
+        ScreenBox after;
+        if (!waitUntil([&] { return turns - turnsBefore >= 2 && orientation() == 3 && !turnUnderWay() && (after = framed(id)) == before; },
+                       kPatience))
+          failures.push_back(where + "the window lies at " + boxText(after) + ", not at " + boxText(before) + ", turned " +
+                             std::to_string(turns - turnsBefore) + " times");
+        if (turns - turnsBefore != 2) failures.push_back(where + "the device turned " + std::to_string(turns - turnsBefore) + " times");
+        if (moved == moves.size()) continue;
+        const auto [x, y] = moves[moved++];
+        veltrin::testing::runCommand("xdotool windowmove --sync " + id + " " + std::to_string(x) + " " + std::to_string(y));
+        if (!waitUntil([&] {
+              before = framed(id);
+              auto state = veltrin::testing::xWindowState(id);
+              return (before.x == x && before.y == y) || (state.x == x && state.y == y);
+            }, kPatience))
+          failures.push_back(where + "the window did not move to " + std::to_string(x) + "," + std::to_string(y));
+        before = framed(id);
+      }
+    }
+    foundation::RunLoop::performOnMain([] { display::WindowHost::requestQuit(); }, false);
+  });
+  EXPECT_EQ(host.run(), 0);
+  driver.join();
+  foundation::NotificationCenter::defaultCenter().removeObserver(observer);
+  for (const std::string& failure : failures) ADD_FAILURE() << failure;
+  manager.stop();
+}
+
+TEST_F(WindowHostTest, QuickTurnsBringTheWindowBackWhereThePersonPutIt) {
+  if (showsItsWindowHere()) expectQuickTurnsToComeBackWhereThePersonPutIt(false);
+}
+
+TEST_F(WindowHostTest, QuickTurnsBringTheWindowBackWhereThePersonPutItUnderAWindowManager) {
+  if (showsItsWindowHere()) expectQuickTurnsToComeBackWhereThePersonPutIt(true);
+}
+
 TEST_F(WindowHostTest, HoldingControlRTurnsOnceAboutTheWindowsMiddle) {
   if (showsItsWindowHere()) expectHeldControlRTurnsOnceAboutTheMiddle(false);
 }

@@ -41,6 +41,8 @@ unsigned long WindowHostProbe::pressesHeldForPages() const {
 
 bool WindowHostProbe::inputHeld() const { return host_.impl_->inputOrder && host_.impl_->inputOrder->holding(); }
 
+bool WindowHostProbe::turnUnderWay() const { return host_.impl_->turnUnderWay(); }
+
 bool WindowHostProbe::touchUnderWay() const { return host_.impl_->touches.isTracking(); }
 
 unsigned long WindowHostProbe::glidesStarted() const { return host_.impl_->touches.glidesStarted(); }

@@ -53,6 +53,9 @@ class WindowHostProbe {
   // answered, or holds while it asks the person).
   void countCloseRequests();
   unsigned long closeRequestsHandled() const;
+  // Whether a turn's size or place is still on its way to the X window (the window manager not yet seen to
+  // carry it out).
+  bool turnUnderWay() const;
   // Whether a press is still held (its release not yet handled): until then a click may still act.
   bool touchUnderWay() const;
   // How many releases have set a list or other scroll view gliding so far.
