@@ -29,9 +29,11 @@ endif()
 # veltrin_test_folder()
 # Called first in a folder of test code (the test programs, their support, the gallery's tours): under the
 # sanitizers its code compiles as CI's plain build compiles it, without instrumentation, while the libraries,
-# the program and the stand-in service it links keep theirs. What a test checks runs instrumented; its own
-# code would only double its compile and run time, and with the plain build's options the compiler cache
-# serves its objects from the plain pass. The links keep the sanitizers' runtime.
+# the program and the stand-in service it links keep theirs. Instrumenting the tests' own code would double
+# its compile and run time, and with the plain build's options the compiler cache serves its objects from the
+# plain pass. The links keep the sanitizers' runtime. The price: the product's header code (inline functions,
+# templates) that a test object also holds runs from the test's uninstrumented copy, which the linker keeps as
+# the first it meets (docs/ci.md says what runs without the sanitizers).
 macro(veltrin_test_folder)
   if(VELTRIN_SANITIZE)
     get_directory_property(test_folder_options COMPILE_OPTIONS)

@@ -23,6 +23,7 @@
 #include "platform/net/Transport.h"
 #include "support/ResetDefaults.h"
 #include "support/ScopedLocale.h"
+#include "support/SkipOutsideCI.h"
 #include "support/ServiceFixture.h"
 #include "support/StandInAddress.h"
 #include "support/TempHome.h"
@@ -255,7 +256,7 @@ class EndToEndServiceLocaleTest : public EndToEndServiceTest, public ::testing::
 
 TEST_P(EndToEndServiceLocaleTest, PlacesReachTheServiceWithADecimalPoint) {
   testing::ScopedLocale locale(GetParam());
-  if (!locale.active()) GTEST_SKIP() << locale.skipReason();
+  if (!locale.active()) VELTRIN_SKIP_OUTSIDE_CI(locale.skipReason());
   signInDemo();
   auto moved = call([](TwitterClient& c) { c.updateLocation(52.52f, 13.405f); });
   ASSERT_FALSE(moved->hasError) << moved->errorMessage << ": " << moved->errorDetail;

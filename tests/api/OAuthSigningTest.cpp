@@ -9,6 +9,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/UUID.h"
 #include "support/ScopedLocale.h"
+#include "support/SkipOutsideCI.h"
 
 namespace veltrin {
 namespace {
@@ -158,7 +159,7 @@ class OAuthSigningInEveryLocale : public ::testing::TestWithParam<std::string> {
 
 TEST_P(OAuthSigningInEveryLocale, HeaderNamesAndTheFormTypeMatchInAnyLetterCase) {
   testing::ScopedLocale locale(GetParam());
-  if (!locale.active()) GTEST_SKIP() << locale.skipReason();
+  if (!locale.active()) VELTRIN_SKIP_OUTSIDE_CI(locale.skipReason());
   OAMutableURLRequest request = photosRequest("http://h.example/1/statuses/update.json");
   request.setValueForHTTPHeaderField("7", "X-Request-Id");
   request.setValueForHTTPHeaderField("8", "X-REQUEST-ID");

@@ -9,6 +9,7 @@
 #include "Classes/api/ZTTwitterUsersLibXMLParser.h"
 #include "ReplyFixtures.h"
 #include "support/ScopedLocale.h"
+#include "support/SkipOutsideCI.h"
 
 using platform::foundation::Array;
 using platform::foundation::Data;
@@ -125,7 +126,7 @@ class XMLReadersInEveryLocale : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(XMLReadersInEveryLocale, AStatusDateReadsAsInC) {
   veltrin::testing::ScopedLocale locale(GetParam());
-  if (!locale.active()) GTEST_SKIP() << locale.skipReason();
+  if (!locale.active()) VELTRIN_SKIP_OUTSIDE_CI(locale.skipReason());
   Recorder r = read<ZTTwitterStatusesLibXMLParser>(fixture("status.xml"), 4, 1);
   ASSERT_EQ(r.objects.size(), 1u);
   EXPECT_EQ(r.objects[0]["created_at"], Value(DateValue{1583020799}));

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 
@@ -61,8 +62,8 @@ std::string clipboard() { return runTool("xclip", {"-selection", "clipboard", "-
 // Puts `text` on the desktop's clipboard as another program does: xclip takes the clipboard and stays
 // behind to serve it until someone else takes it.
 bool offerOnClipboard(const std::string& text) {
-  char path[] = "/tmp/veltrin-clipboard-XXXXXX";
-  int file = ::mkstemp(path);
+  std::string path = (std::filesystem::temp_directory_path() / "veltrin-clipboard-XXXXXX").string();
+  int file = ::mkstemp(path.data());
   if (file < 0) return false;
   bool written = ::write(file, text.data(), text.size()) == ssize_t(text.size());
   ::close(file);
@@ -75,12 +76,12 @@ bool offerOnClipboard(const std::string& text) {
     // It stays behind to serve the clipboard: holding the child's report pipe, it would keep the parent
     // waiting for the child's end.
     for (int fd = STDERR_FILENO + 1; fd < 1024; ++fd) ::close(fd);
-    ::execlp("xclip", "xclip", "-selection", "clipboard", "-i", path, static_cast<char*>(nullptr));
+    ::execlp("xclip", "xclip", "-selection", "clipboard", "-i", path.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
   int status = 0;
   if (pid > 0) ::waitpid(pid, &status, 0);
-  ::unlink(path);
+  ::unlink(path.c_str());
   return pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 

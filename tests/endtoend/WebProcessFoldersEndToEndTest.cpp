@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "EndToEndFixture.h"
+#include "support/LoopbackProcess.h"
+#include "support/SkipOutsideCI.h"
 #include "support/XvfbFixture.h"
 
 namespace veltrin::endtoend {
@@ -53,6 +56,27 @@ class WebProcessFoldersEndToEndTest : public EndToEndFixture {
   testing::XvfbFixture display_;
 };
 
+// Why the web engine ran its processes without its sandbox: told to, the programs it runs them with missing,
+// or no namespaces of their own for them (what bwrap says when it tries to make them).
+std::string whySandboxOff() {
+  const std::string off = "the web engine runs without its sandbox here: ";
+  if (std::getenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS"))
+    return off + "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS is set in the tests' environment";
+  std::string missing;
+  for (const char* program : {"bwrap", "xdg-dbus-proxy"})
+    if (testing::LoopbackProcess::findProgram(program).empty()) missing += std::string(missing.empty() ? "" : " and ") + program;
+  if (!missing.empty())
+    return off + missing + " is missing (the packages bubblewrap and xdg-dbus-proxy; scripts/install-deps installs them)";
+  std::string said;
+  if (FILE* bwrap = ::popen("bwrap --ro-bind / / --unshare-all true 2>&1", "r")) {
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, bwrap)) said += buffer;
+    if (::pclose(bwrap) == 0) said.clear();
+  }
+  return off + (said.empty() ? "bwrap makes its namespaces, yet the engine left no sandbox folder"
+                             : "bwrap cannot make its namespaces (user namespaces must be allowed): " + said);
+}
+
 TEST_F(WebProcessFoldersEndToEndTest, NoSandboxFolderOutlivesTheRunThatMadeIt) {
   startService();
   std::string error;
@@ -70,7 +94,7 @@ TEST_F(WebProcessFoldersEndToEndTest, NoSandboxFolderOutlivesTheRunThatMadeIt) {
     auto names = sandboxFolders();
     return std::count_if(names.begin(), names.end(), [&](const std::string& name) { return name.starts_with(prefix); });
   };
-  if (madeBy(killedPrefix) == 0) GTEST_SKIP() << "the web engine runs without its sandbox here";
+  if (madeBy(killedPrefix) == 0) VELTRIN_SKIP_OUTSIDE_CI(whySandboxOff());
   ASSERT_TRUE(killed.signal(SIGKILL)) << killed.transcript();
   killed.wait();
   EXPECT_GT(madeBy(killedPrefix), 0) << "a run killed outright removes nothing";

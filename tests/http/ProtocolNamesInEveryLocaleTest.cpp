@@ -10,6 +10,7 @@
 #include "RequestTestSupport.h"
 #include "platform/net/ConnectionPool.h"
 #include "support/ScopedLocale.h"
+#include "support/SkipOutsideCI.h"
 #include "support/ScriptedSocketServer.h"
 
 namespace veltrin {
@@ -28,7 +29,7 @@ class ProtocolNamesInEveryLocale : public ::testing::TestWithParam<std::string> 
 
 TEST_P(ProtocolNamesInEveryLocale, CharsetNamesReadInAnyLetterCase) {
   ScopedLocale locale(GetParam());
-  if (!locale.active()) GTEST_SKIP() << locale.skipReason();
+  if (!locale.active()) VELTRIN_SKIP_OUTSIDE_CI(locale.skipReason());
   struct Case {
     const char* name;
     std::optional<unsigned> encoding;
@@ -45,7 +46,7 @@ TEST_P(ProtocolNamesInEveryLocale, CharsetNamesReadInAnyLetterCase) {
 // What a reader gets of a reply: its text in the charset the server named, and its headers by any case.
 TEST_P(ProtocolNamesInEveryLocale, AReplysCharsetAndHeadersAreFoundByAnyLetterCase) {
   ScopedLocale locale(GetParam());
-  if (!locale.active()) GTEST_SKIP() << locale.skipReason();
+  if (!locale.active()) VELTRIN_SKIP_OUTSIDE_CI(locale.skipReason());
   const std::string body = "\x80 5";
   testing::ScriptedSocketServer server(
       {Step::readRequest(),

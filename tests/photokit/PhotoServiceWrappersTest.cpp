@@ -16,6 +16,7 @@
 #include "platform/net/ConnectionPool.h"
 #include "support/ResetDefaults.h"
 #include "support/ScopedLocale.h"
+#include "support/SkipOutsideCI.h"
 #include "support/ServiceFixture.h"
 #include "support/TempHome.h"
 
@@ -130,7 +131,7 @@ class PhotoServiceLocaleTest : public PhotoServiceWrappersTest, public ::testing
 
 TEST_P(PhotoServiceLocaleTest, APhotosPlaceReachesTheServiceAsInC) {
   testing::ScopedLocale locale(GetParam());
-  if (!locale.active()) GTEST_SKIP() << locale.skipReason();
+  if (!locale.active()) VELTRIN_SKIP_OUTSIDE_CI(locale.skipReason());
   ASSERT_TRUE(client_->signIn()) << client_->statusCode();
   auto uploaded = client_->photoUpload(png(), std::string("here"), std::string(), 52.52f, 13.405f);
   ASSERT_EQ(client_->statusCode(), 201);

@@ -227,21 +227,21 @@ TEST(PhotoUploadBodyTest, TweetPhotoBodyIsLineFeedFramedMultipart) {
   EXPECT_EQ(closings, 1u);
 
   // A standard reader takes the parts apart.
-  char path[] = "/tmp/tweetphoto-body-XXXXXX";
-  int fd = mkstemp(path);
+  std::string path = (std::filesystem::temp_directory_path() / "tweetphoto-body-XXXXXX").string();
+  int fd = mkstemp(path.data());
   ASSERT_GE(fd, 0);
   close(fd);
   std::ofstream(path, std::ios::binary) << "Content-Type: multipart/form-data; boundary=" << b << "\n\n" << text;
   std::string script = std::string("python3 -c \"import email,sys\nm=email.message_from_binary_file(open(sys.argv[1],'rb'))\n"
                                    "for p in m.get_payload():\n  print(p.get_param('name',header='content-disposition'),"
-                                   "repr(p.get_payload(decode=True)))\" ") + path;
+                                   "repr(p.get_payload(decode=True)))\" '") + path + "'";
   FILE* pipe = popen(script.c_str(), "r");
   ASSERT_TRUE(pipe) << "python3 is needed";
   std::string out;
   char buffer[512];
   while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
   EXPECT_EQ(pclose(pipe), 0);
-  std::remove(path);
+  std::remove(path.c_str());
   EXPECT_EQ(out, "username b'j\\xc3\\xb6rg'\npassword b'p w'\napi_key b'k'\nmedia b'\\x89PNG\\x00\\x1a'\n");
 }
 

@@ -71,8 +71,9 @@ std::map<std::string, std::string> filesIn(const std::string& folder) {
 class Generators : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/veltrin-generators-XXXXXX";
-    folder_ = ::mkdtemp(pattern);
+    std::string pattern = (fs::temp_directory_path() / "veltrin-generators-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << pattern;
+    folder_ = pattern;
   }
   void TearDown() override {
     std::error_code ec;

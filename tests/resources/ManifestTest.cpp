@@ -128,7 +128,7 @@ TEST(BundleManifest, PropertyListsAndTablesParse) {
 }
 
 // Resources other modules produce (the entity table, the default snippets, the embedded expansion
-// sound) are checked once their producer is in the source tree.
+// sound) arrive with their producers, each of which is in the source tree.
 TEST(BundleManifest, ResourcesMadeElsewhereArriveWithTheirProducers) {
   std::string absent;
   for (const auto& entry : manifest().entries()) {
@@ -150,7 +150,7 @@ TEST(BundleManifest, ResourcesMadeElsewhereArriveWithTheirProducers) {
       EXPECT_TRUE(found) << entry.users << " is not in " << entry.recipeArgument();
     }
   }
-  if (!absent.empty()) GTEST_SKIP() << "producers not in the source tree yet:" << absent;
+  EXPECT_TRUE(absent.empty()) << "producers missing from the source tree:" << absent;
 }
 
 TEST(BundleManifest, InfoListNamesTheProgramAndItsSchemes) {
@@ -261,7 +261,7 @@ struct EntityCase {
 TEST(BundleManifest, EntityTableHoldsWholeValues) {
   const auto* entry = manifest().find("HTML Entities.plist");
   ASSERT_NE(entry, nullptr);
-  if (!producerInTree(*entry)) GTEST_SKIP() << "\"HTML Entities.plist\" is not in the source tree yet";
+  ASSERT_TRUE(producerInTree(*entry)) << "\"HTML Entities.plist\" is missing from the source tree";
   auto table = PropertyList::readFile(platform::foundation::Paths::resourcePath(entry->name));
   ASSERT_TRUE(table.has_value());
   const auto* dict = table->asDictionary();

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -41,8 +42,9 @@ inline void writeText(const std::filesystem::path& path, const std::string& text
 class ScratchResources {
  public:
   ScratchResources() {
-    char pattern[] = "/tmp/veltrin-resources-XXXXXX";
-    path_ = ::mkdtemp(pattern);
+    std::string pattern = (std::filesystem::temp_directory_path() / "veltrin-resources-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a scratch resources folder in " + pattern);
+    path_ = pattern;
     if (const char* old = std::getenv("VELTRIN_RESOURCES")) previous_ = old;
     ::setenv("VELTRIN_RESOURCES", path_.c_str(), 1);
     forget();

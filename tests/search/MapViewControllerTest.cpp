@@ -10,6 +10,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TestDriver.h"
 #include "support/ScopedLocale.h"
+#include "support/SkipOutsideCI.h"
 
 namespace veltrin::testing {
 namespace {
@@ -72,7 +73,7 @@ class MapViewControllerLocaleTest : public MapViewControllerTest, public ::testi
 
 TEST_P(MapViewControllerLocaleTest, ThePinAndTheMapsAddressReadAsInC) {
   ScopedLocale locale(GetParam());
-  if (!locale.active()) GTEST_SKIP() << locale.skipReason();
+  if (!locale.active()) VELTRIN_SKIP_OUTSIDE_CI(locale.skipReason());
   map->theLocation = "iPhone: 52.52,13.405";
   map->view();
   geocoder.reply(geocoded("52.52", "13.405"));

@@ -10,6 +10,7 @@
 #include "Classes/search/NearbyView.h"
 #include "SearchTestSupport.h"
 #include "support/ScopedLocale.h"
+#include "support/SkipOutsideCI.h"
 
 namespace veltrin::testing {
 namespace {
@@ -163,7 +164,7 @@ class NearbyMapLocaleTest : public NearbyMapTest, public ::testing::WithParamInt
 
 TEST_P(NearbyMapLocaleTest, RepliesPinTheirPlacesInEveryLocale) {
   ScopedLocale locale(GetParam());
-  if (!locale.active()) GTEST_SKIP() << locale.skipReason();
+  if (!locale.active()) VELTRIN_SKIP_OUTSIDE_CI(locale.skipReason());
   screen->viewDidAppear(false);
   service.reply("{\"results\":[" + resultJSON(5, "ann", "", "\"geo\":{\"coordinates\":[51.52,-0.11]}") + "," +
                 resultJSON(9, "bob", "", "\"location\":\"\xC3\x9CT: 51.53,-0.12\"") + "]}");

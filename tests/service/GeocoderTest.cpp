@@ -4,6 +4,7 @@
 #include "HarnessSuite.h"
 #include "service/PercentEncoding.h"
 #include "support/ScopedLocale.h"
+#include "support/SkipOutsideCI.h"
 
 namespace veltrin::service::testing {
 namespace {
@@ -48,7 +49,7 @@ class GeocoderLocaleTest : public GeocoderTest, public ::testing::WithParamInter
 
 TEST_P(GeocoderLocaleTest, PointsReadAsInC) {
   veltrin::testing::ScopedLocale locale(GetParam());
-  if (!locale.active()) GTEST_SKIP() << locale.skipReason();
+  if (!locale.active()) VELTRIN_SKIP_OUTSIDE_CI(locale.skipReason());
   json reply = geocode("52.52,-13.405");
   ASSERT_EQ(reply["status"], "OK");
   ASSERT_EQ(reply["results"].size(), 1u);

@@ -9,6 +9,7 @@
 #include "service/AsciiCase.h"
 #include "service/PercentEncoding.h"
 #include "support/ScopedLocale.h"
+#include "support/SkipOutsideCI.h"
 
 namespace veltrin::service::testing {
 namespace {
@@ -33,14 +34,14 @@ class LetterCaseInEveryLocale : public HarnessSuite, public ::testing::WithParam
 
 TEST_P(LetterCaseInEveryLocale, TheHelpersFoldAsciiLettersOnly) {
   ScopedLocale locale(GetParam());
-  if (!locale.active()) GTEST_SKIP() << locale.skipReason();
+  if (!locale.active()) VELTRIN_SKIP_OUTSIDE_CI(locale.skipReason());
   EXPECT_EQ(asciiLowercase("IDEAS In \xC4\xB0stanbul"), "ideas in \xC4\xB0stanbul");
   EXPECT_EQ(asciiUppercase("io, Delete \xC4\xB1"), "IO, DELETE \xC4\xB1");
 }
 
 TEST_P(LetterCaseInEveryLocale, ANewListsSlugIsItsNameInLowerCase) {
   ScopedLocale locale(GetParam());
-  if (!locale.active()) GTEST_SKIP() << locale.skipReason();
+  if (!locale.active()) VELTRIN_SKIP_OUTSIDE_CI(locale.skipReason());
   const auto me = account(0);
   Reply created = h().post(h().demoSigner(0), "/1/" + me.screenName + "/lists.json",
                            {{"name", "Ideas In " + runNumber()}, {"mode", "public"}});
@@ -50,7 +51,7 @@ TEST_P(LetterCaseInEveryLocale, ANewListsSlugIsItsNameInLowerCase) {
 
 TEST_P(LetterCaseInEveryLocale, SearchWordsMatchInAnyAsciiCase) {
   ScopedLocale locale(GetParam());
-  if (!locale.active()) GTEST_SKIP() << locale.skipReason();
+  if (!locale.active()) VELTRIN_SKIP_OUTSIDE_CI(locale.skipReason());
   const std::string text = "Istanbul IDEAS run" + runNumber();
   Reply posted = h().post(h().demoSigner(0), "/1/statuses/update.json", {{"status", text}});
   ASSERT_EQ(posted.status, 200) << posted.body;
@@ -68,7 +69,7 @@ TEST_P(LetterCaseInEveryLocale, SearchWordsMatchInAnyAsciiCase) {
 
 TEST_P(LetterCaseInEveryLocale, TranslationReadsLanguageCodesAndWordsInAnyAsciiCase) {
   ScopedLocale locale(GetParam());
-  if (!locale.active()) GTEST_SKIP() << locale.skipReason();
+  if (!locale.active()) VELTRIN_SKIP_OUTSIDE_CI(locale.skipReason());
   struct Case {
     const char* pair;
     const char* text;

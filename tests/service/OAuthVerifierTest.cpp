@@ -8,6 +8,7 @@
 #include "service/OAuthVerifier.h"
 #include "service/Store.h"
 #include "support/ScopedLocale.h"
+#include "support/SkipOutsideCI.h"
 
 namespace veltrin::service {
 namespace {
@@ -193,7 +194,7 @@ class OAuthVerifierInEveryLocale : public OAuthVerifierTest, public ::testing::W
 
 TEST_P(OAuthVerifierInEveryLocale, HostAndFormTypeInAnyLetterCase) {
   veltrin::testing::ScopedLocale locale(GetParam());
-  if (!locale.active()) GTEST_SKIP() << locale.skipReason();
+  if (!locale.active()) VELTRIN_SKIP_OUTSIDE_CI(locale.skipReason());
   testing::TestSigner signer{"dpf43f3p2l4k3l03", "kd94hf93k423kf44", "nnch734d00sl2jdk", "pfkkdhi9sl3r4s00"};
   struct Case {
     const char* host;

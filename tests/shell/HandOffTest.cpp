@@ -31,6 +31,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/WebView.h"
 #include "support/ScopedLocale.h"
+#include "support/SkipOutsideCI.h"
 #include "support/controls/ControlFinder.h"
 #include "timeline/ScriptedReplies.h"
 
@@ -288,7 +289,7 @@ class PaneMapTest : public HandOffTest, public ::testing::WithParamInterface<std
 TEST_P(PaneMapTest, TheMapLinkOpensOneTintedNavigationControllerWhoseCloseCloses) {
   const int index = std::get<0>(GetParam()).tab;
   ScopedLocale locale(std::get<1>(GetParam()));
-  if (!locale.active()) GTEST_SKIP() << locale.skipReason();
+  if (!locale.active()) VELTRIN_SKIP_OUTSIDE_CI(locale.skipReason());
   ScriptedReplies results{"/search.json"};
   if (index == 3) {
     results.reply(R"({"results":[{"id_str":"77","text":"here","from_user":"dave","to_user":null,)"

@@ -98,7 +98,7 @@ TEST_F(SignInPageLeavingTest, APageSettingOutByItselfReachesOnlyTheSignInsCallba
 
 TEST_F(SignInPageLeavingTest, APersonsClickOpensWhatALinkOpensAnywhereAndTheServicesPagesLoad) {
   page_->loadRequest(platform::net::URLRequest(*URL::parse(pages_.url("/page", "x"))));
-  ASSERT_TRUE(testing::pumpUntil([&] { return page_->request() && !page_->isLoading(); }, 60));
+  ASSERT_TRUE(testing::pumpUntil([&] { return page_->request() && !page_->isLoading(); }));
   const struct {
     const char* link;
     std::string seen;
@@ -116,7 +116,7 @@ TEST_F(SignInPageLeavingTest, APersonsClickOpensWhatALinkOpensAnywhereAndTheServ
   // Another of the service's pages loads in the sheet.
   const std::string next = pages_.url("/page", "y");
   page_->navigate(*URL::parse(next), WebView::LinkClicked, true);
-  ASSERT_TRUE(testing::pumpUntil([&] { return !page_->isLoading(); }, 60));
+  ASSERT_TRUE(testing::pumpUntil([&] { return !page_->isLoading(); }));
   ASSERT_TRUE(page_->request());
   EXPECT_EQ(page_->request()->url().absoluteString(), next);
 }

@@ -3,6 +3,7 @@
 #include "Classes/store/StatusFlags.h"
 #include "DBHandlerTestSupport.h"
 #include "support/ScopedLocale.h"
+#include "support/SkipOutsideCI.h"
 
 namespace veltrin::testing {
 namespace {
@@ -11,7 +12,7 @@ class PlacesInEveryLocaleTest : public DBHandlerTest, public ::testing::WithPara
 
 TEST_P(PlacesInEveryLocaleTest, TheCacheGivesBackThePlaceItKept) {
   ScopedLocale locale(GetParam());
-  if (!locale.active()) GTEST_SKIP() << locale.skipReason();
+  if (!locale.active()) VELTRIN_SKIP_OUTSIDE_CI(locale.skipReason());
   Dictionary status = *serviceStatus(7, "here").asDictionary();
   status.set("geo", Value(Dictionary{{"coordinates", Array{Value(52.52), Value(-13.405)}}}));
   handler->startTransaction();
@@ -26,7 +27,7 @@ TEST_P(PlacesInEveryLocaleTest, TheCacheGivesBackThePlaceItKept) {
 
 TEST_P(PlacesInEveryLocaleTest, ALocationTextNamesThePlaceItHolds) {
   ScopedLocale locale(GetParam());
-  if (!locale.active()) GTEST_SKIP() << locale.skipReason();
+  if (!locale.active()) VELTRIN_SKIP_OUTSIDE_CI(locale.skipReason());
   struct Case {
     const char* location;
     bool place;

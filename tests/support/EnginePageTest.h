@@ -39,7 +39,8 @@ class EnginePageTest : public ::testing::Test {
   }
 
   // Loads `html` into a view `width` wide (the one before when it has that width); false when the load does
-  // not end within a minute. After it, `view()` shows the page.
+  // not end within pumpUntil's bound, which allows for a web process started cold on a loaded machine. After
+  // it, `view()` shows the page.
   bool load(const std::string& html, int width) {
     if (!view_ || view_->frame().width() != width) {
       view_ = std::make_shared<platform::ui::WebView>(platform::graphics::Rect(0, 0, width, 600));
@@ -48,7 +49,7 @@ class EnginePageTest : public ::testing::Test {
     loads_->ended = 0;
     loads_->failure.clear();
     view_->loadHTMLString(html, std::nullopt);
-    return pumpUntil([&] { return loads_->ended > 0; }, 60);
+    return pumpUntil([&] { return loads_->ended > 0; });
   }
   platform::ui::WebView& view() { return *view_; }
   // Why the last load failed; empty when it did not.

@@ -113,12 +113,12 @@ class LeavingPages {
         SCOPED_TRACE(std::string(way.name) + " to " + target.address);
         page.loadRequest(platform::net::URLRequest(*platform::foundation::URL::parse(url(way.path, target.address))));
         if (way.ownerScript || way.pageScript) {
-          ASSERT_TRUE(pumpUntil([&] { return page.request() && !page.isLoading(); }, 60));
+          ASSERT_TRUE(pumpUntil([&] { return page.request() && !page.isLoading(); }));
         }
         if (way.ownerScript) page.stringByEvaluatingJavaScriptFromString(way.ownerScript);
         std::optional<PageScript> pageScript;
         if (way.pageScript) pageScript.emplace(page, way.pageScript);
-        ASSERT_TRUE(pumpUntil([&] { return asked(target.asked); }, 60));
+        ASSERT_TRUE(pumpUntil([&] { return asked(target.asked); }));
         check(target);
         ASSERT_TRUE(page.request());
         EXPECT_EQ(page.request()->url().absoluteString().rfind(server_.url("/"), 0), 0u)

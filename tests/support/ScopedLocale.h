@@ -3,7 +3,7 @@
 // takes with setlocale), and the calling thread's, both set back as they were when the scope ends.
 //
 //   ScopedLocale locale(GetParam());
-//   if (!locale.active()) GTEST_SKIP() << locale.skipReason();
+//   if (!locale.active()) VELTRIN_SKIP_OUTSIDE_CI(locale.skipReason());  // support/SkipOutsideCI.h
 #include <string>
 #include <vector>
 

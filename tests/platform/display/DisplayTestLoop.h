@@ -17,7 +17,8 @@
 
 namespace veltrin::testing {
 
-// Turns GLib and the run loop until `done` holds or `seconds` of real time pass.
+// Turns GLib and the run loop until `done` holds or `seconds` of real time pass. The default allows for a web
+// process started cold on a loaded machine (four tests at a time on two busy cores).
 inline bool pumpUntil(const std::function<bool()>& done, double seconds = 120) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (!done()) {

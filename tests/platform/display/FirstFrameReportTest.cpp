@@ -3,6 +3,7 @@
 
 #include "platform/display/FirstFrameReport.h"
 #include "support/ScopedLocale.h"
+#include "support/SkipOutsideCI.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ class FirstFrameReportTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(FirstFrameReportTest, TheLineHasADecimalPointInEveryLocale) {
   ScopedLocale locale(GetParam());
-  if (!locale.active()) GTEST_SKIP() << locale.skipReason();
+  if (!locale.active()) VELTRIN_SKIP_OUTSIDE_CI(locale.skipReason());
   EXPECT_EQ(FirstFrameReport::line(12.34), "first frame 12.3 ms\n");
   EXPECT_EQ(FirstFrameReport::line(1234.56), "first frame 1234.6 ms\n") << "no grouping";
 }

@@ -13,6 +13,7 @@
 #include "platform/display/FirstFrameReport.h"
 #include "platform/display/WindowHost.h"
 #include "platform/foundation/Text.h"
+#include "support/SkipOutsideCI.h"
 #include "support/XvfbFixture.h"
 
 namespace {
@@ -41,7 +42,7 @@ TEST(ToolkitStartTest, TheWindowTakesADecimalCommaLocaleAndDataKeepsItsPoint) {
   if (locale_t german = newlocale(LC_ALL_MASK, "de_DE.UTF-8", static_cast<locale_t>(nullptr)))
     freelocale(german);
   else
-    GTEST_SKIP() << "the locale de_DE.UTF-8 is not generated here (scripts/install-deps generates it)";
+    VELTRIN_SKIP_OUTSIDE_CI("the locale de_DE.UTF-8 is not generated here (scripts/install-deps generates it)");
   ::setenv("LC_ALL", "de_DE.UTF-8", 1);
   veltrin::testing::XvfbFixture display;
   std::string error;

@@ -36,6 +36,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/net/URLError.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Device.h"
@@ -161,6 +162,42 @@ class WebPageTest : public ::testing::Test {
   bool finishes(int count) {
     return veltrin::testing::pumpUntil([&] { return recorder_->finished + int(recorder_->failures.size()) >= count; });
   }
+  // Loads `url` in the view until the load ends, and tries it again while it ends as a connection dropped or
+  // never made (on a loaded machine the engine may take longer between connecting to the stand-in and asking
+  // than the stand-in waits for a request): false once a load fails otherwise, the tries run out, or none ends.
+  // The recorder holds what the last try did.
+  bool loadsBeyondDroppedConnections(const std::string& url) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      recorder_->failures.clear();
+      recorder_->finished = 0;
+      view_->loadRequest(net::URLRequest(*foundation::URL::parse(url)));
+      if (!finishes(1)) return false;
+      if (recorder_->failures.empty()) return true;
+      const long long code = recorder_->failures[0].code;
+      if (recorder_->failures.size() != 1 ||
+          (code != net::URLError::CannotConnectToHost && code != net::URLError::NetworkConnectionLost))
+        return false;
+    }
+    return false;
+  }
+  // The stand-in's sign-in page for a new request token, shown in the view with its fields; false (the
+  // failure added) when it does not show.
+  bool showsSignInPage(const ServiceFixture& service, const std::string& query = "") {
+    const std::string token = requestToken(service, "veltrinHD://handleoauth");
+    if (token.empty()) {
+      ADD_FAILURE() << "the stand-in gave no request token";
+      return false;
+    }
+    signInToken_ = token;
+    display::WebPage::setServiceCA(service.caPath());
+    const std::string page = "https://" + service.tlsHost() + "/oauth/authorize?force_login=true" + query + "&oauth_token=" + token;
+    if (!loadsBeyondDroppedConnections(page) || recorder_->finished != 1) {
+      ADD_FAILURE() << "the sign-in page did not load:\n" << recorder_->describe();
+      return false;
+    }
+    return true;
+  }
+  static std::string requestToken(const ServiceFixture& service, const std::string& callback);
   display::WebPage& page() { return *static_cast<display::WebPage*>(view_->engine()); }
   // The page made again after the prepared one ended is what the next view takes over, and it shows that
   // view's page (told as shown on the prepared page).
@@ -240,6 +277,7 @@ class WebPageTest : public ::testing::Test {
   }
 
   XvfbFixture xvfb_;
+  std::string signInToken_;  // the request token of the sign-in page shown last
   std::shared_ptr<Recorder> recorder_ = std::make_shared<Recorder>();
   std::shared_ptr<OpenedURLs> opened_ = std::make_shared<OpenedURLs>();
   std::shared_ptr<ui::WebView> view_;
@@ -461,7 +499,7 @@ TEST_F(WebPageTest, APageHandsNoAddressToTheDesktopByItselfAndOurOwnReachTheProg
 }
 
 // Signs the stand-in's request-token call with the demo consumer key pair.
-std::string requestToken(const ServiceFixture& service, const std::string& callback) {
+std::string WebPageTest::requestToken(const ServiceFixture& service, const std::string& callback) {
   const std::string key = "hYiECJWNIuV5sCyCrvZJLP", secret = "pRcP2qfWjBoOpqbwNZD8UuofEiNgS6RxKEL5N8Nv7R5";
   std::string url = "https://" + service.tlsHost() + "/oauth/request_token";
   veltrin::service::ParameterList parameters = {
@@ -492,14 +530,8 @@ TEST_F(WebPageTest, TheStandInsSignInPageFilledInAndAllowedBringsTheVerifierToHa
   ASSERT_TRUE(service.start(&error)) << error;
   ASSERT_FALSE(service.demoAccounts().empty());
   auto account = service.demoAccounts()[0];
-  std::string token = requestToken(service, "veltrinHD://handleoauth");
-  ASSERT_FALSE(token.empty());
-  display::WebPage::setServiceCA(service.caPath());
-  std::string page = "https://" + service.tlsHost() + "/oauth/authorize?force_login=true&screen_name=" +
-                     account.screenName + "&oauth_token=" + token;
-  view_->loadRequest(net::URLRequest(*foundation::URL::parse(page)));
-  ASSERT_TRUE(finishes(1)) << recorder_->describe();
-  ASSERT_EQ(recorder_->finished, 1) << recorder_->describe();
+  ASSERT_TRUE(showsSignInPage(service, "&screen_name=" + account.screenName));
+  const std::string token = signInToken_;
   EXPECT_EQ(view_->stringByEvaluatingJavaScriptFromString("document.getElementById('username_or_email').value"),
             account.screenName);
   view_->stringByEvaluatingJavaScriptFromString("document.getElementById('password').value = '" + account.password +
@@ -538,12 +570,7 @@ TEST_F(WebPageTest, TheSignInPagesFieldsBringTheKeyboardAndSendItAway) {
   ServiceFixture service;
   std::string error;
   ASSERT_TRUE(service.start(&error)) << error;
-  std::string token = requestToken(service, "veltrinHD://handleoauth");
-  ASSERT_FALSE(token.empty());
-  display::WebPage::setServiceCA(service.caPath());
-  view_->loadRequest(net::URLRequest(
-      *foundation::URL::parse("https://" + service.tlsHost() + "/oauth/authorize?force_login=true&oauth_token=" + token)));
-  ASSERT_TRUE(finishes(1)) << recorder_->describe();
+  ASSERT_TRUE(showsSignInPage(service));
   KeyboardListener keyboard;
   struct Step {
     const char* script;
@@ -572,14 +599,9 @@ TEST_F(WebPageTest, APersonsClickOnTheSignInPagesNameFieldBringsTheKeyboard) {
   ServiceFixture service;
   std::string error;
   ASSERT_TRUE(service.start(&error)) << error;
-  std::string token = requestToken(service, "veltrinHD://handleoauth");
-  ASSERT_FALSE(token.empty());
-  display::WebPage::setServiceCA(service.caPath());
   auto window = showViewInWindow();
   auto& app = ui::Application::shared();
-  view_->loadRequest(net::URLRequest(
-      *foundation::URL::parse("https://" + service.tlsHost() + "/oauth/authorize?force_login=true&oauth_token=" + token)));
-  ASSERT_TRUE(finishes(1)) << recorder_->describe();
+  ASSERT_TRUE(showsSignInPage(service));
   // The field large in the page's top-left corner, where the click lands.
   view_->stringByEvaluatingJavaScriptFromString(
       "document.getElementById('username_or_email').style.cssText = "
@@ -594,20 +616,22 @@ TEST_F(WebPageTest, APersonsClickOnTheSignInPagesNameFieldBringsTheKeyboard) {
       graphics::Point at;
       bool ok = false;
       foundation::RunLoop::performOnMain([&] {
-        ok = veltrin::testing::WindowHostProbe(host).windowPointFor(onField, &at);
+        // A click takes effect once the page's widget is in the window; before, it lands on the drawn screen.
+        ok = veltrin::testing::WindowHostProbe(host).windowPointFor(onField, &at) && gtk_widget_get_mapped(page().widget());
         heard = keyboard.events.find("show") != std::string::npos;
       }, true);
       return ok ? at : graphics::Point{-1, -1};
     };
     std::string id = veltrin::testing::findProgramWindow();
     graphics::Point target;
-    if (id.empty() || !veltrin::testing::waitUntil([&] { return (target = aim()).x >= 0; }, 60)) {
+    // Bounds for a web process started cold on a loaded machine; a click the page was not ready for is made again.
+    if (id.empty() || !veltrin::testing::waitUntil([&] { return (target = aim()).x >= 0; }, 120)) {
       failure = "the page did not show";
     } else if (!veltrin::testing::waitUntil([&] {
                  veltrin::testing::runCommand("xdotool mousemove --window " + id + " " + std::to_string(int(target.x)) +
                                               " " + std::to_string(int(target.y)) + " click 1");
                  return veltrin::testing::waitUntil([&] { return aim(), heard; }, 2);
-               }, 60)) {
+               }, 120)) {
       failure = "the click brought no keyboard";
     }
     display::WindowHost::requestQuit();
@@ -633,13 +657,7 @@ TEST_F(WebPageTest, TheStandInsCertificateFailsUnlessItChainsToTheConfiguredCA) 
     view_->setDelegate(recorder_);
     // A load failed as a dropped connection is no answer about the certificate either: such a load is tried
     // again, and the last try must be refused for its certificate.
-    for (int attempt = 0; attempt < 4; ++attempt) {
-      recorder_->failures.clear();
-      recorder_->finished = 0;
-      view_->loadRequest(net::URLRequest(*foundation::URL::parse(page)));
-      ASSERT_TRUE(finishes(1)) << recorder_->describe();
-      if (recorder_->failures.size() != 1 || recorder_->failures[0].code != -1004) break;
-    }
+    EXPECT_FALSE(loadsBeyondDroppedConnections(page));
     ASSERT_EQ(recorder_->failures.size(), 1u) << recorder_->describe();
     EXPECT_EQ(recorder_->failures[0].code, -1202) << recorder_->failures[0].localizedDescription();
     EXPECT_EQ(recorder_->finished, 0);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "support/ScopedLocale.h"
+#include "support/SkipOutsideCI.h"
 
 using platform::foundation::ServiceTime;
 
@@ -76,7 +77,7 @@ class ServiceTimeInEveryLocale : public ::testing::TestWithParam<std::string> {}
 
 TEST_P(ServiceTimeInEveryLocale, NamesReadInAnyCaseAndWriteInEnglish) {
   veltrin::testing::ScopedLocale locale(GetParam());
-  if (!locale.active()) GTEST_SKIP() << locale.skipReason();
+  if (!locale.active()) VELTRIN_SKIP_OUTSIDE_CI(locale.skipReason());
   constexpr double kApr18 = 1208476800;  // Fri 2008-04-18 00:00:00 GMT
   for (const char* text : {"Fri Apr 18 00:00:00 +0000 2008", "FRI APR 18 00:00:00 +0000 2008",
                            "FRIDAY APRIL 18 00:00:00 +0000 2008", "fri, 18 apr 2008 00:00:00 +0000"})

@@ -8,6 +8,7 @@
 
 #include "platform/foundation/Text.h"
 #include "support/ScopedLocale.h"
+#include "support/SkipOutsideCI.h"
 
 namespace text = platform::foundation::text;
 
@@ -107,7 +108,7 @@ class TextDataInEveryLocale : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(TextDataInEveryLocale, NumbersAndDatesReadAndWriteAsInC) {
   veltrin::testing::ScopedLocale locale(GetParam());
-  if (!locale.active()) GTEST_SKIP() << locale.skipReason();
+  if (!locale.active()) VELTRIN_SKIP_OUTSIDE_CI(locale.skipReason());
   if (GetParam().starts_with("de_") || GetParam().starts_with("fr_")) {
     char comma[16];
     std::snprintf(comma, sizeof comma, "%.1f", 12.25);

@@ -6,6 +6,7 @@
 
 #include "platform/net/AsciiText.h"
 #include "support/ScopedLocale.h"
+#include "support/SkipOutsideCI.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ class AsciiTextInEveryLocale : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(AsciiTextInEveryLocale, FoldsAsciiLettersOnly) {
   ScopedLocale locale(GetParam());
-  if (!locale.active()) GTEST_SKIP() << locale.skipReason();
+  if (!locale.active()) VELTRIN_SKIP_OUTSIDE_CI(locale.skipReason());
   EXPECT_EQ(ascii::toLower('I'), 'i');
   EXPECT_EQ(ascii::lowercase("ISO-8859-1 WINDOWS-1252 Content-Disposition MAILTO:"),
             "iso-8859-1 windows-1252 content-disposition mailto:");
@@ -32,7 +33,7 @@ TEST_P(AsciiTextInEveryLocale, FoldsAsciiLettersOnly) {
 // An address's scheme is read as the web engine reads it: a dotted name before a port is a scheme too.
 TEST_P(AsciiTextInEveryLocale, ReadsAnAddresssSchemeAsTheWebEngineDoes) {
   ScopedLocale locale(GetParam());
-  if (!locale.active()) GTEST_SKIP() << locale.skipReason();
+  if (!locale.active()) VELTRIN_SKIP_OUTSIDE_CI(locale.skipReason());
   const std::pair<const char*, const char*> cases[] = {
       {"MAILTO:someone@example.com", "mailto"}, {"HTTP://example.com:80/", "http"}, {"a.b:1", "a.b"},
       {"x-made+up.1:path", "x-made+up.1"},      {"I:x", "i"},                       {"\xC4\xB0stanbul:x", ""},

@@ -58,8 +58,11 @@ std::string readAll(int descriptor, int lines = 0) {
   return text;
 }
 
+// Whether `path` lies below `folder`, both taken as the files they name: either may be reached through a link.
 bool below(const std::string& path, const std::string& folder) {
-  const auto relative = std::filesystem::path(path).lexically_relative(folder);
+  std::error_code ignored;
+  const auto relative = std::filesystem::weakly_canonical(path, ignored)
+                            .lexically_relative(std::filesystem::weakly_canonical(folder, ignored));
   return !relative.empty() && *relative.begin() != "..";
 }
 
@@ -82,10 +85,12 @@ TEST(Leftovers, ATestProgramKilledAfterSeedingLeavesNothingInTheTemporaryFolder)
   for (size_t at = 0, end; (end = report.find('\n', at)) != std::string::npos; at = end + 1)
     folders.push_back(report.substr(at, end - at));
   ASSERT_EQ(folders.size(), 2u) << "the child wrote: " << report;
+  // The child's data lies in the build's test homes, wherever those and the temporary folder it was handed lie
+  // (a checkout below /tmp, or a TMPDIR inside the build).
   const std::string testHomes = buildDir() + "/test-homes";
   for (const auto& folder : folders) {
     EXPECT_TRUE(below(folder, testHomes)) << folder << " is not below " << testHomes;
-    EXPECT_FALSE(below(folder, "/tmp")) << folder;
+    EXPECT_FALSE(below(folder, temporary.path())) << folder << " is in the temporary folder the child was handed";
     std::error_code ignored;
     if (below(folder, testHomes)) std::filesystem::remove_all(folder, ignored);
   }

@@ -18,6 +18,7 @@
 #include "support/BoundedWait.h"
 #include "support/EndWithParent.h"
 #include "support/ExecArrays.h"
+#include "support/ScopedTemporaryFolder.h"
 #include "support/XvfbFixture.h"
 
 namespace veltrin::testing {
@@ -40,12 +41,13 @@ std::string stateOf(pid_t pid, std::string* started) {
   return state;
 }
 
-// Runs this program's child case below in a child process that ends as `ending` says; the X server's pid it
-// reports, or -1.
-pid_t startChild(const std::string& ending, pid_t* child, int* report) {
+// Runs this program's child case below in a child process that ends as `ending` says, with `temporary` as its
+// TMPDIR (a child ended early or killed leaves its fixture's folders there); the X server's pid it reports, or -1.
+pid_t startChild(const std::string& ending, const std::string& temporary, pid_t* child, int* report) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return -1;
-  std::vector<std::string> environment{std::string(kEnding) + "=" + ending};
+  // The first of a name the child's environment holds twice is the one it reads.
+  std::vector<std::string> environment{std::string(kEnding) + "=" + ending, "TMPDIR=" + temporary};
   for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
   const ExecArrays arrays({"/proc/self/exe", "--gtest_filter=XvfbFixtureTest.DISABLED_ChildEndsAsTold",
                            "--gtest_also_run_disabled_tests"},
@@ -78,6 +80,8 @@ pid_t startChild(const std::string& ending, pid_t* child, int* report) {
 TEST(XvfbFixtureTest, TheServerEndsWithTheTestHoweverItEnds) {
   // A server whose test has gone comes to this process, which reaps it, rather than to an init that may not.
   ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+  const ScopedTemporaryFolder temporary("veltrin-xvfb-children");
+  ASSERT_FALSE(temporary.path().empty());
   const struct {
     const char* ending;
     bool exited;
@@ -87,7 +91,7 @@ TEST(XvfbFixtureTest, TheServerEndsWithTheTestHoweverItEnds) {
     SCOPED_TRACE(each.ending);
     pid_t child = -1;
     int report = -1;
-    const pid_t server = startChild(each.ending, &child, &report);
+    const pid_t server = startChild(each.ending, temporary.path(), &child, &report);
     ASSERT_GT(child, 0);
     std::string started;
     const bool reported = server > 0 && !stateOf(server, &started).empty();
