@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "ProgramExit.h"
 #include "ShellProgram.h"
 #include "platform/display/DisplayHost.h"
-#include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/ProcessEnvironment.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
@@ -17,10 +17,6 @@
 namespace {
 
 extern "C" void onSignal(int) { veltrin::ShellProgram::requestTermination(); }
-
-// How long the exit waits for work the closed screens left on other threads (a sign-in's exchange, broken
-// off as the program terminated) before the program's own objects go.
-constexpr double kReleasedWorkSeconds = 0.5;
 
 }  // namespace
 
@@ -75,12 +71,5 @@ int main(int argc, char** argv) {
   settings.launchURL = line.launchURL;
   veltrin::ShellProgram program(std::move(settings));
   const int status = program.run(std::cout, std::cerr);
-  // A worker still inside its request after the wait may yet read the settings, cookies or sessions: the
-  // process then ends without taking them down under it.
-  if (!platform::foundation::OperationQueue::waitForReleasedQueues(kReleasedWorkSeconds)) {
-    std::cout.flush();
-    std::cerr.flush();
-    std::_Exit(status);
-  }
-  return status;
+  return veltrin::ProgramExit::finish(status, display.reportPages, std::cout, std::cerr);
 }

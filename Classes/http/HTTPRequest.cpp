@@ -13,6 +13,7 @@
 #include "HTTPRequestQueueHooks.h"
 #include "StringEncoding.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/ProgramEnd.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
 #include "platform/foundation/Timer.h"
@@ -24,6 +25,17 @@ namespace veltrin {
 using platform::foundation::Clock;
 using platform::foundation::RunLoop;
 using platform::foundation::Timer;
+
+namespace {
+
+// A request running on a thread of its own keeps that thread until it ends: the program's end cancels it.
+platform::foundation::ProgramEnd::UnderWay cancelledAtProgramEnd(std::weak_ptr<HTTPRequest> request) {
+  return platform::foundation::ProgramEnd::UnderWay([request] {
+    if (auto running = request.lock()) running->cancel();
+  });
+}
+
+}  // namespace
 
 // Fields that other threads read are copied out under fieldsMutex_.
 #define VELTRIN_LOCKED_GETTER(Type, getter, field) \
@@ -191,6 +203,7 @@ void HTTPRequest::startSynchronous() {
   try {
     if (!isCancelled() && !complete_) {
       isSynchronous_ = true;
+      auto underWay = cancelledAtProgramEnd(self());
       main();
     }
   } catch (const std::exception& e) {
@@ -215,6 +228,7 @@ void HTTPRequest::startAsynchronous() {
       inFlightHold_ = keep;
     }
     announceStateChange();
+    auto underWay = cancelledAtProgramEnd(self());
     main();
   } catch (const std::exception& e) {
     failWithException(e);

@@ -1,6 +1,7 @@
 #include "OAuthExchange.h"
 
 #include "Classes/http/HTTPRequest.h"
+#include "platform/foundation/ProgramEnd.h"
 
 namespace veltrin {
 
@@ -32,6 +33,10 @@ void OAuthExchange::run(const std::shared_ptr<HTTPRequest>& request) {
     if (cancelled_) return;
     running_ = request;
   }
+  std::weak_ptr<OAuthExchange> weak = weak_from_this();
+  platform::foundation::ProgramEnd::UnderWay underWay([weak] {
+    if (auto exchange = weak.lock()) exchange->cancel();
+  });
   request->startSynchronous();
   std::lock_guard lock(mutex_);
   running_.reset();

@@ -1,7 +1,8 @@
 #pragma once
 // One token exchange's own stop switch. Each exchange a sign-in sheet starts gets one, so a cancel reaches
 // that exchange alone: not the next sheet's, which shares the client. A cancel that comes before the
-// exchange has started stands, and the exchange then sends nothing.
+// exchange has started stands, and the exchange then sends nothing. While it runs, the program's end
+// cancels it (the shell's terminate path breaks off every sign-in exchange under way).
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -10,7 +11,7 @@ namespace veltrin {
 
 class HTTPRequest;
 
-class OAuthExchange {
+class OAuthExchange : public std::enable_shared_from_this<OAuthExchange> {
  public:
   // Makes the switch of each exchange a sheet starts.
   using Maker = std::function<std::shared_ptr<OAuthExchange>()>;

@@ -32,9 +32,9 @@ void TwitterLoginPopup::setOutlets(Outlets outlets) {
 }
 
 TwitterLoginPopup::~TwitterLoginPopup() {
-  // The exchange's switch is the sheet's own: the client, lent to each sheet in turn, stays with a newer
-  // sheet. Releasing the queue then waits for nothing; the operation ends on its own.
-  if (exchange_) exchange_->cancel();
+  // The exchange is stopped as the sheet leaves the screen (stopWork) or as the program ends (its terminate
+  // path breaks off every exchange under way), not here: one a sheet let go otherwise runs out on its own
+  // queue's released worker, its result reaching no sheet.
   if (client_) client_->cancel();
   if (retry_) RunLoop::main().cancel(*retry_);
   endPageActivity();

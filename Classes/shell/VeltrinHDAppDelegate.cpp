@@ -4,7 +4,6 @@
 #include <climits>
 #include <future>
 #include <iterator>
-#include <thread>
 
 #include "Classes/compose/ComposeStatus.h"
 #include "Classes/shell/StatusComposer.h"
@@ -32,6 +31,7 @@
 #include "platform/ui/PopoverDelegate.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
+#include "platform/foundation/Thread.h"
 #include "platform/foundation/TimeZone.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ActionSheet.h"
@@ -582,7 +582,7 @@ void VeltrinHDAppDelegate::initThread(std::function<void()> done) {
   recentDataBelongsTo_ = name;
   std::shared_ptr<DBHandlerUpdate> handler = dbHandler_;
   std::weak_ptr<VeltrinHDAppDelegate> weakSelf = sharedAs<VeltrinHDAppDelegate>();
-  std::thread([handler, name, weakSelf, done = std::move(done)] {
+  platform::foundation::Thread::detach([handler, name, weakSelf, done = std::move(done)] {
     // New lists are filled here and swapped in on the main thread: the shared ones are never touched
     // from this thread.
     auto tweets = std::make_shared<TimelineList>(handler->loadStoredTweets(name));
@@ -604,7 +604,7 @@ void VeltrinHDAppDelegate::initThread(std::function<void()> done) {
           if (done) done();
         },
         false);
-  }).detach();
+  });
 }
 
 void VeltrinHDAppDelegate::doneLoadingDBInfo() {

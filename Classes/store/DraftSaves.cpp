@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Thread.h"
 
 namespace veltrin {
 
@@ -49,7 +50,7 @@ void DraftSaves::start(std::function<std::function<void()>()> save) {
     saves.none.notify_all();
   };
   try {
-    std::thread(work).detach();
+    platform::foundation::Thread::detach(work);
   } catch (const std::system_error&) {
     work();  // no thread to be had: the save runs here, and still answers on a later turn
   }

@@ -6,11 +6,13 @@
 #include <condition_variable>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
-#include <thread>
 
 #include "platform/display/TileSource.h"
+#include "platform/foundation/ProgramEnd.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Thread.h"
 
 namespace platform::display {
 
@@ -37,10 +39,10 @@ Store& store() {
   return *shared;
 }
 
-Image fetch(SoupSession* session, const std::string& url) {
+Image fetch(SoupSession* session, const std::string& url, GCancellable* cancellable) {
   SoupMessage* message = soup_message_new("GET", url.c_str());
   if (!message) return {};
-  GBytes* bytes = soup_session_send_and_read(session, message, nullptr, nullptr);
+  GBytes* bytes = soup_session_send_and_read(session, message, cancellable, nullptr);
   Image image;
   if (bytes && soup_message_get_status(message) == SOUP_STATUS_OK) {
     gsize size = 0;
@@ -55,13 +57,23 @@ Image fetch(SoupSession* session, const std::string& url) {
 void fetchQueued() {
   Store& shared = store();
   SoupSession* session = soup_session_new_with_options("timeout", unsigned(MapTileStore::kFetchTimeoutSeconds), nullptr);
+  // The program's end breaks off the fetch under way and the ones queued: a later ask fetches them anew.
+  GCancellable* cancellable = g_cancellable_new();
+  std::shared_ptr<GCancellable> held(G_CANCELLABLE(g_object_ref(cancellable)), g_object_unref);
+  foundation::ProgramEnd::UnderWay underWay([held] { g_cancellable_cancel(held.get()); });
   std::unique_lock<std::mutex> lock(shared.mutex);
   while (!shared.queue.empty()) {
     std::string url = shared.queue.front();
     shared.queue.pop_front();
     lock.unlock();
-    Image image = fetch(session, url);
+    Image image = fetch(session, url, cancellable);
     lock.lock();
+    if (g_cancellable_is_cancelled(cancellable)) {
+      shared.tiles.erase(url);
+      for (const std::string& queued : shared.queue) shared.tiles.erase(queued);
+      shared.queue.clear();
+      break;
+    }
     Entry& entry = shared.tiles[url];
     entry.image = image;
     entry.done = true;
@@ -72,6 +84,7 @@ void fetchQueued() {
   shared.fetching = false;
   shared.changed.notify_all();
   lock.unlock();
+  g_object_unref(cancellable);
   g_object_unref(session);
 }
 
@@ -91,7 +104,7 @@ Image MapTileStore::tile(const std::string& urlTemplate, int zoom, int x, int y)
   if (!shared.fetching) {
     shared.fetching = true;
     shared.asker = &foundation::RunLoop::main();
-    std::thread(fetchQueued).detach();
+    foundation::Thread::detach(fetchQueued);
   }
   return {};
 }

@@ -10,6 +10,7 @@
 
 #include "BlockOperation.h"
 #include "FreedMemory.h"
+#include "ProgramEnd.h"
 
 namespace platform::foundation {
 
@@ -34,6 +35,7 @@ void releasedWorkerEnded() {
   auto& released = releasedWorkers();
   std::lock_guard lock(released.mutex);
   if (--released.running == 0) released.ended.notify_all();
+  ProgramEnd::threadEnded();
 }
 }  // namespace
 
@@ -143,6 +145,7 @@ OperationQueue::~OperationQueue() {
       auto& released = releasedWorkers();
       std::lock_guard releasedLock(released.mutex);
       released.running += static_cast<int>(workers.size());
+      ProgramEnd::threadsLetGo(static_cast<int>(workers.size()));
     }
     core_->work.notify_all();
   }

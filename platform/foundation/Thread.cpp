@@ -3,11 +3,13 @@
 #include <future>
 #include <memory>
 
+#include "ProgramEnd.h"
 #include "RunLoop.h"
 
 namespace platform::foundation {
 
-void Thread::detach(Body body) { std::thread(std::move(body)).detach(); }
+// Counted, so the program's exit can wait for it.
+void Thread::detach(Body body) { ProgramEnd::startThread(std::move(body)); }
 
 bool Thread::isMainThread() { return RunLoop::isMainThread(); }
 

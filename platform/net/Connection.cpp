@@ -12,10 +12,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <thread>
 
 #include "AsciiText.h"
 #include "Transport.h"
+#include "platform/foundation/Thread.h"
 
 namespace platform::net {
 
@@ -123,7 +123,7 @@ void Connection::connect(const std::string& host, int port, Completion done) {
   // Other names are looked up off the loop so that a slow resolver cannot stall it.
   std::weak_ptr<Connection> weak = weak_from_this();
   foundation::RunLoop* loop = loop_;
-  std::thread([weak, loop, host, port] {
+  foundation::Thread::detach([weak, loop, host, port] {
     std::vector<std::pair<sockaddr_storage, socklen_t>> found;
     int rc = lookUp(host, port, false, found);
     std::vector<Address> addresses;
@@ -131,7 +131,7 @@ void Connection::connect(const std::string& host, int port, Completion done) {
     loop->post([weak, rc, addresses = std::move(addresses)]() mutable {
       if (auto self = weak.lock()) self->resolved(rc, std::move(addresses));
     });
-  }).detach();
+  });
 }
 
 void Connection::resolved(int status, std::vector<Address> addresses) {

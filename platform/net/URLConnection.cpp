@@ -1,5 +1,8 @@
 #include "URLConnection.h"
 
+#include <functional>
+#include <map>
+#include <mutex>
 #include <thread>
 
 #include "AsciiText.h"
@@ -12,6 +15,7 @@
 #include "URLError.h"
 #include "UploadProgress.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/ProgramEnd.h"
 
 namespace platform::net {
 
@@ -24,6 +28,33 @@ bool sameOrigin(const foundation::URL& a, const foundation::URL& b) {
 
 bool isRedirectStatus(int status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// The connections of other threads while they load, each registered with the program's end.
+class BrokenOffAtProgramEnd {
+ public:
+  void begin(const URLConnection* connection, std::function<void()> breakOff) {
+    foundation::ProgramEnd::UnderWay underWay(std::move(breakOff));
+    std::lock_guard lock(mutex_);
+    loading_[connection] = std::move(underWay);
+  }
+  void end(const URLConnection* connection) {
+    foundation::ProgramEnd::UnderWay ended;
+    std::lock_guard lock(mutex_);
+    if (auto it = loading_.find(connection); it != loading_.end()) {
+      ended = std::move(it->second);
+      loading_.erase(it);
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<const URLConnection*, foundation::ProgramEnd::UnderWay> loading_;
+};
+
+BrokenOffAtProgramEnd& brokenOffAtProgramEnd() {
+  static auto* shared = new BrokenOffAtProgramEnd;  // never destroyed: connections may end during the exit
+  return *shared;
 }
 
 }  // namespace
@@ -40,6 +71,7 @@ URLConnection::URLConnection(const URLRequest& request, std::shared_ptr<URLConne
     : originalRequest_(request), currentRequest_(request), delegate_(std::move(delegate)) {}
 
 URLConnection::~URLConnection() {
+  brokenOffAtProgramEnd().end(this);
   if (exchange_) exchange_->cancel();
   if (started_ && !ended_) NetworkActivity::end();
   UploadProgress::end(uploadEntry_);
@@ -76,6 +108,18 @@ void URLConnection::start() {
   auto& started = startedOnThisThread();
   std::erase_if(started, [](const std::weak_ptr<URLConnection>& weak) { return weak.expired(); });
   started.push_back(self_);
+  // A connection of another thread keeps that thread waiting on it: the program's end breaks it off there,
+  // as a cancelled load, so whatever waits for its end hears of it. The main thread's are cancelled as the
+  // program's objects go (cancelAllOnThisThread).
+  if (!foundation::RunLoop::isMainThread()) {
+    std::weak_ptr<URLConnection> weak = self_;
+    foundation::RunLoop* loop = loop_;
+    brokenOffAtProgramEnd().begin(this, [weak, loop] {
+      foundation::RunLoop::postIfAlive(loop, [weak] {
+        if (auto connection = weak.lock()) connection->failWithCode(URLError::Cancelled);
+      });
+    });
+  }
   NetworkActivity::begin();
   startLoad();
 }
@@ -89,6 +133,7 @@ void URLConnection::cancel() {
 
 void URLConnection::end() {
   ended_ = true;
+  brokenOffAtProgramEnd().end(this);
   exchange_.reset();
   NetworkActivity::end();
   endUpload();

@@ -1,0 +1,43 @@
+#pragma once
+// What the program's end must settle before its own objects go: the threads it started that nobody joins
+// (a download, a loader, a released queue's workers), and the work under way on them (a request, a sign-in
+// exchange). Such a thread reaches shared state (settings, cookies, the network activity count) that the
+// process's exit destroys, so the exit breaks off what is under way and then waits, bounded, for those
+// threads; one that outlasts the wait is left running and nothing is taken down under it.
+#include <cstdint>
+#include <functional>
+
+namespace platform::foundation {
+
+class ProgramEnd {
+ public:
+  // Runs `body` on a new thread that nobody joins, counted until `body` returns.
+  static void startThread(std::function<void()> body);
+  // For threads started elsewhere and let go (a released queue's workers): counted until each ends.
+  static void threadsLetGo(int count);
+  static void threadEnded();
+  // Blocks until every counted thread has ended, for at most `seconds`; false when one still runs then.
+  static bool waitForThreads(double seconds);
+  // Counted threads still running.
+  static int threadsRunning();
+
+  // Work under way that breakOffAll() ends, registered for as long as it runs. `breakOff` may be called
+  // from any thread, also as the work ends on its own: it holds what it breaks off weakly.
+  class UnderWay {
+   public:
+    UnderWay() = default;
+    explicit UnderWay(std::function<void()> breakOff);
+    ~UnderWay();
+    UnderWay(UnderWay&& other) noexcept;
+    UnderWay& operator=(UnderWay&& other) noexcept;
+    UnderWay(const UnderWay&) = delete;
+    UnderWay& operator=(const UnderWay&) = delete;
+
+   private:
+    std::uint64_t id_ = 0;
+  };
+  // Breaks off all work under way (the program terminates): each registered break-off runs once.
+  static void breakOffAll();
+};
+
+}  // namespace platform::foundation
