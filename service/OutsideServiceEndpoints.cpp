@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "AsciiCase.h"
 #include "DecimalText.h"
@@ -46,6 +47,15 @@ std::optional<std::pair<double, double>> pointAddress(const std::string& address
   return std::make_pair(*latitude, *longitude);
 }
 
+// Places the geocoder knows beside the seed's: a city named with its country, and a street whose name holds
+// a "+", which only an address that sends the "+" as itself ("%2B") finds.
+const std::vector<PlaceRecord>& knownPlaces() {
+  static const std::vector<PlaceRecord> places = {
+      {"", "Paris", "Paris, France", "France", "FR", "city", 48.8566, 2.3522},
+      {"", "A+B Street", "A+B Street, Springfield", "United States", "US", "street_address", 39.7817, -89.6501}};
+  return places;
+}
+
 }  // namespace
 
 void OutsideServiceEndpoints::add(Router& router, ServiceContext& c) {
@@ -57,7 +67,8 @@ void OutsideServiceEndpoints::add(Router& router, ServiceContext& c) {
   ReadingEndpoints::add(router, c);
   TranslationEndpoints::add(router, c);
 
-  // Geocoding: the places of the seed data answer by name.
+  // Geocoding: the places of the seed data and the few it knows besides answer by name. The address is
+  // read as a query is: a "+" is a blank, "%2B" a plus.
   router.add("GET", R"(/maps/api/geocode/json)", A::Open, [&c](ApiCall& call) {
     std::string address = asciiLowercase(call.param("address"));
     nlohmann::json results = nlohmann::json::array();
@@ -67,7 +78,9 @@ void OutsideServiceEndpoints::add(Router& router, ServiceContext& c) {
                          {"geometry", {{"location", {{"lat", point->first}, {"lng", point->second}}},
                                        {"location_type", "ROOFTOP"}}}});
     } else if (!address.empty()) {
-      for (const auto& place : c.store.allPlaces()) {
+      std::vector<PlaceRecord> places = c.store.allPlaces();
+      places.insert(places.end(), knownPlaces().begin(), knownPlaces().end());
+      for (const auto& place : places) {
         std::string full = asciiLowercase(place.fullName);
         if (full.find(address) == std::string::npos && address.find(asciiLowercase(place.name)) == std::string::npos) continue;
         results.push_back({{"formatted_address", place.fullName + ", " + place.country},

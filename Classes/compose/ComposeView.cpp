@@ -2,7 +2,6 @@
 
 #include "AttachmentsViewController.h"
 
-#include <unicode/regex.h>
 #include <unicode/unistr.h>
 
 #include "Classes/services/MobyClient.h"
@@ -20,6 +19,7 @@
 #include "Classes/views/BundleImages.h"
 #include "Classes/views/MyUILabel.h"
 #include "Classes/store/TweetTextLayout.h"
+#include "Classes/store/TweetTextScanner.h"
 #include "ComposeAppServices.h"
 #include "platform/ui/InterfaceFile.h"
 #include "platform/foundation/Text.h"
@@ -181,17 +181,12 @@ std::shared_ptr<ComposeView> ComposeView::initWithDraft(const MyDraft& draft) {
 
 std::string ComposeView::replyToAllText(const ComposeStatus& status, const std::string& activeUsername) {
   std::string text = format("@%@ ", status.screenname);
-  UErrorCode error = U_ZERO_ERROR;
-  static const icu::UnicodeString pattern = icu::UnicodeString::fromUTF8("(@[\\w]+)");
-  std::unique_ptr<icu::RegexPattern> regex(icu::RegexPattern::compile(pattern, 0, error));
-  if (U_FAILURE(error)) return text;
-  icu::UnicodeString body = icu::UnicodeString::fromUTF8(status.tweetText);
-  std::unique_ptr<icu::RegexMatcher> matcher(regex->matcher(body, error));
+  // The names the status's rows and pages link, by the one rule: never a mail address's host, nor what
+  // follows a name it does not hold.
   const std::string me = lowered("@" + activeUsername);
-  while (U_SUCCESS(error) && matcher->find()) {
-    std::string match;
-    matcher->group(1, error).toUTF8String(match);
-    if (lowered(match) != me) text += format("%@ ", match);
+  for (const TweetSpan& span : TweetTextScanner::statusSpans(status.tweetText)) {
+    if (span.kind != TweetSpan::Kind::Name) continue;
+    if (lowered(span.text) != me) text += format("%@ ", span.text);
   }
   return text;
 }

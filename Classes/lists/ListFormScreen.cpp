@@ -1,5 +1,7 @@
 #include "Classes/lists/ListFormScreen.h"
 
+#include <utility>
+
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 
@@ -127,10 +129,24 @@ void ListFormScreen::didSelectRow(TableView& table, const IndexPath& indexPath) 
   resignFields();
 }
 
+void ListFormScreen::dismissView() {
+  // The save is sent: closing now would leave the person not knowing whether it was made.
+  if (twitterClient) {
+    closesWithAnswer_ = true;
+    return;
+  }
+  ListTableScreen::dismissView();
+}
+
 void ListFormScreen::listSaved(TwitterClient& client, TwitterClient::Result result) {
   twitterClient.reset();
-  if (!listChangeConfirmed(client, result)) return;
-  saved(*result);
+  const bool closing = std::exchange(closesWithAnswer_, false);
+  // The sheet that holds the form, kept across the pop a save makes.
+  std::shared_ptr<platform::ui::ViewController> sheet;
+  if (auto* navigation = navigationController()) sheet = navigation->sharedAs<platform::ui::ViewController>();
+  if (listChangeConfirmed(client, result)) saved(*result);
+  else if (client.hasError()) return;
+  if (closing && sheet) sheet->dismissModalViewControllerAnimated(true);
 }
 
 }  // namespace veltrin

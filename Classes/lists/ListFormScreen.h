@@ -21,6 +21,9 @@ class ListFormScreen : public ListTableScreen, public platform::ui::TextFieldDel
   void viewWillDisappear(bool animated) override;
   // Pops the form; no control of the form sends it.
   void dismissError() { popScreen(); }
+  // Close: while a save is out it waits for the answer under the form's notice, closing once it is saved
+  // and staying, with the failure shown, if it fails.
+  void dismissView() override;
   bool textFieldShouldReturn(platform::ui::TextField& field) override;
 
   int numberOfSections(platform::ui::TableView&) override { return 3; }
@@ -56,6 +59,8 @@ class ListFormScreen : public ListTableScreen, public platform::ui::TextFieldDel
 
  private:
   void resignFields();
+
+  bool closesWithAnswer_ = false;
 };
 
 }  // namespace veltrin

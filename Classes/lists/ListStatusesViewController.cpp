@@ -30,6 +30,10 @@ void ListStatusesViewController::viewDidLoad() {
   listStatuses.clear();
   navigationItem()->setTitle("List's Tweets");
   view()->setAutoresizingMask(platform::ui::View::FlexibleWidth | platform::ui::View::FlexibleHeight);
+  // The table is clear: the view draws the screen's own ground under it, the pull header's, so an empty
+  // list shows this screen and not the one it was pushed over.
+  const Color ground = app().theTheme() == 0 ? Color::fromWhite(40 / 255.0) : Color::fromWhite(235 / 255.0);
+  view()->setBackgroundColor(ground);
   tableView->setBackgroundColor(Color::clear());
   filteredList.clear();
   tableView->setSeparatorColor(Color::clear());
@@ -37,11 +41,18 @@ void ListStatusesViewController::viewDidLoad() {
   if (!PullRefreshNoTimeView) {
     const double h = tableView->bounds().size.height;
     PullRefreshNoTimeView = std::make_shared<PullRefreshNoTime>(Rect(0, -h, 320, h));
-    PullRefreshNoTimeView->setBackgroundColor(app().theTheme() == 0 ? Color::fromWhite(40 / 255.0)
-                                                                    : Color::fromWhite(235 / 255.0));
+    PullRefreshNoTimeView->setBackgroundColor(ground);
     tableView->addSubview(PullRefreshNoTimeView);
     tableView->setShowsVerticalScrollIndicator(true);
   }
+  failureWord = std::make_shared<platform::ui::Label>(Rect(0, 40, tableView->bounds().size.width, 30));
+  failureWord->setAutoresizingMask(platform::ui::View::FlexibleWidth);
+  failureWord->setTextAlignment(platform::graphics::TextAlignment::Center);
+  failureWord->setFont(platform::graphics::Font::boldSystemFont(16));
+  failureWord->setTextColor(Color::fromWhite(0.5));
+  failureWord->setBackgroundColor(Color::clear());
+  failureWord->setHidden(true);
+  tableView->addSubview(failureWord);
   tweetsToLoad = 100;
   std::weak_ptr<ListStatusesViewController> weak = selfAs<ListStatusesViewController>();
   startTimer = platform::foundation::Timer::schedule(0.01, false, [weak](platform::foundation::Timer&) {
@@ -56,6 +67,7 @@ void ListStatusesViewController::viewWillAppear(bool) {
 
 void ListStatusesViewController::viewDidUnload() {
   PullRefreshNoTimeView.reset();
+  failureWord.reset();
   filteredList.clear();
   ListTableScreen::viewDidUnload();
 }
@@ -93,7 +105,13 @@ void ListStatusesViewController::getTimeline() {
 
 void ListStatusesViewController::pageFailed(TwitterClient& client) {
   const int code = client.statusCode();
-  showError(code == 400 || code == 403 ? client.errorDetail() : "Error Loading tweets!");
+  const std::string failure = code == 400 || code == 403 ? client.errorDetail() : "Error Loading tweets!";
+  showError(failure);
+  // The notice goes after a second; an empty list keeps saying why it is empty.
+  if (failureWord && listStatuses.empty()) {
+    failureWord->setText(failure);
+    failureWord->setHidden(false);
+  }
 }
 
 std::vector<platform::ui::IndexPath> ListStatusesViewController::getTableIndexes() {
@@ -146,6 +164,7 @@ void ListStatusesViewController::timelineDidReceive(TwitterClient& client, Twitt
     _reloading = false;
     return;
   }
+  if (failureWord) failureWord->setHidden(true);
   if (listStatuses.empty() && tableView) tableView->setSeparatorColor(app().CellSep());
   if (app().badges() == 0) tabBarItem()->setBadgeValue(std::to_string(entries.size()));
   // A full page may leave a hole below it: it replaces the list.

@@ -67,6 +67,8 @@ class ListStatusesViewController : public ListTableScreen {
   std::shared_ptr<platform::ui::Label> lm;
   std::shared_ptr<platform::ui::ActivityIndicator> loadingmore;
   std::shared_ptr<platform::foundation::Timer> startTimer;
+  // Over the empty list after a failed load, saying so until rows come.
+  std::shared_ptr<platform::ui::Label> failureWord;
   bool _reloading = false;
 
  protected:

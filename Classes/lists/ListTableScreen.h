@@ -40,7 +40,7 @@ class ListTableScreen : public platform::ui::ViewController,
   static platform::graphics::Color blueGrey() { return platform::graphics::Color::fromRGBA(0.32156, 0.4, 0.5686, 1); }
   // A bordered "Close" on the right of the navigation bar that dismisses the modal stack.
   void addCloseButton();
-  void dismissView();
+  virtual void dismissView();
   // Pops this screen off its navigation controller, animated.
   void popScreen();
 

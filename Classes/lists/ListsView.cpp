@@ -124,7 +124,20 @@ void ListsView::viewDidUnload() {
 }
 
 void ListsView::firstLaunch() {
-  if (filteredList.empty()) showTrends();
+  pickerAwaitsScreen_ = false;
+  if (!filteredList.empty()) return;
+  if (!isViewLoaded() || !view()->window()) {
+    pickerAwaitsScreen_ = true;
+    return;
+  }
+  // Opened already as the tab appeared: a second opening would close it.
+  if (popoverController && popoverController->isPopoverVisible()) return;
+  showTrends();
+}
+
+void ListsView::viewDidAppear(bool animated) {
+  LoadMoreTimelineView::viewDidAppear(animated);
+  if (pickerAwaitsScreen_) firstLaunch();
 }
 
 void ListsView::showTrends() {

@@ -24,6 +24,8 @@ class ListsView : public LoadMoreTimelineView, public MyListsDelegate {
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
+  // Opens the picker a launch asked for before the lists button was on the screen.
+  void viewDidAppear(bool animated) override;
   void setTheme() override;
   void changeAccounts() override;
   // Closes a visible popover and opens the composer, leaving a visible sheet up.
@@ -39,7 +41,8 @@ class ListsView : public LoadMoreTimelineView, public MyListsDelegate {
   void dataSourceDidFinishLoadingNewData() override;
   // No search filter, no drafts, no delete action, no mark-all.
   Controls controls() const override { return {false, false, false, false}; }
-  // Opens the picker when no list is shown.
+  // Opens the picker when no list is shown; before the tab is on the screen (a launch on it), once it is,
+  // so that the picker points at the lists button and takes the screen's height.
   void firstLaunch();
   // Opens the picker in its popover, or closes it when it is up.
   void showTrends();
@@ -94,6 +97,7 @@ class ListsView : public LoadMoreTimelineView, public MyListsDelegate {
   void showKeptList();
 
   bool loadingView_ = false;
+  bool pickerAwaitsScreen_ = false;
 };
 
 }  // namespace veltrin

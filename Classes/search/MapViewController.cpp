@@ -104,8 +104,10 @@ void MapViewController::dismissView() { dismissModalViewControllerAnimated(true)
 std::string MapViewController::preparedAddress(const std::string& place) {
   std::string text = place;
   if (const auto colon = text.find(':'); colon != std::string::npos) text = text.substr(colon + 1);
-  text = platform::foundation::text::replaceAll(text, "iPhone:", "");
-  return platform::foundation::text::replaceAll(text, " ", "+");
+  // Blanks stay blanks: the request escapes every character the geocoder would read otherwise, so a blank
+  // goes as "%20", which it reads as the blank a "+" stands for in a query, and a "+" written in the place
+  // as "%2B". A blank made "+" here would go as "%2B" too, and the geocoder would look for a plus.
+  return platform::foundation::text::replaceAll(text, "iPhone:", "");
 }
 
 void MapViewController::getAddress(const std::string& place) {

@@ -32,7 +32,7 @@ class MapViewController : public platform::ui::ViewController, public platform::
   void navigationControllerWillShow();
   void openMaps();
 
-  // The text the geocoder is asked for: after the first ":", without "iPhone:", blanks as "+".
+  // The text the geocoder is asked for: after the first ":", without "iPhone:"; blanks stay blanks.
   static std::string preparedAddress(const std::string& place);
   void getAddress(const std::string& place);
   void didGetLocation(TwitterClient& client, TwitterClient::Result result);

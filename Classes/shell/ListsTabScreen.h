@@ -1,6 +1,6 @@
 #pragma once
-// The lists tab in the tab bar: each selection sends firstLaunch, which opens the picker while no list
-// is shown; account changes empty the list.
+// The lists tab in the tab bar: each selection, and a launch on the tab, sends firstLaunch, which opens
+// the picker while no list is shown; account changes empty the list.
 #include "Classes/lists/ListsView.h"
 #include "Classes/shell/TabScreen.h"
 
@@ -9,10 +9,7 @@ namespace veltrin {
 class ListsTabScreen : public ListsView, public TabScreen {
  public:
   Kind tabKind() const override { return Kind::Lists; }
-  void firstLaunch() override {
-    view();
-    ListsView::firstLaunch();
-  }
+  void firstLaunch() override { ListsView::firstLaunch(); }
   void changeAccounts() override {
     if (isViewLoaded()) ListsView::changeAccounts();
   }

@@ -12,6 +12,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextView.h"
+#include "support/StatusLinkCases.h"
 #include "support/TempHome.h"
 #include "support/VirtualClock.h"
 
@@ -106,11 +107,25 @@ TEST_F(ComposeModesTest, ReplyToAllKeepsRepeatsAndTheAuthorAndSkipsTheAccountInA
       {"no names", "@author "},
       {"@author said so", "@author @author "},
       {"@Me @mE @other", "@author @other "},
-      {"@user_1, @user_1! @\xC3\xA9t\xC3\xA9", "@author @user_1 @user_1 @\xC3\xA9t\xC3\xA9 "},
-      {"mail a@b.c", "@author @b "},
+      {"@user_1, @user_1! @\xC3\xA9t\xC3\xA9", "@author @user_1 @user_1 "},
+      {"mail a@b.c", "@author "},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ComposeView::replyToAllText({"author", c.text, 1}, "me"), c.expected) << c.text;
+  }
+}
+
+// A reply to all addresses the names the status's rows link, and no one else: never a mail address's host
+// nor a name's tail the name rule leaves out.
+TEST_F(ComposeModesTest, AReplyToAllNamesExactlyTheNamesTheRowsLink) {
+  for (const StatusLinkCase& c : statusLinkCases()) {
+    SCOPED_TRACE(c.name);
+    std::string expected = "@author ";
+    for (const StatusLink& link : c.links)
+      if (link.kind == StatusLink::Kind::Name) expected += "@" + link.target + " ";
+    auto composer = ComposeView::initWithReplyStatus({"author", c.text, 7});
+    open(composer);
+    EXPECT_EQ(composer->TweetText()->text(), expected);
   }
 }
 

@@ -91,6 +91,7 @@ int ScenarioChild::runChild(int argc, char** argv) {
   settings.timeoutSeconds = 120;
   // A child that shows a window holds its data home as a windowed program does (later starts hand over).
   if (std::getenv("VELTRIN_E2E_WINDOWED")) settings.display.headless = false;
+  settings.display.display.portrait = startsUpright();
   settings.afterLaunch = [&child, &found](std::ostream&, std::ostream&) {
     child.report("launched");
     return found->second(child);
@@ -101,6 +102,8 @@ int ScenarioChild::runChild(int argc, char** argv) {
   child.report("exit " + std::to_string(status));
   return status;
 }
+
+bool ScenarioChild::startsUpright() { return std::getenv("VELTRIN_E2E_PORTRAIT") != nullptr; }
 
 void ScenarioChild::report(const std::string& line) {
   std::string text = line;

@@ -31,6 +31,10 @@ class ScenarioChild {
   // Runs the loop until `done` holds or `seconds` pass.
   bool runUntil(const std::function<bool()>& done, double seconds = 120);
 
+  // Whether the parent started the child upright (VELTRIN_E2E_PORTRAIT), as --portrait starts the program:
+  // the launch and the window both hold the device so.
+  static bool startsUpright();
+
   VeltrinHDAppDelegate& delegate();
   TimeLineView& home();
   // Waits for the home list's request to end (it may not have started yet: `started` says it was sent).

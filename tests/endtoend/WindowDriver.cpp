@@ -151,7 +151,9 @@ WindowDriver::~WindowDriver() = default;
 int WindowDriver::run(const std::function<int(WindowDriver&)>& script) {
   if (pages_ == Pages::AsTheProgram) platform::display::WebModule::install();
   else platform::display::WebPage::install();
-  platform::display::WindowHost host(application_, platform::display::DisplayOptions{});
+  platform::display::DisplayOptions options;
+  options.portrait = ScenarioChild::startsUpright();
+  platform::display::WindowHost host(application_, options);
   veltrin::testing::WindowHostProbe probe(host);
   probe.countCloseRequests();
   probe_ = &probe;

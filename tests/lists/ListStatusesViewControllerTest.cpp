@@ -16,7 +16,10 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/display/ViewRenderer.h"
+#include "platform/ui/Label.h"
 #include "support/CompactRowText.h"
+#include "support/controls/ScreenWindow.h"
 
 namespace veltrin::testing {
 namespace {
@@ -258,6 +261,69 @@ TEST_F(ListStatusesTest, AgesAreShortAndNamesFollowTheSetting) {
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->firstText(), option == 0 ? "bob" : "bob B.");
     statuses.requests.clear();
+  }
+}
+
+// A list deleted since its row was listed: its load fails. Once the failure's notice has gone the screen,
+// pushed in its sheet over a screen of another colour, draws its own ground (nothing of the screen below
+// shows through) and says in its empty list why it is empty, until rows come.
+TEST_F(ListStatusesTest, AFailedLoadLeavesTheScreensOwnGroundAndSaysWhyTheListIsEmpty) {
+  for (int theme : {0, 1}) {
+    SCOPED_TRACE(theme == 0 ? "dark" : "light");
+    shell.theme = theme;
+    auto below = std::make_shared<platform::ui::ViewController>();
+    below->view()->setBackgroundColor(platform::graphics::Color::fromRGBA(1, 0, 0, 1));
+    ScreenWindow shown(below);
+    statuses.reply("{\"error\":\"Not found\"}", 404);
+    screen = ListStatusesViewController::initWithList(
+        std::make_shared<ListItem>(KWJSON().objectWithString(listItemJSON(-9, "gone", "carol")).value()));
+    auto sheet = std::make_shared<platform::ui::NavigationController>(screen);
+    sheet->setModalPresentationStyle(platform::ui::ViewController::FormSheet);
+    below->presentModalViewController(sheet, false);
+    platform::ui::TestDriver::layoutAndDisplayWindows();
+    clock.advance(0.01);
+    ASSERT_TRUE(clock.runUntil([&] { return !statuses.requests.empty() && !screen->twitterClient; }, 20));
+    EXPECT_EQ(shell.notice, "Error Loading tweets!");
+    clock.advance(1.1);
+    EXPECT_EQ(shell.notice, "") << "the notice goes after a second";
+    EXPECT_EQ(rows(), 0);
+
+    platform::ui::TestDriver::layoutAndDisplayWindows();
+    platform::display::ViewRenderer renderer;
+    const auto picture = renderer.renderToImage(shown.window());
+    const auto area = screen->view()->convertRectToView(screen->view()->bounds(), nullptr);
+    int throughBelow = 0;
+    for (int y = static_cast<int>(area.minY()); y < static_cast<int>(area.maxY()); y += 4)
+      for (int x = static_cast<int>(area.minX()); x < static_cast<int>(area.maxX()); x += 4) {
+        const auto p = picture.pixel(x, y);
+        if (p.r > 200 && p.g < 60 && p.b < 60) ++throughBelow;
+      }
+    EXPECT_EQ(throughBelow, 0) << "the screen below shows through the list's screen";
+
+    ASSERT_TRUE(screen->failureWord);
+    const auto& word = *screen->failureWord;
+    EXPECT_FALSE(word.isHidden());
+    EXPECT_EQ(word.text(), "Error Loading tweets!");
+    const auto wordArea = word.convertRectToView(word.bounds(), nullptr);
+    EXPECT_TRUE(wordArea.minX() >= area.minX() && wordArea.maxX() <= area.maxX() && wordArea.minY() >= area.minY() &&
+                wordArea.maxY() <= area.maxY())
+        << "the word lies on the screen";
+    const auto ground = picture.pixel(static_cast<int>(area.minX()) + 2, static_cast<int>(area.maxY()) - 2);
+    int ink = 0;
+    for (int y = static_cast<int>(wordArea.minY()); y < static_cast<int>(wordArea.maxY()); ++y)
+      for (int x = static_cast<int>(wordArea.minX()); x < static_cast<int>(wordArea.maxX()); ++x)
+        ink += picture.pixel(x, y) == ground ? 0 : 1;
+    EXPECT_GT(ink, 50) << "the word is drawn";
+
+    // Rows that come take the word away.
+    statuses.reply(listJSON({30, 20}));
+    screen->getTimeline();
+    settle(screen);
+    EXPECT_EQ(rows(), 3);
+    EXPECT_TRUE(screen->failureWord->isHidden());
+    below->dismissModalViewControllerAnimated(false);
+    screen.reset();
+    clock.advance(1);
   }
 }
 

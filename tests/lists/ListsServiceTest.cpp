@@ -4,12 +4,16 @@
 #include <ctime>
 
 #include "Classes/lists/CreateListViewController.h"
+#include "Classes/lists/EditCreateListViewController.h"
 #include "Classes/lists/ListDetailsViewController.h"
 #include "Classes/lists/ListMembershipsViewController.h"
 #include "Classes/lists/ListReplies.h"
 #include "Classes/lists/UserListsViewController.h"
 #include "ListsTestSupport.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/TestDriver.h"
+#include "platform/ui/TextField.h"
+#include "support/controls/ScreenWindow.h"
 #include "timeline/DemoSession.h"
 
 namespace veltrin::testing {
@@ -145,6 +149,80 @@ TEST_F(ListsServiceTest, ANewListTakesAndLosesAMember) {
   ASSERT_TRUE(clock.runUntil([&] { return screen->changes.empty(); }, 30));
   EXPECT_EQ(member(), 404);
   EXPECT_EQ(screen->isMemberList[row], ListMembershipsViewController::NotMember);
+}
+
+// Close on New List or Edit List while the stand-in holds the save: the form stays under its own notice
+// until the answer, then closes as after a save, or shows the failure with the form as it was.
+TEST_F(ListsServiceTest, CloseDuringASlowSaveWaitsForTheAnswer) {
+  activeAccountRecord();
+  struct Case {
+    const char* name;
+    bool edit;
+    bool lands;
+  } cases[] = {{"new, lands", false, true}, {"new, fails", false, false}, {"edit, lands", true, true}, {"edit, fails", true, false}};
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = "held " + std::to_string(++number);
+    std::shared_ptr<ListItem> edited;
+    std::string path = "/1/" + session.name(0) + "/lists.json";
+    if (c.edit) {
+      auto made = session.call(0, [&](TwitterClient& client) { client.createList(session.name(0), "before " + name, "", "public"); });
+      ASSERT_TRUE(made);
+      edited = std::make_shared<ListItem>(*made);
+      path = "/1/" + session.name(0) + "/lists/" + std::to_string(edited->ID().longLongValue()) + ".json";
+    }
+    std::vector<std::string> rules = {"--slow", path + "=600000"};
+    if (!c.lands) rules.insert(rules.end(), {"--fail", path + "=503"});
+    std::string error;
+    ASSERT_TRUE(session.service.restart(&error, rules)) << error;
+
+    auto below = std::make_shared<platform::ui::ViewController>();
+    ScreenWindow shown(below);
+    std::shared_ptr<ListFormScreen> form;
+    if (c.edit) form = EditCreateListViewController::initDetailsWithList(edited, {});
+    else form = std::make_shared<CreateListViewController>();
+    auto sheet = std::make_shared<platform::ui::NavigationController>(form);
+    sheet->setModalPresentationStyle(platform::ui::ViewController::FormSheet);
+    below->presentModalViewController(sheet, false);
+    platform::ui::TestDriver::layoutAndDisplayWindows();
+    ASSERT_TRUE(form->nameField);
+    form->nameField->setText("");
+    ASSERT_TRUE(platform::ui::TestDriver::type(*form->nameField, name));
+    ASSERT_TRUE(platform::ui::TestDriver::selectRow(*form->tableView, IndexPath::forRow(0, 2)));
+    // The service's word comes on a pipe the loop does not watch: the loop turns in short steps meanwhile.
+    bool held = false;
+    for (int step = 0; step < 3000 && !held; ++step)
+      held = clock.runUntil([&] { return session.service.printed("HOLDING " + path); }, 0.01);
+    ASSERT_TRUE(held) << "the save was not held";
+    const std::string saving = c.edit ? "Updating List..." : "Creating List...";
+    EXPECT_EQ(shell.notice, saving);
+
+    ASSERT_TRUE(shown.tap(ControlFinder::Query::title("Close")));
+    clock.advance(1);
+    EXPECT_EQ(below->modalViewController(), sheet) << "the form closed before the answer";
+    EXPECT_EQ(sheet->topViewController(), form);
+    EXPECT_EQ(shell.notice, saving) << "the close waits under the form's own notice";
+
+    session.service.releaseHeld();
+    settle(form);
+    if (c.lands) {
+      ASSERT_TRUE(clock.runUntil([&] { return !below->modalViewController(); }, 5)) << "the form stayed after the save";
+      EXPECT_EQ(shell.notice, "");
+    } else {
+      clock.advance(1);
+      EXPECT_EQ(below->modalViewController(), sheet) << "the form closed on a failure";
+      EXPECT_EQ(sheet->topViewController(), form);
+      EXPECT_EQ(shell.notice, "service unavailable");
+      EXPECT_EQ(form->nameField->text(), name) << "the form as it was";
+      below->dismissModalViewControllerAnimated(false);
+    }
+    ASSERT_TRUE(session.service.restart(&error, {})) << error;
+    bool stored = false;
+    for (const auto& list : listsOf(0)) stored = stored || list->name().text() == name;
+    EXPECT_EQ(stored, c.lands);
+    clock.advance(3);
+  }
 }
 
 }  // namespace

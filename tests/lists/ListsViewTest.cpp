@@ -128,6 +128,7 @@ TEST_F(ListsViewTest, AccountChangesEmptyTheTabAndTheNextSelectionOpensThePicker
 
 // The picker is the screen's one popover: what closes the screen's popover closes the picker too.
 TEST_F(ListsViewTest, ThePickerIsTheScreensOnePopover) {
+  putOnScreen(*screen);
   screen->firstLaunch();
   auto picker = screen->popoverController;
   ASSERT_TRUE(picker && picker->isPopoverVisible());

@@ -17,8 +17,8 @@ namespace {
 
 TEST(MapAddress, PlaceTextsBecomeGeocoderAddresses) {
   const std::pair<const char*, const char*> cases[] = {
-      {"Paris, France", "Paris,+France"}, {"iPhone: 48.85,2.35", "+48.85,2.35"}, {"a:b:c", "b:c"},
-      {"48.8566,2.3522", "48.8566,2.3522"}, {"ÜT: 12.5,-3.25", "+12.5,-3.25"}, {"", ""},
+      {"Paris, France", "Paris, France"}, {"iPhone: 48.85,2.35", " 48.85,2.35"}, {"a:b:c", "b:c"},
+      {"48.8566,2.3522", "48.8566,2.3522"}, {"ÜT: 12.5,-3.25", " 12.5,-3.25"}, {"A+B Street", "A+B Street"}, {"", ""},
   };
   for (const auto& [place, address] : cases) EXPECT_EQ(MapViewController::preparedAddress(place), address) << place;
 }
@@ -46,7 +46,7 @@ TEST_F(MapViewControllerTest, EachAppearancePinsThePlaceAgain) {
   geocoder.reply(geocoded("48.85", "2.35"));
   appear();
   EXPECT_EQ(shell.notices.back(), "Locating...");
-  EXPECT_NE(geocoder.requests.at(0).url.find("address=%2B48%2E85%2C2%2E35&sensor=true"), std::string::npos);
+  EXPECT_NE(geocoder.requests.at(0).url.find("address=%2048%2E85%2C2%2E35&sensor=true"), std::string::npos);
   ASSERT_EQ(map->myMapView->annotations().size(), 1u);
   EXPECT_EQ(map->myMapView->annotations()[0]->coordinate().latitude, 48.85);
   EXPECT_EQ(map->myMapView->region().span.latitudeDelta, 0.02);
@@ -79,7 +79,7 @@ TEST_P(MapViewControllerLocaleTest, ThePinAndTheMapsAddressReadAsInC) {
   geocoder.reply(geocoded("52.52", "13.405"));
   appear();
   ASSERT_FALSE(geocoder.requests.empty());
-  EXPECT_NE(geocoder.requests.at(0).url.find("address=%2B52%2E52%2C13%2E405&"), std::string::npos)
+  EXPECT_NE(geocoder.requests.at(0).url.find("address=%2052%2E52%2C13%2E405&"), std::string::npos)
       << geocoder.requests.at(0).url;
   ASSERT_EQ(map->myMapView->annotations().size(), 1u);
   EXPECT_EQ(map->myMapView->annotations()[0]->coordinate().latitude, 52.52);

@@ -204,17 +204,33 @@ TEST_F(SearchServiceTest, TrendsComeFromTheService) {
   EXPECT_EQ(picker->numberOfRows(*picker->tableView, 0), static_cast<int>(shell.trendNames.size()));
 }
 
-TEST_F(SearchServiceTest, ThePlaceMapPinsAPointTheStandInGeocodes) {
-  auto map = std::make_shared<MapViewController>();
-  map->theLocation = "iPhone: 48.85,2.35";
-  map->view();
-  map->viewWillAppear(false);
-  map->viewDidAppear(false);
-  settleOn(map);
-  ASSERT_EQ(map->myMapView->annotations().size(), 1u);
-  EXPECT_DOUBLE_EQ(map->myMapView->annotations()[0]->coordinate().latitude, 48.85);
-  EXPECT_DOUBLE_EQ(map->myMapView->annotations()[0]->coordinate().longitude, 2.35);
-  EXPECT_EQ(map->Latitude, "48.85");
+// A point, and places whose names hold blanks or a "+", each pinned where the stand-in's geocoder has it:
+// a blank goes as a blank and a "+" as a plus.
+TEST_F(SearchServiceTest, ThePlaceMapPinsWhatTheStandInGeocodes) {
+  struct Case {
+    const char* place;
+    double latitude, longitude;
+  };
+  const Case cases[] = {{"iPhone: 48.85,2.35", 48.85, 2.35},
+                        {"S\u00e3o Paulo", -23.5505, -46.6333},
+                        {"Paris, France", 48.8566, 2.3522},
+                        {"A+B Street", 39.7817, -89.6501}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.place);
+    auto map = std::make_shared<MapViewController>();
+    map->theLocation = c.place;
+    map->view();
+    map->viewWillAppear(false);
+    map->viewDidAppear(false);
+    settleOn(map);
+    std::vector<std::shared_ptr<platform::ui::Annotation>> pins;
+    for (const auto& annotation : map->myMapView->annotations())
+      if (annotation != map->myMapView->userLocation()) pins.push_back(annotation);
+    ASSERT_EQ(pins.size(), 1u) << "no place found";
+    EXPECT_DOUBLE_EQ(pins[0]->coordinate().latitude, c.latitude);
+    EXPECT_DOUBLE_EQ(pins[0]->coordinate().longitude, c.longitude);
+    map->viewWillDisappear(false);
+  }
 }
 
 TEST_F(SearchServiceTest, TheNearbyMapPinsGeoTaggedTweetsAroundTheFix) {

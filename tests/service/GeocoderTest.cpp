@@ -1,6 +1,9 @@
 // The geocoder: the seed's places answer by name, and an address that is a point answers with that point.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
+
 #include "HarnessSuite.h"
 #include "service/PercentEncoding.h"
 #include "support/ScopedLocale.h"
@@ -41,6 +44,39 @@ TEST_F(GeocoderTest, PointAddressesAnswerWithThatPoint) {
     json reply = geocode(notAPoint);
     EXPECT_EQ(reply["status"], "ZERO_RESULTS");
     EXPECT_TRUE(reply["results"].empty());
+  }
+}
+
+// Places answer by name, the address read as a query is read: a "+" or "%20" is a blank and "%2B" a plus,
+// so a place with a blank is found as a query writes it and a plus written as a blank finds nothing.
+TEST_F(GeocoderTest, PlacesAnswerByNameWithTheAddressReadAsAQuery) {
+  struct Case {
+    const char* query;  // the address as it stands in the request
+    std::optional<std::pair<double, double>> found;
+  };
+  const std::pair<double, double> saoPaulo{-23.5505, -46.6333}, paris{48.8566, 2.3522}, street{39.7817, -89.6501};
+  const Case cases[] = {
+      {"S%C3%A3o+Paulo", saoPaulo},   {"S%C3%A3o%20Paulo", saoPaulo}, {"Paris,+France", paris},
+      {"Paris%2C%20France", paris},   {"A%2BB+Street", street},       {"A%2BB%20Street", street},
+      {"S%C3%A3o%2BPaulo", std::nullopt}, {"A+B+Street", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query);
+    // Sent as written: the harness's client would escape the "+".
+    httplib::Client client("http://" + h().server().address());
+    client.set_url_encode(false);
+    auto reply = client.Get((std::string("/maps/api/geocode/json?address=") + c.query + "&sensor=true").c_str());
+    ASSERT_TRUE(reply);
+    ASSERT_EQ(reply->status, 200) << reply->body;
+    json answer = json::parse(reply->body);
+    if (!c.found) {
+      EXPECT_EQ(answer["status"], "ZERO_RESULTS");
+      continue;
+    }
+    ASSERT_EQ(answer["status"], "OK");
+    ASSERT_GE(answer["results"].size(), 1u);
+    EXPECT_DOUBLE_EQ(answer["results"][0]["geometry"]["location"]["lat"].get<double>(), c.found->first);
+    EXPECT_DOUBLE_EQ(answer["results"][0]["geometry"]["location"]["lng"].get<double>(), c.found->second);
   }
 }
 

@@ -25,9 +25,11 @@ TEST_F(ShellTest, MentionsListsAndFavouritesFillTheirTabsAndReadTheDelegatesStat
   EXPECT_EQ(&VariantsAppServices::getDelegate()->favorites(), &delegate->favorites());
   EXPECT_EQ(&ListsAppServices::getDelegate()->userLists(), &delegate->userLists());
 
-  // Selecting the lists tab with no list shown opens the picker.
+  // Selecting the lists tab with no list shown opens the picker (once the first sign-in's sheet, which
+  // covers the tabs, has gone).
   auto lists = std::dynamic_pointer_cast<ListsTabScreen>(screens[4]);
-  dynamic_cast<TabScreen&>(*lists).firstLaunch();
+  tabs().dismissModalViewControllerAnimated(false);
+  ASSERT_TRUE(platform::ui::ControllerTestDriver::selectTab(tabs(), 4));
   ASSERT_TRUE(lists->popoverController);
   EXPECT_TRUE(lists->popoverController->isPopoverVisible());
   lists->popoverController->dismissPopoverAnimated(false);

@@ -44,6 +44,7 @@ inline std::vector<StatusLinkCase> statusLinkCases() {
        {{K::Name, "@ann", "ann"}, {K::Name, "@bob", "bob"}}},
       {"a keycap", "1\uFE0F\u20E3@ann", {{K::Name, "@ann", "ann"}}},
       {"a CJK word", "東京@ann", {{K::Name, "@ann", "ann"}}},
+      {"a CJK word right after a name", "@ann東京 hi", {{K::Name, "@ann", "ann"}}},
       {"é@ann", "é@ann", {}},
       {"someone@example.com", "someone@example.com", {}},
       {"a_b@example.com", "a_b@example.com", {}},

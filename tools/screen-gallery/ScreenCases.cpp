@@ -8,6 +8,7 @@
 #include "Classes/lists/EditCreateListViewController.h"
 #include "Classes/lists/ListDetailsViewController.h"
 #include "Classes/lists/ListMembershipsViewController.h"
+#include "Classes/lists/ListStatusesViewController.h"
 #include "Classes/lists/ListsView.h"
 #include "Classes/lists/UserListsViewController.h"
 #include "Classes/profiles/EditProfileViewController.h"
@@ -348,6 +349,8 @@ const std::vector<ScreenCase>& ScreenCase::all() {
                         openFirstListDetails, tapRow(2, 0)})},
       {"own-lists", kSearchListsProfiles, presented(ownLists, kFormSheet)},
       {"list-details", kSearchListsProfiles, pushedFrom<ListDetailsViewController>(ownLists, {openFirstListDetails})},
+      // A list's tweets, from its row.
+      {"list-tweets", kSearchListsProfiles, pushedFrom<ListStatusesViewController>(ownLists, {tapRow(0, 0)})},
       // The details' "Edit List" row.
       {"list-edit", kSearchListsProfiles,
        pushedFrom<EditCreateListViewController>(ownLists, {openFirstListDetails, tapRow(2, 0)})},
