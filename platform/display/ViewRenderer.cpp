@@ -13,7 +13,6 @@
 #include "platform/display/OverlayPainter.h"
 #include "platform/display/StateHash.h"
 #include "platform/display/TextPainter.h"
-#include "platform/graphics/CairoRenderer.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/net/UploadProgress.h"
 #include "platform/ui/Application.h"
@@ -145,15 +144,12 @@ bool mostlyHidden(const Rect& own, cairo_t* cr) {
 
 // The part of a view's own space its picture takes: its rectangle, and for a label that does not clip to its
 // bounds its glyphs whole (a descender below a one-line frame, the dots under a letter at its edge), as the
-// platform's labels draw them.
+// platform's labels draw them. The label found its text's ink as it drew: no text is laid out here.
 Rect pictureRect(const View& view) {
   const Rect own = DrawingKit::ownRect(view);
-  if (view.clipsToBounds() || !dynamic_cast<const ui::Label*>(&view)) return own;
-  const auto drawing = view.lastDrawing();
-  if (!drawing) return own;
-  const Rect ink = graphics::CairoRenderer::textInk(drawing->commands());
-  if (ink.isEmpty()) return own;
-  const Rect placed = ink.offsetBy(-view.bounds().origin.x, -view.bounds().origin.y);
+  const auto* label = dynamic_cast<const ui::Label*>(&view);
+  if (view.clipsToBounds() || !label || label->textInk().isEmpty()) return own;
+  const Rect placed = label->textInk().offsetBy(-view.bounds().origin.x, -view.bounds().origin.y);
   const double left = std::floor(std::min(own.minX(), placed.minX())), top = std::floor(std::min(own.minY(), placed.minY()));
   return Rect(left, top, std::ceil(std::max(own.maxX(), placed.maxX())) - left,
               std::ceil(std::max(own.maxY(), placed.maxY())) - top);

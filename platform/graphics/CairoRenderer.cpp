@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/graphics/DrawnTexts.h"
 #include "platform/graphics/StringDrawing.h"
 #include "platform/graphics/StringLayout.h"
 #include "platform/graphics/TextEngine.h"
@@ -320,7 +319,7 @@ void CairoRenderer::render(const std::vector<DrawCommand>& commands, cairo_t* cr
       case K::DrawImage: asideFromPath(cr, [&] { drawImage(cr, c.image, c.rect, s.alpha); }); break;
       case K::DrawRawImage: asideFromPath(cr, [&] { drawRawImage(cr, c.image, c.rect, s.alpha); }); break;
       case K::DrawText:
-        if (DrawnTexts::note(c, cr)) asideFromPath(cr, [&] { drawText(cr, c, s.fill, s.alpha); });
+        asideFromPath(cr, [&] { drawText(cr, c, s.fill, s.alpha); });
         break;
       case K::DrawTextLayout:
         if (c.layout) asideFromPath(cr, [&] { drawTextLayout(cr, *c.layout, s.alpha); });

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/graphics/CairoRenderer.h"
 #include "platform/graphics/ImageRaster.h"
@@ -12,6 +13,7 @@ namespace platform::graphics {
 
 namespace {
 thread_local std::vector<std::shared_ptr<GraphicsContext>> tContextStack;
+thread_local GraphicsContext::ReplayObserver* tReplayObserver = nullptr;
 }
 
 GraphicsContext::GraphicsContext(Size size, double scale)
@@ -184,7 +186,15 @@ Image GraphicsContext::makeImage(foundation::Error* error) const {
   return image;
 }
 
-void GraphicsContext::replay(cairo_t* cr) const { CairoRenderer::render(commands_, cr); }
+void GraphicsContext::replay(cairo_t* cr) const {
+  if (tReplayObserver)
+    if (auto instead = tReplayObserver->replaying(commands_, cr)) return CairoRenderer::render(*instead, cr);
+  CairoRenderer::render(commands_, cr);
+}
+
+GraphicsContext::ReplayObserver* GraphicsContext::observeReplays(ReplayObserver* observer) {
+  return std::exchange(tReplayObserver, observer);
+}
 
 void GraphicsContext::pushContext(std::shared_ptr<GraphicsContext> context) {
   tContextStack.push_back(std::move(context));

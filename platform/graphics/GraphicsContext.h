@@ -5,6 +5,7 @@
 // through the transform in force, filling, stroking and clipping consume it, and save/restore keep the
 // transform, clip, colours, line width and alpha.
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/foundation/Error.h"
@@ -86,6 +87,18 @@ class GraphicsContext {
   Image makeImage(foundation::Error* error = nullptr) const;
   // Replays the display list onto a Cairo context (whose transform maps this context's user space).
   void replay(cairo_t* cr) const;
+
+  // Sees each display list replayed on the thread it is installed on (the views' drawings and what the
+  // display's painters draw), for a program that reads a drawn screen text by text; the drawing is the
+  // same without one.
+  class ReplayObserver {
+   public:
+    virtual ~ReplayObserver() = default;
+    // `commands` about to be replayed onto `cr`: the list to draw in their place, if not them.
+    virtual std::optional<std::vector<DrawCommand>> replaying(const std::vector<DrawCommand>& commands, cairo_t* cr) = 0;
+  };
+  // Installs `observer` on this thread (null: none); returns the one it replaces.
+  static ReplayObserver* observeReplays(ReplayObserver* observer);
 
   // --- The current context, as the toolkit keeps it per thread
   static void pushContext(std::shared_ptr<GraphicsContext> context);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/graphics/CairoRenderer.h"
 #include "platform/graphics/StringDrawing.h"
 
 namespace platform::ui {
@@ -135,7 +136,12 @@ void Label::drawTextInRect(const Rect& rect) {
   }
 }
 
-void Label::drawRect(const Rect&) { drawTextInRect(bounds()); }
+void Label::drawRect(const Rect&) {
+  drawTextInRect(bounds());
+  // The ink is found here, where the text was just set, rather than on every frame that draws the label.
+  const auto context = graphics::GraphicsContext::currentContext();
+  textInk_ = context ? graphics::CairoRenderer::textInk(context->commands()) : Rect();
+}
 
 Size Label::sizeThatFits(Size size) const {
   if (text_.empty()) return {0, 0};

@@ -59,6 +59,10 @@ class Label : public View {
   virtual void drawTextInRect(const Rect& rect);
   void drawRect(const Rect& rect) override;
   Size sizeThatFits(Size size) const override;
+  // Where its last drawing's text inks, in its bounds' space: the glyphs whole, past the bounds where they
+  // reach beyond them (a descender under a one-line frame, the dots under a letter at its edge). Found as
+  // it draws, once for each text, font or size; empty without text.
+  const Rect& textInk() const { return textInk_; }
 
  private:
   std::string text_;
@@ -77,6 +81,7 @@ class Label : public View {
   bool adjustsFontSize_ = false;
   double minimumFontSize_ = 0;
   graphics::IsolateFinder isolateFinder_;
+  Rect textInk_;
 };
 
 }  // namespace platform::ui

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <sstream>
 
+#include "DrawnTexts.h"
 #include "LookChecks.h"
 #include "platform/display/Screenshot.h"
 #include "platform/graphics/CairoRenderer.h"
-#include "platform/graphics/DrawnTexts.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TestDriver.h"
@@ -19,7 +19,6 @@ namespace veltrin::gallery {
 namespace ui = platform::ui;
 using platform::display::Screenshot;
 using platform::graphics::DrawCommand;
-using platform::graphics::DrawnTexts;
 using platform::graphics::GraphicsContext;
 using platform::graphics::Image;
 using platform::graphics::Rect;

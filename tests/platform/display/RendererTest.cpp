@@ -244,6 +244,57 @@ TEST_F(RendererTest, ALabelGrownWithItsSuperviewLaysItsTextOutAcrossItsNewWidth)
   }
 }
 
+// A label's glyphs show whole from its first frame on: the descenders under a one-line frame too short for
+// them, drawn straight into the frame (the window's first frames), kept as a picture, or drawn straight for
+// showing less than half of itself (its pane cut it off on the right). Its ink on the frame is as high and
+// as wide as its own drawing's laid over the frame without it, cut by nothing but the pane.
+TEST_F(RendererTest, ALabelsFirstFrameShowsItsGlyphsWhole) {
+  struct Case {
+    const char* name;
+    bool keeps;
+    double paneWidth;  // the pane holding the label clips to its bounds
+  };
+  const Case cases[] = {
+      {"drawn straight", false, 400},
+      {"kept as a picture", true, 400},
+      {"mostly out of its pane's sight", true, 150},
+  };
+  const Rect everywhere(0, 0, 400, 120);
+  const Rect frame(20, 40, 360, 14);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto root = std::make_shared<ui::View>(everywhere);
+    root->setBackgroundColor(Color::white());
+    auto pane = std::make_shared<ui::View>(Rect(0, 0, c.paneWidth, 120));
+    pane->setClipsToBounds(true);
+    root->addSubview(pane);
+    auto label = std::make_shared<ui::Label>(frame);
+    label->setFont(graphics::Font::systemFont(20));
+    label->setText("Jaqueline's gypsy quipping");
+    pane->addSubview(label);
+    auto firstFrame = [&] {
+      ViewRenderer renderer;
+      renderer.setKeepsSurfaces(c.keeps);
+      return renderer.renderToImage(*root);
+    };
+    const Image with = firstFrame();
+    label->setHidden(true);
+    const Image without = firstFrame();
+    label->setHidden(false);
+    graphics::GraphicsContext whole(everywhere.size);
+    whole.drawImage(without, everywhere);
+    whole.clipToRect(Rect(0, 0, c.paneWidth, 120));
+    whole.translateCTM(frame.minX(), frame.minY());
+    for (const auto& command : label->lastDrawing()->commands()) whole.record(command);
+    const Rect shown = veltrin::testing::InkMask::difference(with, without, everywhere).inkBounds();
+    const Rect drawn = veltrin::testing::InkMask::difference(whole.makeImage(), without, everywhere).inkBounds();
+    ASSERT_GT(drawn.maxY(), frame.maxY() + 2) << "no descender below the frame to show";
+    EXPECT_NEAR(shown.minY(), drawn.minY(), 1);
+    EXPECT_NEAR(shown.maxY(), drawn.maxY(), 1) << "descenders cut";
+    EXPECT_NEAR(shown.width(), drawn.width(), 1);
+  }
+}
+
 TEST_F(RendererTest, HostileContentDrawsWhatItCanAndNeverCrashes) {
   auto root = std::make_shared<ui::View>(Rect(0, 0, 600, 400));
   root->setBackgroundColor(Color::white());
