@@ -48,9 +48,9 @@ const struct Outside {
 // The browser, noting each address it is asked about and how.
 class AskedBrowser : public WebViewController {
  public:
-  bool webViewShouldStartLoadWithRequest(WebView& view, const URLRequest& request, int type) override {
+  bool webViewShouldStartLoadWithRequest(WebView& view, const URLRequest& request, int type, bool byPerson) override {
     asks.push_back({request.url().absoluteString(), type});
-    return WebViewController::webViewShouldStartLoadWithRequest(view, request, type);
+    return WebViewController::webViewShouldStartLoadWithRequest(view, request, type, byPerson);
   }
   bool asked(const std::string& part, int type) const {
     for (const auto& [address, asked] : asks)

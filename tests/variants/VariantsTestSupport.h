@@ -84,7 +84,8 @@ class ScreenTestBase : public ::testing::Test {
   PhotoLinks followPhotoLinks(TimeLineView& screen) {
     const auto follow = [&](const char* address) {
       screen.webViewShouldStartLoadWithRequest(
-          *screen.tweetContent, platform::net::URLRequest(*platform::foundation::URL::parse(address)), 0);
+          *screen.tweetContent, platform::net::URLRequest(*platform::foundation::URL::parse(address)), 0,
+          false);
     };
     PhotoLinks links;
     follow("http://img.ly/p");
