@@ -22,8 +22,7 @@ class BenchHome {
     path_ = pattern;
     setenv("VELTRIN_HOME", path_.c_str(), 1);
     setenv("VELTRIN_RESOURCES", veltrin::testing::buildResources().c_str(), 0);
-    platform::foundation::Paths::reset();
-    veltrin::testing::resetStandardUserDefaults();
+    veltrin::testing::followDataHome();
   }
   ~BenchHome() {
     veltrin::testing::resetStandardUserDefaults();

@@ -143,7 +143,7 @@ class TweetViewController : public platform::ui::ViewController,
 
   // Page links: only the page itself loads here; everything else is routed (or refused).
   bool webViewShouldStartLoadWithRequest(platform::ui::WebView&, const platform::net::URLRequest& request,
-                                         int navigationType) override;
+                                         int navigationType, bool byPerson) override;
 
  private:
   TweetViewController() = default;

@@ -421,15 +421,15 @@ bool TweetViewController::routePageLink(const std::string& address) {
   return true;
 }
 
-bool TweetViewController::webViewShouldStartLoadWithRequest(platform::ui::WebView& page,
+bool TweetViewController::webViewShouldStartLoadWithRequest(platform::ui::WebView&,
                                                             const platform::net::URLRequest& request,
-                                                            int navigationType) {
+                                                            int navigationType, bool byPerson) {
   const std::string& address = request.url().absoluteString();
   // The page's own load, and nothing else, happens in this view.
   if (navigationType == platform::ui::WebView::Other && address == pageAddress_) return true;
   const LinkAddress link(address, LinkAddress::WrittenBy::Engine);
   if (link.opens() != LinkAddress::Opens::Browser) {
-    if (!routePageLink(address)) LinkOpener::openOutside(link, navigationType, page.navigationByPerson());
+    if (!routePageLink(address)) LinkOpener::openOutside(link, navigationType, byPerson);
     return false;
   }
   if (isPhotoLink(address)) {

@@ -25,8 +25,8 @@ class LinkOpener {
   static void open(std::string_view link, const std::function<void(const std::string& address)>& showBrowser);
 
   // A page asks to leave for `link`, one that does not open in the browser, `navigationType` (a WebView
-  // navigation type) saying how and `byPerson` whether a person's gesture started it (WebView::
-  // navigationByPerson). Only a person's own click on a link is answered: mail or ftp handed over, any other
+  // navigation type) saying how and `byPerson` whether a person's gesture started it (as the web view's
+  // delegate is asked). Only a person's own click on a link is answered: mail or ftp handed over, any other
   // told. A page's own request (a script, even one that clicks a link, a form, a redirect) opens nothing and
   // is refused without a word.
   static void openOutside(const LinkAddress& link, int navigationType, bool byPerson);

@@ -457,8 +457,8 @@ void SearchView::goToPreviousTweet() {
 }
 
 bool SearchView::webViewShouldStartLoadWithRequest(platform::ui::WebView& web, const platform::net::URLRequest& request,
-                                                   int type) {
-  return pane && pane->webViewShouldStartLoadWithRequest(web, request, type);
+                                                   int type, bool byPerson) {
+  return pane && pane->webViewShouldStartLoadWithRequest(web, request, type, byPerson);
 }
 
 void SearchView::replyToTweet() { if (pane) pane->replyToTweet(); }

@@ -96,7 +96,7 @@ class SearchView : public TimeLineView,
   // The page the pane shows for a result: its page, with a map link when it names a place.
   static std::string paneHTML(SearchItem& item);
   // The pane's link router: "hash://" searches here; the rest is the search pane's.
-  bool webViewShouldStartLoadWithRequest(platform::ui::WebView&, const platform::net::URLRequest&, int) override;
+  bool webViewShouldStartLoadWithRequest(platform::ui::WebView&, const platform::net::URLRequest&, int, bool) override;
 
   // --- the search pane's actions, carried out by the pane on the shown result or a row's result
   void replyToTweet();

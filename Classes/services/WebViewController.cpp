@@ -276,7 +276,8 @@ void WebViewController::goForward(BarButtonItem&) {
   if (webView) webView->goForward();
 }
 
-bool WebViewController::webViewShouldStartLoadWithRequest(WebView& page, const URLRequest& request, int navigationType) {
+bool WebViewController::webViewShouldStartLoadWithRequest(WebView&, const URLRequest& request, int navigationType,
+                                                          bool byPerson) {
   // An address of a scheme that opens nothing is never loaded nor handed over, however the page set out for
   // it; an ftp link goes to the desktop's program for ftp on a click alone; mail is asked about below.
   // The engine's own empty page ("about:blank", which the browser closes on) is neither.
@@ -284,7 +285,7 @@ bool WebViewController::webViewShouldStartLoadWithRequest(WebView& page, const U
   const bool outside = link.opens() == LinkAddress::Opens::Ftp ||
                        (link.opens() == LinkAddress::Opens::Nothing && link.scheme() != "about");
   if (outside) {
-    LinkOpener::openOutside(link, navigationType, page.navigationByPerson());
+    LinkOpener::openOutside(link, navigationType, byPerson);
     return false;
   }
   openingURL_ = request.url();

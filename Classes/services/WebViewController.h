@@ -100,7 +100,7 @@ class WebViewController : public platform::ui::ViewController,
 
   // --- Web view
   bool webViewShouldStartLoadWithRequest(platform::ui::WebView& webView, const platform::net::URLRequest& request,
-                                         int navigationType) override;
+                                         int navigationType, bool byPerson) override;
   void webViewDidStartLoad(platform::ui::WebView& webView) override;
   void webViewDidFinishLoad(platform::ui::WebView& webView) override;
   void webViewDidFailLoadWithError(platform::ui::WebView& webView, const platform::foundation::Error& error) override;

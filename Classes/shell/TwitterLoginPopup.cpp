@@ -284,14 +284,15 @@ void TwitterLoginPopup::failWith(const std::string& reason) {
   });
 }
 
-bool TwitterLoginPopup::webViewShouldStartLoadWithRequest(platform::ui::WebView& page,
-                                                          const platform::net::URLRequest& request, int navigationType) {
+bool TwitterLoginPopup::webViewShouldStartLoadWithRequest(platform::ui::WebView&,
+                                                          const platform::net::URLRequest& request, int navigationType,
+                                                          bool byPerson) {
   const LinkAddress link(request.url().absoluteString(), LinkAddress::WrittenBy::Engine);
   // The engine's own empty page is no address to leave for.
   if (link.opens() == LinkAddress::Opens::Browser || link.scheme() == "about" ||
       link.scheme() == LinkAddress::schemeOf(oAuthCallbackUrl_))
     return true;
-  LinkOpener::openOutside(link, navigationType, page.navigationByPerson());
+  LinkOpener::openOutside(link, navigationType, byPerson);
   return false;
 }
 

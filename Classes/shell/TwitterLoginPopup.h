@@ -108,7 +108,7 @@ class TwitterLoginPopup : public platform::ui::ViewController,
   // The service's pages show uninspected, and the sign-in's callback reaches the program's URL handling;
   // any other address leaves the page as a link does anywhere: for a person's click, by the links rule.
   bool webViewShouldStartLoadWithRequest(platform::ui::WebView& page, const platform::net::URLRequest& request,
-                                         int navigationType) override;
+                                         int navigationType, bool byPerson) override;
   void webViewDidStartLoad(platform::ui::WebView&) override;
   void webViewDidFinishLoad(platform::ui::WebView&) override;
   // Turns off the indicator the sheet's page loads turned on (none when it is off).

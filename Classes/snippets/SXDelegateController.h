@@ -121,7 +121,7 @@ class SXDelegateController : public SXNextDelegate, public std::enable_shared_fr
   static const std::string& injectedScript();
   void webViewDidFinishLoad(WebView& view) override;
   bool webViewShouldStartLoadWithRequest(WebView& view, const platform::net::URLRequest& request,
-                                         int navigationType) override;
+                                         int navigationType, bool byPerson) override;
   void webViewDidStartLoad(WebView& view) override;
   void webViewDidFailLoadWithError(WebView& view, const platform::foundation::Error& error) override;
 

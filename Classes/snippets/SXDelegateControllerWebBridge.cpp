@@ -87,11 +87,11 @@ void SXDelegateController::webViewDidFailLoadWithError(WebView& view, const plat
 }
 
 bool SXDelegateController::webViewShouldStartLoadWithRequest(WebView& view, const platform::net::URLRequest& request,
-                                                             int navigationType) {
+                                                             int navigationType, bool byPerson) {
   const auto& url = request.url();
   if (url.scheme() != sx::kBridgeScheme) {
     auto n = next(Msg::WebViewShouldStartLoad);
-    return n ? n->webViewShouldStartLoadWithRequest(view, request, navigationType) : true;
+    return n ? n->webViewShouldStartLoadWithRequest(view, request, navigationType, byPerson) : true;
   }
   if (isOwnPage(view)) handleBridgeRequest(view, url.path());
   return false;

@@ -325,8 +325,8 @@ void SearchStatusPane::wasFaved(TwitterClient& client, TwitterClient::Result) {
   if (faved == activeStatus) setFaveImages(faved->isFave());
 }
 
-bool SearchStatusPane::webViewShouldStartLoadWithRequest(platform::ui::WebView& page, const platform::net::URLRequest& request,
-                                                         int navigationType) {
+bool SearchStatusPane::webViewShouldStartLoadWithRequest(platform::ui::WebView&, const platform::net::URLRequest& request,
+                                                         int navigationType, bool byPerson) {
   const std::string address = request.url().absoluteString();
   // TweetPhoto's pages open in the browser here.
   const auto isPhoto = [](std::string_view web) { return PhotoHosts::isPhotoLink(web, false); };
@@ -336,7 +336,7 @@ bool SearchStatusPane::webViewShouldStartLoadWithRequest(platform::ui::WebView& 
     case PaneLink::Kind::Refused: return false;
     case PaneLink::Kind::Outside:
       LinkOpener::openOutside(LinkAddress(link.value, LinkAddress::WrittenBy::Engine), navigationType,
-                              page.navigationByPerson());
+                              byPerson);
       return false;
     case PaneLink::Kind::OwnProfile: showMyProfile(); return false;
     case PaneLink::Kind::Profile: showProfile(link.value); return false;

@@ -95,7 +95,7 @@ class SearchStatusPane : public std::enable_shared_from_this<SearchStatusPane>,
   // --- replies
   void retweetDidSucceed(TwitterClient& client, TwitterClient::Result result);
   void wasFaved(TwitterClient& client, TwitterClient::Result result);
-  bool webViewShouldStartLoadWithRequest(platform::ui::WebView&, const platform::net::URLRequest&, int) override;
+  bool webViewShouldStartLoadWithRequest(platform::ui::WebView&, const platform::net::URLRequest&, int, bool) override;
   void instaPaperDidSucceed(const std::string& message) override;
   void InstaPaperDidFail(const std::string& message) override;
   void ReadItLaterDidSucceed(const std::string& message) override;

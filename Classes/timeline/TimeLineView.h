@@ -212,7 +212,7 @@ class TimeLineView : public platform::ui::ViewController,
   void wasDeleted(TwitterClient& client, TwitterClient::Result result);
 
   // --- links of the pane's page, read-later and long text
-  bool webViewShouldStartLoadWithRequest(platform::ui::WebView&, const platform::net::URLRequest&, int) override;
+  bool webViewShouldStartLoadWithRequest(platform::ui::WebView&, const platform::net::URLRequest&, int, bool) override;
   void instaPaperDidSucceed(const std::string& message) override;
   void InstaPaperDidFail(const std::string& message) override;
   void ReadItLaterDidSucceed(const std::string& message) override;

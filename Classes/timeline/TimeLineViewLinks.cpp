@@ -18,8 +18,8 @@ namespace veltrin {
 
 using platform::ui::Rect;
 
-bool TimeLineView::webViewShouldStartLoadWithRequest(platform::ui::WebView& page, const platform::net::URLRequest& request,
-                                                     int navigationType) {
+bool TimeLineView::webViewShouldStartLoadWithRequest(platform::ui::WebView&, const platform::net::URLRequest& request,
+                                                     int navigationType, bool byPerson) {
   const std::string address = request.url().absoluteString();
   const auto isPhoto = [tweetPhoto = routesTweetPhoto()](std::string_view web) {
     return PhotoHosts::isPhotoLink(web, tweetPhoto);
@@ -32,7 +32,7 @@ bool TimeLineView::webViewShouldStartLoadWithRequest(platform::ui::WebView& page
       return false;
     case PaneLink::Kind::Outside:
       LinkOpener::openOutside(LinkAddress(link.value, LinkAddress::WrittenBy::Engine), navigationType,
-                              page.navigationByPerson());
+                              byPerson);
       return false;
     case PaneLink::Kind::OwnProfile:
       presentFormSheet(app().makeMyProfile(app().activeAccountRecord()));

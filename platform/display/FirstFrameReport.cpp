@@ -4,11 +4,9 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 
+#include "platform/foundation/ProcessStat.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
@@ -32,15 +30,9 @@ bool showsRows(const ui::View* root) {
 bool FirstFrameReport::showsListRows(const ui::Window* window) { return showsRows(window); }
 
 double FirstFrameReport::millisecondsSinceProcessStart() {
-  std::ifstream stat("/proc/self/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  // The name in parentheses may hold blanks; the fields after it start with field 3.
-  auto close = text.rfind(')');
-  if (close == std::string::npos || close + 2 > text.size()) return -1;
-  std::istringstream fields(text.substr(close + 2));
-  std::string field;
-  for (int i = 3; i <= 22 && fields >> field; ++i) {
-  }
+  const auto stat = foundation::ProcessStat::of(::getpid());
+  const std::string field = stat ? stat->field(foundation::ProcessStat::kStartTime) : std::string();
+  if (field.empty()) return -1;
   timespec now{};
   clock_gettime(CLOCK_BOOTTIME, &now);
   double started = std::stod(field) / double(sysconf(_SC_CLK_TCK));

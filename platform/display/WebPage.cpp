@@ -41,11 +41,6 @@ std::set<std::string>& ownSchemes() {
   return schemes;
 }
 
-std::string lower(std::string text) {
-  for (char& c : text) c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;  // ASCII in every locale
-  return text;
-}
-
 // The schemes the bundle claims (the engine hands them over in lower case).
 std::set<std::string> bundleSchemes() {
   std::set<std::string> schemes;
@@ -58,7 +53,7 @@ std::set<std::string> bundleSchemes() {
     const foundation::Value& list = type["CFBundleURLSchemes"];
     if (!list.asArray()) continue;
     for (const foundation::Value& scheme : *list.asArray())
-      if (scheme.isString()) schemes.insert(lower(scheme.stringValue()));
+      if (scheme.isString()) schemes.insert(net::ascii::lowercase(scheme.stringValue()));
   }
   return schemes;
 }
@@ -634,7 +629,7 @@ void WebPage::setServiceCA(const std::string& path) { serviceCA() = path; }
 
 void WebPage::setOwnSchemes(const std::set<std::string>& schemes) {
   ownSchemes().clear();
-  for (const auto& scheme : schemes) ownSchemes().insert(lower(scheme));
+  for (const auto& scheme : schemes) ownSchemes().insert(net::ascii::lowercase(scheme));
 }
 
 namespace {

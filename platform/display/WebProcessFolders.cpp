@@ -8,8 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <vector>
+
+#include "platform/foundation/ProcessStat.h"
 
 namespace platform::display {
 
@@ -25,25 +26,18 @@ std::string readFile(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// Field `index` (3 and on) of process `pid`'s stat; empty when the process is gone.
-std::string statField(pid_t pid, int index) {
-  const std::string text = readFile("/proc/" + std::to_string(pid) + "/stat");
-  // The name in parentheses may hold blanks; the fields after it start with field 3.
-  const auto close = text.rfind(')');
-  if (close == std::string::npos || close + 2 > text.size()) return {};
-  std::istringstream fields(text.substr(close + 2));
-  std::string field;
-  for (int i = 3; i <= index; ++i)
-    if (!(fields >> field)) return {};
-  return field;
+// Field `number` of process `pid`'s stat; empty when the process is gone.
+std::string statField(pid_t pid, int number) {
+  const auto stat = foundation::ProcessStat::of(pid);
+  return stat ? stat->field(number) : std::string();
 }
 
 // The start time of process `pid` (clock ticks since boot); empty when it is gone.
-std::string startTime(pid_t pid) { return statField(pid, 22); }
+std::string startTime(pid_t pid) { return statField(pid, foundation::ProcessStat::kStartTime); }
 
 // Whether process `pid` runs: an ended one waiting to be reaped (its parent gone with the program) does not.
 bool runs(pid_t pid) {
-  const std::string state = statField(pid, 3);
+  const std::string state = statField(pid, foundation::ProcessStat::kState);
   return !state.empty() && state != "Z" && state != "X";
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <utility>
 
 #ifndef VELTRIN_BUILD_RESOURCES
 #define VELTRIN_BUILD_RESOURCES ""
@@ -17,8 +18,15 @@
 namespace platform::foundation {
 namespace {
 
+// A data home and whether its folder has been made.
+struct Home {
+  std::string path;
+  bool made = false;
+};
+
 std::mutex gMutex;
-std::string gDataHome;
+Home gEnvironmentHome;  // the one the environment names, read on first use
+Home gHandedHome;       // one handed in, in its place
 
 std::string env(const char* name) {
   const char* v = std::getenv(name);
@@ -47,17 +55,25 @@ std::string subfolder(const char* name) {
 
 std::string Paths::dataHome() {
   std::lock_guard<std::mutex> lock(gMutex);
-  if (gDataHome.empty()) {
-    std::string home = env("VELTRIN_HOME");
-    if (home.empty()) {
+  Home& home = gHandedHome.path.empty() ? gEnvironmentHome : gHandedHome;
+  if (home.path.empty()) {
+    home.path = env("VELTRIN_HOME");
+    if (home.path.empty()) {
       std::string xdg = env("XDG_DATA_HOME");
       if (xdg.empty()) xdg = env("HOME") + "/.local/share";
-      home = xdg + "/veltrin-hd";
+      home.path = xdg + "/veltrin-hd";
     }
-    makePrivateDirectory(home);
-    gDataHome = home;
   }
-  return gDataHome;
+  if (!home.made) {
+    makePrivateDirectory(home.path);
+    home.made = true;
+  }
+  return home.path;
+}
+
+void Paths::setDataHome(std::string path) {
+  std::lock_guard<std::mutex> lock(gMutex);
+  gHandedHome = Home{std::move(path)};
 }
 
 std::string Paths::cachesDirectory() { return subfolder("Caches"); }
@@ -78,11 +94,6 @@ std::string Paths::resourcePath(const std::string& name) {
   std::string path = resourcesDirectory() + "/" + name;
   std::error_code ec;
   return std::filesystem::exists(path, ec) ? path : std::string();
-}
-
-void Paths::reset() {
-  std::lock_guard<std::mutex> lock(gMutex);
-  gDataHome.clear();
 }
 
 }  // namespace platform::foundation

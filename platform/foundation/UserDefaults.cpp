@@ -16,8 +16,9 @@ namespace platform::foundation {
 namespace {
 
 std::mutex gSharedMutex;
+UserDefaults* gHandedStore = nullptr;
 
-std::unique_ptr<UserDefaults>& sharedStore() {
+std::unique_ptr<UserDefaults>& ownStore() {
   // Destroyed at exit, which writes out what was set but not yet synchronised.
   static std::unique_ptr<UserDefaults> store;
   return store;
@@ -36,16 +37,15 @@ std::string timestamp() {
 
 UserDefaults& UserDefaults::standardUserDefaults() {
   std::lock_guard<std::mutex> lock(gSharedMutex);
-  std::unique_ptr<UserDefaults>& store = sharedStore();
+  if (gHandedStore) return *gHandedStore;
+  std::unique_ptr<UserDefaults>& store = ownStore();
   if (!store) store = std::make_unique<UserDefaults>(Paths::dataHome() + "/" + kFileName);
   return *store;
 }
 
-void UserDefaults::setStandardUserDefaults(std::unique_ptr<UserDefaults> store) {
+void UserDefaults::setStandardUserDefaults(UserDefaults* store) {
   std::lock_guard<std::mutex> lock(gSharedMutex);
-  std::swap(sharedStore(), store);
-  // The replaced store writes itself out as it goes; under the lock, so a store opened next reads what it wrote.
-  store.reset();
+  gHandedStore = store;
 }
 
 UserDefaults::UserDefaults(std::string path) : path_(std::move(path)) { load(); }

@@ -17,11 +17,11 @@ class UserDefaults {
  public:
   static constexpr const char* kFileName = "Preferences.plist";
 
-  // The shared store, opened from the data home's file on first use.
+  // The shared store: one handed in, else the data home's file, opened on first use and kept for the process.
   static UserDefaults& standardUserDefaults();
-  // Makes `store` the shared store; the one it replaces is written out and closed, so nothing may still hold
-  // it. A null `store` leaves the next standardUserDefaults() to open the file of the data home current then.
-  static void setStandardUserDefaults(std::unique_ptr<UserDefaults> store);
+  // Makes `store` the shared store in place of the data home's own (a test hands in its own home's); whoever
+  // hands it in keeps it alive while anything may use it. Null gives back the data home's own.
+  static void setStandardUserDefaults(UserDefaults* store);
 
   // A store kept in the file at `path`.
   explicit UserDefaults(std::string path);

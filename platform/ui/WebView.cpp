@@ -30,12 +30,7 @@ WebView::~WebView() = default;
 
 bool WebView::ask(const net::URLRequest& request, int navigationType, bool byPerson) {
   auto delegate = delegate_.lock();
-  if (!delegate) return true;
-  // Asks may nest (a delegate that loads while asked): each tells its own.
-  const bool outer = std::exchange(askingByPerson_, byPerson);
-  const bool allowed = delegate->webViewShouldStartLoadWithRequest(*this, request, navigationType);
-  askingByPerson_ = outer;
-  return allowed;
+  return !delegate || delegate->webViewShouldStartLoadWithRequest(*this, request, navigationType, byPerson);
 }
 
 void WebView::loadHTMLString(const std::string& html, const std::optional<foundation::URL>& baseURL) {
@@ -246,13 +241,13 @@ bool WebView::activateLink(const std::string& hrefOrText) {
       }
   if (!found) return false;
   auto url = resolveLink(*found);
-  return url && navigate(*url, LinkClicked, true);
+  return url && navigate(*url, LinkClicked);
 }
 
-bool WebView::navigate(const foundation::URL& url, int navigationType, bool byPerson) {
+bool WebView::navigate(const foundation::URL& url, int navigationType) {
   net::URLRequest request(url);
   request.setMainDocumentURL(url);
-  if (!ask(request, navigationType, byPerson)) return true;  // the delegate took it
+  if (!ask(request, navigationType, true)) return true;  // the delegate took it
   cancelLoad();
   commit(Entry{request, std::nullopt, std::nullopt});
   return true;

@@ -85,13 +85,9 @@ class WebView : public View {
   // address or its text, in that order. The delegate is asked as for a person's click on a link. Returns
   // false when the page has no such link or its address cannot be resolved.
   bool activateLink(const std::string& hrefOrText);
-  // Follows an address as though a link to it had been clicked; `byPerson` false when the page set out by
-  // itself (its script, a form it sent).
-  bool navigate(const foundation::URL& url, int navigationType = LinkClicked, bool byPerson = true);
-  // While the delegate is asked about a navigation: whether a person's own gesture (a click, a key) started
-  // it, as the engine tells. A script's click on a link is asked as a clicked link all the same, so only this
-  // tells the two apart. The view's own loads, its history and reloads are no person's gesture on the page.
-  bool navigationByPerson() const { return askingByPerson_; }
+  // Follows an address as though a person had clicked a link to it (or, for another navigation type,
+  // started that navigation).
+  bool navigate(const foundation::URL& url, int navigationType = LinkClicked);
 
   // --- JavaScript
   std::string stringByEvaluatingJavaScriptFromString(const std::string& script);
@@ -149,7 +145,6 @@ class WebView : public View {
   std::string linkBaseHref_;
   bool loading_ = false;
   bool shownPage_ = false;  // a load has ended (finished or failed) since the view was made
-  bool askingByPerson_ = false;
   // The load under way added its own history entry (rather than going back, forward or reloading).
   bool loadAddedEntry_ = false;
   unsigned loadGeneration_ = 0;

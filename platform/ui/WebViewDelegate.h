@@ -11,8 +11,11 @@ class WebViewDelegate {
  public:
   virtual ~WebViewDelegate() = default;
   // Asked before every load: the first one and each navigation (link, back/forward, reload). False
-  // stops it; nothing else happens then.
-  virtual bool webViewShouldStartLoadWithRequest(WebView&, const net::URLRequest&, int /*navigationType*/) {
+  // stops it; nothing else happens then. `byPerson` tells whether a person's own gesture (a click, a key)
+  // started it, as the engine tells: a script's click on a link is asked as a clicked link all the same, so
+  // only this tells the two apart. The view's own loads, its history and reloads are no person's gesture.
+  virtual bool webViewShouldStartLoadWithRequest(WebView&, const net::URLRequest&, int /*navigationType*/,
+                                                 bool /*byPerson*/) {
     return true;
   }
   virtual void webViewDidStartLoad(WebView&) {}

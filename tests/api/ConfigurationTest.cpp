@@ -22,14 +22,12 @@ class ConfigurationTest : public ::testing::Test {
   void SetUp() override {
     unsetenv("VELTRIN_SERVICE_HOST");
     unsetenv("VELTRIN_SERVICE_TLS_HOST");
-    Paths::reset();
-    veltrin::testing::resetStandardUserDefaults();
+    veltrin::testing::followDataHome();
   }
   void TearDown() override {
     unsetenv("VELTRIN_SERVICE_HOST");
     unsetenv("VELTRIN_SERVICE_TLS_HOST");
-    veltrin::testing::resetStandardUserDefaults();
-    Paths::reset();
+    veltrin::testing::followDataHome();
   }
   testing::TempHome home_;
 };

@@ -109,8 +109,7 @@ void expectStatusMembers(const Value& status) {
 class EndToEndServiceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::foundation::Paths::reset();
-    veltrin::testing::resetStandardUserDefaults();
+    veltrin::testing::followDataHome();
     NetworkActivity::reset();
     std::string error;
     ASSERT_TRUE(service_.start(&error)) << error;
@@ -120,8 +119,7 @@ class EndToEndServiceTest : public ::testing::Test {
   }
   void TearDown() override {
     address_.restore();
-    veltrin::testing::resetStandardUserDefaults();
-    platform::foundation::Paths::reset();
+    veltrin::testing::followDataHome();
   }
 
   const testing::ServiceFixture::DemoAccount& demo() const { return service_.demoAccounts()[0]; }

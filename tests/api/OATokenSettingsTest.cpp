@@ -18,12 +18,10 @@ using platform::foundation::UserDefaults;
 class OATokenSettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Paths::reset();
-    veltrin::testing::resetStandardUserDefaults();
+    veltrin::testing::followDataHome();
   }
   void TearDown() override {
-    veltrin::testing::resetStandardUserDefaults();
-    Paths::reset();
+    veltrin::testing::followDataHome();
   }
   testing::TempHome home_;
 };

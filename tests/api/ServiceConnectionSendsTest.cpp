@@ -50,8 +50,7 @@ class RecordingConnection : public ServiceConnection {
 class ServiceConnectionSendsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::foundation::Paths::reset();
-    veltrin::testing::resetStandardUserDefaults();
+    veltrin::testing::followDataHome();
     shell_.username = "ann";
     shell_.password = "pa:ss wörd";
     setenv("VELTRIN_SERVICE_HOST", ("127.0.0.1:" + std::to_string(server_.port())).c_str(), 1);

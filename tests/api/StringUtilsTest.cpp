@@ -87,7 +87,6 @@ TEST(StringUtilsTest, LocalizedStringReadsTheInformationList) {
   const char* previous = std::getenv("VELTRIN_RESOURCES");
   std::string kept = previous ? previous : "";
   setenv("VELTRIN_RESOURCES", resources.c_str(), 1);
-  platform::foundation::Paths::reset();
   EXPECT_EQ(localizedString("CFBundleName"), "Veltrin");
   EXPECT_EQ(localizedString("CFBundleVersion"), "2.1");
   EXPECT_EQ(localizedString("Count"), std::nullopt);
@@ -96,7 +95,6 @@ TEST(StringUtilsTest, LocalizedStringReadsTheInformationList) {
   EXPECT_EQ(localizedString("CFBundleVersion"), std::nullopt);
   if (previous) setenv("VELTRIN_RESOURCES", kept.c_str(), 1);
   else unsetenv("VELTRIN_RESOURCES");
-  platform::foundation::Paths::reset();
 }
 
 }  // namespace

@@ -159,8 +159,7 @@ struct ClosesConnections {
 class TwitterClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::foundation::Paths::reset();
-    veltrin::testing::resetStandardUserDefaults();
+    veltrin::testing::followDataHome();
     NetworkActivity::reset();
     platform::net::Transport::setExtraCAFile(TestCertificates::shared().caFile);
     consumer_ = ConsumerKeys::applicationConsumer();
@@ -169,8 +168,7 @@ class TwitterClientTest : public ::testing::Test {
     platform::net::ConnectionPool::current().closeAll();
     unsetenv("VELTRIN_SERVICE_HOST");
     unsetenv("VELTRIN_SERVICE_TLS_HOST");
-    veltrin::testing::resetStandardUserDefaults();
-    platform::foundation::Paths::reset();
+    veltrin::testing::followDataHome();
   }
 
   void pointAt(int port, int tlsPort = 1) {

@@ -62,8 +62,7 @@ class ShellProgramTest : public ::testing::Test {
     resetStores();
   }
   static void resetStores() {
-    veltrin::testing::resetStandardUserDefaults();
-    platform::foundation::Paths::reset();
+    veltrin::testing::followDataHome();
   }
 
   const std::string& screenName() const { return service_.demoAccounts()[0].screenName; }

@@ -23,8 +23,7 @@ namespace veltrin::testing {
 class ServiceScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::foundation::Paths::reset();
-    veltrin::testing::resetStandardUserDefaults();
+    veltrin::testing::followDataHome();
     std::string error;
     ASSERT_TRUE(service_.start(&error)) << error;
     address_.pointAt(service_);
@@ -40,8 +39,7 @@ class ServiceScreenTest : public ::testing::Test {
   void TearDown() override {
     address_.restore();
     shell_.db.reset();
-    veltrin::testing::resetStandardUserDefaults();
-    platform::foundation::Paths::reset();
+    veltrin::testing::followDataHome();
   }
 
   TempHome home_;

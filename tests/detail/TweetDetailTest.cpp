@@ -342,12 +342,13 @@ TEST(TweetDetailPageTest, MapAndInReplyLinksAndAllowedLoads) {
   for (const Case& c : cases) {
     auto url = platform::foundation::URL::parse(c.url);
     ASSERT_TRUE(url) << c.url;
-    EXPECT_EQ(screen->webViewShouldStartLoadWithRequest(web, platform::net::URLRequest(*url), c.navigationType),
+    EXPECT_EQ(screen->webViewShouldStartLoadWithRequest(web, platform::net::URLRequest(*url), c.navigationType,
+                                                        false),
               c.allowed)
         << c.url;
   }
   EXPECT_TRUE(screen->webViewShouldStartLoadWithRequest(
-      web, platform::net::URLRequest(*TweetViewController::bundleBaseURL()), platform::ui::WebView::Other))
+      web, platform::net::URLRequest(*TweetViewController::bundleBaseURL()), platform::ui::WebView::Other, false))
       << "the page's own load";
   EXPECT_TRUE(std::dynamic_pointer_cast<RepliesViewControllerMini>(navigation->topViewController()))
       << "the in-reply link pushes the chain";

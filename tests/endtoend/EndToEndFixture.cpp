@@ -18,8 +18,7 @@ std::vector<std::uint64_t> statusIDs(const std::vector<CachedRow>& rows) {
 }
 
 void EndToEndFixture::startService(const std::vector<std::string>& arguments) {
-  platform::foundation::Paths::reset();
-  veltrin::testing::resetStandardUserDefaults();
+  veltrin::testing::followDataHome();
   std::string error;
   ASSERT_TRUE(service_.start(&error, arguments)) << error;
   serviceStarted_ = true;
@@ -37,8 +36,7 @@ void EndToEndFixture::TearDown() {
   if (serviceStarted_) platform::net::Transport::setExtraCAFile(previousCA_);
   ::unsetenv("VELTRIN_SERVICE_HOST");
   ::unsetenv("VELTRIN_SERVICE_TLS_HOST");
-  veltrin::testing::resetStandardUserDefaults();
-  platform::foundation::Paths::reset();
+  veltrin::testing::followDataHome();
 }
 
 std::unique_ptr<ChildProcess> EndToEndFixture::startChild(const std::string& scenario, const std::string& settings,

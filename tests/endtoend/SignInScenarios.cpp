@@ -50,11 +50,12 @@ class SheetWatch : public platform::ui::WebViewDelegate, public VeltrinHDAppDele
     int asks = 0, finishes = 0, failures = 0, callbacks = 0;
   };
 
-  bool webViewShouldStartLoadWithRequest(WebView& view, const platform::net::URLRequest& request, int type) override {
+  bool webViewShouldStartLoadWithRequest(WebView& view, const platform::net::URLRequest& request, int type,
+                                         bool byPerson) override {
     ++counts.asks;
     lastAsked = request.url().absoluteString();
     auto sheet = sheet_.lock();
-    return sheet ? sheet->webViewShouldStartLoadWithRequest(view, request, type) : true;
+    return sheet ? sheet->webViewShouldStartLoadWithRequest(view, request, type, byPerson) : true;
   }
   void webViewDidStartLoad(WebView& view) override {
     if (auto sheet = sheet_.lock()) sheet->webViewDidStartLoad(view);

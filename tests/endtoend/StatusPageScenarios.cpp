@@ -83,10 +83,11 @@ constexpr const char* kTagLinkScript =
 class LinkWatch : public platform::ui::WebViewDelegate {
  public:
   explicit LinkWatch(std::weak_ptr<platform::ui::WebViewDelegate> next) : next_(std::move(next)) {}
-  bool webViewShouldStartLoadWithRequest(WebView& view, const platform::net::URLRequest& request, int type) override {
+  bool webViewShouldStartLoadWithRequest(WebView& view, const platform::net::URLRequest& request, int type,
+                                         bool byPerson) override {
     if (type == WebView::LinkClicked) clicked.push_back(request.url().absoluteString());
     auto next = next_.lock();
-    return next ? next->webViewShouldStartLoadWithRequest(view, request, type) : true;
+    return next ? next->webViewShouldStartLoadWithRequest(view, request, type, byPerson) : true;
   }
   void webViewDidStartLoad(WebView& view) override {
     if (auto next = next_.lock()) next->webViewDidStartLoad(view);

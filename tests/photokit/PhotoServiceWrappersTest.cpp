@@ -26,8 +26,7 @@ namespace {
 class PhotoServiceWrappersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::foundation::Paths::reset();
-    veltrin::testing::resetStandardUserDefaults();
+    veltrin::testing::followDataHome();
     std::string error;
     ASSERT_TRUE(service_.start(&error)) << error;
     setenv("VELTRIN_SERVICE_HOST", service_.host().c_str(), 1);
@@ -38,8 +37,7 @@ class PhotoServiceWrappersTest : public ::testing::Test {
   void TearDown() override {
     platform::net::ConnectionPool::current().closeAll();
     unsetenv("VELTRIN_SERVICE_HOST");
-    veltrin::testing::resetStandardUserDefaults();
-    platform::foundation::Paths::reset();
+    veltrin::testing::followDataHome();
   }
   TweetPhoto::Data png() { return platform::graphics::Image::create(5, 4).encodePNG(); }
 

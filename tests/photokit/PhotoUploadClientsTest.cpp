@@ -58,8 +58,7 @@ std::string fetch(const std::string& link, int* status) {
 class PhotoUploadClientsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::foundation::Paths::reset();
-    veltrin::testing::resetStandardUserDefaults();
+    veltrin::testing::followDataHome();
     std::string error;
     ASSERT_TRUE(service_.start(&error)) << error;
     setenv("VELTRIN_SERVICE_HOST", service_.host().c_str(), 1);
@@ -67,8 +66,7 @@ class PhotoUploadClientsTest : public ::testing::Test {
   void TearDown() override {
     platform::net::ConnectionPool::current().closeAll();
     unsetenv("VELTRIN_SERVICE_HOST");
-    veltrin::testing::resetStandardUserDefaults();
-    platform::foundation::Paths::reset();
+    veltrin::testing::followDataHome();
   }
   const testing::ServiceFixture::DemoAccount& demo() const { return service_.demoAccounts()[0]; }
 

@@ -62,12 +62,10 @@ TEST(TextUtilitiesTest, WithoutTheTableOnlyNamedEntitiesStayUndecoded) {
   std::filesystem::path empty = std::filesystem::temp_directory_path() / ("no-entities-" + std::to_string(::getpid()));
   std::filesystem::create_directories(empty);
   ::setenv("VELTRIN_RESOURCES", empty.c_str(), 1);
-  platform::foundation::Paths::reset();
   forgetEntityTable();
   EXPECT_EQ(stringByReplacingEntities(std::string_view("&eacute;&gt;&#65;")), "&eacute;>A");
   if (saved) ::setenv("VELTRIN_RESOURCES", kept.c_str(), 1);
   else ::unsetenv("VELTRIN_RESOURCES");
-  platform::foundation::Paths::reset();
   forgetEntityTable();
   std::filesystem::remove_all(empty);
   EXPECT_EQ(stringByReplacingEntities(std::string_view("&eacute;")), "\u00e9");

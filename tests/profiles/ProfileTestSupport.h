@@ -33,8 +33,7 @@ namespace veltrin::testing {
 class ProfileScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::foundation::Paths::reset();
-    veltrin::testing::resetStandardUserDefaults();
+    veltrin::testing::followDataHome();
     platform::ui::MailComposeViewController::setCanSendMail(true);
     std::string error;
     ASSERT_TRUE(service.start(&error)) << error;
@@ -55,8 +54,7 @@ class ProfileScreenTest : public ::testing::Test {
     root.reset();
     address.restore();
     app.db.reset();
-    veltrin::testing::resetStandardUserDefaults();
-    platform::foundation::Paths::reset();
+    veltrin::testing::followDataHome();
   }
 
   void signIn() {

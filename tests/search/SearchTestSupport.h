@@ -154,8 +154,7 @@ class ScriptedService : public ScriptedReplies {
 class SearchScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::foundation::Paths::reset();
-    veltrin::testing::resetStandardUserDefaults();
+    veltrin::testing::followDataHome();
     platform::ui::AnimationLog::clear();
     setenv("VELTRIN_SERVICE_HOST", "api.search.test", 1);
   }
@@ -165,8 +164,7 @@ class SearchScreenTest : public ::testing::Test {
       alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), false);
     screen.reset();
     unsetenv("VELTRIN_SERVICE_HOST");
-    veltrin::testing::resetStandardUserDefaults();
-    platform::foundation::Paths::reset();
+    veltrin::testing::followDataHome();
   }
   void load() {
     screen = SearchView::create();

@@ -77,12 +77,10 @@ TEST(SearchPosition, OnlyWholeNumbersOnEarthArePlaces) {
 class RecentSearchesStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::foundation::Paths::reset();
-    veltrin::testing::resetStandardUserDefaults();
+    veltrin::testing::followDataHome();
   }
   void TearDown() override {
-    veltrin::testing::resetStandardUserDefaults();
-    platform::foundation::Paths::reset();
+    veltrin::testing::followDataHome();
   }
   std::vector<std::string> stored() {
     std::vector<std::string> out;

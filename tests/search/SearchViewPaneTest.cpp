@@ -56,7 +56,7 @@ class SearchViewPaneTest : public SearchScreenTest {
   bool follow(const std::string& address) {
     auto request = platform::net::URLRequest::create(address);
     if (!request) return false;
-    return screen->webViewShouldStartLoadWithRequest(*screen->tweetContent, *request, 0);
+    return screen->webViewShouldStartLoadWithRequest(*screen->tweetContent, *request, 0, false);
   }
   std::string lastMade() const { return shell.made.empty() ? std::string() : shell.made.back(); }
   void closeModal() { screen->dismissModalViewControllerAnimated(false); }

@@ -431,7 +431,7 @@ TEST_F(SearchViewTest, TagLinksInThePaneSearchHere) {
   search("x");
   auto request = platform::net::URLRequest::create("hash://%23caf%C3%A9");
   ASSERT_TRUE(request);
-  EXPECT_FALSE(screen->webViewShouldStartLoadWithRequest(*screen->tweetContent, *request, 0));
+  EXPECT_FALSE(screen->webViewShouldStartLoadWithRequest(*screen->tweetContent, *request, 0, false));
   EXPECT_EQ(screen->searchTerm, "#café");
   settle();
 }

@@ -16,6 +16,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/URLRequest.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/ControllerTestDriver.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/WebView.h"
@@ -48,9 +49,9 @@ const struct Outside {
 // The browser, noting each address it is asked about and how.
 class AskedBrowser : public WebViewController {
  public:
-  bool webViewShouldStartLoadWithRequest(WebView& view, const URLRequest& request, int type) override {
+  bool webViewShouldStartLoadWithRequest(WebView& view, const URLRequest& request, int type, bool byPerson) override {
     asks.push_back({request.url().absoluteString(), type});
-    return WebViewController::webViewShouldStartLoadWithRequest(view, request, type);
+    return WebViewController::webViewShouldStartLoadWithRequest(view, request, type, byPerson);
   }
   bool asked(const std::string& part, int type) const {
     for (const auto& [address, asked] : asks)
@@ -198,6 +199,42 @@ TEST_F(BrowserLeavingTest, ARedirectThatGoesNowhereLeavesNeitherATitleNorAHistor
     EXPECT_FALSE(browser_->backButton->isEnabled());
     root_->dismissModalViewControllerAnimated(false);
   }
+}
+
+// Once a person has answered Open to a page's redirect to mail, a later redirect that goes nowhere (to mail
+// again, or to a made-up scheme) leaves the page, its title line and its history as they were all the same.
+TEST_F(BrowserLeavingTest, ARedirectThatGoesNowhereAfterAMailRedirectWasOpenedLeavesTheTitleAndHistoryAsTheyWere) {
+  const std::string page = server_.url("/links/1");
+  ASSERT_TRUE(openBrowser("/links/1"));
+  const std::string title = browser_->titleLabel->text();
+  const struct {
+    const char* script;  // how the page sets out
+    const char* address;  // where the redirect goes
+    const char* answer;   // the person's answer to the alert, if one asks
+  } redirects[] = {
+      {"document.getElementById('away').click(); 'ok'", kOutside[1].address, "Open"},
+      {"document.getElementById('away').click(); 'ok'", kOutside[1].address, "Cancel"},
+      {"location.href = '/away/0'; 'ok'", kOutside[0].address, nullptr},
+      {"document.getElementById('away').click(); 'ok'", kOutside[1].address, "Open"},
+  };
+  for (const auto& redirect : redirects) {
+    SCOPED_TRACE(redirect.script + std::string(" to ") + redirect.address);
+    browser_->asks.clear();
+    browser_->webView->stringByEvaluatingJavaScriptFromString(redirect.script);
+    ASSERT_TRUE(testing::pumpUntil([&] {
+      return browser_->asked(redirect.address, WebView::Other) && !browser_->webView->isLoading();
+    }, 60)) << browser_->describe();
+    platform::foundation::RunLoop::main().runOnce();  // a notice comes up on the next turn
+    if (redirect.answer) {
+      ASSERT_TRUE(platform::ui::ControllerTestDriver::answerAlert(redirect.answer));
+    }
+    EXPECT_EQ(browser_->titleLabel->text(), title);
+    ASSERT_TRUE(browser_->webView->request());
+    EXPECT_EQ(browser_->webView->request()->url().absoluteString(), page);
+    EXPECT_FALSE(browser_->webView->canGoBack());
+    EXPECT_FALSE(browser_->backButton->isEnabled());
+  }
+  EXPECT_EQ(outcome_->taken(), "desktop mailto:a@example.com?body=hi; desktop mailto:a@example.com?body=hi");
 }
 
 }  // namespace

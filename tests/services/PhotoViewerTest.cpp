@@ -78,8 +78,7 @@ class PhotoViewerTest : public ::testing::Test {
     std::string error;
     service_ = testing::standInService(&error);
     ASSERT_TRUE(service_) << error;
-    platform::foundation::Paths::reset();
-    veltrin::testing::resetStandardUserDefaults();
+    veltrin::testing::followDataHome();
     setenv("VELTRIN_SERVICE_HOST", service_->host().c_str(), 1);
     images.server().Get(R"(/wide(\d+)\.png)", [](const httplib::Request& req, httplib::Response& res) {
       res.set_content(pngOfWidth(std::stoi(req.matches[1])), "image/png");
@@ -95,8 +94,7 @@ class PhotoViewerTest : public ::testing::Test {
     platform::ui::TestDriver::reset();
     platform::net::ConnectionPool::current().closeAll();
     unsetenv("VELTRIN_SERVICE_HOST");
-    veltrin::testing::resetStandardUserDefaults();
-    platform::foundation::Paths::reset();
+    veltrin::testing::followDataHome();
   }
 
   template <typename Viewer>

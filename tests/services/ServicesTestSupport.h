@@ -153,8 +153,7 @@ class StandInSuite : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(startError_.empty()) << startError_;
-    platform::foundation::Paths::reset();
-    veltrin::testing::resetStandardUserDefaults();
+    veltrin::testing::followDataHome();
     platform::net::NetworkActivity::reset();
     address_.pointAt(*service_);
   }
@@ -164,8 +163,7 @@ class StandInSuite : public ::testing::Test {
     for (const auto& alert : platform::ui::AlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
     address_.restore();
     HTTPRequest::expirePersistentConnections();
-    veltrin::testing::resetStandardUserDefaults();
-    platform::foundation::Paths::reset();
+    veltrin::testing::followDataHome();
   }
 
   const ServiceFixture& service() const { return *service_; }

@@ -72,8 +72,7 @@ class WebViewControllerTest : public ::testing::Test {
     std::string error;
     service_ = testing::standInService(&error);
     ASSERT_TRUE(service_) << error;
-    platform::foundation::Paths::reset();
-    veltrin::testing::resetStandardUserDefaults();
+    veltrin::testing::followDataHome();
     setenv("VELTRIN_SERVICE_HOST", service_->host().c_str(), 1);
     WebView::setContentProvider([this](const URLRequest& request) -> WebView::Content {
       requested.push_back(request.url().absoluteString());
@@ -101,8 +100,7 @@ class WebViewControllerTest : public ::testing::Test {
     platform::ui::TestDriver::reset();
     platform::net::ConnectionPool::current().closeAll();
     unsetenv("VELTRIN_SERVICE_HOST");
-    veltrin::testing::resetStandardUserDefaults();
-    platform::foundation::Paths::reset();
+    veltrin::testing::followDataHome();
   }
 
   static WebView::Content fetch(const std::string& address) {

@@ -66,8 +66,7 @@ class ShellTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::ui::TestDriver::reset();
-    platform::foundation::Paths::reset();
-    veltrin::testing::resetStandardUserDefaults();
+    veltrin::testing::followDataHome();
     platform::ui::SystemSound::clearPlayedSounds();
     platform::ui::AnimationLog::clear();
     platform::ui::Pasteboard::reset();
@@ -86,8 +85,7 @@ class ShellTest : public ::testing::Test {
     Application::shared().reset();
     delegate.reset();
     ShellScreens::current() = ShellScreens{};
-    veltrin::testing::resetStandardUserDefaults();
-    platform::foundation::Paths::reset();
+    veltrin::testing::followDataHome();
   }
 
   UserDefaults& defaults() { return UserDefaults::standardUserDefaults(); }

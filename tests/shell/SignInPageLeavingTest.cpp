@@ -43,9 +43,10 @@ class HandledURLs : public platform::ui::ApplicationDelegate {
 class AskedSheet : public TwitterLoginPopup {
  public:
   AskedSheet() : TwitterLoginPopup(std::make_shared<OAuth>("key", "secret")) {}
-  bool webViewShouldStartLoadWithRequest(WebView& page, const platform::net::URLRequest& request, int type) override {
+  bool webViewShouldStartLoadWithRequest(WebView& page, const platform::net::URLRequest& request, int type,
+                                         bool byPerson) override {
     asked.push_back(request.url().absoluteString());
-    return TwitterLoginPopup::webViewShouldStartLoadWithRequest(page, request, type);
+    return TwitterLoginPopup::webViewShouldStartLoadWithRequest(page, request, type, byPerson);
   }
   std::vector<std::string> asked;
 };
@@ -109,13 +110,13 @@ TEST_F(SignInPageLeavingTest, APersonsClickOpensWhatALinkOpensAnywhereAndTheServ
   };
   for (const auto& click : clicks) {
     SCOPED_TRACE(click.link);
-    page_->navigate(*URL::parse(click.link), WebView::LinkClicked, true);
+    page_->navigate(*URL::parse(click.link), WebView::LinkClicked);
     platform::foundation::RunLoop::main().runOnce();  // a notice comes up on the next turn
     EXPECT_EQ(outcome_->taken(), click.seen);
   }
   // Another of the service's pages loads in the sheet.
   const std::string next = pages_.url("/page", "y");
-  page_->navigate(*URL::parse(next), WebView::LinkClicked, true);
+  page_->navigate(*URL::parse(next), WebView::LinkClicked);
   ASSERT_TRUE(testing::pumpUntil([&] { return !page_->isLoading(); }));
   ASSERT_TRUE(page_->request());
   EXPECT_EQ(page_->request()->url().absoluteString(), next);

@@ -70,13 +70,11 @@ TEST_F(SnippetStoreTest, DeeplyNestedPasteboardTextIsRefused) {
 
 TEST_F(SnippetStoreTest, WithoutPasteboardOrDefaultTheSettingsAreEmpty) {
   ::setenv("VELTRIN_RESOURCES", home_->path().c_str(), 1);
-  platform::foundation::Paths::reset();
   store().clearSettings();
   EXPECT_TRUE(store().settings().empty());
   store().load();
   EXPECT_TRUE(store().snippetGroups().empty());
   ::setenv("VELTRIN_RESOURCES", buildResources().c_str(), 1);
-  platform::foundation::Paths::reset();
 }
 
 TEST_F(SnippetStoreTest, BundledDefaultLoadsItsSnippets) {

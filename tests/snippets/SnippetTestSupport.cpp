@@ -11,6 +11,7 @@
 #include "platform/foundation/TimeZone.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/SystemSound.h"
+#include "support/ResetDefaults.h"
 
 namespace veltrin::testing {
 
@@ -18,7 +19,7 @@ using platform::foundation::Dictionary;
 
 void SnippetEngineTest::SetUp() {
   home_ = std::make_unique<TempHome>();
-  platform::foundation::Paths::reset();
+  veltrin::testing::followDataHome();
   clock_ = std::make_unique<VirtualClock>(kFixedNow);
   platform::foundation::TimeZone::setDefault(*platform::foundation::TimeZone::named(kZone));
   platform::foundation::DateFormatter::setDefaultLocale("en_US");
@@ -42,7 +43,7 @@ void SnippetEngineTest::TearDown() {
   SXLogging::forgetPreferences();
   clock_.reset();
   home_.reset();
-  platform::foundation::Paths::reset();
+  veltrin::testing::followDataHome();
 }
 
 void SnippetEngineTest::useSettings(Dictionary settings) {

@@ -22,7 +22,7 @@ class PageDelegate : public SXNextDelegate {
   std::vector<std::string> loads;
   int finished = 0;
   bool respondsTo(Msg m) const override { return m == Msg::WebViewShouldStartLoad || m == Msg::WebViewDidFinishLoad; }
-  bool webViewShouldStartLoadWithRequest(WebView&, const platform::net::URLRequest& r, int) override {
+  bool webViewShouldStartLoadWithRequest(WebView&, const platform::net::URLRequest& r, int, bool) override {
     loads.push_back(r.url().absoluteString());
     return true;
   }

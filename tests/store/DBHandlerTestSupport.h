@@ -13,6 +13,7 @@
 #include "FakeAppDelegate.h"
 #include "platform/foundation/Paths.h"
 #include "support/DatabaseFiles.h"
+#include "support/ResetDefaults.h"
 #include "support/TempHome.h"
 
 namespace veltrin::testing {
@@ -47,14 +48,14 @@ inline Value serviceRetweet(std::uint64_t id, const Value& inner, std::string re
 class DBHandlerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::foundation::Paths::reset();
+    veltrin::testing::followDataHome();
     StoreAppServices::setDelegate(&delegate);
     handler = std::make_unique<DBHandlerUpdate>();
   }
   void TearDown() override {
     handler.reset();
     StoreAppServices::setDelegate(nullptr);
-    platform::foundation::Paths::reset();
+    veltrin::testing::followDataHome();
   }
 
   // One value of the cache (or accounts) file through a separate connection.

@@ -11,27 +11,11 @@
 #include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
+
+#include "platform/foundation/ProcessStat.h"
 
 namespace veltrin::testing {
 namespace {
-
-// The parent and name of `pid` from /proc/PID/stat ("pid (comm) state ppid ..."); false once it is gone.
-bool readStat(pid_t pid, pid_t* parent, std::string* name) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(in, line)) return false;
-  // The name may hold blanks and parentheses: it runs to the last ')'.
-  std::size_t open = line.find('('), close = line.rfind(')');
-  if (open == std::string::npos || close == std::string::npos || close < open) return false;
-  *name = line.substr(open + 1, close - open - 1);
-  std::istringstream rest(line.substr(close + 1));
-  std::string state;
-  long ppid = 0;
-  if (!(rest >> state >> ppid)) return false;
-  *parent = pid_t(ppid);
-  return true;
-}
 
 // Every process the machine shows, by id, without their memory.
 std::map<pid_t, TreeProcess> allProcesses() {
@@ -43,7 +27,11 @@ std::map<pid_t, TreeProcess> allProcesses() {
       if (pid <= 0 || *end) continue;
       TreeProcess process;
       process.pid = pid_t(pid);
-      if (readStat(process.pid, &process.parent, &process.name)) all[process.pid] = process;
+      if (const auto stat = platform::foundation::ProcessStat::of(process.pid)) {
+        process.parent = stat->parent();
+        process.name = stat->name();
+        all[process.pid] = process;
+      }
     }
     ::closedir(proc);
   }

@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 #include "platform/foundation/OperationQueue.h"
-#include "platform/foundation/Paths.h"
 #include "support/ResetDefaults.h"
 
 namespace veltrin::testing {
@@ -20,8 +19,7 @@ TempHome::TempHome() {
     hadPrevious_ = true;
   }
   ::setenv("VELTRIN_HOME", path_.c_str(), 1);
-  platform::foundation::Paths::reset();
-  veltrin::testing::resetStandardUserDefaults();
+  followDataHome();
 }
 
 TempHome::~TempHome() {
@@ -29,13 +27,13 @@ TempHome::~TempHome() {
   // home's settings and environment: it ends before they go.
   if (!platform::foundation::OperationQueue::waitForReleasedQueues(30))
     std::fprintf(stderr, "TempHome: an operation of a released queue still runs as the home goes\n");
-  veltrin::testing::resetStandardUserDefaults();
   if (hadPrevious_) {
     ::setenv("VELTRIN_HOME", previous_.c_str(), 1);
   } else {
     ::unsetenv("VELTRIN_HOME");
   }
-  platform::foundation::Paths::reset();
+  // The home's settings are written out and closed before it goes.
+  followDataHome();
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
 }

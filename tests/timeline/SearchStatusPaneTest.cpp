@@ -87,7 +87,8 @@ class SearchStatusPaneTest : public TimelineScreenTest {
   }
   bool follow(const std::string& address) {
     return host->pane->webViewShouldStartLoadWithRequest(
-        *host->pane->views.tweetContent, platform::net::URLRequest(*platform::foundation::URL::parse(address)), 0);
+        *host->pane->views.tweetContent, platform::net::URLRequest(*platform::foundation::URL::parse(address)), 0,
+        false);
   }
   std::string lastMade() const { return shell.made.empty() ? std::string() : shell.made.back(); }
 

@@ -86,7 +86,7 @@ class StatusPaneTest : public TimelineScreenTest {
   bool follow(const std::string& address) {
     auto url = platform::foundation::URL::parse(address);
     return url && screen->webViewShouldStartLoadWithRequest(*screen->tweetContent, platform::net::URLRequest(*url),
-                                                            platform::ui::WebView::LinkClicked);
+                                                            platform::ui::WebView::LinkClicked, false);
   }
   // Loads the screen on the statuses, shows it in a window of the shell's orientation and chooses `row`.
   void loadShown(std::vector<std::shared_ptr<MyStatus>> statuses, int row = 0) {
@@ -583,7 +583,7 @@ TEST_F(StatusPaneTest, RouterTakesEachAddressWhereItBelongs) {
     SCOPED_TRACE(c.address);
     shell.made.clear();
     EXPECT_FALSE(screen->webViewShouldStartLoadWithRequest(
-        *screen->tweetContent, platform::net::URLRequest(*platform::foundation::URL::parse(c.address)), 0));
+        *screen->tweetContent, platform::net::URLRequest(*platform::foundation::URL::parse(c.address)), 0, false));
     EXPECT_EQ(lastMade(), c.made);
     if (screen->modalViewController()) screen->dismissModalViewControllerAnimated(false);
     if (screen->popoverController) screen->popoverController->dismissPopoverAnimated(false);
@@ -596,7 +596,8 @@ TEST_F(StatusPaneTest, RouterTakesEachAddressWhereItBelongs) {
   for (int orientation : {0, 1}) {
     shell.orientation = orientation;
     screen->webViewShouldStartLoadWithRequest(*screen->tweetContent,
-                                              platform::net::URLRequest(*platform::foundation::URL::parse("http://img.ly/p")), 0);
+                                              platform::net::URLRequest(*platform::foundation::URL::parse("http://img.ly/p")), 0,
+                                              false);
     auto& popover = *screen->popoverController;
     EXPECT_EQ(popover.anchorRect(), Rect(screen->view()->bounds().size.width - 105, orientation ? 450 : 285, 5, 5));
     EXPECT_EQ(popover.permittedArrowDirections(), platform::ui::Popover::ArrowRight);
@@ -630,7 +631,8 @@ TEST_F(StatusPaneTest, WebLinksOfferTheReadLaterSheetByTheStoredLogins) {
     shell.made.clear();
     screen->actionSheet.reset();
     screen->webViewShouldStartLoadWithRequest(
-        *screen->tweetContent, platform::net::URLRequest(*platform::foundation::URL::parse("http://a.test/x")), 0);
+        *screen->tweetContent, platform::net::URLRequest(*platform::foundation::URL::parse("http://a.test/x")), 0,
+        false);
     if (c.buttons.empty()) {
       EXPECT_EQ(lastMade(), "browser:http://a.test/x");
       screen->dismissModalViewControllerAnimated(false);
@@ -644,7 +646,8 @@ TEST_F(StatusPaneTest, WebLinksOfferTheReadLaterSheetByTheStoredLogins) {
     ASSERT_TRUE(tapSheet("Cancel"));  // nothing
     EXPECT_TRUE(shell.made.empty());
     screen->webViewShouldStartLoadWithRequest(
-        *screen->tweetContent, platform::net::URLRequest(*platform::foundation::URL::parse("http://a.test/x")), 0);
+        *screen->tweetContent, platform::net::URLRequest(*platform::foundation::URL::parse("http://a.test/x")), 0,
+        false);
     ASSERT_TRUE(tapSheet("View Now"));
     EXPECT_EQ(lastMade(), "browser:http://a.test/x");
     screen->dismissModalViewControllerAnimated(false);

@@ -301,8 +301,7 @@ inline std::shared_ptr<platform::ui::Window> showRowInWindow(const std::shared_p
 class TimelineScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::foundation::Paths::reset();
-    veltrin::testing::resetStandardUserDefaults();
+    veltrin::testing::followDataHome();
     platform::ui::AnimationLog::clear();
     setenv("VELTRIN_SERVICE_HOST", "api.timeline.test", 1);
   }
@@ -311,8 +310,7 @@ class TimelineScreenTest : public ::testing::Test {
     screen.reset();
     shell.db.reset();
     unsetenv("VELTRIN_SERVICE_HOST");
-    veltrin::testing::resetStandardUserDefaults();
-    platform::foundation::Paths::reset();
+    veltrin::testing::followDataHome();
   }
 
   // Loads the screen's view; viewDidLoad refreshes unless told there is no account.

@@ -48,8 +48,7 @@ class ScreenTestBase : public ::testing::Test {
   explicit ScreenTestBase(std::string host = "api.screens.test", double start = 1300000000)
       : clock(start), host_(std::move(host)) {}
   void SetUp() override {
-    platform::foundation::Paths::reset();
-    veltrin::testing::resetStandardUserDefaults();
+    veltrin::testing::followDataHome();
     if (!host_.empty()) setenv("VELTRIN_SERVICE_HOST", host_.c_str(), 1);
   }
   // Screens go first: they still reach the shells while they are released.
@@ -57,8 +56,7 @@ class ScreenTestBase : public ::testing::Test {
     window.reset();
     shell.db.reset();
     if (!host_.empty()) unsetenv("VELTRIN_SERVICE_HOST");
-    veltrin::testing::resetStandardUserDefaults();
-    platform::foundation::Paths::reset();
+    veltrin::testing::followDataHome();
   }
   // Shows the screen in a window of the tablet's size in the shell's orientation.
   void putOnScreen(TimeLineView& screen) { window = showInTabletWindow(screen, shell.orientation == 1); }
@@ -84,7 +82,8 @@ class ScreenTestBase : public ::testing::Test {
   PhotoLinks followPhotoLinks(TimeLineView& screen) {
     const auto follow = [&](const char* address) {
       screen.webViewShouldStartLoadWithRequest(
-          *screen.tweetContent, platform::net::URLRequest(*platform::foundation::URL::parse(address)), 0);
+          *screen.tweetContent, platform::net::URLRequest(*platform::foundation::URL::parse(address)), 0,
+          false);
     };
     PhotoLinks links;
     follow("http://img.ly/p");

@@ -84,9 +84,9 @@ struct Ask {
 // Records what the view asks and tells; refuses addresses containing any of `refused`.
 class Recorder : public ui::WebViewDelegate {
  public:
-  bool webViewShouldStartLoadWithRequest(ui::WebView& view, const net::URLRequest& request, int type) override {
+  bool webViewShouldStartLoadWithRequest(ui::WebView&, const net::URLRequest& request, int type, bool byPerson) override {
     std::string url = request.url().absoluteString();
-    asks.push_back({url, type, request.httpMethod(), view.navigationByPerson()});
+    asks.push_back({url, type, request.httpMethod(), byPerson});
     for (const auto& part : refused)
       if (url.find(part) != std::string::npos) return false;
     return true;
@@ -1586,7 +1586,7 @@ TEST_F(WebPageTest, AClosedPageThatTookKeysEndsWithItsWebProcess) {
 // As the timelines' panes do: their own page is allowed only while they load it, any other address refused.
 class OwnPagesOnly : public ui::WebViewDelegate {
  public:
-  bool webViewShouldStartLoadWithRequest(ui::WebView&, const net::URLRequest&, int) override { return loading_; }
+  bool webViewShouldStartLoadWithRequest(ui::WebView&, const net::URLRequest&, int, bool) override { return loading_; }
   void load(ui::WebView& view, const std::string& text) {
     loading_ = true;
     view.loadHTMLString("<html><body><p>" + text + "</p></body></html>",

@@ -25,7 +25,7 @@ class RecordingEngine : public ui::WebViewEngine {
 
 class Events : public ui::WebViewDelegate {
  public:
-  bool webViewShouldStartLoadWithRequest(ui::WebView&, const net::URLRequest& request, int type) override {
+  bool webViewShouldStartLoadWithRequest(ui::WebView&, const net::URLRequest& request, int type, bool) override {
     log.push_back("ask " + request.url().absoluteString() + " " + std::to_string(type));
     return true;
   }

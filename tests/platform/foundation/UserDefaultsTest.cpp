@@ -192,18 +192,21 @@ TEST_F(UserDefaultsTest, ChangesNotSynchronisedAreWrittenWhenTheStoreCloses) {
   EXPECT_EQ(reopen().integerForKey("lastTVisited_alice"), 120);
 }
 
-TEST_F(UserDefaultsTest, AStorePutInPlaceIsTheSharedOneAndTheOneItReplacesIsWrittenOut) {
-  UserDefaults::standardUserDefaults().setInteger(18, "fontsize");
-  std::string elsewhere = home_.path() + "/Elsewhere.plist";
-  UserDefaults::setStandardUserDefaults(std::make_unique<UserDefaults>(elsewhere));
-  EXPECT_EQ(UserDefaults::standardUserDefaults().path(), elsewhere);
-  EXPECT_EQ(UserDefaults::standardUserDefaults().integerForKey("fontsize"), 0);
-  EXPECT_EQ(UserDefaults(file()).integerForKey("fontsize"), 18);
-
-  UserDefaults::standardUserDefaults().setInteger(3, "fontsize");
-  UserDefaults::setStandardUserDefaults(nullptr);
+// A store handed in answers as the shared one, and the store it stands in for is the data home's as before.
+TEST_F(UserDefaultsTest, AStoreHandedInIsTheSharedOneUntilItIsTakenBack) {
+  UserDefaults& before = UserDefaults::standardUserDefaults();
+  before.setInteger(18, "fontsize");
+  const std::string elsewhere = home_.path() + "/Elsewhere.plist";
+  {
+    UserDefaults handed(elsewhere);
+    UserDefaults::setStandardUserDefaults(&handed);
+    EXPECT_EQ(&UserDefaults::standardUserDefaults(), &handed);
+    EXPECT_EQ(UserDefaults::standardUserDefaults().integerForKey("fontsize"), 0);
+    UserDefaults::standardUserDefaults().setInteger(3, "fontsize");
+    UserDefaults::setStandardUserDefaults(&before);
+  }
   EXPECT_EQ(UserDefaults(elsewhere).integerForKey("fontsize"), 3);
-  EXPECT_EQ(UserDefaults::standardUserDefaults().path(), file());
+  EXPECT_EQ(&UserDefaults::standardUserDefaults(), &before);
   EXPECT_EQ(UserDefaults::standardUserDefaults().integerForKey("fontsize"), 18);
 }
 

@@ -14,7 +14,7 @@ namespace {
 struct WebRecorder : WebViewDelegate {
   std::vector<std::string> events;
   std::string refusedScheme = "profile";
-  bool webViewShouldStartLoadWithRequest(WebView&, const net::URLRequest& request, int type) override {
+  bool webViewShouldStartLoadWithRequest(WebView&, const net::URLRequest& request, int type, bool) override {
     events.push_back("should " + request.url().absoluteString() + " main " +
                      request.mainDocumentURL().absoluteString() + " type " + std::to_string(type));
     return request.url().scheme() != refusedScheme;
