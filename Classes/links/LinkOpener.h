@@ -31,8 +31,11 @@ class LinkOpener {
   // is refused without a word.
   static void openOutside(const LinkAddress& link, int navigationType, bool byPerson);
 
- private:
+  // Hands a link that does not open in the browser to the desktop (mail and ftp), telling the person when no
+  // program there takes it, or tells why it opens nowhere; one a person has already agreed to leave for.
   static void handOver(const LinkAddress& link);
+
+ private:
   static void handToDesktop(const std::string& address, const char* noProgramMessage);
   static void tell(const std::string& message);
 };

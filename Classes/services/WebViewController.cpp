@@ -7,7 +7,6 @@
 #include "Classes/api/StringUtils.h"
 #include "Classes/links/LinkAddress.h"
 #include "Classes/links/LinkOpener.h"
-#include "Classes/links/MailLink.h"
 #include "Classes/store/ModelAppServices.h"
 #include "Classes/store/PageEscaping.h"
 #include "MediaAppServices.h"
@@ -316,11 +315,14 @@ bool WebViewController::matchesOutsideLink(const OutsideLink& row, const std::st
 
 void WebViewController::alertViewClickedButtonAtIndex(AlertView&, int buttonIndex) {
   if (buttonIndex != 1 || !openingURL_) return;
-  // A page's mail link reaches the mail program with the fields it shows the person, as a status's does.
+  // A page's mail link reaches the mail program with the fields it shows the person, as a status's does, and
+  // the person hears of it when no mail program takes it.
   const std::string& address = openingURL_->absoluteString();
-  auto handed = platform::net::ascii::schemeOf(address) == "mailto" ? URL::parse(MailLink::shownFieldsOnly(address))
-                                                                     : openingURL_;
-  if (handed) Application::shared().openURL(*handed);
+  if (platform::net::ascii::schemeOf(address) == "mailto") {
+    LinkOpener::handOver(LinkAddress(address, LinkAddress::WrittenBy::Engine));
+    return;
+  }
+  Application::shared().openURL(*openingURL_);
 }
 
 void WebViewController::webViewDidStartLoad(WebView&) {

@@ -13,7 +13,6 @@
 #include "Classes/shell/SettingsKeys.h"
 #include "Classes/store/DBHandlerUpdate.h"
 #include "QuittingProgram.h"
-#include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
 #include "support/BoundedWait.h"
 #include "support/CommandOutput.h"
@@ -46,8 +45,7 @@ class QuitDuringDownloadsTest : public ::testing::Test {
     const std::string dataHome = home_.path() + "/data-" + std::to_string(++runs_);
     std::filesystem::create_directory(dataHome);
     ::setenv("VELTRIN_HOME", dataHome.c_str(), 1);
-    platform::foundation::Paths::reset();
-    testing::resetStandardUserDefaults();
+    testing::followDataHome();
     {
       DBHandlerUpdate handler;
       handler.setAvatarFetcher([](const std::string&) { return std::nullopt; });
@@ -61,9 +59,8 @@ class QuitDuringDownloadsTest : public ::testing::Test {
       defaults.setInteger(1, SettingsKeys::firstLaunchAfterOAuthStuff);
       defaults.synchronize();
     }
-    testing::resetStandardUserDefaults();
     ::setenv("VELTRIN_HOME", home_.path().c_str(), 1);
-    platform::foundation::Paths::reset();
+    testing::followDataHome();
     return dataHome;
   }
 

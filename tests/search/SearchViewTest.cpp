@@ -7,7 +7,7 @@
 #include "SearchTestSupport.h"
 #include "platform/display/KeyboardRouter.h"
 #include "platform/display/ViewRenderer.h"
-#include "platform/graphics/DrawnTexts.h"
+#include "DrawnTexts.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/ControllerTestDriver.h"
@@ -71,7 +71,7 @@ class SearchViewTest : public SearchScreenTest {
   static std::vector<std::string> drawnTextsIn(platform::ui::View& view) {
     platform::ui::TestDriver::layoutAndDisplayWindows();
     const platform::graphics::Rect area({0, 0}, view.bounds().size);
-    platform::graphics::DrawnTexts record;
+    gallery::DrawnTexts record;
     platform::display::ViewRenderer straight;  // each view drawn in place: the texts are noted where they land
     straight.setKeepsSurfaces(false);
     (void)straight.renderToImage(view);

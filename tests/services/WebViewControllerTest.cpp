@@ -244,6 +244,28 @@ TEST_F(WebViewControllerTest, OutsideLinksAskBeforeLeaving) {
 // of a scheme that opens nothing (a dotted one before a port too, as the engine reads it) is neither loaded
 // nor handed to the desktop; only a person's click is told why. ftp leaves for the desktop on a click alone.
 // Mail is asked about before it leaves, with only the fields a mail program shows; a web page loads.
+// A page's mail link the person agreed to open that no mail program on the desktop takes is told, as a
+// status's mail link is; the page stays.
+TEST_F(WebViewControllerTest, AMailLinkNoProgramTakesIsToldOnceThePersonOpensIt) {
+  std::vector<std::string> handed;
+  Application::shared().setURLOpener(
+      [&](const URL& url) {
+        handed.push_back(url.absoluteString());
+        return false;
+      },
+      [](const URL&) { return true; });
+  auto browser = open("http://pages.test/links");
+  ASSERT_TRUE(ControllerTestDriver::activateLink(*browser->webView, "mail"));
+  ASSERT_TRUE(ControllerTestDriver::answerAlert("Open"));
+  EXPECT_EQ(handed, std::vector<std::string>{"mailto:someone@example.com"});
+  platform::foundation::RunLoop::main().runOnce();  // the notice comes up on the next turn
+  auto told = ControllerTestDriver::visibleAlert();
+  ASSERT_TRUE(told) << "nothing said that no mail program took the link";
+  EXPECT_EQ(told->message(), LinkOpener::kNoMailProgramMessage);
+  told->dismissWithClickedButtonIndex(0, false);
+  EXPECT_EQ(browser->webView->request()->url().absoluteString(), "http://pages.test/links");
+}
+
 TEST_F(WebViewControllerTest, AnAddressThatOpensNothingIsNeverLoadedNorHandedOverHoweverThePageAsks) {
   Application::shared().addOpenableScheme("ftp");  // a program on the desktop takes ftp
   auto browser = open("http://pages.test/links");
