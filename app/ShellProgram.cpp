@@ -174,8 +174,6 @@ int ShellProgram::run(std::ostream& out, std::ostream& err) {
     err << "The main interface could not be loaded.\n";
     return 1;
   }
-  // The launch's replies may land before the window's first frame, which a slow start draws late.
-  if (windowed && delegate->window()) delegate->window()->setAwaitsFirstFrame(true);
   offerDisplayPreparation(*delegate, settings_.display);
   application.launch(options);
   terminator.launched = true;

@@ -1,13 +1,17 @@
 // The one notice panel of the program: a message with a spinner zoomed in over a screen.
 #include "Classes/shell/VeltrinHDAppDelegate.h"
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "Classes/views/BundleImages.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Timer.h"
 #include "platform/graphics/StringDrawing.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Window.h"
 
 namespace veltrin {
 
@@ -26,6 +30,49 @@ std::weak_ptr<View> gNoticePanel;
 // Whether it went up over a host on screen: once that host has left the screen (its tab left, its sheet
 // closed) nobody reads it, and it gives way to the next notice.
 bool gNoticeShownOnScreen = false;
+
+// A notice for a window that has not drawn its first frame yet (a launch's failure on a slow start), which
+// nobody could read: the panel keeps it, and with that frame puts it up over the screen the window shows,
+// for a result's time from then. Of several, one over the screen the window shows is kept ahead of one
+// over a screen it does not (another tab's), else the latest.
+struct HeldNotice {
+  std::string message;
+  std::weak_ptr<View> host;
+  platform::foundation::NotificationCenter::Token observer = 0;
+};
+HeldNotice gHeld;
+
+platform::ui::Window* awaitedWindow(const View& host) {
+  platform::ui::Window* window = host.window() ? host.window() : platform::ui::Window::keyWindow();
+  return window && window->awaitsFirstFrame() ? window : nullptr;
+}
+
+void showHeld() {
+  auto& center = platform::foundation::NotificationCenter::defaultCenter();
+  center.removeObserver(std::exchange(gHeld.observer, 0));
+  const std::string message = std::exchange(gHeld.message, {});
+  auto host = std::exchange(gHeld.host, {}).lock();
+  View* over = host && host->window() ? host.get() : nullptr;
+  if (!over)
+    if (auto* shell = VeltrinHDAppDelegate::getDelegate()) over = shell->selectedTabView();
+  if (over && over->window())
+    VeltrinHDAppDelegate::showNotificationFor(message, over, VeltrinHDAppDelegate::kNoticeCloseDelay);
+}
+
+// Whether the notice is kept for the window's first frame.
+bool holdForFirstFrame(const std::string& message, View& host) {
+  platform::ui::Window* window = awaitedWindow(host);
+  if (!window) return false;
+  auto kept = gHeld.host.lock();
+  if (gHeld.observer && kept && kept->window() && !host.window()) return true;
+  gHeld.message = message;
+  gHeld.host = std::static_pointer_cast<View>(host.shared_from_this());
+  if (!gHeld.observer)
+    gHeld.observer = platform::foundation::NotificationCenter::defaultCenter().addObserver(
+        platform::ui::Window::kDidShowFirstFrameNotification, window,
+        [](const platform::foundation::Notification&) { showHeld(); });
+  return true;
+}
 
 void animatePanel(View& panel, double alpha, double scale) {
   View::beginAnimations("anim");
@@ -57,7 +104,7 @@ bool VeltrinHDAppDelegate::isNoticeShowing() { return !gNoticePanel.expired(); }
 
 void VeltrinHDAppDelegate::showNotification(const std::string& message, View* host) {
   // Without a host nothing could be seen, so nothing is marked as up either.
-  if (host == nullptr) return;
+  if (host == nullptr || holdForFirstFrame(message, *host)) return;
   if (auto up = gNoticePanel.lock()) {
     // Left behind off screen, the panel would drop every notice elsewhere until some hide came.
     if (!gNoticeShownOnScreen || up->window() != nullptr) return;
