@@ -39,9 +39,9 @@ class HomeRefreshByHand : public WindowScript {
   // Launched while the service is down: the word the window shows before Home asks again, then the rows the
   // parent posts once the service is back, with nothing touched.
   int startWhileDown() {
+    if (!hands_.findWindow()) return fail("the window did not show");
     NoticeOnScreen notice(hands_);
     const std::string word = wordBeforeNextRefresh(notice);
-    if (!hands_.findWindow()) return fail("the window did not show");
     child_.report("window");
     child_.report("word " + word);
     if (word != "none") child_.report(notice.gone() ? "notice gone" : "notice stays");
