@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Classes/views/BundleImages.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -31,16 +32,17 @@ std::weak_ptr<View> gNoticePanel;
 // closed) nobody reads it, and it gives way to the next notice.
 bool gNoticeShownOnScreen = false;
 
-// A notice for a window that has not drawn its first frame yet (a launch's failure on a slow start), which
-// nobody could read: the panel keeps it, and with that frame puts it up over the screen the window shows,
-// for a result's time from then. Of several, one over the screen the window shows is kept ahead of one
-// over a screen it does not (another tab's), else the latest.
+// Notices for a window that has not drawn its first frame yet (a launch's failures on a slow start), which
+// nobody could read: the panel keeps them, and with that frame puts one up over the screen the window shows,
+// for a result's time from then. A hide before the frame drops those of its host: a work notice ("Loading…")
+// whose work has ended is not put up afterwards. Of those left, the latest over the screen the window shows
+// is kept ahead of one over a screen it does not (another tab's), else the latest.
 struct HeldNotice {
   std::string message;
   std::weak_ptr<View> host;
-  platform::foundation::NotificationCenter::Token observer = 0;
 };
-HeldNotice gHeld;
+std::vector<HeldNotice> gHeld;
+platform::foundation::NotificationCenter::Token gFirstFrameObserver = 0;
 
 platform::ui::Window* awaitedWindow(const View& host) {
   platform::ui::Window* window = host.window() ? host.window() : platform::ui::Window::keyWindow();
@@ -48,30 +50,45 @@ platform::ui::Window* awaitedWindow(const View& host) {
 }
 
 void showHeld() {
-  auto& center = platform::foundation::NotificationCenter::defaultCenter();
-  center.removeObserver(std::exchange(gHeld.observer, 0));
-  const std::string message = std::exchange(gHeld.message, {});
-  auto host = std::exchange(gHeld.host, {}).lock();
-  View* over = host && host->window() ? host.get() : nullptr;
-  if (!over)
-    if (auto* shell = VeltrinHDAppDelegate::getDelegate()) over = shell->selectedTabView();
-  if (over && over->window())
-    VeltrinHDAppDelegate::showNotificationFor(message, over, VeltrinHDAppDelegate::kNoticeCloseDelay);
+  platform::foundation::NotificationCenter::defaultCenter().removeObserver(std::exchange(gFirstFrameObserver, 0));
+  const std::vector<HeldNotice> held = std::exchange(gHeld, {});
+  const HeldNotice* chosen = nullptr;
+  std::shared_ptr<View> over;
+  for (const auto& notice : held) {
+    auto host = notice.host.lock();
+    if (!host) continue;
+    const bool shown = host->window() != nullptr;
+    if (shown || !over) {
+      chosen = &notice;
+      over = shown ? host : nullptr;
+    }
+  }
+  if (!chosen) return;
+  View* target = over.get();
+  if (!target)
+    if (auto* shell = VeltrinHDAppDelegate::getDelegate()) target = shell->selectedTabView();
+  if (target && target->window())
+    VeltrinHDAppDelegate::showNotificationFor(chosen->message, target, VeltrinHDAppDelegate::kNoticeCloseDelay);
 }
 
 // Whether the notice is kept for the window's first frame.
 bool holdForFirstFrame(const std::string& message, View& host) {
   platform::ui::Window* window = awaitedWindow(host);
   if (!window) return false;
-  auto kept = gHeld.host.lock();
-  if (gHeld.observer && kept && kept->window() && !host.window()) return true;
-  gHeld.message = message;
-  gHeld.host = std::static_pointer_cast<View>(host.shared_from_this());
-  if (!gHeld.observer)
-    gHeld.observer = platform::foundation::NotificationCenter::defaultCenter().addObserver(
+  gHeld.push_back({message, std::static_pointer_cast<View>(host.shared_from_this())});
+  if (!gFirstFrameObserver)
+    gFirstFrameObserver = platform::foundation::NotificationCenter::defaultCenter().addObserver(
         platform::ui::Window::kDidShowFirstFrameNotification, window,
         [](const platform::foundation::Notification&) { showHeld(); });
   return true;
+}
+
+// Drops the held notices of a host a hide came for (or of a view inside it).
+void dropHeld(View& host) {
+  std::erase_if(gHeld, [&host](const HeldNotice& notice) {
+    auto held = notice.host.lock();
+    return !held || held.get() == &host || held->isDescendantOfView(&host);
+  });
 }
 
 void animatePanel(View& panel, double alpha, double scale) {
@@ -159,6 +176,7 @@ void VeltrinHDAppDelegate::hideNotification(View* host) {
   // its own that never showed, a timer of an earlier notice) must neither cut short what is being read
   // there nor let a second panel go up beside it. One whose host has left the screen goes now, so that
   // none comes back on screen stranded.
+  if (host != nullptr) dropHeld(*host);
   auto up = gNoticePanel.lock();
   std::shared_ptr<View> own;
   if (host != nullptr) {

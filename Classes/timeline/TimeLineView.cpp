@@ -1,5 +1,7 @@
 #include "Classes/timeline/TimeLineView.h"
 
+#include "platform/ui/Window.h"
+
 #include <algorithm>
 
 #include "Classes/store/DBHandlerUpdate.h"
@@ -8,6 +10,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/StringDrawing.h"
 #include "platform/ui/InterfaceFile.h"
+#include "platform/ui/Window.h"
 
 namespace veltrin {
 
@@ -613,6 +616,10 @@ void TimeLineView::showNotice(const std::string& text) {
   if (!isViewLoaded()) return;
   auto host = view();
   putUpNotice(text);
+  // Before the window's first frame the panel keeps the notice and gives it its second from that frame.
+  if (auto* window = host->window() ? host->window() : platform::ui::Window::keyWindow();
+      window && window->awaitsFirstFrame())
+    return;
   std::weak_ptr<TimeLineView> weak = self();
   std::weak_ptr<platform::ui::View> shownOn = host;
   // Over the view it was shown on: a view gone meanwhile took the panel with it.
