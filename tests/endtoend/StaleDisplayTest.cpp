@@ -1,7 +1,7 @@
 // A start whose DISPLAY names a display that is gone (a forwarded display of an ssh session that has ended)
 // while the service is down: no window opens, and the program draws its screenshot and prints the window
-// as text with the launch's failure in them, as without a display; nothing waits for a first frame that
-// never comes.
+// as text with the launch's failure as its notice, as without a display; nothing waits for a first frame
+// that never comes.
 #include "EndToEndFixture.h"
 #include "support/HeldPort.h"
 
@@ -27,8 +27,10 @@ TEST_F(StaleDisplayTest, TheLaunchsFailureShows) {
   ASSERT_TRUE(program.startProgram(std::string(std::getenv("VELTRIN_BUILD_DIR")) + "/app/veltrin", {}, environment,
                                    &error))
       << error;
-  // As without a display: the screenshot, then the home timeline's failure (status 1), and no crash.
+  // As without a display: the screenshot, the window as it drew it, with the launch's failure as its notice,
+  // then the home timeline's failure (status 1), and no crash.
   EXPECT_EQ(expectLine(program, "No display: wrote screenshot to "), childHome_.path() + "/veltrin-screenshot.png");
+  EXPECT_EQ(expectLine(program, "Notice: "), "Could not connect to the server.") << program.transcript();
   EXPECT_EQ(program.wait(), 1) << program.transcript();
 }
 
