@@ -17,6 +17,17 @@ struct LaunchCase {
   bool slow;  // the first frame comes after the failures' notices would have gone
 };
 
+// The word a tab's own launch failure says over it; empty for a tab that loads nothing that can fail at launch.
+std::string ownFailure(int tab) {
+  switch (tab) {
+    case 0:
+    case 1: return "Could not connect to the server.";
+    case 2: return "Error Loading DMs!";
+    case 5: return "Error Loading tweets!";
+    default: return {};
+  }
+}
+
 class NoticeAtLaunchEndToEndTest : public WindowedEndToEndFixture, public ::testing::WithParamInterface<LaunchCase> {};
 
 TEST_P(NoticeAtLaunchEndToEndTest, TheTabShownSaysWhy) {
@@ -26,8 +37,11 @@ TEST_P(NoticeAtLaunchEndToEndTest, TheTabShownSaysWhy) {
   if (GetParam().slow) more.emplace_back("VELTRIN_E2E_SLOW_WINDOW", "1");
   auto child = startChild("notice-at-launch", std::string(kPagesOf50) + ",lastTabBarVisited=" + std::to_string(GetParam().tab), more);
   EXPECT_EQ(expectLine(*child, "tab "), std::to_string(GetParam().tab));
-  // The tab's own failure where it has one (Messages' and Favorites' say theirs), else the launch's latest.
-  EXPECT_NE(expectLine(*child, "word "), "none");
+  // The tab's own failure where it has one, else the launch's latest (whichever of them landed last).
+  const std::string word = expectLine(*child, "word ");
+  const std::string own = ownFailure(GetParam().tab);
+  if (!own.empty()) EXPECT_EQ(word, own);
+  else EXPECT_TRUE(word == ownFailure(0) || word == ownFailure(2) || word == ownFailure(5)) << word;
   EXPECT_EQ(expectLine(*child, "notice "), "gone");
   expectCleanExit(*child);
 }
