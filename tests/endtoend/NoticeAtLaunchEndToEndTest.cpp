@@ -28,21 +28,38 @@ std::string ownFailure(int tab) {
   }
 }
 
-class NoticeAtLaunchEndToEndTest : public WindowedEndToEndFixture, public ::testing::WithParamInterface<LaunchCase> {};
+class NoticeAtLaunchEndToEndTest : public WindowedEndToEndFixture, public ::testing::WithParamInterface<LaunchCase> {
+ protected:
+  // The child started on the case's tab, once it says it is there.
+  auto launchOnTab() {
+    auto more = windowedChild();
+    if (GetParam().slow) more.emplace_back("VELTRIN_E2E_SLOW_WINDOW", "1");
+    auto child = startChild("notice-at-launch",
+                            std::string(kPagesOf50) + ",lastTabBarVisited=" + std::to_string(GetParam().tab), more);
+    EXPECT_EQ(expectLine(*child, "tab "), std::to_string(GetParam().tab));
+    return child;
+  }
+};
 
 TEST_P(NoticeAtLaunchEndToEndTest, TheTabShownSaysWhy) {
   ASSERT_EQ(firstRun().size(), 50u);
   service_.kill();
-  auto more = windowedChild();
-  if (GetParam().slow) more.emplace_back("VELTRIN_E2E_SLOW_WINDOW", "1");
-  auto child = startChild("notice-at-launch", std::string(kPagesOf50) + ",lastTabBarVisited=" + std::to_string(GetParam().tab), more);
-  EXPECT_EQ(expectLine(*child, "tab "), std::to_string(GetParam().tab));
+  auto child = launchOnTab();
   // The tab's own failure where it has one, else the launch's latest (whichever of them landed last).
   const std::string word = expectLine(*child, "word ");
   const std::string own = ownFailure(GetParam().tab);
   if (!own.empty()) EXPECT_EQ(word, own);
   else EXPECT_TRUE(word == ownFailure(0) || word == ownFailure(2) || word == ownFailure(5)) << word;
   EXPECT_EQ(expectLine(*child, "notice "), "gone");
+  expectCleanExit(*child);
+}
+
+// With the service up the launch's work notices ("Loading…") end before a late first frame: none is put
+// up after it.
+TEST_P(NoticeAtLaunchEndToEndTest, AnsweredWorkLeavesNoNotice) {
+  ASSERT_EQ(firstRun().size(), 50u);
+  auto child = launchOnTab();
+  EXPECT_EQ(expectLine(*child, "word "), "none");
   expectCleanExit(*child);
 }
 
