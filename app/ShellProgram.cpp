@@ -174,8 +174,6 @@ int ShellProgram::run(std::ostream& out, std::ostream& err) {
     err << "The main interface could not be loaded.\n";
     return 1;
   }
-  // The launch's replies may land before the window's first frame, which a slow start draws late.
-  if (windowed && delegate->window()) delegate->window()->setAwaitsFirstFrame(true);
   offerDisplayPreparation(*delegate, settings_.display);
   application.launch(options);
   terminator.launched = true;
@@ -188,7 +186,9 @@ int ShellProgram::run(std::ostream& out, std::ostream& err) {
 
   if (settings_.afterLaunch) return settings_.afterLaunch(out, err);
   if (auto status = handOverToDisplay(application, settings_.display)) return *status;
-  return printHeadless(out, err);
+  // The window as its screenshot drew it: a launch failure's notice is up then, and may be gone later.
+  const std::string drawn = settings_.display.headless ? std::string() : WindowOutline::describe(*delegate);
+  return printHeadless(out, err, drawn);
 }
 
 bool ShellProgram::ensureAccount(std::ostream& err, bool canSignInOnScreen) {
@@ -301,7 +301,7 @@ ShellProgram::TimelineReply ShellProgram::fetchHomeTimeline() {
   return *reply;
 }
 
-int ShellProgram::printHeadless(std::ostream& out, std::ostream& err) {
+int ShellProgram::printHeadless(std::ostream& out, std::ostream& err, const std::string& drawn) {
   VeltrinHDAppDelegate* delegate = VeltrinHDAppDelegate::getDelegate();
   if (!delegate) return 1;
   TimelineReply reply = fetchHomeTimeline();
@@ -320,6 +320,8 @@ int ShellProgram::printHeadless(std::ostream& out, std::ostream& err) {
   }
   if (gTerminationRequested) return 130;
   if (reply.hasError) {
+    if (!drawn.empty()) out << "No display is present: the window as text.\n\n" << drawn;
+    out.flush();
     report(err, "Could not load the home timeline", reply.errorMessage, reply.errorDetail);
     return 1;
   }

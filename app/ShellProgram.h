@@ -58,7 +58,9 @@ class ShellProgram {
   // The service's profile of a newly signed-in account, read with its token; null when it cannot be read.
   platform::foundation::Value readProfile(const std::string& screenName, const std::string& tokenText);
   TimelineReply fetchHomeTimeline();
-  int printHeadless(std::ostream& out, std::ostream& err);
+  // `drawn` is the window as text when its screenshot was drawn (no display could open), printed even when
+  // the home timeline fails: the launch's failure notice is in it.
+  int printHeadless(std::ostream& out, std::ostream& err, const std::string& drawn);
 
   Settings settings_;
 };

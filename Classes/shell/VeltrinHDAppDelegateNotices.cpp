@@ -1,13 +1,18 @@
 // The one notice panel of the program: a message with a spinner zoomed in over a screen.
 #include "Classes/shell/VeltrinHDAppDelegate.h"
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "Classes/views/BundleImages.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Timer.h"
 #include "platform/graphics/StringDrawing.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Window.h"
 
 namespace veltrin {
 
@@ -26,6 +31,65 @@ std::weak_ptr<View> gNoticePanel;
 // Whether it went up over a host on screen: once that host has left the screen (its tab left, its sheet
 // closed) nobody reads it, and it gives way to the next notice.
 bool gNoticeShownOnScreen = false;
+
+// Notices for a window that has not drawn its first frame yet (a launch's failures on a slow start), which
+// nobody could read: the panel keeps them, and with that frame puts one up over the screen the window shows,
+// for a result's time from then. A hide before the frame drops those of its host: a work notice ("Loading…")
+// whose work has ended is not put up afterwards. Of those left, the latest over the screen the window shows
+// is kept ahead of one over a screen it does not (another tab's), else the latest.
+struct HeldNotice {
+  std::string message;
+  std::weak_ptr<View> host;
+};
+std::vector<HeldNotice> gHeld;
+platform::foundation::NotificationCenter::Token gFirstFrameObserver = 0;
+
+platform::ui::Window* awaitedWindow(const View& host) {
+  platform::ui::Window* window = host.window() ? host.window() : platform::ui::Window::keyWindow();
+  return window && window->awaitsFirstFrame() ? window : nullptr;
+}
+
+void showHeld() {
+  platform::foundation::NotificationCenter::defaultCenter().removeObserver(std::exchange(gFirstFrameObserver, 0));
+  const std::vector<HeldNotice> held = std::exchange(gHeld, {});
+  const HeldNotice* chosen = nullptr;
+  std::shared_ptr<View> over;
+  for (const auto& notice : held) {
+    auto host = notice.host.lock();
+    if (!host) continue;
+    const bool shown = host->window() != nullptr;
+    if (shown || !over) {
+      chosen = &notice;
+      over = shown ? host : nullptr;
+    }
+  }
+  if (!chosen) return;
+  View* target = over.get();
+  if (!target)
+    if (auto* shell = VeltrinHDAppDelegate::getDelegate()) target = shell->selectedTabView();
+  if (target && target->window())
+    VeltrinHDAppDelegate::showNotificationFor(chosen->message, target, VeltrinHDAppDelegate::kNoticeCloseDelay);
+}
+
+// Whether the notice is kept for the window's first frame.
+bool holdForFirstFrame(const std::string& message, View& host) {
+  platform::ui::Window* window = awaitedWindow(host);
+  if (!window) return false;
+  gHeld.push_back({message, std::static_pointer_cast<View>(host.shared_from_this())});
+  if (!gFirstFrameObserver)
+    gFirstFrameObserver = platform::foundation::NotificationCenter::defaultCenter().addObserver(
+        platform::ui::Window::kDidShowFirstFrameNotification, window,
+        [](const platform::foundation::Notification&) { showHeld(); });
+  return true;
+}
+
+// Drops the held notices of a host a hide came for (or of a view inside it).
+void dropHeld(View& host) {
+  std::erase_if(gHeld, [&host](const HeldNotice& notice) {
+    auto held = notice.host.lock();
+    return !held || held.get() == &host || held->isDescendantOfView(&host);
+  });
+}
 
 void animatePanel(View& panel, double alpha, double scale) {
   View::beginAnimations("anim");
@@ -57,7 +121,7 @@ bool VeltrinHDAppDelegate::isNoticeShowing() { return !gNoticePanel.expired(); }
 
 void VeltrinHDAppDelegate::showNotification(const std::string& message, View* host) {
   // Without a host nothing could be seen, so nothing is marked as up either.
-  if (host == nullptr) return;
+  if (host == nullptr || holdForFirstFrame(message, *host)) return;
   if (auto up = gNoticePanel.lock()) {
     // Left behind off screen, the panel would drop every notice elsewhere until some hide came.
     if (!gNoticeShownOnScreen || up->window() != nullptr) return;
@@ -112,6 +176,7 @@ void VeltrinHDAppDelegate::hideNotification(View* host) {
   // its own that never showed, a timer of an earlier notice) must neither cut short what is being read
   // there nor let a second panel go up beside it. One whose host has left the screen goes now, so that
   // none comes back on screen stranded.
+  if (host != nullptr) dropHeld(*host);
   auto up = gNoticePanel.lock();
   std::shared_ptr<View> own;
   if (host != nullptr) {

@@ -1,5 +1,7 @@
 #include "Classes/timeline/TimeLineView.h"
 
+#include "platform/ui/Window.h"
+
 #include <algorithm>
 
 #include "Classes/store/DBHandlerUpdate.h"
@@ -8,6 +10,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/StringDrawing.h"
 #include "platform/ui/InterfaceFile.h"
+#include "platform/ui/Window.h"
 
 namespace veltrin {
 
@@ -32,7 +35,6 @@ std::shared_ptr<TimeLineView> TimeLineView::create() {
 TimeLineView::TimeLineView() : ViewController("TimeLineView") {}
 
 TimeLineView::~TimeLineView() {
-  if (firstFrameObserver_) platform::foundation::NotificationCenter::defaultCenter().removeObserver(firstFrameObserver_);
   cancelTranslation();
   for (auto& [path, downloader] : imageDownloadsInProgress) downloader->cancelDownload();
   if (twitterClient) twitterClient->cancel();
@@ -613,13 +615,11 @@ void TimeLineView::showNotice(const std::string& text) {
   // again off screen for it would hold the one panel from the screen that is shown.
   if (!isViewLoaded()) return;
   auto host = view();
-  if (auto* window = host->window(); window && window->awaitsFirstFrame()) {
-    // A launch's failure lands before a slow start has drawn the window: its second counts from the first
-    // frame, or it would be over before anyone could read it.
-    holdNoticeForFirstFrame(text, *window);
-    return;
-  }
   putUpNotice(text);
+  // Before the window's first frame the panel keeps the notice and gives it its second from that frame.
+  if (auto* window = host->window() ? host->window() : platform::ui::Window::keyWindow();
+      window && window->awaitsFirstFrame())
+    return;
   std::weak_ptr<TimeLineView> weak = self();
   std::weak_ptr<platform::ui::View> shownOn = host;
   // Over the view it was shown on: a view gone meanwhile took the panel with it.
@@ -627,24 +627,6 @@ void TimeLineView::showNotice(const std::string& text) {
     auto screen = weak.lock();
     if (auto shown = shownOn.lock(); screen && shown) screen->app().hideNotification(*shown);
   });
-}
-
-void TimeLineView::holdNoticeForFirstFrame(const std::string& text, platform::ui::Window& window) {
-  heldNotice_ = text;
-  if (firstFrameObserver_) return;
-  std::weak_ptr<TimeLineView> weak = self();
-  firstFrameObserver_ = platform::foundation::NotificationCenter::defaultCenter().addObserver(
-      platform::ui::Window::kDidShowFirstFrameNotification, &window, [weak](const platform::foundation::Notification&) {
-        auto screen = weak.lock();
-        if (!screen) return;
-        platform::foundation::NotificationCenter::defaultCenter().removeObserver(screen->firstFrameObserver_);
-        screen->firstFrameObserver_ = 0;
-        const std::string held = std::exchange(screen->heldNotice_, {});
-        if (!screen->isViewLoaded()) return;
-        // A panel another tab put up meanwhile, off the screen, gives way to the one the window shows.
-        screen->app().hideNotification(*screen->view());
-        screen->showNotice(held);
-      });
 }
 
 }  // namespace veltrin

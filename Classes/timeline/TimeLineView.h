@@ -23,7 +23,6 @@
 #include "Classes/timeline/StatusTranslator.h"
 #include "Classes/timeline/TimelineAppServices.h"
 #include "Classes/timeline/TimelineRowHeights.h"
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Timer.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/ActionSheetDelegate.h"
@@ -40,7 +39,6 @@
 #include "platform/ui/SearchBarDelegate.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/WebViewDelegate.h"
-#include "platform/ui/Window.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
@@ -453,8 +451,6 @@ class TimeLineView : public platform::ui::ViewController,
   std::shared_ptr<MyStatus> gapStatus_;
 
  private:
-  // Keeps a failure notice until the window's first frame has been drawn, then shows it.
-  void holdNoticeForFirstFrame(const std::string& text, platform::ui::Window& window);
   // The list as it stood when an older page came back with nothing new: the page below it is not asked
   // again until the person pulls or the list has other rows.
   struct ListEnd {
@@ -464,8 +460,6 @@ class TimeLineView : public platform::ui::ViewController,
   };
   ListEnd listEnd();
   std::optional<ListEnd> olderPagesEnd_;
-  std::string heldNotice_;
-  platform::foundation::NotificationCenter::Token firstFrameObserver_ = 0;
 };
 
 }  // namespace veltrin

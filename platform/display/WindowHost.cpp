@@ -1,4 +1,6 @@
 #include "platform/display/WindowHost.h"
+// Before Xlib, whose macros clash with the names of the views.
+#include "platform/ui/Window.h"
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
@@ -717,15 +719,17 @@ bool displayNamed() {
 // GTK starts leaving the locale alone: it may start while the launch's own threads run (see
 // startToolkitAhead), and changing the locale then races with each of them that reads it.
 bool startToolkit() {
-  static bool started = false;
-  if (started) return true;
+  // Tried once: a display that could not be opened (a stale DISPLAY) stays unopened, where GTK asked again
+  // would say it had started and the window would be made on no display.
+  static std::optional<bool> started;
+  if (started) return *started;
   // A program whose main did not prepare the environment has it prepared now, before GTK reads it.
   foundation::ProcessEnvironment::prepare();
   gtk_disable_setlocale();
   started = gtk_init_check();
-  if (started) ScreenVisual::adoptForWindows();
+  if (*started) ScreenVisual::adoptForWindows();
   foundation::ProcessEnvironment::toolkitStarted();
-  return started;
+  return *started;
 }
 
 // The person's locale, as GTK's start would have taken it, taken where that start always came: on the main
@@ -855,6 +859,9 @@ int WindowHost::run() {
     std::fflush(stdout);
   });
   mirrorPasteboard(host);
+  // What goes up on the window from now until its first frame waits for that frame (its replies may land
+  // first); a window no host shows never waits.
+  if (ui::Window* shown = host.app.keyWindow()) shown->setAwaitsFirstFrame(true);
   gtk_window_present(GTK_WINDOW(host.window));
   gtk_widget_grab_focus(host.area);
   gtk_im_context_focus_in(host.im);

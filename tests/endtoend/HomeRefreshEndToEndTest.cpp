@@ -1,5 +1,6 @@
 // Home refreshing on a real window while the service is away. A start with the service down says why the
-// list did not refresh, however late the window draws its first frame, and once the service is back Home's
+// list did not refresh, however late the window draws its first frame (the word read from the X window, and
+// gone again once its second is over), and once the service is back Home's
 // new rows come with the refresh timer, nothing touched. A pull whose answer is held while the person turns
 // to another tab leaves the header closed when Home shows again, whether the person comes back before the
 // answer or after it.
@@ -31,6 +32,7 @@ TEST_P(StartWhileDownEndToEndTest, TheWindowSaysWhyAndTheRowsComeOnceTheServiceI
   auto child = startChild("start-while-down", "tweetsToLoad=50,refreshMode=1", more);
   EXPECT_EQ(expectLine(*child, "window"), "");
   EXPECT_EQ(expectLine(*child, "word "), "Could not connect to the server.");
+  EXPECT_EQ(expectLine(*child, "notice "), "gone");
   EXPECT_EQ(expectLine(*child, "ready"), "");
   std::string error;
   ASSERT_TRUE(service_.restart(&error)) << error;

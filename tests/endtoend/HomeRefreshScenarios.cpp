@@ -12,6 +12,8 @@
 #include "Classes/shell/VeltrinHDAppDelegate.h"
 #include "Classes/timeline/PullHeaderView.h"
 #include "Classes/timeline/TimeLineView.h"
+#include "LaunchWhileDown.h"
+#include "NoticeOnScreen.h"
 #include "ScreenAgreement.h"
 #include "TabBarByHand.h"
 #include "WindowScript.h"
@@ -19,7 +21,6 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Timer.h"
 #include "platform/net/ConnectionPool.h"
-#include "platform/net/NetworkActivity.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarController.h"
@@ -38,10 +39,12 @@ class HomeRefreshByHand : public WindowScript {
   // Launched while the service is down: the word the window shows before Home asks again, then the rows the
   // parent posts once the service is back, with nothing touched.
   int startWhileDown() {
-    const std::string word = wordBeforeNextRefresh();
     if (!hands_.findWindow()) return fail("the window did not show");
+    NoticeOnScreen notice(hands_);
+    const std::string word = wordBeforeNextRefresh(notice);
     child_.report("window");
     child_.report("word " + word);
+    if (word != "none") child_.report(notice.gone() ? "notice gone" : "notice stays");
 
     std::size_t rowsBefore = 0;
     hands_.onMain([&] { rowsBefore = child_.delegate().statuses().size(); });
@@ -121,32 +124,15 @@ class HomeRefreshByHand : public WindowScript {
     return path && hands_.waitForWindow([&] { return ::access(path, F_OK) == 0; }, 240);
   }
 
-  // The failure notice the window shows over Home, watched from the window's start until the refresh timer
-  // first fires (a later notice could be the timer's refresh's): its text, or "none". A notice counts as
-  // shown once the window has painted a frame while it was up.
-  std::string wordBeforeNextRefresh() {
+  // The word of the failure notice the X window shows, watched from the window's start until the refresh
+  // timer first fires (a later notice could be the timer's refresh's); "none" when none showed.
+  std::string wordBeforeNextRefresh(NoticeOnScreen& notice) {
     double firstTick = 0;
-    std::string word, up;
-    unsigned long paintedWhenUp = 0;
-    std::shared_ptr<platform::foundation::Timer> watch;
     hands_.onMain([&] {
       const auto& timer = child_.delegate().updateTweetsTimer();
       firstTick = timer ? timer->fireDate() : platform::foundation::Clock::monotonic();
-      watch = platform::foundation::Timer::schedule(0.02, true, [&](platform::foundation::Timer&) {
-        const std::string text = child_.noticeText();
-        const unsigned long painted = hands_.framesPainted();
-        if (text != up) {
-          up = text;
-          paintedWhenUp = painted;
-          if (!up.empty()) hands_.paintAsItStands();
-        } else if (!up.empty() && painted > paintedWhenUp && word.empty()) {
-          word = up;
-        }
-      });
     });
-    hands_.waitFor([&] { return !word.empty() || platform::foundation::Clock::monotonic() >= firstTick; }, 240);
-    hands_.onMain([&] { watch->invalidate(); });
-    return word.empty() ? "none" : word;
+    return notice.read([&] { return platform::foundation::Clock::monotonic() >= firstTick; }, 240);
   }
 
   bool moving() {
@@ -211,12 +197,9 @@ class HomeRefreshByHand : public WindowScript {
 
 [[maybe_unused]] const bool homeRefreshScenariosRegistered = [] {
   ScenarioChild::add("start-while-down", [](ScenarioChild& child) {
-    // The launch's refreshes fail before the window is made.
-    if (!child.runUntil([&] { return !child.home().twitterClient && platform::net::NetworkActivity::count() == 0; }))
-      child.report("failed: the launch's refreshes did not end");
-    // A slow first start: the window comes a good while later than a notice's second. This pause is the
-    // window's lateness being staged; it waits for nothing and races nothing.
-    if (std::getenv("VELTRIN_E2E_SLOW_WINDOW")) child.runUntil([] { return false; }, 2 * HomeRefreshByHand::kNoticeSeconds);
+    // On a slow first start the window draws a good while later than a notice's second.
+    stageLaunchFailuresBeforeFirstFrame(child,
+                                        std::getenv("VELTRIN_E2E_SLOW_WINDOW") ? 2 * HomeRefreshByHand::kNoticeSeconds : 0);
     WindowDriver driver(child);
     // The parent ends a child silent for a minute; the refresh timer's period is one.
     driver.tellWhileWaiting([&child] { child.report("still waiting"); });

@@ -303,14 +303,17 @@ unsigned long WindowDriver::pressesHeldForPages() const { return probe_ ? probe_
 bool WindowDriver::inputHeld() const { return probe_ && probe_->inputHeld(); }
 
 bool WindowDriver::drawnWhileHeld(Point screen, int width, int height,
-                                  const std::function<bool(const std::vector<std::uint32_t>&)>& shown, double seconds) {
+                                  const std::function<bool(const std::vector<std::uint32_t>&)>& shown, double seconds,
+                                  bool asksFrames) {
   auto start = Clock::now();
   for (;;) {
     // What the run loop's last work put up, as the window shows it after a turn.
-    if (probe_) probe_->showScreenAsItStands();
+    if (probe_ && asksFrames) probe_->showScreenAsItStands();
     // Only GLib's sources turn (the window's frames); the run loop's work and timers wait.
     while (g_main_context_iteration(nullptr, FALSE)) {
     }
+    // The frames painted so far have reached the X server before it is read.
+    if (probe_ && !asksFrames) probe_->syncWithServer();
     Point at;
     if (probe_ && probe_->windowPointFor(screen, &at) && shown(pixelsNow(at, width, height))) return true;
     if (secondsSince(start) > seconds) return false;
@@ -334,6 +337,10 @@ platform::ui::Rect WindowDriver::onScreen(const platform::ui::View& view, platfo
   platform::ui::Rect frame = view.convertRectToView(inView, nullptr).standardized();
   const auto* window = view.window();
   return window ? frame.offsetBy(window->frame().minX(), window->frame().minY()) : frame;
+}
+
+bool WindowDriver::windowPointHere(Point screen, Point* inWindow) {
+  return probe_ && probe_->windowPointFor(screen, inWindow);
 }
 
 bool WindowDriver::windowPoint(Point screen, Point* inWindow) {

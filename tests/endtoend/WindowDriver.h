@@ -156,9 +156,14 @@ class WindowDriver {
   const std::string& windowId() const { return windowId_; }
   // Main thread only, for what the program shows briefly (a notice up for a second): the program's run loop
   // waits, its timers with it, while the window draws its frames, until the X window shows at the screen
-  // point `screen` (a `width` by `height` rectangle) pixels that `shown` accepts, or `seconds` pass.
+  // point `screen` (a `width` by `height` rectangle) pixels that `shown` accepts, or `seconds` pass. With
+  // `asksFrames` false the driver asks for no frame of its own: only frames the program itself asked for
+  // before the wait are drawn, so what the program never repaints never shows.
   bool drawnWhileHeld(Point screen, int width, int height,
-                      const std::function<bool(const std::vector<std::uint32_t>&)>& shown, double seconds);
+                      const std::function<bool(const std::vector<std::uint32_t>&)>& shown, double seconds,
+                      bool asksFrames = true);
+  // Main thread only: windowPoint.
+  bool windowPointHere(Point screen, Point* inWindow);
   // What the X server shows in a rectangle of the window, as 0xRRGGBB row by row (the part inside the
   // window); empty when it cannot be read. Read once a frame at the window's size has reached the screen
   // (awaitShownFrame).
