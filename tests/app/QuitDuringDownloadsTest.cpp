@@ -15,7 +15,6 @@
 #include "QuittingProgram.h"
 #include "platform/foundation/UserDefaults.h"
 #include "support/BoundedWait.h"
-#include "support/CommandOutput.h"
 #include "support/ResetDefaults.h"
 #include "support/ScriptedSocketServer.h"
 #include "support/TempHome.h"
@@ -31,14 +30,7 @@ using testing::ScriptedSocketServer;
 
 class QuitDuringDownloadsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(std::filesystem::exists(std::string(std::getenv("VELTRIN_BUILD_DIR")) + "/app/veltrin"))
-        << "the program is not built";
-    if (testing::commandOutput("sh -c 'command -v xdotool'").empty())
-      GTEST_FAIL() << "xdotool is not installed (scripts/install-deps)";
-    std::string error;
-    ASSERT_TRUE(display_.start(&error, 60)) << error;
-  }
+  void SetUp() override { testing::startDisplayForProgram(display_); }
 
   // A data home with `names` stored as signed-in accounts, the first active.
   std::string signedInHome(const std::vector<std::string>& names) {

@@ -11,7 +11,6 @@
 
 #include "QuittingProgram.h"
 #include "support/BoundedWait.h"
-#include "support/CommandOutput.h"
 #include "support/ScriptedSocketServer.h"
 #include "support/TempHome.h"
 #include "support/XvfbFixture.h"
@@ -27,14 +26,7 @@ std::string slowHandshake() { return std::string("\x16\x03\x03\x40\x00", 5) + st
 
 class QuitDuringSignInTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(std::filesystem::exists(std::string(std::getenv("VELTRIN_BUILD_DIR")) + "/app/veltrin"))
-        << "the program is not built";
-    if (testing::commandOutput("sh -c 'command -v xdotool'").empty())
-      GTEST_FAIL() << "xdotool is not installed (scripts/install-deps)";
-    std::string error;
-    ASSERT_TRUE(display_.start(&error, 60)) << error;
-  }
+  void SetUp() override { testing::startDisplayForProgram(display_); }
 
   testing::TempHome home_;
   testing::XvfbFixture display_;

@@ -7,12 +7,14 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "support/BoundedWait.h"
 #include "support/CommandOutput.h"
 #include "support/EndWithParent.h"
 #include "support/ExecArrays.h"
 #include "support/LoopbackProcess.h"
+#include "support/XvfbFixture.h"
 
 // Last: Xlib's macros (Bool, Status) would rename what the headers above declare.
 #include <X11/Xlib.h>
@@ -129,6 +131,14 @@ QuittingProgram::Ending QuittingProgram::ending(double seconds) {
   }
   ending.err = LoopbackProcess::readFile(errFile_);
   return ending;
+}
+
+void startDisplayForProgram(XvfbFixture& display) {
+  ASSERT_TRUE(std::filesystem::exists(std::string(std::getenv("VELTRIN_BUILD_DIR")) + "/app/veltrin"))
+      << "the program is not built";
+  if (commandOutput("sh -c 'command -v xdotool'").empty()) GTEST_FAIL() << "xdotool is not installed (scripts/install-deps)";
+  std::string error;
+  ASSERT_TRUE(display.start(&error, 60)) << error;
 }
 
 void expectPromptCleanEnd(const QuittingProgram::Ending& ending, const std::string& label) {

@@ -11,6 +11,8 @@
 
 namespace veltrin::testing {
 
+class XvfbFixture;
+
 class QuittingProgram {
  public:
   enum class Quit { CloseWindow, Terminate };
@@ -47,6 +49,10 @@ class QuittingProgram {
   std::string outFile_, errFile_;
   std::chrono::steady_clock::time_point asked_;
 };
+
+// For a test's set-up: the program built, xdotool there to close its window, and `display` started; a fatal
+// failure names what is missing.
+void startDisplayForProgram(XvfbFixture& display);
 
 // The end the promise asks for: status 0, within kQuitSeconds, every thread of the program ended before its
 // exit, nothing from the sanitizers. The sanitized build's own exit work (its leak check) comes after the
