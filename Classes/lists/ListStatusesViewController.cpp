@@ -45,14 +45,7 @@ void ListStatusesViewController::viewDidLoad() {
     tableView->addSubview(PullRefreshNoTimeView);
     tableView->setShowsVerticalScrollIndicator(true);
   }
-  failureWord = std::make_shared<platform::ui::Label>(Rect(0, 40, tableView->bounds().size.width, 30));
-  failureWord->setAutoresizingMask(platform::ui::View::FlexibleWidth);
-  failureWord->setTextAlignment(platform::graphics::TextAlignment::Center);
-  failureWord->setFont(platform::graphics::Font::boldSystemFont(16));
-  failureWord->setTextColor(Color::fromWhite(0.5));
-  failureWord->setBackgroundColor(Color::clear());
-  failureWord->setHidden(true);
-  tableView->addSubview(failureWord);
+  failureWord = EmptyListWord::addTo(*tableView);
   tweetsToLoad = 100;
   std::weak_ptr<ListStatusesViewController> weak = selfAs<ListStatusesViewController>();
   startTimer = platform::foundation::Timer::schedule(0.01, false, [weak](platform::foundation::Timer&) {
@@ -107,11 +100,7 @@ void ListStatusesViewController::pageFailed(TwitterClient& client) {
   const int code = client.statusCode();
   const std::string failure = code == 400 || code == 403 ? client.errorDetail() : "Error Loading tweets!";
   showError(failure);
-  // The notice goes after a second; an empty list keeps saying why it is empty.
-  if (failureWord && listStatuses.empty()) {
-    failureWord->setText(failure);
-    failureWord->setHidden(false);
-  }
+  if (failureWord) failureWord->pageFailed(failure, listStatuses.empty());
 }
 
 std::vector<platform::ui::IndexPath> ListStatusesViewController::getTableIndexes() {
@@ -158,13 +147,15 @@ void ListStatusesViewController::timelineDidReceive(TwitterClient& client, Twitt
   hideNotice();
   bool isList = false;
   auto entries = statusesOf(result, &isList);
-  if (client.hasError()) pageFailed(client);
+  if (client.hasError())
+    pageFailed(client);
+  else if (isList && failureWord)
+    failureWord->serviceAnswered();
   if (client.hasError() || entries.empty()) {
     resetHeader(true);
     _reloading = false;
     return;
   }
-  if (failureWord) failureWord->setHidden(true);
   if (listStatuses.empty() && tableView) tableView->setSeparatorColor(app().CellSep());
   if (app().badges() == 0) tabBarItem()->setBadgeValue(std::to_string(entries.size()));
   // A full page may leave a hole below it: it replaces the list.

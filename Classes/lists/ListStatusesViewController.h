@@ -9,6 +9,7 @@
 #include "Classes/lists/ListTableScreen.h"
 #include "Classes/store/MyStatusMini.h"
 #include "Classes/timeline/RefreshTableHeaderView.h"
+#include "Classes/views/EmptyListWord.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Label.h"
 
@@ -67,8 +68,8 @@ class ListStatusesViewController : public ListTableScreen {
   std::shared_ptr<platform::ui::Label> lm;
   std::shared_ptr<platform::ui::ActivityIndicator> loadingmore;
   std::shared_ptr<platform::foundation::Timer> startTimer;
-  // Over the empty list after a failed load, saying so until rows come.
-  std::shared_ptr<platform::ui::Label> failureWord;
+  // Over the empty list after a failed load, saying so until the service answers again.
+  std::shared_ptr<EmptyListWord> failureWord;
   bool _reloading = false;
 
  protected:

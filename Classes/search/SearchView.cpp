@@ -203,16 +203,7 @@ void SearchView::viewDidLoad() {
     tableView->addSubview(PullRefreshNoTimeView);
     tableView->setShowsVerticalScrollIndicator(true);
   }
-  if (!failureWord) {
-    failureWord = std::make_shared<platform::ui::Label>(Rect(0, 40, tableView->bounds().size.width, 30));
-    failureWord->setAutoresizingMask(View::FlexibleWidth);
-    failureWord->setTextAlignment(platform::ui::TextAlignment::Center);
-    failureWord->setFont(platform::graphics::Font::boldSystemFont(16));
-    failureWord->setTextColor(Color::fromWhite(0.5));
-    failureWord->setBackgroundColor(Color::clear());
-    failureWord->setHidden(true);
-    tableView->addSubview(failureWord);
-  }
+  if (!failureWord) failureWord = EmptyListWord::addTo(*tableView);
   tableView->setSeparatorColor(Color::clear());
   if (app().theTheme() == 1) {
     tableView->setBackgroundColor(Color::fromWhite(0.9));
@@ -287,13 +278,7 @@ void SearchView::dropResults() {
   }
   searchResults.clear();
   activeResult.reset();
-  if (failureWord) failureWord->setHidden(true);
-}
-
-void SearchView::showFailureWord(const std::string& text) {
-  if (!failureWord) return;
-  failureWord->setText(text);
-  failureWord->setHidden(false);
+  if (failureWord) failureWord->listEmptied();
 }
 
 void SearchView::viewWillAppear(bool) {

@@ -19,6 +19,7 @@
 #include "Classes/timeline/RefreshTableHeaderView.h"
 #include "Classes/timeline/SearchStatusPane.h"
 #include "Classes/timeline/TimeLineView.h"
+#include "Classes/views/EmptyListWord.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
@@ -161,7 +162,7 @@ class SearchView : public TimeLineView,
   std::shared_ptr<platform::ui::Button> b1, b2, b3, b4, b5;
   std::shared_ptr<PlainPull> PullRefreshNoTimeView;
   // Over the empty list after a failed search, saying so until the service answers a search of the tab again.
-  std::shared_ptr<platform::ui::Label> failureWord;
+  std::shared_ptr<EmptyListWord> failureWord;
 
   // --- state (public for the shell's adapter and for tests)
   // The template's list, active status and avatar loads hold statuses; the tab's hold search results.
@@ -198,7 +199,6 @@ class SearchView : public TimeLineView,
   void dropResults();
   void sendFirstPage(const std::string& term);
   void resetPull();
-  void showFailureWord(const std::string& text);
   void showPicker(bool& flag, const std::shared_ptr<platform::ui::ViewController>& picker,
                   const std::shared_ptr<platform::ui::BarButtonItem>& from);
   void showAlert(const std::string& title, const std::string& message);

@@ -116,12 +116,11 @@ void SearchView::timelineDidReceive(TwitterClient& client, TwitterClient::Result
   }
   if (client.hasError()) {
     SearchPaging::showFailure(app(), searchSelf(), client, errorTimer);
-    // The notice goes after a second; an empty list keeps saying why it is empty.
-    if (searchResults.empty()) showFailureWord(SearchPaging::failureText(client.statusCode(), client.errorDetail()));
+    const std::string why = SearchPaging::failureText(client.statusCode(), client.errorDetail());
+    if (failureWord) failureWord->pageFailed(why, searchResults.empty());
   } else if (result && result->isDictionary()) {
     if (paging.mergeReply(*result, *tableView, searchResults, hasMore)) activeTweetIndex = 0;
-    // The service answered, with results or none: an earlier failure no longer says why the list is empty.
-    if (failureWord) failureWord->setHidden(true);
+    if (failureWord) failureWord->serviceAnswered();
   }
   resetPull();
   if (searchResults.empty()) return;

@@ -201,8 +201,13 @@ class VeltrinHDAppDelegate::TimelineServices : public TimelineAppServices {
     return ShellScreens::current().makeMyProfileLarge(account);
   }
   Screen makeBrowser(const std::string& url) override { return ShellScreens::current().makeWebView(url); }
-  Screen makeComposer(ComposeKind kind, const std::shared_ptr<MyStatus>& status) override {
-    return status ? StatusComposer::make(kind, ComposeStatus::from(*status)) : nullptr;
+  Screen makeComposer(ComposeKind kind, const std::shared_ptr<MyStatus>& status, ViewController& opener) override {
+    if (!status) return nullptr;
+    auto composer = StatusComposer::make(kind, ComposeStatus::from(*status));
+    // A screen that refreshes after a post (home, mentions, favourites) hears of the post; others open the
+    // composer without a delegate.
+    if (composer) composer->setDelegate(std::dynamic_pointer_cast<ComposeViewDelegate>(opener.shared_from_this()));
+    return composer;
   }
   Screen makeComposer(ComposeKind kind, const std::shared_ptr<SearchItem>& result) override {
     return result ? StatusComposer::make(kind, ComposeStatus::from(*result), true) : nullptr;

@@ -460,6 +460,10 @@ class TimeLineView : public platform::ui::ViewController,
   };
   ListEnd listEnd();
   std::optional<ListEnd> olderPagesEnd_;
+  // The notice of an older page that failed. While it is up the page is not asked again (each wheel stop
+  // at the end would ask and raise it once more): only after a pull, or at a stop at the end once it has gone.
+  std::weak_ptr<platform::foundation::Timer> olderFailureNotice_;
+  bool olderFailureShowing() const;
 };
 
 }  // namespace veltrin

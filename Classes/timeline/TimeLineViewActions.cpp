@@ -42,7 +42,7 @@ void TimeLineView::showSheet(const std::shared_ptr<ActionSheet>& sheet, double s
 
 void TimeLineView::presentComposer(ComposeKind kind, const std::shared_ptr<MyStatus>& status) {
   if (!status) return;
-  auto composer = app().makeComposer(kind, status);
+  auto composer = app().makeComposer(kind, status, *this);
   if (!composer) return;
   composer->setModalPresentationStyle(platform::ui::ViewController::PageSheet);
   presentModalViewController(composer, true);

@@ -181,9 +181,9 @@ TimeLineView::ListEnd TimeLineView::listEnd() {
 
 void TimeLineView::getOlderTweets() {
   auto& list = timelineList();
-  // One request at a time, and none for a page already found to hold nothing new: every wheel step at the
-  // end of the list would ask again.
-  if (twitterClient || list.empty() || olderPagesEnd_ == listEnd()) {
+  // One request at a time, and none for a page already found to hold nothing new or whose failure is still
+  // being shown: every wheel step at the end of the list would ask again.
+  if (twitterClient || list.empty() || olderPagesEnd_ == listEnd() || olderFailureShowing()) {
     loadingmore->stopAnimating();
     return;
   }
@@ -200,13 +200,20 @@ void TimeLineView::getOlderTweets() {
   twitterClient->getTimeline(timelineKind(), params);
 }
 
+bool TimeLineView::olderFailureShowing() const {
+  auto notice = olderFailureNotice_.lock();
+  return notice && notice->isValid();
+}
+
 void TimeLineView::olderTweetsDidReceive(TwitterClient& client, TwitterClient::Result result) {
   twitterClient.reset();
   loadingmore->stopAnimating();
   if (!sameAccount(requestAccount_)) return;
   if (client.hasError()) {
     const int code = client.statusCode();
+    const auto shownBefore = noticeTimer;
     showNotice(code == 400 || code == 403 ? client.errorDetail() : "Error Loading!");
+    if (noticeTimer != shownBefore) olderFailureNotice_ = noticeTimer;
     return;
   }
   bool isList = false;

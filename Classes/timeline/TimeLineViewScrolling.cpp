@@ -54,6 +54,7 @@ void TimeLineView::scrollViewDidEndDragging(platform::ui::ScrollView& scrollView
     _reloading = true;
     // A pull asks the service afresh, the page below the list included.
     olderPagesEnd_.reset();
+    olderFailureNotice_.reset();
     if (refreshHeaderView) refreshHeaderView->setState(PullHeaderLoading);
     platform::ui::View::animate(0.3, [this] { tableView->setContentInset({kLoadingInset, 0, 0, 0}); });
     // Last: a screen with nothing to load ends the pull at once.

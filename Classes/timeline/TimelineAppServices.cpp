@@ -22,7 +22,8 @@ TimelineAppServices::Screen TimelineAppServices::makeDrafts(DraftChoice) { retur
 TimelineAppServices::Screen TimelineAppServices::makeDraftComposer(const std::shared_ptr<MyDraft>&) {
   return placeholder("ComposeView");
 }
-TimelineAppServices::Screen TimelineAppServices::makeComposer(ComposeKind, const std::shared_ptr<MyStatus>&) {
+TimelineAppServices::Screen TimelineAppServices::makeComposer(ComposeKind, const std::shared_ptr<MyStatus>&,
+                                                              platform::ui::ViewController&) {
   return placeholder("ComposeView");
 }
 TimelineAppServices::Screen TimelineAppServices::makeComposer(ComposeKind, const std::shared_ptr<SearchItem>&) {

@@ -94,8 +94,10 @@ class TimelineAppServices {
   using DraftChoice = std::function<void(const std::shared_ptr<MyDraft>&)>;
   virtual Screen makeDrafts(DraftChoice picked);
   virtual Screen makeDraftComposer(const std::shared_ptr<MyDraft>& draft);
-  // A composer on a status, or on a search result (whose composer gets no delegate).
-  virtual Screen makeComposer(ComposeKind kind, const std::shared_ptr<MyStatus>& status);
+  // A composer on a status, opened by `opener`: an opener that refreshes after a post is its delegate.
+  // A composer on a search result gets no delegate.
+  virtual Screen makeComposer(ComposeKind kind, const std::shared_ptr<MyStatus>& status,
+                              platform::ui::ViewController& opener);
   virtual Screen makeComposer(ComposeKind kind, const std::shared_ptr<SearchItem>& result);
   // Another user's profile from the user's record (`opener` is its delegate), or by screen name; the own
   // profile from the record.

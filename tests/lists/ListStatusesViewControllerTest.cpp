@@ -16,6 +16,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/display/TouchTranslator.h"
 #include "platform/display/ViewRenderer.h"
 #include "platform/ui/Label.h"
 #include "support/CompactRowText.h"
@@ -325,6 +326,52 @@ TEST_F(ListStatusesTest, AFailedLoadLeavesTheScreensOwnGroundAndSaysWhyTheListIs
     screen.reset();
     clock.advance(1);
   }
+}
+
+// The service fails the list's load, then answers the person's pull with no rows: the list stays empty and
+// no longer says the load failed.
+TEST_F(ListStatusesTest, APullAnsweredWithNoRowsTakesTheFailuresWordAway) {
+  statuses.reply("{}", 500);
+  screen = ListStatusesViewController::initWithList(
+      std::make_shared<ListItem>(KWJSON().objectWithString(listItemJSON(-9, "news", "carol")).value()));
+  ScreenWindow shown(screen);
+  platform::ui::TestDriver::layoutAndDisplayWindows();
+  clock.advance(0.01);
+  ASSERT_TRUE(clock.runUntil([&] { return !statuses.requests.empty() && !screen->twitterClient; }, 20));
+  clock.advance(1.1);  // the failure's notice has gone
+  ASSERT_EQ(rows(), 0);
+  // Whether the window as drawn shows the failure's word: its place differs from the list's bare ground.
+  auto wordDrawn = [&] {
+    platform::ui::TestDriver::layoutAndDisplayWindows();
+    const auto picture = platform::display::ViewRenderer().renderToImage(shown.window());
+    auto& word = *screen->failureWord;
+    const auto area = word.convertRectToView(word.bounds(), nullptr);
+    const auto list = screen->tableView->convertRectToView(screen->tableView->bounds(), nullptr);
+    const auto ground = picture.pixel(static_cast<int>(list.minX()) + 2, static_cast<int>(list.maxY()) - 2);
+    int ink = 0;
+    for (int y = static_cast<int>(area.minY()); y < static_cast<int>(area.maxY()); ++y)
+      for (int x = static_cast<int>(area.minX()); x < static_cast<int>(area.maxX()); ++x)
+        ink += picture.pixel(x, y) == ground ? 0 : 1;
+    return !word.isHidden() && word.text() == "Error Loading tweets!" && ink > 50;
+  };
+  ASSERT_TRUE(wordDrawn()) << "the empty list does not say the load failed";
+
+  // A finger pulls the list down past the threshold and lets go.
+  statuses.reply("[]");
+  auto& table = *screen->tableView;
+  const auto inWindow = table.convertRectToView(table.bounds(), nullptr);
+  const platform::graphics::Point start{inWindow.midX(), inWindow.minY() + 40};
+  platform::display::TouchTranslator finger;
+  double time = platform::foundation::Clock::now();
+  finger.press(start, time, 1);
+  for (int step = 1; step <= 6; ++step) finger.move({start.x, start.y + 20.0 * step}, time += 0.2);
+  finger.release({start.x, start.y + 120}, time += 0.2);
+  ASSERT_TRUE(screen->twitterClient) << "the pull asked nothing";
+  settle(screen);
+  clock.advance(5);
+  EXPECT_EQ(rows(), 0);
+  EXPECT_EQ(statuses.requests.size(), 2u);
+  EXPECT_FALSE(wordDrawn()) << "the pull's answer left the failure's word over the empty list";
 }
 
 }  // namespace

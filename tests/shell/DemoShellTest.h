@@ -10,8 +10,11 @@
 #include "Classes/shell/HomeTabScreen.h"
 #include "Classes/shell/ScreenMakers.h"
 #include "StandInShellTest.h"
+#include "platform/display/TouchTranslator.h"
 #include "platform/display/ViewRenderer.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
 #include "platform/ui/TestDriver.h"
 #include "support/DemoSignIn.h"
 
@@ -78,6 +81,20 @@ class DemoShellTest : public StandInShellTest {
   // A status posted as the signed-in account, from another client.
   void postElsewhere(const std::string& text) {
     askTheService([&](TwitterClient& client) { client.post(text, 0); });
+  }
+  // A finger's tap on the row, through the display's touch path (a popover left up takes it): in its middle,
+  // or (`besideAge`) at its right end beside its age, clear of the links in its text.
+  static void touchRow(platform::ui::TableView& table, int row, bool besideAge = false) {
+    using platform::ui::IndexPath;
+    table.scrollToRow(IndexPath::forRow(row, 0), platform::ui::TableView::ScrollPosition::Middle, false);
+    auto cell = table.cellForRow(IndexPath::forRow(row, 0));
+    ASSERT_NE(cell, nullptr);
+    const auto bounds = cell->bounds();
+    const auto point = cell->convertPointToWindow(besideAge ? platform::graphics::Point{bounds.maxX() - 30, 27}
+                                                            : platform::graphics::Point{bounds.midX(), bounds.midY()});
+    platform::display::TouchTranslator touches;
+    touches.press(point, 0, 1);
+    touches.release(point, 0);
   }
   // Lets the notices of earlier work run out.
   void settleNotices() {

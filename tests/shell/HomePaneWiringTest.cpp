@@ -44,17 +44,6 @@ using Query = ControlFinder::Query;
 class HomePaneWiringTest : public DemoShellTest {
  protected:
   bool tap(const Query& query) { return ControlFinder::find(*delegate->window(), query).tap(); }
-  // A finger's tap on the row, through the display's touch path (a popover left up takes it).
-  static void touchRow(TableView& table, int row) {
-    table.scrollToRow(IndexPath::forRow(row, 0), TableView::ScrollPosition::Middle, false);
-    auto cell = table.cellForRow(IndexPath::forRow(row, 0));
-    ASSERT_NE(cell, nullptr);
-    const auto bounds = cell->bounds();
-    const auto point = cell->convertPointToWindow({bounds.midX(), bounds.midY()});
-    platform::display::TouchTranslator touches;
-    touches.press(point, 0, 1);
-    touches.release(point, 0);
-  }
   static std::shared_ptr<DraftsViewController> draftsIn(const Popover& popover) {
     auto navigation = std::dynamic_pointer_cast<NavigationController>(popover.contentViewController());
     return navigation ? std::dynamic_pointer_cast<DraftsViewController>(navigation->topViewController()) : nullptr;

@@ -177,7 +177,7 @@ TEST_F(ShellMakersTest, EveryMakerGivesItsScreenOnceWrappedWithItsStyleAndDelega
       {"pane own profile", [&] { return timeline.makeMyProfile(ann); }, typeid(MyProfileLarge), 0, {}, noDelegate},
       {"pane browser", [&] { return timeline.makeBrowser("http://a.test"); }, typeid(WebViewController), 0, {},
        noDelegate},
-      {"pane composer", [&] { return timeline.makeComposer(ComposeKind::ReplyAll, status); }, typeid(ComposeView), 0,
+      {"pane composer", [&] { return timeline.makeComposer(ComposeKind::ReplyAll, status, *opener); }, typeid(ComposeView), 0,
        {}, noDelegate},
       // The detail screen pushes these on its own navigation controller.
       {"detail map", [&] { return detail.makeMap("1.5,2.5"); }, typeid(MapViewController), 0, {}, noDelegate},

@@ -1,10 +1,13 @@
 // The mouse wheel in the real program: Home and Mentions wheeled to the end of their list through the
 // display's wheel path load the older page once the wheel stops, as a drag that glides there does, and the
-// older rows are drawn in the list as the wheel goes on down.
+// older rows are drawn in the list as the wheel goes on down. An older page that fails is not asked again
+// at each wheel stop while its notice is up.
 #include "Classes/shell/MentionsTabScreen.h"
 #include "DemoShellTest.h"
+#include "FingerPull.h"
 #include "platform/display/TouchTranslator.h"
 #include "platform/display/ViewRenderer.h"
+#include "platform/net/TestResponder.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 
@@ -23,10 +26,10 @@ class WheelOlderPageWiringTest : public DemoShellTest {
     defaults().setInteger(20, SettingsKeys::tweetsToLoad);
   }
 
-  // Where the wheel turns: the middle of the list as the window shows it.
+  // Where the wheel turns: over the list near its top, clear of a notice in the middle of the screen.
   static Point overList(TimeLineView& screen) {
     const Rect shown = screen.tableView->convertRectToView(screen.tableView->bounds(), nullptr);
-    return {shown.midX(), shown.midY()};
+    return {shown.midX(), shown.minY() + 60};
   }
   // Wheel turns down at a person's pace until the list stands at its end (or `steps` turns).
   void wheelDown(TimeLineView& screen, int steps = 5000) {
@@ -75,29 +78,52 @@ class WheelOlderPageWiringTest : public DemoShellTest {
     return ink > 50;
   }
 
+  // The wheel flung at once to the end of the list (`down`) or to its top, and stopped there.
+  void flingTo(TimeLineView& screen, bool down) {
+    wheel_.wheel(overList(screen), 0, down ? 1e7 : -1e7);
+    watchNotices(screen, TouchTranslator::kWheelBurstEnd + 0.05);
+  }
+  // The clock moves on by `seconds`, noting every notice put up over the screen meanwhile.
+  void watchNotices(TimeLineView& screen, double seconds) {
+    for (double passed = 0; passed < seconds; passed += 0.05) {
+      realTime.advance(0.05);
+      realTime.runUntil([] { return false; }, 0);
+      noteNotice(screen);
+    }
+  }
+  void noteNotice(TimeLineView& screen) {
+    auto label = VeltrinHDAppDelegate::isNoticeShowing() ? shownNotice(*screen.view()) : nullptr;
+    if (label && std::find(notices_.begin(), notices_.end(), label) == notices_.end()) notices_.push_back(label);
+  }
+  bool noticeUp(TimeLineView& screen) { return VeltrinHDAppDelegate::isNoticeShowing() && shownNotice(*screen.view()); }
+
+  // The tabs whose older pages the wheel loads, each opened with its first page loaded.
+  std::shared_ptr<TimeLineView> openHome() { return tabScreen<HomeTabScreen>(); }
+  std::shared_ptr<TimeLineView> openMentions() {
+    auto mentions = selectTab<MentionsTabScreen>();
+    if (!mentions || !realTime.runUntil([&] { return !mentions->twitterClient && !delegate->mentions().empty(); }, 30))
+      return nullptr;
+    settleNotices();
+    return mentions;
+  }
+  struct Tab {
+    const char* label;
+    const char* path;  // of its timeline
+    std::shared_ptr<TimeLineView> (WheelOlderPageWiringTest::*open)();
+  };
+  const Tab tabs_[2] = {{"home", "/home_timeline.json", &WheelOlderPageWiringTest::openHome},
+                        {"mentions", "/mentions.json", &WheelOlderPageWiringTest::openMentions}};
+
   TouchTranslator wheel_;
+  // Every notice put up over the screen, by its label (each notice that goes up has a new one).
+  std::vector<std::shared_ptr<platform::ui::Label>> notices_;
 };
 
 TEST_F(WheelOlderPageWiringTest, TheWheelAtTheEndOfHomeAndMentionsLoadsTheirOlderPage) {
   launchAsDemo();
-  struct Case {
-    const char* label;
-    std::function<std::shared_ptr<TimeLineView>()> open;
-  };
-  const Case cases[] = {
-      {"home", [&]() -> std::shared_ptr<TimeLineView> { return tabScreen<HomeTabScreen>(); }},
-      {"mentions",
-       [&]() -> std::shared_ptr<TimeLineView> {
-         auto mentions = selectTab<MentionsTabScreen>();
-         if (!mentions || !realTime.runUntil([&] { return !mentions->twitterClient && !delegate->mentions().empty(); }, 30))
-           return nullptr;
-         settleNotices();
-         return mentions;
-       }},
-  };
-  for (const Case& c : cases) {
+  for (const Tab& c : tabs_) {
     SCOPED_TRACE(c.label);
-    auto screen = c.open();
+    auto screen = (this->*c.open)();
     ASSERT_NE(screen, nullptr);
     auto& list = screen->shownList();
     const std::size_t before = list.size();
@@ -127,6 +153,68 @@ TEST_F(WheelOlderPageWiringTest, TheWheelAtTheEndOfHomeAndMentionsLoadsTheirOlde
     // This turn stops short of the new end: it loads nothing more.
     realTime.advance(TouchTranslator::kWheelBurstEnd + platform::ui::ScrollView::kDecelerationDuration + 0.5);
     EXPECT_EQ(screen->twitterClient, nullptr);
+    settleNotices();
+  }
+}
+
+// The service fails the page below the list. While the failure's notice is up, the wheel stopping at the end
+// again asks nothing and raises no notice again; a pull lifts that, notice or not; and once the notice has
+// gone the person's next scroll to the end asks again.
+TEST_F(WheelOlderPageWiringTest, AFailedOlderPageIsAskedAgainAfterAPullOrOnceItsNoticeHasGone) {
+  launchAsDemo();
+  using platform::net::TestResponder;
+  std::string timeline;  // the path of the screen's timeline
+  int asked = 0;         // requests for the page below its list
+  TestResponder::Scope failing([&](const platform::net::URLRequest& request) -> std::optional<TestResponder::Response> {
+    const std::string url = request.url().absoluteString();
+    if (timeline.empty() || url.find(timeline) == std::string::npos || url.find("max_id=") == std::string::npos)
+      return std::nullopt;
+    ++asked;
+    return TestResponder::Response::text(503, R"({"error":"Over capacity"})", "application/json");
+  });
+  for (const Tab& c : tabs_) {
+    SCOPED_TRACE(c.label);
+    auto screen = (this->*c.open)();
+    ASSERT_NE(screen, nullptr);
+    timeline = c.path;
+    asked = 0;
+    notices_.clear();
+    auto failedOnce = [&](int times) {
+      return realTime.runUntil([&] { return asked == times && !screen->twitterClient; }, 30) &&
+             (noteNotice(*screen), static_cast<int>(notices_.size()) == times);
+    };
+
+    wheelDown(*screen);
+    for (int pause = 0; pause < 60 && asked == 0; ++pause) watchNotices(*screen, 0.05);
+    ASSERT_TRUE(failedOnce(1)) << asked << " asked, " << notices_.size() << " notices";
+    EXPECT_EQ(notices_.back()->text(), "Error Loading!");
+
+    // A pull, then a fling back to the end while the notice is still up: the page is asked again.
+    flingTo(*screen, false);
+    FingerPull(*screen->tableView).release();
+    ASSERT_TRUE(realTime.runUntil([&] { return !screen->twitterClient; }, 30));
+    ASSERT_TRUE(noticeUp(*screen));
+    flingTo(*screen, true);
+    watchNotices(*screen, 0.3);
+    ASSERT_TRUE(failedOnce(2)) << asked << " asked, " << notices_.size() << " notices after the pull";
+
+    // Wheel stops at the end while that failure's notice is up ask nothing and raise nothing.
+    wheel_.wheel(overList(*screen), 0, TouchTranslator::kWheelStep);
+    watchNotices(*screen, TouchTranslator::kWheelBurstEnd + 0.3);
+    ASSERT_TRUE(noticeUp(*screen)) << "the stop came after the notice";
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(notices_.size(), 2u);
+
+    // Once the notice has gone, the next scroll to the end asks again.
+    for (int step = 0; step < 100 && noticeUp(*screen); ++step) watchNotices(*screen, 0.05);
+    ASSERT_FALSE(noticeUp(*screen));
+    EXPECT_EQ(asked, 2);
+    for (int notch = 0; notch < 3; ++notch) wheel_.wheel(overList(*screen), 0, -TouchTranslator::kWheelStep);
+    watchNotices(*screen, TouchTranslator::kWheelBurstEnd + 0.05);
+    flingTo(*screen, true);
+    watchNotices(*screen, 0.3);
+    EXPECT_TRUE(failedOnce(3)) << asked << " asked, " << notices_.size() << " notices once the notice had gone";
+    timeline.clear();
     settleNotices();
   }
 }

@@ -119,7 +119,8 @@ class RecordingTimelineShell : public TimelineAppServices, public NoticePanelRec
     made.push_back(what);
     return placeholder(what);
   }
-  Screen makeComposer(ComposeKind kind, const std::shared_ptr<MyStatus>& status) override {
+  Screen makeComposer(ComposeKind kind, const std::shared_ptr<MyStatus>& status,
+                      platform::ui::ViewController&) override {
     return record("composer:" + kindName(kind) + ":" + std::to_string(status->ID()));
   }
   Screen makeComposer(ComposeKind kind, const std::shared_ptr<SearchItem>& result) override;
