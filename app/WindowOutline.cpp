@@ -6,6 +6,7 @@
 #include "Classes/shell/PlaceholderScreen.h"
 #include "Classes/shell/VeltrinHDAppDelegate.h"
 #include "TimelineText.h"
+#include "platform/display/Screenshot.h"
 #include "platform/ui/Label.h"
 
 namespace veltrin {
@@ -42,9 +43,10 @@ std::string WindowOutline::describe(const VeltrinHDAppDelegate& delegate) {
   const auto& window = delegate.window();
   const auto& tabs = delegate.tabBarController();
   if (window) {
-    platform::ui::Rect bounds = window->bounds();
-    out << "Window " << bounds.size.width << "x" << bounds.size.height << ", "
-        << (VeltrinHDAppDelegate::getCurrentOrientation() == 1 ? "landscape" : "portrait") << ", "
+    // The screen as drawn (the screenshot, the window's picture), not the device's upright bounds.
+    const platform::display::Size drawn = platform::display::Screenshot::screenSize();
+    out << "Window " << drawn.width << "x" << drawn.height << ", " << (drawn.width > drawn.height ? "landscape" : "portrait")
+        << ", "
         << (VeltrinHDAppDelegate::theTheme() == 1 ? "light" : "dark") << " look\n";
   }
   if (tabs) {

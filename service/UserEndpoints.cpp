@@ -10,6 +10,7 @@
 #include "TimeFormat.h"
 #include "UserLookup.h"
 #include "UserPage.h"
+#include "XmlText.h"
 
 namespace veltrin::service {
 namespace {
@@ -172,6 +173,17 @@ void UserEndpoints::add(Router& router, ServiceContext& c) {
     me.location = location;
     c.store.updateUser(me);
     call.json(c.renderer.user(me, call.viewerId()));
+  });
+
+  // A user's page on the web site, over http and https: the address mails give for a status's author.
+  router.add("GET", R"(/([A-Za-z0-9_]{1,20}))", A::Open, [&c](ApiCall& call) {
+    auto user = c.store.userByScreenName(call.capture(0));
+    if (!user) return call.error(404, "Not found");
+    const std::string name = XmlText::escape(user->name), screenName = XmlText::escape(user->screenName);
+    call.text("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + name + " (@" + screenName +
+                  ")</title></head><body><h1 id=\"name\">" + name + "</h1><p id=\"screen_name\">@" + screenName +
+                  "</p><p id=\"description\">" + XmlText::escape(user->description) + "</p></body></html>",
+              "text/html; charset=utf-8");
   });
 }
 

@@ -27,8 +27,13 @@ ServiceHosts ServiceHosts::current() {
   if (hosts.apiSecure.empty()) hosts.apiSecure = setting(kAPISecureHostKey, kDefaultAPISecureHost);
   hosts.search = setting(kSearchHostKey, hosts.api);
   hosts.web = setting(kWebHostKey, hosts.api);
+  hosts.webSecure = setting(kWebSecureHostKey, hosts.apiSecure);
   hosts.geocoding = setting(kGeocodingHostKey, hosts.api);
   return hosts;
+}
+
+std::string ServiceHosts::userPage(std::string_view screenName) const {
+  return "https://" + webSecure + "/" + std::string(screenName);
 }
 
 }  // namespace veltrin

@@ -20,9 +20,7 @@ std::string replaceAll(std::string text, const std::string& what, const std::str
 
 }  // namespace
 
-std::string MessagePage::userPage(const std::string& screenName, bool secure) {
-  return (secure ? "https://" : "http://") + webHost() + "/" + screenName;
-}
+std::string MessagePage::userPage(const std::string& screenName) { return ServiceHosts::current().userPage(screenName); }
 
 std::string MessagePage::page(const std::string& text, const std::string& createdAt, bool lightTheme) {
   std::string linkColour = lightTheme ? "rgb(0, 134, 227)" : "rgb(57, 153, 189)";
@@ -47,7 +45,7 @@ std::string MessagePage::mailBlock(const platform::foundation::Value& message, b
          PageEscaping::attributeURL(sender["profile_image_url"].stringValue()) +
          "\" style=\"float:left;width:48px;height:48px;margin:8px;margin-bottom:3px;\"/></td><td><b>" +
          PageEscaping::isolatedName(sender["name"].stringValue()) + "</b> (<a href=\"" +
-         PageEscaping::attributeURL(userPage(screenName, true)) + "\">@" + PageEscaping::content(screenName) +
+         PageEscaping::attributeURL(userPage(screenName)) + "\">@" + PageEscaping::content(screenName) +
          "</a>)<br/>" + page(text, message["created_at"].stringValue(), lightTheme) + "</td></tr></table></div></div>";
 }
 

@@ -21,7 +21,8 @@ class MessagePage {
   // The footer's link to the product's web site.
   static std::string productLink();
 
-  static std::string userPage(const std::string& screenName, bool secure);
+  // A user's page on the service's web site, over https.
+  static std::string userPage(const std::string& screenName);
 };
 
 }  // namespace veltrin

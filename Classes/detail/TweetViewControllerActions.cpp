@@ -321,7 +321,7 @@ std::string TweetViewController::tweetMailBody() const {
       PageEscaping::attributeURL(status_->pImageURL().text()) +
       "\" style=\"float:left;width:48px;height:48px;margin:8px;margin-bottom:3px;\"/></td><td><b>" +
       PageEscaping::isolatedName(status_->name().text()) + "</b> (<a href=\"" +
-      PageEscaping::attributeURL(MessagePage::userPage(screenName, true)) + "\">@" +
+      PageEscaping::attributeURL(MessagePage::userPage(screenName)) + "\">@" +
       PageEscaping::content(screenName) + "</a>)<br/>" +
       parseWebContentEmail(status_->tweetText().text(), status_->sinceTime().text()) + "</td></tr></table></div>";
   return MessagePage::mailDocument(box);

@@ -114,8 +114,7 @@ std::string OAuth::randomNonce() {
 
 OAuth::Endpoints OAuth::currentEndpoints() {
   ServiceHosts hosts = ServiceHosts::current();
-  std::string web = platform::foundation::UserDefaults::standardUserDefaults().stringForKey(kWebSecureHostKey);
-  return Endpoints{hosts.apiSecure, web.empty() ? hosts.apiSecure : web, hosts.api};
+  return Endpoints{hosts.apiSecure, hosts.webSecure, hosts.api};
 }
 
 OAuth::Endpoints OAuth::endpoints() const { return endpoints_ ? *endpoints_ : currentEndpoints(); }

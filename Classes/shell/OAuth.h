@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/api/ServiceHosts.h"
 #include "OAuthExchange.h"
 #include "OAuthTwitterCallbacks.h"
 
@@ -22,7 +23,7 @@ class OAuth {
  public:
   using Parameters = std::map<std::string, std::string>;
   // Setting key of the https web host the access token comes from; the API's https host when unset.
-  static constexpr const char* kWebSecureHostKey = "ServiceWebSecureHost";
+  static constexpr const char* kWebSecureHostKey = ServiceHosts::kWebSecureHostKey;
   static constexpr double kDefaultTimeOutSeconds = 30;
   // The most an exchange may take in all: a host that trickles its reply a byte at a time, never silent
   // for the time-out above, still ends here. A token reply is a few hundred bytes; this is the time-out

@@ -440,7 +440,7 @@ void SearchStatusPane::mailResult(const std::shared_ptr<SearchItem>& result, boo
   const std::string text = StatusPageRenderer::parseWebContentEmail(
       StatusPageRenderer::Pane::Search, result->tweetText().text(), result->sinceTime().text(), app().theTheme(), web);
   const std::string box = StatusMail::box(result->pImageURL().text(), withName ? std::optional(name) : std::nullopt,
-                                          name, text, web);
+                                          name, text, StatusMail::authorPage(name));
   mailComposer = StatusMail::statusComposer(StatusMail::subject(std::nullopt, name),
                                             StatusMail::body(box, app().productAddress()), app().navBarTintColor());
   mailComposer->setMailComposeDelegate(std::weak_ptr<platform::ui::MailComposeViewControllerDelegate>(shared_from_this()));

@@ -14,7 +14,7 @@ std::string StatusMail::subject(const std::optional<std::string>& name, std::str
 }
 
 std::string StatusMail::box(std::string_view avatarURL, const std::optional<std::string>& name,
-                            std::string_view screenName, std::string_view textHTML, std::string_view webHost) {
+                            std::string_view screenName, std::string_view textHTML, std::string_view authorPage) {
   std::string out =
       "<div><div style= \"margin:5px;padding:5px;border:1px solid #caf2fd;background:#e6f8fd;-webkit-border-radius:"
       "5px;\"><table border= \"0\"><tbody><tr><td valign= \"top\"><img src= \"";
@@ -22,7 +22,7 @@ std::string StatusMail::box(std::string_view avatarURL, const std::optional<std:
   out.append("\" style=\"float:left;width:48px;height:48px;margin:8px;margin-bottom:3px;\"></td><td><b>");
   if (name) out.append(PageEscaping::isolatedName(*name)).append(" ");
   out.append("(<a href= \"");
-  out.append(PageEscaping::attributeURL("https://" + std::string(webHost) + "/" + std::string(screenName)));
+  out.append(PageEscaping::attributeURL(authorPage));
   out.append("\">@").append(PageEscaping::content(screenName)).append("</a>)</b><br>");
   out.append(textHTML).append("</td></tr></tbody></table></div>");
   return out;
@@ -60,5 +60,7 @@ std::shared_ptr<platform::ui::MailComposeViewController> StatusMail::photoCompos
 }
 
 std::string StatusMail::webHost() { return ServiceHosts::current().web; }
+
+std::string StatusMail::authorPage(std::string_view screenName) { return ServiceHosts::current().userPage(screenName); }
 
 }  // namespace veltrin

@@ -29,7 +29,8 @@ void TimeLineView::mailStatus(const std::shared_ptr<MyStatus>& status, bool from
   const std::string text = StatusPageRenderer::parseWebContentEmail(
       StatusPageRenderer::Pane::Home, status->tweetText().text(), status->sinceTime().text(), app().theTheme(), web);
   const std::string box =
-      StatusMail::box(status->pImageURL().text(), mailBoxName(*status, fromRow), status->screenname().text(), text, web);
+      StatusMail::box(status->pImageURL().text(), mailBoxName(*status, fromRow), status->screenname().text(), text,
+                      StatusMail::authorPage(status->screenname().text()));
   presentMail(StatusMail::statusComposer(StatusMail::subject(mailSubjectName(*status), status->screenname().text()),
                                          StatusMail::body(box, app().productAddress()), app().navBarTintColor()));
 }

@@ -11,6 +11,7 @@
 
 #include "platform/display/DesktopOpener.h"
 #include "platform/display/FrontWindow.h"
+#include "platform/display/MailBodyText.h"
 #include "platform/display/MailtoAddress.h"
 #include "platform/display/ProgramLauncher.h"
 #include "platform/foundation/Paths.h"
@@ -251,8 +252,10 @@ std::string attachmentName(const std::string& name, std::size_t index) {
 }
 
 void handOverMail(const std::shared_ptr<ui::MailComposeViewController>& sheet) {
+  // A mail program takes its body from a mailto address or xdg-email as plain text: an HTML body goes as
+  // the text its reader would see.
   MailtoAddress::Mail mail{sheet->toRecipients(), sheet->ccRecipients(), sheet->bccRecipients(), sheet->subject(),
-                           sheet->messageBody()};
+                           sheet->isBodyHTML() ? MailBodyText::fromHTML(sheet->messageBody()) : sheet->messageBody()};
   std::optional<std::string> address = MailtoAddress::build(mail);
   std::vector<std::string> arguments;
   if (address && !sheet->attachments().empty()) {

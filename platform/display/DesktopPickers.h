@@ -3,7 +3,8 @@
 // chooser for images (and films when it takes them); the file is size-checked before it is read and
 // decoded within the image limits, and anything that does not decode cancels the pick. A media picker
 // opens a chooser of audio files whose tags (title, artist, album) GStreamer reads. A mail sheet hands
-// its mail to the desktop as a mailto: address, or through xdg-email when it carries attachments, and
+// its mail to the desktop as a mailto: address, or through xdg-email when it carries attachments, an HTML
+// body as the text it reads as (MailBodyText), and
 // closes as sent, or failed when a recipient is refused or nothing takes it.
 #include <functional>
 #include <optional>

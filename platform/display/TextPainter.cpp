@@ -1,5 +1,7 @@
 #include "platform/display/TextPainter.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>

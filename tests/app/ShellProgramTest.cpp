@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -14,6 +16,7 @@
 #include "Classes/shell/VeltrinHDAppDelegate.h"
 #include "Classes/store/DBHandlerUpdate.h"
 #include "app/ShellProgram.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/foundation/Paths.h"
@@ -254,6 +257,30 @@ TEST_F(ShellProgramTest, TheInterfaceStartsInTheOrientationOfTheDisplay) {
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(recorded, c.recorded);
     EXPECT_EQ(homeWidth, c.homeWidth);
+  }
+}
+
+// Without a display the outline names the window as its screenshot drew it: the picture's own size and
+// the orientation that size has, lying on its side or held upright.
+TEST_F(ShellProgramTest, TheOutlineNamesTheWindowAsTheScreenshotDrewIt) {
+  for (bool portrait : {false, true}) {
+    SCOPED_TRACE(portrait ? "held upright" : "on its side");
+    ShellProgram::Settings s = settings();
+    s.display.headless = false;
+    s.display.display.portrait = portrait;
+    const std::string picture = home_.path() + (portrait ? "/upright.png" : "/side.png");
+    s.display.display.fallbackScreenshotPath = picture;
+    ShellRun result = run(s);
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::ifstream file(picture, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    auto image = platform::graphics::Image::decode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    ASSERT_FALSE(image.isNull()) << "no screenshot at " << picture << "; " << result.out << result.err;
+    const int width = image.pixelWidth(), height = image.pixelHeight();
+    EXPECT_EQ(width > height, !portrait) << width << "x" << height;
+    const std::string window = "Window " + std::to_string(width) + "x" + std::to_string(height) + ", " +
+                               (width > height ? "landscape" : "portrait") + ", ";
+    EXPECT_NE(result.out.find("\n" + window), std::string::npos) << result.out;
   }
 }
 

@@ -1,12 +1,16 @@
 // Every mail the program hands over of a status (from the detail, the status pane and the search pane) and
 // of a conversation, built from hostile statuses and names: the subject isolates each name, so whatever
-// direction a name leaves open ends with it and the rest reads in order; the body keeps its attributes
-// apart and each link whole (a tag's search link escapes its number sign). Checked as built and as handed
-// to the desktop's mail program (the mailto address the display builds, read back).
+// direction a name leaves open ends with it and the rest reads in order; the HTML body keeps its attributes
+// apart and each link whole (a tag's search link escapes its number sign). Handed to the desktop's mail
+// program (the mailto address the display builds, read back), the body is the text a person reads: the
+// author with the address of their page, which the stand-in answers, the status's words, its time and the
+// "Sent via" line, within the length a program may be started with.
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <regex>
+
+#include <httplib.h>
 
 #include "Classes/api/StringUtils.h"
 #include "Classes/detail/ConversationViewController.h"
@@ -17,12 +21,15 @@
 #include "SampleMessage.h"
 #include "SampleStatus.h"
 #include "platform/display/DesktopPickers.h"
+#include "platform/display/MailtoAddress.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/MailComposeViewController.h"
 #include "platform/ui/TestDriver.h"
 #include "support/BidiReference.h"
 #include "support/HostileStatuses.h"
+#include "support/ServiceFixture.h"
+#include "support/StandInAddress.h"
 
 namespace veltrin {
 namespace {
@@ -111,22 +118,26 @@ class HandedOver {
     if (!subject || !body) return std::nullopt;
     return Mail{built.kind, *subject, *body};
   }
+  // The whole address the last mail was handed over as.
+  const std::string& address() const { return mailto_; }
 
  private:
   std::string mailto_;
 };
 
+// The mails of `status` by `screenName`, as each screen builds them with the hosts configured now.
 std::vector<Mail> mailsOf(const std::string& name, const std::string& screenName, const std::string& status) {
-  const std::string web = "web.example", product = "http://product.example/";
+  const std::string web = StatusMail::webHost(), page = StatusMail::authorPage(screenName);
+  const std::string product = "http://product.example/";
   std::vector<Mail> mails;
   const std::string paneText = StatusPageRenderer::parseWebContentEmail(StatusPageRenderer::Pane::Home, status,
                                                                         "Wed Aug 27 13:08:45 +0000 2008", 1, web);
   mails.push_back({"the status pane's", StatusMail::subject(name, screenName),
-                   StatusMail::body(StatusMail::box("http://img.example/a.png", name, screenName, paneText, web), product)});
+                   StatusMail::body(StatusMail::box("http://img.example/a.png", name, screenName, paneText, page), product)});
   const std::string searchText = StatusPageRenderer::parseWebContentEmail(StatusPageRenderer::Pane::Search, status,
                                                                           "Wed Aug 27 13:08:45 +0000 2008", 1, web);
   mails.push_back({"the search pane's", StatusMail::subject(std::nullopt, screenName),
-                   StatusMail::body(StatusMail::box("http://img.example/a.png", std::nullopt, screenName, searchText, web),
+                   StatusMail::body(StatusMail::box("http://img.example/a.png", std::nullopt, screenName, searchText, page),
                                     product)});
   Value value = testing::sampleStatus(screenName, status);
   value.asDictionary()->get("user")->asDictionary()->set("name", Value(name));
@@ -155,10 +166,8 @@ TEST(StatusMailsTest, SubjectsIsolateNamesAndBodiesKeepAttributesApartAndLinksWh
         auto handed = desktop.of(built);
         ASSERT_TRUE(handed) << "nothing handed to the desktop";
         EXPECT_EQ(handed->subject, built.subject);
-        // Lines end in CR LF in a mailto address.
-        EXPECT_EQ(handed->body, text::replaceAll(built.body, "\n", "\r\n"));
         EXPECT_TRUE(endsInOrder(handed->subject)) << handed->subject;
-        EXPECT_EQ(bodyFaults(handed->body, "#tagQ13"), std::vector<std::string>{});
+        EXPECT_EQ(bodyFaults(built.body, "#tagQ13"), std::vector<std::string>{});
       }
     }
   }
@@ -195,6 +204,96 @@ TEST(StatusMailsTest, ASubjectIsOneLineWhateverBreaksANameHolds) {
           << handed->subject;
     }
   }
+}
+
+// Markup, or a character reference, that a mail program showing a text body would show as it is.
+std::vector<std::string> markupIn(const std::string& body) {
+  std::vector<std::string> found;
+  static const std::regex tag(R"re(<\s*/?\s*[A-Za-z][A-Za-z0-9]*(\s[^>]*)?/?>)re"), reference(R"re(&(#[0-9]+|#x[0-9A-Fa-f]+|[A-Za-z]+);)re");
+  for (const auto* pattern : {&tag, &reference})
+    for (auto it = std::sregex_iterator(body.begin(), body.end(), *pattern); it != std::sregex_iterator(); ++it)
+      found.push_back(it->str());
+  return found;
+}
+
+class StandInMailsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(service_.start(&error)) << error;
+    address_.pointAt(service_);
+  }
+  void TearDown() override { address_.restore(); }
+  // The status of the stand-in's reply to `page` (an address on its https host) and the page it brings.
+  std::pair<int, std::string> fetch(const std::string& page) {
+    const std::string prefix = "https://" + service_.tlsHost();
+    if (page.rfind(prefix + "/", 0) != 0) return {0, "not on the stand-in's https host: " + page};
+    httplib::SSLClient client("127.0.0.1", std::stoi(service_.tlsHost().substr(service_.tlsHost().find(':') + 1)));
+    client.set_ca_cert_path(service_.caPath().c_str());
+    auto reply = client.Get(page.substr(prefix.size()));
+    if (!reply) return {0, "no answer from " + page};
+    return {reply->status, reply->body};
+  }
+
+  testing::ServiceFixture service_;
+  testing::StandInAddress address_;
+};
+
+TEST_F(StandInMailsTest, TheMailProgramIsHandedTextThatNamesTheAuthorWhosePageAnswers) {
+  HandedOver desktop;
+  const std::string screenName = service_.demoAccounts().at(0).screenName;
+  const std::string words = "Tea & cake < 3 > 2, \"five\" o'clock";
+  for (const Mail& built : mailsOf("Farah Name", screenName, words + " with @ann #tagQ13")) {
+    SCOPED_TRACE(built.kind + " mail");
+    auto handed = desktop.of(built);
+    ASSERT_TRUE(handed) << "nothing handed to the desktop";
+    const std::string& body = handed->body;
+    EXPECT_EQ(markupIn(body), std::vector<std::string>{}) << body;
+    EXPECT_LE(desktop.address().size(), platform::display::MailtoAddress::kMaxLength);
+    EXPECT_NE(body.find(words), std::string::npos) << body;
+    EXPECT_NE(body.find("13:08:45"), std::string::npos) << "no time: " << body;
+    EXPECT_NE(body.find("\r\nSent via Veltrin <http"), std::string::npos) << body;
+    if (built.kind != "the search pane's") {
+      EXPECT_NE(body.find("Farah Name"), std::string::npos) << body;
+    }
+    // The author, and in brackets the address of their page.
+    const std::string author = "@" + screenName + " <";
+    const auto at = body.find(author);
+    ASSERT_NE(at, std::string::npos) << body;
+    const auto from = at + author.size(), end = body.find('>', from);
+    ASSERT_NE(end, std::string::npos) << body;
+    const auto [status, page] = fetch(body.substr(from, end - from));
+    EXPECT_EQ(status, 200) << page;
+    EXPECT_NE(page.find("@" + screenName), std::string::npos) << page;
+  }
+}
+
+// A conversation too long for one address keeps its newest messages whole, each with its sender, and says
+// that more followed: the mail program is started with the address, never refused it.
+TEST_F(StandInMailsTest, AConversationTooLongForOneAddressKeepsItsNewestMessagesWhole) {
+  HandedOver desktop;
+  const std::string screenName = service_.demoAccounts().at(0).screenName;
+  Conversation messages;
+  for (int i = 0; i < 400; ++i) {
+    std::string text = "message " + std::to_string(i) + " ";
+    while (text.size() < 280) text += "\u00e9t\u00e9 ";
+    Value message = testing::message(std::to_string(1000 - i), screenName, "me", escapeHTML(text));
+    message.asDictionary()->get("sender")->asDictionary()->set("name", Value("Farah Name"));
+    messages.push_back(message);
+  }
+  auto conversation = std::make_shared<ConversationViewController>();
+  conversation->setCurrentContact(screenName);
+  conversation->setMessages(std::make_shared<Conversation>(messages));
+  auto handed = desktop.of({"the conversation's", conversation->mailSubject(), conversation->mailBody()});
+  ASSERT_TRUE(handed) << "nothing handed to the desktop";
+  EXPECT_LE(desktop.address().size(), platform::display::MailtoAddress::kMaxLength);
+  const std::string& body = handed->body;
+  EXPECT_EQ(body.rfind("\u2068Farah Name\u2069 (@", 0), 0u) << body.substr(0, 200);
+  EXPECT_NE(body.find("message 0 "), std::string::npos);
+  EXPECT_NE(body.find("message 40 "), std::string::npos) << "less kept than fits";
+  EXPECT_EQ(body.find("message 399 "), std::string::npos);
+  ASSERT_GE(body.size(), 5u);
+  EXPECT_EQ(body.substr(body.size() - 5), "\r\n\u2026");
 }
 
 }  // namespace

@@ -253,7 +253,7 @@ TEST_F(PageKindsHostileTextTest, AMailsHeaderClosesTheSendersName) {
       {"created_at", "Sun Mar 13 07:05:10 +0000 2011"},
       {"sender", platform::foundation::Dictionary{{"screen_name", "farah"}, {"name", name}}}});
   const std::pair<const char*, std::string> mails[] = {
-      {"a status's mail", StatusMail::body(StatusMail::box("http://a.example/a.png", name, "farah", "hello", "web.example"),
+      {"a status's mail", StatusMail::body(StatusMail::box("http://a.example/a.png", name, "farah", "hello", "https://web.example/farah"),
                                            "http://product.example/")},
       {"a conversation's mail", MessagePage::mailDocument(MessagePage::mailBlock(message, true))},
   };

@@ -370,6 +370,21 @@ TEST_F(ServiceApiTest, AvatarUploadReplacesTheImageUrl) {
   EXPECT_EQ(h().raw("POST", "/1/account/update_profile_image.json", headers, notImage, "multipart/form-data; boundary=" + boundary).status, 403);
 }
 
+// A user's page on the web site answers over http and https by the screen name; a name nobody has is not
+// found, and what does not fit a screen name is no user's page.
+TEST_F(ServiceApiTest, AUsersWebPageAnswersByTheScreenName) {
+  const std::string name = demoName(0);
+  for (bool secure : {false, true}) {
+    SCOPED_TRACE(secure ? "https" : "http");
+    Reply page = h().raw("GET", "/" + name, {}, "", "", secure);
+    ASSERT_EQ(page.status, 200) << page.body;
+    EXPECT_EQ(ApiHarness::header(page, "Content-Type").rfind("text/html", 0), 0u);
+    EXPECT_NE(page.body.find("<p id=\"screen_name\">@" + name + "</p>"), std::string::npos) << page.body;
+    EXPECT_EQ(h().raw("GET", "/nobody_has_this", {}, "", "", secure).status, 404);
+    EXPECT_EQ(h().raw("GET", "/" + std::string(21, 'a'), {}, "", "", secure).status, 404);
+  }
+}
+
 TEST_F(ServiceApiTest, WebSignInRedirectsToTheCallbackWithAVerifier) {
   TestSigner consumer{h().consumerKey(), h().consumerSecret(), "", ""};
   std::string tls = "https://" + h().server().tlsAddress();

@@ -725,7 +725,7 @@ TEST_F(StatusPaneTest, LongTextReplacesThePageOnlyWithAWellFormedContent) {
 
 TEST_F(StatusPaneTest, MailOfAStatusAndOfAPhoto) {
   loadShown({makeStatus({.id = 10, .author = "o'neil", .text = "hi @bob"})});
-  UserDefaults::standardUserDefaults().setObject(Value("web.test"), "ServiceWebHost");
+  UserDefaults::standardUserDefaults().setObject(Value("web.test"), "ServiceWebSecureHost");
   ASSERT_TRUE(tapPane("Email"));
   auto mail = screen->mailComposer;
   ASSERT_TRUE(mail);

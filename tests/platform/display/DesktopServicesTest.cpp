@@ -6,7 +6,9 @@
 #include <filesystem>
 
 #include "platform/display/DesktopOpener.h"
+#include "platform/display/MailBodyText.h"
 #include "platform/display/MailtoAddress.h"
+#include "platform/foundation/Text.h"
 #include "platform/ui/Application.h"
 #include "support/BoundedWait.h"
 #include "support/LoopbackProcess.h"
@@ -41,6 +43,63 @@ TEST(MailtoAddressTest, EncodesEveryPartAndRefusesSmuggledFields) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(MailtoAddress::build(c.mail), c.address);
   }
+}
+
+// A body longer than the address may be keeps its whole lines that fit, then a line "…"; a body that
+// fits is whole.
+TEST(MailtoAddressTest, ABodyTooLongKeepsItsWholeLinesThatFit) {
+  const MailtoAddress::Mail mail{{"bob@example.com"}, {}, {}, "Hi", "first line\nsecond line\nthird line"};
+  const std::string head = "mailto:bob@example.com?subject=Hi&body=";
+  const std::string whole = head + "first%20line%0D%0Asecond%20line%0D%0Athird%20line";
+  struct Case {
+    std::size_t maxLength;
+    std::string address;
+  };
+  const Case cases[] = {
+      {whole.size(), whole},
+      {whole.size() - 1, head + "first%20line%0D%0Asecond%20line%0D%0A%E2%80%A6"},
+      {head.size() + 9, head + "%E2%80%A6"},
+      {head.size() + 8, "mailto:bob@example.com?subject=Hi"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.maxLength);
+    auto address = MailtoAddress::build(mail, c.maxLength);
+    ASSERT_TRUE(address);
+    EXPECT_EQ(*address, c.address);
+    EXPECT_LE(address->size(), c.maxLength);
+  }
+}
+
+// An HTML body as a mail program's text: what a reader sees, line by line, links with their addresses.
+TEST(MailBodyTextTest, AnHTMLBodyBecomesTheTextItsReaderSees) {
+  struct Case {
+    const char* name;
+    std::string html;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"paragraphs and references", "<p>a &amp; b &lt;3</p><p>c</p>", "a & b <3\n\nc"},
+      {"line breaks, at most one blank line", "line<br>next<br><br><br>after", "line\nnext\n\nafter"},
+      {"blanks run together", "<div>  one \n\t two  </div>", "one two"},
+      {"head, styles, scripts and pictures leave nothing",
+       "<html><head><title>t</title><style>p{}</style></head><body><script>x()</script>text<img src=\"a.png\"></body></html>",
+       "text"},
+      {"a link that shows its address", "<a href=\"http://x.example/a\">x.example/a</a>", "x.example/a"},
+      {"a link that does not", "<a href=\"https://x.example/ann\">@ann</a> hi", "@ann <https://x.example/ann> hi"},
+      {"table cells", "<table><tr><td>one</td><td>two</td></tr><tr><td>three</td></tr></table>", "one two\nthree"},
+      {"isolated names", "<b><bdi>\u202Ename</bdi></b> (x) <div dir=\"rtl\">y</div>",
+       "\u2068\u202Ename\u2069 (x)\n\u2067y\u2069"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(platform::display::MailBodyText::fromHTML(c.html), c.text);
+  }
+  std::string deep;
+  for (int i = 0; i < 10000; ++i) deep += "<div>";
+  EXPECT_EQ(platform::display::MailBodyText::fromHTML(deep + "deep"), "deep");
+  const std::string broken = platform::display::MailBodyText::fromHTML("<p>\xff\xfe ok</p>");
+  EXPECT_TRUE(platform::foundation::text::isValidUtf8(broken));
+  EXPECT_NE(broken.find("ok"), std::string::npos);
 }
 
 // A recorder program for https addresses, as the desktop's default, in temporary XDG folders.
