@@ -1,7 +1,9 @@
 // A frame of the launched program's screens with the most text, as the window draws it: Home with 20 stored
 // statuses in landscape and in portrait, and the accounts screen with eight accounts. Two frames each: the
 // first frame (every view drawn straight into it, nothing kept, as the window's first frame and screenshots
-// draw), and a frame whose every picture is drawn anew into kept surfaces (after a turn, or new rows).
+// draw), and a frame whose every picture is drawn anew into kept surfaces (after a turn, or new rows). Those
+// frames draw views recorded before; Home's ticking frame gives every label a new text first (as a
+// timeline's ages tick), so what a label does as it records its text is timed too.
 #include <benchmark/benchmark.h>
 
 #include <cairo.h>
@@ -9,6 +11,8 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Classes/shell/AccountScreens.h"
 #include "Classes/shell/AccountsViewController.h"
@@ -24,8 +28,10 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/Window.h"
 
 using namespace veltrin;
 using platform::display::Screenshot;
@@ -129,6 +135,41 @@ BENCHMARK_CAPTURE(BM_HomeFrame, landscape_first, false, Frame::First)->Unit(benc
 BENCHMARK_CAPTURE(BM_HomeFrame, portrait_first, true, Frame::First)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_HomeFrame, landscape_drawn_anew, false, Frame::DrawnAnew)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_HomeFrame, portrait_drawn_anew, true, Frame::DrawnAnew)->Unit(benchmark::kMillisecond);
+
+// Every label of the window with text, and that text.
+std::vector<std::pair<platform::ui::Label*, std::string>> labelsOnScreen() {
+  std::vector<std::pair<platform::ui::Label*, std::string>> found;
+  std::vector<platform::ui::View*> pending;
+  for (platform::ui::Window* window : platform::ui::Window::allWindows()) pending.push_back(window);
+  while (!pending.empty()) {
+    platform::ui::View* view = pending.back();
+    pending.pop_back();
+    if (auto* label = dynamic_cast<platform::ui::Label*>(view); label && !label->text().empty())
+      found.emplace_back(label, label->text());
+    for (const auto& sub : view->subviews()) pending.push_back(sub.get());
+  }
+  return found;
+}
+
+// Each frame every label's text changes (its own text and a minute count that ticks), and the window
+// records and draws what changed into its kept pictures, as it does when a timeline's ages tick.
+void BM_HomeTicking(benchmark::State& state) {
+  Program program;
+  program.turn(false);
+  const auto labels = labelsOnScreen();
+  Canvas canvas;
+  ViewRenderer renderer;
+  renderer.setKeepsSurfaces(true);
+  renderer.renderScreen(canvas.cr, canvas.size, "9:41");
+  int minute = 0;
+  for (auto _ : state) {
+    minute = minute % 59 + 1;
+    for (const auto& [label, text] : labels) label->setText(text + " " + std::to_string(minute) + "m");
+    renderer.renderScreen(canvas.cr, canvas.size, "9:41");
+  }
+  state.counters["labels"] = double(labels.size());
+}
+BENCHMARK(BM_HomeTicking)->Unit(benchmark::kMillisecond);
 
 void BM_AccountsFrame(benchmark::State& state, Frame frame) {
   Program program;

@@ -196,14 +196,8 @@ void drawTextLayout(cairo_t* cr, const TextLayout& layout, double alpha) {
   }
 }
 
-// The text of a DrawText command, laid out as it is drawn.
-StringLayout laidOut(const DrawCommand& c) {
-  int maxLines = c.singleLine ? 1 : StringDrawing::linesFitting(c.font, c.rect.height());
-  return StringLayout(c.text, c.font, c.rect.width(), c.lineBreakMode, maxLines, c.singleLine, c.isolated);
-}
-
 void drawText(cairo_t* cr, const DrawCommand& c, const Color& fill, double alpha) {
-  StringLayout layout = laidOut(c);
+  const StringLayout layout = StringDrawing::layoutOf(c);
   cairo_save(cr);
   setSource(cr, fill, alpha);
   layout.draw(cr, c.rect.origin, c.alignment, c.rect.width());
@@ -328,26 +322,6 @@ void CairoRenderer::render(const std::vector<DrawCommand>& commands, cairo_t* cr
   }
   while (saved-- > 0) cairo_restore(cr);
   cairo_restore(cr);
-}
-
-Rect CairoRenderer::textInk(const std::vector<DrawCommand>& commands) {
-  std::vector<AffineTransform> transforms{AffineTransform()};
-  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  bool any = false;
-  for (const DrawCommand& c : commands) {
-    using K = DrawCommand::Kind;
-    if (c.kind == K::SaveState) transforms.push_back(transforms.back());
-    if (c.kind == K::RestoreState && transforms.size() > 1) transforms.pop_back();
-    if (c.kind == K::ConcatTransform) transforms.back() = c.transform.concat(transforms.back());
-    if (c.kind != K::DrawText) continue;
-    const Rect ink = laidOut(c).inkRect(c.rect.origin, c.alignment, c.rect.width());
-    if (ink.isEmpty()) continue;
-    const Rect placed = transforms.back().apply(ink);
-    x0 = any ? std::min(x0, placed.minX()) : placed.minX(), y0 = any ? std::min(y0, placed.minY()) : placed.minY();
-    x1 = any ? std::max(x1, placed.maxX()) : placed.maxX(), y1 = any ? std::max(y1, placed.maxY()) : placed.maxY();
-    any = true;
-  }
-  return any ? Rect(x0, y0, x1 - x0, y1 - y0) : Rect();
 }
 
 }  // namespace platform::graphics

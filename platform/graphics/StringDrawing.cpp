@@ -67,7 +67,33 @@ DrawCommand textCommand(const GraphicsContext& context, std::string_view text, c
   return c;
 }
 
+Rect inkIn(const StringLayout& layout, const DrawCommand& c) {
+  return layout.inkRect(c.rect.origin, c.alignment, c.rect.width());
+}
+
+// The size a drawing call returns (as `measure` finds it) and, where `ink` is asked for, what its entry `c`
+// inks. An entry whose rectangle has no negative side is laid out for drawing as it is for measuring, so
+// one layout gives both.
+template <typename Measure>
+Size measuredAndInked(const DrawCommand& c, Rect* ink, Measure measure) {
+  if (!ink) return measure();
+  if (c.rect.size.width < 0 || c.rect.size.height < 0) {
+    *ink = StringDrawing::inkOf(c);
+    return measure();
+  }
+  const StringLayout drawn = StringDrawing::layoutOf(c);
+  *ink = inkIn(drawn, c);
+  return drawn.size();
+}
+
 }  // namespace
+
+StringLayout StringDrawing::layoutOf(const DrawCommand& c) {
+  const int maxLines = c.singleLine ? 1 : linesFitting(c.font, c.rect.height());
+  return StringLayout(c.text, c.font, c.rect.width(), c.lineBreakMode, maxLines, c.singleLine, c.isolated);
+}
+
+Rect StringDrawing::inkOf(const DrawCommand& c) { return inkIn(layoutOf(c), c); }
 
 Size StringDrawing::drawAtPoint(GraphicsContext& context, std::string_view text, Point point, const Font& font) {
   Size size = sizeWithFont(text, font);
@@ -84,15 +110,17 @@ Size StringDrawing::drawAtPoint(GraphicsContext& context, std::string_view text,
 
 Size StringDrawing::drawAtPoint(GraphicsContext& context, std::string_view text, Point point, double width,
                                 const Font& font, double minFontSize, double* actualFontSize, LineBreakMode mode,
-                                BaselineAdjustment adjustment) {
+                                BaselineAdjustment adjustment, Rect* ink) {
   double actual = fittingFontSize(text, font, minFontSize, width);
   if (actualFontSize) *actualFontSize = actual;
   Font used = font.withSize(actual);
-  Size size = sizeWithFont(text, used, width, mode);
   Point top = point;
   if (adjustment == BaselineAdjustment::AlignBaselines) top.y += font.ascender() - used.ascender();
   if (adjustment == BaselineAdjustment::AlignCenters) top.y += (font.lineHeight() - used.lineHeight()) / 2;
-  DrawCommand c = textCommand(context, text, Rect(top, Size{width, size.height}), used, mode, true);
+  // One line: the layout does not depend on the rectangle's height, which is the size found.
+  DrawCommand c = textCommand(context, text, Rect(top, Size{width, 0}), used, mode, true);
+  const Size size = measuredAndInked(c, ink, [&] { return sizeWithFont(text, used, width, mode); });
+  c.rect.size.height = size.height;
   c.value = font.pointSize();
   c.minFontSize = minFontSize;
   c.baselineAdjustment = adjustment;
@@ -101,11 +129,12 @@ Size StringDrawing::drawAtPoint(GraphicsContext& context, std::string_view text,
 }
 
 Size StringDrawing::drawInRect(GraphicsContext& context, std::string_view text, const Rect& rect, const Font& font,
-                               LineBreakMode mode, TextAlignment alignment, const IsolatedStretches& isolated) {
-  Size size = sizeWithFont(text, font, rect.size, mode, isolated);
+                               LineBreakMode mode, TextAlignment alignment, const IsolatedStretches& isolated,
+                               Rect* ink) {
   DrawCommand c = textCommand(context, text, rect, font, mode, false);
   c.alignment = alignment;
   c.isolated = isolated;
+  const Size size = measuredAndInked(c, ink, [&] { return sizeWithFont(text, font, rect.size, mode, isolated); });
   context.record(std::move(c));
   return size;
 }

@@ -2,7 +2,9 @@
 // Measuring and drawing plain strings in one font, as the toolkit's string drawing does. Sizes are in
 // whole points (rounded up); a line is the font's line height high. Drawing uses the context's fill
 // colour and records a DrawText entry; every call returns the size it measured or drew. Where `isolated`
-// stretches are given, they read as isolated runs (a status's tags, names and links as typed).
+// stretches are given, they read as isolated runs (a status's tags, names and links as typed). A call given
+// `ink` puts there what it draws inks, in the context's user space: the glyphs whole, past the rectangle
+// where they reach beyond it (a descender, a mark below, a letter's overhang); empty without text.
 #include <string_view>
 
 #include "platform/graphics/Font.h"
@@ -14,6 +16,8 @@
 #include "platform/graphics/TextOptions.h"
 
 namespace platform::graphics {
+
+class StringLayout;
 
 class StringDrawing {
  public:
@@ -34,10 +38,15 @@ class StringDrawing {
                           const Font& font, LineBreakMode mode);
   static Size drawAtPoint(GraphicsContext& context, std::string_view text, Point point, double width,
                           const Font& font, double minFontSize, double* actualFontSize, LineBreakMode mode,
-                          BaselineAdjustment adjustment);
+                          BaselineAdjustment adjustment, Rect* ink = nullptr);
   static Size drawInRect(GraphicsContext& context, std::string_view text, const Rect& rect, const Font& font,
                          LineBreakMode mode = LineBreakMode::WordWrap, TextAlignment alignment = TextAlignment::Left,
-                         const IsolatedStretches& isolated = {});
+                         const IsolatedStretches& isolated = {}, Rect* ink = nullptr);
+
+  // The layout a recorded DrawText entry is drawn with, and what the entry inks (as `ink` above), in the
+  // space it was recorded in.
+  static StringLayout layoutOf(const DrawCommand& text);
+  static Rect inkOf(const DrawCommand& text);
 
   // The font size that fits `text` on one line of `width`, no smaller than `minFontSize`.
   static double fittingFontSize(std::string_view text, const Font& font, double minFontSize, double width);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/graphics/CairoRenderer.h"
 #include "platform/graphics/StringDrawing.h"
 
 namespace platform::ui {
@@ -113,34 +112,36 @@ void Label::drawTextInRect(const Rect& rect) {
   if (!context || text_.empty()) return;
   double lines = numberOfLines_ > 0 ? numberOfLines_ : rect.size.height / std::max(1.0, font_.lineHeight()) + 1;
   std::string_view shown = visiblePart(text_, font_, rect.size.width, lines);
+  Rect ink;
+  context->setFillColor(currentTextColor());
   if (shown.size() < text_.size()) {
     Size limit{rect.size.width, std::min(rect.size.height, font_.lineHeight() * lines)};
     const graphics::IsolatedStretches isolated = isolatedStretchesOf(shown);
     Size size = StringDrawing::sizeWithFont(shown, font_, limit, lineBreakMode_, isolated);
     double top = rect.origin.y + std::max(0.0, (rect.size.height - size.height) / 2);
-    context->setFillColor(currentTextColor());
     StringDrawing::drawInRect(*context, shown, Rect(rect.origin.x, top, rect.size.width, size.height), font_,
-                              lineBreakMode_, alignment_, isolated);
-    return;
-  }
-  Rect textRect = textRectForBounds(rect, numberOfLines_);
-  double top = rect.origin.y + std::max(0.0, (rect.size.height - textRect.size.height) / 2);
-  Rect target(rect.origin.x, top, rect.size.width, textRect.size.height);
-  context->setFillColor(currentTextColor());
-  if (numberOfLines_ == 1 && adjustsFontSize_ && minimumFontSize_ > 0) {
-    double actual = font_.pointSize();
-    StringDrawing::drawAtPoint(*context, text_, target.origin, rect.size.width, font_, minimumFontSize_, &actual,
-                               lineBreakMode_, graphics::BaselineAdjustment::AlignBaselines);
+                              lineBreakMode_, alignment_, isolated, &ink);
   } else {
-    StringDrawing::drawInRect(*context, text_, target, font_, lineBreakMode_, alignment_, isolatedStretchesOf(text_));
+    Rect textRect = textRectForBounds(rect, numberOfLines_);
+    double top = rect.origin.y + std::max(0.0, (rect.size.height - textRect.size.height) / 2);
+    Rect target(rect.origin.x, top, rect.size.width, textRect.size.height);
+    if (numberOfLines_ == 1 && adjustsFontSize_ && minimumFontSize_ > 0) {
+      double actual = font_.pointSize();
+      StringDrawing::drawAtPoint(*context, text_, target.origin, rect.size.width, font_, minimumFontSize_, &actual,
+                                 lineBreakMode_, graphics::BaselineAdjustment::AlignBaselines, &ink);
+    } else {
+      StringDrawing::drawInRect(*context, text_, target, font_, lineBreakMode_, alignment_, isolatedStretchesOf(text_),
+                                &ink);
+    }
   }
+  // Measured in the layout just drawn, then carried into the bounds' space by the transform in force.
+  if (!ink.isEmpty()) textInk_ = context->ctm().apply(ink);
 }
 
 void Label::drawRect(const Rect&) {
-  drawTextInRect(bounds());
   // The ink is found here, where the text was just set, rather than on every frame that draws the label.
-  const auto context = graphics::GraphicsContext::currentContext();
-  textInk_ = context ? graphics::CairoRenderer::textInk(context->commands()) : Rect();
+  textInk_ = Rect();
+  drawTextInRect(bounds());
 }
 
 Size Label::sizeThatFits(Size size) const {

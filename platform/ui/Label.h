@@ -60,8 +60,8 @@ class Label : public View {
   void drawRect(const Rect& rect) override;
   Size sizeThatFits(Size size) const override;
   // Where its last drawing's text inks, in its bounds' space: the glyphs whole, past the bounds where they
-  // reach beyond them (a descender under a one-line frame, the dots under a letter at its edge). Found as
-  // it draws, once for each text, font or size; empty without text.
+  // reach beyond them (a descender under a one-line frame, the dots under a letter at its edge). Measured
+  // in the layout drawTextInRect() draws with, once for each text, font or size; empty without text.
   const Rect& textInk() const { return textInk_; }
 
  private:

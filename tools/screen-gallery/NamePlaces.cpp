@@ -6,8 +6,8 @@
 #include "DrawnTexts.h"
 #include "LookChecks.h"
 #include "platform/display/Screenshot.h"
-#include "platform/graphics/CairoRenderer.h"
 #include "platform/graphics/GraphicsContext.h"
+#include "platform/graphics/StringDrawing.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Window.h"
@@ -204,7 +204,7 @@ NamePlaces::Reading NamePlaces::read(const std::vector<ui::Window*>& windows) {
     const Rect glyphs = wholeInk(text, withoutNames);
     // Read against what lies behind it, a text in a clear colour (a shadow not drawn) shows nothing, and one
     // dimmed under an alert too little of itself to judge: it is read where it shows.
-    const Rect drawnInk = text.toDevice.apply(platform::graphics::CairoRenderer::textInk({text.command}));
+    const Rect drawnInk = text.toDevice.apply(platform::graphics::StringDrawing::inkOf(text.command));
     if (glyphs.width() < drawnInk.width() / 2 || glyphs.height() < drawnInk.height() / 2) continue;
     // A label's text keeps to the label's frame; any other text to the box it was given.
     const Rect box = text.toDevice.apply(text.command.rect);
