@@ -371,12 +371,13 @@ class KeysInPagesByHand : public WindowScript {
     // The field's words typed anew (after a cut there are none), then the caret put after them or all of
     // them selected; the key goes once the field shows just that and the page has taken every key it was
     // handed. The words differ each time: the page takes its keys one at a time, and the last time's words
-    // selected by the first Ctrl+A would show the state looked for while the rest still wait.
+    // selected by the first Ctrl+A would show the state looked for while the rest still wait. They are the
+    // copy's set-up, typed at xdotool's fastest.
     std::function<bool()> ready = [&] { return pageSelection().empty() != selection; };
     const std::string words = "copied-name-" + std::to_string(++typings_);
     if (!field.empty()) {
       hands_.keys({"ctrl+a"});
-      hands_.type(words);
+      hands_.type(words, 0);
       hands_.keys({selection ? "ctrl+a" : "End"});
       ready = [&] {
         return script("document.activeElement.value") == words && pageSelection() == (selection ? words : "") &&
@@ -547,7 +548,7 @@ class KeysInPagesByHand : public WindowScript {
         if (!offerOnClipboard(kOthersClipboardText) || !hands_.waitForWindow([] { return clipboard() == kOthersClipboardText; }, 30))
           return fail("xclip could not take the clipboard");
         hands_.keys({"ctrl+a", "BackSpace"});
-        hands_.type("copied-name");
+        hands_.type("copied-name", 0);
         hands_.keys({selection ? "ctrl+a" : "End"});
         if (!hands_.waitFor([&] { return textOf() == "copied-name" && selectionOf().empty() != selection; }, 30))
           return fail(name + " did not take the typing");

@@ -30,9 +30,9 @@ class ComposerScript : public WindowScript {
     return value ? value : "";
   }
 
-  // Clicks the composer's text until it takes the keyboard and types `text` into it; false when it does
-  // not come to hold the text.
-  bool typeInto(ComposeView& composer, const std::string& text) {
+  // Clicks the composer's text until it takes the keyboard and types `text` into it, `millisecondsApart`
+  // between two keys; false when it does not come to hold the text.
+  bool typeInto(ComposeView& composer, const std::string& text, int millisecondsApart = 40) {
     auto& field = *composer.TweetText();
     if (!hands_.clickUntil([&] { return middle(WindowDriver::onScreen(field)); }, [&] { return field.isFirstResponder(); }))
       return false;
@@ -41,7 +41,7 @@ class ComposerScript : public WindowScript {
       hands_.onMain([&] { now = field.text(); });
       return now;
     }();
-    hands_.type(text);
+    hands_.type(text, millisecondsApart);
     return hands_.waitFor([&] { return field.text() == before + text; }, 60);
   }
 

@@ -2,8 +2,9 @@
 // opened with the accounts screen's Add; the browser's, on the address in VELTRIN_E2E_FORM_PAGE) is opened
 // once to find where its name field lies, then again for each typing pace: the field's place is clicked as
 // soon as the page's load is under way and "hello world" typed at once at that pace, all while the service
-// holds the page back. It reports whether all of it came before the page showed and what the field then
-// holds, read from the page.
+// holds the page back. It says when a page's load is under way ("loading") and when the typing is done
+// ("typed"), for the parent to let the service answer, and then whether all of it came before the page
+// showed and what the field then holds, read from the page.
 #include <cstdlib>
 #include <functional>
 
@@ -56,6 +57,7 @@ class EarlyPage : public WindowScript {
         xdotool({"type", "--delay", std::to_string(pace), "--", kWords}, 60);
         bool early = false;
         hands_.onMain([&] { early = web->awaitsFirstPage(); });
+        child_.report("typed " + page.name + " at " + std::to_string(pace) + " ms");
         std::string typed;
         hands_.waitFor([&] {
           typed = web->awaitsFirstPage() ? "" : fieldText(*web);
@@ -77,6 +79,7 @@ class EarlyPage : public WindowScript {
               const std::function<bool()>& close, Point* field) {
     auto web = open();
     if (!web) return fail("the " + name + " did not start loading");
+    child_.report("loading " + name);
     if (!hands_.waitFor([&] { return !web->isLoading(); }, 90)) return fail("the " + name + " never showed");
     const bool found = hands_.pageElementPoint([&] { return web; }, kField, field);
     hands_.onMain([&] { web.reset(); });

@@ -12,6 +12,7 @@
 #include "Classes/shell/OAuth.h"
 #include "Classes/shell/TwitterLoginPopup.h"
 #include "EndToEndFixture.h"
+#include "support/BoundedWait.h"
 #include "support/LoopbackServer.h"
 #include "support/WindowManagerFixture.h"
 
@@ -130,9 +131,20 @@ TEST_F(KeyboardEndToEndTest, KeysReachOnlyWhatIsPresentedOnTop) {
 // after it at a person's paces, on each page that takes keys: once the page shows, the click lands in that
 // field and every letter follows it, in order and once.
 TEST_F(KeyboardEndToEndTest, AClickAndTypingMadeBeforeAPageShowsLandInItsFieldOnceItShows) {
-  // The pages are held back long enough for the click and the typing to come before they show.
+  // The service holds each page back until the child has done what comes before it shows.
+  const std::string path = "/oauth/authorize";
   std::string error;
-  ASSERT_TRUE(service_.restart(&error, {"--slow", "/oauth/authorize=5000"})) << error;
+  ASSERT_TRUE(service_.restart(&error, {"--slow", path + "=600000"})) << error;
+  std::size_t released = 0;
+  auto letThePageShow = [&](const std::string& page) {
+    ASSERT_TRUE(testing::waitUntil([&] { return service_.timesPrinted("HOLDING " + path) > released; }, 60))
+        << "the service never held the " << page;
+    service_.releaseHeld();
+    ++released;
+    // The next hold is told apart from this one once this one is let go.
+    ASSERT_TRUE(testing::waitUntil([&] { return service_.timesPrinted("RELEASED " + path) >= released; }, 30))
+        << "the service never let the " << page << " go";
+  };
   // The browser's page: the service's own form, on a request token of its own.
   OAConsumer consumer = ConsumerKeys::applicationConsumer();
   OAuth client(consumer.key(), consumer.secret());
@@ -145,11 +157,16 @@ TEST_F(KeyboardEndToEndTest, AClickAndTypingMadeBeforeAPageShowsLandInItsFieldOn
   environment.emplace_back("VELTRIN_E2E_FORM_PAGE", formPage);
   auto child = startChild("early-page-keys-by-hand", "tweetsToLoad=20,split=1", environment);
   EXPECT_EQ(expectLine(*child, "window"), "");
-  for (const char* page : {"sign-in sheet", "browser"})
-    for (int pace : {0, 40, 120})
-      EXPECT_EQ(expectLine(*child, std::string("early ") + page + " at " + std::to_string(pace) + " ms "),
-                "typed before it showed, field 'hello world'")
-          << page << " at " << pace << " ms a key";
+  for (const std::string page : {"sign-in sheet", "browser"}) {
+    expectLine(*child, "loading " + page);
+    letThePageShow(page);
+    for (int pace : {0, 40, 120}) {
+      const std::string row = page + " at " + std::to_string(pace) + " ms";
+      expectLine(*child, "typed " + row);
+      letThePageShow(page);
+      EXPECT_EQ(expectLine(*child, "early " + row + " "), "typed before it showed, field 'hello world'") << row << " a key";
+    }
+  }
   expectCleanExit(*child);
 }
 

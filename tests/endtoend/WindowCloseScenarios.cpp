@@ -117,7 +117,9 @@ class ClosingDuringASend : public ComposerScript {
     auto composer = kind == "reply" || kind == "dm" ? fromPane(kind == "reply" ? 1 : 4) : openComposer();
     if (!composer) return fail("no composer opened for a " + kind);
     if (kind == "photo" && !attachPhoto(*composer)) return fail("the photo was not attached");
-    if (!typeInto(*composer, text)) return fail("the composer did not take the text");
+    // What is typed is not what the close is asked about: typed at xdotool's fastest, which lands whole as
+    // keys-by-hand shows, and a long text's 150 letters then take no 6 s of each of its rows.
+    if (!typeInto(*composer, text, 0)) return fail("the composer did not take the text");
     if (!hands_.clickUntil([&] { return barItem(composer->sendButton()); },
                            [&] { return composer->sendUnderWay() || sheetUp(); }))
       return fail("Send started nothing");

@@ -482,7 +482,9 @@ bool WindowDriver::focusWindow(double seconds) {
   return false;
 }
 
-void WindowDriver::type(const std::string& text) { xdotool({"type", "--delay", "40", "--", text}, 60); }
+void WindowDriver::type(const std::string& text, int millisecondsApart) {
+  xdotool({"type", "--delay", std::to_string(millisecondsApart), "--", text}, 60);
+}
 
 void WindowDriver::typeClickType(const std::string& before, Point inWindow, const std::string& after) {
   // xdotool's type takes the rest of its command line as text: the first text goes alone, the click and the

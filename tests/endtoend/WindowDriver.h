@@ -112,8 +112,9 @@ class WindowDriver {
   bool inputHeld() const;
   // Gives the window the keyboard (the X focus) and waits until it has it.
   bool focusWindow(double seconds = 30);
-  // Types `text` as key presses into whatever holds the keyboard in the window.
-  void type(const std::string& text);
+  // Types `text` as key presses into whatever holds the keyboard in the window, `millisecondsApart` between
+  // two keys (0: at xdotool's fastest).
+  void type(const std::string& text, int millisecondsApart = 40);
   // At xdotool's fastest, without a pause: types `before`, clicks the first button at a point of the X window
   // and types `after`, as a quick person does moving on to the next field (either text may be empty).
   void typeClickType(const std::string& before, Point inWindow, const std::string& after);

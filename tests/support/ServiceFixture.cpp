@@ -121,6 +121,13 @@ bool ServiceFixture::printed(const std::string& text) {
   return printed_.find(text) != std::string::npos;
 }
 
+std::size_t ServiceFixture::timesPrinted(const std::string& text) {
+  printed(text);
+  std::size_t times = 0;
+  for (std::size_t at = printed_.find(text); at != std::string::npos; at = printed_.find(text, at + text.size())) ++times;
+  return times;
+}
+
 void ServiceFixture::kill() {
   if (pid_ > 0) {
     ::kill(pid_, SIGKILL);

@@ -4,6 +4,7 @@
 // ends, so it never outlives its test); tests of crashes kill it and
 // start it again on the same ports and data. The fixture picks the ports and keeps its own bound socket on
 // each until it stops, so no other program on the machine is handed them while the service is down.
+#include <cstddef>
 #include <string>
 #include <sys/types.h>
 #include <utility>
@@ -43,6 +44,8 @@ class ServiceFixture {
   // Whether the program has printed a line holding `text` since it last started; reads, without waiting,
   // what it printed so far.
   bool printed(const std::string& text);
+  // How many times it has printed `text` since it last started (a request held, then released, again).
+  std::size_t timesPrinted(const std::string& text);
   // Starts the program again on the same ports, data folder and arguments (after kill or while running).
   bool restart(std::string* error);
   // The same with other arguments from now on (a fault rule added or dropped).
