@@ -15,9 +15,9 @@ namespace veltrin::bench {
 
 class BenchHome {
  public:
-  // A new folder "/tmp/<prefix>-XXXXXX" as the data home, with fresh settings.
+  // A new folder "<prefix>-XXXXXX" in the temporary folder (TMPDIR) as the data home, with fresh settings.
   explicit BenchHome(const std::string& prefix) {
-    std::string pattern = "/tmp/" + prefix + "-XXXXXX";
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary data home");
     path_ = pattern;
     setenv("VELTRIN_HOME", path_.c_str(), 1);

@@ -2,7 +2,7 @@
 // One token exchange's own stop switch. Each exchange a sign-in sheet starts gets one, so a cancel reaches
 // that exchange alone: not the next sheet's, which shares the client. A cancel that comes before the
 // exchange has started stands, and the exchange then sends nothing. While it runs, the program's end
-// cancels it (the shell's terminate path breaks off every sign-in exchange under way).
+// cancels it (the application breaks off every sign-in exchange under way as it terminates).
 #include <functional>
 #include <memory>
 #include <mutex>

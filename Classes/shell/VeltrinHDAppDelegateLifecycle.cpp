@@ -7,7 +7,6 @@
 #include "Classes/shell/ShellScreens.h"
 #include "Classes/shell/VeltrinHDAppDelegate.h"
 #include "Classes/store/DraftSaves.h"
-#include "platform/foundation/ProgramEnd.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Application.h"
@@ -203,9 +202,8 @@ void VeltrinHDAppDelegate::willEnterForeground(platform::ui::Application&) {
 }
 
 void VeltrinHDAppDelegate::willTerminate(platform::ui::Application&) {
-  // Every request under way on a thread of its own is broken off (a sign-in's exchange, a photo's
-  // download, a refresh): the exit then waits only for those threads to wind down.
-  platform::foundation::ProgramEnd::breakOffAll();
+  // The application has broken off the work under way on the program's threads by now (a sign-in's
+  // exchange stops through its own switch, registered as it runs): the exit waits for those threads.
   storeActiveAccountState();
   // A draft on its way to the store is kept: the composer was closed for it. A store that cannot write
   // gives up well within the wait.

@@ -21,22 +21,6 @@ constexpr int kDefaultWidth = 64;
 // moments after the last one reuses its pages; a worker that has gone quiet gives them back.
 constexpr auto kKeepFreedWhileIdle = std::chrono::seconds(2);
 
-// The workers of released queues that have not yet returned.
-struct ReleasedWorkers {
-  std::mutex mutex;
-  std::condition_variable ended;
-  int running = 0;
-};
-ReleasedWorkers& releasedWorkers() {
-  static auto* workers = new ReleasedWorkers;  // never destroyed: a worker may end after static destruction
-  return *workers;
-}
-void releasedWorkerEnded() {
-  auto& released = releasedWorkers();
-  std::lock_guard lock(released.mutex);
-  if (--released.running == 0) released.ended.notify_all();
-  ProgramEnd::threadEnded();
-}
 }  // namespace
 
 // Shared with the worker threads and the operations' hooks, so either may outlive the queue object.
@@ -76,7 +60,10 @@ struct OperationQueue::Core : std::enable_shared_from_this<Core> {
     if (suspended || stopping || idleWorkers > 0) return;
     if (static_cast<int>(workers.size()) >= width() || running >= width()) return;
     if (static_cast<int>(operations.size()) <= running) return;
-    workers.emplace_back([self = shared_from_this()] { self->workerLoop(); });
+    workers.emplace_back([self = shared_from_this()] {
+      ProgramEnd::threadStarts();
+      self->workerLoop();
+    });
   }
 
   void wake() {
@@ -92,7 +79,8 @@ struct OperationQueue::Core : std::enable_shared_from_this<Core> {
         bool gaveBack = false;
         while (!(operation = takeNext())) {
           if (stopping) {
-            releasedWorkerEnded();
+            // Counted since the queue was released; counted out once what the thread owns has gone too.
+            ProgramEnd::countOutAtThreadEnd();
             return;
           }
           ++idleWorkers;
@@ -140,22 +128,11 @@ OperationQueue::~OperationQueue() {
                                          [&](const auto& operation) { return core_->started.count(operation.get()) > 0; });
     dropped.assign(std::make_move_iterator(waiting), std::make_move_iterator(core_->operations.end()));
     core_->operations.erase(waiting, core_->operations.end());
-    {
-      // Counted before any of them can see the queue stopping and end.
-      auto& released = releasedWorkers();
-      std::lock_guard releasedLock(released.mutex);
-      released.running += static_cast<int>(workers.size());
-      ProgramEnd::threadsLetGo(static_cast<int>(workers.size()));
-    }
+    // Counted before any of them can see the queue stopping and end.
+    ProgramEnd::threadsLetGo(static_cast<int>(workers.size()));
     core_->work.notify_all();
   }
   for (auto& worker : workers) worker.detach();
-}
-
-bool OperationQueue::waitForReleasedQueues(double seconds) {
-  auto& released = releasedWorkers();
-  std::unique_lock lock(released.mutex);
-  return released.ended.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return released.running == 0; });
 }
 
 void OperationQueue::addOperation(const std::shared_ptr<Operation>& operation) {

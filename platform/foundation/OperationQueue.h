@@ -17,7 +17,8 @@ class OperationQueue {
   OperationQueue();
   // Operations not yet started are dropped. Running ones are not waited for: each ends on its own thread,
   // which then ends too, so releasing a queue never blocks on work under way (a network exchange, say).
-  // What such an operation touches must be its own or shared with it.
+  // What such an operation touches must be its own or shared with it. Those threads are the program's to
+  // wait for at its end (ProgramEnd).
   virtual ~OperationQueue();
   OperationQueue(const OperationQueue&) = delete;
   OperationQueue& operator=(const OperationQueue&) = delete;
@@ -30,10 +31,6 @@ class OperationQueue {
   virtual void cancelAllOperations();
   // Blocks until the queue is empty (forever while suspended with operations in it).
   void waitUntilAllOperationsAreFinished();
-  // Blocks until the operations of every released queue have returned, for at most `seconds`; false when
-  // one still runs then. For a process about to take down what such an operation may read (the program's
-  // statics at its exit, a test's home).
-  static bool waitForReleasedQueues(double seconds);
 
   // Operations added and not yet finished, running ones included.
   int operationCount() const;

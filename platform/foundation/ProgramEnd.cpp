@@ -25,16 +25,35 @@ EndState& endState() {
   return *shared;
 }
 
+void threadEnded() {
+  EndState& shared = endState();
+  std::lock_guard lock(shared.mutex);
+  if (--shared.threads == 0) shared.threadEnded.notify_all();
+}
+
+// Made first on its thread, so destroyed after every other thread-local of the thread: a task still queued
+// on the thread's run loop is discarded, and its captures destroyed, before the thread counts as ended.
+struct ThreadEndCount {
+  bool counted = false;
+  ~ThreadEndCount() {
+    if (counted) threadEnded();
+  }
+};
+
+ThreadEndCount& threadEndCount() {
+  thread_local ThreadEndCount count;
+  return count;
+}
+
 }  // namespace
 
 void ProgramEnd::startThread(std::function<void()> body) {
   threadsLetGo(1);
   try {
     std::thread([body = std::move(body)]() mutable {
+      threadStarts();
+      countOutAtThreadEnd();
       body();
-      // What the body held goes before the thread counts as ended.
-      body = nullptr;
-      threadEnded();
     }).detach();
   } catch (...) {
     threadEnded();
@@ -48,11 +67,9 @@ void ProgramEnd::threadsLetGo(int count) {
   shared.threads += count;
 }
 
-void ProgramEnd::threadEnded() {
-  EndState& shared = endState();
-  std::lock_guard lock(shared.mutex);
-  if (--shared.threads == 0) shared.threadEnded.notify_all();
-}
+void ProgramEnd::threadStarts() { threadEndCount(); }
+
+void ProgramEnd::countOutAtThreadEnd() { threadEndCount().counted = true; }
 
 bool ProgramEnd::waitForThreads(double seconds) {
   EndState& shared = endState();

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ProgramEnd.h"
 #include "platform/net/AsciiText.h"
 #include "platform/ui/Window.h"
 
@@ -75,6 +76,9 @@ void Application::enterForeground() {
 
 void Application::terminate() {
   if (state_ == State::NotRunning) return;
+  // The work under way on the program's threads (URL connections, map tiles, requests) is broken off first,
+  // so those threads wind down while the delegate settles its own affairs; the exit then waits for them.
+  foundation::ProgramEnd::breakOffAll();
   if (auto keep = delegate_) keep->willTerminate(*this);
   post(kWillTerminateNotification);
   state_ = State::NotRunning;

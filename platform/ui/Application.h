@@ -43,7 +43,7 @@ class Application {
   void becomeActive();       // did-become-active after a resign or a return to the foreground
   void enterBackground();    // will-resign-active when still active, then did-enter-background
   void enterForeground();    // will-enter-foreground, then did-become-active
-  void terminate();          // will-terminate
+  void terminate();          // breaks off the work under way on the program's threads, then will-terminate
   // A person asks the program to end (the desktop's close): the delegate may hold the end while it asks
   // about unsaved work. `end` runs once the end is allowed (at once when nothing holds it), never when the
   // delegate keeps the program running; a request while one is held changes nothing.

@@ -3,7 +3,6 @@
 // nothing taken down under that thread. Each case runs in a child of its own (the exit ends the process), which
 // tells what happened, in order, on the descriptor it was handed.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,7 +16,6 @@
 
 #include "ProgramExit.h"
 #include "platform/foundation/OperationQueue.h"
-#include "support/BoundedWait.h"
 #include "support/ChildRole.h"
 
 namespace veltrin {
@@ -82,37 +80,15 @@ const ChildRole kWorkerWindsDown("exit-worker-winds-down", [] {
   }, 60);
 });
 
-struct ChildEnd {
-  int status = -1;
-  std::string told;
-};
-
-ChildEnd play(const char* role) {
-  int pipe[2];
-  EXPECT_EQ(::pipe(pipe), 0);
-  const pid_t child = ChildRole::start(role, {}, pipe[1]);
-  ::close(pipe[1]);
-  EXPECT_GT(child, 0);
-  ChildEnd end;
-  int status = 0;
-  const bool ended = testing::waitUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 90);
-  EXPECT_TRUE(ended) << role << " never ended";
-  if (ended) end.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  char buffer[512];
-  for (ssize_t got; (got = ::read(pipe[0], buffer, sizeof buffer)) > 0;) end.told.append(buffer, got);
-  ::close(pipe[0]);
-  return end;
-}
-
 TEST(ProgramExitTest, AWorkerThatWillNotEndIsLeftRunningAndTheExitEndsWithItsStatus) {
-  const ChildEnd end = play("exit-worker-never-ends");
+  const ChildRole::Ending end = ChildRole::playToItsEnd("exit-worker-never-ends", 90);
   EXPECT_EQ(end.status, kGivenStatus);
   EXPECT_NE(end.told.find("1 of the program's threads still ran 0.5 s after it ended"), std::string::npos) << end.told;
   EXPECT_EQ(end.told.find("statics destroyed"), std::string::npos) << "the statics went under the running worker";
 }
 
 TEST(ProgramExitTest, TheExitWaitsForAWorkerWindingDownBeforeTheStaticsGo) {
-  const ChildEnd end = play("exit-worker-winds-down");
+  const ChildRole::Ending end = ChildRole::playToItsEnd("exit-worker-winds-down", 90);
   EXPECT_EQ(end.status, kGivenStatus);
   EXPECT_EQ(end.told, "worker ended\nstatics destroyed\n");
 }

@@ -1,6 +1,6 @@
 // The program quits cleanly while its own threads wait on a host that accepts and never answers: the photo
 // viewer's download and the requests of a signed-in start (its stored rows' loader, the refresh). Closing the
-// window, or SIGTERM, ends it with status 0 within the README's bound: the shell's terminate path breaks
+// window, or SIGTERM, ends it with status 0 within the README's bound: the application's terminate path breaks
 // every request under way off, and the exit waits for the threads they ran on, so nothing they reach (the
 // cookie store, the proxy settings, the network activity count) goes under them.
 #include <gtest/gtest.h>

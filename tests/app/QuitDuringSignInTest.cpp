@@ -1,7 +1,7 @@
 // The program quits cleanly while the "Sign In" sheet waits on a slow host: a first start with no account
 // opens the sheet, whose request-token exchange goes to a host that accepts and never answers, or to one
 // that sends a byte a second. Closing the window, or SIGTERM, then ends the program with status 0 within the
-// README's bound: the shell's terminate path breaks the exchange off, and the exit waits for its thread
+// README's bound: the application's terminate path breaks the exchange off, and the exit waits for its thread
 // to end, so nothing is taken down under it and the sanitized build reports nothing.
 #include <gtest/gtest.h>
 

@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <map>
 
+#include "BoundedWait.h"
 #include "EndWithParent.h"
 #include "EnvironmentEntries.h"
 #include "ExecArrays.h"
@@ -65,6 +67,24 @@ pid_t ChildRole::start(const std::string& name, const std::vector<std::string>& 
     ::_exit(127);
   }
   return child;
+}
+
+ChildRole::Ending ChildRole::playToItsEnd(const std::string& name, double seconds) {
+  Ending ending;
+  int pipe[2];
+  if (::pipe(pipe) != 0) return ending;
+  const pid_t child = start(name, {}, pipe[1]);
+  ::close(pipe[1]);
+  int status = 0;
+  if (child > 0 && waitUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; }, seconds))
+    ending.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  // The child has ended (or is killed with this thread): the pipe's writers are gone, or soon will be.
+  if (ending.status >= 0) {
+    char buffer[512];
+    for (ssize_t got; (got = ::read(pipe[0], buffer, sizeof buffer)) > 0;) ending.told.append(buffer, got);
+  }
+  ::close(pipe[0]);
+  return ending;
 }
 
 }  // namespace veltrin::testing

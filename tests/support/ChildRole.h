@@ -26,6 +26,15 @@ class ChildRole {
   static pid_t start(const std::string& name, const std::vector<std::string>& variables = {}, int descriptor = -1);
   // The descriptor a role finds the one it was handed at.
   static constexpr int kDescriptor = 3;
+
+  // How a role's run ended: its exit status (128 + the signal that ended it; -1 when it did not end within the
+  // bound) and what it wrote to the descriptor it was handed (a pipe here), in order.
+  struct Ending {
+    int status = -1;
+    std::string told;
+  };
+  // Plays `name` in a child handed a pipe, and waits at most `seconds` for it to end.
+  static Ending playToItsEnd(const std::string& name, double seconds);
 };
 
 }  // namespace veltrin::testing

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/ProgramEnd.h"
 #include "platform/foundation/UserDefaults.h"
 
 namespace veltrin::testing {
@@ -23,10 +23,10 @@ inline void resetStandardUserDefaults() {
     ~Handed() { UserDefaults::setStandardUserDefaults(nullptr); }
   };
   static Handed handed;
-  // An operation of a released queue (a closed sign-in sheet's exchange) may still read the store through
-  // the reference it was handed: it ends before the store goes.
-  if (!platform::foundation::OperationQueue::waitForReleasedQueues(30))
-    std::fprintf(stderr, "resetStandardUserDefaults: an operation of a released queue still runs as the store goes\n");
+  // A thread the program let go (a closed sign-in sheet's exchange, a download, a loader) may still read the
+  // store through the reference it was handed: it ends before the store goes.
+  if (!platform::foundation::ProgramEnd::waitForThreads(30))
+    std::fprintf(stderr, "resetStandardUserDefaults: a thread of the program still runs as the store goes\n");
   if (handed.store) handed.store->synchronize();
   auto fresh = std::make_unique<UserDefaults>(platform::foundation::Paths::dataHome() + "/" + UserDefaults::kFileName);
   UserDefaults::setStandardUserDefaults(fresh.get());

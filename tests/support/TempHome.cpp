@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/ProgramEnd.h"
 #include "support/ResetDefaults.h"
 
 namespace veltrin::testing {
@@ -23,10 +23,10 @@ TempHome::TempHome() {
 }
 
 TempHome::~TempHome() {
-  // An operation of a released queue (a closed sheet's exchange) ends on its own and may still read the
-  // home's settings and environment: it ends before they go.
-  if (!platform::foundation::OperationQueue::waitForReleasedQueues(30))
-    std::fprintf(stderr, "TempHome: an operation of a released queue still runs as the home goes\n");
+  // A thread the program let go (a closed sheet's exchange, a download, a loader, a draft's save) ends on its
+  // own and may still read the home's settings and environment: it ends before they go.
+  if (!platform::foundation::ProgramEnd::waitForThreads(30))
+    std::fprintf(stderr, "TempHome: a thread of the program still runs as the home goes\n");
   if (hadPrevious_) {
     ::setenv("VELTRIN_HOME", previous_.c_str(), 1);
   } else {

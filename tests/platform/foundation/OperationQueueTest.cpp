@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/foundation/BlockOperation.h"
+#include "platform/foundation/ProgramEnd.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
 #include "support/VirtualClock.h"
@@ -274,14 +275,14 @@ TEST_F(OperationQueueTest, ReleasingTheQueueDoesNotWaitForTheOperationUnderWay) 
   auto release = std::async(std::launch::async, [&] { queue.reset(); });
   const bool returned = release.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
   const bool firstStillInside = gate.inside() == 1;
-  // A test home that goes while the released operation runs waits for it, and only for it.
-  const bool releasedEndedWhileInside = returned && OperationQueue::waitForReleasedQueues(0.05);
+  // The program's end, or a test home that goes, waits for the released operation still running.
+  const bool releasedEndedWhileInside = returned && ProgramEnd::waitForThreads(0.05);
   gate.open();
   release.wait();
   EXPECT_TRUE(returned) << "releasing the queue waited for its running operation";
   EXPECT_TRUE(firstStillInside);
   EXPECT_FALSE(releasedEndedWhileInside) << "the released queue's running operation was not waited for";
-  EXPECT_TRUE(OperationQueue::waitForReleasedQueues(30)) << "the released queue's worker never ended";
+  EXPECT_TRUE(ProgramEnd::waitForThreads(30)) << "the released queue's worker never ended";
   EXPECT_TRUE(second.expired()) << "the waiting operation outlived its queue";
 
   first->waitUntilFinished();

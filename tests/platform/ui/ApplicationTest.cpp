@@ -2,14 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ProgramEnd.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Thread.h"
+#include "platform/net/URLConnection.h"
+#include "platform/net/URLError.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Window.h"
+#include "support/BoundedWait.h"
 #include "support/ScopedLocale.h"
+#include "support/ScriptedSocketServer.h"
 
 namespace platform::ui {
 namespace {
@@ -168,6 +176,42 @@ TEST_F(ApplicationTest, ARequestToEndRunsTheEndOnlyOnceTheDelegateAllowsIt) {
     EXPECT_FALSE(app().isTerminationPending());
     EXPECT_EQ(delegate_->events, std::vector<std::string>{"asked"});
   }
+}
+
+// Terminating breaks off what the platform runs on the program's threads, whatever the delegate does: a load
+// on a thread of its own, against a host that accepts and never answers, ends as cancelled at once, so the
+// exit's wait for that thread is met.
+TEST_F(ApplicationTest, TerminatingBreaksOffALoadOnAThreadOfItsOwn) {
+  using foundation::ProgramEnd;
+  veltrin::testing::ScriptedSocketServer host(
+      {veltrin::testing::ScriptedSocketServer::Step::readRequest(), veltrin::testing::ScriptedSocketServer::Step::hold()});
+  auto request = net::URLRequest::create(host.url("/photo.jpg"));
+  ASSERT_TRUE(request);
+  request->setTimeoutInterval(600);
+  struct Heard : net::URLConnectionDelegate {
+    std::atomic<long long> code{0};
+    std::atomic<bool> ended{false};
+    void didFinishLoading(net::URLConnection&) override { ended = true; }
+    void didFailWithError(net::URLConnection&, const foundation::Error& error) override {
+      code = error.code;
+      ended = true;
+    }
+  };
+  auto heard = std::make_shared<Heard>();
+  foundation::Thread::detach([request = *request, heard] {
+    auto connection = net::URLConnection::create(request, heard);
+    foundation::RunLoop::current().runUntil([&] { return heard->ended.load(); }, 600);
+  });
+  ASSERT_TRUE(veltrin::testing::waitUntil([&] { return !host.requests().empty(); }, 60)) << "the load never reached the host";
+  app().launch();
+  app().terminate();
+  const bool ended = ProgramEnd::waitForThreads(30);
+  EXPECT_TRUE(ended) << "the thread still waits on its load";
+  EXPECT_EQ(heard->code, net::URLError::Cancelled);
+  EXPECT_EQ(delegate_->events.back(), "terminate");
+  // Left waiting, the thread would outlive the test.
+  if (!ended) ProgramEnd::breakOffAll();
+  EXPECT_TRUE(ProgramEnd::waitForThreads(60));
 }
 
 }  // namespace
