@@ -24,6 +24,7 @@
 #include "platform/ui/ImagePickerControllerDelegate.h"
 #include "platform/ui/LocationManagerDelegate.h"
 #include "platform/ui/MediaPickerControllerDelegate.h"
+#include "platform/ui/PopoverDelegate.h"
 #include "platform/ui/TextViewDelegate.h"
 #include "platform/ui/ViewController.h"
 
@@ -66,7 +67,8 @@ class ComposeView : public platform::ui::ViewController,
                     public platform::ui::MediaPickerControllerDelegate,
                     public LinkShortenerDelegate,
                     public AllContactsDelegate,
-                    public platform::ui::LocationManagerDelegate {
+                    public platform::ui::LocationManagerDelegate,
+                    public platform::ui::PopoverDelegate {
  public:
   static constexpr int kAttachmentLength = 27;
   static constexpr double kErrorSeconds = 1.0;
@@ -132,6 +134,9 @@ class ComposeView : public platform::ui::ViewController,
   void postDidSucceed(TwitterClient& client, TwitterClient::Result result);
   void didPostToTwitLonger(TwitLongerClient& client, const std::optional<std::string>& text);
   void actionSheetClickedButtonAtIndex(platform::ui::ActionSheet& sheet, int buttonIndex) override;
+  // A picker over the text closed by Esc or a tap outside: typing goes to the text again, though the
+  // picker's search field took the keyboard.
+  void popoverControllerDidDismissPopover(platform::ui::Popover& popover) override;
   // The link-first video flow (nothing in the program starts it): each video's link and upload target
   // first, the links appended and the post sent, the uploads left to the shell.
   void getVideoLinks();

@@ -106,6 +106,8 @@ void ComposeView::actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet, int bu
   }
 }
 
+void ComposeView::popoverControllerDidDismissPopover(ui::Popover&) { frontAgain(); }
+
 // --- Closing
 
 void ComposeView::dismissModal() {
@@ -294,6 +296,7 @@ void ComposeView::updateTextWithString(const std::optional<std::string>& text) {
 void ComposeView::updateTextWithString2(const std::optional<std::string>& text) {
   if (text) insertAtCursor(*text);
   if (popoverController_) popoverController_->dismissPopoverAnimated(true);
+  frontAgain();
 }
 
 ui::Rect ComposeView::frameInView(const ui::View& control) {
@@ -306,6 +309,7 @@ void ComposeView::presentPopover(std::shared_ptr<ui::ViewController> content, co
   cursorLocation_ = TweetText_->selectedRange();
   if (popoverController_ && popoverController_->isPopoverVisible()) popoverController_->dismissPopoverAnimated(false);
   popoverController_ = std::make_shared<ui::Popover>(std::move(content));
+  popoverController_->setDelegate(std::static_pointer_cast<ui::PopoverDelegate>(self()));
   popoverController_->presentPopoverFromRect(frameInView(*from), view().get(), kAnyArrow, true);
 }
 

@@ -111,6 +111,35 @@ TEST_F(KeyboardEndToEndTest, ThePickersOverTheComposerTakeKeysAndHandTheirPickTo
   expectCleanExit(*child);
 }
 
+// Whatever opens over the composer's text (a picker typed into, the close sheet) and closes again, by Esc, a
+// choice or a click outside, gives the keyboard back to the text: a word and Return typed next land in it.
+TEST_F(KeyboardEndToEndTest, TypingLandsInTheComposerAfterWhateverWasOverItCloses) {
+  auto child = startChild("typing-after-closing-by-hand", "tweetsToLoad=20,split=1", windowedChild());
+  EXPECT_EQ(expectLine(*child, "window"), "");
+  struct Row {
+    const char* what;
+    const char* line;  // how the word's line ends
+  };
+  const Row rows[] = {
+      {"the hashtag picker by Esc", "alpha"},
+      {"the hashtag picker by a choice", "#pe bravo"},
+      {"the hashtag picker by a click outside", "charlie"},
+      {"the friends picker by Esc", "delta"},
+      {"the friends picker by a click outside", "echo"},
+      {"the close sheet by Esc", "foxtrot"},
+      {"the close sheet by Cancel", "golf"},
+      {"the close sheet by a click outside", "hotel"},
+  };
+  // The line ends with the word typed (a row before that went wrong leaves its own mark before it).
+  for (const Row& row : rows) {
+    const std::string said = expectLine(*child, std::string("after ") + row.what + ": ");
+    const std::string ending = std::string(row.line) + "' then a new line";
+    EXPECT_TRUE(said.size() >= ending.size() && said.compare(said.size() - ending.size(), ending.size(), ending) == 0)
+        << row.what << ": " << said;
+  }
+  expectCleanExit(*child);
+}
+
 // Whatever is presented over a field being edited takes only the keys that act on it: letters, Return,
 // Backspace, arrows and Tab typed at a popover without a field, an alert, a sheet or an action sheet reach
 // nothing under it, Esc closes it, and a picker's search field takes the typing from when it opens. Keys

@@ -9,10 +9,15 @@
 // opens it, then Return once read), the composer's sheet over the filter bar, its close sheet (Save as Draft /
 // Don't Save / Cancel) over its text, and the friends picker over it. It reports what each field holds
 // afterwards.
+//
+// A third run opens each picker over the composer's text and types into its search field, and shows the close
+// sheet over it, then closes each by Esc, by a choice and by a click outside, and types a word and Return: it
+// reports the line of the composer's text, as the renderer draws it, that the word landed on.
 #include <gtk/gtk.h>
 
 #include <chrono>
 #include <cmath>
+#include <sstream>
 
 #include "Classes/compose/AllContacts.h"
 #include "Classes/compose/AttachRecentSearchViewController.h"
@@ -20,8 +25,10 @@
 #include "Classes/shell/SettingsViewController.h"
 #include "Classes/timeline/TimeLineView.h"
 #include "Classes/store/UserAccount.h"
+#include "DrawnTexts.h"
 #include "WindowScript.h"
 #include "platform/display/ChromeLayout.h"
+#include "platform/display/ViewRenderer.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
@@ -63,6 +70,39 @@ class PickersByHand : public WindowScript {
                    closeSheetOverTheText() || pickerOverTheText()
                ? 1
                : 0;
+  }
+
+  // Each way of closing what opens over the composer's text, then a word and Return typed: where it lands.
+  int typingAfterClosing() {
+    if (int failed = windowWithHomeRows()) return failed;
+    hands_.onMain([] {
+      platform::foundation::UserDefaults::standardUserDefaults().setObject(platform::foundation::Array{"pear"},
+                                                                           "recentsearches");
+    });
+    if (int failed = openComposer()) return failed;
+    using Step = int (PickersByHand::*)();
+    struct Row {
+      const char* what;
+      Step open, close;
+      const char* word;
+    };
+    const Row rows[] = {
+        {"the hashtag picker by Esc", &PickersByHand::hashtagsTyped, &PickersByHand::escapeOnce, "alpha"},
+        {"the hashtag picker by a choice", &PickersByHand::hashtagsTyped, &PickersByHand::firstHashtag, "bravo"},
+        {"the hashtag picker by a click outside", &PickersByHand::hashtagsTyped, &PickersByHand::clickOutside, "charlie"},
+        {"the friends picker by Esc", &PickersByHand::friendsTyped, &PickersByHand::escapeSearchThenPicker, "delta"},
+        {"the friends picker by a click outside", &PickersByHand::friendsTyped, &PickersByHand::clickOutside, "echo"},
+        {"the close sheet by Esc", &PickersByHand::closeSheet, &PickersByHand::escapeOnce, "foxtrot"},
+        {"the close sheet by Cancel", &PickersByHand::closeSheet, &PickersByHand::cancelSheet, "golf"},
+        {"the close sheet by a click outside", &PickersByHand::closeSheet, &PickersByHand::clickOutside, "hotel"},
+    };
+    for (const Row& row : rows) {
+      if (int failed = (this->*row.open)()) return failed;
+      if (int failed = (this->*row.close)()) return failed;
+      if (!hands_.waitFor([] { return !overComposer(); }, 30)) return fail(std::string("closing ") + row.what + " left it up");
+      if (int failed = typeAfter(row.what, row.word)) return failed;
+    }
+    return 0;
   }
 
  private:
@@ -120,6 +160,108 @@ class PickersByHand : public WindowScript {
   }
 
   static bool popoverUp() { return !platform::ui::Popover::visiblePopovers().empty(); }
+  static bool overComposer() { return popoverUp() || !platform::ui::ActionSheet::visibleSheets().empty(); }
+
+  // The hashtag picker opened, and letters typed into it: its search field takes them.
+  int hashtagsTyped() {
+    std::shared_ptr<AttachRecentSearchViewController> picker;
+    if (!hands_.clickUntil([&] { return composerButton("hashesCompose.png", "hashesCompose2.png"); },
+                           [&] { return (picker = shownPicker<AttachRecentSearchViewController>()) != nullptr; }))
+      return fail("the hashtag button opened no picker");
+    hands_.type("pe");
+    if (!hands_.waitFor([&] { return picker->searchBar()->text() == "pe"; }, 30))
+      return fail("the hashtag picker's field took no typing");
+    return 0;
+  }
+
+  // The friends picker opened, and letters typed into it.
+  int friendsTyped() {
+    std::shared_ptr<AllContacts> picker;
+    if (int failed = openFriends(&picker, nullptr)) return failed;
+    hands_.type("el");
+    if (!hands_.waitFor([&] { return picker->searchBar()->text() == "el"; }, 30))
+      return fail("the friends picker's field took no typing");
+    return 0;
+  }
+
+  // Esc on the composer holding text: its close sheet.
+  int closeSheet() {
+    hands_.keys({"Escape"});
+    if (!hands_.waitFor([] { return !platform::ui::ActionSheet::visibleSheets().empty(); }, 30))
+      return fail("Esc showed no close sheet");
+    return 0;
+  }
+
+  int escapeOnce() {
+    hands_.keys({"Escape"});
+    return 0;
+  }
+
+  // The first Esc ends the friends search, as its Cancel does; the next closes the picker.
+  int escapeSearchThenPicker() {
+    auto picker = shownPicker<AllContacts>();
+    if (!picker) return fail("the friends picker went before Esc");
+    hands_.keys({"Escape"});
+    if (!hands_.waitFor([&] { return !picker->searchController()->isActive(); }, 30)) return fail("Esc left the search on");
+    hands_.keys({"Escape"});
+    return 0;
+  }
+
+  // The typed tag, the list's first row.
+  int firstHashtag() {
+    auto picker = shownPicker<AttachRecentSearchViewController>();
+    if (!picker) return fail("the hashtag picker went before its choice");
+    auto results = picker->searchController()->searchResultsTableView();
+    if (!hands_.clickUntil([&] { return results->window() ? rowOf(*results, 0) : Point{-1, -1}; }, [] { return !popoverUp(); }))
+      return fail("the typed tag clicked left the picker up");
+    return 0;
+  }
+
+  // A click on the composer's sheet, far from its text, its buttons and what is over it.
+  int clickOutside() {
+    if (!hands_.clickUntil([&] {
+          Rect sheet = WindowDriver::onScreen(*sheet_->view());
+          return Point{sheet.minX() + 30, sheet.maxY() - 30};
+        }, [] { return !overComposer(); }))
+      return fail("a click outside left it up");
+    return 0;
+  }
+
+  int cancelSheet() {
+    if (!hands_.clickUntil([] { return titled("Cancel"); }, [] { return platform::ui::ActionSheet::visibleSheets().empty(); }))
+      return fail("Cancel left the close sheet up");
+    return 0;
+  }
+
+  // `word` and Return typed once `what` closed: the composer's line holding it as the renderer draws the text,
+  // and whether Return followed it. Where it went nowhere, the text is clicked, as a person would, for the
+  // next row.
+  int typeAfter(const std::string& what, const std::string& word) {
+    hands_.type(word);
+    hands_.keys({"Return"});
+    auto& text = *sheet_->TweetText();
+    const std::string ending = word + "\n";
+    const bool landed = hands_.waitFor([&] {
+      const std::string& now = text.text();
+      return now.size() >= ending.size() && now.compare(now.size() - ending.size(), ending.size(), ending) == 0;
+    }, 30);
+    std::string line = "none";
+    hands_.onMain([&] {
+      gallery::DrawnTexts record;
+      platform::display::ViewRenderer straight;
+      straight.setKeepsSurfaces(false);
+      (void)straight.renderToImage(text);
+      for (const auto& drawn : record.texts()) {
+        std::istringstream lines(drawn.command.text);
+        for (std::string each; std::getline(lines, each);)
+          if (each.find(word) != std::string::npos) line = "'" + each + "'";
+      }
+    });
+    child_.report("after " + what + ": " + line + (landed ? " then a new line" : " text '" + composerText() + "'"));
+    if (!landed && !hands_.clickUntil([&] { return middle(WindowDriver::onScreen(text)); }, [&] { return text.isFirstResponder(); }))
+      return fail("the composer's text did not take the keyboard back");
+    return 0;
+  }
 
   int filterBehind() {
     auto& bar = *home().theSearchBar;
@@ -426,6 +568,8 @@ class PickersByHand : public WindowScript {
 [[maybe_unused]] const bool keyboardPickerScenariosRegistered = WindowScript::add<PickersByHand>("pickers-by-hand");
 [[maybe_unused]] const bool keyboardPresentedRegistered =
     WindowScript::add<PickersByHand>("presented-keys-by-hand", &PickersByHand::presentedKeys);
+[[maybe_unused]] const bool keyboardAfterClosingRegistered =
+    WindowScript::add<PickersByHand>("typing-after-closing-by-hand", &PickersByHand::typingAfterClosing);
 
 }  // namespace
 }  // namespace veltrin::endtoend
