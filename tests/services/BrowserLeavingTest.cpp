@@ -5,6 +5,8 @@
 // says nothing. A redirect that goes nowhere leaves the page before it as it was, title line and history.
 #include <httplib.h>
 
+#include <atomic>
+#include <cctype>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -53,6 +55,14 @@ class AskedBrowser : public WebViewController {
     asks.push_back({request.url().absoluteString(), type});
     return WebViewController::webViewShouldStartLoadWithRequest(view, request, type, byPerson);
   }
+  void webViewDidFinishLoad(WebView& view) override {
+    events.push_back("finished");
+    WebViewController::webViewDidFinishLoad(view);
+  }
+  void webViewDidFailLoadWithError(WebView& view, const platform::foundation::Error& error) override {
+    events.push_back("failed " + error.domain + " " + std::to_string(error.code) + " " + error.localizedDescription());
+    WebViewController::webViewDidFailLoadWithError(view, error);
+  }
   bool asked(const std::string& part, int type) const {
     for (const auto& [address, asked] : asks)
       if (address.find(part) != std::string::npos && asked == type) return true;
@@ -61,9 +71,11 @@ class AskedBrowser : public WebViewController {
   std::string describe() const {
     std::string text;
     for (const auto& [address, type] : asks) text += address + " as " + std::to_string(type) + "\n";
+    for (const std::string& event : events) text += event + "\n";
     return text;
   }
   std::vector<std::pair<std::string, int>> asks;
+  std::vector<std::string> events;  // each load's end: "finished", or "failed DOMAIN CODE TEXT"
 };
 
 class BrowserLeavingTest : public testing::EnginePageTest {
@@ -94,6 +106,25 @@ class BrowserLeavingTest : public testing::EnginePageTest {
     server_.server().Get(R"(/away/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
       response.set_redirect(kOutside[std::stoi(request.matches[1])].address, 302);
     });
+    // "/start?to=A": a page whose link "away" leads to "/bounce?to=A", which answers with a redirect to A;
+    // "/refreshing?to=A" refreshes to A at once. Both have a link "next" to "/next".
+    server_.server().Get("/start", [](const httplib::Request& request, httplib::Response& response) {
+      response.set_content("<html><body><a id=\"away\" href=\"/bounce?to=" + queryValue(request.get_param_value("to")) +
+                               "\">away</a> <a id=\"next\" href=\"/next\">next</a></body></html>",
+                           "text/html");
+    });
+    server_.server().Get("/bounce", [](const httplib::Request& request, httplib::Response& response) {
+      response.set_redirect(request.get_param_value("to"), 302);
+    });
+    server_.server().Get("/refreshing", [](const httplib::Request& request, httplib::Response& response) {
+      response.set_content("<html><head><meta http-equiv=\"refresh\" content=\"0;url=" + request.get_param_value("to") +
+                               "\"></head><body><a id=\"next\" href=\"/next\">next</a></body></html>",
+                           "text/html");
+    });
+    server_.server().Get("/next", [this](const httplib::Request&, httplib::Response& response) {
+      ++nextRequests_;
+      response.set_content("<html><body>next</body></html>", "text/html");
+    });
     server_.start();
     window_ = std::make_shared<platform::ui::Window>();
     window_->makeKeyAndVisible();
@@ -118,7 +149,18 @@ class BrowserLeavingTest : public testing::EnginePageTest {
     return browser_->webView &&
            testing::pumpUntil([&] { return browser_->webView->request() && !browser_->webView->isLoading(); }, 60);
   }
+  // `text` escaped as a query's value, as the engine writes it (unreserved letters as they are).
+  static std::string queryValue(const std::string& text) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string escaped;
+    for (unsigned char c : text) {
+      if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') escaped += char(c);
+      else escaped += std::string("%") + hex[c >> 4] + hex[c & 15];
+    }
+    return escaped;
+  }
   testing::TempHome home_;
+  std::atomic<int> nextRequests_ = 0;
   testing::FakeMediaApp app_;
   testing::LoopbackServer server_;
   std::shared_ptr<platform::ui::Window> window_;
@@ -235,6 +277,88 @@ TEST_F(BrowserLeavingTest, ARedirectThatGoesNowhereAfterAMailRedirectWasOpenedLe
     EXPECT_FALSE(browser_->backButton->isEnabled());
   }
   EXPECT_EQ(outcome_->taken(), "desktop mailto:a@example.com?body=hi; desktop mailto:a@example.com?body=hi");
+}
+
+// A redirect (a 302 answer, or a refresh) to an address of a scheme the browser loads no page of goes nowhere,
+// whatever the scheme and however the browser answers it (mail asks first): the page before it stays with its
+// title line, its history (Back and Forward off) and its links, the next of which loads.
+TEST_F(BrowserLeavingTest, ARedirectToASchemeTheBrowserDoesNotLoadLeavesThePageItsTitleHistoryAndLinks) {
+  const struct {
+    const char* address;
+    const char* answer;  // the person's answer to the alert that asks first, if one does
+    // Whether the engine asks about a refresh to it (it drops the others by itself, asking nobody).
+    bool refreshAsked;
+  } targets[] = {
+      {"file:///etc/hostname", nullptr, false},
+      {"ftp://127.0.0.1:1/file", nullptr, false},
+      {"data:text/html,%3Cp%3Ea%20data%20page%3C/p%3E", nullptr, true},
+      {"javascript:document.title='ran'", nullptr, false},
+      {"tel:+15551234", nullptr, true},
+      {"mailto:a@example.com", "Cancel", true},
+      {"mailto:a@example.com", "Open", true},
+      {"x-made-up:launch", nullptr, true},
+  };
+  const struct {
+    const char* name;
+    const char* page;  // the page the browser opens on
+    bool click;        // its link "away" is followed, which redirects; else the page refreshes as it loads
+  } ways[] = {
+      {"302", "/start", true},
+      {"refresh", "/refreshing", false},
+  };
+  for (const auto& way : ways) {
+    for (const auto& target : targets) {
+      SCOPED_TRACE(std::string(way.name) + " to " + target.address + (target.answer ? std::string(", ") + target.answer : ""));
+      const std::string page = server_.url(way.page) + "?to=" + queryValue(target.address);
+      browser_ = std::make_shared<AskedBrowser>();
+      browser_->setUrl(page);
+      root_->presentModalViewController(browser_, false);
+      ASSERT_TRUE(browser_->webView);
+      WebView& web = *browser_->webView;
+      ASSERT_TRUE(testing::pumpUntil([&] { return !browser_->events.empty() && !web.isLoading(); }, 60))
+          << browser_->describe();
+      const std::string title = browser_->titleLabel->text();
+      if (way.click) {
+        const std::size_t ended = browser_->events.size();
+        web.stringByEvaluatingJavaScriptFromString("document.getElementById('away').click(); 'ok'");
+        ASSERT_TRUE(testing::pumpUntil([&] { return browser_->events.size() > ended && !web.isLoading(); }, 60))
+            << browser_->describe();
+      }
+      if (!way.click && target.refreshAsked) {
+        ASSERT_TRUE(testing::pumpUntil([&] { return browser_->asked(target.address, WebView::Other); }, 60))
+            << browser_->describe();
+      }
+      platform::foundation::RunLoop::main().runOnce();  // an alert comes up on the next turn
+      if (target.answer) {
+        ASSERT_TRUE(testing::pumpUntil([&] { return platform::ui::ControllerTestDriver::visibleAlert() != nullptr; }, 60))
+            << browser_->describe();
+        ASSERT_TRUE(platform::ui::ControllerTestDriver::answerAlert(target.answer));
+      }
+      EXPECT_EQ(browser_->titleLabel->text(), title) << browser_->describe();
+      ASSERT_TRUE(web.request());
+      EXPECT_EQ(web.request()->url().absoluteString(), page) << browser_->describe();
+      EXPECT_FALSE(web.canGoBack());
+      EXPECT_FALSE(browser_->backButton->isEnabled());
+      EXPECT_FALSE(web.canGoForward());
+      EXPECT_FALSE(browser_->forwardButton->isEnabled());
+      // The page before shows (the engine may have loaded it again, having emptied it or lost its process).
+      EXPECT_TRUE(testing::pumpUntil([&] {
+        return web.stringByEvaluatingJavaScriptFromString("document.getElementById('next') ? 'shown' : 'gone'") == "shown";
+      }, 60));
+
+      const int before = nextRequests_;
+      web.stringByEvaluatingJavaScriptFromString("document.getElementById('next').click(); 'ok'");
+      ASSERT_TRUE(testing::pumpUntil([&] {
+        return nextRequests_ > before && web.request() && web.request()->url().absoluteString() == server_.url("/next") &&
+               !web.isLoading();
+      }, 60)) << browser_->describe();
+      EXPECT_EQ(browser_->titleLabel->text(), server_.url("/next"));
+      EXPECT_TRUE(browser_->backButton->isEnabled());
+      EXPECT_EQ(web.stringByEvaluatingJavaScriptFromString("document.body.textContent"), "next");
+      root_->dismissModalViewControllerAnimated(false);
+      outcome_->taken();
+    }
+  }
 }
 
 }  // namespace
