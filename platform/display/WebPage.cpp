@@ -303,6 +303,9 @@ struct WebPage::Impl : std::enable_shared_from_this<Impl> {
   bool redirectRefused = false;
   // The load under way has shown a page of its own (the engine no longer shows the one before it).
   bool committedSinceStart = false;
+  // The engine cancelled the page of the load under way by itself, telling no failure. It does so for a
+  // redirect to an address on disk, just before that redirect ends its process; it reports nothing else of it.
+  bool pageCancelledByEngine = false;
   std::vector<WebKitPolicyDecision*> pending;
   // Whether a text input of the page holds the focus, as its script last told.
   bool inputFocused = false;
@@ -380,10 +383,11 @@ struct WebPage::Impl : std::enable_shared_from_this<Impl> {
     if (!view.isLoading()) return;
     awaitingStart = true;  // what the engine still says of that load is stale
     allowedURI.clear();
-    // A load that set out from a page and had shown nothing of its own yet: the engine's process may end on
-    // where that load was redirected (an address on disk), which it asks nobody about. The load went
-    // nowhere, and the page before comes back, in a new process.
-    if (!committedSinceStart && view.loadSetOutFromAPage()) {
+    // A load that set out from a page, had shown nothing of its own yet and whose page the engine cancelled
+    // by itself: its process ended on where that load was redirected (an address on disk), which it asks
+    // nobody about. The load went nowhere, and the page before comes back, in a new process. Any other end
+    // fails the load.
+    if (!committedSinceStart && pageCancelledByEngine && view.loadSetOutFromAPage()) {
       view.engineRedirectRefused();
       restorePageBefore();
       return;
@@ -463,6 +467,7 @@ struct WebPage::Impl : std::enable_shared_from_this<Impl> {
     awaitingStart = false;
     redirectRefused = false;
     committedSinceStart = false;
+    pageCancelledByEngine = false;
     if (ownLoad) {
       ownLoad = false;
     } else if (auto url = foundation::URL::parse(allowedURI.empty() ? uri : allowedURI)) {
@@ -470,6 +475,13 @@ struct WebPage::Impl : std::enable_shared_from_this<Impl> {
     }
     allowedURI.clear();
     view.engineDidStartLoad();
+  }
+
+  // The engine cancelled the page at `uri`. Only one the view still loads counts: a load the view stopped or
+  // replaced awaits its successor, and an earlier page of the same load has another address.
+  void pageCancelled(const std::string& uri) {
+    if (awaitingStart || !view.isLoading() || !view.request()) return;
+    if (engineForm(view.request()->url().absoluteString()) == uri) pageCancelledByEngine = true;
   }
 
   // The address the page ended up at, after redirects the view may not have seen.
@@ -622,6 +634,21 @@ gboolean tlsErrors(WebKitWebView* web, const char* failingURI, GTlsCertificate* 
 }
 
 GtkWidget* noWindow(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+void pageFailed(WebKitWebResource* resource, GError* error, gpointer data) {
+  if (!error || error->domain != WEBKIT_NETWORK_ERROR || error->code != WEBKIT_NETWORK_ERROR_CANCELLED) return;
+  auto impl = static_cast<std::weak_ptr<Impl>*>(data)->lock();
+  const char* uri = webkit_web_resource_get_uri(resource);
+  if (impl) impl->post([uri = std::string(uri ? uri : "")](Impl& self) { self.pageCancelled(uri); });
+}
+
+// The page a load fetches (not what the page itself loads): how it ends tells what the engine did with it.
+void resourceStarted(WebKitWebView* web, WebKitWebResource* resource, WebKitURIRequest*, gpointer data) {
+  if (resource != webkit_web_view_get_main_resource(web)) return;
+  g_signal_connect_data(resource, "failed", G_CALLBACK(pageFailed), new std::weak_ptr<Impl>(implOf(data)->weak()),
+                        [](gpointer owner, GClosure*) { delete static_cast<std::weak_ptr<Impl>*>(owner); },
+                        GConnectFlags(0));
+}
 
 void processTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
   implOf(data)->post([reason](Impl& self) { self.processGone(int(reason)); });
@@ -1034,6 +1061,7 @@ WebPage::WebPage(ui::WebView& view) : impl_(std::make_shared<Impl>(view)) {
   g_signal_connect(impl_->web, "load-failed-with-tls-errors", G_CALLBACK(tlsErrors), impl);
   g_signal_connect(impl_->web, "create", G_CALLBACK(noWindow), impl);
   g_signal_connect(impl_->web, "web-process-terminated", G_CALLBACK(processTerminated), impl);
+  g_signal_connect(impl_->web, "resource-load-started", G_CALLBACK(resourceStarted), impl);
   g_signal_connect(webkit_web_view_get_user_content_manager(impl_->web),
                    (std::string("script-message-received::") + kFocusChannel).c_str(), G_CALLBACK(inputFocusMessage),
                    impl);

@@ -5,21 +5,31 @@
 // says nothing. A redirect that goes nowhere leaves the page before it as it was, title line and history.
 #include <httplib.h>
 
+#include <signal.h>
+#include <unistd.h>
+#include <webkit/webkit.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "Classes/services/WebViewController.h"
 #include "FakeMediaApp.h"
+#include "platform/display/WebPage.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/URLRequest.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/ControllerTestDriver.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/StringTable.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
@@ -27,6 +37,7 @@
 #include "support/LeavingOutcome.h"
 #include "support/LeavingPages.h"
 #include "support/LoopbackServer.h"
+#include "support/ProcessTree.h"
 #include "support/TempHome.h"
 
 namespace veltrin {
@@ -107,10 +118,10 @@ class BrowserLeavingTest : public testing::EnginePageTest {
       response.set_redirect(kOutside[std::stoi(request.matches[1])].address, 302);
     });
     // "/start?to=A": a page whose link "away" leads to "/bounce?to=A", which answers with a redirect to A;
-    // "/refreshing?to=A" refreshes to A at once. Both have a link "next" to "/next".
+    // "/refreshing?to=A" refreshes to A at once. Both have a link "next" to "/next"; "/start" has one "held" too.
     server_.server().Get("/start", [](const httplib::Request& request, httplib::Response& response) {
       response.set_content("<html><body><a id=\"away\" href=\"/bounce?to=" + queryValue(request.get_param_value("to")) +
-                               "\">away</a> <a id=\"next\" href=\"/next\">next</a></body></html>",
+                               "\">away</a> <a id=\"next\" href=\"/next\">next</a> <a id=\"held\" href=\"/held\">held</a></body></html>",
                            "text/html");
     });
     server_.server().Get("/bounce", [](const httplib::Request& request, httplib::Response& response) {
@@ -125,6 +136,13 @@ class BrowserLeavingTest : public testing::EnginePageTest {
       ++nextRequests_;
       response.set_content("<html><body>next</body></html>", "text/html");
     });
+    // "/held" answers once released (or after a bound): a load under way for as long as a test needs.
+    server_.server().Get("/held", [this](const httplib::Request&, httplib::Response& response) {
+      ++heldRequests_;
+      std::unique_lock<std::mutex> lock(heldMutex_);
+      held_.wait_for(lock, std::chrono::seconds(60), [this] { return heldReleased_; });
+      response.set_content("<html><body>held</body></html>", "text/html");
+    });
     server_.start();
     window_ = std::make_shared<platform::ui::Window>();
     window_->makeKeyAndVisible();
@@ -132,6 +150,7 @@ class BrowserLeavingTest : public testing::EnginePageTest {
     platform::ui::ViewController::setRootViewController(*window_, root_);
   }
   void TearDown() override {
+    releaseHeld();
     if (root_ && root_->modalViewController()) root_->dismissModalViewControllerAnimated(false);
     browser_.reset();
     root_.reset();
@@ -159,8 +178,20 @@ class BrowserLeavingTest : public testing::EnginePageTest {
     }
     return escaped;
   }
+  // "/held" answers from now on.
+  void releaseHeld() {
+    {
+      std::lock_guard<std::mutex> lock(heldMutex_);
+      heldReleased_ = true;
+    }
+    held_.notify_all();
+  }
   testing::TempHome home_;
   std::atomic<int> nextRequests_ = 0;
+  std::atomic<int> heldRequests_ = 0;
+  std::mutex heldMutex_;
+  std::condition_variable held_;
+  bool heldReleased_ = false;
   testing::FakeMediaApp app_;
   testing::LoopbackServer server_;
   std::shared_ptr<platform::ui::Window> window_;
@@ -358,6 +389,55 @@ TEST_F(BrowserLeavingTest, ARedirectToASchemeTheBrowserDoesNotLoadLeavesThePageI
       root_->dismissModalViewControllerAnimated(false);
       outcome_->taken();
     }
+  }
+}
+
+// A page's ordinary link (no redirect away) whose load loses its web process before it shows anything fails,
+// saying how the process ended, and the browser tells the failure: only a redirect the engine ends its process
+// on goes nowhere quietly. So whether the process is ended on purpose or dies as a crash does (which the
+// engine reports as it reports its end on such a redirect).
+TEST_F(BrowserLeavingTest, ALinksLoadThatLosesItsWebProcessFailsAndTheBrowserTellsIt) {
+  using testing::ProcessTree;
+  const struct {
+    const char* name;
+    bool crash;  // the process is killed outright, else the engine ends it
+    int code;
+    const char* words;
+  } ends[] = {
+      {"ended", false, WebView::ProcessEnded, "The page's web process was ended."},
+      {"killed", true, WebView::ProcessCrashed, "The page's web process crashed."},
+  };
+  for (const auto& end : ends) {
+    SCOPED_TRACE(end.name);
+    const std::vector<pid_t> before = ProcessTree::descendantsNamed(::getpid(), ProcessTree::kWebProcess);
+    browser_ = std::make_shared<AskedBrowser>();
+    browser_->setUrl(server_.url("/start") + "?to=" + queryValue(server_.url("/next")));
+    root_->presentModalViewController(browser_, false);
+    ASSERT_TRUE(browser_->webView);
+    WebView& web = *browser_->webView;
+    ASSERT_TRUE(testing::pumpUntil([&] { return !browser_->events.empty() && !web.isLoading(); }, 60))
+        << browser_->describe();
+    ASSERT_EQ(browser_->events.back(), "finished");
+    // The browser's page has a web process of its own: the one that came with it.
+    std::vector<pid_t> own;
+    for (pid_t pid : ProcessTree::descendantsNamed(::getpid(), ProcessTree::kWebProcess))
+      if (std::find(before.begin(), before.end(), pid) == before.end()) own.push_back(pid);
+    ASSERT_EQ(own.size(), 1u) << "web processes that came with the browser's page";
+    ASSERT_GT(own[0], 0);
+
+    const int held = heldRequests_;
+    const std::size_t ended = browser_->events.size();
+    web.stringByEvaluatingJavaScriptFromString("document.getElementById('held').click(); 'ok'");
+    ASSERT_TRUE(testing::pumpUntil([&] { return heldRequests_ > held && web.isLoading(); }, 60)) << browser_->describe();
+    if (end.crash) ASSERT_EQ(::kill(own[0], SIGKILL), 0);
+    else webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(static_cast<platform::display::WebPage*>(web.engine())->widget()));
+    ASSERT_TRUE(testing::pumpUntil([&] { return browser_->events.size() > ended && !web.isLoading(); }, 60))
+        << browser_->describe();
+    EXPECT_EQ(browser_->events.back(), std::string("failed ") + WebView::kWebProcessErrorDomain + " " +
+                                           std::to_string(end.code) + " " + end.words);
+    EXPECT_EQ(app_.notice, platform::ui::StringTable::localizedString("FailedLoadingpage!"));
+    root_->dismissModalViewControllerAnimated(false);
+    app_.takeDownNotice();  // its time is not waited for
   }
 }
 
