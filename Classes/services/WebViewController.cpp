@@ -289,13 +289,19 @@ bool WebViewController::webViewShouldStartLoadWithRequest(WebView&, const URLReq
   }
   openingURL_ = request.url();
   URL main = request.mainDocumentURL();
-  currentURL_ = main;
   const std::string& absolute = main.absoluteString();
-  if (titleLabel) titleLabel->setText(absolute);
-  for (const OutsideLink& row : kOutsideLinkTable) {
-    if (!matchesOutsideLink(row, absolute)) continue;
+  const OutsideLink* outsideRow = nullptr;
+  for (const OutsideLink& row : kOutsideLinkTable)
+    if (!outsideRow && matchesOutsideLink(row, absolute)) outsideRow = &row;
+  // A page that sets out by itself (a redirect, a refresh) for an outside address goes nowhere, whatever the
+  // person answers: the title line stays. A person's own click names where it leads.
+  if (byPerson || !outsideRow) {
+    currentURL_ = main;
+    if (titleLabel) titleLabel->setText(absolute);
+  }
+  if (const OutsideLink* row = outsideRow) {
     std::string message = localized("You are opening %@");
-    std::string name = row.name;
+    std::string name = row->name;
     std::size_t at = message.find("%@");
     if (at != std::string::npos) message.replace(at, 2, name);
     auto alert = std::make_shared<AlertView>(localized("Veltrin"), message,
@@ -350,7 +356,9 @@ void WebViewController::webViewDidFailLoadWithError(WebView& view, const platfor
     currentURL_ = shownURL_;
     if (titleLabel) titleLabel->setText(shownTitle_);
   }
-  if (error.code < WebView::kCancelledErrorCode) showNoticeBriefly(localized("FailedLoadingpage!"));
+  // A page whose web process ended mid-load never comes either, whatever the engine's code for it.
+  if (error.code < WebView::kCancelledErrorCode || error.domain == WebView::kWebProcessErrorDomain)
+    showNoticeBriefly(localized("FailedLoadingpage!"));
   updateToolbar(0);
 }
 

@@ -295,11 +295,17 @@ struct WebPage::Impl : std::enable_shared_from_this<Impl> {
     bool hasBase = false;
   };
   std::optional<OwnLoad> waiting;
-  bool certificateRefused = false;
+  // What the engine found wrong with the certificate it refused last (GTlsCertificateFlags), if it did.
+  std::optional<unsigned> certificateRefused;
   // The last navigation allowed: the engine's own address lags behind it when the load starts.
   std::string allowedURI;
   // A redirect was refused since the last load started.
   bool redirectRefused = false;
+  // The load under way has shown a page of its own (the engine no longer shows the one before it).
+  bool committedSinceStart = false;
+  // The engine cancelled the page of the load under way by itself, telling no failure. It does so for a
+  // redirect to an address on disk, just before that redirect ends its process; it reports nothing else of it.
+  bool pageCancelledByEngine = false;
   std::vector<WebKitPolicyDecision*> pending;
   // Whether a text input of the page holds the focus, as its script last told.
   bool inputFocused = false;
@@ -366,9 +372,9 @@ struct WebPage::Impl : std::enable_shared_from_this<Impl> {
   }
 
   // The engine's process went away: a decision it had still to ask for never comes, so nothing waits
-  // for it, and a load under way never ends on its own: it fails as a lost connection would (the next
+  // for it, and a load under way never ends on its own: it fails, saying how the process ended (the next
   // load starts a new process).
-  void processGone() {
+  void processGone(int reason) {
     ownDecisionPending = false;
     if (waiting) {
       issueWaiting();
@@ -377,8 +383,24 @@ struct WebPage::Impl : std::enable_shared_from_this<Impl> {
     if (!view.isLoading()) return;
     awaitingStart = true;  // what the engine still says of that load is stale
     allowedURI.clear();
-    std::string uri = view.request() ? view.request()->url().absoluteString() : std::string();
-    view.engineDidFailLoad(net::URLError::make(net::URLError::NetworkConnectionLost, uri, hostOf(uri)));
+    // A load that set out from a page, had shown nothing of its own yet and whose page the engine cancelled
+    // by itself: its process ended on where that load was redirected (an address on disk), which it asks
+    // nobody about. The load went nowhere, and the page before comes back, in a new process. Any other end
+    // fails the load.
+    if (!committedSinceStart && pageCancelledByEngine && view.loadSetOutFromAPage()) {
+      view.engineRedirectRefused();
+      restorePageBefore();
+      return;
+    }
+    view.engineDidFailLoad(WebPage::processEndedError(reason));
+  }
+
+  // The engine no longer shows the view's page (it emptied it, or its process ended): it loads it again,
+  // quietly, the view neither asked nor told.
+  void restorePageBefore() {
+    const char* shown = webkit_web_view_get_uri(web);
+    if (!shown || !view.request() || engineForm(view.request()->url().absoluteString()) != shown)
+      view.engineReloadQuietly();
   }
 
   // An address of ours reached from a page (the sign-in's callback): to the program's URL handling, never
@@ -444,6 +466,8 @@ struct WebPage::Impl : std::enable_shared_from_this<Impl> {
     if (ownDecisionPending) return;  // the page before ours
     awaitingStart = false;
     redirectRefused = false;
+    committedSinceStart = false;
+    pageCancelledByEngine = false;
     if (ownLoad) {
       ownLoad = false;
     } else if (auto url = foundation::URL::parse(allowedURI.empty() ? uri : allowedURI)) {
@@ -453,10 +477,18 @@ struct WebPage::Impl : std::enable_shared_from_this<Impl> {
     view.engineDidStartLoad();
   }
 
+  // The engine cancelled the page at `uri`. Only one the view still loads counts: a load the view stopped or
+  // replaced awaits its successor, and an earlier page of the same load has another address.
+  void pageCancelled(const std::string& uri) {
+    if (awaitingStart || !view.isLoading() || !view.request()) return;
+    if (engineForm(view.request()->url().absoluteString()) == uri) pageCancelledByEngine = true;
+  }
+
   // The address the page ended up at, after redirects the view may not have seen.
   void committed(const std::string& uri) {
     redirectRefused = false;  // the main frame's redirects come before its page; a frame's after it
     if (awaitingStart || uri.empty()) return;
+    committedSinceStart = true;
     // Some addresses the engine refuses without a failure (a port it will not connect to): it shows an
     // empty document in the page's place. The load failed, and the view keeps its address for Reload.
     if (uri == "about:blank" && view.isLoading() && view.request() &&
@@ -471,7 +503,8 @@ struct WebPage::Impl : std::enable_shared_from_this<Impl> {
       view.engineWillLoad(net::URLRequest(*url), true);
   }
 
-  void failed(const std::string& uri, const std::string& domain, int code, const std::string& message, bool certificate) {
+  void failed(const std::string& uri, const std::string& domain, int code, const std::string& message,
+              std::optional<unsigned> certificate) {
     if (awaitingStart) return;
     if (std::exchange(redirectRefused, false)) {
       // The load went nowhere: the page before it stays, with its address and its place in the history.
@@ -480,6 +513,21 @@ struct WebPage::Impl : std::enable_shared_from_this<Impl> {
       return;
     }
     if (domain == "WebKitNetworkError" && code == WEBKIT_NETWORK_ERROR_CANCELLED) return;  // stopped or replaced
+    // The engine refuses a redirect of a web page to an address of another scheme by itself, asking nobody
+    // (ftp, a script, data; it may even empty the page first): the failing address is the redirect's, or the
+    // refusal is the engine's own. That load went nowhere too, and the page before stays, shown again if the
+    // engine emptied it.
+    const std::string loading = view.request() ? net::ascii::schemeOf(view.request()->url().absoluteString()) : "";
+    const std::string failing = net::ascii::schemeOf(uri);
+    const bool webLoad = loading == "http" || loading == "https";
+    const bool redirectedAway = webLoad && ((failing != "http" && failing != "https") || domain == "WebKitInternal");
+    if (redirectedAway) {
+      const bool fromAPage = view.loadSetOutFromAPage();
+      awaitingStart = true;
+      view.engineRedirectRefused();
+      if (fromAPage) restorePageBefore();
+      return;
+    }
     if (domain == "WebKitPolicyError" && code == WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI) {
       // An address the engine cannot parse (a port written twice or out of range, a blank in the host)
       // or whose scheme it does not know: the load fails as the platform's does for such an address.
@@ -491,8 +539,11 @@ struct WebPage::Impl : std::enable_shared_from_this<Impl> {
       view.engineDidFailLoad(foundation::Error("WebKitErrorDomain", code, message));
       return;
     }
-    const long long platformCode = certificate ? net::URLError::ServerCertificateUntrusted : WebPage::urlErrorCode(domain, code);
-    view.engineDidFailLoad(net::URLError::make(platformCode, uri, hostOf(uri)));
+    if (certificate) {
+      view.engineDidFailLoad(net::URLError::make(WebPage::certificateErrorCode(*certificate), uri, hostOf(uri)));
+      return;
+    }
+    view.engineDidFailLoad(WebPage::loadError(uri, domain, code, message));
   }
 };
 
@@ -556,8 +607,7 @@ void loadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer data) {
 
 gboolean loadFailed(WebKitWebView*, WebKitLoadEvent, const char* failingURI, GError* error, gpointer data) {
   Impl* impl = implOf(data);
-  bool certificate = impl->certificateRefused;
-  impl->certificateRefused = false;
+  std::optional<unsigned> certificate = std::exchange(impl->certificateRefused, std::nullopt);
   std::string domain = error ? g_quark_to_string(error->domain) : "";
   int code = error ? error->code : 0;
   std::string message = error && error->message ? error->message : "";
@@ -567,12 +617,12 @@ gboolean loadFailed(WebKitWebView*, WebKitLoadEvent, const char* failingURI, GEr
   return TRUE;  // no error page of the engine's own
 }
 
-gboolean tlsErrors(WebKitWebView* web, const char* failingURI, GTlsCertificate* certificate, GTlsCertificateFlags,
+gboolean tlsErrors(WebKitWebView* web, const char* failingURI, GTlsCertificate* certificate, GTlsCertificateFlags flags,
                    gpointer data) {
   Impl* impl = implOf(data);
   std::string host = hostOf(failingURI ? failingURI : "");
   if (host.empty() || !chainsToServiceCA(certificate)) {
-    impl->certificateRefused = true;
+    impl->certificateRefused = unsigned(flags);
     return FALSE;
   }
   webkit_network_session_allow_tls_certificate_for_host(webkit_web_view_get_network_session(web), certificate,
@@ -585,8 +635,23 @@ gboolean tlsErrors(WebKitWebView* web, const char* failingURI, GTlsCertificate* 
 
 GtkWidget* noWindow(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
-void processTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
-  implOf(data)->post([](Impl& self) { self.processGone(); });
+void pageFailed(WebKitWebResource* resource, GError* error, gpointer data) {
+  if (!error || error->domain != WEBKIT_NETWORK_ERROR || error->code != WEBKIT_NETWORK_ERROR_CANCELLED) return;
+  auto impl = static_cast<std::weak_ptr<Impl>*>(data)->lock();
+  const char* uri = webkit_web_resource_get_uri(resource);
+  if (impl) impl->post([uri = std::string(uri ? uri : "")](Impl& self) { self.pageCancelled(uri); });
+}
+
+// The page a load fetches (not what the page itself loads): how it ends tells what the engine did with it.
+void resourceStarted(WebKitWebView* web, WebKitWebResource* resource, WebKitURIRequest*, gpointer data) {
+  if (resource != webkit_web_view_get_main_resource(web)) return;
+  g_signal_connect_data(resource, "failed", G_CALLBACK(pageFailed), new std::weak_ptr<Impl>(implOf(data)->weak()),
+                        [](gpointer owner, GClosure*) { delete static_cast<std::weak_ptr<Impl>*>(owner); },
+                        GConnectFlags(0));
+}
+
+void processTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+  implOf(data)->post([reason](Impl& self) { self.processGone(int(reason)); });
 }
 
 void inputFocusMessage(WebKitUserContentManager*, JSCValue* value, gpointer data) {
@@ -596,21 +661,51 @@ void inputFocusMessage(WebKitUserContentManager*, JSCValue* value, gpointer data
 
 }  // namespace
 
-long long WebPage::urlErrorCode(const std::string& domain, int code) {
+foundation::Error WebPage::loadError(const std::string& uri, const std::string& domain, int code,
+                                     const std::string& message) {
   using net::URLError;
-  if (domain == "g-resolver-error-quark") return URLError::CannotFindHost;
-  if (domain == "g-tls-error-quark") return URLError::SecureConnectionFailed;
+  std::optional<long long> platformCode;
+  if (domain == "g-resolver-error-quark") platformCode = URLError::CannotFindHost;
+  if (domain == "g-tls-error-quark") platformCode = URLError::SecureConnectionFailed;
   if (domain == "g-io-error-quark") {
     switch (code) {
-      case G_IO_ERROR_TIMED_OUT: return URLError::TimedOut;
-      case G_IO_ERROR_NETWORK_UNREACHABLE: return URLError::NotConnectedToInternet;
-      case G_IO_ERROR_CONNECTION_CLOSED: return URLError::NetworkConnectionLost;  // also a broken pipe
-      default: return URLError::CannotConnectToHost;  // refused, host unreachable, and the like
+      case G_IO_ERROR_CANCELLED: platformCode = URLError::Cancelled; break;
+      case G_IO_ERROR_TIMED_OUT: platformCode = URLError::TimedOut; break;
+      case G_IO_ERROR_NETWORK_UNREACHABLE: platformCode = URLError::NotConnectedToInternet; break;
+      case G_IO_ERROR_CONNECTION_REFUSED:
+      case G_IO_ERROR_HOST_UNREACHABLE: platformCode = URLError::CannotConnectToHost; break;
+      // Closed or reset by the server, a broken pipe, or ended before the whole answer came.
+      case G_IO_ERROR_CONNECTION_CLOSED:
+      case G_IO_ERROR_PARTIAL_INPUT: platformCode = URLError::NetworkConnectionLost; break;
+      default: break;
     }
   }
-  if (domain == "WebKitNetworkError" && code == WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL) return URLError::UnsupportedURL;
-  if (domain == "WebKitNetworkError" && code == WEBKIT_NETWORK_ERROR_FILE_DOES_NOT_EXIST) return URLError::ResourceUnavailable;
-  return URLError::CannotConnectToHost;
+  if (domain == "WebKitNetworkError" && code == WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL) platformCode = URLError::UnsupportedURL;
+  if (domain == "WebKitNetworkError" && code == WEBKIT_NETWORK_ERROR_FILE_DOES_NOT_EXIST) platformCode = URLError::ResourceUnavailable;
+  if (domain == "WebKitNetworkError" && code == WEBKIT_NETWORK_ERROR_CANCELLED) platformCode = URLError::Cancelled;
+  if (platformCode) return URLError::make(*platformCode, uri, hostOf(uri));
+  // The platform has no code for it: the engine's own says what happened.
+  foundation::Dictionary info;
+  info.set(URLError::kFailingURLStringKey, foundation::Value(uri));
+  return foundation::Error(domain, code, message, std::move(info));
+}
+
+long long WebPage::certificateErrorCode(unsigned flags) {
+  using net::URLError;
+  if (flags & G_TLS_CERTIFICATE_UNKNOWN_CA) return URLError::ServerCertificateHasUnknownRoot;
+  if (flags & G_TLS_CERTIFICATE_EXPIRED) return URLError::ServerCertificateHasBadDate;
+  if (flags & G_TLS_CERTIFICATE_NOT_ACTIVATED) return URLError::ServerCertificateNotYetValid;
+  return URLError::ServerCertificateUntrusted;
+}
+
+foundation::Error WebPage::processEndedError(int reason) {
+  const char* how = reason == WEBKIT_WEB_PROCESS_CRASHED                 ? "crashed"
+                    : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "ran out of memory"
+                                                                         : "was ended";
+  const int code = reason == WEBKIT_WEB_PROCESS_CRASHED                 ? ui::WebView::ProcessCrashed
+                   : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? ui::WebView::ProcessOutOfMemory
+                                                                        : ui::WebView::ProcessEnded;
+  return foundation::Error(ui::WebView::kWebProcessErrorDomain, code, std::string("The page's web process ") + how + ".");
 }
 
 void WebPage::configure() {
@@ -966,6 +1061,7 @@ WebPage::WebPage(ui::WebView& view) : impl_(std::make_shared<Impl>(view)) {
   g_signal_connect(impl_->web, "load-failed-with-tls-errors", G_CALLBACK(tlsErrors), impl);
   g_signal_connect(impl_->web, "create", G_CALLBACK(noWindow), impl);
   g_signal_connect(impl_->web, "web-process-terminated", G_CALLBACK(processTerminated), impl);
+  g_signal_connect(impl_->web, "resource-load-started", G_CALLBACK(resourceStarted), impl);
   g_signal_connect(webkit_web_view_get_user_content_manager(impl_->web),
                    (std::string("script-message-received::") + kFocusChannel).c_str(), G_CALLBACK(inputFocusMessage),
                    impl);

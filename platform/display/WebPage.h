@@ -50,10 +50,18 @@ class WebPage : public ui::WebViewEngine {
   // Schemes whose addresses go to handleURL (the bundle's, from its Info.plist, at install); any other
   // non-web address a page sets out for goes nowhere.
   static void setOwnSchemes(const std::set<std::string>& schemes);
-  // The platform's URL error code for a failed load as the engine reports it (a GLib error domain, as
-  // "g-resolver-error-quark", and its code): a name not found -1003, a refused connection -1004, a time-out
-  // -1001, ...
-  static long long urlErrorCode(const std::string& domain, int code);
+  // The error a load of `uri` fails with, as the engine reports it (a GLib error domain, as
+  // "g-resolver-error-quark", its code and text): the platform's URL error where one names the cause (a name
+  // not found -1003, a refused connection -1004, a dropped one -1005, a time-out -1001, a cancelled load
+  // -999, ...), else the engine's own domain, code and text.
+  static foundation::Error loadError(const std::string& uri, const std::string& domain, int code,
+                                     const std::string& message);
+  // The platform's URL error code for a certificate the engine refused, from what it found wrong with it
+  // (GTlsCertificateFlags): an unknown authority -1203, out of date -1201, not yet valid -1204, else -1202.
+  static long long certificateErrorCode(unsigned flags);
+  // The error a load under way fails with when its page's web process ends (crashed, out of memory, or
+  // ended; a WebKitWebProcessTerminationReason): the web view's kWebProcessErrorDomain, saying so.
+  static foundation::Error processEndedError(int reason);
   // How long an evaluation may take before it answers empty.
   static constexpr double kScriptSeconds = 10;
 

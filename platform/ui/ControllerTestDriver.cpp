@@ -74,6 +74,10 @@ bool ControllerTestDriver::activateLink(WebView& webView, const std::string& hre
   return webView.activateLink(hrefOrText);
 }
 
+bool ControllerTestDriver::navigate(WebView& webView, const foundation::URL& url, int navigationType) {
+  return webView.navigate(url, navigationType);
+}
+
 bool ControllerTestDriver::tapCalloutAccessory(MapView& map, const std::shared_ptr<Annotation>& annotation) {
   return map.tapCalloutAccessory(annotation);
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/foundation/URL.h"
 #include "platform/ui/Location.h"
 
 namespace platform::ui {
@@ -45,6 +46,9 @@ class ControllerTestDriver {
 
   // Follows a link of the page by its href, absolute address or text.
   static bool activateLink(WebView& webView, const std::string& hrefOrText);
+  // Sets out for an address as a person's click on a link to it does (or, for another navigation type, as
+  // that navigation does).
+  static bool navigate(WebView& webView, const foundation::URL& url, int navigationType = 0);
   static bool tapCalloutAccessory(MapView& map, const std::shared_ptr<Annotation>& annotation);
   // A position fix (or, with the second form, an error code) reaching every updating location manager
   // after `delay` seconds on the run loop.

@@ -165,6 +165,12 @@ void WebView::engineRedirectRefused() {
   cancelLoad();
 }
 
+void WebView::engineReloadQuietly() {
+  if (!engine_ || index_ < 0 || loading_) return;
+  const Entry& entry = history_[std::size_t(index_)];
+  engine_->load(entry.request, entry.html, entry.baseURL);
+}
+
 void WebView::engineDidStartLoad() {
   if (!loading_) return;
   if (auto delegate = delegate_.lock()) delegate->webViewDidStartLoad(*this);

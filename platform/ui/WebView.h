@@ -36,6 +36,9 @@ class WebView : public View {
   // The platform's code for a load that was cancelled (stopped, or replaced by another load).
   static constexpr long long kCancelledErrorCode = -999;
   static constexpr const char* kURLErrorDomain = "NSURLErrorDomain";
+  // A page whose web process ended before its load did fails in this domain, the code telling how it ended.
+  static constexpr const char* kWebProcessErrorDomain = "WebProcessErrorDomain";
+  enum WebProcessEnd : int { ProcessCrashed = 0, ProcessOutOfMemory = 1, ProcessEnded = 2 };
 
   // A page for a request: its HTML, or the error the load fails with.
   using Content = std::variant<std::string, foundation::Error>;
@@ -81,14 +84,6 @@ class WebView : public View {
   // A link's address made absolute against the page's base; none when it cannot be.
   std::optional<foundation::URL> resolveLink(const HTMLLink& link) const;
 
-  // A person (or the display) follows a link of the page, found by its href as written, its absolute
-  // address or its text, in that order. The delegate is asked as for a person's click on a link. Returns
-  // false when the page has no such link or its address cannot be resolved.
-  bool activateLink(const std::string& hrefOrText);
-  // Follows an address as though a person had clicked a link to it (or, for another navigation type,
-  // started that navigation).
-  bool navigate(const foundation::URL& url, int navigationType = LinkClicked);
-
   // --- JavaScript
   std::string stringByEvaluatingJavaScriptFromString(const std::string& script);
   // The same, answered to `done` once the page has run it, while everything else goes on (a page's engine
@@ -116,11 +111,26 @@ class WebView : public View {
   // The load under way was refused where it was redirected: it goes nowhere, so the page before it stays
   // the current one, and the load leaves no entry in the history.
   void engineRedirectRefused();
+  // The load under way set out from a page of the view (a new entry after it), which it would leave.
+  bool loadSetOutFromAPage() const { return loading_ && loadAddedEntry_ && index_ > 0; }
+  // The engine lost the page shown (emptied it, or its process ended): it loads that page again, quietly,
+  // neither asking the delegate nor telling it, the history as it was.
+  void engineReloadQuietly();
   void engineDidStartLoad();
   void engineDidFinishLoad();
   void engineDidFailLoad(const foundation::Error& error);
 
  private:
+  // Without an engine, a person's click reaches the page through the tests' driver alone.
+  friend class ControllerTestDriver;
+  // Follows a link of the page, found by its href as written, its absolute address or its text, in that
+  // order. The delegate is asked as for a person's click on a link. False when the page has no such link or
+  // its address cannot be resolved.
+  bool activateLink(const std::string& hrefOrText);
+  // Follows an address as though a person had clicked a link to it (or, for another navigation type,
+  // started that navigation).
+  bool navigate(const foundation::URL& url, int navigationType = LinkClicked);
+
   struct Entry {
     net::URLRequest request;
     std::optional<std::string> html;  // a page given as a string

@@ -19,6 +19,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/TestResponder.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/ControllerTestDriver.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -402,7 +403,7 @@ TEST_F(TweetSheetsTest, PageLinksAreReadAsThePanesReadThem) {
     const bool paneRefuses = PaneLinkRouter::route(url->absoluteString(), false, {}).kind == PaneLink::Kind::Refused;
     EXPECT_EQ(paneRefuses, !*c.opened) << "the pane reads it otherwise";
     shell_.openedScreens.clear();
-    web.navigate(*url);
+    platform::ui::ControllerTestDriver::navigate(web, *url);
     platform::foundation::RunLoop::main().runOnce();  // an alert would come up on the next turn
     EXPECT_TRUE(platform::ui::AlertView::visibleAlerts().empty());
     EXPECT_EQ(web.request() ? web.request()->url().absoluteString() : "", page) << "the page stays";

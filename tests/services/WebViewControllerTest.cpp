@@ -80,6 +80,8 @@ class WebViewControllerTest : public ::testing::Test {
       if (made != madeUpPages().end()) return made->second;
       if (request.url().host() == "timeout.test") return Error(WebView::kURLErrorDomain, -1001, "timed out");
       if (request.url().host() == "refused.test") return Error("WebKitErrorDomain", 102, "frame load interrupted");
+      if (request.url().host() == "crashed.test")
+        return Error(WebView::kWebProcessErrorDomain, WebView::ProcessCrashed, "The page's web process crashed.");
       return fetch(request.url().absoluteString());
     });
     ReadLaterSaving::setStarter([this](ReadLaterSaving::Service service, std::weak_ptr<ReadLaterClientDelegate> delegate,
@@ -303,7 +305,7 @@ TEST_F(WebViewControllerTest, AnAddressThatOpensNothingIsNeverLoadedNorHandedOve
       const std::size_t before = opened();
       auto url = URL::parse(c.address);
       ASSERT_TRUE(url);
-      browser->webView->navigate(*url, navigationType);
+      ControllerTestDriver::navigate(*browser->webView, *url, navigationType);
       platform::foundation::RunLoop::main().runOnce();  // a notice comes up on the next turn
       std::string seen;
       auto add = [&](const std::string& what) { seen += (seen.empty() ? "" : "; ") + what; };
@@ -473,12 +475,13 @@ TEST_F(WebViewControllerTest, ToolbarShowsStopWhileLoadingAndFollowsTheHistory) 
   EXPECT_FALSE(browser->webView->isLoading());
 }
 
-TEST_F(WebViewControllerTest, LoadFailuresBelowCancellationShowTheNoticeForOneSecond) {
+TEST_F(WebViewControllerTest, LoadFailuresBelowCancellationAndAnEndedWebProcessShowTheNoticeForOneSecond) {
   struct Case {
     const char* address;
     bool notice;
   };
-  for (const Case& c : {Case{"http://timeout.test/", true}, Case{"http://refused.test/", false}}) {
+  for (const Case& c : {Case{"http://timeout.test/", true}, Case{"http://refused.test/", false},
+                        Case{"http://crashed.test/", true}}) {
     app.events.clear();
     auto browser = open(c.address);
     EXPECT_EQ(browser->toolbar->items().at(6)->systemItem(), BarButtonItem::SystemItem::Refresh);

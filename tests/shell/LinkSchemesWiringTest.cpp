@@ -103,7 +103,7 @@ class LinkSchemesWiringTest : public DemoShellTest {
   // Follows the page's link to `c` as a tap would; "no link" when the page has none.
   std::string followInPage(WebView& page, const LinkSchemeCase& c) {
     const std::string href = c.opens == Opens::Browser ? c.address : c.link;
-    if (!page.activateLink(href)) return "no link";
+    if (!ControllerTestDriver::activateLink(page, href)) return "no link";
     return outcome();
   }
 
@@ -206,7 +206,7 @@ TEST_F(LinkSchemesWiringTest, EachSchemeOpensWhereItBelongsAtEveryPlace) {
          delegate->showURL(kLinksPage, 0);
          auto browser = std::dynamic_pointer_cast<WebViewController>(ControllerTestDriver::topViewController(*delegate->window()));
          if (!browser || !browser->webView) return std::string("no browser");
-         if (!browser->webView->activateLink(c.link)) return std::string("no link");
+         if (!ControllerTestDriver::activateLink(*browser->webView, c.link)) return std::string("no link");
          // The browser asks before it hands mail to the desktop.
          for (const auto& alert : AlertView::visibleAlerts())
            if (alert->message() == "You are opening Mail") alert->tapButton("Open");

@@ -15,6 +15,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URL.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ControllerTestDriver.h"
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/WebView.h"
 #include "support/EnginePageTest.h"
@@ -110,13 +111,13 @@ TEST_F(SignInPageLeavingTest, APersonsClickOpensWhatALinkOpensAnywhereAndTheServ
   };
   for (const auto& click : clicks) {
     SCOPED_TRACE(click.link);
-    page_->navigate(*URL::parse(click.link), WebView::LinkClicked);
+    platform::ui::ControllerTestDriver::navigate(*page_, *URL::parse(click.link), WebView::LinkClicked);
     platform::foundation::RunLoop::main().runOnce();  // a notice comes up on the next turn
     EXPECT_EQ(outcome_->taken(), click.seen);
   }
   // Another of the service's pages loads in the sheet.
   const std::string next = pages_.url("/page", "y");
-  page_->navigate(*URL::parse(next), WebView::LinkClicked);
+  platform::ui::ControllerTestDriver::navigate(*page_, *URL::parse(next), WebView::LinkClicked);
   ASSERT_TRUE(testing::pumpUntil([&] { return !page_->isLoading(); }));
   ASSERT_TRUE(page_->request());
   EXPECT_EQ(page_->request()->url().absoluteString(), next);

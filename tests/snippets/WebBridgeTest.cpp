@@ -4,6 +4,7 @@
 #include "SnippetTestSupport.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/URL.h"
+#include "platform/ui/ControllerTestDriver.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/SystemSound.h"
 #include "platform/ui/WebView.h"
@@ -47,7 +48,7 @@ class WebBridgeTest : public SnippetEngineTest {
   }
   std::string ownPage() { return "file://" + platform::foundation::Paths::resourcesDirectory() + "/page.html"; }
   // A key report as the page script sends it; answers whether the view was let to load it.
-  void key(const std::string& path) { web_->navigate(*URL::parse(std::string("veltrin-snippets:") + path)); }
+  void key(const std::string& path) { platform::ui::ControllerTestDriver::navigate(*web_, *URL::parse(std::string("veltrin-snippets:") + path)); }
   std::vector<std::string> replacements() const {
     std::vector<std::string> calls;
     for (const auto& s : web_->evaluatedScripts())
@@ -116,7 +117,7 @@ TEST_F(WebBridgeTest, ExpansionWaitsForTheBlankWhenAsked) {
 TEST_F(WebBridgeTest, OrdinaryNavigationsReachTheNextDelegate) {
   load(ownPage());
   next_->loads.clear();
-  web_->navigate(*URL::parse("https://example.com/next"));
+  platform::ui::ControllerTestDriver::navigate(*web_, *URL::parse("https://example.com/next"));
   key("/t/116/0");
   EXPECT_EQ(next_->loads, std::vector<std::string>{"https://example.com/next"});
 }
@@ -183,7 +184,7 @@ TEST_F(WebBridgeTest, InjectedScriptRunsInAJavaScriptEngine) {
         address.replace(blank, 1, "%20");
       auto url = URL::parse(address);
       ASSERT_TRUE(url) << address;
-      web_->navigate(*url);
+      platform::ui::ControllerTestDriver::navigate(*web_, *url);
     }
     auto calls = replacements();
     ASSERT_EQ(calls.size(), before + 1) << reported;

@@ -24,6 +24,7 @@
 #include "Classes/timeline/TimeLineView.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/ControllerTestDriver.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TestDriver.h"
@@ -180,7 +181,7 @@ std::function<bool(GalleryTour&)> paneLink(std::function<bool(const std::string&
       if (!home->tweetContent) continue;
       for (const auto& link : home->tweetContent->links()) {
         if (!wanted(link.href)) continue;
-        if (!home->tweetContent->activateLink(link.href)) return false;
+        if (!ui::ControllerTestDriver::activateLink(*home->tweetContent, link.href)) return false;
         GalleryTour::settle();
         // A screen over the window, or one that takes the whole of it.
         return tour.presentsSomething() || home->modalViewController() != nullptr;

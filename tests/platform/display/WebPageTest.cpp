@@ -162,10 +162,10 @@ class WebPageTest : public ::testing::Test {
   bool finishes(int count) {
     return veltrin::testing::pumpUntil([&] { return recorder_->finished + int(recorder_->failures.size()) >= count; });
   }
-  // Loads `url` in the view until the load ends, and tries it again while it ends as a connection dropped or
-  // never made (on a loaded machine the engine may take longer between connecting to the stand-in and asking
-  // than the stand-in waits for a request): false once a load fails otherwise, the tries run out, or none ends.
-  // The recorder holds what the last try did.
+  // Loads `url` in the view until the load ends, and tries it again while it ends as a connection the
+  // stand-in refused or dropped (on a loaded machine the engine may take longer between connecting to the
+  // stand-in and asking than the stand-in waits for a request): false once a load fails otherwise (its web
+  // process ended, say), the tries run out, or none ends. The recorder holds what the last try did.
   bool loadsBeyondDroppedConnections(const std::string& url) {
     for (int attempt = 0; attempt < 4; ++attempt) {
       recorder_->failures.clear();
@@ -173,9 +173,9 @@ class WebPageTest : public ::testing::Test {
       view_->loadRequest(net::URLRequest(*foundation::URL::parse(url)));
       if (!finishes(1)) return false;
       if (recorder_->failures.empty()) return true;
-      const long long code = recorder_->failures[0].code;
-      if (recorder_->failures.size() != 1 ||
-          (code != net::URLError::CannotConnectToHost && code != net::URLError::NetworkConnectionLost))
+      const foundation::Error& failure = recorder_->failures[0];
+      if (recorder_->failures.size() != 1 || failure.domain != net::URLError::kDomain ||
+          (failure.code != net::URLError::CannotConnectToHost && failure.code != net::URLError::NetworkConnectionLost))
         return false;
     }
     return false;
@@ -659,7 +659,9 @@ TEST_F(WebPageTest, TheStandInsCertificateFailsUnlessItChainsToTheConfiguredCA) 
     // again, and the last try must be refused for its certificate.
     EXPECT_FALSE(loadsBeyondDroppedConnections(page));
     ASSERT_EQ(recorder_->failures.size(), 1u) << recorder_->describe();
-    EXPECT_EQ(recorder_->failures[0].code, -1202) << recorder_->failures[0].localizedDescription();
+    EXPECT_EQ(recorder_->failures[0].code, -1203) << recorder_->failures[0].localizedDescription();
+    EXPECT_EQ(recorder_->failures[0].localizedDescription(),
+              net::URLError::description(net::URLError::ServerCertificateHasUnknownRoot, "127.0.0.1"));
     EXPECT_EQ(recorder_->finished, 0);
   }
 }
@@ -1707,24 +1709,60 @@ TEST_F(WebPageTest, LoadsThatCannotReachTheirServerFailWithThePlatformsURLErrors
   view_->goBack();
   EXPECT_EQ(view_->request()->url().absoluteString(), addresses[0]) << recorder_->describe();
 
+  // What the engine reports, each with its own code and words: the platform's URL error where one names the
+  // cause (the failing address kept), else the engine's own domain, code and text.
+  const std::string address = "http://host.test/page";
   struct Case {
-    GQuark domain;
+    const char* what;
+    const char* domain;
     int code;
+    std::string expectedDomain;
     long long expected;
+    std::string words;
   };
+  const std::string url = net::URLError::kDomain;
   const Case cases[] = {
-      {G_RESOLVER_ERROR, G_RESOLVER_ERROR_NOT_FOUND, -1003},
-      {G_RESOLVER_ERROR, G_RESOLVER_ERROR_TEMPORARY_FAILURE, -1003},
-      {G_IO_ERROR, G_IO_ERROR_CONNECTION_REFUSED, -1004},
-      {G_IO_ERROR, G_IO_ERROR_HOST_UNREACHABLE, -1004},
-      {G_IO_ERROR, G_IO_ERROR_TIMED_OUT, -1001},
-      {G_IO_ERROR, G_IO_ERROR_NETWORK_UNREACHABLE, -1009},
-      {G_IO_ERROR, G_IO_ERROR_CONNECTION_CLOSED, -1005},
-      {G_TLS_ERROR, G_TLS_ERROR_BAD_CERTIFICATE, -1200},
+      {"a name not found", "g-resolver-error-quark", G_RESOLVER_ERROR_NOT_FOUND, url, -1003, ""},
+      {"a name service down", "g-resolver-error-quark", G_RESOLVER_ERROR_TEMPORARY_FAILURE, url, -1003, ""},
+      {"a refused connection", "g-io-error-quark", G_IO_ERROR_CONNECTION_REFUSED, url, -1004, ""},
+      {"a host out of reach", "g-io-error-quark", G_IO_ERROR_HOST_UNREACHABLE, url, -1004, ""},
+      {"a time-out", "g-io-error-quark", G_IO_ERROR_TIMED_OUT, url, -1001, ""},
+      {"no network", "g-io-error-quark", G_IO_ERROR_NETWORK_UNREACHABLE, url, -1009, ""},
+      {"a connection closed", "g-io-error-quark", G_IO_ERROR_CONNECTION_CLOSED, url, -1005, ""},
+      {"an answer cut short", "g-io-error-quark", G_IO_ERROR_PARTIAL_INPUT, url, -1005, ""},
+      {"a cancelled connection", "g-io-error-quark", G_IO_ERROR_CANCELLED, url, -999, ""},
+      {"a cancelled load", "WebKitNetworkError", WEBKIT_NETWORK_ERROR_CANCELLED, url, -999, ""},
+      {"a secure connection refused", "g-tls-error-quark", G_TLS_ERROR_BAD_CERTIFICATE, url, -1200, ""},
+      {"an unknown scheme", "WebKitNetworkError", WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL, url, -1002, ""},
+      {"an input failure", "g-io-error-quark", G_IO_ERROR_FAILED, "g-io-error-quark", G_IO_ERROR_FAILED, "engine words"},
+      {"a transport failure", "WebKitNetworkError", WEBKIT_NETWORK_ERROR_TRANSPORT, "WebKitNetworkError",
+       WEBKIT_NETWORK_ERROR_TRANSPORT, "engine words"},
+      {"a bad answer", "soup-session-error-quark", 0, "soup-session-error-quark", 0, "engine words"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(display::WebPage::urlErrorCode(g_quark_to_string(c.domain), c.code), c.expected)
-        << g_quark_to_string(c.domain) << " " << c.code;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const foundation::Error error = display::WebPage::loadError(address, c.domain, c.code, "engine words");
+    EXPECT_EQ(error.domain, c.expectedDomain);
+    EXPECT_EQ(error.code, c.expected);
+    EXPECT_EQ(error.localizedDescription(),
+              c.words.empty() ? net::URLError::description(c.expected, "host.test") : c.words);
+    const foundation::Value* failing = error.userInfo.get(net::URLError::kFailingURLStringKey);
+    ASSERT_TRUE(failing && failing->asString());
+    EXPECT_EQ(*failing->asString(), address);
+  }
+  // A certificate refused says what is wrong with it.
+  const struct {
+    unsigned flags;
+    long long expected;
+  } certificates[] = {
+      {G_TLS_CERTIFICATE_UNKNOWN_CA, -1203},
+      {G_TLS_CERTIFICATE_UNKNOWN_CA | G_TLS_CERTIFICATE_EXPIRED, -1203},
+      {G_TLS_CERTIFICATE_EXPIRED, -1201},
+      {G_TLS_CERTIFICATE_NOT_ACTIVATED, -1204},
+      {G_TLS_CERTIFICATE_BAD_IDENTITY, -1202},
+      {G_TLS_CERTIFICATE_REVOKED, -1202},
+  };
+  for (const auto& c : certificates) EXPECT_EQ(display::WebPage::certificateErrorCode(c.flags), c.expected) << c.flags;
 }
 
 
@@ -2002,26 +2040,34 @@ TEST_F(WebPageTest, APreparedPageWhoseLoadFailsIsMadeAgainUpToTheBoundEachTimeTo
   display::WebPage::reportTo({});
 }
 
-// A load under way when its engine process ends fails as a lost connection (a code below the
-// cancellation's, so the browser tells it) instead of loading for good; the view's reload starts a new
-// process and loads.
-TEST_F(WebPageTest, ALoadUnderWayWhenItsProcessEndsFailsAndItsReloadLoads) {
-  WebServer server;
-  view_->loadRequest(net::URLRequest(*foundation::URL::parse(server.url("/held"))));
-  ASSERT_TRUE(veltrin::testing::pumpUntil([&] { return recorder_->started == 1 && server.received("/held"); }, 60))
-      << recorder_->describe();
-  webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(page().widget()));
-  ASSERT_TRUE(finishes(1)) << recorder_->describe();
-  ASSERT_EQ(recorder_->failures.size(), 1u) << recorder_->describe();
-  EXPECT_EQ(recorder_->failures[0].domain, ui::WebView::kURLErrorDomain);
-  EXPECT_EQ(recorder_->failures[0].code, -1005);
-  EXPECT_FALSE(view_->isLoading());
-  server.release();
-  view_->reload();
-  ASSERT_TRUE(finishes(2)) << recorder_->describe();
-  EXPECT_EQ(recorder_->finished, 1) << recorder_->describe();
-  EXPECT_EQ(recorder_->failures.size(), 1u) << recorder_->describe();
-  EXPECT_EQ(pageText(*view_), "/held");
+// A load under way when its engine process ends fails, saying its web process ended (no connection was
+// lost), instead of loading for good; the view's reload starts a new process and loads. So for a page of
+// the program's own as for an outside page (the browser's, the sign-in page), each in its process.
+TEST_F(WebPageTest, ALoadUnderWayWhenItsProcessEndsFailsSayingSoAndItsReloadLoads) {
+  for (const bool outside : {false, true}) {
+    SCOPED_TRACE(outside ? "an outside page" : "a page of the program's own");
+    WebServer server;
+    recorder_ = std::make_shared<Recorder>();
+    view_ = std::make_shared<ui::WebView>(graphics::Rect(0, 0, 768, 900));
+    view_->setShowsOutsidePages(outside);
+    view_->setDelegate(recorder_);
+    view_->loadRequest(net::URLRequest(*foundation::URL::parse(server.url("/held"))));
+    ASSERT_TRUE(veltrin::testing::pumpUntil([&] { return recorder_->started == 1 && server.received("/held"); }, 60))
+        << recorder_->describe();
+    webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(page().widget()));
+    ASSERT_TRUE(finishes(1)) << recorder_->describe();
+    ASSERT_EQ(recorder_->failures.size(), 1u) << recorder_->describe();
+    EXPECT_EQ(recorder_->failures[0].domain, ui::WebView::kWebProcessErrorDomain);
+    EXPECT_EQ(recorder_->failures[0].code, ui::WebView::ProcessEnded);
+    EXPECT_EQ(recorder_->failures[0].localizedDescription(), "The page's web process was ended.");
+    EXPECT_FALSE(view_->isLoading());
+    server.release();
+    view_->reload();
+    ASSERT_TRUE(finishes(2)) << recorder_->describe();
+    EXPECT_EQ(recorder_->finished, 1) << recorder_->describe();
+    EXPECT_EQ(recorder_->failures.size(), 1u) << recorder_->describe();
+    EXPECT_EQ(pageText(*view_), "/held");
+  }
 }
 
 // Addresses that the platform's URL parser takes but the engine refuses or cannot parse fail with the

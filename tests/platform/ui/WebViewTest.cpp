@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/ControllerTestDriver.h"
 #include "support/VirtualClock.h"
 
 namespace platform::ui {
@@ -68,13 +69,13 @@ TEST_F(WebViewTest, AsksBeforeTheFirstLoadAndBeforeEveryFollowedLink) {
   EXPECT_EQ(web_->links()[2].href, "http://example.com/x?a=1&b=2");
 
   // The delegate takes the link to a profile itself: nothing loads.
-  EXPECT_TRUE(web_->activateLink("@bob"));
+  EXPECT_TRUE(ControllerTestDriver::activateLink(*web_, "@bob"));
   EXPECT_EQ(take(), (std::vector<std::string>{"should profile://bob main profile://bob type 0"}));
   EXPECT_FALSE(web_->isLoading());
   EXPECT_FALSE(web_->canGoBack());
 
   // A relative link resolves against the base and loads.
-  EXPECT_TRUE(web_->activateLink("pics/cat.html"));
+  EXPECT_TRUE(ControllerTestDriver::activateLink(*web_, "pics/cat.html"));
   EXPECT_EQ(take(), (std::vector<std::string>{
                         "should file:///bundle/pics/cat.html main file:///bundle/pics/cat.html type 0"}));
   clock_.advance(0);
@@ -82,7 +83,7 @@ TEST_F(WebViewTest, AsksBeforeTheFirstLoadAndBeforeEveryFollowedLink) {
   EXPECT_EQ(web_->request()->url().absoluteString(), "file:///bundle/pics/cat.html");
   EXPECT_TRUE(web_->canGoBack());
   // The new page's own links resolve against its address.
-  EXPECT_TRUE(web_->activateLink("other"));
+  EXPECT_TRUE(ControllerTestDriver::activateLink(*web_, "other"));
   EXPECT_EQ(take().front(), "should file:///other main file:///other type 0");
   clock_.advance(0);
   take();
@@ -96,7 +97,7 @@ TEST_F(WebViewTest, AsksBeforeTheFirstLoadAndBeforeEveryFollowedLink) {
   EXPECT_EQ(take(), (std::vector<std::string>{"start", "finish"}));
   EXPECT_EQ(web_->links().size(), 3u);  // the string page is back
   EXPECT_TRUE(web_->canGoForward());
-  EXPECT_FALSE(web_->activateLink("no such link"));
+  EXPECT_FALSE(ControllerTestDriver::activateLink(*web_, "no such link"));
 }
 
 TEST_F(WebViewTest, FailuresStopsAndReloadsReachTheDelegate) {
