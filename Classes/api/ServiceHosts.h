@@ -25,8 +25,8 @@ struct ServiceHosts {
   std::string apiSecure;  // https: the sign-ins, and the photo services' check of who uploads
   std::string search;
   std::string web;
-  std::string webSecure;  // the web site over https: the web sign-in's token, users' pages
   std::string geocoding;
+  std::string webSecure;  // the web site over https: the web sign-in's token, users' pages
 
   // The hosts as configured now.
   static ServiceHosts current();
