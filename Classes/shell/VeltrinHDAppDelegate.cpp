@@ -329,6 +329,7 @@ void VeltrinHDAppDelegate::presentModal(const std::shared_ptr<ViewController>& s
 bool VeltrinHDAppDelegate::didFinishLaunching(platform::ui::Application&, const platform::ui::LaunchOptions& options) {
   UserDefaults& defaults = UserDefaults::standardUserDefaults();
   installServices();
+  holdLaunchNotices();
   accountViewControllerRef_.reset();
   noAccountsSet_ = true;
   tapCount_ = 0;
