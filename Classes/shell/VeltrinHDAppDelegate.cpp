@@ -445,6 +445,9 @@ bool VeltrinHDAppDelegate::didFinishLaunching(platform::ui::Application&, const 
   if (tabBarController_ && !tabBarController_->viewControllers().empty()) {
     tabBarController_->setSelectedIndex(
         std::min(lastTabBarVisited_, static_cast<int>(tabBarController_->viewControllers().size()) - 1));
+    // The tab shown from the start has its screen from the start: its launch request's failure may land
+    // before the window's first layout, and says why over that screen.
+    if (auto selected = tabBarController_->selectedViewController()) selected->view();
   }
 
   if (options.url) handleLaunchURL(*options.url);

@@ -41,6 +41,7 @@ class HomeRefreshByHand : public WindowScript {
   // parent posts once the service is back, with nothing touched.
   int startWhileDown(NoticeOnScreen& notice) {
     if (!hands_.findWindow()) return fail("the window did not show");
+    notice.holdLooksIn(hands_);
     const std::string word = wordBeforeNextRefresh(notice);
     child_.report("window");
     child_.report("word " + word);

@@ -44,6 +44,7 @@ int noticeAtLaunch(ScenarioChild& child) {
                !VeltrinHDAppDelegate::isNoticeShowing();
       });
     };
+    notice.holdLooksIn(hands);
     const std::string word = notice.read(over);
     child.report("word " + word);
     if (word != "none") child.report(notice.gone() ? "notice gone" : "notice stays");

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "Classes/shell/VeltrinHDAppDelegate.h"
+#include "WindowDriver.h"
 #include "platform/display/ViewRenderer.h"
 #include "platform/ui/Label.h"
 
@@ -134,16 +135,23 @@ std::string NoticeOnScreen::wordShown(std::string* error) const {
   return {};
 }
 
+void NoticeOnScreen::holdLooksIn(WindowDriver& hands) { holding_ = &hands; }
+
 std::string NoticeOnScreen::read(const std::function<bool()>& over, double seconds) {
   const auto start = Clock::now();
   read_.clear();
   for (;;) {
-    std::string word = wordShown();
-    if (!word.empty()) {
+    std::string word;
+    auto look = [&] { return !(word = wordShown()).empty(); };
+    const bool seen = holding_ ? holding_->askQuietly([&look] { return VeltrinHDAppDelegate::isNoticeShowing() && look(); })
+                               : look();
+    if (seen) {
       read_ = word;
       return word;
     }
-    if ((over && over()) || secondsBetween(start, Clock::now()) > seconds) return "none";
+    if ((over && over()) || secondsBetween(start, Clock::now()) > seconds) {
+      return "none";
+    }
     std::this_thread::sleep_for(kLookPause);
   }
 }

@@ -11,6 +11,8 @@
 
 namespace veltrin::endtoend {
 
+class WindowDriver;
+
 class NoticeOnScreen {
  public:
   // Main thread, before the window runs (or in a process of its own): the words the panel may show.
@@ -18,6 +20,12 @@ class NoticeOnScreen {
   ~NoticeOnScreen();
   NoticeOnScreen(const NoticeOnScreen&) = delete;
   NoticeOnScreen& operator=(const NoticeOnScreen&) = delete;
+
+  // In a child that runs the window itself: each look of `read` comes once the program says a panel is up,
+  // and holds the program's loop (the notice's time with it) while it reads the screen, from one of GLib's
+  // sources: nothing runs on the loop and no frame is drawn meanwhile, so the screen shows what the program
+  // drew before.
+  void holdLooksIn(WindowDriver& hands);
 
   // Any thread: the word the screen shows now, empty when none; `error` when the screen cannot be read.
   std::string wordShown(std::string* error = nullptr) const;
@@ -46,6 +54,7 @@ class NoticeOnScreen {
   // The looks' own connection to the X server (opened by the first look, on the thread that looks).
   mutable void* display_ = nullptr;
   std::string read_;
+  WindowDriver* holding_ = nullptr;
 };
 
 }  // namespace veltrin::endtoend
