@@ -334,6 +334,7 @@ void VeltrinHDAppDelegate::presentModal(const std::shared_ptr<ViewController>& s
 bool VeltrinHDAppDelegate::didFinishLaunching(platform::ui::Application&, const platform::ui::LaunchOptions& options) {
   UserDefaults& defaults = UserDefaults::standardUserDefaults();
   installServices();
+  holdLaunchNotices();
   accountViewControllerRef_.reset();
   noAccountsSet_ = true;
   tapCount_ = 0;
@@ -449,6 +450,9 @@ bool VeltrinHDAppDelegate::didFinishLaunching(platform::ui::Application&, const 
   if (tabBarController_ && !tabBarController_->viewControllers().empty()) {
     tabBarController_->setSelectedIndex(
         std::min(lastTabBarVisited_, static_cast<int>(tabBarController_->viewControllers().size()) - 1));
+    // The tab shown from the start has its screen from the start: its launch request's failure may land
+    // before the window's first layout, and says why over that screen.
+    if (auto selected = tabBarController_->selectedViewController()) selected->view();
   }
 
   if (options.url) handleLaunchURL(*options.url);

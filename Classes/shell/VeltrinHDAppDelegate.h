@@ -251,6 +251,11 @@ class VeltrinHDAppDelegate : public platform::ui::Responder,
   static void showNotificationFor(const std::string& message, platform::ui::View* host, double seconds);
   // Whether a panel is up (tests).
   static bool isNoticeShowing();
+  // From a launch on: notices that land after the window's first frame while the launch's requests are
+  // still answering are held for those answers as those before the frame are.
+  static void holdLaunchNotices();
+  // The panel as it stands once up with `message`, placed in the middle of `hostBounds` (not shown).
+  static std::shared_ptr<platform::ui::View> makeNoticePanel(const std::string& message, platform::ui::Rect hostBounds);
   void dismissError();
   void showAlert(const std::string& message);
   // The view of the selected tab's screen.

@@ -9,9 +9,11 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Timer.h"
 #include "platform/graphics/StringDrawing.h"
+#include "platform/net/NetworkActivity.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Popover.h"
 #include "platform/ui/Window.h"
 
 namespace veltrin {
@@ -34,23 +36,40 @@ bool gNoticeShownOnScreen = false;
 
 // Notices for a window that has not drawn its first frame yet (a launch's failures on a slow start), which
 // nobody could read: the panel keeps them, and with that frame puts one up over the screen the window shows,
-// for a result's time from then. A hide before the frame drops those of its host: a work notice ("Loading…")
-// whose work has ended is not put up afterwards. Of those left, the latest over the screen the window shows
-// is kept ahead of one over a screen it does not (another tab's), else the latest.
+// for a result's time from then. A launch whose frame comes first has its requests still answering after
+// it: until they all have, a notice over a screen out of the window (another tab's) is kept likewise, and
+// put up once they have, since a failure nobody sees would otherwise hold the one panel off screen while
+// the tab shown says nothing. A hide meanwhile drops those of its host: a work notice ("Loading…") whose
+// work has ended is not put up afterwards. Of those left, the latest over the screen the window shows is
+// kept ahead of one over a screen it does not (another tab's), else the latest.
 struct HeldNotice {
   std::string message;
   std::weak_ptr<View> host;
 };
 std::vector<HeldNotice> gHeld;
 platform::foundation::NotificationCenter::Token gFirstFrameObserver = 0;
+// From the first frame until the launch's requests have all answered.
+std::shared_ptr<platform::foundation::Timer> gLaunchAnswers;
+// How often the launch's requests are looked at after the first frame.
+constexpr double kAnswersCheckSeconds = 0.05;
 
 platform::ui::Window* awaitedWindow(const View& host) {
   platform::ui::Window* window = host.window() ? host.window() : platform::ui::Window::keyWindow();
   return window && window->awaitsFirstFrame() ? window : nullptr;
 }
 
+// The view a person reads in the window: the content of a popover open over the tab (the lists' picker at
+// a launch on Lists), else the selected tab's screen.
+View* frontScreen() {
+  for (const auto& popover : platform::ui::Popover::visiblePopovers())
+    if (const auto& content = popover->contentViewController(); content && content->isViewLoaded() && content->view()->window())
+      return content->view().get();
+  auto* shell = VeltrinHDAppDelegate::getDelegate();
+  return shell ? shell->selectedTabView() : nullptr;
+}
+
 void showHeld() {
-  platform::foundation::NotificationCenter::defaultCenter().removeObserver(std::exchange(gFirstFrameObserver, 0));
+  if (auto watch = std::exchange(gLaunchAnswers, nullptr)) watch->invalidate();
   const std::vector<HeldNotice> held = std::exchange(gHeld, {});
   const HeldNotice* chosen = nullptr;
   std::shared_ptr<View> over;
@@ -65,21 +84,36 @@ void showHeld() {
   }
   if (!chosen) return;
   View* target = over.get();
-  if (!target)
-    if (auto* shell = VeltrinHDAppDelegate::getDelegate()) target = shell->selectedTabView();
+  if (!target) target = frontScreen();
   if (target && target->window())
     VeltrinHDAppDelegate::showNotificationFor(chosen->message, target, VeltrinHDAppDelegate::kNoticeCloseDelay);
 }
 
-// Whether the notice is kept for the window's first frame.
+// With the window's first frame: the held notices go up once the launch's requests have answered.
+void firstFrameShown() {
+  platform::foundation::NotificationCenter::defaultCenter().removeObserver(std::exchange(gFirstFrameObserver, 0));
+  if (platform::net::NetworkActivity::count() == 0) {
+    showHeld();
+    return;
+  }
+  gLaunchAnswers = platform::foundation::Timer::schedule(kAnswersCheckSeconds, true, [](platform::foundation::Timer&) {
+    if (platform::net::NetworkActivity::count() == 0) showHeld();
+  });
+}
+
+void awaitFirstFrame(platform::ui::Window* window) {
+  if (gFirstFrameObserver) return;
+  gFirstFrameObserver = platform::foundation::NotificationCenter::defaultCenter().addObserver(
+      platform::ui::Window::kDidShowFirstFrameNotification, window,
+      [](const platform::foundation::Notification&) { firstFrameShown(); });
+}
+
+// Whether the notice is kept for the window's first frame, or for the launch's answers after it.
 bool holdForFirstFrame(const std::string& message, View& host) {
   platform::ui::Window* window = awaitedWindow(host);
-  if (!window) return false;
+  if (window) awaitFirstFrame(window);
+  else if (!gLaunchAnswers || host.window() != nullptr) return false;
   gHeld.push_back({message, std::static_pointer_cast<View>(host.shared_from_this())});
-  if (!gFirstFrameObserver)
-    gFirstFrameObserver = platform::foundation::NotificationCenter::defaultCenter().addObserver(
-        platform::ui::Window::kDidShowFirstFrameNotification, window,
-        [](const platform::foundation::Notification&) { showHeld(); });
   return true;
 }
 
@@ -117,6 +151,11 @@ platform::graphics::Font noticeFont(const std::string& message) {
 
 }  // namespace
 
+void VeltrinHDAppDelegate::holdLaunchNotices() {
+  // Any window's first frame: the window a host shows is marked only as it opens.
+  awaitFirstFrame(nullptr);
+}
+
 bool VeltrinHDAppDelegate::isNoticeShowing() { return !gNoticePanel.expired(); }
 
 void VeltrinHDAppDelegate::showNotification(const std::string& message, View* host) {
@@ -130,7 +169,21 @@ void VeltrinHDAppDelegate::showNotification(const std::string& message, View* ho
   }
   if (auto old = host->viewWithTag(kNoticeTag); old && old.get() != host) old->removeFromSuperview();
 
-  Rect bounds = host->bounds();
+  auto panel = makeNoticePanel(message, host->bounds());
+  const auto& parts = panel->subviews();
+  // The spinner and the word come in with the panel.
+  for (const auto& part : parts)
+    if (part != parts.front()) part->setAlpha(0);
+  gNoticePanel = panel;
+  gNoticeShownOnScreen = host->window() != nullptr;
+  host->addSubview(panel);
+  panel->setAlpha(0);
+  panel->setTransform(platform::graphics::AffineTransform::makeScale(2.0, 2.0));
+  animatePanel(*panel, 1, 1.0);
+  for (const auto& part : parts) part->setAlpha(1);
+}
+
+std::shared_ptr<View> VeltrinHDAppDelegate::makeNoticePanel(const std::string& message, Rect bounds) {
   auto panel = std::make_shared<View>(Rect(bounds.size.width / 2 - 150, bounds.size.height / 2 - 150, 300, 300));
   panel->setTag(kNoticeTag);
   panel->setAutoresizesSubviews(false);
@@ -150,24 +203,15 @@ void VeltrinHDAppDelegate::showNotification(const std::string& message, View* ho
   label->setNumberOfLines(2);
   label->setFont(noticeFont(message));
   label->setText(message);
-  label->setAlpha(0);
   panel->addSubview(label);
 
   auto spinner = std::make_shared<platform::ui::ActivityIndicator>(Rect(132, 100, 37, 37),
                                                                     platform::ui::ActivityIndicator::WhiteLarge);
   spinner->setHidesWhenStopped(true);
   spinner->startAnimating();
-  spinner->setAlpha(0);
   panel->addSubview(spinner);
 
-  gNoticePanel = panel;
-  gNoticeShownOnScreen = host->window() != nullptr;
-  host->addSubview(panel);
-  panel->setAlpha(0);
-  panel->setTransform(platform::graphics::AffineTransform::makeScale(2.0, 2.0));
-  animatePanel(*panel, 1, 1.0);
-  spinner->setAlpha(1);
-  label->setAlpha(1);
+  return panel;
 }
 
 void VeltrinHDAppDelegate::hideNotification(View* host) {

@@ -12,6 +12,7 @@
 #include "Classes/shell/VeltrinHDAppDelegate.h"
 #include "Classes/timeline/PullHeaderView.h"
 #include "Classes/timeline/TimeLineView.h"
+#include "LaunchFailureWords.h"
 #include "LaunchWhileDown.h"
 #include "NoticeOnScreen.h"
 #include "ScreenAgreement.h"
@@ -38,9 +39,9 @@ class HomeRefreshByHand : public WindowScript {
 
   // Launched while the service is down: the word the window shows before Home asks again, then the rows the
   // parent posts once the service is back, with nothing touched.
-  int startWhileDown() {
+  int startWhileDown(NoticeOnScreen& notice) {
     if (!hands_.findWindow()) return fail("the window did not show");
-    NoticeOnScreen notice(hands_);
+    notice.holdLooksIn(hands_);
     const std::string word = wordBeforeNextRefresh(notice);
     child_.report("window");
     child_.report("word " + word);
@@ -128,9 +129,10 @@ class HomeRefreshByHand : public WindowScript {
   // timer first fires (a later notice could be the timer's refresh's); "none" when none showed.
   std::string wordBeforeNextRefresh(NoticeOnScreen& notice) {
     double firstTick = 0;
-    hands_.onMain([&] {
+    hands_.askQuietly([&] {
       const auto& timer = child_.delegate().updateTweetsTimer();
       firstTick = timer ? timer->fireDate() : platform::foundation::Clock::monotonic();
+      return true;
     });
     return notice.read([&] { return platform::foundation::Clock::monotonic() >= firstTick; }, 240);
   }
@@ -200,10 +202,12 @@ class HomeRefreshByHand : public WindowScript {
     // On a slow first start the window draws a good while later than a notice's second.
     stageLaunchFailuresBeforeFirstFrame(child,
                                         std::getenv("VELTRIN_E2E_SLOW_WINDOW") ? 2 * HomeRefreshByHand::kNoticeSeconds : 0);
+    NoticeOnScreen notice({ownLaunchFailure(0)});
     WindowDriver driver(child);
     // The parent ends a child silent for a minute; the refresh timer's period is one.
     driver.tellWhileWaiting([&child] { child.report("still waiting"); });
-    return driver.run([&child](WindowDriver& hands) { return HomeRefreshByHand(child, hands).startWhileDown(); });
+    return driver.run(
+        [&child, &notice](WindowDriver& hands) { return HomeRefreshByHand(child, hands).startWhileDown(notice); });
   });
   WindowScript::add("pull-across-tab-change", &HomeRefreshByHand::pullAcrossTabChange);
   return true;

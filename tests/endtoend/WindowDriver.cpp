@@ -222,6 +222,35 @@ bool WindowDriver::waitFor(const std::function<bool()>& done, double seconds) {
   }
 }
 
+bool WindowDriver::askQuietly(const std::function<bool()>& question, double seconds) {
+  struct Asking {
+    std::function<bool()> question;
+    std::mutex mutex;
+    std::condition_variable answered;
+    bool done = false, answer = false, abandoned = false;
+  };
+  auto asking = std::make_shared<Asking>();
+  asking->question = question;
+  // The source holds its own share: a wait that gives up leaves it nothing dangling to answer.
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) {
+        auto& asked = **static_cast<std::shared_ptr<Asking>*>(data);
+        // Asked under the lock: a caller that gave up has gone with what the question reads.
+        std::lock_guard<std::mutex> lock(asked.mutex);
+        if (asked.abandoned) return gboolean(G_SOURCE_REMOVE);
+        asked.answer = asked.question();
+        asked.done = true;
+        asked.answered.notify_all();
+        return gboolean(G_SOURCE_REMOVE);
+      },
+      new std::shared_ptr<Asking>(asking), [](gpointer data) { delete static_cast<std::shared_ptr<Asking>*>(data); });
+  std::unique_lock<std::mutex> lock(asking->mutex);
+  asking->answered.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return asking->done; });
+  asking->abandoned = !asking->done;
+  return asking->done && asking->answer;
+}
+
 bool WindowDriver::waitForWindow(const std::function<bool()>& seen, double seconds) {
   auto start = Clock::now(), told = start;
   while (!seen()) {

@@ -49,6 +49,10 @@ class WindowDriver {
   void onMain(const std::function<void()>& work);
   // Asks `done` on the main thread until it holds or `seconds` pass.
   bool waitFor(const std::function<bool()>& done, double seconds = 60);
+  // Asks `question` on the main thread from one of GLib's own sources, between the window's turns and outside
+  // the program's run loop: the window host counts it as no work of the program's and draws no frame for it,
+  // so it leaves what the window shows as the program left it. False while the window does not run.
+  bool askQuietly(const std::function<bool()>& question, double seconds = 60);
   // Asks `seen` on the script's thread, where it may read the X window, until it holds or `seconds` pass:
   // what the program put up reaches the window a frame or more later.
   bool waitForWindow(const std::function<bool()>& seen, double seconds = 10);
