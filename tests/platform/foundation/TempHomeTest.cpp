@@ -80,7 +80,7 @@ TEST(TempHome, TheHomeWaitsForThreadsTheProgramLetGo) {
 // Each kind of home is made under TMPDIR, never under a fixed folder.
 TEST(TempHome, TestAndBenchmarkHomesAreMadeUnderTMPDIR) {
   veltrin::testing::TempHome outer;  // gives the data home back as it was, whichever home set it last
-  const std::filesystem::path folder = outer.path() + "/tmp";
+  const std::filesystem::path folder = outer.path() + "/scratch";
   std::filesystem::create_directory(folder);
   TemporaryFolderNamed named(folder.string());
   const std::vector<std::pair<const char*, std::function<std::string()>>> homes = {
