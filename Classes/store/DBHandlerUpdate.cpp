@@ -53,6 +53,43 @@ void makePrivate(const std::string& path) {
   for (const auto& part : fileParts()) ::chmod((path + part).c_str(), 0600);
 }
 
+// Copies `from` to a new file `to` (0600), written through to the disk; nothing is written over: 0, or
+// the errno (EEXIST when `to` is taken). A copy that fails is removed.
+int copyWithoutReplacing(const std::string& from, const std::string& to) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return errno;
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (out < 0) {
+    const int failure = errno;
+    ::close(in);
+    return failure;
+  }
+  int failure = 0;
+  char buffer[1 << 16];
+  while (failure == 0) {
+    const ssize_t got = ::read(in, buffer, sizeof buffer);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno != EINTR) failure = errno;
+      continue;
+    }
+    for (ssize_t done = 0; done < got && failure == 0;) {
+      const ssize_t put = ::write(out, buffer + done, static_cast<std::size_t>(got - done));
+      if (put >= 0) done += put;
+      else if (errno != EINTR) failure = errno;
+    }
+  }
+  if (failure == 0 && (::fchmod(out, 0600) != 0 || ::fsync(out) != 0)) failure = errno;
+  ::close(in);
+  if (::close(out) != 0 && failure == 0) failure = errno;
+  if (failure != 0) ::unlink(to.c_str());
+  return failure;
+}
+
+void removeParts(const std::string& base, const std::vector<std::string>& parts) {
+  for (const auto& part : parts) ::unlink((base + part).c_str());
+}
+
 // Renames `from` to `to` unless `to` exists, in one step: two starts that keep a file aside at the same
 // moment never write one over the other. 0, or the errno (EEXIST when `to` is taken).
 int moveWithoutReplacing(const std::string& from, const std::string& to) {
@@ -64,38 +101,47 @@ int moveWithoutReplacing(const std::string& from, const std::string& to) {
   return 0;
 }
 
-// Moves kept-aside parts back where they came from; a name taken meanwhile keeps what it holds.
-void putBack(const std::string& aside, const std::string& path, const std::vector<std::string>& moved) {
-  for (const auto& part : moved) moveWithoutReplacing(aside + part, path + part);
-}
+enum class Keeping { Move, Copy };
 
-// Moves the parts of the file at `path` to the first kept-aside name, "<path>.unreadable", then
+// Moves or copies the parts of the file at `path` to the first kept-aside name, "<path>.unreadable", then
 // ".unreadable-2", "-3", ..., that none of the `guarded` parts takes, so that a file kept aside earlier is
-// never written over. The name, the parts moved in `moved`; empty when a part would not move for another
-// reason than a name taken meanwhile (what had moved is back then).
-std::string moveToFreeKeptName(const std::string& path, const std::vector<std::string>& guarded,
-                               std::vector<std::string>* moved) {
+// never written over. The name, the parts kept in `kept`; empty when a part would not go for another
+// reason than a name taken meanwhile (what had moved is back then, what was copied is gone).
+std::string keepUnderFreeName(const std::string& path, const std::vector<std::string>& guarded, Keeping how,
+                              std::vector<std::string>* kept) {
   auto taken = [&](const std::string& base) {
     struct stat st {};
     for (const auto& part : guarded)
       if (::lstat((base + part).c_str(), &st) == 0) return true;
     return false;
   };
+  auto undo = [&](const std::string& candidate) {
+    for (const auto& part : *kept) {
+      // A name taken meanwhile keeps what it holds.
+      if (how == Keeping::Move) moveWithoutReplacing(candidate + part, path + part);
+      else ::unlink((candidate + part).c_str());
+    }
+    kept->clear();
+  };
   for (int n = 1;; ++n) {
     const std::string candidate = path + (n == 1 ? ".unreadable" : ".unreadable-" + std::to_string(n));
     if (taken(candidate)) continue;
-    moved->clear();
+    kept->clear();
     int failure = 0;
     for (const auto& part : fileParts()) {
       if (!exists(path + part)) continue;
-      failure = moveWithoutReplacing(path + part, candidate + part);
+      if (how == Keeping::Copy) {
+        failure = copyWithoutReplacing(path + part, candidate + part);
+        if (failure == ENOENT && !exists(path + part)) continue;  // a log its connection removed meanwhile
+      } else {
+        failure = moveWithoutReplacing(path + part, candidate + part);
+        if (failure == 0) ::chmod((candidate + part).c_str(), 0600);
+      }
       if (failure != 0) break;
-      ::chmod((candidate + part).c_str(), 0600);
-      moved->push_back(part);
+      kept->push_back(part);
     }
     if (failure == 0) return candidate;
-    putBack(candidate, path, *moved);
-    moved->clear();
+    undo(candidate);
     if (failure != EEXIST) return {};
   }
 }
@@ -308,41 +354,53 @@ DBHandlerUpdate::KeptAccountsFile DBHandlerUpdate::keepAccountsFileAside() {
 
   std::vector<std::string> guarded = fileParts();
   guarded.push_back(kKeptDraftsSuffix);
-  std::vector<std::string> moved;
-  const std::string aside = moveToFreeKeptName(path, guarded, &moved);
+  // The damaged file is copied aside, not moved: a connection another start opened on it before this one
+  // got its turn keeps the file it opened, and may still play back into it a journal it finds beside its
+  // name (the new file's own). Whatever it does then reaches the file given up, never the copy kept.
+  std::vector<std::string> copied;
+  const std::string aside = keepUnderFreeName(path, guarded, Keeping::Copy, &copied);
   if (aside.empty()) return {Outcome::NotMoved, {}};
-
-  // The list first, then the new file: without either, the file goes back where it was and nobody signs
-  // in over it, as no sign-in could be stored.
-  auto undo = [&] {
-    for (const auto& part : fileParts()) ::unlink((path + part).c_str());
-    ::unlink((aside + kKeptDraftsSuffix).c_str());
-    putBack(aside, path, moved);
+  const std::string listPath = aside + kKeptDraftsSuffix;
+  // The new file is made under a name of its own and takes the damaged one's place in one step, with no
+  // journal beside it; without the list or the new file, the copy goes and the file stays where it is, and
+  // nobody signs in over it, as no sign-in could be stored.
+  const std::string fresh = path + ".new";
+  auto giveUp = [&] {
+    removeParts(fresh, fileParts());
+    ::unlink(listPath.c_str());
+    removeParts(aside, copied);
     return KeptAccountsFile{Outcome::NoNewFile, {}};
   };
   {
-    const std::string listPath = aside + kKeptDraftsSuffix;
     int fd = ::open(listPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return undo();
+    if (fd < 0) return giveUp();
     std::string text;
     for (long long id : attached) text += std::to_string(id) + "\n";
     const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !written) return undo();
+    if (::close(fd) != 0 || !written) return giveUp();
   }
   auto script = readResource(kAccountsScript);
-  if (!script) return undo();
-  // Another start may be opening the new file at the same moment: a file busy for a while is no full disk.
-  for (int attempt = 0;; ++attempt) {
-    int failure = SQLITE_OK;
-    auto fresh = openAccountsDB(path, nullptr, &failure);
-    if (fresh && fresh->doExec(*script)) break;
-    const int code = (fresh ? fresh->lastErrorCode() : failure) & 0xff;
-    if ((code != SQLITE_BUSY && code != SQLITE_LOCKED) || attempt >= 500) return undo();
-    ::usleep(20000);
+  if (!script) return giveUp();
+  removeParts(fresh, fileParts());  // what a start cut short left
+  {
+    auto made = openAccountsDB(fresh);
+    // Closed here, its log written into it, so that the file that takes the name holds all of itself.
+    if (!made || !made->doExec(*script) || !made->close()) return giveUp();
   }
+  std::error_code noLog;
+  if (fs::file_size(fresh + "-wal", noLog) > 0 && !noLog) return giveUp();
+  removeParts(path, {"-wal", "-shm", "-journal"});
+  if (::rename(fresh.c_str(), path.c_str()) != 0) return giveUp();
+  removeParts(fresh, fileParts());
   platform::foundation::Error check;
   loadAccounts(&check);
-  if (check.code != 0) return undo();
+  if (check.code != 0) {
+    // The kept copy goes back in the new file's place: the person's file is as it was.
+    removeParts(path, fileParts());
+    for (const auto& part : copied) ::rename((aside + part).c_str(), (path + part).c_str());
+    ::unlink(listPath.c_str());
+    return {Outcome::NoNewFile, {}};
+  }
   return {Outcome::Kept, aside};
 }
 
@@ -394,7 +452,7 @@ void DBHandlerUpdate::moveAsideAndRecreate(const std::string& path) {
   // A cache file kept aside before stays as it is. Should nothing move (a folder that refuses), the
   // template goes over the file all the same: the cache holds nothing the service cannot give again.
   std::vector<std::string> moved;
-  moveToFreeKeptName(path, fileParts(), &moved);
+  keepUnderFreeName(path, fileParts(), Keeping::Move, &moved);
   placeFromTemplate(path);
 }
 

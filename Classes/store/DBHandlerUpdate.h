@@ -152,18 +152,18 @@ class DBHandlerUpdate {
   // What keeping a damaged accounts file aside came to.
   struct KeptAccountsFile {
     enum class Outcome {
-      Kept,       // moved aside as `path`, and a new file with the schema is in its place
-      NotNeeded,  // the file reads now (another start kept it aside first): nothing was moved
-      NotMoved,   // the file could not be moved, or is not to be had now: everything is as it was
+      Kept,       // kept aside as `path`, and a new file with the schema is in its place
+      NotNeeded,  // the file reads now (another start kept it aside first): nothing was kept
+      NotMoved,   // the file could not be kept aside, or is not to be had now: everything is as it was
       NoNewFile,  // no usable new file could be made (a full disk): the file is back where it was
     };
     Outcome outcome = Outcome::NotMoved;
     std::string path;
   };
-  // Moves a damaged accounts-and-drafts file, with its log and index, aside next to it as
-  // "accounts_drafts.db.unreadable" (then "…unreadable-2" and on; 0600) and starts a new one with the
-  // schema in its place. The move never replaces a file, not even one another start keeps aside at the
-  // same moment, and one start at a time moves. The IDs of the drafts' attachments in the cache file
+  // Keeps a damaged accounts-and-drafts file, with its log and index, aside next to it as
+  // "accounts_drafts.db.unreadable" (then "…unreadable-2" and on; 0600) and puts a new one with the
+  // schema in its place. Keeping aside never replaces a file, not even one another start keeps aside at
+  // the same moment, and one start at a time keeps aside. The IDs of the drafts' attachments in the cache file
   // are listed beside the kept file ("….drafts"): while it is there, the sweep of orphans leaves them.
   KeptAccountsFile keepAccountsFileAside();
   // The suffix of the list of attachment IDs kept for a file kept aside.

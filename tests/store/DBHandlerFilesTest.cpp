@@ -1,5 +1,6 @@
 // The two database files: first launch, the move from the older place, purged caches, unreadable cache
 // files and cache clearing.
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -260,6 +261,50 @@ TEST_F(DBHandlerTest, StartsThatKeepTheSameFileAsideAtOnceNeverWriteOverAKeptCop
     EXPECT_EQ(error.code, 0) << "a new file is in place";
   }
   EXPECT_EQ(fileBytes(path + ".unreadable"), "kept before");
+}
+
+// A journal of the kind SQLite leaves while a write is under way: played back by any connection that finds
+// it beside its file's name with nobody writing that file.
+std::string hotJournal(const fs::path& folder) {
+  fs::create_directories(folder);
+  const std::string scratch = (folder / "scratch.db").string();
+  sqlite3* db = nullptr;
+  sqlite3_open(scratch.c_str(), &db);
+  // A one-page cache spills the write into the file at once, so the journal is written through and whole.
+  sqlite3_exec(db, "PRAGMA cache_size=1; CREATE TABLE t(x); BEGIN IMMEDIATE;", nullptr, nullptr, nullptr);
+  for (int i = 0; i < 200; ++i)
+    sqlite3_exec(db, "INSERT INTO t VALUES (zeroblob(300))", nullptr, nullptr, nullptr);
+  std::string journal = fileBytes(scratch + "-journal");
+  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  fs::remove_all(folder);
+  return journal;
+}
+
+// Another start that opened the damaged file before this one kept it aside still holds that file, and plays
+// back into it a journal it finds beside the name (the new file's own while it is made): the copy kept
+// aside is never the file it holds.
+TEST_F(DBHandlerTest, AConnectionOpenedOnTheDamagedFileBeforehandCannotSpoilTheCopyKeptAside) {
+  const std::string path = DBHandlerUpdate::accountsFilePath();
+  const std::string journal = hotJournal(fs::path(path).parent_path() / "journal-source");
+  ASSERT_GT(journal.size(), 4096u);
+  const std::string damaged = "damaged" + std::string(5000, 'z');
+  for (const char* part : {"-wal", "-shm"}) fs::remove(path + part);
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);  // nothing read yet
+
+  const auto kept = handler->keepAccountsFileAside();
+  ASSERT_EQ(kept.outcome, DBHandlerUpdate::KeptAccountsFile::Outcome::Kept);
+  std::ofstream(path + "-journal", std::ios::binary) << journal;
+  sqlite3_exec(other, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  fs::remove(path + "-journal");  // the new file is not the one it was played back into
+
+  EXPECT_TRUE(fileBytes(kept.path) == damaged) << "the copy kept aside is " << fileBytes(kept.path).size() << " bytes";
+  platform::foundation::Error error;
+  EXPECT_TRUE(handler->loadAccounts(&error).empty());
+  EXPECT_EQ(error.code, 0) << "a new file is in place";
 }
 
 // The cache file, its log and index are made the person's alone whatever the umask, and so is one an
