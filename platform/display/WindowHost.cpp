@@ -247,6 +247,31 @@ bool WindowHost::Impl::showsAskedShape(int width, int height) {
   return true;
 }
 
+bool WindowHost::Impl::answersAnEarlierTurn(int width, int height) {
+  if (!isUpright(width, height) && !isWide(width, height)) return false;
+  const bool upright = isUpright(width, height);
+  if (upright == portrait || !turnUnderWay()) return false;
+  auto found = std::find(askedShapes.begin(), askedShapes.end(), upright);
+  if (found == askedShapes.end()) return false;
+  askedShapes.erase(found + 1, askedShapes.end());
+  return true;
+}
+
+void WindowHost::Impl::askForTurnedShapeAgain() {
+  askingAgain = false;
+  if (!window || sizedByDesktop()) return;
+  fitToWorkArea();
+#ifdef GDK_WINDOWING_X11
+  // GTK sends the server a size only when it differs from the last one it sent, and the late answer did not
+  // change that one: the size goes to the server from here.
+  int width = 0, height = 0;
+  gtk_window_get_default_size(GTK_WINDOW(window), &width, &height);
+  Display* display = nullptr;
+  if (::Window id = xWindowOf(window, &display); id && width > 0 && height > 0)
+    XResizeWindow(display, id, unsigned(width), unsigned(height));
+#endif
+}
+
 namespace {
 
 using Impl = WindowHost::Impl;
@@ -657,9 +682,16 @@ gboolean closeRequest(GtkWindow*, gpointer data) {
 }
 
 void resized(GObject* object, GParamSpec*, gpointer data) {
+  auto* host = static_cast<Impl*>(data);
   // While the window's own request is set, the allocation is still the old shape.
-  if (static_cast<Impl*>(data)->askingForSize || static_cast<Impl*>(data)->sizedByDesktop()) return;
-  turnForSize(static_cast<Impl*>(data), gtk_widget_get_width(GTK_WIDGET(object)), gtk_widget_get_height(GTK_WIDGET(object)));
+  if (host->askingForSize || host->sizedByDesktop()) return;
+  int width = 0, height = 0;
+  gtk_window_get_default_size(GTK_WINDOW(object), &width, &height);
+  if (host->askingAgain || host->answersAnEarlierTurn(width, height)) {
+    if (!std::exchange(host->askingAgain, true)) host->post([host] { host->askForTurnedShapeAgain(); });
+    return;
+  }
+  turnForSize(host, gtk_widget_get_width(GTK_WIDGET(object)), gtk_widget_get_height(GTK_WIDGET(object)));
 }
 
 void toplevelState(GObject* object, GParamSpec*, gpointer data) {
@@ -922,3 +954,4 @@ int WindowHost::run() {
 }
 
 }  // namespace platform::display
+

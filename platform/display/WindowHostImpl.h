@@ -121,6 +121,12 @@ struct WindowHost::Impl {
   void fitToWorkArea();
   // Whether a frame of this size shows a shape we asked for; that request and any before it are done.
   bool showsAskedShape(int width, int height);
+  // GTK takes each size the window is given as the window's own. Whether a size given now is the late
+  // answer to an earlier turn's request, after a later turn asked for the other shape: the later request
+  // is lost then (what came after the answered one is dropped from `askedShapes`) and must be asked again.
+  bool answersAnEarlierTurn(int width, int height);
+  void askForTurnedShapeAgain();
+  bool askingAgain = false;  // the later turn's shape is asked for again on the next turn of the loop
 
   static bool isUpright(int width, int height) { return height > width * 1.05; }
   static bool isWide(int width, int height) { return width > height * 1.05; }

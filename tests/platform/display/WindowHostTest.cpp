@@ -688,6 +688,67 @@ TEST_F(WindowHostTest, QuickTurnsBringTheWindowBackWhereThePersonPutItUnderAWind
   if (showsItsWindowHere()) expectQuickTurnsToComeBackWhereThePersonPutIt(true);
 }
 
+// GTK takes each size the X server gives the window as the window's own. The server's answer to the first of
+// two quick turns may come after the second turn asked for the other shape: the window still ends in the
+// second turn's shape, where it was before the two, and the screen turns no third time.
+void expectTheSecondTurnsShapeAfterALateAnswerToTheFirst(bool underManager) {
+  veltrin::testing::WindowManagerFixture manager;
+  std::string error;
+  if (underManager) {
+    ASSERT_TRUE(manager.start(&error)) << error;
+  }
+  auto window = showTurningScreen();
+  display::WindowHost host(ui::Application::shared(), display::DisplayOptions{});
+  std::atomic<int> turns{0};
+  auto observer = foundation::NotificationCenter::defaultCenter().addObserver(
+      ui::Device::kOrientationDidChangeNotification, nullptr, [&](const foundation::Notification&) { ++turns; });
+  auto turnUnderWay = [&] {
+    bool underWay = true;
+    foundation::RunLoop::performOnMain([&] { underWay = veltrin::testing::WindowHostProbe(host).turnUnderWay(); }, true);
+    return underWay;
+  };
+  std::vector<std::string> failures;
+  std::thread driver([&] {
+    const std::string id = veltrin::testing::findProgramWindow();
+    ScreenBox before;
+    if (id.empty() ||
+        !waitUntil([&] { return veltrin::testing::xWindowState(id).viewable && orientation() == 3; }, 2 * kPatience) ||
+        !waitUntil([&] {
+          before = framed(id);
+          return !turnUnderWay() && before.width > before.height;
+        }, kPatience)) {
+      failures.push_back("the window did not settle wide: " + boxText(before));
+    } else {
+      const int turnsBefore = turns;
+      foundation::RunLoop::performOnMain([&] {
+        veltrin::testing::WindowHostProbe probe(host);
+        probe.turnAsByKey();
+        probe.turnAsByKey();
+      }, true);
+      foundation::RunLoop::performOnMain([] {}, true);  // after the turns' own tasks
+      veltrin::testing::resizeXWindow(id, 768, 1024);
+      ScreenBox after;
+      if (!waitUntil([&] { return orientation() == 3 && !turnUnderWay() && (after = framed(id)) == before; }, kPatience))
+        failures.push_back("the window lies at " + boxText(after) + ", not at " + boxText(before));
+      if (turns - turnsBefore != 2) failures.push_back("the screen turned " + std::to_string(turns - turnsBefore) + " times");
+    }
+    foundation::RunLoop::performOnMain([] { display::WindowHost::requestQuit(); }, false);
+  });
+  EXPECT_EQ(host.run(), 0);
+  driver.join();
+  foundation::NotificationCenter::defaultCenter().removeObserver(observer);
+  for (const std::string& failure : failures) ADD_FAILURE() << failure;
+  manager.stop();
+}
+
+TEST_F(WindowHostTest, TheLateAnswerToTheFirstOfTwoTurnsLeavesTheSecondTurnsShape) {
+  if (showsItsWindowHere()) expectTheSecondTurnsShapeAfterALateAnswerToTheFirst(false);
+}
+
+TEST_F(WindowHostTest, TheLateAnswerToTheFirstOfTwoTurnsLeavesTheSecondTurnsShapeUnderAWindowManager) {
+  if (showsItsWindowHere()) expectTheSecondTurnsShapeAfterALateAnswerToTheFirst(true);
+}
+
 TEST_F(WindowHostTest, HoldingControlRTurnsOnceAboutTheWindowsMiddle) {
   if (showsItsWindowHere()) expectHeldControlRTurnsOnceAboutTheMiddle(false);
 }

@@ -29,6 +29,16 @@ void PrivateDisplayTest::SetUp() {
 
 void PrivateDisplayTest::TearDown() { platform::ui::TestDriver::reset(); }
 
+void resizeXWindow(const std::string& id, int width, int height) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return;
+  auto previous = XSetErrorHandler(ignoreErrors);
+  if (Window window = windowOf(id)) XResizeWindow(display, window, unsigned(width), unsigned(height));
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  XCloseDisplay(display);
+}
+
 XWindowState xWindowState(const std::string& id) {
   XWindowState state;
   Display* display = XOpenDisplay(nullptr);

@@ -32,6 +32,10 @@ struct XWindowState {
 };
 XWindowState xWindowState(const std::string& id);
 
+// Gives window `id` a new size straight from another client, as a window manager or the server's late answer
+// to the window's own request would; returns once the server has carried it out.
+void resizeXWindow(const std::string& id, int width, int height);
+
 // What the X server shows of a rectangle of window `id` (its own coordinates), as 0xRRGGBB row by row;
 // empty when the rectangle is not wholly inside the window or the window is gone.
 std::vector<std::uint32_t> windowPixels(const std::string& id, int x, int y, int width, int height);

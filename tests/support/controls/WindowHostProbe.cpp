@@ -43,6 +43,8 @@ bool WindowHostProbe::inputHeld() const { return host_.impl_->inputOrder && host
 
 bool WindowHostProbe::turnUnderWay() const { return host_.impl_->turnUnderWay(); }
 
+void WindowHostProbe::turnAsByKey() { host_.impl_->turnByKey(); }
+
 bool WindowHostProbe::touchUnderWay() const { return host_.impl_->touches.isTracking(); }
 
 unsigned long WindowHostProbe::glidesStarted() const { return host_.impl_->touches.glidesStarted(); }

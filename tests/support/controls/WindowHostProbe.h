@@ -56,6 +56,9 @@ class WindowHostProbe {
   // Whether a turn's size or place is still on its way to the X window (the window manager not yet seen to
   // carry it out).
   bool turnUnderWay() const;
+  // What Ctrl+R does in the window, on the main thread: two calls in one go ask for two turns before the
+  // window has been asked anything on its own.
+  void turnAsByKey();
   // Whether a press is still held (its release not yet handled): until then a click may still act.
   bool touchUnderWay() const;
   // How many releases have set a list or other scroll view gliding so far.
