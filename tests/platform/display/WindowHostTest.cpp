@@ -615,6 +615,8 @@ void expectHeldControlRTurnsOnceAboutTheMiddle(bool underManager) {
 
 // Ctrl+R pressed twice 20, 50, 100 and 200 ms apart, the person moving the window between two pairs (once
 // partly past the screen's right edge): after each pair the window lies exactly where it lay before it.
+// Last, two turns asked at once and the server's answer to the first given only then: GTK takes each size
+// the server gives the window as the window's own, and the second turn's shape must still win.
 void expectQuickTurnsToComeBackWhereThePersonPutIt(bool underManager) {
   veltrin::testing::WindowManagerFixture manager;
   std::string error;
@@ -649,10 +651,28 @@ void expectQuickTurnsToComeBackWhereThePersonPutIt(bool underManager) {
       const std::vector<std::pair<int, int>> moves = {
           {area.x + 40, area.y + 30}, {area.right() - before.width + 120, area.y + 10}, {area.x + 90, area.y + 60}};
       std::size_t moved = 0;
-      for (int gap : failures.empty() ? std::vector<int>{20, 50, 100, 200} : std::vector<int>()) {
-        const std::string where = std::to_string(gap) + " ms apart: ";
+      struct Pair {
+        std::string where;
+        std::function<void()> turnTwice;
+      };
+      std::vector<Pair> pairs;
+      for (int gap : {20, 50, 100, 200})
+        pairs.push_back({std::to_string(gap) + " ms apart: ", [gap] {
+                           veltrin::testing::runCommand("xdotool key --delay " + std::to_string(gap) + " ctrl+r ctrl+r");
+                         }});
+      pairs.push_back({"the first answered late: ", [&] {
+                         foundation::RunLoop::performOnMain([&] {
+                           veltrin::testing::WindowHostProbe probe(host);
+                           probe.turnAsByKey();
+                           probe.turnAsByKey();
+                         }, true);
+                         foundation::RunLoop::performOnMain([] {}, true);  // after the turns' own tasks
+                         veltrin::testing::resizeXWindow(id, 768, 1024);  // upright, as the first asked
+                       }});
+      for (const Pair& pair : failures.empty() ? pairs : std::vector<Pair>()) {
+        const std::string& where = pair.where;
         const int turnsBefore = turns;
-        veltrin::testing::runCommand("xdotool key --delay " + std::to_string(gap) + " ctrl+r ctrl+r");
+        pair.turnTwice();
         ScreenBox after;
         if (!waitUntil([&] { return turns - turnsBefore >= 2 && orientation() == 3 && !turnUnderWay() && (after = framed(id)) == before; },
                        kPatience))
@@ -686,67 +706,6 @@ TEST_F(WindowHostTest, QuickTurnsBringTheWindowBackWhereThePersonPutIt) {
 
 TEST_F(WindowHostTest, QuickTurnsBringTheWindowBackWhereThePersonPutItUnderAWindowManager) {
   if (showsItsWindowHere()) expectQuickTurnsToComeBackWhereThePersonPutIt(true);
-}
-
-// GTK takes each size the X server gives the window as the window's own. The server's answer to the first of
-// two quick turns may come after the second turn asked for the other shape: the window still ends in the
-// second turn's shape, where it was before the two, and the screen turns no third time.
-void expectTheSecondTurnsShapeAfterALateAnswerToTheFirst(bool underManager) {
-  veltrin::testing::WindowManagerFixture manager;
-  std::string error;
-  if (underManager) {
-    ASSERT_TRUE(manager.start(&error)) << error;
-  }
-  auto window = showTurningScreen();
-  display::WindowHost host(ui::Application::shared(), display::DisplayOptions{});
-  std::atomic<int> turns{0};
-  auto observer = foundation::NotificationCenter::defaultCenter().addObserver(
-      ui::Device::kOrientationDidChangeNotification, nullptr, [&](const foundation::Notification&) { ++turns; });
-  auto turnUnderWay = [&] {
-    bool underWay = true;
-    foundation::RunLoop::performOnMain([&] { underWay = veltrin::testing::WindowHostProbe(host).turnUnderWay(); }, true);
-    return underWay;
-  };
-  std::vector<std::string> failures;
-  std::thread driver([&] {
-    const std::string id = veltrin::testing::findProgramWindow();
-    ScreenBox before;
-    if (id.empty() ||
-        !waitUntil([&] { return veltrin::testing::xWindowState(id).viewable && orientation() == 3; }, 2 * kPatience) ||
-        !waitUntil([&] {
-          before = framed(id);
-          return !turnUnderWay() && before.width > before.height;
-        }, kPatience)) {
-      failures.push_back("the window did not settle wide: " + boxText(before));
-    } else {
-      const int turnsBefore = turns;
-      foundation::RunLoop::performOnMain([&] {
-        veltrin::testing::WindowHostProbe probe(host);
-        probe.turnAsByKey();
-        probe.turnAsByKey();
-      }, true);
-      foundation::RunLoop::performOnMain([] {}, true);  // after the turns' own tasks
-      veltrin::testing::resizeXWindow(id, 768, 1024);
-      ScreenBox after;
-      if (!waitUntil([&] { return orientation() == 3 && !turnUnderWay() && (after = framed(id)) == before; }, kPatience))
-        failures.push_back("the window lies at " + boxText(after) + ", not at " + boxText(before));
-      if (turns - turnsBefore != 2) failures.push_back("the screen turned " + std::to_string(turns - turnsBefore) + " times");
-    }
-    foundation::RunLoop::performOnMain([] { display::WindowHost::requestQuit(); }, false);
-  });
-  EXPECT_EQ(host.run(), 0);
-  driver.join();
-  foundation::NotificationCenter::defaultCenter().removeObserver(observer);
-  for (const std::string& failure : failures) ADD_FAILURE() << failure;
-  manager.stop();
-}
-
-TEST_F(WindowHostTest, TheLateAnswerToTheFirstOfTwoTurnsLeavesTheSecondTurnsShape) {
-  if (showsItsWindowHere()) expectTheSecondTurnsShapeAfterALateAnswerToTheFirst(false);
-}
-
-TEST_F(WindowHostTest, TheLateAnswerToTheFirstOfTwoTurnsLeavesTheSecondTurnsShapeUnderAWindowManager) {
-  if (showsItsWindowHere()) expectTheSecondTurnsShapeAfterALateAnswerToTheFirst(true);
 }
 
 TEST_F(WindowHostTest, HoldingControlRTurnsOnceAboutTheWindowsMiddle) {
