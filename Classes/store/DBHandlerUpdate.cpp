@@ -106,9 +106,10 @@ enum class Keeping { Move, Copy };
 // Moves or copies the parts of the file at `path` to the first kept-aside name, "<path>.unreadable", then
 // ".unreadable-2", "-3", ..., that none of the `guarded` parts takes, so that a file kept aside earlier is
 // never written over. The name, the parts kept in `kept`; empty when a part would not go for another
-// reason than a name taken meanwhile (what had moved is back then, what was copied is gone).
+// reason than a name taken meanwhile, that reason's errno in `failure` (what had moved is back then, what
+// was copied is gone).
 std::string keepUnderFreeName(const std::string& path, const std::vector<std::string>& guarded, Keeping how,
-                              std::vector<std::string>* kept) {
+                              std::vector<std::string>* kept, int* failed = nullptr) {
   auto taken = [&](const std::string& base) {
     struct stat st {};
     for (const auto& part : guarded)
@@ -142,7 +143,10 @@ std::string keepUnderFreeName(const std::string& path, const std::vector<std::st
     }
     if (failure == 0) return candidate;
     undo(candidate);
-    if (failure != EEXIST) return {};
+    if (failure != EEXIST) {
+      if (failed) *failed = failure;
+      return {};
+    }
   }
 }
 
@@ -358,8 +362,11 @@ DBHandlerUpdate::KeptAccountsFile DBHandlerUpdate::keepAccountsFileAside() {
   // got its turn keeps the file it opened, and may still play back into it a journal it finds beside its
   // name (the new file's own). Whatever it does then reaches the file given up, never the copy kept.
   std::vector<std::string> copied;
-  const std::string aside = keepUnderFreeName(path, guarded, Keeping::Copy, &copied);
-  if (aside.empty()) return {Outcome::NotMoved, {}};
+  int failure = 0;
+  const std::string aside = keepUnderFreeName(path, guarded, Keeping::Copy, &copied, &failure);
+  // No room even for the copy leaves none for a new file.
+  if (aside.empty())
+    return {failure == ENOSPC || failure == EFBIG || failure == EDQUOT ? Outcome::NoNewFile : Outcome::NotMoved, {}};
   const std::string listPath = aside + kKeptDraftsSuffix;
   // The new file is made under a name of its own and takes the damaged one's place in one step, with no
   // journal beside it; without the list or the new file, the copy goes and the file stays where it is, and
