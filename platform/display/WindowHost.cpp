@@ -954,4 +954,3 @@ int WindowHost::run() {
 }
 
 }  // namespace platform::display
-
