@@ -396,17 +396,23 @@ DBHandlerUpdate::KeptAccountsFile DBHandlerUpdate::keepAccountsFileAside() {
   }
   std::error_code noLog;
   if (fs::file_size(fresh + "-wal", noLog) > 0 && !noLog) return giveUp();
+  // From here on a failure puts the kept copy back in place: the person's file is as it was.
+  auto putBack = [&] {
+    for (const auto& part : copied) ::rename((aside + part).c_str(), (path + part).c_str());
+    ::unlink(listPath.c_str());
+    return KeptAccountsFile{Outcome::NoNewFile, {}};
+  };
   removeParts(path, {"-wal", "-shm", "-journal"});
-  if (::rename(fresh.c_str(), path.c_str()) != 0) return giveUp();
+  if (::rename(fresh.c_str(), path.c_str()) != 0) {
+    removeParts(fresh, fileParts());
+    return putBack();
+  }
   removeParts(fresh, fileParts());
   platform::foundation::Error check;
   loadAccounts(&check);
   if (check.code != 0) {
-    // The kept copy goes back in the new file's place: the person's file is as it was.
     removeParts(path, fileParts());
-    for (const auto& part : copied) ::rename((aside + part).c_str(), (path + part).c_str());
-    ::unlink(listPath.c_str());
-    return {Outcome::NoNewFile, {}};
+    return putBack();
   }
   return {Outcome::Kept, aside};
 }
